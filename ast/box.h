@@ -1,0 +1,148 @@
+#pragma once
+// Owned children of the syntax tree.
+//
+// Box<T> owns one heap node. It is never null while it is part of a tree: a default Box holds
+// a default node, and taking a node out (take()) leaves a placeholder. A moved-from Box is
+// null and may only be destroyed or assigned.
+//
+// Copying and destroying a Box are deep operations. Both are driven from a per-thread work
+// list instead of recursion, so a chain of 10^5 nested boxes copies and drops in constant
+// stack: the outermost Box copy (or drop) runs the loop, nested ones only enqueue.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace zek::ast {
+
+namespace detail {
+struct Deferred {
+  void* target;
+  const void* source;
+  void (*run)(void*, const void*);
+};
+struct WorkList {
+  std::vector<Deferred> items;
+  bool active = false;
+};
+WorkList& copy_work();
+WorkList& drop_work();
+// Runs every item of the list, including the ones that running items add.
+void drain(WorkList& w);
+}  // namespace detail
+
+template <typename T>
+class Box {
+ public:
+  using element_type = T;
+  Box() : p_(new T()) {}
+  Box(T value) : p_(new T(std::move(value))) {}  // NOLINT: implicit by design, like the tree's literals
+  template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                                    !std::is_same_v<std::remove_cvref_t<U>, Box> &&
+                                                    !std::is_same_v<std::remove_cvref_t<U>, T>>>
+  Box(U&& value) : p_(new T(std::forward<U>(value))) {}
+  static Box from_raw(T* p) { Box b(nullptr_tag{}); b.p_ = p; return b; }
+
+  Box(const Box& o) : p_(nullptr) {
+    if (!o.p_) return;
+    auto& w = detail::copy_work();
+    if (w.active) {
+      // An enclosing copy is running: fill this box later from the same loop. The box lives
+      // inside a node that has already been placed in its final heap location.
+      w.items.push_back({this, o.p_, [](void* self, const void* src) {
+                           static_cast<Box*>(self)->p_ = new T(*static_cast<const T*>(src));
+                         }});
+      return;
+    }
+    w.active = true;
+    try {
+      p_ = new T(*o.p_);
+      detail::drain(w);
+    } catch (...) {
+      w.items.clear();
+      w.active = false;
+      throw;
+    }
+    w.active = false;
+  }
+  Box(Box&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Box& operator=(const Box& o) {
+    if (this != &o) {
+      Box tmp(o);
+      std::swap(p_, tmp.p_);
+    }
+    return *this;
+  }
+  Box& operator=(Box&& o) noexcept {
+    if (this != &o) {
+      Box old(std::move(*this));
+      p_ = std::exchange(o.p_, nullptr);
+    }
+    return *this;
+  }
+  Box& operator=(T value) {
+    if (p_) *p_ = std::move(value);
+    else p_ = new T(std::move(value));
+    return *this;
+  }
+  ~Box() { reset(); }
+
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_; }
+  const T* operator->() const { return p_; }
+  T* get() { return p_; }
+  const T* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+  // Moves the node out and leaves `placeholder` (by default a default node) in its place.
+  T take() { return std::exchange(*p_, T()); }
+  T take(T placeholder) { return std::exchange(*p_, std::move(placeholder)); }
+  T* release() { return std::exchange(p_, nullptr); }
+
+  void reset() {
+    T* p = std::exchange(p_, nullptr);
+    if (!p) return;
+    auto& w = detail::drop_work();
+    w.items.push_back({p, nullptr, [](void* q, const void*) { delete static_cast<T*>(q); }});
+    if (!w.active) {
+      w.active = true;
+      detail::drain(w);
+      w.active = false;
+    }
+  }
+
+ private:
+  struct nullptr_tag {};
+  explicit Box(nullptr_tag) : p_(nullptr) {}
+  T* p_;
+};
+
+template <typename T>
+Box<T> make_box(T value) {
+  return Box<T>(std::move(value));
+}
+
+template <typename T>
+using List = std::vector<T>;
+template <typename T>
+using Opt = std::optional<T>;
+template <typename T>
+using OptList = std::optional<std::vector<T>>;
+
+template <typename T>
+struct is_vector : std::false_type {};
+template <typename T>
+struct is_vector<std::vector<T>> : std::true_type {};
+template <typename T>
+struct is_optional : std::false_type {};
+template <typename T>
+struct is_optional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct is_box : std::false_type {};
+template <typename T>
+struct is_box<Box<T>> : std::true_type {};
+
+}  // namespace zek::ast

@@ -1,0 +1,68 @@
+// Special members of the tagged enums, generated from the node description.
+#include "ast/nodes.h"
+
+namespace zek::ast {
+namespace {
+// The variant a default-constructed enum holds: the first one, except where a placeholder
+// is documented (the empty-span Invalid for expressions and patterns).
+template <typename E>
+constexpr typename E::Kind default_kind() { return static_cast<typename E::Kind>(0); }
+template <>
+constexpr ExprKind default_kind<Expr>() { return ExprKind::Invalid; }
+}  // namespace
+
+#define ZEK_STRUCT(Name)
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name)                                                      \
+  Name::Name() : kind_(default_kind<Name>()) {                              \
+    switch (kind_) {
+#define ZEK_VARIANT(Name, Variant, ...) \
+  case Kind::Variant: new (storage_) __VA_ARGS__(); break;
+#define ZEK_ENUM_END(Name)                                                                \
+    }                                                                                     \
+  }                                                                                       \
+  Name::Name(const Name& o) : kind_(o.kind_) {                                            \
+    o.visit([this](const auto& p) { new (storage_) std::remove_cvref_t<decltype(p)>(p); }); \
+  }                                                                                       \
+  Name::Name(Name&& o) noexcept : kind_(o.kind_) {                                        \
+    o.visit([this](auto& p) { new (storage_) std::remove_cvref_t<decltype(p)>(std::move(p)); }); \
+  }                                                                                       \
+  Name& Name::operator=(const Name& o) {                                                  \
+    if (this != &o) {                                                                     \
+      Name tmp(o);                                                                        \
+      *this = std::move(tmp);                                                             \
+    }                                                                                     \
+    return *this;                                                                         \
+  }                                                                                       \
+  Name& Name::operator=(Name&& o) noexcept {                                              \
+    if (this != &o) {                                                                     \
+      /* The source may live inside this value's payload: move it out first. */           \
+      Name tmp(std::move(o));                                                             \
+      destroy();                                                                          \
+      kind_ = tmp.kind_;                                                                  \
+      tmp.visit([this](auto& p) { new (storage_) std::remove_cvref_t<decltype(p)>(std::move(p)); }); \
+    }                                                                                     \
+    return *this;                                                                         \
+  }                                                                                       \
+  Name::~Name() { destroy(); }                                                            \
+  void Name::destroy() noexcept {                                                         \
+    visit([](auto& p) { using T = std::remove_cvref_t<decltype(p)>; p.~T(); });           \
+  }
+#include "ast/nodes.def"
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
+#define ZEK_ENUM(Name) std::string_view Name::variant_name() const { switch (kind_) {
+#define ZEK_VARIANT(Name, Variant, ...) case Kind::Variant: return #Variant;
+#define ZEK_ENUM_END(Name) } return {}; }
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
+}  // namespace zek::ast

@@ -1,0 +1,98 @@
+#pragma once
+// Compile-time reflection over the node description: the generic algorithms (copy,
+// equality, debug text, walks, JSON) are written once against these traits.
+//
+//   NodeTraits<T>::is_struct / is_enum
+//   NodeTraits<T>::name                         the node's debug name
+//   NodeTraits<Struct>::for_each_field(node, f)   f(Field<&T::x>{"x"}, node.x) in order
+//   NodeTraits<Struct>::for_each_field2(a, b, f)  the same over two nodes at once
+//   NodeTraits<Enum>::variant_names[k]            the debug name of variant k
+//
+// Include this only from the source files that instantiate an algorithm: it is heavy.
+#include <array>
+#include <string_view>
+
+#include "ast/nodes.h"
+
+namespace zek::ast {
+
+// Identifies one field of one node at compile time; per-field overrides specialise on it.
+template <auto Member>
+struct Field {
+  std::string_view name;
+};
+
+template <typename T>
+struct NodeTraits {
+  static constexpr bool is_struct = false;
+  static constexpr bool is_enum = false;
+};
+
+#define ZEK_STRUCT(Name)                                        \
+  template <>                                                   \
+  struct NodeTraits<Name> {                                     \
+    static constexpr bool is_struct = true;                     \
+    static constexpr bool is_enum = false;                      \
+    static constexpr std::string_view name = #Name;             \
+    template <typename N, typename F>                           \
+    static void for_each_field(N& n, F&& f) {
+#define ZEK_FIELD(Name, field, ...) f(Field<&Name::field>{#field}, n.field);
+#define ZEK_STRUCT_END(Name) } };
+#define ZEK_ENUM(Name)                                          \
+  template <>                                                   \
+  struct NodeTraits<Name> {                                     \
+    static constexpr bool is_struct = false;                    \
+    static constexpr bool is_enum = true;                       \
+    static constexpr std::string_view name = #Name;             \
+    static constexpr std::string_view variant_names[] = {
+#define ZEK_VARIANT(Name, Variant, ...) #Variant,
+#define ZEK_ENUM_END(Name) }; };
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
+// Two nodes of one struct type, field by field.
+#define ZEK_STRUCT(Name)                                        \
+  template <typename F>                                         \
+  void for_each_field2(const Name& a, const Name& b, F&& f) {
+#define ZEK_FIELD(Name, field, ...) \
+  if (!f(Field<&Name::field>{#field}, a.field, b.field)) return;
+#define ZEK_STRUCT_END(Name) }
+#define ZEK_ENUM(Name)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
+// Calls f(<type tag>) for every struct and enum of the description, in description order.
+template <typename T>
+struct TypeTag {
+  using type = T;
+};
+template <typename F>
+void for_each_node_type(F&& f) {
+#define ZEK_STRUCT(Name) f(TypeTag<Name>{});
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name) f(TypeTag<Name>{});
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+}
+
+}  // namespace zek::ast

@@ -1,0 +1,18 @@
+# zek_layer(name [DIR dir] DEPS ...): one static library per source directory.
+# Sources are globbed so that adding a file needs no edit here.
+function(zek_layer name)
+  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  if(NOT L_DIR)
+    set(L_DIR ${name})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp)
+  if(srcs)
+    add_library(zek_${name} STATIC ${srcs})
+    target_include_directories(zek_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(zek_${name} PUBLIC ${L_DEPS})
+  else()
+    add_library(zek_${name} INTERFACE)
+    target_include_directories(zek_${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(zek_${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()

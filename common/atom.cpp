@@ -1,0 +1,166 @@
+#include "common/atom.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace zek {
+namespace {
+
+constexpr const char* kStaticWords[] = {
+#include "common/static_words.inc"
+};
+
+struct StaticSet {
+  std::vector<std::string_view> words;
+  absl::flat_hash_map<std::string_view, uint32_t> index;
+  StaticSet() {
+    for (const char* w : kStaticWords) {
+      std::string_view sv(w);
+      if (index.emplace(sv, static_cast<uint32_t>(words.size())).second) words.push_back(sv);
+    }
+  }
+};
+
+const StaticSet& static_set() {
+  static const StaticSet set;
+  return set;
+}
+
+struct alignas(8) Entry {
+  std::atomic<uint32_t> refs;
+  uint32_t len;
+  size_t hash;
+  char* data() { return reinterpret_cast<char*>(this + 1); }
+  std::string_view text() { return {data(), len}; }
+};
+
+struct EntryHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return absl::Hash<std::string_view>()(s); }
+  size_t operator()(const Entry* e) const { return e->hash; }
+};
+struct EntryEq {
+  using is_transparent = void;
+  static std::string_view t(std::string_view s) { return s; }
+  static std::string_view t(const Entry* e) { return const_cast<Entry*>(e)->text(); }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const { return t(a) == t(b); }
+};
+
+// The dynamic set is sharded so that threads interning different names rarely meet on a lock.
+constexpr size_t kShards = 32;
+struct Shard {
+  std::mutex mu;
+  absl::flat_hash_set<Entry*, EntryHash, EntryEq> set;
+};
+
+Shard* shards() {
+  static Shard* s = new Shard[kShards];  // lives for the process; never destroyed at exit
+  return s;
+}
+
+Shard& shard_for(size_t hash) { return shards()[(hash >> 7) % kShards]; }
+
+}  // namespace
+
+Atom::Atom(std::string_view text) {
+  if (text.size() <= kMaxInline) {
+    // Keywords and other static words stay static even when short, so each text has one form.
+    const auto& ss = static_set();
+    if (auto it = ss.index.find(text); it != ss.index.end()) {
+      word_ = (static_cast<uint64_t>(it->second) << 32) | 2;
+      return;
+    }
+    uint64_t w = 1 | (static_cast<uint64_t>(text.size()) << 4);
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, text.data(), text.size());
+    word_ = w | (bytes << 8);
+    return;
+  }
+  const auto& ss = static_set();
+  if (auto it = ss.index.find(text); it != ss.index.end()) {
+    word_ = (static_cast<uint64_t>(it->second) << 32) | 2;
+    return;
+  }
+  size_t h = absl::Hash<std::string_view>()(text);
+  Shard& sh = shard_for(h);
+  std::lock_guard lock(sh.mu);
+  auto it = sh.set.find(text);
+  if (it != sh.set.end()) {
+    (*it)->refs.fetch_add(1, std::memory_order_relaxed);
+    word_ = reinterpret_cast<uint64_t>(*it);
+    return;
+  }
+  void* mem = ::operator new(sizeof(Entry) + text.size());
+  Entry* e = new (mem) Entry{};
+  e->refs.store(1, std::memory_order_relaxed);
+  e->len = static_cast<uint32_t>(text.size());
+  e->hash = h;
+  std::memcpy(e->data(), text.data(), text.size());
+  sh.set.insert(e);
+  word_ = reinterpret_cast<uint64_t>(e);
+}
+
+std::string_view Atom::str() const noexcept {
+  switch (word_ & 3) {
+    case 0: return reinterpret_cast<Entry*>(word_)->text();
+    case 1: return {reinterpret_cast<const char*>(&word_) + 1, static_cast<size_t>((word_ >> 4) & 0xf)};
+    default: return static_set().words[word_ >> 32];
+  }
+}
+
+const char* Atom::kind_name() const noexcept {
+  switch (kind()) {
+    case Kind::Dynamic: return "dynamic";
+    case Kind::Inline: return "inline";
+    default: return "static";
+  }
+}
+
+uint32_t Atom::dynamic_ref_count() const noexcept {
+  if ((word_ & 3) != 0) return 0;
+  return reinterpret_cast<Entry*>(word_)->refs.load(std::memory_order_relaxed);
+}
+
+void Atom::retain() const noexcept {
+  if ((word_ & 3) == 0) reinterpret_cast<Entry*>(word_)->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Atom::release() noexcept {
+  if ((word_ & 3) != 0) return;
+  Entry* e = reinterpret_cast<Entry*>(word_);
+  uint32_t old = e->refs.load(std::memory_order_relaxed);
+  // Counts above one drop without the lock; the last reference is dropped under the shard
+  // lock, where a concurrent lookup would have to take it, so no lookup can revive an entry
+  // that is being freed.
+  while (old > 1) {
+    if (e->refs.compare_exchange_weak(old, old - 1, std::memory_order_acq_rel)) return;
+  }
+  Shard& sh = shard_for(e->hash);
+  std::unique_lock lock(sh.mu);
+  if (e->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    sh.set.erase(e);
+    lock.unlock();
+    e->~Entry();
+    ::operator delete(e);
+  }
+}
+
+size_t dynamic_atom_count() {
+  size_t n = 0;
+  for (size_t i = 0; i < kShards; ++i) {
+    std::lock_guard lock(shards()[i].mu);
+    n += shards()[i].set.size();
+  }
+  return n;
+}
+
+}  // namespace zek

@@ -1,0 +1,82 @@
+#pragma once
+// Interned names. An Atom is one 64-bit word:
+//   low bits 00: pointer to an entry of the process-wide dynamic set (reference counted);
+//   low bits 01: inline text of up to 7 bytes held in the word itself;
+//   low bits 10: index into the built-in static word set.
+// Every text has exactly one representation, so two atoms are equal exactly when their
+// words are equal.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zek {
+
+class Atom {
+ public:
+  enum class Kind : uint8_t { Dynamic, Inline, Static };
+
+  Atom() noexcept : word_(kEmptyWord) {}
+  explicit Atom(std::string_view text);
+  Atom(const char* text) : Atom(std::string_view(text)) {}
+  Atom(const std::string& text) : Atom(std::string_view(text)) {}
+
+  Atom(const Atom& o) noexcept : word_(o.word_) { retain(); }
+  Atom(Atom&& o) noexcept : word_(std::exchange(o.word_, kEmptyWord)) {}
+  Atom& operator=(const Atom& o) noexcept {
+    if (word_ != o.word_) {
+      o.retain();
+      release();
+      word_ = o.word_;
+    }
+    return *this;
+  }
+  Atom& operator=(Atom&& o) noexcept {
+    if (this != &o) {
+      release();
+      word_ = std::exchange(o.word_, kEmptyWord);
+    }
+    return *this;
+  }
+  ~Atom() { release(); }
+
+  std::string_view str() const noexcept;
+  std::string to_string() const { return std::string(str()); }
+  Kind kind() const noexcept {
+    switch (word_ & 3) {
+      case 0: return Kind::Dynamic;
+      case 1: return Kind::Inline;
+      default: return Kind::Static;
+    }
+  }
+  const char* kind_name() const noexcept;
+  bool empty() const noexcept { return word_ == kEmptyWord; }
+  uint64_t word() const noexcept { return word_; }
+  // Reference count of a dynamic entry (0 for inline and static atoms); for tests.
+  uint32_t dynamic_ref_count() const noexcept;
+
+  friend bool operator==(const Atom& a, const Atom& b) noexcept { return a.word_ == b.word_; }
+  friend bool operator==(const Atom& a, std::string_view b) noexcept { return a.str() == b; }
+  template <typename H>
+  friend H AbslHashValue(H h, const Atom& a) {
+    return H::combine(std::move(h), a.word_);
+  }
+
+  static constexpr size_t kMaxInline = 7;
+
+ private:
+  static constexpr uint64_t kEmptyWord = 1;  // inline, length 0
+  void retain() const noexcept;
+  void release() noexcept;
+  uint64_t word_;
+};
+
+// Number of entries currently in the dynamic set; for tests.
+size_t dynamic_atom_count();
+
+}  // namespace zek
+
+template <>
+struct std::hash<zek::Atom> {
+  size_t operator()(const zek::Atom& a) const noexcept { return std::hash<uint64_t>()(a.word()); }
+};
