@@ -184,8 +184,10 @@ std::optional<SourceLoc> SourceFileMap::lookup_char_pos(SourcePos pos) const {
     char32_t c = utf8::decode(text, i);
     ++loc.col;
     loc.col_display += char_display_width(c);
+    // A character that straddles pos (pos inside its bytes) counts its bytes before pos as
+    // units, so the UTF-16 column never exceeds the byte column nor wraps below zero.
     size_t len = i - at;
-    if (len > 1) excess += len == 4 ? 2 : static_cast<uint32_t>(len - 1);
+    if (len > 1 && i <= stop) excess += len == 4 ? 2 : static_cast<uint32_t>(len - 1);
   }
   loc.col_utf16 = loc.col_byte - excess;
   loc.file = std::move(f);

@@ -114,6 +114,16 @@ TEST(SourceFileMap, MalformedBytesCountOneColumnEach) {
   EXPECT_EQ(loc->col_utf16, 3u);
 }
 
+TEST(SourceFileMap, PositionInsideACharacter) {
+  SourceFileMap map;
+  auto f = add(map, "mid.zek", "\xF0\x9F\x98\x80");
+  auto loc = map.lookup_char_pos(f->start_pos() + 1);
+  ASSERT_TRUE(loc);
+  EXPECT_EQ(loc->col_byte, 1u);
+  EXPECT_LE(loc->col_utf16, loc->col_byte);
+  EXPECT_EQ(map.lookup_char_pos(f->end_pos())->col_utf16, 2u);
+}
+
 TEST(SourceFileMap, ByteOrderMarkIsDropped) {
   SourceFileMap map;
   auto f = add(map, "bom.zek", "\xEF\xBB\xBFlet");
