@@ -147,7 +147,7 @@ class SourceFileMap {
  public:
   // First position that is never handed out (2^32 - 65537); positions at and above it are
   // reserved for synthetic nodes.
-  static constexpr uint32_t kReservedPosStart = 0xFFFEFFFFu;
+  static constexpr uint32_t kReservedPosStart = SourcePos::kReservedStart;
 
   explicit SourceFileMap(std::unique_ptr<FileLoader> loader = nullptr) : loader_(std::move(loader)) {}
   // A map whose first file starts at `first_start` (0 counts as 1); lets tests reach the end

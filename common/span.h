@@ -11,7 +11,11 @@ struct SourcePos {
   uint32_t value = 0;
   constexpr SourcePos() = default;
   constexpr explicit SourcePos(uint32_t v) : value(v) {}
+  // Positions from here up (2^32 - 65537 and above) are never given to source text; they
+  // mark synthetic nodes for printers and source maps.
+  static constexpr uint32_t kReservedStart = 0xFFFEFFFFu;
   constexpr bool is_dummy() const { return value == 0; }
+  constexpr bool is_reserved() const { return value >= kReservedStart; }
   friend constexpr bool operator==(SourcePos, SourcePos) = default;
   friend constexpr auto operator<=>(SourcePos, SourcePos) = default;
   constexpr SourcePos operator+(uint32_t n) const { return SourcePos(value + n); }

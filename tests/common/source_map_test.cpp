@@ -162,6 +162,9 @@ TEST(SourceFileMap, SpanToSnippet) {
 
 TEST(SourceFileMap, PositionSpaceNeverWraps) {
   constexpr uint32_t kReserved = SourceFileMap::kReservedPosStart;
+  EXPECT_TRUE(SourcePos(kReserved).is_reserved());
+  EXPECT_TRUE(SourcePos(0xFFFFFFFFu).is_reserved());
+  EXPECT_FALSE(SourcePos(kReserved - 1).is_reserved());
   SourceFileMap map(nullptr, kReserved - 10);
   // 9 bytes end at kReserved - 1: the last position that may be handed out.
   auto f = map.new_source_file(SourceName::anon(), "123456789");
