@@ -205,6 +205,10 @@ void fmt_debug(TsTypeOperatorOp v, DebugFormatter& f) { fmt_debug(operator_text(
 void fmt_debug(MetaPropName v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
 void fmt_debug(VarDeclKind v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
 void fmt_debug(TargetLanguage v, DebugFormatter& f) { f.write(target_language_name(v)); }
+void fmt_debug(MethodKind v, DebugFormatter& f) { f.write(variant_name(v)); }
+void fmt_debug(AccessModifier v, DebugFormatter& f) { f.write(variant_name(v)); }
+void fmt_debug(MappedTypeModifier v, DebugFormatter& f) { f.write(variant_name(v)); }
+void fmt_debug(TsKeywordKind v, DebugFormatter& f) { f.write(variant_name(v)); }
 
 // ---- nodes
 namespace {

@@ -77,6 +77,11 @@ void fmt_debug(TsTypeOperatorOp v, DebugFormatter& f);
 void fmt_debug(MetaPropName v, DebugFormatter& f);
 void fmt_debug(VarDeclKind v, DebugFormatter& f);
 void fmt_debug(TargetLanguage v, DebugFormatter& f);
+// Fieldless enums print their variant name.
+void fmt_debug(MethodKind v, DebugFormatter& f);
+void fmt_debug(AccessModifier v, DebugFormatter& f);
+void fmt_debug(MappedTypeModifier v, DebugFormatter& f);
+void fmt_debug(TsKeywordKind v, DebugFormatter& f);
 
 // Number text of debug output (1.0, 1e16, 2.5e-7, NaN, inf) and escaped text form.
 std::string debug_number_text(double v);

@@ -22,6 +22,13 @@ struct Field {
   std::string_view name;
 };
 
+namespace detail {
+// Field names that are C++ keywords carry a trailing underscore in C++ only.
+constexpr std::string_view field_name(std::string_view n) {
+  return !n.empty() && n.back() == '_' ? n.substr(0, n.size() - 1) : n;
+}
+}  // namespace detail
+
 template <typename T>
 struct NodeTraits {
   static constexpr bool is_struct = false;
@@ -36,7 +43,7 @@ struct NodeTraits {
     static constexpr std::string_view name = #Name;             \
     template <typename N, typename F>                           \
     static void for_each_field(N& n, F&& f) {
-#define ZEK_FIELD(Name, field, ...) f(Field<&Name::field>{#field}, n.field);
+#define ZEK_FIELD(Name, field, ...) f(Field<&Name::field>{detail::field_name(#field)}, n.field);
 #define ZEK_STRUCT_END(Name) } };
 #define ZEK_ENUM(Name)                                          \
   template <>                                                   \
@@ -60,7 +67,7 @@ struct NodeTraits {
   template <typename F>                                         \
   void for_each_field2(const Name& a, const Name& b, F&& f) {
 #define ZEK_FIELD(Name, field, ...) \
-  if (!f(Field<&Name::field>{#field}, a.field, b.field)) return;
+  if (!f(Field<&Name::field>{detail::field_name(#field)}, a.field, b.field)) return;
 #define ZEK_STRUCT_END(Name) }
 #define ZEK_ENUM(Name)
 #define ZEK_VARIANT(Name, Variant, ...)
