@@ -8,9 +8,22 @@
 #include <cstring>
 
 #include "ast/reflect.h"
+#include "common/numbers.h"
 #include "common/utf8.h"
 
 namespace zek::ast {
+
+void DebugIndenter::write(std::string_view text) {
+  // Cut after every line feed; each line that starts a new output line gets the indent.
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    size_t len = nl == std::string_view::npos ? text.size() : nl + 1;
+    if (at_line_start_) outer_.write("    ");
+    at_line_start_ = text[len - 1] == '\n';
+    outer_.write(text.substr(0, len));
+    text.remove_prefix(len);
+  }
+}
 
 DebugBuilder::DebugBuilder(DebugFormatter& f, Form form, std::string_view name)
     : f_(f), form_(form), empty_name_(name.empty()) {
@@ -18,37 +31,20 @@ DebugBuilder::DebugBuilder(DebugFormatter& f, Form form, std::string_view name)
   else f_.write(name);
 }
 
-void DebugBuilder::begin_part(std::string_view field_name, std::string& scratch) {
-  if (count_ == 0) {
-    if (form_ == Form::Record) f_.write(" {\n");
-    else if (form_ == Form::Tuple) f_.write("(\n");
-    else f_.write("\n");
+// Writes what stands before a part: the opening bracket before the first, the separator
+// before the others and, in the plain form, the field name.
+void DebugBuilder::open_part(std::string_view field_name) {
+  if (f_.alternate()) {
+    if (count_ == 0) f_.write(form_ == Form::Record ? " {\n" : form_ == Form::Tuple ? "(\n" : "\n");
+    return;
   }
+  if (form_ == Form::List) f_.write(count_ == 0 ? "" : ", ");
+  else if (form_ == Form::Record) f_.write(count_ == 0 ? " { " : ", ");
+  else f_.write(count_ == 0 ? "(" : ", ");
   if (form_ == Form::Record) {
-    scratch.append(field_name);
-    scratch.append(": ");
+    f_.write(field_name);
+    f_.write(": ");
   }
-}
-
-void DebugBuilder::end_part(std::string_view, const std::string& scratch_in) {
-  std::string_view s = scratch_in;
-  // Every line of the part, the first included, is indented by four spaces.
-  std::string& out = f_.out();
-  bool at_line_start = true;
-  size_t start = 0;
-  auto emit_line = [&](std::string_view line) {
-    if (at_line_start) out.append("    ");
-    at_line_start = !line.empty() && line.back() == '\n';
-    out.append(line);
-  };
-  while (start < s.size()) {
-    size_t nl = s.find('\n', start);
-    size_t end = nl == std::string_view::npos ? s.size() : nl + 1;
-    emit_line(s.substr(start, end - start));
-    start = end;
-  }
-  emit_line(",\n");
-  ++count_;
 }
 
 void DebugBuilder::finish() {
@@ -58,6 +54,8 @@ void DebugBuilder::finish() {
       break;
     case Form::Tuple:
       if (count_ > 0) {
+        // An unnamed one-value tuple keeps a comma so it does not read as parentheses; the
+        // alternate form already ends every value with one.
         if (!f_.alternate() && empty_name_ && count_ == 1) f_.write(",");
         f_.write(")");
       }
@@ -72,30 +70,7 @@ void DebugBuilder::finish() {
 
 void fmt_debug(bool v, DebugFormatter& f) { f.write(v ? "true" : "false"); }
 
-std::string debug_number_text(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char buf[64];
-  double mag = std::fabs(v);
-  if (mag >= 1e16 || (mag != 0 && mag < 1e-4)) {
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string_view s(buf, r.ptr - buf);
-    size_t e = s.find('e');
-    std::string out(s.substr(0, e));
-    out += 'e';
-    std::string_view exp = s.substr(e + 1);
-    bool neg = !exp.empty() && exp[0] == '-';
-    if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) exp.remove_prefix(1);
-    while (exp.size() > 1 && exp[0] == '0') exp.remove_prefix(1);
-    if (neg) out += '-';
-    out += exp;
-    return out;
-  }
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  std::string out(buf, r.ptr - buf);
-  if (out.find('.') == std::string::npos) out += ".0";
-  return out;
-}
+std::string debug_number_text(double v) { return zek::number_debug_text(v); }
 
 void fmt_debug(double v, DebugFormatter& f) { f.write(debug_number_text(v)); }
 void fmt_debug(uint32_t v, DebugFormatter& f) { f.write(std::to_string(v)); }
@@ -154,6 +129,17 @@ void write_escaped(std::string& out, std::string_view text, char quote) {
     if (b < 0x80 && b >= 0x20 && b != 0x7f && b != '\\' && b != static_cast<unsigned char>(quote)) {
       out += static_cast<char>(b);
       ++i;
+      continue;
+    }
+    // Texts may keep a lone surrogate in its generalized three-byte form; print it as the
+    // code point it stands for rather than as three replacement characters.
+    if (b == 0xED && i + 2 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0 &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80) {
+      char32_t c = 0xD000 | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                   (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+      escape_char(out, c, quote);
+      i += 3;
       continue;
     }
     char32_t c = utf8::decode(text, i);

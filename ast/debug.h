@@ -11,7 +11,21 @@ namespace zek::ast {
 
 class DebugFormatter;
 
-// Writes values of one composite into a formatter; created by DebugFormatter.
+// Indents every line written through it by four spaces before passing it on to `outer`; the
+// nested part of a composite in the alternate form is written through one of these, so the
+// indentation adds up per level and also applies to line feeds inside a leaf's own text.
+class DebugIndenter {
+ public:
+  explicit DebugIndenter(DebugFormatter& outer) : outer_(outer) {}
+  void write(std::string_view text);
+
+ private:
+  DebugFormatter& outer_;
+  bool at_line_start_ = true;
+};
+
+// Writes the parts of one composite (record, tuple or list) into a formatter; created by
+// DebugFormatter::record / tuple / list, ended by finish().
 class DebugBuilder {
  public:
   enum class Form { Record, Tuple, List };
@@ -24,31 +38,36 @@ class DebugBuilder {
   DebugBuilder& value(const T& value);
   void finish();
 
-  // Low-level: writes one part whose text `write_part` produces into the given formatter.
+  // Low-level: writes one part whose text `write_part` produces into the formatter it gets.
   template <typename W>
   void part(std::string_view field_name, W&& write_part);
 
  private:
-  void begin_part(std::string_view field_name, std::string& scratch);
-  void end_part(std::string_view field_name, const std::string& scratch);
+  void open_part(std::string_view field_name);
   DebugFormatter& f_;
   Form form_;
   bool empty_name_;
   size_t count_ = 0;
 };
 
+// The output of debug text: an in-memory text, optionally reached through the indenter of
+// the enclosing part, and the alternate (multi-line) flag that every nested value inherits.
 class DebugFormatter {
  public:
   explicit DebugFormatter(std::string& out, bool alternate = false) : out_(&out), alternate_(alternate) {}
-  void write(std::string_view text) { out_->append(text); }
+  DebugFormatter(DebugIndenter& indenter, bool alternate) : indenter_(&indenter), alternate_(alternate) {}
+  void write(std::string_view text) {
+    if (indenter_) indenter_->write(text);
+    else out_->append(text);
+  }
   bool alternate() const { return alternate_; }
   DebugBuilder record(std::string_view name) { return DebugBuilder(*this, DebugBuilder::Form::Record, name); }
   DebugBuilder tuple(std::string_view name) { return DebugBuilder(*this, DebugBuilder::Form::Tuple, name); }
   DebugBuilder list() { return DebugBuilder(*this, DebugBuilder::Form::List, {}); }
-  std::string& out() { return *out_; }
 
  private:
-  std::string* out_;
+  std::string* out_ = nullptr;
+  DebugIndenter* indenter_ = nullptr;
   bool alternate_;
 };
 
@@ -59,6 +78,8 @@ void fmt_debug(uint32_t v, DebugFormatter& f);
 void fmt_debug(int64_t v, DebugFormatter& f);
 void fmt_debug(uint64_t v, DebugFormatter& f);
 void fmt_debug(std::string_view text, DebugFormatter& f);
+// Without this a string literal would convert to bool.
+inline void fmt_debug(const char* text, DebugFormatter& f) { fmt_debug(std::string_view(text), f); }
 void fmt_debug(const std::string& text, DebugFormatter& f);
 void fmt_debug(const SharedText& text, DebugFormatter& f);
 void fmt_debug(const Atom& atom, DebugFormatter& f);
@@ -133,24 +154,21 @@ std::string debug_text(const T& v, bool alternate = false) {
 template <typename W>
 void DebugBuilder::part(std::string_view field_name, W&& write_part) {
   if (!f_.alternate()) {
-    if (form_ == Form::List) f_.write(count_ == 0 ? "" : ", ");
-    else if (form_ == Form::Record) f_.write(count_ == 0 ? " { " : ", ");
-    else f_.write(count_ == 0 ? "(" : ", ");
-    if (form_ == Form::Record) {
-      f_.write(field_name);
-      f_.write(": ");
-    }
+    open_part(field_name);
     write_part(f_);
     ++count_;
     return;
   }
-  std::string scratch;
-  begin_part(field_name, scratch);
-  {
-    DebugFormatter sub(scratch, true);
-    write_part(sub);
+  open_part({});
+  DebugIndenter indenter(f_);
+  DebugFormatter sub(indenter, true);
+  if (form_ == Form::Record) {
+    sub.write(field_name);
+    sub.write(": ");
   }
-  end_part(field_name, scratch);
+  write_part(sub);
+  sub.write(",\n");
+  ++count_;
 }
 
 template <typename T>
