@@ -167,12 +167,13 @@ TEST(DebugForm, NumberText) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Row rows[] = {
-      {1.0, "1.0"},         {0.5, "0.5"},          {123.25, "123.25"},   {12345.5, "12345.5"},
-      {0.0001, "0.0001"},   {0.00001, "1e-5"},     {2.5e-7, "2.5e-7"},   {1.5e-7, "1.5e-7"},
-      {1e16, "1e16"},       {1e21, "1e21"},        {1.25e300, "1.25e300"}, {9999999999999998.0, "9999999999999998.0"},
-      {0.0, "0.0"},         {-0.0, "-0.0"},        {-1.0, "-1.0"},       {-1e16, "-1e16"},
-      {5e-324, "5e-324"},   {0.1 + 0.2, "0.30000000000000004"},
-      {std::nan(""), "NaN"}, {inf, "inf"},          {-inf, "-inf"},
+      {1.0, "1.0"},          {0.5, "0.5"},           {123.25, "123.25"},
+      {12345.5, "12345.5"},  {0.0001, "0.0001"},     {0.00001, "1e-5"},
+      {2.5e-7, "2.5e-7"},    {1.5e-7, "1.5e-7"},     {1e16, "1e16"},
+      {1e21, "1e21"},        {1.25e300, "1.25e300"}, {9999999999999998.0, "9999999999999998.0"},
+      {0.0, "0.0"},          {-0.0, "-0.0"},         {-1.0, "-1.0"},
+      {-1e16, "-1e16"},      {5e-324, "5e-324"},     {0.1 + 0.2, "0.30000000000000004"},
+      {std::nan(""), "NaN"}, {inf, "inf"},           {-inf, "-inf"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(debug_text(r.value), r.text) << r.text;
@@ -203,12 +204,12 @@ TEST(DebugForm, TextEscapes) {
       {std::string("nul\0!", 5), R"("nul\0!")"},
       {"it's", R"("it's")"},
       {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")"},
-      {"caf\xC3\xA9", "\"caf\xC3\xA9\""},                   // printable, kept
-      {"e\xCC\x81", R"("e\u{301}")"},                       // combining acute accent
-      {"\xC2\xA0|\xE2\x80\xA8", R"("\u{a0}|\u{2028}")"},    // no-break space, line separator
-      {"\xE2\x80\x8B", R"("\u{200b}")"},                    // zero-width space (format)
-      {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},         // emoji, kept
-      {"\xED\xA0\x80", R"("\u{d800}")"},                    // lone surrogate kept by a template text
+      {"caf\xC3\xA9", "\"caf\xC3\xA9\""},                 // printable, kept
+      {"e\xCC\x81", R"("e\u{301}")"},                     // combining acute accent
+      {"\xC2\xA0|\xE2\x80\xA8", R"("\u{a0}|\u{2028}")"},  // no-break space, line separator
+      {"\xE2\x80\x8B", R"("\u{200b}")"},                  // zero-width space (format)
+      {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},       // emoji, kept
+      {"\xED\xA0\x80", R"("\u{d800}")"},                  // lone surrogate kept by a template text
   };
   for (const Row& r : rows) {
     EXPECT_EQ(debug_text(r.text), r.quoted);
@@ -222,7 +223,7 @@ TEST(DebugForm, CharacterForm) {
     const char* text;
   };
   const Row rows[] = {
-      {U'a', "'a'"}, {U'\'', R"('\'')"}, {U'"', R"('"')"}, {U'\n', R"('\n')"},
+      {U'a', "'a'"},      {U'\'', R"('\'')"},       {U'"', R"('"')"},       {U'\n', R"('\n')"},
       {U'\\', R"('\\')"}, {0x0301, R"('\u{301}')"}, {0x00E9, "'\xC3\xA9'"},
   };
   for (const Row& r : rows) {
