@@ -126,7 +126,7 @@ TEST(DebugForm, FieldlessEnumsAndOperatorsAreTheSameInBothForms) {
       {debug_text(VarDeclKind::Const), debug_text(VarDeclKind::Const, true), "\"const\""},
       {debug_text(MetaPropName::ImportMeta), debug_text(MetaPropName::ImportMeta, true), "\"import.meta\""},
       {debug_text(TsTypeOperatorOp::KeyOf), debug_text(TsTypeOperatorOp::KeyOf, true), "\"keyof\""},
-      {debug_text(AssignOperator::NullishAssign), debug_text(AssignOperator::NullishAssign, true), "\"??=\""},
+      {debug_text(AssignOperator::NullishAssign), debug_text(AssignOperator::NullishAssign, true), "\"?\?=\""},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(r.plain, r.want);

@@ -831,7 +831,9 @@ std::vector<Golden> goldens() {
 TEST(DebugNodes, RepresentativeNodeOfEachFamily) {
   for (const Golden& g : goldens()) {
     EXPECT_EQ(g.print(false), g.plain) << g.family;
-    if (!g.alternate.empty()) EXPECT_EQ(g.print(true), g.alternate) << g.family;
+    if (!g.alternate.empty()) {
+      EXPECT_EQ(g.print(true), g.alternate) << g.family;
+    }
   }
 }
 
