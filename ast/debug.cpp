@@ -226,10 +226,10 @@ void fmt_node(const T& v, DebugFormatter& f) {
 
 }  // namespace
 
-#define ZEK_STRUCT(Name) void fmt_debug(const Name& v, DebugFormatter& f) { fmt_node(v, f); }
+#define ZEK_STRUCT(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f) { fmt_node(v, f); }
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) ZEK_STRUCT(Name)
+#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

@@ -88,10 +88,10 @@ std::string debug_number_text(double v);
 void write_escaped(std::string& out, std::string_view text, char quote);
 
 // Every node and enum of the description.
-#define ZEK_STRUCT(Name) void fmt_debug(const Name& v, DebugFormatter& f);
+#define ZEK_STRUCT(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) void fmt_debug(const Name& v, DebugFormatter& f);
+#define ZEK_ENUM(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f);
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

@@ -35,10 +35,10 @@ template <>
 constexpr JSXObjectKind default_kind<JSXObject>() { return JSXObjectKind::Ident; }
 }  // namespace
 
-#define ZEK_STRUCT(Name)
+#define ZEK_STRUCT(Name, ...)
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name)                                                      \
+#define ZEK_ENUM(Name, ...)                                                      \
   Name::Name() : kind_(default_kind<Name>()) {                              \
     switch (kind_) {
 #define ZEK_VARIANT(Name, Variant, ...) \
@@ -78,7 +78,7 @@ constexpr JSXObjectKind default_kind<JSXObject>() { return JSXObjectKind::Ident;
 #undef ZEK_VARIANT
 #undef ZEK_ENUM_END
 
-#define ZEK_ENUM(Name) std::string_view Name::variant_name() const { switch (kind_) {
+#define ZEK_ENUM(Name, ...) std::string_view Name::variant_name() const { switch (kind_) {
 #define ZEK_VARIANT(Name, Variant, ...) case Kind::Variant: return #Variant;
 #define ZEK_ENUM_END(Name) } return {}; }
 #include "ast/nodes.def"

@@ -74,11 +74,11 @@ ZEK_SPAN_RULE(JSXMemberExpr,
 
 }  // namespace
 
-#define ZEK_STRUCT(Name) \
+#define ZEK_STRUCT(Name, ...) \
   SourceSpan span_of(const Name& n) { return span_impl(n); }
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) ZEK_STRUCT(Name)
+#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

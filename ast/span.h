@@ -20,10 +20,10 @@
 
 namespace zek::ast {
 
-#define ZEK_STRUCT(Name) SourceSpan span_of(const Name& n);
+#define ZEK_STRUCT(Name, ...) SourceSpan span_of(const Name& n);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) SourceSpan span_of(const Name& n);
+#define ZEK_ENUM(Name, ...) SourceSpan span_of(const Name& n);
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"
