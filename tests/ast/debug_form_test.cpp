@@ -264,3 +264,47 @@ TEST(DebugForm, AtomKindsAndRawText) {
   EXPECT_NE(alt.find("    value: Atom('a\n    b' type=inline),\n"), std::string::npos) << alt;
   EXPECT_NE(alt.find("    raw: Some(\n        \"'a\\\\nb'\",\n    ),\n"), std::string::npos) << alt;
 }
+
+namespace {
+
+// Accepts pieces until they would pass `limit` bytes, then refuses this and every later one.
+class LimitedSink : public DebugSink {
+ public:
+  explicit LimitedSink(size_t limit) : limit_(limit) {}
+  bool write(std::string_view text) override {
+    if (refused_ > 0 || text_.size() + text.size() > limit_) {
+      ++refused_;
+      return false;
+    }
+    text_.append(text);
+    return true;
+  }
+  const std::string& text() const { return text_; }
+  int refused() const { return refused_; }
+
+ private:
+  size_t limit_;
+  std::string text_;
+  int refused_ = 0;
+};
+
+}  // namespace
+
+TEST(DebugForm, AWriteFailureStopsTheWholeTextAndIsReturned) {
+  List<Opt<Pat>> elems;
+  elems.push_back(Pat(BindingIdent{Ident{sp(1, 2), zek::Atom("a\nb"), false}, std::nullopt}));
+  elems.push_back(std::nullopt);
+  ArrayPat pat{sp(0, 9), std::move(elems), false, std::nullopt};
+  for (bool alternate : {false, true}) {
+    const std::string full = debug_text(pat, alternate);
+    for (size_t limit = 0; limit <= full.size(); ++limit) {
+      LimitedSink sink(limit);
+      DebugFormatter f(sink, alternate);
+      bool ok = fmt_debug(pat, f);
+      EXPECT_EQ(ok, limit == full.size()) << limit;
+      // What was written before the failure stays, and nothing is tried after it.
+      EXPECT_EQ(sink.text(), full.substr(0, sink.text().size())) << limit;
+      EXPECT_EQ(sink.refused(), ok ? 0 : 1) << limit;
+    }
+  }
+}
