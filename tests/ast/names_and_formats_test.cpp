@@ -60,7 +60,7 @@ TEST(ListFormatBrackets, SingleFlagSelectsTextOthersAbort) {
 
 TEST(OperatorTexts, Table) {
   EXPECT_EQ(operator_text(AssignOperator::To), "to");
-  EXPECT_EQ(operator_text(AssignOperator::NullishAssign), "??=");
+  EXPECT_EQ(operator_text(AssignOperator::NullishAssign), "?\?=");
   EXPECT_EQ(operator_text(BinaryOperator::In), "in");
   EXPECT_EQ(operator_text(BinaryOperator::InstanceOf), "instanceof");
   EXPECT_EQ(operator_text(BinaryOperator::NullishCoalescing), "??");
