@@ -488,6 +488,14 @@ ReadResult<CppOptions> read_cpp_options(std::string_view text) { return read_who
 ReadResult<CppCodeOptions> read_cpp_code_options(std::string_view text) { return read_whole<CppCodeOptions>(text); }
 ReadResult<ParseOptions> read_parse_options(std::string_view text) { return read_whole<ParseOptions>(text); }
 
+void add_plugin_module(InputBaseOptions& input) {
+  if (!input.plugin_id) return;
+  Atom plugin(*input.plugin_id);
+  for (const Atom& m : input.kiv_modules)
+    if (m == plugin) return;
+  input.kiv_modules.push_back(std::move(plugin));
+}
+
 std::string decode_options_text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

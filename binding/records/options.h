@@ -216,6 +216,10 @@ ReadResult<T> read_whole(std::string_view text) {
   return out;
 }
 
+// The plug-in of a bundle call is one of the modules it bundles: "pluginId" joins the end of
+// "kivModules" unless it is already listed.
+void add_plugin_module(InputBaseOptions& input);
+
 // The options text of a Buffer: UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string decode_options_text(std::string_view bytes);
 

@@ -107,6 +107,27 @@ TEST(CppCodeOptions, KeysDefaultsAndErrors) {
   EXPECT_EQ(read_err<CppCodeOptions>(R"(["c", true, 1])"), "trailing characters");
 }
 
+TEST(BundleOptions, PluginJoinsTheModuleList) {
+  struct Case {
+    const char* json;
+    Names expected;
+  };
+  const Case cases[] = {
+      {R"({"pluginId": "P", "kivModules": ["Q"]})", {"Q", "P"}},
+      {R"({"pluginId": "P", "kivModules": ["P", "Q"]})", {"P", "Q"}},
+      {R"({"kivModules": ["Q"]})", {"Q"}},
+      {R"({"pluginId": null})", {}},
+      {R"({"pluginId": ""})", {""}},
+  };
+  for (const auto& c : cases) {
+    auto input = read_ok<InputBaseOptions>(c.json);
+    add_plugin_module(input);
+    EXPECT_EQ(names(input.kiv_modules), c.expected) << c.json;
+    add_plugin_module(input);  // applying it again changes nothing
+    EXPECT_EQ(names(input.kiv_modules), c.expected) << c.json;
+  }
+}
+
 // ---- input ----------------------------------------------------------------------------------
 
 TEST(InputBaseOptions, Defaults) {
