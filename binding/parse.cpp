@@ -21,7 +21,12 @@ class ParseTask final : public Task {
       result = CallError{kStatusInvalidArg, options.error().text()};
       return;
     }
-    auto outcome = run_guarded([&] { return parse_to_json(source_, *options, *env_); });
+    auto outcome = run_guarded([&]() -> TaskResult<std::string> {
+      // Every parsed text takes the next free positions of the plain environment.
+      auto source = register_source(*env_, options->filename, std::move(source_));
+      if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
+      return parse_to_json(*source, *options, *env_);
+    });
     if (!outcome) {
       result = to_call_error(outcome.error());
       return;

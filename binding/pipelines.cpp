@@ -11,29 +11,29 @@ std::unexpected<TaskError> unavailable(const char* function, const char* pipelin
 
 }  // namespace
 
-TaskResult<FileOutput> compile_kotlin_file(KotlinOptions&, PlatformEnv&) {
+TaskResult<FileOutput> compile_kotlin_file(KotlinOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toKotlin", "Kotlin compile pipeline");
 }
-TaskResult<FileOutput> compile_swift_file(SwiftOptions&, PlatformEnv&) {
+TaskResult<FileOutput> compile_swift_file(SwiftOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toSwift", "Swift compile pipeline");
 }
-TaskResult<FileOutput> compile_arkts_file(ArkTSOptions&, PlatformEnv&) {
+TaskResult<FileOutput> compile_arkts_file(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toArkTS", "ArkTS compile pipeline");
 }
-TaskResult<FileOutput> compile_cpp_file(CppOptions&, PlatformEnv&) {
+TaskResult<FileOutput> compile_cpp_file(CppOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toCpp", "C++ compile pipeline");
 }
 
-TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions&, PlatformEnv&) {
+TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toKotlinCode", "Kotlin compile pipeline");
 }
-TaskResult<CodeOutput> compile_swift_code(SwiftOptions&, PlatformEnv&) {
+TaskResult<CodeOutput> compile_swift_code(SwiftOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toSwiftCode", "Swift compile pipeline");
 }
-TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions&, PlatformEnv&) {
+TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toArkTSCode", "ArkTS compile pipeline");
 }
-TaskResult<std::string> compile_cpp_code(const CppCodeOptions&, PlatformEnv&) {
+TaskResult<std::string> compile_cpp_code(const CppCodeOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toCppCode", "C++ compile pipeline");
 }
 
@@ -47,7 +47,7 @@ TaskResult<std::string> bundle_arkts_modules(ArkTSOptions&, PlatformEnv&) {
   return unavailable("bundleArkTS", "bundler");
 }
 
-TaskResult<std::string> parse_to_json(const std::string&, const ParseOptions&, PlatformEnv&) {
+TaskResult<std::string> parse_to_json(const SourceInput&, const ParseOptions&, PlatformEnv&) {
   return unavailable("parse", "parser");
 }
 

@@ -21,17 +21,45 @@ inline std::string result_text(const FileOutput& out) { return serialize_file_ou
 inline std::string result_text(const CodeOutput& out) { return serialize_code_output(out); }
 inline std::string result_text(std::string out) { return out; }
 
+// The source of a compile task: "fileContent" registered under "filename" as it is, or the
+// file read through the environment's loader; for toCppCode, its code as an anonymous source.
+inline std::expected<SourceInput, std::string> load_task_source(const TargetOptions& o, PlatformEnv& env) {
+  return load_source(env, o.input.filename, o.input.file_content);
+}
+inline std::expected<SourceInput, std::string> load_task_source(const CppCodeOptions& o, PlatformEnv& env) {
+  return register_source(env, std::nullopt, o.code);
+}
+
 // A compile or bundle task: each run works on its own copy of the options; the pipeline runs
 // inside the guard, so an internal failure rejects the promise instead of ending the host.
 template <class Options, auto Pipeline>
 class PipelineTask final : public Task {
+  // Compile tasks get their source loaded first; bundle tasks load their modules themselves.
+  static constexpr bool kTakesSource =
+      std::is_invocable_v<decltype(Pipeline), Options&, PlatformEnv&, const SourceInput&>;
+  template <class F>
+  struct ResultOf;
+  template <class R, class... Args>
+  struct ResultOf<R (*)(Args...)> {
+    using type = R;
+  };
+  using Outcome = typename ResultOf<decltype(Pipeline)>::type;
+
  public:
   PipelineTask(Options options, std::shared_ptr<PlatformEnv> env)
       : options_(std::move(options)), env_(std::move(env)) {}
 
   void compute() override {
     Options run_options = options_;
-    auto outcome = run_guarded([&] { return Pipeline(run_options, *env_); });
+    auto outcome = run_guarded([&]() -> Outcome {
+      if constexpr (kTakesSource) {
+        auto source = load_task_source(run_options, *env_);
+        if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
+        return Pipeline(run_options, *env_, *source);
+      } else {
+        return Pipeline(run_options, *env_);
+      }
+    });
     // Once the diagnostics layer exists, the task's handler is installed around the pipeline
     // here, and text it buffered replaces a result or is stacked above an error.
     if (!outcome) {

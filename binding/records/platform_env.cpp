@@ -1,9 +1,12 @@
 #include "binding/records/platform_env.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -27,12 +30,23 @@ std::string_view strip_query_suffix(std::string_view path) {
 
 std::expected<std::string, std::string> read_file_text(std::string_view raw_path) {
   std::string path(strip_query_suffix(raw_path));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(fmt::format("failed to read {}: no such file or not readable", path));
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::unexpected(fmt::format("failed to read {}", path));
-  return std::move(buf).str();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(fmt::format("failed to read {}: {}", path, std::strerror(errno)));
+  std::string text;
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return std::unexpected(fmt::format("failed to read {}: {}", path, std::strerror(err)));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 // The conditional-compilation preprocessor lives in the module-loading layer, which this
@@ -170,6 +184,28 @@ std::shared_ptr<PlatformEnv> build_env(EnvKind kind) {
 }
 
 }  // namespace
+
+std::expected<SourceInput, std::string> register_source(PlatformEnv& env, std::optional<std::string> path,
+                                                        std::string text) {
+  auto place = env.sources->reserve(text.size());
+  if (!place) return std::unexpected(place.error());
+  SourceInput input;
+  if (path) {
+    input.name_kind = SourceInput::NameKind::RealPath;
+    input.name = std::move(*path);
+  }
+  input.text = std::move(text);
+  input.place = std::move(*place);
+  return input;
+}
+
+std::expected<SourceInput, std::string> load_source(PlatformEnv& env, const std::string& path,
+                                                    const std::optional<std::string>& content) {
+  if (content) return register_source(env, path, *content);
+  auto text = env.loader->read(path);
+  if (!text) return std::unexpected(text.error());
+  return register_source(env, path, std::move(*text));
+}
 
 std::shared_ptr<PlatformEnv> platform_env(EnvKind kind) {
   // Deliberately leaked: worker threads may still hold environments while the process exits.

@@ -114,6 +114,25 @@ struct PlatformEnv {
   std::shared_ptr<CommentStore> trailing_comments;
 };
 
+// A source text a task works on, registered in its environment's position space.
+struct SourceInput {
+  enum class NameKind : uint8_t { RealPath, Anonymous };
+  NameKind name_kind = NameKind::Anonymous;
+  std::string name;  // the path, for a real path
+  std::string text;
+  SourceSpace::Lease place;
+};
+
+// Registers `text` as it is (no preprocessing, no disk access): under `path` as a real path,
+// or anonymously when no path is given.
+std::expected<SourceInput, std::string> register_source(PlatformEnv& env, std::optional<std::string> path,
+                                                        std::string text);
+// The input of a compile task: `content` registered under `path` when given, else the file at
+// `path` read through the environment's loader (which preprocesses where the environment does).
+// A failure carries the loader's message.
+std::expected<SourceInput, std::string> load_source(PlatformEnv& env, const std::string& path,
+                                                    const std::optional<std::string>& content);
+
 // The shared environment of `kind`, built on first use (thread-safe; never freed).
 std::shared_ptr<PlatformEnv> platform_env(EnvKind kind);
 std::shared_ptr<PlatformEnv> select_platform_env(bool plain, bool app_x, std::string_view platform);

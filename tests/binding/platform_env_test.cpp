@@ -119,6 +119,47 @@ TEST(PlatformEnv, PlainLoaderReadsFilesAndDropsQuerySuffix) {
   EXPECT_NE(missing.error().find("/nonexistent/zek/file.zek"), std::string::npos);
 }
 
+TEST(PlatformEnv, LoadingTheInputOfATask) {
+  auto dir = std::filesystem::temp_directory_path() / ("zek_source_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "a.zek").string();
+  std::ofstream(path) << "let a = 1";
+  auto plain = platform_env(EnvKind::Plain);
+
+  // Given content is registered as it is, under the file name, without touching the disk.
+  auto given = load_source(*plain, "/nowhere/b.zek", std::string("// #ifdef APP\nx"));
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->name_kind, SourceInput::NameKind::RealPath);
+  EXPECT_EQ(given->name, "/nowhere/b.zek");
+  EXPECT_EQ(given->text, "// #ifdef APP\nx");
+  auto empty = load_source(*plain, "/nowhere/c.zek", std::string());
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->text, "");
+
+  auto read = load_source(*plain, path, std::nullopt);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->text, "let a = 1");
+  // Later sources take later positions of the same environment.
+  auto again = load_source(*plain, path, std::nullopt);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->place.start, read->place.start + read->text.size() + 1);
+
+  auto missing = load_source(*plain, "/nowhere/missing.zek", std::nullopt);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "failed to read /nowhere/missing.zek: No such file or directory");
+
+  // Preprocessing environments read through the preprocessor, which this build lacks: the read
+  // fails cleanly instead of handing the text on unprocessed.
+  auto android = load_source(*platform_env(EnvKind::Android), path, std::nullopt);
+  ASSERT_FALSE(android);
+  EXPECT_NE(android.error().find("preprocessor is not available"), std::string::npos);
+
+  auto anonymous = register_source(*plain, std::nullopt, "code");
+  ASSERT_TRUE(anonymous);
+  EXPECT_EQ(anonymous->name_kind, SourceInput::NameKind::Anonymous);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(SourceSpace, PositionsNeverWrap) {
   SourceSpace space(nullptr, 100);
   auto a = space.reserve(40);  // positions 1..41

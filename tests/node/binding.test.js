@@ -24,6 +24,9 @@ const OPTION_FUNCTIONS = {
   toSwift: 'SwiftOptions', toSwiftCode: 'SwiftOptions',
 };
 const buf = (text) => Buffer.from(text);
+// Options every options-first function accepts and whose task gets as far as its pipeline: the
+// compile tasks take the source from "fileContent"; the other records skip the unknown key.
+const READY = '{"input": {"fileContent": ""}}';
 const notAvailable = (name) => (e) =>
   e instanceof Error && e.code === 'GenericFailure' &&
   e.message.startsWith(`${name} is not available in this build`);
@@ -99,15 +102,41 @@ test('option errors: a table of bad JSON and the reader message', () => {
 
 test('accepted options reach the task, which reports its missing pipeline', async () => {
   const calls = Object.keys(OPTION_FUNCTIONS).map((fn) =>
-    assert.rejects(zek[fn](buf('{}')), notAvailable(fn), fn));
-  calls.push(assert.rejects(zek.toKotlin(buf('[]')), notAvailable('toKotlin')));
-  calls.push(assert.rejects(zek.toKotlin(buf(' {"unknown": [1, {"a": null}]} \n')), notAvailable('toKotlin')));
+    assert.rejects(zek[fn](buf(READY)), notAvailable(fn), fn));
+  calls.push(assert.rejects(zek.toCppCode(buf('{}')), notAvailable('toCppCode')));
+  calls.push(assert.rejects(zek.bundleKotlin(buf('[]')), notAvailable('bundleKotlin')));
+  calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "", "f", "x"]]')), notAvailable('toKotlin')));
+  calls.push(assert.rejects(zek.toKotlin(buf(' {"unknown": [1, {"a": null}], "input": {"fileContent": "x"}} \n')),
+    notAvailable('toKotlin')));
   // Invalid UTF-8 inside a string value is read with U+FFFD; outside a string it is a JSON error.
-  calls.push(assert.rejects(zek.toSwift(Buffer.from([0x7b, 0x22, 0x6d, 0x6f, 0x64, 0x65, 0x22, 0x3a, 0x22, 0xff, 0x22, 0x7d])),
+  calls.push(assert.rejects(zek.toSwift(Buffer.concat([buf('{"mode": "'), Buffer.from([0xff]), buf('", "input": {"fileContent": ""}}')])),
     notAvailable('toSwift')));
   assert.throws(() => zek.toSwift(Buffer.from([0xff, 0x7b, 0x7d])), (e) => e.message === 'expected value at line 1 column 1');
   calls.push(assert.rejects(zek.parse('let a = 1', buf('{"tsx": true}')), notAvailable('parse')));
   await Promise.all(calls);
+});
+
+test('compile tasks load their input first', async () => {
+  const missing = '/nonexistent/zek/input.zek';
+  const opts = (extra) => buf(JSON.stringify({ input: { filename: missing, ...extra }, output: { isApp: true } }));
+  // Without fileContent the file is read, and a failed read is the rejection, without diagnostics.
+  for (const fn of ['toKotlin', 'toKotlinCode', 'toSwift', 'toArkTSCode', 'toCpp']) {
+    await assert.rejects(zek[fn](opts({})), (e) => e.code === 'GenericFailure' &&
+      e.message === `failed to read ${missing}: No such file or directory`, fn);
+  }
+  // With fileContent the named file need not exist.
+  await assert.rejects(zek.toKotlin(opts({ fileContent: 'let a = 1' })), notAvailable('toKotlin'));
+  await assert.rejects(zek.toSwift(opts({ fileContent: '' })), notAvailable('toSwift'));
+  // Files of a preprocessing environment go through the preprocessor.
+  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename } }))), (e) =>
+    e.code === 'GenericFailure' && /preprocessor is not available/.test(e.message));
+  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename }, output: { isApp: true } }))),
+    notAvailable('toKotlin'));
+});
+
+test('functions ignore their this value', async () => {
+  await assert.rejects(zek.toCppCode.call({ not: 'the module' }, buf('{"code": "1"}')), notAvailable('toCppCode'));
+  await assert.rejects(zek.parse.call(null, 'x', buf('{}')), notAvailable('parse'));
 });
 
 test('parse reports malformed options by rejecting', async () => {
@@ -119,7 +148,7 @@ test('parse reports malformed options by rejecting', async () => {
 
 test('abort right after the call rejects at once with AbortError', async () => {
   const ac = new AbortController();
-  const p = zek.toKotlinCode(buf('{}'), ac.signal);
+  const p = zek.toKotlinCode(buf(READY), ac.signal);
   assert.strictEqual(typeof ac.signal.onabort, 'function');
   ac.abort();
   await assert.rejects(p, aborted);
@@ -130,7 +159,7 @@ test('abort right after the call rejects at once with AbortError', async () => {
 test('a signal that fired before the call does not abort it', async () => {
   const ac = new AbortController();
   ac.abort();
-  await assert.rejects(zek.toCpp(buf('{}'), ac.signal), notAvailable('toCpp'));
+  await assert.rejects(zek.toCpp(buf(READY), ac.signal), notAvailable('toCpp'));
 });
 
 test('abort after the promise settled changes nothing', async () => {
@@ -141,9 +170,9 @@ test('abort after the promise settled changes nothing', async () => {
 });
 
 test('null signal is no signal; any object is accepted and its onabort replaced', async () => {
-  await assert.rejects(zek.toSwiftCode(buf('{}'), null), notAvailable('toSwiftCode'));
+  await assert.rejects(zek.toSwiftCode(buf(READY), null), notAvailable('toSwiftCode'));
   const fake = { onabort: 'old' };
-  const p = zek.toArkTSCode(buf('{}'), fake);
+  const p = zek.toArkTSCode(buf(READY), fake);
   assert.strictEqual(typeof fake.onabort, 'function');
   fake.onabort.call(fake);
   await assert.rejects(p, aborted);
@@ -157,7 +186,7 @@ test('a signal serves one call only', async () => {
   // A call that failed before queueing leaves the signal free for the next one.
   const spare = new AbortController();
   assert.throws(() => zek.toKotlin(buf('x'), spare.signal), (e) => e.code === 'InvalidArg');
-  const p = zek.toKotlin(buf('{}'), spare.signal);
+  const p = zek.toKotlin(buf(READY), spare.signal);
   spare.abort();
   await assert.rejects(p, aborted);
 });
@@ -171,7 +200,7 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
     const ac = new AbortController();
     const p = i % 10 === 9
       ? zek.parse(`let v${i} = ${i}`, buf('{}'), ac.signal)
-      : zek[fn](buf(JSON.stringify({ mode: `m${i}`, output: { isApp: i % 2 === 0, isX: i % 3 === 0 } })), ac.signal);
+      : zek[fn](buf(JSON.stringify({ mode: `m${i}`, input: { fileContent: `let v = ${i}` }, output: { isApp: i % 2 === 0, isX: i % 3 === 0 } })), ac.signal);
     const abortIt = i % 4 === 0;
     if (abortIt) controllers.push(ac);
     pending.push(p.then(
