@@ -13,6 +13,7 @@
 #include "binding/records/options.h"
 #include "binding/records/platform_env.h"
 #include "binding/records/results.h"
+#include "binding/records/task_diagnostics.h"
 #include "binding/records/task_support.h"
 
 namespace zek::binding {
@@ -30,8 +31,10 @@ inline std::expected<SourceInput, std::string> load_task_source(const CppCodeOpt
   return register_source(env, std::nullopt, o.code);
 }
 
-// A compile or bundle task: each run works on its own copy of the options; the pipeline runs
+// A compile or bundle task: each run works on its own copy of the options; everything runs
 // inside the guard, so an internal failure rejects the promise instead of ending the host.
+// Compile pipelines run under the task's diagnostic handler; bundle pipelines report through
+// their own error values.
 template <class Options, auto Pipeline>
 class PipelineTask final : public Task {
   // Compile tasks get their source loaded first; bundle tasks load their modules themselves.
@@ -55,13 +58,11 @@ class PipelineTask final : public Task {
       if constexpr (kTakesSource) {
         auto source = load_task_source(run_options, *env_);
         if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
-        return Pipeline(run_options, *env_, *source);
+        return run_with_task_diagnostics([&] { return Pipeline(run_options, *env_, *source); });
       } else {
         return Pipeline(run_options, *env_);
       }
     });
-    // Once the diagnostics layer exists, the task's handler is installed around the pipeline
-    // here, and text it buffered replaces a result or is stacked above an error.
     if (!outcome) {
       result = to_call_error(outcome.error());
       return;

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "common/comments.h"
+#include "common/hygiene.h"
 
 namespace zek::binding {
 
@@ -55,10 +56,11 @@ std::expected<std::string, std::string> preprocess(std::string_view /*text*/, co
   return std::unexpected(std::string("the conditional-compilation preprocessor is not available in this build"));
 }
 
-std::string make_absolute(std::string_view raw_path) {
+std::optional<std::string> make_absolute(std::string_view raw_path) {
   std::error_code ec;
   auto p = std::filesystem::absolute(std::filesystem::path(std::string(strip_query_suffix(raw_path))), ec);
-  return ec ? std::string(strip_query_suffix(raw_path)) : p.lexically_normal().string();
+  if (ec) return std::nullopt;
+  return p.lexically_normal().string();
 }
 
 bool path_exists(std::string_view raw_path) {
@@ -128,45 +130,77 @@ std::optional<DefineTable> define_table_for(EnvKind kind) {
   return std::nullopt;
 }
 
-bool PlainFileLoader::exists(std::string_view path) const { return path_exists(path); }
-std::string PlainFileLoader::absolute(std::string_view path) const { return make_absolute(path); }
-std::expected<std::string, std::string> PlainFileLoader::read(std::string_view path) const {
+bool PlainFileLoader::file_exists(const std::string& path) const { return path_exists(path); }
+std::optional<std::string> PlainFileLoader::abs_path(const std::string& path) const {
+  return make_absolute(path);
+}
+std::expected<std::string, std::string> PlainFileLoader::read_file(const std::string& path) const {
   return read_file_text(path);
 }
 
-bool PreprocessingFileLoader::exists(std::string_view path) const { return path_exists(path); }
-std::string PreprocessingFileLoader::absolute(std::string_view path) const { return make_absolute(path); }
-std::expected<std::string, std::string> PreprocessingFileLoader::read(std::string_view path) const {
+bool PreprocessingFileLoader::file_exists(const std::string& path) const { return path_exists(path); }
+std::optional<std::string> PreprocessingFileLoader::abs_path(const std::string& path) const {
+  return make_absolute(path);
+}
+std::expected<std::string, std::string> PreprocessingFileLoader::read_file(const std::string& path) const {
   auto text = read_file_text(path);
   if (!text) return text;
   DefineTable copy = defines_;
   return preprocess(*text, copy);
 }
 
-SourceSpace::SourceSpace(MapFactory factory, uint64_t limit)
-    : factory_(std::move(factory)), limit_(limit) {
-  if (factory_) map_ = factory_();
+EnvSourceMaps::EnvSourceMaps(LoaderFactory make_loader, uint32_t first_start)
+    : make_loader_(std::move(make_loader)),
+      map_(std::make_shared<SourceFileMap>(make_loader_(), first_start)) {}
+
+std::shared_ptr<SourceFileMap> EnvSourceMaps::current() const {
+  std::lock_guard lock(mu_);
+  return map_;
 }
 
-std::expected<SourceSpace::Lease, std::string> SourceSpace::reserve(uint64_t length) {
-  // The file's positions are [start, start + length]; the last one must stay within the limit.
-  if (length >= limit_) {
-    return std::unexpected(fmt::format("source file of {} bytes is too large to be registered", length));
-  }
+uint64_t EnvSourceMaps::generation() const {
   std::lock_guard lock(mu_);
-  if (next_ + length > limit_) {
+  return generation_;
+}
+
+std::expected<SourceInput, std::string> EnvSourceMaps::add(SourceName name, std::string text) {
+  size_t length = text.size() - (text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  auto fits = [&](const SourceFileMap& map) {
+    return uint64_t{map.next_start_pos().value} + length < SourceFileMap::kReservedPosStart;
+  };
+  // Registrations of the binding are serialised here, so the check and the registration see
+  // the same map state.
+  std::lock_guard lock(mu_);
+  if (!fits(*map_)) {
+    auto fresh = std::make_shared<SourceFileMap>(make_loader_());
+    if (!fits(*fresh)) {
+      return std::unexpected(std::string("source file of ") + std::to_string(length) +
+                             " bytes is too large: " +
+                             std::string(source_map_error_text(SourceMapError::PositionSpaceExhausted)));
+    }
+    map_ = std::move(fresh);
     ++generation_;
-    map_ = factory_ ? factory_() : nullptr;
-    next_ = 1;
   }
-  Lease lease{map_, static_cast<uint32_t>(next_), generation_};
-  next_ += length + 1;
-  return lease;
+  auto file = map_->new_source_file(std::move(name), std::move(text));
+  if (!file) return std::unexpected(std::string(source_map_error_text(file.error())));
+  return SourceInput{map_, std::move(*file)};
 }
 
-SourceSpace::Lease SourceSpace::current() const {
-  std::lock_guard lock(mu_);
-  return Lease{map_, static_cast<uint32_t>(next_ > limit_ ? limit_ : next_), generation_};
+std::expected<SourceInput, std::string> EnvSourceMaps::load(const std::string& path) {
+  auto text = current()->loader()->read_file(path);
+  if (!text) return std::unexpected(text.error());
+  return add(SourceName::real(path), std::move(*text));
+}
+
+std::expected<SourceInput, std::string> register_source(PlatformEnv& env, std::optional<std::string> path,
+                                                        std::string text) {
+  return env.sources->add(path ? SourceName::real(std::move(*path)) : SourceName::anon(), std::move(text));
+}
+
+std::expected<SourceInput, std::string> load_source(PlatformEnv& env, const std::string& path,
+                                                    const std::optional<std::string>& content) {
+  if (content) return register_source(env, path, *content);
+  return env.sources->load(path);
 }
 
 namespace {
@@ -175,37 +209,22 @@ std::shared_ptr<PlatformEnv> build_env(EnvKind kind) {
   auto env = std::make_shared<PlatformEnv>();
   env->kind = kind;
   auto defines = define_table_for(kind);
-  if (defines) env->loader = std::make_shared<PreprocessingFileLoader>(std::move(*defines));
-  else env->loader = std::make_shared<PlainFileLoader>();
-  env->sources = std::make_unique<SourceSpace>();
+  EnvSourceMaps::LoaderFactory make_loader;
+  if (defines) {
+    make_loader = [table = std::move(*defines)]() -> std::unique_ptr<FileLoader> {
+      return std::make_unique<PreprocessingFileLoader>(table);
+    };
+  } else {
+    make_loader = []() -> std::unique_ptr<FileLoader> { return std::make_unique<PlainFileLoader>(); };
+  }
+  env->sources = std::make_unique<EnvSourceMaps>(std::move(make_loader));
   env->leading_comments = std::make_shared<CommentStore>();
   env->trailing_comments = std::make_shared<CommentStore>();
+  env->hygiene = std::make_shared<HygieneGlobals>();
   return env;
 }
 
 }  // namespace
-
-std::expected<SourceInput, std::string> register_source(PlatformEnv& env, std::optional<std::string> path,
-                                                        std::string text) {
-  auto place = env.sources->reserve(text.size());
-  if (!place) return std::unexpected(place.error());
-  SourceInput input;
-  if (path) {
-    input.name_kind = SourceInput::NameKind::RealPath;
-    input.name = std::move(*path);
-  }
-  input.text = std::move(text);
-  input.place = std::move(*place);
-  return input;
-}
-
-std::expected<SourceInput, std::string> load_source(PlatformEnv& env, const std::string& path,
-                                                    const std::optional<std::string>& content) {
-  if (content) return register_source(env, path, *content);
-  auto text = env.loader->read(path);
-  if (!text) return std::unexpected(text.error());
-  return register_source(env, path, std::move(*text));
-}
 
 std::shared_ptr<PlatformEnv> platform_env(EnvKind kind) {
   // Deliberately leaked: worker threads may still hold environments while the process exits.

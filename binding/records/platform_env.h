@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide compile environments. Every task works in one: the files it loads, the
-// comments the lexer collects and (once the hygiene layer exists) the hygiene store are shared
-// by all tasks that select the same environment. Eight environments exist, each built on first
+// comments the lexer collects and the hygiene store are shared by all tasks that select the
+// same environment. Eight environments exist, each built on first
 // use and never freed: a plain one that reads files as they are, a default one with an empty
 // define table, and one per target platform and app-x flag whose file loader runs the
 // conditional-compilation preprocessor with the platform's define table.
@@ -16,9 +16,11 @@
 
 #include <tsl/ordered_map.h>
 
+#include "common/source_map.h"
+
 namespace zek {
-class SourceFileMap;  // the registry of loaded files, from the common layer
 class CommentStore;
+class HygieneGlobals;
 }  // namespace zek
 
 namespace zek::binding {
@@ -49,78 +51,65 @@ EnvKind select_env_kind(bool plain, bool app_x, std::string_view platform);
 // The define table of an environment; none for the plain one.
 std::optional<DefineTable> define_table_for(EnvKind kind);
 
-// What the source-file map asks of a loader. Paths lose everything from their first '?'.
-class FileLoader {
- public:
-  virtual ~FileLoader() = default;
-  virtual bool exists(std::string_view path) const = 0;
-  virtual std::string absolute(std::string_view path) const = 0;
-  virtual std::expected<std::string, std::string> read(std::string_view path) const = 0;
-};
-
+// Loaders of the environments' source-file maps. Paths lose everything from their first '?'.
 class PlainFileLoader final : public FileLoader {
  public:
-  bool exists(std::string_view path) const override;
-  std::string absolute(std::string_view path) const override;
-  std::expected<std::string, std::string> read(std::string_view path) const override;
+  bool file_exists(const std::string& path) const override;
+  std::optional<std::string> abs_path(const std::string& path) const override;
+  std::expected<std::string, std::string> read_file(const std::string& path) const override;
 };
 
 class PreprocessingFileLoader final : public FileLoader {
  public:
   explicit PreprocessingFileLoader(DefineTable defines) : defines_(std::move(defines)) {}
-  bool exists(std::string_view path) const override;
-  std::string absolute(std::string_view path) const override;
+  bool file_exists(const std::string& path) const override;
+  std::optional<std::string> abs_path(const std::string& path) const override;
   // Reads the file, then runs the preprocessor over it with a copy of the define table.
-  std::expected<std::string, std::string> read(std::string_view path) const override;
+  std::expected<std::string, std::string> read_file(const std::string& path) const override;
   const DefineTable& defines() const { return defines_; }
 
  private:
   DefineTable defines_;
 };
 
-// The 32-bit position space of an environment's source files. Files are registered one after
-// another (a file of n bytes takes n + 1 positions; position 0 means "none"). When a file
-// would not fit behind those already registered, a fresh map is started instead of letting
-// positions wrap; tasks that hold the previous map keep it alive.
-class SourceSpace {
- public:
-  using MapFactory = std::function<std::shared_ptr<SourceFileMap>()>;
-  struct Lease {
-    std::shared_ptr<SourceFileMap> map;  // null until a map factory is wired in
-    uint32_t start = 0;                  // first position of the file
-    uint64_t generation = 0;             // how many fresh maps were started before this one
-  };
+// A source text a task works on, with the map that registered it (kept alive by the task).
+struct SourceInput {
+  std::shared_ptr<SourceFileMap> map;
+  SourceFileRef file;
+};
 
-  explicit SourceSpace(MapFactory factory = nullptr, uint64_t limit = UINT32_MAX);
-  // Reserves positions for a file of `length` bytes; fails only for a file that does not fit
-  // even into an empty map.
-  std::expected<Lease, std::string> reserve(uint64_t length);
-  Lease current() const;
+// The source-file map of an environment. The map only grows; positions are 32-bit, so when a
+// file no longer fits behind those already registered, the environment starts a fresh map
+// (with a new loader of the same kind) instead of letting positions wrap. Tasks that hold the
+// previous map keep it alive.
+class EnvSourceMaps {
+ public:
+  using LoaderFactory = std::function<std::unique_ptr<FileLoader>()>;
+  // `first_start` places the first map's first file; later maps start at 1. For tests.
+  explicit EnvSourceMaps(LoaderFactory make_loader, uint32_t first_start = 1);
+
+  std::shared_ptr<SourceFileMap> current() const;
+  // How many fresh maps were started.
+  uint64_t generation() const;
+  // Registers `text` under `name`; fails only for a text that fits into no map.
+  std::expected<SourceInput, std::string> add(SourceName name, std::string text);
+  // Reads the file through the current map's loader and registers it under its real path.
+  std::expected<SourceInput, std::string> load(const std::string& path);
 
  private:
+  LoaderFactory make_loader_;
   mutable std::mutex mu_;
-  MapFactory factory_;
-  uint64_t limit_;
   std::shared_ptr<SourceFileMap> map_;
-  uint64_t next_ = 1;
   uint64_t generation_ = 0;
 };
 
 struct PlatformEnv {
   EnvKind kind = EnvKind::Plain;
-  std::shared_ptr<const FileLoader> loader;
-  std::unique_ptr<SourceSpace> sources;
+  std::unique_ptr<EnvSourceMaps> sources;
   std::shared_ptr<CommentStore> leading_comments;
   std::shared_ptr<CommentStore> trailing_comments;
-};
-
-// A source text a task works on, registered in its environment's position space.
-struct SourceInput {
-  enum class NameKind : uint8_t { RealPath, Anonymous };
-  NameKind name_kind = NameKind::Anonymous;
-  std::string name;  // the path, for a real path
-  std::string text;
-  SourceSpace::Lease place;
+  // Installed by whoever parses, transforms or prints in this environment.
+  std::shared_ptr<HygieneGlobals> hygiene;
 };
 
 // Registers `text` as it is (no preprocessing, no disk access): under `path` as a real path,

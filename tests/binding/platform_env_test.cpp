@@ -95,11 +95,12 @@ TEST(PlatformEnv, DefineTables) {
 
 TEST(PlatformEnv, LoadersFollowTheKind) {
   auto plain = platform_env(EnvKind::Plain);
-  EXPECT_NE(dynamic_cast<const PlainFileLoader*>(plain->loader.get()), nullptr);
+  EXPECT_NE(dynamic_cast<const PlainFileLoader*>(plain->sources->current()->loader()), nullptr);
   auto harmony = platform_env(EnvKind::Harmony);
-  auto* pre = dynamic_cast<const PreprocessingFileLoader*>(harmony->loader.get());
+  auto* pre = dynamic_cast<const PreprocessingFileLoader*>(harmony->sources->current()->loader());
   ASSERT_NE(pre, nullptr);
   EXPECT_EQ(pre->defines().at("_X_"), "true");
+  EXPECT_NE(plain->hygiene.get(), harmony->hygiene.get());
 }
 
 TEST(PlatformEnv, PlainLoaderReadsFilesAndDropsQuerySuffix) {
@@ -108,13 +109,13 @@ TEST(PlatformEnv, PlainLoaderReadsFilesAndDropsQuerySuffix) {
   std::filesystem::create_directories(dir);
   std::string path = (dir / "page.zek").string();
   std::ofstream(path) << "// #ifdef APP_IOS\nlet a = 1\n";
-  EXPECT_TRUE(loader.exists(path + "?query"));
-  auto text = loader.read(path + "?v=1");
+  EXPECT_TRUE(loader.file_exists(path + "?query"));
+  auto text = loader.read_file(path + "?v=1");
   ASSERT_TRUE(text);
   EXPECT_EQ(*text, "// #ifdef APP_IOS\nlet a = 1\n");
-  EXPECT_EQ(loader.absolute(path + "?x"), path);
+  EXPECT_EQ(loader.abs_path(path + "?x"), path);
   std::filesystem::remove_all(dir);
-  auto missing = loader.read("/nonexistent/zek/file.zek");
+  auto missing = loader.read_file("/nonexistent/zek/file.zek");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("/nonexistent/zek/file.zek"), std::string::npos);
 }
@@ -129,20 +130,21 @@ TEST(PlatformEnv, LoadingTheInputOfATask) {
   // Given content is registered as it is, under the file name, without touching the disk.
   auto given = load_source(*plain, "/nowhere/b.zek", std::string("// #ifdef APP\nx"));
   ASSERT_TRUE(given);
-  EXPECT_EQ(given->name_kind, SourceInput::NameKind::RealPath);
-  EXPECT_EQ(given->name, "/nowhere/b.zek");
-  EXPECT_EQ(given->text, "// #ifdef APP\nx");
+  EXPECT_EQ(given->file->name(), SourceName::real("/nowhere/b.zek"));
+  EXPECT_EQ(given->file->text(), "// #ifdef APP\nx");
   auto empty = load_source(*plain, "/nowhere/c.zek", std::string());
   ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->text, "");
+  EXPECT_EQ(empty->file->text(), "");
 
   auto read = load_source(*plain, path, std::nullopt);
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->text, "let a = 1");
-  // Later sources take later positions of the same environment.
+  EXPECT_EQ(read->file->text(), "let a = 1");
+  EXPECT_EQ(read->file->name(), SourceName::real(path));
+  // Later sources take later positions of the same environment's map.
   auto again = load_source(*plain, path, std::nullopt);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->place.start, read->place.start + read->text.size() + 1);
+  EXPECT_EQ(again->map, read->map);
+  EXPECT_EQ(again->file->start_pos().value, read->file->end_pos().value + 1);
 
   auto missing = load_source(*plain, "/nowhere/missing.zek", std::nullopt);
   ASSERT_FALSE(missing);
@@ -156,38 +158,66 @@ TEST(PlatformEnv, LoadingTheInputOfATask) {
 
   auto anonymous = register_source(*plain, std::nullopt, "code");
   ASSERT_TRUE(anonymous);
-  EXPECT_EQ(anonymous->name_kind, SourceInput::NameKind::Anonymous);
+  EXPECT_EQ(anonymous->file->name(), SourceName::anon());
   std::filesystem::remove_all(dir);
 }
 
-TEST(SourceSpace, PositionsNeverWrap) {
-  SourceSpace space(nullptr, 100);
-  auto a = space.reserve(40);  // positions 1..41
+TEST(EnvSourceMaps, PositionsNeverWrap) {
+  auto plain = [] { return std::make_unique<PlainFileLoader>(); };
+  // The first map starts 100 positions before the reserved range.
+  uint32_t start = SourceFileMap::kReservedPosStart - 100;
+  EnvSourceMaps maps(plain, start);
+  auto first = maps.current();
+  auto a = maps.add(SourceName::anon(), std::string(40, 'a'));  // start .. start+40
   ASSERT_TRUE(a);
-  EXPECT_EQ(a->start, 1u);
-  EXPECT_EQ(a->generation, 0u);
-  auto b = space.reserve(40);  // 42..82
+  EXPECT_EQ(a->file->start_pos().value, start);
+  auto b = maps.add(SourceName::anon(), std::string(40, 'b'));  // start+41 .. start+81
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->start, 42u);
-  auto c = space.reserve(40);  // would end at 123: a fresh map
+  EXPECT_EQ(b->map, first);
+  EXPECT_EQ(maps.generation(), 0u);
+  // Would reach the reserved range: a fresh map takes it from position 1.
+  auto c = maps.add(SourceName::real("/c.zek"), std::string(40, 'c'));
   ASSERT_TRUE(c);
-  EXPECT_EQ(c->start, 1u);
-  EXPECT_EQ(c->generation, 1u);
-  EXPECT_FALSE(space.reserve(100));
-  auto exact = space.reserve(99 - 41);  // ends exactly at the limit
-  ASSERT_TRUE(exact);
-  EXPECT_EQ(exact->generation, 1u);
+  EXPECT_EQ(c->file->start_pos().value, 1u);
+  EXPECT_EQ(c->file->text(), std::string(40, 'c'));
+  EXPECT_EQ(c->file->name().text(), "/c.zek");
+  EXPECT_NE(c->map, first);
+  EXPECT_EQ(maps.generation(), 1u);
+  // Files of the earlier map stay readable through the map their task holds.
+  EXPECT_EQ(first->lookup_source_file(b->file->start_pos()), b->file);
+  EXPECT_EQ(a->file->end_pos().value, start + 40);
 }
 
-TEST(SourceSpace, FullSizeLimit) {
-  SourceSpace space;
-  auto big = space.reserve(uint64_t{3} << 30);
-  ASSERT_TRUE(big);
-  auto next = space.reserve(uint64_t{2} << 30);
-  ASSERT_TRUE(next);
-  EXPECT_EQ(next->start, 1u);
-  EXPECT_EQ(next->generation, 1u);
-  EXPECT_FALSE(space.reserve(UINT32_MAX));
+TEST(EnvSourceMaps, ByteOrderMarkDoesNotCount) {
+  auto plain = [] { return std::make_unique<PlainFileLoader>(); };
+  uint32_t start = SourceFileMap::kReservedPosStart - 10;
+  EnvSourceMaps maps(plain, start);
+  // 9 bytes of text after the mark end at start + 9, just below the reserved range.
+  auto a = maps.add(SourceName::anon(), "\xEF\xBB\xBF" + std::string(9, 'x'));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(maps.generation(), 0u);
+  EXPECT_EQ(a->file->text(), std::string(9, 'x'));
+}
+
+TEST(EnvSourceMaps, ConcurrentRegistrationKeepsRangesApart) {
+  EnvSourceMaps maps([] { return std::make_unique<PlainFileLoader>(); });
+  std::vector<std::thread> threads;
+  std::vector<std::vector<SourceInput>> got(8);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 50; ++i) {
+        auto in = maps.add(SourceName::anon(), std::string(t + i + 1, 'x'));
+        ASSERT_TRUE(in);
+        got[t].push_back(*in);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  auto files = maps.current()->files();
+  ASSERT_EQ(files.size(), 400u);
+  for (size_t i = 1; i < files.size(); ++i) {
+    EXPECT_EQ(files[i]->start_pos().value, files[i - 1]->end_pos().value + 1);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "binding/records/results.h"
+#include "binding/records/task_diagnostics.h"
 #include "binding/records/task_support.h"
 
 namespace zek::binding {
@@ -123,6 +124,56 @@ TEST(NoColor, SetOnceAndVisible) {
   EXPECT_TRUE(no_color_requested());
   ASSERT_NE(std::getenv("NO_COLOR"), nullptr);
   EXPECT_STREQ(std::getenv("NO_COLOR"), "1");
+}
+
+}  // namespace
+}  // namespace zek::binding
+
+namespace zek::binding {
+namespace {
+
+TaskResult<int> emit_then(std::vector<Diagnostic> diagnostics, TaskResult<int> outcome) {
+  for (auto& d : diagnostics) DiagnosticHandler::expect_current().emit(d);
+  return outcome;
+}
+
+TEST(TaskDiagnostics, EmittedErrorsAlwaysWin) {
+  struct Case {
+    std::vector<Diagnostic> emitted;
+    TaskResult<int> outcome;
+    std::optional<int> value;  // when the outcome survives
+    const char* rendered;      // otherwise
+  };
+  std::vector<Case> cases;
+  cases.push_back({{}, 7, 7, ""});
+  cases.push_back({{Diagnostic::warning("unused")}, 7, 7, ""});
+  cases.push_back({{Diagnostic::error("bad token")}, 7, std::nullopt, "error: bad token\n"});
+  cases.push_back({{Diagnostic::error("bad token").note("here")},
+                   std::unexpected(TaskError::message("Syntax Error")), std::nullopt,
+                   "error: bad token\n  = note: here\n\n\nCaused by:\n    Syntax Error"});
+  cases.push_back({{Diagnostic::warning("w")}, std::unexpected(TaskError::message("failed to emit module")),
+                   std::nullopt, "failed to emit module"});
+  for (auto& c : cases) {
+    auto out = run_with_task_diagnostics([&] { return emit_then(c.emitted, c.outcome); });
+    if (c.value) {
+      ASSERT_TRUE(out);
+      EXPECT_EQ(*out, *c.value);
+    } else {
+      ASSERT_FALSE(out);
+      EXPECT_EQ(out.error().render(), c.rendered);
+    }
+    EXPECT_EQ(DiagnosticHandler::current(), nullptr);
+  }
+}
+
+TEST(TaskDiagnostics, InternalFailureKeepsWhatWasReported) {
+  auto out = run_with_task_diagnostics([]() -> TaskResult<int> {
+    DiagnosticHandler::expect_current().emit(Diagnostic::error("first"));
+    internal_error("table missing");
+  });
+  ASSERT_FALSE(out);
+  EXPECT_EQ(out.error().render(), "error: first\n\n\nCaused by:\n    failed to handle: table missing");
+  EXPECT_EQ(DiagnosticHandler::current(), nullptr);
 }
 
 }  // namespace
