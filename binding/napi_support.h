@@ -27,13 +27,6 @@ struct CallLink {
   napi_deferred deferred = nullptr;  // cleared once the promise is settled by an abort
 };
 
-// The arguments every options-first function reads.
-struct OptionsCall {
-  std::string options_text;          // the Buffer's bytes as UTF-8 (invalid sequences replaced)
-  napi_value signal = nullptr;       // the abort signal object, when one was given
-  std::shared_ptr<CallLink> link;    // connected to the signal, when one was given
-};
-
 // Reads `count` arguments (missing ones are undefined).
 std::expected<void, CallError> read_args(napi_env env, napi_callback_info info, size_t count,
                                          napi_value* args);

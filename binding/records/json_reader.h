@@ -98,7 +98,7 @@ class JsonReader {
   int depth_left_ = kMaxDepth;
 };
 
-// How serde-style messages show a found value: `string "a\n"`, `floating point `1.5``.
+// How "invalid type" messages show a found value: `string "a\n"`, `floating point `1.5``.
 std::string describe_string(std::string_view s);
 std::string format_float(double v);
 
