@@ -2,6 +2,7 @@
 // record that every compile call uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "binding/records/json_reader.h"
@@ -140,6 +141,44 @@ TEST(JsonReader, DecodesInvalidUtf8AsReplacement) {
   EXPECT_EQ(r->mode, "a\xEF\xBF\xBD" "b");
   // Outside a string the replacement character is not JSON.
   EXPECT_EQ(read_kotlin_options(decode_options_text("\xFF{}")).error().message, "expected value");
+}
+
+}  // namespace
+}  // namespace zek::binding
+
+namespace zek::binding {
+namespace {
+
+// Every truncation and every single-byte deletion or replacement of a full options text must
+// give a record or a positioned error inside the text, never a crash or an out-of-range read.
+TEST(JsonReader, DamagedTextsFailCleanly) {
+  const std::string seed = R"({"mode": "m\u00e9\"", "qvdVersion": "4", "vapor": true,
+    "input": {"filename": "a.zek", "paths": {"a": "b"}, "globals": {"vars": {"x": "1"}, "envs": ["E"]},
+      "parseOptions": [true, null, false], "x": [1.5e3, -0, {"y": [null, "s"]}]},
+    "output": {"transform": {"kivCloudObjectInfo": [["n", ["m"]]], "autoImports": {"k": [["a"]]}},
+      "treeshake": {"manualPureFunctions": ["f"]}, "wrapperFunctionArgs": [["a"]]}})";
+  ASSERT_TRUE(read_kotlin_options(seed));
+  auto check = [&](const std::string& text) {
+    auto r = read_kotlin_options(text);
+    if (r) return;
+    const ReadError& e = r.error();
+    EXPECT_FALSE(e.message.empty()) << text;
+    EXPECT_TRUE(e.has_position()) << e.message;
+    size_t lines = 1 + std::count(text.begin(), text.end(), '\n');
+    EXPECT_LE(e.line, lines) << e.text();
+    EXPECT_LE(e.column, text.size()) << e.text();
+  };
+  const char replacements[] = {'"', '\\', '{', '}', '[', ']', ',', ':', 'n', '0', '\x01'};
+  for (size_t i = 0; i <= seed.size(); ++i) {
+    check(seed.substr(0, i));
+    if (i == seed.size()) break;
+    check(seed.substr(0, i) + seed.substr(i + 1));
+    for (char c : replacements) {
+      std::string t = seed;
+      t[i] = c;
+      check(t);
+    }
+  }
 }
 
 }  // namespace
