@@ -5,6 +5,7 @@
 
 #include "binding/entries.h"
 #include "binding/tasks.h"
+#include "common/color.h"
 
 namespace zek::binding {
 

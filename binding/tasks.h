@@ -15,6 +15,7 @@
 #include "binding/records/results.h"
 #include "binding/records/task_diagnostics.h"
 #include "binding/records/task_support.h"
+#include "common/color.h"
 
 namespace zek::binding {
 
@@ -58,7 +59,7 @@ class PipelineTask final : public Task {
       if constexpr (kTakesSource) {
         auto source = load_task_source(run_options, *env_);
         if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
-        return run_with_task_diagnostics([&] { return Pipeline(run_options, *env_, *source); });
+        return run_with_task_diagnostics(source->map, [&] { return Pipeline(run_options, *env_, *source); });
       } else {
         return Pipeline(run_options, *env_);
       }

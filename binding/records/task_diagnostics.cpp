@@ -1,26 +1,14 @@
 #include "binding/records/task_diagnostics.h"
 
+#include "driver/error_reporters/graphical.h"
+
 namespace zek::binding {
 
-void BufferEmitter::emit(const Diagnostic& diagnostic) {
-  std::string text;
-  text.append(level_word(diagnostic.level));
-  if (diagnostic.code) {
-    text += '[';
-    text += diagnostic.code->text;
-    text += ']';
-  }
-  text += ": ";
-  text.append(diagnostic.first_message());
-  text += '\n';
-  for (const auto& child : diagnostic.children) {
-    text += "  = ";
-    text.append(level_word(child.level));
-    text += ": ";
-    text.append(child.first_message());
-    text += '\n';
-  }
-  buffer_->append(text);
+std::unique_ptr<DiagnosticEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
+                                                     std::shared_ptr<ErrorBuffer> buffer) {
+  return std::make_unique<driver::GraphicalEmitter>(
+      driver::make_graphical_reporter(driver::ColorMode::Auto), std::move(map),
+      [buffer = std::move(buffer)](std::string_view text) { buffer->append(text); });
 }
 
 }  // namespace zek::binding

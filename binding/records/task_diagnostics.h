@@ -9,6 +9,7 @@
 
 #include "binding/records/task_support.h"
 #include "common/diagnostics.h"
+#include "common/source_map.h"
 
 namespace zek::binding {
 
@@ -29,23 +30,17 @@ class ErrorBuffer {
   std::string bytes_;
 };
 
-// Writes each diagnostic into the buffer as plain text: "<level>: <message>", then one line per
-// note or help. Stands in until the graphical reporter of the driver layer is plugged in.
-class BufferEmitter final : public DiagnosticEmitter {
- public:
-  explicit BufferEmitter(std::shared_ptr<ErrorBuffer> buffer) : buffer_(std::move(buffer)) {}
-  void emit(const Diagnostic& diagnostic) override;
-
- private:
-  std::shared_ptr<ErrorBuffer> buffer_;
-};
+// The task's emitter: the graphical reporter in automatic colour mode, showing file names and
+// excerpts from `map`, writing into `buffer`.
+std::unique_ptr<DiagnosticEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
+                                                     std::shared_ptr<ErrorBuffer> buffer);
 
 // Runs `body` (returning TaskResult<T>) with a fresh task handler installed on this thread and
 // inside the guard, then merges what the handler collected into the outcome.
 template <class F>
-auto run_with_task_diagnostics(F&& body) -> decltype(body()) {
+auto run_with_task_diagnostics(std::shared_ptr<const SourceFileMap> map, F&& body) -> decltype(body()) {
   auto buffer = std::make_shared<ErrorBuffer>();
-  DiagnosticHandler handler(std::make_unique<BufferEmitter>(buffer));
+  DiagnosticHandler handler(make_task_emitter(std::move(map), buffer));
   auto outcome = [&] {
     DiagnosticHandler::Scope scope(handler);
     return run_guarded(std::forward<F>(body));

@@ -1,9 +1,7 @@
 #include "binding/records/task_support.h"
 
 #include <array>
-#include <atomic>
 #include <cctype>
-#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -58,17 +56,6 @@ std::string TaskError::render() const {
 CallError to_call_error(const TaskError& error) {
   return CallError{kStatusGenericFailure, error.json_text ? *error.json_text : error.render()};
 }
-
-namespace {
-std::atomic<bool> g_no_color{false};
-}
-
-void request_no_color() {
-  if (g_no_color.exchange(true)) return;
-  ::setenv("NO_COLOR", "1", 1);
-}
-
-bool no_color_requested() { return g_no_color.load(std::memory_order_relaxed); }
 
 std::string pascal_case(std::string_view name) {
   // Split into words: a capital starts a word; in a run of capitals, the last one starts a

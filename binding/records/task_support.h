@@ -1,7 +1,7 @@
 #pragma once
 // What the tasks of the module share without touching Node-API: the error values that cross
 // into JavaScript, the error chain of a failed compile, the guard that keeps an internal
-// failure from taking the host down, the colour switch, and the names of the exported classes.
+// failure from taking the host down, and the names of the exported classes.
 #include <exception>
 #include <expected>
 #include <optional>
@@ -71,12 +71,6 @@ auto run_guarded(F&& body) -> decltype(body()) {
     return std::unexpected(TaskError::message("failed to handle with unknown panic message"));
   }
 }
-
-// Asks for output without colour for the rest of the process: sets NO_COLOR to "1" the first
-// time. Call it on the JavaScript thread only (changing the environment while worker threads
-// read it is a data race); reporters consult no_color_requested() as well.
-void request_no_color();
-bool no_color_requested();
 
 // The JavaScript name of a task class: its words in Pascal case ("ArkTSCodeTask" gives
 // "ArkTsCodeTask"); a run of capitals before a capitalised word is a word of its own.

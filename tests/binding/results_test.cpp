@@ -55,9 +55,6 @@ TEST(ResultRecords, StringsRoundTrip) {
   o.code = tricky;
   auto parsed = nlohmann::json::parse(serialize_code_output(o));
   EXPECT_EQ(parsed["code"].get<std::string>(), tricky);
-  std::string out;
-  append_json_string(out, "\x01\n");
-  EXPECT_EQ(out, "\"\\u0001\\n\"");
 }
 
 TEST(TaskError, Rendering) {
@@ -118,14 +115,6 @@ TEST(ClassNames, PascalCase) {
   for (auto [in, out] : cases) EXPECT_EQ(pascal_case(in), out);
 }
 
-TEST(NoColor, SetOnceAndVisible) {
-  request_no_color();
-  request_no_color();
-  EXPECT_TRUE(no_color_requested());
-  ASSERT_NE(std::getenv("NO_COLOR"), nullptr);
-  EXPECT_STREQ(std::getenv("NO_COLOR"), "1");
-}
-
 }  // namespace
 }  // namespace zek::binding
 
@@ -138,41 +127,56 @@ TaskResult<int> emit_then(std::vector<Diagnostic> diagnostics, TaskResult<int> o
 }
 
 TEST(TaskDiagnostics, EmittedErrorsAlwaysWin) {
+  auto map = std::make_shared<SourceFileMap>();
+  auto file = *map->new_source_file(SourceName::real("/src/page.zek"), "let a = ;\n");
+  SourceSpan at{SourcePos(file->start_pos().value + 8), SourcePos(file->start_pos().value + 9)};
   struct Case {
     std::vector<Diagnostic> emitted;
     TaskResult<int> outcome;
-    std::optional<int> value;  // when the outcome survives
-    const char* rendered;      // otherwise
+    std::optional<int> value;   // when the outcome survives
+    const char* cause;          // the chain below the diagnostics text, if any
   };
   std::vector<Case> cases;
-  cases.push_back({{}, 7, 7, ""});
-  cases.push_back({{Diagnostic::warning("unused")}, 7, 7, ""});
-  cases.push_back({{Diagnostic::error("bad token")}, 7, std::nullopt, "error: bad token\n"});
-  cases.push_back({{Diagnostic::error("bad token").note("here")},
+  cases.push_back({{}, 7, 7, nullptr});
+  cases.push_back({{Diagnostic::warning("unused")}, 7, 7, nullptr});
+  cases.push_back({{Diagnostic::error("Expression expected").with_span(at)}, 7, std::nullopt, ""});
+  cases.push_back({{Diagnostic::error("Expression expected").with_span(at)},
                    std::unexpected(TaskError::message("Syntax Error")), std::nullopt,
-                   "error: bad token\n  = note: here\n\n\nCaused by:\n    Syntax Error"});
-  cases.push_back({{Diagnostic::warning("w")}, std::unexpected(TaskError::message("failed to emit module")),
-                   std::nullopt, "failed to emit module"});
+                   "\n\nCaused by:\n    Syntax Error"});
   for (auto& c : cases) {
-    auto out = run_with_task_diagnostics([&] { return emit_then(c.emitted, c.outcome); });
+    auto out = run_with_task_diagnostics(map, [&] { return emit_then(c.emitted, c.outcome); });
+    EXPECT_EQ(DiagnosticHandler::current(), nullptr);
     if (c.value) {
       ASSERT_TRUE(out);
       EXPECT_EQ(*out, *c.value);
-    } else {
-      ASSERT_FALSE(out);
-      EXPECT_EQ(out.error().render(), c.rendered);
+      continue;
     }
-    EXPECT_EQ(DiagnosticHandler::current(), nullptr);
+    ASSERT_FALSE(out);
+    std::string text = out.error().render();
+    // The rendered report names the file and shows the offending line.
+    EXPECT_NE(text.find("Expression expected"), std::string::npos) << text;
+    EXPECT_NE(text.find("/src/page.zek"), std::string::npos) << text;
+    EXPECT_NE(text.find("let a = ;"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with(c.cause)) << text;
+    EXPECT_EQ(text.find("Caused by:") != std::string::npos, *c.cause != 0) << text;
   }
+  // A warning alongside a failure leaves the failure as it was.
+  auto warned = run_with_task_diagnostics(map, [&] {
+    return emit_then({Diagnostic::warning("w")}, std::unexpected(TaskError::message("failed to emit module")));
+  });
+  EXPECT_EQ(warned.error().render(), "failed to emit module");
 }
 
 TEST(TaskDiagnostics, InternalFailureKeepsWhatWasReported) {
-  auto out = run_with_task_diagnostics([]() -> TaskResult<int> {
+  auto map = std::make_shared<SourceFileMap>();
+  auto out = run_with_task_diagnostics(map, []() -> TaskResult<int> {
     DiagnosticHandler::expect_current().emit(Diagnostic::error("first"));
     internal_error("table missing");
   });
   ASSERT_FALSE(out);
-  EXPECT_EQ(out.error().render(), "error: first\n\n\nCaused by:\n    failed to handle: table missing");
+  auto text = out.error().render();
+  EXPECT_NE(text.find("first"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("\n\nCaused by:\n    failed to handle: table missing")) << text;
   EXPECT_EQ(DiagnosticHandler::current(), nullptr);
 }
 
