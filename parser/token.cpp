@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "ast/debug.h"
 
@@ -127,6 +128,26 @@ void Token::fmt_display(std::string& out) const {
       auto i = static_cast<size_t>(kind_);
       if (i < std::size(kPunct)) out += kPunct[i];
     }
+  }
+}
+
+void Token::bad_access() { throw std::logic_error("token payload of another kind"); }
+
+void Token::copy_from(const Token& o) {
+  switch (kind_) {
+    case TokenKind::Word: new (&u_.word) Word(o.u_.word); break;
+    case TokenKind::Binary: u_.binary = o.u_.binary; break;
+    case TokenKind::Assign: u_.assign = o.u_.assign; break;
+    case TokenKind::Template: new (&u_.tpl) TemplatePayload(o.u_.tpl); break;
+    case TokenKind::Str: new (&u_.str) StrPayload(o.u_.str); break;
+    case TokenKind::Regex: new (&u_.regex) RegexPayload(o.u_.regex); break;
+    case TokenKind::Num: new (&u_.num) NumPayload(o.u_.num); break;
+    case TokenKind::BigInt: new (&u_.bigint) BigIntPayload(o.u_.bigint); break;
+    case TokenKind::JSXName: new (&u_.atom) Atom(o.u_.atom); break;
+    case TokenKind::JSXText:
+    case TokenKind::Shebang: new (&u_.text) SharedText(o.u_.text); break;
+    case TokenKind::Error: new (&u_.error) Error(o.u_.error); break;
+    default: break;
   }
 }
 

@@ -13,6 +13,11 @@ TokenClass other(bool expr_may_follow, bool takes_trailing) {
   return c;
 }
 
+const Atom& of_atom() {
+  static const Atom of("of");
+  return of;
+}
+
 bool keyword_allows_expr(Keyword k) {
   switch (k) {
     case Keyword::Await: case Keyword::Case: case Keyword::Default: case Keyword::Do:
@@ -156,7 +161,7 @@ void Lexer::update_token_contexts(const Token& next, SourcePos start) {
         return;
       }
       if (w.kind == WordKind::Ident) {
-        if (w.ident.str() == "of" && !ctx.empty() && ctx.back().kind == TokenContextKind::ParenStmt && ctx.back().for_loop) {
+        if (w.ident == of_atom() && !ctx.empty() && ctx.back().kind == TokenContextKind::ParenStmt && ctx.back().for_loop) {
           // A for-of head always has a token before "of"; without one, treat it as a name.
           allowed = prev ? !prev->expr_may_follow() : false;
           return;

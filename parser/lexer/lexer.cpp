@@ -7,6 +7,7 @@
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "parser/lexer/raw_texts.h"
+#include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
 
@@ -21,6 +22,7 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       module_errors_(std::make_shared<std::vector<Error>>()),
       raw_texts_(std::make_shared<RawTextInterner>()),
       text_buffer_(std::make_shared<std::string>()),
+      word_atoms_(std::make_shared<WordAtoms>()),
       comments_(comments),
       syntax_(syntax),
       target_(target) {

@@ -21,6 +21,7 @@
 namespace zek::parser {
 
 class RawTextInterner;
+class WordAtoms;
 
 enum class TokenContextKind : uint8_t {
   BraceStmt, BraceExpr, TplSubst, ParenStmt, ParenExpr, TplText, FnExpr, ClassExpr,
@@ -268,6 +269,7 @@ class Lexer {
   std::shared_ptr<std::vector<Error>> module_errors_;
   std::shared_ptr<RawTextInterner> raw_texts_;
   std::shared_ptr<std::string> text_buffer_;
+  std::shared_ptr<WordAtoms> word_atoms_;
   CommentStore* comments_;
   SourceSyntax syntax_;
   LexerContext ctx_;

@@ -6,6 +6,7 @@
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "parser/lexer/lexer.h"
+#include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
 
@@ -167,7 +168,7 @@ LexResult Lexer::read_word_token() {
   }
 
   switch (code) {
-    case kIdent: return Token::ident(Atom(text));
+    case kIdent: return Token::ident(word_atoms_->get(text));
     case kNull: return Token::word(Word{WordKind::Null});
     case kTrue: return Token::word(Word{WordKind::True});
     case kFalse: return Token::word(Word{WordKind::False});
