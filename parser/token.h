@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <cstring>
 #include <new>
 #include <variant>
 
@@ -99,13 +100,15 @@ class Token {
   }
   Token& operator=(Token&& o) noexcept {
     if (this != &o) {
-      destroy();
+      if (has_payload()) destroy();
       kind_ = o.kind_;
       move_from(std::move(o));
     }
     return *this;
   }
-  ~Token() { destroy(); }
+  ~Token() {
+    if (has_payload()) destroy();
+  }
 
   static Token word(Word w) {
     Token t(TokenKind::Word);
@@ -113,7 +116,22 @@ class Token {
     return t;
   }
   static Token keyword(Keyword k) { return word(Word::make_keyword(k)); }
-  static Token ident(Atom a) { return word(Word::make_ident(std::move(a))); }
+  static Token ident(Atom a) {
+    Token t(TokenKind::Word);
+    new (&t.u_.word) Word{WordKind::Ident, Keyword::Await, std::move(a)};
+    return t;
+  }
+  // An identifier whose atom is copied from `a` (one reference more).
+  static Token ident_copy(const Atom& a) {
+    Token t(TokenKind::Word);
+    new (&t.u_.word) Word{WordKind::Ident, Keyword::Await, a};
+    return t;
+  }
+  static Token keyword_fast(Keyword k) {
+    Token t(TokenKind::Word);
+    new (&t.u_.word) Word{WordKind::Keyword, k, Atom()};
+    return t;
+  }
   static Token binary(BinaryOpToken op) {
     Token t(TokenKind::Binary);
     t.u_.binary = op;
@@ -200,28 +218,32 @@ class Token {
     new (&t.u_.text) SharedText(std::move(text));
     return t;
   }
+  bool has_payload() const {
+    constexpr uint64_t kWithPayload =
+        (1ull << static_cast<int>(TokenKind::Word)) | (1ull << static_cast<int>(TokenKind::Template)) |
+        (1ull << static_cast<int>(TokenKind::Str)) | (1ull << static_cast<int>(TokenKind::Regex)) |
+        (1ull << static_cast<int>(TokenKind::Num)) | (1ull << static_cast<int>(TokenKind::BigInt)) |
+        (1ull << static_cast<int>(TokenKind::JSXName)) | (1ull << static_cast<int>(TokenKind::JSXText)) |
+        (1ull << static_cast<int>(TokenKind::Shebang)) | (1ull << static_cast<int>(TokenKind::Error));
+    return (kWithPayload >> static_cast<int>(kind_)) & 1;
+  }
   // Reaching a payload of another kind is a defect of the caller.
   void check(TokenKind k) const {
     if (kind_ != k) bad_access();
   }
   [[noreturn]] static void bad_access();
   void copy_from(const Token& o);
+  // Moves relocate: the payload's bytes are taken over and the source becomes a token
+  // without payload, so no moved-from atom or text is left behind to be released. Every
+  // payload but the big integer's vector is a set of owning pointers, for which taking over
+  // the bytes is a move.
   void move_from(Token&& o) noexcept {
-    switch (kind_) {
-      case TokenKind::Word: new (&u_.word) Word(std::move(o.u_.word)); break;
-      case TokenKind::Binary: u_.binary = o.u_.binary; break;
-      case TokenKind::Assign: u_.assign = o.u_.assign; break;
-      case TokenKind::Template: new (&u_.tpl) TemplatePayload(std::move(o.u_.tpl)); break;
-      case TokenKind::Str: new (&u_.str) StrPayload(std::move(o.u_.str)); break;
-      case TokenKind::Regex: new (&u_.regex) RegexPayload(std::move(o.u_.regex)); break;
-      case TokenKind::Num: new (&u_.num) NumPayload(std::move(o.u_.num)); break;
-      case TokenKind::BigInt: new (&u_.bigint) BigIntPayload(std::move(o.u_.bigint)); break;
-      case TokenKind::JSXName: new (&u_.atom) Atom(std::move(o.u_.atom)); break;
-      case TokenKind::JSXText:
-      case TokenKind::Shebang: new (&u_.text) SharedText(std::move(o.u_.text)); break;
-      case TokenKind::Error: new (&u_.error) Error(std::move(o.u_.error)); break;
-      default: break;
+    if (kind_ == TokenKind::BigInt) {
+      new (&u_.bigint) BigIntPayload(std::move(o.u_.bigint));
+      return;
     }
+    std::memcpy(static_cast<void*>(&u_), static_cast<const void*>(&o.u_), sizeof(Payload));
+    o.kind_ = TokenKind::Semicolon;
   }
   void destroy() noexcept {
     switch (kind_) {

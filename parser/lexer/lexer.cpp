@@ -110,21 +110,18 @@ std::optional<TokenAndSpan> Lexer::next_token() {
   SourcePos start = cur_pos();
   restart_.reset();
   LexResult r = read_token(start);
+  if (r.is_none()) return std::nullopt;
   if (restart_) start = *restart_;
-  Token tok;
-  if (!r) {
-    tok = Token::error(std::move(r.error()));
-  } else if (!*r) {
-    return std::nullopt;
-  } else {
-    tok = std::move(**r);
-  }
   SourcePos end = cur_pos();
+  std::optional<TokenAndSpan> out(std::in_place);
+  out->token = std::move(r.token());
   if (comments_buffer_) place_pending_comments(start);
-  update_token_contexts(tok, start);
+  update_token_contexts(out->token, start);
   state_.prev_token_end = end;
   state_.had_line_break_before_last = state_.had_line_break;
-  return TokenAndSpan{std::move(tok), SourceSpan(start, end), state_.had_line_break};
+  out->span = SourceSpan(start, end);
+  out->had_line_break = state_.had_line_break;
+  return out;
 }
 
 LexResult Lexer::read_token(SourcePos& start) {

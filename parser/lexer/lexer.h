@@ -125,7 +125,24 @@ struct CommentsBuffer {
   PersistentList<Comment> pending_leading;
 };
 
-using LexResult = std::expected<std::optional<Token>, Error>;
+// The result of a read: a token, no token (the end of the stream), or the Error that
+// stopped the reader (held as an Error token).
+class LexResult {
+ public:
+  LexResult(Token&& t) noexcept : tok_(std::move(t)) {}
+  LexResult(std::nullopt_t) noexcept : none_(true) {}
+  LexResult(std::unexpected<Error>&& e) : tok_(Token::error(std::move(e.error()))) {}
+  bool is_none() const { return none_; }
+  bool is_error() const { return !none_ && tok_.is(TokenKind::Error); }
+  // True unless the read failed.
+  explicit operator bool() const { return !is_error(); }
+  Token& token() { return tok_; }
+  const Error& error() const { return tok_.as_error(); }
+
+ private:
+  Token tok_;
+  bool none_ = false;
+};
 
 class Lexer {
  public:

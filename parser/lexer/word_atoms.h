@@ -16,7 +16,8 @@ class WordAtoms {
  public:
   WordAtoms() : slots_(kInitialSlots) {}
 
-  Atom get(std::string_view text) {
+  // The atom of `text`; the reference stays valid until the next call.
+  const Atom& get(std::string_view text) {
     uint64_t h = hash(text);
     size_t mask = slots_.size() - 1;
     for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -56,26 +57,23 @@ class WordAtoms {
     return h ^ (h >> 32);
   }
 
-  Atom insert(size_t i, uint64_t h, std::string_view text) {
+  const Atom& insert(size_t i, uint64_t h, std::string_view text) {
     Atom a(text);
-    if (text.size() > kBlockSize / 4) return a;  // very long words are not kept
+    if (text.size() > kBlockSize / 4) {  // very long words are not kept
+      last_ = std::move(a);
+      return last_;
+    }
     if (used_ + 1 > slots_.size() / 2) {
       grow();
-      return insert_fresh(h, text, a);
+      size_t mask = slots_.size() - 1;
+      i = h & mask;
+      while (slots_[i].text) i = (i + 1) & mask;
     }
-    fill(slots_[i], h, text, a);
-    return a;
+    fill(slots_[i], h, text, std::move(a));
+    return slots_[i].atom;
   }
 
-  Atom insert_fresh(uint64_t h, std::string_view text, const Atom& a) {
-    size_t mask = slots_.size() - 1;
-    size_t i = h & mask;
-    while (slots_[i].text) i = (i + 1) & mask;
-    fill(slots_[i], h, text, a);
-    return a;
-  }
-
-  void fill(Slot& s, uint64_t h, std::string_view text, const Atom& a) {
+  void fill(Slot& s, uint64_t h, std::string_view text, Atom a) {
     if (blocks_.empty() || block_used_ + text.size() > kBlockSize) {
       blocks_.push_back(std::make_unique<char[]>(kBlockSize));
       block_used_ = 0;
@@ -86,7 +84,7 @@ class WordAtoms {
     s.hash = h;
     s.text = dst;
     s.len = static_cast<uint32_t>(text.size());
-    s.atom = a;
+    s.atom = std::move(a);
     ++used_;
   }
 
@@ -106,6 +104,7 @@ class WordAtoms {
   size_t used_ = 0;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_used_ = 0;
+  Atom last_;
 };
 
 }  // namespace zek::parser

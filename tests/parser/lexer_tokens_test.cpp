@@ -30,7 +30,7 @@ TEST(LexerTokensTest, PunctuatorsAndDispatch) {
       {"...x", "^...@0-3 id:x@3-4"},
       {"a?.b", "^id:a@0-1 ?@1-2 .@2-3 id:b@3-4"},
       {"a ?? b", "^id:a@0-1 bin:??@2-4 id:b@5-6"},
-      {"a ??= b", "^id:a@0-1 asg:??=@2-5 id:b@6-7"},
+      {"a ?\?= b", "^id:a@0-1 asg:?\?=@2-5 id:b@6-7"},
       {"a ^ b ^= c", "^id:a@0-1 bin:^@2-3 id:b@4-5 asg:^=@6-8 id:c@9-10"},
       {"a::b", "^id:a@0-1 :@1-2 :@2-3 id:b@3-4"},
       {"@d #p ~x", "^@@0-1 id:d@1-2 #@3-4 id:p@4-5 ~@6-7 id:x@7-8"},
