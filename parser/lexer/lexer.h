@@ -162,6 +162,8 @@ class Lexer {
   void set_context(LexerContext ctx);
   LexerContext ctx() const { return ctx_; }
   SourcePos cur_pos() const { return pos_of(cur_); }
+  // The character after the one at the cursor, or none.
+  std::optional<char32_t> peek_next_char() const;
   SourcePos start_pos() const { return SourcePos(base_); }
   const SourceSyntax& syntax() const { return syntax_; }
   uint8_t target() const { return target_; }
@@ -202,8 +204,6 @@ class Lexer {
   }
   // The character at the cursor and its length in bytes (malformed bytes read as U+FFFD, one byte).
   char32_t cur_char(size_t* len = nullptr) const;
-  // The character after the current one, or none.
-  std::optional<char32_t> peek_next_char() const;
   void bump(size_t n = 1) { cur_ += n; }
   void bump_char();
 

@@ -23,7 +23,7 @@ class WordAtoms {
     for (size_t i = h & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
       if (s.text == nullptr) return insert(i, h, text);
-      if (s.hash == h && s.len == text.size() && std::memcmp(s.text, text.data(), text.size()) == 0) return s.atom;
+      if (s.hash == h && s.len == text.size() && same_bytes(s.text, text.data(), text.size())) return s.atom;
     }
   }
 
@@ -37,23 +37,41 @@ class WordAtoms {
   static constexpr size_t kInitialSlots = 1024;
   static constexpr size_t kBlockSize = 16 * 1024;
 
+  static uint64_t load64(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  // The last 1 to 7 bytes of a word, read without going past them.
+  static uint64_t load_tail(const char* p, size_t n) {
+    uint32_t a, b;
+    if (n >= 4) {
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      return a | (uint64_t{b} << 32);
+    }
+    uint64_t w = static_cast<unsigned char>(p[0]);
+    w |= uint64_t{static_cast<unsigned char>(p[n >> 1])} << 8;
+    w |= uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+    return w;
+  }
+  static bool same_bytes(const char* a, const char* b, size_t n) {
+    if (n < 8) return load_tail(a, n) == load_tail(b, n);
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (load64(a + i) != load64(b + i)) return false;
+    return load64(a + n - 8) == load64(b + n - 8);
+  }
   static uint64_t hash(std::string_view s) {
     uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0xFF51AFD7ED558CCDull);
     const char* p = s.data();
     size_t n = s.size();
     while (n >= 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+      h = (h ^ load64(p)) * 0xC4CEB9FE1A85EC53ull;
       h ^= h >> 29;
       p += 8;
       n -= 8;
     }
-    if (n) {
-      uint64_t w = 0;
-      std::memcpy(&w, p, n);
-      h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    }
+    if (n) h = (h ^ load_tail(p, n)) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 32);
   }
 

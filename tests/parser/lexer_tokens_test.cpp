@@ -308,3 +308,31 @@ TEST(LexerTokensTest, WordAtoms) {
 
 }  // namespace
 }  // namespace zek::parser
+
+namespace zek::parser {
+namespace {
+
+TEST(LexerCursorTest, IdentifierStartTest) {
+  for (char32_t c : {U'$', U'_', U'A', U'z', char32_t{0xAA}, char32_t{0x37A}, char32_t{0x309B}})
+    EXPECT_TRUE(is_ident_start(c)) << static_cast<uint32_t>(c);
+  for (char32_t c : {U'0', U'@', U' ', char32_t{0xA9}, char32_t{0x200C}})
+    EXPECT_FALSE(is_ident_start(c)) << static_cast<uint32_t>(c);
+}
+
+TEST(LexerCursorTest, PeekNextChar) {
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "a", SourcePos(0)).peek_next_char(), std::nullopt);
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "", SourcePos(0)).peek_next_char(), std::nullopt);
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "\xC3\xA9x", SourcePos(0)).peek_next_char(), U'x');
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "a\xE2\x82\xAC", SourcePos(0)).peek_next_char(), char32_t{0x20AC});
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "a\xE2\x82", SourcePos(0)).peek_next_char(), char32_t{0xFFFD});
+}
+
+TEST(LexerCursorTest, MultiByteCharactersAdvancePositionsByTheirLength) {
+  testing::LexOptions o;
+  o.base = 1;
+  EXPECT_EQ(lex("aaaaaaaaaa\xE2\x82\xAC b", o).text, "^id:aaaaaaaaaa@1-11 err:UnexpectedChar@11-14 id:b@15-16");
+  EXPECT_EQ(lex("\xF0\x9D\x90\x80x y", o).text, "^id:\xF0\x9D\x90\x80x@1-6 id:y@7-8");
+}
+
+}  // namespace
+}  // namespace zek::parser
