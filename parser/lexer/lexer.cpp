@@ -3,6 +3,7 @@
 #include "parser/lexer/lexer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/unicode.h"
 #include "common/utf8.h"
@@ -107,19 +108,21 @@ void Lexer::bump_char() {
 // ---- the iterator step
 
 std::optional<TokenAndSpan> Lexer::next_token() {
+  std::optional<TokenAndSpan> out;  // the only object returned, so it is built in place
   SourcePos start = cur_pos();
   restart_.reset();
   LexResult r = read_token(start);
-  if (r.is_none()) return std::nullopt;
+  if (r.is_none()) return out;
   if (restart_) start = *restart_;
   SourcePos end = cur_pos();
-  std::optional<TokenAndSpan> out(std::in_place);
+  out.emplace();
   out->token = std::move(r.token());
   if (comments_buffer_) place_pending_comments(start);
   update_token_contexts(out->token, start);
   state_.prev_token_end = end;
   state_.had_line_break_before_last = state_.had_line_break;
-  out->span = SourceSpan(start, end);
+  out->span.lo = start;
+  out->span.hi = end;
   out->had_line_break = state_.had_line_break;
   return out;
 }
@@ -135,7 +138,16 @@ LexResult Lexer::read_token(SourcePos& start) {
   const TokenContext* top = state_.current_context();
   TokenContextKind top_kind = top ? top->kind : TokenContextKind::BraceStmt;
   bool raw_context = top && (top_kind == TokenContextKind::TplText || top_kind == TokenContextKind::JSXChildren);
-  if (!raw_context) {
+  // Bytes that may start blanks, a comment or a NUL; any other byte starts the token.
+  static constexpr auto kMaySkip = [] {
+    std::array<bool, 256> t{};
+    for (int b : {0, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x2F}) t[b] = true;
+    for (int b = 0x80; b < 0x100; ++b) t[b] = true;
+    return t;
+  }();
+  if (!raw_context && cur_ < end_ && !kMaySkip[static_cast<unsigned char>(*cur_)]) {
+    start = cur_pos();
+  } else if (!raw_context) {
     for (;;) {
       if (auto s = skip_space(); !s) return std::unexpected(std::move(s.error()));
       // A NUL byte is an unexpected character that is reported and stepped over.
