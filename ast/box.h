@@ -28,6 +28,10 @@ struct WorkList {
   bool active = false;
 };
 WorkList& copy_work();
+template <typename T, typename = void>
+struct is_tagged_enum : std::false_type {};
+template <typename T>
+struct is_tagged_enum<T, std::void_t<typename T::Payloads>> : std::true_type {};
 WorkList& drop_work();
 // Runs every item of the list, including the ones that running items add.
 void drain(WorkList& w);
@@ -39,9 +43,13 @@ class Box {
   using element_type = T;
   Box() : p_(new T()) {}
   Box(T value) : p_(new T(std::move(value))) {}  // NOLINT: implicit by design, like the tree's literals
-  template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                                    !std::is_same_v<std::remove_cvref_t<U>, Box> &&
-                                                    !std::is_same_v<std::remove_cvref_t<U>, T>>>
+  // Converting construction only for tagged enums (a payload into its enum); node structs
+  // are aggregates and would otherwise accept almost anything through aggregate init. The
+  // conjunction stops at the first false test, before T needs to be complete.
+  template <typename U, typename = std::enable_if_t<std::conjunction_v<
+                            std::negation<std::is_same<std::remove_cvref_t<U>, Box>>,
+                            std::negation<std::is_same<std::remove_cvref_t<U>, T>>,
+                            detail::is_tagged_enum<T>, std::is_constructible<T, U&&>>>>
   Box(U&& value) : p_(new T(std::forward<U>(value))) {}
   static Box from_raw(T* p) { Box b(nullptr_tag{}); b.p_ = p; return b; }
 

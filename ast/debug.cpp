@@ -205,6 +205,10 @@ void fmt_debug(TsTypeOperatorOp v, DebugFormatter& f) { fmt_debug(operator_text(
 void fmt_debug(MetaPropName v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
 void fmt_debug(VarDeclKind v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
 void fmt_debug(TargetLanguage v, DebugFormatter& f) { f.write(target_language_name(v)); }
+void fmt_debug(MethodKind v, DebugFormatter& f) { f.write(variant_name(v)); }
+void fmt_debug(AccessModifier v, DebugFormatter& f) { f.write(variant_name(v)); }
+void fmt_debug(MappedTypeModifier v, DebugFormatter& f) { f.write(variant_name(v)); }
+void fmt_debug(TsKeywordKind v, DebugFormatter& f) { f.write(variant_name(v)); }
 
 // ---- nodes
 namespace {
@@ -222,10 +226,10 @@ void fmt_node(const T& v, DebugFormatter& f) {
 
 }  // namespace
 
-#define ZEK_STRUCT(Name) void fmt_debug(const Name& v, DebugFormatter& f) { fmt_node(v, f); }
+#define ZEK_STRUCT(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f) { fmt_node(v, f); }
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) ZEK_STRUCT(Name)
+#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

@@ -77,16 +77,21 @@ void fmt_debug(TsTypeOperatorOp v, DebugFormatter& f);
 void fmt_debug(MetaPropName v, DebugFormatter& f);
 void fmt_debug(VarDeclKind v, DebugFormatter& f);
 void fmt_debug(TargetLanguage v, DebugFormatter& f);
+// Fieldless enums print their variant name.
+void fmt_debug(MethodKind v, DebugFormatter& f);
+void fmt_debug(AccessModifier v, DebugFormatter& f);
+void fmt_debug(MappedTypeModifier v, DebugFormatter& f);
+void fmt_debug(TsKeywordKind v, DebugFormatter& f);
 
 // Number text of debug output (1.0, 1e16, 2.5e-7, NaN, inf) and escaped text form.
 std::string debug_number_text(double v);
 void write_escaped(std::string& out, std::string_view text, char quote);
 
 // Every node and enum of the description.
-#define ZEK_STRUCT(Name) void fmt_debug(const Name& v, DebugFormatter& f);
+#define ZEK_STRUCT(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) void fmt_debug(const Name& v, DebugFormatter& f);
+#define ZEK_ENUM(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f);
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

@@ -8,10 +8,10 @@
 
 namespace zek::ast {
 
-#define ZEK_STRUCT(Name) bool equals_ignoring_spans(const Name& a, const Name& b);
+#define ZEK_STRUCT(Name, ...) bool equals_ignoring_spans(const Name& a, const Name& b);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) bool equals_ignoring_spans(const Name& a, const Name& b);
+#define ZEK_ENUM(Name, ...) bool equals_ignoring_spans(const Name& a, const Name& b);
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

@@ -55,10 +55,10 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 }  // namespace detail
 
 // ---- pass 1: forward declarations and the kind enums of the tagged enums
-#define ZEK_STRUCT(Name) struct Name;
+#define ZEK_STRUCT(Name, ...) struct Name;
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) struct Name; enum class Name##Kind : uint8_t {
+#define ZEK_ENUM(Name, ...) struct Name; enum class Name##Kind : uint8_t {
 #define ZEK_VARIANT(Name, Variant, ...) Variant,
 #define ZEK_ENUM_END(Name) };
 #include "ast/nodes.def"
@@ -73,12 +73,12 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 // A tagged enum stores its payload in raw storage; `kind()` says which variant is live.
 // `is<T>()`, `as<T>()` and `get_if<T>()` take the payload type (it must name exactly one
 // variant); `visit(f)` calls f with the live payload.
-#define ZEK_STRUCT(Name) struct Name {
+#define ZEK_STRUCT(Name, ...) struct Name {
 #define ZEK_FIELD(Name, field, ...) __VA_ARGS__ field{};
 #define ZEK_STRUCT_END(Name)                                 \
   friend bool operator==(const Name&, const Name&);          \
   };
-#define ZEK_ENUM(Name)                     \
+#define ZEK_ENUM(Name, ...)                     \
   struct Name {                            \
     using Kind = Name##Kind;               \
     using Payloads = TypeList<void
@@ -126,20 +126,20 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 #undef ZEK_ENUM_END
 
 // ---- pass 3: visit of the tagged enums
-#define ZEK_STRUCT(Name)
+#define ZEK_STRUCT(Name, ...)
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
 #define ZEK_ENUM_VISIT(Name, CONST)                     \
   template <typename F>                                 \
   decltype(auto) Name::visit(F&& f) CONST {             \
     switch (kind_) {
-#define ZEK_ENUM(Name) ZEK_ENUM_VISIT(Name, )
+#define ZEK_ENUM(Name, ...) ZEK_ENUM_VISIT(Name, )
 #define ZEK_VARIANT(Name, Variant, ...) \
   case Kind::Variant: return f(as<__VA_ARGS__>());
 #define ZEK_ENUM_END(Name) } __builtin_unreachable(); }
 #include "ast/nodes.def"
 #undef ZEK_ENUM
-#define ZEK_ENUM(Name) ZEK_ENUM_VISIT(Name, const)
+#define ZEK_ENUM(Name, ...) ZEK_ENUM_VISIT(Name, const)
 #include "ast/nodes.def"
 #undef ZEK_ENUM_VISIT
 #undef ZEK_STRUCT

@@ -22,6 +22,20 @@ enum class MetaPropName : uint8_t { NewTarget, ImportMeta };
 enum class VarDeclKind : uint8_t { Var, Let, Const };
 enum class TargetLanguage : uint8_t { Kotlin, Swift, ArkTS, TypeScript, Cpp };
 
+// Fieldless enums of class members and types; their debug form is the variant name.
+enum class MethodKind : uint8_t { Method, Getter, Setter };
+// The name some passes use for the kind of a method member.
+using ClassMethodKind = MethodKind;
+// Absent (an empty optional) when no modifier is written, which differs from Public.
+enum class AccessModifier : uint8_t { Public, Protected, Private };
+// Absent (an empty optional) when no modifier is written, which differs from True.
+enum class MappedTypeModifier : uint8_t { True, Plus, Minus };
+enum class TsKeywordKind : uint8_t {
+  TsAnyKeyword, TsUnknownKeyword, TsNumberKeyword, TsObjectKeyword, TsBooleanKeyword,
+  TsBigIntKeyword, TsStringKeyword, TsSymbolKeyword, TsVoidKeyword, TsUndefinedKeyword,
+  TsNullKeyword, TsNeverKeyword, TsIntrinsicKeyword,
+};
+
 std::string_view operator_text(BinaryOperator op);
 std::string_view operator_text(AssignOperator op);
 std::string_view operator_text(UpdateOperator op);
@@ -30,5 +44,13 @@ std::string_view operator_text(TsTypeOperatorOp op);
 std::string_view operator_text(MetaPropName op);
 std::string_view operator_text(VarDeclKind op);
 std::string_view target_language_name(TargetLanguage t);
+
+// Variant names (the debug form) of the fieldless enums above.
+std::string_view variant_name(MethodKind v);
+std::string_view variant_name(AccessModifier v);
+std::string_view variant_name(MappedTypeModifier v);
+std::string_view variant_name(TsKeywordKind v);
+// The keyword a keyword type stands for ("any", "unknown", ...).
+std::string_view keyword_text(TsKeywordKind v);
 
 }  // namespace zek::ast

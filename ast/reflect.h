@@ -22,13 +22,20 @@ struct Field {
   std::string_view name;
 };
 
+namespace detail {
+// Field names that are C++ keywords carry a trailing underscore in C++ only.
+constexpr std::string_view field_name(std::string_view n) {
+  return !n.empty() && n.back() == '_' ? n.substr(0, n.size() - 1) : n;
+}
+}  // namespace detail
+
 template <typename T>
 struct NodeTraits {
   static constexpr bool is_struct = false;
   static constexpr bool is_enum = false;
 };
 
-#define ZEK_STRUCT(Name)                                        \
+#define ZEK_STRUCT(Name, ...)                                        \
   template <>                                                   \
   struct NodeTraits<Name> {                                     \
     static constexpr bool is_struct = true;                     \
@@ -36,9 +43,9 @@ struct NodeTraits {
     static constexpr std::string_view name = #Name;             \
     template <typename N, typename F>                           \
     static void for_each_field(N& n, F&& f) {
-#define ZEK_FIELD(Name, field, ...) f(Field<&Name::field>{#field}, n.field);
+#define ZEK_FIELD(Name, field, ...) f(Field<&Name::field>{detail::field_name(#field)}, n.field);
 #define ZEK_STRUCT_END(Name) } };
-#define ZEK_ENUM(Name)                                          \
+#define ZEK_ENUM(Name, ...)                                          \
   template <>                                                   \
   struct NodeTraits<Name> {                                     \
     static constexpr bool is_struct = false;                    \
@@ -56,13 +63,13 @@ struct NodeTraits {
 #undef ZEK_ENUM_END
 
 // Two nodes of one struct type, field by field.
-#define ZEK_STRUCT(Name)                                        \
+#define ZEK_STRUCT(Name, ...)                                        \
   template <typename F>                                         \
   void for_each_field2(const Name& a, const Name& b, F&& f) {
 #define ZEK_FIELD(Name, field, ...) \
-  if (!f(Field<&Name::field>{#field}, a.field, b.field)) return;
+  if (!f(Field<&Name::field>{detail::field_name(#field)}, a.field, b.field)) return;
 #define ZEK_STRUCT_END(Name) }
-#define ZEK_ENUM(Name)
+#define ZEK_ENUM(Name, ...)
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"
@@ -80,10 +87,10 @@ struct TypeTag {
 };
 template <typename F>
 void for_each_node_type(F&& f) {
-#define ZEK_STRUCT(Name) f(TypeTag<Name>{});
+#define ZEK_STRUCT(Name, ...) f(TypeTag<Name>{});
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name) f(TypeTag<Name>{});
+#define ZEK_ENUM(Name, ...) f(TypeTag<Name>{});
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

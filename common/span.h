@@ -3,6 +3,7 @@
 // concatenated space; 0 means "no position".
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace zek {
 
@@ -10,32 +11,60 @@ struct SourcePos {
   uint32_t value = 0;
   constexpr SourcePos() = default;
   constexpr explicit SourcePos(uint32_t v) : value(v) {}
+  // Positions from here up (2^32 - 65537 and above) are never given to source text; they
+  // mark synthetic nodes for printers and source maps.
+  static constexpr uint32_t kReservedStart = 0xFFFEFFFFu;
   constexpr bool is_dummy() const { return value == 0; }
+  constexpr bool is_reserved() const { return value >= kReservedStart; }
   friend constexpr bool operator==(SourcePos, SourcePos) = default;
   friend constexpr auto operator<=>(SourcePos, SourcePos) = default;
   constexpr SourcePos operator+(uint32_t n) const { return SourcePos(value + n); }
   constexpr SourcePos operator-(uint32_t n) const { return SourcePos(value - n); }
 };
 
-// A hygiene context: an index into the per-thread hygiene tables (common/hygiene.h).
-// Context 0 is the empty (root) context.
-struct HygieneContext {
-  uint32_t id = 0;
-  constexpr HygieneContext() = default;
-  constexpr explicit HygieneContext(uint32_t v) : id(v) {}
-  static constexpr HygieneContext empty() { return HygieneContext(); }
-  friend constexpr bool operator==(HygieneContext, HygieneContext) = default;
-  template <typename H>
-  friend H AbslHashValue(H h, HygieneContext c) { return H::combine(std::move(h), c.id); }
-};
-
-// A hygiene mark; mark 0 is the root mark.
+// A hygiene mark; mark 0 is the root mark. Marks form a tree through their parents.
+// The operations below work on the hygiene globals installed on the calling thread
+// (common/hygiene.h); without installed globals they throw InternalError.
 struct HygieneMark {
   uint32_t id = 0;
   constexpr HygieneMark() = default;
   constexpr explicit HygieneMark(uint32_t v) : id(v) {}
   static constexpr HygieneMark root() { return HygieneMark(); }
+  constexpr bool is_root() const { return id == 0; }
   friend constexpr bool operator==(HygieneMark, HygieneMark) = default;
+  template <typename H>
+  friend H AbslHashValue(H h, HygieneMark m) { return H::combine(std::move(h), m.id); }
+
+  // A new mark whose parent is `parent`.
+  static HygieneMark fresh(HygieneMark parent = root());
+  // The parent mark (the root mark's parent is the root mark).
+  HygieneMark parent() const;
+  // True when `ancestor` lies on this mark's chain of parents, this mark included; every
+  // mark descends from the root mark.
+  bool is_descendant_of(HygieneMark ancestor) const;
+};
+
+// A hygiene context: an index into the hygiene tables. Context 0 is the empty context; every
+// other context is a parent context with one mark applied on top (its outer mark).
+struct HygieneContext {
+  uint32_t id = 0;
+  constexpr HygieneContext() = default;
+  constexpr explicit HygieneContext(uint32_t v) : id(v) {}
+  static constexpr HygieneContext empty() { return HygieneContext(); }
+  constexpr bool is_empty() const { return id == 0; }
+  friend constexpr bool operator==(HygieneContext, HygieneContext) = default;
+  template <typename H>
+  friend H AbslHashValue(H h, HygieneContext c) { return H::combine(std::move(h), c.id); }
+
+  // This context with `mark` applied. Applying the same mark to the same context always
+  // gives the same context. Applying the root mark is an internal error.
+  HygieneContext apply_mark(HygieneMark mark) const;
+  // The mark applied last; the root mark for the empty context.
+  HygieneMark outer() const;
+  // The context before the outer mark was applied; the empty context stays empty.
+  HygieneContext parent() const;
+  // Removes the outer mark from this context and returns it (the root mark when empty).
+  HygieneMark remove_mark();
 };
 
 struct SourceSpan {

@@ -1,0 +1,73 @@
+#pragma once
+// Hygiene data: the tables behind HygieneMark and HygieneContext (common/span.h).
+//
+// One HygieneGlobals store belongs to a platform environment (or a bundler) and may be
+// shared by several threads; it serialises its own updates. A thread makes a store current
+// with HygieneGlobals::Scope around every parse, pass pipeline, print and bundler job; the
+// mark and context operations of span.h use the current store.
+#include <cstdint>
+#include <shared_mutex>
+#include <utility>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "common/scoped.h"
+#include "common/span.h"
+
+namespace zek {
+
+class HygieneGlobals {
+ public:
+  HygieneGlobals();
+  HygieneGlobals(const HygieneGlobals&) = delete;
+  HygieneGlobals& operator=(const HygieneGlobals&) = delete;
+
+  HygieneMark fresh_mark(HygieneMark parent);
+  HygieneMark mark_parent(HygieneMark mark) const;
+  bool is_descendant_of(HygieneMark mark, HygieneMark ancestor) const;
+
+  HygieneContext apply_mark(HygieneContext ctxt, HygieneMark mark);
+  HygieneMark outer_mark(HygieneContext ctxt) const;
+  HygieneContext parent_context(HygieneContext ctxt) const;
+  // The marks of a context, the first applied first.
+  std::vector<HygieneMark> marks(HygieneContext ctxt) const;
+
+  // Counts, root mark and empty context included; for tests and diagnostics of the tables.
+  size_t mark_count() const;
+  size_t context_count() const;
+
+  // The store installed on this thread, or null.
+  static HygieneGlobals* current() { return Slot::current(); }
+  // The store installed on this thread; an internal error when there is none.
+  static HygieneGlobals& expect_current();
+
+  // Installs a store on this thread for the guard's lifetime, restoring the previous one
+  // (also when an exception leaves the scope).
+  class Scope {
+   public:
+    explicit Scope(HygieneGlobals& globals) : guard_(&globals) {}
+   private:
+    typename ScopedThreadValue<HygieneGlobals>::Guard guard_;
+  };
+
+ private:
+  using Slot = ScopedThreadValue<HygieneGlobals>;
+  struct MarkData {
+    HygieneMark parent;
+  };
+  struct ContextData {
+    HygieneMark outer;
+    HygieneContext parent;
+  };
+  void check_mark(HygieneMark mark) const;    // caller holds the lock
+  void check_context(HygieneContext c) const;  // caller holds the lock
+
+  mutable std::shared_mutex mu_;
+  std::vector<MarkData> marks_;
+  std::vector<ContextData> contexts_;
+  // (context id << 32 | mark id) -> the context with that mark applied
+  absl::flat_hash_map<uint64_t, uint32_t> applied_;
+};
+
+}  // namespace zek

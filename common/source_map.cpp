@@ -1,0 +1,221 @@
+#include "common/source_map.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include <unicode/uchar.h>
+
+#include "common/utf8.h"
+
+namespace zek {
+
+// ---------------------------------------------------------------------------------------
+// SourceName
+
+std::string SourceName::display() const {
+  switch (kind_) {
+    case Kind::Real: {
+      std::string out;
+      out.reserve(text_.size());
+      size_t i = 0;
+      while (i < text_.size()) {
+        size_t at = i;
+        char32_t c = utf8::decode(text_, i);
+        if (c == utf8::kReplacement && !(i - at == 3 && text_.compare(at, 3, "\xEF\xBF\xBD") == 0)) {
+          utf8::append(out, utf8::kReplacement);
+        } else {
+          out.append(text_, at, i - at);
+        }
+      }
+      return out;
+    }
+    case Kind::Custom: return text_;
+    case Kind::Anon: return "<anon>";
+  }
+  return text_;
+}
+
+std::optional<std::string> SourceName::diagnostic_name() const {
+  if (kind_ == Kind::Anon) return std::nullopt;
+  return display();
+}
+
+// ---------------------------------------------------------------------------------------
+// SourceFile
+
+SourceFile::SourceFile(SourceName name, std::string text, SourcePos start)
+    : name_(std::move(name)), text_(std::move(text)), start_(start) {
+  lines_.push_back(start_);
+  const size_t n = text_.size();
+  size_t i = 0;
+  while (i < n) {
+    auto b = static_cast<unsigned char>(text_[i]);
+    if (b < 0x80) {
+      ++i;
+      if (b == '\n') lines_.push_back(SourcePos(start_.value + static_cast<uint32_t>(i)));
+      continue;
+    }
+    size_t at = i;
+    utf8::decode(text_, i);
+    // A malformed byte decodes over one byte and is not a multi-byte character.
+    if (size_t len = i - at; len > 1)
+      multibyte_.push_back(MultiByteChar{SourcePos(start_.value + static_cast<uint32_t>(at)), static_cast<uint8_t>(len)});
+  }
+}
+
+std::optional<size_t> SourceFile::line_index(SourcePos pos) const {
+  if (!contains(pos)) return std::nullopt;
+  auto it = std::upper_bound(lines_.begin(), lines_.end(), pos);
+  return static_cast<size_t>(it - lines_.begin()) - 1;
+}
+
+std::optional<std::pair<SourcePos, SourcePos>> SourceFile::line_bounds(size_t index) const {
+  if (index >= lines_.size()) return std::nullopt;
+  SourcePos lo = lines_[index];
+  SourcePos hi = index + 1 < lines_.size() ? lines_[index + 1] - 1 : end_pos();
+  return std::pair{lo, hi};
+}
+
+std::optional<std::string_view> SourceFile::line_text(size_t index) const {
+  auto bounds = line_bounds(index);
+  if (!bounds) return std::nullopt;
+  std::string_view line = *text_between(bounds->first, bounds->second);
+  if (index + 1 < lines_.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::optional<std::string_view> SourceFile::text_between(SourcePos lo, SourcePos hi) const {
+  if (lo > hi || !contains(lo) || !contains(hi)) return std::nullopt;
+  return std::string_view(text_).substr(lo.value - start_.value, hi.value - lo.value);
+}
+
+// ---------------------------------------------------------------------------------------
+// Display width
+
+uint32_t char_display_width(char32_t c) {
+  if (c == '\t') return 4;
+  if (c < 0x20 || c == 0x7F) return 0;
+  if (c < 0x7F) return 1;
+  if (c == 0xAD) return 1;
+  if (c >= 0x1160 && c <= 0x11FF) return 0;
+  auto cp = static_cast<UChar32>(c);
+  switch (u_charType(cp)) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_FORMAT_CHAR:
+    case U_CONTROL_CHAR:
+      return 0;
+    default:
+      break;
+  }
+  int eaw = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);
+  if (eaw == U_EA_WIDE || eaw == U_EA_FULLWIDTH) return 2;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// SourceFileMap
+
+std::string_view source_map_error_text(SourceMapError e) {
+  switch (e) {
+    case SourceMapError::PositionSpaceExhausted:
+      return "the source file does not fit into the source map's position space";
+  }
+  return "source map error";
+}
+
+std::expected<SourceFileRef, SourceMapError> SourceFileMap::new_source_file(SourceName name, std::string text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  std::unique_lock lock(mu_);
+  const uint64_t start = next_start_;
+  const uint64_t end = start + text.size();
+  if (end >= kReservedPosStart) return std::unexpected(SourceMapError::PositionSpaceExhausted);
+  auto file = std::make_shared<const SourceFile>(std::move(name), std::move(text),
+                                                 SourcePos(static_cast<uint32_t>(start)));
+  files_.push_back(file);
+  next_start_ = static_cast<uint32_t>(end + 1);
+  return file;
+}
+
+std::expected<SourceFileRef, std::string> SourceFileMap::load_file(const std::string& path) {
+  if (!loader_) return std::unexpected(std::string("no file loader for ") + path);
+  auto text = loader_->read_file(path);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto file = new_source_file(SourceName::real(path), std::move(*text));
+  if (!file) return std::unexpected(std::string(source_map_error_text(file.error())));
+  return *file;
+}
+
+SourceFileMap::SourceFileMap(std::unique_ptr<FileLoader> loader, uint32_t first_start)
+    : loader_(std::move(loader)), next_start_(first_start == 0 ? 1 : first_start) {}
+
+SourceFileRef SourceFileMap::lookup_source_file(SourcePos pos) const {
+  if (pos.is_dummy()) return nullptr;
+  std::shared_lock lock(mu_);
+  auto it = std::upper_bound(files_.begin(), files_.end(), pos,
+                             [](SourcePos p, const SourceFileRef& f) { return p < f->start_pos(); });
+  if (it == files_.begin()) return nullptr;
+  const SourceFileRef& f = *(it - 1);
+  return f->contains(pos) ? f : nullptr;
+}
+
+std::optional<std::pair<SourceFileRef, uint32_t>> SourceFileMap::lookup_line(SourcePos pos) const {
+  SourceFileRef f = lookup_source_file(pos);
+  if (!f) return std::nullopt;
+  auto idx = f->line_index(pos);
+  if (!idx) return std::nullopt;
+  return std::pair{std::move(f), static_cast<uint32_t>(*idx + 1)};
+}
+
+std::optional<SourceLoc> SourceFileMap::lookup_char_pos(SourcePos pos) const {
+  SourceFileRef f = lookup_source_file(pos);
+  if (!f) return std::nullopt;
+  size_t idx = *f->line_index(pos);
+  SourcePos line_start = f->line_starts()[idx];
+  SourceLoc loc;
+  loc.line = static_cast<uint32_t>(idx + 1);
+  loc.col_byte = pos.value - line_start.value;
+  std::string_view text = f->text();
+  size_t i = line_start.value - f->start_pos().value;
+  const size_t stop = pos.value - f->start_pos().value;
+  uint32_t excess = 0;
+  while (i < stop) {
+    size_t at = i;
+    char32_t c = utf8::decode(text, i);
+    ++loc.col;
+    loc.col_display += char_display_width(c);
+    // A character that straddles pos (pos inside its bytes) counts its bytes before pos as
+    // units, so the UTF-16 column never exceeds the byte column nor wraps below zero.
+    size_t len = i - at;
+    if (len > 1 && i <= stop) excess += len == 4 ? 2 : static_cast<uint32_t>(len - 1);
+  }
+  loc.col_utf16 = loc.col_byte - excess;
+  loc.file = std::move(f);
+  return loc;
+}
+
+std::optional<SpanText> SourceFileMap::span_to_snippet(SourceSpan span) const {
+  if (span.is_dummy()) return std::nullopt;
+  SourceFileRef f = lookup_source_file(span.lo);
+  if (!f || !f->contains(span.hi)) return std::nullopt;
+  auto text = f->text_between(span.lo, span.hi);
+  if (!text) return std::nullopt;
+  return SpanText{std::move(f), *text};
+}
+
+std::vector<SourceFileRef> SourceFileMap::files() const {
+  std::shared_lock lock(mu_);
+  return files_;
+}
+
+size_t SourceFileMap::file_count() const {
+  std::shared_lock lock(mu_);
+  return files_.size();
+}
+
+SourcePos SourceFileMap::next_start_pos() const {
+  std::shared_lock lock(mu_);
+  return SourcePos(next_start_);
+}
+
+}  // namespace zek

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <absl/hash/hash.h>
+
+#include "common/atom.h"
+#include "common/shared_text.h"
+
+namespace zek {
+namespace {
+
+TEST(Atom, KindsByText) {
+  struct Case {
+    std::string text;
+    Atom::Kind kind;
+  };
+  const Case cases[] = {
+      {"", Atom::Kind::Inline},
+      {"x", Atom::Kind::Inline},
+      {"abcdefg", Atom::Kind::Inline},                 // 7 bytes: the inline limit
+      {"if", Atom::Kind::Static},                      // short static words stay static
+      {"constructor", Atom::Kind::Static},
+      {"instanceof", Atom::Kind::Static},
+      {"abcdefgh", Atom::Kind::Dynamic},               // 8 bytes, not a static word
+      {"some_long_user_identifier", Atom::Kind::Dynamic},
+      {std::string("a\0b", 3), Atom::Kind::Inline},    // embedded NUL is ordinary text
+      {"\xC3\xA9t\xC3\xA9", Atom::Kind::Inline},        // UTF-8, 6 bytes
+  };
+  for (const auto& c : cases) {
+    Atom a(c.text);
+    EXPECT_EQ(a.kind(), c.kind) << c.text;
+    EXPECT_EQ(a.str(), c.text);
+  }
+}
+
+TEST(Atom, IdentityByWord) {
+  const char* texts[] = {"a", "abcdefg", "constructor", "a_dynamic_identifier_name"};
+  for (const char* t : texts) {
+    Atom a(t);
+    Atom b{std::string(t)};
+    EXPECT_EQ(a, b) << t;
+    EXPECT_EQ(a.word(), b.word()) << t;
+    EXPECT_EQ(absl::HashOf(a), absl::HashOf(b)) << t;
+    EXPECT_EQ(std::hash<Atom>()(a), std::hash<Atom>()(b)) << t;
+  }
+  EXPECT_NE(Atom("abcdefgh1"), Atom("abcdefgh2"));
+  EXPECT_NE(Atom("ab"), Atom("abc"));
+  // Inline texts that differ only after the first bytes, or in length with NULs.
+  EXPECT_NE(Atom(std::string("a\0", 2)), Atom("a"));
+  EXPECT_TRUE(Atom().empty());
+  EXPECT_EQ(Atom(), Atom(""));
+}
+
+TEST(Atom, DynamicRefCountsAndRelease) {
+  const std::string text = "ref_counted_atom_text_for_test";
+  const size_t before = dynamic_atom_count();
+  {
+    Atom a(text);
+    EXPECT_EQ(a.dynamic_ref_count(), 1u);
+    EXPECT_EQ(dynamic_atom_count(), before + 1);
+    Atom b = a;
+    EXPECT_EQ(a.dynamic_ref_count(), 2u);
+    Atom c(text);  // interning the same text shares the entry
+    EXPECT_EQ(a.dynamic_ref_count(), 3u);
+    Atom d = std::move(b);
+    EXPECT_EQ(a.dynamic_ref_count(), 3u);
+    EXPECT_TRUE(b.empty());
+    c = Atom("other");  // assignment releases the old entry
+    EXPECT_EQ(a.dynamic_ref_count(), 2u);
+    d = d;  // self-assignment keeps the count
+    EXPECT_EQ(a.dynamic_ref_count(), 2u);
+  }
+  EXPECT_EQ(dynamic_atom_count(), before);
+  // Static and inline atoms are not counted.
+  EXPECT_EQ(Atom("x").dynamic_ref_count(), 0u);
+  EXPECT_EQ(Atom("constructor").dynamic_ref_count(), 0u);
+}
+
+TEST(Atom, ConcurrentInterningAgrees) {
+  constexpr int kThreads = 6;
+  constexpr int kNames = 200;
+  constexpr int kRounds = 20;
+  const size_t before = dynamic_atom_count();
+  std::vector<std::vector<uint64_t>> words(kThreads, std::vector<uint64_t>(kNames));
+  std::vector<Atom> keep(kNames);  // one long-lived reference per name, set by thread 0
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        for (int i = 0; i < kNames; ++i) {
+          Atom a("concurrent_name_" + std::to_string(i));
+          Atom copy = a;  // retain and release racing with other threads' interning
+          if (r == kRounds - 1) {
+            words[t][i] = a.word();
+            if (t == 0) keep[i] = a;
+          }
+        }
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int i = 0; i < kNames; ++i) {
+    EXPECT_EQ(keep[i].str(), "concurrent_name_" + std::to_string(i));
+    EXPECT_EQ(keep[i].dynamic_ref_count(), 1u);
+  }
+  // Entries may be freed and re-made between rounds, but while thread 0 kept its atoms no
+  // two names share an entry.
+  EXPECT_EQ(dynamic_atom_count(), before + kNames);
+  keep.clear();
+  EXPECT_EQ(dynamic_atom_count(), before);
+}
+
+TEST(SharedText, SharingAndEquality) {
+  SharedText a(std::string_view("raw text"));
+  SharedText b = a;
+  EXPECT_TRUE(a.same_object(b));
+  EXPECT_EQ(a.ref_count(), 2u);
+  SharedText c(std::string_view("raw text"));
+  EXPECT_FALSE(a.same_object(c));
+  EXPECT_EQ(a, c);  // content equality
+  EXPECT_NE(a, SharedText(std::string_view("raw tex")));
+  EXPECT_EQ(a, std::string_view("raw text"));
+  SharedText d = std::move(b);
+  EXPECT_EQ(a.ref_count(), 2u);
+  EXPECT_TRUE(b.str().empty());
+  d = c;
+  EXPECT_EQ(a.ref_count(), 1u);
+  EXPECT_EQ(c.ref_count(), 2u);
+  SharedText e;
+  EXPECT_TRUE(e.empty());
+  EXPECT_EQ(e, SharedText(std::string_view()));
+  std::string with_nul("a\0b", 3);
+  EXPECT_EQ(SharedText(with_nul).size(), 3u);
+}
+
+}  // namespace
+}  // namespace zek

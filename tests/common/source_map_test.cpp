@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include "common/source_map.h"
+
+namespace zek {
+namespace {
+
+SourceFileRef add(SourceFileMap& map, std::string name, std::string text) {
+  auto f = map.new_source_file(SourceName::real(std::move(name)), std::move(text));
+  EXPECT_TRUE(f.has_value());
+  return f.value_or(nullptr);
+}
+
+TEST(SourceFileMap, PositionsOfConsecutiveFiles) {
+  SourceFileMap map;
+  EXPECT_EQ(map.next_start_pos(), SourcePos(1));
+  auto a = add(map, "a.zek", "abc");   // 1..4
+  auto b = add(map, "b.zek", "");      // 5
+  auto c = add(map, "c.zek", "xy\n");  // 6..9
+  EXPECT_EQ(a->start_pos(), SourcePos(1));
+  EXPECT_EQ(a->end_pos(), SourcePos(4));
+  EXPECT_EQ(b->start_pos(), SourcePos(5));
+  EXPECT_EQ(b->end_pos(), SourcePos(5));
+  EXPECT_EQ(c->start_pos(), SourcePos(6));
+  EXPECT_EQ(map.next_start_pos(), SourcePos(10));
+  EXPECT_EQ(map.file_count(), 3u);
+
+  const std::pair<uint32_t, const SourceFile*> lookups[] = {
+      {0, nullptr}, {1, a.get()}, {3, a.get()}, {4, a.get()}, {5, b.get()},
+      {6, c.get()}, {9, c.get()}, {10, nullptr}, {0xFFFFFFFFu, nullptr},
+  };
+  for (auto [pos, file] : lookups) EXPECT_EQ(map.lookup_source_file(SourcePos(pos)).get(), file) << pos;
+}
+
+TEST(SourceFileMap, LineAndColumnLookups) {
+  SourceFileMap map;
+  // Lines: "ab" | "\tc\r" (CRLF) | "" | "\xE4\xB8\xAD\xF0\x9F\x98\x80z" (wide CJK, 4-byte emoji) | "e\xCC\x81x"
+  std::string text = "ab\n\tc\r\n\n\xE4\xB8\xAD\xF0\x9F\x98\x80z\ne\xCC\x81x";
+  auto f = add(map, "f.zek", text);
+  ASSERT_EQ(f->line_count(), 5u);
+  uint32_t s = f->start_pos().value;
+  struct Case {
+    uint32_t offset, line, col, col_display, col_byte, col_utf16;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 0, 0, 0},     // file start
+      {2, 1, 2, 2, 2, 2},     // the line feed belongs to its line
+      {3, 2, 0, 0, 0, 0},     // after "\n"
+      {4, 2, 1, 4, 1, 1},     // after a tab: display 4
+      {6, 2, 3, 5, 3, 3},     // the "\n" of "\r\n": the CR counts 0 display
+      {7, 3, 0, 0, 0, 0},     // empty line
+      {8, 4, 0, 0, 0, 0},
+      {11, 4, 1, 2, 3, 1},    // after a 3-byte wide character
+      {15, 4, 2, 4, 7, 3},    // after a 4-byte character: two UTF-16 units
+      {17, 5, 0, 0, 0, 0},
+      {20, 5, 2, 1, 3, 2},    // after e and a combining acute accent (zero width)
+      {21, 5, 3, 2, 4, 3},    // end of file
+  };
+  for (const auto& c : cases) {
+    auto loc = map.lookup_char_pos(SourcePos(s + c.offset));
+    ASSERT_TRUE(loc) << c.offset;
+    EXPECT_EQ(loc->file, f);
+    EXPECT_EQ(loc->line, c.line) << c.offset;
+    EXPECT_EQ(loc->col, c.col) << c.offset;
+    EXPECT_EQ(loc->col_display, c.col_display) << c.offset;
+    EXPECT_EQ(loc->col_byte, c.col_byte) << c.offset;
+    EXPECT_EQ(loc->col_utf16, c.col_utf16) << c.offset;
+    auto line = map.lookup_line(SourcePos(s + c.offset));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->second, c.line);
+  }
+  EXPECT_FALSE(map.lookup_char_pos(SourcePos(0)));
+  EXPECT_FALSE(map.lookup_char_pos(SourcePos(s + 22)));
+  EXPECT_FALSE(map.lookup_line(SourcePos(0)));
+
+  EXPECT_EQ(f->line_text(0), "ab");
+  EXPECT_EQ(f->line_text(1), "\tc");  // carriage return before the line feed dropped
+  EXPECT_EQ(f->line_text(2), "");
+  EXPECT_EQ(f->line_text(4), "e\xCC\x81x");
+  EXPECT_FALSE(f->line_text(5));
+  auto bounds = f->line_bounds(1);
+  ASSERT_TRUE(bounds);
+  EXPECT_EQ(bounds->first, SourcePos(s + 3));
+  EXPECT_EQ(bounds->second, SourcePos(s + 6));
+  EXPECT_EQ(f->line_bounds(4)->second, f->end_pos());
+
+  ASSERT_EQ(f->multibyte_chars().size(), 3u);
+  EXPECT_EQ(f->multibyte_chars()[0], (MultiByteChar{SourcePos(s + 8), 3}));
+  EXPECT_EQ(f->multibyte_chars()[1], (MultiByteChar{SourcePos(s + 11), 4}));
+  EXPECT_EQ(f->multibyte_chars()[2], (MultiByteChar{SourcePos(s + 18), 2}));
+}
+
+TEST(SourceFileMap, LoneCarriageReturnIsNotALineBreak) {
+  SourceFileMap map;
+  auto f = add(map, "cr.zek", "a\rb\n\nc");
+  EXPECT_EQ(f->line_count(), 3u);
+  EXPECT_EQ(map.lookup_char_pos(SourcePos(f->start_pos().value + 2))->line, 1u);
+  // A file ending in a line feed has an empty last line.
+  auto g = add(map, "nl.zek", "x\n");
+  EXPECT_EQ(g->line_count(), 2u);
+  EXPECT_EQ(map.lookup_char_pos(g->end_pos())->line, 2u);
+}
+
+TEST(SourceFileMap, MalformedBytesCountOneColumnEach) {
+  SourceFileMap map;
+  auto f = add(map, "bad.zek", "\xFF\xC3x");
+  EXPECT_TRUE(f->multibyte_chars().empty());
+  auto loc = map.lookup_char_pos(f->end_pos());
+  EXPECT_EQ(loc->col, 3u);
+  EXPECT_EQ(loc->col_display, 3u);
+  EXPECT_EQ(loc->col_utf16, 3u);
+}
+
+TEST(SourceFileMap, PositionInsideACharacter) {
+  SourceFileMap map;
+  auto f = add(map, "mid.zek", "\xF0\x9F\x98\x80");
+  auto loc = map.lookup_char_pos(f->start_pos() + 1);
+  ASSERT_TRUE(loc);
+  EXPECT_EQ(loc->col_byte, 1u);
+  EXPECT_LE(loc->col_utf16, loc->col_byte);
+  EXPECT_EQ(map.lookup_char_pos(f->end_pos())->col_utf16, 2u);
+}
+
+TEST(SourceFileMap, ByteOrderMarkIsDropped) {
+  SourceFileMap map;
+  auto f = add(map, "bom.zek", "\xEF\xBB\xBFlet");
+  EXPECT_EQ(f->text(), "let");
+  EXPECT_EQ(f->end_pos(), SourcePos(4));
+}
+
+TEST(SourceFileMap, SpanToSnippet) {
+  SourceFileMap map;
+  auto a = add(map, "a.zek", "let x = 1;");
+  auto b = add(map, "b.zek", "foo");
+  uint32_t s = a->start_pos().value;
+  struct Case {
+    SourceSpan span;
+    std::optional<std::string_view> text;
+  };
+  const Case cases[] = {
+      {SourceSpan::from(s + 4, s + 5), "x"},
+      {SourceSpan::from(s, s + 10), "let x = 1;"},
+      {SourceSpan::from(s + 3, s + 3), ""},
+      {SourceSpan::from(s + 10, s + 10), ""},  // end of file
+      {SourceSpan::dummy(), std::nullopt},
+      {SourceSpan::from(s + 8, b->start_pos().value + 1), std::nullopt},  // across files
+      {SourceSpan::from(b->start_pos().value, b->end_pos().value), "foo"},
+      {SourceSpan::from(b->end_pos().value + 1, b->end_pos().value + 2), std::nullopt},
+      {SourceSpan::from(0xFFFEFFFFu, 0xFFFEFFFFu), std::nullopt},  // synthetic
+  };
+  for (const auto& c : cases) {
+    auto snippet = map.span_to_snippet(c.span);
+    ASSERT_EQ(snippet.has_value(), c.text.has_value()) << c.span.lo.value << ".." << c.span.hi.value;
+    if (snippet) {
+      EXPECT_EQ(snippet->text, *c.text);
+    }
+  }
+}
+
+TEST(SourceFileMap, PositionSpaceNeverWraps) {
+  constexpr uint32_t kReserved = SourceFileMap::kReservedPosStart;
+  EXPECT_TRUE(SourcePos(kReserved).is_reserved());
+  EXPECT_TRUE(SourcePos(0xFFFFFFFFu).is_reserved());
+  EXPECT_FALSE(SourcePos(kReserved - 1).is_reserved());
+  SourceFileMap map(nullptr, kReserved - 10);
+  // 9 bytes end at kReserved - 1: the last position that may be handed out.
+  auto f = map.new_source_file(SourceName::anon(), "123456789");
+  ASSERT_TRUE(f);
+  EXPECT_EQ((*f)->end_pos(), SourcePos(kReserved - 1));
+  EXPECT_EQ(map.next_start_pos(), SourcePos(kReserved));
+  // Even an empty file would sit on a reserved position.
+  auto g = map.new_source_file(SourceName::anon(), "");
+  ASSERT_FALSE(g);
+  EXPECT_EQ(g.error(), SourceMapError::PositionSpaceExhausted);
+  EXPECT_EQ(map.file_count(), 1u);
+
+  SourceFileMap near_end(nullptr, kReserved - 5);
+  auto too_long = near_end.new_source_file(SourceName::anon(), std::string(5, 'x'));
+  EXPECT_FALSE(too_long);
+  EXPECT_EQ(near_end.next_start_pos(), SourcePos(kReserved - 5));  // a failure changes nothing
+  EXPECT_TRUE(near_end.new_source_file(SourceName::anon(), std::string(4, 'x')));
+}
+
+TEST(SourceName, DisplayAndDiagnosticName) {
+  struct Case {
+    SourceName name;
+    std::string display;
+    std::optional<std::string> diagnostic;
+  };
+  const Case cases[] = {
+      {SourceName::real("/a/b.zek"), "/a/b.zek", "/a/b.zek"},
+      {SourceName::real("/a/\xFF.zek"), "/a/\xEF\xBF\xBD.zek", "/a/\xEF\xBF\xBD.zek"},
+      {SourceName::real("/a/\xEF\xBF\xBD"), "/a/\xEF\xBF\xBD", "/a/\xEF\xBF\xBD"},
+      {SourceName::custom("$name"), "$name", "$name"},
+      {SourceName::anon(), "<anon>", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.name.display(), c.display);
+    EXPECT_EQ(c.name.diagnostic_name(), c.diagnostic);
+  }
+  EXPECT_NE(SourceName::real("x"), SourceName::custom("x"));
+  EXPECT_EQ(SourceName(), SourceName::anon());
+}
+
+TEST(CharDisplayWidth, Table) {
+  const std::pair<char32_t, uint32_t> cases[] = {
+      {U'a', 1}, {U'\t', 4}, {U'\r', 0}, {0x7F, 0}, {0x0301, 0} /* combining acute */,
+      {0x200B, 0} /* zero-width space */, {0x00AD, 1} /* soft hyphen */, {0x4E2D, 2} /* CJK */,
+      {0xFF21, 2} /* full-width A */, {0x1F600, 2} /* emoji */, {0x00E9, 1}, {0x1160, 0},
+  };
+  for (auto [c, w] : cases) EXPECT_EQ(char_display_width(c), w) << std::hex << static_cast<uint32_t>(c);
+}
+
+class MemoryLoader : public FileLoader {
+ public:
+  explicit MemoryLoader(std::map<std::string, std::string> files) : files_(std::move(files)) {}
+  bool file_exists(const std::string& path) const override { return files_.contains(path); }
+  std::optional<std::string> abs_path(const std::string& path) const override { return path; }
+  std::expected<std::string, std::string> read_file(const std::string& path) const override {
+    auto it = files_.find(path);
+    if (it == files_.end()) return std::unexpected("cannot read " + path);
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+TEST(SourceFileMap, LoadFileThroughLoader) {
+  SourceFileMap map(std::make_unique<MemoryLoader>(std::map<std::string, std::string>{{"/m.zek", "a\nb"}}));
+  auto f = map.load_file("/m.zek");
+  ASSERT_TRUE(f);
+  EXPECT_EQ((*f)->name(), SourceName::real("/m.zek"));
+  EXPECT_EQ((*f)->line_count(), 2u);
+  auto missing = map.load_file("/none.zek");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "cannot read /none.zek");
+  SourceFileMap no_loader;
+  EXPECT_FALSE(no_loader.load_file("/m.zek"));
+}
+
+TEST(SourceFileMap, ConcurrentRegistrationAndLookup) {
+  SourceFileMap map;
+  constexpr int kThreads = 4;
+  constexpr int kFiles = 200;
+  std::vector<std::thread> threads;
+  std::vector<std::vector<SourceFileRef>> added(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kFiles; ++i) {
+        std::string text = "t" + std::to_string(t) + "\nfile " + std::to_string(i);
+        auto f = map.new_source_file(SourceName::custom(std::to_string(t) + "/" + std::to_string(i)), text);
+        ASSERT_TRUE(f);
+        added[t].push_back(*f);
+        // Lookups of files registered so far, concurrently with other threads adding.
+        auto& probe = added[t][i / 2];
+        auto loc = map.lookup_char_pos(probe->start_pos() + 3);
+        ASSERT_TRUE(loc);
+        EXPECT_EQ(loc->file, probe);
+        EXPECT_EQ(loc->line, 2u);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  auto files = map.files();
+  ASSERT_EQ(files.size(), size_t{kThreads * kFiles});
+  for (size_t i = 1; i < files.size(); ++i)
+    EXPECT_EQ(files[i]->start_pos().value, files[i - 1]->end_pos().value + 1);
+}
+
+}  // namespace
+}  // namespace zek

@@ -1,0 +1,159 @@
+// The default walks of all three visitor interfaces, generated from the node description.
+// A struct's children are walked in field order (spans included) unless visit/walk_order.h
+// gives the node its own order; an enum walks its live variant; lists walk their elements
+// in order; optional children walk when present. Leaves (names, texts, numbers, flags,
+// operators) are never handed to a visitor.
+#include <type_traits>
+
+#include "ast/reflect.h"
+#include "visit/visitors.h"
+#include "visit/walk_order.h"
+
+namespace zek::visit {
+namespace {
+
+// ---- method dispatch: the visitor method of a node or container type
+#define ZEK_STRUCT(Name, snake)                                                 \
+  [[maybe_unused]] inline void call(VisitMut& v, Name& n) { v.visit_mut_##snake(n); } \
+  [[maybe_unused]] inline void call(Visit& v, const Name& n) { v.visit_##snake(n); }  \
+  [[maybe_unused]] inline Name call(Fold& v, Name&& n) { return v.fold_##snake(std::move(n)); }
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#undef ZEK_STRUCT
+#undef ZEK_ENUM
+#undef ZEK_CONTAINER
+inline void call(VisitMut& v, SourceSpan& n) { v.visit_mut_span(n); }
+inline void call(Visit& v, const SourceSpan& n) { v.visit_span(n); }
+inline SourceSpan call(Fold& v, SourceSpan&& n) { return v.fold_span(n); }
+
+template <typename V, typename T>
+concept Callable = requires(V& v, T& n) { call(v, n); };
+template <typename T>
+concept Folds = requires(Fold& v, T&& n) { call(v, std::move(n)); };
+
+template <typename T>
+struct is_node_container : std::false_type {};
+template <typename T>
+struct is_node_container<std::vector<T>> : std::true_type {};
+template <typename T>
+struct is_node_container<std::optional<T>> : std::true_type {};
+
+// Whether a field type holds anything a visitor can see.
+template <typename T>
+constexpr bool walkable() {
+  if constexpr (std::is_same_v<T, SourceSpan>) return true;
+  else if constexpr (is_box<T>::value) return walkable<typename T::element_type>();
+  else if constexpr (is_vector<T>::value || is_optional<T>::value) return walkable<typename T::value_type>();
+  else return NodeTraits<T>::is_struct || NodeTraits<T>::is_enum;
+}
+
+// ---- one field, through the method of its type
+template <typename V, typename T>
+void walk_field(V& v, T& f) {
+  using U = std::remove_const_t<T>;
+  if constexpr (!walkable<U>()) {
+    return;
+  } else if constexpr (std::is_same_v<U, std::optional<SourceSpan>>) {
+    if (f) call(v, *f);  // a secondary span that may be absent (a spread marker)
+  } else if constexpr (is_box<U>::value) {
+    walk_field(v, *f);
+  } else {
+    static_assert(Callable<V, T>, "a container field of the node description has no entry in visit/containers.def");
+    call(v, f);
+  }
+}
+
+template <typename T>
+void fold_field(Fold& v, T& f) {
+  if constexpr (!walkable<T>()) {
+    return;
+  } else if constexpr (std::is_same_v<T, std::optional<SourceSpan>>) {
+    if (f) f = call(v, std::move(*f));
+  } else if constexpr (is_box<T>::value) {
+    fold_field(v, *f);
+  } else {
+    static_assert(Folds<T>, "a container field of the node description has no entry in visit/containers.def");
+    f = call(v, std::move(f));
+  }
+}
+
+// ---- default walk of a node or container
+template <typename V, typename N>
+void walk_children(V& v, N& n) {
+  using T = std::remove_const_t<N>;
+  if constexpr (is_vector<T>::value) {
+    for (auto& e : n) {
+      if constexpr (is_optional<typename T::value_type>::value) {
+        if (e) walk_field(v, *e);  // holes are skipped
+      } else {
+        walk_field(v, e);
+      }
+    }
+  } else if constexpr (is_optional<T>::value) {
+    if (n) walk_field(v, *n);
+  } else if constexpr (NodeTraits<T>::is_enum) {
+    n.visit([&](auto& payload) { walk_field(v, payload); });
+  } else if constexpr (HasWalkOrder<T>) {
+    WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
+  } else {
+    NodeTraits<T>::for_each_field(n, [&](auto, auto& field) { walk_field(v, field); });
+  }
+}
+
+template <typename N>
+N fold_children(Fold& v, N n) {
+  if constexpr (is_vector<N>::value) {
+    for (auto& e : n) {
+      if constexpr (is_optional<typename N::value_type>::value) {
+        if (e) fold_field(v, *e);
+      } else {
+        fold_field(v, e);
+      }
+    }
+  } else if constexpr (is_optional<N>::value) {
+    if (n) fold_field(v, *n);
+  } else if constexpr (NodeTraits<N>::is_enum) {
+    n.visit([&](auto& payload) { fold_field(v, payload); });
+  } else if constexpr (HasWalkOrder<N>) {
+    WalkOrder<N>::walk(n, [&](auto& field) { fold_field(v, field); });
+  } else {
+    NodeTraits<N>::for_each_field(n, [&](auto, auto& field) { fold_field(v, field); });
+  }
+  return n;
+}
+
+}  // namespace
+
+void VisitMut::visit_mut_span(SourceSpan&) {}
+void Visit::visit_span(const SourceSpan&) {}
+SourceSpan Fold::fold_span(SourceSpan n) { return n; }
+
+#define ZEK_STRUCT(Name, snake)                                                          \
+  void VisitMut::visit_mut_##snake(Name& n) { walk_children(*this, n); }                 \
+  void Visit::visit_##snake(const Name& n) { walk_children(*this, n); }                  \
+  Name Fold::fold_##snake(Name n) { return fold_children(*this, std::move(n)); }         \
+  void visit_mut_with(Name& n, VisitMut& v) { call(v, n); }                               \
+  void visit_mut_children_with(Name& n, VisitMut& v) { walk_children(v, n); }            \
+  void visit_with(const Name& n, Visit& v) { call(v, n); }                                \
+  void visit_children_with(const Name& n, Visit& v) { walk_children(v, n); }             \
+  Name fold_with(Name n, Fold& v) { return call(v, std::move(n)); }                       \
+  Name fold_children_with(Name n, Fold& v) { return fold_children(v, std::move(n)); }
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+#undef ZEK_CONTAINER
+
+}  // namespace zek::visit
