@@ -3,9 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <stdexcept>
 
 #include "ast/debug.h"
+#include "common/diagnostics.h"
+#include "common/numbers.h"
 
 namespace zek::parser {
 
@@ -56,14 +57,6 @@ Atom Word::to_atom() const {
   }
 }
 
-std::string number_display(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 void Token::fmt_display(std::string& out) const {
   static constexpr std::string_view kPunct[] = {
       "",  "=>", "#", "@", ".", "...", "!", "(", ")", "[", "]", "{", "}", ";", ",", "`", "",  ":",
@@ -94,7 +87,7 @@ void Token::fmt_display(std::string& out) const {
       return;
     case TokenKind::Num:
       out += "numeric literal (";
-      out += number_display(as_num().value);
+      out += zek::number_display(as_num().value);
       out += ", ";
       out += as_num().raw.str();
       out += ")";
@@ -131,7 +124,7 @@ void Token::fmt_display(std::string& out) const {
   }
 }
 
-void Token::bad_access() { throw std::logic_error("token payload of another kind"); }
+void Token::bad_access() { internal_error("token payload of another kind"); }
 
 void Token::copy_from(const Token& o) {
   switch (kind_) {

@@ -231,7 +231,7 @@ class Token {
   void check(TokenKind k) const {
     if (kind_ != k) bad_access();
   }
-  [[noreturn]] static void bad_access();
+  [[noreturn]] static void bad_access();  // an internal error
   void copy_from(const Token& o);
   // Moves relocate: the payload's bytes are taken over and the source becomes a token
   // without payload, so no moved-from atom or text is left behind to be released. Every
@@ -289,7 +289,5 @@ struct TokenAndSpan {
 // Whether `word` is reserved under `ctx` (the parser's identifier test).
 bool is_reserved_word(LexerContext ctx, const Atom& word);
 
-// Number text of token displays: the shortest text that reads back as the same value.
-std::string number_display(double v);
 
 }  // namespace zek::parser

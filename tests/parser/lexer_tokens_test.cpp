@@ -336,3 +336,30 @@ TEST(LexerCursorTest, MultiByteCharactersAdvancePositionsByTheirLength) {
 
 }  // namespace
 }  // namespace zek::parser
+
+#include "common/log.h"
+
+namespace zek::parser {
+namespace {
+
+struct RecordingSink : LogSink {
+  std::vector<std::string> events;
+  void log(const LogEvent& e) override {
+    events.push_back(std::string(e.level == LogLevel::Warn ? "warn " : "other ") + std::string(e.message));
+  }
+};
+
+TEST(LexerLogTest, EveryRecordedErrorIsAWarningEvent) {
+  RecordingSink sink;
+  ScopedLogSink scope(&sink);
+  auto r = testing::lex("'abc");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(sink.events, std::vector<std::string>{"warn Lexer error at Span { lo: BytePos(0), hi: BytePos(4), ctxt: #0 }"});
+  testing::LexOptions ignore;
+  ignore.ctx = LexerContext{}.with(LexerContext::ignore_errors, true);
+  testing::lex("'abc", ignore);
+  EXPECT_EQ(sink.events.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zek::parser
