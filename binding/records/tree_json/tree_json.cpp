@@ -162,7 +162,7 @@ constexpr Rename kRenames[] = {
     {"is_await", "await"},      {"is_generator", "generator"}, {"is_throws", "throws"},
     {"obj", "object"},          {"op", "operator"},         {"prop", "property"},
     {"props", "properties"},    {"src", "source"},          {"sym", "value"},
-    {"type_ann", "typeAnnotation"},
+    {"type_ann", "typeAnnotation"}, {"type_args", "typeArguments"},
 };
 
 // Keys of single fields that neither the camel case nor the shared spellings give.
