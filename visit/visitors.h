@@ -4,6 +4,8 @@
 // container shape (visit/containers.def) and one for spans. A method's default body walks
 // the node's children (visit_mut_children_with and its twins); a pass overrides only the
 // methods it cares about and calls the children walk itself where it wants to continue.
+#include <concepts>
+
 #include "ast/nodes.h"
 
 namespace zek::visit {
@@ -77,8 +79,55 @@ class Fold {
 #undef ZEK_ENUM_END
 #undef ZEK_CONTAINER
 
-// The standard set of empty overrides for passes that never look at type-level syntax.
+// SkipTypes<Base>: the standard set of empty overrides for passes that never look at
+// type-level syntax. Base is VisitMut, Visit or Fold, or a visitor derived from one of them;
+// a pass derives from SkipTypes<VisitMut> (or SkipTypes<Visit>, SkipTypes<Fold>) and adds its
+// own overrides. No type annotation, type parameter list, type argument list, type, interface
+// declaration, type alias declaration, index signature or import-equals reference is entered;
+// enums, namespaces, heritage expressions, the expressions inside type assertions and
+// constructor parameter properties are still walked.
+#define ZEK_SKIPPED_TYPE_NODES(X)                                                   \
+  X(TsTypeAnn, ts_type_ann)                                                         \
+  X(TsTypeParamDecl, ts_type_param_decl)                                            \
+  X(TsTypeParamInstantiation, ts_type_param_instantiation)                          \
+  X(TsType, ts_type)                                                                \
+  X(TsInterfaceDecl, ts_interface_decl)                                             \
+  X(TsTypeAliasDecl, ts_type_alias_decl)                                            \
+  X(TsIndexSignature, ts_index_signature)                                           \
+  X(TsModuleReference, ts_module_reference)
+
 template <typename Base>
 class SkipTypes;
+
+template <typename Base>
+  requires std::derived_from<Base, VisitMut>
+class SkipTypes<Base> : public Base {
+ public:
+  using Base::Base;
+#define ZEK_SKIP(Name, snake) void visit_mut_##snake(Name&) override {}
+  ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
+#undef ZEK_SKIP
+};
+
+template <typename Base>
+  requires std::derived_from<Base, Visit>
+class SkipTypes<Base> : public Base {
+ public:
+  using Base::Base;
+#define ZEK_SKIP(Name, snake) void visit_##snake(const Name&) override {}
+  ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
+#undef ZEK_SKIP
+};
+
+template <typename Base>
+  requires std::derived_from<Base, Fold>
+class SkipTypes<Base> : public Base {
+ public:
+  using Base::Base;
+#define ZEK_SKIP(Name, snake) \
+  Name fold_##snake(Name n) override { return n; }
+  ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
+#undef ZEK_SKIP
+};
 
 }  // namespace zek::visit

@@ -4,6 +4,7 @@
 // in order; optional children walk when present. Leaves (names, texts, numbers, flags,
 // operators) are never handed to a visitor.
 #include <type_traits>
+#include <vector>
 
 #include "ast/reflect.h"
 #include "visit/visitors.h"
@@ -83,6 +84,141 @@ void fold_field(Fold& v, T& f) {
   }
 }
 
+// ---- operator chains
+// The parser builds a+b+c+... as a chain nested to the left without a depth limit, and a
+// recursive walk needs two activations per link: 10^5 links overflow a worker's stack. When
+// the visitor keeps the default methods of both Expr and BinExpr, a chain is walked in one
+// activation: down the left spine (each link's fields before `left`), the leftmost operand,
+// then back up (each link's fields after `left`). The right operand of the top link is the
+// last thing its walk visits, so a BinExpr there continues the same loop: right-nested chains
+// (a ** b ** c) take no stack per link either. The visitor sees exactly the calls of the
+// recursive walk, in the same order. A visitor that overrides either method takes the
+// recursive walk, so its overrides run at every link as usual.
+
+// Whether `v` keeps the default body of the method `m` of its interface I. Relies on the
+// compiler's bound-member-function extension; without it every method counts as overridden.
+template <typename I, typename M>
+bool keeps_default(I& v, M m) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  static I reference;
+  return (void*)(v.*m) == (void*)(reference.*m);
+#pragma GCC diagnostic pop
+#else
+  return false;
+#endif
+}
+
+bool chains_iterate(VisitMut& v) {
+  return keeps_default(v, &VisitMut::visit_mut_expr) && keeps_default(v, &VisitMut::visit_mut_bin_expr);
+}
+bool chains_iterate(Visit& v) {
+  return keeps_default(v, &Visit::visit_expr) && keeps_default(v, &Visit::visit_bin_expr);
+}
+bool chains_iterate(Fold& v) {
+  return keeps_default(v, &Fold::fold_expr) && keeps_default(v, &Fold::fold_bin_expr);
+}
+
+template <typename F>
+struct IsLeftField : std::false_type {};
+template <>
+struct IsLeftField<Field<&BinExpr::left>> : std::true_type {};
+
+// Calls f on the fields of a BinExpr before (Before = true) or after its `left` operand.
+template <bool Before, typename N, typename F>
+void bin_fields(N& n, F&& f) {
+  bool before = true;
+  NodeTraits<BinExpr>::for_each_field(n, [&](auto tag, auto& field) {
+    if constexpr (IsLeftField<decltype(tag)>::value) {
+      before = false;
+    } else {
+      if (before == Before) f(field);
+    }
+  });
+}
+
+// The links of a left spine from the top down; short spines stay in the inline slots.
+template <typename N>
+class Spine {
+ public:
+  void push(N* n) {
+    if (size_ < kInline) inline_[size_] = n;
+    else more_.push_back(n);
+    ++size_;
+  }
+  void clear() {
+    size_ = 0;
+    more_.clear();
+  }
+  size_t size() const { return size_; }
+  N* at(size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+ private:
+  static constexpr size_t kInline = 16;
+  N* inline_[kInline];
+  std::vector<N*> more_;
+  size_t size_ = 0;
+};
+
+// One loop for the chain walk of all three interfaces. `visit` walks one field through the
+// visitor (a nested call); the right operand of the top link, when it is a BinExpr, becomes
+// the next top instead.
+template <typename N, typename Step>
+void iterate_bin_chain(N& start, Step&& visit) {
+  Spine<N> spine;
+  N* top = &start;
+  while (top) {
+    spine.clear();
+    N* link = top;
+    for (;;) {
+      spine.push(link);
+      bin_fields<true>(*link, visit);
+      auto& left = *link->left;
+      auto* next = left.template get_if<BinExpr>();
+      if (!next) {
+        visit(left);
+        break;
+      }
+      link = next;
+    }
+    top = nullptr;
+    for (size_t i = spine.size(); i-- > 0;) {
+      bin_fields<false>(*spine.at(i), [&](auto& field) {
+        if constexpr (is_box<std::remove_cvref_t<decltype(field)>>::value) {
+          if (i == 0) {
+            if (auto* next = field->template get_if<BinExpr>()) {
+              top = next;
+              return;
+            }
+          }
+        }
+        visit(field);
+      });
+    }
+  }
+}
+
+template <typename V, typename T>
+void walk_field(V& v, T& f);
+template <typename T>
+void fold_field(Fold& v, T& f);
+
+template <typename V, typename N>
+void walk_bin_chain(V& v, N& top) {
+  auto visit = [&](auto& field) { walk_field(v, field); };
+  if (chains_iterate(v)) iterate_bin_chain(top, visit);
+  else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { visit(field); });
+}
+
+// The default fold of an Expr and of a BinExpr moves the node out and back unchanged apart
+// from its folded fields, so the chain is folded in place.
+void fold_bin_chain(Fold& v, BinExpr& top) {
+  auto fold = [&](auto& field) { fold_field(v, field); };
+  if (chains_iterate(v)) iterate_bin_chain(top, fold);
+  else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { fold(field); });
+}
+
 // ---- default walk of a node or container
 template <typename V, typename N>
 void walk_children(V& v, N& n) {
@@ -97,10 +233,12 @@ void walk_children(V& v, N& n) {
     }
   } else if constexpr (is_optional<T>::value) {
     if (n) walk_field(v, *n);
-  } else if constexpr (NodeTraits<T>::is_enum) {
-    n.visit([&](auto& payload) { walk_field(v, payload); });
   } else if constexpr (HasWalkOrder<T>) {
     WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
+  } else if constexpr (NodeTraits<T>::is_enum) {
+    n.visit([&](auto& payload) { walk_field(v, payload); });
+  } else if constexpr (std::is_same_v<T, BinExpr>) {
+    walk_bin_chain(v, n);
   } else {
     NodeTraits<T>::for_each_field(n, [&](auto, auto& field) { walk_field(v, field); });
   }
@@ -118,10 +256,12 @@ N fold_children(Fold& v, N n) {
     }
   } else if constexpr (is_optional<N>::value) {
     if (n) fold_field(v, *n);
-  } else if constexpr (NodeTraits<N>::is_enum) {
-    n.visit([&](auto& payload) { fold_field(v, payload); });
   } else if constexpr (HasWalkOrder<N>) {
     WalkOrder<N>::walk(n, [&](auto& field) { fold_field(v, field); });
+  } else if constexpr (NodeTraits<N>::is_enum) {
+    n.visit([&](auto& payload) { fold_field(v, payload); });
+  } else if constexpr (std::is_same_v<N, BinExpr>) {
+    fold_bin_chain(v, n);
   } else {
     NodeTraits<N>::for_each_field(n, [&](auto, auto& field) { fold_field(v, field); });
   }
