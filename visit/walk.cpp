@@ -219,6 +219,104 @@ void fold_bin_chain(Fold& v, BinExpr& top) {
   else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { fold(field); });
 }
 
+// ---- single-child chains
+// Where the last child a node's walk visits is an expression (or a statement) of its own, a
+// visitor that keeps the default methods of Expr (Stmt) and of the node's kind loses nothing
+// when the walk goes on with that child in the same activation instead of a nested call: the
+// calls it sees are the same, in the same order. So !!!!x, (((x))), a = b = c, a ? b : c ? d
+// : e, else-if chains and nested loop bodies take no stack per link.
+
+// The method of each node type in each interface.
+template <typename I, typename T>
+struct MethodOf;
+#define ZEK_STRUCT(Name, snake)                                                                \
+  template <>                                                                                  \
+  struct MethodOf<VisitMut, Name> { static constexpr auto ptr = &VisitMut::visit_mut_##snake; }; \
+  template <>                                                                                  \
+  struct MethodOf<Visit, Name> { static constexpr auto ptr = &Visit::visit_##snake; };         \
+  template <>                                                                                  \
+  struct MethodOf<Fold, Name> { static constexpr auto ptr = &Fold::fold_##snake; };
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#include "ast/nodes.def"  // the field and variant macros of the dispatch block above still apply
+#undef ZEK_STRUCT
+#undef ZEK_ENUM
+
+// The field that a kind's walk visits last, when it holds one child of the kind's own family.
+template <typename T>
+constexpr auto kTail = nullptr;
+template <> constexpr auto kTail<UnaryExpr> = &UnaryExpr::arg;
+template <> constexpr auto kTail<UpdateExpr> = &UpdateExpr::arg;
+template <> constexpr auto kTail<AssignExpr> = &AssignExpr::right;
+template <> constexpr auto kTail<CondExpr> = &CondExpr::alt;
+template <> constexpr auto kTail<AwaitExpr> = &AwaitExpr::arg;
+template <> constexpr auto kTail<ParenExpr> = &ParenExpr::expr;
+template <> constexpr auto kTail<TsConstAssertion> = &TsConstAssertion::expr;
+template <> constexpr auto kTail<TsNonNullExpr> = &TsNonNullExpr::expr;
+template <> constexpr auto kTail<YieldExpr> = &YieldExpr::arg;
+template <> constexpr auto kTail<IfStmt> = &IfStmt::alt;
+template <> constexpr auto kTail<LabeledStmt> = &LabeledStmt::body;
+template <> constexpr auto kTail<WithStmt> = &WithStmt::body;
+template <> constexpr auto kTail<WhileStmt> = &WhileStmt::body;
+template <> constexpr auto kTail<DoWhileStmt> = &DoWhileStmt::body;
+template <> constexpr auto kTail<ForStmt> = &ForStmt::body;
+template <> constexpr auto kTail<ForInStmt> = &ForInStmt::body;
+template <> constexpr auto kTail<ForOfStmt> = &ForOfStmt::body;
+
+
+// The child in a tail field (a box, or an optional box), or null when it is absent.
+template <typename B>
+auto* tail_child(B& box) {
+  if constexpr (is_optional<std::remove_const_t<B>>::value) {
+    return box ? &**box : nullptr;
+  } else {
+    return &*box;
+  }
+}
+
+// Whether kind P continues in place inside a walk of family T: an if expression (an IfStmt
+// inside an Expr) ends in a statement, and is walked by a nested call.
+template <typename P, typename T>
+concept TailIn = !std::is_same_v<decltype(kTail<P>), const std::nullptr_t> &&
+                 std::is_same_v<std::remove_cvref_t<decltype(*tail_child(std::declval<P&>().*kTail<P>))>, T>;
+
+// Calls f on every walked field of `n` but its tail, in walk order, and returns the tail child.
+template <typename P, typename F>
+auto* walk_all_but_tail(P& n, F&& f) {
+  using T = std::remove_const_t<P>;
+  NodeTraits<T>::for_each_field(n, [&](auto tag, auto& field) {
+    if constexpr (!std::is_same_v<decltype(tag), Field<kTail<T>>>) f(field);
+  });
+  return tail_child(n.*kTail<T>);
+}
+
+template <typename E, typename F>
+void dispatch_payload(E& n, F&& f) {
+  if constexpr (HasWalkOrder<std::remove_const_t<E>>) WalkOrder<std::remove_const_t<E>>::walk(n, f);
+  else n.visit(f);
+}
+
+// Walks an Expr or a Stmt; `visit` walks one field through the visitor (a nested call).
+template <typename I, typename E, typename Step>
+void iterate_tails(I& v, E& start, Step&& visit) {
+  using T = std::remove_const_t<E>;
+  const bool loop = keeps_default(v, MethodOf<I, T>::ptr);
+  E* cur = &start;
+  while (cur) {
+    E* next = nullptr;
+    dispatch_payload(*cur, [&](auto& payload) {
+      using P = std::remove_cvref_t<decltype(payload)>;
+      if constexpr (TailIn<P, T>) {
+        if (loop && keeps_default(v, MethodOf<I, P>::ptr)) {
+          next = walk_all_but_tail(payload, visit);
+          return;
+        }
+      }
+      visit(payload);
+    });
+    cur = next;
+  }
+}
+
 // ---- default walk of a node or container
 template <typename V, typename N>
 void walk_children(V& v, N& n) {
@@ -233,6 +331,8 @@ void walk_children(V& v, N& n) {
     }
   } else if constexpr (is_optional<T>::value) {
     if (n) walk_field(v, *n);
+  } else if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
+    iterate_tails(v, n, [&](auto& field) { walk_field(v, field); });
   } else if constexpr (HasWalkOrder<T>) {
     WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
   } else if constexpr (NodeTraits<T>::is_enum) {
@@ -256,6 +356,9 @@ N fold_children(Fold& v, N n) {
     }
   } else if constexpr (is_optional<N>::value) {
     if (n) fold_field(v, *n);
+  } else if constexpr (std::is_same_v<N, Expr> || std::is_same_v<N, Stmt>) {
+    // The default folds move each node out and back: the chain is folded in place.
+    iterate_tails(v, n, [&](auto& field) { fold_field(v, field); });
   } else if constexpr (HasWalkOrder<N>) {
     WalkOrder<N>::walk(n, [&](auto& field) { fold_field(v, field); });
   } else if constexpr (NodeTraits<N>::is_enum) {

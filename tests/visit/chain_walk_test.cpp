@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/visit/build_helpers.h"
@@ -52,9 +53,10 @@ struct FlatMut : VisitMut {
     visit_mut_children_with(n, *this);
   }
 };
-// Also overrides Expr (walking its children): chains take the recursive walk.
+// Also overrides Expr and Stmt (walking their children): every chain is walked recursively.
 struct NestedMut : FlatMut {
   void visit_mut_expr(Expr& e) override { visit_mut_children_with(e, *this); }
+  void visit_mut_stmt(Stmt& e) override { visit_mut_children_with(e, *this); }
 };
 
 struct FlatRead : Visit {
@@ -66,7 +68,8 @@ struct FlatRead : Visit {
   }
 };
 struct NestedRead : FlatRead {
-  void visit_bin_expr(const BinExpr& e) override { visit_children_with(e, *this); }
+  void visit_expr(const Expr& e) override { visit_children_with(e, *this); }
+  void visit_stmt(const Stmt& e) override { visit_children_with(e, *this); }
 };
 
 struct FlatFold : Fold {
@@ -82,10 +85,35 @@ struct FlatFold : Fold {
 };
 struct NestedFold : FlatFold {
   Expr fold_expr(Expr e) override { return fold_children_with(std::move(e), *this); }
+  Stmt fold_stmt(Stmt e) override { return fold_children_with(std::move(e), *this); }
 };
 
-TEST(ChainWalk, SingleActivationKeepsTheRecursiveCallOrder) {
-  const List<ModuleItem> items = mixed_chains();
+// a = b = c ? d : e ? f : !((await (yield ++g!)))  and  if p q else if r L: while w x else M: @d
+// and an if expression, whose branches are statements inside an expression.
+List<ModuleItem> tail_chains() {
+  List<ModuleItem> out;
+  Box<Expr> inner = bx(TsConstAssertion{sp(116), named("g", 117)});
+  inner = bx(UpdateExpr{sp(115), UpdateOperator::PlusPlus, true, std::move(inner)});
+  inner = bx(YieldExpr{sp(114), bx(TsNonNullExpr{sp(113), std::move(inner)}), false});
+  inner = bx(AwaitExpr{sp(112), std::move(inner)});
+  inner = bx(UnaryExpr{sp(110), UnaryOperator::Bang, bx(ParenExpr{sp(111), std::move(inner)})});
+  inner = bx(CondExpr{sp(104), named("c", 105), named("d", 106),
+                      bx(CondExpr{sp(107), named("e", 108), named("f", 109), std::move(inner)})});
+  inner = bx(AssignExpr{sp(102), AssignOperator::Assign, AssignLeft(Box<Pat>(Pat(BindingIdent{id("b", 103)}))),
+                        std::move(inner)});
+  out.push_back(expr_item(bx(AssignExpr{sp(100), AssignOperator::Assign,
+                                        AssignLeft(Box<Pat>(Pat(BindingIdent{id("a", 101)}))), std::move(inner)})));
+  Stmt loop = WhileStmt{sp(127), named("w", 128), Box<Stmt>(expr_stmt(named("x", 129)))};
+  Stmt opaque = DecoratorStmt{sp(132), {Decorator{sp(133), named("dd", 134)}}};
+  Stmt else_if = IfStmt{sp(123), named("r", 124), Box<Stmt>(Stmt(LabeledStmt{sp(125), id("L", 126), Box<Stmt>(std::move(loop))})),
+                        Box<Stmt>(Stmt(LabeledStmt{sp(130), id("M", 131), Box<Stmt>(std::move(opaque))}))};
+  out.push_back(item(Stmt(IfStmt{sp(120), named("p", 121), Box<Stmt>(expr_stmt(named("q", 122))), Box<Stmt>(std::move(else_if))})));
+  out.push_back(expr_item(bx(IfStmt{sp(140), named("s", 141), Box<Stmt>(expr_stmt(named("t", 142))),
+                                    Box<Stmt>(expr_stmt(named("u", 143)))})));
+  return out;
+}
+
+void expect_all_walks(const List<ModuleItem>& items, const Trace& want) {
   Trace flat_mut, nested_mut, flat_read, nested_read, flat_fold, nested_fold;
   {
     List<ModuleItem> copy = items;
@@ -119,19 +147,33 @@ TEST(ChainWalk, SingleActivationKeepsTheRecursiveCallOrder) {
     EXPECT_TRUE(v.fold_module_items(items) == items);
     nested_fold = v.t;
   }
-  const Trace want = {
-      "span@22", "span@23", "span@10", "span@11", "span@12", "span@13", "a", "span@1", "span@14", "span@15", "b",
-      "span@2",  "c",       "span@3",  "d",       "span@4",  "span@16", "span@17", "e", "span@5", "span@18",
-      "span@19", "f",       "span@6",  "span@20", "span@21", "g",       "span@7",  "h", "span@8",
-      "span@28", "span@29", "span@24", "span@26", "span@27", "x",       "span@30", "y", "span@31", "z", "span@32",
-      "span@40", "span@41", "span@42", "span@43", "span@34", "f",       "span@35", "span@36", "span@37", "p",
-      "span@38", "q",       "span@39", "r",       "span@44", "s",       "span@45"};
   EXPECT_EQ(nested_mut, want);
   EXPECT_EQ(flat_mut, want);
   EXPECT_EQ(flat_read, want);
   EXPECT_EQ(nested_read, want);
   EXPECT_EQ(flat_fold, want);
   EXPECT_EQ(nested_fold, want);
+}
+
+TEST(ChainWalk, OperatorChainsKeepTheRecursiveCallOrder) {
+  expect_all_walks(mixed_chains(), {
+      "span@22", "span@23", "span@10", "span@11", "span@12", "span@13", "a", "span@1", "span@14", "span@15", "b",
+      "span@2",  "c",       "span@3",  "d",       "span@4",  "span@16", "span@17", "e", "span@5", "span@18",
+      "span@19", "f",       "span@6",  "span@20", "span@21", "g",       "span@7",  "h", "span@8",
+      "span@28", "span@29", "span@24", "span@26", "span@27", "x",       "span@30", "y", "span@31", "z", "span@32",
+      "span@40", "span@41", "span@42", "span@43", "span@34", "f",       "span@35", "span@36", "span@37", "p",
+      "span@38", "q",       "span@39", "r",       "span@44", "s",       "span@45"});
+}
+
+TEST(ChainWalk, SingleChildChainsKeepTheRecursiveCallOrder) {
+  expect_all_walks(tail_chains(), {
+      "span@100", "a",        "span@101", "span@102", "b",        "span@103", "span@104", "c",        "span@105",
+      "d",        "span@106", "span@107", "e",        "span@108", "f",        "span@109", "span@110", "span@111",
+      "span@112", "span@114", "span@113", "span@115", "span@116", "g",        "span@117",
+      "span@120", "p",        "span@121", "q",        "span@122", "span@123", "r",        "span@124", "span@125",
+      "L",        "span@126", "span@127", "w",        "span@128", "x",        "span@129", "span@130", "M",
+      "span@131",
+      "span@140", "s",        "span@141", "t",        "span@142", "u",        "span@143"});
 }
 
 // A BinExpr override is called at every link of a chain, each call nested in the outer one.
@@ -190,26 +232,50 @@ void on_stack_of(size_t bytes, F f) {
 constexpr int kLinks = 100000;
 constexpr size_t kWorkerStack = 8u << 20;
 
-// a + a + ... + a as the parser builds it: nested to the left. With `right_nested`, the same
-// chain nested to the right, as a ** a ** ... ** a is.
-Expr long_chain(bool right_nested) {
-  Expr e = id("a", 1);
-  for (int i = 0; i < kLinks; ++i) {
-    Box<Expr> prev(std::move(e));
-    e = right_nested ? BinExpr{sp(2), BinaryOperator::Exp, sp(3), named("a", 1), std::move(prev)}
-                     : BinExpr{sp(2), BinaryOperator::Add, sp(3), std::move(prev), named("a", 1)};
+enum class Chain { LeftOperators, RightOperators, UnaryAndParens, Assignments, ElseIf };
+
+// One statement holding a chain of kLinks links, and the number of identifiers in it.
+std::pair<List<ModuleItem>, long> long_chain(Chain kind) {
+  List<ModuleItem> out;
+  if (kind == Chain::ElseIf) {
+    Stmt s = expr_stmt(named("a", 1));
+    for (int i = 0; i < kLinks; ++i) {
+      s = IfStmt{sp(2), named("a", 1), Box<Stmt>(expr_stmt(named("a", 1))), Box<Stmt>(std::move(s))};
+    }
+    out.push_back(item(std::move(s)));
+    return {std::move(out), 2L * kLinks + 1};
   }
-  return e;
+  Box<Expr> e = named("a", 1);
+  for (int i = 0; i < kLinks; ++i) {
+    switch (kind) {
+      case Chain::LeftOperators:  // a + a + ... + a, nested to the left as the parser builds it
+        e = bx(BinExpr{sp(2), BinaryOperator::Add, sp(3), std::move(e), named("a", 1)});
+        break;
+      case Chain::RightOperators:  // a ** a ** ... ** a
+        e = bx(BinExpr{sp(2), BinaryOperator::Exp, sp(3), named("a", 1), std::move(e)});
+        break;
+      case Chain::UnaryAndParens:
+        e = i % 2 ? bx(ParenExpr{sp(2), std::move(e)}) : bx(UnaryExpr{sp(2), UnaryOperator::Bang, std::move(e)});
+        break;
+      case Chain::Assignments:  // a = a = ... = a
+        e = bx(AssignExpr{sp(2), AssignOperator::Assign, AssignLeft(Box<Pat>(bind("a"))), std::move(e)});
+        break;
+      case Chain::ElseIf:
+        break;
+    }
+  }
+  long idents = kind == Chain::UnaryAndParens ? 1 : kLinks + 1L;
+  out.push_back(expr_item(std::move(e)));
+  return {std::move(out), idents};
 }
 
-class LongChain : public ::testing::TestWithParam<bool> {};
+class LongChain : public ::testing::TestWithParam<Chain> {};
 
 TEST_P(LongChain, DefaultWalksFitAWorkerStack) {
-  Expr chain = long_chain(GetParam());
+  auto [items, idents] = long_chain(GetParam());
   struct CountMut : VisitMut {
-    long idents = 0, spans = 0;
+    long idents = 0;
     void visit_mut_ident(Ident&) override { ++idents; }
-    void visit_mut_span(SourceSpan&) override { ++spans; }
   };
   struct CountRead : Visit {
     long idents = 0;
@@ -226,18 +292,24 @@ TEST_P(LongChain, DefaultWalksFitAWorkerStack) {
   CountRead read;
   CountFold fold;
   on_stack_of(kWorkerStack, [&] {
-    mut.visit_mut_expr(chain);
-    read.visit_expr(chain);
-    chain = fold.fold_expr(std::move(chain));
+    mut.visit_mut_module_items(items);
+    read.visit_module_items(items);
+    items = fold.fold_module_items(std::move(items));
   });
-  EXPECT_EQ(mut.idents, kLinks + 1);
-  EXPECT_EQ(mut.spans, 2L * kLinks);
-  EXPECT_EQ(read.idents, kLinks + 1);
-  EXPECT_EQ(fold.idents, kLinks + 1);
-  EXPECT_TRUE(chain.is<BinExpr>());
+  EXPECT_EQ(mut.idents, idents);
+  EXPECT_EQ(read.idents, idents);
+  EXPECT_EQ(fold.idents, idents);
+  EXPECT_EQ(items.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nesting, LongChain, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Right" : "Left"; });
+std::string chain_name(const ::testing::TestParamInfo<Chain>& info) {
+  static const char* const names[] = {"LeftOperators", "RightOperators", "UnaryAndParens", "Assignments", "ElseIf"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LongChain,
+                         ::testing::Values(Chain::LeftOperators, Chain::RightOperators, Chain::UnaryAndParens,
+                                           Chain::Assignments, Chain::ElseIf),
+                         chain_name);
 
 }  // namespace
