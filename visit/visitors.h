@@ -5,6 +5,7 @@
 // the node's children (visit_mut_children_with and its twins); a pass overrides only the
 // methods it cares about and calls the children walk itself where it wants to continue.
 #include <concepts>
+#include <cstdint>
 
 #include "ast/nodes.h"
 
@@ -12,9 +13,20 @@ namespace zek::visit {
 
 using namespace zek::ast;
 
+// Which default methods a visitor keeps, found on its first walk; the walks use it to walk
+// chains in one activation. A copy starts empty and finds it again for its own type.
+class WalkDefaults {
+ public:
+  WalkDefaults() = default;
+  WalkDefaults(const WalkDefaults&) {}
+  WalkDefaults& operator=(const WalkDefaults&) { return *this; }
+  std::uint32_t bits = 0;
+};
+
 class VisitMut {
  public:
   virtual ~VisitMut() = default;
+  WalkDefaults walk_defaults;
   virtual void visit_mut_span(SourceSpan& n);
 #define ZEK_STRUCT(Name, snake) virtual void visit_mut_##snake(Name& n);
 #define ZEK_FIELD(Name, field, ...)
@@ -33,6 +45,7 @@ class VisitMut {
 class Visit {
  public:
   virtual ~Visit() = default;
+  WalkDefaults walk_defaults;
   virtual void visit_span(const SourceSpan& n);
 #define ZEK_STRUCT(Name, snake) virtual void visit_##snake(const Name& n);
 #define ZEK_ENUM(Name, snake) virtual void visit_##snake(const Name& n);
@@ -47,6 +60,7 @@ class Visit {
 class Fold {
  public:
   virtual ~Fold() = default;
+  WalkDefaults walk_defaults;
   virtual SourceSpan fold_span(SourceSpan n);
 #define ZEK_STRUCT(Name, snake) virtual Name fold_##snake(Name n);
 #define ZEK_ENUM(Name, snake) virtual Name fold_##snake(Name n);

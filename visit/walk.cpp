@@ -2,7 +2,11 @@
 // A struct's children are walked in field order (spans included) unless visit/walk_order.h
 // gives the node its own order; an enum walks its live variant; lists walk their elements
 // in order; optional children walk when present. Leaves (names, texts, numbers, flags,
-// operators) are never handed to a visitor.
+// operators) are never handed to a visitor. Chains of expressions and statements are walked
+// in one activation where that changes nothing a visitor can see (see "operator chains" and
+// "single-child chains" below), so deep chains that the parser builds without a depth limit
+// do not overflow a worker's stack.
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -95,6 +99,21 @@ void fold_field(Fold& v, T& f) {
 // recursive walk, in the same order. A visitor that overrides either method takes the
 // recursive walk, so its overrides run at every link as usual.
 
+// The method of each node type in each interface.
+template <typename I, typename T>
+struct MethodOf;
+#define ZEK_STRUCT(Name, snake)                                                                \
+  template <>                                                                                  \
+  struct MethodOf<VisitMut, Name> { static constexpr auto ptr = &VisitMut::visit_mut_##snake; }; \
+  template <>                                                                                  \
+  struct MethodOf<Visit, Name> { static constexpr auto ptr = &Visit::visit_##snake; };         \
+  template <>                                                                                  \
+  struct MethodOf<Fold, Name> { static constexpr auto ptr = &Fold::fold_##snake; };
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#include "ast/nodes.def"  // the field and variant macros of the dispatch block above still apply
+#undef ZEK_STRUCT
+#undef ZEK_ENUM
+
 // Whether `v` keeps the default body of the method `m` of its interface I. Relies on the
 // compiler's bound-member-function extension; without it every method counts as overridden.
 template <typename I, typename M>
@@ -110,14 +129,40 @@ bool keeps_default(I& v, M m) {
 #endif
 }
 
-bool chains_iterate(VisitMut& v) {
-  return keeps_default(v, &VisitMut::visit_mut_expr) && keeps_default(v, &VisitMut::visit_mut_bin_expr);
+// The node types whose default methods the chain walks look up, one bit each.
+using Tracked = TypeList<Expr, Stmt, BinExpr, UnaryExpr, UpdateExpr, AssignExpr, CondExpr, AwaitExpr, ParenExpr,
+                         TsConstAssertion, TsNonNullExpr, YieldExpr, IfStmt, LabeledStmt, WithStmt, WhileStmt,
+                         DoWhileStmt, ForStmt, ForInStmt, ForOfStmt>;
+constexpr std::uint32_t kFound = 1u << 31;
+
+template <typename T, typename... Ts>
+constexpr int bit_of(TypeList<Ts...>) {
+  int i = 0, found = -1;
+  ((std::is_same_v<T, Ts> ? found = i : 0, ++i), ...);
+  return found;
 }
-bool chains_iterate(Visit& v) {
-  return keeps_default(v, &Visit::visit_expr) && keeps_default(v, &Visit::visit_bin_expr);
+
+template <typename I, typename... Ts>
+std::uint32_t find_defaults(I& v, TypeList<Ts...>) {
+  std::uint32_t bits = kFound;
+  int i = 0;
+  ((bits |= keeps_default(v, MethodOf<I, Ts>::ptr) ? 1u << i : 0u, ++i), ...);
+  return bits;
 }
-bool chains_iterate(Fold& v) {
-  return keeps_default(v, &Fold::fold_expr) && keeps_default(v, &Fold::fold_bin_expr);
+
+// Whether `v` keeps the default method of node type T.
+template <typename T, typename I>
+bool keeps(I& v) {
+  constexpr int bit = bit_of<T>(Tracked{});
+  static_assert(bit >= 0 && bit < 31, "node type missing from Tracked");
+  std::uint32_t& bits = v.walk_defaults.bits;
+  if (!bits) bits = find_defaults(v, Tracked{});
+  return bits >> bit & 1u;
+}
+
+template <typename I>
+bool chains_iterate(I& v) {
+  return keeps<Expr>(v) && keeps<BinExpr>(v);
 }
 
 template <typename F>
@@ -226,21 +271,6 @@ void fold_bin_chain(Fold& v, BinExpr& top) {
 // calls it sees are the same, in the same order. So !!!!x, (((x))), a = b = c, a ? b : c ? d
 // : e, else-if chains and nested loop bodies take no stack per link.
 
-// The method of each node type in each interface.
-template <typename I, typename T>
-struct MethodOf;
-#define ZEK_STRUCT(Name, snake)                                                                \
-  template <>                                                                                  \
-  struct MethodOf<VisitMut, Name> { static constexpr auto ptr = &VisitMut::visit_mut_##snake; }; \
-  template <>                                                                                  \
-  struct MethodOf<Visit, Name> { static constexpr auto ptr = &Visit::visit_##snake; };         \
-  template <>                                                                                  \
-  struct MethodOf<Fold, Name> { static constexpr auto ptr = &Fold::fold_##snake; };
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#include "ast/nodes.def"  // the field and variant macros of the dispatch block above still apply
-#undef ZEK_STRUCT
-#undef ZEK_ENUM
-
 // The field that a kind's walk visits last, when it holds one child of the kind's own family.
 template <typename T>
 constexpr auto kTail = nullptr;
@@ -299,14 +329,14 @@ void dispatch_payload(E& n, F&& f) {
 template <typename I, typename E, typename Step>
 void iterate_tails(I& v, E& start, Step&& visit) {
   using T = std::remove_const_t<E>;
-  const bool loop = keeps_default(v, MethodOf<I, T>::ptr);
+  const bool loop = keeps<T>(v);
   E* cur = &start;
   while (cur) {
     E* next = nullptr;
     dispatch_payload(*cur, [&](auto& payload) {
       using P = std::remove_cvref_t<decltype(payload)>;
       if constexpr (TailIn<P, T>) {
-        if (loop && keeps_default(v, MethodOf<I, P>::ptr)) {
+        if (loop && keeps<P>(v)) {
           next = walk_all_but_tail(payload, visit);
           return;
         }
