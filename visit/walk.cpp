@@ -272,6 +272,7 @@ void fold_bin_chain(Fold& v, BinExpr& top) {
 // : e, else-if chains and nested loop bodies take no stack per link.
 
 // The field that a kind's walk visits last, when it holds one child of the kind's own family.
+// It must be the last walked field of the kind (the chain walk tests compare both walks).
 template <typename T>
 constexpr auto kTail = nullptr;
 template <> constexpr auto kTail<UnaryExpr> = &UnaryExpr::arg;
@@ -291,7 +292,6 @@ template <> constexpr auto kTail<DoWhileStmt> = &DoWhileStmt::body;
 template <> constexpr auto kTail<ForStmt> = &ForStmt::body;
 template <> constexpr auto kTail<ForInStmt> = &ForInStmt::body;
 template <> constexpr auto kTail<ForOfStmt> = &ForOfStmt::body;
-
 
 // The child in a tail field (a box, or an optional box), or null when it is absent.
 template <typename B>

@@ -110,6 +110,12 @@ List<ModuleItem> tail_chains() {
   out.push_back(item(Stmt(IfStmt{sp(120), named("p", 121), Box<Stmt>(expr_stmt(named("q", 122))), Box<Stmt>(std::move(else_if))})));
   out.push_back(expr_item(bx(IfStmt{sp(140), named("s", 141), Box<Stmt>(expr_stmt(named("t", 142))),
                                     Box<Stmt>(expr_stmt(named("u", 143)))})));
+  // for (; t;) for (x in y) for (z of w) with (o) do e while (dt)
+  Stmt body = DoWhileStmt{sp(160), named("dt", 161), Box<Stmt>(expr_stmt(named("e", 162)))};
+  body = WithStmt{sp(158), named("o", 159), Box<Stmt>(std::move(body))};
+  body = ForOfStmt{sp(155), false, ForHead(Box<Pat>(Pat(BindingIdent{id("z", 156)}))), named("w", 157), Box<Stmt>(std::move(body))};
+  body = ForInStmt{sp(152), ForHead(Box<Pat>(Pat(BindingIdent{id("x", 153)}))), named("y", 154), Box<Stmt>(std::move(body))};
+  out.push_back(item(Stmt(ForStmt{sp(150), std::nullopt, named("t", 151), std::nullopt, Box<Stmt>(std::move(body))})));
   return out;
 }
 
@@ -173,7 +179,10 @@ TEST(ChainWalk, SingleChildChainsKeepTheRecursiveCallOrder) {
       "span@120", "p",        "span@121", "q",        "span@122", "span@123", "r",        "span@124", "span@125",
       "L",        "span@126", "span@127", "w",        "span@128", "x",        "span@129", "span@130", "M",
       "span@131",
-      "span@140", "s",        "span@141", "t",        "span@142", "u",        "span@143"});
+      "span@140", "s",        "span@141", "t",        "span@142", "u",        "span@143",
+      "span@150", "t",        "span@151", "span@152", "x",        "span@153", "y",        "span@154", "span@155",
+      "z",        "span@156", "w",        "span@157", "span@158", "o",        "span@159", "span@160", "dt",
+      "span@161", "e",        "span@162"});
 }
 
 // A BinExpr override is called at every link of a chain, each call nested in the outer one.
