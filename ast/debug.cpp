@@ -8,99 +8,72 @@
 #include <cstring>
 
 #include "ast/reflect.h"
+#include "common/numbers.h"
 #include "common/utf8.h"
 
 namespace zek::ast {
 
+bool DebugIndenter::write(std::string_view text) {
+  // Cut after every line feed; each line that starts a new output line gets the indent.
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    size_t len = nl == std::string_view::npos ? text.size() : nl + 1;
+    if (at_line_start_ && !outer_.write("    ")) return false;
+    at_line_start_ = text[len - 1] == '\n';
+    if (!outer_.write(text.substr(0, len))) return false;
+    text.remove_prefix(len);
+  }
+  return true;
+}
+
 DebugBuilder::DebugBuilder(DebugFormatter& f, Form form, std::string_view name)
     : f_(f), form_(form), empty_name_(name.empty()) {
-  if (form == Form::List) f_.write("[");
-  else f_.write(name);
+  failed_ = !f_.write(form == Form::List ? std::string_view("[") : name);
 }
 
-void DebugBuilder::begin_part(std::string_view field_name, std::string& scratch) {
-  if (count_ == 0) {
-    if (form_ == Form::Record) f_.write(" {\n");
-    else if (form_ == Form::Tuple) f_.write("(\n");
-    else f_.write("\n");
+// Writes what stands before a part: the opening bracket before the first, the separator
+// before the others and, in the plain form, the field name.
+bool DebugBuilder::open_part(std::string_view field_name) {
+  if (f_.alternate()) {
+    if (count_ > 0) return true;
+    return f_.write(form_ == Form::Record ? " {\n" : form_ == Form::Tuple ? "(\n" : "\n");
   }
-  if (form_ == Form::Record) {
-    scratch.append(field_name);
-    scratch.append(": ");
-  }
+  bool ok;
+  if (form_ == Form::List) ok = count_ == 0 || f_.write(", ");
+  else if (form_ == Form::Record) ok = f_.write(count_ == 0 ? " { " : ", ");
+  else ok = f_.write(count_ == 0 ? "(" : ", ");
+  if (ok && form_ == Form::Record) ok = f_.write(field_name) && f_.write(": ");
+  return ok;
 }
 
-void DebugBuilder::end_part(std::string_view, const std::string& scratch_in) {
-  std::string_view s = scratch_in;
-  // Every line of the part, the first included, is indented by four spaces.
-  std::string& out = f_.out();
-  bool at_line_start = true;
-  size_t start = 0;
-  auto emit_line = [&](std::string_view line) {
-    if (at_line_start) out.append("    ");
-    at_line_start = !line.empty() && line.back() == '\n';
-    out.append(line);
-  };
-  while (start < s.size()) {
-    size_t nl = s.find('\n', start);
-    size_t end = nl == std::string_view::npos ? s.size() : nl + 1;
-    emit_line(s.substr(start, end - start));
-    start = end;
-  }
-  emit_line(",\n");
-  ++count_;
-}
-
-void DebugBuilder::finish() {
+bool DebugBuilder::finish() {
+  if (failed_) return false;
   switch (form_) {
     case Form::Record:
-      if (count_ > 0) f_.write(f_.alternate() ? "}" : " }");
-      break;
+      if (count_ == 0) return true;
+      return f_.write(f_.alternate() ? "}" : " }");
     case Form::Tuple:
-      if (count_ > 0) {
-        if (!f_.alternate() && empty_name_ && count_ == 1) f_.write(",");
-        f_.write(")");
-      }
-      break;
+      if (count_ == 0) return true;
+      // An unnamed one-value tuple keeps a comma so it does not read as parentheses; the
+      // alternate form already ends every value with one.
+      if (!f_.alternate() && empty_name_ && count_ == 1 && !f_.write(",")) return false;
+      return f_.write(")");
     case Form::List:
-      f_.write("]");
-      break;
+      return f_.write("]");
   }
+  return true;
 }
 
 // ---- leaves
 
-void fmt_debug(bool v, DebugFormatter& f) { f.write(v ? "true" : "false"); }
+bool fmt_debug(bool v, DebugFormatter& f) { return f.write(v ? "true" : "false"); }
 
-std::string debug_number_text(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  char buf[64];
-  double mag = std::fabs(v);
-  if (mag >= 1e16 || (mag != 0 && mag < 1e-4)) {
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string_view s(buf, r.ptr - buf);
-    size_t e = s.find('e');
-    std::string out(s.substr(0, e));
-    out += 'e';
-    std::string_view exp = s.substr(e + 1);
-    bool neg = !exp.empty() && exp[0] == '-';
-    if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) exp.remove_prefix(1);
-    while (exp.size() > 1 && exp[0] == '0') exp.remove_prefix(1);
-    if (neg) out += '-';
-    out += exp;
-    return out;
-  }
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  std::string out(buf, r.ptr - buf);
-  if (out.find('.') == std::string::npos) out += ".0";
-  return out;
-}
+std::string debug_number_text(double v) { return zek::number_debug_text(v); }
 
-void fmt_debug(double v, DebugFormatter& f) { f.write(debug_number_text(v)); }
-void fmt_debug(uint32_t v, DebugFormatter& f) { f.write(std::to_string(v)); }
-void fmt_debug(int64_t v, DebugFormatter& f) { f.write(std::to_string(v)); }
-void fmt_debug(uint64_t v, DebugFormatter& f) { f.write(std::to_string(v)); }
+bool fmt_debug(double v, DebugFormatter& f) { return f.write(debug_number_text(v)); }
+bool fmt_debug(uint32_t v, DebugFormatter& f) { return f.write(std::to_string(v)); }
+bool fmt_debug(int64_t v, DebugFormatter& f) { return f.write(std::to_string(v)); }
+bool fmt_debug(uint64_t v, DebugFormatter& f) { return f.write(std::to_string(v)); }
 
 namespace {
 bool needs_unicode_escape(char32_t c) {
@@ -156,77 +129,87 @@ void write_escaped(std::string& out, std::string_view text, char quote) {
       ++i;
       continue;
     }
+    // Texts may keep a lone surrogate in its generalized three-byte form; print it as the
+    // code point it stands for rather than as three replacement characters.
+    if (b == 0xED && i + 2 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0xA0 &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xC0) == 0x80) {
+      char32_t c = 0xD000 | ((static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6) |
+                   (static_cast<unsigned char>(text[i + 2]) & 0x3F);
+      escape_char(out, c, quote);
+      i += 3;
+      continue;
+    }
     char32_t c = utf8::decode(text, i);
     escape_char(out, c, quote);
   }
 }
 
-void fmt_debug(std::string_view text, DebugFormatter& f) {
+bool fmt_debug(std::string_view text, DebugFormatter& f) {
   std::string s = "\"";
   write_escaped(s, text, '"');
   s += '"';
-  f.write(s);
+  return f.write(s);
 }
-void fmt_debug(const std::string& text, DebugFormatter& f) { fmt_debug(std::string_view(text), f); }
-void fmt_debug(const SharedText& text, DebugFormatter& f) { fmt_debug(text.str(), f); }
+bool fmt_debug(const std::string& text, DebugFormatter& f) { return fmt_debug(std::string_view(text), f); }
+bool fmt_debug(const SharedText& text, DebugFormatter& f) { return fmt_debug(text.str(), f); }
 
-void fmt_debug_char(char32_t c, DebugFormatter& f) {
+bool fmt_debug_char(char32_t c, DebugFormatter& f) {
   std::string s = "'";
   escape_char(s, c, '\'');
   s += '\'';
-  f.write(s);
+  return f.write(s);
 }
 
-void fmt_debug(const Atom& atom, DebugFormatter& f) {
-  f.write("Atom('");
-  f.write(atom.str());
-  f.write("' type=");
-  f.write(atom.kind_name());
-  f.write(")");
+bool fmt_debug(const Atom& atom, DebugFormatter& f) {
+  return f.write("Atom('") && f.write(atom.str()) && f.write("' type=") && f.write(atom.kind_name()) &&
+         f.write(")");
 }
 
-void fmt_debug(const BigIntValue& v, DebugFormatter& f) {
+bool fmt_debug(const BigIntValue& v, DebugFormatter& f) {
   std::string s = v.to_decimal();
-  f.write(s);
+  return f.write(s);
 }
 
-void fmt_debug(SourcePos v, DebugFormatter& f) { f.tuple("BytePos").value(v.value).finish(); }
-void fmt_debug(HygieneContext v, DebugFormatter& f) { f.write("#" + std::to_string(v.id)); }
-void fmt_debug(HygieneMark v, DebugFormatter& f) { f.tuple("Mark").value(v.id).finish(); }
-void fmt_debug(const SourceSpan& v, DebugFormatter& f) {
-  f.record("Span").field("lo", v.lo).field("hi", v.hi).field("ctxt", v.ctxt).finish();
+bool fmt_debug(SourcePos v, DebugFormatter& f) { return f.tuple("BytePos").value(v.value).finish(); }
+bool fmt_debug(HygieneContext v, DebugFormatter& f) { return f.write("#" + std::to_string(v.id)); }
+bool fmt_debug(HygieneMark v, DebugFormatter& f) { return f.tuple("Mark").value(v.id).finish(); }
+bool fmt_debug(const SourceSpan& v, DebugFormatter& f) {
+  return f.record("Span").field("lo", v.lo).field("hi", v.hi).field("ctxt", v.ctxt).finish();
 }
 
-void fmt_debug(BinaryOperator v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
-void fmt_debug(AssignOperator v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
-void fmt_debug(UpdateOperator v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
-void fmt_debug(UnaryOperator v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
-void fmt_debug(TsTypeOperatorOp v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
-void fmt_debug(MetaPropName v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
-void fmt_debug(VarDeclKind v, DebugFormatter& f) { fmt_debug(operator_text(v), f); }
-void fmt_debug(TargetLanguage v, DebugFormatter& f) { f.write(target_language_name(v)); }
-void fmt_debug(MethodKind v, DebugFormatter& f) { f.write(variant_name(v)); }
-void fmt_debug(AccessModifier v, DebugFormatter& f) { f.write(variant_name(v)); }
-void fmt_debug(MappedTypeModifier v, DebugFormatter& f) { f.write(variant_name(v)); }
-void fmt_debug(TsKeywordKind v, DebugFormatter& f) { f.write(variant_name(v)); }
+bool fmt_debug(BinaryOperator v, DebugFormatter& f) { return fmt_debug(operator_text(v), f); }
+bool fmt_debug(AssignOperator v, DebugFormatter& f) { return fmt_debug(operator_text(v), f); }
+bool fmt_debug(UpdateOperator v, DebugFormatter& f) { return fmt_debug(operator_text(v), f); }
+bool fmt_debug(UnaryOperator v, DebugFormatter& f) { return fmt_debug(operator_text(v), f); }
+bool fmt_debug(TsTypeOperatorOp v, DebugFormatter& f) { return fmt_debug(operator_text(v), f); }
+bool fmt_debug(MetaPropName v, DebugFormatter& f) { return fmt_debug(operator_text(v), f); }
+bool fmt_debug(VarDeclKind v, DebugFormatter& f) { return fmt_debug(operator_text(v), f); }
+bool fmt_debug(TargetLanguage v, DebugFormatter& f) { return f.write(target_language_name(v)); }
+bool fmt_debug(MethodKind v, DebugFormatter& f) { return f.write(variant_name(v)); }
+bool fmt_debug(AccessModifier v, DebugFormatter& f) { return f.write(variant_name(v)); }
+bool fmt_debug(MappedTypeModifier v, DebugFormatter& f) { return f.write(variant_name(v)); }
+bool fmt_debug(TsKeywordKind v, DebugFormatter& f) { return f.write(variant_name(v)); }
 
 // ---- nodes
 namespace {
 
+// A struct prints in struct form under its name with every field in declaration order; an
+// enum prints its variant name in tuple form around the payload.
 template <typename T>
-void fmt_node(const T& v, DebugFormatter& f) {
+bool fmt_node(const T& v, DebugFormatter& f) {
   if constexpr (NodeTraits<T>::is_struct) {
     auto b = f.record(NodeTraits<T>::name);
     NodeTraits<T>::for_each_field(v, [&](auto field, const auto& value) { b.field(field.name, value); });
-    b.finish();
+    return b.finish();
   } else {
-    v.visit([&](const auto& payload) { f.tuple(v.variant_name()).value(payload).finish(); });
+    return v.visit([&](const auto& payload) { return f.tuple(v.variant_name()).value(payload).finish(); });
   }
 }
 
 }  // namespace
 
-#define ZEK_STRUCT(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f) { fmt_node(v, f); }
+#define ZEK_STRUCT(Name, ...) bool fmt_debug(const Name& v, DebugFormatter& f) { return fmt_node(v, f); }
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
 #define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)

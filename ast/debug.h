@@ -4,6 +4,7 @@
 // field, value and entry on its own line, indented by four spaces per level.
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "ast/nodes.h"
 
@@ -11,7 +12,30 @@ namespace zek::ast {
 
 class DebugFormatter;
 
-// Writes values of one composite into a formatter; created by DebugFormatter.
+// A destination of debug text that can refuse a write (an in-memory text never does).
+class DebugSink {
+ public:
+  virtual ~DebugSink() = default;
+  // Takes the next piece of text; false when the piece could not be written.
+  virtual bool write(std::string_view text) = 0;
+};
+
+// Indents every line written through it by four spaces before passing it on to `outer`; the
+// nested part of a composite in the alternate form is written through one of these, so the
+// indentation adds up per level and also applies to line feeds inside a leaf's own text.
+class DebugIndenter {
+ public:
+  explicit DebugIndenter(DebugFormatter& outer) : outer_(outer) {}
+  bool write(std::string_view text);
+
+ private:
+  DebugFormatter& outer_;
+  bool at_line_start_ = true;
+};
+
+// Writes the parts of one composite (record, tuple or list) into a formatter; created by
+// DebugFormatter::record / tuple / list, ended by finish(). After the first write that
+// fails, every call writes nothing and finish() returns false.
 class DebugBuilder {
  public:
   enum class Form { Record, Tuple, List };
@@ -22,76 +46,91 @@ class DebugBuilder {
   // Tuple value or list entry.
   template <typename T>
   DebugBuilder& value(const T& value);
-  void finish();
+  bool finish();
 
-  // Low-level: writes one part whose text `write_part` produces into the given formatter.
+  // Low-level: writes one part whose text `write_part` (returning its write status) produces
+  // into the formatter it gets.
   template <typename W>
   void part(std::string_view field_name, W&& write_part);
 
  private:
-  void begin_part(std::string_view field_name, std::string& scratch);
-  void end_part(std::string_view field_name, const std::string& scratch);
+  bool open_part(std::string_view field_name);
   DebugFormatter& f_;
   Form form_;
   bool empty_name_;
+  bool failed_ = false;
   size_t count_ = 0;
 };
 
+// The output of debug text (an in-memory text, a sink, or the indenter of the enclosing
+// part) and the alternate (multi-line) flag that every nested value inherits.
 class DebugFormatter {
  public:
   explicit DebugFormatter(std::string& out, bool alternate = false) : out_(&out), alternate_(alternate) {}
-  void write(std::string_view text) { out_->append(text); }
+  explicit DebugFormatter(DebugSink& sink, bool alternate = false) : sink_(&sink), alternate_(alternate) {}
+  DebugFormatter(DebugIndenter& indenter, bool alternate) : indenter_(&indenter), alternate_(alternate) {}
+  bool write(std::string_view text) {
+    if (indenter_) return indenter_->write(text);
+    if (sink_) return sink_->write(text);
+    out_->append(text);
+    return true;
+  }
   bool alternate() const { return alternate_; }
   DebugBuilder record(std::string_view name) { return DebugBuilder(*this, DebugBuilder::Form::Record, name); }
   DebugBuilder tuple(std::string_view name) { return DebugBuilder(*this, DebugBuilder::Form::Tuple, name); }
   DebugBuilder list() { return DebugBuilder(*this, DebugBuilder::Form::List, {}); }
-  std::string& out() { return *out_; }
 
  private:
-  std::string* out_;
+  std::string* out_ = nullptr;
+  DebugSink* sink_ = nullptr;
+  DebugIndenter* indenter_ = nullptr;
   bool alternate_;
 };
 
+// Every fmt_debug writes a value's debug text and returns false when a write failed; the
+// text written up to the failure stays in the output.
 // Leaves and shared types.
-void fmt_debug(bool v, DebugFormatter& f);
-void fmt_debug(double v, DebugFormatter& f);
-void fmt_debug(uint32_t v, DebugFormatter& f);
-void fmt_debug(int64_t v, DebugFormatter& f);
-void fmt_debug(uint64_t v, DebugFormatter& f);
-void fmt_debug(std::string_view text, DebugFormatter& f);
-void fmt_debug(const std::string& text, DebugFormatter& f);
-void fmt_debug(const SharedText& text, DebugFormatter& f);
-void fmt_debug(const Atom& atom, DebugFormatter& f);
-void fmt_debug(const BigIntValue& v, DebugFormatter& f);
-void fmt_debug(SourcePos v, DebugFormatter& f);
-void fmt_debug(HygieneContext v, DebugFormatter& f);
-void fmt_debug(HygieneMark v, DebugFormatter& f);
-void fmt_debug(const SourceSpan& v, DebugFormatter& f);
-void fmt_debug_char(char32_t c, DebugFormatter& f);
+bool fmt_debug(bool v, DebugFormatter& f);
+bool fmt_debug(double v, DebugFormatter& f);
+bool fmt_debug(uint32_t v, DebugFormatter& f);
+bool fmt_debug(int64_t v, DebugFormatter& f);
+bool fmt_debug(uint64_t v, DebugFormatter& f);
+bool fmt_debug(std::string_view text, DebugFormatter& f);
+// Without this a string literal would convert to bool.
+inline bool fmt_debug(const char* text, DebugFormatter& f) { return fmt_debug(std::string_view(text), f); }
+bool fmt_debug(const std::string& text, DebugFormatter& f);
+bool fmt_debug(const SharedText& text, DebugFormatter& f);
+bool fmt_debug(const Atom& atom, DebugFormatter& f);
+bool fmt_debug(const BigIntValue& v, DebugFormatter& f);
+bool fmt_debug(SourcePos v, DebugFormatter& f);
+bool fmt_debug(HygieneContext v, DebugFormatter& f);
+bool fmt_debug(HygieneMark v, DebugFormatter& f);
+bool fmt_debug(const SourceSpan& v, DebugFormatter& f);
+bool fmt_debug_char(char32_t c, DebugFormatter& f);
 // Operators and keywords print their source text in text form.
-void fmt_debug(BinaryOperator v, DebugFormatter& f);
-void fmt_debug(AssignOperator v, DebugFormatter& f);
-void fmt_debug(UpdateOperator v, DebugFormatter& f);
-void fmt_debug(UnaryOperator v, DebugFormatter& f);
-void fmt_debug(TsTypeOperatorOp v, DebugFormatter& f);
-void fmt_debug(MetaPropName v, DebugFormatter& f);
-void fmt_debug(VarDeclKind v, DebugFormatter& f);
-void fmt_debug(TargetLanguage v, DebugFormatter& f);
+bool fmt_debug(BinaryOperator v, DebugFormatter& f);
+bool fmt_debug(AssignOperator v, DebugFormatter& f);
+bool fmt_debug(UpdateOperator v, DebugFormatter& f);
+bool fmt_debug(UnaryOperator v, DebugFormatter& f);
+bool fmt_debug(TsTypeOperatorOp v, DebugFormatter& f);
+bool fmt_debug(MetaPropName v, DebugFormatter& f);
+bool fmt_debug(VarDeclKind v, DebugFormatter& f);
+bool fmt_debug(TargetLanguage v, DebugFormatter& f);
 // Fieldless enums print their variant name.
-void fmt_debug(MethodKind v, DebugFormatter& f);
-void fmt_debug(AccessModifier v, DebugFormatter& f);
-void fmt_debug(MappedTypeModifier v, DebugFormatter& f);
-void fmt_debug(TsKeywordKind v, DebugFormatter& f);
+bool fmt_debug(MethodKind v, DebugFormatter& f);
+bool fmt_debug(AccessModifier v, DebugFormatter& f);
+bool fmt_debug(MappedTypeModifier v, DebugFormatter& f);
+bool fmt_debug(TsKeywordKind v, DebugFormatter& f);
 
 // Number text of debug output (1.0, 1e16, 2.5e-7, NaN, inf) and escaped text form.
 std::string debug_number_text(double v);
 void write_escaped(std::string& out, std::string_view text, char quote);
 
 // Every node and enum of the description.
-#define ZEK_STRUCT(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f);
+#define ZEK_STRUCT(Name, ...) bool fmt_debug(const Name& v, DebugFormatter& f);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) void fmt_debug(const Name& v, DebugFormatter& f);
+#define ZEK_ENUM(Name, ...) bool fmt_debug(const Name& v, DebugFormatter& f);
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"
@@ -104,20 +143,19 @@ void write_escaped(std::string& out, std::string_view text, char quote);
 
 // Containers.
 template <typename T>
-void fmt_debug(const Box<T>& v, DebugFormatter& f) { fmt_debug(*v, f); }
-template <typename T>
-void fmt_debug(const std::optional<T>& v, DebugFormatter& f) {
-  if (!v) {
-    f.write("None");
-    return;
-  }
-  f.tuple("Some").value(*v).finish();
+bool fmt_debug(const Box<T>& v, DebugFormatter& f) {
+  return fmt_debug(*v, f);
 }
 template <typename T>
-void fmt_debug(const std::vector<T>& v, DebugFormatter& f) {
+bool fmt_debug(const std::optional<T>& v, DebugFormatter& f) {
+  if (!v) return f.write("None");
+  return f.tuple("Some").value(*v).finish();
+}
+template <typename T>
+bool fmt_debug(const std::vector<T>& v, DebugFormatter& f) {
   auto b = f.list();
   for (const auto& e : v) b.value(e);
-  b.finish();
+  return b.finish();
 }
 
 // The debug text of a value, plain or alternate.
@@ -131,36 +169,54 @@ std::string debug_text(const T& v, bool alternate = false) {
 
 // ---- builder templates
 template <typename W>
-void DebugBuilder::part(std::string_view field_name, W&& write_part) {
-  if (!f_.alternate()) {
-    if (form_ == Form::List) f_.write(count_ == 0 ? "" : ", ");
-    else if (form_ == Form::Record) f_.write(count_ == 0 ? " { " : ", ");
-    else f_.write(count_ == 0 ? "(" : ", ");
-    if (form_ == Form::Record) {
-      f_.write(field_name);
-      f_.write(": ");
+void DebugBuilder::part(std::string_view field_name, W&& write_part_in) {
+  // A part writer that returns nothing cannot fail.
+  auto write_part = [&](DebugFormatter& f) {
+    if constexpr (std::is_void_v<decltype(write_part_in(f))>) {
+      write_part_in(f);
+      return true;
+    } else {
+      return static_cast<bool>(write_part_in(f));
     }
-    write_part(f_);
-    ++count_;
+  };
+  if (failed_) return;
+  bool opened = open_part(f_.alternate() ? std::string_view() : field_name);
+  ++count_;
+  if (!opened) {
+    failed_ = true;
     return;
   }
-  std::string scratch;
-  begin_part(field_name, scratch);
-  {
-    DebugFormatter sub(scratch, true);
-    write_part(sub);
+  if (!f_.alternate()) {
+    failed_ = !write_part(f_);
+    return;
   }
-  end_part(field_name, scratch);
+  DebugIndenter indenter(f_);
+  DebugFormatter sub(indenter, true);
+  bool ok = form_ != Form::Record || (sub.write(field_name) && sub.write(": "));
+  failed_ = !(ok && write_part(sub) && sub.write(",\n"));
 }
+
+namespace detail {
+// Writers of values outside the tree may report nothing; they write into in-memory text.
+template <typename T>
+bool write_debug(const T& value, DebugFormatter& f) {
+  if constexpr (std::is_void_v<decltype(fmt_debug(value, f))>) {
+    fmt_debug(value, f);
+    return true;
+  } else {
+    return fmt_debug(value, f);
+  }
+}
+}  // namespace detail
 
 template <typename T>
 DebugBuilder& DebugBuilder::field(std::string_view name, const T& value) {
-  part(name, [&](DebugFormatter& f) { fmt_debug(value, f); });
+  part(name, [&](DebugFormatter& f) { return detail::write_debug(value, f); });
   return *this;
 }
 template <typename T>
 DebugBuilder& DebugBuilder::value(const T& value) {
-  part({}, [&](DebugFormatter& f) { fmt_debug(value, f); });
+  part({}, [&](DebugFormatter& f) { return detail::write_debug(value, f); });
   return *this;
 }
 

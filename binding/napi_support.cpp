@@ -1,0 +1,217 @@
+#include "binding/napi_support.h"
+
+#include <string_view>
+
+#include "binding/records/options.h"
+
+namespace zek::binding {
+
+namespace {
+
+int known_status(napi_status status) {
+  int s = static_cast<int>(status);
+  return s > 21 ? kStatusUnknown : s;
+}
+
+bool exception_pending(napi_env env) {
+  bool pending = false;
+  return napi_is_exception_pending(env, &pending) == napi_ok && pending;
+}
+
+}  // namespace
+
+napi_value make_js_error(napi_env env, const CallError& error) {
+  napi_value code = nullptr, message = nullptr, out = nullptr;
+  std::string_view name = status_name(error.status);
+  // Lengths are explicit, so a message holding NUL characters arrives whole.
+  if (napi_create_string_utf8(env, name.data(), name.size(), &code) != napi_ok) return nullptr;
+  if (napi_create_string_utf8(env, error.message.data(), error.message.size(), &message) != napi_ok)
+    return nullptr;
+  if (napi_create_error(env, code, message, &out) != napi_ok) return nullptr;
+  return out;
+}
+
+void throw_call_error(napi_env env, const CallError& error) {
+  if (error.status == kStatusPendingException || exception_pending(env)) return;
+  napi_value js = make_js_error(env, error);
+  if (js) napi_throw(env, js);
+  else napi_throw_error(env, std::string(status_name(error.status)).c_str(), error.message.c_str());
+}
+
+std::expected<void, CallError> read_args(napi_env env, napi_callback_info info, size_t count,
+                                         napi_value* args) {
+  size_t argc = count;
+  napi_value self = nullptr;
+  napi_status st = napi_get_cb_info(env, info, &argc, args, &self, nullptr);
+  if (st != napi_ok) {
+    return std::unexpected(CallError{known_status(st), "Failed to initialize napi function call."});
+  }
+  return {};
+}
+
+std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_value buffer) {
+  napi_ref ref = nullptr;
+  napi_status st = napi_create_reference(env, buffer, 1, &ref);
+  if (st != napi_ok) return std::unexpected(CallError{known_status(st), "Failed to create reference from Buffer"});
+  void* data = nullptr;
+  size_t length = 0;
+  st = napi_get_buffer_info(env, buffer, &data, &length);
+  std::expected<std::string, CallError> out;
+  if (st != napi_ok) {
+    out = std::unexpected(CallError{known_status(st), "Failed to get Buffer pointer and length"});
+  } else {
+    out = decode_options_text(std::string_view(static_cast<const char*>(data), length));
+  }
+  uint32_t remaining = 0;
+  napi_status unref = napi_reference_unref(env, ref, &remaining);
+  napi_delete_reference(env, ref);
+  if (unref != napi_ok && out) {
+    return std::unexpected(CallError{known_status(unref), "Failed to unref Buffer reference in drop"});
+  }
+  return out;
+}
+
+namespace {
+
+void finalize_link(napi_env, void* data, void*) { delete static_cast<std::shared_ptr<CallLink>*>(data); }
+
+// The signal's "onabort": settles the promise at once; the work, if already running, runs to
+// its end and its result is dropped by the completion.
+napi_value on_abort(napi_env env, napi_callback_info info) {
+  size_t argc = 0;
+  napi_value self = nullptr;
+  if (napi_get_cb_info(env, info, &argc, nullptr, &self, nullptr) != napi_ok) return nullptr;
+  void* data = nullptr;
+  if (napi_unwrap(env, self, &data) != napi_ok || data == nullptr) return nullptr;
+  auto& link = *static_cast<std::shared_ptr<CallLink>*>(data);
+  if (link->state != CallLink::kPending || link->work == nullptr || link->deferred == nullptr) {
+    return nullptr;
+  }
+  napi_cancel_async_work(env, link->work);  // fails for work that has started; that is fine
+  link->state = CallLink::kAborted;
+  napi_deferred deferred = std::exchange(link->deferred, nullptr);
+  napi_value error = make_js_error(env, CallError{kStatusCancelled, "AbortError"});
+  if (error) napi_reject_deferred(env, deferred, error);
+  return nullptr;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env, napi_value signal) {
+  napi_valuetype type;
+  napi_status st = napi_typeof(env, signal, &type);
+  if (st != napi_ok) {
+    return std::unexpected(CallError{known_status(st), "Failed to read the abort signal argument"});
+  }
+  if (type == napi_undefined || type == napi_null) return std::shared_ptr<CallLink>();
+  auto link = std::make_shared<CallLink>();
+  auto* holder = new std::shared_ptr<CallLink>(link);
+  st = napi_wrap(env, signal, holder, finalize_link, nullptr, nullptr);
+  if (st != napi_ok) {
+    delete holder;
+    return std::unexpected(CallError{known_status(st), ""});
+  }
+  napi_value handler = nullptr;
+  st = napi_create_function(env, "onabort", NAPI_AUTO_LENGTH, on_abort, nullptr, &handler);
+  if (st == napi_ok) st = napi_set_named_property(env, signal, "onabort", handler);
+  if (st != napi_ok) {
+    disconnect_signal(env, signal);
+    return std::unexpected(CallError{known_status(st), ""});
+  }
+  return link;
+}
+
+void disconnect_signal(napi_env env, napi_value signal) {
+  void* data = nullptr;
+  if (napi_remove_wrap(env, signal, &data) == napi_ok && data) {
+    delete static_cast<std::shared_ptr<CallLink>*>(data);
+  }
+}
+
+struct TaskQueue {
+  static void execute(napi_env, void* data) {
+    auto* task = static_cast<Task*>(data);
+    // compute() keeps its own guard; this one only makes sure nothing escapes into the host.
+    try {
+      task->compute();
+    } catch (const std::exception& e) {
+      task->result = CallError{kStatusGenericFailure, std::string("failed to handle: ") + e.what()};
+    } catch (...) {
+      task->result = CallError{kStatusGenericFailure, "failed to handle with unknown panic message"};
+    }
+  }
+
+  static void complete(napi_env env, napi_status status, void* data) {
+    std::unique_ptr<Task> task(static_cast<Task*>(data));
+    auto link = task->link_;
+    napi_async_work work = std::exchange(task->work_, nullptr);
+    napi_deferred deferred = std::exchange(task->deferred_, nullptr);
+    bool aborted = link->state == CallLink::kAborted;
+    link->work = nullptr;
+    link->deferred = nullptr;
+    if (status != napi_cancelled && !aborted) {
+      if (status == napi_ok) {
+        if (auto* text = std::get_if<std::string>(&task->result)) {
+          napi_value js = nullptr;
+          napi_status st = napi_create_string_utf8(env, text->data(), text->size(), &js);
+          if (st == napi_ok) napi_resolve_deferred(env, deferred, js);
+          else reject(env, deferred, CallError{known_status(st), ""});
+        } else if (auto* error = std::get_if<CallError>(&task->result)) {
+          reject(env, deferred, *error);
+        } else {
+          reject(env, deferred, CallError{kStatusGenericFailure, "the task produced no result"});
+        }
+      } else {
+        reject(env, deferred, CallError{known_status(status), ""});
+      }
+    }
+    napi_delete_async_work(env, work);
+    link->state = CallLink::kCompleted;
+  }
+
+  static void reject(napi_env env, napi_deferred deferred, const CallError& error) {
+    napi_value js = make_js_error(env, error);
+    if (!js) napi_get_undefined(env, &js);
+    napi_reject_deferred(env, deferred, js);
+  }
+
+  static std::expected<napi_value, CallError> queue(napi_env env, std::unique_ptr<Task> task,
+                                                    std::shared_ptr<CallLink> link,
+                                                    const char* resource_name) {
+    napi_value resource = nullptr, name = nullptr, promise = nullptr;
+    napi_deferred deferred = nullptr;
+    napi_status st = napi_create_object(env, &resource);
+    if (st == napi_ok) st = napi_create_promise(env, &deferred, &promise);
+    if (st != napi_ok) return std::unexpected(CallError{known_status(st), ""});
+    bool connected = link != nullptr;
+    if (!connected) link = std::make_shared<CallLink>();
+    task->link_ = link;
+    task->deferred_ = deferred;
+    st = napi_create_string_utf8(env, resource_name, NAPI_AUTO_LENGTH, &name);
+    napi_async_work work = nullptr;
+    if (st == napi_ok) {
+      st = napi_create_async_work(env, resource, name, execute, complete, task.get(), &work);
+    }
+    if (st != napi_ok) return std::unexpected(CallError{known_status(st), ""});
+    task->work_ = work;
+    st = napi_queue_async_work(env, work);
+    if (st != napi_ok) {
+      napi_delete_async_work(env, work);
+      return std::unexpected(CallError{known_status(st), ""});
+    }
+    task.release();  // owned by the work item until its completion
+    if (connected) {
+      link->work = work;
+      link->deferred = deferred;
+    }
+    return promise;
+  }
+};
+
+std::expected<napi_value, CallError> queue_task(napi_env env, std::unique_ptr<Task> task,
+                                                std::shared_ptr<CallLink> link,
+                                                const char* resource_name) {
+  return TaskQueue::queue(env, std::move(task), std::move(link), resource_name);
+}
+
+}  // namespace zek::binding

@@ -1,0 +1,62 @@
+#pragma once
+// The module's side of Node-API: turning error values into JavaScript errors, reading the
+// arguments of a call, connecting an abort signal, and the work item that carries a task to a
+// worker thread and its result back to the promise.
+#include <node_api.h>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "binding/records/task_support.h"
+
+namespace zek::binding {
+
+// An Error with the message and its `code` set to the status name.
+napi_value make_js_error(napi_env env, const CallError& error);
+// Throws the error into JavaScript, unless an exception is already pending.
+void throw_call_error(napi_env env, const CallError& error);
+
+// The state a call shares with its abort signal; touched on the JavaScript thread only.
+struct CallLink {
+  enum : uint8_t { kPending = 0, kCompleted = 1, kAborted = 2 };
+  uint8_t state = kPending;
+  napi_async_work work = nullptr;   // set once the work is queued
+  napi_deferred deferred = nullptr;  // cleared once the promise is settled by an abort
+};
+
+// Reads `count` arguments (missing ones are undefined).
+std::expected<void, CallError> read_args(napi_env env, napi_callback_info info, size_t count,
+                                         napi_value* args);
+// The Buffer's bytes decoded as options text; holds a reference to the Buffer while reading.
+std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_value buffer);
+// undefined or null: no signal; any other value is connected as an AbortSignal.
+std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env, napi_value signal);
+// Detaches the link again when the call fails before anything was queued, so the signal can
+// serve a later call.
+void disconnect_signal(napi_env env, napi_value signal);
+
+// One task: built on the JavaScript thread, computed on a worker thread, completed back on the
+// JavaScript thread. compute() fills the result and never touches Node-API.
+class Task {
+ public:
+  virtual ~Task() = default;
+  virtual void compute() = 0;
+
+  std::variant<std::monostate, std::string, CallError> result;
+
+ private:
+  friend struct TaskQueue;
+  std::shared_ptr<CallLink> link_;
+  napi_async_work work_ = nullptr;
+  napi_deferred deferred_ = nullptr;
+};
+
+// Queues the task on the host's worker pool and returns its promise.
+std::expected<napi_value, CallError> queue_task(napi_env env, std::unique_ptr<Task> task,
+                                                std::shared_ptr<CallLink> link,
+                                                const char* resource_name);
+
+}  // namespace zek::binding

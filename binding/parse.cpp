@@ -1,0 +1,99 @@
+// parse(source: string, options: Buffer, signal?: AbortSignal): the syntax tree of the source
+// as JSON text. Unlike the compile functions, the options are read by the task, so a malformed
+// options text rejects the promise (code "InvalidArg") instead of throwing.
+#include <string>
+
+#include "binding/entries.h"
+#include "binding/tasks.h"
+#include "common/color.h"
+
+namespace zek::binding {
+
+namespace {
+
+class ParseTask final : public Task {
+ public:
+  ParseTask(std::string source, std::string options_text, std::shared_ptr<PlatformEnv> env)
+      : source_(std::move(source)), options_text_(std::move(options_text)), env_(std::move(env)) {}
+
+  void compute() override {
+    auto options = read_parse_options(options_text_);
+    if (!options) {
+      result = CallError{kStatusInvalidArg, options.error().text()};
+      return;
+    }
+    auto outcome = run_guarded([&]() -> TaskResult<std::string> {
+      // Every parsed text takes the next free positions of the plain environment.
+      auto source = register_source(*env_, options->filename, std::move(source_));
+      if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
+      return parse_to_json(*source, *options, *env_);
+    });
+    if (!outcome) {
+      result = to_call_error(outcome.error());
+      return;
+    }
+    result = std::move(*outcome);
+  }
+
+ private:
+  std::string source_;
+  std::string options_text_;
+  std::shared_ptr<PlatformEnv> env_;
+};
+
+std::expected<std::string, CallError> read_source_text(napi_env env, napi_value value) {
+  size_t length = 0;
+  napi_status st = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
+  if (st != napi_ok) {
+    return std::unexpected(CallError{static_cast<int>(st) > 21 ? kStatusUnknown : static_cast<int>(st),
+                                     "Failed to read the source text: the value is not a string"});
+  }
+  std::string text(length, '\0');
+  // The host writes a terminating NUL, so the buffer it gets is one byte longer than the text.
+  st = napi_get_value_string_utf8(env, value, text.data(), length + 1, &length);
+  if (st != napi_ok) {
+    return std::unexpected(CallError{static_cast<int>(st) > 21 ? kStatusUnknown : static_cast<int>(st),
+                                     "Failed to read the source text: the value is not a string"});
+  }
+  text.resize(length);
+  return text;
+}
+
+}  // namespace
+
+napi_value parse(napi_env env, napi_callback_info info) {
+  napi_value args[3] = {nullptr, nullptr, nullptr};
+  if (auto st = read_args(env, info, 3, args); !st) {
+    throw_call_error(env, st.error());
+    return nullptr;
+  }
+  auto source = read_source_text(env, args[0]);
+  if (!source) {
+    throw_call_error(env, source.error());
+    return nullptr;
+  }
+  auto text = read_options_buffer(env, args[1]);
+  if (!text) {
+    throw_call_error(env, text.error());
+    return nullptr;
+  }
+  auto link = connect_signal(env, args[2]);
+  if (!link) {
+    throw_call_error(env, link.error());
+    return nullptr;
+  }
+  // "noColor" is honoured here, on the JavaScript thread; the task reads the options again and
+  // reports a malformed text itself.
+  if (auto peek = read_parse_options(*text); peek && peek->no_color) request_no_color();
+  auto task = std::make_unique<ParseTask>(std::move(*source), std::move(*text),
+                                          platform_env(EnvKind::Plain));
+  auto promise = queue_task(env, std::move(task), *link, "zek:parse");
+  if (!promise) {
+    if (*link) disconnect_signal(env, args[2]);
+    throw_call_error(env, promise.error());
+    return nullptr;
+  }
+  return *promise;
+}
+
+}  // namespace zek::binding

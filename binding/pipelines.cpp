@@ -1,0 +1,54 @@
+#include "binding/pipelines.h"
+
+namespace zek::binding {
+
+namespace {
+
+std::unexpected<TaskError> unavailable(const char* function, const char* pipeline) {
+  return std::unexpected(TaskError::message(
+      std::string(function) + " is not available in this build: the " + pipeline + " is not built yet"));
+}
+
+}  // namespace
+
+TaskResult<FileOutput> compile_kotlin_file(KotlinOptions&, PlatformEnv&, const SourceInput&) {
+  return unavailable("toKotlin", "Kotlin compile pipeline");
+}
+TaskResult<FileOutput> compile_swift_file(SwiftOptions&, PlatformEnv&, const SourceInput&) {
+  return unavailable("toSwift", "Swift compile pipeline");
+}
+TaskResult<FileOutput> compile_arkts_file(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
+  return unavailable("toArkTS", "ArkTS compile pipeline");
+}
+TaskResult<FileOutput> compile_cpp_file(CppOptions&, PlatformEnv&, const SourceInput&) {
+  return unavailable("toCpp", "C++ compile pipeline");
+}
+
+TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions&, PlatformEnv&, const SourceInput&) {
+  return unavailable("toKotlinCode", "Kotlin compile pipeline");
+}
+TaskResult<CodeOutput> compile_swift_code(SwiftOptions&, PlatformEnv&, const SourceInput&) {
+  return unavailable("toSwiftCode", "Swift compile pipeline");
+}
+TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
+  return unavailable("toArkTSCode", "ArkTS compile pipeline");
+}
+TaskResult<std::string> compile_cpp_code(const CppCodeOptions&, PlatformEnv&, const SourceInput&) {
+  return unavailable("toCppCode", "C++ compile pipeline");
+}
+
+TaskResult<std::string> bundle_kotlin_modules(KotlinOptions&, PlatformEnv&) {
+  return unavailable("bundleKotlin", "bundler");
+}
+TaskResult<std::string> bundle_swift_modules(SwiftOptions&, PlatformEnv&) {
+  return unavailable("bundleSwift", "bundler");
+}
+TaskResult<std::string> bundle_arkts_modules(ArkTSOptions&, PlatformEnv&) {
+  return unavailable("bundleArkTS", "bundler");
+}
+
+TaskResult<std::string> parse_to_json(const SourceInput&, const ParseOptions&, PlatformEnv&) {
+  return unavailable("parse", "parser");
+}
+
+}  // namespace zek::binding

@@ -1,0 +1,46 @@
+#pragma once
+// Where the compile, bundle and parse pipelines plug into the tasks: one function per task
+// kind. Each runs on a worker thread inside the task's guard, with the task's own copy of the
+// options, the environment the call selected and (compile and parse tasks) the source already
+// loaded and registered, and returns its result record or the error chain of the failure. The pipelines are built by the driver, bundler and syntax-tree JSON
+// layers; until a pipeline exists its function fails with "... is not available in this build".
+#include <string>
+
+#include "binding/records/options.h"
+#include "binding/records/platform_env.h"
+#include "binding/records/results.h"
+#include "binding/records/task_support.h"
+
+namespace zek::binding {
+
+// File tasks: compile, write the output files, report what was written.
+TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env,
+                                           const SourceInput& source);
+TaskResult<FileOutput> compile_swift_file(SwiftOptions& options, PlatformEnv& env,
+                                          const SourceInput& source);
+TaskResult<FileOutput> compile_arkts_file(ArkTSOptions& options, PlatformEnv& env,
+                                          const SourceInput& source);
+TaskResult<FileOutput> compile_cpp_file(CppOptions& options, PlatformEnv& env,
+                                        const SourceInput& source);
+
+// Code tasks: compile and return the code.
+TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& env,
+                                           const SourceInput& source);
+TaskResult<CodeOutput> compile_swift_code(SwiftOptions& options, PlatformEnv& env,
+                                          const SourceInput& source);
+TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions& options, PlatformEnv& env,
+                                          const SourceInput& source);
+// The C++ text itself.
+TaskResult<std::string> compile_cpp_code(const CppCodeOptions& options, PlatformEnv& env,
+                                         const SourceInput& source);
+
+// Bundle tasks: the JSON text the promise resolves with.
+TaskResult<std::string> bundle_kotlin_modules(KotlinOptions& options, PlatformEnv& env);
+TaskResult<std::string> bundle_swift_modules(SwiftOptions& options, PlatformEnv& env);
+TaskResult<std::string> bundle_arkts_modules(ArkTSOptions& options, PlatformEnv& env);
+
+// The parse task: the syntax tree of `source` as JSON text.
+TaskResult<std::string> parse_to_json(const SourceInput& source, const ParseOptions& options,
+                                      PlatformEnv& env);
+
+}  // namespace zek::binding

@@ -1,0 +1,14 @@
+#include "binding/records/task_diagnostics.h"
+
+#include "driver/error_reporters/graphical.h"
+
+namespace zek::binding {
+
+std::unique_ptr<DiagnosticEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
+                                                     std::shared_ptr<ErrorBuffer> buffer) {
+  return std::make_unique<driver::GraphicalEmitter>(
+      driver::make_graphical_reporter(driver::ColorMode::Auto), std::move(map),
+      [buffer = std::move(buffer)](std::string_view text) { buffer->append(text); });
+}
+
+}  // namespace zek::binding

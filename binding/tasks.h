@@ -1,0 +1,132 @@
+#pragma once
+// The task frames and the call entry shared by the asynchronous functions. A function's source
+// file names its option reader, platform and pipeline; everything else happens here.
+#include <node_api.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "binding/napi_support.h"
+#include "binding/pipelines.h"
+#include "binding/records/options.h"
+#include "binding/records/platform_env.h"
+#include "binding/records/results.h"
+#include "binding/records/task_diagnostics.h"
+#include "binding/records/task_support.h"
+#include "common/color.h"
+
+namespace zek::binding {
+
+inline std::string result_text(const FileOutput& out) { return serialize_file_output(out); }
+inline std::string result_text(const CodeOutput& out) { return serialize_code_output(out); }
+inline std::string result_text(std::string out) { return out; }
+
+// The source of a compile task: "fileContent" registered under "filename" as it is, or the
+// file read through the environment's loader; for toCppCode, its code as an anonymous source.
+inline std::expected<SourceInput, std::string> load_task_source(const TargetOptions& o, PlatformEnv& env) {
+  return load_source(env, o.input.filename, o.input.file_content);
+}
+inline std::expected<SourceInput, std::string> load_task_source(const CppCodeOptions& o, PlatformEnv& env) {
+  return register_source(env, std::nullopt, o.code);
+}
+
+// A compile or bundle task: each run works on its own copy of the options; everything runs
+// inside the guard, so an internal failure rejects the promise instead of ending the host.
+// Compile pipelines run under the task's diagnostic handler; bundle pipelines report through
+// their own error values.
+template <class Options, auto Pipeline>
+class PipelineTask final : public Task {
+  // Compile tasks get their source loaded first; bundle tasks load their modules themselves.
+  static constexpr bool kTakesSource =
+      std::is_invocable_v<decltype(Pipeline), Options&, PlatformEnv&, const SourceInput&>;
+  template <class F>
+  struct ResultOf;
+  template <class R, class... Args>
+  struct ResultOf<R (*)(Args...)> {
+    using type = R;
+  };
+  using Outcome = typename ResultOf<decltype(Pipeline)>::type;
+
+ public:
+  PipelineTask(Options options, std::shared_ptr<PlatformEnv> env)
+      : options_(std::move(options)), env_(std::move(env)) {}
+
+  void compute() override {
+    Options run_options = options_;
+    auto outcome = run_guarded([&]() -> Outcome {
+      if constexpr (kTakesSource) {
+        auto source = load_task_source(run_options, *env_);
+        if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
+        return run_with_task_diagnostics(source->map, [&] { return Pipeline(run_options, *env_, *source); });
+      } else {
+        return Pipeline(run_options, *env_);
+      }
+    });
+    if (!outcome) {
+      result = to_call_error(outcome.error());
+      return;
+    }
+    result = result_text(std::move(*outcome));
+  }
+
+ private:
+  Options options_;
+  std::shared_ptr<PlatformEnv> env_;
+};
+
+struct EntrySpec {
+  const char* resource_name;  // the async work's name, for the host's diagnostics
+  const char* platform;       // "APP-ANDROID", "APP-IOS" or "APP-HARMONY"
+  bool bundle = false;        // bundle functions add the plug-in to the module list
+};
+
+// The call entry of the options-first functions: arguments, options, environment, task,
+// promise. Every failure before queueing is thrown synchronously and nothing is queued.
+template <class Options, class Task>
+napi_value options_call_entry(napi_env env, napi_callback_info info,
+                              ReadResult<Options> (*reader)(std::string_view),
+                              const EntrySpec& spec) {
+  napi_value args[2] = {nullptr, nullptr};
+  if (auto st = read_args(env, info, 2, args); !st) {
+    throw_call_error(env, st.error());
+    return nullptr;
+  }
+  auto text = read_options_buffer(env, args[0]);
+  if (!text) {
+    throw_call_error(env, text.error());
+    return nullptr;
+  }
+  auto link = connect_signal(env, args[1]);
+  if (!link) {
+    throw_call_error(env, link.error());
+    return nullptr;
+  }
+  auto fail = [&](const CallError& error) -> napi_value {
+    if (*link) disconnect_signal(env, args[1]);
+    throw_call_error(env, error);
+    return nullptr;
+  };
+  auto options = reader(*text);
+  if (!options) return fail(CallError{kStatusInvalidArg, options.error().text()});
+
+  std::shared_ptr<PlatformEnv> platform;
+  if constexpr (std::is_base_of_v<TargetOptions, Options>) {
+    if (spec.bundle) add_plugin_module(options->input);
+    const OutputBaseOptions& out = options->output;
+    // Set here, on the JavaScript thread, rather than from the worker: see request_no_color.
+    if (out.no_color) request_no_color();
+    bool plain = (out.is_app || out.is_module) && !out.force_preprocess;
+    platform = select_platform_env(plain, out.is_x, spec.platform);
+  } else {
+    // toCppCode carries no output options: always the app-x environment of its platform.
+    platform = select_platform_env(false, true, spec.platform);
+  }
+  auto promise = queue_task(env, std::make_unique<Task>(std::move(*options), std::move(platform)),
+                            *link, spec.resource_name);
+  if (!promise) return fail(promise.error());
+  return *promise;
+}
+
+}  // namespace zek::binding

@@ -1,0 +1,185 @@
+// The options reader's syntax and type errors, with their positions, read through the target
+// record that every compile call uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "binding/records/json_reader.h"
+#include "binding/records/options.h"
+
+namespace zek::binding {
+namespace {
+
+std::string kotlin_error(std::string_view text) {
+  auto r = read_kotlin_options(text);
+  if (r) return "<ok>";
+  return r.error().text();
+}
+
+struct ErrorCase {
+  const char* json;
+  const char* message;
+};
+
+TEST(JsonReaderErrors, TargetRecordTable) {
+  const ErrorCase cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"   ", "EOF while parsing a value at line 1 column 3"},
+      {"x", "expected value at line 1 column 1"},
+      {"{} x", "trailing characters at line 1 column 4"},
+      {"[] []", "trailing characters at line 1 column 4"},
+      {"\"s\"", "invalid type: string \"s\", expected struct KotlinOptions at line 1 column 3"},
+      {"null", "invalid type: null, expected struct KotlinOptions at line 1 column 4"},
+      {"nul", "EOF while parsing a value at line 1 column 3"},
+      {"5", "invalid type: integer `5`, expected struct KotlinOptions at line 1 column 1"},
+      {"true", "invalid type: boolean `true`, expected struct KotlinOptions at line 1 column 4"},
+      {R"({"mode":1,"mode":2})", "invalid type: integer `1`, expected a string at line 1 column 9"},
+      {R"({"mode":"a","mode":"a"})", "duplicate field `mode` at line 1 column 18"},
+      {R"({"mode":null})", "invalid type: null, expected a string at line 1 column 12"},
+      {R"({"vapor":"true"})", "invalid type: string \"true\", expected a boolean at line 1 column 15"},
+      {R"({"vapor":1.5})", "invalid type: floating point `1.5`, expected a boolean at line 1 column 12"},
+      {R"({"vapor":-2})", "invalid type: integer `-2`, expected a boolean at line 1 column 11"},
+      {R"({"vapor":1e3})", "invalid type: floating point `1000.0`, expected a boolean at line 1 column 12"},
+      {R"({"vapor":01})", "invalid number at line 1 column 11"},
+      {R"({"vapor":tru})", "expected ident at line 1 column 13"},
+      {R"({"vapor":[true]})", "invalid type: sequence, expected a boolean at line 1 column 9"},
+      {R"({"mode" 1})", "expected `:` at line 1 column 9"},
+      {R"({"mode":"a",})", "trailing comma at line 1 column 13"},
+      {R"({1:2})", "key must be a string at line 1 column 2"},
+      {R"({"mode":"a" "b"})", "expected `,` or `}` at line 1 column 13"},
+      {R"({"mode":"a")", "EOF while parsing an object at line 1 column 11"},
+      {R"({"mode":"a)", "EOF while parsing a string at line 1 column 10"},
+      {R"({"mode":"\q"})", "invalid escape at line 1 column 11"},
+      {R"({"mode":"\ud800"})", "unexpected end of hex escape at line 1 column 16"},
+      {R"({"mode":"\udc00"})", "lone leading surrogate in hex escape at line 1 column 15"},
+      {"{\"mode\":\"a\tb\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
+      {"[1]", "invalid type: integer `1`, expected a string at line 1 column 2"},
+      {R"(["a","b",true,{},{},1])", "trailing characters at line 1 column 21"},
+      {R"(["a",])", "trailing comma at line 1 column 6"},
+      {"{\n  \"mode\": null\n}", "invalid type: null, expected a string at line 2 column 14"},
+      {R"({"output": null})", "invalid type: null, expected struct OutputBaseOptions at line 1 column 15"},
+      {R"({"input": 3})", "invalid type: integer `3`, expected struct InputBaseOptions at line 1 column 11"},
+      {R"({"output": {"transform": null}})",
+       "invalid type: null, expected struct TransformOptions at line 1 column 29"},
+      {R"({"x": [1, {"y": ]}]})", "expected value at line 1 column 17"},
+      {R"({"x": [1 2]})", "expected `,` or `]` at line 1 column 10"},
+      {R"({"x": {"a" 1}})", "expected `:` at line 1 column 12"},
+      {R"({"x": [1,]})", "expected value at line 1 column 10"},
+      {R"({"x": {"a": 1,}})", "key must be a string at line 1 column 15"},
+      {R"({"x": 1.})", "invalid number at line 1 column 9"},
+      {R"({"x": -})", "invalid number at line 1 column 8"},
+      {R"({"x": 1e999})", "number out of range at line 1 column 11"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin_error(c.json), c.message) << c.json;
+}
+
+TEST(JsonReaderErrors, RecordKindsNameTheirRecord) {
+  EXPECT_EQ(read_swift_options("\"x\"").error().text(),
+            "invalid type: string \"x\", expected struct SwiftOptions at line 1 column 3");
+  EXPECT_EQ(read_arkts_options("1").error().text(),
+            "invalid type: integer `1`, expected struct ArkTSOptions at line 1 column 1");
+  EXPECT_EQ(read_cpp_options("false").error().text(),
+            "invalid type: boolean `false`, expected struct CppOptions at line 1 column 5");
+  EXPECT_EQ(read_cpp_code_options("\"x\"").error().text(),
+            "invalid type: string \"x\", expected struct CppCodeOptions at line 1 column 3");
+  EXPECT_EQ(read_parse_options("null").error().text(),
+            "invalid type: null, expected struct ParseOptions at line 1 column 4");
+}
+
+TEST(JsonReader, SkipsDeeplyNestedUnknownValuesWithoutRecursion) {
+  // Far deeper than any thread stack would survive with a recursive skip.
+  std::string deep = R"({"x": )" + std::string(200000, '[') + std::string(200000, ']') +
+                     R"(, "mode": "m"})";
+  auto r = read_kotlin_options(deep);
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->mode, "m");
+
+  std::string mixed = R"({"x": )";
+  for (int i = 0; i < 5000; ++i) mixed += R"({"k": [)";
+  for (int i = 0; i < 5000; ++i) mixed += "]}";
+  mixed += "}";
+  EXPECT_TRUE(read_kotlin_options(mixed));
+
+  std::string broken = R"({"x": )" + std::string(100000, '[') + "}";
+  EXPECT_EQ(read_kotlin_options(broken).error().message, "expected value");
+}
+
+TEST(JsonReader, NestingLimitOfCollections) {
+  // Record and collection levels count against the limit; the value of an unknown key does not.
+  std::string text(200, '[');
+  JsonReader r(text);
+  ReadStatus st;
+  int opened = 0;
+  while ((st = r.open_seq("a sequence"))) ++opened;
+  EXPECT_EQ(opened, JsonReader::kMaxDepth - 1);
+  EXPECT_EQ(st.error().message, "recursion limit exceeded");
+}
+
+TEST(JsonReader, StringEscapesAndDescriptions) {
+  auto r = read_kotlin_options(R"({"mode": "a\"b\\c\/d\u00e9\ud83d\ude00\n"})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->mode, "a\"b\\c/d\xC3\xA9\xF0\x9F\x98\x80\n");
+  EXPECT_EQ(describe_string("a\"\n\t\\\x01"), "\"a\\\"\\n\\t\\\\\\u{1}\"");
+}
+
+TEST(JsonReader, FloatDescriptions) {
+  const std::pair<double, const char*> cases[] = {
+      {1.5, "1.5"},          {1e3, "1000.0"},          {-0.0, "-0.0"},
+      {1e16, "1e16"},        {1.5e16, "1.5e16"},       {123456.0, "123456.0"},
+      {0.001, "0.001"},      {1e-7, "1e-7"},           {1.8446744073709552e19, "1.8446744073709552e19"},
+  };
+  for (auto [v, text] : cases) EXPECT_EQ(format_float(v), text) << v;
+}
+
+TEST(JsonReader, DecodesInvalidUtf8AsReplacement) {
+  std::string bytes = "{\"mode\":\"a\xFF" "b\"}";
+  auto text = decode_options_text(bytes);
+  EXPECT_EQ(text, "{\"mode\":\"a\xEF\xBF\xBD" "b\"}");
+  auto r = read_kotlin_options(text);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->mode, "a\xEF\xBF\xBD" "b");
+  // Outside a string the replacement character is not JSON.
+  EXPECT_EQ(read_kotlin_options(decode_options_text("\xFF{}")).error().message, "expected value");
+}
+
+}  // namespace
+}  // namespace zek::binding
+
+namespace zek::binding {
+namespace {
+
+// Every truncation and every single-byte deletion or replacement of a full options text must
+// give a record or a positioned error inside the text, never a crash or an out-of-range read.
+TEST(JsonReader, DamagedTextsFailCleanly) {
+  const std::string seed = R"({"mode": "m\u00e9\"", "qvdVersion": "4", "vapor": true,
+    "input": {"filename": "a.zek", "paths": {"a": "b"}, "globals": {"vars": {"x": "1"}, "envs": ["E"]},
+      "parseOptions": [true, null, false], "x": [1.5e3, -0, {"y": [null, "s"]}]},
+    "output": {"transform": {"kivCloudObjectInfo": [["n", ["m"]]], "autoImports": {"k": [["a"]]}},
+      "treeshake": {"manualPureFunctions": ["f"]}, "wrapperFunctionArgs": [["a"]]}})";
+  ASSERT_TRUE(read_kotlin_options(seed));
+  auto check = [&](const std::string& text) {
+    auto r = read_kotlin_options(text);
+    if (r) return;
+    const ReadError& e = r.error();
+    EXPECT_FALSE(e.message.empty()) << text;
+    EXPECT_TRUE(e.has_position()) << e.message;
+    size_t lines = 1 + std::count(text.begin(), text.end(), '\n');
+    EXPECT_LE(e.line, lines) << e.text();
+    EXPECT_LE(e.column, text.size()) << e.text();
+  };
+  const char replacements[] = {'"', '\\', '{', '}', '[', ']', ',', ':', 'n', '0', '\x01'};
+  for (size_t i = 0; i <= seed.size(); ++i) {
+    check(seed.substr(0, i));
+    if (i == seed.size()) break;
+    check(seed.substr(0, i) + seed.substr(i + 1));
+    for (char c : replacements) {
+      std::string t = seed;
+      t[i] = c;
+      check(t);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zek::binding

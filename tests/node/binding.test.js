@@ -1,0 +1,230 @@
+'use strict';
+// The module as the host sees it: exports, argument and option errors, abort signals and
+// many calls in flight at once.
+const test = require('node:test');
+const assert = require('node:assert');
+const { spawnSync } = require('node:child_process');
+const path = require('node:path');
+const zek = require('../..');
+
+const FUNCTIONS = [
+  'bundleArkTS', 'bundleKotlin', 'bundleSwift', 'parse', 'toArkTS', 'toArkTSCode', 'toCpp',
+  'toCppCode', 'toKotlin', 'toKotlinCode', 'toSwift', 'toSwiftCode', 'getTargetTriple',
+];
+const CLASSES = [
+  'BundleArkTsTask', 'BundleKotlinTask', 'BundleSwiftTask', 'ParseTask', 'ArkTsTask',
+  'ArkTsCodeTask', 'CppTask', 'CppCodeTask', 'KotlinTask', 'KotlinCodeTask', 'SwiftTask',
+  'SwiftCodeTask',
+];
+// The options-first functions with the record name their reader reports.
+const OPTION_FUNCTIONS = {
+  bundleArkTS: 'ArkTSOptions', bundleKotlin: 'KotlinOptions', bundleSwift: 'SwiftOptions',
+  toArkTS: 'ArkTSOptions', toArkTSCode: 'ArkTSOptions', toCpp: 'CppOptions',
+  toCppCode: 'CppCodeOptions', toKotlin: 'KotlinOptions', toKotlinCode: 'KotlinOptions',
+  toSwift: 'SwiftOptions', toSwiftCode: 'SwiftOptions',
+};
+const buf = (text) => Buffer.from(text);
+// Options every options-first function accepts and whose task gets as far as its pipeline: the
+// compile tasks take the source from "fileContent"; the other records skip the unknown key.
+const READY = '{"input": {"fileContent": ""}}';
+const notAvailable = (name) => (e) =>
+  e instanceof Error && e.code === 'GenericFailure' &&
+  e.message.startsWith(`${name} is not available in this build`);
+const aborted = (e) => e instanceof Error && e.code === 'Cancelled' && e.message === 'AbortError';
+
+test('exports the functions in order, then the classes', () => {
+  assert.deepStrictEqual(Object.keys(zek), [...FUNCTIONS, ...CLASSES]);
+  for (const name of FUNCTIONS) assert.strictEqual(typeof zek[name], 'function', name);
+  for (const name of ['BundleArkTSTask', 'ArkTSTask', 'ArkTSCodeTask']) {
+    assert.ok(!(name in zek), name);
+  }
+});
+
+test('task classes cannot be constructed', () => {
+  for (const name of CLASSES) {
+    assert.strictEqual(zek[name].name, name);
+    assert.throws(() => new zek[name](), (e) =>
+      e.message === 'Class contains no `constructor`, can not new it!' && e.code === undefined, name);
+  }
+});
+
+test('getTargetTriple ignores its arguments', () => {
+  assert.strictEqual(zek.getTargetTriple(), 'x86_64-unknown-linux-musl');
+  assert.strictEqual(zek.getTargetTriple(1, 'a', {}, null), 'x86_64-unknown-linux-musl');
+  assert.strictEqual(zek.getTargetTriple.call(null), 'x86_64-unknown-linux-musl');
+});
+
+test('argument errors are thrown synchronously with their code', () => {
+  const cases = [
+    [() => zek.toKotlin(), 'InvalidArg', 'Failed to create reference from Buffer'],
+    [() => zek.toSwift(undefined), 'InvalidArg', 'Failed to create reference from Buffer'],
+    [() => zek.toArkTS({}), 'InvalidArg', 'Failed to get Buffer pointer and length'],
+    [() => zek.bundleKotlin([1, 2]), 'InvalidArg', 'Failed to get Buffer pointer and length'],
+    [() => zek.toKotlin(buf('{}'), 5), 'InvalidArg', ''],
+    [() => zek.toKotlin(buf('{}'), 'signal'), 'InvalidArg', ''],
+    [() => zek.parse(5, buf('{}')), 'StringExpected', 'Failed to read the source text: the value is not a string'],
+    [() => zek.parse('x'), 'InvalidArg', 'Failed to create reference from Buffer'],
+  ];
+  for (const [call, code, message] of cases) {
+    let result;
+    assert.throws(() => { result = call(); }, (e) => e.code === code && e.message === message,
+      `${call} -> ${code} ${message}`);
+    assert.strictEqual(result, undefined);
+  }
+});
+
+test('option errors: a table of bad JSON and the reader message', () => {
+  const cases = [
+    ['', 'EOF while parsing a value at line 1 column 0'],
+    ['x', 'expected value at line 1 column 1'],
+    ['{} x', 'trailing characters at line 1 column 4'],
+    ['{"mode": null}', 'invalid type: null, expected a string at line 1 column 13'],
+    ['{"vapor": true, "vapor": true}', 'duplicate field `vapor` at line 1 column 23'],
+    ['{"output": {"isX": 1}}', 'invalid type: integer `1`, expected a boolean at line 1 column 20'],
+    ['{"output": {"transform": null}}', 'invalid type: null, expected struct TransformOptions at line 1 column 29'],
+    ['{"input": {"globals": {"x": 1}}}', 'unknown field `x`, expected one of `vars`, `envs`, `typeofs` at line 1 column 26'],
+    ['{"input": {"globals": {"envs": 1}}}', 'data did not match any variant of untagged enum GlobalInliningPassEnvs at line 1 column 33'],
+    ['{"output": {"transform": {"kivCloudObjectInfo": [{}]}}}', 'missing field `name` at line 1 column 51'],
+    ['{"mode": "a', 'EOF while parsing a string at line 1 column 11'],
+    ['["m", "q", true, {}, {}, 6]', 'trailing characters at line 1 column 26'],
+  ];
+  for (const [json, message] of cases) {
+    assert.throws(() => zek.toKotlin(buf(json)), (e) => e.code === 'InvalidArg' && e.message === message,
+      `${json} -> ${message}`);
+  }
+  for (const [fn, record] of Object.entries(OPTION_FUNCTIONS)) {
+    assert.throws(() => zek[fn](buf('"s"')), (e) => e.code === 'InvalidArg' &&
+      e.message === `invalid type: string "s", expected struct ${record} at line 1 column 3`, fn);
+  }
+  assert.throws(() => zek.toCppCode(buf('{"treeshake": null}')), (e) =>
+    e.message === 'invalid type: null, expected a boolean at line 1 column 18');
+});
+
+test('accepted options reach the task, which reports its missing pipeline', async () => {
+  const calls = Object.keys(OPTION_FUNCTIONS).map((fn) =>
+    assert.rejects(zek[fn](buf(READY)), notAvailable(fn), fn));
+  calls.push(assert.rejects(zek.toCppCode(buf('{}')), notAvailable('toCppCode')));
+  calls.push(assert.rejects(zek.bundleKotlin(buf('[]')), notAvailable('bundleKotlin')));
+  calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "", "f", "x"]]')), notAvailable('toKotlin')));
+  calls.push(assert.rejects(zek.toKotlin(buf(' {"unknown": [1, {"a": null}], "input": {"fileContent": "x"}} \n')),
+    notAvailable('toKotlin')));
+  // Invalid UTF-8 inside a string value is read with U+FFFD; outside a string it is a JSON error.
+  calls.push(assert.rejects(zek.toSwift(Buffer.concat([buf('{"mode": "'), Buffer.from([0xff]), buf('", "input": {"fileContent": ""}}')])),
+    notAvailable('toSwift')));
+  assert.throws(() => zek.toSwift(Buffer.from([0xff, 0x7b, 0x7d])), (e) => e.message === 'expected value at line 1 column 1');
+  calls.push(assert.rejects(zek.parse('let a = 1', buf('{"tsx": true}')), notAvailable('parse')));
+  await Promise.all(calls);
+});
+
+test('compile tasks load their input first', async () => {
+  const missing = '/nonexistent/zek/input.zek';
+  const opts = (extra) => buf(JSON.stringify({ input: { filename: missing, ...extra }, output: { isApp: true } }));
+  // Without fileContent the file is read, and a failed read is the rejection, without diagnostics.
+  for (const fn of ['toKotlin', 'toKotlinCode', 'toSwift', 'toArkTSCode', 'toCpp']) {
+    await assert.rejects(zek[fn](opts({})), (e) => e.code === 'GenericFailure' &&
+      e.message === `failed to read ${missing}: No such file or directory`, fn);
+  }
+  // With fileContent the named file need not exist.
+  await assert.rejects(zek.toKotlin(opts({ fileContent: 'let a = 1' })), notAvailable('toKotlin'));
+  await assert.rejects(zek.toSwift(opts({ fileContent: '' })), notAvailable('toSwift'));
+  // Files of a preprocessing environment go through the preprocessor.
+  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename } }))), (e) =>
+    e.code === 'GenericFailure' && /preprocessor is not available/.test(e.message));
+  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename }, output: { isApp: true } }))),
+    notAvailable('toKotlin'));
+});
+
+test('functions ignore their this value', async () => {
+  await assert.rejects(zek.toCppCode.call({ not: 'the module' }, buf('{"code": "1"}')), notAvailable('toCppCode'));
+  await assert.rejects(zek.parse.call(null, 'x', buf('{}')), notAvailable('parse'));
+});
+
+test('parse reports malformed options by rejecting', async () => {
+  await assert.rejects(zek.parse('x', buf('{')), (e) =>
+    e.code === 'InvalidArg' && e.message === 'EOF while parsing an object at line 1 column 1');
+  await assert.rejects(zek.parse('x', buf('{"tsx": "true"}')), (e) =>
+    e.code === 'InvalidArg' && e.message === 'invalid type: string "true", expected a boolean at line 1 column 14');
+});
+
+test('abort right after the call rejects at once with AbortError', async () => {
+  const ac = new AbortController();
+  const p = zek.toKotlinCode(buf(READY), ac.signal);
+  assert.strictEqual(typeof ac.signal.onabort, 'function');
+  ac.abort();
+  await assert.rejects(p, aborted);
+  // Aborting again after settling changes nothing.
+  ac.abort();
+});
+
+test('a signal that fired before the call does not abort it', async () => {
+  const ac = new AbortController();
+  ac.abort();
+  await assert.rejects(zek.toCpp(buf(READY), ac.signal), notAvailable('toCpp'));
+});
+
+test('abort after the promise settled changes nothing', async () => {
+  const ac = new AbortController();
+  await assert.rejects(zek.parse('x', buf('{}'), ac.signal), notAvailable('parse'));
+  ac.abort();
+  await new Promise((resolve) => setImmediate(resolve));
+});
+
+test('null signal is no signal; any object is accepted and its onabort replaced', async () => {
+  await assert.rejects(zek.toSwiftCode(buf(READY), null), notAvailable('toSwiftCode'));
+  const fake = { onabort: 'old' };
+  const p = zek.toArkTSCode(buf(READY), fake);
+  assert.strictEqual(typeof fake.onabort, 'function');
+  fake.onabort.call(fake);
+  await assert.rejects(p, aborted);
+});
+
+test('a signal serves one call only', async () => {
+  const ac = new AbortController();
+  const first = zek.bundleSwift(buf('{}'), ac.signal);
+  assert.throws(() => zek.bundleSwift(buf('{}'), ac.signal), (e) => e.code === 'InvalidArg' && e.message === '');
+  await assert.rejects(first, notAvailable('bundleSwift'));
+  // A call that failed before queueing leaves the signal free for the next one.
+  const spare = new AbortController();
+  assert.throws(() => zek.toKotlin(buf('x'), spare.signal), (e) => e.code === 'InvalidArg');
+  const p = zek.toKotlin(buf(READY), spare.signal);
+  spare.abort();
+  await assert.rejects(p, aborted);
+});
+
+test('200 concurrent calls all settle, each exactly as its call asks', async () => {
+  const fns = Object.keys(OPTION_FUNCTIONS);
+  const pending = [];
+  const controllers = [];
+  for (let i = 0; i < 200; i++) {
+    const fn = fns[i % fns.length];
+    const ac = new AbortController();
+    const p = i % 10 === 9
+      ? zek.parse(`let v${i} = ${i}`, buf('{}'), ac.signal)
+      : zek[fn](buf(JSON.stringify({ mode: `m${i}`, input: { fileContent: `let v = ${i}` }, output: { isApp: i % 2 === 0, isX: i % 3 === 0 } })), ac.signal);
+    const abortIt = i % 4 === 0;
+    if (abortIt) controllers.push(ac);
+    pending.push(p.then(
+      () => ({ i, outcome: 'resolved' }),
+      (e) => ({ i, outcome: aborted(e) ? 'aborted' : (e.code === 'GenericFailure' ? 'failed' : `other:${e.code}`) })));
+  }
+  for (const ac of controllers) ac.abort();
+  const results = await Promise.all(pending);
+  for (const { i, outcome } of results) {
+    assert.strictEqual(outcome, i % 4 === 0 ? 'aborted' : 'failed', `call ${i}`);
+  }
+});
+
+test('noColor sets NO_COLOR to "1" for the process', () => {
+  const script = `
+    const zek = require(${JSON.stringify(path.join(__dirname, '..', '..'))});
+    const before = process.env.NO_COLOR;
+    zek.toKotlin(Buffer.from('{"output": {"noColor": false}}')).catch(() => {});
+    const unchanged = process.env.NO_COLOR;
+    zek.toKotlin(Buffer.from('{"output": {"noColor": true}}')).catch(() => {});
+    console.log(JSON.stringify([before ?? null, unchanged ?? null, process.env.NO_COLOR]));`;
+  const env = { ...process.env };
+  delete env.NO_COLOR;
+  const out = spawnSync(process.execPath, ['-e', script], { env, encoding: 'utf8' });
+  assert.strictEqual(out.status, 0, out.stderr);
+  assert.deepStrictEqual(JSON.parse(out.stdout), [null, null, '1']);
+});
