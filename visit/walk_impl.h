@@ -1,3 +1,4 @@
+#pragma once
 // The default walks of all three visitor interfaces, generated from the node description.
 // A struct's children are walked in field order (spans included) unless visit/walk_order.h
 // gives the node its own order; an enum walks its live variant; lists walk their elements
@@ -6,6 +7,8 @@
 // in one activation where that changes nothing a visitor can see (see "operator chains" and
 // "single-child chains" below), so deep chains that the parser builds without a depth limit
 // do not overflow a worker's stack.
+// Included only by walk_mut.cpp, walk_read.cpp and walk_fold.cpp, each of which
+// instantiates the walks of one interface, so the three compile in parallel.
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -258,7 +261,7 @@ void walk_bin_chain(V& v, N& top) {
 
 // The default fold of an Expr and of a BinExpr moves the node out and back unchanged apart
 // from its folded fields, so the chain is folded in place.
-void fold_bin_chain(Fold& v, BinExpr& top) {
+[[maybe_unused]] void fold_bin_chain(Fold& v, BinExpr& top) {
   auto fold = [&](auto& field) { fold_field(v, field); };
   if (chains_iterate(v)) iterate_bin_chain(top, fold);
   else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { fold(field); });
@@ -402,31 +405,4 @@ N fold_children(Fold& v, N n) {
 }
 
 }  // namespace
-
-void VisitMut::visit_mut_span(SourceSpan&) {}
-void Visit::visit_span(const SourceSpan&) {}
-SourceSpan Fold::fold_span(SourceSpan n) { return n; }
-
-#define ZEK_STRUCT(Name, snake)                                                          \
-  void VisitMut::visit_mut_##snake(Name& n) { walk_children(*this, n); }                 \
-  void Visit::visit_##snake(const Name& n) { walk_children(*this, n); }                  \
-  Name Fold::fold_##snake(Name n) { return fold_children(*this, std::move(n)); }         \
-  void visit_mut_with(Name& n, VisitMut& v) { call(v, n); }                               \
-  void visit_mut_children_with(Name& n, VisitMut& v) { walk_children(v, n); }            \
-  void visit_with(const Name& n, Visit& v) { call(v, n); }                                \
-  void visit_children_with(const Name& n, Visit& v) { walk_children(v, n); }             \
-  Name fold_with(Name n, Fold& v) { return call(v, std::move(n)); }                       \
-  Name fold_children_with(Name n, Fold& v) { return fold_children(v, std::move(n)); }
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
-#undef ZEK_CONTAINER
-
 }  // namespace zek::visit
