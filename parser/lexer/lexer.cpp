@@ -176,17 +176,20 @@ std::optional<TokenAndSpan> Lexer::next_token() {
       state_.token_start = start;
       auto kind = static_cast<TokenKind>(q);
       if (kind == TokenKind::BigInt) __builtin_unreachable();  // one-byte tokens have no payload
-      out.emplace(TokenAndSpan{Token(kind)});
+      out.emplace();
+      out->token = Token(kind);
     } else if (q == kQuickWord) {
       state_.token_start = start;
       LexResult r = read_word_token();
-      out.emplace(TokenAndSpan{std::move(r.token())});
+      out.emplace();
+      out->token = std::move(r.token());
     } else {
       restart_.reset();
       LexResult r = read_after_blanks(start);
       if (r.is_none()) return out;
       if (restart_) start = *restart_;
-      out.emplace(TokenAndSpan{std::move(r.token())});
+      out.emplace();
+      out->token = std::move(r.token());
     }
   } else {
     start = cur_pos();
@@ -194,7 +197,8 @@ std::optional<TokenAndSpan> Lexer::next_token() {
     LexResult r = read_token(start);
     if (r.is_none()) return out;
     if (restart_) start = *restart_;
-    out.emplace(TokenAndSpan{std::move(r.token())});
+    out.emplace();
+    out->token = std::move(r.token());
   }
   SourcePos end = cur_pos();
   if (comments_buffer_) place_pending_comments(start);
