@@ -117,12 +117,17 @@ constexpr auto kAsciiBlank = [] {
 }();
 
 // What the quick read does with a first byte: read a one-byte token of that kind (kinds
-// below kQuickWord), read a word, or leave the byte to the full dispatch.
+// below kQuickDispatch), go straight to the byte dispatch, read a word, or leave the byte
+// to the full read step (bytes that may start a comment, a JSX tag or a type argument list
+// or a blank, NUL and non-ASCII bytes).
+constexpr uint8_t kQuickDispatch = 253;
 constexpr uint8_t kQuickWord = 254;
 constexpr uint8_t kQuickNone = 255;
 constexpr auto kQuickByte = [] {
   std::array<uint8_t, 256> t{};
   for (auto& v : t) v = kQuickNone;
+  for (int c = 0x21; c < 0x7F; ++c) t[c] = kQuickDispatch;
+  t['/'] = t['<'] = t['>'] = kQuickNone;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
   one('(', TokenKind::OpenParen);
   one(')', TokenKind::CloseParen);
@@ -171,7 +176,7 @@ std::optional<TokenAndSpan> Lexer::next_token() {
     cur_ = p;
     uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
     if (q != kQuickNone) start = cur_pos();
-    if (q < kQuickWord) {
+    if (q < kQuickDispatch) {
       ++cur_;
       state_.token_start = start;
       auto kind = static_cast<TokenKind>(q);
@@ -181,6 +186,14 @@ std::optional<TokenAndSpan> Lexer::next_token() {
     } else if (q == kQuickWord) {
       state_.token_start = start;
       LexResult r = read_word_token();
+      out.emplace();
+      out->token = std::move(r.token());
+    } else if (q == kQuickDispatch) {
+      state_.token_start = start;
+      restart_.reset();
+      LexResult r = dispatch_byte();
+      if (r.is_none()) return out;
+      if (restart_) start = *restart_;
       out.emplace();
       out->token = std::move(r.token());
     } else {

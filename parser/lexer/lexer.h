@@ -232,6 +232,9 @@ class Lexer {
 
   // ---- words and operators
   LexResult read_word_token();
+  [[gnu::noinline]] LexResult read_escaped_word_token();
+  // The token of a word read from the cursor up to here, with `text` its (cooked) text.
+  LexResult word_token(std::string_view text, bool had_escape, SourcePos start_pos);
   std::expected<void, Error> read_word_chars(std::string& out, bool& had_escape, bool first_is_start);
   LexResult read_logical_op();
   LexResult read_mul_mod_op();
