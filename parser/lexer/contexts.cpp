@@ -199,7 +199,70 @@ void Lexer::update_token_contexts(const Token& next, SourcePos start) {
       return;
     }
   }
+  if (kind == TokenKind::OpenParen || kind == TokenKind::CloseParen || kind == TokenKind::CloseBrace ||
+      kind == TokenKind::Colon || (kind == TokenKind::Binary && !state_.syntax.jsx())) {
+    update_token_contexts_briefly(next);
+    return;
+  }
   update_token_contexts_fully(next, start);
+}
+
+// Parentheses, closing braces, colons and binary operators outside JSX: the frequent kinds
+// with a context effect, kept apart from the rest so that their update stays short.
+void Lexer::update_token_contexts_briefly(const Token& next) {
+  TokenKind kind = next.kind();
+  bool& allowed = state_.expr_allowed;
+  auto& ctx = state_.context;
+  switch (kind) {
+    case TokenKind::OpenParen: {
+      TokenContext c{TokenContextKind::ParenExpr};
+      if (const auto& prev = state_.prev_token_class; prev && prev->kind == TokenClassKind::Keyword) {
+        if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With)
+          c = TokenContext{TokenContextKind::ParenStmt, false};
+        else if (prev->keyword == Keyword::For)
+          c = TokenContext{TokenContextKind::ParenStmt, true};
+      }
+      state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+      ctx.push_back(c);
+      allowed = true;
+      return;
+    }
+    case TokenKind::Colon:
+      state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+      if (!ctx.empty() && (ctx.back().kind == TokenContextKind::FnExpr || ctx.back().kind == TokenContextKind::ClassExpr))
+        ctx.pop_back();
+      allowed = true;
+      return;
+    case TokenKind::Binary: {
+      TokenClass c{TokenClassKind::Binary};
+      c.binary = next.as_binary();
+      state_.prev_token_class = c;
+      allowed = true;
+      return;
+    }
+    default: {  // CloseParen, CloseBrace
+      state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+      if (ctx.size() <= 1) {
+        allowed = true;
+        return;
+      }
+      TokenContext out = ctx.back();
+      ctx.pop_back();
+      TokenContextKind inner = ctx.back().kind;
+      if (out.kind == TokenContextKind::BraceStmt &&
+          (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
+        ctx.pop_back();
+        allowed = false;
+        return;
+      }
+      if (out.kind == TokenContextKind::TplSubst) {
+        allowed = inner != TokenContextKind::TplText;
+        return;
+      }
+      allowed = !out.is_expr();
+      return;
+    }
+  }
 }
 
 void Lexer::update_token_contexts_fully(const Token& next, SourcePos start) {

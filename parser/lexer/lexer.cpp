@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "common/unicode.h"
 #include "common/utf8.h"
@@ -170,8 +171,13 @@ std::optional<TokenAndSpan> Lexer::next_token() {
     while (p < end_) {
       uint8_t cls = kAsciiBlank[static_cast<unsigned char>(*p)];
       if (cls == 0) break;
-      if (cls == 2) state_.had_line_break = true;
       ++p;
+      if (cls == 2) {
+        state_.had_line_break = true;
+        // Indentation: runs of four spaces at a time.
+        uint32_t four;
+        while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
+      }
     }
     cur_ = p;
     uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
