@@ -142,11 +142,25 @@ constexpr auto kQuickByte = [] {
   one('~', TokenKind::Tilde);
   one('#', TokenKind::Hash);
   one('`', TokenKind::Backtick);
+  // One byte unless the next joins it (a number, "...", "??", "::"; see quick_joins).
+  one('.', TokenKind::Dot);
+  one('?', TokenKind::Question);
+  one(':', TokenKind::Colon);
   for (int c = 'a'; c <= 'z'; ++c) t[c] = kQuickWord;
   for (int c = 'A'; c <= 'Z'; ++c) t[c] = kQuickWord;
   t['$'] = t['_'] = kQuickWord;
   return t;
 }();
+
+// Whether the byte after a quick one-byte punctuator at p makes it part of a longer token.
+inline bool quick_joins(const char* p, const char* end, bool function_bind) {
+  char c = *p;
+  if (c != '.' && c != '?' && c != ':') return false;
+  int n = p + 1 < end ? static_cast<unsigned char>(p[1]) : -1;
+  if (c == '.') return (n >= '0' && n <= '9') || n == '.';
+  if (c == '?') return n == '?';
+  return n == ':' && function_bind;
+}
 
 // Contexts in which every byte reads the same as in plain code: not inside template text
 // or JSX tags and children.
@@ -182,6 +196,7 @@ std::optional<TokenAndSpan> Lexer::next_token() {
     cur_ = p;
     uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
     if (q != kQuickNone) start = cur_pos();
+    if (q < kQuickDispatch && quick_joins(p, end_, syntax_.function_bind())) q = kQuickDispatch;
     if (q < kQuickDispatch) {
       ++cur_;
       state_.token_start = start;
