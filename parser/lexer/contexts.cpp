@@ -83,6 +83,41 @@ constexpr auto kBaseClass = [] {
   return c;
 }
 
+// Kinds whose only effect on the contexts is the class they leave behind and whether an
+// expression may follow them (the common case, settled by table).
+constexpr bool plain_context_effect(TokenKind k) {
+  switch (k) {
+    case TokenKind::CloseParen: case TokenKind::CloseBrace: case TokenKind::Word: case TokenKind::OpenParen:
+    case TokenKind::OpenBrace: case TokenKind::DollarBrace: case TokenKind::Backtick: case TokenKind::Colon:
+    case TokenKind::Increment: case TokenKind::Decrement: case TokenKind::Binary: case TokenKind::JSXTagStart:
+    case TokenKind::JSXTagEnd: case TokenKind::Shebang: case TokenKind::Error:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// TokenClass::expr_may_follow for classes without a keyword.
+constexpr bool base_allows_expr(const TokenClass& c) {
+  switch (c.kind) {
+    case TokenClassKind::Colon: case TokenClassKind::OpenBrace: case TokenClassKind::Semicolon:
+    case TokenClassKind::Binary: case TokenClassKind::JSXText: case TokenClassKind::Arrow:
+      return true;
+    case TokenClassKind::Other: return c.other_expr_may_follow;
+    default: return false;
+  }
+}
+
+// For plain kinds: 1 when an expression may follow, 0 when not; 2 for the other kinds.
+constexpr auto kPlainAllows = [] {
+  std::array<uint8_t, 36> t{};
+  for (int i = 0; i < 36; ++i) {
+    auto k = static_cast<TokenKind>(i);
+    t[i] = plain_context_effect(k) ? (base_allows_expr(base_class(k)) ? 1 : 0) : 2;
+  }
+  return t;
+}();
+
 }  // namespace
 
 TokenClass TokenClass::of(const Token& t) { return class_of(t); }
@@ -130,6 +165,107 @@ bool Lexer::is_brace_block(const std::optional<TokenClass>& prev, bool had_line_
 }
 
 void Lexer::update_token_contexts(const Token& next, SourcePos start) {
+  TokenKind kind = next.kind();
+  if (uint8_t plain = kPlainAllows[static_cast<size_t>(kind)]; plain != 2) [[likely]] {
+    state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+    state_.expr_allowed = plain != 0;
+    return;
+  }
+  if (kind == TokenKind::Word) {
+    // Words other than "function", "class" and a possible "of" touch no context.
+    const Word& w = next.as_word();
+    const std::optional<TokenClass>& prev = state_.prev_token_class;
+    bool& allowed = state_.expr_allowed;
+    if (w.kind == WordKind::Keyword) {
+      if (w.keyword != Keyword::Function && w.keyword != Keyword::Class) {
+        allowed = !(prev && prev->kind == TokenClassKind::Dot) && keyword_allows_expr(w.keyword);
+        TokenClass c{TokenClassKind::Keyword};
+        c.keyword = w.keyword;
+        state_.prev_token_class = c;
+        return;
+      }
+    } else if (w.kind == WordKind::Ident) {
+      const auto& ctx = state_.context;
+      if (ctx.empty() || ctx.back().kind != TokenContextKind::ParenStmt || !ctx.back().for_loop) {
+        allowed = prev && prev->kind == TokenClassKind::Keyword &&
+                  (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var) &&
+                  state_.had_line_break_before_last;
+        state_.prev_token_class = other(false, true);
+        return;
+      }
+    } else {
+      allowed = false;
+      state_.prev_token_class = other(false, false);
+      return;
+    }
+  }
+  if (kind == TokenKind::OpenParen || kind == TokenKind::CloseParen || kind == TokenKind::CloseBrace ||
+      kind == TokenKind::Colon || (kind == TokenKind::Binary && !state_.syntax.jsx())) {
+    update_token_contexts_briefly(next);
+    return;
+  }
+  update_token_contexts_fully(next, start);
+}
+
+// Parentheses, closing braces, colons and binary operators outside JSX: the frequent kinds
+// with a context effect, kept apart from the rest so that their update stays short.
+void Lexer::update_token_contexts_briefly(const Token& next) {
+  TokenKind kind = next.kind();
+  bool& allowed = state_.expr_allowed;
+  auto& ctx = state_.context;
+  switch (kind) {
+    case TokenKind::OpenParen: {
+      TokenContext c{TokenContextKind::ParenExpr};
+      if (const auto& prev = state_.prev_token_class; prev && prev->kind == TokenClassKind::Keyword) {
+        if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With)
+          c = TokenContext{TokenContextKind::ParenStmt, false};
+        else if (prev->keyword == Keyword::For)
+          c = TokenContext{TokenContextKind::ParenStmt, true};
+      }
+      state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+      ctx.push_back(c);
+      allowed = true;
+      return;
+    }
+    case TokenKind::Colon:
+      state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+      if (!ctx.empty() && (ctx.back().kind == TokenContextKind::FnExpr || ctx.back().kind == TokenContextKind::ClassExpr))
+        ctx.pop_back();
+      allowed = true;
+      return;
+    case TokenKind::Binary: {
+      TokenClass c{TokenClassKind::Binary};
+      c.binary = next.as_binary();
+      state_.prev_token_class = c;
+      allowed = true;
+      return;
+    }
+    default: {  // CloseParen, CloseBrace
+      state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+      if (ctx.size() <= 1) {
+        allowed = true;
+        return;
+      }
+      TokenContext out = ctx.back();
+      ctx.pop_back();
+      TokenContextKind inner = ctx.back().kind;
+      if (out.kind == TokenContextKind::BraceStmt &&
+          (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
+        ctx.pop_back();
+        allowed = false;
+        return;
+      }
+      if (out.kind == TokenContextKind::TplSubst) {
+        allowed = inner != TokenContextKind::TplText;
+        return;
+      }
+      allowed = !out.is_expr();
+      return;
+    }
+  }
+}
+
+void Lexer::update_token_contexts_fully(const Token& next, SourcePos start) {
   std::optional<TokenClass> prev = state_.prev_token_class;
   state_.prev_token_class = class_of(next);
   auto& ctx = state_.context;
@@ -176,7 +312,7 @@ void Lexer::update_token_contexts(const Token& next, SourcePos start) {
         return;
       }
       if (w.kind == WordKind::Ident) {
-        if (w.ident == of_atom() && !ctx.empty() && ctx.back().kind == TokenContextKind::ParenStmt && ctx.back().for_loop) {
+        if (!ctx.empty() && ctx.back().kind == TokenContextKind::ParenStmt && ctx.back().for_loop && w.ident == of_atom()) {
           // A for-of head always has a token before "of"; without one, treat it as a name.
           allowed = prev ? !prev->expr_may_follow() : false;
           return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "common/unicode.h"
 #include "common/utf8.h"
@@ -107,16 +108,133 @@ void Lexer::bump_char() {
 
 // ---- the iterator step
 
+namespace {
+// Per-byte class of ASCII blanks: 1 blank, 2 line terminator, 0 anything else.
+constexpr auto kAsciiBlank = [] {
+  std::array<uint8_t, 256> t{};
+  t['\t'] = t[0x0B] = t[0x0C] = t[' '] = 1;
+  t['\n'] = t['\r'] = 2;
+  return t;
+}();
+
+// What the quick read does with a first byte: read a one-byte token of that kind (kinds
+// below kQuickDispatch), go straight to the byte dispatch, read a word, or leave the byte
+// to the full read step (bytes that may start a comment, a JSX tag or a type argument list
+// or a blank, NUL and non-ASCII bytes).
+constexpr uint8_t kQuickDispatch = 253;
+constexpr uint8_t kQuickWord = 254;
+constexpr uint8_t kQuickNone = 255;
+constexpr auto kQuickByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (auto& v : t) v = kQuickNone;
+  for (int c = 0x21; c < 0x7F; ++c) t[c] = kQuickDispatch;
+  t['/'] = t['<'] = t['>'] = kQuickNone;
+  auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
+  one('(', TokenKind::OpenParen);
+  one(')', TokenKind::CloseParen);
+  one('[', TokenKind::OpenBracket);
+  one(']', TokenKind::CloseBracket);
+  one('{', TokenKind::OpenBrace);
+  one('}', TokenKind::CloseBrace);
+  one(';', TokenKind::Semicolon);
+  one(',', TokenKind::Comma);
+  one('@', TokenKind::At);
+  one('~', TokenKind::Tilde);
+  one('#', TokenKind::Hash);
+  one('`', TokenKind::Backtick);
+  // One byte unless the next joins it (a number, "...", "??", "::"; see quick_joins).
+  one('.', TokenKind::Dot);
+  one('?', TokenKind::Question);
+  one(':', TokenKind::Colon);
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = kQuickWord;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kQuickWord;
+  t['$'] = t['_'] = kQuickWord;
+  return t;
+}();
+
+// Whether the byte after a quick one-byte punctuator at p makes it part of a longer token.
+inline bool quick_joins(const char* p, const char* end, bool function_bind) {
+  char c = *p;
+  if (c != '.' && c != '?' && c != ':') return false;
+  int n = p + 1 < end ? static_cast<unsigned char>(p[1]) : -1;
+  if (c == '.') return (n >= '0' && n <= '9') || n == '.';
+  if (c == '?') return n == '?';
+  return n == ':' && function_bind;
+}
+
+// Contexts in which every byte reads the same as in plain code: not inside template text
+// or JSX tags and children.
+constexpr bool quick_context(TokenContextKind k) {
+  return k != TokenContextKind::TplText && k != TokenContextKind::JSXChildren &&
+         k != TokenContextKind::JSXOpeningTag && k != TokenContextKind::JSXClosingTag;
+}
+}  // namespace
+
 std::optional<TokenAndSpan> Lexer::next_token() {
   std::optional<TokenAndSpan> out;  // the only object returned, so it is built in place
-  SourcePos start = cur_pos();
-  restart_.reset();
-  LexResult r = read_token(start);
-  if (r.is_none()) return out;
-  if (restart_) start = *restart_;
+  SourcePos start;
+  // The quick read: outside raw texts and tags, past the first token, with no regular
+  // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
+  // are read without the full read step. Anything else goes on to the full step.
+  if (!state_.pending_regexp && !state_.at_file_start && !state_.context.empty() &&
+      quick_context(state_.context.back().kind)) [[likely]] {
+    state_.had_line_break = false;
+    // A read that fails in the blanks and comments spans them from where it began.
+    start = cur_pos();
+    const char* p = cur_;
+    while (p < end_) {
+      uint8_t cls = kAsciiBlank[static_cast<unsigned char>(*p)];
+      if (cls == 0) break;
+      ++p;
+      if (cls == 2) {
+        state_.had_line_break = true;
+        // Indentation: runs of four spaces at a time.
+        uint32_t four;
+        while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
+      }
+    }
+    cur_ = p;
+    uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
+    if (q != kQuickNone) start = cur_pos();
+    if (q < kQuickDispatch && quick_joins(p, end_, syntax_.function_bind())) q = kQuickDispatch;
+    if (q < kQuickDispatch) {
+      ++cur_;
+      state_.token_start = start;
+      auto kind = static_cast<TokenKind>(q);
+      if (kind == TokenKind::BigInt) __builtin_unreachable();  // one-byte tokens have no payload
+      out.emplace();
+      out->token = Token(kind);
+    } else if (q == kQuickWord) {
+      state_.token_start = start;
+      LexResult r = read_word_token();
+      out.emplace();
+      out->token = std::move(r.token());
+    } else if (q == kQuickDispatch) {
+      state_.token_start = start;
+      restart_.reset();
+      LexResult r = dispatch_byte();
+      if (r.is_none()) return out;
+      if (restart_) start = *restart_;
+      out.emplace();
+      out->token = std::move(r.token());
+    } else {
+      restart_.reset();
+      LexResult r = read_after_blanks(start);
+      if (r.is_none()) return out;
+      if (restart_) start = *restart_;
+      out.emplace();
+      out->token = std::move(r.token());
+    }
+  } else {
+    start = cur_pos();
+    restart_.reset();
+    LexResult r = read_token(start);
+    if (r.is_none()) return out;
+    if (restart_) start = *restart_;
+    out.emplace();
+    out->token = std::move(r.token());
+  }
   SourcePos end = cur_pos();
-  out.emplace();
-  out->token = std::move(r.token());
   if (comments_buffer_) place_pending_comments(start);
   update_token_contexts(out->token, start);
   state_.prev_token_end = end;
@@ -134,7 +252,10 @@ LexResult Lexer::read_token(SourcePos& start) {
 
   state_.had_line_break = state_.at_file_start;
   state_.at_file_start = false;
+  return read_after_blanks(start);
+}
 
+LexResult Lexer::read_after_blanks(SourcePos& start) {
   const TokenContext* top = state_.current_context();
   TokenContextKind top_kind = top ? top->kind : TokenContextKind::BraceStmt;
   bool raw_context = top && (top_kind == TokenContextKind::TplText || top_kind == TokenContextKind::JSXChildren);

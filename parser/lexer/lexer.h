@@ -193,6 +193,10 @@ class Lexer {
   LexResult dispatch_byte();
 
  private:
+  // The read step after the start-of-file and line-break flags are set: blanks, comments
+  // and the token.
+  LexResult read_after_blanks(SourcePos& start);
+
   // ---- cursor
   SourcePos pos_of(const char* p) const { return SourcePos(base_ + static_cast<uint32_t>(p - begin_)); }
   const char* ptr_of(SourcePos p) const;
@@ -223,10 +227,15 @@ class Lexer {
 
   // ---- token contexts
   void update_token_contexts(const Token& next, SourcePos start);
+  [[gnu::noinline]] void update_token_contexts_fully(const Token& next, SourcePos start);
+  [[gnu::noinline]] void update_token_contexts_briefly(const Token& next);
   bool is_brace_block(const std::optional<TokenClass>& prev, bool had_line_break, bool expr_allowed) const;
 
   // ---- words and operators
   LexResult read_word_token();
+  [[gnu::noinline]] LexResult read_escaped_word_token();
+  // The token of a word read from the cursor up to here, with `text` its (cooked) text.
+  LexResult word_token(std::string_view text, bool had_escape, SourcePos start_pos);
   std::expected<void, Error> read_word_chars(std::string& out, bool& had_escape, bool first_is_start);
   LexResult read_logical_op();
   LexResult read_mul_mod_op();

@@ -1,6 +1,7 @@
 // Numeric literals: decimal, fraction and exponent forms, 0b/0o/0x literals, legacy octal
 // and legacy decimal literals, BigInt suffixes and numeric separators; and the
 // hexadecimal reader of escapes.
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -77,7 +78,37 @@ std::expected<double, Error> Lexer::make_legacy_octal(SourcePos start, double va
   return value;
 }
 
+namespace {
+// Bytes that, after the digits of a literal, leave more to read or an error to report.
+constexpr auto kNumberGoesOn = [] {
+  std::array<bool, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+  t['.'] = t['_'] = t['$'] = t['\\'] = true;
+  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
+  return t;
+}();
+}  // namespace
+
 LexResult Lexer::read_number(bool starts_with_dot) {
+  if (!starts_with_dot) {
+    // Quick path: a plain decimal integer of up to 15 digits (exact as a double), not a
+    // legacy octal or decimal literal, with nothing number-like or word-like after it.
+    const char* p = cur_;
+    const char* lim = end_ - cur_ > 16 ? cur_ + 16 : end_;
+    uint64_t v = 0;
+    while (p < lim && static_cast<unsigned char>(*p - '0') < 10) {
+      v = v * 10 + static_cast<uint64_t>(*p - '0');
+      ++p;
+    }
+    size_t n = p - cur_;
+    if (n >= 1 && n <= 15 && (n == 1 || *cur_ != '0') && (p == end_ || !kNumberGoesOn[static_cast<unsigned char>(*p)])) {
+      std::string_view raw(cur_, n);
+      cur_ = p;
+      return make_num_token(static_cast<double>(v), raw);
+    }
+  }
   const char* lit_start = cur_;
   SourcePos start = cur_pos();
   std::string& vt = scratch_;  // the value text: digits, ".", fraction, "e", sign, exponent

@@ -4,6 +4,7 @@
 #include "common/utf8.h"
 #include "parser/lexer/lexer.h"
 #include "parser/lexer/raw_texts.h"
+#include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
 
@@ -210,7 +211,7 @@ LexResult Lexer::read_string_token() {
   if (p < end_ && *p == quote) {
     std::string_view value(cur_, p - cur_);
     cur_ = p + 1;
-    return Token::str(Atom(value), raw_texts_->intern(std::string_view(lit_start, cur_ - lit_start)));
+    return Token::str(word_atoms_->get(value), raw_texts_->intern(std::string_view(lit_start, cur_ - lit_start)));
   }
 
   std::string& cooked = *text_buffer_;
@@ -242,7 +243,7 @@ LexResult Lexer::read_string_token() {
     emit_error(start, SyntaxError(SyntaxErrorKind::UnterminatedStrLit));
     break;
   }
-  return Token::str(Atom(cooked), raw_texts_->intern_owned(std::move(raw)));
+  return Token::str(word_atoms_->get(cooked), raw_texts_->intern_owned(std::move(raw)));
 }
 
 // ---- templates

@@ -175,33 +175,48 @@ std::expected<void, Error> Lexer::read_word_chars(std::string& out, bool& had_es
   return {};
 }
 
+namespace {
+// The end of the run of ASCII identifier characters at p, four bytes a step.
+inline const char* skip_ascii_ident(const char* p, const char* end) {
+  while (end - p >= 4) {
+    if (!kAsciiIdContinue[static_cast<unsigned char>(p[0])]) return p;
+    if (!kAsciiIdContinue[static_cast<unsigned char>(p[1])]) return p + 1;
+    if (!kAsciiIdContinue[static_cast<unsigned char>(p[2])]) return p + 2;
+    if (!kAsciiIdContinue[static_cast<unsigned char>(p[3])]) return p + 3;
+    p += 4;
+  }
+  while (p < end && kAsciiIdContinue[static_cast<unsigned char>(*p)]) ++p;
+  return p;
+}
+}  // namespace
+
 LexResult Lexer::read_word_token() {
+  // ASCII fast path: the word is a slice of the source.
+  const char* start = cur_;
+  const char* p = cur_;
+  if (*p != '\\' && static_cast<unsigned char>(*p) < 0x80) p = skip_ascii_ident(p + 1, end_);
+  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
+    return read_escaped_word_token();
+  cur_ = p;
+  return word_token(std::string_view(start, p - start), false, pos_of(start));
+}
+
+LexResult Lexer::read_escaped_word_token() {
   const char* start = cur_;
   SourcePos start_pos = cur_pos();
-  std::string_view text;
   bool had_escape = false;
-
-  // ASCII fast path: the word is a slice of the source.
-  const char* p = cur_;
-  if (*p != '\\' && static_cast<unsigned char>(*p) < 0x80) {
-    ++p;
-    while (p < end_ && kAsciiIdContinue[static_cast<unsigned char>(*p)]) ++p;
+  std::string& buf = *text_buffer_;
+  buf.clear();
+  if (auto r = read_word_chars(buf, had_escape, true); !r) return std::unexpected(std::move(r.error()));
+  if (cur_ == start) {
+    // Nothing of a word stood here (cannot happen from the dispatch); step over one character.
+    bump_char();
+    return std::unexpected(error_span(start_pos, start_pos, SyntaxError::unexpected_char(0xFFFD)));
   }
-  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) {
-    std::string& buf = *text_buffer_;
-    buf.clear();
-    if (auto r = read_word_chars(buf, had_escape, true); !r) return std::unexpected(std::move(r.error()));
-    if (cur_ == start) {
-      // Nothing of a word stood here (cannot happen from the dispatch); step over one character.
-      bump_char();
-      return std::unexpected(error_span(start_pos, start_pos, SyntaxError::unexpected_char(0xFFFD)));
-    }
-    text = buf;
-  } else {
-    cur_ = p;
-    text = std::string_view(start, p - start);
-  }
+  return word_token(buf, had_escape, start_pos);
+}
 
+LexResult Lexer::word_token(std::string_view text, bool had_escape, SourcePos start_pos) {
   int code = classify(text);
 
   if (code >= 0 && code < 100 && state_.current_is(TokenContextKind::ParenExpr)) {
@@ -211,7 +226,7 @@ LexResult Lexer::read_word_token() {
       return Token::ident(keyword_atom(static_cast<Keyword>(code)));
   }
 
-  if (had_escape && reserved_when_escaped(code, text, ctx_)) {
+  if (had_escape && reserved_when_escaped(code, text, ctx_)) [[unlikely]] {
     return std::unexpected(error_span(start_pos, cur_pos(), SyntaxError::escape_in_reserved_word(Atom(text))));
   }
 

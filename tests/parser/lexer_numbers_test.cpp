@@ -53,6 +53,23 @@ TEST(LexerNumbersTest, DecimalFractionExponent) {
   });
 }
 
+// Short decimal integers take a quicker road; what follows the digits decides whether the
+// full reader must look at them.
+TEST(LexerNumbersTest, PlainIntegersAndWhatFollowsThem) {
+  check_numbers({
+      {"999999999999999;", "^num:999999999999999|999999999999999 ;", {}},
+      {"9007199254740993", "^num:9007199254740992|9007199254740993", {}},
+      {"0)", "^num:0|0 )", {}},
+      {"12.5", "^num:12.5|12.5", {}},
+      {"12e1", "^num:120|12e1", {}},
+      {"12_3", "^num:123|12_3", {}},
+      {"12n", "^big:12|12n", {}},
+      {"12x", "^err:IdentAfterNum id:x", {}},
+      {"12$", "^err:IdentAfterNum id:$", {}},
+      {"7\xC3\xA9", "^err:IdentAfterNum id:\xC3\xA9", {}},
+  });
+}
+
 TEST(LexerNumbersTest, OverflowingExponents) {
   std::string nines(400, '9');
   auto value_of = [](const std::string& src) {
