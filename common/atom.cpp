@@ -130,12 +130,11 @@ uint32_t Atom::dynamic_ref_count() const noexcept {
   return reinterpret_cast<Entry*>(word_)->refs.load(std::memory_order_relaxed);
 }
 
-void Atom::retain() const noexcept {
-  if ((word_ & 3) == 0) reinterpret_cast<Entry*>(word_)->refs.fetch_add(1, std::memory_order_relaxed);
+void Atom::retain_dynamic() const noexcept {
+  reinterpret_cast<Entry*>(word_)->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Atom::release() noexcept {
-  if ((word_ & 3) != 0) return;
+void Atom::release_dynamic() noexcept {
   Entry* e = reinterpret_cast<Entry*>(word_);
   uint32_t old = e->refs.load(std::memory_order_relaxed);
   // Counts above one drop without the lock; the last reference is dropped under the shard

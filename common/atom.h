@@ -66,8 +66,16 @@ class Atom {
 
  private:
   static constexpr uint64_t kEmptyWord = 1;  // inline, length 0
-  void retain() const noexcept;
-  void release() noexcept;
+  // Only dynamic entries (low bits 00) carry a count; the check stays inline so that the
+  // common inline and static atoms cost no call.
+  void retain() const noexcept {
+    if ((word_ & 3) == 0) retain_dynamic();
+  }
+  void release() noexcept {
+    if ((word_ & 3) == 0) release_dynamic();
+  }
+  void retain_dynamic() const noexcept;
+  void release_dynamic() noexcept;
   uint64_t word_;
 };
 
