@@ -21,6 +21,8 @@
 #include "ast/nodes.h"
 #include "common/atom.h"
 #include "common/span.h"
+#include "common/diagnostics.h"
+#include "parser/context_flags.h"
 #include "parser/error.h"
 #include "parser/lexer/lexer.h"
 #include "parser/syntax.h"
@@ -32,6 +34,25 @@ using namespace zek::ast;
 
 template <typename T>
 using PResult = std::expected<T, Error>;
+
+// Unwraps a PResult inside a function that returns a PResult: the value of a success, or a
+// return of the error. ZEK_TRY_V is the form for PResult<void>.
+#define ZEK_TRY(...)                                              \
+  ({                                                              \
+    auto zek_try_r_ = (__VA_ARGS__);                              \
+    if (!zek_try_r_) return std::unexpected(std::move(zek_try_r_.error())); \
+    std::move(*zek_try_r_);                                       \
+  })
+#define ZEK_TRY_V(...)                                            \
+  do {                                                            \
+    auto zek_try_r_ = (__VA_ARGS__);                              \
+    if (!zek_try_r_) return std::unexpected(std::move(zek_try_r_.error())); \
+  } while (0)
+
+// Deepest nesting of recursive parse steps that a parse accepts; deeper input is a syntax
+// error. Real code stays far below; the bound keeps the deepest accepted tree within a
+// worker thread's stack (2 MB) for the parser and for every later walk over the tree.
+inline constexpr uint32_t kMaxNestingDepth = 1000;
 
 // A token as the parser buffers it: the token, its span and whether a line break preceded it.
 using SpannedToken = TokenAndSpan;
@@ -62,6 +83,11 @@ class SyntaxParser {
   // Nesting depth of recursive parse steps; bounded so deep input reports an error instead
   // of exhausting the worker thread's stack.
   uint32_t depth = 0;
+  // Lowest stack address the parse may reach; a last line of defence under the nesting
+  // count (0: not checked). Crossing it ends the parse with the nesting error at
+  // `stack_exhausted_at`.
+  uintptr_t stack_floor = 0;
+  std::optional<SourceSpan> stack_exhausted_at;
 };
 
 }  // namespace zek::parser
