@@ -52,3 +52,30 @@ TEST(NodeSet, FieldlessEnumsPrintTheirVariantName) {
   t.optional = MappedTypeModifier::Minus;
   EXPECT_NE(debug_text(t).find("optional: Some(Minus)"), std::string::npos);
 }
+
+namespace {
+template <typename T>
+std::vector<std::string> field_names() {
+  std::vector<std::string> names;
+  T node{};
+  NodeTraits<T>::for_each_field(node, [&](auto field, const auto&) { names.emplace_back(field.name); });
+  return names;
+}
+}  // namespace
+
+TEST(NodeSet, FieldsKeepTheirDeclarationOrder) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(field_names<TsIndexSignature>(), (V{"params", "type_ann", "readonly", "is_static", "span"}));
+  EXPECT_EQ(field_names<JSXOpeningElement>(), (V{"name", "span", "attrs", "self_closing", "type_args"}));
+  EXPECT_EQ(field_names<Function>(), (V{"params", "decorators", "span", "body", "is_generator", "is_async",
+                                        "is_throws", "type_params", "return_type"}));
+  EXPECT_EQ(field_names<TsTypeParam>(),
+            (V{"span", "name", "is_in", "is_out", "is_const", "constraint", "default"}));
+  // No C++ spelling leaks into a field name.
+  for_each_node_type([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (NodeTraits<T>::is_struct) {
+      for (const std::string& n : field_names<T>()) EXPECT_NE(n.back(), '_') << NodeTraits<T>::name << "." << n;
+    }
+  });
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The graphical emitter: renders each diagnostic as text (severity and message, the source
+// excerpt with three lines of context around each label, help text and related notes) and
+// appends it to a byte sink (a task's error buffer).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/diagnostics.h"
+#include "common/source_map.h"
+
+namespace zek::driver {
+
+enum class ColorMode : uint8_t { Auto, RendererDefault, NoColor };
+
+enum class Theme : uint8_t { Unicode, UnicodeNoColor, Ascii, AsciiNoColor };
+
+struct RendererSettings {
+  Theme theme = Theme::AsciiNoColor;
+  uint32_t width = 200;
+  uint32_t context_lines = 3;
+};
+
+// Settings for a colour mode; Auto consults the process-wide colour flag.
+RendererSettings make_graphical_reporter(ColorMode mode);
+
+// Where rendered text goes: appends to a buffer it shares with the task.
+using TextSink = std::function<void(std::string_view)>;
+
+// One excerpt of source text as the renderer receives it.
+struct SnippetView {
+  std::optional<std::string> file_name;
+  SourceFileRef file;
+  std::string_view text;
+  SourcePos start;
+  uint32_t length = 0;
+  uint32_t line_index = 0;  // 0-based line of the excerpt's first line
+  uint32_t column = 0;      // display column of the excerpt's start
+  size_t line_count = 0;    // lines of the whole file
+};
+
+// Reads the excerpt around a span, widened by whole lines of context and trimmed of white
+// space at both ends.
+SnippetView read_span(const SourceFileMap& map, bool skip_filename, SourcePos start, uint32_t length,
+                      uint32_t lines_before, uint32_t lines_after);
+
+// The name a report shows for a file: the path or custom name; none for anonymous files.
+std::optional<std::string> report_file_name(const SourceName& name);
+
+class GraphicalEmitter final : public DiagnosticEmitter {
+ public:
+  GraphicalEmitter(RendererSettings settings, std::shared_ptr<const SourceFileMap> map, TextSink sink,
+                   bool skip_filename = false)
+      : settings_(settings), map_(std::move(map)), sink_(std::move(sink)), skip_filename_(skip_filename) {}
+  void emit(const Diagnostic& diagnostic) override;
+
+  // The report of one diagnostic, as emit writes it.
+  std::string render(const Diagnostic& diagnostic) const;
+
+ private:
+  RendererSettings settings_;
+  std::shared_ptr<const SourceFileMap> map_;
+  TextSink sink_;
+  bool skip_filename_;
+};
+
+}  // namespace zek::driver
