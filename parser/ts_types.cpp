@@ -9,6 +9,7 @@
 
 #include "ast/span.h"
 #include "common/diagnostics.h"
+#include "common/numbers.h"
 #include "parser/parser.h"
 
 namespace zek::parser {
