@@ -493,7 +493,7 @@ PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start,
           if (!e) return std::unexpected(std::move(e.error()));
           result = Decl(std::move(*e));
         } else if (t->is_keyword(Keyword::Const) || t->is_keyword(Keyword::Var) || t->is_keyword(Keyword::Let)) {
-          auto v = parse_var_stmt();
+          auto v = parse_var_declaration(false);
           if (!v) return std::unexpected(std::move(v.error()));
           result = Decl(std::move(*v));
         } else if (t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident.str() == "global") {
