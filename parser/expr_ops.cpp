@@ -483,7 +483,13 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() {
 PResult<Box<Expr>> SyntaxParser::parse_await_expr() {
   SourcePos start = cur_pos();
   advance();
-  if (is_binary(BinaryOpToken::Mul)) return std::unexpected(error_at_cur(SyntaxErrorKind::AwaitStar));
+  if (is_binary(BinaryOpToken::Mul)) {
+    // The `*` is consumed with the error: left in place, it would read as a multiplication
+    // after a missing operand and hide this error behind "Expression expected".
+    Error e = error_at_cur(SyntaxErrorKind::AwaitStar);
+    advance();
+    return std::unexpected(std::move(e));
+  }
   SourceSpan kw_span = span_since(start);
   const Token* t = cur();
   bool ends = !t || had_line_break_before_cur() || t->is(TokenKind::CloseParen) || t->is(TokenKind::CloseBracket) ||

@@ -327,7 +327,7 @@ std::string shape(const Expr& e) {
     }
     case ExprKind::Yield: {
       const auto& y = e.as<YieldExpr>();
-      return std::string(y.delegate ? "(yield* " : "(yield") + (y.arg ? " " + shape(**y.arg) : "") + ")";
+      return std::string(y.delegate ? "(yield*" : "(yield") + (y.arg ? " " + shape(**y.arg) : "") + ")";
     }
     case ExprKind::Await: return "(await " + shape(*e.as<AwaitExpr>().arg) + ")";
     case ExprKind::MetaProp: return std::string(operator_text(e.as<MetaPropExpr>().kind));

@@ -14,7 +14,7 @@ struct Parsed {
   std::string message;
 };
 
-Parsed parse_module(const std::string& text, bool tsx = false) {
+Parsed parse_corpus(const std::string& text, bool tsx = false) {
   SourceFile file(SourceName::anon(), text, SourcePos(1));
   SourceSyntax syntax = SourceSyntax::typescript().with_switch(0, tsx).with_switch(1, true);
   Parsed out;
@@ -141,21 +141,21 @@ let y = <T,>(v: T) => v
 
 TEST(TsCorpus, RealisticFilesParseWithoutErrors) {
   for (const char* src : kCorpus) {
-    Parsed p = parse_module(src);
+    Parsed p = parse_corpus(src);
     ASSERT_TRUE(p.module) << p.message << "\n" << src;
     EXPECT_EQ(names(p.errors), "") << src;
   }
 }
 
 TEST(TsCorpus, GenericArrowAndJsxInTsxInput) {
-  Parsed p = parse_module("const f = <T,>(x: T) => x\nconst e = <div class=\"a\">{f(1)}</div>\n", true);
+  Parsed p = parse_corpus("const f = <T,>(x: T) => x\nconst e = <div class=\"a\">{f(1)}</div>\n", true);
   ASSERT_TRUE(p.module) << p.message;
   EXPECT_EQ(names(p.errors), "");
   ASSERT_EQ(p.module->body.size(), 2u);
 }
 
 TEST(TsCorpus, UnsupportedFormsAreReportedInWholeFiles) {
-  Parsed p = parse_module(
+  Parsed p = parse_corpus(
       "type A = B & C\n"
       "type K = keyof T\n"
       "interface I { [k: string]: number }\n"
@@ -186,7 +186,7 @@ TEST(TsCorpus, WordDeclarationsDispatch) {
                         Case{"declare let x: number\n", DeclKind::Var, true},
                         Case{"declare type T = number\n", DeclKind::TsTypeAlias, true},
                         Case{"declare global { }\n", DeclKind::TsModule, true}}) {
-    Parsed p = parse_module(c.src);
+    Parsed p = parse_corpus(c.src);
     ASSERT_TRUE(p.module) << c.src << ": " << p.message;
     EXPECT_EQ(names(p.errors), "") << c.src;
     ASSERT_EQ(p.module->body.size(), 1u) << c.src;
@@ -200,7 +200,7 @@ TEST(TsCorpus, WordDeclarationsDispatch) {
 
 TEST(TsCorpus, WordsThatAreNotDeclarations) {
   for (const char* src : {"namespace N {}\n", "abstract\nclass C {}\n", "type = 1\n"}) {
-    Parsed p = parse_module(src);
+    Parsed p = parse_corpus(src);
     if (!p.module) continue;  // a syntax error is fine; what matters is no declaration
     for (const auto& item : p.module->body) {
       if (!item.is<ast::Stmt>() || !item.as<ast::Stmt>().is<ast::Decl>()) continue;
@@ -215,16 +215,16 @@ TEST(TsCorpus, WordsThatAreNotDeclarations) {
 }
 
 TEST(TsCorpus, TypeAliasStatementEnd) {
-  Parsed p = parse_module("type A = string x\n");
+  Parsed p = parse_corpus("type A = string x\n");
   ASSERT_FALSE(p.module);
   EXPECT_EQ(p.message, "Expected ';', got 'x'");
-  Parsed q = parse_module("type A string\n");
+  Parsed q = parse_corpus("type A string\n");
   ASSERT_FALSE(q.module);
   EXPECT_EQ(q.message, "Unexpected token `Some(string)`. Expected =");
 }
 
 TEST(TsCorpus, DeclareInsideAmbientContext) {
-  Parsed p = parse_module("declare global { declare const x: number }\n");
+  Parsed p = parse_corpus("declare global { declare const x: number }\n");
   ASSERT_TRUE(p.module) << p.message;
   EXPECT_EQ(names(p.errors), "TS1038 (`declare` modifier not allowed for code already in an ambient context)");
 }
