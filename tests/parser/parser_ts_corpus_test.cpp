@@ -170,6 +170,26 @@ TEST(TsCorpus, UnsupportedFormsAreReportedInWholeFiles) {
             "ZEKImportEqualDecl (The syntax is not supported.)");
 }
 
+TEST(TsCorpus, GlobalBlockIsReportedOverTheWord) {
+  Parsed p = parse_corpus("global { let a = 1 }\n");
+  ASSERT_TRUE(p.module) << p.message;
+  ASSERT_EQ(p.errors.size(), 1u) << names(p.errors);
+  EXPECT_EQ(p.errors[0].message(), "`global` is not supported.");
+  EXPECT_EQ(p.errors[0].span(), text_span(0, 6));
+  const ast::Decl& d = p.module->body[0].as<ast::Stmt>().as<ast::Decl>();
+  ASSERT_TRUE(d.is<Box<ast::TsModuleDecl>>());
+  EXPECT_TRUE(d.as<Box<ast::TsModuleDecl>>()->global);
+  Parsed q = parse_corpus("global\nfoo()\n");
+  ASSERT_TRUE(q.module) << q.message;
+  EXPECT_EQ(names(q.errors), "ZEKGlobal (`global` is not supported.)");
+}
+
+TEST(TsCorpus, ComputedKeyInATypeStopsTheParse) {
+  Parsed p = parse_corpus("interface I { [key]: number }\n");
+  ASSERT_FALSE(p.module);
+  EXPECT_EQ(p.message, "Computed Property name is not supported.");
+}
+
 TEST(TsCorpus, WordDeclarationsDispatch) {
   struct Case {
     const char* src;

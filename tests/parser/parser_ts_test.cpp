@@ -202,6 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{")", "Unexpected token `)`. Expected an identifier, void, yield, null, await, break, a string literal, "
                        "a numeric literal, true, false, `, -, import, this, typeof, {, [, ("}));
 
+TEST(TypeFatal, ComputedKeySpansFromTheMemberStartToTheKeyEnd) {
+  ParserFixture f("{ [key]: number }");
+  auto r = f.p.parse_ts_type();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "Computed Property name is not supported.");
+  EXPECT_EQ(r.error().span(), text_span(2, 7));
+}
+
 TEST(TypeFatal, EndOfInputIsEofAtTheEndOfTheLastToken) {
   ParserFixture f("x:");
   f.p.cur();
