@@ -42,8 +42,10 @@ class WordAtoms {
     std::memcpy(&w, p, 8);
     return w;
   }
-  // The last 1 to 7 bytes of a word, read without going past them.
+  // The last 0 to 7 bytes of a word, read without going past them. (A word can be empty:
+  // an escape that fails to decode adds nothing to it.)
   static uint64_t load_tail(const char* p, size_t n) {
+    if (n == 0) return 0;
     uint32_t a, b;
     if (n >= 4) {
       std::memcpy(&a, p, 4);

@@ -363,3 +363,15 @@ TEST(LexerLogTest, EveryRecordedErrorIsAWarningEvent) {
 
 }  // namespace
 }  // namespace zek::parser
+
+namespace zek::parser {
+namespace {
+
+TEST(LexerTokensTest, WordsMadeOnlyOfFailedEscapes) {
+  auto r = testing::lex("\\u{110000} \\u{110000} a");
+  EXPECT_EQ(r.text, "^id:@0-9 }@9-10 id:@11-20 }@20-21 id:a@22-23");
+  EXPECT_EQ(testing::error_kinds(r.errors), (std::vector<std::string>{"InvalidIdentChar", "InvalidIdentChar"}));
+}
+
+}  // namespace
+}  // namespace zek::parser
