@@ -26,22 +26,16 @@ bool SyntaxParser::syntax_switch(unsigned sw) const {
 
 // ---- token input
 
-const SpannedToken* SyntaxParser::cur_spanned() {
-  if (!cur_slot) {
-    if (stack_exhausted_at) return nullptr;  // the parse is being ended; see stack_low
-    if (next_slot) {
-      cur_slot = std::move(next_slot);
-      next_slot.reset();
-    } else {
-      cur_slot = lexer.next_token();
-    }
+const SpannedToken* SyntaxParser::fill_cur() {
+  if (cur_slot) return &*cur_slot;
+  if (stack_exhausted_at) return nullptr;  // the parse is being ended; see stack_low
+  if (next_slot) {
+    cur_slot = std::move(next_slot);
+    next_slot.reset();
+  } else {
+    cur_slot = lexer.next_token();
   }
   return cur_slot ? &*cur_slot : nullptr;
-}
-
-const Token* SyntaxParser::cur() {
-  const SpannedToken* t = cur_spanned();
-  return t ? &t->token : nullptr;
 }
 
 void SyntaxParser::bump() {
@@ -81,14 +75,6 @@ bool SyntaxParser::had_line_break_before_cur() {
   return t && t->had_line_break;
 }
 
-bool SyntaxParser::is(TokenKind k) {
-  const Token* t = cur();
-  return t && t->kind() == k;
-}
-bool SyntaxParser::is_keyword(Keyword k) {
-  const Token* t = cur();
-  return t && t->is_keyword(k);
-}
 bool SyntaxParser::is_word_atom(std::string_view text) {
   const Token* t = cur();
   return t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident == text;

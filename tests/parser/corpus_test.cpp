@@ -91,7 +91,7 @@ TEST(ParserCorpus, MutationFuzz) {
     EXPECT_NO_THROW({
       auto m = parse_module(s);
       if (!m.ok()) EXPECT_TRUE(m.fatal);
-      (void)parse_script(s);
+      (void)parse_script(s, i % 2 ? SourceSyntax::plain() : tsx_syntax());
     }) << "iteration " << i;
   }
 }

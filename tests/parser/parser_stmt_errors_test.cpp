@@ -287,5 +287,18 @@ TEST(ParserStmtErrors, Classes) {
   EXPECT_EQ(parse_module("class number {}", SourceSyntax::plain()).error_summary(), "");
 }
 
+// Errors recorded inside a speculative reading that is adopted stay recorded: dialect rules
+// inside generic arrows, typed tagged templates and JSX still apply.
+TEST(ParserStmtErrors, AdoptedSpeculationKeepsItsErrors) {
+  const ErrorCase cases[] = {
+      {"const g = <T,>(x: T): T => { let y!: number = 1; return x; };", "ZEKDefinite@34-35"},
+      {"async <T,>(x: T): Promise<T> => { let y!: number = 1; return x; };", "ZEKDefinite@39-40"},
+      {"f<number>`a${ (() => { let y!: number = 1; })() }`", "ZEKTaggedTpl@9-10 ZEKDefinite@28-29"},
+  };
+  CHECK_MODULE_CASES(cases);
+  EXPECT_EQ(parse_module("const a = <div>{(() => { let y!: number = 1; })()}</div>;", tsx_syntax()).error_summary(),
+            "ZEKDefinite@30-31");
+}
+
 }  // namespace
 }  // namespace zek::parser::testing
