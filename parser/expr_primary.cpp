@@ -240,6 +240,8 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
   cur();
   SourcePos start = cur_pos();
   if (is_keyword(Keyword::New)) {
+    auto depth_scope = enter_nesting();
+    if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
     advance();
     if (is(TokenKind::Dot)) {
       advance();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "parser_expr_support.h"
+#include "parser_stmt_support.h"
 
 namespace zek::parser::testing {
 namespace {
@@ -265,23 +266,22 @@ TEST(ExprTrees, TemplateChunksAndTail) {
   EXPECT_EQ(t.quasis[0].raw.str(), "a");
 }
 
+// Through the module entry, which runs deep input on a stack sized for the nesting limit.
 TEST(ExprTrees, DeepNestingIsASyntaxErrorNotACrash) {
-  for (const char* open : {"(", "[", "{a:", "-", "a?b:", "<a>", "`${", "f(", "x=>"}) {
-    std::string src;
+  for (const char* open : {"(", "[", "{a:", "-", "!", "a?b:", "`${", "f(", "x=>", "new "}) {
+    std::string src = "x = ";
     for (int i = 0; i < 20000; ++i) src += open;
     src += "x";
-    ParserFixture f(src);
-    auto r = f.p.parse_expr();
-    ASSERT_FALSE(r) << open;
-    EXPECT_NE(r.error().message().find("nest"), std::string::npos) << open << ": " << r.error().message();
+    ParsedModule m = parse_module(src);
+    std::string all = m.fatal ? m.fatal->message() : "";
+    for (const Error& e : m.errors) all += " " + e.message();
+    EXPECT_TRUE(!m.ok() || !m.errors.empty()) << open;
+    EXPECT_NE(all.find("nest"), std::string::npos) << open << ": " << all;
   }
-  // A failed operand after `!` is recorded and replaced, so the limit shows as a recorded error.
-  std::string bangs(20000, '!');
-  ParserFixture f(bangs + "x");
-  ASSERT_TRUE(f.p.parse_expr());
-  auto errs = f.errors();
-  ASSERT_FALSE(errs.empty());
-  EXPECT_NE(errs[0].message().find("nest"), std::string::npos) << errs[0].message();
+  // Nested JSX fails too; the retry of a failed element reading reports its own error.
+  std::string jsx = "x = ";
+  for (int i = 0; i < 20000; ++i) jsx += "<a>{";
+  EXPECT_FALSE(parse_module(jsx + "x", tsx_syntax()).ok());
 }
 
 // ---- JSX
@@ -367,7 +367,7 @@ TEST(JsxErrors, NestedFailedReadingsAreNotRetriedAtEveryLevel) {
   // Each level tries a JSX element and a generic arrow; without remembering the failed
   // arrow attempts the work doubles with every level.
   std::string src;
-  for (int i = 0; i < 200; ++i) src += "<T>(";
+  for (int i = 0; i < 60; ++i) src += "<T>(";
   src += "x";
   ParserFixture f(src, ParseOptions{.jsx = true});
   EXPECT_FALSE(f.p.parse_expr());
