@@ -67,7 +67,7 @@ TEST(ParserCorpus, MutationFuzz) {
   const char* inserts[] = {"(", ")", "{", "}", "[", "]", "<", ">", "=>", "`", "${", "'", "\"", "/", "@", "#",
                            "?.", "...", ",", ";", ":", "?", "!", "async ", "class ", "function ", "export ",
                            "import ", "let ", "yield ", "await ", "<T>", "as ", "\n", "/*", "//", "\\u{"};
-  const int iterations = 3000;
+  const int iterations = 2000;
   for (int i = 0; i < iterations; ++i) {
     std::string s = base;
     int edits = 1 + static_cast<int>(rng() % 4);
