@@ -60,6 +60,8 @@ PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_al
     out.push_back(std::move(*s));
   }
   if (stopped_on_end) bump();
+  // Lists live as long as the tree: give back the growth slack.
+  out.shrink_to_fit();
   set_ctx(saved);
   return out;
 }
@@ -113,6 +115,8 @@ PResult<std::vector<ModuleItem>> SyntaxParser::parse_block_body(bool directives_
     out.push_back(std::move(*item));
   }
   if (stopped_on_end) bump();
+  // Lists live as long as the tree: give back the growth slack.
+  out.shrink_to_fit();
   restore();
   return out;
 }
