@@ -164,7 +164,10 @@ PResult<std::vector<ClassMember>> SyntaxParser::parse_class_body() {
       out.emplace_back(EmptyStmt{s});
       continue;
     }
-    if (t->kind() == TokenKind::CloseBrace) return out;
+    if (t->kind() == TokenKind::CloseBrace) {
+      out.shrink_to_fit();
+      return out;
+    }
     SourcePos start = cur_pos();
     auto m = ZEK_TRY(with_flag(flag::super_property_allowed, true, [&] { return parse_class_member(start); }));
     if (const Constructor* c = m.get_if<Constructor>()) {

@@ -8,6 +8,37 @@ template <typename T>
 PResult<T> fail(Error e) {
   return std::unexpected(std::move(e));
 }
+
+// Collects list elements in chunks of growing size, so that appending never moves the
+// elements already parsed; `take` moves them into one list of exactly their number.
+template <typename T>
+class ChunkedList {
+ public:
+  explicit ChunkedList(size_t first_chunk) : next_capacity_(first_chunk) {}
+  void push_back(T item) {
+    if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+      chunks_.emplace_back();
+      chunks_.back().reserve(next_capacity_);
+      next_capacity_ *= 2;
+    }
+    chunks_.back().push_back(std::move(item));
+  }
+  std::vector<T> take() {
+    if (chunks_.size() == 1 && chunks_[0].size() == chunks_[0].capacity()) return std::move(chunks_[0]);
+    size_t total = 0;
+    for (const auto& c : chunks_) total += c.size();
+    std::vector<T> out;
+    out.reserve(total);
+    for (auto& c : chunks_)
+      for (auto& item : c) out.push_back(std::move(item));
+    chunks_.clear();
+    return out;
+  }
+
+ private:
+  std::vector<std::vector<T>> chunks_;
+  size_t next_capacity_;
+};
 }  // namespace
 
 bool SyntaxParser::is_use_strict(const Stmt& s) {
@@ -29,7 +60,7 @@ PResult<std::vector<Stmt>> SyntaxParser::parse_statement_list(bool directives_al
 PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
                                                               const Token* end) {
   LexerContext saved = ctx();
-  std::vector<Stmt> out;
+  ChunkedList<Stmt> out(18);
   bool first = true;
   bool stopped_on_end = false;
   for (;;) {
@@ -61,12 +92,12 @@ PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_al
   }
   if (stopped_on_end) bump();
   set_ctx(saved);
-  return out;
+  return out.take();
 }
 
 PResult<std::vector<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, const Token* end) {
   LexerContext saved = ctx();
-  std::vector<ModuleItem> out;
+  ChunkedList<ModuleItem> out(16);
   bool first = true;
   bool stopped_on_end = false;
   // Module code switched on by an import or export declaration stays on for the rest of
@@ -114,7 +145,7 @@ PResult<std::vector<ModuleItem>> SyntaxParser::parse_block_body(bool directives_
   }
   if (stopped_on_end) bump();
   restore();
-  return out;
+  return out.take();
 }
 
 PResult<std::vector<ModuleItem>> SyntaxParser::parse_module_items_until_close_brace() {

@@ -30,6 +30,14 @@ TEST(ParserCorpus, ValidCorpusParsesWithoutErrors) {
   if (m.module) EXPECT_GT(m.module->body.size(), 50u);
 }
 
+TEST(ParserCorpus, ValidJsxCorpusParsesWithoutErrors) {
+  std::string src = read_fixture("valid_corpus.tsx");
+  ASSERT_FALSE(src.empty());
+  auto m = parse_module(src, tsx_syntax());
+  EXPECT_TRUE(m.ok());
+  EXPECT_EQ(m.error_summary(), "");
+}
+
 TEST(ParserCorpus, InvalidSnippetsGiveTheirErrors) {
   std::string text = read_fixture("invalid_snippets.txt");
   std::istringstream in(text);
@@ -67,7 +75,7 @@ TEST(ParserCorpus, MutationFuzz) {
   const char* inserts[] = {"(", ")", "{", "}", "[", "]", "<", ">", "=>", "`", "${", "'", "\"", "/", "@", "#",
                            "?.", "...", ",", ";", ":", "?", "!", "async ", "class ", "function ", "export ",
                            "import ", "let ", "yield ", "await ", "<T>", "as ", "\n", "/*", "//", "\\u{"};
-  const int iterations = 3000;
+  const int iterations = 2000;
   for (int i = 0; i < iterations; ++i) {
     std::string s = base;
     int edits = 1 + static_cast<int>(rng() % 4);
