@@ -220,6 +220,54 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"({get x() {}} = c)", "Not a pattern", 2, 12}, FatalCase{")", "Expression expected", 0, 1},
         FatalCase{"<T x", "Expected '>', got 'x'", 3, 4}));
 
+struct PlainCase {
+  const char* src;
+  bool ts;
+  const char* result;  // the shape, or "error: " and the message
+};
+
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.src; }
+
+class ExprEdges : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(ExprEdges, Result) {
+  const PlainCase& c = GetParam();
+  EXPECT_EQ(expr_shape(c.src, ParseOptions{.ts = c.ts}), c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExprEdges,
+    ::testing::Values(
+        PlainCase{"a\n++b", true, "a"}, PlainCase{"a++ ++", true, "(post++ a)"},
+        PlainCase{"yield", true, "yield"}, PlainCase{"this", false, "this"},
+        PlainCase{"async as T", true, "(as async T)"}, PlainCase{"async as => 1", true, "(async=> [as] 1)"},
+        PlainCase{"(a): number;", true, "(paren a)"},
+        PlainCase{"a.# x", true, "error: Unexpected space between # and identifier"},
+        PlainCase{"import(a,);", false, "error: Trailing comma is disallowed inside import(...) arguments"},
+        PlainCase{"import(a,)", true, "(call import a)"},
+        PlainCase{"super.x;", false, "error: Invalid access to super"},
+        PlainCase{"a?.`x`", true, "error: Expected ident"},
+        PlainCase{"{ a b }", true,
+                  "error: Unexpected token `b`. Expected ... , *,  (, [, :, , ?, =, an identifier, public, protected, "
+                  "private, readonly, <."},
+        PlainCase{"{ \"a\" }", false, "error: Unexpected token `}`. Expected identifier"},
+        PlainCase{"{ [a, b]: 1 };", false, "error: Expected ']', got ','"}));
+
+// Where the failing step is the operand itself: the operator levels above would turn an
+// error at the end of input into Eof, and one before a `*` into a recovered operand.
+TEST(ExprEdges, OperandParsersReportTheirOwnErrors) {
+  ParserFixture f("(a: number)");
+  auto r = f.p.parse_paren_expr_or_arrow(true, std::nullopt);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "Unexpected line break between arrow head and arrow");
+  EXPECT_EQ(r.error().span(), text_span(0, 11));
+  ParserFixture g("{ get *g() {} }");
+  auto o = g.p.parse_object_lit();
+  ASSERT_FALSE(o);
+  EXPECT_EQ(o.error().message(),
+            "Unexpected token `*`. Expected identifier, string literal, numeric literal or [ for the computed key");
+}
+
 TEST(ExprErrors, SpreadOperandFailureIsLabelled) {
   ParserFixture f("f(...)");
   auto r = f.p.parse_expr();
