@@ -397,6 +397,13 @@ TEST(Interfaces, HeritageBodyAndReservedNames) {
   EXPECT_EQ((*hr)->extends.size(), 1u);
   EXPECT_EQ(h.error_names(), "TS1172");
 
+  ParserFixture n("interface A extends B! {}");
+  n.p.cur();
+  n.p.bump();
+  auto nr = n.p.parse_ts_interface_decl(SourcePos(1));
+  ASSERT_TRUE(nr) << nr.error().message();
+  EXPECT_EQ(n.error_names(), "TS2499");
+
   ParserFixture e("interface A extends {}");
   e.p.cur();
   e.p.bump();
