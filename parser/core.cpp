@@ -1,0 +1,319 @@
+// Token input, spans, context flags, error reporting and the nesting guard.
+#include <pthread.h>
+
+#include <array>
+#include <mutex>
+
+#include "absl/container/flat_hash_map.h"
+#include "parser/parser.h"
+
+namespace zek::parser {
+
+SyntaxParser::SyntaxParser(Lexer lx) : lexer(std::move(lx)) {
+  start_pos = lexer.start_pos();
+  target = lexer.target();
+  LexerContext c = lexer.ctx();
+  c.set(flag::in_declare, lexer.syntax().dts());
+  lexer.set_context(c);
+  prev_span = SourceSpan(start_pos, start_pos);
+}
+
+bool SyntaxParser::syntax_switch(unsigned sw) const {
+  const SourceSyntax& s = lexer.syntax();
+  if (sw == syntax_switch::jsx) return s.jsx();
+  return s.is_typescript() && s.has_switch(sw);
+}
+
+// ---- token input
+
+const SpannedToken* SyntaxParser::cur_spanned() {
+  if (!cur_slot) {
+    if (stack_exhausted_at) return nullptr;  // the parse is being ended; see stack_low
+    if (next_slot) {
+      cur_slot = std::move(next_slot);
+      next_slot.reset();
+    } else {
+      cur_slot = lexer.next_token();
+    }
+  }
+  return cur_slot ? &*cur_slot : nullptr;
+}
+
+const Token* SyntaxParser::cur() {
+  const SpannedToken* t = cur_spanned();
+  return t ? &t->token : nullptr;
+}
+
+void SyntaxParser::bump() {
+  if (!cur_slot) unreachable("bump without a current token");
+  prev_span = cur_slot->span;
+  cur_slot.reset();
+  if (stack_floor && stack_low() && !stack_exhausted_at) stack_exhausted_at = prev_span;
+}
+
+SpannedToken SyntaxParser::bump_take() {
+  if (!cur_slot) unreachable("bump without a current token");
+  SpannedToken t = std::move(*cur_slot);
+  cur_slot.reset();
+  prev_span = t.span;
+  if (stack_floor && stack_low() && !stack_exhausted_at) stack_exhausted_at = prev_span;
+  return t;
+}
+
+const SpannedToken* SyntaxParser::peek_spanned() {
+  if (!cur_slot) unreachable("peek without a current token");
+  if (!next_slot) {
+    next_slot = lexer.next_token();
+    if (!next_slot) return nullptr;
+  }
+  return &*next_slot;
+}
+
+const Token* SyntaxParser::peek() {
+  const SpannedToken* t = peek_spanned();
+  return t ? &t->token : nullptr;
+}
+
+bool SyntaxParser::had_line_break_before_cur() {
+  const SpannedToken* t = cur_spanned();
+  return t && t->had_line_break;
+}
+
+bool SyntaxParser::is(TokenKind k) {
+  const Token* t = cur();
+  return t && t->kind() == k;
+}
+bool SyntaxParser::is_keyword(Keyword k) {
+  const Token* t = cur();
+  return t && t->is_keyword(k);
+}
+bool SyntaxParser::is_word_atom(std::string_view text) {
+  const Token* t = cur();
+  return t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident == text;
+}
+bool SyntaxParser::is_binary(BinaryOpToken op) {
+  const Token* t = cur();
+  return t && t->is_binary(op);
+}
+bool SyntaxParser::is_assign(ast::AssignOperator op) {
+  const Token* t = cur();
+  return t && t->kind() == TokenKind::Assign && t->as_assign() == op;
+}
+bool SyntaxParser::is_word() { return is(TokenKind::Word); }
+bool SyntaxParser::is_ident_word() {
+  const Token* t = cur();
+  return t && t->is_word() && t->as_word().kind == WordKind::Ident;
+}
+bool SyntaxParser::peek_is(TokenKind k) {
+  const Token* t = peek();
+  return t && t->kind() == k;
+}
+bool SyntaxParser::peek_is_keyword(Keyword k) {
+  const Token* t = peek();
+  return t && t->is_keyword(k);
+}
+bool SyntaxParser::peek_is_word_atom(std::string_view text) {
+  const Token* t = peek();
+  return t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident == text;
+}
+
+bool SyntaxParser::eat(TokenKind k) {
+  if (!is(k)) return false;
+  bump();
+  return true;
+}
+bool SyntaxParser::eat_keyword(Keyword k) {
+  if (!is_keyword(k)) return false;
+  bump();
+  return true;
+}
+bool SyntaxParser::eat_binary(BinaryOpToken op) {
+  if (!is_binary(op)) return false;
+  bump();
+  return true;
+}
+bool SyntaxParser::eat_word_atom(std::string_view text) {
+  if (!is_word_atom(text)) return false;
+  bump();
+  return true;
+}
+
+Error SyntaxParser::expected_error(const Token& token) {
+  return Error(cur_span(), SyntaxError::expected(&token, current_token_text()));
+}
+Error SyntaxParser::unexpected_error(std::string_view expected_text) {
+  return Error(cur_span(), SyntaxError::unexpected(current_token_text(), expected_text));
+}
+
+PResult<void> SyntaxParser::expect(TokenKind k) {
+  if (eat(k)) return {};
+  return std::unexpected(expected_error(fixed_token(k)));
+}
+PResult<void> SyntaxParser::expect_keyword(Keyword k) {
+  if (eat_keyword(k)) return {};
+  return std::unexpected(expected_error(fixed_keyword_token(k)));
+}
+PResult<void> SyntaxParser::expect_binary(BinaryOpToken op) {
+  if (eat_binary(op)) return {};
+  return std::unexpected(expected_error(fixed_binary_token(op)));
+}
+
+Error SyntaxParser::eof_error() const {
+  SourcePos p = last_pos();
+  return Error(SourceSpan(p, p), SyntaxErrorKind::Eof);
+}
+
+PResult<void> SyntaxParser::require_cur() {
+  const Token* t = cur();
+  if (!t) {
+    if (stack_exhausted_at) return std::unexpected(nesting_error());
+    return std::unexpected(eof_error());
+  }
+  if (t->kind() == TokenKind::Error) {
+    SpannedToken taken = bump_take();
+    return std::unexpected(taken.token.take_error());
+  }
+  return {};
+}
+
+SourcePos SyntaxParser::cur_pos() {
+  const SpannedToken* t = cur_spanned();
+  return t ? t->span.lo : last_pos();
+}
+
+SourceSpan SyntaxParser::cur_span() {
+  const SpannedToken* t = cur_spanned();
+  return t ? SourceSpan(t->span.lo, t->span.hi) : prev_span;
+}
+
+std::string SyntaxParser::current_token_text() {
+  const Token* t = cur();
+  if (!t) return "<eof>";
+  return t->display();
+}
+
+bool SyntaxParser::can_end_statement() {
+  const SpannedToken* t = cur_spanned();
+  if (!t) return true;
+  return t->token.kind() == TokenKind::Semicolon || t->token.kind() == TokenKind::CloseBrace || t->had_line_break;
+}
+
+bool SyntaxParser::eat_statement_end() {
+  if (eat(TokenKind::Semicolon)) return true;
+  return can_end_statement();
+}
+
+PResult<void> SyntaxParser::expect_statement_end() {
+  if (eat_statement_end()) return {};
+  return std::unexpected(expected_error(fixed_token(TokenKind::Semicolon)));
+}
+
+// ---- error reporting
+
+void SyntaxParser::emit_error(SourceSpan span, SyntaxError kind) {
+  if (has(flag::ignore_errors) || lexer.syntax().no_early_errors()) return;
+  lexer.add_error(Error(SourceSpan(span.lo, span.hi), std::move(kind)));
+}
+
+void SyntaxParser::push_error(Error e) {
+  if (has(flag::ignore_errors) || lexer.syntax().no_early_errors()) return;
+  lexer.add_error(std::move(e));
+}
+
+void SyntaxParser::emit_module_mode_error(SourceSpan span, SyntaxError kind) {
+  if (has(flag::ignore_errors)) return;
+  lexer.add_module_mode_error(Error(SourceSpan(span.lo, span.hi), std::move(kind)));
+}
+
+// ---- nesting
+
+namespace {
+constexpr std::string_view kNestingExpected = "less deeply nested code (the nesting limit is 1000 levels)";
+static_assert(kMaxNestingDepth == 1000, "update the nesting error text");
+
+// Stack kept free below the floor for the frames of one parse step, the lexer and the
+// allocator, with room to unwind.
+constexpr uintptr_t kStackReserve = 192 * 1024;
+
+uintptr_t stack_address() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+}  // namespace
+
+Error SyntaxParser::nesting_error() {
+  SourceSpan at = stack_exhausted_at ? *stack_exhausted_at : cur_span();
+  std::string got = stack_exhausted_at ? std::string("<nesting>") : current_token_text();
+  return Error(at, SyntaxError::unexpected(std::move(got), kNestingExpected));
+}
+
+bool SyntaxParser::stack_low() const { return stack_floor != 0 && stack_address() < stack_floor; }
+
+void SyntaxParser::set_stack_floor_from_here() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* addr = nullptr;
+  size_t size = 0;
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr && size > 2 * kStackReserve) {
+    stack_floor = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+  }
+  pthread_attr_destroy(&attr);
+}
+
+PResult<SyntaxParser::NestingGuard> SyntaxParser::enter_nesting() {
+  if (depth >= kMaxNestingDepth || stack_exhausted_at) return std::unexpected(nesting_error());
+  if (stack_low()) {
+    stack_exhausted_at = cur_span();
+    return std::unexpected(nesting_error());
+  }
+  ++depth;
+  return NestingGuard(this);
+}
+
+// ---- fixed tokens
+
+const Token& SyntaxParser::fixed_token(TokenKind k) {
+  static const auto tokens = [] {
+    std::array<Token, static_cast<size_t>(TokenKind::Error) + 1> a;
+    for (size_t i = 0; i < a.size(); ++i) a[i] = Token(static_cast<TokenKind>(i));
+    return a;
+  }();
+  return tokens[static_cast<size_t>(k)];
+}
+
+const Token& SyntaxParser::fixed_keyword_token(Keyword k) {
+  static const auto tokens = [] {
+    std::array<Token, kKeywordCount> a;
+    for (size_t i = 0; i < a.size(); ++i) a[i] = Token::keyword(static_cast<Keyword>(i));
+    return a;
+  }();
+  return tokens[static_cast<size_t>(k)];
+}
+
+const Token& SyntaxParser::fixed_binary_token(BinaryOpToken op) {
+  static const auto tokens = [] {
+    std::array<Token, static_cast<size_t>(BinaryOpToken::NullishCoalescing) + 1> a;
+    for (size_t i = 0; i < a.size(); ++i) a[i] = Token::binary(static_cast<BinaryOpToken>(i));
+    return a;
+  }();
+  return tokens[static_cast<size_t>(op)];
+}
+
+const Token& SyntaxParser::fixed_assign_token(ast::AssignOperator op) {
+  static const auto tokens = [] {
+    std::array<Token, 17> a;
+    for (size_t i = 0; i < a.size(); ++i) a[i] = Token::assign(static_cast<ast::AssignOperator>(i));
+    return a;
+  }();
+  return tokens[static_cast<size_t>(op)];
+}
+
+const Token& SyntaxParser::fixed_ident_token(std::string_view text) {
+  // Contextual words named in `Expected` errors ("from", "as", "of", ...): a small set that
+  // lives for the process; entries are never removed, so references stay valid.
+  static std::mutex mu;
+  static absl::flat_hash_map<std::string, std::unique_ptr<Token>> tokens;
+  std::lock_guard lock(mu);
+  auto& slot = tokens[std::string(text)];
+  if (!slot) slot = std::make_unique<Token>(Token::ident(Atom(text)));
+  return *slot;
+}
+
+}  // namespace zek::parser

@@ -1,0 +1,252 @@
+// Token contexts: after every token the lexer updates its context stack and decides whether
+// an expression may start at the next token.
+#include "parser/lexer/lexer.h"
+
+namespace zek::parser {
+
+namespace {
+TokenClass simple(TokenClassKind k) { return TokenClass{k}; }
+TokenClass other(bool expr_may_follow, bool takes_trailing) {
+  TokenClass c{TokenClassKind::Other};
+  c.other_expr_may_follow = expr_may_follow;
+  c.takes_trailing_comment = takes_trailing;
+  return c;
+}
+
+bool keyword_allows_expr(Keyword k) {
+  switch (k) {
+    case Keyword::Await: case Keyword::Case: case Keyword::Default: case Keyword::Do:
+    case Keyword::Else: case Keyword::Return: case Keyword::Throw: case Keyword::New:
+    case Keyword::Extends: case Keyword::Yield: case Keyword::In: case Keyword::InstanceOf:
+    case Keyword::TypeOf: case Keyword::Void: case Keyword::Delete:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+TokenClass TokenClass::of(const Token& t) {
+  switch (t.kind()) {
+    case TokenKind::Template: return simple(TokenClassKind::Template);
+    case TokenKind::Dot: return simple(TokenClassKind::Dot);
+    case TokenKind::Colon: return simple(TokenClassKind::Colon);
+    case TokenKind::OpenBrace: return simple(TokenClassKind::OpenBrace);
+    case TokenKind::CloseParen: return simple(TokenClassKind::CloseParen);
+    case TokenKind::Semicolon: return simple(TokenClassKind::Semicolon);
+    case TokenKind::JSXName: return simple(TokenClassKind::JSXName);
+    case TokenKind::JSXText: return simple(TokenClassKind::JSXText);
+    case TokenKind::JSXTagStart: return simple(TokenClassKind::JSXTagStart);
+    case TokenKind::JSXTagEnd: return simple(TokenClassKind::JSXTagEnd);
+    case TokenKind::Arrow: return simple(TokenClassKind::Arrow);
+    case TokenKind::Binary: {
+      TokenClass c{TokenClassKind::Binary};
+      c.binary = t.as_binary();
+      return c;
+    }
+    case TokenKind::Word: {
+      const Word& w = t.as_word();
+      if (w.kind == WordKind::Keyword) {
+        TokenClass c{TokenClassKind::Keyword};
+        c.keyword = w.keyword;
+        return c;
+      }
+      if (w.kind == WordKind::Ident) return other(false, true);
+      return other(false, false);
+    }
+    case TokenKind::Spread: case TokenKind::Bang: case TokenKind::OpenParen: case TokenKind::OpenBracket:
+    case TokenKind::Comma: case TokenKind::DoubleColon: case TokenKind::Assign: case TokenKind::Question:
+    case TokenKind::Increment: case TokenKind::Decrement: case TokenKind::Tilde:
+      return other(true, false);
+    case TokenKind::DollarBrace: return other(true, true);
+    case TokenKind::CloseBrace: case TokenKind::Str: case TokenKind::Regex: case TokenKind::Num:
+    case TokenKind::BigInt:
+      return other(false, true);
+    default:  // Hash, At, CloseBracket, Backtick, Shebang, Error
+      return other(false, false);
+  }
+}
+
+bool TokenClass::expr_may_follow() const {
+  switch (kind) {
+    case TokenClassKind::Colon: case TokenClassKind::OpenBrace: case TokenClassKind::Semicolon:
+    case TokenClassKind::Binary: case TokenClassKind::JSXText: case TokenClassKind::Arrow:
+      return true;
+    case TokenClassKind::Keyword: return keyword_allows_expr(keyword);
+    case TokenClassKind::Other: return other_expr_may_follow;
+    default: return false;
+  }
+}
+
+bool Lexer::is_brace_block(const std::optional<TokenClass>& prev, bool had_line_break, bool expr_allowed) const {
+  if (!prev) return true;
+  const auto& ctx = state_.context;
+  if (prev->kind == TokenClassKind::Colon && !ctx.empty()) {
+    if (ctx.back().kind == TokenContextKind::BraceStmt) return true;
+    if (ctx.back().kind == TokenContextKind::BraceExpr) return false;
+  }
+  switch (prev->kind) {
+    case TokenClassKind::Keyword:
+      if (prev->keyword == Keyword::Return || prev->keyword == Keyword::Yield) return had_line_break;
+      if (prev->keyword == Keyword::Else) return true;
+      break;
+    case TokenClassKind::Semicolon:
+    case TokenClassKind::CloseParen:
+    case TokenClassKind::Arrow:
+      return true;
+    case TokenClassKind::Binary:
+      if (prev->binary == BinaryOpToken::Lt || prev->binary == BinaryOpToken::Gt) return true;
+      break;
+    case TokenClassKind::OpenBrace:
+      if (ctx.size() >= 2 && ctx.back().kind == TokenContextKind::BraceExpr &&
+          ctx[ctx.size() - 2].kind == TokenContextKind::JSXOpeningTag)
+        return true;
+      return !ctx.empty() && ctx.back().kind == TokenContextKind::BraceStmt;
+    default:
+      break;
+  }
+  if (had_line_break && prev->kind == TokenClassKind::Other && !prev->other_expr_may_follow) return true;
+  return !expr_allowed;
+}
+
+void Lexer::update_token_contexts(const Token& next, SourcePos start) {
+  std::optional<TokenClass> prev = state_.prev_token_class;
+  state_.prev_token_class = TokenClass::of(next);
+  auto& ctx = state_.context;
+  bool jsx = state_.syntax.jsx();
+  bool& allowed = state_.expr_allowed;
+
+  switch (next.kind()) {
+    case TokenKind::CloseParen:
+    case TokenKind::CloseBrace: {
+      if (ctx.size() <= 1) {
+        allowed = true;
+        return;
+      }
+      TokenContext out = ctx.back();
+      ctx.pop_back();
+      TokenContextKind inner = ctx.back().kind;
+      if (out.kind == TokenContextKind::BraceStmt &&
+          (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
+        ctx.pop_back();
+        allowed = false;
+        return;
+      }
+      if (out.kind == TokenContextKind::TplSubst) {
+        allowed = inner != TokenContextKind::TplText;
+        return;
+      }
+      allowed = !out.is_expr();
+      return;
+    }
+    case TokenKind::Word: {
+      const Word& w = next.as_word();
+      if (w.kind == WordKind::Keyword) {
+        if (prev && prev->kind == TokenClassKind::Dot) {
+          allowed = false;
+          return;
+        }
+        if (w.keyword == Keyword::Function || w.keyword == Keyword::Class) {
+          if (allowed && !is_brace_block(prev, state_.had_line_break, true))
+            ctx.push_back(TokenContext{w.keyword == Keyword::Function ? TokenContextKind::FnExpr : TokenContextKind::ClassExpr});
+          allowed = false;
+          return;
+        }
+        allowed = keyword_allows_expr(w.keyword);
+        return;
+      }
+      if (w.kind == WordKind::Ident) {
+        if (w.ident.str() == "of" && !ctx.empty() && ctx.back().kind == TokenContextKind::ParenStmt && ctx.back().for_loop) {
+          // A for-of head always has a token before "of"; without one, treat it as a name.
+          allowed = prev ? !prev->expr_may_follow() : false;
+          return;
+        }
+        allowed = prev && prev->kind == TokenClassKind::Keyword &&
+                  (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var) &&
+                  state_.had_line_break_before_last;
+        return;
+      }
+      allowed = false;
+      return;
+    }
+    case TokenKind::OpenParen: {
+      TokenContext c{TokenContextKind::ParenExpr};
+      if (prev && prev->kind == TokenClassKind::Keyword) {
+        if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With) {
+          c = TokenContext{TokenContextKind::ParenStmt, false};
+        } else if (prev->keyword == Keyword::For) {
+          c = TokenContext{TokenContextKind::ParenStmt, true};
+        }
+      }
+      ctx.push_back(c);
+      allowed = true;
+      return;
+    }
+    case TokenKind::OpenBrace: {
+      TokenContextKind k;
+      if (jsx && !ctx.empty() && ctx.back().kind == TokenContextKind::JSXOpeningTag) k = TokenContextKind::BraceExpr;
+      else if (jsx && !ctx.empty() && ctx.back().kind == TokenContextKind::JSXChildren) k = TokenContextKind::TplSubst;
+      else k = is_brace_block(prev, state_.had_line_break, allowed) ? TokenContextKind::BraceStmt : TokenContextKind::BraceExpr;
+      ctx.push_back(TokenContext{k});
+      allowed = true;
+      return;
+    }
+    case TokenKind::DollarBrace:
+      ctx.push_back(TokenContext{TokenContextKind::TplSubst});
+      allowed = true;
+      return;
+    case TokenKind::Backtick:
+      if (!ctx.empty() && ctx.back().kind == TokenContextKind::TplText) ctx.pop_back();
+      else ctx.push_back(TokenContext{TokenContextKind::TplText, false, start});
+      allowed = false;
+      return;
+    case TokenKind::Colon:
+      if (!ctx.empty() && (ctx.back().kind == TokenContextKind::FnExpr || ctx.back().kind == TokenContextKind::ClassExpr))
+        ctx.pop_back();
+      allowed = true;
+      return;
+    case TokenKind::Increment:
+    case TokenKind::Decrement:
+      return;
+    case TokenKind::Binary:
+      if (next.as_binary() == BinaryOpToken::Div && jsx && prev && prev->kind == TokenClassKind::JSXTagStart) {
+        state_.pop_context();
+        state_.pop_context();
+        ctx.push_back(TokenContext{TokenContextKind::JSXClosingTag});
+        allowed = false;
+        return;
+      }
+      allowed = true;
+      return;
+    case TokenKind::JSXTagStart:
+      ctx.push_back(TokenContext{TokenContextKind::JSXChildren});
+      ctx.push_back(TokenContext{TokenContextKind::JSXOpeningTag});
+      allowed = false;
+      return;
+    case TokenKind::JSXTagEnd: {
+      if (ctx.empty()) {
+        allowed = true;
+        return;
+      }
+      TokenContext out = ctx.back();
+      ctx.pop_back();
+      if (out.kind == TokenContextKind::JSXClosingTag ||
+          (out.kind == TokenContextKind::JSXOpeningTag && prev && prev->is_binary(BinaryOpToken::Div))) {
+        state_.pop_context();
+        allowed = !ctx.empty() && ctx.back().kind == TokenContextKind::JSXChildren;
+        return;
+      }
+      allowed = true;
+      return;
+    }
+    case TokenKind::Shebang:
+    case TokenKind::Error:
+      allowed = false;
+      return;
+    default:
+      allowed = state_.prev_token_class->expr_may_follow();
+      return;
+  }
+}
+
+}  // namespace zek::parser

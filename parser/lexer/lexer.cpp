@@ -1,0 +1,507 @@
+// The lexer's construction, its iterator and read steps, the byte dispatch, and the readers
+// of punctuators and operators.
+#include "parser/lexer/lexer.h"
+
+#include <algorithm>
+
+#include "common/unicode.h"
+#include "common/utf8.h"
+#include "parser/lexer/raw_texts.h"
+
+namespace zek::parser {
+
+using ast::AssignOperator;
+
+Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourcePos start, CommentStore* comments)
+    : begin_(text.data()),
+      end_(text.data() + text.size()),
+      cur_(text.data()),
+      base_(start.value),
+      errors_(std::make_shared<std::vector<Error>>()),
+      module_errors_(std::make_shared<std::vector<Error>>()),
+      raw_texts_(std::make_shared<RawTextInterner>()),
+      text_buffer_(std::make_shared<std::string>()),
+      comments_(comments),
+      syntax_(syntax),
+      target_(target) {
+  if (comments) comments_buffer_.emplace();
+  text_buffer_->reserve(256);
+  state_.context.reserve(16);
+  state_.context.push_back(TokenContext{TokenContextKind::BraceStmt});
+  state_.prev_token_end = start;
+  state_.syntax = syntax;
+}
+
+Lexer::Lexer(const Lexer&) = default;
+Lexer& Lexer::operator=(const Lexer&) = default;
+Lexer::Lexer(Lexer&&) noexcept = default;
+Lexer& Lexer::operator=(Lexer&&) noexcept = default;
+Lexer::~Lexer() = default;
+
+bool TokenContext::is_expr() const {
+  switch (kind) {
+    case TokenContextKind::BraceExpr:
+    case TokenContextKind::TplSubst:
+    case TokenContextKind::ParenExpr:
+    case TokenContextKind::TplText:
+    case TokenContextKind::FnExpr:
+    case TokenContextKind::ClassExpr:
+    case TokenContextKind::JSXChildren:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_ident_start(char32_t c) { return unicode::is_js_id_start(c); }
+
+std::vector<Error> Lexer::take_errors() { return std::exchange(*errors_, {}); }
+std::vector<Error> Lexer::take_module_errors() { return std::exchange(*module_errors_, {}); }
+
+void Lexer::set_context(LexerContext ctx) {
+  if (ctx.has(LexerContext::module) && !module_errors_->empty()) {
+    auto moved = std::exchange(*module_errors_, {});
+    for (auto& e : moved) errors_->push_back(std::move(e));
+  }
+  ctx_ = ctx;
+}
+
+// ---- cursor
+
+const char* Lexer::ptr_of(SourcePos p) const {
+  if (p.value <= base_) return begin_;
+  size_t off = p.value - base_;
+  return off >= static_cast<size_t>(end_ - begin_) ? end_ : begin_ + off;
+}
+
+char32_t Lexer::cur_char(size_t* len) const {
+  auto b = static_cast<unsigned char>(*cur_);
+  if (b < 0x80) {
+    if (len) *len = 1;
+    return b;
+  }
+  size_t i = 0;
+  char32_t c = utf8::decode(std::string_view(cur_, end_ - cur_), i);
+  if (len) *len = i;
+  return c;
+}
+
+std::optional<char32_t> Lexer::peek_next_char() const {
+  if (at_end()) return std::nullopt;
+  size_t len = 0;
+  cur_char(&len);
+  if (cur_ + len >= end_) return std::nullopt;
+  size_t i = 0;
+  std::string_view rest(cur_ + len, end_ - cur_ - len);
+  return utf8::decode(rest, i);
+}
+
+void Lexer::bump_char() {
+  size_t len = 1;
+  cur_char(&len);
+  cur_ += len;
+}
+
+// ---- the iterator step
+
+std::optional<TokenAndSpan> Lexer::next_token() {
+  SourcePos start = cur_pos();
+  restart_.reset();
+  LexResult r = read_token(start);
+  if (restart_) start = *restart_;
+  Token tok;
+  if (!r) {
+    tok = Token::error(std::move(r.error()));
+  } else if (!*r) {
+    return std::nullopt;
+  } else {
+    tok = std::move(**r);
+  }
+  SourcePos end = cur_pos();
+  if (comments_buffer_) place_pending_comments(start);
+  update_token_contexts(tok, start);
+  state_.prev_token_end = end;
+  state_.had_line_break_before_last = state_.had_line_break;
+  return TokenAndSpan{std::move(tok), SourceSpan(start, end), state_.had_line_break};
+}
+
+LexResult Lexer::read_token(SourcePos& start) {
+  if (state_.pending_regexp) return read_regex_token(*state_.pending_regexp);
+
+  if (state_.at_file_start && byte_at(0) == '#' && byte_at(1) == '!') return read_shebang();
+
+  state_.had_line_break = state_.at_file_start;
+  state_.at_file_start = false;
+
+  const TokenContext* top = state_.current_context();
+  TokenContextKind top_kind = top ? top->kind : TokenContextKind::BraceStmt;
+  bool raw_context = top && (top_kind == TokenContextKind::TplText || top_kind == TokenContextKind::JSXChildren);
+  if (!raw_context) {
+    for (;;) {
+      if (auto s = skip_space(); !s) return std::unexpected(std::move(s.error()));
+      // A NUL byte is an unexpected character that is reported and stepped over.
+      if (!at_end() && *cur_ == 0) {
+        emit_error_span(SourceSpan(cur_pos(), cur_pos()), SyntaxError::unexpected_char(0));
+        bump();
+        continue;
+      }
+      break;
+    }
+    start = cur_pos();
+  }
+
+  if (at_end()) {
+    flush_comments();
+    return std::nullopt;
+  }
+  state_.token_start = start;
+
+  if (syntax_.jsx() && !ctx_.has(LexerContext::in_property_name) && !ctx_.has(LexerContext::in_type)) {
+    if (top && top_kind == TokenContextKind::JSXChildren) return read_jsx_token();
+    int c = byte_at(0);
+    if (top && (top_kind == TokenContextKind::JSXOpeningTag || top_kind == TokenContextKind::JSXClosingTag)) {
+      if (c < 0x80 ? unicode::is_ascii_id_start(static_cast<char32_t>(c)) : is_ident_start(cur_char())) return read_jsx_name();
+      if ((c == '"' || c == '\'') && top_kind == TokenContextKind::JSXOpeningTag) return read_jsx_str(static_cast<char>(c));
+      if (c == '>') {
+        bump();
+        return Token(TokenKind::JSXTagEnd);
+      }
+    }
+    if (c == '<' && state_.expr_allowed && byte_at(1) != '!') {
+      SourcePos lt = cur_pos();
+      bump();
+      if (state_.had_line_break && starts_with("<<<<<< ")) {
+        emit_error_span(SourceSpan(lt, lt + 7), SyntaxError(SyntaxErrorKind::TS1185));
+        skip_line_comment(6);
+        if (auto s = skip_space(); !s) return std::unexpected(std::move(s.error()));
+        return dispatch_after_skip();
+      }
+      return Token(TokenKind::JSXTagStart);
+    }
+  }
+
+  if (top && top_kind == TokenContextKind::TplText) return read_template_token(top->tpl_start);
+
+  if (syntax_.is_typescript() && ctx_.has(LexerContext::in_type)) {
+    if (byte_at(0) == '>') {
+      bump();
+      return Token::binary(BinaryOpToken::Gt);
+    }
+    if (byte_at(0) == '<') {
+      bump();
+      return Token::binary(BinaryOpToken::Lt);
+    }
+  }
+  return dispatch_byte();
+}
+
+// ---- the byte dispatch
+
+LexResult Lexer::dispatch_byte() {
+  for (;;) {
+    if (at_end()) return std::nullopt;
+    auto b = static_cast<unsigned char>(*cur_);
+    switch (b) {
+      case 0: {
+        // Reported and stepped over; reading goes on with the next token.
+        emit_error_span(SourceSpan(cur_pos(), cur_pos()), SyntaxError::unexpected_char(0));
+        bump();
+        if (auto s = skip_space(); !s) return std::unexpected(std::move(s.error()));
+        if (at_end()) {
+          flush_comments();
+          return std::nullopt;
+        }
+        restart_ = cur_pos();
+        continue;
+      }
+      case '!':
+      case '=':
+        return read_bang_or_eq_op();
+      case '"':
+      case '\'':
+        return read_string_token();
+      case '#':
+        bump();
+        return Token(TokenKind::Hash);
+      case '$': case '_': case '\\':
+      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'H': case 'I':
+      case 'J': case 'K': case 'L': case 'M': case 'N': case 'O': case 'P': case 'Q': case 'R':
+      case 'S': case 'T': case 'U': case 'V': case 'W': case 'X': case 'Y': case 'Z':
+      case 'a': case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h': case 'i':
+      case 'j': case 'k': case 'l': case 'm': case 'n': case 'o': case 'p': case 'q': case 'r':
+      case 's': case 't': case 'u': case 'v': case 'w': case 'x': case 'y': case 'z':
+        return read_word_token();
+      case '%':
+      case '*':
+        return read_mul_mod_op();
+      case '&':
+      case '|':
+        return read_logical_op();
+      case '(': bump(); return Token(TokenKind::OpenParen);
+      case ')': bump(); return Token(TokenKind::CloseParen);
+      case '[': bump(); return Token(TokenKind::OpenBracket);
+      case ']': bump(); return Token(TokenKind::CloseBracket);
+      case '{': bump(); return Token(TokenKind::OpenBrace);
+      case '}': bump(); return Token(TokenKind::CloseBrace);
+      case ';': bump(); return Token(TokenKind::Semicolon);
+      case ',': bump(); return Token(TokenKind::Comma);
+      case '@': bump(); return Token(TokenKind::At);
+      case '~': bump(); return Token(TokenKind::Tilde);
+      case '`': bump(); return Token(TokenKind::Backtick);
+      case '+':
+      case '-':
+        return read_plus_minus_op();
+      case '.':
+        return read_dot();
+      case '/':
+        return read_slash_op();
+      case '0':
+        return read_zero_prefixed_number();
+      case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        return read_number(false);
+      case ':':
+        return read_colon();
+      case '<':
+      case '>':
+        return read_angle_op();
+      case '?':
+        return read_question();
+      case '^':
+        bump();
+        if (byte_at(0) == '=') {
+          bump();
+          return Token::assign(AssignOperator::BitXorAssign);
+        }
+        return Token::binary(BinaryOpToken::BitXor);
+      default:
+        if (b >= 0x80) return read_non_ascii();
+        {
+          SourcePos p = cur_pos();
+          bump();
+          return std::unexpected(error_span(p, p, SyntaxError::unexpected_char(b)));
+        }
+    }
+  }
+}
+
+LexResult Lexer::dispatch_after_skip() {
+  if (at_end()) {
+    flush_comments();
+    return std::nullopt;
+  }
+  restart_ = cur_pos();
+  return dispatch_byte();
+}
+
+// ---- small readers
+
+LexResult Lexer::read_dot() {
+  int next = byte_at(1);
+  if (next >= '0' && next <= '9') return read_number(true);
+  bump();
+  if (byte_at(0) == '.' && byte_at(1) == '.') {
+    bump(2);
+    return Token(TokenKind::Spread);
+  }
+  return Token(TokenKind::Dot);
+}
+
+LexResult Lexer::read_question() {
+  if (byte_at(1) == '?') {
+    bump(2);
+    if (byte_at(0) == '=') {
+      bump();
+      return Token::assign(AssignOperator::NullishAssign);
+    }
+    return Token::binary(BinaryOpToken::NullishCoalescing);
+  }
+  bump();
+  return Token(TokenKind::Question);
+}
+
+LexResult Lexer::read_colon() {
+  bump();
+  if (syntax_.function_bind() && byte_at(0) == ':') {
+    bump();
+    return Token(TokenKind::DoubleColon);
+  }
+  return Token(TokenKind::Colon);
+}
+
+LexResult Lexer::read_non_ascii() {
+  size_t len = 1;
+  char32_t c = cur_char(&len);
+  if (is_ident_start(c)) return read_word_token();
+  SourcePos p = cur_pos();
+  bump(len);
+  return std::unexpected(error_span(p, p, SyntaxError::unexpected_char(c)));
+}
+
+// ---- operators
+
+// After a merge-conflict marker whose 7 bytes start at `marker_start`: record it, skip the
+// rest of its line (the cursor is `comment_bytes` before the marker's last byte), and the
+// blanks after it.
+LexResult Lexer::after_conflict_marker(SourcePos marker_start, size_t comment_bytes) {
+  emit_error_span(SourceSpan(marker_start, marker_start + 7), SyntaxError(SyntaxErrorKind::TS1185));
+  skip_line_comment(comment_bytes);
+  if (auto s = skip_space(); !s) return std::unexpected(std::move(s.error()));
+  return std::nullopt;
+}
+
+LexResult Lexer::read_logical_op() {
+  char c = *cur_;
+  SourcePos start = cur_pos();
+  bump();
+  if (byte_at(0) == c) {
+    bump();
+    if (c == '|' && state_.had_line_break && starts_with("||||| ")) {
+      if (auto r = after_conflict_marker(start, 5); !r) return r;
+      return std::unexpected(error_span(start, start + 7, SyntaxError(SyntaxErrorKind::TS1185)));
+    }
+    if (byte_at(0) == '=') {
+      bump();
+      return Token::assign(c == '&' ? AssignOperator::AndAssign : AssignOperator::OrAssign);
+    }
+    return Token::binary(c == '&' ? BinaryOpToken::LogicalAnd : BinaryOpToken::LogicalOr);
+  }
+  if (byte_at(0) == '=') {
+    bump();
+    return Token::assign(c == '&' ? AssignOperator::BitAndAssign : AssignOperator::BitOrAssign);
+  }
+  return Token::binary(c == '&' ? BinaryOpToken::BitAnd : BinaryOpToken::BitOr);
+}
+
+LexResult Lexer::read_mul_mod_op() {
+  char c = *cur_;
+  bump();
+  if (c == '*' && byte_at(0) == '*') {
+    bump();
+    if (byte_at(0) == '=') {
+      bump();
+      return Token::assign(AssignOperator::ExpAssign);
+    }
+    return Token::binary(BinaryOpToken::Exp);
+  }
+  if (byte_at(0) == '=') {
+    bump();
+    return Token::assign(c == '*' ? AssignOperator::MulAssign : AssignOperator::ModAssign);
+  }
+  return Token::binary(c == '*' ? BinaryOpToken::Mul : BinaryOpToken::Mod);
+}
+
+LexResult Lexer::read_plus_minus_op() {
+  char c = *cur_;
+  SourcePos start = cur_pos();
+  bump();
+  if (byte_at(0) == c) {
+    if (c == '-' && state_.had_line_break && byte_at(1) == '>') {
+      // "-->" at the start of a line: an HTML-like comment to the end of the line.
+      bump(2);
+      emit_module_mode_error(start, SyntaxError(SyntaxErrorKind::LegacyCommentInModule));
+      skip_line_comment(0);
+      if (auto s = skip_space(); !s) return std::unexpected(std::move(s.error()));
+      return dispatch_after_skip();
+    }
+    bump();
+    return Token(c == '+' ? TokenKind::Increment : TokenKind::Decrement);
+  }
+  if (byte_at(0) == '=') {
+    bump();
+    return Token::assign(c == '+' ? AssignOperator::AddAssign : AssignOperator::SubAssign);
+  }
+  return Token::binary(c == '+' ? BinaryOpToken::Add : BinaryOpToken::Sub);
+}
+
+LexResult Lexer::read_bang_or_eq_op() {
+  char c = *cur_;
+  SourcePos start = cur_pos();
+  bump();
+  if (c == '=' && byte_at(0) == '>') {
+    bump();
+    return Token(TokenKind::Arrow);
+  }
+  if (byte_at(0) == '=') {
+    bump();
+    if (byte_at(0) == '=') {
+      bump();
+      if (c == '=' && state_.had_line_break && starts_with("====")) {
+        if (auto r = after_conflict_marker(start, 4); !r) return r;
+        return dispatch_after_skip();
+      }
+      return Token::binary(c == '!' ? BinaryOpToken::NotEqEq : BinaryOpToken::EqEqEq);
+    }
+    return Token::binary(c == '!' ? BinaryOpToken::NotEq : BinaryOpToken::EqEq);
+  }
+  if (c == '!') return Token(TokenKind::Bang);
+  return Token::assign(AssignOperator::Assign);
+}
+
+LexResult Lexer::read_slash_op() {
+  bump();
+  if (byte_at(0) == '=') {
+    bump();
+    return Token::assign(AssignOperator::DivAssign);
+  }
+  return Token::binary(BinaryOpToken::Div);
+}
+
+LexResult Lexer::read_angle_op() {
+  char c = *cur_;
+  SourcePos start = cur_pos();
+  if (c == '<' && byte_at(1) == '!' && byte_at(2) == '-' && byte_at(3) == '-') {
+    // "<!--": an HTML-like comment to the end of the line.
+    bump();
+    skip_line_comment(3);
+    if (auto s = skip_space(); !s) return std::unexpected(std::move(s.error()));
+    emit_module_mode_error(start, SyntaxError(SyntaxErrorKind::LegacyCommentInModule));
+    return dispatch_after_skip();
+  }
+  bump();
+  if (c == '<') {
+    if (byte_at(0) == '<') {
+      bump();
+      if (state_.had_line_break && starts_with("<<<<< ")) {
+        if (auto r = after_conflict_marker(start, 5); !r) return r;
+        return dispatch_after_skip();
+      }
+      if (byte_at(0) == '=') {
+        bump();
+        return Token::assign(AssignOperator::LShiftAssign);
+      }
+      return Token::binary(BinaryOpToken::LShift);
+    }
+    if (byte_at(0) == '=') {
+      bump();
+      return Token::binary(BinaryOpToken::LtEq);
+    }
+    return Token::binary(BinaryOpToken::Lt);
+  }
+  if (byte_at(0) == '>') {
+    bump();
+    if (byte_at(0) == '>') {
+      bump();
+      if (state_.had_line_break && starts_with(">>>> ")) {
+        if (auto r = after_conflict_marker(start, 4); !r) return r;
+        return dispatch_after_skip();
+      }
+      if (byte_at(0) == '=') {
+        bump();
+        return Token::assign(AssignOperator::ZeroFillRShiftAssign);
+      }
+      return Token::binary(BinaryOpToken::ZeroFillRShift);
+    }
+    if (byte_at(0) == '=') {
+      bump();
+      return Token::assign(AssignOperator::RShiftAssign);
+    }
+    return Token::binary(BinaryOpToken::RShift);
+  }
+  if (byte_at(0) == '=') {
+    bump();
+    return Token::binary(BinaryOpToken::GtEq);
+  }
+  return Token::binary(BinaryOpToken::Gt);
+}
+
+}  // namespace zek::parser

@@ -1,0 +1,289 @@
+#pragma once
+// The lexer: turns the UTF-8 text of one source file into tokens, one per next_token call.
+// The parser steers it through set_context, the state's pending_regexp and expr_allowed,
+// and pops of the token-context stack. A Lexer is copyable: a copy (a parser snapshot)
+// has its own cursor and state and shares the error lists, the raw-text interner, the
+// scratch text buffer and the comment lists with the original.
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/comments.h"
+#include "common/span.h"
+#include "parser/error.h"
+#include "parser/syntax.h"
+#include "parser/token.h"
+
+namespace zek::parser {
+
+class RawTextInterner;
+
+enum class TokenContextKind : uint8_t {
+  BraceStmt, BraceExpr, TplSubst, ParenStmt, ParenExpr, TplText, FnExpr, ClassExpr,
+  JSXOpeningTag, JSXClosingTag, JSXChildren,
+};
+
+struct TokenContext {
+  TokenContextKind kind = TokenContextKind::BraceStmt;
+  bool for_loop = false;  // ParenStmt
+  SourcePos tpl_start;    // TplText: where the template starts
+  // Closing an expression context leaves no room for an expression.
+  bool is_expr() const;
+  friend bool operator==(const TokenContext&, const TokenContext&) = default;
+};
+
+enum class TokenClassKind : uint8_t {
+  Template, Dot, Colon, OpenBrace, CloseParen, Semicolon, Binary, Keyword, JSXName, JSXText,
+  JSXTagStart, JSXTagEnd, Arrow, Other,
+};
+
+// What the lexer remembers of the previous token.
+struct TokenClass {
+  TokenClassKind kind = TokenClassKind::Other;
+  BinaryOpToken binary = BinaryOpToken::EqEq;  // Binary
+  Keyword keyword = Keyword::Await;            // Keyword
+  bool other_expr_may_follow = false;          // Other
+  bool takes_trailing_comment = false;         // Other
+
+  static TokenClass of(const Token& t);
+  bool expr_may_follow() const;
+  bool is_keyword(Keyword k) const { return kind == TokenClassKind::Keyword && keyword == k; }
+  bool is_binary(BinaryOpToken op) const { return kind == TokenClassKind::Binary && binary == op; }
+  friend bool operator==(const TokenClass&, const TokenClass&) = default;
+};
+
+// The part of the lexer that changes with every token; copied whole by snapshots.
+struct LexerState {
+  std::vector<TokenContext> context;
+  // While set, every read reads a regular expression whose slash is at this position. The
+  // parser sets and clears it; the lexer never clears it.
+  std::optional<SourcePos> pending_regexp;
+  uint32_t line = 1;
+  SourcePos line_start;
+  SourcePos token_start;
+  SourcePos prev_token_end;
+  std::optional<TokenClass> prev_token_class;
+  bool expr_allowed = true;
+  bool had_line_break = false;
+  bool had_line_break_before_last = false;
+  bool at_file_start = true;
+  SourceSyntax syntax;
+
+  const TokenContext* current_context() const { return context.empty() ? nullptr : &context.back(); }
+  bool current_is(TokenContextKind k) const { return !context.empty() && context.back().kind == k; }
+  // Pops the innermost entry; nothing happens on an empty stack.
+  void pop_context() {
+    if (!context.empty()) context.pop_back();
+  }
+};
+
+// A list of reference-counted nodes, newest first, that copies share.
+template <typename T>
+class PersistentList {
+ public:
+  void push(T item) { head_ = std::make_shared<Node>(Node{std::move(item), std::move(head_)}); }
+  bool empty() const { return head_ == nullptr; }
+  // Detaches every item, oldest first; items of nodes that a copy still shares are copied.
+  std::vector<T> take_all() {
+    std::vector<T> out;
+    std::shared_ptr<Node> cur = std::move(head_);
+    while (cur) {
+      if (cur.use_count() == 1) {
+        out.push_back(std::move(cur->item));
+        cur = std::move(cur->next);
+      } else {
+        out.push_back(cur->item);
+        cur = cur->next;
+      }
+    }
+    return {out.rbegin(), out.rend()};
+  }
+
+ private:
+  struct Node {
+    T item;
+    std::shared_ptr<Node> next;
+  };
+  std::shared_ptr<Node> head_;
+};
+
+enum class CommentSide : uint8_t { Leading, Trailing };
+
+struct BufferedComment {
+  SourcePos pos;
+  CommentSide side = CommentSide::Leading;
+  Comment comment;
+};
+
+struct CommentsBuffer {
+  PersistentList<BufferedComment> comments;
+  PersistentList<Comment> pending_leading;
+};
+
+using LexResult = std::expected<std::optional<Token>, Error>;
+
+class Lexer {
+ public:
+  // `text` is the whole source file, borrowed for the lexer's lifetime; `start` is the
+  // position of its first byte. Comments are collected only when a store is given.
+  Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourcePos start, CommentStore* comments = nullptr);
+  Lexer(const Lexer&);
+  Lexer& operator=(const Lexer&);
+  Lexer(Lexer&&) noexcept;
+  Lexer& operator=(Lexer&&) noexcept;
+  ~Lexer();
+
+  // The next token with its span and line-break flag; absent at the end of the stream.
+  std::optional<TokenAndSpan> next_token();
+
+  // Installs the context flags; entering module code moves the deferred module-mode errors.
+  void set_context(LexerContext ctx);
+  LexerContext ctx() const { return ctx_; }
+  SourcePos cur_pos() const { return pos_of(cur_); }
+  SourcePos start_pos() const { return SourcePos(base_); }
+  const SourceSyntax& syntax() const { return syntax_; }
+  uint8_t target() const { return target_; }
+
+  LexerState& state() { return state_; }
+  const LexerState& state() const { return state_; }
+
+  // Recorded errors (shared with copies). The parse entry drains them.
+  std::vector<Error>& errors() { return *errors_; }
+  std::vector<Error>& module_errors() { return *module_errors_; }
+  std::vector<Error> take_errors();
+  std::vector<Error> take_module_errors();
+
+  const std::optional<CommentsBuffer>& comments_buffer() const { return comments_buffer_; }
+  const std::shared_ptr<RawTextInterner>& raw_texts() const { return raw_texts_; }
+
+  // Error recording for readers that step over a failure (also used by the parser).
+  void emit_error(SourcePos start, SyntaxError kind);
+  void emit_error_span(SourceSpan span, SyntaxError kind);
+  void emit_strict_mode_error(SourcePos start, SyntaxError kind);
+  void emit_module_mode_error(SourcePos start, SyntaxError kind);
+  void add_error(Error e);
+  void add_module_mode_error(Error e);
+
+  // The read step and the byte dispatch.
+  LexResult read_token(SourcePos& start);
+  LexResult dispatch_byte();
+
+ private:
+  // ---- cursor
+  SourcePos pos_of(const char* p) const { return SourcePos(base_ + static_cast<uint32_t>(p - begin_)); }
+  const char* ptr_of(SourcePos p) const;
+  bool at_end() const { return cur_ >= end_; }
+  // The byte k bytes ahead, or -1 past the end.
+  int byte_at(size_t k) const { return cur_ + k < end_ ? static_cast<unsigned char>(cur_[k]) : -1; }
+  bool starts_with(std::string_view s) const {
+    return static_cast<size_t>(end_ - cur_) >= s.size() && std::string_view(cur_, s.size()) == s;
+  }
+  // The character at the cursor and its length in bytes (malformed bytes read as U+FFFD, one byte).
+  char32_t cur_char(size_t* len = nullptr) const;
+  // The character after the current one, or none.
+  std::optional<char32_t> peek_next_char() const;
+  void bump(size_t n = 1) { cur_ += n; }
+  void bump_char();
+
+  Error error_span(SourcePos a, SourcePos b, SyntaxError kind) const;
+  bool is_line_terminator_at(size_t* len) const;
+
+  // ---- whitespace and comments
+  std::expected<void, Error> skip_space();
+  void skip_line_comment(size_t n);
+  std::expected<void, Error> skip_block_comment();
+  void flush_comments();
+  void place_pending_comments(SourcePos pos);
+  void add_comment(CommentKind kind, SourcePos start, SourcePos end, std::string_view text, bool leading);
+  // Side-effect-free: position of the first character after blanks and comments, or none
+  // for an unterminated block comment.
+  std::optional<const char*> scan_past_space(const char* p) const;
+
+  // ---- token contexts
+  void update_token_contexts(const Token& next, SourcePos start);
+  bool is_brace_block(const std::optional<TokenClass>& prev, bool had_line_break, bool expr_allowed) const;
+
+  // ---- words and operators
+  LexResult read_word_token();
+  std::expected<void, Error> read_word_chars(std::string& out, bool& had_escape, bool first_is_start);
+  LexResult read_logical_op();
+  LexResult read_mul_mod_op();
+  LexResult read_plus_minus_op();
+  LexResult read_bang_or_eq_op();
+  LexResult read_slash_op();
+  LexResult read_angle_op();
+  LexResult read_dot();
+  LexResult read_question();
+  LexResult read_colon();
+  LexResult read_non_ascii();
+  LexResult after_conflict_marker(SourcePos marker_start, size_t comment_bytes);
+  // Reads the token after a skipped comment-like line.
+  LexResult dispatch_after_skip();
+
+  // ---- numbers
+  struct DigitRun;
+  DigitRun read_digits(int radix);
+  LexResult read_number(bool starts_with_dot);
+  LexResult read_zero_prefixed_number();
+  std::expected<double, Error> make_legacy_octal(SourcePos start, double value);
+  std::expected<void, Error> ensure_not_ident() const;
+  Token make_num_token(double value, std::string_view raw);
+
+ public:
+  // Reads hexadecimal digits at the cursor: `count` digits (0: any number). None when too
+  // few digits stand there; an error when the value would exceed 32 bits.
+  std::expected<std::optional<uint32_t>, Error> read_hex_int(uint8_t count, std::string* raw);
+
+ private:
+  // ---- strings, templates, escapes, regular expressions
+  LexResult read_string_token();
+  LexResult read_template_token(SourcePos tpl_start);
+  LexResult read_regex_token(SourcePos slash);
+  LexResult read_shebang();
+  // Appends the cooked characters of the escape at the cursor (a backslash) to `cooked`
+  // (when given); returns the error of an escape that cannot be read.
+  std::expected<void, Error> read_escape(std::string* raw, bool in_template, std::string* cooked);
+  std::expected<char32_t, Error> read_unicode_escape_value(std::string* raw, std::string* cooked, bool* braced);
+  std::expected<void, Error> read_unicode_escape(std::string* raw, std::string* cooked, bool pair_surrogates);
+
+  // ---- JSX
+  LexResult read_jsx_token();
+  LexResult read_jsx_str(char quote);
+  LexResult read_jsx_name();
+  void read_jsx_entity(std::string& out_char, std::string* out_text);
+  std::string_view read_jsx_new_line(bool normalize);
+
+  // ---- data
+  std::optional<CommentsBuffer> comments_buffer_;
+  LexerState state_;
+  const char* begin_;
+  const char* end_;
+  const char* cur_;
+  uint32_t base_;
+  std::shared_ptr<std::vector<Error>> errors_;
+  std::shared_ptr<std::vector<Error>> module_errors_;
+  std::shared_ptr<RawTextInterner> raw_texts_;
+  std::shared_ptr<std::string> text_buffer_;
+  CommentStore* comments_;
+  SourceSyntax syntax_;
+  LexerContext ctx_;
+  uint8_t target_;
+  std::string scratch_;  // per-lexer scratch for raw texts and number texts
+  // Set where a reader skipped a comment-like line and read the token after it: the token
+  // then starts here, not where the read began.
+  std::optional<SourcePos> restart_;
+};
+
+// The characters that stand for code point `v` in a cooked text: the character itself for
+// a scalar value; otherwise backslash, U+0000, "u" and the hexadecimal digits (in braces
+// above U+10FFFF), so later stages can write the escape back.
+void code_point_chars(uint32_t v, std::string& out);
+
+// The identifier-start test of the lexer: "$", "_", ASCII letters, and ID_Start at or above U+0080.
+bool is_ident_start(char32_t c);
+
+}  // namespace zek::parser

@@ -1,0 +1,93 @@
+#pragma once
+// The recursive-descent parser. One SyntaxParser serves one parse on one thread; it owns
+// its lexer and pulls tokens lazily through two slots (the current token and one token of
+// look-ahead). Speculative TypeScript parses run on a whole copy of the parser (snapshot)
+// that is adopted only on success.
+//
+// The member functions are grouped by area; each area declares its members in its own
+// .inc file included into the class body below and defines them in its own .cpp files:
+//   parser/parser_core.inc   token input, spans, context switching, error reporting
+//   parser/parser_stmt.inc   statements, declarations, modules, functions, classes, patterns
+//   parser/parser_expr.inc   expressions, literals, templates, JSX, object literals
+//   parser/parser_ts.inc     TypeScript syntax
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "ast/nodes.h"
+#include "common/atom.h"
+#include "common/span.h"
+#include "common/diagnostics.h"
+#include "parser/context_flags.h"
+#include "parser/error.h"
+#include "parser/lexer/lexer.h"
+#include "parser/syntax.h"
+#include "parser/token.h"
+
+namespace zek::parser {
+
+using namespace zek::ast;
+
+template <typename T>
+using PResult = std::expected<T, Error>;
+
+// Unwraps a PResult inside a function that returns a PResult: the value of a success, or a
+// return of the error. ZEK_TRY_V is the form for PResult<void>.
+#define ZEK_TRY(...)                                              \
+  ({                                                              \
+    auto zek_try_r_ = (__VA_ARGS__);                              \
+    if (!zek_try_r_) return std::unexpected(std::move(zek_try_r_.error())); \
+    std::move(*zek_try_r_);                                       \
+  })
+#define ZEK_TRY_V(...)                                            \
+  do {                                                            \
+    auto zek_try_r_ = (__VA_ARGS__);                              \
+    if (!zek_try_r_) return std::unexpected(std::move(zek_try_r_.error())); \
+  } while (0)
+
+// Deepest nesting of recursive parse steps that a parse accepts; deeper input is a syntax
+// error. Real code stays far below; the bound keeps the deepest accepted tree within a
+// worker thread's stack (2 MB) for the parser and for every later walk over the tree.
+inline constexpr uint32_t kMaxNestingDepth = 1000;
+
+// A token as the parser buffers it: the token, its span and whether a line break preceded it.
+using SpannedToken = TokenAndSpan;
+
+class SyntaxParser {
+ public:
+  SyntaxParser(Lexer lexer);
+
+  // Whole-state copy for speculative parsing; shares the lexer's error lists, raw-text
+  // interner and comment lists with this parser.
+  SyntaxParser snapshot() const { return *this; }
+
+#include "parser/parser_core.inc"
+#include "parser/parser_stmt.inc"
+#include "parser/parser_expr.inc"
+#include "parser/parser_ts.inc"
+
+  // ---- state, in declaration order
+  Lexer lexer;
+  SourcePos start_pos;
+  uint8_t target = 9;
+  std::optional<SpannedToken> cur_slot;
+  std::optional<SpannedToken> next_slot;
+  SourceSpan prev_span;
+  std::vector<Atom> labels;
+  std::optional<SourcePos> arrow_candidate_start;
+  absl::flat_hash_map<uint32_t, SourceSpan> trailing_comma_spans;
+  // Nesting depth of recursive parse steps; bounded so deep input reports an error instead
+  // of exhausting the worker thread's stack.
+  uint32_t depth = 0;
+  // Lowest stack address the parse may reach; a last line of defence under the nesting
+  // count (0: not checked). Crossing it ends the parse with the nesting error at
+  // `stack_exhausted_at`.
+  uintptr_t stack_floor = 0;
+  std::optional<SourceSpan> stack_exhausted_at;
+};
+
+}  // namespace zek::parser

@@ -1,0 +1,180 @@
+#include "parser/token.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "ast/debug.h"
+
+namespace zek::parser {
+
+namespace {
+constexpr std::string_view kKeywordTexts[kKeywordCount] = {
+    "await",  "break", "case",  "catch",  "continue", "debugger", "default", "do",    "else",
+    "finally", "for",  "function", "if",  "return",   "switch",   "throw",   "try",   "var",
+    "let",    "const", "while", "with",   "new",      "this",     "super",   "class", "extends",
+    "export", "import", "yield", "in",    "instanceof", "typeof", "void",    "delete",
+};
+constexpr std::string_view kBinaryTexts[] = {
+    "==", "!=", "===", "!==", "<", "<=", ">", ">=", "<<", ">>", ">>>", "+",
+    "-",  "*",  "/",   "%",   "|", "^",  "&", "**", "||", "&&", "??",
+};
+
+const std::array<Atom, kKeywordCount>& keyword_atoms() {
+  static const std::array<Atom, kKeywordCount> atoms = [] {
+    std::array<Atom, kKeywordCount> a;
+    for (size_t i = 0; i < kKeywordCount; ++i) a[i] = Atom(kKeywordTexts[i]);
+    return a;
+  }();
+  return atoms;
+}
+}  // namespace
+
+std::string_view keyword_text(Keyword k) { return kKeywordTexts[static_cast<size_t>(k)]; }
+Atom keyword_atom(Keyword k) { return keyword_atoms()[static_cast<size_t>(k)]; }
+std::string_view binary_op_text(BinaryOpToken op) { return kBinaryTexts[static_cast<size_t>(op)]; }
+
+std::string_view Word::text() const {
+  switch (kind) {
+    case WordKind::Keyword: return keyword_text(keyword);
+    case WordKind::Null: return "null";
+    case WordKind::True: return "true";
+    case WordKind::False: return "false";
+    default: return ident.str();
+  }
+}
+
+Atom Word::to_atom() const {
+  switch (kind) {
+    case WordKind::Keyword: return keyword_atom(keyword);
+    case WordKind::Ident: return ident;
+    default: {
+      static const Atom null_atom("null"), true_atom("true"), false_atom("false");
+      return kind == WordKind::Null ? null_atom : kind == WordKind::True ? true_atom : false_atom;
+    }
+  }
+}
+
+std::string number_display(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+void Token::fmt_display(std::string& out) const {
+  static constexpr std::string_view kPunct[] = {
+      "",  "=>", "#", "@", ".", "...", "!", "(", ")", "[", "]", "{", "}", ";", ",", "`", "",  ":",
+      "::", "",  "",  "${", "?", "++", "--", "~",
+  };
+  switch (kind_) {
+    case TokenKind::Word: out += as_word().text(); return;
+    case TokenKind::Template:
+      out += "template token (";
+      out += as_template().raw.str();
+      out += ")";
+      return;
+    case TokenKind::Binary: out += binary_op_text(as_binary()); return;
+    case TokenKind::Assign: out += ast::operator_text(as_assign()); return;
+    case TokenKind::Str:
+      out += "string literal (";
+      out += as_str().value.str();
+      out += ", ";
+      out += as_str().raw.str();
+      out += ")";
+      return;
+    case TokenKind::Regex:
+      out += "regexp literal (";
+      out += as_regex().body.str();
+      out += ", ";
+      out += as_regex().flags.str();
+      out += ")";
+      return;
+    case TokenKind::Num:
+      out += "numeric literal (";
+      out += number_display(as_num().value);
+      out += ", ";
+      out += as_num().raw.str();
+      out += ")";
+      return;
+    case TokenKind::BigInt:
+      out += "bigint literal (";
+      out += as_bigint().value.to_decimal();
+      out += ", ";
+      out += as_bigint().raw.str();
+      out += ")";
+      return;
+    case TokenKind::JSXName:
+      out += "jsx name (";
+      out += as_jsx_name().str();
+      out += ")";
+      return;
+    case TokenKind::JSXText:
+      out += "jsx text (";
+      out += as_text().str();
+      out += ")";
+      return;
+    case TokenKind::JSXTagStart: out += "< (jsx tag start)"; return;
+    case TokenKind::JSXTagEnd: out += "> (jsx tag end)"; return;
+    case TokenKind::Shebang: out += "#!"; return;
+    case TokenKind::Error:
+      out += "<lexing error: ";
+      out += debug_text(as_error());
+      out += ">";
+      return;
+    default: {
+      auto i = static_cast<size_t>(kind_);
+      if (i < std::size(kPunct)) out += kPunct[i];
+    }
+  }
+}
+
+std::string Token::display() const {
+  std::string out;
+  fmt_display(out);
+  return out;
+}
+
+bool operator==(const Token& a, const Token& b) {
+  if (a.kind_ != b.kind_) return false;
+  switch (a.kind_) {
+    case TokenKind::Word: return a.as_word() == b.as_word();
+    case TokenKind::Template: {
+      const auto& x = a.as_template();
+      const auto& y = b.as_template();
+      return x.raw == y.raw && x.cooked == y.cooked;
+    }
+    case TokenKind::Binary: return a.as_binary() == b.as_binary();
+    case TokenKind::Assign: return a.as_assign() == b.as_assign();
+    case TokenKind::Str: return a.as_str().value == b.as_str().value && a.as_str().raw == b.as_str().raw;
+    case TokenKind::Regex: return a.as_regex().body == b.as_regex().body && a.as_regex().flags == b.as_regex().flags;
+    case TokenKind::Num: return a.as_num().value == b.as_num().value && a.as_num().raw == b.as_num().raw;
+    case TokenKind::BigInt: return a.as_bigint().value == b.as_bigint().value && a.as_bigint().raw == b.as_bigint().raw;
+    case TokenKind::JSXName: return a.as_jsx_name() == b.as_jsx_name();
+    case TokenKind::JSXText:
+    case TokenKind::Shebang: return a.as_text() == b.as_text();
+    case TokenKind::Error: return a.as_error() == b.as_error();
+    default: return true;
+  }
+}
+
+bool is_reserved_word(LexerContext ctx, const Atom& word) {
+  std::string_view w = word.str();
+  static constexpr std::string_view kAlways[] = {
+      "break", "case",   "catch", "class",  "const",      "continue", "debugger", "default", "delete",
+      "do",    "else",   "enum",  "export", "extends",    "false",    "finally",  "for",     "function",
+      "if",    "import", "in",    "instanceof", "new",    "null",     "return",   "super",   "switch",
+      "this",  "throw",  "true",  "try",    "typeof",     "var",      "void",     "while",   "with",
+  };
+  for (auto k : kAlways)
+    if (w == k) return true;
+  if (w == "let" || w == "implements" || w == "interface" || w == "package" || w == "private" ||
+      w == "protected" || w == "public")
+    return ctx.has(LexerContext::strict);
+  if (w == "await") return ctx.has(LexerContext::in_async) || ctx.has(LexerContext::module);
+  if (w == "yield") return ctx.has(LexerContext::in_generator) || ctx.has(LexerContext::strict);
+  return false;
+}
+
+}  // namespace zek::parser
