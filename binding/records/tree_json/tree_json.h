@@ -1,0 +1,39 @@
+#pragma once
+// The syntax-tree JSON that `parse` resolves with: the module written node by node, compactly,
+// straight into one growing text. The writer is generated from the node description; only
+// the irregular tags, keys and shapes are listed by hand (tree_json.cpp).
+#include <string>
+
+#include "ast/nodes.h"
+
+namespace zek::binding {
+
+// Appends the JSON object of `module` to `out`. Cannot fail on a tree of any depth: the
+// writer keeps its pending work on the heap, not on the stack.
+void serialize_module(const ast::Module& module, std::string& out);
+
+// The same writer for any one node of the description (used by tests and tools that look at
+// a part of a tree). A node enum writes the object of its live variant.
+#define ZEK_STRUCT(Name, ...) void serialize_node(const ast::Name& node, std::string& out);
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
+// Value forms shared by the node writer.
+// A number literal's value: the shortest text that reads back as the same double; plain
+// notation with at least one digit after the point for magnitudes in [1e-5, 1e16), exponent
+// notation ("1e21", "1.5e-7") otherwise; null when not finite.
+void append_number_value(std::string& out, double value);
+// A BigInt literal's value: [sign, [u32 digits, least significant first]].
+void append_bigint_value(std::string& out, const BigIntValue& value);
+
+}  // namespace zek::binding

@@ -1,0 +1,203 @@
+// Value forms of the syntax-tree JSON: numbers, big integers, string escapes, spans and the
+// texts of operators and keywords.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "tree_json_support.h"
+
+namespace zek::tree_json_test {
+namespace {
+
+std::string number(double v) {
+  std::string out;
+  binding::append_number_value(out, v);
+  return out;
+}
+
+TEST(TreeJsonNumbers, Forms) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.0, "1.0"},
+      {42.0, "42.0"},
+      {-42.0, "-42.0"},
+      {0.5, "0.5"},
+      {0.1, "0.1"},
+      {123.456, "123.456"},
+      {100.0, "100.0"},
+      {1e15, "1000000000000000.0"},
+      {9007199254740993.0, "9007199254740992.0"},  // rounds to the double below 2^53 + 1
+      {9999999999999998.0, "9999999999999998.0"},
+      {1e16, "1e16"},
+      {1.5e16, "1.5e16"},
+      {1e21, "1e21"},
+      {1.2345678901234568e20, "1.2345678901234568e20"},
+      {-1e21, "-1e21"},
+      {0.00001, "0.00001"},
+      {0.000015, "0.000015"},
+      {0.000001, "1e-6"},
+      {0.0000099, "9.9e-6"},
+      {1.5e-7, "1.5e-7"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e308"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = number(c.value);
+    EXPECT_EQ(text, c.text);
+    if (std::isfinite(c.value)) {
+      // The text reads back as the same double, sign of zero included.
+      double back = nlohmann::json::parse(text).get<double>();
+      EXPECT_EQ(back, c.value);
+      EXPECT_EQ(std::signbit(back), std::signbit(c.value));
+    }
+  }
+}
+
+TEST(TreeJsonNumbers, NumericLiteralObject) {
+  EXPECT_EQ(json(Lit(Number{S, 1.0, SharedText("1")})),
+            golden(R"({"type":"NumericLiteral","span":$S,"value":1.0,"raw":"1"})"));
+  EXPECT_EQ(json(Lit(Number{S, std::numeric_limits<double>::infinity(), std::nullopt})),
+            golden(R"({"type":"NumericLiteral","span":$S,"value":null,"raw":null})"));
+}
+
+TEST(TreeJsonBigInt, Forms) {
+  auto from = [](BigIntSign sign, std::vector<uint64_t> limbs) { return BigIntValue{sign, std::move(limbs)}; };
+  struct Case {
+    BigIntValue value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {from(BigIntSign::NoSign, {}), "[0,[]]"},
+      {from(BigIntSign::Plus, {5}), "[1,[5]]"},
+      {from(BigIntSign::Minus, {5}), "[-1,[5]]"},
+      {from(BigIntSign::Plus, {0xFFFFFFFFull}), "[1,[4294967295]]"},
+      {from(BigIntSign::Plus, {0x100000000ull}), "[1,[0,1]]"},
+      {from(BigIntSign::Plus, {0, 1}), "[1,[0,0,1]]"},  // 2^64
+      {from(BigIntSign::Plus, {0xFFFFFFFFFFFFFFFFull}), "[1,[4294967295,4294967295]]"},
+      {from(BigIntSign::Minus, {0x0000000200000003ull, 0x4}), "[-1,[3,2,4]]"},
+      // A zero magnitude is zero whatever its sign says; a zero sign hides stale digits.
+      {from(BigIntSign::Plus, {0}), "[0,[]]"},
+      {from(BigIntSign::NoSign, {7}), "[0,[]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    binding::append_bigint_value(out, c.value);
+    EXPECT_EQ(out, c.text);
+  }
+}
+
+TEST(TreeJsonBigInt, LiteralObjectFromParsedDigits) {
+  auto v = BigIntValue::from_digits("4294967296", 10);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(json(Lit(BigInt{S, Box<BigIntValue>(*v), SharedText("4294967296n")})),
+            golden(R"({"type":"BigIntLiteral","span":$S,"value":[1,[0,1]],"raw":"4294967296n"})"));
+}
+
+TEST(TreeJsonStrings, Escapes) {
+  struct Case {
+    std::string value;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"plain", R"("plain")"},
+      {"q\"b\\s/", R"("q\"b\\s/")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+      {"\x0b\x1b", R"("\u000b\u001b")"},
+      {"\x7f", "\"\x7f\""},
+      {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+      // A lone surrogate held in its three-byte form is written as it is.
+      {"\xed\xa0\x80", "\"\xed\xa0\x80\""},
+      {"tab\there", R"("tab\there")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    Str s{S, Atom(c.value), SharedText(c.value)};
+    EXPECT_EQ(json(s), golden(R"({"type":"StringLiteral","span":$S,"value":)") + c.json + ",\"raw\":" + c.json + "}");
+  }
+}
+
+TEST(TreeJsonSpans, FullRangeAndContext) {
+  Invalid n{SourceSpan(SourcePos(4294967295u), SourcePos(7), HygieneContext(12))};
+  EXPECT_EQ(json(n), R"({"type":"Invalid","span":{"start":7,"end":4294967295,"ctxt":12}})");
+}
+
+TEST(TreeJsonTexts, Operators) {
+  const char* binary[] = {"==", "!=", "===", "!==", "<", "<=", ">", ">=", "<<", ">>", ">>>", "+", "-",
+                          "*", "/", "%", "|", "^", "&", "||", "&&", "in", "instanceof", "**", "??"};
+  for (unsigned i = 0; i < std::size(binary); ++i) {
+    BinExpr b{S, static_cast<BinaryOperator>(i), S, E("a"), E("b")};
+    EXPECT_EQ(nlohmann::json::parse(json(b))["operator"], binary[i]);
+  }
+  const char* assign[] = {"=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=",
+                          "|=", "^=", "&=", "**=", "&&=", "||=", "?\?=", "to"};
+  for (unsigned i = 0; i < std::size(assign); ++i) {
+    AssignExpr a{S, static_cast<AssignOperator>(i), AssignLeft(Box<Expr>(E("a"))), E("b")};
+    EXPECT_EQ(nlohmann::json::parse(json(a))["operator"], assign[i]);
+  }
+  const char* unary[] = {"-", "+", "!", "~", "typeof", "void", "delete"};
+  for (unsigned i = 0; i < std::size(unary); ++i) {
+    UnaryExpr u{S, static_cast<UnaryOperator>(i), E("a")};
+    EXPECT_EQ(nlohmann::json::parse(json(u))["operator"], unary[i]);
+  }
+  EXPECT_EQ(nlohmann::json::parse(json(UpdateExpr{S, UpdateOperator::MinusMinus, true, E("a")}))["operator"], "--");
+}
+
+TEST(TreeJsonTexts, KeywordsAndModifiers) {
+  const char* keywords[] = {"any",    "unknown", "number", "object", "boolean", "bigint",   "string",
+                            "symbol", "void",    "undefined", "null", "never", "intrinsic"};
+  for (unsigned i = 0; i < std::size(keywords); ++i)
+    EXPECT_EQ(json(TsKeywordType{S, static_cast<TsKeywordKind>(i)}),
+              golden(R"({"type":"TsKeywordType","span":$S,"kind":")") + keywords[i] + "\"}");
+  const char* vars[] = {"var", "let", "const"};
+  for (unsigned i = 0; i < std::size(vars); ++i)
+    EXPECT_EQ(nlohmann::json::parse(json(VarDecl{S, static_cast<VarDeclKind>(i), false, {}}))["kind"], vars[i]);
+  const char* ops[] = {"keyof", "unique", "readonly"};
+  for (unsigned i = 0; i < std::size(ops); ++i)
+    EXPECT_EQ(nlohmann::json::parse(json(TsTypeOperator{S, static_cast<TsTypeOperatorOp>(i), Kw(TsKeywordKind::TsAnyKeyword)}))["op"],
+              ops[i]);
+  EXPECT_EQ(nlohmann::json::parse(json(MetaPropExpr{S, MetaPropName::NewTarget}))["kind"], "new.target");
+  EXPECT_EQ(nlohmann::json::parse(json(MetaPropExpr{S, MetaPropName::ImportMeta}))["kind"], "import.meta");
+}
+
+TEST(TreeJsonTexts, AccessibilityAndMethodKind) {
+  const char* access[] = {"public", "protected", "private"};
+  const char* kinds[] = {"method", "getter", "setter"};
+  for (unsigned i = 0; i < 3; ++i) {
+    ClassMethod m{S, PropKey(I("m")), Fn(), static_cast<MethodKind>(i), false, static_cast<AccessModifier>(i)};
+    auto j = nlohmann::json::parse(json(m));
+    EXPECT_EQ(j["kind"], kinds[i]);
+    EXPECT_EQ(j["accessibility"], access[i]);
+  }
+  ClassMethod none{S, PropKey(I("m")), Fn(), MethodKind::Method, false, std::nullopt};
+  EXPECT_TRUE(nlohmann::json::parse(json(none))["accessibility"].is_null());
+}
+
+TEST(TreeJsonTexts, MappedTypeModifiers) {
+  auto mapped = [](Opt<MappedTypeModifier> readonly, Opt<MappedTypeModifier> optional) {
+    return json(TsMappedType{S, readonly, TsTypeParam{S, I("K")}, std::nullopt, optional, std::nullopt});
+  };
+  std::string tp = R"({"type":"TsTypeParameter","span":$S,"name":@K,"in":false,"out":false,"const":false,"constraint":null,"default":null})";
+  EXPECT_EQ(mapped(MappedTypeModifier::Minus, MappedTypeModifier::True),
+            golden(R"({"type":"TsMappedType","span":$S,"readonly":"-","typeParam":)" + tp +
+                   R"(,"nameType":null,"optional":true,"typeAnnotation":null})"));
+  EXPECT_EQ(mapped(MappedTypeModifier::Plus, std::nullopt),
+            golden(R"({"type":"TsMappedType","span":$S,"readonly":"+","typeParam":)" + tp +
+                   R"(,"nameType":null,"optional":null,"typeAnnotation":null})"));
+}
+
+}  // namespace
+}  // namespace zek::tree_json_test
