@@ -4,6 +4,7 @@
 // field, value and entry on its own line, indented by four spaces per level.
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "ast/nodes.h"
 
@@ -168,7 +169,16 @@ std::string debug_text(const T& v, bool alternate = false) {
 
 // ---- builder templates
 template <typename W>
-void DebugBuilder::part(std::string_view field_name, W&& write_part) {
+void DebugBuilder::part(std::string_view field_name, W&& write_part_in) {
+  // A part writer that returns nothing cannot fail.
+  auto write_part = [&](DebugFormatter& f) {
+    if constexpr (std::is_void_v<decltype(write_part_in(f))>) {
+      write_part_in(f);
+      return true;
+    } else {
+      return static_cast<bool>(write_part_in(f));
+    }
+  };
   if (failed_) return;
   bool opened = open_part(f_.alternate() ? std::string_view() : field_name);
   ++count_;
@@ -186,14 +196,27 @@ void DebugBuilder::part(std::string_view field_name, W&& write_part) {
   failed_ = !(ok && write_part(sub) && sub.write(",\n"));
 }
 
+namespace detail {
+// Writers of values outside the tree may report nothing; they write into in-memory text.
+template <typename T>
+bool write_debug(const T& value, DebugFormatter& f) {
+  if constexpr (std::is_void_v<decltype(fmt_debug(value, f))>) {
+    fmt_debug(value, f);
+    return true;
+  } else {
+    return fmt_debug(value, f);
+  }
+}
+}  // namespace detail
+
 template <typename T>
 DebugBuilder& DebugBuilder::field(std::string_view name, const T& value) {
-  part(name, [&](DebugFormatter& f) { return fmt_debug(value, f); });
+  part(name, [&](DebugFormatter& f) { return detail::write_debug(value, f); });
   return *this;
 }
 template <typename T>
 DebugBuilder& DebugBuilder::value(const T& value) {
-  part({}, [&](DebugFormatter& f) { return fmt_debug(value, f); });
+  part({}, [&](DebugFormatter& f) { return detail::write_debug(value, f); });
   return *this;
 }
 
