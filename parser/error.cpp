@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "ast/debug.h"
+#include "common/diagnostics.h"
 #include "common/utf8.h"
 #include "parser/token.h"
 
@@ -250,18 +251,20 @@ bool operator==(const SyntaxError& a, const SyntaxError& b) {
 
 // ---- diagnostics
 
-DiagnosticParts diagnostic_parts(const Error& e) {
-  const SyntaxError& k = e.kind();
+Diagnostic Error::into_diagnostic() && {
+  Error e = std::move(*this);
+  SyntaxError& k = e.kind();
   if (k.kind() == SyntaxErrorKind::WithLabel && k.inner()) {
-    DiagnosticParts d = diagnostic_parts(*k.inner());
-    d.labels.push_back({k.span(), std::string(k.static_text())});
+    Error inner = *k.inner();
+    Diagnostic d = std::move(inner).into_diagnostic();
+    d.span_label(k.span(), std::string(k.static_text()));
     return d;
   }
-  DiagnosticParts d{k.message(), e.span(), {}};
+  Diagnostic d = Diagnostic::error(k.message()).with_span(e.span());
   if (k.kind() == SyntaxErrorKind::ExpectedSemiForExprStmt)
-    d.labels.push_back({k.span(), "This is the expression part of an expression statement"});
+    d.span_label(k.span(), "This is the expression part of an expression statement");
   else if (k.kind() == SyntaxErrorKind::MultipleDefault)
-    d.labels.push_back({k.span(), "previous default case is declared at here"});
+    d.span_label(k.span(), "previous default case is declared at here");
   return d;
 }
 

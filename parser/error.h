@@ -12,6 +12,9 @@
 #include "common/atom.h"
 #include "common/span.h"
 
+namespace zek {
+struct Diagnostic;
+}
 namespace zek::ast {
 class DebugFormatter;
 }
@@ -51,27 +54,15 @@ class Error {
   SyntaxError& kind();
   // The message of the kind (for WithLabel: of the innermost error).
   std::string message() const;
+  // The error-level diagnostic of this error, for the caller to emit through the task's
+  // diagnostic handler (include common/diagnostics.h to use it).
+  Diagnostic into_diagnostic() &&;
 
   friend bool operator==(const Error& a, const Error& b);
 
  private:
   struct Inner;
   std::unique_ptr<Inner> inner_;
-};
-
-// A label of a diagnostic: a span and a note.
-struct DiagnosticLabel {
-  SourceSpan span;
-  std::string text;
-  friend bool operator==(const DiagnosticLabel&, const DiagnosticLabel&) = default;
-};
-
-// What a diagnostic made from an Error shows: the message at the primary span, and the
-// labels, in order. The adapter to the task's diagnostic handler builds on this.
-struct DiagnosticParts {
-  std::string message;
-  SourceSpan primary;
-  std::vector<DiagnosticLabel> labels;
 };
 
 // One syntax-error kind with its data. Fields not used by a kind keep their defaults, so
@@ -132,9 +123,6 @@ class SyntaxError {
   const Token* token_ = nullptr;
   std::optional<Error> inner_;
 };
-
-// The message and labels of a diagnostic for `e`.
-DiagnosticParts diagnostic_parts(const Error& e);
 
 // The quoted form of a character in messages: between single quotes, escaped with a
 // backslash where it is a quote, a backslash, a control or an unprintable character.

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "ast/debug.h"
+#include "common/diagnostics.h"
+#include "common/numbers.h"
 
 namespace zek::parser {
 
@@ -55,14 +57,6 @@ Atom Word::to_atom() const {
   }
 }
 
-std::string number_display(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 void Token::fmt_display(std::string& out) const {
   static constexpr std::string_view kPunct[] = {
       "",  "=>", "#", "@", ".", "...", "!", "(", ")", "[", "]", "{", "}", ";", ",", "`", "",  ":",
@@ -93,7 +87,7 @@ void Token::fmt_display(std::string& out) const {
       return;
     case TokenKind::Num:
       out += "numeric literal (";
-      out += number_display(as_num().value);
+      out += zek::number_display(as_num().value);
       out += ", ";
       out += as_num().raw.str();
       out += ")";
@@ -127,6 +121,26 @@ void Token::fmt_display(std::string& out) const {
       auto i = static_cast<size_t>(kind_);
       if (i < std::size(kPunct)) out += kPunct[i];
     }
+  }
+}
+
+void Token::bad_access() { internal_error("token payload of another kind"); }
+
+void Token::copy_from(const Token& o) {
+  switch (kind_) {
+    case TokenKind::Word: new (&u_.word) Word(o.u_.word); break;
+    case TokenKind::Binary: u_.binary = o.u_.binary; break;
+    case TokenKind::Assign: u_.assign = o.u_.assign; break;
+    case TokenKind::Template: new (&u_.tpl) TemplatePayload(o.u_.tpl); break;
+    case TokenKind::Str: new (&u_.str) StrPayload(o.u_.str); break;
+    case TokenKind::Regex: new (&u_.regex) RegexPayload(o.u_.regex); break;
+    case TokenKind::Num: new (&u_.num) NumPayload(o.u_.num); break;
+    case TokenKind::BigInt: new (&u_.bigint) BigIntPayload(o.u_.bigint); break;
+    case TokenKind::JSXName: new (&u_.atom) Atom(o.u_.atom); break;
+    case TokenKind::JSXText:
+    case TokenKind::Shebang: new (&u_.text) SharedText(o.u_.text); break;
+    case TokenKind::Error: new (&u_.error) Error(o.u_.error); break;
+    default: break;
   }
 }
 

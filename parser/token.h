@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <cstring>
+#include <new>
 #include <variant>
 
 #include "ast/ops.h"
@@ -86,48 +88,121 @@ struct BigIntPayload {
 class Token {
  public:
   // Tokens without payload.
-  Token(TokenKind kind = TokenKind::Semicolon) : kind_(kind) {}
+  Token(TokenKind kind = TokenKind::Semicolon) noexcept : kind_(kind) {}
+  Token(const Token& o) : kind_(o.kind_) { copy_from(o); }
+  Token(Token&& o) noexcept : kind_(o.kind_) { move_from(std::move(o)); }
+  Token& operator=(const Token& o) {
+    if (this != &o) {
+      Token tmp(o);
+      *this = std::move(tmp);
+    }
+    return *this;
+  }
+  Token& operator=(Token&& o) noexcept {
+    if (this != &o) {
+      if (has_payload()) destroy();
+      kind_ = o.kind_;
+      move_from(std::move(o));
+    }
+    return *this;
+  }
+  ~Token() {
+    if (has_payload()) destroy();
+  }
 
-  static Token word(Word w) { return Token(TokenKind::Word, std::move(w)); }
+  static Token word(Word w) {
+    Token t(TokenKind::Word);
+    new (&t.u_.word) Word(std::move(w));
+    return t;
+  }
   static Token keyword(Keyword k) { return word(Word::make_keyword(k)); }
-  static Token ident(Atom a) { return word(Word::make_ident(std::move(a))); }
-  static Token binary(BinaryOpToken op) { return Token(TokenKind::Binary, op); }
-  static Token assign(ast::AssignOperator op) { return Token(TokenKind::Assign, op); }
+  static Token ident(Atom a) {
+    Token t(TokenKind::Word);
+    new (&t.u_.word) Word{WordKind::Ident, Keyword::Await, std::move(a)};
+    return t;
+  }
+  // An identifier whose atom is copied from `a` (one reference more).
+  static Token ident_copy(const Atom& a) {
+    Token t(TokenKind::Word);
+    new (&t.u_.word) Word{WordKind::Ident, Keyword::Await, a};
+    return t;
+  }
+  static Token keyword_fast(Keyword k) {
+    Token t(TokenKind::Word);
+    new (&t.u_.word) Word{WordKind::Keyword, k, Atom()};
+    return t;
+  }
+  static Token binary(BinaryOpToken op) {
+    Token t(TokenKind::Binary);
+    t.u_.binary = op;
+    return t;
+  }
+  static Token assign(ast::AssignOperator op) {
+    Token t(TokenKind::Assign);
+    t.u_.assign = op;
+    return t;
+  }
   static Token template_part(SharedText raw, std::variant<SharedText, Error> cooked) {
-    return Token(TokenKind::Template, TemplatePayload{std::move(raw), std::move(cooked)});
+    Token t(TokenKind::Template);
+    new (&t.u_.tpl) TemplatePayload{std::move(raw), std::move(cooked)};
+    return t;
   }
-  static Token str(Atom value, SharedText raw) { return Token(TokenKind::Str, StrPayload{std::move(value), std::move(raw)}); }
+  static Token str(Atom value, SharedText raw) {
+    Token t(TokenKind::Str);
+    new (&t.u_.str) StrPayload{std::move(value), std::move(raw)};
+    return t;
+  }
   static Token regex(SharedText body, SharedText flags) {
-    return Token(TokenKind::Regex, RegexPayload{std::move(body), std::move(flags)});
+    Token t(TokenKind::Regex);
+    new (&t.u_.regex) RegexPayload{std::move(body), std::move(flags)};
+    return t;
   }
-  static Token num(double value, SharedText raw) { return Token(TokenKind::Num, NumPayload{value, std::move(raw)}); }
+  static Token num(double value, SharedText raw) {
+    Token t(TokenKind::Num);
+    new (&t.u_.num) NumPayload{value, std::move(raw)};
+    return t;
+  }
   static Token bigint(BigIntValue value, SharedText raw) {
-    return Token(TokenKind::BigInt, BigIntPayload{std::move(value), std::move(raw)});
+    Token t(TokenKind::BigInt);
+    new (&t.u_.bigint) BigIntPayload{std::move(value), std::move(raw)};
+    return t;
   }
-  static Token jsx_name(Atom name) { return Token(TokenKind::JSXName, std::move(name)); }
-  static Token jsx_text(SharedText text) { return Token(TokenKind::JSXText, std::move(text)); }
-  static Token shebang(SharedText text) { return Token(TokenKind::Shebang, std::move(text)); }
-  static Token error(Error e) { return Token(TokenKind::Error, std::move(e)); }
+  static Token jsx_name(Atom name) {
+    Token t(TokenKind::JSXName);
+    new (&t.u_.atom) Atom(std::move(name));
+    return t;
+  }
+  static Token jsx_text(SharedText text) { return with_text(TokenKind::JSXText, std::move(text)); }
+  static Token shebang(SharedText text) { return with_text(TokenKind::Shebang, std::move(text)); }
+  static Token error(Error e) {
+    Token t(TokenKind::Error);
+    new (&t.u_.error) Error(std::move(e));
+    return t;
+  }
 
   TokenKind kind() const { return kind_; }
   bool is(TokenKind k) const { return kind_ == k; }
   bool is_word() const { return kind_ == TokenKind::Word; }
-  bool is_keyword(Keyword k) const { return kind_ == TokenKind::Word && as_word().is_keyword(k); }
-  bool is_binary(BinaryOpToken op) const { return kind_ == TokenKind::Binary && as_binary() == op; }
+  bool is_keyword(Keyword k) const { return kind_ == TokenKind::Word && u_.word.is_keyword(k); }
+  bool is_binary(BinaryOpToken op) const { return kind_ == TokenKind::Binary && u_.binary == op; }
 
-  const Word& as_word() const { return std::get<Word>(payload_); }
-  BinaryOpToken as_binary() const { return std::get<BinaryOpToken>(payload_); }
-  ast::AssignOperator as_assign() const { return std::get<ast::AssignOperator>(payload_); }
-  const TemplatePayload& as_template() const { return std::get<TemplatePayload>(payload_); }
-  const StrPayload& as_str() const { return std::get<StrPayload>(payload_); }
-  const RegexPayload& as_regex() const { return std::get<RegexPayload>(payload_); }
-  const NumPayload& as_num() const { return std::get<NumPayload>(payload_); }
-  const BigIntPayload& as_bigint() const { return std::get<BigIntPayload>(payload_); }
-  const Atom& as_jsx_name() const { return std::get<Atom>(payload_); }
+  // Payload access; the kind must match (checked).
+  const Word& as_word() const { return check(TokenKind::Word), u_.word; }
+  BinaryOpToken as_binary() const { return check(TokenKind::Binary), u_.binary; }
+  ast::AssignOperator as_assign() const { return check(TokenKind::Assign), u_.assign; }
+  const TemplatePayload& as_template() const { return check(TokenKind::Template), u_.tpl; }
+  const StrPayload& as_str() const { return check(TokenKind::Str), u_.str; }
+  const RegexPayload& as_regex() const { return check(TokenKind::Regex), u_.regex; }
+  const NumPayload& as_num() const { return check(TokenKind::Num), u_.num; }
+  const BigIntPayload& as_bigint() const { return check(TokenKind::BigInt), u_.bigint; }
+  const Atom& as_jsx_name() const { return check(TokenKind::JSXName), u_.atom; }
   // The text of JSXText and Shebang tokens.
-  const SharedText& as_text() const { return std::get<SharedText>(payload_); }
-  const Error& as_error() const { return std::get<Error>(payload_); }
-  Error take_error() { return std::move(std::get<Error>(payload_)); }
+  const SharedText& as_text() const {
+    if (kind_ != TokenKind::JSXText) check(TokenKind::Shebang);
+    return u_.text;
+  }
+  const Error& as_error() const { return check(TokenKind::Error), u_.error; }
+  Error take_error() { return check(TokenKind::Error), std::move(u_.error); }
 
   // Display text, as used in messages.
   void fmt_display(std::string& out) const;
@@ -138,12 +213,70 @@ class Token {
   friend bool operator==(const Token& a, const Token& b);
 
  private:
-  using Payload = std::variant<std::monostate, Word, BinaryOpToken, ast::AssignOperator, TemplatePayload,
-                               StrPayload, RegexPayload, NumPayload, BigIntPayload, Atom, SharedText, Error>;
-  template <typename P>
-  Token(TokenKind kind, P&& p) : kind_(kind), payload_(std::forward<P>(p)) {}
+  static Token with_text(TokenKind k, SharedText text) {
+    Token t(k);
+    new (&t.u_.text) SharedText(std::move(text));
+    return t;
+  }
+  bool has_payload() const {
+    constexpr uint64_t kWithPayload =
+        (1ull << static_cast<int>(TokenKind::Word)) | (1ull << static_cast<int>(TokenKind::Template)) |
+        (1ull << static_cast<int>(TokenKind::Str)) | (1ull << static_cast<int>(TokenKind::Regex)) |
+        (1ull << static_cast<int>(TokenKind::Num)) | (1ull << static_cast<int>(TokenKind::BigInt)) |
+        (1ull << static_cast<int>(TokenKind::JSXName)) | (1ull << static_cast<int>(TokenKind::JSXText)) |
+        (1ull << static_cast<int>(TokenKind::Shebang)) | (1ull << static_cast<int>(TokenKind::Error));
+    return (kWithPayload >> static_cast<int>(kind_)) & 1;
+  }
+  // Reaching a payload of another kind is a defect of the caller.
+  void check(TokenKind k) const {
+    if (kind_ != k) bad_access();
+  }
+  [[noreturn]] static void bad_access();  // an internal error
+  void copy_from(const Token& o);
+  // Moves relocate: the payload's bytes are taken over and the source becomes a token
+  // without payload, so no moved-from atom or text is left behind to be released. Every
+  // payload but the big integer's vector is a set of owning pointers, for which taking over
+  // the bytes is a move.
+  void move_from(Token&& o) noexcept {
+    if (kind_ == TokenKind::BigInt) {
+      new (&u_.bigint) BigIntPayload(std::move(o.u_.bigint));
+      return;
+    }
+    std::memcpy(static_cast<void*>(&u_), static_cast<const void*>(&o.u_), sizeof(Payload));
+    o.kind_ = TokenKind::Semicolon;
+  }
+  void destroy() noexcept {
+    switch (kind_) {
+      case TokenKind::Word: u_.word.~Word(); break;
+      case TokenKind::Template: u_.tpl.~TemplatePayload(); break;
+      case TokenKind::Str: u_.str.~StrPayload(); break;
+      case TokenKind::Regex: u_.regex.~RegexPayload(); break;
+      case TokenKind::Num: u_.num.~NumPayload(); break;
+      case TokenKind::BigInt: u_.bigint.~BigIntPayload(); break;
+      case TokenKind::JSXName: u_.atom.~Atom(); break;
+      case TokenKind::JSXText:
+      case TokenKind::Shebang: u_.text.~SharedText(); break;
+      case TokenKind::Error: u_.error.~Error(); break;
+      default: break;
+    }
+  }
+  union Payload {
+    Payload() {}
+    ~Payload() {}
+    Word word;
+    BinaryOpToken binary;
+    ast::AssignOperator assign;
+    TemplatePayload tpl;
+    StrPayload str;
+    RegexPayload regex;
+    NumPayload num;
+    BigIntPayload bigint;
+    Atom atom;
+    SharedText text;
+    Error error;
+  };
   TokenKind kind_;
-  Payload payload_;
+  Payload u_;
 };
 
 // A token as the parser buffers it.
@@ -156,7 +289,5 @@ struct TokenAndSpan {
 // Whether `word` is reserved under `ctx` (the parser's identifier test).
 bool is_reserved_word(LexerContext ctx, const Atom& word);
 
-// Number text of token displays: the shortest text that reads back as the same value.
-std::string number_display(double v);
 
 }  // namespace zek::parser

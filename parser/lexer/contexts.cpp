@@ -1,16 +1,23 @@
 // Token contexts: after every token the lexer updates its context stack and decides whether
 // an expression may start at the next token.
+#include <array>
+
 #include "parser/lexer/lexer.h"
 
 namespace zek::parser {
 
 namespace {
-TokenClass simple(TokenClassKind k) { return TokenClass{k}; }
-TokenClass other(bool expr_may_follow, bool takes_trailing) {
+constexpr TokenClass simple(TokenClassKind k) { return TokenClass{k}; }
+constexpr TokenClass other(bool expr_may_follow, bool takes_trailing) {
   TokenClass c{TokenClassKind::Other};
   c.other_expr_may_follow = expr_may_follow;
   c.takes_trailing_comment = takes_trailing;
   return c;
+}
+
+const Atom& of_atom() {
+  static const Atom of("of");
+  return of;
 }
 
 bool keyword_allows_expr(Keyword k) {
@@ -26,8 +33,9 @@ bool keyword_allows_expr(Keyword k) {
 }
 }  // namespace
 
-TokenClass TokenClass::of(const Token& t) {
-  switch (t.kind()) {
+namespace {
+constexpr TokenClass base_class(TokenKind k) {
+  switch (k) {
     case TokenKind::Template: return simple(TokenClassKind::Template);
     case TokenKind::Dot: return simple(TokenClassKind::Dot);
     case TokenKind::Colon: return simple(TokenClassKind::Colon);
@@ -39,21 +47,7 @@ TokenClass TokenClass::of(const Token& t) {
     case TokenKind::JSXTagStart: return simple(TokenClassKind::JSXTagStart);
     case TokenKind::JSXTagEnd: return simple(TokenClassKind::JSXTagEnd);
     case TokenKind::Arrow: return simple(TokenClassKind::Arrow);
-    case TokenKind::Binary: {
-      TokenClass c{TokenClassKind::Binary};
-      c.binary = t.as_binary();
-      return c;
-    }
-    case TokenKind::Word: {
-      const Word& w = t.as_word();
-      if (w.kind == WordKind::Keyword) {
-        TokenClass c{TokenClassKind::Keyword};
-        c.keyword = w.keyword;
-        return c;
-      }
-      if (w.kind == WordKind::Ident) return other(false, true);
-      return other(false, false);
-    }
+    case TokenKind::Binary: return simple(TokenClassKind::Binary);
     case TokenKind::Spread: case TokenKind::Bang: case TokenKind::OpenParen: case TokenKind::OpenBracket:
     case TokenKind::Comma: case TokenKind::DoubleColon: case TokenKind::Assign: case TokenKind::Question:
     case TokenKind::Increment: case TokenKind::Decrement: case TokenKind::Tilde:
@@ -62,10 +56,36 @@ TokenClass TokenClass::of(const Token& t) {
     case TokenKind::CloseBrace: case TokenKind::Str: case TokenKind::Regex: case TokenKind::Num:
     case TokenKind::BigInt:
       return other(false, true);
-    default:  // Hash, At, CloseBracket, Backtick, Shebang, Error
+    default:  // Word (set below), Hash, At, CloseBracket, Backtick, Shebang, Error
       return other(false, false);
   }
 }
+
+constexpr auto kBaseClass = [] {
+  std::array<TokenClass, 36> t{};
+  for (int i = 0; i < 36; ++i) t[i] = base_class(static_cast<TokenKind>(i));
+  return t;
+}();
+
+[[gnu::always_inline]] inline TokenClass class_of(const Token& t) {
+  TokenKind k = t.kind();
+  if (k == TokenKind::Word) {
+    const Word& w = t.as_word();
+    if (w.kind == WordKind::Keyword) {
+      TokenClass c{TokenClassKind::Keyword};
+      c.keyword = w.keyword;
+      return c;
+    }
+    return other(false, w.kind == WordKind::Ident);
+  }
+  TokenClass c = kBaseClass[static_cast<size_t>(k)];
+  if (k == TokenKind::Binary) c.binary = t.as_binary();
+  return c;
+}
+
+}  // namespace
+
+TokenClass TokenClass::of(const Token& t) { return class_of(t); }
 
 bool TokenClass::expr_may_follow() const {
   switch (kind) {
@@ -111,7 +131,7 @@ bool Lexer::is_brace_block(const std::optional<TokenClass>& prev, bool had_line_
 
 void Lexer::update_token_contexts(const Token& next, SourcePos start) {
   std::optional<TokenClass> prev = state_.prev_token_class;
-  state_.prev_token_class = TokenClass::of(next);
+  state_.prev_token_class = class_of(next);
   auto& ctx = state_.context;
   bool jsx = state_.syntax.jsx();
   bool& allowed = state_.expr_allowed;
@@ -156,7 +176,7 @@ void Lexer::update_token_contexts(const Token& next, SourcePos start) {
         return;
       }
       if (w.kind == WordKind::Ident) {
-        if (w.ident.str() == "of" && !ctx.empty() && ctx.back().kind == TokenContextKind::ParenStmt && ctx.back().for_loop) {
+        if (w.ident == of_atom() && !ctx.empty() && ctx.back().kind == TokenContextKind::ParenStmt && ctx.back().for_loop) {
           // A for-of head always has a token before "of"; without one, treat it as a name.
           allowed = prev ? !prev->expr_may_follow() : false;
           return;

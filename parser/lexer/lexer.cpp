@@ -3,10 +3,12 @@
 #include "parser/lexer/lexer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "parser/lexer/raw_texts.h"
+#include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
 
@@ -21,6 +23,7 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       module_errors_(std::make_shared<std::vector<Error>>()),
       raw_texts_(std::make_shared<RawTextInterner>()),
       text_buffer_(std::make_shared<std::string>()),
+      word_atoms_(std::make_shared<WordAtoms>()),
       comments_(comments),
       syntax_(syntax),
       target_(target) {
@@ -105,24 +108,23 @@ void Lexer::bump_char() {
 // ---- the iterator step
 
 std::optional<TokenAndSpan> Lexer::next_token() {
+  std::optional<TokenAndSpan> out;  // the only object returned, so it is built in place
   SourcePos start = cur_pos();
   restart_.reset();
   LexResult r = read_token(start);
+  if (r.is_none()) return out;
   if (restart_) start = *restart_;
-  Token tok;
-  if (!r) {
-    tok = Token::error(std::move(r.error()));
-  } else if (!*r) {
-    return std::nullopt;
-  } else {
-    tok = std::move(**r);
-  }
   SourcePos end = cur_pos();
+  out.emplace();
+  out->token = std::move(r.token());
   if (comments_buffer_) place_pending_comments(start);
-  update_token_contexts(tok, start);
+  update_token_contexts(out->token, start);
   state_.prev_token_end = end;
   state_.had_line_break_before_last = state_.had_line_break;
-  return TokenAndSpan{std::move(tok), SourceSpan(start, end), state_.had_line_break};
+  out->span.lo = start;
+  out->span.hi = end;
+  out->had_line_break = state_.had_line_break;
+  return out;
 }
 
 LexResult Lexer::read_token(SourcePos& start) {
@@ -136,7 +138,16 @@ LexResult Lexer::read_token(SourcePos& start) {
   const TokenContext* top = state_.current_context();
   TokenContextKind top_kind = top ? top->kind : TokenContextKind::BraceStmt;
   bool raw_context = top && (top_kind == TokenContextKind::TplText || top_kind == TokenContextKind::JSXChildren);
-  if (!raw_context) {
+  // Bytes that may start blanks, a comment or a NUL; any other byte starts the token.
+  static constexpr auto kMaySkip = [] {
+    std::array<bool, 256> t{};
+    for (int b : {0, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x2F}) t[b] = true;
+    for (int b = 0x80; b < 0x100; ++b) t[b] = true;
+    return t;
+  }();
+  if (!raw_context && cur_ < end_ && !kMaySkip[static_cast<unsigned char>(*cur_)]) {
+    start = cur_pos();
+  } else if (!raw_context) {
     for (;;) {
       if (auto s = skip_space(); !s) return std::unexpected(std::move(s.error()));
       // A NUL byte is an unexpected character that is reported and stepped over.

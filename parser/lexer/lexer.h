@@ -21,6 +21,7 @@
 namespace zek::parser {
 
 class RawTextInterner;
+class WordAtoms;
 
 enum class TokenContextKind : uint8_t {
   BraceStmt, BraceExpr, TplSubst, ParenStmt, ParenExpr, TplText, FnExpr, ClassExpr,
@@ -124,7 +125,24 @@ struct CommentsBuffer {
   PersistentList<Comment> pending_leading;
 };
 
-using LexResult = std::expected<std::optional<Token>, Error>;
+// The result of a read: a token, no token (the end of the stream), or the Error that
+// stopped the reader (held as an Error token).
+class LexResult {
+ public:
+  LexResult(Token&& t) noexcept : tok_(std::move(t)) {}
+  LexResult(std::nullopt_t) noexcept : none_(true) {}
+  LexResult(std::unexpected<Error>&& e) : tok_(Token::error(std::move(e.error()))) {}
+  bool is_none() const { return none_; }
+  bool is_error() const { return !none_ && tok_.is(TokenKind::Error); }
+  // True unless the read failed.
+  explicit operator bool() const { return !is_error(); }
+  Token& token() { return tok_; }
+  const Error& error() const { return tok_.as_error(); }
+
+ private:
+  Token tok_;
+  bool none_ = false;
+};
 
 class Lexer {
  public:
@@ -144,6 +162,8 @@ class Lexer {
   void set_context(LexerContext ctx);
   LexerContext ctx() const { return ctx_; }
   SourcePos cur_pos() const { return pos_of(cur_); }
+  // The character after the one at the cursor, or none.
+  std::optional<char32_t> peek_next_char() const;
   SourcePos start_pos() const { return SourcePos(base_); }
   const SourceSyntax& syntax() const { return syntax_; }
   uint8_t target() const { return target_; }
@@ -184,8 +204,6 @@ class Lexer {
   }
   // The character at the cursor and its length in bytes (malformed bytes read as U+FFFD, one byte).
   char32_t cur_char(size_t* len = nullptr) const;
-  // The character after the current one, or none.
-  std::optional<char32_t> peek_next_char() const;
   void bump(size_t n = 1) { cur_ += n; }
   void bump_char();
 
@@ -268,6 +286,7 @@ class Lexer {
   std::shared_ptr<std::vector<Error>> module_errors_;
   std::shared_ptr<RawTextInterner> raw_texts_;
   std::shared_ptr<std::string> text_buffer_;
+  std::shared_ptr<WordAtoms> word_atoms_;
   CommentStore* comments_;
   SourceSyntax syntax_;
   LexerContext ctx_;

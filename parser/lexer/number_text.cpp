@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/diagnostics.h"
+
 namespace zek::parser::number_text {
 
 namespace {
@@ -65,7 +67,8 @@ double decimal_to_f64(std::string_view text) {
   double v = 0;
   auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) return decimal_overflows(text) ? HUGE_VAL : 0.0;
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::numeric_limits<double>::quiet_NaN();
+  // The readers pass only texts of digit runs; anything else is a defect.
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) internal_error("failed to parse float literal");
   return v;
 }
 

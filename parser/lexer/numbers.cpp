@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/diagnostics.h"
 #include "common/unicode.h"
 #include "parser/lexer/lexer.h"
 #include "parser/lexer/number_text.h"
@@ -94,7 +95,7 @@ LexResult Lexer::read_number(bool starts_with_dot) {
     if (byte_at(0) == 'n') {
       bump();
       auto big = BigIntValue::from_digits(vt, 10);
-      if (!big) big = BigIntValue{};  // digits of a run always convert
+      if (!big) internal_error("failed to parse string as a bigint");
       return Token::bigint(std::move(*big), raw_texts_->intern(std::string_view(lit_start, cur_ - lit_start)));
     }
 
@@ -176,7 +177,7 @@ LexResult Lexer::read_zero_prefixed_number() {
   if (byte_at(0) == 'n') {
     bump();
     auto big = BigIntValue::from_digits(digits, radix);
-    if (!big) big = BigIntValue{};
+    if (!big) internal_error("failed to parse string as a bigint");
     return Token::bigint(std::move(*big), raw_texts_->intern(std::string_view(lit_start, cur_ - lit_start)));
   }
   double value = number_text::radix_to_f64(digits, radix);

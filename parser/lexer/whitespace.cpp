@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "ast/debug.h"
+#include "common/log.h"
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "parser/lexer/lexer.h"
-#include "parser/lexer/log_hook.h"
 #include "parser/lexer/raw_texts.h"
 
 namespace zek::parser {
@@ -248,7 +248,7 @@ void Lexer::emit_error(SourcePos start, SyntaxError kind) { emit_error_span(Sour
 
 void Lexer::emit_error_span(SourceSpan span, SyntaxError kind) {
   if (ctx_.has(LexerContext::ignore_errors)) return;
-  lexer_log::warn("lexer", [&] {
+  log_event(LogLevel::Warn, "lexer", [&] {
     std::string s = "Lexer error at ";
     ast::DebugFormatter f(s);
     ast::fmt_debug(span, f);

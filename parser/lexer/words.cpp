@@ -6,6 +6,7 @@
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "parser/lexer/lexer.h"
+#include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
 
@@ -22,44 +23,92 @@ constexpr auto kAsciiIdContinue = [] {
 
 enum : int { kIdent = -1, kNull = 100, kTrue = 101, kFalse = 102 };
 
-struct WordEntry {
-  std::string_view text;
-  int code;
-};
-#define KW(name, k) {name, static_cast<int>(Keyword::k)}
-constexpr WordEntry kLen2[] = {KW("do", Do), KW("if", If), KW("in", In)};
-constexpr WordEntry kLen3[] = {KW("for", For), KW("try", Try), KW("var", Var), KW("let", Let), KW("new", New)};
-constexpr WordEntry kLen4[] = {KW("case", Case), KW("else", Else), KW("this", This), KW("with", With),
-                               KW("void", Void), {"null", kNull}, {"true", kTrue}};
-constexpr WordEntry kLen5[] = {KW("await", Await), KW("break", Break), KW("catch", Catch), KW("throw", Throw),
-                               KW("const", Const), KW("while", While), KW("super", Super), KW("class", Class),
-                               KW("yield", Yield), {"false", kFalse}};
-constexpr WordEntry kLen6[] = {KW("return", Return), KW("switch", Switch), KW("export", Export),
-                               KW("import", Import), KW("typeof", TypeOf), KW("delete", Delete)};
-constexpr WordEntry kLen7[] = {KW("default", Default), KW("finally", Finally), KW("extends", Extends)};
-constexpr WordEntry kLen8[] = {KW("continue", Continue), KW("debugger", Debugger), KW("function", Function)};
-constexpr WordEntry kLen10[] = {KW("instanceof", InstanceOf)};
-#undef KW
-
+// The rest of the word after its first letter equals `rest` (a literal).
 template <size_t N>
-int find_in(const WordEntry (&table)[N], std::string_view w) {
-  for (const auto& e : table)
-    if (e.text[0] == w[0] && std::memcmp(e.text.data(), w.data(), w.size()) == 0) return e.code;
-  return kIdent;
+inline bool rest_is(const char* w, const char (&rest)[N]) {
+  return std::memcmp(w + 1, rest, N - 1) == 0;
 }
 
-// Keyword number, kNull/kTrue/kFalse, or kIdent; by length and first letter, then bytes.
-int classify(std::string_view w) {
-  switch (w.size()) {
-    case 2: return find_in(kLen2, w);
-    case 3: return find_in(kLen3, w);
-    case 4: return find_in(kLen4, w);
-    case 5: return find_in(kLen5, w);
-    case 6: return find_in(kLen6, w);
-    case 7: return find_in(kLen7, w);
-    case 8: return find_in(kLen8, w);
-    case 10: return find_in(kLen10, w);
-    default: return kIdent;
+// Keyword number, kNull/kTrue/kFalse, or kIdent: by length and first letter, then the bytes.
+int classify(std::string_view word) {
+  const char* w = word.data();
+  switch (word.size()) {
+    case 2:
+      switch (w[0]) {
+        case 'd': if (rest_is(w, "o")) return static_cast<int>(Keyword::Do); break;
+        case 'i': if (rest_is(w, "f")) return static_cast<int>(Keyword::If); if (rest_is(w, "n")) return static_cast<int>(Keyword::In); break;
+        default: break;
+      }
+      return kIdent;
+    case 3:
+      switch (w[0]) {
+        case 'f': if (rest_is(w, "or")) return static_cast<int>(Keyword::For); break;
+        case 'l': if (rest_is(w, "et")) return static_cast<int>(Keyword::Let); break;
+        case 'n': if (rest_is(w, "ew")) return static_cast<int>(Keyword::New); break;
+        case 't': if (rest_is(w, "ry")) return static_cast<int>(Keyword::Try); break;
+        case 'v': if (rest_is(w, "ar")) return static_cast<int>(Keyword::Var); break;
+        default: break;
+      }
+      return kIdent;
+    case 4:
+      switch (w[0]) {
+        case 'c': if (rest_is(w, "ase")) return static_cast<int>(Keyword::Case); break;
+        case 'e': if (rest_is(w, "lse")) return static_cast<int>(Keyword::Else); break;
+        case 'n': if (rest_is(w, "ull")) return kNull; break;
+        case 't': if (rest_is(w, "his")) return static_cast<int>(Keyword::This); if (rest_is(w, "rue")) return kTrue; break;
+        case 'v': if (rest_is(w, "oid")) return static_cast<int>(Keyword::Void); break;
+        case 'w': if (rest_is(w, "ith")) return static_cast<int>(Keyword::With); break;
+        default: break;
+      }
+      return kIdent;
+    case 5:
+      switch (w[0]) {
+        case 'a': if (rest_is(w, "wait")) return static_cast<int>(Keyword::Await); break;
+        case 'b': if (rest_is(w, "reak")) return static_cast<int>(Keyword::Break); break;
+        case 'c': if (rest_is(w, "atch")) return static_cast<int>(Keyword::Catch); if (rest_is(w, "onst")) return static_cast<int>(Keyword::Const); if (rest_is(w, "lass")) return static_cast<int>(Keyword::Class); break;
+        case 'f': if (rest_is(w, "alse")) return kFalse; break;
+        case 's': if (rest_is(w, "uper")) return static_cast<int>(Keyword::Super); break;
+        case 't': if (rest_is(w, "hrow")) return static_cast<int>(Keyword::Throw); break;
+        case 'w': if (rest_is(w, "hile")) return static_cast<int>(Keyword::While); break;
+        case 'y': if (rest_is(w, "ield")) return static_cast<int>(Keyword::Yield); break;
+        default: break;
+      }
+      return kIdent;
+    case 6:
+      switch (w[0]) {
+        case 'd': if (rest_is(w, "elete")) return static_cast<int>(Keyword::Delete); break;
+        case 'e': if (rest_is(w, "xport")) return static_cast<int>(Keyword::Export); break;
+        case 'i': if (rest_is(w, "mport")) return static_cast<int>(Keyword::Import); break;
+        case 'r': if (rest_is(w, "eturn")) return static_cast<int>(Keyword::Return); break;
+        case 's': if (rest_is(w, "witch")) return static_cast<int>(Keyword::Switch); break;
+        case 't': if (rest_is(w, "ypeof")) return static_cast<int>(Keyword::TypeOf); break;
+        default: break;
+      }
+      return kIdent;
+    case 7:
+      switch (w[0]) {
+        case 'd': if (rest_is(w, "efault")) return static_cast<int>(Keyword::Default); break;
+        case 'e': if (rest_is(w, "xtends")) return static_cast<int>(Keyword::Extends); break;
+        case 'f': if (rest_is(w, "inally")) return static_cast<int>(Keyword::Finally); break;
+        default: break;
+      }
+      return kIdent;
+    case 8:
+      switch (w[0]) {
+        case 'c': if (rest_is(w, "ontinue")) return static_cast<int>(Keyword::Continue); break;
+        case 'd': if (rest_is(w, "ebugger")) return static_cast<int>(Keyword::Debugger); break;
+        case 'f': if (rest_is(w, "unction")) return static_cast<int>(Keyword::Function); break;
+        default: break;
+      }
+      return kIdent;
+    case 10:
+      switch (w[0]) {
+        case 'i': if (rest_is(w, "nstanceof")) return static_cast<int>(Keyword::InstanceOf); break;
+        default: break;
+      }
+      return kIdent;
+    default:
+      return kIdent;
   }
 }
 
@@ -167,11 +216,11 @@ LexResult Lexer::read_word_token() {
   }
 
   switch (code) {
-    case kIdent: return Token::ident(Atom(text));
+    case kIdent: return Token::ident_copy(word_atoms_->get(text));
     case kNull: return Token::word(Word{WordKind::Null});
     case kTrue: return Token::word(Word{WordKind::True});
     case kFalse: return Token::word(Word{WordKind::False});
-    default: return Token::keyword(static_cast<Keyword>(code));
+    default: return Token::keyword_fast(static_cast<Keyword>(code));
   }
 }
 

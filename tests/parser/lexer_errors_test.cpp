@@ -1,6 +1,7 @@
 // Syntax-error kinds: every message text, the debug text, diagnostics parts and equality.
 #include <gtest/gtest.h>
 
+#include "common/diagnostics.h"
 #include "parser/error.h"
 #include "parser/token.h"
 
@@ -271,25 +272,29 @@ TEST(SyntaxErrorTest, NestedLabelsReachTheInnermostMessage) {
   EXPECT_EQ(outer.message(), "Unexpected eof");
 }
 
-TEST(SyntaxErrorTest, DiagnosticParts) {
+TEST(SyntaxErrorTest, Diagnostics) {
   Error label(SourceSpan::from(10, 12), SyntaxError::with_label(Error(SourceSpan::from(1, 2), K::Eof),
                                                                  SourceSpan::from(5, 6), "note"));
-  DiagnosticParts d = diagnostic_parts(label);
-  EXPECT_EQ(d.message, "Unexpected eof");
-  EXPECT_EQ(d.primary, SourceSpan::from(1, 2));
-  ASSERT_EQ(d.labels.size(), 1u);
-  EXPECT_EQ(d.labels[0], (DiagnosticLabel{SourceSpan::from(5, 6), "note"}));
+  Diagnostic d = std::move(label).into_diagnostic();
+  EXPECT_EQ(d.level, DiagnosticLevel::Error);
+  EXPECT_EQ(d.first_message(), "Unexpected eof");
+  EXPECT_EQ(d.span.primary_spans(), std::vector<SourceSpan>{SourceSpan::from(1, 2)});
+  ASSERT_EQ(d.span.labels().size(), 1u);
+  EXPECT_EQ(d.span.labels()[0], std::make_pair(SourceSpan::from(5, 6), std::string("note")));
 
-  d = diagnostic_parts(Error(SourceSpan::from(20, 30), SyntaxError::multiple_default(SourceSpan::from(3, 9))));
-  EXPECT_EQ(d.primary, SourceSpan::from(20, 30));
-  ASSERT_EQ(d.labels.size(), 1u);
-  EXPECT_EQ(d.labels[0], (DiagnosticLabel{SourceSpan::from(3, 9), "previous default case is declared at here"}));
+  d = Error(SourceSpan::from(20, 30), SyntaxError::multiple_default(SourceSpan::from(3, 9))).into_diagnostic();
+  EXPECT_EQ(d.span.primary_spans(), std::vector<SourceSpan>{SourceSpan::from(20, 30)});
+  ASSERT_EQ(d.span.labels().size(), 1u);
+  EXPECT_EQ(d.span.labels()[0],
+            std::make_pair(SourceSpan::from(3, 9), std::string("previous default case is declared at here")));
 
-  d = diagnostic_parts(Error(SourceSpan::from(1, 5), SyntaxError::expected_semi_for_expr_stmt(SourceSpan::from(1, 3))));
-  ASSERT_EQ(d.labels.size(), 1u);
-  EXPECT_EQ(d.labels[0].text, "This is the expression part of an expression statement");
+  d = Error(SourceSpan::from(1, 5), SyntaxError::expected_semi_for_expr_stmt(SourceSpan::from(1, 3))).into_diagnostic();
+  ASSERT_EQ(d.span.labels().size(), 1u);
+  EXPECT_EQ(d.span.labels()[0].second, "This is the expression part of an expression statement");
 
-  EXPECT_TRUE(diagnostic_parts(Error(SourceSpan::from(1, 1), K::Eof)).labels.empty());
+  d = Error(SourceSpan::from(1, 1), K::Eof).into_diagnostic();
+  EXPECT_TRUE(d.span.labels().empty());
+  EXPECT_TRUE(d.children.empty());
 }
 
 TEST(SyntaxErrorTest, EqualityComparesSpansWithContextsAndData) {

@@ -1,6 +1,6 @@
 #include "lexer_support.h"
 
-#include "parser/lexer/number_text.h"
+#include "common/numbers.h"
 
 namespace zek::parser::testing {
 
@@ -15,7 +15,7 @@ std::string describe_token(const Token& t) {
     case TokenKind::Binary: return "bin:" + std::string(binary_op_text(t.as_binary()));
     case TokenKind::Assign: return "asg:" + std::string(ast::operator_text(t.as_assign()));
     case TokenKind::Str: return "str:" + std::string(t.as_str().value.str()) + "|" + std::string(t.as_str().raw.str());
-    case TokenKind::Num: return "num:" + number_display(t.as_num().value) + "|" + std::string(t.as_num().raw.str());
+    case TokenKind::Num: return "num:" + zek::number_display(t.as_num().value) + "|" + std::string(t.as_num().raw.str());
     case TokenKind::BigInt: return "big:" + t.as_bigint().value.to_decimal() + "|" + std::string(t.as_bigint().raw.str());
     case TokenKind::Template: {
       const auto& p = t.as_template();

@@ -30,7 +30,7 @@ TEST(LexerTokensTest, PunctuatorsAndDispatch) {
       {"...x", "^...@0-3 id:x@3-4"},
       {"a?.b", "^id:a@0-1 ?@1-2 .@2-3 id:b@3-4"},
       {"a ?? b", "^id:a@0-1 bin:??@2-4 id:b@5-6"},
-      {"a ??= b", "^id:a@0-1 asg:??=@2-5 id:b@6-7"},
+      {"a ?\?= b", "^id:a@0-1 asg:?\?=@2-5 id:b@6-7"},
       {"a ^ b ^= c", "^id:a@0-1 bin:^@2-3 id:b@4-5 asg:^=@6-8 id:c@9-10"},
       {"a::b", "^id:a@0-1 :@1-2 :@2-3 id:b@3-4"},
       {"@d #p ~x", "^@@0-1 id:d@1-2 #@3-4 id:p@4-5 ~@6-7 id:x@7-8"},
@@ -304,6 +304,73 @@ TEST(LexerTokensTest, WordAtoms) {
     ASSERT_EQ(r.tokens.size(), 1u);
     EXPECT_TRUE(r.tokens[0].token.is_keyword(k)) << keyword_text(k);
   }
+}
+
+}  // namespace
+}  // namespace zek::parser
+
+namespace zek::parser {
+namespace {
+
+TEST(LexerCursorTest, IdentifierStartTest) {
+  for (char32_t c : {U'$', U'_', U'A', U'z', char32_t{0xAA}, char32_t{0x37A}, char32_t{0x309B}})
+    EXPECT_TRUE(is_ident_start(c)) << static_cast<uint32_t>(c);
+  for (char32_t c : {U'0', U'@', U' ', char32_t{0xA9}, char32_t{0x200C}})
+    EXPECT_FALSE(is_ident_start(c)) << static_cast<uint32_t>(c);
+}
+
+TEST(LexerCursorTest, PeekNextChar) {
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "a", SourcePos(0)).peek_next_char(), std::nullopt);
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "", SourcePos(0)).peek_next_char(), std::nullopt);
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "\xC3\xA9x", SourcePos(0)).peek_next_char(), U'x');
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "a\xE2\x82\xAC", SourcePos(0)).peek_next_char(), char32_t{0x20AC});
+  EXPECT_EQ(Lexer(SourceSyntax::typescript(), 9, "a\xE2\x82", SourcePos(0)).peek_next_char(), char32_t{0xFFFD});
+}
+
+TEST(LexerCursorTest, MultiByteCharactersAdvancePositionsByTheirLength) {
+  testing::LexOptions o;
+  o.base = 1;
+  EXPECT_EQ(lex("aaaaaaaaaa\xE2\x82\xAC b", o).text, "^id:aaaaaaaaaa@1-11 err:UnexpectedChar@11-14 id:b@15-16");
+  EXPECT_EQ(lex("\xF0\x9D\x90\x80x y", o).text, "^id:\xF0\x9D\x90\x80x@1-6 id:y@7-8");
+}
+
+}  // namespace
+}  // namespace zek::parser
+
+#include "common/log.h"
+
+namespace zek::parser {
+namespace {
+
+struct RecordingSink : LogSink {
+  std::vector<std::string> events;
+  void log(const LogEvent& e) override {
+    events.push_back(std::string(e.level == LogLevel::Warn ? "warn " : "other ") + std::string(e.message));
+  }
+};
+
+TEST(LexerLogTest, EveryRecordedErrorIsAWarningEvent) {
+  RecordingSink sink;
+  ScopedLogSink scope(&sink);
+  auto r = testing::lex("'abc");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(sink.events, std::vector<std::string>{"warn Lexer error at Span { lo: BytePos(0), hi: BytePos(4), ctxt: #0 }"});
+  testing::LexOptions ignore;
+  ignore.ctx = LexerContext{}.with(LexerContext::ignore_errors, true);
+  testing::lex("'abc", ignore);
+  EXPECT_EQ(sink.events.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zek::parser
+
+namespace zek::parser {
+namespace {
+
+TEST(LexerTokensTest, WordsMadeOnlyOfFailedEscapes) {
+  auto r = testing::lex("\\u{110000} \\u{110000} a");
+  EXPECT_EQ(r.text, "^id:@0-9 }@9-10 id:@11-20 }@20-21 id:a@22-23");
+  EXPECT_EQ(testing::error_kinds(r.errors), (std::vector<std::string>{"InvalidIdentChar", "InvalidIdentChar"}));
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// Token contexts: the stack and expr_allowed after each token, as traces.
+#include <gtest/gtest.h>
+
+#include "lexer_support.h"
+
+namespace zek::parser {
+namespace {
+
+std::string stack_text(const LexerState& s) {
+  static const char* kNames[] = {"BS", "BE", "TS", "PS", "PE", "TT", "FE", "CE", "JO", "JC", "JCh"};
+  std::string out;
+  for (const auto& c : s.context) {
+    if (!out.empty()) out += ',';
+    out += kNames[static_cast<int>(c.kind)];
+    if (c.kind == TokenContextKind::ParenStmt && c.for_loop) out += "(for)";
+  }
+  return out;
+}
+
+// One entry per token: "token [stack] +" where "+" means an expression may follow.
+std::vector<std::string> trace(std::string_view src, testing::LexOptions opts = {}) {
+  Lexer lexer(opts.syntax, opts.target, src, SourcePos(0));
+  lexer.set_context(opts.ctx);
+  std::vector<std::string> out;
+  for (int guard = 0; guard < 200; ++guard) {
+    auto t = lexer.next_token();
+    if (!t) break;
+    out.push_back(testing::describe_token(t->token) + " [" + stack_text(lexer.state()) + "]" +
+                  (lexer.state().expr_allowed ? " +" : ""));
+  }
+  return out;
+}
+
+using Trace = std::vector<std::string>;
+
+TEST(LexerContextsTest, FunctionExpressionBodyEndsTheExpression) {
+  EXPECT_EQ(trace("x = function () {} / 42 / i"),
+            (Trace{"id:x [BS]", "asg:= [BS] +", "kw:function [BS,FE]", "( [BS,FE,PE] +", ") [BS,FE]",
+                   "{ [BS,FE,BS] +", "} [BS]", "bin:/ [BS] +", "num:42|42 [BS]", "bin:/ [BS] +", "id:i [BS]"}));
+  EXPECT_EQ(trace("function f() {}"),
+            (Trace{"kw:function [BS]", "id:f [BS]", "( [BS,PE] +", ") [BS]", "{ [BS,BS] +", "} [BS] +"}));
+}
+
+TEST(LexerContextsTest, KeywordAsObjectKey) {
+  EXPECT_EQ(trace("({function: 1})"),
+            (Trace{"( [BS,PE] +", "{ [BS,PE,BE] +", "kw:function [BS,PE,BE,FE]", ": [BS,PE,BE] +", "num:1|1 [BS,PE,BE]",
+                   "} [BS,PE]", ") [BS]"}));
+  EXPECT_EQ(trace("a.class"), (Trace{"id:a [BS]", ". [BS]", "kw:class [BS]"}));
+}
+
+TEST(LexerContextsTest, TemplateWithSubstitution) {
+  EXPECT_EQ(trace("`a${x}b`"), (Trace{"` [BS,TT]", "tpl:a|a [BS,TT]", "${ [BS,TT,TS] +", "id:x [BS,TT,TS]",
+                                      "} [BS,TT]", "tpl:b|b [BS,TT]", "` [BS]"}));
+}
+
+TEST(LexerContextsTest, ForOfHeads) {
+  EXPECT_EQ(trace("for (const a of list)"),
+            (Trace{"kw:for [BS]", "( [BS,PS(for)] +", "kw:const [BS,PS(for)]", "id:a [BS,PS(for)]", "id:of [BS,PS(for)] +",
+                   "id:list [BS,PS(for)]", ") [BS] +"}));
+  EXPECT_EQ(trace("for (of of xs)"),
+            (Trace{"kw:for [BS]", "( [BS,PS(for)] +", "id:of [BS,PS(for)]", "id:of [BS,PS(for)] +", "id:xs [BS,PS(for)]",
+                   ") [BS] +"}));
+  EXPECT_EQ(trace("if (a) {}"), (Trace{"kw:if [BS]", "( [BS,PS] +", "id:a [BS,PS]", ") [BS] +", "{ [BS,BS] +", "} [BS] +"}));
+}
+
+TEST(LexerContextsTest, NameAfterLetOnANewLine) {
+  EXPECT_EQ(trace("a;let\nx").back(), "id:x [BS]");
+  EXPECT_EQ(trace("a;\nlet\nx").back(), "id:x [BS] +");
+  EXPECT_EQ(trace("let\nx").back(), "id:x [BS] +");  // the first token of a file follows a line break
+}
+
+TEST(LexerContextsTest, BraceAfterReturn) {
+  EXPECT_EQ(trace("return\n{")[1], "{ [BS,BS] +");
+  EXPECT_EQ(trace("return {")[1], "{ [BS,BE] +");
+  EXPECT_EQ(trace("x = {")[2], "{ [BS,BE] +");
+  EXPECT_EQ(trace("a: {")[2], "{ [BS,BS] +");
+  EXPECT_EQ(trace("({a: {")[4], "{ [BS,PE,BE,BE] +");
+  EXPECT_EQ(trace("() => {")[3], "{ [BS,BS] +");
+}
+
+TEST(LexerContextsTest, FirstEntryIsNeverPopped) {
+  EXPECT_EQ(trace(")}) x"), (Trace{") [BS] +", "} [BS] +", ") [BS] +", "id:x [BS]"}));
+  LexerContext none{};
+  Lexer lexer(SourceSyntax::typescript(), 9, "} )", SourcePos(0));
+  lexer.set_context(none);
+  lexer.state().context.clear();  // as after parser pops on broken input
+  ASSERT_TRUE(lexer.next_token());
+  EXPECT_TRUE(lexer.state().expr_allowed);
+  EXPECT_TRUE(lexer.state().context.empty());
+  ASSERT_TRUE(lexer.next_token());
+}
+
+TEST(LexerContextsTest, JsxElementAtTopLevel) {
+  EXPECT_EQ(trace("<a>x</a>", testing::tsx()),
+            (Trace{"<tag [BS,JCh,JO]", "jsxname:a [BS,JCh,JO]", "tag> [BS,JCh] +", "jsxtext:x [BS,JCh] +",
+                   "<tag [BS,JCh,JCh,JO]", "bin:/ [BS,JCh,JC]", "jsxname:a [BS,JCh,JC]", "tag> [BS]"}));
+  EXPECT_EQ(trace("<a><b/>y</a>", testing::tsx()),
+            (Trace{"<tag [BS,JCh,JO]", "jsxname:a [BS,JCh,JO]", "tag> [BS,JCh] +", "<tag [BS,JCh,JCh,JO]",
+                   "jsxname:b [BS,JCh,JCh,JO]", "bin:/ [BS,JCh,JCh,JO] +", "tag> [BS,JCh] +", "jsxtext:y [BS,JCh] +",
+                   "<tag [BS,JCh,JCh,JO]", "bin:/ [BS,JCh,JC]", "jsxname:a [BS,JCh,JC]", "tag> [BS]"}));
+  EXPECT_EQ(trace("<a b={() => {}}>{x}</a>", testing::tsx()),
+            (Trace{"<tag [BS,JCh,JO]", "jsxname:a [BS,JCh,JO]", "jsxname:b [BS,JCh,JO]", "asg:= [BS,JCh,JO] +",
+                   "{ [BS,JCh,JO,BE] +", "( [BS,JCh,JO,BE,PE] +", ") [BS,JCh,JO,BE]", "=> [BS,JCh,JO,BE] +",
+                   "{ [BS,JCh,JO,BE,BS] +", "} [BS,JCh,JO,BE] +", "} [BS,JCh,JO]", "tag> [BS,JCh] +", "{ [BS,JCh,TS] +",
+                   "id:x [BS,JCh,TS]", "} [BS,JCh] +", "<tag [BS,JCh,JCh,JO]", "bin:/ [BS,JCh,JC]", "jsxname:a [BS,JCh,JC]",
+                   "tag> [BS]"}));
+}
+
+TEST(LexerContextsTest, JsxTagStartNeedsAnExpressionPosition) {
+  EXPECT_EQ(trace("a < b", testing::tsx()), (Trace{"id:a [BS]", "bin:< [BS] +", "id:b [BS]"}));
+  EXPECT_EQ(trace("x = <div", testing::tsx())[2], "<tag [BS,JCh,JO]");
+  LexerContext in_type = LexerContext{}.with(LexerContext::in_type, true);
+  testing::LexOptions o = testing::tsx();
+  o.ctx = in_type;
+  EXPECT_EQ(trace("<T>", o), (Trace{"bin:< [BS] +", "id:T [BS]", "bin:> [BS] +"}));
+  o.ctx = LexerContext{}.with(LexerContext::in_property_name, true);
+  EXPECT_EQ(trace("<T", o)[0], "bin:< [BS] +");
+  EXPECT_EQ(trace("<T>")[0], "bin:< [BS] +");  // JSX off
+}
+
+TEST(LexerContextsTest, ParserHooksSteerTheLexer) {
+  // After a non-null assertion the parser clears expr_allowed so "<" is an operator.
+  Lexer lexer(SourceSyntax::typescript().with_switch(0, true), 9, "x! <a", SourcePos(0));
+  lexer.next_token();
+  lexer.next_token();
+  EXPECT_TRUE(lexer.state().expr_allowed);
+  lexer.state().expr_allowed = false;
+  auto t = lexer.next_token();
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->token.is_binary(BinaryOpToken::Lt));
+}
+
+}  // namespace
+}  // namespace zek::parser
