@@ -45,14 +45,16 @@ const Token* SyntaxParser::cur() {
 }
 
 void SyntaxParser::bump() {
-  if (!cur_slot) unreachable("bump without a current token");
+  // Callers look at the token before consuming it; a caller that did not gets the token
+  // read here, and only the end of input is a broken invariant.
+  if (!cur_slot && !cur_spanned()) unreachable("bump without a current token");
   prev_span = cur_slot->span;
   cur_slot.reset();
   if (stack_floor && stack_low() && !stack_exhausted_at) stack_exhausted_at = prev_span;
 }
 
 SpannedToken SyntaxParser::bump_take() {
-  if (!cur_slot) unreachable("bump without a current token");
+  if (!cur_slot && !cur_spanned()) unreachable("bump without a current token");
   SpannedToken t = std::move(*cur_slot);
   cur_slot.reset();
   prev_span = t.span;
@@ -61,7 +63,7 @@ SpannedToken SyntaxParser::bump_take() {
 }
 
 const SpannedToken* SyntaxParser::peek_spanned() {
-  if (!cur_slot) unreachable("peek without a current token");
+  if (!cur_slot && !cur_spanned()) return nullptr;
   if (!next_slot) {
     next_slot = lexer.next_token();
     if (!next_slot) return nullptr;
@@ -228,8 +230,8 @@ void SyntaxParser::emit_module_mode_error(SourceSpan span, SyntaxError kind) {
 // ---- nesting
 
 namespace {
-constexpr std::string_view kNestingExpected = "less deeply nested code (the nesting limit is 1000 levels)";
-static_assert(kMaxNestingDepth == 1000, "update the nesting error text");
+constexpr std::string_view kNestingExpected = "less deeply nested code (the parser's nesting limit was reached)";
+
 
 // Stack kept free below the floor for the frames of one parse step, the lexer and the
 // allocator, with room to unwind.
@@ -272,7 +274,15 @@ PResult<SyntaxParser::NestingGuard> SyntaxParser::enter_nesting() {
 const Token& SyntaxParser::fixed_token(TokenKind k) {
   static const auto tokens = [] {
     std::array<Token, static_cast<size_t>(TokenKind::Error) + 1> a;
-    for (size_t i = 0; i < a.size(); ++i) a[i] = Token(static_cast<TokenKind>(i));
+    for (size_t i = 0; i < a.size(); ++i) {
+      // Only the kinds without a payload can be named this way.
+      switch (static_cast<TokenKind>(i)) {
+        case TokenKind::Word: case TokenKind::Binary: case TokenKind::Assign: case TokenKind::Template:
+        case TokenKind::Str: case TokenKind::Regex: case TokenKind::Num: case TokenKind::BigInt:
+        case TokenKind::JSXName: case TokenKind::JSXText: case TokenKind::Shebang: case TokenKind::Error: break;
+        default: a[i] = Token(static_cast<TokenKind>(i));
+      }
+    }
     return a;
   }();
   return tokens[static_cast<size_t>(k)];

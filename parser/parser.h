@@ -19,6 +19,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/nodes.h"
+#include "ast/span.h"
 #include "common/atom.h"
 #include "common/span.h"
 #include "common/diagnostics.h"
@@ -50,9 +51,10 @@ using PResult = std::expected<T, Error>;
   } while (0)
 
 // Deepest nesting of recursive parse steps that a parse accepts; deeper input is a syntax
-// error. Real code stays far below; the bound keeps the deepest accepted tree within a
-// worker thread's stack (2 MB) for the parser and for every later walk over the tree.
-inline constexpr uint32_t kMaxNestingDepth = 1000;
+// error. Statements and the expression steps that recur count one unit each, so a construct
+// nested 1,000 levels deep (parentheses, arrays, blocks, functions, classes) takes at most
+// about 3,000 units. Real code stays far below.
+inline constexpr uint32_t kMaxNestingDepth = 4000;
 
 // A token as the parser buffers it: the token, its span and whether a line break preceded it.
 using SpannedToken = TokenAndSpan;

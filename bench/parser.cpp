@@ -1,0 +1,68 @@
+// Parse speed and tree size: a large TypeScript module (the parser corpus repeated to a few
+// megabytes) parsed to a tree on one core. Counters: bytes of source per second, and the
+// heap bytes the finished tree holds per byte of source.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "common/source_map.h"
+#include "parser/entries.h"
+
+namespace {
+
+std::atomic<long long> g_live_bytes{0};
+
+std::string large_source() {
+  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string unit = ss.str();
+  std::string out;
+  out.reserve(4u << 20);
+  while (out.size() < (4u << 20)) out += unit;
+  return out;
+}
+
+void BM_ParseLargeModule(benchmark::State& state) {
+  static const std::string text = large_source();
+  zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
+  const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true);
+  double tree_ratio = 0;
+  for (auto _ : state) {
+    std::vector<zek::parser::Error> errors;
+    long long before = g_live_bytes.load();
+    auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
+    long long after = g_live_bytes.load();
+    if (!m || !errors.empty()) {
+      state.SkipWithError("the corpus did not parse cleanly");
+      break;
+    }
+    tree_ratio = double(after - before) / double(text.size());
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  state.counters["tree_bytes_per_source_byte"] = tree_ratio;
+}
+BENCHMARK(BM_ParseLargeModule)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+// Heap accounting for the tree-size counter.
+void* operator new(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  g_live_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  g_live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }

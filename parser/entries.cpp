@@ -1,0 +1,113 @@
+// The parse entries over a source file, and the simple-assignment-target test.
+#include "parser/entries.h"
+
+#include <pthread.h>
+
+#include <functional>
+
+#include "parser/parser.h"
+
+namespace zek::parser {
+
+namespace {
+
+// Stack for a parse that the caller's stack could not hold: room for the deepest nesting
+// the parser accepts, with a wide margin. Only touched pages are ever committed.
+constexpr size_t kDeepParseStack = size_t(256) << 20;
+
+// Runs `f` on a thread of its own with a large stack and waits for it. False when no such
+// thread could be made.
+bool run_on_large_stack(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_attr_setstacksize(&attr, kDeepParseStack);
+  pthread_t t;
+  auto trampoline = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  bool ok = pthread_create(&t, &attr, trampoline, const_cast<std::function<void()>*>(&f)) == 0;
+  pthread_attr_destroy(&attr);
+  if (ok) pthread_join(t, nullptr);
+  return ok;
+}
+
+// Runs one parse attempt. Most input parses on the caller's stack; input nested so deeply
+// that the caller's stack runs low (the parser notices before it overflows) is parsed again
+// on a large stack, where the nesting limit decides.
+template <typename T>
+std::expected<T, Error> run_parse(const std::function<std::expected<T, Error>(SyntaxParser&)>& attempt,
+                                  const SourceFile& file, SourceSyntax syntax, uint8_t target,
+                                  CommentStore* comments, std::vector<Error>& errors) {
+  auto once = [&](std::vector<Error>& errs, bool* stack_ran_out) -> std::expected<T, Error> {
+    SyntaxParser p(Lexer(syntax, target, file.text(), file.start_pos(), comments));
+    p.set_stack_floor_from_here();
+    std::expected<T, Error> r = attempt(p);
+    // Whatever the steps made of the input cut short by a low stack, the parse failed.
+    if (p.stack_exhausted_at) {
+      *stack_ran_out = true;
+      r = std::unexpected(p.nesting_error());
+    }
+    for (Error& e : p.lexer.take_errors()) errs.push_back(std::move(e));
+    return r;
+  };
+  std::vector<Error> first_errors;
+  bool ran_out = false;
+  std::expected<T, Error> r = once(first_errors, &ran_out);
+  if (ran_out) {
+    std::optional<std::expected<T, Error>> deep;
+    std::vector<Error> deep_errors;
+    bool deep_ran_out = false;
+    if (run_on_large_stack([&] { deep = once(deep_errors, &deep_ran_out); }) && deep) {
+      r = std::move(*deep);
+      first_errors = std::move(deep_errors);
+    }
+  }
+  for (Error& e : first_errors) errors.push_back(std::move(e));
+  return r;
+}
+
+
+}  // namespace
+
+std::expected<ast::Module, Error> parse_module_source(const SourceFile& file, SourceSyntax syntax, uint8_t target,
+                                                      CommentStore* comments, std::vector<Error>& errors) {
+  std::function<std::expected<ast::Module, Error>(SyntaxParser&)> attempt =
+      [](SyntaxParser& p) -> std::expected<ast::Module, Error> {
+    p.set_ctx(p.ctx().with(flag::module, true).with(flag::may_be_module, true).with(flag::strict, true));
+    p.cur();
+    SourcePos start = p.cur_pos();
+    auto body = p.parse_block_body(true, nullptr);
+    if (!body) return std::unexpected(std::move(body.error()));
+    return ast::Module{p.span_since(start), std::move(*body), std::nullopt};
+  };
+  return run_parse(attempt, file, syntax, target, comments, errors);
+}
+
+std::expected<ast::Script, Error> parse_script_source(const SourceFile& file, SourceSyntax syntax, uint8_t target,
+                                                      CommentStore* comments, std::vector<Error>& errors) {
+  std::function<std::expected<ast::Script, Error>(SyntaxParser&)> attempt =
+      [](SyntaxParser& p) -> std::expected<ast::Script, Error> {
+    p.set_ctx(p.ctx().with(flag::module, false));
+    p.cur();
+    SourcePos start = p.cur_pos();
+    auto body = p.parse_statement_list(true, true, nullptr);
+    if (!body) return std::unexpected(std::move(body.error()));
+    return ast::Script{p.span_since(start), std::move(*body), std::nullopt};
+  };
+  return run_parse(attempt, file, syntax, target, comments, errors);
+}
+
+std::expected<ast::Box<ast::Expr>, Error> parse_expr_source(const SourceFile& file, SourceSyntax syntax,
+                                                            uint8_t target, CommentStore* comments,
+                                                            std::vector<Error>& errors) {
+  std::function<std::expected<ast::Box<ast::Expr>, Error>(SyntaxParser&)> attempt =
+      [](SyntaxParser& p) -> std::expected<ast::Box<ast::Expr>, Error> {
+    // Set without a module switch, so deferred module-mode errors stay deferred.
+    p.lexer.set_context(p.ctx().with(flag::may_be_module, true));
+    return p.parse_expr();
+  };
+  return run_parse(attempt, file, syntax, target, comments, errors);
+}
+
+}  // namespace zek::parser

@@ -1,0 +1,505 @@
+// The top of the expression grammar (sequences, assignment, conditional, yield, the generic
+// arrow and JSX attempts) and the operator levels below it (binary operators by precedence,
+// `as`/`satisfies`, unary and update operators, angle-bracket assertions, await).
+#include "ast/debug.h"
+#include "ast/span.h"
+#include "parser/entries.h"
+#include "parser/parser.h"
+
+namespace zek::parser {
+
+namespace {
+
+// Precedence by binary-operator value; the right operand's minimum precedence.
+constexpr uint8_t kPrecedence[] = {6, 6, 6, 6, 7, 7, 7, 7, 8, 8, 8, 9, 9, 10, 10, 10, 3, 4, 5, 1, 2, 7, 7, 11, 1};
+
+uint8_t precedence(BinaryOperator op) { return kPrecedence[static_cast<size_t>(op)]; }
+
+BinaryOperator to_binary_operator(BinaryOpToken t) {
+  switch (t) {
+    case BinaryOpToken::Exp: return BinaryOperator::Exp;
+    case BinaryOpToken::LogicalOr: return BinaryOperator::LogicalOr;
+    case BinaryOpToken::LogicalAnd: return BinaryOperator::LogicalAnd;
+    case BinaryOpToken::NullishCoalescing: return BinaryOperator::NullishCoalescing;
+    default: return static_cast<BinaryOperator>(t);  // the first 19 share their values
+  }
+}
+
+bool is_logical_or_and(const Expr& e) {
+  const BinExpr* b = e.get_if<BinExpr>();
+  return b && (b->op == BinaryOperator::LogicalOr || b->op == BinaryOperator::LogicalAnd);
+}
+
+bool is_ident_named(const Expr& e, std::string_view name) {
+  const Ident* id = e.get_if<Ident>();
+  return id && id->sym == name;
+}
+
+}  // namespace
+
+// ---- sequence and assignment
+
+uint64_t SyntaxParser::generic_arrow_key() {
+  return (static_cast<uint64_t>(cur_pos().value) << 32) | lexer.ctx().bits;
+}
+
+bool SyntaxParser::generic_arrow_failed_here() {
+  // Created before the first attempt, so that the copies made for it share the record.
+  if (!failed_generic_arrows) failed_generic_arrows = std::make_shared<absl::flat_hash_map<uint64_t, bool>>();
+  return failed_generic_arrows->contains(generic_arrow_key());
+}
+
+void SyntaxParser::remember_generic_arrow_failure() { failed_generic_arrows->emplace(generic_arrow_key(), true); }
+
+PResult<Box<Expr>> SyntaxParser::parse_expr() {
+  auto first = parse_assign_expr();
+  if (!first) return first;
+  if (!is(TokenKind::Comma)) return first;
+  SourcePos start = span_of(**first).lo;
+  std::vector<Box<Expr>> exprs;
+  exprs.push_back(std::move(*first));
+  while (is(TokenKind::Comma)) {
+    advance();
+    auto next = parse_assign_expr();
+    if (!next) return next;
+    exprs.push_back(std::move(*next));
+  }
+  return Box<Expr>(SeqExpr{span_since(start), std::move(exprs)});
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_assign_expr() {
+  if (is_ts() && syntax_switch(syntax_switch::jsx) && is(TokenKind::JSXTagStart)) {
+    auto r = try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
+      auto e = p.parse_assign_expr_inner();
+      if (!e) return std::unexpected(std::move(e.error()));
+      return std::optional<Box<Expr>>(std::move(*e));
+    });
+    if (r) return std::move(*r);
+    // The tag start pushed two token contexts that the failed reading leaves behind.
+    lexer.state().pop_context();
+    lexer.state().pop_context();
+  }
+  return parse_assign_expr_inner();
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
+  auto depth_scope = enter_nesting();
+  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+
+  // 1. A generic arrow function `<T>(x) => ...`.
+  if (is_ts() && (is_binary(BinaryOpToken::Lt) || is(TokenKind::JSXTagStart)) &&
+      (next_is(TokenKind::Word) || next_is(TokenKind::JSXName)) && !generic_arrow_failed_here()) {
+    auto arrow = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
+                          [&]() -> std::optional<Box<Expr>> {
+                            return try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
+                              if (p.is(TokenKind::JSXTagStart) &&
+                                  p.lexer.state().current_is(TokenContextKind::JSXOpeningTag)) {
+                                p.lexer.state().pop_context();
+                                p.lexer.state().pop_context();
+                              }
+                              auto tp = p.parse_ts_type_params(false, true);
+                              if (!tp) return std::unexpected(std::move(tp.error()));
+                              auto e = p.parse_assign_expr_inner();
+                              if (!e) return std::unexpected(std::move(e.error()));
+                              ArrowExpr* a = (*e)->get_if<ArrowExpr>();
+                              if (!a) return std::unexpected(p.unexpected_error("("));
+                              a->span = SourceSpan((*tp)->span.lo, a->span.hi);
+                              a->type_params = std::move(*tp);
+                              return std::optional<Box<Expr>>(std::move(*e));
+                            });
+                          });
+    if (arrow) return std::move(*arrow);
+    remember_generic_arrow_failure();
+  }
+
+  // 2. yield
+  if (has(flag::in_generator) && is_keyword(Keyword::Yield)) return parse_yield_expr();
+  ZEK_TRY_V(require_cur());
+
+  // 3. Where an arrow function may begin.
+  {
+    const Token* t = cur();
+    bool candidate = t->is(TokenKind::OpenParen) || (t->is_word() && t->as_word().kind == WordKind::Ident) ||
+                     t->is_keyword(Keyword::Yield);
+    if (candidate) arrow_candidate_start = cur_pos();
+    else arrow_candidate_start.reset();
+  }
+
+  // 4. The operand level.
+  SourcePos start = cur_pos();
+  auto cond = parse_bin_expr();
+  if (!cond) return cond;
+  if ((*cond)->is<ArrowExpr>()) return cond;
+
+  // 5. Conditional.
+  if (is(TokenKind::Question)) {
+    advance();
+    auto cons = with_ctx(
+        [](LexerContext& c) {
+          c.set(flag::in_operator_allowed, true);
+          c.set(flag::in_conditional, true);
+          c.set(flag::conditional_colon_pending, true);
+        },
+        [&] { return parse_assign_expr(); });
+    if (!cons) return cons;
+    if (!is(TokenKind::Colon)) return std::unexpected(expected_error(fixed_token(TokenKind::Colon)));
+    advance();
+    auto alt = with_ctx(
+        [](LexerContext& c) {
+          c.set(flag::in_conditional, true);
+          c.set(flag::conditional_colon_pending, false);
+        },
+        [&] { return parse_assign_expr(); });
+    if (!alt) return alt;
+    SourceSpan span(start, span_of(**alt).hi);
+    return Box<Expr>(CondExpr{span, std::move(*cond), std::move(*cons), std::move(*alt)});
+  }
+
+  // 6. Assignment.
+  switch ((*cond)->kind()) {
+    case ExprKind::Unary:
+    case ExprKind::Update:
+    case ExprKind::Bin:
+    case ExprKind::Cond:
+    case ExprKind::Arrow: return cond;
+    default: break;
+  }
+  return finish_assign_expr(start, std::move(*cond));
+}
+
+PResult<Box<Expr>> SyntaxParser::finish_assign_expr(SourcePos start, Box<Expr> left) {
+  const Token* t = cur();
+  if (!t) return left;
+  if (t->is(TokenKind::Error)) {
+    Error e = t->as_error();
+    advance();
+    return std::unexpected(std::move(e));
+  }
+  if (!t->is(TokenKind::Assign)) return left;
+  AssignOperator op = t->as_assign();
+  AssignLeft target;
+  if (op == AssignOperator::Assign) {
+    auto pat = expr_to_pat(ReparseKind::Assignment, std::move(left));
+    if (!pat) return std::unexpected(std::move(pat.error()));
+    target = AssignLeft(Box<Pat>(std::move(*pat)));
+  } else {
+    if (!is_simple_assign_target(*left, has(flag::strict))) {
+      emit_error(span_of(*left), is_ts() ? SyntaxErrorKind::TS2406 : SyntaxErrorKind::NotSimpleAssign);
+    }
+    if (is_ts() && (is_ident_named(*left, "eval") || is_ident_named(*left, "arguments"))) {
+      emit_module_mode_error(span_of(*left), SyntaxErrorKind::TS1100);
+    }
+    target = AssignLeft(std::move(left));
+  }
+  advance();
+  auto right = parse_assign_expr();
+  if (!right) return right;
+  return Box<Expr>(AssignExpr{span_since(start), op, std::move(target), std::move(*right)});
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
+  SourcePos start = cur_pos();
+  SourceSpan yield_span = cur_span();
+  advance();
+  if (has(flag::in_parameters) && !has(flag::in_function_body)) {
+    return std::unexpected(Error(yield_span, SyntaxError(SyntaxErrorKind::YieldParamInGen)));
+  }
+  const Token* t = cur();
+  bool has_arg = false;
+  bool delegate = false;
+  if (!t || t->is(TokenKind::CloseBrace) || t->is(TokenKind::Semicolon) || had_line_break_before_cur()) {
+    has_arg = false;
+  } else if (t->is_binary(BinaryOpToken::Mul)) {
+    advance();
+    delegate = true;
+    has_arg = true;
+  } else if (t->is(TokenKind::Error)) {
+    Error e = t->as_error();
+    advance();
+    return std::unexpected(std::move(e));
+  } else {
+    switch (t->kind()) {
+      case TokenKind::Bang:
+      case TokenKind::OpenParen:
+      case TokenKind::OpenBracket:
+      case TokenKind::OpenBrace:
+      case TokenKind::Backtick:
+      case TokenKind::DollarBrace:
+      case TokenKind::Increment:
+      case TokenKind::Decrement:
+      case TokenKind::Tilde:
+      case TokenKind::Str:
+      case TokenKind::Regex:
+      case TokenKind::Num:
+      case TokenKind::BigInt:
+      case TokenKind::JSXTagStart: has_arg = true; break;
+      case TokenKind::Binary: {
+        BinaryOpToken op = t->as_binary();
+        has_arg = op == BinaryOpToken::Add || op == BinaryOpToken::Sub || op == BinaryOpToken::Div;
+        break;
+      }
+      case TokenKind::Assign: has_arg = t->as_assign() == AssignOperator::DivAssign; break;
+      case TokenKind::Word: {
+        const Word& w = t->as_word();
+        if (w.kind != WordKind::Keyword) {
+          has_arg = true;
+        } else {
+          switch (w.keyword) {
+            case Keyword::Await:
+            case Keyword::Function:
+            case Keyword::Throw:
+            case Keyword::New:
+            case Keyword::This:
+            case Keyword::Super:
+            case Keyword::Class:
+            case Keyword::Import:
+            case Keyword::Yield:
+            case Keyword::TypeOf:
+            case Keyword::Void:
+            case Keyword::Delete: has_arg = true; break;
+            default: break;
+          }
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  if (!has_arg) return Box<Expr>(YieldExpr{span_since(start), std::nullopt, false});
+  SourceSpan label_span = span_since(start);
+  auto arg = parse_assign_expr();
+  if (!arg) {
+    SourceSpan at = arg.error().span();
+    return std::unexpected(
+        Error(at, SyntaxError::with_label(std::move(arg.error()), label_span, "Tried to parse an argument of yield")));
+  }
+  return Box<Expr>(YieldExpr{span_since(start), std::move(*arg), delegate});
+}
+
+// ---- binary operators
+
+PResult<Box<Expr>> SyntaxParser::parse_bin_expr() {
+  bool in_allowed = has(flag::in_operator_allowed);
+  auto left = parse_unary_expr();
+  if (!left) {
+    ZEK_TRY_V(require_cur());
+    const Token* t = cur();
+    bool op_follows = t->is(TokenKind::Binary) || t->is_keyword(Keyword::InstanceOf) ||
+                      (t->is_keyword(Keyword::In) && in_allowed);
+    if (!op_follows) return left;
+    emit_error(cur_span(), SyntaxErrorKind::TS1109);
+    left = Box<Expr>(Invalid{left.error().span()});
+  }
+  if ((*left)->is<ArrowExpr>()) return left;
+  return parse_bin_op_loop(std::move(*left), 0);
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_bin_op_loop(Box<Expr> left, uint8_t min_prec) {
+  for (;;) {
+    auto step = parse_bin_op_step(std::move(left), min_prec);
+    if (!step) return std::unexpected(std::move(step.error()));
+    auto& [expr, next] = *step;
+    // Only a node built by this step is checked; an unchanged operand was checked before.
+    if (const BinExpr* b = next ? expr->get_if<BinExpr>() : nullptr) {
+      if ((b->op == BinaryOperator::LogicalOr || b->op == BinaryOperator::LogicalAnd) && b->left->is<BinExpr>() &&
+          b->left->as<BinExpr>().op == BinaryOperator::NullishCoalescing) {
+        emit_error(b->span, SyntaxErrorKind::NullishCoalescingWithLogicalOp);
+      }
+    }
+    if (!next) return std::move(expr);
+    left = std::move(expr);
+    min_prec = *next;
+  }
+}
+
+PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op_step(Box<Expr> left,
+                                                                                      uint8_t min_prec) {
+  using StepResult = std::pair<Box<Expr>, std::optional<uint8_t>>;
+  for (;;) {
+    // TypeScript `as`, `as const` and `satisfies`, repeated while they follow.
+    if (is_ts() && min_prec <= 6 && !had_line_break_before_cur() && is_word_atom("as")) {
+      SourcePos start = span_of(*left).lo;
+      if (next_is_kw(Keyword::Const)) {
+        advance();
+        advance();
+        left = Box<Expr>(TsConstAssertion{span_since(start), std::move(left)});
+        continue;
+      }
+      auto type = next_then_parse_ts_type();
+      if (!type) return std::unexpected(std::move(type.error()));
+      left = Box<Expr>(TsAsExpr{span_since(start), false, std::move(left), std::move(*type)});
+      continue;
+    }
+    if (is_ts() && !had_line_break_before_cur() && is_word_atom("satisfies")) {
+      SourcePos start = span_of(*left).lo;
+      auto type = next_then_parse_ts_type();
+      if (!type) return std::unexpected(std::move(type.error()));
+      left = Box<Expr>(TsSatisfiesExpr{span_since(start), std::move(left), std::move(*type)});
+      continue;
+    }
+    break;
+  }
+
+  const Token* t = cur();
+  if (!t) return StepResult(std::move(left), std::nullopt);
+  if (t->is(TokenKind::Error)) {
+    Error e = t->as_error();
+    advance();
+    return std::unexpected(std::move(e));
+  }
+  BinaryOperator op;
+  if (t->is(TokenKind::Binary)) {
+    op = to_binary_operator(t->as_binary());
+  } else if (t->is_keyword(Keyword::InstanceOf)) {
+    op = BinaryOperator::InstanceOf;
+  } else if (t->is_keyword(Keyword::In) && has(flag::in_operator_allowed)) {
+    op = BinaryOperator::In;
+  } else {
+    return StepResult(std::move(left), std::nullopt);
+  }
+  uint8_t prec = precedence(op);
+  if (prec <= min_prec) return StepResult(std::move(left), std::nullopt);
+  SourceSpan op_span = cur_span();
+  advance();
+
+  if (op == BinaryOperator::Exp && (left->is<UnaryExpr>() || left->is<AwaitExpr>())) {
+    return std::unexpected(
+        Error(op_span, SyntaxError::unary_in_exp(ast::debug_text(*left), span_of(*left))));
+  }
+
+  auto right = parse_unary_expr();
+  if (!right) return std::unexpected(std::move(right.error()));
+  auto right_full = parse_bin_op_loop(std::move(*right), op == BinaryOperator::Exp ? prec - 1 : prec);
+  if (!right_full) return std::unexpected(std::move(right_full.error()));
+  Box<Expr> rhs = std::move(*right_full);
+
+  if (op == BinaryOperator::InstanceOf && !is_ident_named(*left, "do_not_emit_err")) {
+    if (const Ident* id = rhs->get_if<Ident>()) {
+      if (id->sym.str() == "String" || id->sym.str() == "Boolean" || id->sym.str() == "Number") {
+        emit_error(SourceSpan(span_of(*left).lo, span_of(*rhs).hi),
+                   SyntaxError::with_atom(SyntaxErrorKind::ZEKInstanceof, id->sym));
+      }
+    }
+  }
+  if (op == BinaryOperator::NullishCoalescing) {
+    if (is_logical_or_and(*left)) emit_error(span_of(*left), SyntaxErrorKind::NullishCoalescingWithLogicalOp);
+    if (is_logical_or_and(*rhs)) emit_error(span_of(*rhs), SyntaxErrorKind::NullishCoalescingWithLogicalOp);
+  }
+  SourceSpan span(span_of(*left).lo, span_of(*rhs).hi);
+  Box<Expr> bin(BinExpr{span, op, op_span, std::move(left), std::move(rhs)});
+  return StepResult(std::move(bin), min_prec);
+}
+
+// ---- unary operators
+
+PResult<Box<Expr>> SyntaxParser::parse_unary_expr() {
+  auto depth_scope = enter_nesting();
+  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  SourcePos start = cur_pos();
+  const Token* t = cur();
+
+  // <T>x and <const>x
+  if (t && is_ts() && !syntax_switch(syntax_switch::jsx) && t->is_binary(BinaryOpToken::Lt)) {
+    advance();
+    if (is_keyword(Keyword::Const)) {
+      advance();
+      if (!is_binary(BinaryOpToken::Gt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Gt)));
+      advance();
+      auto arg = parse_unary_expr();
+      if (!arg) return arg;
+      return Box<Expr>(TsConstAssertion{span_since(start), std::move(*arg)});
+    }
+    auto type = with_ctx([](LexerContext& c) { c.set(flag::in_type, true); }, [&] { return parse_ts_type(); });
+    if (!type) return std::unexpected(std::move(type.error()));
+    if (!is_binary(BinaryOpToken::Gt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Gt)));
+    advance();
+    auto arg = parse_unary_expr();
+    if (!arg) return arg;
+    return Box<Expr>(TsTypeAssertion{span_since(start), std::move(*arg), std::move(*type)});
+  }
+
+  // prefix ++ / --
+  if (t && (t->is(TokenKind::Increment) || t->is(TokenKind::Decrement))) {
+    UpdateOperator op = t->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
+    advance();
+    auto arg = parse_unary_expr();
+    if (!arg) return arg;
+    check_assign_target(**arg, false);
+    SourceSpan span(start, span_of(**arg).hi);
+    return Box<Expr>(UpdateExpr{span, op, true, std::move(*arg)});
+  }
+
+  // unary operators
+  std::optional<UnaryOperator> uop;
+  if (t) {
+    if (t->is_keyword(Keyword::TypeOf)) uop = UnaryOperator::TypeOf;
+    else if (t->is_keyword(Keyword::Void)) uop = UnaryOperator::Void;
+    else if (t->is_keyword(Keyword::Delete)) uop = UnaryOperator::Delete;
+    else if (t->is_binary(BinaryOpToken::Add)) uop = UnaryOperator::Plus;
+    else if (t->is_binary(BinaryOpToken::Sub)) uop = UnaryOperator::Minus;
+    else if (t->is(TokenKind::Tilde)) uop = UnaryOperator::Tilde;
+    else if (t->is(TokenKind::Bang)) uop = UnaryOperator::Bang;
+  }
+  if (uop) {
+    advance();
+    cur();
+    SourcePos operand_pos = cur_pos();
+    auto arg = parse_unary_expr();
+    if (!arg) {
+      push_error(std::move(arg.error()));
+      SourcePos p = operand_pos.value > 0 ? operand_pos - 1 : operand_pos;
+      arg = Box<Expr>(Invalid{SourceSpan(p, p)});
+    }
+    if (*uop == UnaryOperator::Delete) {
+      if ((*arg)->is<Ident>()) emit_module_mode_error(span_of(**arg), SyntaxErrorKind::TS1102);
+      if (is_ts()) {
+        const Expr* inner = arg->get();
+        while (inner->is<ParenExpr>()) inner = inner->as<ParenExpr>().expr.get();
+        bool ok = inner->is<MemberExpr>() ||
+                  (inner->is<OptChainExpr>() && inner->as<OptChainExpr>().base->is<MemberExpr>());
+        if (!ok) emit_error(span_of(**arg), SyntaxErrorKind::TS2703);
+      }
+    }
+    SourceSpan span(start, span_of(**arg).hi);
+    return Box<Expr>(UnaryExpr{span, *uop, std::move(*arg)});
+  }
+
+  if (t && t->is_keyword(Keyword::Await)) return parse_await_expr();
+
+  auto expr = parse_lhs_expr();
+  if (!expr) return expr;
+  if ((*expr)->is<ArrowExpr>()) return expr;
+  const Token* post = cur();
+  if (post && !had_line_break_before_cur() && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
+    UpdateOperator op = post->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
+    check_assign_target(**expr, false);
+    advance();
+    SourceSpan span(span_of(**expr).lo, last_pos());
+    return Box<Expr>(UpdateExpr{span, op, false, std::move(*expr)});
+  }
+  return expr;
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_await_expr() {
+  SourcePos start = cur_pos();
+  advance();
+  if (is_binary(BinaryOpToken::Mul)) return std::unexpected(error_at_cur(SyntaxErrorKind::AwaitStar));
+  SourceSpan kw_span = span_since(start);
+  const Token* t = cur();
+  bool ends = !t || had_line_break_before_cur() || t->is(TokenKind::CloseParen) || t->is(TokenKind::CloseBracket) ||
+              t->is(TokenKind::CloseBrace) || t->is(TokenKind::Semicolon) || t->is(TokenKind::Comma);
+  if (ends && !has(flag::in_async)) {
+    if (has(flag::module)) emit_error(kw_span, SyntaxErrorKind::InvalidIdentInAsync);
+    return Box<Expr>(Ident{kw_span, keyword_atom(Keyword::Await), false});
+  }
+  if (has(flag::in_function_body) && !has(flag::in_async)) {
+    emit_error(cur_span(), SyntaxErrorKind::AwaitInFunction);
+  } else if (has(flag::in_parameters) && !has(flag::in_function_body)) {
+    emit_error(kw_span, SyntaxErrorKind::AwaitParamInAsync);
+  }
+  auto arg = parse_unary_expr();
+  if (!arg) return arg;
+  return Box<Expr>(AwaitExpr{span_since(start), std::move(*arg)});
+}
+
+}  // namespace zek::parser

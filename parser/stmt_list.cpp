@@ -1,0 +1,397 @@
+// Statement lists, directives, statement dispatch and the simple statements.
+#include "parser/parser.h"
+
+namespace zek::parser {
+
+namespace {
+template <typename T>
+PResult<T> fail(Error e) {
+  return std::unexpected(std::move(e));
+}
+}  // namespace
+
+bool SyntaxParser::is_use_strict(const Stmt& s) {
+  const ExprStmt* es = s.get_if<ExprStmt>();
+  if (!es) return false;
+  const Lit* lit = es->expr->get_if<Lit>();
+  if (!lit) return false;
+  const Str* str = lit->get_if<Str>();
+  if (!str || !str->raw) return false;
+  std::string_view raw = str->raw->str();
+  return raw == "\"use strict\"" || raw == "'use strict'";
+}
+
+PResult<std::vector<Stmt>> SyntaxParser::parse_statement_list(bool directives_allowed, bool top_level,
+                                                              const Token* end) {
+  return parse_stmt_list_loop(directives_allowed, top_level, end);
+}
+
+PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
+                                                              const Token* end) {
+  LexerContext saved = ctx();
+  std::vector<Stmt> out;
+  bool first = true;
+  bool stopped_on_end = false;
+  for (;;) {
+    const Token* t = cur();
+    if (!t) {
+      if (stack_exhausted_at) return fail<std::vector<Stmt>>(nesting_error());
+      if (end) emit_error(cur_span(), SyntaxError::expected(end, "<eof>"));
+      break;
+    }
+    if (t->kind() == TokenKind::Error) {
+      set_ctx(saved);
+      return fail<std::vector<Stmt>>(bump_take().token.take_error());
+    }
+    if (end && *t == *end) {
+      stopped_on_end = true;
+      break;
+    }
+    // Trailing commas of finished statements are never looked up again; dropping them keeps
+    // the map (copied by every speculative attempt) small.
+    if (!trailing_comma_spans.empty()) trailing_comma_spans.clear();
+    auto s = parse_statement(true, top_level);
+    if (!s) {
+      set_ctx(saved);
+      return fail<std::vector<Stmt>>(std::move(s.error()));
+    }
+    if (first && directives_allowed && is_use_strict(*s)) set_ctx(saved.with(flag::strict, true));
+    first = false;
+    out.push_back(std::move(*s));
+  }
+  if (stopped_on_end) bump();
+  set_ctx(saved);
+  return out;
+}
+
+PResult<std::vector<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, const Token* end) {
+  LexerContext saved = ctx();
+  std::vector<ModuleItem> out;
+  bool first = true;
+  bool stopped_on_end = false;
+  // Module code switched on by an import or export declaration stays on for the rest of
+  // the source; strict mode from a directive ends with the list.
+  auto restore = [&] {
+    LexerContext after = saved;
+    if (has(flag::module)) after = after.with(flag::module, true).with(flag::strict, true);
+    set_ctx(after);
+  };
+  auto failed = [&](Error e) {
+    restore();
+    return fail<std::vector<ModuleItem>>(std::move(e));
+  };
+  for (;;) {
+    const Token* t = cur();
+    if (!t) {
+      if (stack_exhausted_at) return failed(nesting_error());
+      if (end) emit_error(cur_span(), SyntaxError::expected(end, "<eof>"));
+      break;
+    }
+    if (t->kind() == TokenKind::Error) return failed(bump_take().token.take_error());
+    if (end && *t == *end) {
+      stopped_on_end = true;
+      break;
+    }
+    if (!trailing_comma_spans.empty()) trailing_comma_spans.clear();
+    SourcePos start = cur_pos();
+    auto decorators = parse_decorators(true);
+    if (!decorators) return failed(std::move(decorators.error()));
+    PResult<ModuleItem> item = [&]() -> PResult<ModuleItem> {
+      if (is_keyword(Keyword::Import)) return parse_import_declaration();
+      if (is_keyword(Keyword::Export)) return parse_export_declaration(std::move(*decorators));
+      auto s = with_flag(flag::conditional_colon_pending, false,
+                         [&] { return dispatch_statement(start, true, true, std::move(*decorators)); });
+      if (!s) return fail<ModuleItem>(std::move(s.error()));
+      return ModuleItem(std::move(*s));
+    }();
+    if (!item) return failed(std::move(item.error()));
+    if (first && directives_allowed) {
+      const Stmt* st = item->get_if<Stmt>();
+      if (st && is_use_strict(*st)) set_ctx(ctx().with(flag::strict, true));
+    }
+    first = false;
+    out.push_back(std::move(*item));
+  }
+  if (stopped_on_end) bump();
+  restore();
+  return out;
+}
+
+PResult<std::vector<ModuleItem>> SyntaxParser::parse_module_items_until_close_brace() {
+  return parse_block_body(false, &fixed_token(TokenKind::CloseBrace));
+}
+
+PResult<Stmt> SyntaxParser::parse_statement(bool include_decl, bool top_level) {
+  SourcePos start = cur_pos();
+  auto decorators = ZEK_TRY(parse_decorators(true));
+  if (is_keyword(Keyword::Import)) {
+    const Token* n = peek();
+    if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
+      auto e = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
+      eat(TokenKind::Semicolon);
+      return Stmt(ExprStmt{span_since(start), std::move(e)});
+    }
+  }
+  if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
+    return fail<Stmt>(Error(cur_span(), SyntaxErrorKind::ImportExportInScript));
+  }
+  return with_flag(flag::conditional_colon_pending, false,
+                   [&] { return dispatch_statement(start, include_decl, top_level, std::move(decorators)); });
+}
+
+PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_decl, bool top_level,
+                                               std::vector<Decorator> decorators) {
+  auto guard = ZEK_TRY(enter_nesting());
+  // Top-level await: the await expression is the start of an ordinary expression statement,
+  // so `await a, b;` and `await x ? y : z;` continue past the operand.
+  if (top_level && is_keyword(Keyword::Await)) {
+    SourceSpan at = cur_span();
+    if (target < 4) emit_error(at, SyntaxErrorKind::TopLevelAwait);
+    if (!has(flag::may_be_module)) emit_error(at, SyntaxErrorKind::TopLevelAwaitInScript);
+    return parse_expr_statement(start, {});
+  }
+  if (is_ts() && is_keyword(Keyword::Const) && peek_is_word_atom("enum")) {
+    bump();
+    bump();
+    auto e = ZEK_TRY(parse_ts_enum_decl(start, true));
+    return Stmt(Decl(std::move(e)));
+  }
+  ZEK_TRY_V(require_cur());
+  const Token* t = cur();
+  if (t->kind() == TokenKind::OpenBrace) {
+    auto b = ZEK_TRY(parse_block(false));
+    return Stmt(std::move(b));
+  }
+  if (t->kind() == TokenKind::Word) {
+    const Word& w = t->as_word();
+    if (w.kind == WordKind::Ident) {
+      if (is_ts() && (w.ident.str() == "enum" || w.ident.str() == "interface")) {
+        const SpannedToken* n = peek_spanned();
+        if (n && n->token.is_word() && !n->had_line_break) {
+          SourcePos word_start = cur_pos();
+          bool is_enum = w.ident.str() == "enum";
+          bump();
+          if (is_enum) {
+            auto e = ZEK_TRY(parse_ts_enum_decl(word_start, false));
+            return Stmt(Decl(std::move(e)));
+          }
+          auto i = ZEK_TRY(parse_ts_interface_decl(word_start));
+          return Stmt(Decl(std::move(i)));
+        }
+      }
+    } else if (w.kind == WordKind::Keyword) {
+      switch (w.keyword) {
+        case Keyword::Break:
+        case Keyword::Continue:
+          return parse_break_continue(start, w.keyword == Keyword::Break);
+        case Keyword::Catch:
+        case Keyword::Finally:
+          return parse_stray_clause(start);
+        case Keyword::Debugger: {
+          bump();
+          ZEK_TRY_V(expect_statement_end());
+          return Stmt(DebuggerStmt{span_since(start)});
+        }
+        case Keyword::Do: return parse_do_while_statement();
+        case Keyword::For: return parse_for_statement();
+        case Keyword::While: return parse_while_statement();
+        case Keyword::With: return parse_with_statement();
+        case Keyword::Function: {
+          if (!include_decl) emit_error(cur_span(), SyntaxErrorKind::DeclNotAllowed);
+          auto d = ZEK_TRY(parse_fn_decl({}));
+          return Stmt(std::move(d));
+        }
+        case Keyword::If: return parse_if_statement();
+        case Keyword::Switch: return parse_switch_statement();
+        case Keyword::Try: return parse_try_statement();
+        case Keyword::Return: return parse_return_statement(start);
+        case Keyword::Throw: return parse_throw_statement(start);
+        case Keyword::Var: {
+          auto v = ZEK_TRY(parse_var_declaration(false));
+          return Stmt(Decl(std::move(v)));
+        }
+        case Keyword::Let:
+          if (include_decl && let_starts_declaration()) {
+            auto v = ZEK_TRY(parse_var_declaration(false));
+            return Stmt(Decl(std::move(v)));
+          }
+          break;
+        case Keyword::Const:
+          if (include_decl) {
+            auto v = ZEK_TRY(parse_var_declaration(false));
+            return Stmt(Decl(std::move(v)));
+          }
+          break;
+        case Keyword::Class: {
+          if (!include_decl) emit_error(cur_span(), SyntaxErrorKind::DeclNotAllowed);
+          auto d = ZEK_TRY(parse_class_decl(start, std::move(decorators), false));
+          return Stmt(std::move(d));
+        }
+        default: break;
+      }
+    }
+  }
+  if (eat(TokenKind::Semicolon)) return Stmt(EmptyStmt{span_since(start)});
+  if (is_word_atom("async") && peek_is_keyword(Keyword::Function) && !peek_had_line_break()) {
+    auto d = ZEK_TRY(parse_async_fn_decl(std::move(decorators)));
+    return Stmt(std::move(d));
+  }
+  return parse_expr_statement(start, std::move(decorators));
+}
+
+bool SyntaxParser::let_starts_declaration() {
+  const Token* n = peek();
+  if (!n) return false;
+  switch (n->kind()) {
+    case TokenKind::OpenBrace:
+    case TokenKind::OpenBracket: return true;
+    case TokenKind::Word: {
+      const Word& w = n->as_word();
+      if (w.kind == WordKind::Ident) return true;
+      return w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Let) || w.is_keyword(Keyword::Yield);
+    }
+    default: return false;
+  }
+}
+
+PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, std::vector<Decorator> decorators) {
+  auto expr = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
+  if (const Ident* id = expr->get_if<Ident>()) {
+    if (is(TokenKind::Colon)) {
+      Ident label = *id;
+      bump();
+      return parse_labelled_statement(std::move(label));
+    }
+    if (id->sym.str() == "interface" && (!cur() || had_line_break_before_cur())) {
+      emit_module_mode_error(id->span, SyntaxError::with_atom(SyntaxErrorKind::InvalidIdentInStrict, id->sym));
+      eat(TokenKind::Semicolon);
+      return Stmt(ExprStmt{span_since(start), std::move(expr)});
+    }
+    if (is_ts()) {
+      auto decl = ZEK_TRY(parse_ts_expr_stmt(start, std::move(decorators), *id));
+      if (decl) return Stmt(std::move(*decl));
+    }
+    if (id->sym.str() == "interface" || id->sym.str() == "enum") {
+      emit_module_mode_error(id->span, SyntaxError::with_atom(SyntaxErrorKind::InvalidIdentInStrict, id->sym));
+    }
+    if (is_ts() && (id->sym.str() == "public" || id->sym.str() == "abstract" || id->sym.str() == "static") &&
+        is_word_atom("interface")) {
+      SourceSpan word_span = id->span;
+      bump();
+      emit_error(word_span, SyntaxErrorKind::TS2427);
+      auto i = ZEK_TRY(parse_ts_interface_decl(start));
+      return Stmt(Decl(std::move(i)));
+    }
+  }
+  if (!eat(TokenKind::Semicolon) && !can_end_statement()) {
+    const Token* t = cur();
+    if (t->kind() == TokenKind::Error) return fail<Stmt>(bump_take().token.take_error());
+    if (t->kind() == TokenKind::Binary) {
+      emit_error(cur_span(), SyntaxErrorKind::TS1005);
+      expr = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_bin_op_loop(std::move(expr), 0); }));
+    } else {
+      SourceSpan expr_span = span_of(*expr);
+      return fail<Stmt>(Error(cur_span(), SyntaxError::expected_semi_for_expr_stmt(expr_span)));
+    }
+  }
+  return Stmt(ExprStmt{span_since(start), std::move(expr)});
+}
+
+PResult<Stmt> SyntaxParser::parse_break_continue(SourcePos start, bool is_break) {
+  bump();
+  std::optional<Ident> label;
+  if (!cur() || is(TokenKind::CloseBrace) || had_line_break_before_cur()) {
+  } else if (eat(TokenKind::Semicolon)) {
+  } else {
+    label = ZEK_TRY(parse_ident_ref(!has(flag::in_generator), !has(flag::in_async)));
+    ZEK_TRY_V(expect_statement_end());
+  }
+  SourceSpan span = span_since(start);
+  auto known = [&](const Ident& l) {
+    for (const Atom& a : labels)
+      if (a == l.sym) return true;
+    return false;
+  };
+  if (is_break) {
+    if (label && !known(*label)) emit_error(span, SyntaxErrorKind::TS1116);
+    else if (!label && !has(flag::break_allowed)) emit_error(span, SyntaxErrorKind::TS1105);
+    return Stmt(BreakStmt{span, std::move(label)});
+  }
+  if (!has(flag::continue_allowed)) emit_error(span, SyntaxErrorKind::TS1115);
+  else if (label && !known(*label)) emit_error(span, SyntaxErrorKind::TS1107);
+  return Stmt(ContinueStmt{span, std::move(label)});
+}
+
+PResult<Stmt> SyntaxParser::parse_stray_clause(SourcePos start) {
+  SourceSpan kw = cur_span();
+  emit_error(kw, SyntaxErrorKind::TS1005);
+  // The clause is read and dropped, its recoverable errors with it.
+  size_t errors_before = lexer.errors().size();
+  if (is_keyword(Keyword::Catch)) {
+    ZEK_TRY(parse_catch_clause());
+    ZEK_TRY(parse_finally_block());
+  } else {
+    ZEK_TRY(parse_finally_block());
+  }
+  auto& errs = lexer.errors();
+  if (errs.size() > errors_before) errs.erase(errs.begin() + errors_before, errs.end());
+  return Stmt(ExprStmt{kw, Box<Expr>(Expr(Invalid{kw}))});
+}
+
+PResult<Stmt> SyntaxParser::parse_return_statement(SourcePos start) {
+  ZEK_TRY_V(require_cur());
+  bump();
+  auto body = [&]() -> PResult<std::optional<Box<Expr>>> {
+    std::optional<Box<Expr>> arg;
+    if (cur() && !is(TokenKind::Semicolon) && !is(TokenKind::CloseBrace) && !had_line_break_before_cur()) {
+      arg = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
+    }
+    ZEK_TRY_V(expect_statement_end());
+    return arg;
+  }();
+  if (!has(flag::in_function_body)) emit_error(span_since(start), SyntaxErrorKind::ReturnNotAllowed);
+  if (!body) return fail<Stmt>(std::move(body.error()));
+  return Stmt(ReturnStmt{span_since(start), std::move(*body)});
+}
+
+PResult<Stmt> SyntaxParser::parse_throw_statement(SourcePos start) {
+  bump();
+  if (!cur() || had_line_break_before_cur()) return fail<Stmt>(Error(cur_span(), SyntaxErrorKind::LineBreakInThrow));
+  auto arg = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
+  ZEK_TRY_V(expect_statement_end());
+  return Stmt(ThrowStmt{span_since(start), std::move(arg)});
+}
+
+PResult<Stmt> SyntaxParser::parse_labelled_statement(Ident label) {
+  LexerContext saved = ctx();
+  set_ctx(saved.with(flag::break_allowed, true));
+  for (const Atom& a : labels) {
+    if (a == label.sym) emit_error(label.span, SyntaxError::with_atom(SyntaxErrorKind::DuplicateLabel, label.sym));
+  }
+  labels.push_back(label.sym);
+  auto body = [&]() -> PResult<Stmt> {
+    if (is_keyword(Keyword::Function)) {
+      SourcePos fn_start = cur_pos();
+      auto d = ZEK_TRY(parse_fn_decl({}));
+      SourceSpan fn_span = span_since(fn_start);
+      if (has(flag::strict)) emit_error(fn_span, SyntaxErrorKind::LabelledFunctionInStrict);
+      const FnDecl& f = d.as<FnDecl>();
+      if (f.function->is_generator || f.function->is_async)
+        emit_error(fn_span, SyntaxErrorKind::LabelledGeneratorOrAsync);
+      return Stmt(std::move(d));
+    }
+    return parse_statement(false, false);
+  }();
+  for (auto it = labels.begin(); it != labels.end(); ++it) {
+    if (*it == label.sym) {
+      labels.erase(it);
+      break;
+    }
+  }
+  set_ctx(saved);
+  if (!body) return fail<Stmt>(std::move(body.error()));
+  SourcePos start = label.span.lo;
+  return Stmt(LabeledStmt{span_since(start), std::move(label), Box<Stmt>(std::move(*body))});
+}
+
+}  // namespace zek::parser

@@ -1,0 +1,347 @@
+// Binding patterns, formal parameters and constructor parameters.
+#include "parser/parser.h"
+
+namespace zek::parser {
+
+namespace {
+template <typename T>
+PResult<T> fail(Error e) {
+  return std::unexpected(std::move(e));
+}
+}  // namespace
+
+PResult<BindingIdent> SyntaxParser::parse_binding_ident() {
+  Ident id = ZEK_TRY(parse_ident_ref(true, true));
+  if (id.sym.str() == "eval" || id.sym.str() == "arguments") emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+  if (id.sym.str() == "await" && has(flag::in_async)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
+  if (id.sym.str() == "yield" && has(flag::in_generator)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
+  return BindingIdent{std::move(id), std::nullopt};
+}
+
+PResult<Pat> SyntaxParser::parse_binding_pat() {
+  auto guard = ZEK_TRY(enter_nesting());
+  ZEK_TRY_V(require_cur());
+  const Token* t = cur();
+  if (t->is_word()) {
+    auto b = ZEK_TRY(parse_binding_ident());
+    return Pat(std::move(b));
+  }
+  if (t->kind() == TokenKind::OpenBrace)
+    return with_flag(flag::conditional_colon_pending, false, [&] { return parse_object_pat(); });
+  if (t->kind() == TokenKind::OpenBracket) return parse_array_pat();
+  return fail<Pat>(unexpected_error("yield, an identifier, [ or {"));
+}
+
+PResult<Pat> SyntaxParser::parse_array_pat() {
+  SourcePos start = cur_pos();
+  bump();
+  std::vector<std::optional<Pat>> elems;
+  size_t elisions = 0;
+  std::optional<SourceSpan> rest_span;
+  for (;;) {
+    const Token* t = cur();
+    if (!t || t->kind() == TokenKind::CloseBracket) break;
+    if (rest_span) emit_error(*rest_span, SyntaxErrorKind::NonLastRestParam);
+    if (t->kind() == TokenKind::Comma) {
+      bump();
+      ++elisions;
+      continue;
+    }
+    if (t->kind() == TokenKind::Error) return fail<Pat>(bump_take().token.take_error());
+    for (; elisions > 0; --elisions) elems.emplace_back(std::nullopt);
+    bool was_rest = false;
+    if (t->kind() == TokenKind::Spread) {
+      SourcePos rest_start = cur_pos();
+      bump();
+      SourceSpan dot3 = span_since(rest_start);
+      Pat arg = ZEK_TRY(parse_binding_pat());
+      SourceSpan span = span_since(rest_start);
+      elems.emplace_back(Pat(RestPat{span, dot3, Box<Pat>(std::move(arg)), std::nullopt}));
+      rest_span = span;
+      was_rest = true;
+    } else {
+      elems.emplace_back(ZEK_TRY(parse_binding_element()));
+    }
+    if (is(TokenKind::CloseBracket)) continue;
+    if (is(TokenKind::Comma)) {
+      SourceSpan comma = cur_span();
+      bump();
+      if (was_rest && is(TokenKind::CloseBracket)) emit_error(comma, SyntaxErrorKind::CommaAfterRestElement);
+      continue;
+    }
+    return fail<Pat>(expected_error(fixed_token(TokenKind::Comma)));
+  }
+  ZEK_TRY_V(expect(TokenKind::CloseBracket));
+  bool optional = false;
+  if (((is_ts() && lexer.syntax().dts()) || has(flag::in_declare)) && eat(TokenKind::Question)) optional = true;
+  return Pat(ArrayPat{span_since(start), std::move(elems), optional, std::nullopt});
+}
+
+PResult<Pat> SyntaxParser::parse_object_pat() {
+  SourcePos start = cur_pos();
+  ZEK_TRY_V(require_cur());
+  bump();
+  std::vector<ObjectPatItem> props;
+  std::optional<SourceSpan> trailing_comma;
+  for (;;) {
+    ZEK_TRY_V(require_cur());
+    if (is(TokenKind::CloseBrace)) break;
+    SourcePos member_start = cur_pos();
+    if (eat(TokenKind::Spread)) {
+      SourceSpan dot3 = span_since(member_start);
+      Pat arg = ZEK_TRY(parse_binding_pat());
+      props.emplace_back(RestPat{span_since(member_start), dot3, Box<Pat>(std::move(arg)), std::nullopt});
+    } else {
+      PropKey key = ZEK_TRY(parse_prop_name());
+      if (eat(TokenKind::Colon)) {
+        Pat value = ZEK_TRY(parse_binding_element());
+        props.emplace_back(KeyValuePatProp{std::move(key), Box<Pat>(std::move(value))});
+      } else {
+        Ident* id = key.get_if<Ident>();
+        if (!id) return fail<Pat>(unexpected_error("an identifier"));
+        std::optional<Box<Expr>> value;
+        if (is_assign(AssignOperator::Assign)) {
+          bump();
+          value = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); }));
+        } else if (is_reserved_word(ctx(), id->sym)) {
+          emit_error(id->span, SyntaxErrorKind::ReservedWordInObjShorthandOrPat);
+        }
+        props.emplace_back(AssignPatProp{span_since(member_start), std::move(*id), std::move(value)});
+      }
+    }
+    if (is(TokenKind::CloseBrace)) break;
+    if (is(TokenKind::Comma)) {
+      SourceSpan comma = cur_span();
+      bump();
+      if (is(TokenKind::CloseBrace)) trailing_comma = comma;
+      continue;
+    }
+    return fail<Pat>(expected_error(fixed_token(TokenKind::Comma)));
+  }
+  bump();
+  SourcePos end = last_pos();
+  for (size_t i = 0; i + 1 < props.size(); ++i)
+    if (const RestPat* r = props[i].get_if<RestPat>()) emit_error(r->span, SyntaxErrorKind::NonLastRestParam);
+  if (!props.empty()) {
+    if (const RestPat* r = props.back().get_if<RestPat>()) {
+      if (!r->arg->is<BindingIdent>()) return fail<Pat>(Error(r->span, SyntaxErrorKind::DotsWithoutIdentifier));
+      if (trailing_comma) emit_error(*trailing_comma, SyntaxErrorKind::CommaAfterRestElement);
+    }
+  }
+  bool optional = false;
+  if (((is_ts() && lexer.syntax().dts()) || has(flag::in_declare)) && eat(TokenKind::Question)) optional = true;
+  return Pat(ObjectPat{SourceSpan(start, end), std::move(props), optional, std::nullopt});
+}
+
+PResult<Pat> SyntaxParser::parse_binding_element() {
+  SourcePos start = cur_pos();
+  Pat left = ZEK_TRY(parse_binding_pat());
+  if (!is_assign(AssignOperator::Assign)) return left;
+  bump();
+  auto right = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); }));
+  if (has(flag::in_declare)) emit_error(span_since(start), SyntaxErrorKind::TS2371);
+  return Pat(AssignPat{span_since(start), Box<Pat>(std::move(left)), std::move(right), std::nullopt});
+}
+
+// ---- parameters
+
+PResult<bool> SyntaxParser::eat_access_modifier() {
+  if (!is_ts()) return false;
+  ZEK_TRY_V(require_cur());
+  if (!(is_word_atom("public") || is_word_atom("protected") || is_word_atom("private") || is_word_atom("readonly")))
+    return false;
+  const Token* n = peek();
+  if (!n || !(n->is_word() || n->kind() == TokenKind::OpenBrace || n->kind() == TokenKind::OpenBracket)) return false;
+  (void)parse_ts_modifier({"public", "protected", "private", "readonly"}, false);
+  return true;
+}
+
+namespace {
+bool is_value_literal(const Expr& e) {
+  const Lit* l = e.get_if<Lit>();
+  return l && (l->is<Str>() || l->is<Bool>() || l->is<Number>());
+}
+
+SourceSpan* pat_span_slot(Pat& p) {
+  switch (p.kind()) {
+    case PatKind::Ident: return &p.as<BindingIdent>().id.span;
+    case PatKind::Array: return &p.as<ArrayPat>().span;
+    case PatKind::Rest: return &p.as<RestPat>().span;
+    case PatKind::Object: return &p.as<ObjectPat>().span;
+    case PatKind::Assign: return &p.as<AssignPat>().span;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+PResult<Pat> SyntaxParser::parse_formal_param() {
+  SourcePos param_start = cur_pos();
+  bool has_modifiers = ZEK_TRY(eat_access_modifier());
+  SourcePos pat_start = cur_pos();
+  Pat pat = ZEK_TRY(parse_binding_element());
+  std::optional<SourceSpan> question;
+  if (is_ts()) {
+    if (is(TokenKind::Question)) {
+      question = cur_span();
+      bump();
+      if (auto* b = pat.get_if<BindingIdent>()) b->id.optional = true;
+      else if (auto* a = pat.get_if<ArrayPat>()) a->optional = true;
+      else if (auto* o = pat.get_if<ObjectPat>()) o->optional = true;
+      else if (!(lexer.syntax().dts() || has(flag::in_declare)))
+        return fail<Pat>(Error(*question, SyntaxErrorKind::TsBindingPatCannotBeOptional));
+    }
+    switch (pat.kind()) {
+      case PatKind::Ident:
+      case PatKind::Array:
+      case PatKind::Object:
+      case PatKind::Rest:
+        if (is(TokenKind::Colon)) {
+          SourcePos colon = cur_pos();
+          auto ann = ZEK_TRY(parse_ts_type_ann(true, colon));
+          switch (pat.kind()) {
+            case PatKind::Ident: pat.as<BindingIdent>().type_ann = std::move(ann); break;
+            case PatKind::Array: pat.as<ArrayPat>().type_ann = std::move(ann); break;
+            case PatKind::Object: pat.as<ObjectPat>().type_ann = std::move(ann); break;
+            default: pat.as<RestPat>().type_ann = std::move(ann); break;
+          }
+          *pat_span_slot(pat) = span_since(pat_start);
+        } else if (question) {
+          *pat_span_slot(pat) = span_since(pat_start);
+        }
+        break;
+      case PatKind::Assign: {
+        AssignPat& a = pat.as<AssignPat>();
+        if (is(TokenKind::Colon)) {
+          SourcePos colon = cur_pos();
+          ZEK_TRY(parse_ts_type_ann(true, colon));
+          a.span = span_since(pat_start);
+          emit_error(a.span, SyntaxErrorKind::TSTypeAnnotationAfterAssign);
+        }
+        const BindingIdent* left = a.left->get_if<BindingIdent>();
+        if (left && !left->type_ann && !is_value_literal(*a.right)) emit_error(a.span, SyntaxErrorKind::ZEKParameterType);
+        break;
+      }
+      case PatKind::Invalid: break;
+      case PatKind::Expr: unreachable("invalid syntax: Pat: expression pattern in a parameter");
+    }
+  }
+  if (is_assign(AssignOperator::Assign)) {
+    bump();
+    if (question) {
+      SourceSpan* s = pat_span_slot(pat);
+      emit_error(s ? *s : span_since(pat_start), SyntaxErrorKind::TS1015);
+    }
+    auto right = ZEK_TRY(parse_assign_expr());
+    if (has(flag::in_declare)) emit_error(span_since(param_start), SyntaxErrorKind::TS2371);
+    pat = Pat(AssignPat{span_since(param_start), Box<Pat>(std::move(pat)), std::move(right), std::nullopt});
+  }
+  if (has_modifiers) emit_error(span_since(param_start), SyntaxErrorKind::TS2369);
+  return pat;
+}
+
+PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* rest_span) {
+  SourcePos rest_start = cur_pos();
+  bump();
+  SourceSpan dot3 = span_since(rest_start);
+  Pat arg = ZEK_TRY(parse_binding_pat());
+  if (!in_constructor && is_assign(AssignOperator::Assign)) {
+    bump();
+    SourceSpan arg_span = span_of(arg);
+    auto right = ZEK_TRY(parse_assign_expr());
+    emit_error(arg_span, SyntaxErrorKind::TS1048);
+    arg = Pat(AssignPat{span_since(rest_start), Box<Pat>(std::move(arg)), std::move(right), std::nullopt});
+  }
+  std::optional<Box<TsTypeAnn>> ann;
+  if (is_ts() && is(TokenKind::Colon)) {
+    SourcePos colon = cur_pos();
+    ann = ZEK_TRY(parse_ts_type_ann(true, colon));
+  }
+  SourceSpan span = span_since(rest_start);
+  Pat rest(RestPat{span, dot3, Box<Pat>(std::move(arg)), std::move(ann)});
+  if (!in_constructor && is_ts() && is(TokenKind::Question)) {
+    emit_error(cur_span(), SyntaxErrorKind::TS1047);
+    bump();
+  }
+  *rest_span = span;
+  return rest;
+}
+
+PResult<std::vector<Param>> SyntaxParser::parse_formal_params() {
+  std::vector<Param> out;
+  std::optional<SourceSpan> rest_span;
+  for (;;) {
+    const Token* t = cur();
+    if (!t || t->kind() == TokenKind::CloseParen) return out;
+    if (t->kind() == TokenKind::Error) return fail<std::vector<Param>>(bump_take().token.take_error());
+    if (rest_span) emit_error(*rest_span, SyntaxErrorKind::TS1014);
+    SourcePos param_start = cur_pos();
+    auto decorators = ZEK_TRY(parse_decorators(false));
+    bool is_rest = is(TokenKind::Spread);
+    Pat pat = Pat();
+    if (is_rest) {
+      SourceSpan s;
+      pat = ZEK_TRY(parse_rest_param(false, &s));
+      rest_span = s;
+    } else {
+      pat = ZEK_TRY(parse_formal_param());
+    }
+    out.push_back(Param{span_since(param_start), std::move(decorators), std::move(pat)});
+    if (is(TokenKind::CloseParen)) continue;
+    if (is(TokenKind::Comma)) {
+      SourceSpan comma = cur_span();
+      bump();
+      if (is_rest && is(TokenKind::CloseParen)) emit_error(comma, SyntaxErrorKind::CommaAfterRestElement);
+      continue;
+    }
+    return fail<std::vector<Param>>(expected_error(fixed_token(TokenKind::Comma)));
+  }
+}
+
+PResult<std::vector<CtorParam>> SyntaxParser::parse_constructor_params() {
+  std::vector<CtorParam> out;
+  std::optional<SourceSpan> rest_span;
+  for (;;) {
+    const Token* t = cur();
+    if (!t || t->kind() == TokenKind::CloseParen) return out;
+    if (t->kind() == TokenKind::Error) return fail<std::vector<CtorParam>>(bump_take().token.take_error());
+    if (rest_span) emit_error(*rest_span, SyntaxErrorKind::TS1014);
+    SourcePos param_start = cur_pos();
+    auto decorators = ZEK_TRY(parse_decorators(false));
+    bool is_rest = is(TokenKind::Spread);
+    if (is_rest) {
+      SourceSpan s;
+      Pat pat = ZEK_TRY(parse_rest_param(true, &s));
+      rest_span = s;
+      out.emplace_back(Param{span_since(param_start), std::move(decorators), std::move(pat)});
+    } else {
+      std::optional<AccessModifier> accessibility;
+      bool is_override = false, readonly = false;
+      if (is_ts()) {
+        accessibility = ZEK_TRY(parse_access_modifier());
+        is_override = ZEK_TRY(parse_ts_modifier({"override"}, false)).has_value();
+        readonly = ZEK_TRY(parse_ts_modifier({"readonly"}, false)).has_value();
+      }
+      Pat pat = ZEK_TRY(parse_formal_param());
+      if (!accessibility && !is_override && !readonly) {
+        out.emplace_back(Param{span_since(param_start), std::move(decorators), std::move(pat)});
+      } else {
+        TsParamPropTarget target;
+        if (auto* b = pat.get_if<BindingIdent>()) target = TsParamPropTarget(std::move(*b));
+        else if (auto* a = pat.get_if<AssignPat>()) target = TsParamPropTarget(std::move(*a));
+        else return fail<std::vector<CtorParam>>(Error(span_of(pat), SyntaxErrorKind::TsInvalidParamPropPat));
+        out.emplace_back(TsParamProp{span_since(param_start), std::move(decorators), accessibility, is_override,
+                                     readonly, std::move(target)});
+      }
+    }
+    if (is(TokenKind::CloseParen)) continue;
+    if (is(TokenKind::Comma)) {
+      SourceSpan comma = cur_span();
+      bump();
+      if (is_rest && is(TokenKind::CloseParen)) emit_error(comma, SyntaxErrorKind::CommaAfterRestElement);
+      continue;
+    }
+    return fail<std::vector<CtorParam>>(expected_error(fixed_token(TokenKind::Comma)));
+  }
+}
+
+}  // namespace zek::parser

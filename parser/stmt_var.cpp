@@ -1,0 +1,118 @@
+// Variable declarations.
+#include "parser/parser.h"
+
+namespace zek::parser {
+
+namespace {
+template <typename T>
+PResult<T> fail(Error e) {
+  return std::unexpected(std::move(e));
+}
+
+std::optional<Box<TsTypeAnn>>* pat_type_ann(Pat& p) {
+  switch (p.kind()) {
+    case PatKind::Ident: return &p.as<BindingIdent>().type_ann;
+    case PatKind::Array: return &p.as<ArrayPat>().type_ann;
+    case PatKind::Rest: return &p.as<RestPat>().type_ann;
+    case PatKind::Object: return &p.as<ObjectPat>().type_ann;
+    case PatKind::Assign: return &p.as<AssignPat>().type_ann;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
+  const Token* t = cur();
+  VarDeclKind kind;
+  if (t && t->is_keyword(Keyword::Var)) kind = VarDeclKind::Var;
+  else if (t && t->is_keyword(Keyword::Let)) kind = VarDeclKind::Let;
+  else if (t && t->is_keyword(Keyword::Const)) kind = VarDeclKind::Const;
+  else unreachable("variable declaration without its keyword");
+  SourcePos start = cur_pos();
+  bump();
+  SourceSpan kw_span = prev_span;
+
+  // `for (let of x)` and the like: an empty declaration list before `in`/`of`.
+  if (is_ts() && for_loop && (is_keyword(Keyword::In) || is_word_atom("of"))) {
+    SyntaxParser copy = snapshot();
+    copy.set_ctx(copy.ctx().with(flag::ignore_errors, true));
+    size_t errors_before = lexer.errors().size();
+    copy.bump();
+    auto e = copy.parse_assign_expr();
+    bool empty_list = e && copy.is(TokenKind::CloseParen);
+    auto& errs = lexer.errors();
+    if (errs.size() > errors_before) errs.erase(errs.begin() + errors_before, errs.end());
+    if (empty_list) {
+      emit_error(SourceSpan(kw_span.hi, kw_span.hi), SyntaxErrorKind::TS1123);
+      return Box<VarDecl>(VarDecl{kw_span, kind, false, {}});
+    }
+  }
+
+  std::vector<VarDeclarator> decls;
+  bool first = true;
+  for (;;) {
+    if (!first) {
+      if (!is(TokenKind::Comma)) break;
+      bump();
+    }
+    first = false;
+    const Token* c = cur();
+    if (!c || c->kind() == TokenKind::Semicolon) {
+      SourceSpan at = prev_span == kw_span ? SourceSpan(kw_span.hi, kw_span.hi) : prev_span;
+      emit_error(at, SyntaxErrorKind::TS1009);
+      break;
+    }
+    if (c->kind() == TokenKind::Error) return fail<Box<VarDecl>>(bump_take().token.take_error());
+    decls.push_back(ZEK_TRY(parse_var_declarator(kind, for_loop)));
+  }
+
+  if (!for_loop && !eat(TokenKind::Semicolon) && !can_end_statement()) {
+    emit_error(cur_span(), SyntaxErrorKind::TS1005);
+    (void)parse_expr();
+    for (;;) {
+      const SpannedToken* st = cur_spanned();
+      if (!st) break;
+      if (st->token.kind() == TokenKind::Semicolon) {
+        bump();
+        break;
+      }
+      if (st->token.kind() == TokenKind::CloseBrace || st->had_line_break || st->token.kind() == TokenKind::Error) break;
+      bump();
+    }
+  }
+  return Box<VarDecl>(VarDecl{span_since(start), kind, false, std::move(decls)});
+}
+
+PResult<VarDeclarator> SyntaxParser::parse_var_declarator(VarDeclKind kind, bool for_loop) {
+  bool in_allowed = (kind == VarDeclKind::Var && for_loop) ? has(flag::in_operator_allowed) : true;
+  return with_flag(flag::in_operator_allowed, in_allowed, [&]() -> PResult<VarDeclarator> {
+    SourcePos start = cur_pos();
+    Pat name = ZEK_TRY(parse_binding_pat_or_ident());
+    bool definite = false;
+    if (is_ts() && name.is<BindingIdent>() && is(TokenKind::Bang)) {
+      SourceSpan bang = cur_span();
+      bump();
+      emit_error(bang, SyntaxErrorKind::ZEKDefinite);
+      definite = true;
+    }
+    if (is_ts() && is(TokenKind::Colon)) {
+      SourcePos colon = cur_pos();
+      auto ann = ZEK_TRY(parse_ts_type_ann(true, colon));
+      if (auto* slot = pat_type_ann(name)) *slot = std::move(ann);
+    }
+    std::optional<Box<Expr>> init;
+    if (for_loop && (is_keyword(Keyword::In) || is_word_atom("of"))) {
+    } else if (is_assign(AssignOperator::Assign)) {
+      bump();
+      init = ZEK_TRY(parse_assign_expr());
+    } else if (has(flag::in_declare)) {
+    } else if (kind == VarDeclKind::Const && has(flag::strict)) {
+      emit_error(span_since(start), SyntaxErrorKind::ConstDeclarationsRequireInitialization);
+    } else if (!name.is<BindingIdent>()) {
+      return fail<VarDeclarator>(Error(span_since(start), SyntaxErrorKind::PatVarWithoutInit));
+    }
+    return VarDeclarator{span_since(start), std::move(name), std::move(init), definite, false};
+  });
+}
+
+}  // namespace zek::parser

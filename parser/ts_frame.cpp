@@ -1,0 +1,351 @@
+// TypeScript parsing frame: modifiers, optional annotations and type parameters, type
+// parameter and type argument lists, and the speculative readings of `<` in expressions
+// (type arguments, instantiation expressions, generic async arrows).
+#include "ast/span.h"
+#include "parser/parser.h"
+
+namespace zek::parser {
+
+namespace {
+
+template <typename T>
+PResult<std::optional<T>> some(T v) {
+  return std::optional<T>(std::move(v));
+}
+
+}  // namespace
+
+std::vector<TokenContext> SyntaxParser::isolate_token_contexts() {
+  std::vector<TokenContext> saved = lexer.state().context;
+  auto& stack = lexer.state().context;
+  if (stack.size() > 1) stack.erase(stack.begin() + 1, stack.end());
+  return saved;
+}
+
+PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier(std::initializer_list<std::string_view> allowed,
+                                                                         bool stop_on_start_of_class_static_blocks) {
+  using Out = std::optional<std::string_view>;
+  if (!is_ts()) return Out();
+  ZEK_TRY_V(require_cur());
+  const Token* t = cur();
+  if (!t->is_word()) return Out();
+  const Word& w = t->as_word();
+  if (!(w.kind == WordKind::Ident || w.is_keyword(Keyword::In) || w.is_keyword(Keyword::Const))) return Out();
+  std::string_view text = w.text();
+  const std::string_view* match = nullptr;
+  for (const std::string_view& a : allowed) {
+    if (a == text) {
+      match = &a;
+      break;
+    }
+  }
+  if (!match) return Out();
+  if (stop_on_start_of_class_static_blocks && text == "static" && next_is(TokenKind::OpenBrace)) return Out();
+  std::string_view result = *match;
+  auto taken = try_parse_ts<bool>([](SyntaxParser& p) -> PResult<std::optional<bool>> {
+    p.advance();
+    const Token* next = p.cur();
+    if (!next || p.had_line_break_before_cur()) return std::optional<bool>();
+    if (next->is(TokenKind::Error)) return std::unexpected(next->as_error());
+    bool ok = next->is(TokenKind::OpenBracket) || next->is(TokenKind::OpenBrace) ||
+              next->is_binary(BinaryOpToken::Mul) || next->is(TokenKind::Spread) || next->is(TokenKind::Hash) ||
+              next->is_word() || next->is(TokenKind::Str) || next->is(TokenKind::Num) || next->is(TokenKind::BigInt);
+    if (!ok) return std::optional<bool>();
+    return std::optional<bool>(true);
+  });
+  if (!taken) return Out();
+  return Out(result);
+}
+
+PResult<std::optional<Box<TsTypeAnn>>> SyntaxParser::try_parse_ts_type_ann() {
+  using Out = std::optional<Box<TsTypeAnn>>;
+  if (!is(TokenKind::Colon)) return Out();
+  auto ann = parse_ts_type_ann(true, cur_pos());
+  if (!ann) return std::unexpected(std::move(ann.error()));
+  return Out(std::move(*ann));
+}
+
+PResult<std::optional<Box<TsTypeParamDecl>>> SyntaxParser::try_parse_ts_type_params(bool permit_in_out,
+                                                                                    bool permit_const) {
+  using Out = std::optional<Box<TsTypeParamDecl>>;
+  if (!is_binary(BinaryOpToken::Lt)) return Out();
+  auto tp = parse_ts_type_params(permit_in_out, permit_const);
+  if (!tp) return std::unexpected(std::move(tp.error()));
+  return Out(std::move(*tp));
+}
+
+PResult<Box<TsType>> SyntaxParser::next_then_parse_ts_type() {
+  return with_ctx([](LexerContext& c) { c.set(flag::in_type, true); },
+                  [&]() -> PResult<Box<TsType>> {
+                    advance();
+                    return parse_ts_type();
+                  });
+}
+
+PResult<Box<TsTypeParamDecl>> SyntaxParser::parse_ts_type_params(bool permit_in_out, bool permit_const) {
+  std::vector<TokenContext> saved_stack = isolate_token_contexts();
+  auto r = with_ctx(
+      [](LexerContext& c) { c.set(flag::in_type, true); },
+      [&]() -> PResult<Box<TsTypeParamDecl>> {
+        cur();
+        SourcePos start = cur_pos();
+        if (!is_binary(BinaryOpToken::Lt) && !is(TokenKind::JSXTagStart)) {
+          return std::unexpected(unexpected_error("< (jsx tag start)"));
+        }
+        advance();
+        std::vector<TsTypeParam> params;
+        for (;;) {
+          if (is_binary(BinaryOpToken::Gt)) break;
+          cur();
+          SourcePos param_start = cur_pos();
+          bool is_in = false, is_out = false, is_const = false;
+          for (;;) {
+            auto m = parse_ts_modifier(
+                {"public", "private", "protected", "readonly", "abstract", "const", "override", "in", "out"}, false);
+            if (!m) return std::unexpected(std::move(m.error()));
+            if (!*m) break;
+            std::string_view word = **m;
+            SourceSpan word_span = prev_span;
+            if (word == "const") {
+              is_const = true;
+              if (!permit_const) emit_error(word_span, SyntaxError::with_atom(SyntaxErrorKind::TS1277, Atom("const")));
+            } else if (word == "in" || word == "out") {
+              bool& flag = word == "in" ? is_in : is_out;
+              if (!permit_in_out) {
+                emit_error(word_span, SyntaxError::with_atom(SyntaxErrorKind::TS1274, Atom(word)));
+              } else if (flag) {
+                emit_error(word_span, SyntaxError::with_atom(SyntaxErrorKind::TS1030, Atom(word)));
+              }
+              flag = true;
+            } else {
+              emit_error(word_span, SyntaxError::with_atom(SyntaxErrorKind::TS1273, Atom(word)));
+            }
+          }
+          auto name = parse_ident_name();
+          if (!name) return std::unexpected(std::move(name.error()));
+          auto constraint = eat_then_parse_ts_type(fixed_keyword_token(Keyword::Extends));
+          if (!constraint) return std::unexpected(std::move(constraint.error()));
+          auto def = eat_then_parse_ts_type(fixed_assign_token(AssignOperator::Assign));
+          if (!def) return std::unexpected(std::move(def.error()));
+          params.push_back(TsTypeParam{span_since(param_start), std::move(*name), is_in, is_out, is_const,
+                                       std::move(*constraint), std::move(*def)});
+          if (is(TokenKind::Comma)) {
+            advance();
+            continue;
+          }
+          if (is_binary(BinaryOpToken::Gt)) break;
+          return std::unexpected(expected_error(fixed_token(TokenKind::Comma)));
+        }
+        advance();  // '>'
+        return Box<TsTypeParamDecl>(TsTypeParamDecl{span_since(start), std::move(params)});
+      });
+  lexer.state().context = std::move(saved_stack);
+  return r;
+}
+
+PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
+  cur();
+  SourcePos start = cur_pos();
+  std::vector<TokenContext> saved_stack = isolate_token_contexts();
+  auto params = with_ctx(
+      [](LexerContext& c) { c.set(flag::in_type, true); },
+      [&]() -> PResult<std::vector<Box<TsType>>> {
+        if (!is_binary(BinaryOpToken::Lt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Lt)));
+        advance();
+        std::vector<Box<TsType>> out;
+        for (;;) {
+          if (is_binary(BinaryOpToken::Gt)) break;
+          auto ty = parse_ts_type();
+          if (!ty) return std::unexpected(std::move(ty.error()));
+          out.push_back(std::move(*ty));
+          if (is_binary(BinaryOpToken::Gt)) break;
+          if (is(TokenKind::Comma)) {
+            advance();
+            continue;
+          }
+          return std::unexpected(expected_error(fixed_token(TokenKind::Comma)));
+        }
+        return out;
+      });
+  lexer.state().context = std::move(saved_stack);
+  if (!params) return std::unexpected(std::move(params.error()));
+  // The token after `>` is read as if no expression could start there.
+  lexer.state().expr_allowed = false;
+  if (!is_binary(BinaryOpToken::Gt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Gt)));
+  advance();
+  return Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{span_since(start), std::move(*params)});
+}
+
+std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args_before_call() {
+  if (!is_ts()) return std::nullopt;
+  return try_parse_ts<Box<TsTypeParamInstantiation>>(
+      [](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeParamInstantiation>>> {
+        auto args = p.parse_ts_type_args();
+        if (!args) return std::unexpected(std::move(args.error()));
+        if (!p.is(TokenKind::OpenParen)) return std::optional<Box<TsTypeParamInstantiation>>();
+        return some(std::move(*args));
+      });
+}
+
+std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args() {
+  if (!is_ts()) return std::nullopt;
+  return try_parse_ts<Box<TsTypeParamInstantiation>>(
+      [](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeParamInstantiation>>> {
+        using Out = std::optional<Box<TsTypeParamInstantiation>>;
+        auto args = p.parse_ts_type_args();
+        if (!args) return std::unexpected(std::move(args.error()));
+        const Token* t = p.cur();
+        if (!t) return some(std::move(*args));
+        if (t->is(TokenKind::Error)) return Out();
+        if (t->is_binary(BinaryOpToken::Lt) || t->is_binary(BinaryOpToken::Gt) || t->is_binary(BinaryOpToken::RShift) ||
+            t->is_binary(BinaryOpToken::Add) || t->is_binary(BinaryOpToken::Sub) || t->is(TokenKind::OpenParen) ||
+            t->is(TokenKind::Backtick)) {
+          return Out();
+        }
+        if (p.had_line_break_before_cur() || t->is(TokenKind::Binary)) return some(std::move(*args));
+        auto starts = p.is_start_of_expr();
+        if (!starts) return Out();
+        if (*starts) return Out();
+        return some(std::move(*args));
+      });
+}
+
+PResult<bool> SyntaxParser::is_start_of_expr() {
+  const Token* t = cur();
+  if (!t) return false;
+  if (t->is(TokenKind::Error)) return std::unexpected(t->as_error());
+  switch (t->kind()) {
+    case TokenKind::Num:
+    case TokenKind::BigInt:
+    case TokenKind::Str:
+    case TokenKind::Backtick:
+    case TokenKind::OpenParen:
+    case TokenKind::OpenBracket:
+    case TokenKind::OpenBrace:
+    case TokenKind::Regex:
+    case TokenKind::Tilde:
+    case TokenKind::Bang:
+    case TokenKind::Increment:
+    case TokenKind::Decrement: return true;
+    case TokenKind::Binary: {
+      BinaryOpToken op = t->as_binary();
+      return op == BinaryOpToken::Add || op == BinaryOpToken::Sub || op == BinaryOpToken::Lt;
+    }
+    case TokenKind::Hash: {
+      const Token* next = peek();
+      if (next && next->is(TokenKind::Error)) return std::unexpected(next->as_error());
+      return next && next->is_word();
+    }
+    case TokenKind::Word: {
+      const Word& w = t->as_word();
+      if (w.kind != WordKind::Keyword) {
+        if (w.kind != WordKind::Ident) return true;  // null, true, false
+        return !is_reserved_word(ctx(), w.ident);
+      }
+      switch (w.keyword) {
+        case Keyword::This:
+        case Keyword::Super:
+        case Keyword::Function:
+        case Keyword::Class:
+        case Keyword::New:
+        case Keyword::Delete:
+        case Keyword::TypeOf:
+        case Keyword::Void:
+        case Keyword::Await:
+        case Keyword::Yield: return true;
+        case Keyword::Import: {
+          const Token* next = peek();
+          if (next && next->is(TokenKind::Error)) return std::unexpected(next->as_error());
+          return next && (next->is(TokenKind::OpenParen) || next->is_binary(BinaryOpToken::Lt) || next->is(TokenKind::Dot));
+        }
+        default: return false;
+      }
+    }
+    default: return false;
+  }
+}
+
+PResult<std::optional<ArrowExpr>> SyntaxParser::try_parse_ts_generic_async_arrow_fn(SourcePos start) {
+  using Out = std::optional<ArrowExpr>;
+  if (!is_binary(BinaryOpToken::Lt) && !is(TokenKind::JSXTagStart)) return Out();
+  struct Head {
+    Box<TsTypeParamDecl> type_params;
+    std::vector<Pat> params;
+    std::optional<Box<TsTypeAnn>> return_type;
+  };
+  auto head = try_parse_ts<Head>([](SyntaxParser& p) -> PResult<std::optional<Head>> {
+    auto tp = p.parse_ts_type_params(false, false);
+    if (!tp) return std::unexpected(std::move(tp.error()));
+    if (!p.is(TokenKind::OpenParen)) return std::unexpected(p.expected_error(fixed_token(TokenKind::OpenParen)));
+    p.advance();
+    auto params = p.parse_formal_params();
+    if (!params) return std::unexpected(std::move(params.error()));
+    if (!p.is(TokenKind::CloseParen)) return std::unexpected(p.expected_error(fixed_token(TokenKind::CloseParen)));
+    p.advance();
+    std::optional<Box<TsTypeAnn>> rt;
+    if (p.is(TokenKind::Colon)) {
+      auto r = p.parse_ts_return_type(fixed_token(TokenKind::Colon));
+      if (!r) return std::unexpected(std::move(r.error()));
+      rt = std::move(*r);
+    }
+    if (!p.is(TokenKind::Arrow)) return std::unexpected(p.expected_error(fixed_token(TokenKind::Arrow)));
+    p.advance();
+    std::vector<Pat> pats;
+    pats.reserve(params->size());
+    for (Param& param : *params) pats.push_back(std::move(param.pat));
+    return std::optional<Head>(Head{std::move(*tp), std::move(pats), std::move(rt)});
+  });
+  if (!head) return Out();
+  bool simple = true;
+  for (const Pat& p : head->params) simple &= p.is<BindingIdent>();
+  auto body = with_ctx(
+      [](LexerContext& c) {
+        c.set(flag::in_async, true);
+        c.set(flag::in_generator, false);
+      },
+      [&] { return parse_arrow_body(true, simple); });
+  if (!body) return std::unexpected(std::move(body.error()));
+  return Out(ArrowExpr{span_since(start), std::move(head->params), std::move(*body), true, false, false,
+                       std::move(head->type_params), std::move(head->return_type)});
+}
+
+std::optional<ArrowExpr> SyntaxParser::try_parse_ts_async_generic_arrow_expr(SourcePos start) {
+  if (!is_ts()) return std::nullopt;
+  return try_parse_ts<ArrowExpr>([start](SyntaxParser& p) -> PResult<std::optional<ArrowExpr>> {
+    p.cur();
+    p.advance();  // async
+    return p.try_parse_ts_generic_async_arrow_fn(start);
+  });
+}
+
+PResult<std::optional<Box<TsType>>> SyntaxParser::eat_then_parse_ts_type(const Token& token) {
+  using Out = std::optional<Box<TsType>>;
+  return with_ctx([](LexerContext& c) { c.set(flag::in_type, true); },
+                  [&]() -> PResult<Out> {
+                    const Token* t = cur();
+                    if (!t || !(*t == token)) return Out();
+                    advance();
+                    auto ty = parse_ts_type();
+                    if (!ty) return std::unexpected(std::move(ty.error()));
+                    return Out(std::move(*ty));
+                  });
+}
+
+PResult<Box<TsType>> SyntaxParser::expect_then_parse_ts_type(const Token& token, std::string_view text) {
+  return with_ctx([](LexerContext& c) { c.set(flag::in_type, true); },
+                  [&]() -> PResult<Box<TsType>> {
+                    const Token* t = cur();
+                    if (t && *t == token) {
+                      advance();
+                      return parse_ts_type();
+                    }
+                    if (t && t->is(TokenKind::Error)) {
+                      Error e = t->as_error();
+                      advance();
+                      return std::unexpected(std::move(e));
+                    }
+                    return std::unexpected(Error(cur_span(), SyntaxError::unexpected(cur_token_debug(), text)));
+                  });
+}
+
+}  // namespace zek::parser
