@@ -361,12 +361,16 @@ class Writer {
   }
 };
 
-const std::string kComma = ",";
-const std::string kCloseArray = "]";
-const std::string kCloseObject = "}";
+constexpr std::string_view kComma = ",";
+constexpr std::string_view kCloseArray = "]";
+constexpr std::string_view kCloseObject = "}";
 
-void run_text(Writer& w, const void* p) { w.out += *static_cast<const std::string*>(p); }
-Task text_task(const std::string& text) { return {&text, run_text}; }
+// Queued fixed texts: the punctuation above and the keys (function-local statics); both
+// outlive the write.
+void run_view(Writer& w, const void* p) { w.out += *static_cast<const std::string_view*>(p); }
+void run_string(Writer& w, const void* p) { w.out += *static_cast<const std::string*>(p); }
+Task text_task(const std::string_view& text) { return {&text, run_view}; }
+Task text_task(const std::string& text) { return {&text, run_string}; }
 
 template <typename T>
 void write_value(Writer& w, const T& v);

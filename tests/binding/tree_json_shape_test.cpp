@@ -1,0 +1,153 @@
+// Properties every written tree has, whatever its nodes: well-formed compact JSON, "type" first
+// in every node object, no key twice in one object; and depth that does not grow the stack.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "ast/reflect.h"
+#include "tree_json_support.h"
+
+namespace zek::tree_json_test {
+namespace {
+
+// Checks one JSON text: parses, every object's keys are distinct, and every object starts
+// with "type" unless it is one of the untagged records (span, argument, function).
+std::string shape_fault(const std::string& text) {
+  struct Open {
+    std::set<std::string> keys;
+    bool first = true;
+  };
+  std::vector<Open> open;
+  std::string fault;
+  auto cb = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using E = nlohmann::json::parse_event_t;
+    if (event == E::object_start) open.push_back({});
+    if (event == E::object_end) open.pop_back();
+    if (event == E::key && fault.empty()) {
+      std::string key = parsed.get<std::string>();
+      Open& o = open.back();
+      if (!o.keys.insert(key).second) fault = "key written twice: " + key;
+      if (o.first && key != "type" && key != "start" && key != "spread" && key != "params")
+        fault = "object starting with " + key;
+      o.first = false;
+    }
+    return true;
+  };
+  try {
+    nlohmann::json::parse(text, cb);
+  } catch (const std::exception& e) {
+    return std::string("not JSON: ") + e.what();
+  }
+  if (text.find_first_of(" \n\t\r") != std::string::npos) return "whitespace in compact output";
+  return fault;
+}
+
+TEST(TreeJsonShape, EveryNodeKindWithDefaults) {
+  size_t kinds = 0;
+  for_each_node_type([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    T node{};
+    std::string text = json(node);
+    SCOPED_TRACE(std::string(NodeTraits<T>::name) + ": " + text);
+    EXPECT_EQ(shape_fault(text), "");
+    ++kinds;
+  });
+  EXPECT_GT(kinds, 150u);
+}
+
+TEST(TreeJsonShape, EveryVariantOfTheNodeEnums) {
+  // Each variant of each choice type, with the variant's default payload.
+  for_each_node_type([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (NodeTraits<T>::is_enum) {
+      auto each = [&]<typename... Ps>(TypeList<void, Ps...>) {
+        (
+            [&] {
+              T node{Ps{}};
+              std::string text = json(node);
+              SCOPED_TRACE(std::string(NodeTraits<T>::name) + "::" + std::string(node.variant_name()) + ": " + text);
+              EXPECT_EQ(shape_fault(text), "");
+              // A choice never adds a level: the enum writes exactly what its payload writes.
+              std::string payload_text;
+              node.visit([&](const auto& p) {
+                using P = std::remove_cvref_t<decltype(p)>;
+                if constexpr (is_box<P>::value) payload_text = json(*p);
+                else payload_text = json(p);
+              });
+              EXPECT_EQ(text, payload_text);
+            }(),
+            ...);
+      };
+      each(typename T::Payloads{});
+    }
+  });
+}
+
+Expr chain(int depth) {
+  Expr e = Ident{S, Atom("leaf"), false};
+  for (int i = 0; i < depth; ++i) {
+    e = i % 2 ? Expr(ParenExpr{S, Box<Expr>(std::move(e))})
+              : Expr(BinExpr{S, BinaryOperator::Add, S, Box<Expr>(std::move(e)), Box<Expr>(Expr(I("r")))});
+  }
+  return e;
+}
+
+TEST(TreeJsonShape, DeepChainDoesNotGrowTheStack) {
+  const int depth = 200000;
+  Expr e = chain(depth);
+  std::string text = json(e);
+  std::string span = R"({"start":1,"end":2,"ctxt":0})";
+  std::string ident_r = golden("@r");
+  std::string paren_open = R"({"type":"ParenthesisExpression","span":)" + span + R"(,"expression":)";
+  std::string bin_open = R"({"type":"BinaryExpression","span":)" + span + R"(,"operator":"+","opSpan":)" + span + R"(,"left":)";
+  std::string expected;
+  for (int i = depth - 1; i >= 0; --i) expected += i % 2 ? paren_open : bin_open;
+  expected += golden("@leaf");
+  for (int i = 0; i < depth; ++i) expected += i % 2 ? "}" : ",\"right\":" + ident_r + "}";
+  EXPECT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected);
+}
+
+TEST(TreeJsonShape, DeeplyNestedBlocksAndLists) {
+  const int depth = 100000;
+  Stmt s = EmptyStmt{S};
+  for (int i = 0; i < depth; ++i) {
+    List<Stmt> stmts;  // built by moves: a braced list would copy the whole nest each time
+    stmts.push_back(std::move(s));
+    stmts.push_back(EmptyStmt{S});
+    s = BlockStmt{S, std::move(stmts)};
+  }
+  std::string text = json(s);
+  size_t blocks = 0;
+  for (size_t at = text.find("BlockStatement"); at != std::string::npos; at = text.find("BlockStatement", at + 1)) ++blocks;
+  EXPECT_EQ(blocks, static_cast<size_t>(depth));
+  EXPECT_EQ(text.substr(text.size() - 3), "}]}");
+}
+
+TEST(TreeJsonShape, AppendsToTheGivenText) {
+  std::string out = "prefix:";
+  binding::serialize_module(Module{S}, out);
+  EXPECT_EQ(out, golden(R"(prefix:{"type":"Module","span":$S,"body":[],"package":null})"));
+}
+
+TEST(TreeJsonShape, ConcurrentWritersAgree) {
+  Module m{S};
+  for (int i = 0; i < 200; ++i) {
+    m.body.push_back(ModuleItem(Stmt(ExprStmt{S, Box<Expr>(chain(20))})));
+    m.body.push_back(ModuleItem(Stmt(Decl(ClassDecl{I("C"), false, Box<Class>(Class{S})}))));
+  }
+  std::string reference;
+  binding::serialize_module(m, reference);
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (auto& r : results) threads.emplace_back([&m, &r] { binding::serialize_module(m, r); });
+  for (auto& t : threads) t.join();
+  for (const auto& r : results) EXPECT_TRUE(r == reference);
+  EXPECT_EQ(shape_fault(reference), "");
+}
+
+}  // namespace
+}  // namespace zek::tree_json_test
