@@ -37,7 +37,8 @@ std::string shape_fault(const std::string& text) {
     return true;
   };
   try {
-    nlohmann::json::parse(text, cb);
+    nlohmann::json parsed = nlohmann::json::parse(text, cb);
+    if (!parsed.is_object() && !parsed.is_array()) return "not a JSON object";
   } catch (const std::exception& e) {
     return std::string("not JSON: ") + e.what();
   }
@@ -112,11 +113,13 @@ TEST(TreeJsonShape, DeepChainDoesNotGrowTheStack) {
 }
 
 TEST(TreeJsonShape, DeeplyNestedBlocksAndLists) {
+  // Each block holds an if-statement whose body is the next block: lists nested 2 * depth
+  // deep. (The boxed if-body keeps the tree's own teardown of the nest flat.)
   const int depth = 100000;
   Stmt s = EmptyStmt{S};
   for (int i = 0; i < depth; ++i) {
     List<Stmt> stmts;  // built by moves: a braced list would copy the whole nest each time
-    stmts.push_back(std::move(s));
+    stmts.push_back(IfStmt{S, E("c"), Box<Stmt>(std::move(s))});
     stmts.push_back(EmptyStmt{S});
     s = BlockStmt{S, std::move(stmts)};
   }

@@ -10,6 +10,7 @@
 // at once and queues the rest (keys, child values, closing brace) on a heap work list that the
 // drain loop runs in order; the stack stays flat whatever the depth of the tree.
 #include "binding/records/tree_json/tree_json.h"
+#include "common/json_writer.h"
 
 #include <charconv>
 #include <cmath>
