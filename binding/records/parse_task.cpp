@@ -1,5 +1,7 @@
 #include "binding/records/parse_task.h"
 
+#include <algorithm>
+
 #include "binding/records/task_diagnostics.h"
 #include "binding/records/tree_json/tree_json.h"
 #include "driver/error_reporters/graphical.h"
@@ -67,8 +69,10 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
   }
   if (!module) return std::unexpected(std::move(module.error()));
 
+  // The JSON of a module is some twenty times the size of its source; reserving that much up
+  // front spares the copies of a growing text (untouched capacity costs no memory pages).
   std::string out;
-  out.reserve(128);
+  out.reserve(std::max<size_t>(128, source.file->text().size() * 32));
   serialize_module(*module, out);
   return out;
 }
