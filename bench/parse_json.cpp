@@ -11,17 +11,23 @@
 
 namespace {
 
-std::string big_source() {
+std::string corpus() {
   std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts");
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string one = ss.str(), all;
+  return ss.str();
+}
+
+std::string big_source() {
+  std::string one = corpus(), all;
   while (all.size() < (2u << 20)) all += one;
   return all;
 }
 
+// state.range(0): 1 for one large module of about 2 MB, 0 for the corpus file alone (a few KB,
+// the size of a typical call).
 void BM_SourceToJson(benchmark::State& state) {
-  const std::string src = big_source();
+  const std::string src = state.range(0) ? big_source() : corpus();
   zek::binding::ParseOptions options;
   size_t out_bytes = 0;
   for (auto _ : state) {
@@ -38,6 +44,6 @@ void BM_SourceToJson(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
   state.counters["json_bytes"] = static_cast<double>(out_bytes);
 }
-BENCHMARK(BM_SourceToJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceToJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
