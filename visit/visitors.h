@@ -4,15 +4,29 @@
 // container shape (visit/containers.def) and one for spans. A method's default body walks
 // the node's children (visit_mut_children_with and its twins); a pass overrides only the
 // methods it cares about and calls the children walk itself where it wants to continue.
+#include <concepts>
+#include <cstdint>
+
 #include "ast/nodes.h"
 
 namespace zek::visit {
 
 using namespace zek::ast;
 
+// Which default methods a visitor keeps, found on its first walk; the walks use it to walk
+// chains in one activation. A copy starts empty and finds it again for its own type.
+class WalkDefaults {
+ public:
+  WalkDefaults() = default;
+  WalkDefaults(const WalkDefaults&) {}
+  WalkDefaults& operator=(const WalkDefaults&) { return *this; }
+  std::uint32_t bits = 0;
+};
+
 class VisitMut {
  public:
   virtual ~VisitMut() = default;
+  WalkDefaults walk_defaults;
   virtual void visit_mut_span(SourceSpan& n);
 #define ZEK_STRUCT(Name, snake) virtual void visit_mut_##snake(Name& n);
 #define ZEK_FIELD(Name, field, ...)
@@ -31,6 +45,7 @@ class VisitMut {
 class Visit {
  public:
   virtual ~Visit() = default;
+  WalkDefaults walk_defaults;
   virtual void visit_span(const SourceSpan& n);
 #define ZEK_STRUCT(Name, snake) virtual void visit_##snake(const Name& n);
 #define ZEK_ENUM(Name, snake) virtual void visit_##snake(const Name& n);
@@ -45,6 +60,7 @@ class Visit {
 class Fold {
  public:
   virtual ~Fold() = default;
+  WalkDefaults walk_defaults;
   virtual SourceSpan fold_span(SourceSpan n);
 #define ZEK_STRUCT(Name, snake) virtual Name fold_##snake(Name n);
 #define ZEK_ENUM(Name, snake) virtual Name fold_##snake(Name n);
@@ -77,8 +93,55 @@ class Fold {
 #undef ZEK_ENUM_END
 #undef ZEK_CONTAINER
 
-// The standard set of empty overrides for passes that never look at type-level syntax.
+// SkipTypes<Base>: the standard set of empty overrides for passes that never look at
+// type-level syntax. Base is VisitMut, Visit or Fold, or a visitor derived from one of them;
+// a pass derives from SkipTypes<VisitMut> (or SkipTypes<Visit>, SkipTypes<Fold>) and adds its
+// own overrides. No type annotation, type parameter list, type argument list, type, interface
+// declaration, type alias declaration, index signature or import-equals reference is entered;
+// enums, namespaces, heritage expressions, the expressions inside type assertions and
+// constructor parameter properties are still walked.
+#define ZEK_SKIPPED_TYPE_NODES(X)                                                   \
+  X(TsTypeAnn, ts_type_ann)                                                         \
+  X(TsTypeParamDecl, ts_type_param_decl)                                            \
+  X(TsTypeParamInstantiation, ts_type_param_instantiation)                          \
+  X(TsType, ts_type)                                                                \
+  X(TsInterfaceDecl, ts_interface_decl)                                             \
+  X(TsTypeAliasDecl, ts_type_alias_decl)                                            \
+  X(TsIndexSignature, ts_index_signature)                                           \
+  X(TsModuleReference, ts_module_reference)
+
 template <typename Base>
 class SkipTypes;
+
+template <typename Base>
+  requires std::derived_from<Base, VisitMut>
+class SkipTypes<Base> : public Base {
+ public:
+  using Base::Base;
+#define ZEK_SKIP(Name, snake) void visit_mut_##snake(Name&) override {}
+  ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
+#undef ZEK_SKIP
+};
+
+template <typename Base>
+  requires std::derived_from<Base, Visit>
+class SkipTypes<Base> : public Base {
+ public:
+  using Base::Base;
+#define ZEK_SKIP(Name, snake) void visit_##snake(const Name&) override {}
+  ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
+#undef ZEK_SKIP
+};
+
+template <typename Base>
+  requires std::derived_from<Base, Fold>
+class SkipTypes<Base> : public Base {
+ public:
+  using Base::Base;
+#define ZEK_SKIP(Name, snake) \
+  Name fold_##snake(Name n) override { return n; }
+  ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
+#undef ZEK_SKIP
+};
 
 }  // namespace zek::visit

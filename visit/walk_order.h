@@ -1,6 +1,8 @@
 #pragma once
 // Nodes whose default walk departs from field-declaration order. A specialisation of
-// WalkOrder<T> lists the walked fields in walk order; fields it leaves out are not walked.
+// WalkOrder<T> hands the walked children to `f` in walk order; children it leaves out are not
+// walked. For a struct the children are its fields; for a node enum, the live payload (or
+// nothing). Every other node keeps the generic walk: declaration order, spans included.
 #include "ast/nodes.h"
 
 namespace zek::visit {
@@ -10,5 +12,33 @@ struct WalkOrder;
 
 template <typename T>
 concept HasWalkOrder = requires { WalkOrder<T>::kCustom; };
+
+// A constructor runs its body before the super call that the dialect records beside it, and
+// the walk follows that: key, parameters, body, then the super call, then the decorators.
+template <>
+struct WalkOrder<Constructor> {
+  static constexpr bool kCustom = true;
+  template <typename N, typename F>
+  static void walk(N& n, F&& f) {
+    f(n.span);
+    f(n.key);
+    f(n.params);
+    f(n.body);
+    f(n.super_expr);
+    f(n.decorators);
+  }
+};
+
+// A statement made only of decorators is opaque to every walk: neither its span nor its
+// decorators reach a visitor, and no method is called for it.
+template <>
+struct WalkOrder<Stmt> {
+  static constexpr bool kCustom = true;
+  template <typename N, typename F>
+  static void walk(N& n, F&& f) {
+    if (n.template is<DecoratorStmt>()) return;
+    n.visit([&](auto& payload) { f(payload); });
+  }
+};
 
 }  // namespace zek::visit

@@ -68,3 +68,15 @@ TEST(WalkMachinery, VisitAndFold) {
   Expr out = fold_with(std::move(e), f);
   EXPECT_EQ(out.as<UnaryExpr>().arg->as<Ident>().sym, zek::Atom("x_r"));
 }
+
+// The pipelines run a pass over the module's item list: the module's own span is not seen.
+TEST(WalkMachinery, ItemListEntrySkipsTheModuleSpan) {
+  Module m{SourceSpan::from(1, 40), {}, std::nullopt};
+  m.body.push_back(ModuleItem(Stmt(ExprStmt{SourceSpan::from(3, 5), Box<Expr>(ident("x", 3))})));
+  Recorder from_items;
+  from_items.visit_mut_module_items(m.body);
+  EXPECT_EQ(from_items.calls, (std::vector<std::string>{"span@3", "ident:x", "span@3"}));
+  Recorder from_module;
+  from_module.visit_mut_module(m);
+  EXPECT_EQ(from_module.calls, (std::vector<std::string>{"span@1", "span@3", "ident:x", "span@3"}));
+}

@@ -1,0 +1,89 @@
+// Cost of the default walks over a synthetic module: statements mixing calls, members,
+// operator chains, arrows and annotated declarations, walked by an identifier-counting
+// visitor of each interface, with and without SkipTypes.
+#include <benchmark/benchmark.h>
+
+#include "visit/visitors.h"
+
+using namespace zek::ast;
+using namespace zek::visit;
+
+namespace {
+
+Box<Expr> name(const char* n) { return Box<Expr>(Expr(Ident{SourceSpan::from(1, 2), zek::Atom(n), false})); }
+
+Box<TsTypeAnn> annotation(const char* n) {
+  return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsTypeRef{SourceSpan(), TsEntityName(Ident{SourceSpan(), zek::Atom(n), false}), std::nullopt}))});
+}
+
+List<ModuleItem> module_of(int statements) {
+  List<ModuleItem> items;
+  for (int i = 0; i < statements; ++i) {
+    Box<Expr> sum = name("a");
+    for (int k = 0; k < 4; ++k) sum = Box<Expr>(Expr(BinExpr{SourceSpan(), BinaryOperator::Add, SourceSpan(), std::move(sum), name("b")}));
+    CallExpr call{SourceSpan(), CallTarget(Box<Expr>(Expr(MemberExpr{SourceSpan(), name("o"), MemberKey(Ident{SourceSpan(), zek::Atom("m"), false})}))), {}, std::nullopt};
+    call.args.push_back(ExprOrSpread{std::nullopt, std::move(sum)});
+    ArrowExpr arrow;
+    arrow.params.push_back(Pat(BindingIdent{Ident{SourceSpan(), zek::Atom("p"), false}, annotation("P")}));
+    arrow.body = Box<ArrowBody>(ArrowBody(name("p")));
+    call.args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(std::move(arrow)))});
+    VarDecl decl{SourceSpan(), VarDeclKind::Const, false, {}};
+    decl.decls.push_back(VarDeclarator{SourceSpan(), Pat(BindingIdent{Ident{SourceSpan(), zek::Atom("x"), false}, annotation("T")}),
+                                       Box<Expr>(Expr(std::move(call))), false, false});
+    items.push_back(ModuleItem(Stmt(Decl(Box<VarDecl>(std::move(decl))))));
+  }
+  return items;
+}
+
+struct CountMut : VisitMut {
+  long n = 0;
+  void visit_mut_ident(Ident&) override { ++n; }
+};
+struct CountRead : Visit {
+  long n = 0;
+  void visit_ident(const Ident&) override { ++n; }
+};
+struct CountFold : Fold {
+  long n = 0;
+  Ident fold_ident(Ident i) override {
+    ++n;
+    return i;
+  }
+};
+
+template <typename V>
+void BM_VisitMut(benchmark::State& state) {
+  List<ModuleItem> items = module_of(10000);
+  for (auto _ : state) {
+    V v;
+    v.visit_mut_module_items(items);
+    benchmark::DoNotOptimize(v.n);
+  }
+}
+template <typename V>
+void BM_Visit(benchmark::State& state) {
+  const List<ModuleItem> items = module_of(10000);
+  for (auto _ : state) {
+    V v;
+    v.visit_module_items(items);
+    benchmark::DoNotOptimize(v.n);
+  }
+}
+template <typename V>
+void BM_Fold(benchmark::State& state) {
+  List<ModuleItem> items = module_of(10000);
+  for (auto _ : state) {
+    V v;
+    items = v.fold_module_items(std::move(items));
+    benchmark::DoNotOptimize(v.n);
+  }
+}
+
+BENCHMARK(BM_VisitMut<CountMut>);
+BENCHMARK(BM_VisitMut<SkipTypes<CountMut>>);
+BENCHMARK(BM_Visit<CountRead>);
+BENCHMARK(BM_Visit<SkipTypes<CountRead>>);
+BENCHMARK(BM_Fold<CountFold>);
+BENCHMARK(BM_Fold<SkipTypes<CountFold>>);
+
+}  // namespace

@@ -1,0 +1,324 @@
+// Operator chains: walked in one activation when the visitor keeps the default Expr and
+// BinExpr methods, with the calls of the recursive walk in the same order, and recursively
+// (reaching every override) when it does not.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/visit/build_helpers.h"
+#include "visit/visitors.h"
+
+using namespace zek::ast;
+using namespace zek::visit;
+using namespace zek::walk_test;
+
+namespace {
+
+using Trace = std::vector<std::string>;
+
+Box<Expr> named(const char* name, uint32_t lo) { return bx(id(name, lo)); }
+Box<Expr> bin(uint32_t lo, Box<Expr> l, Box<Expr> r) {
+  return bx(BinExpr{sp(lo), BinaryOperator::Add, sp(lo + 1), std::move(l), std::move(r)});
+}
+
+// ((a + (b + c)) + d) + (e + (f + (g + h))), a parenthesised chain on the left of another,
+// and a chain whose leftmost operand is a call with a chain in its argument.
+List<ModuleItem> mixed_chains() {
+  List<ModuleItem> out;
+  Box<Expr> left = bin(10, bin(12, named("a", 1), bin(14, named("b", 2), named("c", 3))), named("d", 4));
+  Box<Expr> right = bin(16, named("e", 5), bin(18, named("f", 6), bin(20, named("g", 7), named("h", 8))));
+  out.push_back(expr_item(bin(22, std::move(left), std::move(right))));
+  Box<Expr> paren = bx(ParenExpr{sp(24), bin(26, named("x", 30), named("y", 31))});
+  out.push_back(expr_item(bin(28, std::move(paren), named("z", 32))));
+  CallExpr call{sp(34), CallTarget(named("f", 35)), {}, std::nullopt};
+  call.args.push_back(ExprOrSpread{std::nullopt, bin(36, named("p", 38), named("q", 39))});
+  out.push_back(expr_item(bin(40, bin(42, bx(std::move(call)), named("r", 44)), named("s", 45))));
+  return out;
+}
+
+// Spans with a position, as "span@N"; the statements around the chains have none.
+void show(Trace& t, const SourceSpan& s) {
+  if (!s.lo.is_dummy()) t.push_back("span@" + std::to_string(s.lo.value));
+}
+
+// Overrides only spans and identifiers: chains take the single-activation walk.
+struct FlatMut : VisitMut {
+  Trace t;
+  void visit_mut_span(SourceSpan& s) override { show(t, s); }
+  void visit_mut_ident(Ident& n) override {
+    t.push_back(n.sym.to_string());
+    visit_mut_children_with(n, *this);
+  }
+};
+// Also overrides Expr and Stmt (walking their children): every chain is walked recursively.
+struct NestedMut : FlatMut {
+  void visit_mut_expr(Expr& e) override { visit_mut_children_with(e, *this); }
+  void visit_mut_stmt(Stmt& e) override { visit_mut_children_with(e, *this); }
+};
+
+struct FlatRead : Visit {
+  Trace t;
+  void visit_span(const SourceSpan& s) override { show(t, s); }
+  void visit_ident(const Ident& n) override {
+    t.push_back(n.sym.to_string());
+    visit_children_with(n, *this);
+  }
+};
+struct NestedRead : FlatRead {
+  void visit_expr(const Expr& e) override { visit_children_with(e, *this); }
+  void visit_stmt(const Stmt& e) override { visit_children_with(e, *this); }
+};
+
+struct FlatFold : Fold {
+  Trace t;
+  SourceSpan fold_span(SourceSpan s) override {
+    show(t, s);
+    return s;
+  }
+  Ident fold_ident(Ident n) override {
+    t.push_back(n.sym.to_string());
+    return fold_children_with(std::move(n), *this);
+  }
+};
+struct NestedFold : FlatFold {
+  Expr fold_expr(Expr e) override { return fold_children_with(std::move(e), *this); }
+  Stmt fold_stmt(Stmt e) override { return fold_children_with(std::move(e), *this); }
+};
+
+// a = b = c ? d : e ? f : !((await (yield ++g!)))  and  if p q else if r L: while w x else M: @d
+// and an if expression, whose branches are statements inside an expression.
+List<ModuleItem> tail_chains() {
+  List<ModuleItem> out;
+  Box<Expr> inner = bx(TsConstAssertion{sp(116), named("g", 117)});
+  inner = bx(UpdateExpr{sp(115), UpdateOperator::PlusPlus, true, std::move(inner)});
+  inner = bx(YieldExpr{sp(114), bx(TsNonNullExpr{sp(113), std::move(inner)}), false});
+  inner = bx(AwaitExpr{sp(112), std::move(inner)});
+  inner = bx(UnaryExpr{sp(110), UnaryOperator::Bang, bx(ParenExpr{sp(111), std::move(inner)})});
+  inner = bx(CondExpr{sp(104), named("c", 105), named("d", 106),
+                      bx(CondExpr{sp(107), named("e", 108), named("f", 109), std::move(inner)})});
+  inner = bx(AssignExpr{sp(102), AssignOperator::Assign, AssignLeft(Box<Pat>(Pat(BindingIdent{id("b", 103)}))),
+                        std::move(inner)});
+  out.push_back(expr_item(bx(AssignExpr{sp(100), AssignOperator::Assign,
+                                        AssignLeft(Box<Pat>(Pat(BindingIdent{id("a", 101)}))), std::move(inner)})));
+  Stmt loop = WhileStmt{sp(127), named("w", 128), Box<Stmt>(expr_stmt(named("x", 129)))};
+  Stmt opaque = DecoratorStmt{sp(132), {Decorator{sp(133), named("dd", 134)}}};
+  Stmt else_if = IfStmt{sp(123), named("r", 124), Box<Stmt>(Stmt(LabeledStmt{sp(125), id("L", 126), Box<Stmt>(std::move(loop))})),
+                        Box<Stmt>(Stmt(LabeledStmt{sp(130), id("M", 131), Box<Stmt>(std::move(opaque))}))};
+  out.push_back(item(Stmt(IfStmt{sp(120), named("p", 121), Box<Stmt>(expr_stmt(named("q", 122))), Box<Stmt>(std::move(else_if))})));
+  out.push_back(expr_item(bx(IfStmt{sp(140), named("s", 141), Box<Stmt>(expr_stmt(named("t", 142))),
+                                    Box<Stmt>(expr_stmt(named("u", 143)))})));
+  // for (; t;) for (x in y) for (z of w) with (o) do e while (dt)
+  Stmt body = DoWhileStmt{sp(160), named("dt", 161), Box<Stmt>(expr_stmt(named("e", 162)))};
+  body = WithStmt{sp(158), named("o", 159), Box<Stmt>(std::move(body))};
+  body = ForOfStmt{sp(155), false, ForHead(Box<Pat>(Pat(BindingIdent{id("z", 156)}))), named("w", 157), Box<Stmt>(std::move(body))};
+  body = ForInStmt{sp(152), ForHead(Box<Pat>(Pat(BindingIdent{id("x", 153)}))), named("y", 154), Box<Stmt>(std::move(body))};
+  out.push_back(item(Stmt(ForStmt{sp(150), std::nullopt, named("t", 151), std::nullopt, Box<Stmt>(std::move(body))})));
+  return out;
+}
+
+void expect_all_walks(const List<ModuleItem>& items, const Trace& want) {
+  Trace flat_mut, nested_mut, flat_read, nested_read, flat_fold, nested_fold;
+  {
+    List<ModuleItem> copy = items;
+    FlatMut v;
+    v.visit_mut_module_items(copy);
+    flat_mut = v.t;
+  }
+  {
+    List<ModuleItem> copy = items;
+    NestedMut v;
+    v.visit_mut_module_items(copy);
+    nested_mut = v.t;
+  }
+  {
+    FlatRead v;
+    v.visit_module_items(items);
+    flat_read = v.t;
+  }
+  {
+    NestedRead v;
+    v.visit_module_items(items);
+    nested_read = v.t;
+  }
+  {
+    FlatFold v;
+    EXPECT_TRUE(v.fold_module_items(items) == items);
+    flat_fold = v.t;
+  }
+  {
+    NestedFold v;
+    EXPECT_TRUE(v.fold_module_items(items) == items);
+    nested_fold = v.t;
+  }
+  EXPECT_EQ(nested_mut, want);
+  EXPECT_EQ(flat_mut, want);
+  EXPECT_EQ(flat_read, want);
+  EXPECT_EQ(nested_read, want);
+  EXPECT_EQ(flat_fold, want);
+  EXPECT_EQ(nested_fold, want);
+}
+
+TEST(ChainWalk, OperatorChainsKeepTheRecursiveCallOrder) {
+  expect_all_walks(mixed_chains(), {
+      "span@22", "span@23", "span@10", "span@11", "span@12", "span@13", "a", "span@1", "span@14", "span@15", "b",
+      "span@2",  "c",       "span@3",  "d",       "span@4",  "span@16", "span@17", "e", "span@5", "span@18",
+      "span@19", "f",       "span@6",  "span@20", "span@21", "g",       "span@7",  "h", "span@8",
+      "span@28", "span@29", "span@24", "span@26", "span@27", "x",       "span@30", "y", "span@31", "z", "span@32",
+      "span@40", "span@41", "span@42", "span@43", "span@34", "f",       "span@35", "span@36", "span@37", "p",
+      "span@38", "q",       "span@39", "r",       "span@44", "s",       "span@45"});
+}
+
+TEST(ChainWalk, SingleChildChainsKeepTheRecursiveCallOrder) {
+  expect_all_walks(tail_chains(), {
+      "span@100", "a",        "span@101", "span@102", "b",        "span@103", "span@104", "c",        "span@105",
+      "d",        "span@106", "span@107", "e",        "span@108", "f",        "span@109", "span@110", "span@111",
+      "span@112", "span@114", "span@113", "span@115", "span@116", "g",        "span@117",
+      "span@120", "p",        "span@121", "q",        "span@122", "span@123", "r",        "span@124", "span@125",
+      "L",        "span@126", "span@127", "w",        "span@128", "x",        "span@129", "span@130", "M",
+      "span@131",
+      "span@140", "s",        "span@141", "t",        "span@142", "u",        "span@143",
+      "span@150", "t",        "span@151", "span@152", "x",        "span@153", "y",        "span@154", "span@155",
+      "z",        "span@156", "w",        "span@157", "span@158", "o",        "span@159", "span@160", "dt",
+      "span@161", "e",        "span@162"});
+}
+
+// A BinExpr override is called at every link of a chain, each call nested in the outer one.
+TEST(ChainWalk, OverridingTheLinkMethodSeesEveryLinkNested) {
+  struct Links : VisitMut {
+    Trace t;
+    void visit_mut_bin_expr(BinExpr& n) override {
+      t.push_back("enter@" + std::to_string(n.span.lo.value));
+      visit_mut_children_with(n, *this);
+      t.push_back("leave@" + std::to_string(n.span.lo.value));
+    }
+    void visit_mut_ident(Ident& n) override { t.push_back(n.sym.to_string()); }
+  } v;
+  Box<Expr> chain = bin(1, bin(3, named("a", 0), named("b", 0)), bin(5, named("c", 0), named("d", 0)));
+  v.visit_mut_expr(*chain);
+  EXPECT_EQ(v.t, (Trace{"enter@1", "enter@3", "a", "b", "leave@3", "enter@5", "c", "d", "leave@5", "leave@1"}));
+}
+
+// A rewriting override below a chain works on the nodes in place.
+TEST(ChainWalk, RewritesInsideAChainLandInTheTree) {
+  struct Upper : VisitMut {
+    void visit_mut_ident(Ident& n) override { n.sym = zek::Atom(n.sym.to_string() + "!"); }
+  } mut;
+  struct UpperFold : Fold {
+    Ident fold_ident(Ident n) override {
+      n.sym = zek::Atom(n.sym.to_string() + "?");
+      return n;
+    }
+  } folder;
+  Box<Expr> chain = bin(1, bin(3, named("a", 0), named("b", 0)), named("c", 0));
+  mut.visit_mut_expr(*chain);
+  Expr out = folder.fold_expr(std::move(*chain));
+  const BinExpr& top = out.as<BinExpr>();
+  const BinExpr& inner = top.left->as<BinExpr>();
+  EXPECT_EQ(inner.left->as<Ident>().sym, zek::Atom("a!?"));
+  EXPECT_EQ(inner.right->as<Ident>().sym, zek::Atom("b!?"));
+  EXPECT_EQ(top.right->as<Ident>().sym, zek::Atom("c!?"));
+}
+
+// Runs `f` on a thread whose stack has `bytes` bytes, the size of a worker thread's stack.
+template <typename F>
+void on_stack_of(size_t bytes, F f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    (*static_cast<F*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+constexpr int kLinks = 100000;
+constexpr size_t kWorkerStack = 8u << 20;
+
+enum class Chain { LeftOperators, RightOperators, UnaryAndParens, Assignments, ElseIf };
+
+// One statement holding a chain of kLinks links, and the number of identifiers in it.
+std::pair<List<ModuleItem>, long> long_chain(Chain kind) {
+  List<ModuleItem> out;
+  if (kind == Chain::ElseIf) {
+    Stmt s = expr_stmt(named("a", 1));
+    for (int i = 0; i < kLinks; ++i) {
+      s = IfStmt{sp(2), named("a", 1), Box<Stmt>(expr_stmt(named("a", 1))), Box<Stmt>(std::move(s))};
+    }
+    out.push_back(item(std::move(s)));
+    return {std::move(out), 2L * kLinks + 1};
+  }
+  Box<Expr> e = named("a", 1);
+  for (int i = 0; i < kLinks; ++i) {
+    switch (kind) {
+      case Chain::LeftOperators:  // a + a + ... + a, nested to the left as the parser builds it
+        e = bx(BinExpr{sp(2), BinaryOperator::Add, sp(3), std::move(e), named("a", 1)});
+        break;
+      case Chain::RightOperators:  // a ** a ** ... ** a
+        e = bx(BinExpr{sp(2), BinaryOperator::Exp, sp(3), named("a", 1), std::move(e)});
+        break;
+      case Chain::UnaryAndParens:
+        e = i % 2 ? bx(ParenExpr{sp(2), std::move(e)}) : bx(UnaryExpr{sp(2), UnaryOperator::Bang, std::move(e)});
+        break;
+      case Chain::Assignments:  // a = a = ... = a
+        e = bx(AssignExpr{sp(2), AssignOperator::Assign, AssignLeft(Box<Pat>(bind("a"))), std::move(e)});
+        break;
+      case Chain::ElseIf:
+        break;
+    }
+  }
+  long idents = kind == Chain::UnaryAndParens ? 1 : kLinks + 1L;
+  out.push_back(expr_item(std::move(e)));
+  return {std::move(out), idents};
+}
+
+class LongChain : public ::testing::TestWithParam<Chain> {};
+
+TEST_P(LongChain, DefaultWalksFitAWorkerStack) {
+  auto [items, idents] = long_chain(GetParam());
+  struct CountMut : VisitMut {
+    long idents = 0;
+    void visit_mut_ident(Ident&) override { ++idents; }
+  };
+  struct CountRead : Visit {
+    long idents = 0;
+    void visit_ident(const Ident&) override { ++idents; }
+  };
+  struct CountFold : Fold {
+    long idents = 0;
+    Ident fold_ident(Ident n) override {
+      ++idents;
+      return n;
+    }
+  };
+  CountMut mut;
+  CountRead read;
+  CountFold fold;
+  on_stack_of(kWorkerStack, [&] {
+    mut.visit_mut_module_items(items);
+    read.visit_module_items(items);
+    items = fold.fold_module_items(std::move(items));
+  });
+  EXPECT_EQ(mut.idents, idents);
+  EXPECT_EQ(read.idents, idents);
+  EXPECT_EQ(fold.idents, idents);
+  EXPECT_EQ(items.size(), 1u);
+}
+
+std::string chain_name(const ::testing::TestParamInfo<Chain>& info) {
+  static const char* const names[] = {"LeftOperators", "RightOperators", "UnaryAndParens", "Assignments", "ElseIf"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LongChain,
+                         ::testing::Values(Chain::LeftOperators, Chain::RightOperators, Chain::UnaryAndParens,
+                                           Chain::Assignments, Chain::ElseIf),
+                         chain_name);
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// ModuleIdentCollector: records, for every identifier of a module outside type-level syntax,
+// its name under the start position of its span, for the source-map builder's name lookups.
+// The compile entries run visit_module_item on each item in order with one collector. A
+// later identifier at the same position replaces the recorded name.
+#include <functional>
+
+#include <tsl/ordered_map.h>
+
+#include "visit/visitors.h"
+
+namespace zek::utils {
+
+struct SourcePosHash {
+  size_t operator()(SourcePos p) const noexcept { return std::hash<uint32_t>()(p.value); }
+};
+
+class ModuleIdentCollector : public visit::SkipTypes<visit::Visit> {
+ public:
+  tsl::ordered_map<SourcePos, Atom, SourcePosHash> names_by_pos;
+
+  void visit_ident(const ast::Ident& n) override;
+};
+
+}  // namespace zek::utils

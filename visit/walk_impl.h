@@ -1,0 +1,408 @@
+#pragma once
+// The default walks of all three visitor interfaces, generated from the node description.
+// A struct's children are walked in field order (spans included) unless visit/walk_order.h
+// gives the node its own order; an enum walks its live variant; lists walk their elements
+// in order; optional children walk when present. Leaves (names, texts, numbers, flags,
+// operators) are never handed to a visitor. Chains of expressions and statements are walked
+// in one activation where that changes nothing a visitor can see (see "operator chains" and
+// "single-child chains" below), so deep chains that the parser builds without a depth limit
+// do not overflow a worker's stack.
+// Included only by walk_mut.cpp, walk_read.cpp and walk_fold.cpp, each of which
+// instantiates the walks of one interface, so the three compile in parallel.
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "ast/reflect.h"
+#include "visit/visitors.h"
+#include "visit/walk_order.h"
+
+namespace zek::visit {
+namespace {
+
+// ---- method dispatch: the visitor method of a node or container type
+#define ZEK_STRUCT(Name, snake)                                                 \
+  [[maybe_unused]] inline void call(VisitMut& v, Name& n) { v.visit_mut_##snake(n); } \
+  [[maybe_unused]] inline void call(Visit& v, const Name& n) { v.visit_##snake(n); }  \
+  [[maybe_unused]] inline Name call(Fold& v, Name&& n) { return v.fold_##snake(std::move(n)); }
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#undef ZEK_STRUCT
+#undef ZEK_ENUM
+#undef ZEK_CONTAINER
+inline void call(VisitMut& v, SourceSpan& n) { v.visit_mut_span(n); }
+inline void call(Visit& v, const SourceSpan& n) { v.visit_span(n); }
+inline SourceSpan call(Fold& v, SourceSpan&& n) { return v.fold_span(n); }
+
+template <typename V, typename T>
+concept Callable = requires(V& v, T& n) { call(v, n); };
+template <typename T>
+concept Folds = requires(Fold& v, T&& n) { call(v, std::move(n)); };
+
+template <typename T>
+struct is_node_container : std::false_type {};
+template <typename T>
+struct is_node_container<std::vector<T>> : std::true_type {};
+template <typename T>
+struct is_node_container<std::optional<T>> : std::true_type {};
+
+// Whether a field type holds anything a visitor can see.
+template <typename T>
+constexpr bool walkable() {
+  if constexpr (std::is_same_v<T, SourceSpan>) return true;
+  else if constexpr (is_box<T>::value) return walkable<typename T::element_type>();
+  else if constexpr (is_vector<T>::value || is_optional<T>::value) return walkable<typename T::value_type>();
+  else return NodeTraits<T>::is_struct || NodeTraits<T>::is_enum;
+}
+
+// ---- one field, through the method of its type
+template <typename V, typename T>
+void walk_field(V& v, T& f) {
+  using U = std::remove_const_t<T>;
+  if constexpr (!walkable<U>()) {
+    return;
+  } else if constexpr (std::is_same_v<U, std::optional<SourceSpan>>) {
+    if (f) call(v, *f);  // a secondary span that may be absent (a spread marker)
+  } else if constexpr (is_box<U>::value) {
+    walk_field(v, *f);
+  } else {
+    static_assert(Callable<V, T>, "a container field of the node description has no entry in visit/containers.def");
+    call(v, f);
+  }
+}
+
+template <typename T>
+void fold_field(Fold& v, T& f) {
+  if constexpr (!walkable<T>()) {
+    return;
+  } else if constexpr (std::is_same_v<T, std::optional<SourceSpan>>) {
+    if (f) f = call(v, std::move(*f));
+  } else if constexpr (is_box<T>::value) {
+    fold_field(v, *f);
+  } else {
+    static_assert(Folds<T>, "a container field of the node description has no entry in visit/containers.def");
+    f = call(v, std::move(f));
+  }
+}
+
+// ---- operator chains
+// The parser builds a+b+c+... as a chain nested to the left without a depth limit, and a
+// recursive walk needs two activations per link: 10^5 links overflow a worker's stack. When
+// the visitor keeps the default methods of both Expr and BinExpr, a chain is walked in one
+// activation: down the left spine (each link's fields before `left`), the leftmost operand,
+// then back up (each link's fields after `left`). The right operand of the top link is the
+// last thing its walk visits, so a BinExpr there continues the same loop: right-nested chains
+// (a ** b ** c) take no stack per link either. The visitor sees exactly the calls of the
+// recursive walk, in the same order. A visitor that overrides either method takes the
+// recursive walk, so its overrides run at every link as usual.
+
+// The method of each node type in each interface.
+template <typename I, typename T>
+struct MethodOf;
+#define ZEK_STRUCT(Name, snake)                                                                \
+  template <>                                                                                  \
+  struct MethodOf<VisitMut, Name> { static constexpr auto ptr = &VisitMut::visit_mut_##snake; }; \
+  template <>                                                                                  \
+  struct MethodOf<Visit, Name> { static constexpr auto ptr = &Visit::visit_##snake; };         \
+  template <>                                                                                  \
+  struct MethodOf<Fold, Name> { static constexpr auto ptr = &Fold::fold_##snake; };
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#include "ast/nodes.def"  // the field and variant macros of the dispatch block above still apply
+#undef ZEK_STRUCT
+#undef ZEK_ENUM
+
+// Whether `v` keeps the default body of the method `m` of its interface I. Relies on the
+// compiler's bound-member-function extension; without it every method counts as overridden.
+template <typename I, typename M>
+bool keeps_default(I& v, M m) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+  static I reference;
+  return (void*)(v.*m) == (void*)(reference.*m);
+#pragma GCC diagnostic pop
+#else
+  return false;
+#endif
+}
+
+// The node types whose default methods the chain walks look up, one bit each.
+using Tracked = TypeList<Expr, Stmt, BinExpr, UnaryExpr, UpdateExpr, AssignExpr, CondExpr, AwaitExpr, ParenExpr,
+                         TsConstAssertion, TsNonNullExpr, YieldExpr, IfStmt, LabeledStmt, WithStmt, WhileStmt,
+                         DoWhileStmt, ForStmt, ForInStmt, ForOfStmt>;
+constexpr std::uint32_t kFound = 1u << 31;
+
+template <typename T, typename... Ts>
+constexpr int bit_of(TypeList<Ts...>) {
+  int i = 0, found = -1;
+  ((std::is_same_v<T, Ts> ? found = i : 0, ++i), ...);
+  return found;
+}
+
+template <typename I, typename... Ts>
+std::uint32_t find_defaults(I& v, TypeList<Ts...>) {
+  std::uint32_t bits = kFound;
+  int i = 0;
+  ((bits |= keeps_default(v, MethodOf<I, Ts>::ptr) ? 1u << i : 0u, ++i), ...);
+  return bits;
+}
+
+// Whether `v` keeps the default method of node type T.
+template <typename T, typename I>
+bool keeps(I& v) {
+  constexpr int bit = bit_of<T>(Tracked{});
+  static_assert(bit >= 0 && bit < 31, "node type missing from Tracked");
+  std::uint32_t& bits = v.walk_defaults.bits;
+  if (!bits) bits = find_defaults(v, Tracked{});
+  return bits >> bit & 1u;
+}
+
+template <typename I>
+bool chains_iterate(I& v) {
+  return keeps<Expr>(v) && keeps<BinExpr>(v);
+}
+
+template <typename F>
+struct IsLeftField : std::false_type {};
+template <>
+struct IsLeftField<Field<&BinExpr::left>> : std::true_type {};
+
+// Calls f on the fields of a BinExpr before (Before = true) or after its `left` operand.
+template <bool Before, typename N, typename F>
+void bin_fields(N& n, F&& f) {
+  bool before = true;
+  NodeTraits<BinExpr>::for_each_field(n, [&](auto tag, auto& field) {
+    if constexpr (IsLeftField<decltype(tag)>::value) {
+      before = false;
+    } else {
+      if (before == Before) f(field);
+    }
+  });
+}
+
+// The links of a left spine from the top down; short spines stay in the inline slots.
+template <typename N>
+class Spine {
+ public:
+  void push(N* n) {
+    if (size_ < kInline) inline_[size_] = n;
+    else more_.push_back(n);
+    ++size_;
+  }
+  void clear() {
+    size_ = 0;
+    more_.clear();
+  }
+  size_t size() const { return size_; }
+  N* at(size_t i) const { return i < kInline ? inline_[i] : more_[i - kInline]; }
+
+ private:
+  static constexpr size_t kInline = 16;
+  N* inline_[kInline];
+  std::vector<N*> more_;
+  size_t size_ = 0;
+};
+
+// One loop for the chain walk of all three interfaces. `visit` walks one field through the
+// visitor (a nested call); the right operand of the top link, when it is a BinExpr, becomes
+// the next top instead.
+template <typename N, typename Step>
+void iterate_bin_chain(N& start, Step&& visit) {
+  Spine<N> spine;
+  N* top = &start;
+  while (top) {
+    spine.clear();
+    N* link = top;
+    for (;;) {
+      spine.push(link);
+      bin_fields<true>(*link, visit);
+      auto& left = *link->left;
+      auto* next = left.template get_if<BinExpr>();
+      if (!next) {
+        visit(left);
+        break;
+      }
+      link = next;
+    }
+    top = nullptr;
+    for (size_t i = spine.size(); i-- > 0;) {
+      bin_fields<false>(*spine.at(i), [&](auto& field) {
+        if constexpr (is_box<std::remove_cvref_t<decltype(field)>>::value) {
+          if (i == 0) {
+            if (auto* next = field->template get_if<BinExpr>()) {
+              top = next;
+              return;
+            }
+          }
+        }
+        visit(field);
+      });
+    }
+  }
+}
+
+template <typename V, typename T>
+void walk_field(V& v, T& f);
+template <typename T>
+void fold_field(Fold& v, T& f);
+
+template <typename V, typename N>
+void walk_bin_chain(V& v, N& top) {
+  auto visit = [&](auto& field) { walk_field(v, field); };
+  if (chains_iterate(v)) iterate_bin_chain(top, visit);
+  else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { visit(field); });
+}
+
+// The default fold of an Expr and of a BinExpr moves the node out and back unchanged apart
+// from its folded fields, so the chain is folded in place.
+[[maybe_unused]] void fold_bin_chain(Fold& v, BinExpr& top) {
+  auto fold = [&](auto& field) { fold_field(v, field); };
+  if (chains_iterate(v)) iterate_bin_chain(top, fold);
+  else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { fold(field); });
+}
+
+// ---- single-child chains
+// Where the last child a node's walk visits is an expression (or a statement) of its own, a
+// visitor that keeps the default methods of Expr (Stmt) and of the node's kind loses nothing
+// when the walk goes on with that child in the same activation instead of a nested call: the
+// calls it sees are the same, in the same order. So !!!!x, (((x))), a = b = c, a ? b : c ? d
+// : e, else-if chains and nested loop bodies take no stack per link.
+
+// The field that a kind's walk visits last, when it holds one child of the kind's own family.
+// It must be the last walked field of the kind (the chain walk tests compare both walks).
+template <typename T>
+constexpr auto kTail = nullptr;
+template <> constexpr auto kTail<UnaryExpr> = &UnaryExpr::arg;
+template <> constexpr auto kTail<UpdateExpr> = &UpdateExpr::arg;
+template <> constexpr auto kTail<AssignExpr> = &AssignExpr::right;
+template <> constexpr auto kTail<CondExpr> = &CondExpr::alt;
+template <> constexpr auto kTail<AwaitExpr> = &AwaitExpr::arg;
+template <> constexpr auto kTail<ParenExpr> = &ParenExpr::expr;
+template <> constexpr auto kTail<TsConstAssertion> = &TsConstAssertion::expr;
+template <> constexpr auto kTail<TsNonNullExpr> = &TsNonNullExpr::expr;
+template <> constexpr auto kTail<YieldExpr> = &YieldExpr::arg;
+template <> constexpr auto kTail<IfStmt> = &IfStmt::alt;
+template <> constexpr auto kTail<LabeledStmt> = &LabeledStmt::body;
+template <> constexpr auto kTail<WithStmt> = &WithStmt::body;
+template <> constexpr auto kTail<WhileStmt> = &WhileStmt::body;
+template <> constexpr auto kTail<DoWhileStmt> = &DoWhileStmt::body;
+template <> constexpr auto kTail<ForStmt> = &ForStmt::body;
+template <> constexpr auto kTail<ForInStmt> = &ForInStmt::body;
+template <> constexpr auto kTail<ForOfStmt> = &ForOfStmt::body;
+
+// The child in a tail field (a box, or an optional box), or null when it is absent.
+template <typename B>
+auto* tail_child(B& box) {
+  if constexpr (is_optional<std::remove_const_t<B>>::value) {
+    return box ? &**box : nullptr;
+  } else {
+    return &*box;
+  }
+}
+
+// Whether kind P continues in place inside a walk of family T: an if expression (an IfStmt
+// inside an Expr) ends in a statement, and is walked by a nested call.
+template <typename P, typename T>
+concept TailIn = !std::is_same_v<decltype(kTail<P>), const std::nullptr_t> &&
+                 std::is_same_v<std::remove_cvref_t<decltype(*tail_child(std::declval<P&>().*kTail<P>))>, T>;
+
+// Calls f on every walked field of `n` but its tail, in walk order, and returns the tail child.
+template <typename P, typename F>
+auto* walk_all_but_tail(P& n, F&& f) {
+  using T = std::remove_const_t<P>;
+  NodeTraits<T>::for_each_field(n, [&](auto tag, auto& field) {
+    if constexpr (!std::is_same_v<decltype(tag), Field<kTail<T>>>) f(field);
+  });
+  return tail_child(n.*kTail<T>);
+}
+
+template <typename E, typename F>
+void dispatch_payload(E& n, F&& f) {
+  if constexpr (HasWalkOrder<std::remove_const_t<E>>) WalkOrder<std::remove_const_t<E>>::walk(n, f);
+  else n.visit(f);
+}
+
+// Walks an Expr or a Stmt; `visit` walks one field through the visitor (a nested call).
+template <typename I, typename E, typename Step>
+void iterate_tails(I& v, E& start, Step&& visit) {
+  using T = std::remove_const_t<E>;
+  const bool loop = keeps<T>(v);
+  E* cur = &start;
+  while (cur) {
+    E* next = nullptr;
+    dispatch_payload(*cur, [&](auto& payload) {
+      using P = std::remove_cvref_t<decltype(payload)>;
+      if constexpr (TailIn<P, T>) {
+        if (loop && keeps<P>(v)) {
+          next = walk_all_but_tail(payload, visit);
+          return;
+        }
+      }
+      visit(payload);
+    });
+    cur = next;
+  }
+}
+
+// ---- default walk of a node or container
+template <typename V, typename N>
+void walk_children(V& v, N& n) {
+  using T = std::remove_const_t<N>;
+  if constexpr (is_vector<T>::value) {
+    for (auto& e : n) {
+      if constexpr (is_optional<typename T::value_type>::value) {
+        if (e) walk_field(v, *e);  // holes are skipped
+      } else {
+        walk_field(v, e);
+      }
+    }
+  } else if constexpr (is_optional<T>::value) {
+    if (n) walk_field(v, *n);
+  } else if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
+    iterate_tails(v, n, [&](auto& field) { walk_field(v, field); });
+  } else if constexpr (HasWalkOrder<T>) {
+    WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
+  } else if constexpr (NodeTraits<T>::is_enum) {
+    n.visit([&](auto& payload) { walk_field(v, payload); });
+  } else if constexpr (std::is_same_v<T, BinExpr>) {
+    walk_bin_chain(v, n);
+  } else {
+    NodeTraits<T>::for_each_field(n, [&](auto, auto& field) { walk_field(v, field); });
+  }
+}
+
+template <typename N>
+N fold_children(Fold& v, N n) {
+  if constexpr (is_vector<N>::value) {
+    for (auto& e : n) {
+      if constexpr (is_optional<typename N::value_type>::value) {
+        if (e) fold_field(v, *e);
+      } else {
+        fold_field(v, e);
+      }
+    }
+  } else if constexpr (is_optional<N>::value) {
+    if (n) fold_field(v, *n);
+  } else if constexpr (std::is_same_v<N, Expr> || std::is_same_v<N, Stmt>) {
+    // The default folds move each node out and back: the chain is folded in place.
+    iterate_tails(v, n, [&](auto& field) { fold_field(v, field); });
+  } else if constexpr (HasWalkOrder<N>) {
+    WalkOrder<N>::walk(n, [&](auto& field) { fold_field(v, field); });
+  } else if constexpr (NodeTraits<N>::is_enum) {
+    n.visit([&](auto& payload) { fold_field(v, payload); });
+  } else if constexpr (std::is_same_v<N, BinExpr>) {
+    fold_bin_chain(v, n);
+  } else {
+    NodeTraits<N>::for_each_field(n, [&](auto, auto& field) { fold_field(v, field); });
+  }
+  return n;
+}
+
+}  // namespace
+}  // namespace zek::visit
