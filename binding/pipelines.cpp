@@ -1,5 +1,7 @@
 #include "binding/pipelines.h"
 
+#include "binding/records/parse_task.h"
+
 namespace zek::binding {
 
 namespace {
@@ -47,8 +49,8 @@ TaskResult<std::string> bundle_arkts_modules(ArkTSOptions&, PlatformEnv&) {
   return unavailable("bundleArkTS", "bundler");
 }
 
-TaskResult<std::string> parse_to_json(const SourceInput&, const ParseOptions&, PlatformEnv&) {
-  return unavailable("parse", "parser");
+TaskResult<std::string> parse_to_json(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
+  return run_parse(source, options, env);
 }
 
 }  // namespace zek::binding

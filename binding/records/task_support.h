@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/error_chain.h"
+
 namespace zek::binding {
 
 // Node-API status values used by the binding (the numbering of the host's headers).
@@ -32,26 +34,8 @@ struct CallError {
   std::string message;
 };
 
-// A failed compile: messages from the outermost context inwards, and the JSON text of the
-// first JSON error record met in the chain, which then is the whole rejection message.
-struct TaskError {
-  std::vector<std::string> chain;
-  std::optional<std::string> json_text;
-
-  static TaskError message(std::string text) {
-    TaskError e;
-    e.chain.push_back(std::move(text));
-    return e;
-  }
-  // Stacks a context message above the chain.
-  TaskError& context(std::string text) {
-    chain.insert(chain.begin(), std::move(text));
-    return *this;
-  }
-  // The outermost message; then, when there are causes, a blank line, "Caused by:" and one line
-  // per cause (numbered when there are several).
-  std::string render() const;
-};
+// A failed compile (see common/error_chain.h).
+using TaskError = ErrorChain;
 
 template <class T>
 using TaskResult = std::expected<T, TaskError>;

@@ -264,7 +264,9 @@ void render_snippets(std::string& out, const SourceFileMap& map, bool skip_filen
     for (size_t k = 0; k < lines.size(); ++k) {
       uint32_t line_no = first_line + static_cast<uint32_t>(k);
       std::string num = std::to_string(line_no);
-      out += std::string(num_w - num.size() + 1, ' ') + num + " " + std::string(st.bar()) + " " + expand_tabs(lines[k]) + "\n";
+      // The excerpt starts at its first non-blank character; pad the first line back to its column.
+      std::string shown = (k == 0 ? std::string(v.column, ' ') : std::string()) + expand_tabs(lines[k]);
+      out += std::string(num_w - num.size() + 1, ' ') + num + " " + std::string(st.bar()) + " " + shown + "\n";
       for (const auto& l : g.labels) {
         auto a = map.lookup_char_pos(l.lo);
         if (!a || a->line != line_no) continue;
@@ -272,7 +274,10 @@ void render_snippets(std::string& out, const SourceFileMap& map, bool skip_filen
         uint32_t width = 1;
         auto b = map.lookup_char_pos(l.hi);
         if (b && b->line == line_no && b->col_display > a->col_display) width = b->col_display - a->col_display;
-        else if (b && b->line != line_no) width = std::max<uint32_t>(1, display_width(expand_tabs(lines[k])) - col);
+        else if (b && b->line != line_no) {
+          uint32_t line_w = display_width(expand_tabs(lines[k])) + (k == 0 ? v.column : 0);
+          width = line_w > col ? line_w - col : 1;
+        }
         std::string marks(width, '^');
         out += gutter + std::string(st.bar()) + " " + std::string(col, ' ') + st.paint(sev, marks);
         if (l.text && !l.text->empty()) out += " " + st.paint(sev, *l.text);

@@ -112,7 +112,7 @@ test('accepted options reach the task, which reports its missing pipeline', asyn
   calls.push(assert.rejects(zek.toSwift(Buffer.concat([buf('{"mode": "'), Buffer.from([0xff]), buf('", "input": {"fileContent": ""}}')])),
     notAvailable('toSwift')));
   assert.throws(() => zek.toSwift(Buffer.from([0xff, 0x7b, 0x7d])), (e) => e.message === 'expected value at line 1 column 1');
-  calls.push(assert.rejects(zek.parse('let a = 1', buf('{"tsx": true}')), notAvailable('parse')));
+  calls.push(zek.parse('let a = 1', buf('{"tsx": true}')).then((t) => assert.strictEqual(JSON.parse(t).type, 'Module')));
   await Promise.all(calls);
 });
 
@@ -136,7 +136,7 @@ test('compile tasks load their input first', async () => {
 
 test('functions ignore their this value', async () => {
   await assert.rejects(zek.toCppCode.call({ not: 'the module' }, buf('{"code": "1"}')), notAvailable('toCppCode'));
-  await assert.rejects(zek.parse.call(null, 'x', buf('{}')), notAvailable('parse'));
+  assert.strictEqual(JSON.parse(await zek.parse.call(null, 'x', buf('{}'))).type, 'Module');
 });
 
 test('parse reports malformed options by rejecting', async () => {
@@ -164,7 +164,7 @@ test('a signal that fired before the call does not abort it', async () => {
 
 test('abort after the promise settled changes nothing', async () => {
   const ac = new AbortController();
-  await assert.rejects(zek.parse('x', buf('{}'), ac.signal), notAvailable('parse'));
+  assert.strictEqual(JSON.parse(await zek.parse('x', buf('{}'), ac.signal)).type, 'Module');
   ac.abort();
   await new Promise((resolve) => setImmediate(resolve));
 });
@@ -198,19 +198,23 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
   for (let i = 0; i < 200; i++) {
     const fn = fns[i % fns.length];
     const ac = new AbortController();
-    const p = i % 10 === 9
+    const isParse = i % 10 === 9;
+    const p = isParse
       ? zek.parse(`let v${i} = ${i}`, buf('{}'), ac.signal)
       : zek[fn](buf(JSON.stringify({ mode: `m${i}`, input: { fileContent: `let v = ${i}` }, output: { isApp: i % 2 === 0, isX: i % 3 === 0 } })), ac.signal);
     const abortIt = i % 4 === 0;
     if (abortIt) controllers.push(ac);
     pending.push(p.then(
-      () => ({ i, outcome: 'resolved' }),
+      (text) => ({ i, outcome: isParse && JSON.parse(text).type === 'Module' ? 'resolved' : 'bad result' }),
       (e) => ({ i, outcome: aborted(e) ? 'aborted' : (e.code === 'GenericFailure' ? 'failed' : `other:${e.code}`) })));
   }
   for (const ac of controllers) ac.abort();
   const results = await Promise.all(pending);
   for (const { i, outcome } of results) {
-    assert.strictEqual(outcome, i % 4 === 0 ? 'aborted' : 'failed', `call ${i}`);
+    const expected = i % 4 === 0 ? ['aborted'] : i % 10 === 9 ? ['resolved'] : ['failed'];
+    // An abort that arrives after a parse has already finished leaves its result standing.
+    if (i % 4 === 0 && i % 10 === 9) expected.push('resolved');
+    assert.ok(expected.includes(outcome), `call ${i}: ${outcome}`);
   }
 });
 

@@ -1,0 +1,49 @@
+// Source text to syntax-tree JSON, the work of one parse() call: register the text, parse it
+// as a TypeScript module and write the tree as JSON. Reports source bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "binding/records/parse_task.h"
+#include "binding/records/platform_env.h"
+#include "common/hygiene.h"
+
+namespace {
+
+std::string corpus() {
+  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string big_source() {
+  std::string one = corpus(), all;
+  while (all.size() < (2u << 20)) all += one;
+  return all;
+}
+
+// state.range(0): 1 for one large module of about 2 MB, 0 for the corpus file alone (a few KB,
+// the size of a typical call).
+void BM_SourceToJson(benchmark::State& state) {
+  const std::string src = state.range(0) ? big_source() : corpus();
+  zek::binding::ParseOptions options;
+  size_t out_bytes = 0;
+  for (auto _ : state) {
+    // A fresh environment per round keeps the position space from filling up.
+    zek::binding::PlatformEnv env;
+    env.sources = std::make_unique<zek::binding::EnvSourceMaps>([] { return nullptr; });
+    env.hygiene = std::make_shared<zek::HygieneGlobals>();
+    auto input = zek::binding::register_source(env, std::nullopt, src);
+    auto json = zek::binding::run_parse(*input, options, env);
+    if (!json) state.SkipWithError("parse failed");
+    else out_bytes = json->size();
+    benchmark::DoNotOptimize(json);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+  state.counters["json_bytes"] = static_cast<double>(out_bytes);
+}
+BENCHMARK(BM_SourceToJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

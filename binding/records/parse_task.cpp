@@ -1,0 +1,80 @@
+#include "binding/records/parse_task.h"
+
+#include <algorithm>
+
+#include "binding/records/task_diagnostics.h"
+#include "binding/records/tree_json/tree_json.h"
+#include "driver/error_reporters/graphical.h"
+#include "driver/error_reporters/json.h"
+#include "driver/parse_source.h"
+
+namespace zek::binding {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
+  const bool json_mode = options.error_format && *options.error_format == "json";
+  CommentStore* comments = options.comments ? env.leading_comments.get() : nullptr;
+
+  auto buffer = std::make_shared<ErrorBuffer>();
+  auto sink = [buffer](std::string_view text) { buffer->append(text); };
+  std::unique_ptr<DiagnosticEmitter> emitter;
+  if (json_mode) emitter = std::make_unique<driver::JsonEmitter>(source.map, sink);
+  else emitter = std::make_unique<driver::GraphicalEmitter>(driver::make_graphical_reporter(driver::ColorMode::Auto), source.map, sink);
+  DiagnosticHandler handler(std::move(emitter), DiagnosticHandlerFlags{.can_emit_warnings = true});
+
+  driver::SyntaxSwitches sw;
+  sw.tsx = options.tsx;
+  sw.no_early_errors = options.no_early_errors;
+  sw.allow_import_without_specifiers = options.allow_import_without_specifiers;
+  sw.no_getter_or_setter_prop = options.no_getter_or_setter_prop;
+  sw.allow_complex_union_type = options.allow_complex_union_type;
+  sw.allow_ts_lit_type = options.allow_ts_lit_type;
+
+  HygieneGlobals local_hygiene;
+  HygieneGlobals& hygiene = env.hygiene ? *env.hygiene : local_hygiene;
+  auto module = [&] {
+    DiagnosticHandler::Scope scope(handler);
+    return driver::parse_source_file(hygiene, source.file, handler, comments, sw);
+  }();
+
+  if (handler.has_errors()) {
+    std::string text = buffer->take();
+    if (json_mode) {
+      std::string_view line = text;
+      if (size_t nl = line.find('\n'); nl != std::string_view::npos) line = line.substr(0, nl);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (auto record = driver::parse_json_error(line)) {
+        auto wrapped = driver::attach_json_text(std::move(*record));
+        TaskError e = TaskError::message(wrapped.json);
+        e.json_text = std::move(wrapped.json);
+        return std::unexpected(std::move(e));
+      }
+      return std::unexpected(TaskError::message(std::string(trim(text))));
+    }
+    if (!module) {
+      TaskError e = std::move(module.error());
+      e.context(std::move(text));
+      return std::unexpected(std::move(e));
+    }
+    return std::unexpected(TaskError::message(std::move(text)));
+  }
+  if (!module) return std::unexpected(std::move(module.error()));
+
+  // The JSON of a module is some twenty times the size of its source; reserving that much up
+  // front spares the copies of a growing text (untouched capacity costs no memory pages).
+  std::string out;
+  out.reserve(std::max<size_t>(128, source.file->text().size() * 32));
+  serialize_module(*module, out);
+  return out;
+}
+
+}  // namespace zek::binding

@@ -1,0 +1,15 @@
+#pragma once
+// The worker-thread half of parse(): parse one registered source under a diagnostic handler
+// of its own and return the module as syntax-tree JSON, or the failure with the rendered
+// diagnostics (graphical text, or the first JSON error record when errorFormat is "json").
+#include <string>
+
+#include "binding/records/options.h"
+#include "binding/records/platform_env.h"
+#include "binding/records/task_support.h"
+
+namespace zek::binding {
+
+TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env);
+
+}  // namespace zek::binding

@@ -1,0 +1,40 @@
+#include "driver/parse_source.h"
+
+#include <vector>
+
+#include "parser/entries.h"
+#include "parser/error.h"
+#include "parser/syntax.h"
+
+namespace zek::driver {
+
+std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene, SourceFileRef file,
+                                                         DiagnosticHandler& handler, CommentStore* comments,
+                                                         const SyntaxSwitches& s) {
+  HygieneGlobals::Scope hygiene_scope(hygiene);
+  const bool flags[] = {s.tsx,
+                        s.decorators,
+                        s.dts,
+                        s.no_early_errors,
+                        s.disallow_ambiguous_jsx_like,
+                        s.allow_import_without_specifiers,
+                        s.no_getter_or_setter_prop,
+                        s.allow_complex_union_type,
+                        s.allow_ts_lit_type};
+  parser::SourceSyntax syntax = parser::SourceSyntax::typescript();
+  for (unsigned i = 0; i < std::size(flags); ++i) syntax = syntax.with_switch(i, flags[i]);
+
+  std::vector<parser::Error> recoverable;
+  auto module = parser::parse_module_source(*file, syntax, kLanguageLevel, comments, recoverable);
+  for (auto& e : recoverable) handler.emit(std::move(e).into_diagnostic());
+  if (!module) {
+    handler.emit(std::move(module.error()).into_diagnostic());
+    return std::unexpected(ErrorChain::message(std::string(kSyntaxError)));
+  }
+  if (!recoverable.empty()) {
+    return std::unexpected(ErrorChain::message(std::string(kSyntaxError)).context(std::string(kRecoverableContext)));
+  }
+  return std::move(*module);
+}
+
+}  // namespace zek::driver

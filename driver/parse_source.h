@@ -1,0 +1,39 @@
+#pragma once
+// The one place where the driver turns a loaded source file into a syntax tree: parses it as
+// a TypeScript module, reports every syntax error through the given handler, and hands on no
+// tree from a source that had any syntax error, recoverable or not.
+#include <cstdint>
+#include <expected>
+
+#include "ast/nodes.h"
+#include "common/comments.h"
+#include "common/diagnostics.h"
+#include "common/error_chain.h"
+#include "common/hygiene.h"
+#include "common/source_map.h"
+
+namespace zek::driver {
+
+// The parser's switches in TypeScript mode, in the order callers fill them.
+struct SyntaxSwitches {
+  bool tsx = false;
+  bool decorators = true;
+  bool dts = false;
+  bool no_early_errors = false;
+  bool disallow_ambiguous_jsx_like = false;
+  bool allow_import_without_specifiers = false;
+  bool no_getter_or_setter_prop = false;
+  bool allow_complex_union_type = false;
+  bool allow_ts_lit_type = false;
+};
+
+inline constexpr uint8_t kLanguageLevel = 9;
+inline constexpr std::string_view kSyntaxError = "Syntax Error";
+inline constexpr std::string_view kRecoverableContext =
+    "error was recoverable, but proceeding would result in wrong codegen";
+
+std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene, SourceFileRef file,
+                                                         DiagnosticHandler& handler, CommentStore* comments,
+                                                         const SyntaxSwitches& switches);
+
+}  // namespace zek::driver

@@ -1,0 +1,78 @@
+'use strict';
+// parse(): the syntax tree as JSON, or the rendered diagnostics.
+const test = require('node:test');
+const assert = require('node:assert');
+const zek = require('../..');
+
+const opts = (o = {}) => Buffer.from(JSON.stringify(o));
+
+test('valid input resolves with compact Module JSON', async () => {
+  const src = "import d, { a as b } from 'm';\nexport default class {}\nconst s = 'x\\ty';\n";
+  const text = await zek.parse(src, opts());
+  assert.ok(!/\s/.test(text.replace(/"(?:[^"\\]|\\.)*"/g, '')), 'no whitespace outside strings');
+  const m = JSON.parse(text);
+  assert.strictEqual(m.type, 'Module');
+  assert.strictEqual(m.package, null);
+  assert.deepStrictEqual(Object.keys(m), ['type', 'span', 'body', 'package']);
+  assert.strictEqual(m.body.length, 3);
+  const [imp, exp] = m.body;
+  assert.strictEqual(imp.type, 'ImportDeclaration');
+  assert.deepStrictEqual(imp.specifiers.map((s) => s.type), ['ImportDefaultSpecifier', 'ImportSpecifier']);
+  assert.strictEqual(imp.specifiers[1].imported.value, 'a');
+  assert.strictEqual(imp.specifiers[1].local.value, 'b');
+  assert.strictEqual(exp.type, 'ExportDefaultDeclaration');
+});
+
+test('empty source gives an empty body', async () => {
+  const m = JSON.parse(await zek.parse('', opts()));
+  assert.deepStrictEqual(m.body, []);
+  assert.strictEqual(m.package, null);
+});
+
+test('the same text parsed twice gets new positions, everything else equal', async () => {
+  const a = JSON.parse(await zek.parse('let x = 1;', opts()));
+  const b = JSON.parse(await zek.parse('let x = 1;', opts()));
+  assert.notStrictEqual(a.span.start, b.span.start);
+  const strip = (v) => JSON.stringify(v, (k, x) => (k === 'span' ? undefined : x));
+  assert.strictEqual(strip(a), strip(b));
+});
+
+test('invalid input rejects with the graphical diagnostics and their cause', async () => {
+  await assert.rejects(zek.parse('let x = ;', opts({ filename: 'src/a.ts', noColor: true })), (e) => {
+    assert.strictEqual(e.code, 'GenericFailure');
+    assert.match(e.message, /Expression expected/);
+    assert.match(e.message, /src\/a\.ts:1:9/);
+    assert.match(e.message, /\n\nCaused by:\n    Syntax Error$/);
+    assert.ok(!e.message.includes('\x1b['), 'no colour once noColor was asked for');
+    return true;
+  });
+});
+
+test('errorFormat json rejects with the first JsonError record', async () => {
+  await assert.rejects(zek.parse('let x = ;\nlet y = ;', opts({ errorFormat: 'json' })), (e) => {
+    const rec = JSON.parse(e.message);
+    assert.deepStrictEqual(Object.keys(rec), ['message', 'code', 'level', 'filename', 'line', 'column', 'frame']);
+    assert.strictEqual(rec.level, 'error');
+    assert.strictEqual(rec.line, 1);
+    assert.strictEqual(rec.column, 8);
+    assert.strictEqual(rec.filename, null);
+    return true;
+  });
+});
+
+test('errorFormat other than exactly "json" selects graphical text', async () => {
+  await assert.rejects(zek.parse('let x = ;', opts({ errorFormat: 'JSON' })), (e) => {
+    assert.throws(() => JSON.parse(e.message));
+    return true;
+  });
+});
+
+test('bad options reject with InvalidArg', async () => {
+  await assert.rejects(zek.parse('1', Buffer.from('{"tsx": 1}')), (e) => e.code === 'InvalidArg');
+});
+
+test('many parses in flight all settle', async () => {
+  const srcs = Array.from({ length: 100 }, (_, i) => `export const v${i}: number = ${i};`);
+  const out = await Promise.all(srcs.map((s) => zek.parse(s, opts())));
+  out.forEach((t, i) => assert.strictEqual(JSON.parse(t).body[0].declaration.declarations[0].id.value, `v${i}`));
+});
