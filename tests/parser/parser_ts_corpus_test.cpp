@@ -184,6 +184,15 @@ TEST(TsCorpus, GlobalBlockIsReportedOverTheWord) {
   EXPECT_EQ(names(q.errors), "ZEKGlobal (`global` is not supported.)");
 }
 
+TEST(TsCorpus, PredicatesInSignaturesAreReported) {
+  Parsed p = parse_corpus("function f(x): x is string { return true }\ntype G = (x) => x is string\n");
+  ASSERT_TRUE(p.module) << p.message;
+  ASSERT_EQ(p.errors.size(), 2u) << names(p.errors);
+  EXPECT_EQ(p.errors[0].message(), "Type Predicate is not supported.");
+  EXPECT_EQ(p.errors[0].span(), text_span(15, 26));
+  EXPECT_EQ(p.errors[1].span(), text_span(59, 70));
+}
+
 TEST(TsCorpus, ComputedKeyInATypeStopsTheParse) {
   Parsed p = parse_corpus("interface I { [key]: number }\n");
   ASSERT_FALSE(p.module);
