@@ -206,22 +206,13 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_type_member() {
                                                  false, std::nullopt, {}, std::move(*ann), std::nullopt});
   }
   if (is(TokenKind::OpenParen) || is_binary(BinaryOpToken::Lt)) {
-    std::optional<Box<TsTypeParamDecl>> type_params;
-    if (is_binary(BinaryOpToken::Lt)) {
-      auto tp = parse_ts_type_params(false, true);
-      if (!tp) return std::unexpected(std::move(tp.error()));
-      type_params = std::move(*tp);
-    }
-    if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
-    advance();
-    auto params = parse_ts_binding_list_for_signature();
-    if (!params) return std::unexpected(std::move(params.error()));
-    std::optional<Box<TsTypeAnn>> ret;
-    if (is(TokenKind::Colon)) {
-      auto rt = parse_ts_return_type(fixed_token(TokenKind::Colon));
-      if (!rt) return std::unexpected(std::move(rt.error()));
-      ret = std::move(*rt);
-    }
+    auto head = parse_ts_signature_head();
+    if (!head) return std::unexpected(std::move(head.error()));
+    auto& type_params = head->type_params;
+    auto params = &head->params;
+    auto ret_or = parse_ts_opt_colon_return_type();
+    if (!ret_or) return std::unexpected(std::move(ret_or.error()));
+    auto& ret = *ret_or;
     auto end = parse_ts_type_member_semicolon();
     if (!end) return std::unexpected(std::move(end.error()));
     return TsInterfaceMember(TsMethodSignature{span_since(start), is_readonly, std::move(key->first), false, optional,
@@ -240,22 +231,13 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_signature_member(bool is_const
     if (!is_keyword(Keyword::New)) return std::unexpected(expected_error(fixed_keyword_token(Keyword::New)));
     advance();
   }
-  std::optional<Box<TsTypeParamDecl>> type_params;
-  if (is_binary(BinaryOpToken::Lt)) {
-    auto tp = parse_ts_type_params(false, true);
-    if (!tp) return std::unexpected(std::move(tp.error()));
-    type_params = std::move(*tp);
-  }
-  if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
-  advance();
-  auto params = parse_ts_binding_list_for_signature();
-  if (!params) return std::unexpected(std::move(params.error()));
-  std::optional<Box<TsTypeAnn>> ret;
-  if (is(TokenKind::Colon)) {
-    auto rt = parse_ts_return_type(fixed_token(TokenKind::Colon));
-    if (!rt) return std::unexpected(std::move(rt.error()));
-    ret = std::move(*rt);
-  }
+  auto head = parse_ts_signature_head();
+  if (!head) return std::unexpected(std::move(head.error()));
+  auto& type_params = head->type_params;
+  auto params = &head->params;
+  auto ret_or = parse_ts_opt_colon_return_type();
+  if (!ret_or) return std::unexpected(std::move(ret_or.error()));
+  auto& ret = *ret_or;
   auto end = parse_ts_type_member_semicolon();
   if (!end) return std::unexpected(std::move(end.error()));
   if (is_construct) {
@@ -263,6 +245,28 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_signature_member(bool is_const
         TsConstructSignatureDecl{span_since(start), std::move(*params), std::move(ret), std::move(type_params)});
   }
   return TsInterfaceMember(TsCallSignatureDecl{span_since(start), std::move(*params), std::move(ret), std::move(type_params)});
+}
+
+PResult<SyntaxParser::TsSignatureHead> SyntaxParser::parse_ts_signature_head() {
+  TsSignatureHead head;
+  if (is_binary(BinaryOpToken::Lt)) {
+    auto tp = parse_ts_type_params(false, true);
+    if (!tp) return std::unexpected(std::move(tp.error()));
+    head.type_params = std::move(*tp);
+  }
+  if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
+  advance();
+  auto params = parse_ts_binding_list_for_signature();
+  if (!params) return std::unexpected(std::move(params.error()));
+  head.params = std::move(*params);
+  return head;
+}
+
+PResult<std::optional<Box<TsTypeAnn>>> SyntaxParser::parse_ts_opt_colon_return_type() {
+  if (!is(TokenKind::Colon)) return std::optional<Box<TsTypeAnn>>();
+  auto rt = parse_ts_return_type(fixed_token(TokenKind::Colon));
+  if (!rt) return std::unexpected(std::move(rt.error()));
+  return std::optional<Box<TsTypeAnn>>(std::move(*rt));
 }
 
 PResult<std::vector<TsFnTypeParam>> SyntaxParser::parse_ts_binding_list_for_signature() {

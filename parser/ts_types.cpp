@@ -173,16 +173,10 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_fn_or_constructor_type(bool is_fn_ty
     if (!is_keyword(Keyword::New)) return std::unexpected(expected_error(fixed_keyword_token(Keyword::New)));
     advance();
   }
-  std::optional<Box<TsTypeParamDecl>> type_params;
-  if (is_binary(BinaryOpToken::Lt)) {
-    auto tp = parse_ts_type_params(false, true);
-    if (!tp) return std::unexpected(std::move(tp.error()));
-    type_params = std::move(*tp);
-  }
-  if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
-  advance();
-  auto params = parse_ts_binding_list_for_signature();
-  if (!params) return std::unexpected(std::move(params.error()));
+  auto head = parse_ts_signature_head();
+  if (!head) return std::unexpected(std::move(head.error()));
+  auto& type_params = head->type_params;
+  auto params = &head->params;
   auto rt = parse_ts_return_type(fixed_token(TokenKind::Arrow));
   if (!rt) return std::unexpected(std::move(rt.error()));
   if (is_fn_type) {
