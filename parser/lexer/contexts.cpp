@@ -242,27 +242,34 @@ void Lexer::update_token_contexts_briefly(const Token& next) {
     }
     default: {  // CloseParen, CloseBrace
       state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
-      if (ctx.size() <= 1) {
-        allowed = true;
-        return;
-      }
-      TokenContext out = ctx.back();
-      ctx.pop_back();
-      TokenContextKind inner = ctx.back().kind;
-      if (out.kind == TokenContextKind::BraceStmt &&
-          (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
-        ctx.pop_back();
-        allowed = false;
-        return;
-      }
-      if (out.kind == TokenContextKind::TplSubst) {
-        allowed = inner != TokenContextKind::TplText;
-        return;
-      }
-      allowed = !out.is_expr();
+      close_token_context();
       return;
     }
   }
+}
+
+// A ")" or "}" closes the innermost context; what may follow depends on what it closed.
+void Lexer::close_token_context() {
+  auto& ctx = state_.context;
+  bool& allowed = state_.expr_allowed;
+  if (ctx.size() <= 1) {
+    allowed = true;
+    return;
+  }
+  TokenContext out = ctx.back();
+  ctx.pop_back();
+  TokenContextKind inner = ctx.back().kind;
+  if (out.kind == TokenContextKind::BraceStmt &&
+      (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
+    ctx.pop_back();
+    allowed = false;
+    return;
+  }
+  if (out.kind == TokenContextKind::TplSubst) {
+    allowed = inner != TokenContextKind::TplText;
+    return;
+  }
+  allowed = !out.is_expr();
 }
 
 void Lexer::update_token_contexts_fully(const Token& next, SourcePos start) {
@@ -275,24 +282,7 @@ void Lexer::update_token_contexts_fully(const Token& next, SourcePos start) {
   switch (next.kind()) {
     case TokenKind::CloseParen:
     case TokenKind::CloseBrace: {
-      if (ctx.size() <= 1) {
-        allowed = true;
-        return;
-      }
-      TokenContext out = ctx.back();
-      ctx.pop_back();
-      TokenContextKind inner = ctx.back().kind;
-      if (out.kind == TokenContextKind::BraceStmt &&
-          (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
-        ctx.pop_back();
-        allowed = false;
-        return;
-      }
-      if (out.kind == TokenContextKind::TplSubst) {
-        allowed = inner != TokenContextKind::TplText;
-        return;
-      }
-      allowed = !out.is_expr();
+      close_token_context();
       return;
     }
     case TokenKind::Word: {

@@ -227,6 +227,7 @@ class Lexer {
 
   // ---- token contexts
   void update_token_contexts(const Token& next, SourcePos start);
+  void close_token_context();
   [[gnu::noinline]] void update_token_contexts_fully(const Token& next, SourcePos start);
   [[gnu::noinline]] void update_token_contexts_briefly(const Token& next);
   bool is_brace_block(const std::optional<TokenClass>& prev, bool had_line_break, bool expr_allowed) const;
