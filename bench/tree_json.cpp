@@ -107,7 +107,7 @@ void BM_WriteModuleWarmBuffer(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_WriteModuleWarmBuffer)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteModuleWarmBuffer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDeepChain(benchmark::State& state) {
   Expr e = id("leaf", 1);
