@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ast/nodes.h"
+#include "binding/records/parse_task.h"
 #include "binding/records/tree_json/tree_json.h"
 
 namespace {
@@ -92,6 +93,22 @@ void BM_WriteModule(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_WriteModule)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same as a parse() call does it: into a text from the result buffer pool, given back once
+// the result has been used.
+void BM_WriteModulePooled(benchmark::State& state) {
+  Module m = big_module(static_cast<int>(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = zek::binding::take_result_buffer(128);
+    zek::binding::serialize_module(m, out);
+    bytes += out.size();
+    benchmark::DoNotOptimize(out.data());
+    zek::binding::give_back_result_buffer(std::move(out));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_WriteModulePooled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same into one buffer kept across iterations: the writer alone, without the cost of
 // growing a fresh text (which dominates above when page faults are slow).

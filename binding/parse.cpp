@@ -4,6 +4,7 @@
 #include <string>
 
 #include "binding/entries.h"
+#include "binding/records/parse_task.h"
 #include "binding/tasks.h"
 #include "common/color.h"
 
@@ -15,6 +16,11 @@ class ParseTask final : public Task {
  public:
   ParseTask(std::string source, std::string options_text, std::shared_ptr<PlatformEnv> env)
       : source_(std::move(source)), options_text_(std::move(options_text)), env_(std::move(env)) {}
+  // The task ends after its completion has made the JavaScript string (which copies the text)
+  // or dropped the result: the text goes back to the pool for the next call.
+  ~ParseTask() override {
+    if (auto* text = std::get_if<std::string>(&result)) give_back_result_buffer(std::move(*text));
+  }
 
   void compute() override {
     auto options = read_parse_options(options_text_);

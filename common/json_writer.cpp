@@ -6,13 +6,41 @@
 #include <charconv>
 #include <cmath>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace zek {
 
 // ============================================================ the cursor
 
 namespace {
+
 constexpr auto kKeepBytes = [](char*, size_t n) { return n; };
+
+// Blocks from this size up get the huge-page hint.
+constexpr size_t kLargeBlock = size_t{4} << 20;
+
+void advise_huge_pages(const char* data, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only whole huge pages inside the block: the hint must not reach memory it does not own.
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  uintptr_t lo = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t hi = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);  // a hint: failure is fine
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 }  // namespace
+
+void reserve_text(std::string& text, size_t capacity) {
+  if (capacity <= text.capacity()) return;
+  text.reserve(capacity);
+  if (text.capacity() >= kLargeBlock) advise_huge_pages(text.data(), text.capacity() + 1);
+}
 
 TextCursor::TextCursor(std::string& text) : text_(&text) {
   size_t used = text.size();
@@ -32,7 +60,10 @@ void TextCursor::grow(size_t n) {
   // Cut back to the written text first, so that moving to a larger block copies only that.
   size_t used = static_cast<size_t>(p - text_->data());
   text_->resize(used);
+  size_t old_capacity = text_->capacity();
   text_->resize_and_overwrite(used + n, kKeepBytes);  // at least doubles the capacity
+  if (text_->capacity() != old_capacity && text_->capacity() >= kLargeBlock)
+    advise_huge_pages(text_->data(), text_->capacity() + 1);
   text_->resize_and_overwrite(text_->capacity(), kKeepBytes);
   p = text_->data() + used;
   end = text_->data() + text_->size();

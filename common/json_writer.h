@@ -49,6 +49,11 @@ class TextCursor {
   std::string* text_;
 };
 
+// Reserves room for `capacity` bytes in `text`. A large block is also marked for huge pages
+// where the system offers them: the first touch of fresh memory page by page costs more than
+// writing it, and a huge page is touched once for 512 small ones.
+void reserve_text(std::string& text, size_t capacity);
+
 // The escaped, quoted form of `text` (see above for the escapes).
 void append_json_string(std::string& out, std::string_view text);
 void append_json_string(TextCursor& out, std::string_view text);
