@@ -21,6 +21,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Texts below this are cheap to make afresh (and a moved-from text has nothing to keep).
+constexpr size_t kSmallestKept = 4096;
+
 struct BufferPool {
   std::mutex mutex;
   std::vector<std::string> texts;
@@ -59,7 +62,7 @@ std::string take_result_buffer(size_t capacity_hint) {
 void give_back_result_buffer(std::string&& text) {
   std::string held = std::move(text);
   size_t size = held.capacity();
-  if (size > kResultPoolBytes) return;
+  if (size < kSmallestKept || size > kResultPoolBytes) return;
   held.clear();
   BufferPool& pool = buffer_pool();
   std::lock_guard lock(pool.mutex);
