@@ -85,7 +85,7 @@ void BM_WriteModule(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
-    out.reserve(128);  // what the parse task starts from
+    out.reserve(128);  // a fresh text: every page of the result is touched for the first time
     zek::binding::serialize_module(m, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());

@@ -57,14 +57,16 @@ void TextCursor::finish() {
 }
 
 void TextCursor::grow(size_t n) {
-  // Cut back to the written text first, so that moving to a larger block copies only that.
+  // A new block of at least twice the room, given the huge-page hint before anything touches
+  // it (so the copy of the written text lands in huge pages too); then the written text moves.
   size_t used = static_cast<size_t>(p - text_->data());
-  text_->resize(used);
-  size_t old_capacity = text_->capacity();
-  text_->resize_and_overwrite(used + n, kKeepBytes);  // at least doubles the capacity
-  if (text_->capacity() != old_capacity && text_->capacity() >= kLargeBlock)
-    advise_huge_pages(text_->data(), text_->capacity() + 1);
-  text_->resize_and_overwrite(text_->capacity(), kKeepBytes);
+  std::string bigger;
+  reserve_text(bigger, std::max(used + n, 2 * text_->capacity()));
+  bigger.resize_and_overwrite(bigger.capacity(), [&](char* data, size_t size) {
+    std::memcpy(data, text_->data(), used);
+    return size;
+  });
+  text_->swap(bigger);
   p = text_->data() + used;
   end = text_->data() + text_->size();
 }

@@ -2,6 +2,8 @@
 // in every node object, no key twice in one object; and depth that does not grow the stack.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <set>
 #include <thread>
 
@@ -204,6 +206,31 @@ TEST(TreeJsonShape, ListOfDeepElements) {
   expected += "],\"package\":null}";
   EXPECT_TRUE(text == expected);
   EXPECT_EQ(shape_fault(text), "");
+}
+
+
+// The writer's own nesting on the stack is bounded: a deep tree is written on a thread with a
+// small stack (1 MB, room for sanitizer builds; the worker threads usually have 8 MB).
+TEST(TreeJsonShape, DeepTreesFitASmallThreadStack) {
+  Expr e = chain(100000);
+  std::string reference = json(e);
+  struct Job {
+    const Expr* e;
+    std::string out;
+  } job{&e, {}};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 1024 * 1024);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    auto* j = static_cast<Job*>(p);
+    binding::serialize_node(*j->e, j->out);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(job.out == reference);
 }
 
 }  // namespace
