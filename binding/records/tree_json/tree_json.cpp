@@ -335,19 +335,21 @@ std::string_view pick(const std::string_view (&table)[N], unsigned i) {
 }
 
 // Fixed texts are copied with a size known at compile time: a few moves, not a call.
+#define ZEK_INLINE [[gnu::always_inline]] inline
+
 template <size_t N>
-inline char* put_text(char* p, const Text<N>& t) {
+ZEK_INLINE char* put_text(char* p, const Text<N>& t) {
   std::memcpy(p, t.data(), N);
   return p + N;
 }
 template <size_t N>
-inline void put_text(TextCursor& out, const Text<N>& t) {
+ZEK_INLINE void put_text(TextCursor& out, const Text<N>& t) {
   out.reserve(N);
   out.p = put_text(out.p, t);
 }
 // A constant that leaves out the first byte when `skip` (the comma of an object's first key).
 template <size_t N>
-inline void put_text(TextCursor& out, const Text<N>& t, bool skip) {
+ZEK_INLINE void put_text(TextCursor& out, const Text<N>& t, bool skip) {
   out.reserve(N);
   if (skip) {
     std::memcpy(out.p, t.data() + 1, N - 1);
