@@ -68,7 +68,7 @@ class ParseTask final : public Task {
   napi_status text_value(napi_env env, std::string& text, napi_value* out) override {
     ExternalLatin1Fn lend = external_latin1();
     if (lend && text.size() >= kLendFrom && text.size() <= kMaxStringLength &&
-        text.capacity() <= 2 * text.size() && all_ascii(text)) {
+        text.capacity() <= 2 * text.size() && ascii_) {
       auto held = std::make_unique<std::string>(std::move(text));
       bool copied = false;
       napi_status st = lend(env, held->data(), held->size(), return_lent_text, held.get(), out, &copied);
@@ -99,6 +99,8 @@ class ParseTask final : public Task {
       result = to_call_error(outcome.error());
       return;
     }
+    // Checked here, on the worker, to keep the JavaScript thread's share of a call small.
+    ascii_ = outcome->size() >= kLendFrom && all_ascii(*outcome);
     result = std::move(*outcome);
   }
 
@@ -106,6 +108,7 @@ class ParseTask final : public Task {
   std::string source_;
   std::string options_text_;
   std::shared_ptr<PlatformEnv> env_;
+  bool ascii_ = false;  // the result is large and all ASCII
 };
 
 std::expected<std::string, CallError> read_source_text(napi_env env, napi_value value) {
