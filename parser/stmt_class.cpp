@@ -509,7 +509,7 @@ PResult<std::vector<Decorator>> SyntaxParser::parse_decorators(bool allow_export
 PResult<Decorator> SyntaxParser::parse_decorator() {
   SourcePos start = cur_pos();
   bump();
-  Box<Expr> expr;
+  std::optional<Box<Expr>> expr;
   SourcePos expr_start = cur_pos();
   if (eat(TokenKind::OpenParen)) {
     expr = ZEK_TRY(parse_expr());
@@ -528,9 +528,9 @@ PResult<Decorator> SyntaxParser::parse_decorator() {
   if (has_args) {
     if (!is(TokenKind::OpenParen)) return fail<Decorator>(expected_error(fixed_token(TokenKind::OpenParen)));
     auto args = ZEK_TRY(parse_args(false));
-    expr = Box<Expr>(Expr(CallExpr{span_since(expr_start), CallTarget(std::move(expr)), std::move(args), std::nullopt}));
+    expr = Box<Expr>(Expr(CallExpr{span_since(expr_start), CallTarget(std::move(*expr)), std::move(args), std::nullopt}));
   }
-  return Decorator{span_since(start), std::move(expr)};
+  return Decorator{span_since(start), std::move(*expr)};
 }
 
 }  // namespace zek::parser

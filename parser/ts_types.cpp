@@ -18,6 +18,12 @@ namespace {
 
 Box<TsType> keyword_type(SourceSpan span, TsKeywordKind kind) { return Box<TsType>(TsKeywordType{span, kind}); }
 
+// Turns the node in `type` into a keyword type, reusing its memory.
+Box<TsType> become_keyword_type(Box<TsType> type, SourceSpan span, TsKeywordKind kind) {
+  *type = TsType(TsKeywordType{span, kind});
+  return type;
+}
+
 const absl::flat_hash_map<std::string_view, TsKeywordKind>& capitalised_type_names() {
   static const auto* table = [] {
     auto* m = new absl::flat_hash_map<std::string_view, TsKeywordKind>();
@@ -279,9 +285,9 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
   if (has(flag::literal_types_allowed) || syntax_switch(syntax_switch::allow_ts_lit_type)) return type;
   if (const TsLitType* lit = type->get_if<TsLitType>()) {
     switch (lit->lit.kind()) {
-      case TsLitKindKind::Number: return keyword_type(lit->span, TsKeywordKind::TsNumberKeyword);
-      case TsLitKindKind::Str: return keyword_type(lit->span, TsKeywordKind::TsStringKeyword);
-      case TsLitKindKind::Bool: return keyword_type(lit->span, TsKeywordKind::TsBooleanKeyword);
+      case TsLitKindKind::Number: return become_keyword_type(std::move(type), lit->span, TsKeywordKind::TsNumberKeyword);
+      case TsLitKindKind::Str: return become_keyword_type(std::move(type), lit->span, TsKeywordKind::TsStringKeyword);
+      case TsLitKindKind::Bool: return become_keyword_type(std::move(type), lit->span, TsKeywordKind::TsBooleanKeyword);
       default: return type;
     }
   }
@@ -292,7 +298,7 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
         std::string_view left = q.left.as<Ident>().sym.str();
         std::string_view right = q.right.sym.str();
         if ((left == "DravonixX" || left == "string") && right.size() >= 6 && right.ends_with("String")) {
-          return keyword_type(ref->span, TsKeywordKind::TsStringKeyword);
+          return become_keyword_type(std::move(type), ref->span, TsKeywordKind::TsStringKeyword);
         }
       }
     }
@@ -303,20 +309,21 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
 std::vector<Box<TsType>> SyntaxParser::normalize_ts_union_types(std::vector<Box<TsType>> members) {
   tsl::ordered_map<uint8_t, Box<TsType>> keywords;
   std::vector<Box<TsType>> others;
-  auto add_keyword = [&](SourceSpan span, TsKeywordKind kind) {
+  // The first member of each keyword kind becomes that keyword type in place.
+  auto add_keyword = [&](Box<TsType>& m, SourceSpan span, TsKeywordKind kind) {
     auto key = static_cast<uint8_t>(kind);
-    if (keywords.find(key) == keywords.end()) keywords.emplace(key, keyword_type(span, kind));
+    if (keywords.find(key) == keywords.end()) keywords.emplace(key, become_keyword_type(std::move(m), span, kind));
   };
   for (Box<TsType>& m : members) {
     if (const TsKeywordType* kw = m->get_if<TsKeywordType>()) {
-      add_keyword(kw->span, kw->kind);
+      add_keyword(m, kw->span, kw->kind);
       continue;
     }
     if (const TsTypeRef* ref = m->get_if<TsTypeRef>(); ref && ref->type_name.is<Ident>()) {
       const Ident& id = ref->type_name.as<Ident>();
       const auto& table = capitalised_type_names();
       if (auto it = table.find(id.sym.str()); it != table.end()) {
-        add_keyword(id.span, it->second);
+        add_keyword(m, id.span, it->second);
         continue;
       }
     }
