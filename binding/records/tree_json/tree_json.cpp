@@ -606,7 +606,7 @@ void write_object(Writer& w, const T& node) {
   if (w.levels == 0) {
     // Too deep for the stack: this node and everything after it go to the work list.
     w.deferring = true;
-    w.defer(nullptr, 0, &node, run_value<T>);
+    w.defer("", 0, &node, run_value<T>);
     return;
   }
   --w.levels;
