@@ -15,7 +15,7 @@
 namespace zek {
 
 // A write cursor over the spare capacity of a std::string, for writers that produce text fast:
-// room is made once per piece (`reserve`) and the bytes are then stored through `p` without a
+// room is made once per chunk (`reserve`) and the bytes are then stored through `p` without a
 // check per byte. While the cursor lives the string is stretched to its capacity (the bytes
 // past `p` are scratch, never read); when it ends the string is cut back to what was written.
 class TextCursor {

@@ -106,13 +106,13 @@ TEST(TextCursor, GrowsAndLeavesOnlyTheWrittenText) {
   {
     zek::TextCursor cursor(out);
     for (int i = 0; i < 5000; ++i) {
-      cursor.append("piece-");
+      cursor.append("chunk-");
       cursor.put(static_cast<char>('0' + i % 10));
       zek::append_json_string(cursor, "q\"");
     }
   }
   std::string expected = "x";
-  for (int i = 0; i < 5000; ++i) expected += "piece-" + std::string(1, static_cast<char>('0' + i % 10)) + "\"q\\\"\"";
+  for (int i = 0; i < 5000; ++i) expected += "chunk-" + std::string(1, static_cast<char>('0' + i % 10)) + "\"q\\\"\"";
   EXPECT_EQ(out, expected);
   EXPECT_EQ(out.size(), expected.size());
   // An unused cursor leaves the text as it was.

@@ -7,7 +7,7 @@
 //
 // Speed: every fixed text (a tag, a key with its quotes, colon and leading comma, the start of
 // a span) is a compile-time constant written with one copy, and the writer stores through a
-// raw cursor that makes room once per piece, not per byte.
+// raw cursor that makes room once per text or value, not per byte.
 //
 // Depth: a left-leaning chain such as a long `a + b + c + ...` nests as deep as it is long.
 // The writer recurses into children only up to a fixed number of nested objects; a node met
@@ -492,7 +492,7 @@ void put_keyed(TextCursor& out, const V& v, bool skip) {
 // ============================================================ the writer
 
 class Writer;
-// One piece of queued work: a fixed text, then (when `run` is set) one value.
+// One item of queued work: a fixed text, then (when `run` is set) one value.
 struct Task {
   const char* text;
   size_t size;
