@@ -20,6 +20,7 @@ constexpr auto kKeepBytes = [](char*, size_t n) { return n; };
 
 // Blocks from this size up get the huge-page hint.
 constexpr size_t kLargeBlock = size_t{4} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
 
 void advise_huge_pages(const char* data, size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
@@ -60,8 +61,12 @@ void TextCursor::grow(size_t n) {
   // A new block of at least twice the room, given the huge-page hint before anything touches
   // it (so the copy of the written text lands in huge pages too); then the written text moves.
   size_t used = static_cast<size_t>(p - text_->data());
+  size_t want = std::max(used + n, 2 * text_->capacity());
+  // Past a megabyte, go straight to a block large enough for huge pages: below that size the
+  // hint cannot apply, and every small page of an in-between block is a first touch.
+  if (want >= kLargeBlock / 4 && want < kLargeBlock + kHugePage) want = kLargeBlock + kHugePage;
   std::string bigger;
-  reserve_text(bigger, std::max(used + n, 2 * text_->capacity()));
+  reserve_text(bigger, want);
   bigger.resize_and_overwrite(bigger.capacity(), [&](char* data, size_t size) {
     std::memcpy(data, text_->data(), used);
     return size;
