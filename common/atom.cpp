@@ -5,6 +5,7 @@
 #include <absl/hash/hash.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace zek {
+namespace atom_detail {
+const std::string_view* static_words = nullptr;
+}  // namespace atom_detail
 namespace {
 
 constexpr const char* kStaticWords[] = {
@@ -26,6 +30,7 @@ struct StaticSet {
       std::string_view sv(w);
       if (index.emplace(sv, static_cast<uint32_t>(words.size())).second) words.push_back(sv);
     }
+    atom_detail::static_words = words.data();
   }
 };
 
@@ -41,6 +46,8 @@ struct alignas(8) Entry {
   char* data() { return reinterpret_cast<char*>(this + 1); }
   std::string_view text() { return {data(), len}; }
 };
+static_assert(sizeof(Entry) == atom_detail::kEntryTextOffset && offsetof(Entry, len) == atom_detail::kEntryLenOffset,
+              "Atom::str reads entries by this layout");
 
 struct EntryHash {
   using is_transparent = void;
@@ -107,14 +114,6 @@ Atom::Atom(std::string_view text) {
   std::memcpy(e->data(), text.data(), text.size());
   sh.set.insert(e);
   word_ = reinterpret_cast<uint64_t>(e);
-}
-
-std::string_view Atom::str() const noexcept {
-  switch (word_ & 3) {
-    case 0: return reinterpret_cast<Entry*>(word_)->text();
-    case 1: return {reinterpret_cast<const char*>(&word_) + 1, static_cast<size_t>((word_ >> 4) & 0xf)};
-    default: return static_set().words[word_ >> 32];
-  }
 }
 
 const char* Atom::kind_name() const noexcept {

@@ -6,11 +6,20 @@
 // Every text has exactly one representation, so two atoms are equal exactly when their
 // words are equal.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace zek {
+
+namespace atom_detail {
+// The texts of the static word set, by index; set up before the first static atom exists.
+extern const std::string_view* static_words;
+// A dynamic entry: reference count (4 bytes), length (4 bytes), hash (8 bytes), then the text.
+inline constexpr size_t kEntryLenOffset = 4;
+inline constexpr size_t kEntryTextOffset = 16;
+}  // namespace atom_detail
 
 class Atom {
  public:
@@ -40,7 +49,19 @@ class Atom {
   }
   ~Atom() { release(); }
 
-  std::string_view str() const noexcept;
+  // Inline: identifiers are read on every lookup, comparison and write of the tree.
+  std::string_view str() const noexcept {
+    switch (word_ & 3) {
+      case 0: {
+        const char* e = reinterpret_cast<const char*>(word_);
+        uint32_t len;
+        std::memcpy(&len, e + atom_detail::kEntryLenOffset, sizeof len);
+        return {e + atom_detail::kEntryTextOffset, len};
+      }
+      case 1: return {reinterpret_cast<const char*>(&word_) + 1, static_cast<size_t>((word_ >> 4) & 0xf)};
+      default: return atom_detail::static_words[word_ >> 32];
+    }
+  }
   std::string to_string() const { return std::string(str()); }
   Kind kind() const noexcept {
     switch (word_ & 3) {
