@@ -11,7 +11,7 @@ enum Accessor : int { kNone = 0, kGetter = 1, kSetter = 2 };
 SourceSpan prop_key_span(const PropKey& key) { return span_of(key); }
 
 bool is_this_param(const Param& p) {
-  return p.pat.is<BindingIdent>() && p.pat.as<BindingIdent>().id.sym.str() == "this";
+  return p.pat.is<BindingIdent>() && p.pat.as<BindingIdent>().id.sym == words::this_;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
     advance();
   }
   if (is_assign(AssignOperator::Assign) || is(TokenKind::Comma) || is(TokenKind::CloseBrace)) {
-    if (is_reserved_word(ctx(), ident.sym)) emit_error(ident.span, SyntaxErrorKind::ReservedWordInObjShorthandOrPat);
+    if (is_reserved_atom(ctx(), ident.sym)) emit_error(ident.span, SyntaxErrorKind::ReservedWordInObjShorthandOrPat);
     if (is_assign(AssignOperator::Assign)) {
       advance();
       auto v = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });

@@ -47,7 +47,7 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
   if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args_before_call();
   if (const NewExpr* ne = (*callee)->get_if<NewExpr>(); ne && !ne->args) return callee;
   if (is(TokenKind::OpenParen)) {
-    bool is_import = (*callee)->is<Ident>() && (*callee)->as<Ident>().sym.str() == "import";
+    bool is_import = (*callee)->is<Ident>() && (*callee)->as<Ident>().sym == words::import_;
     CallTarget target = is_import ? CallTarget(Import{(*callee)->as<Ident>().span}) : CallTarget(std::move(*callee));
     auto args = parse_args(is_import);
     if (!args) return std::unexpected(std::move(args.error()));
@@ -90,7 +90,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       if (callee.is<Box<Expr>>() && is_binary(BinaryOpToken::Lt)) {
         const Expr& ce = *callee.as<Box<Expr>>();
         bool async_arrow = !no_call && arrow_candidate_start && *arrow_candidate_start == span_of(ce).lo &&
-                           ce.is<Ident>() && ce.as<Ident>().sym.str() == "async";
+                           ce.is<Ident>() && ce.as<Ident>().sym == words::async;
         Box<Expr> callee_copy = callee.as<Box<Expr>>();
         auto r = try_parse_ts<Box<Expr>>([&](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
           if (async_arrow) {
@@ -211,7 +211,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       SourceSpan member_span = span_since(callee_span(callee).lo);
       if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args();
       if (callee.is<Import>()) {
-        if (key.is<Ident>() && key.as<Ident>().sym.str() == "meta") {
+        if (key.is<Ident>() && key.as<Ident>().sym == words::meta) {
           if (!has(flag::may_be_module)) emit_error(member_span, SyntaxErrorKind::ImportMetaInScript);
           callee = CallTarget(Box<Expr>(MetaPropExpr{member_span, MetaPropName::ImportMeta}));
           continue;

@@ -28,6 +28,7 @@
 #include "parser/lexer/lexer.h"
 #include "parser/syntax.h"
 #include "parser/token.h"
+#include "parser/words.h"
 
 namespace zek::parser {
 

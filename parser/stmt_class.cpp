@@ -12,8 +12,8 @@ PResult<T> fail(Error e) {
 bool is_constructor_key(const ClassMemberKey& k) {
   const PropKey* pk = k.get_if<PropKey>();
   if (!pk) return false;
-  if (const Ident* i = pk->get_if<Ident>()) return i->sym.str() == "constructor";
-  if (const Str* s = pk->get_if<Str>()) return s->value.str() == "constructor";
+  if (const Ident* i = pk->get_if<Ident>()) return i->sym == words::constructor;
+  if (const Str* s = pk->get_if<Str>()) return s->value == words::constructor;
   return false;
 }
 
@@ -83,9 +83,9 @@ PResult<std::pair<std::optional<Ident>, Box<Class>>> SyntaxParser::parse_class(S
       ZEK_TRY(parse_super_class());
     }
     std::vector<TsExprWithTypeArgs> implements;
-    if (is_ts() && eat_word_atom("implements")) {
+    if (is_ts() && eat_word_atom(words::implements)) {
       implements = ZEK_TRY(parse_ts_heritage_clause());
-      if (is_word_atom("implements")) {
+      if (is_word_atom(words::implements)) {
         emit_error(cur_span(), SyntaxErrorKind::TS1175);
         bump();
         ZEK_TRY(parse_ts_heritage_clause());
@@ -213,10 +213,10 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
   auto decorators = ZEK_TRY(parse_decorators(false));
   const bool ts = is_ts();
   std::optional<SourceSpan> declare_span;
-  if (ts && eat_word_atom("declare")) declare_span = span_since(start);
+  if (ts && eat_word_atom(words::declare)) declare_span = span_since(start);
   std::optional<AccessModifier> accessibility;
   if (ts) accessibility = ZEK_TRY(parse_access_modifier());
-  if (ts && !declare_span && eat_word_atom("declare")) declare_span = span_since(start);
+  if (ts && !declare_span && eat_word_atom(words::declare)) declare_span = span_since(start);
 
   auto starts_method = [&] { return is(TokenKind::OpenParen) || (ts && (is_binary(BinaryOpToken::Lt) || is(TokenKind::JSXTagStart))); };
   // A modifier word that turns out to be the member's name.
@@ -249,12 +249,12 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     }
   }
   std::optional<SourceSpan> static_span;
-  if (is_word_atom("static")) {
+  if (is_word_atom(words::static_)) {
     static_span = cur_span();
     bump();
   }
   bool accessor = false;
-  if (ts && is_word_atom("accessor")) {
+  if (ts && is_word_atom(words::accessor)) {
     SourceSpan ws = cur_span();
     bump();
     if (starts_method() || is_class_property(true) || is(TokenKind::Question)) {
@@ -308,7 +308,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
       }
     }
   }
-  if (!accessor && ts && eat_word_atom("accessor")) accessor = true;
+  if (!accessor && ts && eat_word_atom(words::accessor)) accessor = true;
 
   // Static blocks.
   bool static_block = false;
@@ -316,7 +316,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     if (declare_span) emit_error(*declare_span, SyntaxErrorKind::TS1184);
     if (accessibility) emit_error(cur_span(), SyntaxErrorKind::TS1184);
     static_block = true;
-  } else if (!is_static && is_word_atom("static") && peek_is(TokenKind::OpenBrace)) {
+  } else if (!is_static && is_word_atom(words::static_) && peek_is(TokenKind::OpenBrace)) {
     if (last_modifier) emit_error(*last_modifier, SyntaxErrorKind::TS1184);
     bump();
     static_block = true;
@@ -408,7 +408,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     bool ctor_override = false;
     for (const Decorator& d : decorators) {
       if (const Ident* id = d.expr->get_if<Ident>())
-        if (id->sym.str() == "override") ctor_override = true;
+        if (id->sym == words::override) ctor_override = true;
     }
     return ClassMember(Constructor{span_since(start), std::move(key.as<PropKey>()), std::move(params), std::nullopt,
                                    std::move(body), accessibility, is_optional, ctor_override, std::move(decorators)});
@@ -416,9 +416,9 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
 
   const Ident* plain = nullptr;
   if (const PropKey* pk = key.get_if<PropKey>()) plain = pk->get_if<Ident>();
-  bool get_or_set = plain && !is_optional && (plain->sym.str() == "get" || plain->sym.str() == "set");
+  bool get_or_set = plain && !is_optional && (plain->sym == words::get || plain->sym == words::set);
   if (get_or_set && !is_class_property(false) && !(is_binary(BinaryOpToken::Mul) && had_line_break_before_cur())) {
-    MethodKind kind = plain->sym.str() == "get" ? MethodKind::Getter : MethodKind::Setter;
+    MethodKind kind = plain->sym == words::get ? MethodKind::Getter : MethodKind::Setter;
     auto real = ZEK_TRY(parse_class_member_key());
     SourceSpan rs = key_span_of(real);
     if (readonly) emit_error(rs, SyntaxErrorKind::GetterSetterCannotBeReadonly);
@@ -430,7 +430,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     return parse_class_prop(start, std::move(decorators), accessibility, std::move(key), is_static, accessor,
                             is_optional, readonly, declare_span.has_value(), is_abstract, is_override);
   }
-  if (plain && !is_optional && plain->sym.str() == "async" && !had_line_break_before_cur()) {
+  if (plain && !is_optional && plain->sym == words::async && !had_line_break_before_cur()) {
     bool async_override = is_override;
     if (ts) {
       SourceSpan ws = cur_span();

@@ -31,6 +31,15 @@ PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier(std::in
   if (!t->is_word()) return Out();
   const Word& w = t->as_word();
   if (!(w.kind == WordKind::Ident || w.is_keyword(Keyword::In) || w.is_keyword(Keyword::Const))) return Out();
+  // Most words are no modifier at all; the atoms settle that without reading any text. The
+  // set covers every word that any caller's `allowed` list names.
+  if (w.kind == WordKind::Ident) {
+    const Atom& a = w.ident;
+    if (!(a == words::readonly || a == words::public_ || a == words::private_ || a == words::protected_ ||
+          a == words::abstract || a == words::override || a == words::static_ || a == words::in ||
+          a == words::out || a == words::const_))
+      return Out();
+  }
   std::string_view text = w.text();
   const std::string_view* match = nullptr;
   for (const std::string_view& a : allowed) {
@@ -240,7 +249,7 @@ PResult<bool> SyntaxParser::is_start_of_expr() {
       const Word& w = t->as_word();
       if (w.kind != WordKind::Keyword) {
         if (w.kind != WordKind::Ident) return true;  // null, true, false
-        return !is_reserved_word(ctx(), w.ident);
+        return !is_reserved_atom(ctx(), w.ident);
       }
       switch (w.keyword) {
         case Keyword::This:

@@ -93,7 +93,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_conditional_type() {
     if (!fn) return std::unexpected(std::move(fn.error()));
     if (*fn) return parse_ts_fn_or_constructor_type(true);
   }
-  if ((is_word_atom("abstract") && next_is_kw(Keyword::New)) || is_keyword(Keyword::New)) {
+  if ((is_word_atom(words::abstract) && next_is_kw(Keyword::New)) || is_keyword(Keyword::New)) {
     return parse_ts_fn_or_constructor_type(false);
   }
   cur();
@@ -166,7 +166,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_fn_or_constructor_type(bool is_fn_ty
   SourcePos start = cur_pos();
   bool is_abstract = false;
   if (!is_fn_type) {
-    if (is_word_atom("abstract")) {
+    if (is_word_atom(words::abstract)) {
       advance();
       is_abstract = true;
     }
@@ -217,9 +217,9 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
   cur();
   SourcePos start = cur_pos();
   std::optional<TsTypeOperatorOp> op;
-  if (is_word_atom("keyof")) op = TsTypeOperatorOp::KeyOf;
-  else if (is_word_atom("unique")) op = TsTypeOperatorOp::Unique;
-  else if (is_word_atom("readonly")) op = TsTypeOperatorOp::ReadOnly;
+  if (is_word_atom(words::keyof)) op = TsTypeOperatorOp::KeyOf;
+  else if (is_word_atom(words::unique)) op = TsTypeOperatorOp::Unique;
+  else if (is_word_atom(words::readonly)) op = TsTypeOperatorOp::ReadOnly;
   if (op) {
     emit_error(cur_span(), SyntaxErrorKind::ZEKTypeOperator);
     advance();
@@ -227,7 +227,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
     if (!operand) return operand;
     return Box<TsType>(TsTypeOperator{span_since(start), *op, std::move(*operand)});
   }
-  if (is_word_atom("infer")) {
+  if (is_word_atom(words::infer)) {
     advance();
     auto name = parse_ident_name();
     if (!name) return std::unexpected(std::move(name.error()));
@@ -339,7 +339,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
   switch (t->kind()) {
     case TokenKind::Word: {
       const Word& w = t->as_word();
-      if (w.kind == WordKind::Ident && w.ident.str() == "asserts" && next_is_kw(Keyword::This)) {
+      if (w.kind == WordKind::Ident && w.ident == words::asserts && next_is_kw(Keyword::This)) {
         advance();
         auto this_type = parse_ts_this_type_node();
         if (!this_type) return std::unexpected(std::move(this_type.error()));
@@ -362,7 +362,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
       if (w.is_keyword(Keyword::This)) {
         auto this_type = parse_ts_this_type_node();
         if (!this_type) return std::unexpected(std::move(this_type.error()));
-        if (cur() && !had_line_break_before_cur() && is_word_atom("is")) {
+        if (cur() && !had_line_break_before_cur() && is_word_atom(words::is)) {
           return parse_ts_this_type_predicate(start, false, std::move(*this_type));
         }
         return Box<TsType>(std::move(*this_type));
@@ -488,7 +488,7 @@ PResult<TsThisType> SyntaxParser::parse_ts_this_type_node() {
 PResult<TsEntityName> SyntaxParser::parse_ts_entity_name(bool allow_reserved_words) {
   auto first = parse_ident_name();
   if (!first) return std::unexpected(std::move(first.error()));
-  if (first->sym.str() == "void") {
+  if (first->sym == words::void_) {
     SourcePos end = first->span.hi;
     SourcePos next = cur() ? cur_span().lo : end;
     emit_error(SourceSpan(end, next), SyntaxErrorKind::TS1005);
@@ -522,7 +522,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_ref() {
   if (!modifier) return std::unexpected(std::move(modifier.error()));
   auto name = parse_ts_entity_name(true);
   if (!name) return std::unexpected(std::move(name.error()));
-  bool source_map_position = name->is<Ident>() && name->as<Ident>().sym.str() == "ZEKSourceMapPosition";
+  bool source_map_position = name->is<Ident>() && name->as<Ident>().sym == words::ZEKSourceMapPosition;
   if (source_map_position) {
     LexerContext c = lexer.ctx();
     c.set(flag::literal_types_allowed, true);
@@ -617,9 +617,9 @@ bool SyntaxParser::is_ts_start_of_mapped_type() {
     p.advance();  // '{'
     if (p.is_binary(BinaryOpToken::Add) || p.is_binary(BinaryOpToken::Sub)) {
       p.advance();
-      return p.is_word_atom("readonly");
+      return p.is_word_atom(words::readonly);
     }
-    if (p.is_word_atom("readonly")) p.advance();
+    if (p.is_word_atom(words::readonly)) p.advance();
     if (!p.is(TokenKind::OpenBracket)) return false;
     p.advance();
     if (!p.cur_is_unreserved_word()) return false;
@@ -638,9 +638,9 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_mapped_type() {
   if (is_binary(BinaryOpToken::Add) || is_binary(BinaryOpToken::Sub)) {
     readonly = is_binary(BinaryOpToken::Add) ? MappedTypeModifier::Plus : MappedTypeModifier::Minus;
     advance();
-    if (!is_word_atom("readonly")) return std::unexpected(expected_error(kReadonlyWord));
+    if (!is_word_atom(words::readonly)) return std::unexpected(expected_error(kReadonlyWord));
     advance();
-  } else if (is_word_atom("readonly")) {
+  } else if (is_word_atom(words::readonly)) {
     readonly = MappedTypeModifier::True;
     advance();
   }
@@ -654,7 +654,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_mapped_type() {
   if (!constraint) return constraint;
   TsTypeParam param{span_since(param_start), std::move(*name), false, false, false, std::move(*constraint), std::nullopt};
   std::optional<Box<TsType>> name_type;
-  if (is_word_atom("as")) {
+  if (is_word_atom(words::as)) {
     advance();
     auto nt = parse_ts_type();
     if (!nt) return nt;
@@ -796,11 +796,11 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(const Token& return_t
         cur();
         SourcePos pred_start = cur_pos();
         bool asserts = false;
-        if (is_word_atom("asserts") && next_is_unreserved_word()) {
+        if (is_word_atom(words::asserts) && next_is_unreserved_word()) {
           advance();
           asserts = true;
         }
-        bool is_form = cur_is_unreserved_word() && next_is_ident("is") && !peek_had_line_break();
+        bool is_form = cur_is_unreserved_word() && next_is_ident(words::is) && !peek_had_line_break();
         if (!asserts && !is_form) return parse_ts_type_ann(false, ann_start);
         auto subject = parse_ident_name();
         if (!subject) return std::unexpected(std::move(subject.error()));
@@ -821,7 +821,7 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(const Token& return_t
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_this_type_predicate(SourcePos start, bool asserts, TsThisType this_type) {
   std::optional<Box<TsTypeAnn>> type_ann;
-  if (is_word_atom("is")) {
+  if (is_word_atom(words::is)) {
     advance();
     cur();
     auto ann = parse_ts_type_ann(false, cur_pos());
