@@ -1,6 +1,7 @@
 // Object literals with every member form, and property keys.
 #include "ast/span.h"
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -24,13 +25,13 @@ PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
                     ZEK_TRY_V(require_cur());
                     SourcePos start = cur_pos();
                     advance();  // '{'
-                    std::vector<ObjectLitItem> props;
+                    ScratchList<ObjectLitItem> props;
                     std::optional<SourceSpan> trailing_comma;
                     for (;;) {
                       if (is(TokenKind::CloseBrace)) {
                         advance();
                         if (trailing_comma) trailing_comma_spans[start.value] = *trailing_comma;
-                        return Box<Expr>(ObjectLit{span_since(start), std::move(props)});
+                        return Box<Expr>(ObjectLit{span_since(start), props.take()});
                       }
                       auto member = parse_object_member();
                       if (!member) return std::unexpected(std::move(member.error()));

@@ -3,6 +3,7 @@
 // start with `new`, `super` and `import`, and argument lists.
 #include "ast/span.h"
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -300,8 +301,7 @@ PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_impo
                     SourcePos start = cur_pos();
                     if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
                     advance();
-                    std::vector<ExprOrSpread> args;
-                    args.reserve(2);
+                    ScratchList<ExprOrSpread> args;
                     bool first = true;
                     for (;;) {
                       const Token* t = cur();
@@ -313,7 +313,7 @@ PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_impo
                       if (!t) return std::unexpected(expected_error(fixed_token(TokenKind::CloseParen)));
                       if (t->is(TokenKind::CloseParen)) {
                         advance();
-                        return args;
+                        return args.take();
                       }
                       if (!first) {
                         if (!t->is(TokenKind::Comma)) return std::unexpected(expected_error(fixed_token(TokenKind::Comma)));
@@ -324,7 +324,7 @@ PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_impo
                                 Error(span_since(start), SyntaxError(SyntaxErrorKind::TrailingCommaInsideImport)));
                           }
                           advance();
-                          return args;
+                          return args.take();
                         }
                       }
                       first = false;

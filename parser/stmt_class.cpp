@@ -1,5 +1,6 @@
 // Classes: the class head with its heritage clauses, class bodies and their members.
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -149,13 +150,13 @@ PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, std::vector<D
 // ---- class bodies
 
 PResult<std::vector<ClassMember>> SyntaxParser::parse_class_body() {
-  std::vector<ClassMember> out;
+  ScratchList<ClassMember> out;
   bool has_ctor_body = false;
   for (;;) {
     const Token* t = cur();
     if (!t) {
       if (stack_exhausted_at) return fail<std::vector<ClassMember>>(nesting_error());
-      return out;
+      return out.take();
     }
     if (t->kind() == TokenKind::Error) return fail<std::vector<ClassMember>>(bump_take().token.take_error());
     if (t->kind() == TokenKind::Semicolon) {
@@ -164,12 +165,11 @@ PResult<std::vector<ClassMember>> SyntaxParser::parse_class_body() {
       out.emplace_back(EmptyStmt{s});
       continue;
     }
-    if (t->kind() == TokenKind::CloseBrace) {
-      out.shrink_to_fit();
-      return out;
-    }
+    if (t->kind() == TokenKind::CloseBrace) return out.take();
     SourcePos start = cur_pos();
-    auto m = ZEK_TRY(with_flag(flag::super_property_allowed, true, [&] { return parse_class_member(start); }));
+    auto r = with_flag(flag::super_property_allowed, true, [&] { return parse_class_member(start); });
+    if (!r) return fail<std::vector<ClassMember>>(std::move(r.error()));
+    ClassMember& m = *r;
     if (const Constructor* c = m.get_if<Constructor>()) {
       if (c->body && !has(flag::in_declare)) {
         if (has_ctor_body) emit_error(c->span, SyntaxErrorKind::DuplicateConstructor);

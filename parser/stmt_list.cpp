@@ -1,5 +1,6 @@
 // Statement lists, directives, statement dispatch and the simple statements.
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -60,7 +61,7 @@ PResult<std::vector<Stmt>> SyntaxParser::parse_statement_list(bool directives_al
 PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
                                                               const Token* end) {
   LexerContext saved = ctx();
-  ChunkedList<Stmt> out(18);
+  ScratchList<Stmt> out;
   bool first = true;
   bool stopped_on_end = false;
   for (;;) {

@@ -1,5 +1,6 @@
 // Binding patterns, formal parameters and constructor parameters.
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -267,11 +268,11 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
 }
 
 PResult<std::vector<Param>> SyntaxParser::parse_formal_params() {
-  std::vector<Param> out;
+  ScratchList<Param> out;
   std::optional<SourceSpan> rest_span;
   for (;;) {
     const Token* t = cur();
-    if (!t || t->kind() == TokenKind::CloseParen) return out;
+    if (!t || t->kind() == TokenKind::CloseParen) return out.take();
     if (t->kind() == TokenKind::Error) return fail<std::vector<Param>>(bump_take().token.take_error());
     if (rest_span) emit_error(*rest_span, SyntaxErrorKind::TS1014);
     SourcePos param_start = cur_pos();

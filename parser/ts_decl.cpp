@@ -5,6 +5,7 @@
 
 #include "ast/span.h"
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -115,7 +116,7 @@ PResult<std::vector<TsInterfaceMember>> SyntaxParser::parse_ts_object_type_membe
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
   if (!is(TokenKind::OpenBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenBrace)));
   advance();
-  std::vector<TsInterfaceMember> members;
+  ScratchList<TsInterfaceMember> members;
   while (!is(TokenKind::CloseBrace)) {
     ZEK_TRY_V(require_cur());
     auto m = parse_ts_type_member();
@@ -123,7 +124,7 @@ PResult<std::vector<TsInterfaceMember>> SyntaxParser::parse_ts_object_type_membe
     members.push_back(std::move(*m));
   }
   advance();
-  return members;
+  return members.take();
 }
 
 PResult<TsInterfaceMember> SyntaxParser::parse_ts_type_member() {
