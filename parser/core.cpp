@@ -18,11 +18,6 @@ SyntaxParser::SyntaxParser(Lexer lx) : lexer(std::move(lx)) {
   prev_span = SourceSpan(start_pos, start_pos);
 }
 
-bool SyntaxParser::syntax_switch(unsigned sw) const {
-  const SourceSyntax& s = lexer.syntax();
-  if (sw == syntax_switch::jsx) return s.jsx();
-  return s.is_typescript() && s.has_switch(sw);
-}
 
 // ---- token input
 
@@ -173,6 +168,10 @@ void SyntaxParser::set_stack_floor_from_here() {
     stack_floor = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
   }
   pthread_attr_destroy(&attr);
+}
+
+bool SyntaxParser::is_nesting_error(const Error& e) const {
+  return e.kind().kind() == SyntaxErrorKind::Unexpected && e.kind().static_text() == kNestingExpected;
 }
 
 Error SyntaxParser::nesting_refused() {

@@ -152,9 +152,27 @@ PResult<Box<TsTypeParamDecl>> SyntaxParser::parse_ts_type_params(bool permit_in_
   return r;
 }
 
+SyntaxParser::TypeArgsKey SyntaxParser::type_args_key() {
+  // The reading runs on the bottom entry of the token-context stack alone, under the context
+  // flags, from the current token; a token after it that was already read counts too.
+  const auto& stack = lexer.state().context;
+  uint64_t bottom = 0;
+  if (!stack.empty()) {
+    const TokenContext& b = stack.front();
+    bottom = (uint64_t{1} << 63) | (static_cast<uint64_t>(b.kind) << 40) | (static_cast<uint64_t>(b.for_loop) << 32) |
+             b.tpl_start.value;
+  }
+  uint64_t pos_ctx = (static_cast<uint64_t>(cur_pos().value) << 32) | (static_cast<uint64_t>(next_slot.has_value()) << 31) |
+                     lexer.ctx().bits;
+  return TypeArgsKey{pos_ctx, bottom};
+}
+
 PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   cur();
   SourcePos start = cur_pos();
+  // Created before the first attempt, so that the copies made for it share the record.
+  if (!failed_type_args) failed_type_args = std::make_shared<absl::flat_hash_set<TypeArgsKey>>();
+  TypeArgsKey key = type_args_key();
   std::vector<TokenContext> saved_stack = isolate_token_contexts();
   auto params = with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
@@ -177,7 +195,11 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
         return out;
       });
   lexer.state().context = std::move(saved_stack);
-  if (!params) return std::unexpected(std::move(params.error()));
+  if (!params) {
+    // A failure from the nesting limit or a low stack depends on the depth, not on the state.
+    if (!stack_exhausted_at && !is_nesting_error(params.error())) failed_type_args->insert(key);
+    return std::unexpected(std::move(params.error()));
+  }
   // The token after `>` is read as if no expression could start there.
   lexer.state().expr_allowed = false;
   if (!is_binary(BinaryOpToken::Gt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Gt)));
@@ -186,7 +208,7 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
 }
 
 std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args_before_call() {
-  if (!is_ts()) return std::nullopt;
+  if (!is_ts() || type_args_failed_here()) return std::nullopt;
   return try_parse_ts<Box<TsTypeParamInstantiation>>(
       [](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeParamInstantiation>>> {
         auto args = p.parse_ts_type_args();
@@ -197,7 +219,7 @@ std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_arg
 }
 
 std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args() {
-  if (!is_ts()) return std::nullopt;
+  if (!is_ts() || type_args_failed_here()) return std::nullopt;
   return try_parse_ts<Box<TsTypeParamInstantiation>>(
       [](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeParamInstantiation>>> {
         using Out = std::optional<Box<TsTypeParamInstantiation>>;
