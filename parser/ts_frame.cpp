@@ -1,6 +1,8 @@
 // TypeScript parsing frame: modifiers, optional annotations and type parameters, type
 // parameter and type argument lists, and the speculative readings of `<` in expressions
 // (type arguments, instantiation expressions, generic async arrows).
+#include <algorithm>
+
 #include "ast/span.h"
 #include "parser/parser.h"
 
@@ -15,11 +17,20 @@ PResult<std::optional<T>> some(T v) {
 
 }  // namespace
 
-std::vector<TokenContext> SyntaxParser::isolate_token_contexts() {
-  std::vector<TokenContext> saved = lexer.state().context;
+SyntaxParser::SavedTokenContexts SyntaxParser::isolate_token_contexts() {
   auto& stack = lexer.state().context;
+  SavedTokenContexts saved;
+  saved.size = stack.size();
+  if (saved.size <= SavedTokenContexts::kInline) std::copy(stack.begin(), stack.end(), saved.small);
+  else saved.large = stack;
   if (stack.size() > 1) stack.erase(stack.begin() + 1, stack.end());
   return saved;
+}
+
+void SyntaxParser::restore_token_contexts(const SavedTokenContexts& saved) {
+  auto& stack = lexer.state().context;
+  if (saved.size <= SavedTokenContexts::kInline) stack.assign(saved.small, saved.small + saved.size);
+  else stack = saved.large;
 }
 
 PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier(std::initializer_list<std::string_view> allowed,
@@ -92,7 +103,7 @@ PResult<Box<TsType>> SyntaxParser::next_then_parse_ts_type() {
 }
 
 PResult<Box<TsTypeParamDecl>> SyntaxParser::parse_ts_type_params(bool permit_in_out, bool permit_const) {
-  std::vector<TokenContext> saved_stack = isolate_token_contexts();
+  SavedTokenContexts saved_stack = isolate_token_contexts();
   auto r = with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
       [&]() -> PResult<Box<TsTypeParamDecl>> {
@@ -148,7 +159,7 @@ PResult<Box<TsTypeParamDecl>> SyntaxParser::parse_ts_type_params(bool permit_in_
         advance();  // '>'
         return Box<TsTypeParamDecl>(TsTypeParamDecl{span_since(start), std::move(params)});
       });
-  lexer.state().context = std::move(saved_stack);
+  restore_token_contexts(saved_stack);
   return r;
 }
 
@@ -173,7 +184,7 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   // Created before the first attempt, so that the copies made for it share the record.
   if (!failed_type_args) failed_type_args = std::make_shared<absl::flat_hash_set<TypeArgsKey>>();
   TypeArgsKey key = type_args_key();
-  std::vector<TokenContext> saved_stack = isolate_token_contexts();
+  SavedTokenContexts saved_stack = isolate_token_contexts();
   auto params = with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
       [&]() -> PResult<std::vector<Box<TsType>>> {
@@ -194,7 +205,7 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
         }
         return out;
       });
-  lexer.state().context = std::move(saved_stack);
+  restore_token_contexts(saved_stack);
   if (!params) {
     // A failure from the nesting limit or a low stack depends on the depth, not on the state.
     if (!stack_exhausted_at && !is_nesting_error(params.error())) failed_type_args->insert(key);
