@@ -4,8 +4,6 @@
 // support as recoverable errors and still builds them.
 #include <charconv>
 
-#include <absl/container/flat_hash_map.h>
-#include <tsl/ordered_map.h>
 
 #include "ast/span.h"
 #include "common/diagnostics.h"
@@ -18,30 +16,33 @@ namespace {
 
 Box<TsType> keyword_type(SourceSpan span, TsKeywordKind kind) { return Box<TsType>(TsKeywordType{span, kind}); }
 
-const absl::flat_hash_map<std::string_view, TsKeywordKind>& capitalised_type_names() {
-  static const auto* table = [] {
-    auto* m = new absl::flat_hash_map<std::string_view, TsKeywordKind>();
-    m->emplace("Number", TsKeywordKind::TsNumberKeyword);
-    m->emplace("String", TsKeywordKind::TsStringKeyword);
-    m->emplace("Boolean", TsKeywordKind::TsBooleanKeyword);
-    m->emplace("Any", TsKeywordKind::TsAnyKeyword);
-    return m;
-  }();
-  return *table;
+// Capitalised names that a union normalises to keyword types.
+std::optional<TsKeywordKind> capitalised_type_name(const Atom& name) {
+  if (name == words::Number) return TsKeywordKind::TsNumberKeyword;
+  if (name == words::String) return TsKeywordKind::TsStringKeyword;
+  if (name == words::Boolean) return TsKeywordKind::TsBooleanKeyword;
+  if (name == words::Any) return TsKeywordKind::TsAnyKeyword;
+  return std::nullopt;
 }
 
-std::optional<TsKeywordKind> keyword_type_word(std::string_view w) {
-  static constexpr std::pair<std::string_view, TsKeywordKind> kWords[] = {
-      {"any", TsKeywordKind::TsAnyKeyword},         {"unknown", TsKeywordKind::TsUnknownKeyword},
-      {"number", TsKeywordKind::TsNumberKeyword},   {"object", TsKeywordKind::TsObjectKeyword},
-      {"boolean", TsKeywordKind::TsBooleanKeyword}, {"bigint", TsKeywordKind::TsBigIntKeyword},
-      {"string", TsKeywordKind::TsStringKeyword},   {"symbol", TsKeywordKind::TsSymbolKeyword},
-      {"void", TsKeywordKind::TsVoidKeyword},       {"undefined", TsKeywordKind::TsUndefinedKeyword},
-      {"null", TsKeywordKind::TsNullKeyword},       {"never", TsKeywordKind::TsNeverKeyword},
-      {"intrinsic", TsKeywordKind::TsIntrinsicKeyword},
-  };
-  for (const auto& [text, kind] : kWords) {
-    if (text == w) return kind;
+struct KeywordTypeWord {
+  Atom word;
+  TsKeywordKind kind;
+};
+// Interned once, so that a type name is looked up by atom identity.
+const KeywordTypeWord kKeywordTypeWords[] = {
+    {Atom("any"), TsKeywordKind::TsAnyKeyword},         {Atom("unknown"), TsKeywordKind::TsUnknownKeyword},
+    {Atom("number"), TsKeywordKind::TsNumberKeyword},   {Atom("object"), TsKeywordKind::TsObjectKeyword},
+    {Atom("boolean"), TsKeywordKind::TsBooleanKeyword}, {Atom("bigint"), TsKeywordKind::TsBigIntKeyword},
+    {Atom("string"), TsKeywordKind::TsStringKeyword},   {Atom("symbol"), TsKeywordKind::TsSymbolKeyword},
+    {Atom("void"), TsKeywordKind::TsVoidKeyword},       {Atom("undefined"), TsKeywordKind::TsUndefinedKeyword},
+    {Atom("null"), TsKeywordKind::TsNullKeyword},       {Atom("never"), TsKeywordKind::TsNeverKeyword},
+    {Atom("intrinsic"), TsKeywordKind::TsIntrinsicKeyword},
+};
+
+std::optional<TsKeywordKind> keyword_type_word(const Atom& w) {
+  for (const auto& [word, kind] : kKeywordTypeWords) {
+    if (word == w) return kind;
   }
   return std::nullopt;
 }
@@ -301,31 +302,42 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
 }
 
 std::vector<Box<TsType>> SyntaxParser::normalize_ts_union_types(std::vector<Box<TsType>> members) {
-  tsl::ordered_map<uint8_t, Box<TsType>> keywords;
-  std::vector<Box<TsType>> others;
-  auto add_keyword = [&](SourceSpan span, TsKeywordKind kind) {
-    auto key = static_cast<uint8_t>(kind);
-    if (keywords.find(key) == keywords.end()) keywords.emplace(key, keyword_type(span, kind));
-  };
-  for (Box<TsType>& m : members) {
-    if (const TsKeywordType* kw = m->get_if<TsKeywordType>()) {
-      add_keyword(kw->span, kw->kind);
-      continue;
-    }
-    if (const TsTypeRef* ref = m->get_if<TsTypeRef>(); ref && ref->type_name.is<Ident>()) {
+  // Keyword members first, one per kind in the order of their first appearance (a keyword
+  // type of its own at that member's span), then every other member in order.
+  auto keyword_of = [](const TsType& m) -> std::optional<std::pair<SourceSpan, TsKeywordKind>> {
+    if (const TsKeywordType* kw = m.get_if<TsKeywordType>()) return std::pair(kw->span, kw->kind);
+    if (const TsTypeRef* ref = m.get_if<TsTypeRef>(); ref && ref->type_name.is<Ident>()) {
       const Ident& id = ref->type_name.as<Ident>();
-      const auto& table = capitalised_type_names();
-      if (auto it = table.find(id.sym.str()); it != table.end()) {
-        add_keyword(id.span, it->second);
-        continue;
-      }
+      if (auto kind = capitalised_type_name(id.sym)) return std::pair(id.span, *kind);
     }
-    others.push_back(std::move(m));
+    return std::nullopt;
+  };
+  static_assert(static_cast<size_t>(TsKeywordKind::TsIntrinsicKeyword) < 32);
+  uint32_t seen = 0;
+  size_t kinds = 0, others = 0;
+  for (const Box<TsType>& m : members) {
+    if (auto k = keyword_of(*m)) {
+      uint32_t bit = uint32_t{1} << static_cast<unsigned>(k->second);
+      if (!(seen & bit)) ++kinds;
+      seen |= bit;
+    } else {
+      ++others;
+    }
   }
   std::vector<Box<TsType>> out;
-  out.reserve(keywords.size() + others.size());
-  for (auto it = keywords.begin(); it != keywords.end(); ++it) out.push_back(std::move(it.value()));
-  for (Box<TsType>& o : others) out.push_back(std::move(o));
+  out.reserve(kinds + others);
+  seen = 0;
+  for (const Box<TsType>& m : members) {
+    auto k = keyword_of(*m);
+    if (!k) continue;
+    uint32_t bit = uint32_t{1} << static_cast<unsigned>(k->second);
+    if (seen & bit) continue;
+    seen |= bit;
+    out.push_back(keyword_type(k->first, k->second));
+  }
+  for (Box<TsType>& m : members) {
+    if (!keyword_of(*m)) out.push_back(std::move(m));
+  }
   return out;
 }
 
@@ -346,7 +358,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
         return parse_ts_this_type_predicate(start, true, std::move(*this_type));
       }
       std::optional<TsKeywordKind> kw;
-      if (w.kind == WordKind::Ident) kw = keyword_type_word(w.ident.str());
+      if (w.kind == WordKind::Ident) kw = keyword_type_word(w.ident);
       else if (w.kind == WordKind::Null) kw = TsKeywordKind::TsNullKeyword;
       else if (w.is_keyword(Keyword::Void)) kw = TsKeywordKind::TsVoidKeyword;
       if (kw && !next_is(TokenKind::Dot)) {

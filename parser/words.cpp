@@ -52,6 +52,7 @@ const Atom unique("unique");
 const Atom void_("void");
 const Atom yield("yield");
 const Atom String("String");
+const Atom Any("Any");
 const Atom Boolean("Boolean");
 const Atom Number("Number");
 const Atom ZEKSourceMapPosition("ZEKSourceMapPosition");

@@ -55,6 +55,7 @@ extern const Atom unique;
 extern const Atom void_;
 extern const Atom yield;
 extern const Atom String;
+extern const Atom Any;
 extern const Atom Boolean;
 extern const Atom Number;
 extern const Atom ZEKSourceMapPosition;
