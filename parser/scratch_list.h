@@ -48,7 +48,7 @@ class ScratchList {
   }
 
  private:
-  static constexpr size_t kKeptCapacity = 4096;
+  static constexpr size_t kKeptCapacity = 1024;
   static std::vector<std::vector<T>>& pool() {
     thread_local std::vector<std::vector<T>> p;
     return p;

@@ -497,9 +497,8 @@ PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, std::vector
 
 // ---- decorators
 
-PResult<std::vector<Decorator>> SyntaxParser::parse_decorators(bool allow_export) {
+PResult<std::vector<Decorator>> SyntaxParser::parse_decorators_at(bool allow_export) {
   std::vector<Decorator> out;
-  if (!syntax_switch(syntax_switch::decorators)) return out;
   while (is(TokenKind::At)) out.push_back(ZEK_TRY(parse_decorator()));
   if (!out.empty() && !allow_export && is_keyword(Keyword::Export))
     return fail<std::vector<Decorator>>(Error(cur_span(), SyntaxErrorKind::ExportNotAllowed));

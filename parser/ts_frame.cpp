@@ -33,8 +33,8 @@ void SyntaxParser::restore_token_contexts(const SavedTokenContexts& saved) {
   else stack = saved.large;
 }
 
-PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier(std::initializer_list<std::string_view> allowed,
-                                                                         bool stop_on_start_of_class_static_blocks) {
+PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier_at_word(
+    std::initializer_list<std::string_view> allowed, bool stop_on_start_of_class_static_blocks) {
   using Out = std::optional<std::string_view>;
   if (!is_ts()) return Out();
   ZEK_TRY_V(require_cur());
@@ -44,13 +44,7 @@ PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier(std::in
   if (!(w.kind == WordKind::Ident || w.is_keyword(Keyword::In) || w.is_keyword(Keyword::Const))) return Out();
   // Most words are no modifier at all; the atoms settle that without reading any text. The
   // set covers every word that any caller's `allowed` list names.
-  if (w.kind == WordKind::Ident) {
-    const Atom& a = w.ident;
-    if (!(a == words::readonly || a == words::public_ || a == words::private_ || a == words::protected_ ||
-          a == words::abstract || a == words::override || a == words::static_ || a == words::in ||
-          a == words::out || a == words::const_))
-      return Out();
-  }
+  if (!may_be_modifier(*t)) return Out();
   std::string_view text = w.text();
   const std::string_view* match = nullptr;
   for (const std::string_view& a : allowed) {
