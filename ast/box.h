@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "ast/node_pool.h"
+
 namespace zek::ast {
 
 namespace detail {
@@ -41,8 +43,8 @@ template <typename T>
 class Box {
  public:
   using element_type = T;
-  Box() : p_(new T()) {}
-  Box(T value) : p_(new T(std::move(value))) {}  // NOLINT: implicit by design, like the tree's literals
+  Box() : p_(detail::node_new<T>()) {}
+  Box(T value) : p_(detail::node_new<T>(std::move(value))) {}  // NOLINT: implicit by design, like the tree's literals
   // Converting construction only for tagged enums (a payload into its enum); node structs
   // are aggregates and would otherwise accept almost anything through aggregate init. The
   // conjunction stops at the first false test, before T needs to be complete.
@@ -50,8 +52,7 @@ class Box {
                             std::negation<std::is_same<std::remove_cvref_t<U>, Box>>,
                             std::negation<std::is_same<std::remove_cvref_t<U>, T>>,
                             detail::is_tagged_enum<T>, std::is_constructible<T, U&&>>>>
-  Box(U&& value) : p_(new T(std::forward<U>(value))) {}
-  static Box from_raw(T* p) { Box b(nullptr_tag{}); b.p_ = p; return b; }
+  Box(U&& value) : p_(detail::node_new<T>(std::forward<U>(value))) {}
 
   Box(const Box& o) : p_(nullptr) {
     if (!o.p_) return;
@@ -60,13 +61,13 @@ class Box {
       // An enclosing copy is running: fill this box later from the same loop. The box lives
       // inside a node that has already been placed in its final heap location.
       w.items.push_back({this, o.p_, [](void* self, const void* src) {
-                           static_cast<Box*>(self)->p_ = new T(*static_cast<const T*>(src));
+                           static_cast<Box*>(self)->p_ = detail::node_new<T>(*static_cast<const T*>(src));
                          }});
       return;
     }
     w.active = true;
     try {
-      p_ = new T(*o.p_);
+      p_ = detail::node_new<T>(*o.p_);
       detail::drain(w);
     } catch (...) {
       w.items.clear();
@@ -92,7 +93,7 @@ class Box {
   }
   Box& operator=(T value) {
     if (p_) *p_ = std::move(value);
-    else p_ = new T(std::move(value));
+    else p_ = detail::node_new<T>(std::move(value));
     return *this;
   }
   ~Box() { reset(); }
@@ -108,13 +109,12 @@ class Box {
   // Moves the node out and leaves `placeholder` (by default a default node) in its place.
   T take() { return std::exchange(*p_, T()); }
   T take(T placeholder) { return std::exchange(*p_, std::move(placeholder)); }
-  T* release() { return std::exchange(p_, nullptr); }
 
   void reset() {
     T* p = std::exchange(p_, nullptr);
     if (!p) return;
     auto& w = detail::drop_work();
-    w.items.push_back({p, nullptr, [](void* q, const void*) { delete static_cast<T*>(q); }});
+    w.items.push_back({p, nullptr, [](void* q, const void*) { detail::node_delete(static_cast<T*>(q)); }});
     if (!w.active) {
       w.active = true;
       detail::drain(w);
@@ -123,8 +123,6 @@ class Box {
   }
 
  private:
-  struct nullptr_tag {};
-  explicit Box(nullptr_tag) : p_(nullptr) {}
   T* p_;
 };
 

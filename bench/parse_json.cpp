@@ -37,9 +37,14 @@ void BM_SourceToJson(benchmark::State& state) {
     env.hygiene = std::make_shared<zek::HygieneGlobals>();
     auto input = zek::binding::register_source(env, std::nullopt, src);
     auto json = zek::binding::run_parse(*input, options, env);
-    if (!json) state.SkipWithError("parse failed");
-    else out_bytes = json->size();
-    benchmark::DoNotOptimize(json);
+    if (!json) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    out_bytes = json->size();
+    benchmark::DoNotOptimize(json->data());
+    // As the binding does once the JavaScript string is made.
+    zek::binding::give_back_result_buffer(std::move(*json));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
   state.counters["json_bytes"] = static_cast<double>(out_bytes);

@@ -1,6 +1,6 @@
 // Parse speed and tree size: a large TypeScript module (the parser corpus repeated to a few
 // megabytes) parsed to a tree on one core. Counters: bytes of source per second, and the
-// heap bytes the finished tree holds per byte of source.
+// memory the finished tree holds per byte of source (heap blocks plus node chunks).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "ast/node_pool.h"
 #include "common/source_map.h"
 #include "parser/entries.h"
 
@@ -34,16 +35,20 @@ void BM_ParseLargeModule(benchmark::State& state) {
   zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
   const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true);
   double tree_ratio = 0;
+  double node_ratio = 0;
   for (auto _ : state) {
     std::vector<zek::parser::Error> errors;
-    long long before = g_live_bytes.load();
+    const long long heap_before = g_live_bytes.load();
+    const auto pool_before = static_cast<long long>(zek::ast::node_pool_bytes_in_use());
     auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
-    long long after = g_live_bytes.load();
+    const long long heap_after = g_live_bytes.load();
+    const auto pool_after = static_cast<long long>(zek::ast::node_pool_bytes_in_use());
     if (!m || !errors.empty()) {
       state.SkipWithError("the corpus did not parse cleanly");
       break;
     }
-    tree_ratio = double(after - before) / double(text.size());
+    tree_ratio = double(heap_after - heap_before + pool_after - pool_before) / double(text.size());
+    node_ratio = double(pool_after - pool_before) / double(text.size());
     benchmark::DoNotOptimize(m);
     // Dropping the tree is not part of parsing.
     state.PauseTiming();
@@ -52,6 +57,8 @@ void BM_ParseLargeModule(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
   state.counters["tree_bytes_per_source_byte"] = tree_ratio;
+  // The part of it held in node chunks.
+  state.counters["node_bytes_per_source_byte"] = node_ratio;
 }
 BENCHMARK(BM_ParseLargeModule)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ast/nodes.h"
+#include "binding/records/parse_task.h"
 #include "binding/records/tree_json/tree_json.h"
 
 namespace {
@@ -84,7 +85,7 @@ void BM_WriteModule(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
-    out.reserve(128);  // what the parse task starts from
+    out.reserve(128);  // a fresh text: every page of the result is touched for the first time
     zek::binding::serialize_module(m, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
@@ -92,6 +93,22 @@ void BM_WriteModule(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_WriteModule)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same as a parse() call does it: into a text from the result buffer pool, given back once
+// the result has been used.
+void BM_WriteModulePooled(benchmark::State& state) {
+  Module m = big_module(static_cast<int>(state.range(0)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = zek::binding::take_result_buffer(128);
+    zek::binding::serialize_module(m, out);
+    bytes += out.size();
+    benchmark::DoNotOptimize(out.data());
+    zek::binding::give_back_result_buffer(std::move(out));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_WriteModulePooled)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same into one buffer kept across iterations: the writer alone, without the cost of
 // growing a fresh text (which dominates above when page faults are slow).
@@ -107,7 +124,7 @@ void BM_WriteModuleWarmBuffer(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_WriteModuleWarmBuffer)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteModuleWarmBuffer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDeepChain(benchmark::State& state) {
   Expr e = id("leaf", 1);

@@ -128,6 +128,10 @@ void disconnect_signal(napi_env env, napi_value signal) {
   }
 }
 
+napi_status Task::text_value(napi_env env, std::string& text, napi_value* out) {
+  return napi_create_string_utf8(env, text.data(), text.size(), out);
+}
+
 struct TaskQueue {
   static void execute(napi_env, void* data) {
     auto* task = static_cast<Task*>(data);
@@ -153,7 +157,7 @@ struct TaskQueue {
       if (status == napi_ok) {
         if (auto* text = std::get_if<std::string>(&task->result)) {
           napi_value js = nullptr;
-          napi_status st = napi_create_string_utf8(env, text->data(), text->size(), &js);
+          napi_status st = task->text_value(env, *text, &js);
           if (st == napi_ok) napi_resolve_deferred(env, deferred, js);
           else reject(env, deferred, CallError{known_status(st), ""});
         } else if (auto* error = std::get_if<CallError>(&task->result)) {

@@ -44,6 +44,9 @@ class Task {
  public:
   virtual ~Task() = default;
   virtual void compute() = 0;
+  // The JavaScript value of a text result, made on the JavaScript thread: a copy of the text
+  // unless the task hands the text itself over.
+  virtual napi_status text_value(napi_env env, std::string& text, napi_value* out);
 
   std::variant<std::monostate, std::string, CallError> result;
 

@@ -1,9 +1,15 @@
 // parse(source: string, options: Buffer, signal?: AbortSignal): the syntax tree of the source
 // as JSON text. Unlike the compile functions, the options are read by the task, so a malformed
 // options text rejects the promise (code "InvalidArg") instead of throwing.
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "binding/entries.h"
+#include "binding/records/parse_task.h"
 #include "binding/tasks.h"
 #include "common/color.h"
 
@@ -11,10 +17,71 @@ namespace zek::binding {
 
 namespace {
 
+// The host's node_api_create_external_string_latin1, looked up when first needed: the module
+// also loads into hosts that lack it, and then always copies.
+using ExternalLatin1Fn = napi_status (*)(napi_env, char*, size_t, napi_finalize, void*, napi_value*, bool*);
+ExternalLatin1Fn external_latin1() {
+  static const ExternalLatin1Fn fn =
+      reinterpret_cast<ExternalLatin1Fn>(dlsym(RTLD_DEFAULT, "node_api_create_external_string_latin1"));
+  return fn;
+}
+
+// Results from this size up are lent to the JavaScript string instead of copied: below it a
+// copy is cheap (the engine's ordinary heap), above it the copy needs a fresh large block.
+constexpr size_t kLendFrom = size_t{64} << 10;
+// The engine's longest string.
+constexpr size_t kMaxStringLength = (size_t{1} << 29) - 24;
+
+bool all_ascii(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size(), i = 0;
+  uint64_t seen = 0;
+  for (; i + 32 <= n; i += 32) {
+    uint64_t w[4];
+    std::memcpy(w, p + i, 32);
+    seen |= w[0] | w[1] | w[2] | w[3];
+  }
+  for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
+  return (seen & 0x8080808080808080ull) == 0;
+}
+
+// Called when the engine lets go of a lent result (`data` is the text's bytes, `hint` the text
+// that holds them): the text goes back to the pool.
+void return_lent_text(napi_env, void*, void* hint) {
+  std::unique_ptr<std::string> text(static_cast<std::string*>(hint));
+  give_back_result_buffer(std::move(*text));
+}
+
 class ParseTask final : public Task {
  public:
   ParseTask(std::string source, std::string options_text, std::shared_ptr<PlatformEnv> env)
       : source_(std::move(source)), options_text_(std::move(options_text)), env_(std::move(env)) {}
+  // The task ends after its completion has made the JavaScript string (which copies the text)
+  // or dropped the result: the text goes back to the pool for the next call.
+  ~ParseTask() override {
+    if (auto* text = std::get_if<std::string>(&result)) give_back_result_buffer(std::move(*text));
+  }
+
+  // An ASCII result reads the same as Latin-1 text, so a large one is lent to the string as it
+  // is: no copy, and no fresh block in the engine's heap. Only when the text's capacity is not
+  // far above its length, so that a string kept alive holds little more memory than its own.
+  napi_status text_value(napi_env env, std::string& text, napi_value* out) override {
+    ExternalLatin1Fn lend = external_latin1();
+    if (lend && text.size() >= kLendFrom && text.size() <= kMaxStringLength &&
+        text.capacity() <= 2 * text.size() && ascii_) {
+      auto held = std::make_unique<std::string>(std::move(text));
+      bool copied = false;
+      napi_status st = lend(env, held->data(), held->size(), return_lent_text, held.get(), out, &copied);
+      if (st == napi_ok) {
+        // The text now belongs to the string (when the host copied it instead, it has already
+        // called return_lent_text).
+        held.release();
+        return st;
+      }
+      text = std::move(*held);
+    }
+    return Task::text_value(env, text, out);
+  }
 
   void compute() override {
     auto options = read_parse_options(options_text_);
@@ -32,6 +99,8 @@ class ParseTask final : public Task {
       result = to_call_error(outcome.error());
       return;
     }
+    // Checked here, on the worker, to keep the JavaScript thread's share of a call small.
+    ascii_ = outcome->size() >= kLendFrom && all_ascii(*outcome);
     result = std::move(*outcome);
   }
 
@@ -39,6 +108,7 @@ class ParseTask final : public Task {
   std::string source_;
   std::string options_text_;
   std::shared_ptr<PlatformEnv> env_;
+  bool ascii_ = false;  // the result is large and all ASCII
 };
 
 std::expected<std::string, CallError> read_source_text(napi_env env, napi_value value) {

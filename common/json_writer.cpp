@@ -1,35 +1,186 @@
 #include "common/json_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace zek {
 
-void append_json_string(std::string& out, std::string_view text) {
+// ============================================================ the cursor
+
+namespace {
+
+constexpr auto kKeepBytes = [](char*, size_t n) { return n; };
+
+// Blocks from this size up get the huge-page hint.
+constexpr size_t kLargeBlock = size_t{4} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+void advise_huge_pages(const char* data, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only whole huge pages inside the block: the hint must not reach memory it does not own.
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  uintptr_t lo = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  uintptr_t hi = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);  // a hint: failure is fine
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
+}  // namespace
+
+void reserve_text(std::string& text, size_t capacity) {
+  if (capacity <= text.capacity()) return;
+  text.reserve(capacity);
+  if (text.capacity() >= kLargeBlock) advise_huge_pages(text.data(), text.capacity() + 1);
+}
+
+TextCursor::TextCursor(std::string& text) : text_(&text) {
+  size_t used = text.size();
+  text.resize_and_overwrite(text.capacity(), kKeepBytes);
+  p = text.data() + used;
+  end = text.data() + text.size();
+}
+
+void TextCursor::finish() {
+  if (!text_) return;
+  text_->resize(static_cast<size_t>(p - text_->data()));
+  text_ = nullptr;
+  p = end = nullptr;
+}
+
+void TextCursor::grow(size_t n) {
+  // A new block of at least twice the room, given the huge-page hint before anything touches
+  // it (so the copy of the written text lands in huge pages too); then the written text moves.
+  size_t used = static_cast<size_t>(p - text_->data());
+  size_t want = std::max(used + n, 2 * text_->capacity());
+  // Past a megabyte, go straight to a block large enough for huge pages: below that size the
+  // hint cannot apply, and every small page of an in-between block is a first touch.
+  if (want >= kLargeBlock / 4 && want < kLargeBlock + kHugePage) want = kLargeBlock + kHugePage;
+  std::string bigger;
+  reserve_text(bigger, want);
+  bigger.resize_and_overwrite(bigger.capacity(), [&](char* data, size_t size) {
+    std::memcpy(data, text_->data(), used);
+    return size;
+  });
+  text_->swap(bigger);
+  p = text_->data() + used;
+  end = text_->data() + text_->size();
+}
+
+// ============================================================ strings
+
+namespace {
+
+// Per byte: 0 when it is written as it is, else the letter of its two-character escape, or 'u'
+// for the \u00xx form.
+constexpr auto kEscape = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = 'u';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\b'] = 'b';
+  t['\f'] = 'f';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of each byte of the little-endian word that needs an escape (below 0x20, '"' or
+// '\\'). The borrows of the subtractions can mark a byte above a marked one, never below it,
+// so the lowest mark is exact; the callers only ever use the lowest.
+inline uint64_t escape_marks(uint64_t w) {
+  uint64_t control = (w - kOnes * 0x20) & ~w;
+  uint64_t quote = w ^ (kOnes * '"');
+  quote = (quote - kOnes) & ~quote;
+  uint64_t backslash = w ^ (kOnes * '\\');
+  backslash = (backslash - kOnes) & ~backslash;
+  return (control | quote | backslash) & kHighBits;
+}
+
+}  // namespace
+
+void append_json_string(TextCursor& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  size_t run = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
+  static_assert(std::endian::native == std::endian::little, "the word scan reads bytes in little-endian order");
+  const char* s = text.data();
+  const size_t n = text.size();
+  // Room for the text unescaped and both quotes; an escape makes more room for itself. The
+  // invariant: from `p` there is room for the rest of the text plus the closing quote.
+  out.reserve(n + 2);
+  char* p = out.p;
+  *p++ = '"';
+  size_t i = 0;
+  while (true) {
+    // A run of plain bytes, eight at a time: each word is stored whole (the room covers it)
+    // and the cursor then advances only past its plain bytes.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      std::memcpy(p, &w, 8);
+      uint64_t marks = escape_marks(w);
+      if (marks) {
+        size_t k = static_cast<size_t>(std::countr_zero(marks)) >> 3;
+        p += k;
+        i += k;
+        break;
+      }
+      p += 8;
+      i += 8;
+    }
+    while (i < n && !kEscape[static_cast<unsigned char>(s[i])]) *p++ = s[i++];
+    if (i == n) break;
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    out.p = p;
+    out.reserve(6 + (n - i) + 1);
+    p = out.p;
+    char e = kEscape[c];
+    p[0] = '\\';
+    if (e != 'u') {
+      p[1] = e;
+      p += 2;
+    } else {
+      std::memcpy(p + 1, "u00", 3);
+      p[4] = kHex[c >> 4];
+      p[5] = kHex[c & 15];
+      p += 6;
     }
   }
-  out.append(text.data() + run, text.size() - run);
-  out.push_back('"');
+  *p++ = '"';
+  out.p = p;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  TextCursor cursor(out);
+  append_json_string(cursor, text);
+}
+
+// ============================================================ the writer
+
+JsonWriter& JsonWriter::uint(uint64_t v) {
+  value_prefix();
+  char buf[24];
+  out_->append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  return *this;
+}
+
+JsonWriter& JsonWriter::integer(int64_t v) {
+  value_prefix();
+  char buf[24];
+  out_->append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  return *this;
 }
 
 JsonWriter& JsonWriter::number(double v) {

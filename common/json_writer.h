@@ -7,13 +7,56 @@
 // feed, newline, carriage return and tab, and \u00xx (lowercase hex) for the other control
 // characters below 0x20; everything else, "/" and non-ASCII text included, is written as is.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zek {
 
+// A write cursor over the spare capacity of a std::string, for writers that produce text fast:
+// room is made once per chunk (`reserve`) and the bytes are then stored through `p` without a
+// check per byte. While the cursor lives the string is stretched to its capacity (the bytes
+// past `p` are scratch, never read); when it ends the string is cut back to what was written.
+class TextCursor {
+ public:
+  explicit TextCursor(std::string& text);
+  ~TextCursor() { finish(); }
+  TextCursor(const TextCursor&) = delete;
+  TextCursor& operator=(const TextCursor&) = delete;
+
+  // Makes room for at least `n` more bytes at `p`.
+  void reserve(size_t n) {
+    if (static_cast<size_t>(end - p) < n) grow(n);
+  }
+  void append(std::string_view s) {
+    reserve(s.size());
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  }
+  void put(char c) {
+    reserve(1);
+    *p++ = c;
+  }
+  // Cuts the string back to the written text; the cursor is spent.
+  void finish();
+
+  char* p = nullptr;    // the next byte to write
+  char* end = nullptr;  // the end of the room made so far
+
+ private:
+  void grow(size_t n);
+  std::string* text_;
+};
+
+// Reserves room for `capacity` bytes in `text`. A large block is also marked for huge pages
+// where the system offers them: the first touch of fresh memory page by page costs more than
+// writing it, and a huge page is touched once for 512 small ones.
+void reserve_text(std::string& text, size_t capacity);
+
+// The escaped, quoted form of `text` (see above for the escapes).
 void append_json_string(std::string& out, std::string_view text);
+void append_json_string(TextCursor& out, std::string_view text);
 
 class JsonWriter {
  public:
@@ -34,8 +77,8 @@ class JsonWriter {
   JsonWriter& string(std::string_view s) { value_prefix(); append_json_string(*out_, s); return *this; }
   JsonWriter& null() { value_prefix(); out_->append("null"); return *this; }
   JsonWriter& boolean(bool b) { value_prefix(); out_->append(b ? "true" : "false"); return *this; }
-  JsonWriter& uint(uint64_t v) { value_prefix(); out_->append(std::to_string(v)); return *this; }
-  JsonWriter& integer(int64_t v) { value_prefix(); out_->append(std::to_string(v)); return *this; }
+  JsonWriter& uint(uint64_t v);
+  JsonWriter& integer(int64_t v);
   // A number written with the shortest round-trip digits; NaN and the infinities as null.
   JsonWriter& number(double v);
   // Text that is already valid JSON, inserted as one value.

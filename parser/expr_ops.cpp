@@ -177,7 +177,8 @@ PResult<Box<Expr>> SyntaxParser::finish_assign_expr(SourcePos start, Box<Expr> l
   }
   if (!t->is(TokenKind::Assign)) return left;
   AssignOperator op = t->as_assign();
-  AssignLeft target;
+  // Filled on both branches; an optional avoids building a default target first.
+  std::optional<AssignLeft> target;
   if (op == AssignOperator::Assign) {
     auto pat = expr_to_pat(ReparseKind::Assignment, std::move(left));
     if (!pat) return std::unexpected(std::move(pat.error()));
@@ -194,7 +195,7 @@ PResult<Box<Expr>> SyntaxParser::finish_assign_expr(SourcePos start, Box<Expr> l
   advance();
   auto right = parse_assign_expr();
   if (!right) return right;
-  return Box<Expr>(AssignExpr{span_since(start), op, std::move(target), std::move(*right)});
+  return Box<Expr>(AssignExpr{span_since(start), op, std::move(*target), std::move(*right)});
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {

@@ -142,12 +142,9 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     }
 
     auto wrap_member = [&](MemberExpr member) -> Box<Expr> {
-      Box<Expr> out;
-      if (question_dot) {
-        out = Box<Expr>(OptChainExpr{span_since(start), *question_dot, Box<OptChainTarget>(std::move(member))});
-      } else {
-        out = Box<Expr>(std::move(member));
-      }
+      Box<Expr> out = question_dot ? Box<Expr>(OptChainExpr{span_since(start), *question_dot,
+                                                            Box<OptChainTarget>(std::move(member))})
+                                   : Box<Expr>(std::move(member));
       if (type_args) out = Box<Expr>(TsInstantiation{span_since(start), std::move(out), std::move(*type_args)});
       return out;
     };

@@ -508,7 +508,7 @@ PResult<std::vector<Decorator>> SyntaxParser::parse_decorators_at(bool allow_exp
 PResult<Decorator> SyntaxParser::parse_decorator() {
   SourcePos start = cur_pos();
   bump();
-  Box<Expr> expr;
+  std::optional<Box<Expr>> expr;
   SourcePos expr_start = cur_pos();
   if (eat(TokenKind::OpenParen)) {
     expr = ZEK_TRY(parse_expr());
@@ -527,9 +527,9 @@ PResult<Decorator> SyntaxParser::parse_decorator() {
   if (has_args) {
     if (!is(TokenKind::OpenParen)) return fail<Decorator>(expected_error(fixed_token(TokenKind::OpenParen)));
     auto args = ZEK_TRY(parse_args(false));
-    expr = Box<Expr>(Expr(CallExpr{span_since(expr_start), CallTarget(std::move(expr)), std::move(args), std::nullopt}));
+    expr = Box<Expr>(Expr(CallExpr{span_since(expr_start), CallTarget(std::move(*expr)), std::move(args), std::nullopt}));
   }
-  return Decorator{span_since(start), std::move(expr)};
+  return Decorator{span_since(start), std::move(*expr)};
 }
 
 }  // namespace zek::parser

@@ -16,6 +16,12 @@ namespace {
 
 Box<TsType> keyword_type(SourceSpan span, TsKeywordKind kind) { return Box<TsType>(TsKeywordType{span, kind}); }
 
+// Turns the node in `type` into a keyword type, reusing its memory.
+Box<TsType> become_keyword_type(Box<TsType> type, SourceSpan span, TsKeywordKind kind) {
+  *type = TsType(TsKeywordType{span, kind});
+  return type;
+}
+
 // Capitalised names that a union normalises to keyword types.
 std::optional<TsKeywordKind> capitalised_type_name(const Atom& name) {
   if (name == words::Number) return TsKeywordKind::TsNumberKeyword;
@@ -280,9 +286,9 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
   if (has(flag::literal_types_allowed) || syntax_switch(syntax_switch::allow_ts_lit_type)) return type;
   if (const TsLitType* lit = type->get_if<TsLitType>()) {
     switch (lit->lit.kind()) {
-      case TsLitKindKind::Number: return keyword_type(lit->span, TsKeywordKind::TsNumberKeyword);
-      case TsLitKindKind::Str: return keyword_type(lit->span, TsKeywordKind::TsStringKeyword);
-      case TsLitKindKind::Bool: return keyword_type(lit->span, TsKeywordKind::TsBooleanKeyword);
+      case TsLitKindKind::Number: return become_keyword_type(std::move(type), lit->span, TsKeywordKind::TsNumberKeyword);
+      case TsLitKindKind::Str: return become_keyword_type(std::move(type), lit->span, TsKeywordKind::TsStringKeyword);
+      case TsLitKindKind::Bool: return become_keyword_type(std::move(type), lit->span, TsKeywordKind::TsBooleanKeyword);
       default: return type;
     }
   }
@@ -293,7 +299,7 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
         std::string_view left = q.left.as<Ident>().sym.str();
         std::string_view right = q.right.sym.str();
         if ((left == "DravonixX" || left == "string") && right.size() >= 6 && right.ends_with("String")) {
-          return keyword_type(ref->span, TsKeywordKind::TsStringKeyword);
+          return become_keyword_type(std::move(type), ref->span, TsKeywordKind::TsStringKeyword);
         }
       }
     }
@@ -302,8 +308,8 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
 }
 
 std::vector<Box<TsType>> SyntaxParser::normalize_ts_union_types(std::vector<Box<TsType>> members) {
-  // Keyword members first, one per kind in the order of their first appearance (a keyword
-  // type of its own at that member's span), then every other member in order.
+  // Keyword members first, one per kind in the order of their first appearance (the first
+  // member of each kind becomes that keyword type in place), then every other member.
   auto keyword_of = [](const TsType& m) -> std::optional<std::pair<SourceSpan, TsKeywordKind>> {
     if (const TsKeywordType* kw = m.get_if<TsKeywordType>()) return std::pair(kw->span, kw->kind);
     if (const TsTypeRef* ref = m.get_if<TsTypeRef>(); ref && ref->type_name.is<Ident>()) {
@@ -312,31 +318,31 @@ std::vector<Box<TsType>> SyntaxParser::normalize_ts_union_types(std::vector<Box<
     }
     return std::nullopt;
   };
-  static_assert(static_cast<size_t>(TsKeywordKind::TsIntrinsicKeyword) < 32);
+  constexpr size_t kKinds = static_cast<size_t>(TsKeywordKind::TsIntrinsicKeyword) + 1;
+  // Indices of the first member of each kind, in the order of appearance.
+  size_t firsts[kKinds];
+  size_t kinds = 0;
   uint32_t seen = 0;
-  size_t kinds = 0, others = 0;
-  for (const Box<TsType>& m : members) {
-    if (auto k = keyword_of(*m)) {
-      uint32_t bit = uint32_t{1} << static_cast<unsigned>(k->second);
-      if (!(seen & bit)) ++kinds;
-      seen |= bit;
-    } else {
-      ++others;
-    }
+  std::vector<bool> keyword_member(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    auto k = keyword_of(*members[i]);
+    if (!k) continue;
+    keyword_member[i] = true;
+    uint32_t bit = uint32_t{1} << static_cast<unsigned>(k->second);
+    if (!(seen & bit)) firsts[kinds++] = i;
+    seen |= bit;
   }
+  size_t others = 0;
+  for (size_t i = 0; i < members.size(); ++i) others += !keyword_member[i];
   std::vector<Box<TsType>> out;
   out.reserve(kinds + others);
-  seen = 0;
-  for (const Box<TsType>& m : members) {
+  for (size_t n = 0; n < kinds; ++n) {
+    Box<TsType>& m = members[firsts[n]];
     auto k = keyword_of(*m);
-    if (!k) continue;
-    uint32_t bit = uint32_t{1} << static_cast<unsigned>(k->second);
-    if (seen & bit) continue;
-    seen |= bit;
-    out.push_back(keyword_type(k->first, k->second));
+    out.push_back(become_keyword_type(std::move(m), k->first, k->second));
   }
-  for (Box<TsType>& m : members) {
-    if (!keyword_of(*m)) out.push_back(std::move(m));
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (!keyword_member[i]) out.push_back(std::move(members[i]));
   }
   return out;
 }

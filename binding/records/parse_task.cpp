@@ -1,9 +1,12 @@
 #include "binding/records/parse_task.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "binding/records/task_diagnostics.h"
 #include "binding/records/tree_json/tree_json.h"
+#include "common/json_writer.h"
 #include "driver/error_reporters/graphical.h"
 #include "driver/error_reporters/json.h"
 #include "driver/parse_source.h"
@@ -18,7 +21,61 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Texts below this are cheap to make afresh (and a moved-from text has nothing to keep).
+constexpr size_t kSmallestKept = 4096;
+
+struct BufferPool {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  size_t bytes = 0;
+};
+BufferPool& buffer_pool() {
+  static BufferPool* pool = new BufferPool();  // never destroyed: threads may outlive exit
+  return *pool;
+}
+
 }  // namespace
+
+std::string take_result_buffer(size_t capacity_hint) {
+  std::string text;
+  {
+    BufferPool& pool = buffer_pool();
+    std::lock_guard lock(pool.mutex);
+    if (!pool.texts.empty()) {
+      // The smallest text that is large enough, else the largest one.
+      size_t pick = 0;
+      for (size_t i = 1; i < pool.texts.size(); ++i) {
+        size_t c = pool.texts[i].capacity(), best = pool.texts[pick].capacity();
+        bool fits = c >= capacity_hint, best_fits = best >= capacity_hint;
+        if (fits ? !best_fits || c < best : !best_fits && c > best) pick = i;
+      }
+      text = std::move(pool.texts[pick]);
+      pool.texts.erase(pool.texts.begin() + static_cast<ptrdiff_t>(pick));
+      pool.bytes -= text.capacity();
+    }
+  }
+  text.clear();
+  reserve_text(text, capacity_hint);
+  return text;
+}
+
+void give_back_result_buffer(std::string&& text) {
+  std::string held = std::move(text);
+  size_t size = held.capacity();
+  if (size < kSmallestKept || size > kResultPoolBytes) return;
+  held.clear();
+  BufferPool& pool = buffer_pool();
+  std::lock_guard lock(pool.mutex);
+  if (pool.texts.size() >= kResultPoolBuffers || pool.bytes + size > kResultPoolBytes) return;
+  pool.bytes += size;
+  pool.texts.push_back(std::move(held));
+}
+
+ResultBufferStats result_buffer_stats() {
+  BufferPool& pool = buffer_pool();
+  std::lock_guard lock(pool.mutex);
+  return {pool.texts.size(), pool.bytes};
+}
 
 TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
   const bool json_mode = options.error_format && *options.error_format == "json";
@@ -69,10 +126,9 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
   }
   if (!module) return std::unexpected(std::move(module.error()));
 
-  // The JSON of a module is some twenty times the size of its source; reserving that much up
-  // front spares the copies of a growing text (untouched capacity costs no memory pages).
-  std::string out;
-  out.reserve(std::max<size_t>(128, source.file->text().size() * 32));
+  // The JSON of a module is some twenty to forty times the size of its source; reserving that
+  // much up front spares the copies of a growing text (untouched capacity costs no memory pages).
+  std::string out = take_result_buffer(std::max<size_t>(128, source.file->text().size() * 32));
   serialize_module(*module, out);
   return out;
 }

@@ -2,6 +2,7 @@
 // The worker-thread half of parse(): parse one registered source under a diagnostic handler
 // of its own and return the module as syntax-tree JSON, or the failure with the rendered
 // diagnostics (graphical text, or the first JSON error record when errorFormat is "json").
+#include <cstddef>
 #include <string>
 
 #include "binding/records/options.h"
@@ -11,5 +12,23 @@
 namespace zek::binding {
 
 TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env);
+
+// The texts the results are written into, kept between calls: a large result costs more in
+// first touches of fresh memory pages than in writing, so a call takes an empty text whose
+// pages an earlier call has already touched, and the caller gives it back once the result has
+// been copied out. The pool is process-wide and thread-safe, and bounded in count and bytes;
+// a text given back past the bounds is freed.
+// At most this many texts and this much capacity in all stay in the pool: enough for the
+// calls of a worker pool in flight at once, without keeping an outsized result's memory.
+inline constexpr size_t kResultPoolBuffers = 8;
+inline constexpr size_t kResultPoolBytes = size_t{256} << 20;
+std::string take_result_buffer(size_t capacity_hint);
+void give_back_result_buffer(std::string&& text);
+// The texts and bytes of capacity the pool holds now (for tests).
+struct ResultBufferStats {
+  size_t buffers = 0;
+  size_t bytes = 0;
+};
+ResultBufferStats result_buffer_stats();
 
 }  // namespace zek::binding

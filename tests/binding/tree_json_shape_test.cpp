@@ -2,6 +2,8 @@
 // in every node object, no key twice in one object; and depth that does not grow the stack.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <set>
 #include <thread>
 
@@ -150,6 +152,85 @@ TEST(TreeJsonShape, ConcurrentWritersAgree) {
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_TRUE(r == reference);
   EXPECT_EQ(shape_fault(reference), "");
+}
+
+
+// The writer nests objects on the stack up to a fixed depth and queues what lies deeper; the
+// text must not depend on where that happens. Arrays with elements after the nested one and
+// binary expressions with a key after it, alternating, at depths around multiples of the
+// limit.
+TEST(TreeJsonShape, NestingPastTheStackDepthKeepsTheOrder) {
+  const std::string span = R"({"start":1,"end":2,"ctxt":0})";
+  const std::string array_open =
+      R"({"type":"ArrayExpression","span":)" + span + R"(,"elements":[{"spread":null,"expression":)";
+  const std::string array_close = R"(},null,{"spread":null,"expression":)" + golden("@x") + "}]}";
+  const std::string bin_open =
+      R"({"type":"BinaryExpression","span":)" + span + R"(,"operator":"+","opSpan":)" + span + R"(,"left":)";
+  const std::string bin_close = ",\"right\":" + golden("@r") + "}";
+  for (int depth : {1, 2, 150, 199, 200, 201, 202, 399, 400, 401, 1000, 5001}) {
+    SCOPED_TRACE(depth);
+    Expr e = E("leaf");
+    for (int i = 0; i < depth; ++i) {
+      if (i % 2 == 0) {
+        List<Opt<ExprOrSpread>> elems;
+        elems.push_back(ExprOrSpread{std::nullopt, Box<Expr>(std::move(e))});
+        elems.push_back(std::nullopt);
+        elems.push_back(ExprOrSpread{std::nullopt, Box<Expr>(E("x"))});
+        e = Expr(ArrayLit{S, std::move(elems)});
+      } else {
+        e = Expr(BinExpr{S, BinaryOperator::Add, S, Box<Expr>(std::move(e)), Box<Expr>(E("r"))});
+      }
+    }
+    std::string expected;
+    for (int i = depth - 1; i >= 0; --i) expected += i % 2 == 0 ? array_open : bin_open;
+    expected += golden("@leaf");
+    for (int i = 0; i < depth; ++i) expected += i % 2 == 0 ? array_close : bin_close;
+    std::string text = json(e);
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+  }
+}
+
+// Long lists of deep elements: each element is queued separately once the stack depth is
+// reached inside the first one.
+TEST(TreeJsonShape, ListOfDeepElements) {
+  Module m{S};
+  for (int i = 0; i < 50; ++i) m.body.push_back(ModuleItem(Stmt(ExprStmt{S, Box<Expr>(chain(i * 13))})));
+  std::string text;
+  binding::serialize_module(m, text);
+  std::string expected = golden(R"({"type":"Module","span":$S,"body":[)");
+  for (int i = 0; i < 50; ++i) {
+    if (i) expected += ',';
+    expected += golden(R"({"type":"ExpressionStatement","span":$S,"expression":)") + json(chain(i * 13)) + "}";
+  }
+  expected += "],\"package\":null}";
+  EXPECT_TRUE(text == expected);
+  EXPECT_EQ(shape_fault(text), "");
+}
+
+
+// The writer's own nesting on the stack is bounded: a deep tree is written on a thread with a
+// small stack (1 MB, room for sanitizer builds; the worker threads usually have 8 MB).
+TEST(TreeJsonShape, DeepTreesFitASmallThreadStack) {
+  Expr e = chain(100000);
+  std::string reference = json(e);
+  struct Job {
+    const Expr* e;
+    std::string out;
+  } job{&e, {}};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 1024 * 1024);
+  pthread_t thread;
+  auto run = [](void* p) -> void* {
+    auto* j = static_cast<Job*>(p);
+    binding::serialize_node(*j->e, j->out);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(job.out == reference);
 }
 
 }  // namespace

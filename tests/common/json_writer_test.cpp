@@ -14,3 +14,115 @@ TEST(JsonWriter, EscapesAndNesting) {
   w.end_object();
   EXPECT_EQ(out, "{\"s\":\"a\\\"b\\\\c\\b\\f\\n\\r\\t\\u0001/\xc3\xa9\",\"l\":[1,false,null,1.5,null],\"o\":{}}");
 }
+
+namespace {
+
+// The escapes one byte at a time, as the writer's contract states them.
+std::string reference_escape(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string escaped(std::string_view text, std::string prefix = "") {
+  zek::append_json_string(prefix, text);
+  return prefix;
+}
+
+}  // namespace
+
+// The string writer scans eight bytes at a time: runs of every length up to past two words,
+// ending exactly at a byte to escape, at the end of the text, or just before it.
+TEST(JsonStrings, RunsEndingAtEveryOffset) {
+  const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1f", "\n", "\x7f", "\xc3\xa9",
+                                  "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+  for (size_t run = 0; run <= 19; ++run) {
+    for (const std::string& special : specials) {
+      for (size_t after : {0, 1, 7, 8, 9}) {
+        std::string text = std::string(run, 'a') + special + std::string(after, 'z');
+        SCOPED_TRACE(testing::Message() << "run " << run << " after " << after << " byte " << int(special[0]));
+        EXPECT_EQ(escaped(text), reference_escape(text));
+      }
+    }
+  }
+}
+
+// Bytes with the high bit set and bytes just above the escaped ranges, next to ones that need
+// an escape within one word: the word test must mark exactly the bytes to escape.
+TEST(JsonStrings, WordsMixingEveryByteClass) {
+  const unsigned char picks[] = {0x00, 0x01, 0x1f, 0x20, 0x21, 0x22, 0x23, 0x5b, 0x5c, 0x5d,
+                                 0x7e, 0x7f, 0x80, 0x9f, 0xa0, 0xdf, 0xe0, 0xff};
+  std::string all;
+  for (unsigned char a : picks)
+    for (unsigned char b : picks) {
+      all += static_cast<char>(a);
+      all += static_cast<char>(b);
+    }
+  for (size_t shift = 0; shift < 8; ++shift) {
+    std::string text = std::string(shift, '.') + all;
+    EXPECT_EQ(escaped(text), reference_escape(text)) << shift;
+  }
+  std::string every(256, '\0');
+  for (int c = 0; c < 256; ++c) every[c] = static_cast<char>(c);
+  EXPECT_EQ(escaped(every), reference_escape(every));
+}
+
+// Long texts, plain and escape-dense (each escape grows the text), appended after what the
+// string already holds.
+TEST(JsonStrings, LongTextsAppendToTheString) {
+  std::string plain;
+  for (int i = 0; i < 100000; ++i) plain += static_cast<char>('a' + i % 26);
+  std::string dense(70000, '\x01');
+  std::string mixed;
+  for (int i = 0; i < 30000; ++i) mixed += i % 3 ? "\xc3\xa9x" : "\"\\\t";
+  for (const std::string* text : {&plain, &dense, &mixed}) {
+    std::string prefix = "head:";
+    EXPECT_EQ(escaped(*text, prefix), prefix + reference_escape(*text));
+  }
+}
+
+// The cursor writes through the string's spare capacity and cuts it back to what was written.
+TEST(TextCursor, GrowsAndLeavesOnlyTheWrittenText) {
+  std::string out = "x";
+  {
+    zek::TextCursor cursor(out);
+    for (int i = 0; i < 5000; ++i) {
+      cursor.append("chunk-");
+      cursor.put(static_cast<char>('0' + i % 10));
+      zek::append_json_string(cursor, "q\"");
+    }
+  }
+  std::string expected = "x";
+  for (int i = 0; i < 5000; ++i) expected += "chunk-" + std::string(1, static_cast<char>('0' + i % 10)) + "\"q\\\"\"";
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(out.size(), expected.size());
+  // An unused cursor leaves the text as it was.
+  { zek::TextCursor idle(out); }
+  EXPECT_EQ(out, expected);
+}
+
+TEST(JsonWriter, Integers) {
+  std::string out;
+  zek::JsonWriter w(out);
+  w.begin_array().uint(0).uint(18446744073709551615ull).integer(-9223372036854775807ll - 1).integer(42).end_array();
+  EXPECT_EQ(out, "[0,18446744073709551615,-9223372036854775808,42]");
+}

@@ -76,3 +76,47 @@ test('many parses in flight all settle', async () => {
   const out = await Promise.all(srcs.map((s) => zek.parse(s, opts())));
   out.forEach((t, i) => assert.strictEqual(JSON.parse(t).body[0].declaration.declarations[0].id.value, `v${i}`));
 });
+
+// Large ASCII results are handed to their strings without a copy, and their texts go back to
+// a pool once the strings are collected; a string must keep its text while it lives.
+const v8 = require('node:v8');
+const vm = require('node:vm');
+v8.setFlagsFromString('--expose-gc');
+const collect = vm.runInNewContext('gc');
+
+const bigSource = (tag, n) =>
+  Array.from({ length: n }, (_, i) => `export function ${tag}${i}(a: number, b: string): string { return b + a * ${i}; }`)
+    .join('\n');
+const noSpans = (text) => JSON.stringify(JSON.parse(text), (k, x) => (k === 'span' || k === 'opSpan' ? undefined : x));
+
+test('large results keep their text while later calls run, and after collections', async () => {
+  const kept = [];
+  for (const n of [60, 400, 10, 200]) {
+    const text = await zek.parse(bigSource('k', n), opts());
+    kept.push({ text, bytes: Buffer.from(text, 'latin1'), shape: noSpans(text) });
+  }
+  for (let round = 0; round < 4; round++) {
+    // Calls of other sizes, some of whose strings die at once and are collected.
+    const sizes = [400, 30, 250, 80, 500];
+    const results = await Promise.all(sizes.map((n, i) => zek.parse(bigSource(`r${round}_${i}_`, n), opts())));
+    results.forEach((t, i) => assert.strictEqual(JSON.parse(t).body.length, sizes[i]));
+    collect();
+    for (const k of kept) {
+      assert.ok(Buffer.from(k.text, 'latin1').equals(k.bytes), 'a kept result changed');
+    }
+  }
+  // The same sources parsed again have the same trees as before.
+  for (const [i, n] of [60, 400, 10, 200].entries()) {
+    assert.strictEqual(noSpans(await zek.parse(bigSource('k', n), opts())), kept[i].shape);
+  }
+});
+
+test('large results with non-ASCII text read back as written', async () => {
+  const src = `${bigSource('u', 300)}\nexport const word = "grüße, 世界 😀";\n`;
+  for (let i = 0; i < 3; i++) {
+    const m = JSON.parse(await zek.parse(src, opts()));
+    assert.strictEqual(m.body.length, 301);
+    assert.strictEqual(m.body[300].declaration.declarations[0].init.value, 'grüße, 世界 😀');
+    collect();
+  }
+});

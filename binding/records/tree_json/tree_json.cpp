@@ -5,16 +5,24 @@
 // does not give: tags, irregular key spellings, and the fields whose keys are spliced into
 // the holder's object instead of nesting.
 //
-// Depth: a left-leaning chain such as a long `a + b + c + ...` nests as deep as it is long, so
-// the writer does not recurse into children. Writing an object writes its leading plain values
-// at once and queues the rest (keys, child values, closing brace) on a heap work list that the
-// drain loop runs in order; the stack stays flat whatever the depth of the tree.
+// Speed: every fixed text (a tag, a key with its quotes, colon and leading comma, the start of
+// a span) is a compile-time constant written with one copy, and the writer stores through a
+// raw cursor that makes room once per text or value, not per byte.
+//
+// Depth: a left-leaning chain such as a long `a + b + c + ...` nests as deep as it is long.
+// The writer recurses into children only up to a fixed number of nested objects; a node met
+// deeper than that is not written but queued, and every frame on the way back queues its
+// remaining work (keys, child values, closing brackets) behind it instead of writing it. The
+// queue is a heap work list that the drain loop runs in order, each item from a fresh stack, so
+// the stack stays bounded whatever the depth of the tree.
 #include "binding/records/tree_json/tree_json.h"
 #include "common/json_writer.h"
 
 #include <charconv>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -216,52 +224,148 @@ ZEK_JSON_INLINE(ClassDecl::class_)
 
 // ============================================================ key and tag texts
 
-std::string key_name(std::string_view fixed, std::string_view field) {
-  if (!fixed.empty()) return std::string(fixed);
+// The field names of the description, for the keys (known at compile time here, unlike the
+// runtime name the reflection hands to its callbacks).
+template <auto Member>
+constexpr std::string_view kFieldName{};
+#define ZEK_STRUCT(Name, ...)
+#define ZEK_FIELD(Name, field, ...) \
+  template <>                       \
+  constexpr std::string_view kFieldName<&Name::field> = ast::detail::field_name(#field);
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
+// A text fixed at compile time.
+template <size_t N>
+struct Text {
+  std::array<char, N> bytes{};
+  static constexpr size_t size = N;
+  const char* data() const { return bytes.data(); }
+};
+template <size_t N>
+constexpr Text<N> text_of(std::string_view s) {
+  Text<N> t;
+  for (size_t i = 0; i < N; ++i) t.bytes[i] = s[i];
+  return t;
+}
+template <size_t A, size_t B>
+constexpr Text<A + B> operator+(const Text<A>& a, const Text<B>& b) {
+  Text<A + B> t;
+  for (size_t i = 0; i < A; ++i) t.bytes[i] = a.bytes[i];
+  for (size_t i = 0; i < B; ++i) t.bytes[A + i] = b.bytes[i];
+  return t;
+}
+#define ZEK_TEXT(s) text_of<std::string_view(s).size()>(s)
+
+constexpr std::string_view shared_key(std::string_view field) {
   for (const Rename& r : kRenames)
-    if (r.field == field) return std::string(r.key);
-  std::string key;
+    if (r.field == field) return r.key;
+  return {};
+}
+
+// The camel case of a field name (`type_ann` gives "typeAnn"); writes it to `out` when given
+// and returns its length.
+constexpr size_t camel_case(std::string_view field, char* out) {
+  size_t n = 0;
   bool upper = false;
   for (char c : field) {
     if (c == '_') {
-      upper = !key.empty();
+      upper = n != 0;
       continue;
     }
-    key += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    char k = upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (out) out[n] = k;
+    ++n;
     upper = false;
   }
-  return key;
+  return n;
 }
 
-// The text before a field's value: `,"key":`. The first key of an untagged object skips the
-// comma.
+constexpr bool plain_word(std::string_view s) {
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// The key of a field, and the text before its value: `,"key":`.
 template <auto Member>
-const std::string& key_text(std::string_view field) {
-  static const std::string text = [&] {
-    std::string s = ",";
-    append_json_string(s, key_name(kKey<Member>, field));
-    s += ':';
-    return s;
+struct Key {
+  static constexpr std::string_view given =
+      !kKey<Member>.empty() ? kKey<Member> : shared_key(kFieldName<Member>);
+  static constexpr size_t size = given.empty() ? camel_case(kFieldName<Member>, nullptr) : given.size();
+  static constexpr Text<size> name = [] {
+    Text<size> t;
+    if (given.empty()) camel_case(kFieldName<Member>, t.bytes.data());
+    else t = text_of<size>(given);
+    return t;
   }();
-  return text;
-}
+  static_assert(plain_word({name.bytes.data(), size}), "a key that would need escaping");
+  static constexpr auto lead = ZEK_TEXT(",\"") + name + ZEK_TEXT("\":");
+};
 
+// The start of a node's object: `{"type":"Tag"`, or `{` for an untagged node.
 template <typename T>
-const std::string& open_text() {
-  static const std::string text = [] {
-    if (kTag<T>.empty()) return std::string("{");
-    std::string s = "{\"type\":";
-    append_json_string(s, kTag<T>);
-    return s;
-  }();
-  return text;
+constexpr auto open_text() {
+  if constexpr (kTag<T>.empty()) {
+    return ZEK_TEXT("{");
+  } else {
+    static_assert(plain_word(kTag<T>), "a tag that would need escaping");
+    return ZEK_TEXT("{\"type\":\"") + text_of<kTag<T>.size()>(kTag<T>) + ZEK_TEXT("\"");
+  }
 }
+template <typename T>
+constexpr auto kOpen = open_text<T>();
 
 // ============================================================ plain values
+
+void append_number_value(TextCursor& out, double value);
 
 template <size_t N>
 std::string_view pick(const std::string_view (&table)[N], unsigned i) {
   return i < N ? table[i] : std::string_view();
+}
+
+// Fixed texts are copied with a size known at compile time: a few moves, not a call.
+#define ZEK_INLINE [[gnu::always_inline]] inline
+
+template <size_t N>
+ZEK_INLINE char* put_text(char* p, const Text<N>& t) {
+  std::memcpy(p, t.data(), N);
+  return p + N;
+}
+template <size_t N>
+ZEK_INLINE void put_text(TextCursor& out, const Text<N>& t) {
+  out.reserve(N);
+  out.p = put_text(out.p, t);
+}
+// A constant that leaves out the first byte when `skip` (the comma of an object's first key).
+template <size_t N>
+ZEK_INLINE void put_text(TextCursor& out, const Text<N>& t, bool skip) {
+  out.reserve(N);
+  if (skip) {
+    std::memcpy(out.p, t.data() + 1, N - 1);
+    out.p += N - 1;
+  } else {
+    out.p = put_text(out.p, t);
+  }
+}
+
+constexpr size_t kMaxU32Digits = 10;
+inline char* put_u32(char* p, uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  return std::to_chars(p, p + kMaxU32Digits, v).ptr;
 }
 
 void put_uint(std::string& out, uint64_t v) {
@@ -270,50 +374,74 @@ void put_uint(std::string& out, uint64_t v) {
   out.append(buf, r.ptr);
 }
 
-void put_quoted(std::string& out, std::string_view text) {
-  out += '"';
-  out += text;  // fixed texts of operators and keywords: nothing to escape
-  out += '"';
+void put_quoted(TextCursor& out, std::string_view text) {
+  // fixed texts of operators and keywords: nothing to escape
+  out.reserve(text.size() + 2);
+  char* p = out.p;
+  *p++ = '"';
+  std::memcpy(p, text.data(), text.size());
+  p += text.size();
+  *p++ = '"';
+  out.p = p;
 }
 
-void put(std::string& out, bool v) { out += v ? "true" : "false"; }
-void put(std::string& out, double v) { append_number_value(out, v); }
-void put(std::string& out, const Atom& v) { append_json_string(out, v.str()); }
-void put(std::string& out, const SharedText& v) { append_json_string(out, v.str()); }
-void put(std::string& out, const BigIntValue& v) { append_bigint_value(out, v); }
-void put(std::string& out, const SourceSpan& v) {
-  out += "{\"start\":";
-  put_uint(out, v.lo.value);
-  out += ",\"end\":";
-  put_uint(out, v.hi.value);
-  out += ",\"ctxt\":";
-  put_uint(out, v.ctxt.id);
-  out += '}';
+constexpr auto kTrue = ZEK_TEXT("true");
+constexpr auto kFalse = ZEK_TEXT("false");
+constexpr auto kNull = ZEK_TEXT("null");
+
+void put(TextCursor& out, bool v) {
+  if (v) put_text(out, kTrue);
+  else put_text(out, kFalse);
 }
-void put(std::string& out, BinaryOperator v) { put_quoted(out, operator_text(v)); }
-void put(std::string& out, AssignOperator v) { put_quoted(out, operator_text(v)); }
-void put(std::string& out, UpdateOperator v) { put_quoted(out, operator_text(v)); }
-void put(std::string& out, UnaryOperator v) { put_quoted(out, operator_text(v)); }
-void put(std::string& out, TsTypeOperatorOp v) { put_quoted(out, operator_text(v)); }
-void put(std::string& out, MetaPropName v) { put_quoted(out, operator_text(v)); }
-void put(std::string& out, VarDeclKind v) { put_quoted(out, operator_text(v)); }
-void put(std::string& out, TsKeywordKind v) { put_quoted(out, keyword_text(v)); }
-void put(std::string& out, MethodKind v) {
+void put(TextCursor& out, double v) { append_number_value(out, v); }
+void put(TextCursor& out, const Atom& v) { append_json_string(out, v.str()); }
+void put(TextCursor& out, const SharedText& v) { append_json_string(out, v.str()); }
+void put(TextCursor& out, const BigIntValue& v) {
+  std::string text;
+  append_bigint_value(text, v);
+  out.append(text);
+}
+// A span after the text that opens it (`{"start":`, with the key before it when it has one).
+template <size_t N>
+void put_span(TextCursor& out, const Text<N>& lead, const SourceSpan& v) {
+  constexpr auto kEnd = ZEK_TEXT(",\"end\":");
+  constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
+  out.reserve(N + kEnd.size + kCtxt.size + 3 * kMaxU32Digits + 1);
+  char* p = put_text(out.p, lead);
+  p = put_u32(p, v.lo.value);
+  p = put_text(p, kEnd);
+  p = put_u32(p, v.hi.value);
+  p = put_text(p, kCtxt);
+  p = put_u32(p, v.ctxt.id);
+  *p++ = '}';
+  out.p = p;
+}
+constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
+void put(TextCursor& out, const SourceSpan& v) { put_span(out, kSpanOpen, v); }
+void put(TextCursor& out, BinaryOperator v) { put_quoted(out, operator_text(v)); }
+void put(TextCursor& out, AssignOperator v) { put_quoted(out, operator_text(v)); }
+void put(TextCursor& out, UpdateOperator v) { put_quoted(out, operator_text(v)); }
+void put(TextCursor& out, UnaryOperator v) { put_quoted(out, operator_text(v)); }
+void put(TextCursor& out, TsTypeOperatorOp v) { put_quoted(out, operator_text(v)); }
+void put(TextCursor& out, MetaPropName v) { put_quoted(out, operator_text(v)); }
+void put(TextCursor& out, VarDeclKind v) { put_quoted(out, operator_text(v)); }
+void put(TextCursor& out, TsKeywordKind v) { put_quoted(out, keyword_text(v)); }
+void put(TextCursor& out, MethodKind v) {
   static constexpr std::string_view t[] = {"method", "getter", "setter"};
   put_quoted(out, pick(t, static_cast<unsigned>(v)));
 }
-void put(std::string& out, AccessModifier v) {
+void put(TextCursor& out, AccessModifier v) {
   static constexpr std::string_view t[] = {"public", "protected", "private"};
   put_quoted(out, pick(t, static_cast<unsigned>(v)));
 }
-void put(std::string& out, MappedTypeModifier v) {
+void put(TextCursor& out, MappedTypeModifier v) {
   // The bare modifier is the flag true; the signed ones are their sign.
   switch (v) {
-    case MappedTypeModifier::True: out += "true"; return;
-    case MappedTypeModifier::Plus: out += "\"+\""; return;
-    case MappedTypeModifier::Minus: out += "\"-\""; return;
+    case MappedTypeModifier::True: out.append("true"); return;
+    case MappedTypeModifier::Plus: out.append("\"+\""); return;
+    case MappedTypeModifier::Minus: out.append("\"-\""); return;
   }
-  out += "null";
+  out.append("null");
 }
 
 template <typename T>
@@ -327,51 +455,93 @@ template <typename T>
 struct IsPlain<std::optional<T>> : IsPlain<T> {};
 
 template <typename T>
-void put_plain(std::string& out, const T& v) {
+void put_plain(TextCursor& out, const T& v) {
   if constexpr (is_optional<T>::value) {
     if (v) put_plain(out, *v);
-    else out += "null";
+    else put_text(out, kNull);
   } else if constexpr (is_box<T>::value) {
     if (v.get()) put_plain(out, *v);
-    else out += "null";
+    else put_text(out, kNull);
   } else {
     put(out, v);
   }
 }
 
+// A plain field with its key. The commonest pairs go out as one constant: a span's key with
+// the span's opening, a flag's key with its value.
+template <auto Member, typename V>
+void put_keyed(TextCursor& out, const V& v, bool skip) {
+  using L = Key<Member>;
+  if constexpr (std::is_same_v<V, SourceSpan>) {
+    static constexpr auto lead = L::lead + kSpanOpen;
+    if (!skip) {
+      put_span(out, lead, v);
+      return;
+    }
+  } else if constexpr (std::is_same_v<V, bool>) {
+    static constexpr auto with_true = L::lead + kTrue;
+    static constexpr auto with_false = L::lead + kFalse;
+    if (v) put_text(out, with_true, skip);
+    else put_text(out, with_false, skip);
+    return;
+  }
+  put_text(out, L::lead, skip);
+  put_plain(out, v);
+}
+
 // ============================================================ the writer
 
 class Writer;
+// One item of queued work: a fixed text, then (when `run` is set) one value.
 struct Task {
-  const void* data;
+  const char* text;
+  size_t size;
+  const void* value;
   void (*run)(Writer&, const void*);
 };
 
+// Nested objects written on the stack before the rest of a subtree is queued. Each level is a
+// few small frames, so this stays far below any thread's stack.
+constexpr int kStackLevels = 200;
+
 class Writer {
  public:
-  explicit Writer(std::string& out) : out(out) { pending.reserve(64); }
-  std::string& out;
-  std::vector<Task> pending;  // run from the back
+  explicit Writer(std::string& text) : out(text) {}
+  TextCursor out;
+  int levels = kStackLevels;   // nested objects still allowed on the stack
+  bool deferring = false;      // a node was queued: the frames returning queue their rest
+  std::vector<Task> pending;   // run from the back
+  std::vector<Task> unwound;   // queued by the returning frames, in writing order
 
+  void defer(const char* text, size_t size, const void* value = nullptr,
+             void (*run)(Writer&, const void*) = nullptr) {
+    unwound.push_back({text, size, value, run});
+  }
+
+  // Runs the work the last write queued, and what that queues in turn.
   void drain() {
+    settle();
     while (!pending.empty()) {
       Task t = pending.back();
       pending.pop_back();
-      t.run(*this, t.data);
+      out.append({t.text, t.size});
+      if (t.run) {
+        levels = kStackLevels;
+        t.run(*this, t.value);
+        settle();
+      }
     }
   }
+
+ private:
+  // Moves the work of the returned frames onto the stack, first item on top.
+  void settle() {
+    if (!deferring) return;
+    for (size_t i = unwound.size(); i-- > 0;) pending.push_back(unwound[i]);
+    unwound.clear();
+    deferring = false;
+  }
 };
-
-constexpr std::string_view kComma = ",";
-constexpr std::string_view kCloseArray = "]";
-constexpr std::string_view kCloseObject = "}";
-
-// Queued fixed texts: the punctuation above and the keys (function-local statics); both
-// outlive the write.
-void run_view(Writer& w, const void* p) { w.out += *static_cast<const std::string_view*>(p); }
-void run_string(Writer& w, const void* p) { w.out += *static_cast<const std::string*>(p); }
-Task text_task(const std::string_view& text) { return {&text, run_view}; }
-Task text_task(const std::string& text) { return {&text, run_string}; }
 
 template <typename T>
 void write_value(Writer& w, const T& v);
@@ -379,10 +549,6 @@ void write_value(Writer& w, const T& v);
 template <typename T>
 void run_value(Writer& w, const void* p) {
   write_value(w, *static_cast<const T*>(p));
-}
-template <typename T>
-Task value_task(const T& v) {
-  return {&v, run_value<T>};
 }
 
 template <typename F>
@@ -392,79 +558,79 @@ struct FieldMember<Field<M>> {
   static constexpr auto value = M;
 };
 
-// Writes one object: the leading plain fields at once, everything from the first child node
-// on as queued work.
-class ObjectWriter {
- public:
-  ObjectWriter(Writer& w, bool tagged) : w_(w), first_(!tagged) {}
-
-  template <typename T>
-  void fields_of(const T& node) {
-    NodeTraits<T>::for_each_field(node, [&](auto field, const auto& value) { this->field(field, value); });
-  }
-
-  template <typename F, typename V>
-  void field(F field, const V& value) {
-    constexpr auto member = FieldMember<F>::value;
+// The fields of one node as members of the open object; `first` is set while no key has been
+// written yet (for an untagged object, whose first key has no comma).
+template <typename T>
+void write_fields(Writer& w, const T& node, bool& first) {
+  NodeTraits<T>::for_each_field(node, [&](auto field, const auto& value) {
+    constexpr auto member = FieldMember<decltype(field)>::value;
+    using V = std::remove_cvref_t<decltype(value)>;
     if constexpr (kInline<member>) {
-      if constexpr (is_box<V>::value) fields_of(*value);
-      else fields_of(value);
+      if constexpr (is_box<V>::value) write_fields(w, *value, first);
+      else write_fields(w, value, first);
     } else {
-      const std::string& key = key_text<member>(field.name);
-      if (deferring_) {
-        queue(text_task(key));
-        queue(value_task(value));
+      bool skip = first;
+      first = false;
+      if (w.deferring) {
+        const auto& lead = Key<member>::lead;
+        w.defer(lead.data() + skip, lead.size - skip, &value, run_value<V>);
         return;
       }
-      if (first_) {
-        w_.out.append(key, 1);
-        first_ = false;
-      } else {
-        w_.out += key;
-      }
       if constexpr (IsPlain<V>::value) {
-        put_plain(w_.out, value);
+        put_keyed<member>(w.out, value, skip);
       } else {
-        deferring_ = true;
-        queue(value_task(value));
+        put_text(w.out, Key<member>::lead, skip);
+        write_value(w, value);
       }
     }
-  }
+  });
+}
 
-  void finish() {
-    if (!deferring_) {
-      w_.out += '}';
-      return;
-    }
-    queue(text_task(kCloseObject));
-    for (size_t i = count_; i-- > 0;) w_.pending.push_back(queued_[i]);
+// Starts loading the boxed children of a node while its first fields are written: the walk is
+// bound by the latency of reaching scattered nodes more than by writing.
+template <typename V>
+inline void prefetch_child(const V& v) {
+  if constexpr (is_box<V>::value) {
+    __builtin_prefetch(v.get());
+  } else if constexpr (is_optional<V>::value) {
+    if constexpr (is_box<typename V::value_type>::value)
+      if (v) __builtin_prefetch(v->get());
+  } else if constexpr (is_vector<V>::value) {
+    __builtin_prefetch(v.data());
   }
+}
 
- private:
-  void queue(Task t) {
-    if (count_ == std::size(queued_)) unreachable("syntax-tree JSON: a node with too many fields");
-    queued_[count_++] = t;
+template <typename T>
+void write_object(Writer& w, const T& node) {
+  NodeTraits<T>::for_each_field(node, [](auto, const auto& value) { prefetch_child(value); });
+  if (w.levels == 0) {
+    // Too deep for the stack: this node and everything after it go to the work list.
+    w.deferring = true;
+    w.defer("", 0, &node, run_value<T>);
+    return;
   }
-  Writer& w_;
-  bool first_;
-  bool deferring_ = false;
-  size_t count_ = 0;
-  Task queued_[64];
-};
+  --w.levels;
+  put_text(w.out, kOpen<T>);
+  bool first = kTag<T>.empty();
+  write_fields(w, node, first);
+  if (w.deferring) w.defer("}", 1);
+  else w.out.put('}');
+  ++w.levels;
+}
 
 template <typename T>
 void write_list(Writer& w, const std::vector<T>& list) {
-  w.out += '[';
-  if (list.empty()) {
-    w.out += ']';
-    return;
+  w.out.put('[');
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (w.deferring) {
+      w.defer(",", i ? 1 : 0, &list[i], run_value<T>);
+      continue;
+    }
+    if (i) w.out.put(',');
+    write_value(w, list[i]);
   }
-  w.pending.push_back(text_task(kCloseArray));
-  for (size_t i = list.size(); i-- > 1;) {
-    w.pending.push_back(value_task(list[i]));
-    w.pending.push_back(text_task(kComma));
-  }
-  w.pending.push_back(value_task(list[0]));
+  if (w.deferring) w.defer("]", 1);
+  else w.out.put(']');
 }
 
 template <typename T>
@@ -473,20 +639,17 @@ void write_value(Writer& w, const T& v) {
     put_plain(w.out, v);
   } else if constexpr (is_box<T>::value) {
     if (v.get()) write_value(w, *v);
-    else w.out += "null";
+    else put_text(w.out, kNull);
   } else if constexpr (is_optional<T>::value) {
     if (v) write_value(w, *v);
-    else w.out += "null";
+    else put_text(w.out, kNull);
   } else if constexpr (is_vector<T>::value) {
     write_list(w, v);
   } else if constexpr (NodeTraits<T>::is_enum) {
     v.visit([&](const auto& payload) { write_value(w, payload); });
   } else {
     static_assert(NodeTraits<T>::is_struct, "a field type the syntax-tree JSON does not know");
-    w.out += open_text<T>();
-    ObjectWriter o(w, !kTag<T>.empty());
-    o.fields_of(v);
-    o.finish();
+    write_object(w, v);
   }
 }
 
@@ -518,17 +681,33 @@ void serialize_module(const ast::Module& module, std::string& out) { serialize_a
 
 // ============================================================ value forms
 
-void append_number_value(std::string& out, double value) {
+namespace {
+
+// Longest text of a number value: a sign, 17 digits, "0.0000" before them or an exponent after.
+constexpr size_t kMaxNumberText = 32;
+
+// Writes the text of a number value at `p` (at most kMaxNumberText bytes); returns its end.
+char* format_number(char* p, double value) {
+  // Integers below 2^53 are their own shortest round-trip digits: written plain with ".0".
+  if (std::fabs(value) < 0x1p53) {
+    auto whole = static_cast<int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      if (whole == 0 && std::signbit(value)) *p++ = '-';
+      p = std::to_chars(p, p + 20, whole).ptr;
+      std::memcpy(p, ".0", 2);
+      return p + 2;
+    }
+  }
   if (!std::isfinite(value)) {
-    out += "null";
-    return;
+    std::memcpy(p, "null", 4);
+    return p + 4;
   }
   // The shortest round-trip digits, from the scientific form d[.ddd]e±XX.
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
   std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
   if (!text.empty() && text.front() == '-') {
-    out += '-';
+    *p++ = '-';
     text.remove_prefix(1);
   }
   size_t e = text.find('e');
@@ -542,34 +721,53 @@ void append_number_value(std::string& out, double value) {
   if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
   std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp10);
 
+  auto put = [&p](std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  };
   std::string_view d(digits, n);
   if (d == "0") {
-    out += "0.0";
+    put("0.0");
   } else if (exp10 >= 16 || exp10 < -5) {
-    out += d[0];
+    *p++ = d[0];
     if (n > 1) {
-      out += '.';
-      out += d.substr(1);
+      *p++ = '.';
+      put(d.substr(1));
     }
-    out += 'e';
-    if (exp10 < 0) out += '-';
-    put_uint(out, static_cast<uint64_t>(exp10 < 0 ? -exp10 : exp10));
+    *p++ = 'e';
+    if (exp10 < 0) *p++ = '-';
+    p = std::to_chars(p, p + 4, exp10 < 0 ? -exp10 : exp10).ptr;
   } else if (exp10 >= 0) {
     size_t int_len = static_cast<size_t>(exp10) + 1;
     if (n <= int_len) {
-      out += d;
-      out.append(int_len - n, '0');
-      out += ".0";
+      put(d);
+      std::memset(p, '0', int_len - n);
+      p += int_len - n;
+      put(".0");
     } else {
-      out += d.substr(0, int_len);
-      out += '.';
-      out += d.substr(int_len);
+      put(d.substr(0, int_len));
+      *p++ = '.';
+      put(d.substr(int_len));
     }
   } else {
-    out += "0.";
-    out.append(static_cast<size_t>(-exp10 - 1), '0');
-    out += d;
+    put("0.");
+    std::memset(p, '0', static_cast<size_t>(-exp10 - 1));
+    p += -exp10 - 1;
+    put(d);
   }
+  return p;
+}
+
+void append_number_value(TextCursor& out, double value) {
+  out.reserve(kMaxNumberText);
+  out.p = format_number(out.p, value);
+}
+
+}  // namespace
+
+void append_number_value(std::string& out, double value) {
+  char buf[kMaxNumberText];
+  out.append(buf, format_number(buf, value));
 }
 
 void append_bigint_value(std::string& out, const BigIntValue& value) {

@@ -1,0 +1,131 @@
+#pragma once
+// Memory for the nodes that Box<T> owns.
+//
+// A parse allocates hundreds of thousands of small nodes and a tree is usually dropped as a
+// whole, so nodes are carved from 64 KiB chunks by bumping a per-thread pointer, and a chunk
+// goes back to the heap when the last node carved from it is freed. A freed node's memory is
+// not reused on its own; the chunk's count of live nodes is all the bookkeeping, which keeps
+// both allocation and freeing to a few instructions and lets any thread free any node.
+//
+// Chunks are aligned to their size, so a node's chunk is found from its address. Nodes larger
+// than kMaxPooledNode, and every node in sanitizer builds (so that use-after-free of a node is
+// still caught), use the ordinary heap.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace zek::ast {
+
+// Bytes of chunk memory currently held for live nodes by all threads (not counting spare
+// chunks kept for reuse). For measurements.
+size_t node_pool_bytes_in_use();
+
+namespace detail {
+
+inline constexpr size_t kChunkBytes = size_t(64) << 10;
+inline constexpr size_t kMaxPooledNode = 1024;
+inline constexpr size_t kNodeAlign = 16;
+
+#if defined(ZEK_NO_NODE_POOL)
+inline constexpr bool kNodePoolEnabled = false;
+#else
+inline constexpr bool kNodePoolEnabled = true;
+#endif
+
+struct ChunkHeader {
+  // kChunkBias minus the frees while a thread still carves from the chunk; the number of live
+  // nodes once it has been retired. The chunk is released when it reaches zero.
+  std::atomic<int64_t> balance;
+};
+inline constexpr int64_t kChunkBias = int64_t(1) << 40;
+inline constexpr size_t kChunkHeaderBytes = 64;  // keeps the counter off the first node's line
+
+inline constexpr size_t kNodeClasses = kMaxPooledNode / kNodeAlign;
+
+inline ChunkHeader* chunk_of(const void* p) {
+  return reinterpret_cast<ChunkHeader*>(reinterpret_cast<uintptr_t>(p) & ~(kChunkBytes - 1));
+}
+
+// The calling thread's current chunk. Nodes of the current chunk that this thread frees go to
+// per-size free lists and are handed out again before the chunk is bumped further: a parse
+// drops many short-lived nodes (speculative reads, expressions re-read as patterns), and this
+// keeps them from inflating the tree's memory. Trivially destructible, so the fast paths need
+// no thread-exit registration check.
+struct BumpState {
+  char* cur = nullptr;
+  char* end = nullptr;
+  // Nodes of the current chunk handed out and not returned to the free lists.
+  int64_t allocs = 0;
+  void* free[kNodeClasses] = {};
+};
+inline thread_local BumpState tl_bump;
+
+void* node_alloc_slow(size_t bytes);
+void release_chunk(ChunkHeader* h);
+
+template <size_t Size, size_t Align>
+inline constexpr bool kPooled = kNodePoolEnabled && ((Size + kNodeAlign - 1) & ~(kNodeAlign - 1)) <= kMaxPooledNode &&
+                                Align <= kNodeAlign;
+
+template <size_t Size, size_t Align>
+inline void* node_alloc() {
+  if constexpr (!kPooled<Size, Align>) {
+    return ::operator new(Size);
+  } else {
+    constexpr size_t bytes = (Size + kNodeAlign - 1) & ~(kNodeAlign - 1);
+    constexpr size_t cls = bytes / kNodeAlign - 1;
+    BumpState& b = tl_bump;
+    if (void* f = b.free[cls]) {
+      b.free[cls] = *static_cast<void**>(f);
+      ++b.allocs;
+      return f;
+    }
+    if (static_cast<size_t>(b.end - b.cur) < bytes) [[unlikely]]
+      return node_alloc_slow(bytes);
+    void* p = b.cur;
+    b.cur += bytes;
+    ++b.allocs;
+    return p;
+  }
+}
+
+template <size_t Size, size_t Align>
+inline void node_free(void* p) {
+  if constexpr (!kPooled<Size, Align>) {
+    ::operator delete(p);
+  } else {
+    constexpr size_t cls = ((Size + kNodeAlign - 1) & ~(kNodeAlign - 1)) / kNodeAlign - 1;
+    ChunkHeader* h = chunk_of(p);
+    BumpState& b = tl_bump;
+    if (b.end && chunk_of(b.end - 1) == h) {
+      *static_cast<void**>(p) = b.free[cls];
+      b.free[cls] = p;
+      --b.allocs;
+      return;
+    }
+    if (h->balance.fetch_sub(1, std::memory_order_acq_rel) == 1) release_chunk(h);
+  }
+}
+
+// Constructs a T in node memory; the memory goes back if the constructor throws.
+template <typename T, typename... A>
+T* node_new(A&&... args) {
+  void* m = node_alloc<sizeof(T), alignof(T)>();
+  try {
+    return ::new (m) T(std::forward<A>(args)...);
+  } catch (...) {
+    node_free<sizeof(T), alignof(T)>(m);
+    throw;
+  }
+}
+
+template <typename T>
+void node_delete(T* p) noexcept {
+  p->~T();
+  node_free<sizeof(T), alignof(T)>(p);
+}
+
+}  // namespace detail
+}  // namespace zek::ast

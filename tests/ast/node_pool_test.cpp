@@ -1,0 +1,90 @@
+// Node memory: chunks come back when their last node goes, from any thread, and a node
+// freed while its chunk is still being carved is handed out again.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "ast/box.h"
+#include "ast/node_pool.h"
+
+namespace zek::ast {
+namespace {
+
+struct Small {
+  int a = 0;
+  int b = 0;
+};
+struct Big {
+  char bytes[4096] = {};
+};
+struct ThrowsOnCopy {
+  int v = 0;
+  ThrowsOnCopy() = default;
+  ThrowsOnCopy(const ThrowsOnCopy&) { throw std::runtime_error("copy"); }
+  ThrowsOnCopy(ThrowsOnCopy&&) noexcept = default;
+};
+
+class NodePool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!detail::kNodePoolEnabled) GTEST_SKIP() << "tree nodes use the ordinary heap in this build";
+  }
+};
+
+TEST_F(NodePool, ChunksReturnWhenTheirNodesAreDropped) {
+  const size_t base = node_pool_bytes_in_use();
+  {
+    std::vector<Box<Small>> boxes;
+    for (int i = 0; i < 100000; ++i) boxes.emplace_back(Small{i, -i});
+    EXPECT_GT(node_pool_bytes_in_use(), base + 10 * detail::kChunkBytes);
+    for (int i = 0; i < 100000; i += 997) EXPECT_EQ(boxes[i]->a, i);
+  }
+  // Only the chunk this thread is still carving from may remain.
+  EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes);
+}
+
+TEST_F(NodePool, NodesFreedOnAnotherThreadReleaseTheirChunks) {
+  const size_t base = node_pool_bytes_in_use();
+  std::vector<Box<Small>> boxes;
+  std::thread t([&] {
+    for (int i = 0; i < 50000; ++i) boxes.emplace_back(Small{i, i});
+  });
+  t.join();  // the thread has exited with its chunks still holding live nodes
+  EXPECT_GT(node_pool_bytes_in_use(), base);
+  for (int i = 0; i < 50000; i += 1009) EXPECT_EQ(boxes[i]->b, i);
+  boxes.clear();
+  EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes);
+}
+
+TEST_F(NodePool, FreedNodeOfTheCurrentChunkIsReused) {
+  Box<Small> keep(Small{1, 2});
+  const Small* first;
+  {
+    Box<Small> tmp(Small{3, 4});
+    first = tmp.get();
+  }
+  Box<Small> again(Small{5, 6});
+  EXPECT_EQ(again.get(), first);
+  EXPECT_EQ(keep->a, 1);
+  EXPECT_EQ(again->b, 6);
+}
+
+TEST_F(NodePool, LargeNodesAndFailedCopiesLeakNothing) {
+  const size_t base = node_pool_bytes_in_use();
+  {
+    Box<Big> big;
+    big->bytes[4095] = 7;
+    Box<Big> copy = big;
+    EXPECT_EQ(copy->bytes[4095], 7);
+  }
+  Box<ThrowsOnCopy> src;
+  for (int i = 0; i < 20000; ++i) {
+    EXPECT_THROW({ Box<ThrowsOnCopy> c = src; }, std::runtime_error);
+  }
+  EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes);
+}
+
+}  // namespace
+}  // namespace zek::ast
