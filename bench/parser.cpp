@@ -62,6 +62,31 @@ void BM_ParseLargeModule(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseLargeModule)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The corpus once (about 7 KB): a typical source file, parsed over and over, so the heap is
+// warm and the figure shows the parser and lexer rather than the growth of a large heap.
+// Dropping each tree is timed too (pausing the clock costs more than a parse this size).
+void BM_ParseSmallModule(benchmark::State& state) {
+  static const std::string text = [] {
+    std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
+  const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true);
+  for (auto _ : state) {
+    std::vector<zek::parser::Error> errors;
+    auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
+    if (!m || !errors.empty()) {
+      state.SkipWithError("the corpus did not parse cleanly");
+      break;
+    }
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ParseSmallModule)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 }  // namespace
 
 // Heap accounting for the tree-size counter.

@@ -18,11 +18,6 @@ SyntaxParser::SyntaxParser(Lexer lx) : lexer(std::move(lx)) {
   prev_span = SourceSpan(start_pos, start_pos);
 }
 
-bool SyntaxParser::syntax_switch(unsigned sw) const {
-  const SourceSyntax& s = lexer.syntax();
-  if (sw == syntax_switch::jsx) return s.jsx();
-  return s.is_typescript() && s.has_switch(sw);
-}
 
 // ---- token input
 
@@ -70,62 +65,6 @@ const Token* SyntaxParser::peek() {
   return t ? &t->token : nullptr;
 }
 
-bool SyntaxParser::had_line_break_before_cur() {
-  const SpannedToken* t = cur_spanned();
-  return t && t->had_line_break;
-}
-
-bool SyntaxParser::is_word_atom(std::string_view text) {
-  const Token* t = cur();
-  return t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident == text;
-}
-bool SyntaxParser::is_binary(BinaryOpToken op) {
-  const Token* t = cur();
-  return t && t->is_binary(op);
-}
-bool SyntaxParser::is_assign(ast::AssignOperator op) {
-  const Token* t = cur();
-  return t && t->kind() == TokenKind::Assign && t->as_assign() == op;
-}
-bool SyntaxParser::is_word() { return is(TokenKind::Word); }
-bool SyntaxParser::is_ident_word() {
-  const Token* t = cur();
-  return t && t->is_word() && t->as_word().kind == WordKind::Ident;
-}
-bool SyntaxParser::peek_is(TokenKind k) {
-  const Token* t = peek();
-  return t && t->kind() == k;
-}
-bool SyntaxParser::peek_is_keyword(Keyword k) {
-  const Token* t = peek();
-  return t && t->is_keyword(k);
-}
-bool SyntaxParser::peek_is_word_atom(std::string_view text) {
-  const Token* t = peek();
-  return t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident == text;
-}
-
-bool SyntaxParser::eat(TokenKind k) {
-  if (!is(k)) return false;
-  bump();
-  return true;
-}
-bool SyntaxParser::eat_keyword(Keyword k) {
-  if (!is_keyword(k)) return false;
-  bump();
-  return true;
-}
-bool SyntaxParser::eat_binary(BinaryOpToken op) {
-  if (!is_binary(op)) return false;
-  bump();
-  return true;
-}
-bool SyntaxParser::eat_word_atom(std::string_view text) {
-  if (!is_word_atom(text)) return false;
-  bump();
-  return true;
-}
-
 Error SyntaxParser::expected_error(const Token& token) {
   return Error(cur_span(), SyntaxError::expected(&token, current_token_text()));
 }
@@ -151,7 +90,7 @@ Error SyntaxParser::eof_error() const {
   return Error(SourceSpan(p, p), SyntaxErrorKind::Eof);
 }
 
-PResult<void> SyntaxParser::require_cur() {
+PResult<void> SyntaxParser::require_cur_failed() {
   const Token* t = cur();
   if (!t) {
     if (stack_exhausted_at) return std::unexpected(nesting_error());
@@ -162,16 +101,6 @@ PResult<void> SyntaxParser::require_cur() {
     return std::unexpected(taken.token.take_error());
   }
   return {};
-}
-
-SourcePos SyntaxParser::cur_pos() {
-  const SpannedToken* t = cur_spanned();
-  return t ? t->span.lo : last_pos();
-}
-
-SourceSpan SyntaxParser::cur_span() {
-  const SpannedToken* t = cur_spanned();
-  return t ? SourceSpan(t->span.lo, t->span.hi) : prev_span;
 }
 
 std::string SyntaxParser::current_token_text() {
@@ -222,8 +151,6 @@ constexpr std::string_view kNestingExpected = "less deeply nested code (the pars
 // Stack kept free below the floor for the frames of one parse step, the lexer and the
 // allocator, with room to unwind.
 constexpr uintptr_t kStackReserve = 192 * 1024;
-
-uintptr_t stack_address() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
 }  // namespace
 
 Error SyntaxParser::nesting_error() {
@@ -232,27 +159,37 @@ Error SyntaxParser::nesting_error() {
   return Error(at, SyntaxError::unexpected(std::move(got), kNestingExpected));
 }
 
-bool SyntaxParser::stack_low() const { return stack_floor != 0 && stack_address() < stack_floor; }
-
-void SyntaxParser::set_stack_floor_from_here() {
+namespace {
+// The floor for the calling thread's stack, or 0 when its bounds are unknown.
+uintptr_t thread_stack_floor() {
   pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  uintptr_t floor = 0;
   void* addr = nullptr;
   size_t size = 0;
   if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr && size > 2 * kStackReserve) {
-    stack_floor = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+    floor = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
   }
   pthread_attr_destroy(&attr);
+  return floor;
+}
+}  // namespace
+
+void SyntaxParser::set_stack_floor_from_here() {
+  // A thread's stack stays where it is while the thread runs, and reading its bounds is
+  // slow (for the main thread the C library reads and scans /proc/self/maps), so each
+  // thread reads them once.
+  thread_local const uintptr_t floor = thread_stack_floor();
+  if (floor) stack_floor = floor;
 }
 
-PResult<SyntaxParser::NestingGuard> SyntaxParser::enter_nesting() {
-  if (depth >= kMaxNestingDepth || stack_exhausted_at) return std::unexpected(nesting_error());
-  if (stack_low()) {
-    stack_exhausted_at = cur_span();
-    return std::unexpected(nesting_error());
-  }
-  ++depth;
-  return NestingGuard(this);
+bool SyntaxParser::is_nesting_error(const Error& e) const {
+  return e.kind().kind() == SyntaxErrorKind::Unexpected && e.kind().static_text() == kNestingExpected;
+}
+
+Error SyntaxParser::nesting_refused() {
+  if (depth < kMaxNestingDepth && !stack_exhausted_at) stack_exhausted_at = cur_span();  // the stack ran low
+  return nesting_error();
 }
 
 // ---- fixed tokens

@@ -1,6 +1,7 @@
 // Object literals with every member form, and property keys.
 #include "ast/span.h"
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -11,7 +12,7 @@ enum Accessor : int { kNone = 0, kGetter = 1, kSetter = 2 };
 SourceSpan prop_key_span(const PropKey& key) { return span_of(key); }
 
 bool is_this_param(const Param& p) {
-  return p.pat.is<BindingIdent>() && p.pat.as<BindingIdent>().id.sym.str() == "this";
+  return p.pat.is<BindingIdent>() && p.pat.as<BindingIdent>().id.sym == words::this_;
 }
 
 }  // namespace
@@ -24,13 +25,13 @@ PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
                     ZEK_TRY_V(require_cur());
                     SourcePos start = cur_pos();
                     advance();  // '{'
-                    std::vector<ObjectLitItem> props;
+                    ScratchList<ObjectLitItem> props;
                     std::optional<SourceSpan> trailing_comma;
                     for (;;) {
                       if (is(TokenKind::CloseBrace)) {
                         advance();
                         if (trailing_comma) trailing_comma_spans[start.value] = *trailing_comma;
-                        return Box<Expr>(ObjectLit{span_since(start), std::move(props)});
+                        return Box<Expr>(ObjectLit{span_since(start), props.take()});
                       }
                       auto member = parse_object_member();
                       if (!member) return std::unexpected(std::move(member.error()));
@@ -114,7 +115,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
     advance();
   }
   if (is_assign(AssignOperator::Assign) || is(TokenKind::Comma) || is(TokenKind::CloseBrace)) {
-    if (is_reserved_word(ctx(), ident.sym)) emit_error(ident.span, SyntaxErrorKind::ReservedWordInObjShorthandOrPat);
+    if (is_reserved_atom(ctx(), ident.sym)) emit_error(ident.span, SyntaxErrorKind::ReservedWordInObjShorthandOrPat);
     if (is_assign(AssignOperator::Assign)) {
       advance();
       auto v = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });

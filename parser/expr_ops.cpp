@@ -318,7 +318,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
   using StepResult = std::pair<Box<Expr>, std::optional<uint8_t>>;
   for (;;) {
     // TypeScript `as`, `as const` and `satisfies`, repeated while they follow.
-    if (is_ts() && min_prec <= 6 && !had_line_break_before_cur() && is_word_atom("as")) {
+    if (is_ts() && min_prec <= 6 && !had_line_break_before_cur() && is_word_atom(words::as)) {
       SourcePos start = span_of(*left).lo;
       if (next_is_kw(Keyword::Const)) {
         advance();
@@ -331,7 +331,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
       left = Box<Expr>(TsAsExpr{span_since(start), false, std::move(left), std::move(*type)});
       continue;
     }
-    if (is_ts() && !had_line_break_before_cur() && is_word_atom("satisfies")) {
+    if (is_ts() && !had_line_break_before_cur() && is_word_atom(words::satisfies)) {
       SourcePos start = span_of(*left).lo;
       auto type = next_then_parse_ts_type();
       if (!type) return std::unexpected(std::move(type.error()));
@@ -376,7 +376,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
 
   if (op == BinaryOperator::InstanceOf && !is_ident_named(*left, "do_not_emit_err")) {
     if (const Ident* id = rhs->get_if<Ident>()) {
-      if (id->sym.str() == "String" || id->sym.str() == "Boolean" || id->sym.str() == "Number") {
+      if (id->sym == words::String || id->sym == words::Boolean || id->sym == words::Number) {
         emit_error(SourceSpan(span_of(*left).lo, span_of(*rhs).hi),
                    SyntaxError::with_atom(SyntaxErrorKind::ZEKInstanceof, id->sym));
       }

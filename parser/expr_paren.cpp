@@ -70,7 +70,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                   return {};
                 }
                 // Item start.
-                bool item_async = is_word_atom("async") && (next_is(TokenKind::Word) || next_is(TokenKind::OpenParen));
+                bool item_async = is_word_atom(words::async) && (next_is(TokenKind::Word) || next_is(TokenKind::OpenParen));
                 SourcePos first_pos = cur_pos();
                 arrow_candidate_start = first_pos;
                 auto had_modifier = eat_access_modifier();

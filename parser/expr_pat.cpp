@@ -238,7 +238,7 @@ void SyntaxParser::check_strict_params(const Pat& pat) {
   switch (pat.kind()) {
     case PatKind::Ident: {
       const Ident& id = pat.as<BindingIdent>().id;
-      if (id.sym.str() == "eval" || id.sym.str() == "arguments") {
+      if (id.sym == words::eval || id.sym == words::arguments) {
         emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
       }
       break;
@@ -256,7 +256,7 @@ void SyntaxParser::check_strict_params(const Pat& pat) {
           case ObjectPatItemKind::Rest: check_strict_params(*item.as<RestPat>().arg); break;
           case ObjectPatItemKind::Assign: {
             const Ident& id = item.as<AssignPatProp>().key;
-            if (id.sym.str() == "eval" || id.sym.str() == "arguments") {
+            if (id.sym == words::eval || id.sym == words::arguments) {
               emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
             }
             break;

@@ -3,6 +3,7 @@
 // start with `new`, `super` and `import`, and argument lists.
 #include "ast/span.h"
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -47,7 +48,7 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
         advance();
         return Box<Expr>(ThisExpr{span_since(start)});
       }
-      if (w.kind == WordKind::Ident && w.ident.str() == "async") {
+      if (w.kind == WordKind::Ident && w.ident == words::async) {
         if (next_is_kw(Keyword::Function) && !peek_had_line_break()) return parse_async_fn_expr();
         if (!can_be_arrow) break;
         if (is_ts() && next_is_bin(BinaryOpToken::Lt)) {
@@ -165,7 +166,7 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_fallback(SourcePos start, bool ca
     advance();
     return std::unexpected(std::move(e));
   }
-  if (t && t->is_word() && !is_reserved_word(ctx(), t->as_word().to_atom())) {
+  if (t && t->is_word() && !is_reserved_word_token(ctx(), t->as_word())) {
     return parse_primary_ident(start, can_be_arrow, paren_ident);
   }
   if (t && is_ts() && t->is_keyword(Keyword::Await)) return parse_primary_ident(start, can_be_arrow, paren_ident);
@@ -183,8 +184,7 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_ident(SourcePos start, bool can_b
   auto ident = parse_ident_ref(!has(flag::in_generator), !has(flag::in_async));
   if (!ident) return std::unexpected(std::move(ident.error()));
   if (!paren_ident) {
-    std::string_view s = ident->sym.str();
-    if (has(flag::module) && !has(flag::in_declare) && s == "await") {
+    if (has(flag::module) && !has(flag::in_declare) && ident->sym == words::await) {
       emit_module_mode_error(ident->span, SyntaxError::invalid_ident_in_strict(ident->sym));
     }
     // `let`, `yield` and the words reserved in strict code were reported by the identifier
@@ -204,27 +204,27 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_ident(SourcePos start, bool can_b
   auto plain_arrow = [&]() -> PResult<Box<Expr>> {
     if (cur() && !had_line_break_before_cur() && is(TokenKind::Arrow)) {
       advance();
-      if (has(flag::strict) && (ident->sym.str() == "eval" || ident->sym.str() == "arguments")) {
+      if (has(flag::strict) && (ident->sym == words::eval || ident->sym == words::arguments)) {
         emit_module_mode_error(ident->span, SyntaxErrorKind::EvalAndArgumentsInStrict);
       }
       return one_param_arrow(std::move(*ident), false);
     }
     return Box<Expr>(std::move(*ident));
   };
-  if (ident->sym.str() != "async") return plain_arrow();
+  if (ident->sym != words::async) return plain_arrow();
   if (const Token* t = cur(); !t || had_line_break_before_cur()) return Box<Expr>(std::move(*ident));
   ZEK_TRY_V(require_cur());
   if (!cur_is_unreserved_word()) return plain_arrow();
 
   // `async` followed by an identifier word: an async arrow with one parameter.
   SourceSpan async_span = ident->span;
-  if (has(flag::in_for_head) && is_word_atom("of") && !next_is(TokenKind::Arrow)) {
+  if (has(flag::in_for_head) && is_word_atom(words::of) && !next_is(TokenKind::Arrow)) {
     if (!has(flag::in_for_await_head)) emit_error(async_span, SyntaxErrorKind::TS1106);
     return Box<Expr>(std::move(*ident));
   }
   auto param = parse_binding_ident();
   if (!param) return std::unexpected(std::move(param.error()));
-  if (is_ts() && param->id.sym.str() == "as" && !is(TokenKind::Arrow)) {
+  if (is_ts() && param->id.sym == words::as && !is(TokenKind::Arrow)) {
     auto type = with_ctx([](LexerContext& c) { c.set(flag::in_type, true); }, [&] { return parse_ts_type(); });
     if (!type) return std::unexpected(std::move(type.error()));
     return Box<Expr>(TsAsExpr{span_since(start), false, Box<Expr>(std::move(*ident)), std::move(*type)});
@@ -245,7 +245,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
     advance();
     if (is(TokenKind::Dot)) {
       advance();
-      if (!is_word_atom("target")) return std::unexpected(unexpected_error("target"));
+      if (!is_word_atom(words::target)) return std::unexpected(unexpected_error("target"));
       advance();
       SourceSpan span = span_since(start);
       if (!has(flag::in_non_arrow_function) && !has(flag::in_parameters) && !has(flag::in_class_body)) {
@@ -301,8 +301,7 @@ PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_impo
                     SourcePos start = cur_pos();
                     if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
                     advance();
-                    std::vector<ExprOrSpread> args;
-                    args.reserve(2);
+                    ScratchList<ExprOrSpread> args;
                     bool first = true;
                     for (;;) {
                       const Token* t = cur();
@@ -314,7 +313,7 @@ PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_impo
                       if (!t) return std::unexpected(expected_error(fixed_token(TokenKind::CloseParen)));
                       if (t->is(TokenKind::CloseParen)) {
                         advance();
-                        return args;
+                        return args.take();
                       }
                       if (!first) {
                         if (!t->is(TokenKind::Comma)) return std::unexpected(expected_error(fixed_token(TokenKind::Comma)));
@@ -325,7 +324,7 @@ PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_impo
                                 Error(span_since(start), SyntaxError(SyntaxErrorKind::TrailingCommaInsideImport)));
                           }
                           advance();
-                          return args;
+                          return args.take();
                         }
                       }
                       first = false;

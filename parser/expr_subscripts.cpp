@@ -47,7 +47,7 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
   if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args_before_call();
   if (const NewExpr* ne = (*callee)->get_if<NewExpr>(); ne && !ne->args) return callee;
   if (is(TokenKind::OpenParen)) {
-    bool is_import = (*callee)->is<Ident>() && (*callee)->as<Ident>().sym.str() == "import";
+    bool is_import = (*callee)->is<Ident>() && (*callee)->as<Ident>().sym == words::import_;
     CallTarget target = is_import ? CallTarget(Import{(*callee)->as<Ident>().span}) : CallTarget(std::move(*callee));
     auto args = parse_args(is_import);
     if (!args) return std::unexpected(std::move(args.error()));
@@ -90,29 +90,35 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       if (callee.is<Box<Expr>>() && is_binary(BinaryOpToken::Lt)) {
         const Expr& ce = *callee.as<Box<Expr>>();
         bool async_arrow = !no_call && arrow_candidate_start && *arrow_candidate_start == span_of(ce).lo &&
-                           ce.is<Ident>() && ce.as<Ident>().sym.str() == "async";
-        Box<Expr> callee_copy = callee.as<Box<Expr>>();
-        auto r = try_parse_ts<Box<Expr>>([&](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
-          if (async_arrow) {
-            auto arrow = p.try_parse_ts_generic_async_arrow_fn(start);
-            if (!arrow) return std::unexpected(std::move(arrow.error()));
-            if (*arrow) return std::optional<Box<Expr>>(Box<Expr>(std::move(**arrow)));
-          }
-          auto args = p.parse_ts_type_args();
-          if (!args) return std::unexpected(std::move(args.error()));
-          if (!no_call && p.is(TokenKind::OpenParen)) {
-            auto call_args = p.parse_args(false);
-            if (!call_args) return std::unexpected(std::move(call_args.error()));
-            return std::optional<Box<Expr>>(Box<Expr>(CallExpr{p.span_since(start), CallTarget(std::move(callee_copy)),
-                                                                std::move(*call_args), std::move(*args)}));
-          }
-          if (p.is(TokenKind::Backtick)) {
-            auto tagged = p.parse_tagged_tpl(std::move(callee_copy), std::move(*args));
-            if (!tagged) return std::unexpected(std::move(tagged.error()));
-            return std::optional<Box<Expr>>(std::move(*tagged));
-          }
-          return std::unexpected(p.unexpected_error("( or `"));
-        });
+                           ce.is<Ident>() && ce.as<Ident>().sym == words::async;
+        // Without the arrow reading, the attempt starts with the type arguments; when those
+        // are known to fail here, so does the attempt.
+        bool known_to_fail = !async_arrow && type_args_failed_here();
+        std::optional<Box<Expr>> r;
+        if (!known_to_fail) {
+          Box<Expr> callee_copy = callee.as<Box<Expr>>();
+          r = try_parse_ts<Box<Expr>>([&](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
+            if (async_arrow) {
+              auto arrow = p.try_parse_ts_generic_async_arrow_fn(start);
+              if (!arrow) return std::unexpected(std::move(arrow.error()));
+              if (*arrow) return std::optional<Box<Expr>>(Box<Expr>(std::move(**arrow)));
+            }
+            auto args = p.parse_ts_type_args();
+            if (!args) return std::unexpected(std::move(args.error()));
+            if (!no_call && p.is(TokenKind::OpenParen)) {
+              auto call_args = p.parse_args(false);
+              if (!call_args) return std::unexpected(std::move(call_args.error()));
+              return std::optional<Box<Expr>>(Box<Expr>(CallExpr{p.span_since(start), CallTarget(std::move(callee_copy)),
+                                                                  std::move(*call_args), std::move(*args)}));
+            }
+            if (p.is(TokenKind::Backtick)) {
+              auto tagged = p.parse_tagged_tpl(std::move(callee_copy), std::move(*args));
+              if (!tagged) return std::unexpected(std::move(tagged.error()));
+              return std::optional<Box<Expr>>(std::move(*tagged));
+            }
+            return std::unexpected(p.unexpected_error("( or `"));
+          });
+        }
         if (r) {
           if ((*r)->is<ArrowExpr>()) return std::move(*r);
           callee = CallTarget(std::move(*r));
@@ -208,7 +214,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       SourceSpan member_span = span_since(callee_span(callee).lo);
       if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args();
       if (callee.is<Import>()) {
-        if (key.is<Ident>() && key.as<Ident>().sym.str() == "meta") {
+        if (key.is<Ident>() && key.as<Ident>().sym == words::meta) {
           if (!has(flag::may_be_module)) emit_error(member_span, SyntaxErrorKind::ImportMetaInScript);
           callee = CallTarget(Box<Expr>(MetaPropExpr{member_span, MetaPropName::ImportMeta}));
           continue;

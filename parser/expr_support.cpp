@@ -28,19 +28,19 @@ bool SyntaxParser::next_is_kw(Keyword k) {
   const Token* t = peek();
   return t && t->is_keyword(k);
 }
-bool SyntaxParser::next_is_ident(std::string_view text) {
+bool SyntaxParser::next_is_ident(const Atom& text) {
   if (!cur()) return false;
   const Token* t = peek();
   return t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident == text;
 }
 bool SyntaxParser::cur_is_unreserved_word() {
   const Token* t = cur();
-  return t && t->is_word() && !is_reserved_word(ctx(), t->as_word().to_atom());
+  return t && t->is_word() && !is_reserved_word_token(ctx(), t->as_word());
 }
 bool SyntaxParser::next_is_unreserved_word() {
   if (!cur()) return false;
   const Token* t = peek();
-  return t && t->is_word() && !is_reserved_word(ctx(), t->as_word().to_atom());
+  return t && t->is_word() && !is_reserved_word_token(ctx(), t->as_word());
 }
 
 Error SyntaxParser::error_at_cur(SyntaxError kind) { return Error(cur_span(), std::move(kind)); }
@@ -68,16 +68,16 @@ PResult<Ident> SyntaxParser::parse_ident_ref(bool incl_yield, bool incl_await) {
   auto fail = [&](SyntaxErrorKind k) { return std::unexpected(Error(word_span, SyntaxError(k))); };
   switch (w.kind) {
     case WordKind::Ident: {
-      std::string_view s = w.ident.str();
-      if (s == "implements" || s == "interface" || s == "package" || s == "private" || s == "protected" ||
-          s == "public" || s == "static") {
+      const Atom& s = w.ident;
+      if (s == words::implements || s == words::interface || s == words::package || s == words::private_ ||
+          s == words::protected_ || s == words::public_ || s == words::static_) {
         emit_module_mode_error(word_span, SyntaxError::invalid_ident_in_strict(w.ident));
-      } else if (s == "enum") {
+      } else if (s == words::enum_) {
         emit_error(word_span, SyntaxError::invalid_ident_in_strict(w.ident));
-      } else if (s == "arguments" && has(flag::in_class_field)) {
+      } else if (s == words::arguments && has(flag::in_class_field)) {
         emit_error(word_span, SyntaxErrorKind::ArgumentsInClassField);
       }
-      return make(w.ident);
+      return make(std::move(w.ident));
     }
     case WordKind::Null:
     case WordKind::True:
@@ -195,7 +195,7 @@ bool is_simple_assign_target(const Expr& expr, bool strict) {
     switch (e->kind()) {
       case ExprKind::Ident: {
         const Atom& sym = e->as<Ident>().sym;
-        return !(strict && (sym.str() == "eval" || sym.str() == "arguments"));
+        return !(strict && (sym == words::eval || sym == words::arguments));
       }
       case ExprKind::SuperProp: return true;
       case ExprKind::Member: {
@@ -220,7 +220,7 @@ void SyntaxParser::check_assign_target(const Expr& expr, bool deny_call) {
   SourceSpan span = span_of(expr);
   if (!valid) emit_error(span, SyntaxErrorKind::TS2406);
   if (!is_ts() || lexer.syntax().no_early_errors()) return;
-  if (expr.is<Ident>() && (expr.as<Ident>().sym.str() == "arguments" || expr.as<Ident>().sym.str() == "eval")) {
+  if (expr.is<Ident>() && (expr.as<Ident>().sym == words::arguments || expr.as<Ident>().sym == words::eval)) {
     emit_module_mode_error(span, SyntaxErrorKind::TS1100);
     return;
   }

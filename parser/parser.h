@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
 #include "ast/span.h"
@@ -28,6 +29,7 @@
 #include "parser/lexer/lexer.h"
 #include "parser/syntax.h"
 #include "parser/token.h"
+#include "parser/words.h"
 
 namespace zek::parser {
 

@@ -1,5 +1,6 @@
 // Classes: the class head with its heritage clauses, class bodies and their members.
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -12,8 +13,8 @@ PResult<T> fail(Error e) {
 bool is_constructor_key(const ClassMemberKey& k) {
   const PropKey* pk = k.get_if<PropKey>();
   if (!pk) return false;
-  if (const Ident* i = pk->get_if<Ident>()) return i->sym.str() == "constructor";
-  if (const Str* s = pk->get_if<Str>()) return s->value.str() == "constructor";
+  if (const Ident* i = pk->get_if<Ident>()) return i->sym == words::constructor;
+  if (const Str* s = pk->get_if<Str>()) return s->value == words::constructor;
   return false;
 }
 
@@ -83,9 +84,9 @@ PResult<std::pair<std::optional<Ident>, Box<Class>>> SyntaxParser::parse_class(S
       ZEK_TRY(parse_super_class());
     }
     std::vector<TsExprWithTypeArgs> implements;
-    if (is_ts() && eat_word_atom("implements")) {
+    if (is_ts() && eat_word_atom(words::implements)) {
       implements = ZEK_TRY(parse_ts_heritage_clause());
-      if (is_word_atom("implements")) {
+      if (is_word_atom(words::implements)) {
         emit_error(cur_span(), SyntaxErrorKind::TS1175);
         bump();
         ZEK_TRY(parse_ts_heritage_clause());
@@ -149,13 +150,13 @@ PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, std::vector<D
 // ---- class bodies
 
 PResult<std::vector<ClassMember>> SyntaxParser::parse_class_body() {
-  std::vector<ClassMember> out;
+  ScratchList<ClassMember> out;
   bool has_ctor_body = false;
   for (;;) {
     const Token* t = cur();
     if (!t) {
       if (stack_exhausted_at) return fail<std::vector<ClassMember>>(nesting_error());
-      return out;
+      return out.take();
     }
     if (t->kind() == TokenKind::Error) return fail<std::vector<ClassMember>>(bump_take().token.take_error());
     if (t->kind() == TokenKind::Semicolon) {
@@ -164,12 +165,11 @@ PResult<std::vector<ClassMember>> SyntaxParser::parse_class_body() {
       out.emplace_back(EmptyStmt{s});
       continue;
     }
-    if (t->kind() == TokenKind::CloseBrace) {
-      out.shrink_to_fit();
-      return out;
-    }
+    if (t->kind() == TokenKind::CloseBrace) return out.take();
     SourcePos start = cur_pos();
-    auto m = ZEK_TRY(with_flag(flag::super_property_allowed, true, [&] { return parse_class_member(start); }));
+    auto r = with_flag(flag::super_property_allowed, true, [&] { return parse_class_member(start); });
+    if (!r) return fail<std::vector<ClassMember>>(std::move(r.error()));
+    ClassMember& m = *r;
     if (const Constructor* c = m.get_if<Constructor>()) {
       if (c->body && !has(flag::in_declare)) {
         if (has_ctor_body) emit_error(c->span, SyntaxErrorKind::DuplicateConstructor);
@@ -213,10 +213,10 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
   auto decorators = ZEK_TRY(parse_decorators(false));
   const bool ts = is_ts();
   std::optional<SourceSpan> declare_span;
-  if (ts && eat_word_atom("declare")) declare_span = span_since(start);
+  if (ts && eat_word_atom(words::declare)) declare_span = span_since(start);
   std::optional<AccessModifier> accessibility;
   if (ts) accessibility = ZEK_TRY(parse_access_modifier());
-  if (ts && !declare_span && eat_word_atom("declare")) declare_span = span_since(start);
+  if (ts && !declare_span && eat_word_atom(words::declare)) declare_span = span_since(start);
 
   auto starts_method = [&] { return is(TokenKind::OpenParen) || (ts && (is_binary(BinaryOpToken::Lt) || is(TokenKind::JSXTagStart))); };
   // A modifier word that turns out to be the member's name.
@@ -249,12 +249,12 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     }
   }
   std::optional<SourceSpan> static_span;
-  if (is_word_atom("static")) {
+  if (is_word_atom(words::static_)) {
     static_span = cur_span();
     bump();
   }
   bool accessor = false;
-  if (ts && is_word_atom("accessor")) {
+  if (ts && is_word_atom(words::accessor)) {
     SourceSpan ws = cur_span();
     bump();
     if (starts_method() || is_class_property(true) || is(TokenKind::Question)) {
@@ -308,7 +308,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
       }
     }
   }
-  if (!accessor && ts && eat_word_atom("accessor")) accessor = true;
+  if (!accessor && ts && eat_word_atom(words::accessor)) accessor = true;
 
   // Static blocks.
   bool static_block = false;
@@ -316,7 +316,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     if (declare_span) emit_error(*declare_span, SyntaxErrorKind::TS1184);
     if (accessibility) emit_error(cur_span(), SyntaxErrorKind::TS1184);
     static_block = true;
-  } else if (!is_static && is_word_atom("static") && peek_is(TokenKind::OpenBrace)) {
+  } else if (!is_static && is_word_atom(words::static_) && peek_is(TokenKind::OpenBrace)) {
     if (last_modifier) emit_error(*last_modifier, SyntaxErrorKind::TS1184);
     bump();
     static_block = true;
@@ -408,7 +408,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     bool ctor_override = false;
     for (const Decorator& d : decorators) {
       if (const Ident* id = d.expr->get_if<Ident>())
-        if (id->sym.str() == "override") ctor_override = true;
+        if (id->sym == words::override) ctor_override = true;
     }
     return ClassMember(Constructor{span_since(start), std::move(key.as<PropKey>()), std::move(params), std::nullopt,
                                    std::move(body), accessibility, is_optional, ctor_override, std::move(decorators)});
@@ -416,9 +416,9 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
 
   const Ident* plain = nullptr;
   if (const PropKey* pk = key.get_if<PropKey>()) plain = pk->get_if<Ident>();
-  bool get_or_set = plain && !is_optional && (plain->sym.str() == "get" || plain->sym.str() == "set");
+  bool get_or_set = plain && !is_optional && (plain->sym == words::get || plain->sym == words::set);
   if (get_or_set && !is_class_property(false) && !(is_binary(BinaryOpToken::Mul) && had_line_break_before_cur())) {
-    MethodKind kind = plain->sym.str() == "get" ? MethodKind::Getter : MethodKind::Setter;
+    MethodKind kind = plain->sym == words::get ? MethodKind::Getter : MethodKind::Setter;
     auto real = ZEK_TRY(parse_class_member_key());
     SourceSpan rs = key_span_of(real);
     if (readonly) emit_error(rs, SyntaxErrorKind::GetterSetterCannotBeReadonly);
@@ -430,7 +430,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     return parse_class_prop(start, std::move(decorators), accessibility, std::move(key), is_static, accessor,
                             is_optional, readonly, declare_span.has_value(), is_abstract, is_override);
   }
-  if (plain && !is_optional && plain->sym.str() == "async" && !had_line_break_before_cur()) {
+  if (plain && !is_optional && plain->sym == words::async && !had_line_break_before_cur()) {
     bool async_override = is_override;
     if (ts) {
       SourceSpan ws = cur_span();
@@ -497,9 +497,8 @@ PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, std::vector
 
 // ---- decorators
 
-PResult<std::vector<Decorator>> SyntaxParser::parse_decorators(bool allow_export) {
+PResult<std::vector<Decorator>> SyntaxParser::parse_decorators_at(bool allow_export) {
   std::vector<Decorator> out;
-  if (!syntax_switch(syntax_switch::decorators)) return out;
   while (is(TokenKind::At)) out.push_back(ZEK_TRY(parse_decorator()));
   if (!out.empty() && !allow_export && is_keyword(Keyword::Export))
     return fail<std::vector<Decorator>>(Error(cur_span(), SyntaxErrorKind::ExportNotAllowed));

@@ -57,7 +57,7 @@ PResult<Box<Function>> SyntaxParser::parse_fn_signature_and_body(SourcePos start
   if (accessor_kind != 0) {
     auto is_this = [](const Param& p) {
       const BindingIdent* b = p.pat.get_if<BindingIdent>();
-      return b && b->id.sym.str() == "this";
+      return b && b->id.sym == words::this_;
     };
     size_t counted = 0;
     for (const Param& p : params)
@@ -116,7 +116,7 @@ PResult<Decl> SyntaxParser::parse_fn_decl(bool is_async, SourcePos start, std::v
 
 PResult<Decl> SyntaxParser::parse_async_fn_decl(std::vector<Decorator> decorators) {
   SourcePos start = cur_pos();
-  if (!eat_word_atom("async")) return fail<Decl>(expected_error(fixed_ident_token("async")));
+  if (!eat_word_atom(words::async)) return fail<Decl>(expected_error(fixed_ident_token("async")));
   return parse_fn_decl(true, start, std::move(decorators));
 }
 
@@ -129,7 +129,7 @@ PResult<Box<Expr>> SyntaxParser::parse_fn_expr() { return finish_fn_expr(false, 
 
 PResult<Box<Expr>> SyntaxParser::parse_async_fn_expr() {
   SourcePos start = cur_pos();
-  if (!eat_word_atom("async")) return fail<Box<Expr>>(expected_error(fixed_ident_token("async")));
+  if (!eat_word_atom(words::async)) return fail<Box<Expr>>(expected_error(fixed_ident_token("async")));
   return finish_fn_expr(true, start, {});
 }
 
@@ -141,7 +141,7 @@ PResult<ExportDefaultDecl> SyntaxParser::parse_default_fn(SourcePos start, bool 
 
 PResult<ExportDefaultDecl> SyntaxParser::parse_default_async_fn(SourcePos start, std::vector<Decorator> decorators) {
   SourcePos fn_start = cur_pos();
-  if (!eat_word_atom("async")) return fail<ExportDefaultDecl>(expected_error(fixed_ident_token("async")));
+  if (!eat_word_atom(words::async)) return fail<ExportDefaultDecl>(expected_error(fixed_ident_token("async")));
   return parse_default_fn(start, true, fn_start, std::move(decorators));
 }
 
@@ -152,7 +152,7 @@ PResult<std::optional<Ident>> SyntaxParser::parse_decl_name(bool name_required) 
     if (t->kind() == TokenKind::Error) return fail<std::optional<Ident>>(bump_take().token.take_error());
     bool take = false;
     if (t->is_word()) {
-      take = !is_reserved_word(ctx(), t->as_word().to_atom());
+      take = !is_reserved_word_token(ctx(), t->as_word());
       if (!take && is_ts() && t->is_keyword(Keyword::This)) take = true;
     }
     if (!take) return std::optional<Ident>();
@@ -214,7 +214,7 @@ PResult<ArrowBody> SyntaxParser::parse_arrow_body(bool is_async, bool simple) {
 PResult<ClassMemberKey> SyntaxParser::parse_class_member_key() {
   if (is(TokenKind::Hash)) {
     auto name = ZEK_TRY(parse_private_name());
-    if (name.id.sym.str() == "constructor") emit_error(name.span, SyntaxErrorKind::PrivateConstructor);
+    if (name.id.sym == words::constructor) emit_error(name.span, SyntaxErrorKind::PrivateConstructor);
     return ClassMemberKey(std::move(name));
   }
   auto key = ZEK_TRY(parse_prop_name());

@@ -1,5 +1,6 @@
 // Statement lists, directives, statement dispatch and the simple statements.
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -60,7 +61,7 @@ PResult<std::vector<Stmt>> SyntaxParser::parse_statement_list(bool directives_al
 PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
                                                               const Token* end) {
   LexerContext saved = ctx();
-  ChunkedList<Stmt> out(18);
+  ScratchList<Stmt> out;
   bool first = true;
   bool stopped_on_end = false;
   for (;;) {
@@ -181,7 +182,7 @@ PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_dec
     if (!has(flag::may_be_module)) emit_error(at, SyntaxErrorKind::TopLevelAwaitInScript);
     return parse_expr_statement(start, {});
   }
-  if (is_ts() && is_keyword(Keyword::Const) && peek_is_word_atom("enum")) {
+  if (is_ts() && is_keyword(Keyword::Const) && peek_is_word_atom(words::enum_)) {
     bump();
     bump();
     auto e = ZEK_TRY(parse_ts_enum_decl(start, true));
@@ -196,11 +197,11 @@ PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_dec
   if (t->kind() == TokenKind::Word) {
     const Word& w = t->as_word();
     if (w.kind == WordKind::Ident) {
-      if (is_ts() && (w.ident.str() == "enum" || w.ident.str() == "interface")) {
+      if (is_ts() && (w.ident == words::enum_ || w.ident == words::interface)) {
         const SpannedToken* n = peek_spanned();
         if (n && n->token.is_word() && !n->had_line_break) {
           SourcePos word_start = cur_pos();
-          bool is_enum = w.ident.str() == "enum";
+          bool is_enum = w.ident == words::enum_;
           bump();
           if (is_enum) {
             auto e = ZEK_TRY(parse_ts_enum_decl(word_start, false));
@@ -263,7 +264,7 @@ PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_dec
     }
   }
   if (eat(TokenKind::Semicolon)) return Stmt(EmptyStmt{span_since(start)});
-  if (is_word_atom("async") && peek_is_keyword(Keyword::Function) && !peek_had_line_break()) {
+  if (is_word_atom(words::async) && peek_is_keyword(Keyword::Function) && !peek_had_line_break()) {
     auto d = ZEK_TRY(parse_async_fn_decl(std::move(decorators)));
     return Stmt(std::move(d));
   }
@@ -293,7 +294,7 @@ PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, std::vector<De
       bump();
       return parse_labelled_statement(std::move(label));
     }
-    if (id->sym.str() == "interface" && (!cur() || had_line_break_before_cur())) {
+    if (id->sym == words::interface && (!cur() || had_line_break_before_cur())) {
       emit_module_mode_error(id->span, SyntaxError::with_atom(SyntaxErrorKind::InvalidIdentInStrict, id->sym));
       eat(TokenKind::Semicolon);
       return Stmt(ExprStmt{span_since(start), std::move(expr)});
@@ -302,11 +303,11 @@ PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, std::vector<De
       auto decl = ZEK_TRY(parse_ts_expr_stmt(start, std::move(decorators), *id));
       if (decl) return Stmt(std::move(*decl));
     }
-    if (id->sym.str() == "interface" || id->sym.str() == "enum") {
+    if (id->sym == words::interface || id->sym == words::enum_) {
       emit_module_mode_error(id->span, SyntaxError::with_atom(SyntaxErrorKind::InvalidIdentInStrict, id->sym));
     }
-    if (is_ts() && (id->sym.str() == "public" || id->sym.str() == "abstract" || id->sym.str() == "static") &&
-        is_word_atom("interface")) {
+    if (is_ts() && (id->sym == words::public_ || id->sym == words::abstract || id->sym == words::static_) &&
+        is_word_atom(words::interface)) {
       SourceSpan word_span = id->span;
       bump();
       emit_error(word_span, SyntaxErrorKind::TS2427);

@@ -49,7 +49,7 @@ PResult<Stmt> SyntaxParser::parse_for_statement() {
   ZEK_TRY_V(expect(TokenKind::OpenParen));
 
   auto in_of_tail = [&](ForHead left) -> PResult<ForHeadParts> {
-    bool is_of = is_word_atom("of");
+    bool is_of = is_word_atom(words::of);
     bump();
     auto right = ZEK_TRY(with_flag(flag::in_operator_allowed, true,
                                    [&] { return is_of ? parse_assign_expr() : parse_expr(); }));
@@ -81,8 +81,8 @@ PResult<Stmt> SyntaxParser::parse_for_statement() {
     }
     if (decl_head) {
       auto decl = ZEK_TRY(parse_var_declaration(true));
-      if (is_keyword(Keyword::In) || is_word_atom("of")) {
-        bool is_of = is_word_atom("of");
+      if (is_keyword(Keyword::In) || is_word_atom(words::of)) {
+        bool is_of = is_word_atom(words::of);
         if (decl->decls.size() == 1) {
           const VarDeclarator& d = decl->decls[0];
           SourceSpan name_span = span_of(d.name);
@@ -102,7 +102,7 @@ PResult<Stmt> SyntaxParser::parse_for_statement() {
     }
     if (eat(TokenKind::Semicolon)) return classic_tail(std::nullopt);
     auto e = ZEK_TRY(with_flag(flag::in_operator_allowed, false, [&] { return parse_expr(); }));
-    if (is_keyword(Keyword::In) || is_word_atom("of")) {
+    if (is_keyword(Keyword::In) || is_word_atom(words::of)) {
       bool is_in = is_keyword(Keyword::In);
       Pat p = ZEK_TRY(expr_to_pat(ReparseKind::Assignment, std::move(e)));
       if (is_ts() && is_in && !p.is<BindingIdent>() && !p.is<Box<Expr>>())

@@ -30,7 +30,7 @@ PResult<std::optional<Box<ObjectLit>>> SyntaxParser::parse_import_asserts() {
   if (!(is_ts() || lexer.syntax().has_switch(syntax_switch::allow_import_without_specifiers)))
     return std::optional<Box<ObjectLit>>();
   const SpannedToken* t = cur_spanned();
-  if (!t || t->had_line_break || !is_word_atom("assert")) return std::optional<Box<ObjectLit>>();
+  if (!t || t->had_line_break || !is_word_atom(words::assert)) return std::optional<Box<ObjectLit>>();
   bump();
   auto e = ZEK_TRY(parse_object_lit());
   ObjectLit* o = e->get_if<ObjectLit>();
@@ -58,7 +58,7 @@ PResult<ModuleItem> SyntaxParser::parse_import_declaration() {
   ZEK_TRY_V(expect_keyword(Keyword::Import));
   auto word_then_assign = [&]() {
     const Token* t = cur();
-    if (!t || !t->is_word() || is_reserved_word(ctx(), t->as_word().to_atom())) return false;
+    if (!t || !t->is_word() || is_reserved_word_token(ctx(), t->as_word())) return false;
     const Token* n = peek();
     return n && n->kind() == TokenKind::Assign && n->as_assign() == AssignOperator::Assign;
   };
@@ -73,9 +73,9 @@ PResult<ModuleItem> SyntaxParser::parse_import_declaration() {
     return ModuleItem(ModuleDecl(ImportDecl{span_since(start), {}, std::move(src), false, std::move(asserts)}));
   }
   bool type_only = false;
-  if (is_ts() && is_word_atom("type")) {
+  if (is_ts() && is_word_atom(words::type)) {
     const Token* n = peek();
-    bool default_named_type = n && ((n->is_word() && n->as_word().kind == WordKind::Ident && n->as_word().ident.str() == "from") ||
+    bool default_named_type = n && ((n->is_word() && n->as_word().kind == WordKind::Ident && n->as_word().ident == words::from) ||
                                     n->kind() == TokenKind::Comma);
     if (!default_named_type) {
       bump();
@@ -89,9 +89,9 @@ PResult<ModuleItem> SyntaxParser::parse_import_declaration() {
   std::vector<ImportSpec> specifiers;
   {
     const Token* t = cur();
-    if (t && t->is_word() && !is_reserved_word(ctx(), t->as_word().to_atom())) {
+    if (t && t->is_word() && !is_reserved_word_token(ctx(), t->as_word())) {
       Ident local = ZEK_TRY(parse_imported_binding());
-      if (!is_word_atom("from") && !eat(TokenKind::Comma)) return fail<ModuleItem>(expected_error(fixed_token(TokenKind::Comma)));
+      if (!is_word_atom(words::from) && !eat(TokenKind::Comma)) return fail<ModuleItem>(expected_error(fixed_token(TokenKind::Comma)));
       SourceSpan s = local.span;
       specifiers.emplace_back(ImportDefaultSpecifier{s, std::move(local)});
     }
@@ -99,7 +99,7 @@ PResult<ModuleItem> SyntaxParser::parse_import_declaration() {
   if (is_binary(BinaryOpToken::Mul)) {
     SourcePos star = cur_pos();
     bump();
-    if (!eat_word_atom("as")) return fail<ModuleItem>(expected_error(fixed_ident_token("as")));
+    if (!eat_word_atom(words::as)) return fail<ModuleItem>(expected_error(fixed_ident_token("as")));
     Ident local = ZEK_TRY(parse_imported_binding());
     specifiers.emplace_back(ImportStarAsSpecifier{span_since(star), std::move(local)});
   } else if (eat(TokenKind::OpenBrace)) {
@@ -114,7 +114,7 @@ PResult<ModuleItem> SyntaxParser::parse_import_declaration() {
       return fail<ModuleItem>(expected_error(fixed_token(TokenKind::Comma)));
     }
   }
-  if (!eat_word_atom("from")) return fail<ModuleItem>(expected_error(fixed_ident_token("from")));
+  if (!eat_word_atom(words::from)) return fail<ModuleItem>(expected_error(fixed_ident_token("from")));
   ZEK_TRY_V(require_cur());
   if (!is(TokenKind::Str)) return fail<ModuleItem>(unexpected_error("a string literal"));
   Box<Str> src = str_from(bump_take());
@@ -128,7 +128,7 @@ PResult<ImportSpec> SyntaxParser::parse_import_named_entry(bool type_only) {
   SourcePos entry_start = cur_pos();
   IdentOrStr name = ZEK_TRY(parse_module_export_name());
   if (Str* s = name.get_if<Str>()) {
-    if (!eat_word_atom("as"))
+    if (!eat_word_atom(words::as))
       return fail<ImportSpec>(Error(s->span, SyntaxError::with_atom(SyntaxErrorKind::ImportBindingIsString, s->value)));
     BindingIdent local = ZEK_TRY(parse_binding_ident());
     return ImportSpec(ImportNamedSpecifier{span_since(entry_start), std::move(local.id), IdentOrStr(std::move(*s)), false});
@@ -138,12 +138,12 @@ PResult<ImportSpec> SyntaxParser::parse_import_named_entry(bool type_only) {
   auto check_2206 = [&](SourceSpan at) {
     if (type_only) emit_error(at, SyntaxErrorKind::TS2206);
   };
-  if (is_ts() && n.sym.str() == "type") {
+  if (is_ts() && n.sym == words::type) {
     const Token* t = cur();
     if (t && t->kind() == TokenKind::Error) return fail<ImportSpec>(bump_take().token.take_error());
     if (t && t->is_word()) {
       SourceSpan type_span = n.span;
-      if (!is_word_atom("as")) {
+      if (!is_word_atom(words::as)) {
         Ident w = ZEK_TRY(parse_ident_name());
         is_type_only = true;
         check_2206(type_span);
@@ -157,7 +157,7 @@ PResult<ImportSpec> SyntaxParser::parse_import_named_entry(bool type_only) {
           return ImportSpec(ImportNamedSpecifier{span_since(entry_start), std::move(a), std::nullopt, true});
         }
         BindingIdent x = ZEK_TRY(parse_binding_ident());
-        if (x.id.sym.str() != "as") {
+        if (x.id.sym != words::as) {
           return ImportSpec(ImportNamedSpecifier{type_span, std::move(x.id), IdentOrStr(std::move(n)), false});
         }
         const Token* after2 = cur();
@@ -171,18 +171,18 @@ PResult<ImportSpec> SyntaxParser::parse_import_named_entry(bool type_only) {
       }
     }
   }
-  if (eat_word_atom("as")) {
+  if (eat_word_atom(words::as)) {
     BindingIdent local = ZEK_TRY(parse_binding_ident());
     return ImportSpec(
         ImportNamedSpecifier{span_since(entry_start), std::move(local.id), IdentOrStr(std::move(n)), is_type_only});
   }
-  if (is_reserved_word(ctx(), n.sym)) return fail<ImportSpec>(Error(n.span, SyntaxErrorKind::ReservedWordInImport));
+  if (is_reserved_atom(ctx(), n.sym)) return fail<ImportSpec>(Error(n.span, SyntaxErrorKind::ReservedWordInImport));
   return ImportSpec(ImportNamedSpecifier{span_since(entry_start), std::move(n), std::nullopt, is_type_only});
 }
 
 PResult<std::pair<Box<Str>, std::optional<Box<ObjectLit>>>> SyntaxParser::parse_from_clause() {
   using R = std::pair<Box<Str>, std::optional<Box<ObjectLit>>>;
-  if (!eat_word_atom("from")) return fail<R>(expected_error(fixed_ident_token("from")));
+  if (!eat_word_atom(words::from)) return fail<R>(expected_error(fixed_ident_token("from")));
   ZEK_TRY_V(require_cur());
   if (!is(TokenKind::Str)) return fail<R>(unexpected_error("a string literal"));
   Box<Str> src = str_from(bump_take());
@@ -202,16 +202,16 @@ PResult<std::vector<ExportSpec>> SyntaxParser::parse_export_specifiers(bool type
     SourcePos spec_start = cur_pos();
     IdentOrStr orig = ZEK_TRY(parse_module_export_name());
     const Ident* oi = orig.get_if<Ident>();
-    if (is_ts() && oi && oi->sym.str() == "type" && is_word()) {
+    if (is_ts() && oi && oi->sym == words::type && is_word()) {
       SourceSpan type_span = oi->span;
       auto check_2207 = [&] {
         if (type_only) emit_error(type_span, SyntaxErrorKind::TS2207);
       };
-      if (!is_word_atom("as")) {
+      if (!is_word_atom(words::as)) {
         Ident x = ZEK_TRY(parse_ident_name());
         check_2207();
         std::optional<IdentOrStr> exported;
-        if (eat_word_atom("as")) exported = ZEK_TRY(parse_module_export_name());
+        if (eat_word_atom(words::as)) exported = ZEK_TRY(parse_module_export_name());
         out.emplace_back(ExportNamedSpecifier{span_since(spec_start), IdentOrStr(std::move(x)), std::move(exported), true});
       } else {
         Ident a = ZEK_TRY(parse_ident_name());
@@ -220,7 +220,7 @@ PResult<std::vector<ExportSpec>> SyntaxParser::parse_export_specifiers(bool type
           out.emplace_back(ExportNamedSpecifier{span_since(spec_start), IdentOrStr(std::move(a)), std::nullopt, true});
         } else {
           Ident y = ZEK_TRY(parse_ident_name());
-          if (y.sym.str() != "as") {
+          if (y.sym != words::as) {
             out.emplace_back(ExportNamedSpecifier{type_span, std::move(orig), IdentOrStr(std::move(y)), false});
           } else if (!is_word()) {
             out.emplace_back(ExportNamedSpecifier{type_span, std::move(orig), IdentOrStr(std::move(y)), false});
@@ -233,7 +233,7 @@ PResult<std::vector<ExportSpec>> SyntaxParser::parse_export_specifiers(bool type
       }
     } else {
       std::optional<IdentOrStr> exported;
-      if (eat_word_atom("as")) exported = ZEK_TRY(parse_module_export_name());
+      if (eat_word_atom(words::as)) exported = ZEK_TRY(parse_module_export_name());
       out.emplace_back(ExportNamedSpecifier{span_since(spec_start), std::move(orig), std::move(exported), false});
     }
     if (eat(TokenKind::CloseBrace)) return out;
@@ -249,7 +249,7 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
   bump();
   ZEK_TRY_V(require_cur());
   const bool ts = is_ts();
-  if (ts && is_word_atom("declare")) {
+  if (ts && is_word_atom(words::declare)) {
     SourcePos ds = cur_pos();
     bump();
     auto d = ZEK_TRY(try_parse_ts_declare(ds, decorators));
@@ -268,9 +268,9 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
   if (ts) {
     if (eat_keyword(Keyword::Import)) {
       bool type_only = false;
-      if (is_word_atom("type")) {
+      if (is_word_atom(words::type)) {
         const Token* n = peek();
-        if (n && n->is_word() && !is_reserved_word(ctx(), n->as_word().to_atom())) {
+        if (n && n->is_word() && !is_reserved_word_token(ctx(), n->as_word())) {
           bump();
           type_only = true;
         }
@@ -284,8 +284,8 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
       ZEK_TRY_V(expect_statement_end());
       return wrap(TsExportAssignment{span_since(start), std::move(e)});
     }
-    if (eat_word_atom("as")) {
-      if (!eat_word_atom("namespace")) return fail<ModuleItem>(expected_error(fixed_ident_token("namespace")));
+    if (eat_word_atom(words::as)) {
+      if (!eat_word_atom(words::namespace_)) return fail<ModuleItem>(expected_error(fixed_ident_token("namespace")));
       Ident id = ZEK_TRY(parse_ident_ref(false, false));
       ZEK_TRY_V(expect_statement_end());
       return wrap(TsNamespaceExportDecl{span_since(start), std::move(id)});
@@ -293,10 +293,10 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
   }
   SourcePos start2 = cur_pos();
   bool type_only = false;
-  if (ts && eat_word_atom("type")) type_only = true;
+  if (ts && eat_word_atom(words::type)) type_only = true;
   if (!type_only) {
     if (eat_keyword(Keyword::Default)) {
-      if (ts && is_word_atom("abstract")) {
+      if (ts && is_word_atom(words::abstract)) {
         const SpannedToken* n = peek_spanned();
         if (n && n->token.is_keyword(Keyword::Class) && !n->had_line_break) {
           SourcePos as = cur_pos();
@@ -304,12 +304,12 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
           auto d = ZEK_TRY(parse_default_class(start, as, std::move(decorators), true));
           return wrap(std::move(d));
         }
-        if (n && n->token.is_word() && n->token.as_word().kind == WordKind::Ident && n->token.as_word().ident.str() == "interface") {
+        if (n && n->token.is_word() && n->token.as_word().kind == WordKind::Ident && n->token.as_word().ident == words::interface) {
           emit_error(cur_span(), SyntaxErrorKind::TS1242);
           bump();
         }
       }
-      if (ts && is_word_atom("interface")) {
+      if (ts && is_word_atom(words::interface)) {
         SourcePos is = cur_pos();
         bump();
         auto i = ZEK_TRY(parse_ts_interface_decl(is));
@@ -319,7 +319,7 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
         auto d = ZEK_TRY(parse_default_class(start, cur_pos(), std::move(decorators), false));
         return wrap(std::move(d));
       }
-      if (is_word_atom("async") && peek_is_keyword(Keyword::Function) && !peek_had_line_break()) {
+      if (is_word_atom(words::async) && peek_is_keyword(Keyword::Function) && !peek_had_line_break()) {
         auto d = ZEK_TRY(parse_default_async_fn(start, std::move(decorators)));
         return wrap(std::move(d));
       }
@@ -333,10 +333,10 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
     }
     std::optional<PResult<Decl>> decl;
     if (is_keyword(Keyword::Class)) decl = parse_class_decl(cur_pos(), std::move(decorators), false);
-    else if (is_word_atom("async") && peek_is_keyword(Keyword::Function) && !peek_had_line_break())
+    else if (is_word_atom(words::async) && peek_is_keyword(Keyword::Function) && !peek_had_line_break())
       decl = parse_async_fn_decl(std::move(decorators));
     else if (is_keyword(Keyword::Function)) decl = parse_fn_decl(std::move(decorators));
-    else if (ts && is_keyword(Keyword::Const) && peek_is_word_atom("enum")) {
+    else if (ts && is_keyword(Keyword::Const) && peek_is_word_atom(words::enum_)) {
       SourcePos cs = cur_pos();
       bump();
       bump();
@@ -354,11 +354,11 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
   }
   if (is_binary(BinaryOpToken::Mul)) {
     bump();
-    if (eat_word_atom("as")) {
+    if (eat_word_atom(words::as)) {
       IdentOrStr name = ZEK_TRY(parse_module_export_name());
       std::vector<ExportSpec> specs;
       specs.emplace_back(ExportNamespaceSpecifier{span_since(start2), std::move(name)});
-      if (!is_word_atom("from")) return fail<ModuleItem>(expected_error(fixed_ident_token("from")));
+      if (!is_word_atom(words::from)) return fail<ModuleItem>(expected_error(fixed_ident_token("from")));
       auto from = ZEK_TRY(parse_from_clause());
       return wrap(NamedExport{span_since(start), std::move(specs), std::move(from.first), type_only, std::move(from.second)});
     }
@@ -367,7 +367,7 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
   }
   if (eat(TokenKind::OpenBrace)) {
     auto specs = ZEK_TRY(parse_export_specifiers(type_only));
-    if (is_word_atom("from")) {
+    if (is_word_atom(words::from)) {
       auto from = ZEK_TRY(parse_from_clause());
       return wrap(NamedExport{span_since(start), std::move(specs), std::move(from.first), type_only, std::move(from.second)});
     }

@@ -1,5 +1,6 @@
 // Binding patterns, formal parameters and constructor parameters.
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -12,9 +13,9 @@ PResult<T> fail(Error e) {
 
 PResult<BindingIdent> SyntaxParser::parse_binding_ident() {
   Ident id = ZEK_TRY(parse_ident_ref(true, true));
-  if (id.sym.str() == "eval" || id.sym.str() == "arguments") emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
-  if (id.sym.str() == "await" && has(flag::in_async)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
-  if (id.sym.str() == "yield" && has(flag::in_generator)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
+  if (id.sym == words::eval || id.sym == words::arguments) emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+  if (id.sym == words::await && has(flag::in_async)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
+  if (id.sym == words::yield && has(flag::in_generator)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
   return BindingIdent{std::move(id), std::nullopt};
 }
 
@@ -103,7 +104,7 @@ PResult<Pat> SyntaxParser::parse_object_pat() {
         if (is_assign(AssignOperator::Assign)) {
           bump();
           value = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); }));
-        } else if (is_reserved_word(ctx(), id->sym)) {
+        } else if (is_reserved_atom(ctx(), id->sym)) {
           emit_error(id->span, SyntaxErrorKind::ReservedWordInObjShorthandOrPat);
         }
         props.emplace_back(AssignPatProp{span_since(member_start), std::move(*id), std::move(value)});
@@ -148,7 +149,7 @@ PResult<Pat> SyntaxParser::parse_binding_element() {
 PResult<bool> SyntaxParser::eat_access_modifier() {
   if (!is_ts()) return false;
   ZEK_TRY_V(require_cur());
-  if (!(is_word_atom("public") || is_word_atom("protected") || is_word_atom("private") || is_word_atom("readonly")))
+  if (!(is_word_atom(words::public_) || is_word_atom(words::protected_) || is_word_atom(words::private_) || is_word_atom(words::readonly)))
     return false;
   const Token* n = peek();
   if (!n || !(n->is_word() || n->kind() == TokenKind::OpenBrace || n->kind() == TokenKind::OpenBracket)) return false;
@@ -267,11 +268,11 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
 }
 
 PResult<std::vector<Param>> SyntaxParser::parse_formal_params() {
-  std::vector<Param> out;
+  ScratchList<Param> out;
   std::optional<SourceSpan> rest_span;
   for (;;) {
     const Token* t = cur();
-    if (!t || t->kind() == TokenKind::CloseParen) return out;
+    if (!t || t->kind() == TokenKind::CloseParen) return out.take();
     if (t->kind() == TokenKind::Error) return fail<std::vector<Param>>(bump_take().token.take_error());
     if (rest_span) emit_error(*rest_span, SyntaxErrorKind::TS1014);
     SourcePos param_start = cur_pos();

@@ -33,7 +33,7 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
   SourceSpan kw_span = prev_span;
 
   // `for (let of x)` and the like: an empty declaration list before `in`/`of`.
-  if (is_ts() && for_loop && (is_keyword(Keyword::In) || is_word_atom("of"))) {
+  if (is_ts() && for_loop && (is_keyword(Keyword::In) || is_word_atom(words::of))) {
     SyntaxParser copy = snapshot();
     copy.set_ctx(copy.ctx().with(flag::ignore_errors, true));
     size_t errors_before = lexer.errors().size();
@@ -101,7 +101,7 @@ PResult<VarDeclarator> SyntaxParser::parse_var_declarator(VarDeclKind kind, bool
       if (auto* slot = pat_type_ann(name)) *slot = std::move(ann);
     }
     std::optional<Box<Expr>> init;
-    if (for_loop && (is_keyword(Keyword::In) || is_word_atom("of"))) {
+    if (for_loop && (is_keyword(Keyword::In) || is_word_atom(words::of))) {
     } else if (is_assign(AssignOperator::Assign)) {
       bump();
       init = ZEK_TRY(parse_assign_expr());

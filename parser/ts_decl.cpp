@@ -5,6 +5,7 @@
 
 #include "ast/span.h"
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -79,7 +80,7 @@ PResult<Box<TsInterfaceDecl>> SyntaxParser::parse_ts_interface_decl(SourcePos st
 PResult<std::vector<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause() {
   std::vector<TsExprWithTypeArgs> out;
   for (;;) {
-    if (is(TokenKind::OpenBrace) || is_word_atom("implements") || is_keyword(Keyword::Extends)) return out;
+    if (is(TokenKind::OpenBrace) || is_word_atom(words::implements) || is_keyword(Keyword::Extends)) return out;
     cur();
     SourcePos start = cur_pos();
     auto name = parse_ident_name();
@@ -105,7 +106,7 @@ PResult<std::vector<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause(
       advance();
       continue;
     }
-    if (is(TokenKind::OpenBrace) || is_word_atom("implements") || is_keyword(Keyword::Extends)) return out;
+    if (is(TokenKind::OpenBrace) || is_word_atom(words::implements) || is_keyword(Keyword::Extends)) return out;
     return std::unexpected(expected_error(fixed_token(TokenKind::Comma)));
   }
 }
@@ -115,7 +116,7 @@ PResult<std::vector<TsInterfaceMember>> SyntaxParser::parse_ts_object_type_membe
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
   if (!is(TokenKind::OpenBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenBrace)));
   advance();
-  std::vector<TsInterfaceMember> members;
+  ScratchList<TsInterfaceMember> members;
   while (!is(TokenKind::CloseBrace)) {
     ZEK_TRY_V(require_cur());
     auto m = parse_ts_type_member();
@@ -123,7 +124,7 @@ PResult<std::vector<TsInterfaceMember>> SyntaxParser::parse_ts_object_type_membe
     members.push_back(std::move(*m));
   }
   advance();
-  return members;
+  return members.take();
 }
 
 PResult<TsInterfaceMember> SyntaxParser::parse_ts_type_member() {
@@ -151,8 +152,8 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_type_member() {
       SourcePos acc_start = p.cur_pos();
       auto inner_readonly = p.parse_ts_modifier({"readonly"}, false);
       if (!inner_readonly) return std::unexpected(std::move(inner_readonly.error()));
-      bool is_get = p.is_word_atom("get");
-      if (!is_get && !p.is_word_atom("set")) return Out();
+      bool is_get = p.is_word_atom(words::get);
+      if (!is_get && !p.is_word_atom(words::set)) return Out();
       p.advance();
       auto key = p.parse_ts_property_name();
       if (!key) return std::unexpected(std::move(key.error()));
@@ -490,7 +491,7 @@ PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start,
           auto d = parse_class_decl(start, std::move(decorators), false);
           if (!d) return std::unexpected(std::move(d.error()));
           result = std::move(*d);
-        } else if (t->is_keyword(Keyword::Const) && next_is_ident("enum")) {
+        } else if (t->is_keyword(Keyword::Const) && next_is_ident(words::enum_)) {
           advance();
           advance();
           auto e = parse_ts_enum_decl(start, true);
@@ -500,7 +501,7 @@ PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start,
           auto v = parse_var_declaration(false);
           if (!v) return std::unexpected(std::move(v.error()));
           result = Decl(std::move(*v));
-        } else if (t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident.str() == "global") {
+        } else if (t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident == words::global) {
           auto id = parse_ident_name();
           if (!id) return std::unexpected(std::move(id.error()));
           std::optional<TsNamespaceContent> body;
@@ -545,7 +546,7 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, std::v
       advance();
       return std::unexpected(std::move(e));
     }
-    return t->is_word() && !is_reserved_word(ctx(), t->as_word().to_atom());
+    return t->is_word() && !is_reserved_word_token(ctx(), t->as_word());
   };
   if (word == "type" || word == "interface" || word == "enum") {
     if (next) {
@@ -618,7 +619,7 @@ PResult<Box<TsImportEqualsDecl>> SyntaxParser::parse_ts_import_equals_decl(Sourc
   }
   advance();
   TsModuleReference module_ref;
-  if (is_word_atom("require") && next_is(TokenKind::OpenParen)) {
+  if (is_word_atom(words::require) && next_is(TokenKind::OpenParen)) {
     SourcePos ref_start = cur_pos();
     advance();
     advance();

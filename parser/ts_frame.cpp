@@ -1,6 +1,8 @@
 // TypeScript parsing frame: modifiers, optional annotations and type parameters, type
 // parameter and type argument lists, and the speculative readings of `<` in expressions
 // (type arguments, instantiation expressions, generic async arrows).
+#include <algorithm>
+
 #include "ast/span.h"
 #include "parser/parser.h"
 
@@ -15,15 +17,24 @@ PResult<std::optional<T>> some(T v) {
 
 }  // namespace
 
-std::vector<TokenContext> SyntaxParser::isolate_token_contexts() {
-  std::vector<TokenContext> saved = lexer.state().context;
+SyntaxParser::SavedTokenContexts SyntaxParser::isolate_token_contexts() {
   auto& stack = lexer.state().context;
+  SavedTokenContexts saved;
+  saved.size = stack.size();
+  if (saved.size <= SavedTokenContexts::kInline) std::copy(stack.begin(), stack.end(), saved.small);
+  else saved.large = stack;
   if (stack.size() > 1) stack.erase(stack.begin() + 1, stack.end());
   return saved;
 }
 
-PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier(std::initializer_list<std::string_view> allowed,
-                                                                         bool stop_on_start_of_class_static_blocks) {
+void SyntaxParser::restore_token_contexts(const SavedTokenContexts& saved) {
+  auto& stack = lexer.state().context;
+  if (saved.size <= SavedTokenContexts::kInline) stack.assign(saved.small, saved.small + saved.size);
+  else stack = saved.large;
+}
+
+PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier_at_word(
+    std::initializer_list<std::string_view> allowed, bool stop_on_start_of_class_static_blocks) {
   using Out = std::optional<std::string_view>;
   if (!is_ts()) return Out();
   ZEK_TRY_V(require_cur());
@@ -31,6 +42,9 @@ PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier(std::in
   if (!t->is_word()) return Out();
   const Word& w = t->as_word();
   if (!(w.kind == WordKind::Ident || w.is_keyword(Keyword::In) || w.is_keyword(Keyword::Const))) return Out();
+  // Most words are no modifier at all; the atoms settle that without reading any text. The
+  // set covers every word that any caller's `allowed` list names.
+  if (!may_be_modifier(*t)) return Out();
   std::string_view text = w.text();
   const std::string_view* match = nullptr;
   for (const std::string_view& a : allowed) {
@@ -83,7 +97,7 @@ PResult<Box<TsType>> SyntaxParser::next_then_parse_ts_type() {
 }
 
 PResult<Box<TsTypeParamDecl>> SyntaxParser::parse_ts_type_params(bool permit_in_out, bool permit_const) {
-  std::vector<TokenContext> saved_stack = isolate_token_contexts();
+  SavedTokenContexts saved_stack = isolate_token_contexts();
   auto r = with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
       [&]() -> PResult<Box<TsTypeParamDecl>> {
@@ -139,14 +153,32 @@ PResult<Box<TsTypeParamDecl>> SyntaxParser::parse_ts_type_params(bool permit_in_
         advance();  // '>'
         return Box<TsTypeParamDecl>(TsTypeParamDecl{span_since(start), std::move(params)});
       });
-  lexer.state().context = std::move(saved_stack);
+  restore_token_contexts(saved_stack);
   return r;
+}
+
+SyntaxParser::TypeArgsKey SyntaxParser::type_args_key() {
+  // The reading runs on the bottom entry of the token-context stack alone, under the context
+  // flags, from the current token; a token after it that was already read counts too.
+  const auto& stack = lexer.state().context;
+  uint64_t bottom = 0;
+  if (!stack.empty()) {
+    const TokenContext& b = stack.front();
+    bottom = (uint64_t{1} << 63) | (static_cast<uint64_t>(b.kind) << 40) | (static_cast<uint64_t>(b.for_loop) << 32) |
+             b.tpl_start.value;
+  }
+  uint64_t pos_ctx = (static_cast<uint64_t>(cur_pos().value) << 32) | (static_cast<uint64_t>(next_slot.has_value()) << 31) |
+                     lexer.ctx().bits;
+  return TypeArgsKey{pos_ctx, bottom};
 }
 
 PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   cur();
   SourcePos start = cur_pos();
-  std::vector<TokenContext> saved_stack = isolate_token_contexts();
+  // Created before the first attempt, so that the copies made for it share the record.
+  if (!failed_type_args) failed_type_args = std::make_shared<absl::flat_hash_set<TypeArgsKey>>();
+  TypeArgsKey key = type_args_key();
+  SavedTokenContexts saved_stack = isolate_token_contexts();
   auto params = with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
       [&]() -> PResult<std::vector<Box<TsType>>> {
@@ -167,8 +199,12 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
         }
         return out;
       });
-  lexer.state().context = std::move(saved_stack);
-  if (!params) return std::unexpected(std::move(params.error()));
+  restore_token_contexts(saved_stack);
+  if (!params) {
+    // A failure from the nesting limit or a low stack depends on the depth, not on the state.
+    if (!stack_exhausted_at && !is_nesting_error(params.error())) failed_type_args->insert(key);
+    return std::unexpected(std::move(params.error()));
+  }
   // The token after `>` is read as if no expression could start there.
   lexer.state().expr_allowed = false;
   if (!is_binary(BinaryOpToken::Gt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Gt)));
@@ -177,7 +213,7 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
 }
 
 std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args_before_call() {
-  if (!is_ts()) return std::nullopt;
+  if (!is_ts() || type_args_failed_here()) return std::nullopt;
   return try_parse_ts<Box<TsTypeParamInstantiation>>(
       [](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeParamInstantiation>>> {
         auto args = p.parse_ts_type_args();
@@ -188,7 +224,7 @@ std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_arg
 }
 
 std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args() {
-  if (!is_ts()) return std::nullopt;
+  if (!is_ts() || type_args_failed_here()) return std::nullopt;
   return try_parse_ts<Box<TsTypeParamInstantiation>>(
       [](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeParamInstantiation>>> {
         using Out = std::optional<Box<TsTypeParamInstantiation>>;
@@ -240,7 +276,7 @@ PResult<bool> SyntaxParser::is_start_of_expr() {
       const Word& w = t->as_word();
       if (w.kind != WordKind::Keyword) {
         if (w.kind != WordKind::Ident) return true;  // null, true, false
-        return !is_reserved_word(ctx(), w.ident);
+        return !is_reserved_atom(ctx(), w.ident);
       }
       switch (w.keyword) {
         case Keyword::This:

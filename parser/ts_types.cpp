@@ -4,8 +4,6 @@
 // support as recoverable errors and still builds them.
 #include <charconv>
 
-#include <absl/container/flat_hash_map.h>
-#include <tsl/ordered_map.h>
 
 #include "ast/span.h"
 #include "common/diagnostics.h"
@@ -24,30 +22,33 @@ Box<TsType> become_keyword_type(Box<TsType> type, SourceSpan span, TsKeywordKind
   return type;
 }
 
-const absl::flat_hash_map<std::string_view, TsKeywordKind>& capitalised_type_names() {
-  static const auto* table = [] {
-    auto* m = new absl::flat_hash_map<std::string_view, TsKeywordKind>();
-    m->emplace("Number", TsKeywordKind::TsNumberKeyword);
-    m->emplace("String", TsKeywordKind::TsStringKeyword);
-    m->emplace("Boolean", TsKeywordKind::TsBooleanKeyword);
-    m->emplace("Any", TsKeywordKind::TsAnyKeyword);
-    return m;
-  }();
-  return *table;
+// Capitalised names that a union normalises to keyword types.
+std::optional<TsKeywordKind> capitalised_type_name(const Atom& name) {
+  if (name == words::Number) return TsKeywordKind::TsNumberKeyword;
+  if (name == words::String) return TsKeywordKind::TsStringKeyword;
+  if (name == words::Boolean) return TsKeywordKind::TsBooleanKeyword;
+  if (name == words::Any) return TsKeywordKind::TsAnyKeyword;
+  return std::nullopt;
 }
 
-std::optional<TsKeywordKind> keyword_type_word(std::string_view w) {
-  static constexpr std::pair<std::string_view, TsKeywordKind> kWords[] = {
-      {"any", TsKeywordKind::TsAnyKeyword},         {"unknown", TsKeywordKind::TsUnknownKeyword},
-      {"number", TsKeywordKind::TsNumberKeyword},   {"object", TsKeywordKind::TsObjectKeyword},
-      {"boolean", TsKeywordKind::TsBooleanKeyword}, {"bigint", TsKeywordKind::TsBigIntKeyword},
-      {"string", TsKeywordKind::TsStringKeyword},   {"symbol", TsKeywordKind::TsSymbolKeyword},
-      {"void", TsKeywordKind::TsVoidKeyword},       {"undefined", TsKeywordKind::TsUndefinedKeyword},
-      {"null", TsKeywordKind::TsNullKeyword},       {"never", TsKeywordKind::TsNeverKeyword},
-      {"intrinsic", TsKeywordKind::TsIntrinsicKeyword},
-  };
-  for (const auto& [text, kind] : kWords) {
-    if (text == w) return kind;
+struct KeywordTypeWord {
+  Atom word;
+  TsKeywordKind kind;
+};
+// Interned once, so that a type name is looked up by atom identity.
+const KeywordTypeWord kKeywordTypeWords[] = {
+    {Atom("any"), TsKeywordKind::TsAnyKeyword},         {Atom("unknown"), TsKeywordKind::TsUnknownKeyword},
+    {Atom("number"), TsKeywordKind::TsNumberKeyword},   {Atom("object"), TsKeywordKind::TsObjectKeyword},
+    {Atom("boolean"), TsKeywordKind::TsBooleanKeyword}, {Atom("bigint"), TsKeywordKind::TsBigIntKeyword},
+    {Atom("string"), TsKeywordKind::TsStringKeyword},   {Atom("symbol"), TsKeywordKind::TsSymbolKeyword},
+    {Atom("void"), TsKeywordKind::TsVoidKeyword},       {Atom("undefined"), TsKeywordKind::TsUndefinedKeyword},
+    {Atom("null"), TsKeywordKind::TsNullKeyword},       {Atom("never"), TsKeywordKind::TsNeverKeyword},
+    {Atom("intrinsic"), TsKeywordKind::TsIntrinsicKeyword},
+};
+
+std::optional<TsKeywordKind> keyword_type_word(const Atom& w) {
+  for (const auto& [word, kind] : kKeywordTypeWords) {
+    if (word == w) return kind;
   }
   return std::nullopt;
 }
@@ -99,7 +100,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_conditional_type() {
     if (!fn) return std::unexpected(std::move(fn.error()));
     if (*fn) return parse_ts_fn_or_constructor_type(true);
   }
-  if ((is_word_atom("abstract") && next_is_kw(Keyword::New)) || is_keyword(Keyword::New)) {
+  if ((is_word_atom(words::abstract) && next_is_kw(Keyword::New)) || is_keyword(Keyword::New)) {
     return parse_ts_fn_or_constructor_type(false);
   }
   cur();
@@ -172,7 +173,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_fn_or_constructor_type(bool is_fn_ty
   SourcePos start = cur_pos();
   bool is_abstract = false;
   if (!is_fn_type) {
-    if (is_word_atom("abstract")) {
+    if (is_word_atom(words::abstract)) {
       advance();
       is_abstract = true;
     }
@@ -223,9 +224,9 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
   cur();
   SourcePos start = cur_pos();
   std::optional<TsTypeOperatorOp> op;
-  if (is_word_atom("keyof")) op = TsTypeOperatorOp::KeyOf;
-  else if (is_word_atom("unique")) op = TsTypeOperatorOp::Unique;
-  else if (is_word_atom("readonly")) op = TsTypeOperatorOp::ReadOnly;
+  if (is_word_atom(words::keyof)) op = TsTypeOperatorOp::KeyOf;
+  else if (is_word_atom(words::unique)) op = TsTypeOperatorOp::Unique;
+  else if (is_word_atom(words::readonly)) op = TsTypeOperatorOp::ReadOnly;
   if (op) {
     emit_error(cur_span(), SyntaxErrorKind::ZEKTypeOperator);
     advance();
@@ -233,7 +234,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
     if (!operand) return operand;
     return Box<TsType>(TsTypeOperator{span_since(start), *op, std::move(*operand)});
   }
-  if (is_word_atom("infer")) {
+  if (is_word_atom(words::infer)) {
     advance();
     auto name = parse_ident_name();
     if (!name) return std::unexpected(std::move(name.error()));
@@ -307,32 +308,42 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
 }
 
 std::vector<Box<TsType>> SyntaxParser::normalize_ts_union_types(std::vector<Box<TsType>> members) {
-  tsl::ordered_map<uint8_t, Box<TsType>> keywords;
-  std::vector<Box<TsType>> others;
-  // The first member of each keyword kind becomes that keyword type in place.
-  auto add_keyword = [&](Box<TsType>& m, SourceSpan span, TsKeywordKind kind) {
-    auto key = static_cast<uint8_t>(kind);
-    if (keywords.find(key) == keywords.end()) keywords.emplace(key, become_keyword_type(std::move(m), span, kind));
-  };
-  for (Box<TsType>& m : members) {
-    if (const TsKeywordType* kw = m->get_if<TsKeywordType>()) {
-      add_keyword(m, kw->span, kw->kind);
-      continue;
-    }
-    if (const TsTypeRef* ref = m->get_if<TsTypeRef>(); ref && ref->type_name.is<Ident>()) {
+  // Keyword members first, one per kind in the order of their first appearance (the first
+  // member of each kind becomes that keyword type in place), then every other member.
+  auto keyword_of = [](const TsType& m) -> std::optional<std::pair<SourceSpan, TsKeywordKind>> {
+    if (const TsKeywordType* kw = m.get_if<TsKeywordType>()) return std::pair(kw->span, kw->kind);
+    if (const TsTypeRef* ref = m.get_if<TsTypeRef>(); ref && ref->type_name.is<Ident>()) {
       const Ident& id = ref->type_name.as<Ident>();
-      const auto& table = capitalised_type_names();
-      if (auto it = table.find(id.sym.str()); it != table.end()) {
-        add_keyword(m, id.span, it->second);
-        continue;
-      }
+      if (auto kind = capitalised_type_name(id.sym)) return std::pair(id.span, *kind);
     }
-    others.push_back(std::move(m));
+    return std::nullopt;
+  };
+  constexpr size_t kKinds = static_cast<size_t>(TsKeywordKind::TsIntrinsicKeyword) + 1;
+  // Indices of the first member of each kind, in the order of appearance.
+  size_t firsts[kKinds];
+  size_t kinds = 0;
+  uint32_t seen = 0;
+  std::vector<bool> keyword_member(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    auto k = keyword_of(*members[i]);
+    if (!k) continue;
+    keyword_member[i] = true;
+    uint32_t bit = uint32_t{1} << static_cast<unsigned>(k->second);
+    if (!(seen & bit)) firsts[kinds++] = i;
+    seen |= bit;
   }
+  size_t others = 0;
+  for (size_t i = 0; i < members.size(); ++i) others += !keyword_member[i];
   std::vector<Box<TsType>> out;
-  out.reserve(keywords.size() + others.size());
-  for (auto it = keywords.begin(); it != keywords.end(); ++it) out.push_back(std::move(it.value()));
-  for (Box<TsType>& o : others) out.push_back(std::move(o));
+  out.reserve(kinds + others);
+  for (size_t n = 0; n < kinds; ++n) {
+    Box<TsType>& m = members[firsts[n]];
+    auto k = keyword_of(*m);
+    out.push_back(become_keyword_type(std::move(m), k->first, k->second));
+  }
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (!keyword_member[i]) out.push_back(std::move(members[i]));
+  }
   return out;
 }
 
@@ -346,14 +357,14 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
   switch (t->kind()) {
     case TokenKind::Word: {
       const Word& w = t->as_word();
-      if (w.kind == WordKind::Ident && w.ident.str() == "asserts" && next_is_kw(Keyword::This)) {
+      if (w.kind == WordKind::Ident && w.ident == words::asserts && next_is_kw(Keyword::This)) {
         advance();
         auto this_type = parse_ts_this_type_node();
         if (!this_type) return std::unexpected(std::move(this_type.error()));
         return parse_ts_this_type_predicate(start, true, std::move(*this_type));
       }
       std::optional<TsKeywordKind> kw;
-      if (w.kind == WordKind::Ident) kw = keyword_type_word(w.ident.str());
+      if (w.kind == WordKind::Ident) kw = keyword_type_word(w.ident);
       else if (w.kind == WordKind::Null) kw = TsKeywordKind::TsNullKeyword;
       else if (w.is_keyword(Keyword::Void)) kw = TsKeywordKind::TsVoidKeyword;
       if (kw && !next_is(TokenKind::Dot)) {
@@ -369,7 +380,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
       if (w.is_keyword(Keyword::This)) {
         auto this_type = parse_ts_this_type_node();
         if (!this_type) return std::unexpected(std::move(this_type.error()));
-        if (cur() && !had_line_break_before_cur() && is_word_atom("is")) {
+        if (cur() && !had_line_break_before_cur() && is_word_atom(words::is)) {
           return parse_ts_this_type_predicate(start, false, std::move(*this_type));
         }
         return Box<TsType>(std::move(*this_type));
@@ -495,7 +506,7 @@ PResult<TsThisType> SyntaxParser::parse_ts_this_type_node() {
 PResult<TsEntityName> SyntaxParser::parse_ts_entity_name(bool allow_reserved_words) {
   auto first = parse_ident_name();
   if (!first) return std::unexpected(std::move(first.error()));
-  if (first->sym.str() == "void") {
+  if (first->sym == words::void_) {
     SourcePos end = first->span.hi;
     SourcePos next = cur() ? cur_span().lo : end;
     emit_error(SourceSpan(end, next), SyntaxErrorKind::TS1005);
@@ -529,7 +540,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_ref() {
   if (!modifier) return std::unexpected(std::move(modifier.error()));
   auto name = parse_ts_entity_name(true);
   if (!name) return std::unexpected(std::move(name.error()));
-  bool source_map_position = name->is<Ident>() && name->as<Ident>().sym.str() == "ZEKSourceMapPosition";
+  bool source_map_position = name->is<Ident>() && name->as<Ident>().sym == words::ZEKSourceMapPosition;
   if (source_map_position) {
     LexerContext c = lexer.ctx();
     c.set(flag::literal_types_allowed, true);
@@ -624,9 +635,9 @@ bool SyntaxParser::is_ts_start_of_mapped_type() {
     p.advance();  // '{'
     if (p.is_binary(BinaryOpToken::Add) || p.is_binary(BinaryOpToken::Sub)) {
       p.advance();
-      return p.is_word_atom("readonly");
+      return p.is_word_atom(words::readonly);
     }
-    if (p.is_word_atom("readonly")) p.advance();
+    if (p.is_word_atom(words::readonly)) p.advance();
     if (!p.is(TokenKind::OpenBracket)) return false;
     p.advance();
     if (!p.cur_is_unreserved_word()) return false;
@@ -645,9 +656,9 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_mapped_type() {
   if (is_binary(BinaryOpToken::Add) || is_binary(BinaryOpToken::Sub)) {
     readonly = is_binary(BinaryOpToken::Add) ? MappedTypeModifier::Plus : MappedTypeModifier::Minus;
     advance();
-    if (!is_word_atom("readonly")) return std::unexpected(expected_error(kReadonlyWord));
+    if (!is_word_atom(words::readonly)) return std::unexpected(expected_error(kReadonlyWord));
     advance();
-  } else if (is_word_atom("readonly")) {
+  } else if (is_word_atom(words::readonly)) {
     readonly = MappedTypeModifier::True;
     advance();
   }
@@ -661,7 +672,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_mapped_type() {
   if (!constraint) return constraint;
   TsTypeParam param{span_since(param_start), std::move(*name), false, false, false, std::move(*constraint), std::nullopt};
   std::optional<Box<TsType>> name_type;
-  if (is_word_atom("as")) {
+  if (is_word_atom(words::as)) {
     advance();
     auto nt = parse_ts_type();
     if (!nt) return nt;
@@ -803,11 +814,11 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(const Token& return_t
         cur();
         SourcePos pred_start = cur_pos();
         bool asserts = false;
-        if (is_word_atom("asserts") && next_is_unreserved_word()) {
+        if (is_word_atom(words::asserts) && next_is_unreserved_word()) {
           advance();
           asserts = true;
         }
-        bool is_form = cur_is_unreserved_word() && next_is_ident("is") && !peek_had_line_break();
+        bool is_form = cur_is_unreserved_word() && next_is_ident(words::is) && !peek_had_line_break();
         if (!asserts && !is_form) return parse_ts_type_ann(false, ann_start);
         auto subject = parse_ident_name();
         if (!subject) return std::unexpected(std::move(subject.error()));
@@ -828,7 +839,7 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(const Token& return_t
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_this_type_predicate(SourcePos start, bool asserts, TsThisType this_type) {
   std::optional<Box<TsTypeAnn>> type_ann;
-  if (is_word_atom("is")) {
+  if (is_word_atom(words::is)) {
     advance();
     cur();
     auto ann = parse_ts_type_ann(false, cur_pos());

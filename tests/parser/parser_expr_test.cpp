@@ -49,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"a!.b", "(. (! a) b)"}, ShapeCase{"f<T>(x)", "(call f<T> x)"},
                       ShapeCase{"f<T>", "(inst f<T>)"}, ShapeCase{"a < b > c", "(> (< a b) c)"},
                       ShapeCase{"f<T> + 1", "(> (< f T) (+ 1))"}, ShapeCase{"new C<T>(x)", "(new C<T> x)"},
-                      ShapeCase{"new C", "(new C noargs)"}, ShapeCase{"async < 1", "(< async 1)"}));
+                      ShapeCase{"new C", "(new C noargs)"}, ShapeCase{"async < 1", "(< async 1)"},
+                      // A `<` that is no type argument list is offered to several readings
+                      // in a row; the ones after the first failure are skipped.
+                      ShapeCase{"a < b && c < d", "(&& (< a b) (< c d))"},
+                      ShapeCase{"x < y ? f<T>(z) : w < v", "(? (< x y) (call f<T> z) (< w v))"},
+                      ShapeCase{"a < b < c", "(< (< a b) c)"}, ShapeCase{"f < g > (h)", "(call f<g> h)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Primary, ExprShapes,

@@ -309,6 +309,21 @@ TEST(TypeParams, ListRunsWithoutTokenContextsAndRestoresThem) {
   EXPECT_EQ(f.p.ctx(), ctx_before);
 }
 
+TEST(TypeParams, DeepTokenContextStackIsRestoredWhole) {
+  // More entries than the saved stack keeps without an allocation.
+  for (size_t extra : {7u, 8u, 20u}) {
+    ParserFixture f("<T>");
+    f.p.cur();
+    auto& stack = f.p.lexer.state().context;
+    for (size_t i = 0; i < extra; ++i)
+      stack.push_back(TokenContext{i % 2 ? TokenContextKind::ParenExpr : TokenContextKind::BraceExpr, i % 3 == 0,
+                                   SourcePos(static_cast<uint32_t>(i + 1))});
+    std::vector<TokenContext> before = stack;
+    ASSERT_TRUE(f.p.parse_ts_type_params(false, true)) << extra;
+    EXPECT_EQ(f.p.lexer.state().context, before) << extra;
+  }
+}
+
 TEST(TypeArgs, FailureRestoresTokenContextsAndContext) {
   ParserFixture f("<A B>");
   f.p.cur();

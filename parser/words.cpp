@@ -1,0 +1,122 @@
+#include "parser/words.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zek::parser::words {
+
+const Atom abstract("abstract");
+const Atom accessor("accessor");
+const Atom arguments("arguments");
+const Atom as("as");
+const Atom assert("assert");
+const Atom asserts("asserts");
+const Atom async("async");
+const Atom await("await");
+const Atom constructor("constructor");
+const Atom const_("const");
+const Atom declare("declare");
+const Atom enum_("enum");
+const Atom eval("eval");
+const Atom from("from");
+const Atom get("get");
+const Atom global("global");
+const Atom implements("implements");
+const Atom import_("import");
+const Atom in("in");
+const Atom infer("infer");
+const Atom interface("interface");
+const Atom is("is");
+const Atom keyof("keyof");
+const Atom meta("meta");
+const Atom module_("module");
+const Atom namespace_("namespace");
+const Atom of("of");
+const Atom out("out");
+const Atom override("override");
+const Atom package("package");
+const Atom private_("private");
+const Atom protected_("protected");
+const Atom public_("public");
+const Atom readonly("readonly");
+const Atom require("require");
+const Atom satisfies("satisfies");
+const Atom set("set");
+const Atom static_("static");
+const Atom target("target");
+const Atom this_("this");
+const Atom type("type");
+const Atom unique("unique");
+const Atom void_("void");
+const Atom yield("yield");
+const Atom String("String");
+const Atom Any("Any");
+const Atom Boolean("Boolean");
+const Atom Number("Number");
+const Atom ZEKSourceMapPosition("ZEKSourceMapPosition");
+
+}  // namespace zek::parser::words
+
+namespace zek::parser {
+
+namespace {
+
+struct ReservedTable {
+  // Static atoms by their index in the built-in word set; any other atom in `others`.
+  std::vector<ReservedClass> by_static_index;
+  std::vector<std::pair<uint64_t, ReservedClass>> others;
+  std::array<ReservedClass, kKeywordCount> by_keyword{};
+
+  void add(std::string_view text, ReservedClass c) {
+    Atom a(text);
+    if (a.kind() == Atom::Kind::Static) {
+      size_t i = a.word() >> 32;
+      if (by_static_index.size() <= i) by_static_index.resize(i + 1, ReservedClass::Never);
+      by_static_index[i] = c;
+    } else {
+      // A dynamic atom stays alive (and keeps its address) while `a` is kept here.
+      others.emplace_back(a.word(), c);
+      kept.push_back(std::move(a));
+    }
+  }
+  ReservedClass lookup(const Atom& a) const {
+    uint64_t w = a.word();
+    if ((w & 3) == 2) {
+      size_t i = w >> 32;
+      return i < by_static_index.size() ? by_static_index[i] : ReservedClass::Never;
+    }
+    for (const auto& [word, c] : others)
+      if (word == w) return c;
+    return ReservedClass::Never;
+  }
+  std::vector<Atom> kept;
+};
+
+ReservedTable build_reserved_table() {
+  ReservedTable t;
+  static constexpr std::string_view kAlways[] = {
+      "break", "case",   "catch", "class",  "const",      "continue", "debugger", "default", "delete",
+      "do",    "else",   "enum",  "export", "extends",    "false",    "finally",  "for",     "function",
+      "if",    "import", "in",    "instanceof", "new",    "null",     "return",   "super",   "switch",
+      "this",  "throw",  "true",  "try",    "typeof",     "var",      "void",     "while",   "with",
+  };
+  static constexpr std::string_view kStrict[] = {"let",     "implements", "interface", "package",
+                                                 "private", "protected",  "public"};
+  for (auto w : kAlways) t.add(w, ReservedClass::Always);
+  for (auto w : kStrict) t.add(w, ReservedClass::Strict);
+  t.add("await", ReservedClass::Await);
+  t.add("yield", ReservedClass::Yield);
+  for (size_t i = 0; i < kKeywordCount; ++i) t.by_keyword[i] = t.lookup(keyword_atom(static_cast<Keyword>(i)));
+  return t;
+}
+
+const ReservedTable kReserved = build_reserved_table();
+
+}  // namespace
+
+ReservedClass reserved_class(const Atom& word) { return kReserved.lookup(word); }
+ReservedClass reserved_class(Keyword k) { return kReserved.by_keyword[static_cast<size_t>(k)]; }
+
+}  // namespace zek::parser
