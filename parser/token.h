@@ -180,6 +180,20 @@ class Token {
     return t;
   }
 
+  // In-place rewrites for the lexer's hot path: the old payload is released first.
+  void reset(TokenKind kind) noexcept {
+    if (has_payload()) destroy();
+    kind_ = kind;
+  }
+  void set_word(WordKind wk, Keyword k, const Atom& a) noexcept {
+    reset(TokenKind::Word);
+    new (&u_.word) Word{wk, k, a};
+  }
+  void set_word(WordKind wk, Keyword k) noexcept {
+    reset(TokenKind::Word);
+    new (&u_.word) Word{wk, k, Atom()};
+  }
+
   TokenKind kind() const { return kind_; }
   bool is(TokenKind k) const { return kind_ == k; }
   bool is_word() const { return kind_ == TokenKind::Word; }

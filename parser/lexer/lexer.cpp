@@ -9,6 +9,7 @@
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "parser/lexer/raw_texts.h"
+#include "parser/lexer/token_classes.h"
 #include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
@@ -24,7 +25,7 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       module_errors_(std::make_shared<std::vector<Error>>()),
       raw_texts_(std::make_shared<RawTextInterner>()),
       text_buffer_(std::make_shared<std::string>()),
-      word_atoms_(std::make_shared<WordAtoms>()),
+      word_atoms_(std::make_shared<WordAtoms>(&word_class)),
       comments_(comments),
       syntax_(syntax),
       target_(target) {
@@ -170,8 +171,7 @@ constexpr bool quick_context(TokenContextKind k) {
 }
 }  // namespace
 
-std::optional<TokenAndSpan> Lexer::next_token() {
-  std::optional<TokenAndSpan> out;  // the only object returned, so it is built in place
+bool Lexer::next_token(TokenAndSpan& out) {
   SourcePos start;
   // The quick read: outside raw texts and tags, past the first token, with no regular
   // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
@@ -179,8 +179,7 @@ std::optional<TokenAndSpan> Lexer::next_token() {
   if (!state_.pending_regexp && !state_.at_file_start && !state_.context.empty() &&
       quick_context(state_.context.back().kind)) [[likely]] {
     state_.had_line_break = false;
-    // A read that fails in the blanks and comments spans them from where it began.
-    start = cur_pos();
+    const char* blanks = cur_;
     const char* p = cur_;
     while (p < end_) {
       uint8_t cls = kAsciiBlank[static_cast<unsigned char>(*p)];
@@ -195,54 +194,86 @@ std::optional<TokenAndSpan> Lexer::next_token() {
     }
     cur_ = p;
     uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
-    if (q != kQuickNone) start = cur_pos();
     if (q < kQuickDispatch && quick_joins(p, end_, syntax_.function_bind())) q = kQuickDispatch;
     if (q < kQuickDispatch) {
-      ++cur_;
+      start = pos_of(p);
+      cur_ = p + 1;
       state_.token_start = start;
       auto kind = static_cast<TokenKind>(q);
-      if (kind == TokenKind::BigInt) __builtin_unreachable();  // one-byte tokens have no payload
-      out.emplace();
-      out->token = Token(kind);
-    } else if (q == kQuickWord) {
+      out.token.reset(kind);
+      quick_punct_contexts(kind, out.token, start);
+      return finish_token(out, start);
+    }
+    if (q == kQuickWord) {
+      start = pos_of(p);
       state_.token_start = start;
-      LexResult r = read_word_token();
-      out.emplace();
-      out->token = std::move(r.token());
+      if (read_quick_word(out.token, start)) [[likely]]
+        return finish_token(out, start);
+      LexResult r = read_escaped_word_token();
+      out.token = std::move(r.token());
     } else if (q == kQuickDispatch) {
+      start = pos_of(p);
       state_.token_start = start;
       restart_.reset();
       LexResult r = dispatch_byte();
-      if (r.is_none()) return out;
+      if (r.is_none()) return false;
       if (restart_) start = *restart_;
-      out.emplace();
-      out->token = std::move(r.token());
+      out.token = std::move(r.token());
     } else {
+      // A read that fails in the blanks and comments spans them from where it began.
+      start = pos_of(blanks);
       restart_.reset();
       LexResult r = read_after_blanks(start);
-      if (r.is_none()) return out;
+      if (r.is_none()) return false;
       if (restart_) start = *restart_;
-      out.emplace();
-      out->token = std::move(r.token());
+      out.token = std::move(r.token());
     }
   } else {
     start = cur_pos();
     restart_.reset();
     LexResult r = read_token(start);
-    if (r.is_none()) return out;
+    if (r.is_none()) return false;
     if (restart_) start = *restart_;
-    out.emplace();
-    out->token = std::move(r.token());
+    out.token = std::move(r.token());
   }
+  update_token_contexts(out.token, start);
+  return finish_token(out, start);
+}
+
+inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   SourcePos end = cur_pos();
-  if (comments_buffer_) place_pending_comments(start);
-  update_token_contexts(out->token, start);
+  if (comments_buffer_) [[unlikely]] place_pending_comments(start);
   state_.prev_token_end = end;
   state_.had_line_break_before_last = state_.had_line_break;
-  out->span.lo = start;
-  out->span.hi = end;
-  out->had_line_break = state_.had_line_break;
-  return out;
+  out.span.lo = start;
+  out.span.hi = end;
+  out.had_line_break = state_.had_line_break;
+  return true;
+}
+
+// The context update of a one-byte punctuator of the quick read.
+inline void Lexer::quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start) {
+  using namespace token_classes;
+  uint8_t plain = kPlainAllows[static_cast<size_t>(kind)];
+  if (plain != 2) {
+    state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+    state_.expr_allowed = plain != 0;
+    return;
+  }
+  switch (kind) {
+    case TokenKind::CloseParen:
+    case TokenKind::CloseBrace:
+      state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+      close_token_context();
+      return;
+    case TokenKind::OpenParen:
+    case TokenKind::Colon:
+      update_token_contexts_briefly(t);
+      return;
+    default:
+      update_token_contexts_fully(t, start);
+      return;
+  }
 }
 
 LexResult Lexer::read_token(SourcePos& start) {

@@ -6,6 +6,7 @@
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "parser/lexer/lexer.h"
+#include "parser/lexer/token_classes.h"
 #include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
@@ -21,7 +22,7 @@ constexpr auto kAsciiIdContinue = [] {
   return t;
 }();
 
-enum : int { kIdent = -1, kNull = 100, kTrue = 101, kFalse = 102 };
+constexpr int kIdent = -1, kNull = WordAtoms::kNull, kTrue = WordAtoms::kTrue, kFalse = WordAtoms::kFalse;
 
 // The rest of the word after its first letter equals `rest` (a literal).
 template <size_t N>
@@ -130,6 +131,11 @@ bool reserved_when_escaped(int code, std::string_view w, LexerContext ctx) {
 
 }  // namespace
 
+uint8_t word_class(std::string_view word) {
+  int code = classify(word);
+  return code == kIdent ? WordAtoms::kIdent : static_cast<uint8_t>(code);
+}
+
 std::expected<void, Error> Lexer::read_word_chars(std::string& out, bool& had_escape, bool first_is_start) {
   bool first = first_is_start;
   while (cur_ < end_) {
@@ -201,6 +207,57 @@ LexResult Lexer::read_word_token() {
   return word_token(std::string_view(start, p - start), false, pos_of(start));
 }
 
+bool Lexer::read_quick_word(Token& out, SourcePos start) {
+  using namespace token_classes;
+  const char* s = cur_;
+  const char* p = skip_ascii_ident(s + 1, end_);
+  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
+    return false;
+  cur_ = p;
+  const WordAtoms::Entry& e = word_atoms_->get(s, p - s, end_);
+  uint8_t code = e.code;
+  std::optional<TokenClass>& prev = state_.prev_token_class;
+  bool& allowed = state_.expr_allowed;
+  if (code == WordAtoms::kIdent) {
+    out.set_word(WordKind::Ident, Keyword::Await, e.atom);
+    const TokenContext& top = state_.context.back();
+    if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]] {
+      update_token_contexts_fully(out, start);
+      return true;
+    }
+    allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
+              (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
+    prev = other(false, true);
+    return true;
+  }
+  if (code < kKeywordCount) {
+    auto k = static_cast<Keyword>(code);
+    if (state_.context.back().kind == TokenContextKind::ParenExpr) [[unlikely]] {
+      // A keyword used as a name before "=" inside parentheses, as in f(default = 1).
+      if (auto q = scan_past_space(cur_); q && *q < end_ && **q == '=' && !(*q + 1 < end_ && (*q)[1] == '>')) {
+        out.set_word(WordKind::Ident, Keyword::Await, keyword_atom(k));
+        update_token_contexts(out, start);
+        return true;
+      }
+    }
+    out.set_word(WordKind::Keyword, k);
+    if (k == Keyword::Function || k == Keyword::Class) [[unlikely]] {
+      update_token_contexts_fully(out, start);
+      return true;
+    }
+    allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
+    TokenClass c{TokenClassKind::Keyword};
+    c.keyword = k;
+    prev = c;
+    return true;
+  }
+  out.set_word(code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
+               Keyword::Await);
+  allowed = false;
+  prev = other(false, false);
+  return true;
+}
+
 LexResult Lexer::read_escaped_word_token() {
   const char* start = cur_;
   SourcePos start_pos = cur_pos();
@@ -231,7 +288,7 @@ LexResult Lexer::word_token(std::string_view text, bool had_escape, SourcePos st
   }
 
   switch (code) {
-    case kIdent: return Token::ident_copy(word_atoms_->get(text));
+    case kIdent: return Token::ident_copy(word_atoms_->get(text).atom);
     case kNull: return Token::word(Word{WordKind::Null});
     case kTrue: return Token::word(Word{WordKind::True});
     case kFalse: return Token::word(Word{WordKind::False});
