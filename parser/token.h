@@ -107,7 +107,8 @@ class Token {
     return *this;
   }
   ~Token() {
-    if (has_payload()) destroy();
+    if (kind_ == TokenKind::Word) u_.word.ident.~Atom();  // the frequent payload, released inline
+    else if (has_payload()) destroy();
   }
 
   static Token word(Word w) {
@@ -182,7 +183,8 @@ class Token {
 
   // In-place rewrites for the lexer's hot path: the old payload is released first.
   void reset(TokenKind kind) noexcept {
-    if (has_payload()) destroy();
+    if (kind_ == TokenKind::Word) u_.word.ident.~Atom();  // the frequent payload, released inline
+    else if (has_payload()) destroy();
     kind_ = kind;
   }
   void set_word(WordKind wk, Keyword k, const Atom& a) noexcept {

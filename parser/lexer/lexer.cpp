@@ -8,6 +8,7 @@
 
 #include "common/unicode.h"
 #include "common/utf8.h"
+#include "parser/lexer/ident_scan.h"
 #include "parser/lexer/raw_texts.h"
 #include "parser/lexer/token_classes.h"
 #include "parser/lexer/word_atoms.h"
@@ -110,26 +111,22 @@ void Lexer::bump_char() {
 // ---- the iterator step
 
 namespace {
-// Per-byte class of ASCII blanks: 1 blank, 2 line terminator, 0 anything else.
-constexpr auto kAsciiBlank = [] {
-  std::array<uint8_t, 256> t{};
-  t['\t'] = t[0x0B] = t[0x0C] = t[' '] = 1;
-  t['\n'] = t['\r'] = 2;
-  return t;
-}();
-
-// What the quick read does with a first byte: read a one-byte token of that kind (kinds
-// below kQuickDispatch), go straight to the byte dispatch, read a word, or leave the byte
-// to the full read step (bytes that may start a comment, a JSX tag or a type argument list
-// or a blank, NUL and non-ASCII bytes).
-constexpr uint8_t kQuickDispatch = 253;
-constexpr uint8_t kQuickWord = 254;
+// What the quick read does with a byte: read a one-byte token of that kind (kinds below
+// kQuickDispatch), go straight to the byte dispatch, read a word, skip a blank or a line
+// break, or leave the byte to the full read step (bytes that may start a comment, a JSX tag
+// or a type argument list, other blanks, NUL and non-ASCII bytes).
+constexpr uint8_t kQuickDispatch = 250;
+constexpr uint8_t kQuickWord = 251;
+constexpr uint8_t kQuickBlank = 252;
+constexpr uint8_t kQuickLine = 253;
 constexpr uint8_t kQuickNone = 255;
 constexpr auto kQuickByte = [] {
   std::array<uint8_t, 256> t{};
   for (auto& v : t) v = kQuickNone;
   for (int c = 0x21; c < 0x7F; ++c) t[c] = kQuickDispatch;
   t['/'] = t['<'] = t['>'] = kQuickNone;
+  t['\t'] = t[0x0B] = t[0x0C] = t[' '] = kQuickBlank;
+  t['\n'] = t['\r'] = kQuickLine;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
   one('(', TokenKind::OpenParen);
   one(')', TokenKind::CloseParen);
@@ -172,47 +169,58 @@ constexpr bool quick_context(TokenContextKind k) {
 }  // namespace
 
 bool Lexer::next_token(TokenAndSpan& out) {
-  SourcePos start;
   // The quick read: outside raw texts and tags, past the first token, with no regular
   // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
   // are read without the full read step. Anything else goes on to the full step.
-  if (!state_.pending_regexp && !state_.at_file_start && !state_.context.empty() &&
-      quick_context(state_.context.back().kind)) [[likely]] {
-    state_.had_line_break = false;
-    const char* blanks = cur_;
-    const char* p = cur_;
-    while (p < end_) {
-      uint8_t cls = kAsciiBlank[static_cast<unsigned char>(*p)];
-      if (cls == 0) break;
-      ++p;
-      if (cls == 2) {
-        state_.had_line_break = true;
-        // Indentation: runs of four spaces at a time.
-        uint32_t four;
-        while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
-      }
+  if (state_.pending_regexp || state_.at_file_start || state_.context.empty() ||
+      !quick_context(state_.context.back().kind)) [[unlikely]]
+    return read_full(out, kQuickNone, nullptr);
+  state_.had_line_break = false;
+  const char* blanks = cur_;
+  const char* p = cur_;
+  uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
+  while (q == kQuickBlank || q == kQuickLine) {
+    ++p;
+    if (q == kQuickLine) {
+      state_.had_line_break = true;
+      // Indentation: runs of four spaces at a time.
+      uint32_t four;
+      while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
     }
-    cur_ = p;
-    uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
-    if (q < kQuickDispatch && quick_joins(p, end_, syntax_.function_bind())) q = kQuickDispatch;
-    if (q < kQuickDispatch) {
-      start = pos_of(p);
-      cur_ = p + 1;
-      state_.token_start = start;
-      auto kind = static_cast<TokenKind>(q);
-      out.token.reset(kind);
-      quick_punct_contexts(kind, out.token, start);
+    q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
+  }
+  cur_ = p;
+  if (q < kQuickDispatch && quick_joins(p, end_, syntax_.function_bind())) q = kQuickDispatch;
+  if (q < kQuickDispatch) {
+    SourcePos start = pos_of(p);
+    cur_ = p + 1;
+    state_.token_start = start;
+    auto kind = static_cast<TokenKind>(q);
+    out.token.reset(kind);
+    quick_punct_contexts(kind, out.token, start);
+    return finish_token(out, start);
+  }
+  if (q == kQuickWord) {
+    SourcePos start = pos_of(p);
+    state_.token_start = start;
+    if (read_quick_word(out.token, start)) [[likely]]
       return finish_token(out, start);
-    }
+  }
+  return read_full(out, q, blanks);
+}
+
+// The rest of the read step, kept out of the quick read: `q` is what the quick read made
+// of the byte at the cursor (kQuickNone and no `blanks` when it did not run), `blanks`
+// where its blanks began.
+bool Lexer::read_full(TokenAndSpan& out, uint8_t q, const char* blanks) {
+  SourcePos start;
+  if (blanks) {
     if (q == kQuickWord) {
-      start = pos_of(p);
-      state_.token_start = start;
-      if (read_quick_word(out.token, start)) [[likely]]
-        return finish_token(out, start);
+      start = cur_pos();
       LexResult r = read_escaped_word_token();
       out.token = std::move(r.token());
     } else if (q == kQuickDispatch) {
-      start = pos_of(p);
+      start = cur_pos();
       state_.token_start = start;
       restart_.reset();
       LexResult r = dispatch_byte();
@@ -248,6 +256,57 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   out.span.lo = start;
   out.span.hi = end;
   out.had_line_break = state_.had_line_break;
+  return true;
+}
+
+inline bool Lexer::read_quick_word(Token& out, SourcePos start) {
+  using namespace token_classes;
+  const char* s = cur_;
+  const char* p = ident_scan::skip_ascii_ident(s + 1, end_);
+  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
+    return false;
+  cur_ = p;
+  const WordAtoms::Entry& e = word_atoms_->get(s, p - s, end_);
+  uint8_t code = e.code;
+  std::optional<TokenClass>& prev = state_.prev_token_class;
+  bool& allowed = state_.expr_allowed;
+  if (code == WordAtoms::kIdent) {
+    out.set_word(WordKind::Ident, Keyword::Await, e.atom);
+    const TokenContext& top = state_.context.back();
+    if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]] {
+      update_token_contexts_fully(out, start);
+      return true;
+    }
+    allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
+              (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
+    prev = other(false, true);
+    return true;
+  }
+  if (code < kKeywordCount) {
+    auto k = static_cast<Keyword>(code);
+    if (state_.context.back().kind == TokenContextKind::ParenExpr) [[unlikely]] {
+      // A keyword used as a name before "=" inside parentheses, as in f(default = 1).
+      if (auto q = scan_past_space(cur_); q && *q < end_ && **q == '=' && !(*q + 1 < end_ && (*q)[1] == '>')) {
+        out.set_word(WordKind::Ident, Keyword::Await, keyword_atom(k));
+        update_token_contexts(out, start);
+        return true;
+      }
+    }
+    out.set_word(WordKind::Keyword, k);
+    if (k == Keyword::Function || k == Keyword::Class) [[unlikely]] {
+      update_token_contexts_fully(out, start);
+      return true;
+    }
+    allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
+    TokenClass c{TokenClassKind::Keyword};
+    c.keyword = k;
+    prev = c;
+    return true;
+  }
+  out.set_word(code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
+               Keyword::Await);
+  allowed = false;
+  prev = other(false, false);
   return true;
 }
 

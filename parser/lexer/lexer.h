@@ -239,6 +239,7 @@ class Lexer {
   void quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start);
   // The span, flags and comment placement after a token from `start` to the cursor.
   bool finish_token(TokenAndSpan& out, SourcePos start);
+  [[gnu::noinline]] bool read_full(TokenAndSpan& out, uint8_t quick_class, const char* blanks);
 
   // ---- token contexts
   void update_token_contexts(const Token& next, SourcePos start);

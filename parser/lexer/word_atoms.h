@@ -33,7 +33,7 @@ class WordAtoms {
 
   // The entry of the word at [s, s + n); `limit` is the end of the readable buffer that
   // holds it (reads stay below it). The reference stays valid until the next call.
-  const Entry& get(const char* s, size_t n, const char* limit) {
+  [[gnu::always_inline]] const Entry& get(const char* s, size_t n, const char* limit) {
     uint64_t head = load_head(s, n, limit);
     uint64_t h = hash(head, s, n);
     size_t mask = slots_.size() - 1;
@@ -43,7 +43,7 @@ class WordAtoms {
       if (e.len == kEmptyLen) return insert(i, h, head, std::string_view(s, n));
     }
   }
-  const Entry& get(std::string_view text) { return get(text.data(), text.size(), text.data() + text.size()); }
+  [[gnu::noinline]] const Entry& get(std::string_view text) { return get(text.data(), text.size(), text.data() + text.size()); }
 
  private:
   static constexpr uint32_t kEmptyLen = UINT32_MAX;
@@ -51,6 +51,11 @@ class WordAtoms {
   static constexpr unsigned kInitialShift = 64 - 10;
   static constexpr size_t kBlockSize = 16 * 1024;
   static constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+  // The mask of the first n bytes of a little-endian word, for n up to 8.
+  static constexpr uint64_t kHeadMask[9] = {
+      0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull, ~uint64_t{0},
+  };
 
   static uint64_t load64(const char* p) {
     uint64_t w;
@@ -60,24 +65,24 @@ class WordAtoms {
   // The first min(n, 8) bytes as a little-endian number, zero-padded.
   static uint64_t load_head(const char* s, size_t n, const char* limit) {
     if constexpr (std::endian::native == std::endian::little) {
-      if (limit - s >= 8) {
-        uint64_t w = load64(s);
-        return n >= 8 ? w : (n == 0 ? 0 : w & (~uint64_t{0} >> ((8 - n) * 8)));
-      }
+      if (limit - s >= 8) return load64(s) & kHeadMask[n < 8 ? n : 8];
     }
     uint64_t w = 0;
     for (size_t i = 0; i < n && i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
     return w;
   }
   // The bytes after the first 8, read as 8-byte words (the last one may overlap).
+  // Multiplicative hashing: the table index is taken from the top bits.
   static uint64_t hash(uint64_t head, const char* s, size_t n) {
     uint64_t h = (head ^ n) * kMul;
-    if (n > 8) [[unlikely]] {
-      size_t i = 8;
-      for (; i + 8 <= n; i += 8) h = ((h ^ (h >> 29)) ^ load64_any(s + i)) * kMul;
-      if (i < n) h = ((h ^ (h >> 29)) ^ load64_any(s + n - 8)) * kMul;
-    }
-    return h ^ (h >> 31) ^ (h << 17);
+    if (n > 8) [[unlikely]] h = hash_rest(h, s, n);
+    return h;
+  }
+  static uint64_t hash_rest(uint64_t h, const char* s, size_t n) {
+    size_t i = 8;
+    for (; i + 8 <= n; i += 8) h = ((h ^ (h >> 29)) ^ load64_any(s + i)) * kMul;
+    if (i < n) h = ((h ^ (h >> 29)) ^ load64_any(s + n - 8)) * kMul;
+    return h;
   }
   static uint64_t load64_any(const char* p) {
     uint64_t w = 0;
@@ -89,7 +94,7 @@ class WordAtoms {
     return w;
   }
 
-  const Entry& insert(size_t i, uint64_t h, uint64_t head, std::string_view text) {
+  [[gnu::noinline]] const Entry& insert(size_t i, uint64_t h, uint64_t head, std::string_view text) {
     Atom a(text);
     uint8_t code = classify_(text);
     if (text.size() > kBlockSize / 4) {  // very long words are not kept

@@ -5,22 +5,17 @@
 
 #include "common/unicode.h"
 #include "common/utf8.h"
+#include "parser/lexer/ident_scan.h"
 #include "parser/lexer/lexer.h"
-#include "parser/lexer/token_classes.h"
 #include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
 
+using ident_scan::kAsciiIdContinue;
+using ident_scan::skip_ascii_ident;
+
 namespace {
 
-constexpr auto kAsciiIdContinue = [] {
-  std::array<bool, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-  for (int c = '0'; c <= '9'; ++c) t[c] = true;
-  t['$'] = t['_'] = true;
-  return t;
-}();
 
 constexpr int kIdent = -1, kNull = WordAtoms::kNull, kTrue = WordAtoms::kTrue, kFalse = WordAtoms::kFalse;
 
@@ -181,20 +176,6 @@ std::expected<void, Error> Lexer::read_word_chars(std::string& out, bool& had_es
   return {};
 }
 
-namespace {
-// The end of the run of ASCII identifier characters at p, four bytes a step.
-inline const char* skip_ascii_ident(const char* p, const char* end) {
-  while (end - p >= 4) {
-    if (!kAsciiIdContinue[static_cast<unsigned char>(p[0])]) return p;
-    if (!kAsciiIdContinue[static_cast<unsigned char>(p[1])]) return p + 1;
-    if (!kAsciiIdContinue[static_cast<unsigned char>(p[2])]) return p + 2;
-    if (!kAsciiIdContinue[static_cast<unsigned char>(p[3])]) return p + 3;
-    p += 4;
-  }
-  while (p < end && kAsciiIdContinue[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
-}  // namespace
 
 LexResult Lexer::read_word_token() {
   // ASCII fast path: the word is a slice of the source.
@@ -205,57 +186,6 @@ LexResult Lexer::read_word_token() {
     return read_escaped_word_token();
   cur_ = p;
   return word_token(std::string_view(start, p - start), false, pos_of(start));
-}
-
-bool Lexer::read_quick_word(Token& out, SourcePos start) {
-  using namespace token_classes;
-  const char* s = cur_;
-  const char* p = skip_ascii_ident(s + 1, end_);
-  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
-    return false;
-  cur_ = p;
-  const WordAtoms::Entry& e = word_atoms_->get(s, p - s, end_);
-  uint8_t code = e.code;
-  std::optional<TokenClass>& prev = state_.prev_token_class;
-  bool& allowed = state_.expr_allowed;
-  if (code == WordAtoms::kIdent) {
-    out.set_word(WordKind::Ident, Keyword::Await, e.atom);
-    const TokenContext& top = state_.context.back();
-    if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]] {
-      update_token_contexts_fully(out, start);
-      return true;
-    }
-    allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
-              (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
-    prev = other(false, true);
-    return true;
-  }
-  if (code < kKeywordCount) {
-    auto k = static_cast<Keyword>(code);
-    if (state_.context.back().kind == TokenContextKind::ParenExpr) [[unlikely]] {
-      // A keyword used as a name before "=" inside parentheses, as in f(default = 1).
-      if (auto q = scan_past_space(cur_); q && *q < end_ && **q == '=' && !(*q + 1 < end_ && (*q)[1] == '>')) {
-        out.set_word(WordKind::Ident, Keyword::Await, keyword_atom(k));
-        update_token_contexts(out, start);
-        return true;
-      }
-    }
-    out.set_word(WordKind::Keyword, k);
-    if (k == Keyword::Function || k == Keyword::Class) [[unlikely]] {
-      update_token_contexts_fully(out, start);
-      return true;
-    }
-    allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
-    TokenClass c{TokenClassKind::Keyword};
-    c.keyword = k;
-    prev = c;
-    return true;
-  }
-  out.set_word(code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
-               Keyword::Await);
-  allowed = false;
-  prev = other(false, false);
-  return true;
 }
 
 LexResult Lexer::read_escaped_word_token() {
