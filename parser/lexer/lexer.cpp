@@ -117,9 +117,9 @@ namespace {
 // or a type argument list, other blanks, NUL and non-ASCII bytes).
 constexpr uint8_t kQuickDispatch = 250;
 constexpr uint8_t kQuickWord = 251;
-constexpr uint8_t kQuickBlank = 252;
-constexpr uint8_t kQuickLine = 253;
-constexpr uint8_t kQuickNone = 255;
+constexpr uint8_t kQuickNone = 252;
+constexpr uint8_t kQuickBlank = 253;  // blanks and line breaks are the largest codes
+constexpr uint8_t kQuickLine = 254;
 constexpr auto kQuickByte = [] {
   std::array<uint8_t, 256> t{};
   for (auto& v : t) v = kQuickNone;
@@ -150,10 +150,14 @@ constexpr auto kQuickByte = [] {
   return t;
 }();
 
+// One-byte punctuators that the next byte may join.
+constexpr uint64_t kMayJoin = (uint64_t{1} << static_cast<int>(TokenKind::Dot)) |
+                              (uint64_t{1} << static_cast<int>(TokenKind::Question)) |
+                              (uint64_t{1} << static_cast<int>(TokenKind::Colon));
+
 // Whether the byte after a quick one-byte punctuator at p makes it part of a longer token.
 inline bool quick_joins(const char* p, const char* end, bool function_bind) {
   char c = *p;
-  if (c != '.' && c != '?' && c != ':') return false;
   int n = p + 1 < end ? static_cast<unsigned char>(p[1]) : -1;
   if (c == '.') return (n >= '0' && n <= '9') || n == '.';
   if (c == '?') return n == '?';
@@ -176,37 +180,46 @@ bool Lexer::next_token(TokenAndSpan& out) {
       !quick_context(state_.context.back().kind)) [[unlikely]]
     return read_full(out, kQuickNone, nullptr);
   state_.had_line_break = false;
-  const char* blanks = cur_;
   const char* p = cur_;
-  uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
-  while (q == kQuickBlank || q == kQuickLine) {
-    ++p;
-    if (q == kQuickLine) {
-      state_.had_line_break = true;
-      // Indentation: runs of four spaces at a time.
-      uint32_t four;
-      while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
-    }
-    q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
+  if (p >= end_) [[unlikely]]
+    return read_full(out, kQuickNone, p);
+  uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
+  if (q >= kQuickBlank) {
+    const char* blanks = p;
+    do {
+      ++p;
+      if (q == kQuickLine) {
+        state_.had_line_break = true;
+        // Indentation: runs of four spaces at a time.
+        uint32_t four;
+        while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
+      }
+      if (p >= end_) {
+        cur_ = p;
+        return read_full(out, kQuickNone, blanks);
+      }
+      q = kQuickByte[static_cast<unsigned char>(*p)];
+    } while (q >= kQuickBlank);
+    cur_ = p;
+    if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
   }
-  cur_ = p;
-  if (q < kQuickDispatch && quick_joins(p, end_, syntax_.function_bind())) q = kQuickDispatch;
-  if (q < kQuickDispatch) {
-    SourcePos start = pos_of(p);
-    cur_ = p + 1;
-    state_.token_start = start;
-    auto kind = static_cast<TokenKind>(q);
-    out.token.reset(kind);
-    quick_punct_contexts(kind, out.token, start);
-    return finish_token(out, start);
-  }
-  if (q == kQuickWord) {
-    SourcePos start = pos_of(p);
-    state_.token_start = start;
-    if (read_quick_word(out.token, start)) [[likely]]
-      return finish_token(out, start);
-  }
-  return read_full(out, q, blanks);
+  // Every way on is a tail call, so this step keeps no registers of its own.
+  if (q < kQuickDispatch) return read_quick_punct(out, p, q);
+  if (q == kQuickWord) return read_quick_word(out, p);
+  return read_full(out, q, p);
+}
+
+// A one-byte punctuator of kind `q` at p, unless the next byte joins it.
+bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
+  if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_full(out, kQuickDispatch, p);
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  state_.token_start = start;
+  auto kind = static_cast<TokenKind>(q);
+  out.token.reset(kind);
+  finish_token(out, start);
+  quick_punct_contexts(kind, out.token, start);
+  return true;
 }
 
 // The rest of the read step, kept out of the quick read: `q` is what the quick read made
@@ -217,6 +230,7 @@ bool Lexer::read_full(TokenAndSpan& out, uint8_t q, const char* blanks) {
   if (blanks) {
     if (q == kQuickWord) {
       start = cur_pos();
+      state_.token_start = start;
       LexResult r = read_escaped_word_token();
       out.token = std::move(r.token());
     } else if (q == kQuickDispatch) {
@@ -259,13 +273,15 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   return true;
 }
 
-inline bool Lexer::read_quick_word(Token& out, SourcePos start) {
+bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
-  const char* s = cur_;
   const char* p = ident_scan::skip_ascii_ident(s + 1, end_);
   if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
-    return false;
+    return read_full(slot, kQuickWord, s);
+  SourcePos start = pos_of(s);
+  state_.token_start = start;
   cur_ = p;
+  Token& out = slot.token;
   const WordAtoms::Entry& e = word_atoms_->get(s, p - s, end_);
   uint8_t code = e.code;
   std::optional<TokenClass>& prev = state_.prev_token_class;
@@ -275,12 +291,12 @@ inline bool Lexer::read_quick_word(Token& out, SourcePos start) {
     const TokenContext& top = state_.context.back();
     if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]] {
       update_token_contexts_fully(out, start);
-      return true;
+      return finish_token(slot, start);
     }
     allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
               (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
     prev = other(false, true);
-    return true;
+    return finish_token(slot, start);
   }
   if (code < kKeywordCount) {
     auto k = static_cast<Keyword>(code);
@@ -289,25 +305,25 @@ inline bool Lexer::read_quick_word(Token& out, SourcePos start) {
       if (auto q = scan_past_space(cur_); q && *q < end_ && **q == '=' && !(*q + 1 < end_ && (*q)[1] == '>')) {
         out.set_word(WordKind::Ident, Keyword::Await, keyword_atom(k));
         update_token_contexts(out, start);
-        return true;
+        return finish_token(slot, start);
       }
     }
     out.set_word(WordKind::Keyword, k);
     if (k == Keyword::Function || k == Keyword::Class) [[unlikely]] {
       update_token_contexts_fully(out, start);
-      return true;
+      return finish_token(slot, start);
     }
     allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
     TokenClass c{TokenClassKind::Keyword};
     c.keyword = k;
     prev = c;
-    return true;
+    return finish_token(slot, start);
   }
   out.set_word(code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
                Keyword::Await);
   allowed = false;
   prev = other(false, false);
-  return true;
+  return finish_token(slot, start);
 }
 
 // The context update of a one-byte punctuator of the quick read.

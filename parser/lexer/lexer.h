@@ -233,9 +233,11 @@ class Lexer {
   std::optional<const char*> scan_past_space(const char* p) const;
 
   // ---- the quick read's helpers
-  // Reads an ASCII word at the cursor into `out` and updates the contexts; false (nothing
-  // read) when an escape or a non-ASCII character continues it.
-  bool read_quick_word(Token& out, SourcePos start);
+  // Reads the word that starts with the ASCII letter at `s` (the cursor) into `out`, with
+  // its contexts, span and flags; words with escapes or non-ASCII characters go to the
+  // full read.
+  [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
+  [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   void quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start);
   // The span, flags and comment placement after a token from `start` to the cursor.
   bool finish_token(TokenAndSpan& out, SourcePos start);
