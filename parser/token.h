@@ -196,6 +196,15 @@ class Token {
     new (&u_.word) Word{wk, k, Atom()};
   }
 
+  void set_binary(BinaryOpToken op) noexcept {
+    reset(TokenKind::Binary);
+    u_.binary = op;
+  }
+  void set_assign(ast::AssignOperator op) noexcept {
+    reset(TokenKind::Assign);
+    u_.assign = op;
+  }
+
   TokenKind kind() const { return kind_; }
   bool is(TokenKind k) const { return kind_ == k; }
   bool is_word() const { return kind_ == TokenKind::Word; }

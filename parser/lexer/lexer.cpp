@@ -115,6 +115,7 @@ namespace {
 // kQuickDispatch), go straight to the byte dispatch, read a word, skip a blank or a line
 // break, or leave the byte to the full read step (bytes that may start a comment, a JSX tag
 // or a type argument list, other blanks, NUL and non-ASCII bytes).
+constexpr uint8_t kQuickEqBang = 249;  // "=" or "!"
 constexpr uint8_t kQuickDispatch = 250;
 constexpr uint8_t kQuickWord = 251;
 constexpr uint8_t kQuickNone = 252;
@@ -127,6 +128,7 @@ constexpr auto kQuickByte = [] {
   t['/'] = t['<'] = t['>'] = kQuickNone;
   t['\t'] = t[0x0B] = t[0x0C] = t[' '] = kQuickBlank;
   t['\n'] = t['\r'] = kQuickLine;
+  t['='] = t['!'] = kQuickEqBang;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
   one('(', TokenKind::OpenParen);
   one(')', TokenKind::CloseParen);
@@ -204,9 +206,47 @@ bool Lexer::next_token(TokenAndSpan& out) {
     if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
   }
   // Every way on is a tail call, so this step keeps no registers of its own.
-  if (q < kQuickDispatch) return read_quick_punct(out, p, q);
+  if (q < kQuickEqBang) return read_quick_punct(out, p, q);
+  if (q == kQuickEqBang) return read_quick_eq_bang(out, p);
   if (q == kQuickWord) return read_quick_word(out, p);
   return read_full(out, q, p);
+}
+
+// "=", "=>", "==", "===", "!", "!=" or "!==" at p. A "===" that starts a line may open a
+// merge-conflict marker and is left to the byte dispatch.
+bool Lexer::read_quick_eq_bang(TokenAndSpan& out, const char* p) {
+  char c = *p;
+  int n1 = end_ - p > 1 ? static_cast<unsigned char>(p[1]) : -1;
+  int n2 = end_ - p > 2 ? static_cast<unsigned char>(p[2]) : -1;
+  SourcePos start = pos_of(p);
+  TokenKind kind;
+  if (n1 == '=') {
+    bool strict = n2 == '=';
+    if (strict && c == '=' && state_.had_line_break) return read_full(out, kQuickDispatch, p);
+    cur_ = p + (strict ? 3 : 2);
+    out.token.set_binary(c == '=' ? (strict ? BinaryOpToken::EqEqEq : BinaryOpToken::EqEq)
+                                  : (strict ? BinaryOpToken::NotEqEq : BinaryOpToken::NotEq));
+    state_.token_start = start;
+    update_token_contexts(out.token, start);
+    return finish_token(out, start);
+  }
+  if (c == '=' && n1 == '>') {
+    cur_ = p + 2;
+    kind = TokenKind::Arrow;
+    out.token.reset(kind);
+  } else if (c == '=') {
+    cur_ = p + 1;
+    kind = TokenKind::Assign;
+    out.token.set_assign(AssignOperator::Assign);
+  } else {
+    cur_ = p + 1;
+    kind = TokenKind::Bang;
+    out.token.reset(kind);
+  }
+  state_.token_start = start;
+  finish_token(out, start);
+  quick_punct_contexts(kind, out.token, start);
+  return true;
 }
 
 // A one-byte punctuator of kind `q` at p, unless the next byte joins it.

@@ -34,18 +34,33 @@ class WordAtoms {
   // The entry of the word at [s, s + n); `limit` is the end of the readable buffer that
   // holds it (reads stay below it). The reference stays valid until the next call.
   [[gnu::always_inline]] const Entry& get(const char* s, size_t n, const char* limit) {
+    // Quick probe for the common case: a word of up to 8 bytes that is already known.
+    if constexpr (std::endian::native == std::endian::little) {
+      if (n <= 8 && limit - s >= 8) [[likely]] {
+        uint64_t head = load64(s) & kHeadMask[n];
+        const Entry* slots = slots_.data();
+        for (size_t i = hash(head, s, n) >> shift_;; i = (i + 1) & mask_) {
+          const Entry& e = slots[i];
+          if (e.head == head && e.len == n) return e;
+          if (e.len == kEmptyLen) break;
+        }
+      }
+    }
+    return get_or_insert(s, n, limit);
+  }
+  [[gnu::noinline]] const Entry& get(std::string_view text) { return get(text.data(), text.size(), text.data() + text.size()); }
+
+ private:
+  [[gnu::noinline]] const Entry& get_or_insert(const char* s, size_t n, const char* limit) {
     uint64_t head = load_head(s, n, limit);
     uint64_t h = hash(head, s, n);
-    size_t mask = slots_.size() - 1;
-    for (size_t i = h >> shift_;; i = (i + 1) & mask) {
+    for (size_t i = h >> shift_;; i = (i + 1) & mask_) {
       Entry& e = slots_[i];
       if (e.head == head && e.len == n && (n <= 8 || std::memcmp(e.tail, s + 8, n - 8) == 0)) return e;
       if (e.len == kEmptyLen) return insert(i, h, head, std::string_view(s, n));
     }
   }
-  [[gnu::noinline]] const Entry& get(std::string_view text) { return get(text.data(), text.size(), text.data() + text.size()); }
 
- private:
   static constexpr uint32_t kEmptyLen = UINT32_MAX;
   static constexpr size_t kInitialSlots = 1024;
   static constexpr unsigned kInitialShift = 64 - 10;
@@ -94,7 +109,7 @@ class WordAtoms {
     return w;
   }
 
-  [[gnu::noinline]] const Entry& insert(size_t i, uint64_t h, uint64_t head, std::string_view text) {
+  const Entry& insert(size_t i, uint64_t h, uint64_t head, std::string_view text) {
     Atom a(text);
     uint8_t code = classify_(text);
     if (text.size() > kBlockSize / 4) {  // very long words are not kept
@@ -103,9 +118,8 @@ class WordAtoms {
     }
     if (used_ + 1 > slots_.size() / 2) {
       grow();
-      size_t mask = slots_.size() - 1;
       i = h >> shift_;
-      while (slots_[i].len != kEmptyLen) i = (i + 1) & mask;
+      while (slots_[i].len != kEmptyLen) i = (i + 1) & mask_;
     }
     Entry& e = slots_[i];
     e.head = head;
@@ -134,7 +148,8 @@ class WordAtoms {
     std::vector<Entry> old(slots_.size() * 2);
     old.swap(slots_);
     --shift_;
-    size_t mask = slots_.size() - 1;
+    mask_ = slots_.size() - 1;
+    size_t mask = mask_;
     std::string buf;
     for (auto& e : old) {
       if (e.len == kEmptyLen) continue;
@@ -155,6 +170,7 @@ class WordAtoms {
 
   std::vector<Entry> slots_;
   unsigned shift_ = kInitialShift;
+  size_t mask_ = kInitialSlots - 1;
   size_t used_ = 0;
   Classify classify_;
   std::vector<std::unique_ptr<char[]>> blocks_;
