@@ -304,7 +304,7 @@ bool Lexer::read_full(TokenAndSpan& out, uint8_t q, const char* blanks) {
 
 inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   SourcePos end = cur_pos();
-  if (comments_buffer_) [[unlikely]] place_pending_comments(start);
+  if (comments_buffer_ && !comments_buffer_->pending_leading.empty()) [[unlikely]] place_pending_comments(start);
   state_.prev_token_end = end;
   state_.had_line_break_before_last = state_.had_line_break;
   out.span.lo = start;
