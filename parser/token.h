@@ -205,6 +205,15 @@ class Token {
     u_.assign = op;
   }
 
+  void set_str(const Atom& value, SharedText raw) noexcept {
+    reset(TokenKind::Str);
+    new (&u_.str) StrPayload{value, std::move(raw)};
+  }
+  void set_num(double value, SharedText raw) noexcept {
+    reset(TokenKind::Num);
+    new (&u_.num) NumPayload{value, std::move(raw)};
+  }
+
   TokenKind kind() const { return kind_; }
   bool is(TokenKind k) const { return kind_ == k; }
   bool is_word() const { return kind_ == TokenKind::Word; }

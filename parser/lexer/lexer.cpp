@@ -9,6 +9,7 @@
 #include "common/unicode.h"
 #include "common/utf8.h"
 #include "parser/lexer/ident_scan.h"
+#include "parser/lexer/number_text.h"
 #include "parser/lexer/raw_texts.h"
 #include "parser/lexer/token_classes.h"
 #include "parser/lexer/word_atoms.h"
@@ -115,7 +116,8 @@ namespace {
 // kQuickDispatch), go straight to the byte dispatch, read a word, skip a blank or a line
 // break, or leave the byte to the full read step (bytes that may start a comment, a JSX tag
 // or a type argument list, other blanks, NUL and non-ASCII bytes).
-constexpr uint8_t kQuickEqBang = 249;  // "=" or "!"
+constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit other than 0
+constexpr uint8_t kQuickEqBang = 249;   // "=" or "!"
 constexpr uint8_t kQuickDispatch = 250;
 constexpr uint8_t kQuickWord = 251;
 constexpr uint8_t kQuickNone = 252;
@@ -129,6 +131,8 @@ constexpr auto kQuickByte = [] {
   t['\t'] = t[0x0B] = t[0x0C] = t[' '] = kQuickBlank;
   t['\n'] = t['\r'] = kQuickLine;
   t['='] = t['!'] = kQuickEqBang;
+  t['"'] = t['\''] = kQuickLiteral;
+  for (int c = '1'; c <= '9'; ++c) t[c] = kQuickLiteral;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
   one('(', TokenKind::OpenParen);
   one(')', TokenKind::CloseParen);
@@ -206,7 +210,8 @@ bool Lexer::next_token(TokenAndSpan& out) {
     if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
   }
   // Every way on is a tail call, so this step keeps no registers of its own.
-  if (q < kQuickEqBang) return read_quick_punct(out, p, q);
+  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
+  if (q == kQuickLiteral) return read_quick_literal(out, p);
   if (q == kQuickEqBang) return read_quick_eq_bang(out, p);
   if (q == kQuickWord) return read_quick_word(out, p);
   return read_full(out, q, p);
@@ -243,6 +248,34 @@ bool Lexer::read_quick_eq_bang(TokenAndSpan& out, const char* p) {
     kind = TokenKind::Bang;
     out.token.reset(kind);
   }
+  state_.token_start = start;
+  finish_token(out, start);
+  quick_punct_contexts(kind, out.token, start);
+  return true;
+}
+
+// The common literals in place: a string without escapes that closes on its line, or a
+// plain decimal integer. Other literals go to the byte dispatch.
+bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
+  char c = *p;
+  TokenKind kind;
+  if (c == '"' || c == '\'') {
+    const char* q = p + 1;
+    while (q < end_ && *q != c && *q != '\\' && *q != '\n' && *q != '\r') ++q;
+    if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
+    cur_ = q + 1;
+    const Atom& value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
+    out.token.set_str(value, raw_texts_->intern(std::string_view(p, cur_ - p)));
+    kind = TokenKind::Str;
+  } else {
+    uint64_t v = 0;
+    const char* e = number_text::plain_decimal_end(p, end_, &v);
+    if (!e) return read_full(out, kQuickDispatch, p);
+    cur_ = e;
+    out.token.set_num(static_cast<double>(v), raw_texts_->intern(std::string_view(p, e - p)));
+    kind = TokenKind::Num;
+  }
+  SourcePos start = pos_of(p);
   state_.token_start = start;
   finish_token(out, start);
   quick_punct_contexts(kind, out.token, start);

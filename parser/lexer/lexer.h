@@ -239,6 +239,7 @@ class Lexer {
   [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_eq_bang(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_literal(TokenAndSpan& out, const char* p);
   void quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start);
   // The span, flags and comment placement after a token from `start` to the cursor.
   bool finish_token(TokenAndSpan& out, SourcePos start);
