@@ -12,6 +12,20 @@ uint64_t load64(const char* p) {
   std::memcpy(&w, p, 8);
   return w;
 }
+// The last 1 to 7 bytes of a text, read without going past them (the length is hashed
+// separately, so overlapping reads are fine).
+uint64_t load_tail(const char* p, size_t n) {
+  uint32_t a, b;
+  if (n >= 4) {
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return a | (uint64_t{b} << 32);
+  }
+  uint64_t w = static_cast<unsigned char>(p[0]);
+  w |= uint64_t{static_cast<unsigned char>(p[n >> 1])} << 8;
+  w |= uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+  return w;
+}
 }  // namespace
 
 uint64_t RawTextInterner::hash(std::string_view s) {
@@ -24,11 +38,7 @@ uint64_t RawTextInterner::hash(std::string_view s) {
     p += 8;
     n -= 8;
   }
-  if (n) {
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * kMul;
-  }
+  if (n) h = (h ^ load_tail(p, n)) * kMul;
   return h ^ (h >> 32);
 }
 

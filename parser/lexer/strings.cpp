@@ -266,9 +266,10 @@ LexResult Lexer::read_template_token(SourcePos tpl_start) {
         bump(2);
         return Token(TokenKind::DollarBrace);
       }
+      // Texts of template parts are shared like other raw texts (no allocation for a repeat).
       std::variant<SharedText, Error> cooked_state = cooked_error ? std::variant<SharedText, Error>(std::move(*cooked_error))
-                                                                  : std::variant<SharedText, Error>(SharedText(cooked));
-      return Token::template_part(SharedText(raw), std::move(cooked_state));
+                                                                  : std::variant<SharedText, Error>(raw_texts_->intern(cooked));
+      return Token::template_part(raw_texts_->intern(raw), std::move(cooked_state));
     }
     if (c == '\\') {
       raw += '\\';
