@@ -113,9 +113,10 @@ void Lexer::bump_char() {
 
 namespace {
 // What the quick read does with a byte: read a one-byte token of that kind (kinds below
-// kQuickDispatch), go straight to the byte dispatch, read a word, skip a blank or a line
-// break, or leave the byte to the full read step (bytes that may start a comment, a JSX tag
-// or a type argument list, other blanks, NUL and non-ASCII bytes).
+// kQuickLiteral), read a plain literal, an "=" or "!" operator or a word, go straight to
+// the byte dispatch, skip a blank or a line break, or leave the byte to the full read step
+// (bytes that may start a comment, a JSX tag or a type argument list, other blanks, NUL
+// and non-ASCII bytes).
 constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit other than 0
 constexpr uint8_t kQuickEqBang = 249;   // "=" or "!"
 constexpr uint8_t kQuickDispatch = 250;
