@@ -34,15 +34,16 @@ const std::string& source() {
 size_t lex_all(const std::string& src, CommentStore* store) {
   Lexer lexer(SourceSyntax::typescript(), 9, src, SourcePos(1), store);
   size_t count = 0;
+  TokenAndSpan t;
   for (;;) {
     bool expr_allowed = lexer.state().expr_allowed;
-    auto t = lexer.next_token();
-    if (!t) break;
-    if (expr_allowed && (t->token.is_binary(BinaryOpToken::Div) ||
-                         (t->token.is(TokenKind::Assign) && t->token.as_assign() == ast::AssignOperator::DivAssign))) {
-      lexer.state().pending_regexp = t->span.lo;
-      t = lexer.next_token();
+    if (!lexer.next_token(t)) break;
+    if (expr_allowed && (t.token.is_binary(BinaryOpToken::Div) ||
+                         (t.token.is(TokenKind::Assign) && t.token.as_assign() == ast::AssignOperator::DivAssign))) {
+      lexer.state().pending_regexp = t.span.lo;
+      bool more = lexer.next_token(t);
       lexer.state().pending_regexp.reset();
+      if (!more) break;
     }
     ++count;
     benchmark::DoNotOptimize(t);

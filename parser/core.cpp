@@ -28,7 +28,8 @@ const SpannedToken* SyntaxParser::fill_cur() {
     cur_slot = std::move(next_slot);
     next_slot.reset();
   } else {
-    cur_slot = lexer.next_token();
+    cur_slot.emplace();
+    if (!lexer.next_token(*cur_slot)) cur_slot.reset();
   }
   return cur_slot ? &*cur_slot : nullptr;
 }
@@ -54,8 +55,11 @@ SpannedToken SyntaxParser::bump_take() {
 const SpannedToken* SyntaxParser::peek_spanned() {
   if (!cur_slot && !cur_spanned()) return nullptr;
   if (!next_slot) {
-    next_slot = lexer.next_token();
-    if (!next_slot) return nullptr;
+    next_slot.emplace();
+    if (!lexer.next_token(*next_slot)) {
+      next_slot.reset();
+      return nullptr;
+    }
   }
   return &*next_slot;
 }

@@ -173,15 +173,32 @@ bool operator==(const Token& a, const Token& b) {
   }
 }
 
+namespace {
+constexpr std::string_view kAlwaysReserved[] = {
+    "break", "case",   "catch", "class",  "const",      "continue", "debugger", "default", "delete",
+    "do",    "else",   "enum",  "export", "extends",    "false",    "finally",  "for",     "function",
+    "if",    "import", "in",    "instanceof", "new",    "null",     "return",   "super",   "switch",
+    "this",  "throw",  "true",  "try",    "typeof",     "var",      "void",     "while",   "with",
+};
+constexpr std::string_view kSometimesReserved[] = {
+    "let", "implements", "interface", "package", "private", "protected", "public", "await", "yield",
+};
+// For each length up to 10, the first letters of the words above of that length: most
+// names are told apart from every reserved word by this one test.
+constexpr auto kReservedShapes = [] {
+  std::array<uint32_t, 11> t{};
+  for (auto w : kAlwaysReserved) t[w.size()] |= 1u << (w[0] - 'a');
+  for (auto w : kSometimesReserved) t[w.size()] |= 1u << (w[0] - 'a');
+  return t;
+}();
+}  // namespace
+
 bool is_reserved_word(LexerContext ctx, const Atom& word) {
   std::string_view w = word.str();
-  static constexpr std::string_view kAlways[] = {
-      "break", "case",   "catch", "class",  "const",      "continue", "debugger", "default", "delete",
-      "do",    "else",   "enum",  "export", "extends",    "false",    "finally",  "for",     "function",
-      "if",    "import", "in",    "instanceof", "new",    "null",     "return",   "super",   "switch",
-      "this",  "throw",  "true",  "try",    "typeof",     "var",      "void",     "while",   "with",
-  };
-  for (auto k : kAlways)
+  if (w.size() >= kReservedShapes.size() || w.empty() || w[0] < 'a' || w[0] > 'z' ||
+      !((kReservedShapes[w.size()] >> (w[0] - 'a')) & 1))
+    return false;
+  for (auto k : kAlwaysReserved)
     if (w == k) return true;
   if (w == "let" || w == "implements" || w == "interface" || w == "package" || w == "private" ||
       w == "protected" || w == "public")

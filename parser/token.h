@@ -107,7 +107,8 @@ class Token {
     return *this;
   }
   ~Token() {
-    if (has_payload()) destroy();
+    if (kind_ == TokenKind::Word) u_.word.ident.~Atom();  // the frequent payload, released inline
+    else if (has_payload()) destroy();
   }
 
   static Token word(Word w) {
@@ -178,6 +179,39 @@ class Token {
     Token t(TokenKind::Error);
     new (&t.u_.error) Error(std::move(e));
     return t;
+  }
+
+  // In-place rewrites for the lexer's hot path: the old payload is released first.
+  void reset(TokenKind kind) noexcept {
+    if (kind_ == TokenKind::Word) u_.word.ident.~Atom();  // the frequent payload, released inline
+    else if (has_payload()) destroy();
+    kind_ = kind;
+  }
+  void set_word(WordKind wk, Keyword k, const Atom& a) noexcept {
+    reset(TokenKind::Word);
+    new (&u_.word) Word{wk, k, a};
+  }
+  void set_word(WordKind wk, Keyword k) noexcept {
+    reset(TokenKind::Word);
+    new (&u_.word) Word{wk, k, Atom()};
+  }
+
+  void set_binary(BinaryOpToken op) noexcept {
+    reset(TokenKind::Binary);
+    u_.binary = op;
+  }
+  void set_assign(ast::AssignOperator op) noexcept {
+    reset(TokenKind::Assign);
+    u_.assign = op;
+  }
+
+  void set_str(const Atom& value, SharedText raw) noexcept {
+    reset(TokenKind::Str);
+    new (&u_.str) StrPayload{value, std::move(raw)};
+  }
+  void set_num(double value, SharedText raw) noexcept {
+    reset(TokenKind::Num);
+    new (&u_.num) NumPayload{value, std::move(raw)};
   }
 
   TokenKind kind() const { return kind_; }

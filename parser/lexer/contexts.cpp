@@ -3,69 +3,17 @@
 #include <array>
 
 #include "parser/lexer/lexer.h"
+#include "parser/lexer/token_classes.h"
 
 namespace zek::parser {
 
 namespace {
-constexpr TokenClass simple(TokenClassKind k) { return TokenClass{k}; }
-constexpr TokenClass other(bool expr_may_follow, bool takes_trailing) {
-  TokenClass c{TokenClassKind::Other};
-  c.other_expr_may_follow = expr_may_follow;
-  c.takes_trailing_comment = takes_trailing;
-  return c;
-}
+using namespace token_classes;
 
 const Atom& of_atom() {
   static const Atom of("of");
   return of;
 }
-
-bool keyword_allows_expr(Keyword k) {
-  switch (k) {
-    case Keyword::Await: case Keyword::Case: case Keyword::Default: case Keyword::Do:
-    case Keyword::Else: case Keyword::Return: case Keyword::Throw: case Keyword::New:
-    case Keyword::Extends: case Keyword::Yield: case Keyword::In: case Keyword::InstanceOf:
-    case Keyword::TypeOf: case Keyword::Void: case Keyword::Delete:
-      return true;
-    default:
-      return false;
-  }
-}
-}  // namespace
-
-namespace {
-constexpr TokenClass base_class(TokenKind k) {
-  switch (k) {
-    case TokenKind::Template: return simple(TokenClassKind::Template);
-    case TokenKind::Dot: return simple(TokenClassKind::Dot);
-    case TokenKind::Colon: return simple(TokenClassKind::Colon);
-    case TokenKind::OpenBrace: return simple(TokenClassKind::OpenBrace);
-    case TokenKind::CloseParen: return simple(TokenClassKind::CloseParen);
-    case TokenKind::Semicolon: return simple(TokenClassKind::Semicolon);
-    case TokenKind::JSXName: return simple(TokenClassKind::JSXName);
-    case TokenKind::JSXText: return simple(TokenClassKind::JSXText);
-    case TokenKind::JSXTagStart: return simple(TokenClassKind::JSXTagStart);
-    case TokenKind::JSXTagEnd: return simple(TokenClassKind::JSXTagEnd);
-    case TokenKind::Arrow: return simple(TokenClassKind::Arrow);
-    case TokenKind::Binary: return simple(TokenClassKind::Binary);
-    case TokenKind::Spread: case TokenKind::Bang: case TokenKind::OpenParen: case TokenKind::OpenBracket:
-    case TokenKind::Comma: case TokenKind::DoubleColon: case TokenKind::Assign: case TokenKind::Question:
-    case TokenKind::Increment: case TokenKind::Decrement: case TokenKind::Tilde:
-      return other(true, false);
-    case TokenKind::DollarBrace: return other(true, true);
-    case TokenKind::CloseBrace: case TokenKind::Str: case TokenKind::Regex: case TokenKind::Num:
-    case TokenKind::BigInt:
-      return other(false, true);
-    default:  // Word (set below), Hash, At, CloseBracket, Backtick, Shebang, Error
-      return other(false, false);
-  }
-}
-
-constexpr auto kBaseClass = [] {
-  std::array<TokenClass, 36> t{};
-  for (int i = 0; i < 36; ++i) t[i] = base_class(static_cast<TokenKind>(i));
-  return t;
-}();
 
 [[gnu::always_inline]] inline TokenClass class_of(const Token& t) {
   TokenKind k = t.kind();
@@ -82,41 +30,6 @@ constexpr auto kBaseClass = [] {
   if (k == TokenKind::Binary) c.binary = t.as_binary();
   return c;
 }
-
-// Kinds whose only effect on the contexts is the class they leave behind and whether an
-// expression may follow them (the common case, settled by table).
-constexpr bool plain_context_effect(TokenKind k) {
-  switch (k) {
-    case TokenKind::CloseParen: case TokenKind::CloseBrace: case TokenKind::Word: case TokenKind::OpenParen:
-    case TokenKind::OpenBrace: case TokenKind::DollarBrace: case TokenKind::Backtick: case TokenKind::Colon:
-    case TokenKind::Increment: case TokenKind::Decrement: case TokenKind::Binary: case TokenKind::JSXTagStart:
-    case TokenKind::JSXTagEnd: case TokenKind::Shebang: case TokenKind::Error:
-      return false;
-    default:
-      return true;
-  }
-}
-
-// TokenClass::expr_may_follow for classes without a keyword.
-constexpr bool base_allows_expr(const TokenClass& c) {
-  switch (c.kind) {
-    case TokenClassKind::Colon: case TokenClassKind::OpenBrace: case TokenClassKind::Semicolon:
-    case TokenClassKind::Binary: case TokenClassKind::JSXText: case TokenClassKind::Arrow:
-      return true;
-    case TokenClassKind::Other: return c.other_expr_may_follow;
-    default: return false;
-  }
-}
-
-// For plain kinds: 1 when an expression may follow, 0 when not; 2 for the other kinds.
-constexpr auto kPlainAllows = [] {
-  std::array<uint8_t, 36> t{};
-  for (int i = 0; i < 36; ++i) {
-    auto k = static_cast<TokenKind>(i);
-    t[i] = plain_context_effect(k) ? (base_allows_expr(base_class(k)) ? 1 : 0) : 2;
-  }
-  return t;
-}();
 
 }  // namespace
 

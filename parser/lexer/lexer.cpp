@@ -8,7 +8,10 @@
 
 #include "common/unicode.h"
 #include "common/utf8.h"
+#include "parser/lexer/ident_scan.h"
+#include "parser/lexer/number_text.h"
 #include "parser/lexer/raw_texts.h"
+#include "parser/lexer/token_classes.h"
 #include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
@@ -24,7 +27,7 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       module_errors_(std::make_shared<std::vector<Error>>()),
       raw_texts_(std::make_shared<RawTextInterner>()),
       text_buffer_(std::make_shared<std::string>()),
-      word_atoms_(std::make_shared<WordAtoms>()),
+      word_atoms_(std::make_shared<WordAtoms>(&word_class)),
       comments_(comments),
       syntax_(syntax),
       target_(target) {
@@ -109,26 +112,28 @@ void Lexer::bump_char() {
 // ---- the iterator step
 
 namespace {
-// Per-byte class of ASCII blanks: 1 blank, 2 line terminator, 0 anything else.
-constexpr auto kAsciiBlank = [] {
-  std::array<uint8_t, 256> t{};
-  t['\t'] = t[0x0B] = t[0x0C] = t[' '] = 1;
-  t['\n'] = t['\r'] = 2;
-  return t;
-}();
-
-// What the quick read does with a first byte: read a one-byte token of that kind (kinds
-// below kQuickDispatch), go straight to the byte dispatch, read a word, or leave the byte
-// to the full read step (bytes that may start a comment, a JSX tag or a type argument list
-// or a blank, NUL and non-ASCII bytes).
-constexpr uint8_t kQuickDispatch = 253;
-constexpr uint8_t kQuickWord = 254;
-constexpr uint8_t kQuickNone = 255;
+// What the quick read does with a byte: read a one-byte token of that kind (kinds below
+// kQuickLiteral), read a plain literal, an "=" or "!" operator or a word, go straight to
+// the byte dispatch, skip a blank or a line break, or leave the byte to the full read step
+// (bytes that may start a comment, a JSX tag or a type argument list, other blanks, NUL
+// and non-ASCII bytes).
+constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit other than 0
+constexpr uint8_t kQuickEqBang = 249;   // "=" or "!"
+constexpr uint8_t kQuickDispatch = 250;
+constexpr uint8_t kQuickWord = 251;
+constexpr uint8_t kQuickNone = 252;
+constexpr uint8_t kQuickBlank = 253;  // blanks and line breaks are the largest codes
+constexpr uint8_t kQuickLine = 254;
 constexpr auto kQuickByte = [] {
   std::array<uint8_t, 256> t{};
   for (auto& v : t) v = kQuickNone;
   for (int c = 0x21; c < 0x7F; ++c) t[c] = kQuickDispatch;
   t['/'] = t['<'] = t['>'] = kQuickNone;
+  t['\t'] = t[0x0B] = t[0x0C] = t[' '] = kQuickBlank;
+  t['\n'] = t['\r'] = kQuickLine;
+  t['='] = t['!'] = kQuickEqBang;
+  t['"'] = t['\''] = kQuickLiteral;
+  for (int c = '1'; c <= '9'; ++c) t[c] = kQuickLiteral;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
   one('(', TokenKind::OpenParen);
   one(')', TokenKind::CloseParen);
@@ -152,10 +157,14 @@ constexpr auto kQuickByte = [] {
   return t;
 }();
 
+// One-byte punctuators that the next byte may join.
+constexpr uint64_t kMayJoin = (uint64_t{1} << static_cast<int>(TokenKind::Dot)) |
+                              (uint64_t{1} << static_cast<int>(TokenKind::Question)) |
+                              (uint64_t{1} << static_cast<int>(TokenKind::Colon));
+
 // Whether the byte after a quick one-byte punctuator at p makes it part of a longer token.
 inline bool quick_joins(const char* p, const char* end, bool function_bind) {
   char c = *p;
-  if (c != '.' && c != '?' && c != ':') return false;
   int n = p + 1 < end ? static_cast<unsigned char>(p[1]) : -1;
   if (c == '.') return (n >= '0' && n <= '9') || n == '.';
   if (c == '?') return n == '?';
@@ -170,79 +179,250 @@ constexpr bool quick_context(TokenContextKind k) {
 }
 }  // namespace
 
-std::optional<TokenAndSpan> Lexer::next_token() {
-  std::optional<TokenAndSpan> out;  // the only object returned, so it is built in place
-  SourcePos start;
+bool Lexer::next_token(TokenAndSpan& out) {
   // The quick read: outside raw texts and tags, past the first token, with no regular
   // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
   // are read without the full read step. Anything else goes on to the full step.
-  if (!state_.pending_regexp && !state_.at_file_start && !state_.context.empty() &&
-      quick_context(state_.context.back().kind)) [[likely]] {
-    state_.had_line_break = false;
-    // A read that fails in the blanks and comments spans them from where it began.
-    start = cur_pos();
-    const char* p = cur_;
-    while (p < end_) {
-      uint8_t cls = kAsciiBlank[static_cast<unsigned char>(*p)];
-      if (cls == 0) break;
+  if (state_.pending_regexp || state_.at_file_start || state_.context.empty() ||
+      !quick_context(state_.context.back().kind)) [[unlikely]]
+    return read_full(out, kQuickNone, nullptr);
+  state_.had_line_break = false;
+  const char* p = cur_;
+  if (p >= end_) [[unlikely]]
+    return read_full(out, kQuickNone, p);
+  uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
+  if (q >= kQuickBlank) {
+    const char* blanks = p;
+    do {
       ++p;
-      if (cls == 2) {
+      if (q == kQuickLine) {
         state_.had_line_break = true;
         // Indentation: runs of four spaces at a time.
         uint32_t four;
         while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
       }
-    }
+      if (p >= end_) {
+        cur_ = p;
+        return read_full(out, kQuickNone, blanks);
+      }
+      q = kQuickByte[static_cast<unsigned char>(*p)];
+    } while (q >= kQuickBlank);
     cur_ = p;
-    uint8_t q = p < end_ ? kQuickByte[static_cast<unsigned char>(*p)] : kQuickNone;
-    if (q != kQuickNone) start = cur_pos();
-    if (q < kQuickDispatch && quick_joins(p, end_, syntax_.function_bind())) q = kQuickDispatch;
-    if (q < kQuickDispatch) {
-      ++cur_;
+    if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
+  }
+  // Every way on is a tail call, so this step keeps no registers of its own.
+  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
+  if (q == kQuickLiteral) return read_quick_literal(out, p);
+  if (q == kQuickEqBang) return read_quick_eq_bang(out, p);
+  if (q == kQuickWord) return read_quick_word(out, p);
+  return read_full(out, q, p);
+}
+
+// "=", "=>", "==", "===", "!", "!=" or "!==" at p. A "===" that starts a line may open a
+// merge-conflict marker and is left to the byte dispatch.
+bool Lexer::read_quick_eq_bang(TokenAndSpan& out, const char* p) {
+  char c = *p;
+  int n1 = end_ - p > 1 ? static_cast<unsigned char>(p[1]) : -1;
+  int n2 = end_ - p > 2 ? static_cast<unsigned char>(p[2]) : -1;
+  SourcePos start = pos_of(p);
+  TokenKind kind;
+  if (n1 == '=') {
+    bool strict = n2 == '=';
+    if (strict && c == '=' && state_.had_line_break) return read_full(out, kQuickDispatch, p);
+    cur_ = p + (strict ? 3 : 2);
+    out.token.set_binary(c == '=' ? (strict ? BinaryOpToken::EqEqEq : BinaryOpToken::EqEq)
+                                  : (strict ? BinaryOpToken::NotEqEq : BinaryOpToken::NotEq));
+    state_.token_start = start;
+    update_token_contexts(out.token, start);
+    return finish_token(out, start);
+  }
+  if (c == '=' && n1 == '>') {
+    cur_ = p + 2;
+    kind = TokenKind::Arrow;
+    out.token.reset(kind);
+  } else if (c == '=') {
+    cur_ = p + 1;
+    kind = TokenKind::Assign;
+    out.token.set_assign(AssignOperator::Assign);
+  } else {
+    cur_ = p + 1;
+    kind = TokenKind::Bang;
+    out.token.reset(kind);
+  }
+  state_.token_start = start;
+  finish_token(out, start);
+  quick_punct_contexts(kind, out.token, start);
+  return true;
+}
+
+// The common literals in place: a string without escapes that closes on its line, or a
+// plain decimal integer. Other literals go to the byte dispatch.
+bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
+  char c = *p;
+  TokenKind kind;
+  if (c == '"' || c == '\'') {
+    const char* q = p + 1;
+    while (q < end_ && *q != c && *q != '\\' && *q != '\n' && *q != '\r') ++q;
+    if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
+    cur_ = q + 1;
+    const Atom& value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
+    out.token.set_str(value, raw_texts_->intern(std::string_view(p, cur_ - p)));
+    kind = TokenKind::Str;
+  } else {
+    uint64_t v = 0;
+    const char* e = number_text::plain_decimal_end(p, end_, &v);
+    if (!e) return read_full(out, kQuickDispatch, p);
+    cur_ = e;
+    out.token.set_num(static_cast<double>(v), raw_texts_->intern(std::string_view(p, e - p)));
+    kind = TokenKind::Num;
+  }
+  SourcePos start = pos_of(p);
+  state_.token_start = start;
+  finish_token(out, start);
+  quick_punct_contexts(kind, out.token, start);
+  return true;
+}
+
+// A one-byte punctuator of kind `q` at p, unless the next byte joins it.
+bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
+  if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_full(out, kQuickDispatch, p);
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  state_.token_start = start;
+  auto kind = static_cast<TokenKind>(q);
+  out.token.reset(kind);
+  finish_token(out, start);
+  quick_punct_contexts(kind, out.token, start);
+  return true;
+}
+
+// The rest of the read step, kept out of the quick read: `q` is what the quick read made
+// of the byte at the cursor (kQuickNone and no `blanks` when it did not run), `blanks`
+// where its blanks began.
+bool Lexer::read_full(TokenAndSpan& out, uint8_t q, const char* blanks) {
+  SourcePos start;
+  if (blanks) {
+    if (q == kQuickWord) {
+      start = cur_pos();
       state_.token_start = start;
-      auto kind = static_cast<TokenKind>(q);
-      if (kind == TokenKind::BigInt) __builtin_unreachable();  // one-byte tokens have no payload
-      out.emplace();
-      out->token = Token(kind);
-    } else if (q == kQuickWord) {
-      state_.token_start = start;
-      LexResult r = read_word_token();
-      out.emplace();
-      out->token = std::move(r.token());
+      LexResult r = read_escaped_word_token();
+      out.token = std::move(r.token());
     } else if (q == kQuickDispatch) {
+      start = cur_pos();
       state_.token_start = start;
       restart_.reset();
       LexResult r = dispatch_byte();
-      if (r.is_none()) return out;
+      if (r.is_none()) return false;
       if (restart_) start = *restart_;
-      out.emplace();
-      out->token = std::move(r.token());
+      out.token = std::move(r.token());
     } else {
+      // A read that fails in the blanks and comments spans them from where it began.
+      start = pos_of(blanks);
       restart_.reset();
       LexResult r = read_after_blanks(start);
-      if (r.is_none()) return out;
+      if (r.is_none()) return false;
       if (restart_) start = *restart_;
-      out.emplace();
-      out->token = std::move(r.token());
+      out.token = std::move(r.token());
     }
   } else {
     start = cur_pos();
     restart_.reset();
     LexResult r = read_token(start);
-    if (r.is_none()) return out;
+    if (r.is_none()) return false;
     if (restart_) start = *restart_;
-    out.emplace();
-    out->token = std::move(r.token());
+    out.token = std::move(r.token());
   }
+  update_token_contexts(out.token, start);
+  return finish_token(out, start);
+}
+
+inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   SourcePos end = cur_pos();
-  if (comments_buffer_) place_pending_comments(start);
-  update_token_contexts(out->token, start);
+  if (comments_buffer_ && !comments_buffer_->pending_leading.empty()) [[unlikely]] place_pending_comments(start);
   state_.prev_token_end = end;
   state_.had_line_break_before_last = state_.had_line_break;
-  out->span.lo = start;
-  out->span.hi = end;
-  out->had_line_break = state_.had_line_break;
-  return out;
+  out.span.lo = start;
+  out.span.hi = end;
+  out.had_line_break = state_.had_line_break;
+  return true;
+}
+
+bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
+  using namespace token_classes;
+  const char* p = ident_scan::skip_ascii_ident(s + 1, end_);
+  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
+    return read_full(slot, kQuickWord, s);
+  SourcePos start = pos_of(s);
+  state_.token_start = start;
+  cur_ = p;
+  Token& out = slot.token;
+  const WordAtoms::Entry& e = word_atoms_->get(s, p - s, end_);
+  uint8_t code = e.code;
+  std::optional<TokenClass>& prev = state_.prev_token_class;
+  bool& allowed = state_.expr_allowed;
+  if (code == WordAtoms::kIdent) {
+    out.set_word(WordKind::Ident, Keyword::Await, e.atom);
+    const TokenContext& top = state_.context.back();
+    if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]] {
+      update_token_contexts_fully(out, start);
+      return finish_token(slot, start);
+    }
+    allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
+              (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
+    prev = other(false, true);
+    return finish_token(slot, start);
+  }
+  if (code < kKeywordCount) {
+    auto k = static_cast<Keyword>(code);
+    if (state_.context.back().kind == TokenContextKind::ParenExpr) [[unlikely]] {
+      // A keyword used as a name before "=" inside parentheses, as in f(default = 1).
+      if (auto q = scan_past_space(cur_); q && *q < end_ && **q == '=' && !(*q + 1 < end_ && (*q)[1] == '>')) {
+        out.set_word(WordKind::Ident, Keyword::Await, keyword_atom(k));
+        update_token_contexts(out, start);
+        return finish_token(slot, start);
+      }
+    }
+    out.set_word(WordKind::Keyword, k);
+    if (k == Keyword::Function || k == Keyword::Class) [[unlikely]] {
+      update_token_contexts_fully(out, start);
+      return finish_token(slot, start);
+    }
+    allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
+    TokenClass c{TokenClassKind::Keyword};
+    c.keyword = k;
+    prev = c;
+    return finish_token(slot, start);
+  }
+  out.set_word(code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
+               Keyword::Await);
+  allowed = false;
+  prev = other(false, false);
+  return finish_token(slot, start);
+}
+
+// The context update of a one-byte punctuator of the quick read.
+inline void Lexer::quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start) {
+  using namespace token_classes;
+  uint8_t plain = kPlainAllows[static_cast<size_t>(kind)];
+  if (plain != 2) {
+    state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+    state_.expr_allowed = plain != 0;
+    return;
+  }
+  switch (kind) {
+    case TokenKind::CloseParen:
+    case TokenKind::CloseBrace:
+      state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+      close_token_context();
+      return;
+    case TokenKind::OpenParen:
+    case TokenKind::Colon:
+      update_token_contexts_briefly(t);
+      return;
+    default:
+      update_token_contexts_fully(t, start);
+      return;
+  }
 }
 
 LexResult Lexer::read_token(SourcePos& start) {

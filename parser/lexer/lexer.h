@@ -155,8 +155,15 @@ class Lexer {
   Lexer& operator=(Lexer&&) noexcept;
   ~Lexer();
 
-  // The next token with its span and line-break flag; absent at the end of the stream.
-  std::optional<TokenAndSpan> next_token();
+  // Reads the next token with its span and line-break flag into `out` (its old token is
+  // released); false at the end of the stream, leaving `out` unspecified.
+  bool next_token(TokenAndSpan& out);
+  // The same, returned; absent at the end of the stream.
+  std::optional<TokenAndSpan> next_token() {
+    std::optional<TokenAndSpan> out(std::in_place);
+    if (!next_token(*out)) out.reset();
+    return out;
+  }
 
   // Installs the context flags; entering module code moves the deferred module-mode errors.
   void set_context(LexerContext ctx);
@@ -224,6 +231,19 @@ class Lexer {
   // Side-effect-free: position of the first character after blanks and comments, or none
   // for an unterminated block comment.
   std::optional<const char*> scan_past_space(const char* p) const;
+
+  // ---- the quick read's helpers
+  // Reads the word that starts with the ASCII letter at `s` (the cursor) into `out`, with
+  // its contexts, span and flags; words with escapes or non-ASCII characters go to the
+  // full read.
+  [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
+  [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  [[gnu::noinline]] bool read_quick_eq_bang(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_literal(TokenAndSpan& out, const char* p);
+  void quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start);
+  // The span, flags and comment placement after a token from `start` to the cursor.
+  bool finish_token(TokenAndSpan& out, SourcePos start);
+  [[gnu::noinline]] bool read_full(TokenAndSpan& out, uint8_t quick_class, const char* blanks);
 
   // ---- token contexts
   void update_token_contexts(const Token& next, SourcePos start);

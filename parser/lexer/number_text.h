@@ -1,9 +1,16 @@
 #pragma once
 // Correctly rounded conversions of numeric-literal texts to 64-bit floats (nearest value,
 // ties to even).
+#include <cstdint>
 #include <string_view>
 
 namespace zek::parser::number_text {
+
+// The end of a plain decimal integer literal at p (before `end`): up to 15 digits (exact
+// as a double), not a legacy octal or decimal literal, with nothing number-like or
+// word-like after it; nullptr when the literal at p is not of that kind. Its value goes
+// to `value`.
+const char* plain_decimal_end(const char* p, const char* end, uint64_t* value);
 
 // Decimal digits with an optional "." and fraction and an optional "e", sign and exponent
 // digits. Values beyond the range become +infinity; values below the smallest subnormal, 0.

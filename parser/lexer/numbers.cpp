@@ -91,20 +91,28 @@ constexpr auto kNumberGoesOn = [] {
 }();
 }  // namespace
 
+const char* number_text::plain_decimal_end(const char* start, const char* end, uint64_t* value) {
+  const char* p = start;
+  const char* lim = end - start > 16 ? start + 16 : end;
+  uint64_t v = 0;
+  while (p < lim && static_cast<unsigned char>(*p - '0') < 10) {
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+    ++p;
+  }
+  size_t n = p - start;
+  if (n >= 1 && n <= 15 && (n == 1 || *start != '0') && (p == end || !kNumberGoesOn[static_cast<unsigned char>(*p)])) {
+    *value = v;
+    return p;
+  }
+  return nullptr;
+}
+
 LexResult Lexer::read_number(bool starts_with_dot) {
   if (!starts_with_dot) {
-    // Quick path: a plain decimal integer of up to 15 digits (exact as a double), not a
-    // legacy octal or decimal literal, with nothing number-like or word-like after it.
-    const char* p = cur_;
-    const char* lim = end_ - cur_ > 16 ? cur_ + 16 : end_;
+    // Quick path: a plain decimal integer.
     uint64_t v = 0;
-    while (p < lim && static_cast<unsigned char>(*p - '0') < 10) {
-      v = v * 10 + static_cast<uint64_t>(*p - '0');
-      ++p;
-    }
-    size_t n = p - cur_;
-    if (n >= 1 && n <= 15 && (n == 1 || *cur_ != '0') && (p == end_ || !kNumberGoesOn[static_cast<unsigned char>(*p)])) {
-      std::string_view raw(cur_, n);
+    if (const char* p = number_text::plain_decimal_end(cur_, end_, &v)) {
+      std::string_view raw(cur_, p - cur_);
       cur_ = p;
       return make_num_token(static_cast<double>(v), raw);
     }

@@ -1,19 +1,78 @@
 #include "parser/lexer/raw_texts.h"
 
+#include <cstring>
+
 namespace zek::parser {
 
+namespace {
+constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+uint64_t load64(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+// The last 1 to 7 bytes of a text, read without going past them (the length is hashed
+// separately, so overlapping reads are fine).
+uint64_t load_tail(const char* p, size_t n) {
+  uint32_t a, b;
+  if (n >= 4) {
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return a | (uint64_t{b} << 32);
+  }
+  uint64_t w = static_cast<unsigned char>(p[0]);
+  w |= uint64_t{static_cast<unsigned char>(p[n >> 1])} << 8;
+  w |= uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+  return w;
+}
+}  // namespace
+
+uint64_t RawTextInterner::hash(std::string_view s) {
+  const char* p = s.data();
+  size_t n = s.size();
+  uint64_t h = (n + 1) * kMul;
+  while (n >= 8) {
+    h = (h ^ load64(p)) * kMul;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  if (n) h = (h ^ load_tail(p, n)) * kMul;
+  return h ^ (h >> 32);
+}
+
 SharedText RawTextInterner::intern(std::string_view text) {
-  auto it = set_.find(text);
-  if (it != set_.end()) return *it;
-  SharedText t(text);
-  set_.insert(t);
-  return t;
+  uint64_t h = hash(text);
+  size_t mask = slots_.size() - 1;
+  size_t i = h & mask;
+  for (;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.index == 0) break;
+    if (s.hash == h && texts_[s.index - 1].str() == text) return texts_[s.index - 1];
+  }
+  texts_.emplace_back(text);
+  slots_[i] = Slot{h, static_cast<uint32_t>(texts_.size())};
+  if (texts_.size() * 2 > slots_.size()) grow();
+  return texts_.back();
 }
 
 SharedText RawTextInterner::intern_owned(std::string&& text) {
   SharedText t = intern(std::string_view(text));
   std::string().swap(text);
   return t;
+}
+
+void RawTextInterner::grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.index == 0) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].index != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
 }
 
 }  // namespace zek::parser

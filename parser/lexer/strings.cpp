@@ -211,7 +211,7 @@ LexResult Lexer::read_string_token() {
   if (p < end_ && *p == quote) {
     std::string_view value(cur_, p - cur_);
     cur_ = p + 1;
-    return Token::str(word_atoms_->get(value), raw_texts_->intern(std::string_view(lit_start, cur_ - lit_start)));
+    return Token::str(word_atoms_->get(value.data(), value.size(), end_).atom, raw_texts_->intern(std::string_view(lit_start, cur_ - lit_start)));
   }
 
   std::string& cooked = *text_buffer_;
@@ -243,7 +243,7 @@ LexResult Lexer::read_string_token() {
     emit_error(start, SyntaxError(SyntaxErrorKind::UnterminatedStrLit));
     break;
   }
-  return Token::str(word_atoms_->get(cooked), raw_texts_->intern_owned(std::move(raw)));
+  return Token::str(word_atoms_->get(cooked).atom, raw_texts_->intern_owned(std::move(raw)));
 }
 
 // ---- templates
@@ -266,9 +266,10 @@ LexResult Lexer::read_template_token(SourcePos tpl_start) {
         bump(2);
         return Token(TokenKind::DollarBrace);
       }
+      // Texts of template parts are shared like other raw texts (no allocation for a repeat).
       std::variant<SharedText, Error> cooked_state = cooked_error ? std::variant<SharedText, Error>(std::move(*cooked_error))
-                                                                  : std::variant<SharedText, Error>(SharedText(cooked));
-      return Token::template_part(SharedText(raw), std::move(cooked_state));
+                                                                  : std::variant<SharedText, Error>(raw_texts_->intern(cooked));
+      return Token::template_part(raw_texts_->intern(raw), std::move(cooked_state));
     }
     if (c == '\\') {
       raw += '\\';

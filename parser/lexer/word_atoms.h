@@ -1,7 +1,9 @@
 #pragma once
-// A per-lexer table from word texts to their atoms, so that a name seen again costs one
-// hash probe instead of a lookup in the process-wide interner. Shared by a lexer and its
-// copies; used by one thread at a time.
+// A per-lexer table from word texts to their atoms and word classes (keyword, null, true,
+// false or identifier), so that a word seen again costs one hash probe instead of a
+// keyword test and a lookup in the process-wide interner. Shared by a lexer and its copies;
+// used by one thread at a time.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,117 +16,169 @@ namespace zek::parser {
 
 class WordAtoms {
  public:
-  WordAtoms() : slots_(kInitialSlots) {}
+  // Word classes: a Keyword's number, or one of these.
+  static constexpr uint8_t kNull = 100, kTrue = 101, kFalse = 102, kIdent = 255;
 
-  // The atom of `text`; the reference stays valid until the next call.
-  const Atom& get(std::string_view text) {
-    uint64_t h = hash(text);
-    size_t mask = slots_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-      Slot& s = slots_[i];
-      if (s.text == nullptr) return insert(i, h, text);
-      if (s.hash == h && s.len == text.size() && same_bytes(s.text, text.data(), text.size())) return s.atom;
+  struct Entry {
+    uint64_t head = 0;            // the first 8 bytes (fewer for a shorter word, zero-padded)
+    uint32_t len = kEmptyLen;     // kEmptyLen marks a free slot
+    uint8_t code = kIdent;        // the word class
+    const char* tail = nullptr;   // the bytes after the first 8 (longer words only)
+    Atom atom;
+  };
+
+  // `classify` gives the class of a word met for the first time.
+  using Classify = uint8_t (*)(std::string_view);
+  explicit WordAtoms(Classify classify) : slots_(kInitialSlots), classify_(classify) {}
+
+  // The entry of the word at [s, s + n); `limit` is the end of the readable buffer that
+  // holds it (reads stay below it). The reference stays valid until the next call.
+  [[gnu::always_inline]] const Entry& get(const char* s, size_t n, const char* limit) {
+    // Quick probe for the common case: a word of up to 8 bytes that is already known.
+    if constexpr (std::endian::native == std::endian::little) {
+      if (n <= 8 && limit - s >= 8) [[likely]] {
+        uint64_t head = load64(s) & kHeadMask[n];
+        const Entry* slots = slots_.data();
+        for (size_t i = hash(head, s, n) >> shift_;; i = (i + 1) & mask_) {
+          const Entry& e = slots[i];
+          if (e.head == head && e.len == n) return e;
+          if (e.len == kEmptyLen) break;
+        }
+      }
+    }
+    return get_or_insert(s, n, limit);
+  }
+  [[gnu::noinline]] const Entry& get(std::string_view text) { return get(text.data(), text.size(), text.data() + text.size()); }
+
+ private:
+  [[gnu::noinline]] const Entry& get_or_insert(const char* s, size_t n, const char* limit) {
+    uint64_t head = load_head(s, n, limit);
+    uint64_t h = hash(head, s, n);
+    for (size_t i = h >> shift_;; i = (i + 1) & mask_) {
+      Entry& e = slots_[i];
+      if (e.head == head && e.len == n && (n <= 8 || std::memcmp(e.tail, s + 8, n - 8) == 0)) return e;
+      if (e.len == kEmptyLen) return insert(i, h, head, std::string_view(s, n));
     }
   }
 
- private:
-  struct Slot {
-    uint64_t hash = 0;
-    const char* text = nullptr;
-    uint32_t len = 0;
-    Atom atom;
-  };
+  static constexpr uint32_t kEmptyLen = UINT32_MAX;
   static constexpr size_t kInitialSlots = 1024;
+  static constexpr unsigned kInitialShift = 64 - 10;
   static constexpr size_t kBlockSize = 16 * 1024;
+  static constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+  // The mask of the first n bytes of a little-endian word, for n up to 8.
+  static constexpr uint64_t kHeadMask[9] = {
+      0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull, ~uint64_t{0},
+  };
 
   static uint64_t load64(const char* p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     return w;
   }
-  // The last 0 to 7 bytes of a word, read without going past them. (A word can be empty:
-  // an escape that fails to decode adds nothing to it.)
-  static uint64_t load_tail(const char* p, size_t n) {
-    if (n == 0) return 0;
-    uint32_t a, b;
-    if (n >= 4) {
-      std::memcpy(&a, p, 4);
-      std::memcpy(&b, p + n - 4, 4);
-      return a | (uint64_t{b} << 32);
+  // The first min(n, 8) bytes as a little-endian number, zero-padded.
+  static uint64_t load_head(const char* s, size_t n, const char* limit) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (limit - s >= 8) return load64(s) & kHeadMask[n < 8 ? n : 8];
     }
-    uint64_t w = static_cast<unsigned char>(p[0]);
-    w |= uint64_t{static_cast<unsigned char>(p[n >> 1])} << 8;
-    w |= uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+    uint64_t w = 0;
+    for (size_t i = 0; i < n && i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
     return w;
   }
-  static bool same_bytes(const char* a, const char* b, size_t n) {
-    if (n < 8) return load_tail(a, n) == load_tail(b, n);
-    for (size_t i = 0; i + 8 <= n; i += 8)
-      if (load64(a + i) != load64(b + i)) return false;
-    return load64(a + n - 8) == load64(b + n - 8);
+  // The bytes after the first 8, read as 8-byte words (the last one may overlap).
+  // Multiplicative hashing: the table index is taken from the top bits.
+  static uint64_t hash(uint64_t head, const char* s, size_t n) {
+    uint64_t h = (head ^ n) * kMul;
+    if (n > 8) [[unlikely]] h = hash_rest(h, s, n);
+    return h;
   }
-  static uint64_t hash(std::string_view s) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ (s.size() * 0xFF51AFD7ED558CCDull);
-    const char* p = s.data();
-    size_t n = s.size();
-    while (n >= 8) {
-      h = (h ^ load64(p)) * 0xC4CEB9FE1A85EC53ull;
-      h ^= h >> 29;
-      p += 8;
-      n -= 8;
+  static uint64_t hash_rest(uint64_t h, const char* s, size_t n) {
+    size_t i = 8;
+    for (; i + 8 <= n; i += 8) h = ((h ^ (h >> 29)) ^ load64_any(s + i)) * kMul;
+    if (i < n) h = ((h ^ (h >> 29)) ^ load64_any(s + n - 8)) * kMul;
+    return h;
+  }
+  static uint64_t load64_any(const char* p) {
+    uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&w, p, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     }
-    if (n) h = (h ^ load_tail(p, n)) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 32);
+    return w;
   }
 
-  const Atom& insert(size_t i, uint64_t h, std::string_view text) {
+  const Entry& insert(size_t i, uint64_t h, uint64_t head, std::string_view text) {
     Atom a(text);
+    uint8_t code = classify_(text);
     if (text.size() > kBlockSize / 4) {  // very long words are not kept
-      last_ = std::move(a);
+      last_ = Entry{head, static_cast<uint32_t>(text.size()), code, nullptr, std::move(a)};
       return last_;
     }
     if (used_ + 1 > slots_.size() / 2) {
       grow();
-      size_t mask = slots_.size() - 1;
-      i = h & mask;
-      while (slots_[i].text) i = (i + 1) & mask;
+      i = h >> shift_;
+      while (slots_[i].len != kEmptyLen) i = (i + 1) & mask_;
     }
-    fill(slots_[i], h, text, std::move(a));
-    return slots_[i].atom;
+    Entry& e = slots_[i];
+    e.head = head;
+    e.len = static_cast<uint32_t>(text.size());
+    e.code = code;
+    e.tail = text.size() > 8 ? keep(text.substr(8)) : nullptr;
+    e.atom = std::move(a);
+    ++used_;
+    return e;
   }
 
-  void fill(Slot& s, uint64_t h, std::string_view text, Atom a) {
-    if (blocks_.empty() || block_used_ + text.size() > kBlockSize) {
+  const char* keep(std::string_view bytes) {
+    if (blocks_.empty() || block_used_ + bytes.size() > kBlockSize) {
       blocks_.push_back(std::make_unique<char[]>(kBlockSize));
       block_used_ = 0;
     }
     char* dst = blocks_.back().get() + block_used_;
-    std::memcpy(dst, text.data(), text.size());
-    block_used_ += text.size();
-    s.hash = h;
-    s.text = dst;
-    s.len = static_cast<uint32_t>(text.size());
-    s.atom = std::move(a);
-    ++used_;
+    std::memcpy(dst, bytes.data(), bytes.size());
+    block_used_ += bytes.size();
+    return dst;
   }
 
+  // Doubles the table; entries keep their hash inputs (head, length, tail), so it is
+  // recomputed from them.
   void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+    std::vector<Entry> old(slots_.size() * 2);
     old.swap(slots_);
-    size_t mask = slots_.size() - 1;
-    for (auto& s : old) {
-      if (!s.text) continue;
-      size_t i = s.hash & mask;
-      while (slots_[i].text) i = (i + 1) & mask;
-      slots_[i] = std::move(s);
+    --shift_;
+    mask_ = slots_.size() - 1;
+    size_t mask = mask_;
+    std::string buf;
+    for (auto& e : old) {
+      if (e.len == kEmptyLen) continue;
+      uint64_t h;
+      if (e.len <= 8) {
+        h = hash(e.head, nullptr, e.len);
+      } else {
+        buf.assign(8, '\0');
+        for (int b = 0; b < 8; ++b) buf[b] = static_cast<char>((e.head >> (8 * b)) & 0xFF);
+        buf.append(e.tail, e.len - 8);
+        h = hash(e.head, buf.data(), e.len);
+      }
+      size_t i = h >> shift_;
+      while (slots_[i].len != kEmptyLen) i = (i + 1) & mask;
+      slots_[i] = std::move(e);
     }
   }
 
-  std::vector<Slot> slots_;
+  std::vector<Entry> slots_;
+  unsigned shift_ = kInitialShift;
+  size_t mask_ = kInitialSlots - 1;
   size_t used_ = 0;
+  Classify classify_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t block_used_ = 0;
-  Atom last_;
+  Entry last_;
 };
+
+// The class of a word for the table: a keyword's number, kNull, kTrue, kFalse or kIdent.
+uint8_t word_class(std::string_view word);
 
 }  // namespace zek::parser

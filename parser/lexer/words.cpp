@@ -5,23 +5,19 @@
 
 #include "common/unicode.h"
 #include "common/utf8.h"
+#include "parser/lexer/ident_scan.h"
 #include "parser/lexer/lexer.h"
 #include "parser/lexer/word_atoms.h"
 
 namespace zek::parser {
 
+using ident_scan::kAsciiIdContinue;
+using ident_scan::skip_ascii_ident;
+
 namespace {
 
-constexpr auto kAsciiIdContinue = [] {
-  std::array<bool, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-  for (int c = '0'; c <= '9'; ++c) t[c] = true;
-  t['$'] = t['_'] = true;
-  return t;
-}();
 
-enum : int { kIdent = -1, kNull = 100, kTrue = 101, kFalse = 102 };
+constexpr int kIdent = -1, kNull = WordAtoms::kNull, kTrue = WordAtoms::kTrue, kFalse = WordAtoms::kFalse;
 
 // The rest of the word after its first letter equals `rest` (a literal).
 template <size_t N>
@@ -130,6 +126,11 @@ bool reserved_when_escaped(int code, std::string_view w, LexerContext ctx) {
 
 }  // namespace
 
+uint8_t word_class(std::string_view word) {
+  int code = classify(word);
+  return code == kIdent ? WordAtoms::kIdent : static_cast<uint8_t>(code);
+}
+
 std::expected<void, Error> Lexer::read_word_chars(std::string& out, bool& had_escape, bool first_is_start) {
   bool first = first_is_start;
   while (cur_ < end_) {
@@ -175,20 +176,6 @@ std::expected<void, Error> Lexer::read_word_chars(std::string& out, bool& had_es
   return {};
 }
 
-namespace {
-// The end of the run of ASCII identifier characters at p, four bytes a step.
-inline const char* skip_ascii_ident(const char* p, const char* end) {
-  while (end - p >= 4) {
-    if (!kAsciiIdContinue[static_cast<unsigned char>(p[0])]) return p;
-    if (!kAsciiIdContinue[static_cast<unsigned char>(p[1])]) return p + 1;
-    if (!kAsciiIdContinue[static_cast<unsigned char>(p[2])]) return p + 2;
-    if (!kAsciiIdContinue[static_cast<unsigned char>(p[3])]) return p + 3;
-    p += 4;
-  }
-  while (p < end && kAsciiIdContinue[static_cast<unsigned char>(*p)]) ++p;
-  return p;
-}
-}  // namespace
 
 LexResult Lexer::read_word_token() {
   // ASCII fast path: the word is a slice of the source.
@@ -231,7 +218,7 @@ LexResult Lexer::word_token(std::string_view text, bool had_escape, SourcePos st
   }
 
   switch (code) {
-    case kIdent: return Token::ident_copy(word_atoms_->get(text));
+    case kIdent: return Token::ident_copy(word_atoms_->get(text).atom);
     case kNull: return Token::word(Word{WordKind::Null});
     case kTrue: return Token::word(Word{WordKind::True});
     case kFalse: return Token::word(Word{WordKind::False});

@@ -70,6 +70,19 @@ TEST(LexerNumbersTest, PlainIntegersAndWhatFollowsThem) {
   });
 }
 
+// The same forms after another token, where the lexer's quick step reads plain integers
+// and hands the rest on.
+TEST(LexerNumbersTest, PlainIntegersAfterAToken) {
+  check_numbers({
+      {"x 7 42 999999999999999;", "^id:x num:7|7 num:42|42 num:999999999999999|999999999999999 ;", {}},
+      {"x 9007199254740993 1234567890123456", "^id:x num:9007199254740992|9007199254740993 num:1234567890123456|1234567890123456", {}},
+      {"x 12.5 12e1 12_3 12n 1.", "^id:x num:12.5|12.5 num:120|12e1 num:123|12_3 big:12|12n num:1|1.", {}},
+      {"x 12x", "^id:x err:IdentAfterNum id:x", {}},
+      {"x 7\xC3\xA9", "^id:x err:IdentAfterNum id:\xC3\xA9", {}},
+      {"x 5", "^id:x num:5|5", {}},
+  });
+}
+
 TEST(LexerNumbersTest, OverflowingExponents) {
   std::string nines(400, '9');
   auto value_of = [](const std::string& src) {

@@ -86,6 +86,18 @@ TEST(LexerStringsTest, UnterminatedStrings) {
   EXPECT_EQ(r.text, "^str:abq|'ab\\q\r@0-5");
 }
 
+// Strings after another token, where the lexer's quick step reads those without escapes
+// that close on their line and hands the rest on.
+TEST(LexerStringsTest, StringsAfterAToken) {
+  auto r = lex("x 'abc' \"a'b\" '' 'a\\nb' 'ab\ncd");
+  EXPECT_EQ(r.text, "^id:x@0-1 str:abc|'abc'@2-7 str:a'b|\"a'b\"@8-13 str:|''@14-16 str:a\nb|'a\\nb'@17-23 str:ab|'ab\n@24-27 ^id:cd@28-30");
+  EXPECT_EQ(testing::error_kinds(r.errors), std::vector<std::string>{"UnterminatedStrLit"});
+  r = lex("x 'abc' 'abc'");
+  ASSERT_EQ(r.tokens.size(), 3u);
+  EXPECT_TRUE(r.tokens[1].token.as_str().raw.same_object(r.tokens[2].token.as_str().raw));
+  EXPECT_EQ(lex("x 'ab").text, "^id:x@0-1 str:ab|'ab@2-5");
+}
+
 TEST(LexerStringsTest, EscapeErrorsEndTheToken) {
   const struct {
     const char* src;

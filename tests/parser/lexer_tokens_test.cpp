@@ -87,6 +87,23 @@ TEST(LexerTokensTest, WordsAndKeywords) {
   });
 }
 
+// Words of every length class the reader treats apart (up to eight bytes, longer, longer
+// than one sixteen-byte scan step, near the end of the text), seen once and again, and
+// words that a non-ASCII character or an escape continues after a long ASCII run.
+TEST(LexerTokensTest, WordLengthsAndRepeats) {
+  check_streams({
+      {"x abcdefgh abcdefghi abcdefgh abcdefghi", "^id:x@0-1 id:abcdefgh@2-10 id:abcdefghi@11-20 id:abcdefgh@21-29 id:abcdefghi@30-39"},
+      {"x abcdefghij_abcdefghij0 abcdefghij_abcdefghij1 abcdefghij_abcdefghij0",
+       "^id:x@0-1 id:abcdefghij_abcdefghij0@2-24 id:abcdefghij_abcdefghij1@25-47 id:abcdefghij_abcdefghij0@48-70"},
+      {"x iff classy nullish trueish returned inn", "^id:x@0-1 id:iff@2-5 id:classy@6-12 id:nullish@13-20 id:trueish@21-28 id:returned@29-37 id:inn@38-41"},
+      {"x return;return(return", "^id:x@0-1 kw:return@2-8 ;@8-9 kw:return@9-15 (@15-16 kw:return@16-22"},
+      {"x a_long_identifier_name\xC3\xA9x", "^id:x@0-1 id:a_long_identifier_name\xC3\xA9x@2-27"},
+      {"x longer_than_sixteen\\u0061 y", "^id:x@0-1 id:longer_than_sixteena@2-27 id:y@28-29"},
+      {"x abcdefghijklmnopqrstu", "^id:x@0-1 id:abcdefghijklmnopqrstu@2-23"},
+      {"x ab", "^id:x@0-1 id:ab@2-4"},
+  });
+}
+
 TEST(LexerTokensTest, EscapedReservedWords) {
   LexerContext async_ctx = LexerContext{}.with(LexerContext::in_async, true);
   LexerContext strict = LexerContext{}.with(LexerContext::strict, true);
