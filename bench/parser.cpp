@@ -18,6 +18,9 @@
 namespace {
 
 std::atomic<long long> g_live_bytes{0};
+// Heap blocks are counted only while the tree size is measured, so that the timed parses pay
+// nothing for the accounting.
+std::atomic<bool> g_counting{false};
 
 std::string large_source() {
   std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts", std::ios::binary);
@@ -34,21 +37,31 @@ void BM_ParseLargeModule(benchmark::State& state) {
   static const std::string text = large_source();
   zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
   const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true);
+  // Tree size, from one untimed parse before the timed ones.
   double tree_ratio = 0;
   double node_ratio = 0;
+  {
+    std::vector<zek::parser::Error> errors;
+    const auto pool_before = static_cast<long long>(zek::ast::node_pool_bytes_in_use());
+    g_live_bytes = 0;
+    g_counting = true;
+    auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
+    g_counting = false;
+    const auto pool_after = static_cast<long long>(zek::ast::node_pool_bytes_in_use());
+    if (!m || !errors.empty()) {
+      state.SkipWithError("the corpus did not parse cleanly");
+      return;
+    }
+    tree_ratio = double(g_live_bytes.load() + pool_after - pool_before) / double(text.size());
+    node_ratio = double(pool_after - pool_before) / double(text.size());
+  }
   for (auto _ : state) {
     std::vector<zek::parser::Error> errors;
-    const long long heap_before = g_live_bytes.load();
-    const auto pool_before = static_cast<long long>(zek::ast::node_pool_bytes_in_use());
     auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
-    const long long heap_after = g_live_bytes.load();
-    const auto pool_after = static_cast<long long>(zek::ast::node_pool_bytes_in_use());
     if (!m || !errors.empty()) {
       state.SkipWithError("the corpus did not parse cleanly");
       break;
     }
-    tree_ratio = double(heap_after - heap_before + pool_after - pool_before) / double(text.size());
-    node_ratio = double(pool_after - pool_before) / double(text.size());
     benchmark::DoNotOptimize(m);
     // Dropping the tree is not part of parsing.
     state.PauseTiming();
@@ -93,12 +106,14 @@ BENCHMARK(BM_ParseSmallModule)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 void* operator new(size_t n) {
   void* p = std::malloc(n ? n : 1);
   if (!p) throw std::bad_alloc();
-  g_live_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  if (g_counting.load(std::memory_order_relaxed))
+    g_live_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
   return p;
 }
 void operator delete(void* p) noexcept {
   if (!p) return;
-  g_live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  if (g_counting.load(std::memory_order_relaxed))
+    g_live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
   std::free(p);
 }
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
