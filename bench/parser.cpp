@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -22,50 +23,58 @@ std::atomic<long long> g_live_bytes{0};
 // nothing for the accounting.
 std::atomic<bool> g_counting{false};
 
-std::string large_source() {
+std::string corpus_text() {
   std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts", std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string unit = ss.str();
+  return ss.str();
+}
+
+std::string large_source() {
+  const std::string unit = corpus_text();
   std::string out;
   out.reserve(4u << 20);
   while (out.size() < (4u << 20)) out += unit;
   return out;
 }
 
+// One parse of `file`; no tree (and the benchmark marked failed) when the corpus does not
+// parse cleanly.
+std::optional<zek::ast::Module> parse_clean(const zek::SourceFile& file, benchmark::State& state) {
+  const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true);
+  std::vector<zek::parser::Error> errors;
+  auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
+  if (!m || !errors.empty()) {
+    state.SkipWithError("the corpus did not parse cleanly");
+    return std::nullopt;
+  }
+  return std::move(*m);
+}
+
 void BM_ParseLargeModule(benchmark::State& state) {
   static const std::string text = large_source();
   zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
-  const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true);
   // Tree size, from one untimed parse before the timed ones.
   double tree_ratio = 0;
   double node_ratio = 0;
   {
-    std::vector<zek::parser::Error> errors;
     const auto pool_before = static_cast<long long>(zek::ast::node_pool_bytes_in_use());
     g_live_bytes = 0;
     g_counting = true;
-    auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
+    auto m = parse_clean(file, state);
     g_counting = false;
+    if (!m) return;
     const auto pool_after = static_cast<long long>(zek::ast::node_pool_bytes_in_use());
-    if (!m || !errors.empty()) {
-      state.SkipWithError("the corpus did not parse cleanly");
-      return;
-    }
     tree_ratio = double(g_live_bytes.load() + pool_after - pool_before) / double(text.size());
     node_ratio = double(pool_after - pool_before) / double(text.size());
   }
   for (auto _ : state) {
-    std::vector<zek::parser::Error> errors;
-    auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
-    if (!m || !errors.empty()) {
-      state.SkipWithError("the corpus did not parse cleanly");
-      break;
-    }
+    auto m = parse_clean(file, state);
+    if (!m) break;
     benchmark::DoNotOptimize(m);
     // Dropping the tree is not part of parsing.
     state.PauseTiming();
-    m = std::unexpected(zek::parser::Error(zek::SourceSpan(), zek::parser::SyntaxErrorKind::Eof));
+    m.reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
@@ -79,21 +88,11 @@ BENCHMARK(BM_ParseLargeModule)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // warm and the figure shows the parser and lexer rather than the growth of a large heap.
 // Dropping each tree is timed too (pausing the clock costs more than a parse this size).
 void BM_ParseSmallModule(benchmark::State& state) {
-  static const std::string text = [] {
-    std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }();
+  static const std::string text = corpus_text();
   zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
-  const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true);
   for (auto _ : state) {
-    std::vector<zek::parser::Error> errors;
-    auto m = zek::parser::parse_module_source(file, syntax, 9, nullptr, errors);
-    if (!m || !errors.empty()) {
-      state.SkipWithError("the corpus did not parse cleanly");
-      break;
-    }
+    auto m = parse_clean(file, state);
+    if (!m) break;
     benchmark::DoNotOptimize(m);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
