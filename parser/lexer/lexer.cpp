@@ -18,6 +18,23 @@ namespace zek::parser {
 
 using ast::AssignOperator;
 
+namespace {
+
+// Most words of a file were met in the files before it, so each thread keeps one word table
+// from parse to parse instead of filling a new one each time. A lexer takes it when no other
+// lexer (or copy of one) still holds it; otherwise it gets a table of its own. The table is
+// started afresh once it holds many words, so that it stays small.
+std::shared_ptr<WordAtoms> thread_word_atoms() {
+  constexpr size_t kMaxKeptWords = size_t{1} << 16;
+  thread_local std::shared_ptr<WordAtoms> kept;
+  if (kept && kept.use_count() == 1 && kept->size() <= kMaxKeptWords) return kept;
+  auto fresh = std::make_shared<WordAtoms>(&word_class);
+  if (!kept || kept.use_count() == 1) kept = fresh;
+  return fresh;
+}
+
+}  // namespace
+
 Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourcePos start, CommentStore* comments)
     : begin_(text.data()),
       end_(text.data() + text.size()),
@@ -27,7 +44,7 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       module_errors_(std::make_shared<std::vector<Error>>()),
       raw_texts_(std::make_shared<RawTextInterner>()),
       text_buffer_(std::make_shared<std::string>()),
-      word_atoms_(std::make_shared<WordAtoms>(&word_class)),
+      word_atoms_(thread_word_atoms()),
       comments_(comments),
       syntax_(syntax),
       target_(target) {

@@ -49,6 +49,8 @@ class WordAtoms {
     return get_or_insert(s, n, limit);
   }
   [[gnu::noinline]] const Entry& get(std::string_view text) { return get(text.data(), text.size(), text.data() + text.size()); }
+  // Number of words kept.
+  size_t size() const { return used_; }
 
  private:
   [[gnu::noinline]] const Entry& get_or_insert(const char* s, size_t n, const char* limit) {

@@ -1,6 +1,9 @@
 // Token streams: source text -> tokens with spans and line-break flags, by family.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "lexer_support.h"
 
 namespace zek::parser {
@@ -393,6 +396,36 @@ TEST(LexerTokensTest, WordsMadeOnlyOfFailedEscapes) {
   auto r = testing::lex("\\u{110000} \\u{110000} a");
   EXPECT_EQ(r.text, "^id:@0-9 }@9-10 id:@11-20 }@20-21 id:a@22-23");
   EXPECT_EQ(testing::error_kinds(r.errors), (std::vector<std::string>{"InvalidIdentChar", "InvalidIdentChar"}));
+}
+
+// Each thread keeps its word table from lexer to lexer. Words met by earlier lexers, lexers
+// alive at the same time, and a table started afresh after many words must all read the same
+// as on a thread that has met nothing.
+TEST(LexerTokensTest, KeptWordTableReadsLikeAFreshOne) {
+  const std::string src = "class Aa extends Bb { return_value: string; classy = null; m() { return true; } }";
+  std::string fresh;
+  std::thread([&] { fresh = lex(src).text; }).join();
+
+  EXPECT_EQ(lex(src).text, fresh);
+  EXPECT_EQ(lex(src).text, fresh);  // the second lexer reuses what the first one met
+  {
+    // A lexer still alive keeps the table; another one gets a table of its own.
+    Lexer held(SourceSyntax::typescript(), 9, "return_value classy Bb", SourcePos(0));
+    TokenAndSpan t;
+    ASSERT_TRUE(held.next_token(t));
+    EXPECT_EQ(lex(src).text, fresh);
+    ASSERT_TRUE(held.next_token(t));
+    EXPECT_EQ(testing::describe(t, false), "id:classy");
+  }
+  // Many distinct words: the table is started afresh on the way and still reads right.
+  std::string many;
+  for (int i = 0; i < 70000; ++i) many += "w" + std::to_string(i) + " ";
+  for (int round = 0; round < 2; ++round) {
+    testing::Lexed l = lex(many, {}, false);
+    ASSERT_EQ(l.tokens.size(), 70000u);
+    EXPECT_EQ(testing::describe(l.tokens[69999], false), "id:w69999");
+  }
+  EXPECT_EQ(lex(src).text, fresh);
 }
 
 }  // namespace
