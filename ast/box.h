@@ -9,6 +9,7 @@
 // list instead of recursion, so a chain of 10^5 nested boxes copies and drops in constant
 // stack: the outermost Box copy (or drop) runs the loop, nested ones only enqueue.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -28,7 +29,12 @@ struct Deferred {
 struct WorkList {
   std::vector<Deferred> items;
   bool active = false;
+  // Drops: boxes nested this deep in the drop under way (see Box::reset).
+  uint32_t depth = 0;
 };
+// Drops recurse through nested boxes up to this depth and defer deeper ones to the work list,
+// which keeps the stack bounded without a push and pop for every node of an ordinary tree.
+inline constexpr uint32_t kMaxDropDepth = 48;
 WorkList& copy_work();
 template <typename T, typename = void>
 struct is_tagged_enum : std::false_type {};
@@ -111,18 +117,26 @@ class Box {
   T take(T placeholder) { return std::exchange(*p_, std::move(placeholder)); }
 
   void reset() {
-    T* p = std::exchange(p_, nullptr);
-    if (!p) return;
+    if (T* p = std::exchange(p_, nullptr)) drop(p);
+  }
+
+ private:
+  // Out of line: the tree's code resets boxes in many places, and the drop itself is long.
+  [[gnu::noinline]] static void drop(T* p) {
     auto& w = detail::drop_work();
-    w.items.push_back({p, nullptr, [](void* q, const void*) { detail::node_delete(static_cast<T*>(q)); }});
-    if (!w.active) {
+    if (w.depth >= detail::kMaxDropDepth) {
+      w.items.push_back({p, nullptr, [](void* q, const void*) { detail::node_delete(static_cast<T*>(q)); }});
+      return;
+    }
+    ++w.depth;
+    detail::node_delete(p);
+    --w.depth;
+    if (w.depth == 0 && !w.active) {
       w.active = true;
       detail::drain(w);
       w.active = false;
     }
   }
-
- private:
   T* p_;
 };
 
