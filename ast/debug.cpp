@@ -209,18 +209,7 @@ bool fmt_node(const T& v, DebugFormatter& f) {
 
 }  // namespace
 
-#define ZEK_STRUCT(Name, ...) bool fmt_debug(const Name& v, DebugFormatter& f) { return fmt_node(v, f); }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#define ZEK_EACH_NODE(Name) bool fmt_debug(const Name& v, DebugFormatter& f) { return fmt_node(v, f); }
+#include "ast/each_node.inc"
 
 }  // namespace zek::ast

@@ -127,19 +127,8 @@ std::string debug_number_text(double v);
 void write_escaped(std::string& out, std::string_view text, char quote);
 
 // Every node and enum of the description.
-#define ZEK_STRUCT(Name, ...) bool fmt_debug(const Name& v, DebugFormatter& f);
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) bool fmt_debug(const Name& v, DebugFormatter& f);
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#define ZEK_EACH_NODE(Name) bool fmt_debug(const Name& v, DebugFormatter& f);
+#include "ast/each_node.inc"
 
 // Containers.
 template <typename T>

@@ -107,20 +107,9 @@ bool contexts_ignored() { return t_contexts_ignored; }
 ContextsIgnoredScope::ContextsIgnoredScope() : saved_(std::exchange(t_contexts_ignored, true)) {}
 ContextsIgnoredScope::~ContextsIgnoredScope() { t_contexts_ignored = saved_; }
 
-#define ZEK_STRUCT(Name, ...)                                                                       \
+#define ZEK_EACH_NODE(Name)                                                                       \
   bool operator==(const Name& a, const Name& b) { return eq<Mode::Full>(a, b); }              \
   bool equals_ignoring_spans(const Name& a, const Name& b) { return eq<Mode::IgnoreSpans>(a, b); }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/each_node.inc"
 
 }  // namespace zek::ast

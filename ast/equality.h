@@ -8,19 +8,8 @@
 
 namespace zek::ast {
 
-#define ZEK_STRUCT(Name, ...) bool equals_ignoring_spans(const Name& a, const Name& b);
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) bool equals_ignoring_spans(const Name& a, const Name& b);
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#define ZEK_EACH_NODE(Name) bool equals_ignoring_spans(const Name& a, const Name& b);
+#include "ast/each_node.inc"
 
 template <typename T>
 bool equals_ignoring_spans(const Box<T>& a, const Box<T>& b) {

@@ -87,19 +87,8 @@ struct TypeTag {
 };
 template <typename F>
 void for_each_node_type(F&& f) {
-#define ZEK_STRUCT(Name, ...) f(TypeTag<Name>{});
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) f(TypeTag<Name>{});
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#define ZEK_EACH_NODE(Name) f(TypeTag<Name>{});
+#include "ast/each_node.inc"
 }
 
 }  // namespace zek::ast

@@ -74,19 +74,8 @@ ZEK_SPAN_RULE(JSXMemberExpr,
 
 }  // namespace
 
-#define ZEK_STRUCT(Name, ...) \
+#define ZEK_EACH_NODE(Name) \
   SourceSpan span_of(const Name& n) { return span_impl(n); }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/each_node.inc"
 
 }  // namespace zek::ast

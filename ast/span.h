@@ -20,19 +20,8 @@
 
 namespace zek::ast {
 
-#define ZEK_STRUCT(Name, ...) SourceSpan span_of(const Name& n);
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) SourceSpan span_of(const Name& n);
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#define ZEK_EACH_NODE(Name) SourceSpan span_of(const Name& n);
+#include "ast/each_node.inc"
 
 template <typename T>
 SourceSpan span_of(const Box<T>& n) {

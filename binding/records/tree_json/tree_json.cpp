@@ -664,20 +664,9 @@ void serialize_any(const T& node, std::string& out) {
 
 void serialize_module(const ast::Module& module, std::string& out) { serialize_any(module, out); }
 
-#define ZEK_STRUCT(Name, ...) \
+#define ZEK_EACH_NODE(Name) \
   void serialize_node(const ast::Name& node, std::string& out) { serialize_any(node, out); }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/each_node.inc"
 
 // ============================================================ value forms
 

@@ -14,19 +14,8 @@ void serialize_module(const ast::Module& module, std::string& out);
 
 // The same writer for any one node of the description (used by tests and tools that look at
 // a part of a tree). A node enum writes the object of its live variant.
-#define ZEK_STRUCT(Name, ...) void serialize_node(const ast::Name& node, std::string& out);
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) ZEK_STRUCT(Name)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#define ZEK_EACH_NODE(Name) void serialize_node(const ast::Name& node, std::string& out);
+#include "ast/each_node.inc"
 
 // Value forms shared by the node writer.
 // A number literal's value: the shortest text that reads back as the same double; plain
