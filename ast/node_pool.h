@@ -65,17 +65,21 @@ inline thread_local BumpState tl_bump;
 void* node_alloc_slow(size_t bytes);
 void release_chunk(ChunkHeader* h);
 
+// A node's size rounded up to the pool's alignment, and its free-list class.
+template <size_t Size>
+inline constexpr size_t kNodeBytes = (Size + kNodeAlign - 1) & ~(kNodeAlign - 1);
+template <size_t Size>
+inline constexpr size_t kNodeClass = kNodeBytes<Size> / kNodeAlign - 1;
 template <size_t Size, size_t Align>
-inline constexpr bool kPooled = kNodePoolEnabled && ((Size + kNodeAlign - 1) & ~(kNodeAlign - 1)) <= kMaxPooledNode &&
-                                Align <= kNodeAlign;
+inline constexpr bool kPooled = kNodePoolEnabled && kNodeBytes<Size> <= kMaxPooledNode && Align <= kNodeAlign;
 
 template <size_t Size, size_t Align>
 inline void* node_alloc() {
   if constexpr (!kPooled<Size, Align>) {
     return ::operator new(Size);
   } else {
-    constexpr size_t bytes = (Size + kNodeAlign - 1) & ~(kNodeAlign - 1);
-    constexpr size_t cls = bytes / kNodeAlign - 1;
+    constexpr size_t bytes = kNodeBytes<Size>;
+    constexpr size_t cls = kNodeClass<Size>;
     BumpState& b = tl_bump;
     if (void* f = b.free[cls]) {
       b.free[cls] = *static_cast<void**>(f);
@@ -96,7 +100,7 @@ inline void node_free(void* p) {
   if constexpr (!kPooled<Size, Align>) {
     ::operator delete(p);
   } else {
-    constexpr size_t cls = ((Size + kNodeAlign - 1) & ~(kNodeAlign - 1)) / kNodeAlign - 1;
+    constexpr size_t cls = kNodeClass<Size>;
     ChunkHeader* h = chunk_of(p);
     BumpState& b = tl_bump;
     if (b.end && chunk_of(b.end - 1) == h) {
