@@ -1,6 +1,8 @@
-// Parse speed and tree size: a large TypeScript module (the parser corpus repeated to a few
-// megabytes) parsed to a tree on one core. Counters: bytes of source per second, and the
-// memory the finished tree holds per byte of source (heap blocks plus node chunks).
+// Parse speed and tree size: large TypeScript modules parsed to a tree on one core, both a few
+// megabytes: the parser corpus repeated (every construct, densely written) and a typical
+// application module repeated (names, doc comments, indentation).
+// Counters: bytes of source per second, and the memory the finished tree holds per byte of
+// source (heap blocks plus node chunks).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -23,18 +25,23 @@ std::atomic<long long> g_live_bytes{0};
 // nothing for the accounting.
 std::atomic<bool> g_counting{false};
 
-std::string corpus_text() {
-  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts", std::ios::binary);
+std::string fixture_text(const char* name) {
+  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/" + name, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-std::string large_source() {
-  const std::string unit = corpus_text();
+std::string corpus_text() { return fixture_text("parser/valid_corpus.ts"); }
+
+std::string large_source(const char* name) {
+  const std::string unit = fixture_text(name);
   std::string out;
-  out.reserve(4u << 20);
-  while (out.size() < (4u << 20)) out += unit;
+  out.reserve((4u << 20) + unit.size() + 1);
+  while (out.size() < (4u << 20)) {
+    out += unit;
+    out += '\n';
+  }
   return out;
 }
 
@@ -51,8 +58,7 @@ std::optional<zek::ast::Module> parse_clean(const zek::SourceFile& file, benchma
   return std::move(*m);
 }
 
-void BM_ParseLargeModule(benchmark::State& state) {
-  static const std::string text = large_source();
+void parse_large(benchmark::State& state, const std::string& text) {
   zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
   // Tree size, from one untimed parse before the timed ones.
   double tree_ratio = 0;
@@ -82,7 +88,18 @@ void BM_ParseLargeModule(benchmark::State& state) {
   // The part of it held in node chunks.
   state.counters["node_bytes_per_source_byte"] = node_ratio;
 }
+
+void BM_ParseLargeModule(benchmark::State& state) {
+  static const std::string text = large_source("parser/valid_corpus.ts");
+  parse_large(state, text);
+}
 BENCHMARK(BM_ParseLargeModule)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ParseTypicalModule(benchmark::State& state) {
+  static const std::string text = large_source("parser/typical_module.ts");
+  parse_large(state, text);
+}
+BENCHMARK(BM_ParseTypicalModule)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The corpus once (about 7 KB): a typical source file, parsed over and over, so the heap is
 // warm and the figure shows the parser and lexer rather than the growth of a large heap.

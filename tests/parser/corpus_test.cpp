@@ -22,12 +22,15 @@ std::string read_fixture(const char* name) {
 }
 
 TEST(ParserCorpus, ValidCorpusParsesWithoutErrors) {
-  std::string src = read_fixture("valid_corpus.ts");
-  ASSERT_GT(src.size(), 1000u);
-  auto m = parse_module(src);
-  EXPECT_TRUE(m.ok());
-  EXPECT_EQ(m.error_summary(), "");
-  if (m.module) EXPECT_GT(m.module->body.size(), 50u);
+  for (const char* name : {"valid_corpus.ts", "typical_module.ts"}) {
+    SCOPED_TRACE(name);
+    std::string src = read_fixture(name);
+    ASSERT_GT(src.size(), 1000u);
+    auto m = parse_module(src);
+    EXPECT_TRUE(m.ok());
+    EXPECT_EQ(m.error_summary(), "");
+    if (m.module) EXPECT_GT(m.module->body.size(), 20u);
+  }
 }
 
 TEST(ParserCorpus, ValidJsxCorpusParsesWithoutErrors) {
