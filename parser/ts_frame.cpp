@@ -17,6 +17,44 @@ PResult<std::optional<T>> some(T v) {
 
 }  // namespace
 
+void SyntaxParser::save(Checkpoint& cp) {
+  lexer.save(cp.lexer);
+  cp.cur_slot = cur_slot;
+  cp.next_slot = next_slot;
+  cp.prev_span = prev_span;
+  if (!labels.empty()) cp.labels = labels;
+  cp.arrow_candidate_start = arrow_candidate_start;
+  if (!trailing_comma_spans.empty()) cp.trailing_comma_spans = trailing_comma_spans;
+  cp.depth = depth;
+  cp.stack_exhausted_at = stack_exhausted_at;
+  cp.had_generic_arrow_record = failed_generic_arrows != nullptr;
+  cp.had_type_args_record = failed_type_args != nullptr;
+  cp.error_count = lexer.errors().size();
+  if (!lexer.module_errors().empty()) cp.module_errors = lexer.module_errors();
+}
+
+void SyntaxParser::rewind(Checkpoint& cp) {
+  lexer.reset_to(cp.lexer);
+  cur_slot = std::move(cp.cur_slot);
+  next_slot = std::move(cp.next_slot);
+  prev_span = cp.prev_span;
+  if (cp.labels.empty()) labels.clear();
+  else labels = std::move(cp.labels);
+  arrow_candidate_start = cp.arrow_candidate_start;
+  if (cp.trailing_comma_spans.empty()) {
+    if (!trailing_comma_spans.empty()) trailing_comma_spans.clear();
+  } else {
+    trailing_comma_spans = std::move(cp.trailing_comma_spans);
+  }
+  depth = cp.depth;
+  stack_exhausted_at = cp.stack_exhausted_at;
+  if (!cp.had_generic_arrow_record) failed_generic_arrows.reset();
+  if (!cp.had_type_args_record) failed_type_args.reset();
+  auto& errs = lexer.errors();
+  if (errs.size() > cp.error_count) errs.erase(errs.begin() + static_cast<std::ptrdiff_t>(cp.error_count), errs.end());
+  lexer.module_errors() = std::move(cp.module_errors);
+}
+
 SyntaxParser::SavedTokenContexts SyntaxParser::isolate_token_contexts() {
   auto& stack = lexer.state().context;
   SavedTokenContexts saved;
