@@ -94,19 +94,43 @@ PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier_at_word
   if (!match) return Out();
   if (stop_on_start_of_class_static_blocks && text == "static" && next_is(TokenKind::OpenBrace)) return Out();
   std::string_view result = *match;
-  auto taken = try_parse_ts<bool>([](SyntaxParser& p) -> PResult<std::optional<bool>> {
-    p.advance();
-    const Token* next = p.cur();
-    if (!next || p.had_line_break_before_cur()) return std::optional<bool>();
-    if (next->is(TokenKind::Error)) return std::unexpected(next->as_error());
-    bool ok = next->is(TokenKind::OpenBracket) || next->is(TokenKind::OpenBrace) ||
-              next->is_binary(BinaryOpToken::Mul) || next->is(TokenKind::Spread) || next->is(TokenKind::Hash) ||
-              next->is_word() || next->is(TokenKind::Str) || next->is(TokenKind::Num) || next->is(TokenKind::BigInt);
-    if (!ok) return std::optional<bool>();
-    return std::optional<bool>(true);
-  });
-  if (!taken) return Out();
+  if (!eat_modifier_word()) return Out();
   return Out(result);
+}
+
+bool SyntaxParser::eat_modifier_word() {
+  auto may_follow = [](const std::optional<SpannedToken>& next) {
+    if (!next || next->had_line_break) return false;
+    const Token& t = next->token;
+    return t.is(TokenKind::OpenBracket) || t.is(TokenKind::OpenBrace) || t.is_binary(BinaryOpToken::Mul) ||
+           t.is(TokenKind::Spread) || t.is(TokenKind::Hash) || t.is_word() || t.is(TokenKind::Str) ||
+           t.is(TokenKind::Num) || t.is(TokenKind::BigInt);
+  };
+  if (!next_slot) {
+    // The token after the word is read here and kept only when the word is taken; otherwise
+    // the lexer goes back, so that the token is read later under the context of that time.
+    // Reading one token only appends to the error lists.
+    LexerMark mark;
+    lexer.save(mark);
+    const size_t errors_before = lexer.errors().size();
+    const size_t module_errors_before = lexer.module_errors().size();
+    next_slot.emplace();
+    if (!lexer.next_token(*next_slot)) next_slot.reset();
+    if (!may_follow(next_slot)) {
+      next_slot.reset();
+      lexer.reset_to(mark);
+      auto& errs = lexer.errors();
+      errs.erase(errs.begin() + static_cast<std::ptrdiff_t>(errors_before), errs.end());
+      auto& module_errs = lexer.module_errors();
+      module_errs.erase(module_errs.begin() + static_cast<std::ptrdiff_t>(module_errors_before), module_errs.end());
+      return false;
+    }
+  } else if (!may_follow(next_slot)) {
+    return false;
+  }
+  bump();
+  fill_cur();
+  return true;
 }
 
 PResult<std::optional<Box<TsTypeAnn>>> SyntaxParser::try_parse_ts_type_ann() {
