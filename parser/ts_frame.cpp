@@ -274,6 +274,75 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   return Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{span_since(start), std::move(*params)});
 }
 
+bool SyntaxParser::type_args_cannot_follow() {
+  // A type argument list ends with a `>`, and no type holds a `;` outside brackets or a
+  // closing bracket without its opening one. So when the text after `<` shows one of those
+  // before any `>`, the reading fails; strings and comments are stepped over.
+  // Anything the scan does not follow exactly (templates, other slashes, the lines the
+  // lexer skips after `<!--`, `-->` and conflict markers) leaves the answer to the reading.
+  const SpannedToken* lt = cur_spanned();
+  if (!lt || !lt->token.is_binary(BinaryOpToken::Lt)) return false;
+  // The scan looks a bounded way ahead, so that many `<` in a row cost linear time.
+  constexpr size_t kScanLimit = 512;
+  const std::string_view text = lexer.text_from(lt->span.hi).substr(0, kScanLimit);
+  const size_t n = text.size();
+  uint32_t depth = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    const char next = i + 1 < n ? text[i + 1] : '\0';
+    switch (c) {
+      case '>':
+      case '`': return false;
+      case ';':
+        if (depth == 0) return true;
+        break;
+      case '(':
+      case '[':
+      case '{': ++depth; break;
+      case ')':
+      case ']':
+      case '}':
+        if (depth == 0) return true;
+        --depth;
+        break;
+      case '<':
+        if (next == '<' || next == '!') return false;
+        break;
+      case '|':
+      case '=':
+      case '-':
+        if (next == c) return false;
+        break;
+      case '\'':
+      case '"':
+        for (++i;; ++i) {
+          if (i >= n || text[i] == '\n' || text[i] == '\r') return false;
+          if (text[i] == c) break;
+          if (text[i] == '\\') ++i;
+        }
+        break;
+      case '/':
+        if (next == '/') {
+          // To the end of the line; other line terminators than \n and \r are not followed.
+          for (i += 2; i < n && text[i] != '\n' && text[i] != '\r'; ++i) {
+            if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+          }
+        } else if (next == '*') {
+          size_t close = text.find("*/", i + 2);
+          if (close == std::string_view::npos) return false;
+          i = close + 1;
+        } else {
+          return false;
+        }
+        break;
+      default: break;
+    }
+  }
+  // Reaching the end of the source is left to the reading too: reading up to the end hands
+  // over the buffered comments, which the answer must not skip.
+  return false;
+}
+
 std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args_before_call() {
   if (!is_ts() || type_args_failed_here()) return std::nullopt;
   return try_parse_ts<Box<TsTypeParamInstantiation>>(

@@ -189,6 +189,11 @@ class Lexer {
   // The character after the one at the cursor, or none.
   std::optional<char32_t> peek_next_char() const;
   SourcePos start_pos() const { return SourcePos(base_); }
+  // The source text from `p` (a position inside it) to its end; empty outside it.
+  std::string_view text_from(SourcePos p) const {
+    if (p.value < base_ || p.value - base_ > static_cast<size_t>(end_ - begin_)) return {};
+    return std::string_view(begin_ + (p.value - base_), end_);
+  }
   const SourceSyntax& syntax() const { return syntax_; }
   uint8_t target() const { return target_; }
 
