@@ -70,9 +70,9 @@ class SyntaxParser {
   SyntaxParser snapshot() const { return *this; }
 
   // The state a parse step can change, saved so that an attempt can be undone in place.
-  // The constant fields (source start, target, stack floor) and the records shared by
-  // every copy of one parse (error lists aside) are not part of it. A field added to the
-  // parser's state below must be added here too.
+  // The constant fields (source start, target, stack floor) are not part of it, nor the
+  // contents of the failure records, which stay valid across a rewind. A field added to
+  // the parser's state below must be added here too.
   struct Checkpoint {
     LexerMark lexer;
     std::optional<SpannedToken> cur_slot;
@@ -84,7 +84,7 @@ class SyntaxParser {
     uint32_t depth = 0;
     std::optional<SourceSpan> stack_exhausted_at;
     // The failure records are created on first use; one created during a dropped attempt
-    // is dropped with it, as a copy's would be.
+    // is dropped with it.
     bool had_generic_arrow_record = false;
     bool had_type_args_record = false;
     size_t error_count = 0;

@@ -237,7 +237,7 @@ SyntaxParser::TypeArgsKey SyntaxParser::type_args_key() {
 PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   cur();
   SourcePos start = cur_pos();
-  // Created before the first attempt, so that the copies made for it share the record.
+  // Created before the first attempt, so that a rewind of the attempt keeps the record.
   if (!failed_type_args) failed_type_args = std::make_shared<absl::flat_hash_set<TypeArgsKey>>();
   TypeArgsKey key = type_args_key();
   SavedTokenContexts saved_stack = isolate_token_contexts();
