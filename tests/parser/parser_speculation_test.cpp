@@ -161,6 +161,39 @@ TEST(LessThanScan, TypeArgumentsStillReadWhereTheScanCannotTell) {
   }
 }
 
+// ---- lone keyword types and names, read without the full descent
+
+struct LoneTypeCase {
+  const char* src;
+  const char* shape;
+  const char* left;  // the current token after the type, or "<eof>"
+};
+
+void PrintTo(const LoneTypeCase& c, std::ostream* os) { *os << c.src; }
+
+class LoneTypes : public ::testing::TestWithParam<LoneTypeCase> {};
+
+TEST_P(LoneTypes, WhatFollowsTheWordDecidesHowFarTheTypeReaches) {
+  const LoneTypeCase& c = GetParam();
+  ParserFixture f(c.src, ParseOptions{.no_early_errors = true, .allow_ts_lit_type = true});
+  f.p.set_ctx(f.p.ctx().with(flag::in_type, true));
+  auto r = f.p.parse_ts_type();
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(shape(**r), c.shape);
+  EXPECT_EQ(f.p.current_token_text(), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoneTypes,
+    ::testing::Values(LoneTypeCase{"number", "number", "<eof>"}, LoneTypeCase{"number[]", "number[]", "<eof>"},
+                      LoneTypeCase{"number\n[]", "number", "["}, LoneTypeCase{"number<T>", "number", "<"},
+                      LoneTypeCase{"Foo", "Foo", "<eof>"}, LoneTypeCase{"Foo<T>", "Foo<T>", "<eof>"},
+                      LoneTypeCase{"Foo\n<T>", "Foo", "<"}, LoneTypeCase{"Foo.Bar", "Foo.Bar", "<eof>"},
+                      LoneTypeCase{"null | Foo", "(| null Foo)", "<eof>"}, LoneTypeCase{"void & Foo", "(& void Foo)", "<eof>"},
+                      LoneTypeCase{"Foo extends Bar ? A : B", "(cond Foo Bar A B)", "<eof>"},
+                      LoneTypeCase{"Foo\nextends Bar", "Foo", "extends"}, LoneTypeCase{"keyof Foo", "(keyof Foo)", "<eof>"},
+                      LoneTypeCase{"readonly Foo[]", "(readonly Foo[])", "<eof>"}, LoneTypeCase{"Foo, Bar", "Foo", ","}));
+
 // ---- modifier words
 
 TEST(ModifierWords, TokenReadToTestAModifierIsReadOnceWithItsErrors) {
