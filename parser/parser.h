@@ -1,8 +1,8 @@
 #pragma once
 // The recursive-descent parser. One SyntaxParser serves one parse on one thread; it owns
 // its lexer and pulls tokens lazily through two slots (the current token and one token of
-// look-ahead). Speculative TypeScript parses run on a whole copy of the parser (snapshot)
-// that is adopted only on success.
+// look-ahead). Speculative TypeScript parses run on the parser itself from a checkpoint of
+// the state a parse step can change; a failed attempt rewinds to the checkpoint.
 //
 // The member functions are grouped by area; each area declares its members in its own
 // .inc file included into the class body below and defines them in its own .cpp files:
@@ -65,9 +65,35 @@ class SyntaxParser {
  public:
   SyntaxParser(Lexer lexer);
 
-  // Whole-state copy for speculative parsing; shares the lexer's error lists, raw-text
-  // interner and comment lists with this parser.
+  // Whole-state copy; shares the lexer's error lists, raw-text interner and comment lists
+  // with this parser.
   SyntaxParser snapshot() const { return *this; }
+
+  // The state a parse step can change, saved so that an attempt can be undone in place.
+  // The constant fields (source start, target, stack floor) are not part of it, nor the
+  // contents of the failure records, which stay valid across a rewind. A field added to
+  // the parser's state below must be added here too.
+  struct Checkpoint {
+    LexerMark lexer;
+    std::optional<SpannedToken> cur_slot;
+    std::optional<SpannedToken> next_slot;
+    SourceSpan prev_span;
+    std::vector<Atom> labels;  // saved only when not empty
+    std::optional<SourcePos> arrow_candidate_start;
+    absl::flat_hash_map<uint32_t, SourceSpan> trailing_comma_spans;  // saved only when not empty
+    uint32_t depth = 0;
+    std::optional<SourceSpan> stack_exhausted_at;
+    // The failure records are created on first use; one created during a dropped attempt
+    // is dropped with it.
+    bool had_generic_arrow_record = false;
+    bool had_type_args_record = false;
+    size_t error_count = 0;
+    std::vector<Error> module_errors;
+  };
+  void save(Checkpoint& cp);
+  // Puts back the state saved in `cp` (which is emptied), with the recorded errors trimmed
+  // to their number then and the deferred module-mode errors as they were.
+  void rewind(Checkpoint& cp);
 
 #include "parser/parser_core.inc"
 #include "parser/parser_stmt.inc"

@@ -145,7 +145,9 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_type_member() {
   if (!index) return std::unexpected(std::move(index.error()));
   if (*index) return TsInterfaceMember(std::move(**index));
 
-  if (is_ts()) {
+  // Accessor signatures start with `get` or `set`, after an optional `readonly`; the
+  // attempt below fails without effect at any other token.
+  if (is_ts() && (is_word_atom(words::get) || is_word_atom(words::set) || is_word_atom(words::readonly))) {
     auto accessor = try_parse_ts<TsInterfaceMember>([](SyntaxParser& p) -> PResult<std::optional<TsInterfaceMember>> {
       using Out = std::optional<TsInterfaceMember>;
       p.cur();

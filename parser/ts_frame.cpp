@@ -17,6 +17,44 @@ PResult<std::optional<T>> some(T v) {
 
 }  // namespace
 
+void SyntaxParser::save(Checkpoint& cp) {
+  lexer.save(cp.lexer);
+  cp.cur_slot = cur_slot;
+  cp.next_slot = next_slot;
+  cp.prev_span = prev_span;
+  if (!labels.empty()) cp.labels = labels;
+  cp.arrow_candidate_start = arrow_candidate_start;
+  if (!trailing_comma_spans.empty()) cp.trailing_comma_spans = trailing_comma_spans;
+  cp.depth = depth;
+  cp.stack_exhausted_at = stack_exhausted_at;
+  cp.had_generic_arrow_record = failed_generic_arrows != nullptr;
+  cp.had_type_args_record = failed_type_args != nullptr;
+  cp.error_count = lexer.errors().size();
+  if (!lexer.module_errors().empty()) cp.module_errors = lexer.module_errors();
+}
+
+void SyntaxParser::rewind(Checkpoint& cp) {
+  lexer.reset_to(cp.lexer);
+  cur_slot = std::move(cp.cur_slot);
+  next_slot = std::move(cp.next_slot);
+  prev_span = cp.prev_span;
+  if (cp.labels.empty()) labels.clear();
+  else labels = std::move(cp.labels);
+  arrow_candidate_start = cp.arrow_candidate_start;
+  if (cp.trailing_comma_spans.empty()) {
+    if (!trailing_comma_spans.empty()) trailing_comma_spans.clear();
+  } else {
+    trailing_comma_spans = std::move(cp.trailing_comma_spans);
+  }
+  depth = cp.depth;
+  stack_exhausted_at = cp.stack_exhausted_at;
+  if (!cp.had_generic_arrow_record) failed_generic_arrows.reset();
+  if (!cp.had_type_args_record) failed_type_args.reset();
+  auto& errs = lexer.errors();
+  if (errs.size() > cp.error_count) errs.erase(errs.begin() + static_cast<std::ptrdiff_t>(cp.error_count), errs.end());
+  lexer.module_errors() = std::move(cp.module_errors);
+}
+
 SyntaxParser::SavedTokenContexts SyntaxParser::isolate_token_contexts() {
   auto& stack = lexer.state().context;
   SavedTokenContexts saved;
@@ -56,19 +94,43 @@ PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier_at_word
   if (!match) return Out();
   if (stop_on_start_of_class_static_blocks && text == "static" && next_is(TokenKind::OpenBrace)) return Out();
   std::string_view result = *match;
-  auto taken = try_parse_ts<bool>([](SyntaxParser& p) -> PResult<std::optional<bool>> {
-    p.advance();
-    const Token* next = p.cur();
-    if (!next || p.had_line_break_before_cur()) return std::optional<bool>();
-    if (next->is(TokenKind::Error)) return std::unexpected(next->as_error());
-    bool ok = next->is(TokenKind::OpenBracket) || next->is(TokenKind::OpenBrace) ||
-              next->is_binary(BinaryOpToken::Mul) || next->is(TokenKind::Spread) || next->is(TokenKind::Hash) ||
-              next->is_word() || next->is(TokenKind::Str) || next->is(TokenKind::Num) || next->is(TokenKind::BigInt);
-    if (!ok) return std::optional<bool>();
-    return std::optional<bool>(true);
-  });
-  if (!taken) return Out();
+  if (!eat_modifier_word()) return Out();
   return Out(result);
+}
+
+bool SyntaxParser::eat_modifier_word() {
+  auto may_follow = [](const std::optional<SpannedToken>& next) {
+    if (!next || next->had_line_break) return false;
+    const Token& t = next->token;
+    return t.is(TokenKind::OpenBracket) || t.is(TokenKind::OpenBrace) || t.is_binary(BinaryOpToken::Mul) ||
+           t.is(TokenKind::Spread) || t.is(TokenKind::Hash) || t.is_word() || t.is(TokenKind::Str) ||
+           t.is(TokenKind::Num) || t.is(TokenKind::BigInt);
+  };
+  if (!next_slot) {
+    // The token after the word is read here and kept only when the word is taken; otherwise
+    // the lexer goes back, so that the token is read later under the context of that time.
+    // Reading one token only appends to the error lists.
+    LexerMark mark;
+    lexer.save(mark);
+    const size_t errors_before = lexer.errors().size();
+    const size_t module_errors_before = lexer.module_errors().size();
+    next_slot.emplace();
+    if (!lexer.next_token(*next_slot)) next_slot.reset();
+    if (!may_follow(next_slot)) {
+      next_slot.reset();
+      lexer.reset_to(mark);
+      auto& errs = lexer.errors();
+      errs.erase(errs.begin() + static_cast<std::ptrdiff_t>(errors_before), errs.end());
+      auto& module_errs = lexer.module_errors();
+      module_errs.erase(module_errs.begin() + static_cast<std::ptrdiff_t>(module_errors_before), module_errs.end());
+      return false;
+    }
+  } else if (!may_follow(next_slot)) {
+    return false;
+  }
+  bump();
+  fill_cur();
+  return true;
 }
 
 PResult<std::optional<Box<TsTypeAnn>>> SyntaxParser::try_parse_ts_type_ann() {
@@ -175,7 +237,7 @@ SyntaxParser::TypeArgsKey SyntaxParser::type_args_key() {
 PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   cur();
   SourcePos start = cur_pos();
-  // Created before the first attempt, so that the copies made for it share the record.
+  // Created before the first attempt, so that a rewind of the attempt keeps the record.
   if (!failed_type_args) failed_type_args = std::make_shared<absl::flat_hash_set<TypeArgsKey>>();
   TypeArgsKey key = type_args_key();
   SavedTokenContexts saved_stack = isolate_token_contexts();
@@ -210,6 +272,75 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   if (!is_binary(BinaryOpToken::Gt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Gt)));
   advance();
   return Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{span_since(start), std::move(*params)});
+}
+
+bool SyntaxParser::type_args_cannot_follow() {
+  // A type argument list ends with a `>`, and no type holds a `;` outside brackets or a
+  // closing bracket without its opening one. So when the text after `<` shows one of those
+  // before any `>`, the reading fails; strings and comments are stepped over.
+  // Anything the scan does not follow exactly (templates, other slashes, the lines the
+  // lexer skips after `<!--`, `-->` and conflict markers) leaves the answer to the reading.
+  const SpannedToken* lt = cur_spanned();
+  if (!lt || !lt->token.is_binary(BinaryOpToken::Lt)) return false;
+  // The scan looks a bounded way ahead, so that many `<` in a row cost linear time.
+  constexpr size_t kScanLimit = 512;
+  const std::string_view text = lexer.text_from(lt->span.hi).substr(0, kScanLimit);
+  const size_t n = text.size();
+  uint32_t depth = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    const char next = i + 1 < n ? text[i + 1] : '\0';
+    switch (c) {
+      case '>':
+      case '`': return false;
+      case ';':
+        if (depth == 0) return true;
+        break;
+      case '(':
+      case '[':
+      case '{': ++depth; break;
+      case ')':
+      case ']':
+      case '}':
+        if (depth == 0) return true;
+        --depth;
+        break;
+      case '<':
+        if (next == '<' || next == '!') return false;
+        break;
+      case '|':
+      case '=':
+      case '-':
+        if (next == c) return false;
+        break;
+      case '\'':
+      case '"':
+        for (++i;; ++i) {
+          if (i >= n || text[i] == '\n' || text[i] == '\r') return false;
+          if (text[i] == c) break;
+          if (text[i] == '\\') ++i;
+        }
+        break;
+      case '/':
+        if (next == '/') {
+          // To the end of the line; other line terminators than \n and \r are not followed.
+          for (i += 2; i < n && text[i] != '\n' && text[i] != '\r'; ++i) {
+            if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+          }
+        } else if (next == '*') {
+          size_t close = text.find("*/", i + 2);
+          if (close == std::string_view::npos) return false;
+          i = close + 1;
+        } else {
+          return false;
+        }
+        break;
+      default: break;
+    }
+  }
+  // Reaching the end of the source is left to the reading too: reading up to the end hands
+  // over the buffered comments, which the answer must not skip.
+  return false;
 }
 
 std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args_before_call() {

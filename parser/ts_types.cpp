@@ -69,6 +69,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
   return with_ctx(
       [](LexerContext& c) { c.set(flag::conditional_types_disallowed, false); },
       [&]() -> PResult<Box<TsType>> {
+        if (auto lone = lone_simple_type()) return std::move(*lone);
         cur();
         SourcePos start = cur_pos();
         auto check = parse_ts_non_conditional_type();
@@ -91,6 +92,52 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
         return Box<TsType>(TsConditionalType{span, std::move(*check), std::move(*ext), std::move(*true_type),
                                              std::move(*false_type)});
       });
+}
+
+std::optional<Box<TsType>> SyntaxParser::lone_simple_type() {
+  const SpannedToken* t = cur_spanned();
+  if (!t || !t->token.is_word()) return std::nullopt;
+  const Word& w = t->token.as_word();
+  std::optional<TsKeywordKind> kw;
+  if (w.kind == WordKind::Ident) {
+    kw = keyword_type_word(w.ident);
+    // Words with a meaning of their own at the head of a type (modifiers, type operators,
+    // `infer`, `asserts`, `abstract new`) and the names a type reference treats apart.
+    if (!kw && (may_be_modifier(t->token) || w.ident == words::keyof || w.ident == words::unique ||
+                w.ident == words::infer || w.ident == words::asserts || w.ident == words::void_ ||
+                w.ident == words::ZEKSourceMapPosition)) {
+      return std::nullopt;
+    }
+  } else if (w.kind == WordKind::Null) {
+    kw = TsKeywordKind::TsNullKeyword;
+  } else if (w.is_keyword(Keyword::Void)) {
+    kw = TsKeywordKind::TsVoidKeyword;
+  } else {
+    return std::nullopt;
+  }
+  // The descent enters one more nesting level (the type operators); where that would be
+  // refused, it is left to the descent.
+  if (depth >= kMaxNestingDepth || stack_exhausted_at || stack_low()) return std::nullopt;
+  // What would extend the word: `.` (a qualified name), `<` on the same line (type
+  // arguments of a reference), `[` on the same line (array or indexed access), `&`, `|`,
+  // and `extends` on the same line (a conditional type).
+  if (const SpannedToken* n = peek_spanned()) {
+    const Token& next = n->token;
+    if (next.is(TokenKind::Dot) || next.is_binary(BinaryOpToken::BitAnd) || next.is_binary(BinaryOpToken::BitOr))
+      return std::nullopt;
+    if (!n->had_line_break && (next.is(TokenKind::OpenBracket) || next.is_keyword(Keyword::Extends) ||
+                               (!kw && next.is_binary(BinaryOpToken::Lt)))) {
+      return std::nullopt;
+    }
+  }
+  const SourceSpan span = t->span;
+  if (kw) {
+    bump();
+    return keyword_type(span, *kw);
+  }
+  Ident name{span, w.ident, false};
+  bump();
+  return Box<TsType>(TsTypeRef{span, TsEntityName(std::move(name)), std::nullopt});
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_non_conditional_type() {

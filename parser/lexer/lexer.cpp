@@ -62,6 +62,44 @@ Lexer::Lexer(Lexer&&) noexcept = default;
 Lexer& Lexer::operator=(Lexer&&) noexcept = default;
 Lexer::~Lexer() = default;
 
+static_assert(std::is_trivially_copyable_v<TokenContext>);
+
+void Lexer::save(LexerMark& m) {
+  // The stack is moved aside while the rest of the state is copied, so the copy allocates
+  // nothing; deep stacks (rare) go to a vector.
+  std::vector<TokenContext> stack = std::move(state_.context);
+  state_.context.clear();
+  m.state = state_;
+  state_.context = std::move(stack);
+  const auto& ctxs = state_.context;
+  m.context_count = static_cast<uint32_t>(ctxs.size());
+  if (ctxs.size() <= LexerMark::kInlineContexts) {
+    if (!ctxs.empty()) std::memcpy(m.contexts, ctxs.data(), ctxs.size() * sizeof(TokenContext));
+  } else {
+    m.deep_contexts = ctxs;
+  }
+  m.cur = cur_;
+  m.ctx = ctx_;
+  m.restart = restart_;
+  if (comments_buffer_) m.comments = comments_buffer_;
+}
+
+void Lexer::reset_to(LexerMark& m) {
+  std::vector<TokenContext> stack = std::move(state_.context);
+  state_ = m.state;
+  if (m.context_count <= LexerMark::kInlineContexts) {
+    const auto* first = reinterpret_cast<const TokenContext*>(m.contexts);
+    stack.assign(first, first + m.context_count);
+  } else {
+    stack = std::move(m.deep_contexts);
+  }
+  state_.context = std::move(stack);
+  cur_ = m.cur;
+  ctx_ = m.ctx;
+  restart_ = m.restart;
+  if (comments_buffer_) comments_buffer_ = std::move(m.comments);
+}
+
 bool TokenContext::is_expr() const {
   switch (kind) {
     case TokenContextKind::BraceExpr:

@@ -125,6 +125,23 @@ struct CommentsBuffer {
   PersistentList<Comment> pending_leading;
 };
 
+// A saved read position: everything a read can change (the cursor, the state with its
+// token-context stack, the context flags and the comment buffer), so that a parser can try
+// a reading and undo it in place instead of working on a copy of the lexer. The error lists
+// are not part of it; the parser trims them itself.
+struct LexerMark {
+  static constexpr size_t kInlineContexts = 24;
+  LexerState state;  // with an empty context stack: the stack is kept below
+  uint32_t context_count = 0;
+  // The stack, inline up to kInlineContexts entries (uninitialised storage, filled by save).
+  alignas(TokenContext) unsigned char contexts[kInlineContexts * sizeof(TokenContext)];
+  std::vector<TokenContext> deep_contexts;
+  const char* cur = nullptr;
+  LexerContext ctx;
+  std::optional<SourcePos> restart;
+  std::optional<CommentsBuffer> comments;
+};
+
 // The result of a read: a token, no token (the end of the stream), or the Error that
 // stopped the reader (held as an Error token).
 class LexResult {
@@ -172,8 +189,17 @@ class Lexer {
   // The character after the one at the cursor, or none.
   std::optional<char32_t> peek_next_char() const;
   SourcePos start_pos() const { return SourcePos(base_); }
+  // The source text from `p` (a position inside it) to its end; empty outside it.
+  std::string_view text_from(SourcePos p) const {
+    if (p.value < base_ || p.value - base_ > static_cast<size_t>(end_ - begin_)) return {};
+    return std::string_view(begin_ + (p.value - base_), end_);
+  }
   const SourceSyntax& syntax() const { return syntax_; }
   uint8_t target() const { return target_; }
+
+  // Saves the read position into `m`; reset_to puts it back (and may empty `m`).
+  void save(LexerMark& m);
+  void reset_to(LexerMark& m);
 
   LexerState& state() { return state_; }
   const LexerState& state() const { return state_; }
