@@ -266,14 +266,17 @@ constexpr int pick_vacant_kind() {
 template <typename E>
 inline constexpr int vacant_kind = -1;
 
+// One bit per variant whose payload has a trivial destructor. A constant mask rather than a
+// table, so that the test folds away where the kind is known (a value just moved from).
 template <typename... Ts>
-struct TrivialKinds {
-  static constexpr bool value[] = {std::is_trivially_destructible_v<Ts>...};
-};
-template <typename L>
-struct trivial_kinds_of;
-template <typename... Ts>
-struct trivial_kinds_of<TypeList<void, Ts...>> : TrivialKinds<Ts...> {};
+constexpr uint64_t trivial_kinds(TypeList<void, Ts...>) {
+  static_assert(sizeof...(Ts) <= 64, "one bit per variant");
+  const bool trivial[] = {std::is_trivially_destructible_v<Ts>...};
+  uint64_t mask = 0;
+  for (size_t i = 0; i < sizeof...(Ts); ++i)
+    if (trivial[i]) mask |= uint64_t(1) << i;
+  return mask;
+}
 
 // vacant_kind clamped to a valid index, for code that is discarded when there is none.
 template <typename E>
@@ -367,7 +370,8 @@ namespace detail {
     return *this;                                                                           \
   }                                                                                         \
   inline void Name::destroy() noexcept {                                                    \
-    if (detail::trivial_kinds_of<Payloads>::value[static_cast<size_t>(kind_)]) return;      \
+    constexpr uint64_t trivial = detail::trivial_kinds(Payloads{});                         \
+    if ((trivial >> static_cast<unsigned>(kind_)) & 1) return;                              \
     if constexpr (detail::vacant_kind<Name> >= 0) {                                         \
       /* The vacant variant is what moved-from values hold: destroyed inline. */            \
       using P = detail::payload_t<Name, detail::vacant_index<Name>>;                         \
