@@ -29,20 +29,30 @@ struct Deferred {
 struct WorkList {
   std::vector<Deferred> items;
   bool active = false;
-  // Drops: boxes nested this deep in the drop under way (see Box::reset).
-  uint32_t depth = 0;
 };
-// Drops recurse through nested boxes up to this depth and defer deeper ones to the work list,
-// which keeps the stack bounded without a push and pop for every node of an ordinary tree.
-inline constexpr uint32_t kMaxDropDepth = 48;
 WorkList& copy_work();
 template <typename T, typename = void>
 struct is_tagged_enum : std::false_type {};
 template <typename T>
 struct is_tagged_enum<T, std::void_t<typename T::Payloads>> : std::true_type {};
-WorkList& drop_work();
 // Runs every item of the list, including the ones that running items add.
 void drain(WorkList& w);
+
+// Drops recurse through nested boxes up to this depth and defer deeper ones to a per-thread
+// list, which keeps the stack bounded without a push and pop for every node of an ordinary
+// tree. The state every drop touches is trivially destructible, so reaching it costs no
+// thread-exit registration check; the list itself is only reached when a drop goes deep.
+struct DropState {
+  // Boxes nested this deep in the drop under way.
+  uint32_t depth = 0;
+  // Deferred drops are waiting in the list.
+  bool pending = false;
+};
+inline constexpr uint32_t kMaxDropDepth = 48;
+inline thread_local DropState tl_drop;
+void defer_drop(void* node, void (*run)(void*, const void*));
+// Runs the deferred drops, and those they defer in turn; called at depth zero.
+void drain_drops() noexcept;
 }  // namespace detail
 
 template <typename T>
@@ -123,19 +133,15 @@ class Box {
  private:
   // Out of line: the tree's code resets boxes in many places, and the drop itself is long.
   [[gnu::noinline]] static void drop(T* p) {
-    auto& w = detail::drop_work();
-    if (w.depth >= detail::kMaxDropDepth) {
-      w.items.push_back({p, nullptr, [](void* q, const void*) { detail::node_delete(static_cast<T*>(q)); }});
+    detail::DropState& d = detail::tl_drop;
+    if (d.depth >= detail::kMaxDropDepth) [[unlikely]] {
+      detail::defer_drop(p, [](void* q, const void*) { detail::node_delete(static_cast<T*>(q)); });
       return;
     }
-    ++w.depth;
+    ++d.depth;
     detail::node_delete(p);
-    --w.depth;
-    if (w.depth == 0 && !w.active) {
-      w.active = true;
-      detail::drain(w);
-      w.active = false;
-    }
+    --d.depth;
+    if (d.depth == 0 && d.pending) [[unlikely]] detail::drain_drops();
   }
   T* p_;
 };

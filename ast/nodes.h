@@ -10,10 +10,13 @@
 // Fields and variants are listed in declaration order; the file is ordered so that every
 // node held inline is described before the node that holds it.
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "ast/box.h"
 #include "ast/ops.h"
@@ -85,17 +88,17 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 #define ZEK_VARIANT(Name, Variant, ...) , __VA_ARGS__
 #define ZEK_ENUM_END(Name)                                                                  \
     >;                                                                                      \
-    Name();                                                                                 \
+    inline Name();                                                                          \
     template <typename T, typename = std::enable_if_t<                                      \
                               (detail::index_in<std::remove_cvref_t<T>>(Payloads{}) >= 0)>> \
     Name(T&& payload) : kind_(static_cast<Kind>(detail::index_in<std::remove_cvref_t<T>>(Payloads{}))) { \
       new (storage_) std::remove_cvref_t<T>(std::forward<T>(payload));                      \
     }                                                                                       \
     Name(const Name& o);                                                                    \
-    Name(Name&& o) noexcept;                                                                \
+    inline Name(Name&& o) noexcept;                                                         \
     Name& operator=(const Name& o);                                                         \
-    Name& operator=(Name&& o) noexcept;                                                     \
-    ~Name();                                                                                \
+    inline Name& operator=(Name&& o) noexcept;                                              \
+    ~Name() { destroy(); }                                                                  \
     Kind kind() const { return kind_; }                                                     \
     std::string_view variant_name() const;                                                  \
     template <typename T>                                                                   \
@@ -113,7 +116,13 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
     template <typename F> decltype(auto) visit(F&& f) const;                                \
     friend bool operator==(const Name&, const Name&);                                       \
    private:                                                                                 \
-    void destroy() noexcept;                                                                \
+    inline void destroy() noexcept;                                                         \
+    inline void make_vacant() noexcept;                                                     \
+    /* Out of line: the per-variant work behind the inline fast paths (see pass 4). */      \
+    void construct_default();                                                               \
+    void destroy_slow() noexcept;                                                           \
+    void move_construct_slow(Name& o) noexcept;                                             \
+    void move_assign_slow(Name& o) noexcept;                                                \
     Kind kind_;                                                                             \
     alignas(detail::max_align(Payloads{})) unsigned char storage_[detail::max_size(Payloads{})]; \
   };
@@ -142,6 +151,240 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 #define ZEK_ENUM(Name, ...) ZEK_ENUM_VISIT(Name, const)
 #include "ast/nodes.def"
 #undef ZEK_ENUM_VISIT
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
+// ---- pass 4: moving and destroying the tagged enums
+// A tree is built bottom-up by moving values into their holders, so an enum is moved several
+// times on its way into the tree, and every move leaves a moved-from value to destroy. Both
+// are inline and cost a handful of instructions when the enum can be relocated:
+//   - every payload type owns its resources through plain pointers or words (boxes, atoms,
+//     shared texts, vectors, optionals of those, spans, scalars), so its bytes can be copied
+//     to a new address and the copy owns what the original owned;
+//   - one variant's payload can be default-constructed without allocating and destroyed
+//     without freeing (its "vacant" state: the enum's default where that is cheap).
+// A move then copies the bytes and leaves the source in the vacant state: an ordinary,
+// valid value that can be read, compared, assigned and destroyed. Destroying a variant whose
+// payload has a trivial destructor is a table lookup. An enum that misses either condition
+// (a payload type not known to be relocatable, or no cheap variant) keeps the per-variant
+// move, out of line; relocatable_v below decides, so a new payload type that is not listed
+// there falls back safely.
+namespace detail {
+
+// Types whose bytes may be moved to another address, the original then being forgotten
+// without its destructor. Only the holders used by the tree are listed; anything else that
+// is not trivially copyable (a string with its small buffer, say) is not relocatable.
+template <typename T>
+inline constexpr bool relocatable_v = std::is_trivially_copyable_v<T>;
+template <typename T>
+inline constexpr bool relocatable_v<Box<T>> = true;
+template <typename T, typename A>
+inline constexpr bool relocatable_v<std::vector<T, A>> = std::is_empty_v<A>;
+template <typename T>
+inline constexpr bool relocatable_v<std::optional<T>> = relocatable_v<T>;
+template <>
+inline constexpr bool relocatable_v<Atom> = true;
+template <>
+inline constexpr bool relocatable_v<SharedText> = true;
+
+// Types whose default construction neither allocates nor can throw, and whose default value
+// needs no freeing. A default SharedText allocates its empty text; a default Box its node.
+template <typename T>
+inline constexpr bool cheap_default_v =
+    std::is_trivially_destructible_v<T> && std::is_nothrow_default_constructible_v<T>;
+template <typename T>
+inline constexpr bool cheap_default_v<Box<T>> = false;
+template <typename T, typename A>
+inline constexpr bool cheap_default_v<std::vector<T, A>> = true;
+template <typename T>
+inline constexpr bool cheap_default_v<std::optional<T>> = true;
+template <>
+inline constexpr bool cheap_default_v<Atom> = true;
+template <>
+inline constexpr bool cheap_default_v<SharedText> = false;
+
+template <size_t I, typename L>
+struct payload_at;
+template <size_t I, typename T, typename... Ts>
+struct payload_at<I, TypeList<void, T, Ts...>> : payload_at<I - 1, TypeList<void, Ts...>> {};
+template <typename T, typename... Ts>
+struct payload_at<0, TypeList<void, T, Ts...>> {
+  using type = T;
+};
+template <typename E, int I>
+using payload_t = typename payload_at<static_cast<size_t>(I), typename E::Payloads>::type;
+
+// The variant a default-constructed enum holds: the first one, except
+//   Expr, Pat          Invalid with the empty span: the placeholder a taken node leaves;
+//   Decl               Var with an empty declaration: the placeholder declaration;
+//   Stmt               Empty: a taken statement leaves a lone semicolon, not a block;
+//   ModuleItem         Stmt (so an empty statement);
+//   ClassMember        Empty: the member that means nothing;
+//   CtorParam          Param: an ordinary parameter (its pattern is Invalid);
+//   TsEntityName,      Ident: the first variant is a boxed dotted name whose default would
+//   JSXObject          again hold a default dotted name, without end.
+// Every default is cheap: no default allocates more than a few boxes.
+template <typename E>
+inline constexpr int default_kind = 0;
+template <>
+inline constexpr int default_kind<Expr> = static_cast<int>(ExprKind::Invalid);
+template <>
+inline constexpr int default_kind<Pat> = static_cast<int>(PatKind::Invalid);
+template <>
+inline constexpr int default_kind<Decl> = static_cast<int>(DeclKind::Var);
+template <>
+inline constexpr int default_kind<Stmt> = static_cast<int>(StmtKind::Empty);
+template <>
+inline constexpr int default_kind<ModuleItem> = static_cast<int>(ModuleItemKind::Stmt);
+template <>
+inline constexpr int default_kind<ClassMember> = static_cast<int>(ClassMemberKind::Empty);
+template <>
+inline constexpr int default_kind<CtorParam> = static_cast<int>(CtorParamKind::Param);
+template <>
+inline constexpr int default_kind<TsEntityName> = static_cast<int>(TsEntityNameKind::Ident);
+template <>
+inline constexpr int default_kind<JSXObject> = static_cast<int>(JSXObjectKind::Ident);
+
+template <typename... Ts>
+constexpr int first_cheap(TypeList<void, Ts...>) {
+  const bool cheap[] = {cheap_default_v<Ts>...};
+  for (size_t i = 0; i < sizeof...(Ts); ++i)
+    if (cheap[i]) return static_cast<int>(i);
+  return -1;
+}
+// The variant a moved-from enum is left holding: the default if it is cheap, otherwise the
+// first cheap variant; -1 when there is none.
+template <typename E>
+constexpr int pick_vacant_kind() {
+  if (cheap_default_v<payload_t<E, default_kind<E>>>) return default_kind<E>;
+  return first_cheap(typename E::Payloads{});
+}
+template <typename E>
+inline constexpr int vacant_kind = -1;
+
+// One bit per variant whose payload has a trivial destructor. A constant mask rather than a
+// table, so that the test folds away where the kind is known (a value just moved from).
+template <typename... Ts>
+constexpr uint64_t trivial_kinds(TypeList<void, Ts...>) {
+  static_assert(sizeof...(Ts) <= 64, "one bit per variant");
+  const bool trivial[] = {std::is_trivially_destructible_v<Ts>...};
+  uint64_t mask = 0;
+  for (size_t i = 0; i < sizeof...(Ts); ++i)
+    if (trivial[i]) mask |= uint64_t(1) << i;
+  return mask;
+}
+
+// vacant_kind clamped to a valid index, for code that is discarded when there is none.
+template <typename E>
+inline constexpr int vacant_index = vacant_kind<E> < 0 ? 0 : vacant_kind<E>;
+
+// Whether enum E moves by copying its bytes.
+template <typename E>
+inline constexpr bool relocates_v = relocatable_v<E> && vacant_kind<E> >= 0;
+
+}  // namespace detail
+
+// The traits of the node structs and enums, in description order (a node held inline is
+// described, and so has its traits, before its holder).
+namespace detail {
+#define ZEK_STRUCT(Name, ...) template <> inline constexpr bool relocatable_v<Name> = true
+#define ZEK_FIELD(Name, field, ...) && relocatable_v<__VA_ARGS__>
+#define ZEK_STRUCT_END(Name) ;
+#define ZEK_ENUM(Name, ...) template <> inline constexpr bool relocatable_v<Name> = true
+#define ZEK_VARIANT(Name, Variant, ...) && relocatable_v<__VA_ARGS__>
+#define ZEK_ENUM_END(Name) ;
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
+#define ZEK_STRUCT(Name, ...) template <> inline constexpr bool cheap_default_v<Name> = true
+#define ZEK_FIELD(Name, field, ...) && cheap_default_v<__VA_ARGS__>
+#define ZEK_STRUCT_END(Name) ;
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)                                                                       \
+  template <> inline constexpr int vacant_kind<Name> = pick_vacant_kind<Name>();               \
+  template <>                                                                                    \
+  inline constexpr bool cheap_default_v<Name> = cheap_default_v<payload_t<Name, default_kind<Name>>>;
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+}  // namespace detail
+
+#define ZEK_STRUCT(Name, ...)
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)                                                                  \
+  inline Name::Name() {                                                                     \
+    using P = detail::payload_t<Name, detail::default_kind<Name>>;                          \
+    if constexpr (detail::cheap_default_v<P>) {                                             \
+      kind_ = static_cast<Kind>(detail::default_kind<Name>);                                \
+      ::new (storage_) P();                                                                 \
+    } else {                                                                                \
+      construct_default();                                                                  \
+    }                                                                                       \
+  }                                                                                         \
+  inline void Name::make_vacant() noexcept {                                                \
+    if constexpr (detail::relocates_v<Name>) {                                              \
+      using P = detail::payload_t<Name, detail::vacant_index<Name>>;                         \
+      kind_ = static_cast<Kind>(detail::vacant_index<Name>);                                 \
+      ::new (storage_) P();                                                                 \
+    }                                                                                       \
+  }                                                                                         \
+  inline Name::Name(Name&& o) noexcept {                                                    \
+    if constexpr (detail::relocates_v<Name>) {                                              \
+      std::memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(Name));    \
+      o.make_vacant();                                                                      \
+    } else {                                                                                \
+      move_construct_slow(o);                                                               \
+    }                                                                                       \
+  }                                                                                         \
+  inline Name& Name::operator=(Name&& o) noexcept {                                         \
+    if constexpr (detail::relocates_v<Name>) {                                              \
+      if (this != &o) [[likely]] {                                                          \
+        /* The source may live inside this value's payload: take its bytes and leave it     \
+           vacant before the old payload goes. */                                           \
+        alignas(Name) unsigned char bytes[sizeof(Name)];                                    \
+        std::memcpy(bytes, static_cast<const void*>(&o), sizeof(Name));                     \
+        o.make_vacant();                                                                    \
+        destroy();                                                                          \
+        std::memcpy(static_cast<void*>(this), bytes, sizeof(Name));                         \
+      }                                                                                     \
+    } else {                                                                                \
+      move_assign_slow(o);                                                                  \
+    }                                                                                       \
+    return *this;                                                                           \
+  }                                                                                         \
+  inline void Name::destroy() noexcept {                                                    \
+    constexpr uint64_t trivial = detail::trivial_kinds(Payloads{});                         \
+    if ((trivial >> static_cast<unsigned>(kind_)) & 1) return;                              \
+    if constexpr (detail::vacant_kind<Name> >= 0) {                                         \
+      /* The vacant variant is what moved-from values hold: destroyed inline. */            \
+      using P = detail::payload_t<Name, detail::vacant_index<Name>>;                         \
+      if constexpr (!std::is_trivially_destructible_v<P>) {                                 \
+        if (kind_ == static_cast<Kind>(detail::vacant_kind<Name>)) {                        \
+          std::launder(reinterpret_cast<P*>(storage_))->~P();                               \
+          return;                                                                           \
+        }                                                                                   \
+      }                                                                                     \
+    }                                                                                       \
+    destroy_slow();                                                                         \
+  }
+#include "ast/nodes.def"
 #undef ZEK_STRUCT
 #undef ZEK_FIELD
 #undef ZEK_STRUCT_END
