@@ -237,6 +237,8 @@ class Token {
   }
   const Error& as_error() const { return check(TokenKind::Error), u_.error; }
   Error take_error() { return check(TokenKind::Error), std::move(u_.error); }
+  // Moves the atom out of a word token, leaving an empty one; for a token being consumed.
+  Atom take_word_atom() { return check(TokenKind::Word), std::move(u_.word.ident); }
 
   // Display text, as used in messages.
   void fmt_display(std::string& out) const;
@@ -318,6 +320,56 @@ struct TokenAndSpan {
   Token token;
   SourceSpan span;
   bool had_line_break = false;
+};
+
+// One token of the parser's buffer: a TokenAndSpan and whether it holds a token now. The
+// token stays constructed while the slot is empty, so refilling the slot is an in-place
+// rewrite by the lexer (which releases the old payload) instead of a construction and a
+// destruction per token. Reads the way an optional does.
+class TokenSlot {
+ public:
+  TokenSlot() = default;
+  TokenSlot(const TokenSlot& o) : full_(o.full_) {
+    if (full_) v_ = o.v_;
+  }
+  TokenSlot(TokenSlot&& o) noexcept : full_(o.full_) {
+    if (full_) v_ = std::move(o.v_);
+  }
+  TokenSlot& operator=(const TokenSlot& o) {
+    if (this != &o) {
+      full_ = o.full_;
+      if (full_) v_ = o.v_;
+    }
+    return *this;
+  }
+  TokenSlot& operator=(TokenSlot&& o) noexcept {
+    if (this != &o) {
+      full_ = o.full_;
+      if (full_) v_ = std::move(o.v_);
+    }
+    return *this;
+  }
+  TokenSlot& operator=(TokenAndSpan&& t) noexcept {
+    v_ = std::move(t);
+    full_ = true;
+    return *this;
+  }
+
+  bool has_value() const { return full_; }
+  explicit operator bool() const { return full_; }
+  TokenAndSpan& operator*() { return v_; }
+  const TokenAndSpan& operator*() const { return v_; }
+  TokenAndSpan* operator->() { return &v_; }
+  const TokenAndSpan* operator->() const { return &v_; }
+  // Empties the slot; the old token is released when the slot is written again.
+  void reset() { full_ = false; }
+  // The storage, for the lexer to write into; `mark_full` then marks it filled.
+  TokenAndSpan& storage() { return v_; }
+  void mark_full() { full_ = true; }
+
+ private:
+  TokenAndSpan v_;
+  bool full_ = false;
 };
 
 // Whether `word` is reserved under `ctx` (the parser's identifier test).
