@@ -164,6 +164,7 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
     case ExprKind::Arrow: return cond;
     default: break;
   }
+  if (const Token* t = cur(); !t || (!t->is(TokenKind::Assign) && !t->is(TokenKind::Error))) return cond;
   return finish_assign_expr(start, std::move(*cond));
 }
 
@@ -292,11 +293,13 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_expr() {
     left = Box<Expr>(Invalid{left.error().span()});
   }
   if ((*left)->is<ArrowExpr>()) return left;
+  if (!may_continue_binary(cur())) return left;
   return parse_bin_op_loop(std::move(*left), 0);
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_bin_op_loop(Box<Expr> left, uint8_t min_prec) {
   for (;;) {
+    if (!may_continue_binary(cur())) return left;
     auto step = parse_bin_op_step(std::move(left), min_prec);
     if (!step) return std::unexpected(std::move(step.error()));
     auto& [expr, next] = *step;
@@ -396,8 +399,24 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
 PResult<Box<Expr>> SyntaxParser::parse_unary_expr() {
   auto depth_scope = enter_nesting();
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
-  SourcePos start = cur_pos();
   const Token* t = cur();
+  if (t && starts_prefix_form(*t)) return parse_prefix_expr(t);
+  auto expr = parse_lhs_expr();
+  if (!expr) return expr;
+  if ((*expr)->is<ArrowExpr>()) return expr;
+  const Token* post = cur();
+  if (post && !had_line_break_before_cur() && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
+    UpdateOperator op = post->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
+    check_assign_target(**expr, false);
+    advance();
+    SourceSpan span(span_of(**expr).lo, last_pos());
+    return Box<Expr>(UpdateExpr{span, op, false, std::move(*expr)});
+  }
+  return expr;
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
+  SourcePos start = cur_pos();
 
   // <T>x and <const>x
   if (t && is_ts() && !syntax_switch(syntax_switch::jsx) && t->is_binary(BinaryOpToken::Lt)) {
@@ -466,20 +485,9 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() {
   }
 
   if (t && t->is_keyword(Keyword::Await)) return parse_await_expr();
-
-  auto expr = parse_lhs_expr();
-  if (!expr) return expr;
-  if ((*expr)->is<ArrowExpr>()) return expr;
-  const Token* post = cur();
-  if (post && !had_line_break_before_cur() && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
-    UpdateOperator op = post->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
-    check_assign_target(**expr, false);
-    advance();
-    SourceSpan span(span_of(**expr).lo, last_pos());
-    return Box<Expr>(UpdateExpr{span, op, false, std::move(*expr)});
-  }
-  return expr;
+  unreachable("a prefix form without its operator");
 }
+
 
 PResult<Box<Expr>> SyntaxParser::parse_await_expr() {
   SourcePos start = cur_pos();

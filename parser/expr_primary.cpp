@@ -60,6 +60,13 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
           return parse_paren_expr_or_arrow(true, async_span);
         }
       }
+      if (w.kind == WordKind::Ident) {
+        // An identifier: what parse_primary_fallback does for one, without its tests for
+        // decorators, classes and the other words.
+        bool paren_ident = lexer.state().current_is(TokenContextKind::ParenExpr);
+        if (paren_ident || !is_reserved_word_token(ctx(), w)) return parse_primary_ident(start, can_be_arrow, paren_ident);
+        return std::unexpected(error_at_cur(SyntaxErrorKind::TS1109));
+      }
       break;
     }
     default: break;
@@ -251,7 +258,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
       if (!has(flag::in_non_arrow_function) && !has(flag::in_parameters) && !has(flag::in_class_body)) {
         emit_error(span, SyntaxErrorKind::InvalidNewTarget);
       }
-      return parse_subscripts(CallTarget(Box<Expr>(MetaPropExpr{span, MetaPropName::NewTarget})), true, false);
+      return parse_subscripts_of(Box<Expr>(MetaPropExpr{span, MetaPropName::NewTarget}), true, false);
     }
     auto callee = parse_member_expr_or_new();
     if (!callee) return callee;
@@ -272,7 +279,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
       auto args = parse_args(false);
       if (!args) return std::unexpected(std::move(args.error()));
       Box<Expr> ne(NewExpr{span_since(start), std::move(*callee), std::move(*args), std::move(type_args)});
-      return parse_subscripts(CallTarget(std::move(ne)), true, false);
+      return parse_subscripts_of(std::move(ne), true, false);
     }
     return Box<Expr>(NewExpr{span_since(start), std::move(*callee), std::nullopt, std::move(type_args)});
   }
@@ -292,7 +299,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
       expr = Box<Expr>(TsInstantiation{span_since(start), std::move(*expr), std::move(*args)});
     }
   }
-  return parse_subscripts(CallTarget(std::move(*expr)), true, false);
+  return parse_subscripts_of(std::move(*expr), true, false);
 }
 
 PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {

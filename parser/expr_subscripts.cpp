@@ -43,6 +43,8 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
   auto callee = parse_member_expr_or_new();
   if (!callee) return callee;
   if ((*callee)->is<ArrowExpr>()) return callee;
+  // The usual case: neither type arguments nor a call follow.
+  if (const Token* t = cur(); !t || (!t->is(TokenKind::OpenParen) && !t->is_binary(BinaryOpToken::Lt))) return callee;
   std::optional<Box<TsTypeParamInstantiation>> type_args;
   if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args_before_call();
   if (const NewExpr* ne = (*callee)->get_if<NewExpr>(); ne && !ne->args) return callee;
@@ -52,7 +54,7 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
     auto args = parse_args(is_import);
     if (!args) return std::unexpected(std::move(args.error()));
     Box<Expr> call(CallExpr{span_since(start), std::move(target), std::move(*args), std::move(type_args)});
-    return parse_subscripts(CallTarget(std::move(call)), false, false);
+    return parse_subscripts_of(std::move(call), false, false);
   }
   if (type_args) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
   return callee;
@@ -68,6 +70,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
 
   for (;;) {
     const Token* t = cur();
+    if (callee.is<Box<Expr>>() && !may_continue_chain(t)) return std::move(callee.as<Box<Expr>>());
     if (t && t->is(TokenKind::Error)) {
       Error e = t->as_error();
       advance();
