@@ -67,18 +67,16 @@ PResult<Box<Expr>> SyntaxParser::parse_expr() {
   return Box<Expr>(SeqExpr{span_since(start), std::move(exprs)});
 }
 
-PResult<Box<Expr>> SyntaxParser::parse_assign_expr() {
-  if (is_ts() && syntax_switch(syntax_switch::jsx) && is(TokenKind::JSXTagStart)) {
-    auto r = try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
-      auto e = p.parse_assign_expr_inner();
-      if (!e) return std::unexpected(std::move(e.error()));
-      return std::optional<Box<Expr>>(std::move(*e));
-    });
-    if (r) return std::move(*r);
-    // The tag start pushed two token contexts that the failed reading leaves behind.
-    lexer.state().pop_context();
-    lexer.state().pop_context();
-  }
+PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
+  auto r = try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
+    auto e = p.parse_assign_expr_inner();
+    if (!e) return std::unexpected(std::move(e.error()));
+    return std::optional<Box<Expr>>(std::move(*e));
+  });
+  if (r) return std::move(*r);
+  // The tag start pushed two token contexts that the failed reading leaves behind.
+  lexer.state().pop_context();
+  lexer.state().pop_context();
   return parse_assign_expr_inner();
 }
 
@@ -127,7 +125,7 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
 
   // 4. The operand level.
   SourcePos start = cur_pos();
-  auto cond = parse_bin_expr();
+  auto cond = parse_bin_expr_here();
   if (!cond) return cond;
   if ((*cond)->is<ArrowExpr>()) return cond;
 
@@ -280,9 +278,11 @@ PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
 
 // ---- binary operators
 
-PResult<Box<Expr>> SyntaxParser::parse_bin_expr() {
+PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here(); }
+
+[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_bin_expr_here() {
   bool in_allowed = has(flag::in_operator_allowed);
-  auto left = parse_unary_expr();
+  auto left = parse_unary_expr_here();
   if (!left) {
     ZEK_TRY_V(require_cur());
     const Token* t = cur();
@@ -371,7 +371,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
         Error(op_span, SyntaxError::unary_in_exp(ast::debug_text(*left), span_of(*left))));
   }
 
-  auto right = parse_unary_expr();
+  auto right = parse_unary_expr_here();
   if (!right) return std::unexpected(std::move(right.error()));
   auto right_full = parse_bin_op_loop(std::move(*right), op == BinaryOperator::Exp ? prec - 1 : prec);
   if (!right_full) return std::unexpected(std::move(right_full.error()));
@@ -396,12 +396,16 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
 
 // ---- unary operators
 
-PResult<Box<Expr>> SyntaxParser::parse_unary_expr() {
+PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_here(); }
+
+[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_unary_expr_here() {
   auto depth_scope = enter_nesting();
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
   const Token* t = cur();
   if (t && starts_prefix_form(*t)) return parse_prefix_expr(t);
-  auto expr = parse_lhs_expr();
+  auto expr = t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident != words::async
+                  ? parse_ident_operand()
+                  : parse_lhs_expr();
   if (!expr) return expr;
   if ((*expr)->is<ArrowExpr>()) return expr;
   const Token* post = cur();

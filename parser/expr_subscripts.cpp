@@ -44,13 +44,17 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
   if (!callee) return callee;
   if ((*callee)->is<ArrowExpr>()) return callee;
   // The usual case: neither type arguments nor a call follow.
-  if (const Token* t = cur(); !t || (!t->is(TokenKind::OpenParen) && !t->is_binary(BinaryOpToken::Lt))) return callee;
+  if (!may_begin_call(cur())) return callee;
+  return finish_lhs_call(start, std::move(*callee));
+}
+
+PResult<Box<Expr>> SyntaxParser::finish_lhs_call(SourcePos start, Box<Expr> callee) {
   std::optional<Box<TsTypeParamInstantiation>> type_args;
   if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args_before_call();
-  if (const NewExpr* ne = (*callee)->get_if<NewExpr>(); ne && !ne->args) return callee;
+  if (const NewExpr* ne = callee->get_if<NewExpr>(); ne && !ne->args) return callee;
   if (is(TokenKind::OpenParen)) {
-    bool is_import = (*callee)->is<Ident>() && (*callee)->as<Ident>().sym == words::import_;
-    CallTarget target = is_import ? CallTarget(Import{(*callee)->as<Ident>().span}) : CallTarget(std::move(*callee));
+    bool is_import = callee->is<Ident>() && callee->as<Ident>().sym == words::import_;
+    CallTarget target = is_import ? CallTarget(Import{callee->as<Ident>().span}) : CallTarget(std::move(callee));
     auto args = parse_args(is_import);
     if (!args) return std::unexpected(std::move(args.error()));
     Box<Expr> call(CallExpr{span_since(start), std::move(target), std::move(*args), std::move(type_args)});

@@ -58,21 +58,7 @@ std::string SyntaxParser::cur_token_debug() {
 
 PResult<Ident> SyntaxParser::parse_ident_ref(bool incl_yield, bool incl_await) {
   if (const Token* t = cur(); t && t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
-    // An identifier word: the checks of the Ident case below, and its atom moved out of the
-    // token that is consumed.
-    SourceSpan word_span(cur_slot->span.lo, cur_slot->span.hi);
-    const Atom& s = t->as_word().ident;
-    if (s == words::implements || s == words::interface || s == words::package || s == words::private_ ||
-        s == words::protected_ || s == words::public_ || s == words::static_) {
-      emit_module_mode_error(word_span, SyntaxError::invalid_ident_in_strict(s));
-    } else if (s == words::enum_) {
-      emit_error(word_span, SyntaxError::invalid_ident_in_strict(s));
-    } else if (s == words::arguments && has(flag::in_class_field)) {
-      emit_error(word_span, SyntaxErrorKind::ArgumentsInClassField);
-    }
-    Atom sym = cur_slot->token.take_word_atom();
-    bump();
-    return Ident{word_span, std::move(sym), false};
+    return take_ident_word();
   }
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
