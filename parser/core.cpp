@@ -21,17 +21,17 @@ SyntaxParser::SyntaxParser(Lexer lx) : lexer(std::move(lx)) {
 
 // ---- token input
 
-const SpannedToken* SyntaxParser::fill_cur() {
-  if (cur_slot) return &*cur_slot;
-  if (stack_exhausted_at) return nullptr;  // the parse is being ended; see stack_low
-  if (next_slot) {
-    cur_slot = std::move(*next_slot);
-    next_slot.reset();
-    return &*cur_slot;
-  }
-  if (!lexer.next_token(cur_slot.storage())) return nullptr;
+bool SyntaxParser::fill_cur() {
+  if (stack_exhausted_at || next_slot) [[unlikely]] return fill_cur_slow();
   cur_slot.mark_full();
-  return &*cur_slot;
+  return lexer.next_token(cur_slot.storage());
+}
+
+bool SyntaxParser::fill_cur_slow() {
+  if (stack_exhausted_at) return false;  // the parse is being ended; see stack_low
+  cur_slot = std::move(*next_slot);
+  next_slot.reset();
+  return true;
 }
 
 void SyntaxParser::bump_unread() {

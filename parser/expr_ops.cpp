@@ -403,9 +403,13 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_he
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
   const Token* t = cur();
   if (t && starts_prefix_form(*t)) return parse_prefix_expr(t);
-  auto expr = t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident != words::async
-                  ? parse_ident_operand()
-                  : parse_lhs_expr();
+  PResult<Box<Expr>> expr = [&] {
+    if (t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident != words::async) {
+      return parse_ident_operand();
+    }
+    if (t && (t->is(TokenKind::Str) || t->is(TokenKind::Num))) return parse_lit_operand();
+    return parse_lhs_expr();
+  }();
   if (!expr) return expr;
   if ((*expr)->is<ArrowExpr>()) return expr;
   const Token* post = cur();

@@ -326,7 +326,20 @@ PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
   Box<Expr> expr(std::move(id));
   // The usual case: nothing continues the identifier.
   if (!may_continue_chain(cur())) return expr;
-  auto callee = finish_primary_member(start, std::move(expr));
+  return finish_operand_chain(start, std::move(expr));
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_lit_operand() {
+  SourcePos start = cur_pos();
+  auto lit = parse_lit();
+  if (!lit) return std::unexpected(std::move(lit.error()));
+  Box<Expr> expr(std::move(*lit));
+  if (!may_continue_chain(cur())) return expr;
+  return finish_operand_chain(start, std::move(expr));
+}
+
+PResult<Box<Expr>> SyntaxParser::finish_operand_chain(SourcePos start, Box<Expr> head) {
+  auto callee = finish_primary_member(start, std::move(head));
   if (!callee) return callee;
   if ((*callee)->is<ArrowExpr>()) return callee;
   if (!may_begin_call(cur())) return callee;

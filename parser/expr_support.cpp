@@ -56,6 +56,31 @@ std::string SyntaxParser::cur_token_debug() {
 
 // ---- identifiers
 
+void SyntaxParser::report_ident_word(SourceSpan span, const Atom& s) {
+  if (s == words::implements || s == words::interface || s == words::package || s == words::private_ ||
+      s == words::protected_ || s == words::public_ || s == words::static_) {
+    emit_module_mode_error(span, SyntaxError::invalid_ident_in_strict(s));
+  } else if (s == words::enum_) {
+    emit_error(span, SyntaxError::invalid_ident_in_strict(s));
+  } else if (s == words::arguments && has(flag::in_class_field)) {
+    emit_error(span, SyntaxErrorKind::ArgumentsInClassField);
+  }
+}
+
+SyntaxParser::IdentWordFilter SyntaxParser::make_ident_word_filter() {
+  const Atom* reported[] = {&words::implements, &words::interface, &words::package, &words::private_,
+                            &words::protected_, &words::public_,    &words::static_,  &words::enum_,
+                            &words::arguments};
+  IdentWordFilter f;
+  f.mask = 0;
+  f.all_static = true;
+  for (const Atom* a : reported) {
+    if (a->kind() != Atom::Kind::Static) f.all_static = false;
+    f.mask |= uint64_t{1} << ((a->word() >> 32) & 63);
+  }
+  return f;
+}
+
 PResult<Ident> SyntaxParser::parse_ident_ref(bool incl_yield, bool incl_await) {
   if (const Token* t = cur(); t && t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
     return take_ident_word();
@@ -114,7 +139,7 @@ PResult<Ident> SyntaxParser::parse_ident_name() {
   const Token* t = cur();
   Atom sym;
   if (t->is_word()) {
-    sym = t->as_word().to_atom();
+    sym = t->as_word().kind == WordKind::Ident ? cur_slot->token.take_word_atom() : t->as_word().to_atom();
   } else if (t->is(TokenKind::JSXName) && has(flag::in_type)) {
     sym = t->as_jsx_name();
   } else {
@@ -144,13 +169,13 @@ PResult<Lit> SyntaxParser::parse_lit() {
   const Token* t = cur();
   switch (t->kind()) {
     case TokenKind::Str: {
-      StrPayload p = t->as_str();
-      advance();
+      StrPayload p = cur_slot->token.take_str();
+      bump();
       return Lit(Str{span_since(start), std::move(p.value), std::move(p.raw)});
     }
     case TokenKind::Num: {
-      NumPayload p = t->as_num();
-      advance();
+      NumPayload p = cur_slot->token.take_num();
+      bump();
       return Lit(Number{span_since(start), p.value, std::move(p.raw)});
     }
     case TokenKind::BigInt: {

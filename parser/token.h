@@ -237,8 +237,11 @@ class Token {
   }
   const Error& as_error() const { return check(TokenKind::Error), u_.error; }
   Error take_error() { return check(TokenKind::Error), std::move(u_.error); }
-  // Moves the atom out of a word token, leaving an empty one; for a token being consumed.
+  // Payloads moved out of a token being consumed; the token keeps emptied (moved-from)
+  // atoms and texts.
   Atom take_word_atom() { return check(TokenKind::Word), std::move(u_.word.ident); }
+  StrPayload take_str() { return check(TokenKind::Str), std::move(u_.str); }
+  NumPayload take_num() { return check(TokenKind::Num), std::move(u_.num); }
 
   // Display text, as used in messages.
   void fmt_display(std::string& out) const;
