@@ -74,10 +74,6 @@ Error SyntaxParser::unexpected_error(std::string_view expected_text) {
   return Error(cur_span(), SyntaxError::unexpected(current_token_text(), expected_text));
 }
 
-PResult<void> SyntaxParser::expect(TokenKind k) {
-  if (eat(k)) return {};
-  return std::unexpected(expected_error(fixed_token(k)));
-}
 PResult<void> SyntaxParser::expect_keyword(Keyword k) {
   if (eat_keyword(k)) return {};
   return std::unexpected(expected_error(fixed_keyword_token(k)));
