@@ -85,7 +85,8 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
 
   // 1. A generic arrow function `<T>(x) => ...`.
-  if (is_ts() && (is_binary(BinaryOpToken::Lt) || is(TokenKind::JSXTagStart)) &&
+  const Token* first = cur();
+  if (is_ts() && first && (first->is_binary(BinaryOpToken::Lt) || first->is(TokenKind::JSXTagStart)) &&
       (next_is(TokenKind::Word) || next_is(TokenKind::JSXName)) && !generic_arrow_failed_here()) {
     auto arrow = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
                           [&]() -> std::optional<Box<Expr>> {
@@ -111,20 +112,24 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
   }
 
   // 2. yield
-  if (has(flag::in_generator) && is_keyword(Keyword::Yield)) return parse_yield_expr();
-  ZEK_TRY_V(require_cur());
+  const SpannedToken* ts = cur_spanned();
+  if (has(flag::in_generator) && ts && ts->token.is_keyword(Keyword::Yield)) return parse_yield_expr();
+  if (!ts || ts->token.is(TokenKind::Error)) [[unlikely]] {
+    ZEK_TRY_V(require_cur_failed());
+    ts = cur_spanned();
+  }
 
   // 3. Where an arrow function may begin.
   {
-    const Token* t = cur();
+    const Token* t = &ts->token;
     bool candidate = t->is(TokenKind::OpenParen) || (t->is_word() && t->as_word().kind == WordKind::Ident) ||
                      t->is_keyword(Keyword::Yield);
-    if (candidate) arrow_candidate_start = cur_pos();
+    if (candidate) arrow_candidate_start = ts->span.lo;
     else arrow_candidate_start.reset();
   }
 
   // 4. The operand level.
-  SourcePos start = cur_pos();
+  SourcePos start = ts->span.lo;
   auto cond = parse_bin_expr_here();
   if (!cond) return cond;
   if ((*cond)->is<ArrowExpr>()) return cond;
@@ -412,8 +417,9 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_he
   }();
   if (!expr) return expr;
   if ((*expr)->is<ArrowExpr>()) return expr;
-  const Token* post = cur();
-  if (post && !had_line_break_before_cur() && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
+  const SpannedToken* post_at = cur_spanned();
+  const Token* post = post_at ? &post_at->token : nullptr;
+  if (post && !post_at->had_line_break && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
     UpdateOperator op = post->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
     check_assign_target(**expr, false);
     advance();
