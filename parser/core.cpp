@@ -29,8 +29,7 @@ bool SyntaxParser::fill_cur() {
 
 bool SyntaxParser::fill_cur_slow() {
   if (stack_exhausted_at) return false;  // the parse is being ended; see stack_low
-  cur_slot = std::move(*next_slot);
-  next_slot.reset();
+  cur_slot.take_from(next_slot);
   return true;
 }
 

@@ -134,12 +134,20 @@ PResult<Ident> SyntaxParser::parse_ident_ref(bool incl_yield, bool incl_await) {
 }
 
 PResult<Ident> SyntaxParser::parse_ident_name() {
+  if (const SpannedToken* ts = cur_spanned();
+      ts && ts->token.is_word() && ts->token.as_word().kind == WordKind::Ident) [[likely]] {
+    // An identifier word, its atom moved out of the token that is consumed.
+    SourcePos start = ts->span.lo;
+    Atom sym = cur_slot->token.take_word_atom();
+    bump();
+    return Ident{span_since(start), std::move(sym), false};
+  }
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   const Token* t = cur();
   Atom sym;
   if (t->is_word()) {
-    sym = t->as_word().kind == WordKind::Ident ? cur_slot->token.take_word_atom() : t->as_word().to_atom();
+    sym = t->as_word().to_atom();
   } else if (t->is(TokenKind::JSXName) && has(flag::in_type)) {
     sym = t->as_jsx_name();
   } else {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <variant>
 
 #include "ast/ops.h"
@@ -250,6 +251,20 @@ class Token {
   Token clone() const { return *this; }
 
   friend bool operator==(const Token& a, const Token& b);
+  // Exchanges two tokens; payloads relocate by their bytes, as in move_from.
+  friend void swap(Token& a, Token& b) noexcept {
+    if (a.kind_ == TokenKind::BigInt || b.kind_ == TokenKind::BigInt) {
+      Token t(std::move(a));
+      a = std::move(b);
+      b = std::move(t);
+      return;
+    }
+    alignas(Payload) unsigned char tmp[sizeof(Payload)];
+    std::memcpy(tmp, static_cast<const void*>(&a.u_), sizeof(Payload));
+    std::memcpy(static_cast<void*>(&a.u_), static_cast<const void*>(&b.u_), sizeof(Payload));
+    std::memcpy(static_cast<void*>(&b.u_), tmp, sizeof(Payload));
+    std::swap(a.kind_, b.kind_);
+  }
 
  private:
   static Token with_text(TokenKind k, SharedText text) {
@@ -369,6 +384,16 @@ class TokenSlot {
   // The storage, for the lexer to write into; `mark_full` then marks it filled.
   TokenAndSpan& storage() { return v_; }
   void mark_full() { full_ = true; }
+  // Fills this empty slot with the token of `from` and empties `from`; the tokens are
+  // exchanged, so this slot's old token is released when `from` is written again.
+  void take_from(TokenSlot& from) noexcept {
+    using std::swap;
+    swap(v_.token, from.v_.token);
+    v_.span = from.v_.span;
+    v_.had_line_break = from.v_.had_line_break;
+    full_ = true;
+    from.full_ = false;
+  }
 
  private:
   TokenAndSpan v_;
