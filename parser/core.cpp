@@ -21,26 +21,26 @@ SyntaxParser::SyntaxParser(Lexer lx) : lexer(std::move(lx)) {
 
 // ---- token input
 
-const SpannedToken* SyntaxParser::fill_cur() {
-  if (cur_slot) return &*cur_slot;
-  if (stack_exhausted_at) return nullptr;  // the parse is being ended; see stack_low
-  if (next_slot) {
-    cur_slot = std::move(next_slot);
-    next_slot.reset();
-  } else {
-    cur_slot.emplace();
-    if (!lexer.next_token(*cur_slot)) cur_slot.reset();
-  }
-  return cur_slot ? &*cur_slot : nullptr;
+bool SyntaxParser::fill_cur() {
+  if (stack_exhausted_at || next_slot) [[unlikely]] return fill_cur_slow();
+  cur_slot.mark_full();
+  return lexer.next_token(cur_slot.storage());
 }
 
-void SyntaxParser::bump() {
+bool SyntaxParser::fill_cur_slow() {
+  if (stack_exhausted_at) return false;  // the parse is being ended; see stack_low
+  cur_slot.take_from(next_slot);
+  return true;
+}
+
+void SyntaxParser::bump_unread() {
   // Callers look at the token before consuming it; a caller that did not gets the token
   // read here, and only the end of input is a broken invariant.
-  if (!cur_slot && !cur_spanned()) unreachable("bump without a current token");
-  prev_span = cur_slot->span;
-  cur_slot.reset();
-  if (stack_floor && stack_low() && !stack_exhausted_at) stack_exhausted_at = prev_span;
+  if (!cur_spanned()) unreachable("bump without a current token");
+}
+
+void SyntaxParser::note_low_stack() {
+  if (!stack_exhausted_at) stack_exhausted_at = prev_span;
 }
 
 SpannedToken SyntaxParser::bump_take() {
@@ -55,11 +55,8 @@ SpannedToken SyntaxParser::bump_take() {
 const SpannedToken* SyntaxParser::peek_spanned() {
   if (!cur_slot && !cur_spanned()) return nullptr;
   if (!next_slot) {
-    next_slot.emplace();
-    if (!lexer.next_token(*next_slot)) {
-      next_slot.reset();
-      return nullptr;
-    }
+    if (!lexer.next_token(next_slot.storage())) return nullptr;
+    next_slot.mark_full();
   }
   return &*next_slot;
 }
@@ -76,10 +73,6 @@ Error SyntaxParser::unexpected_error(std::string_view expected_text) {
   return Error(cur_span(), SyntaxError::unexpected(current_token_text(), expected_text));
 }
 
-PResult<void> SyntaxParser::expect(TokenKind k) {
-  if (eat(k)) return {};
-  return std::unexpected(expected_error(fixed_token(k)));
-}
 PResult<void> SyntaxParser::expect_keyword(Keyword k) {
   if (eat_keyword(k)) return {};
   return std::unexpected(expected_error(fixed_keyword_token(k)));

@@ -67,18 +67,16 @@ PResult<Box<Expr>> SyntaxParser::parse_expr() {
   return Box<Expr>(SeqExpr{span_since(start), std::move(exprs)});
 }
 
-PResult<Box<Expr>> SyntaxParser::parse_assign_expr() {
-  if (is_ts() && syntax_switch(syntax_switch::jsx) && is(TokenKind::JSXTagStart)) {
-    auto r = try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
-      auto e = p.parse_assign_expr_inner();
-      if (!e) return std::unexpected(std::move(e.error()));
-      return std::optional<Box<Expr>>(std::move(*e));
-    });
-    if (r) return std::move(*r);
-    // The tag start pushed two token contexts that the failed reading leaves behind.
-    lexer.state().pop_context();
-    lexer.state().pop_context();
-  }
+PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
+  auto r = try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
+    auto e = p.parse_assign_expr_inner();
+    if (!e) return std::unexpected(std::move(e.error()));
+    return std::optional<Box<Expr>>(std::move(*e));
+  });
+  if (r) return std::move(*r);
+  // The tag start pushed two token contexts that the failed reading leaves behind.
+  lexer.state().pop_context();
+  lexer.state().pop_context();
   return parse_assign_expr_inner();
 }
 
@@ -87,7 +85,8 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
 
   // 1. A generic arrow function `<T>(x) => ...`.
-  if (is_ts() && (is_binary(BinaryOpToken::Lt) || is(TokenKind::JSXTagStart)) &&
+  const Token* first = cur();
+  if (is_ts() && first && (first->is_binary(BinaryOpToken::Lt) || first->is(TokenKind::JSXTagStart)) &&
       (next_is(TokenKind::Word) || next_is(TokenKind::JSXName)) && !generic_arrow_failed_here()) {
     auto arrow = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
                           [&]() -> std::optional<Box<Expr>> {
@@ -113,21 +112,25 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
   }
 
   // 2. yield
-  if (has(flag::in_generator) && is_keyword(Keyword::Yield)) return parse_yield_expr();
-  ZEK_TRY_V(require_cur());
+  const SpannedToken* ts = cur_spanned();
+  if (has(flag::in_generator) && ts && ts->token.is_keyword(Keyword::Yield)) return parse_yield_expr();
+  if (!ts || ts->token.is(TokenKind::Error)) [[unlikely]] {
+    ZEK_TRY_V(require_cur_failed());
+    ts = cur_spanned();
+  }
 
   // 3. Where an arrow function may begin.
   {
-    const Token* t = cur();
+    const Token* t = &ts->token;
     bool candidate = t->is(TokenKind::OpenParen) || (t->is_word() && t->as_word().kind == WordKind::Ident) ||
                      t->is_keyword(Keyword::Yield);
-    if (candidate) arrow_candidate_start = cur_pos();
+    if (candidate) arrow_candidate_start = ts->span.lo;
     else arrow_candidate_start.reset();
   }
 
   // 4. The operand level.
-  SourcePos start = cur_pos();
-  auto cond = parse_bin_expr();
+  SourcePos start = ts->span.lo;
+  auto cond = parse_bin_expr_here();
   if (!cond) return cond;
   if ((*cond)->is<ArrowExpr>()) return cond;
 
@@ -164,6 +167,7 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
     case ExprKind::Arrow: return cond;
     default: break;
   }
+  if (const Token* t = cur(); !t || (!t->is(TokenKind::Assign) && !t->is(TokenKind::Error))) return cond;
   return finish_assign_expr(start, std::move(*cond));
 }
 
@@ -279,9 +283,11 @@ PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
 
 // ---- binary operators
 
-PResult<Box<Expr>> SyntaxParser::parse_bin_expr() {
+PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here(); }
+
+[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_bin_expr_here() {
   bool in_allowed = has(flag::in_operator_allowed);
-  auto left = parse_unary_expr();
+  auto left = parse_unary_expr_here();
   if (!left) {
     ZEK_TRY_V(require_cur());
     const Token* t = cur();
@@ -292,11 +298,13 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_expr() {
     left = Box<Expr>(Invalid{left.error().span()});
   }
   if ((*left)->is<ArrowExpr>()) return left;
+  if (!may_continue_binary(cur())) return left;
   return parse_bin_op_loop(std::move(*left), 0);
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_bin_op_loop(Box<Expr> left, uint8_t min_prec) {
   for (;;) {
+    if (!may_continue_binary(cur())) return left;
     auto step = parse_bin_op_step(std::move(left), min_prec);
     if (!step) return std::unexpected(std::move(step.error()));
     auto& [expr, next] = *step;
@@ -368,7 +376,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
         Error(op_span, SyntaxError::unary_in_exp(ast::debug_text(*left), span_of(*left))));
   }
 
-  auto right = parse_unary_expr();
+  auto right = parse_unary_expr_here();
   if (!right) return std::unexpected(std::move(right.error()));
   auto right_full = parse_bin_op_loop(std::move(*right), op == BinaryOperator::Exp ? prec - 1 : prec);
   if (!right_full) return std::unexpected(std::move(right_full.error()));
@@ -393,11 +401,36 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
 
 // ---- unary operators
 
-PResult<Box<Expr>> SyntaxParser::parse_unary_expr() {
+PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_here(); }
+
+[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_unary_expr_here() {
   auto depth_scope = enter_nesting();
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
-  SourcePos start = cur_pos();
   const Token* t = cur();
+  if (t && starts_prefix_form(*t)) return parse_prefix_expr(t);
+  PResult<Box<Expr>> expr = [&] {
+    if (t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident != words::async) {
+      return parse_ident_operand();
+    }
+    if (t && (t->is(TokenKind::Str) || t->is(TokenKind::Num))) return parse_lit_operand();
+    return parse_lhs_expr();
+  }();
+  if (!expr) return expr;
+  if ((*expr)->is<ArrowExpr>()) return expr;
+  const SpannedToken* post_at = cur_spanned();
+  const Token* post = post_at ? &post_at->token : nullptr;
+  if (post && !post_at->had_line_break && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
+    UpdateOperator op = post->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
+    check_assign_target(**expr, false);
+    advance();
+    SourceSpan span(span_of(**expr).lo, last_pos());
+    return Box<Expr>(UpdateExpr{span, op, false, std::move(*expr)});
+  }
+  return expr;
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
+  SourcePos start = cur_pos();
 
   // <T>x and <const>x
   if (t && is_ts() && !syntax_switch(syntax_switch::jsx) && t->is_binary(BinaryOpToken::Lt)) {
@@ -466,20 +499,9 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() {
   }
 
   if (t && t->is_keyword(Keyword::Await)) return parse_await_expr();
-
-  auto expr = parse_lhs_expr();
-  if (!expr) return expr;
-  if ((*expr)->is<ArrowExpr>()) return expr;
-  const Token* post = cur();
-  if (post && !had_line_break_before_cur() && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
-    UpdateOperator op = post->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
-    check_assign_target(**expr, false);
-    advance();
-    SourceSpan span(span_of(**expr).lo, last_pos());
-    return Box<Expr>(UpdateExpr{span, op, false, std::move(*expr)});
-  }
-  return expr;
+  unreachable("a prefix form without its operator");
 }
+
 
 PResult<Box<Expr>> SyntaxParser::parse_await_expr() {
   SourcePos start = cur_pos();

@@ -60,6 +60,13 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
           return parse_paren_expr_or_arrow(true, async_span);
         }
       }
+      if (w.kind == WordKind::Ident) {
+        // An identifier: what parse_primary_fallback does for one, without its tests for
+        // decorators, classes and the other words.
+        bool paren_ident = lexer.state().current_is(TokenContextKind::ParenExpr);
+        if (paren_ident || !is_reserved_word_token(ctx(), w)) return parse_primary_ident(start, can_be_arrow, paren_ident);
+        return std::unexpected(error_at_cur(SyntaxErrorKind::TS1109));
+      }
       break;
     }
     default: break;
@@ -192,23 +199,8 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_ident(SourcePos start, bool can_b
   }
   if (!can_be_arrow) return Box<Expr>(std::move(*ident));
 
-  auto one_param_arrow = [&](Ident id, bool is_async) -> PResult<Box<Expr>> {
-    std::vector<Pat> params;
-    params.push_back(Pat(BindingIdent{std::move(id), std::nullopt}));
-    auto body = parse_arrow_body(is_async, true);
-    if (!body) return std::unexpected(std::move(body.error()));
-    return Box<Expr>(ArrowExpr{span_since(start), std::move(params), std::move(*body), is_async, false, false,
-                               std::nullopt, std::nullopt});
-  };
-
   auto plain_arrow = [&]() -> PResult<Box<Expr>> {
-    if (cur() && !had_line_break_before_cur() && is(TokenKind::Arrow)) {
-      advance();
-      if (has(flag::strict) && (ident->sym == words::eval || ident->sym == words::arguments)) {
-        emit_module_mode_error(ident->span, SyntaxErrorKind::EvalAndArgumentsInStrict);
-      }
-      return one_param_arrow(std::move(*ident), false);
-    }
+    if (arrow_follows()) return parse_ident_arrow(start, std::move(*ident));
     return Box<Expr>(std::move(*ident));
   };
   if (ident->sym != words::async) return plain_arrow();
@@ -231,7 +223,24 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_ident(SourcePos start, bool can_b
   }
   if (!is(TokenKind::Arrow)) return std::unexpected(expected_error(fixed_token(TokenKind::Arrow)));
   advance();
-  return one_param_arrow(std::move(param->id), true);
+  return finish_one_param_arrow(start, std::move(param->id), true);
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_ident_arrow(SourcePos start, Ident id) {
+  advance();  // '=>'
+  if (has(flag::strict) && (id.sym == words::eval || id.sym == words::arguments)) {
+    emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+  }
+  return finish_one_param_arrow(start, std::move(id), false);
+}
+
+PResult<Box<Expr>> SyntaxParser::finish_one_param_arrow(SourcePos start, Ident id, bool is_async) {
+  std::vector<Pat> params;
+  params.push_back(Pat(BindingIdent{std::move(id), std::nullopt}));
+  auto body = parse_arrow_body(is_async, true);
+  if (!body) return std::unexpected(std::move(body.error()));
+  return Box<Expr>(ArrowExpr{span_since(start), std::move(params), std::move(*body), is_async, false, false,
+                             std::nullopt, std::nullopt});
 }
 
 // ---- `new`, `super`, `import` and argument lists
@@ -251,7 +260,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
       if (!has(flag::in_non_arrow_function) && !has(flag::in_parameters) && !has(flag::in_class_body)) {
         emit_error(span, SyntaxErrorKind::InvalidNewTarget);
       }
-      return parse_subscripts(CallTarget(Box<Expr>(MetaPropExpr{span, MetaPropName::NewTarget})), true, false);
+      return parse_subscripts_of(Box<Expr>(MetaPropExpr{span, MetaPropName::NewTarget}), true, false);
     }
     auto callee = parse_member_expr_or_new();
     if (!callee) return callee;
@@ -272,7 +281,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
       auto args = parse_args(false);
       if (!args) return std::unexpected(std::move(args.error()));
       Box<Expr> ne(NewExpr{span_since(start), std::move(*callee), std::move(*args), std::move(type_args)});
-      return parse_subscripts(CallTarget(std::move(ne)), true, false);
+      return parse_subscripts_of(std::move(ne), true, false);
     }
     return Box<Expr>(NewExpr{span_since(start), std::move(*callee), std::nullopt, std::move(type_args)});
   }
@@ -287,12 +296,54 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
   auto expr = parse_primary_expr();
   if (!expr) return expr;
   if ((*expr)->is<ArrowExpr>()) return expr;
+  return finish_primary_member(start, std::move(*expr));
+}
+
+PResult<Box<Expr>> SyntaxParser::finish_primary_member(SourcePos start, Box<Expr> expr) {
   if (is_ts() && is_binary(BinaryOpToken::Lt)) {
     if (auto args = try_parse_ts_type_args()) {
-      expr = Box<Expr>(TsInstantiation{span_since(start), std::move(*expr), std::move(*args)});
+      expr = Box<Expr>(TsInstantiation{span_since(start), std::move(expr), std::move(*args)});
     }
   }
-  return parse_subscripts(CallTarget(std::move(*expr)), true, false);
+  return parse_subscripts_of(std::move(expr), true, false);
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
+  // parse_lhs_expr, parse_member_expr_or_new and parse_primary_expr find nothing of their
+  // own before an identifier word other than `async`; this is their way to it and back.
+  SourcePos start = cur_pos();
+  bool can_be_arrow = arrow_candidate_start && *arrow_candidate_start == start;
+  bool paren_ident = lexer.state().current_is(TokenContextKind::ParenExpr);
+  if (!paren_ident && is_reserved_word_token(ctx(), cur()->as_word())) {
+    return std::unexpected(error_at_cur(SyntaxErrorKind::TS1109));
+  }
+  // parse_primary_ident for a word that is neither `async` nor a keyword.
+  Ident id = take_ident_word();
+  if (!paren_ident && has(flag::module) && !has(flag::in_declare) && id.sym == words::await) {
+    emit_module_mode_error(id.span, SyntaxError::invalid_ident_in_strict(id.sym));
+  }
+  if (can_be_arrow && arrow_follows()) return parse_ident_arrow(start, std::move(id));
+  Box<Expr> expr(std::move(id));
+  // The usual case: nothing continues the identifier.
+  if (!may_continue_chain(cur())) return expr;
+  return finish_operand_chain(start, std::move(expr));
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_lit_operand() {
+  SourcePos start = cur_pos();
+  auto lit = parse_lit();
+  if (!lit) return std::unexpected(std::move(lit.error()));
+  Box<Expr> expr(std::move(*lit));
+  if (!may_continue_chain(cur())) return expr;
+  return finish_operand_chain(start, std::move(expr));
+}
+
+PResult<Box<Expr>> SyntaxParser::finish_operand_chain(SourcePos start, Box<Expr> head) {
+  auto callee = finish_primary_member(start, std::move(head));
+  if (!callee) return callee;
+  if ((*callee)->is<ArrowExpr>()) return callee;
+  if (!may_begin_call(cur())) return callee;
+  return finish_lhs_call(start, std::move(*callee));
 }
 
 PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {

@@ -43,16 +43,22 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
   auto callee = parse_member_expr_or_new();
   if (!callee) return callee;
   if ((*callee)->is<ArrowExpr>()) return callee;
+  // The usual case: neither type arguments nor a call follow.
+  if (!may_begin_call(cur())) return callee;
+  return finish_lhs_call(start, std::move(*callee));
+}
+
+PResult<Box<Expr>> SyntaxParser::finish_lhs_call(SourcePos start, Box<Expr> callee) {
   std::optional<Box<TsTypeParamInstantiation>> type_args;
   if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args_before_call();
-  if (const NewExpr* ne = (*callee)->get_if<NewExpr>(); ne && !ne->args) return callee;
+  if (const NewExpr* ne = callee->get_if<NewExpr>(); ne && !ne->args) return callee;
   if (is(TokenKind::OpenParen)) {
-    bool is_import = (*callee)->is<Ident>() && (*callee)->as<Ident>().sym == words::import_;
-    CallTarget target = is_import ? CallTarget(Import{(*callee)->as<Ident>().span}) : CallTarget(std::move(*callee));
+    bool is_import = callee->is<Ident>() && callee->as<Ident>().sym == words::import_;
+    CallTarget target = is_import ? CallTarget(Import{callee->as<Ident>().span}) : CallTarget(std::move(callee));
     auto args = parse_args(is_import);
     if (!args) return std::unexpected(std::move(args.error()));
     Box<Expr> call(CallExpr{span_since(start), std::move(target), std::move(*args), std::move(type_args)});
-    return parse_subscripts(CallTarget(std::move(call)), false, false);
+    return parse_subscripts_of(std::move(call), false, false);
   }
   if (type_args) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
   return callee;
@@ -65,9 +71,38 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     return error_at_cur(SyntaxErrorKind::InvalidSuper);
   };
   auto bad_super = [&]() { return error_at_cur(no_call ? SyntaxErrorKind::InvalidSuperCall : SyntaxErrorKind::InvalidSuper); };
+  // The name after a `.`: a private name or an identifier name.
+  auto member_key = [&]() -> PResult<MemberKey> {
+    if (is(TokenKind::Hash)) {
+      auto pn = parse_private_name();
+      if (!pn) return std::unexpected(std::move(pn.error()));
+      return MemberKey(std::move(*pn));
+    }
+    auto id = parse_ident_name();
+    if (!id) return std::unexpected(std::move(id.error()));
+    return MemberKey(std::move(*id));
+  };
 
   for (;;) {
     const Token* t = cur();
+    if (callee.is<Box<Expr>>() && !may_continue_chain(t)) return std::move(callee.as<Box<Expr>>());
+
+    // `.name` after an expression, the most frequent step: the member step below without
+    // the tests for the other forms, none of which begins with `.`.
+    if (t && t->is(TokenKind::Dot) && callee.is<Box<Expr>>()) {
+      advance();
+      auto key = member_key();
+      if (!key) return std::unexpected(std::move(key.error()));
+      SourceSpan member_span = span_since(callee_span(callee).lo);
+      Box<Expr> member(MemberExpr{member_span, std::move(callee.as<Box<Expr>>()), std::move(*key)});
+      if (is_ts() && is_binary(BinaryOpToken::Lt)) {
+        if (auto args = try_parse_ts_type_args()) {
+          member = Box<Expr>(TsInstantiation{span_since(start), std::move(member), std::move(*args)});
+        }
+      }
+      callee = CallTarget(std::move(member));
+      continue;
+    }
     if (t && t->is(TokenKind::Error)) {
       Error e = t->as_error();
       advance();
@@ -201,16 +236,9 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     // Member.
     if (is(TokenKind::Dot)) {
       advance();
-      MemberKey key;
-      if (is(TokenKind::Hash)) {
-        auto pn = parse_private_name();
-        if (!pn) return std::unexpected(std::move(pn.error()));
-        key = MemberKey(std::move(*pn));
-      } else {
-        auto id = parse_ident_name();
-        if (!id) return std::unexpected(std::move(id.error()));
-        key = MemberKey(std::move(*id));
-      }
+      auto key_r = member_key();
+      if (!key_r) return std::unexpected(std::move(key_r.error()));
+      MemberKey key = std::move(*key_r);
       SourceSpan member_span = span_since(callee_span(callee).lo);
       if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args();
       if (callee.is<Import>()) {

@@ -56,7 +56,35 @@ std::string SyntaxParser::cur_token_debug() {
 
 // ---- identifiers
 
+void SyntaxParser::report_ident_word(SourceSpan span, const Atom& s) {
+  if (s == words::implements || s == words::interface || s == words::package || s == words::private_ ||
+      s == words::protected_ || s == words::public_ || s == words::static_) {
+    emit_module_mode_error(span, SyntaxError::invalid_ident_in_strict(s));
+  } else if (s == words::enum_) {
+    emit_error(span, SyntaxError::invalid_ident_in_strict(s));
+  } else if (s == words::arguments && has(flag::in_class_field)) {
+    emit_error(span, SyntaxErrorKind::ArgumentsInClassField);
+  }
+}
+
+SyntaxParser::IdentWordFilter SyntaxParser::make_ident_word_filter() {
+  const Atom* reported[] = {&words::implements, &words::interface, &words::package, &words::private_,
+                            &words::protected_, &words::public_,    &words::static_,  &words::enum_,
+                            &words::arguments};
+  IdentWordFilter f;
+  f.mask = 0;
+  f.all_static = true;
+  for (const Atom* a : reported) {
+    if (a->kind() != Atom::Kind::Static) f.all_static = false;
+    f.mask |= uint64_t{1} << ((a->word() >> 32) & 63);
+  }
+  return f;
+}
+
 PResult<Ident> SyntaxParser::parse_ident_ref(bool incl_yield, bool incl_await) {
+  if (const Token* t = cur(); t && t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
+    return take_ident_word();
+  }
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   const Token* t = cur();
@@ -106,6 +134,14 @@ PResult<Ident> SyntaxParser::parse_ident_ref(bool incl_yield, bool incl_await) {
 }
 
 PResult<Ident> SyntaxParser::parse_ident_name() {
+  if (const SpannedToken* ts = cur_spanned();
+      ts && ts->token.is_word() && ts->token.as_word().kind == WordKind::Ident) [[likely]] {
+    // An identifier word, its atom moved out of the token that is consumed.
+    SourcePos start = ts->span.lo;
+    Atom sym = cur_slot->token.take_word_atom();
+    bump();
+    return Ident{span_since(start), std::move(sym), false};
+  }
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   const Token* t = cur();
@@ -141,13 +177,13 @@ PResult<Lit> SyntaxParser::parse_lit() {
   const Token* t = cur();
   switch (t->kind()) {
     case TokenKind::Str: {
-      StrPayload p = t->as_str();
-      advance();
+      StrPayload p = cur_slot->token.take_str();
+      bump();
       return Lit(Str{span_since(start), std::move(p.value), std::move(p.raw)});
     }
     case TokenKind::Num: {
-      NumPayload p = t->as_num();
-      advance();
+      NumPayload p = cur_slot->token.take_num();
+      bump();
       return Lit(Number{span_since(start), p.value, std::move(p.raw)});
     }
     case TokenKind::BigInt: {

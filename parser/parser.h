@@ -75,8 +75,8 @@ class SyntaxParser {
   // the parser's state below must be added here too.
   struct Checkpoint {
     LexerMark lexer;
-    std::optional<SpannedToken> cur_slot;
-    std::optional<SpannedToken> next_slot;
+    TokenSlot cur_slot;
+    TokenSlot next_slot;
     SourceSpan prev_span;
     std::vector<Atom> labels;  // saved only when not empty
     std::optional<SourcePos> arrow_candidate_start;
@@ -104,8 +104,8 @@ class SyntaxParser {
   Lexer lexer;
   SourcePos start_pos;
   uint8_t target = 9;
-  std::optional<SpannedToken> cur_slot;
-  std::optional<SpannedToken> next_slot;
+  TokenSlot cur_slot;
+  TokenSlot next_slot;
   SourceSpan prev_span;
   std::vector<Atom> labels;
   std::optional<SourcePos> arrow_candidate_start;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <variant>
 
 #include "ast/ops.h"
@@ -237,6 +238,11 @@ class Token {
   }
   const Error& as_error() const { return check(TokenKind::Error), u_.error; }
   Error take_error() { return check(TokenKind::Error), std::move(u_.error); }
+  // Payloads moved out of a token being consumed; the token keeps emptied (moved-from)
+  // atoms and texts.
+  Atom take_word_atom() { return check(TokenKind::Word), std::move(u_.word.ident); }
+  StrPayload take_str() { return check(TokenKind::Str), std::move(u_.str); }
+  NumPayload take_num() { return check(TokenKind::Num), std::move(u_.num); }
 
   // Display text, as used in messages.
   void fmt_display(std::string& out) const;
@@ -245,6 +251,20 @@ class Token {
   Token clone() const { return *this; }
 
   friend bool operator==(const Token& a, const Token& b);
+  // Exchanges two tokens; payloads relocate by their bytes, as in move_from.
+  friend void swap(Token& a, Token& b) noexcept {
+    if (a.kind_ == TokenKind::BigInt || b.kind_ == TokenKind::BigInt) {
+      Token t(std::move(a));
+      a = std::move(b);
+      b = std::move(t);
+      return;
+    }
+    alignas(Payload) unsigned char tmp[sizeof(Payload)];
+    std::memcpy(tmp, static_cast<const void*>(&a.u_), sizeof(Payload));
+    std::memcpy(static_cast<void*>(&a.u_), static_cast<const void*>(&b.u_), sizeof(Payload));
+    std::memcpy(static_cast<void*>(&b.u_), tmp, sizeof(Payload));
+    std::swap(a.kind_, b.kind_);
+  }
 
  private:
   static Token with_text(TokenKind k, SharedText text) {
@@ -318,6 +338,66 @@ struct TokenAndSpan {
   Token token;
   SourceSpan span;
   bool had_line_break = false;
+};
+
+// One token of the parser's buffer: a TokenAndSpan and whether it holds a token now. The
+// token stays constructed while the slot is empty, so refilling the slot is an in-place
+// rewrite by the lexer (which releases the old payload) instead of a construction and a
+// destruction per token. Reads the way an optional does.
+class TokenSlot {
+ public:
+  TokenSlot() = default;
+  TokenSlot(const TokenSlot& o) : full_(o.full_) {
+    if (full_) v_ = o.v_;
+  }
+  TokenSlot(TokenSlot&& o) noexcept : full_(o.full_) {
+    if (full_) v_ = std::move(o.v_);
+  }
+  TokenSlot& operator=(const TokenSlot& o) {
+    if (this != &o) {
+      full_ = o.full_;
+      if (full_) v_ = o.v_;
+    }
+    return *this;
+  }
+  TokenSlot& operator=(TokenSlot&& o) noexcept {
+    if (this != &o) {
+      full_ = o.full_;
+      if (full_) v_ = std::move(o.v_);
+    }
+    return *this;
+  }
+  TokenSlot& operator=(TokenAndSpan&& t) noexcept {
+    v_ = std::move(t);
+    full_ = true;
+    return *this;
+  }
+
+  bool has_value() const { return full_; }
+  explicit operator bool() const { return full_; }
+  TokenAndSpan& operator*() { return v_; }
+  const TokenAndSpan& operator*() const { return v_; }
+  TokenAndSpan* operator->() { return &v_; }
+  const TokenAndSpan* operator->() const { return &v_; }
+  // Empties the slot; the old token is released when the slot is written again.
+  void reset() { full_ = false; }
+  // The storage, for the lexer to write into; `mark_full` then marks it filled.
+  TokenAndSpan& storage() { return v_; }
+  void mark_full() { full_ = true; }
+  // Fills this empty slot with the token of `from` and empties `from`; the tokens are
+  // exchanged, so this slot's old token is released when `from` is written again.
+  void take_from(TokenSlot& from) noexcept {
+    using std::swap;
+    swap(v_.token, from.v_.token);
+    v_.span = from.v_.span;
+    v_.had_line_break = from.v_.had_line_break;
+    full_ = true;
+    from.full_ = false;
+  }
+
+ private:
+  TokenAndSpan v_;
+  bool full_ = false;
 };
 
 // Whether `word` is reserved under `ctx` (the parser's identifier test).

@@ -99,7 +99,7 @@ PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier_at_word
 }
 
 bool SyntaxParser::eat_modifier_word() {
-  auto may_follow = [](const std::optional<SpannedToken>& next) {
+  auto may_follow = [](const TokenSlot& next) {
     if (!next || next->had_line_break) return false;
     const Token& t = next->token;
     return t.is(TokenKind::OpenBracket) || t.is(TokenKind::OpenBrace) || t.is_binary(BinaryOpToken::Mul) ||
@@ -114,8 +114,7 @@ bool SyntaxParser::eat_modifier_word() {
     lexer.save(mark);
     const size_t errors_before = lexer.errors().size();
     const size_t module_errors_before = lexer.module_errors().size();
-    next_slot.emplace();
-    if (!lexer.next_token(*next_slot)) next_slot.reset();
+    if (lexer.next_token(next_slot.storage())) next_slot.mark_full();
     if (!may_follow(next_slot)) {
       next_slot.reset();
       lexer.reset_to(mark);

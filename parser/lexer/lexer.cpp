@@ -120,12 +120,9 @@ bool is_ident_start(char32_t c) { return unicode::is_js_id_start(c); }
 std::vector<Error> Lexer::take_errors() { return std::exchange(*errors_, {}); }
 std::vector<Error> Lexer::take_module_errors() { return std::exchange(*module_errors_, {}); }
 
-void Lexer::set_context(LexerContext ctx) {
-  if (ctx.has(LexerContext::module) && !module_errors_->empty()) {
-    auto moved = std::exchange(*module_errors_, {});
-    for (auto& e : moved) errors_->push_back(std::move(e));
-  }
-  ctx_ = ctx;
+void Lexer::release_module_errors() {
+  auto moved = std::exchange(*module_errors_, {});
+  for (auto& e : moved) errors_->push_back(std::move(e));
 }
 
 // ---- cursor

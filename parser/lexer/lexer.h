@@ -183,7 +183,12 @@ class Lexer {
   }
 
   // Installs the context flags; entering module code moves the deferred module-mode errors.
-  void set_context(LexerContext ctx);
+  void set_context(LexerContext ctx) {
+    if (ctx.has(LexerContext::module) && !module_errors_->empty()) [[unlikely]] {
+      release_module_errors();
+    }
+    ctx_ = ctx;
+  }
   LexerContext ctx() const { return ctx_; }
   SourcePos cur_pos() const { return pos_of(cur_); }
   // The character after the one at the cursor, or none.
@@ -203,6 +208,9 @@ class Lexer {
 
   LexerState& state() { return state_; }
   const LexerState& state() const { return state_; }
+
+  // Moves the deferred module-mode errors to the recorded errors.
+  void release_module_errors();
 
   // Recorded errors (shared with copies). The parse entry drains them.
   std::vector<Error>& errors() { return *errors_; }
