@@ -122,6 +122,47 @@ void append_json_string(TextCursor& out, std::string_view text) {
   out.reserve(n + 2);
   char* p = out.p;
   *p++ = '"';
+  // A short text with nothing to escape (most names) is checked and copied whole with two
+  // overlapping loads and stores, without a loop.
+  if (n <= 16) {
+    bool plain = false;
+    if (n >= 8) {
+      uint64_t a, b;
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + n - 8, 8);
+      if (!(escape_marks(a) | escape_marks(b))) {
+        std::memcpy(p, &a, 8);
+        std::memcpy(p + n - 8, &b, 8);
+        plain = true;
+      }
+    } else if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, s, 4);
+      std::memcpy(&b, s + n - 4, 4);
+      if (!escape_marks(a | uint64_t{b} << 32)) {
+        std::memcpy(p, &a, 4);
+        std::memcpy(p + n - 4, &b, 4);
+        plain = true;
+      }
+    } else if (n > 0) {
+      // The first, middle and last bytes are all the bytes of a text of up to three.
+      char a = s[0], b = s[n / 2], c = s[n - 1];
+      if (!(kEscape[static_cast<unsigned char>(a)] | kEscape[static_cast<unsigned char>(b)] |
+            kEscape[static_cast<unsigned char>(c)])) {
+        p[0] = a;
+        p[n / 2] = b;
+        p[n - 1] = c;
+        plain = true;
+      }
+    } else {
+      plain = true;
+    }
+    if (plain) {
+      p[n] = '"';
+      out.p = p + n + 1;
+      return;
+    }
+  }
   size_t i = 0;
   while (true) {
     // A run of plain bytes, eight at a time: each word is stored whole (the room covers it)
@@ -139,6 +180,18 @@ void append_json_string(TextCursor& out, std::string_view text) {
       }
       p += 8;
       i += 8;
+    }
+    // Fewer than eight bytes left: when the last eight bytes of the text are all plain, the
+    // bytes before `i` among them were written plain just before `p`, so the last word is
+    // stored whole over them.
+    if (i < n && i + 8 > n && n >= 8) {
+      uint64_t w;
+      std::memcpy(&w, s + n - 8, 8);
+      if (!escape_marks(w)) {
+        std::memcpy(p - (i - (n - 8)), &w, 8);
+        p += n - i;
+        break;
+      }
     }
     while (i < n && !kEscape[static_cast<unsigned char>(s[i])]) *p++ = s[i++];
     if (i == n) break;

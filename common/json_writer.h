@@ -49,6 +49,12 @@ class TextCursor {
   std::string* text_;
 };
 
+// The decimal digits of `v` written at `p` (at most 10 bytes, no terminator); returns the end.
+// The digits go out two at a time from a table, with the magnitude found by a few compares:
+// positions and counts are written in bulk, and this is several times cheaper than a general
+// conversion.
+inline char* put_decimal(char* p, uint32_t v);
+
 // Reserves room for `capacity` bytes in `text`. A large block is also marked for huge pages
 // where the system offers them: the first touch of fresh memory page by page costs more than
 // writing it, and a huge page is touched once for 512 small ones.
@@ -109,5 +115,59 @@ class JsonWriter {
   std::vector<bool> stack_;  // per open container: no member written yet
   bool after_key_ = false;
 };
+
+// ------------------------------------------------------------------ decimal digits
+
+namespace json_detail {
+
+inline constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Two digits of v < 100.
+inline char* put_2(char* p, uint32_t v) {
+  std::memcpy(p, kDigitPairs + 2 * v, 2);
+  return p + 2;
+}
+// One or two digits of v < 100.
+inline char* put_1_2(char* p, uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  return put_2(p, v);
+}
+// Four digits of v < 10000, with leading zeros.
+inline char* put_4(char* p, uint32_t v) {
+  uint32_t hi = v / 100;
+  put_2(p, hi);
+  return put_2(p + 2, v - hi * 100);
+}
+// One to four digits of v < 10000.
+inline char* put_1_4(char* p, uint32_t v) {
+  if (v < 100) return put_1_2(p, v);
+  uint32_t hi = v / 100;
+  p = put_1_2(p, hi);
+  return put_2(p, v - hi * 100);
+}
+
+}  // namespace json_detail
+
+inline char* put_decimal(char* p, uint32_t v) {
+  using namespace json_detail;
+  if (v < 10000) return put_1_4(p, v);
+  if (v < 100000000) {
+    uint32_t hi = v / 10000;
+    p = put_1_4(p, hi);
+    return put_4(p, v - hi * 10000);
+  }
+  uint32_t hi = v / 100000000;
+  uint32_t lo = v - hi * 100000000;
+  p = put_1_2(p, hi);
+  uint32_t mid = lo / 10000;
+  p = put_4(p, mid);
+  return put_4(p, lo - mid * 10000);
+}
 
 }  // namespace zek

@@ -360,13 +360,6 @@ ZEK_INLINE void put_text(TextCursor& out, const Text<N>& t, bool skip) {
 }
 
 constexpr size_t kMaxU32Digits = 10;
-inline char* put_u32(char* p, uint32_t v) {
-  if (v < 10) {
-    *p = static_cast<char>('0' + v);
-    return p + 1;
-  }
-  return std::to_chars(p, p + kMaxU32Digits, v).ptr;
-}
 
 void put_uint(std::string& out, uint64_t v) {
   char buf[24];
@@ -374,13 +367,37 @@ void put_uint(std::string& out, uint64_t v) {
   out.append(buf, r.ptr);
 }
 
+// Copies `n` bytes, n at most 16, with two overlapping moves of a fixed size.
+ZEK_INLINE void copy_short(char* p, const char* s, size_t n) {
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(p, &a, 4);
+    std::memcpy(p + n - 4, &b, 4);
+  } else if (n > 0) {
+    char a = s[0], b = s[n / 2], c = s[n - 1];
+    p[0] = a;
+    p[n / 2] = b;
+    p[n - 1] = c;
+  }
+}
+
 void put_quoted(TextCursor& out, std::string_view text) {
   // fixed texts of operators and keywords: nothing to escape
-  out.reserve(text.size() + 2);
+  const size_t n = text.size();
+  out.reserve(n + 2);
   char* p = out.p;
   *p++ = '"';
-  std::memcpy(p, text.data(), text.size());
-  p += text.size();
+  if (n <= 16) copy_short(p, text.data(), n);
+  else std::memcpy(p, text.data(), n);
+  p += n;
   *p++ = '"';
   out.p = p;
 }
@@ -402,18 +419,24 @@ void put(TextCursor& out, const BigIntValue& v) {
   out.append(text);
 }
 // A span after the text that opens it (`{"start":`, with the key before it when it has one).
+// Hygiene contexts are nearly always the empty one: its text goes out as one constant.
 template <size_t N>
 void put_span(TextCursor& out, const Text<N>& lead, const SourceSpan& v) {
   constexpr auto kEnd = ZEK_TEXT(",\"end\":");
   constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
+  constexpr auto kNoCtxt = ZEK_TEXT(",\"ctxt\":0}");
   out.reserve(N + kEnd.size + kCtxt.size + 3 * kMaxU32Digits + 1);
   char* p = put_text(out.p, lead);
-  p = put_u32(p, v.lo.value);
+  p = put_decimal(p, v.lo.value);
   p = put_text(p, kEnd);
-  p = put_u32(p, v.hi.value);
-  p = put_text(p, kCtxt);
-  p = put_u32(p, v.ctxt.id);
-  *p++ = '}';
+  p = put_decimal(p, v.hi.value);
+  if (v.ctxt.id == 0) {
+    p = put_text(p, kNoCtxt);
+  } else {
+    p = put_text(p, kCtxt);
+    p = put_decimal(p, v.ctxt.id);
+    *p++ = '}';
+  }
   out.p = p;
 }
 constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
