@@ -78,41 +78,45 @@ void TextCursor::grow(size_t n) {
 
 // ============================================================ strings
 
-namespace {
+using json_detail::escape_marks;
+using json_detail::kEscape;
 
-// Per byte: 0 when it is written as it is, else the letter of its two-character escape, or 'u'
-// for the \u00xx form.
-constexpr auto kEscape = [] {
-  std::array<char, 256> t{};
-  for (int c = 0; c < 0x20; ++c) t[c] = 'u';
-  t['"'] = '"';
-  t['\\'] = '\\';
-  t['\b'] = 'b';
-  t['\f'] = 'f';
-  t['\n'] = 'n';
-  t['\r'] = 'r';
-  t['\t'] = 't';
-  return t;
-}();
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// The high bit of each byte of the little-endian word that needs an escape (below 0x20, '"' or
-// '\\'). The borrows of the subtractions can mark a byte above a marked one, never below it,
-// so the lowest mark is exact; the callers only ever use the lowest.
-inline uint64_t escape_marks(uint64_t w) {
-  uint64_t control = (w - kOnes * 0x20) & ~w;
-  uint64_t quote = w ^ (kOnes * '"');
-  quote = (quote - kOnes) & ~quote;
-  uint64_t backslash = w ^ (kOnes * '\\');
-  backslash = (backslash - kOnes) & ~backslash;
-  return (control | quote | backslash) & kHighBits;
+bool json_detail::put_short_plain(TextCursor& out, std::string_view text) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  out.reserve(n + 2);
+  char* p = out.p;
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    if (escape_marks(a) | escape_marks(b)) return false;
+    std::memcpy(p + 1, &a, 8);
+    std::memcpy(p + 1 + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    if (escape_marks(a | uint64_t{b} << 32)) return false;
+    std::memcpy(p + 1, &a, 4);
+    std::memcpy(p + 1 + n - 4, &b, 4);
+  } else if (n > 0) {
+    // The first, middle and last bytes are all the bytes of a text of up to three.
+    char a = s[0], b = s[n / 2], c = s[n - 1];
+    if (kEscape[static_cast<unsigned char>(a)] | kEscape[static_cast<unsigned char>(b)] |
+        kEscape[static_cast<unsigned char>(c)])
+      return false;
+    p[1] = a;
+    p[1 + n / 2] = b;
+    p[n] = c;
+  }
+  p[0] = '"';
+  p[n + 1] = '"';
+  out.p = p + n + 2;
+  return true;
 }
 
-}  // namespace
-
-void append_json_string(TextCursor& out, std::string_view text) {
+void json_detail::append_json_string_scan(TextCursor& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   static_assert(std::endian::native == std::endian::little, "the word scan reads bytes in little-endian order");
   const char* s = text.data();
@@ -122,47 +126,6 @@ void append_json_string(TextCursor& out, std::string_view text) {
   out.reserve(n + 2);
   char* p = out.p;
   *p++ = '"';
-  // A short text with nothing to escape (most names) is checked and copied whole with two
-  // overlapping loads and stores, without a loop.
-  if (n <= 16) {
-    bool plain = false;
-    if (n >= 8) {
-      uint64_t a, b;
-      std::memcpy(&a, s, 8);
-      std::memcpy(&b, s + n - 8, 8);
-      if (!(escape_marks(a) | escape_marks(b))) {
-        std::memcpy(p, &a, 8);
-        std::memcpy(p + n - 8, &b, 8);
-        plain = true;
-      }
-    } else if (n >= 4) {
-      uint32_t a, b;
-      std::memcpy(&a, s, 4);
-      std::memcpy(&b, s + n - 4, 4);
-      if (!escape_marks(a | uint64_t{b} << 32)) {
-        std::memcpy(p, &a, 4);
-        std::memcpy(p + n - 4, &b, 4);
-        plain = true;
-      }
-    } else if (n > 0) {
-      // The first, middle and last bytes are all the bytes of a text of up to three.
-      char a = s[0], b = s[n / 2], c = s[n - 1];
-      if (!(kEscape[static_cast<unsigned char>(a)] | kEscape[static_cast<unsigned char>(b)] |
-            kEscape[static_cast<unsigned char>(c)])) {
-        p[0] = a;
-        p[n / 2] = b;
-        p[n - 1] = c;
-        plain = true;
-      }
-    } else {
-      plain = true;
-    }
-    if (plain) {
-      p[n] = '"';
-      out.p = p + n + 1;
-      return;
-    }
-  }
   size_t i = 0;
   while (true) {
     // A run of plain bytes, eight at a time: each word is stored whole (the room covers it)

@@ -6,6 +6,7 @@
 // Strings are escaped with the two-character escapes for quote, backslash, backspace, form
 // feed, newline, carriage return and tab, and \u00xx (lowercase hex) for the other control
 // characters below 0x20; everything else, "/" and non-ASCII text included, is written as is.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -62,7 +63,7 @@ void reserve_text(std::string& text, size_t capacity);
 
 // The escaped, quoted form of `text` (see above for the escapes).
 void append_json_string(std::string& out, std::string_view text);
-void append_json_string(TextCursor& out, std::string_view text);
+inline void append_json_string(TextCursor& out, std::string_view text);
 
 class JsonWriter {
  public:
@@ -115,6 +116,53 @@ class JsonWriter {
   std::vector<bool> stack_;  // per open container: no member written yet
   bool after_key_ = false;
 };
+
+// ------------------------------------------------------------------ strings
+
+namespace json_detail {
+
+// Per byte: 0 when it is written as it is, else the letter of its two-character escape, or 'u'
+// for the \u00xx form.
+inline constexpr std::array<char, 256> kEscape = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = 'u';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\b'] = 'b';
+  t['\f'] = 'f';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
+// The high bit of each byte of the little-endian word that needs an escape (below 0x20, '"' or
+// '\\'). The borrows of the subtractions can mark a byte above a marked one, never below it,
+// so the lowest mark is exact and the word is marked at all only when a byte needs an escape.
+inline uint64_t escape_marks(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  uint64_t control = (w - kOnes * 0x20) & ~w;
+  uint64_t quote = w ^ (kOnes * '"');
+  quote = (quote - kOnes) & ~quote;
+  uint64_t backslash = w ^ (kOnes * '\\');
+  backslash = (backslash - kOnes) & ~backslash;
+  return (control | quote | backslash) & kHighBits;
+}
+
+// A text of at most 16 bytes with nothing to escape (most names) is checked and copied whole
+// with two overlapping loads and stores, without a loop; returns false, having written
+// nothing, for a text with a byte to escape.
+bool put_short_plain(TextCursor& out, std::string_view text);
+// Any text: plain runs eight bytes at a time, escapes one by one.
+void append_json_string_scan(TextCursor& out, std::string_view text);
+
+}  // namespace json_detail
+
+inline void append_json_string(TextCursor& out, std::string_view text) {
+  if (text.size() <= 16 && json_detail::put_short_plain(out, text)) return;
+  json_detail::append_json_string_scan(out, text);
+}
 
 // ------------------------------------------------------------------ decimal digits
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -490,28 +491,6 @@ void put_plain(TextCursor& out, const T& v) {
   }
 }
 
-// A plain field with its key. The commonest pairs go out as one constant: a span's key with
-// the span's opening, a flag's key with its value.
-template <auto Member, typename V>
-void put_keyed(TextCursor& out, const V& v, bool skip) {
-  using L = Key<Member>;
-  if constexpr (std::is_same_v<V, SourceSpan>) {
-    static constexpr auto lead = L::lead + kSpanOpen;
-    if (!skip) {
-      put_span(out, lead, v);
-      return;
-    }
-  } else if constexpr (std::is_same_v<V, bool>) {
-    static constexpr auto with_true = L::lead + kTrue;
-    static constexpr auto with_false = L::lead + kFalse;
-    if (v) put_text(out, with_true, skip);
-    else put_text(out, with_false, skip);
-    return;
-  }
-  put_text(out, L::lead, skip);
-  put_plain(out, v);
-}
-
 // ============================================================ the writer
 
 class Writer;
@@ -574,39 +553,208 @@ void run_value(Writer& w, const void* p) {
   write_value(w, *static_cast<const T*>(p));
 }
 
-template <typename F>
-struct FieldMember;
+// ------------------------------------------------------------ the fields of an object
+//
+// The fields of a node are walked at compile time, so that what is known about them there is
+// not tested again per node: whether a key is the first of an untagged object (no comma),
+// whether an earlier field can have queued work (only a nested object or list can, so the
+// check is left out before that), and which fixed texts meet. Fixed texts that meet are
+// written as one constant: the opening of the object with the first key, and the end of a
+// span or a flag with the key that follows it (or the closing brace).
+
+// The fields of each struct, in description order (after a leading placeholder).
+template <auto... M>
+struct MemberList {};
+template <typename T>
+struct MembersOf;
+#define ZEK_STRUCT(Name, ...) \
+  template <>                 \
+  struct MembersOf<Name> {    \
+    using list = MemberList < nullptr
+#define ZEK_FIELD(Name, field, ...) , &Name::field
+#define ZEK_STRUCT_END(Name) > ; };
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
 template <auto M>
-struct FieldMember<Field<M>> {
-  static constexpr auto value = M;
+struct MemberInfo;
+template <typename C, typename V, V C::*M>
+struct MemberInfo<M> {
+  using Value = V;
+};
+template <auto M>
+using MemberValue = typename MemberInfo<M>::Value;
+
+// The struct an inlined field stands for.
+template <typename V>
+struct Unboxed {
+  using type = V;
+};
+template <typename V>
+struct Unboxed<Box<V>> {
+  using type = V;
 };
 
-// The fields of one node as members of the open object; `first` is set while no key has been
-// written yet (for an untagged object, whose first key has no comma).
+// Whether writing the fields of T (inlined ones included) can queue work.
 template <typename T>
-void write_fields(Writer& w, const T& node, bool& first) {
-  NodeTraits<T>::for_each_field(node, [&](auto field, const auto& value) {
-    constexpr auto member = FieldMember<decltype(field)>::value;
-    using V = std::remove_cvref_t<decltype(value)>;
-    if constexpr (kInline<member>) {
-      if constexpr (is_box<V>::value) write_fields(w, *value, first);
-      else write_fields(w, value, first);
+constexpr bool can_defer();
+template <auto M>
+constexpr bool member_can_defer() {
+  if constexpr (kInline<M>) return can_defer<typename Unboxed<MemberValue<M>>::type>();
+  else return !IsPlain<MemberValue<M>>::value;
+}
+template <auto... M>
+constexpr bool any_can_defer(MemberList<nullptr, M...>) {
+  return (false || ... || member_can_defer<M>());
+}
+template <typename T>
+constexpr bool can_defer() {
+  return any_can_defer(typename MembersOf<T>::list{});
+}
+
+constexpr Text<0> kNone{};
+
+template <size_t N>
+constexpr Text<N - 1> drop_first(const Text<N>& t) {
+  Text<N - 1> r;
+  for (size_t i = 0; i + 1 < N; ++i) r.bytes[i] = t.bytes[i + 1];
+  return r;
+}
+// The key of a field with its colon, after a comma unless it is the first key.
+template <auto M, bool First>
+constexpr auto lead_of() {
+  if constexpr (First) return drop_first(Key<M>::lead);
+  else return Key<M>::lead;
+}
+
+// A field that can write the fixed text following it together with its own end.
+template <auto M>
+constexpr bool kJoinsNext = !kInline<M> && (std::is_same_v<MemberValue<M>, SourceSpan> || std::is_same_v<MemberValue<M>, bool>);
+
+// The digits of a span between its opening and its hygiene context: `lo,"end":hi`. One copy
+// for all the call sites, with the digit writers inlined into it.
+[[gnu::noinline, gnu::flatten]] char* put_span_positions(char* p, const SourceSpan& v) {
+  constexpr auto kEnd = ZEK_TEXT(",\"end\":");
+  p = put_decimal(p, v.lo.value);
+  p = put_text(p, kEnd);
+  return put_decimal(p, v.hi.value);
+}
+[[gnu::noinline]] char* put_ctxt(char* p, uint32_t ctxt) {
+  constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
+  p = put_text(p, kCtxt);
+  p = put_decimal(p, ctxt);
+  *p++ = '}';
+  return p;
+}
+// A span between two fixed texts: `Lead` ends with its opening (`{"start":`), `Next` follows
+// its closing brace.
+template <auto Lead, auto Next>
+ZEK_INLINE void put_span_between(TextCursor& out, const SourceSpan& v) {
+  static constexpr auto kTail = ZEK_TEXT(",\"ctxt\":0}") + Next;
+  out.reserve(Lead.size + 2 * kMaxU32Digits + 7 + 8 + kMaxU32Digits + 1 + Next.size);
+  char* p = put_text(out.p, Lead);
+  p = put_span_positions(p, v);
+  if (v.ctxt.id == 0) {
+    p = put_text(p, kTail);
+  } else {
+    p = put_ctxt(p, v.ctxt.id);
+    if constexpr (Next.size > 0) p = put_text(p, Next);
+  }
+  out.p = p;
+}
+
+// Writes the members of `node` after the fixed text `Pre`.
+//   First     the next key is the first of an untagged object (no comma)
+//   Done      the next key (or the closing brace) has been written already
+//   MayDefer  an earlier field may have queued work: every later field checks
+//   Close     the object ends after the last member (false inside an inlined field)
+// After the last member:
+template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T>
+ZEK_INLINE void write_members(Writer& w, const T&) {
+  if constexpr (!Close) {
+    if constexpr (Pre.size > 0) put_text(w.out, Pre);
+  } else if constexpr (Done) {
+  } else if constexpr (MayDefer) {
+    if (w.deferring) w.defer("}", 1);
+    else w.out.put('}');
+  } else {
+    put_text(w.out, Pre + ZEK_TEXT("}"));
+  }
+}
+
+template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto Cur, auto... Rest>
+ZEK_INLINE void write_members(Writer& w, const T& node);
+
+template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto... M>
+ZEK_INLINE void write_member_list(Writer& w, const T& node, MemberList<nullptr, M...>) {
+  write_members<Pre, First, Done, MayDefer, Close, T, M...>(w, node);
+}
+
+template <auto... M>
+constexpr bool kFirstIsInline = false;
+template <auto M, auto... Rest>
+constexpr bool kFirstIsInline<M, Rest...> = kInline<M>;
+
+template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto Cur, auto... Rest>
+ZEK_INLINE void write_members(Writer& w, const T& node) {
+  static_assert(!(MayDefer && (Pre.size > 0 || Done)), "fixed text joined to a field that may be queued");
+  using V = MemberValue<Cur>;
+  const V& value = node.*Cur;
+  if constexpr (kInline<Cur>) {
+    using Inner = typename Unboxed<V>::type;
+    static_assert(!Done, "an inlined field after a joined key");
+    static_assert(!std::is_same_v<typename MembersOf<Inner>::list, MemberList<nullptr>>, "an inlined struct without fields");
+    if constexpr (is_box<V>::value) {
+      write_member_list<Pre, First, false, MayDefer, false>(w, *value, typename MembersOf<Inner>::list{});
     } else {
-      bool skip = first;
-      first = false;
+      write_member_list<Pre, First, false, MayDefer, false>(w, value, typename MembersOf<Inner>::list{});
+    }
+    write_members<kNone, false, false, MayDefer || can_defer<Inner>(), Close, T, Rest...>(w, node);
+  } else {
+    // Static: a queued field keeps a pointer to its key.
+    static constexpr auto kLead = [] {
+      if constexpr (Done) return kNone;
+      else return Pre + lead_of<Cur, First>();
+    }();
+    if constexpr (MayDefer) {
       if (w.deferring) {
-        const auto& lead = Key<member>::lead;
-        w.defer(lead.data() + skip, lead.size - skip, &value, run_value<V>);
+        w.defer(kLead.data(), kLead.size, &value, run_value<V>);
+        write_members<kNone, false, false, true, Close, T, Rest...>(w, node);
         return;
       }
-      if constexpr (IsPlain<V>::value) {
-        put_keyed<member>(w.out, value, skip);
-      } else {
-        put_text(w.out, Key<member>::lead, skip);
-        write_value(w, value);
-      }
     }
-  });
+    if constexpr (kJoinsNext<Cur> && !MayDefer) {
+      // The fixed text after this field: the next key, or the object's closing brace.
+      constexpr bool kJoin = sizeof...(Rest) == 0 ? Close : !kFirstIsInline<Rest...>;
+      constexpr auto kNext = [] {
+        if constexpr (!kJoin) return kNone;
+        else if constexpr (sizeof...(Rest) == 0) return ZEK_TEXT("}");
+        else return lead_of<std::get<0>(std::tuple{Rest...}), false>();
+      }();
+      if constexpr (std::is_same_v<V, SourceSpan>) {
+        put_span_between<kLead + kSpanOpen, kNext>(w.out, value);
+      } else {
+        static constexpr auto kWithTrue = kLead + kTrue + kNext;
+        static constexpr auto kWithFalse = kLead + kFalse + kNext;
+        if (value) put_text(w.out, kWithTrue);
+        else put_text(w.out, kWithFalse);
+      }
+      write_members<kNone, false, kJoin, false, Close, T, Rest...>(w, node);
+    } else {
+      if constexpr (kLead.size > 0) put_text(w.out, kLead);
+      if constexpr (IsPlain<V>::value) put_plain(w.out, value);
+      else write_value(w, value);
+      write_members<kNone, false, false, MayDefer || !IsPlain<V>::value, Close, T, Rest...>(w, node);
+    }
+  }
 }
 
 // Starts loading the boxed children of a node while its first fields are written: the walk is
@@ -633,11 +781,7 @@ void write_object(Writer& w, const T& node) {
     return;
   }
   --w.levels;
-  put_text(w.out, kOpen<T>);
-  bool first = kTag<T>.empty();
-  write_fields(w, node, first);
-  if (w.deferring) w.defer("}", 1);
-  else w.out.put('}');
+  write_member_list<kOpen<T>, kTag<T>.empty(), false, false, true>(w, node, typename MembersOf<T>::list{});
   ++w.levels;
 }
 
