@@ -183,6 +183,32 @@ void append_json_string(std::string& out, std::string_view text) {
   append_json_string(cursor, text);
 }
 
+// ============================================================ decimal digits
+
+namespace {
+
+constexpr std::array<uint32_t, 10000> decimal_words() {
+  std::array<uint32_t, 10000> table{};
+  for (uint32_t v = 0; v < 10000; ++v) {
+    char digits[4];
+    int n = 0;
+    uint32_t x = v;
+    do {
+      digits[n++] = static_cast<char>('0' + x % 10);
+      x /= 10;
+    } while (x);
+    uint32_t word = 0;
+    for (int i = 0; i < n; ++i) word |= uint32_t{static_cast<unsigned char>(digits[n - 1 - i])} << (8 * i);
+    table[v] = word;
+  }
+  return table;
+}
+
+}  // namespace
+
+static_assert(std::endian::native == std::endian::little, "the digit words are read in little-endian order");
+extern const std::array<uint32_t, 10000> json_detail::kDecimalWords = decimal_words();
+
 // ============================================================ the writer
 
 JsonWriter& JsonWriter::uint(uint64_t v) {

@@ -50,10 +50,10 @@ class TextCursor {
   std::string* text_;
 };
 
-// The decimal digits of `v` written at `p` (at most 10 bytes, no terminator); returns the end.
-// The digits go out two at a time from a table, with the magnitude found by a few compares:
-// positions and counts are written in bulk, and this is several times cheaper than a general
-// conversion.
+// The decimal digits of `v` written at `p`; returns their end. Up to 10 bytes from `p` may be
+// written (the bytes past the digits are scratch). Positions and counts are written in bulk:
+// the digits come from tables, with the magnitude found by a few compares, several times
+// cheaper than a general conversion.
 inline char* put_decimal(char* p, uint32_t v);
 
 // Reserves room for `capacity` bytes in `text`. A large block is also marked for huge pages
@@ -192,12 +192,16 @@ inline char* put_4(char* p, uint32_t v) {
   put_2(p, hi);
   return put_2(p + 2, v - hi * 100);
 }
-// One to four digits of v < 10000.
+// The digits of every v < 10000, left-aligned in a little-endian word with zero bytes after
+// them (the digits of 7 are "7\0\0\0").
+extern const std::array<uint32_t, 10000> kDecimalWords;
+// One to four digits of v < 10000; writes four bytes. The length is where the zero bytes of
+// the word begin.
 inline char* put_1_4(char* p, uint32_t v) {
-  if (v < 100) return put_1_2(p, v);
-  uint32_t hi = v / 100;
-  p = put_1_2(p, hi);
-  return put_2(p, v - hi * 100);
+  uint32_t w = kDecimalWords[v];
+  std::memcpy(p, &w, 4);
+  // w is never zero: (31 - clz) is the index of its highest set bit.
+  return p + ((31 - __builtin_clz(w)) >> 3) + 1;
 }
 
 }  // namespace json_detail

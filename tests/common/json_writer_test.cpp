@@ -162,6 +162,7 @@ TEST(DecimalDigits, AgreeWithToChars) {
     char* want_end = std::to_chars(want, want + sizeof want, v).ptr;
     char* got_end = zek::put_decimal(got, v);
     ASSERT_EQ(std::string_view(got, got_end), std::string_view(want, want_end)) << v;
-    EXPECT_EQ(got[got_end - got], '?') << "wrote past the digits of " << v;
+    // Scratch bytes past the digits stay within the ten the writer may use.
+    EXPECT_EQ(std::string_view(got + 10, 6), "??????") << "wrote past its room for " << v;
   }
 }

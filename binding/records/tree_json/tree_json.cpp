@@ -419,29 +419,42 @@ void put(TextCursor& out, const BigIntValue& v) {
   append_bigint_value(text, v);
   out.append(text);
 }
-// A span after the text that opens it (`{"start":`, with the key before it when it has one).
-// Hygiene contexts are nearly always the empty one: its text goes out as one constant.
-template <size_t N>
-void put_span(TextCursor& out, const Text<N>& lead, const SourceSpan& v) {
-  constexpr auto kEnd = ZEK_TEXT(",\"end\":");
-  constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
-  constexpr auto kNoCtxt = ZEK_TEXT(",\"ctxt\":0}");
-  out.reserve(N + kEnd.size + kCtxt.size + 3 * kMaxU32Digits + 1);
-  char* p = put_text(out.p, lead);
+constexpr Text<0> kNone{};
+constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
+
+// The digits of a span between its opening and its hygiene context: `lo,"end":hi`. One copy
+// for all the call sites, with the digit writers inlined into it.
+[[gnu::noinline, gnu::flatten]] char* put_span_positions(char* p, const SourceSpan& v) {
+  static constexpr auto kEnd = ZEK_TEXT(",\"end\":");
   p = put_decimal(p, v.lo.value);
   p = put_text(p, kEnd);
-  p = put_decimal(p, v.hi.value);
+  return put_decimal(p, v.hi.value);
+}
+[[gnu::noinline]] char* put_ctxt(char* p, uint32_t ctxt) {
+  static constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
+  p = put_text(p, kCtxt);
+  p = put_decimal(p, ctxt);
+  *p++ = '}';
+  return p;
+}
+// A span between two fixed texts: `Lead` ends with its opening (`{"start":`), `Next` follows
+// its closing brace.
+template <auto Lead, auto Next>
+ZEK_INLINE void put_span_between(TextCursor& out, const SourceSpan& v) {
+  static constexpr auto kTail = ZEK_TEXT(",\"ctxt\":0}") + Next;
+  out.reserve(Lead.size + 2 * kMaxU32Digits + 7 + 8 + kMaxU32Digits + 1 + Next.size);
+  char* p = put_text(out.p, Lead);
+  p = put_span_positions(p, v);
   if (v.ctxt.id == 0) {
-    p = put_text(p, kNoCtxt);
+    p = put_text(p, kTail);
   } else {
-    p = put_text(p, kCtxt);
-    p = put_decimal(p, v.ctxt.id);
-    *p++ = '}';
+    p = put_ctxt(p, v.ctxt.id);
+    if constexpr (Next.size > 0) p = put_text(p, Next);
   }
   out.p = p;
 }
-constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
-void put(TextCursor& out, const SourceSpan& v) { put_span(out, kSpanOpen, v); }
+
+void put(TextCursor& out, const SourceSpan& v) { put_span_between<kSpanOpen, kNone>(out, v); }
 void put(TextCursor& out, BinaryOperator v) { put_quoted(out, operator_text(v)); }
 void put(TextCursor& out, AssignOperator v) { put_quoted(out, operator_text(v)); }
 void put(TextCursor& out, UpdateOperator v) { put_quoted(out, operator_text(v)); }
@@ -620,8 +633,6 @@ constexpr bool can_defer() {
   return any_can_defer(typename MembersOf<T>::list{});
 }
 
-constexpr Text<0> kNone{};
-
 template <size_t N>
 constexpr Text<N - 1> drop_first(const Text<N>& t) {
   Text<N - 1> r;
@@ -638,38 +649,6 @@ constexpr auto lead_of() {
 // A field that can write the fixed text following it together with its own end.
 template <auto M>
 constexpr bool kJoinsNext = !kInline<M> && (std::is_same_v<MemberValue<M>, SourceSpan> || std::is_same_v<MemberValue<M>, bool>);
-
-// The digits of a span between its opening and its hygiene context: `lo,"end":hi`. One copy
-// for all the call sites, with the digit writers inlined into it.
-[[gnu::noinline, gnu::flatten]] char* put_span_positions(char* p, const SourceSpan& v) {
-  constexpr auto kEnd = ZEK_TEXT(",\"end\":");
-  p = put_decimal(p, v.lo.value);
-  p = put_text(p, kEnd);
-  return put_decimal(p, v.hi.value);
-}
-[[gnu::noinline]] char* put_ctxt(char* p, uint32_t ctxt) {
-  constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
-  p = put_text(p, kCtxt);
-  p = put_decimal(p, ctxt);
-  *p++ = '}';
-  return p;
-}
-// A span between two fixed texts: `Lead` ends with its opening (`{"start":`), `Next` follows
-// its closing brace.
-template <auto Lead, auto Next>
-ZEK_INLINE void put_span_between(TextCursor& out, const SourceSpan& v) {
-  static constexpr auto kTail = ZEK_TEXT(",\"ctxt\":0}") + Next;
-  out.reserve(Lead.size + 2 * kMaxU32Digits + 7 + 8 + kMaxU32Digits + 1 + Next.size);
-  char* p = put_text(out.p, Lead);
-  p = put_span_positions(p, v);
-  if (v.ctxt.id == 0) {
-    p = put_text(p, kTail);
-  } else {
-    p = put_ctxt(p, v.ctxt.id);
-    if constexpr (Next.size > 0) p = put_text(p, Next);
-  }
-  out.p = p;
-}
 
 // Writes the members of `node` after the fixed text `Pre`.
 //   First     the next key is the first of an untagged object (no comma)
