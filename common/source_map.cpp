@@ -7,6 +7,10 @@
 
 #include <unicode/uchar.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/utf8.h"
 
 namespace zek {
@@ -50,13 +54,28 @@ SourceFile::SourceFile(SourceName name, std::string text, SourcePos start)
   lines_.push_back(start_);
   const size_t n = text_.size();
   const char* s = text_.data();
-  // Eight bytes at a time while they are ASCII: only the line feeds in a word need a look.
-  // The first byte of a wider character drops to the byte-wise decode below.
+  // Sixteen or eight bytes at a time while they are ASCII: only the line feeds in a block need
+  // a look. The first byte of a wider character drops to the byte-wise decode below.
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
   constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
   size_t i = 0;
   while (i < n) {
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if (_mm_movemask_epi8(block) == 0) {
+        auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        while (feeds) {
+          size_t at = i + static_cast<size_t>(std::countr_zero(feeds)) + 1;
+          lines_.push_back(SourcePos(start_.value + static_cast<uint32_t>(at)));
+          feeds &= feeds - 1;
+        }
+        i += 16;
+        continue;
+      }
+    }
+#endif
     if (i + 8 <= n) {
       uint64_t w;
       std::memcpy(&w, s + i, 8);
