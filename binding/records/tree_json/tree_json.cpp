@@ -650,6 +650,8 @@ constexpr auto lead_of() {
 template <auto M>
 constexpr bool kJoinsNext = !kInline<M> && (std::is_same_v<MemberValue<M>, SourceSpan> || std::is_same_v<MemberValue<M>, bool>);
 
+// (Left to the compiler's inlining: forcing it through the whole chain of a struct's fields
+// makes this file take minutes to compile.)
 // Writes the members of `node` after the fixed text `Pre`.
 //   First     the next key is the first of an untagged object (no comma)
 //   Done      the next key (or the closing brace) has been written already
@@ -657,7 +659,7 @@ constexpr bool kJoinsNext = !kInline<M> && (std::is_same_v<MemberValue<M>, Sourc
 //   Close     the object ends after the last member (false inside an inlined field)
 // After the last member:
 template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T>
-ZEK_INLINE void write_members(Writer& w, const T&) {
+inline void write_members(Writer& w, const T&) {
   if constexpr (!Close) {
     if constexpr (Pre.size > 0) put_text(w.out, Pre);
   } else if constexpr (Done) {
@@ -670,10 +672,10 @@ ZEK_INLINE void write_members(Writer& w, const T&) {
 }
 
 template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto Cur, auto... Rest>
-ZEK_INLINE void write_members(Writer& w, const T& node);
+inline void write_members(Writer& w, const T& node);
 
 template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto... M>
-ZEK_INLINE void write_member_list(Writer& w, const T& node, MemberList<nullptr, M...>) {
+inline void write_member_list(Writer& w, const T& node, MemberList<nullptr, M...>) {
   write_members<Pre, First, Done, MayDefer, Close, T, M...>(w, node);
 }
 
@@ -683,7 +685,7 @@ template <auto M, auto... Rest>
 constexpr bool kFirstIsInline<M, Rest...> = kInline<M>;
 
 template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto Cur, auto... Rest>
-ZEK_INLINE void write_members(Writer& w, const T& node) {
+inline void write_members(Writer& w, const T& node) {
   static_assert(!(MayDefer && (Pre.size > 0 || Done)), "fixed text joined to a field that may be queued");
   using V = MemberValue<Cur>;
   const V& value = node.*Cur;
