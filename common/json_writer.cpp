@@ -78,41 +78,45 @@ void TextCursor::grow(size_t n) {
 
 // ============================================================ strings
 
-namespace {
+using json_detail::escape_marks;
+using json_detail::kEscape;
 
-// Per byte: 0 when it is written as it is, else the letter of its two-character escape, or 'u'
-// for the \u00xx form.
-constexpr auto kEscape = [] {
-  std::array<char, 256> t{};
-  for (int c = 0; c < 0x20; ++c) t[c] = 'u';
-  t['"'] = '"';
-  t['\\'] = '\\';
-  t['\b'] = 'b';
-  t['\f'] = 'f';
-  t['\n'] = 'n';
-  t['\r'] = 'r';
-  t['\t'] = 't';
-  return t;
-}();
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// The high bit of each byte of the little-endian word that needs an escape (below 0x20, '"' or
-// '\\'). The borrows of the subtractions can mark a byte above a marked one, never below it,
-// so the lowest mark is exact; the callers only ever use the lowest.
-inline uint64_t escape_marks(uint64_t w) {
-  uint64_t control = (w - kOnes * 0x20) & ~w;
-  uint64_t quote = w ^ (kOnes * '"');
-  quote = (quote - kOnes) & ~quote;
-  uint64_t backslash = w ^ (kOnes * '\\');
-  backslash = (backslash - kOnes) & ~backslash;
-  return (control | quote | backslash) & kHighBits;
+bool json_detail::put_short_plain(TextCursor& out, std::string_view text) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  out.reserve(n + 2);
+  char* p = out.p;
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    if (escape_marks(a) | escape_marks(b)) return false;
+    std::memcpy(p + 1, &a, 8);
+    std::memcpy(p + 1 + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    if (escape_marks(a | uint64_t{b} << 32)) return false;
+    std::memcpy(p + 1, &a, 4);
+    std::memcpy(p + 1 + n - 4, &b, 4);
+  } else if (n > 0) {
+    // The first, middle and last bytes are all the bytes of a text of up to three.
+    char a = s[0], b = s[n / 2], c = s[n - 1];
+    if (kEscape[static_cast<unsigned char>(a)] | kEscape[static_cast<unsigned char>(b)] |
+        kEscape[static_cast<unsigned char>(c)])
+      return false;
+    p[1] = a;
+    p[1 + n / 2] = b;
+    p[n] = c;
+  }
+  p[0] = '"';
+  p[n + 1] = '"';
+  out.p = p + n + 2;
+  return true;
 }
 
-}  // namespace
-
-void append_json_string(TextCursor& out, std::string_view text) {
+void json_detail::append_json_string_scan(TextCursor& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   static_assert(std::endian::native == std::endian::little, "the word scan reads bytes in little-endian order");
   const char* s = text.data();
@@ -140,6 +144,18 @@ void append_json_string(TextCursor& out, std::string_view text) {
       p += 8;
       i += 8;
     }
+    // Fewer than eight bytes left: when the last eight bytes of the text are all plain, the
+    // bytes before `i` among them were written plain just before `p`, so the last word is
+    // stored whole over them.
+    if (i < n && i + 8 > n && n >= 8) {
+      uint64_t w;
+      std::memcpy(&w, s + n - 8, 8);
+      if (!escape_marks(w)) {
+        std::memcpy(p - (i - (n - 8)), &w, 8);
+        p += n - i;
+        break;
+      }
+    }
     while (i < n && !kEscape[static_cast<unsigned char>(s[i])]) *p++ = s[i++];
     if (i == n) break;
     unsigned char c = static_cast<unsigned char>(s[i++]);
@@ -166,6 +182,32 @@ void append_json_string(std::string& out, std::string_view text) {
   TextCursor cursor(out);
   append_json_string(cursor, text);
 }
+
+// ============================================================ decimal digits
+
+namespace {
+
+constexpr std::array<uint32_t, 10000> decimal_words() {
+  std::array<uint32_t, 10000> table{};
+  for (uint32_t v = 0; v < 10000; ++v) {
+    char digits[4];
+    int n = 0;
+    uint32_t x = v;
+    do {
+      digits[n++] = static_cast<char>('0' + x % 10);
+      x /= 10;
+    } while (x);
+    uint32_t word = 0;
+    for (int i = 0; i < n; ++i) word |= uint32_t{static_cast<unsigned char>(digits[n - 1 - i])} << (8 * i);
+    table[v] = word;
+  }
+  return table;
+}
+
+}  // namespace
+
+static_assert(std::endian::native == std::endian::little, "the digit words are read in little-endian order");
+extern const std::array<uint32_t, 10000> json_detail::kDecimalWords = decimal_words();
 
 // ============================================================ the writer
 

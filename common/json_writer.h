@@ -6,6 +6,7 @@
 // Strings are escaped with the two-character escapes for quote, backslash, backspace, form
 // feed, newline, carriage return and tab, and \u00xx (lowercase hex) for the other control
 // characters below 0x20; everything else, "/" and non-ASCII text included, is written as is.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,6 +50,12 @@ class TextCursor {
   std::string* text_;
 };
 
+// The decimal digits of `v` written at `p`; returns their end. Up to 10 bytes from `p` may be
+// written (the bytes past the digits are scratch). Positions and counts are written in bulk:
+// the digits come from tables, with the magnitude found by a few compares, several times
+// cheaper than a general conversion.
+inline char* put_decimal(char* p, uint32_t v);
+
 // Reserves room for `capacity` bytes in `text`. A large block is also marked for huge pages
 // where the system offers them: the first touch of fresh memory page by page costs more than
 // writing it, and a huge page is touched once for 512 small ones.
@@ -56,7 +63,7 @@ void reserve_text(std::string& text, size_t capacity);
 
 // The escaped, quoted form of `text` (see above for the escapes).
 void append_json_string(std::string& out, std::string_view text);
-void append_json_string(TextCursor& out, std::string_view text);
+inline void append_json_string(TextCursor& out, std::string_view text);
 
 class JsonWriter {
  public:
@@ -109,5 +116,110 @@ class JsonWriter {
   std::vector<bool> stack_;  // per open container: no member written yet
   bool after_key_ = false;
 };
+
+// ------------------------------------------------------------------ strings
+
+namespace json_detail {
+
+// Per byte: 0 when it is written as it is, else the letter of its two-character escape, or 'u'
+// for the \u00xx form.
+inline constexpr std::array<char, 256> kEscape = [] {
+  std::array<char, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = 'u';
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['\b'] = 'b';
+  t['\f'] = 'f';
+  t['\n'] = 'n';
+  t['\r'] = 'r';
+  t['\t'] = 't';
+  return t;
+}();
+
+// The high bit of each byte of the little-endian word that needs an escape (below 0x20, '"' or
+// '\\'). The borrows of the subtractions can mark a byte above a marked one, never below it,
+// so the lowest mark is exact and the word is marked at all only when a byte needs an escape.
+inline uint64_t escape_marks(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  uint64_t control = (w - kOnes * 0x20) & ~w;
+  uint64_t quote = w ^ (kOnes * '"');
+  quote = (quote - kOnes) & ~quote;
+  uint64_t backslash = w ^ (kOnes * '\\');
+  backslash = (backslash - kOnes) & ~backslash;
+  return (control | quote | backslash) & kHighBits;
+}
+
+// A text of at most 16 bytes with nothing to escape (most names) is checked and copied whole
+// with two overlapping loads and stores, without a loop; returns false, having written
+// nothing, for a text with a byte to escape.
+bool put_short_plain(TextCursor& out, std::string_view text);
+// Any text: plain runs eight bytes at a time, escapes one by one.
+void append_json_string_scan(TextCursor& out, std::string_view text);
+
+}  // namespace json_detail
+
+inline void append_json_string(TextCursor& out, std::string_view text) {
+  if (text.size() <= 16 && json_detail::put_short_plain(out, text)) return;
+  json_detail::append_json_string_scan(out, text);
+}
+
+// ------------------------------------------------------------------ decimal digits
+
+namespace json_detail {
+
+inline constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Two digits of v < 100.
+inline char* put_2(char* p, uint32_t v) {
+  std::memcpy(p, kDigitPairs + 2 * v, 2);
+  return p + 2;
+}
+// One or two digits of v < 100.
+inline char* put_1_2(char* p, uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  return put_2(p, v);
+}
+// Four digits of v < 10000, with leading zeros.
+inline char* put_4(char* p, uint32_t v) {
+  uint32_t hi = v / 100;
+  put_2(p, hi);
+  return put_2(p + 2, v - hi * 100);
+}
+// The digits of every v < 10000, left-aligned in a little-endian word with zero bytes after
+// them (the digits of 7 are "7\0\0\0").
+extern const std::array<uint32_t, 10000> kDecimalWords;
+// One to four digits of v < 10000; writes four bytes. The length is where the zero bytes of
+// the word begin.
+inline char* put_1_4(char* p, uint32_t v) {
+  uint32_t w = kDecimalWords[v];
+  std::memcpy(p, &w, 4);
+  // w is never zero: (31 - clz) is the index of its highest set bit.
+  return p + ((31 - __builtin_clz(w)) >> 3) + 1;
+}
+
+}  // namespace json_detail
+
+inline char* put_decimal(char* p, uint32_t v) {
+  using namespace json_detail;
+  if (v < 10000) return put_1_4(p, v);
+  if (v < 100000000) {
+    uint32_t hi = v / 10000;
+    p = put_1_4(p, hi);
+    return put_4(p, v - hi * 10000);
+  }
+  uint32_t hi = v / 100000000;
+  uint32_t lo = v - hi * 100000000;
+  p = put_1_2(p, hi);
+  uint32_t mid = lo / 10000;
+  p = put_4(p, mid);
+  return put_4(p, lo - mid * 10000);
+}
 
 }  // namespace zek

@@ -1,9 +1,15 @@
 #include "common/source_map.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <mutex>
 
 #include <unicode/uchar.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/utf8.h"
 
@@ -47,9 +53,46 @@ SourceFile::SourceFile(SourceName name, std::string text, SourcePos start)
     : name_(std::move(name)), text_(std::move(text)), start_(start) {
   lines_.push_back(start_);
   const size_t n = text_.size();
+  const char* s = text_.data();
+  // Sixteen or eight bytes at a time while they are ASCII: only the line feeds in a block need
+  // a look. The first byte of a wider character drops to the byte-wise decode below.
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
   size_t i = 0;
   while (i < n) {
-    auto b = static_cast<unsigned char>(text_[i]);
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if (_mm_movemask_epi8(block) == 0) {
+        auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        while (feeds) {
+          size_t at = i + static_cast<size_t>(std::countr_zero(feeds)) + 1;
+          lines_.push_back(SourcePos(start_.value + static_cast<uint32_t>(at)));
+          feeds &= feeds - 1;
+        }
+        i += 16;
+        continue;
+      }
+    }
+#endif
+    if (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, s + i, 8);
+      if ((w & kHigh) == 0) {
+        // The high bit of each byte equal to '\n', exactly (no borrow crosses bytes).
+        uint64_t x = w ^ kFeeds;
+        uint64_t feeds = ~(((x & kLow7) + kLow7) | x | kLow7);
+        while (feeds) {
+          size_t at = i + (static_cast<size_t>(std::countr_zero(feeds)) >> 3) + 1;
+          lines_.push_back(SourcePos(start_.value + static_cast<uint32_t>(at)));
+          feeds &= feeds - 1;
+        }
+        i += 8;
+        continue;
+      }
+    }
+    auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       ++i;
       if (b == '\n') lines_.push_back(SourcePos(start_.value + static_cast<uint32_t>(i)));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "common/json_writer.h"
 
@@ -86,6 +89,23 @@ TEST(JsonStrings, WordsMixingEveryByteClass) {
   EXPECT_EQ(escaped(every), reference_escape(every));
 }
 
+// Short texts are checked and copied as a whole: every length up to past the short limit,
+// plain and with one byte to escape at each offset.
+TEST(JsonStrings, ShortTextsWithAnEscapeAtEachOffset) {
+  for (size_t n = 0; n <= 20; ++n) {
+    std::string plain;
+    for (size_t k = 0; k < n; ++k) plain += static_cast<char>('A' + k);
+    EXPECT_EQ(escaped(plain, "#"), "#" + reference_escape(plain)) << n;
+    for (size_t at = 0; at < n; ++at) {
+      for (char special : {'"', '\\', '\n', '\x01'}) {
+        std::string text = plain;
+        text[at] = special;
+        EXPECT_EQ(escaped(text, "#"), "#" + reference_escape(text)) << n << " at " << at;
+      }
+    }
+  }
+}
+
 // Long texts, plain and escape-dense (each escape grows the text), appended after what the
 // string already holds.
 TEST(JsonStrings, LongTextsAppendToTheString) {
@@ -125,4 +145,24 @@ TEST(JsonWriter, Integers) {
   zek::JsonWriter w(out);
   w.begin_array().uint(0).uint(18446744073709551615ull).integer(-9223372036854775807ll - 1).integer(42).end_array();
   EXPECT_EQ(out, "[0,18446744073709551615,-9223372036854775808,42]");
+}
+
+// The decimal writer against the standard conversion, at every power-of-ten boundary and its
+// neighbours, the table's pair boundaries, and the largest value.
+TEST(DecimalDigits, AgreeWithToChars) {
+  std::vector<uint32_t> values = {0, 1, 9, 10, 11, 19, 20, 42, 99, 100, 101, 999, 1000, 4294967295u, 4294967294u,
+                                  4000000000u, 2147483648u, 123456789u, 1000000001u, 99999999u, 100000000u};
+  for (uint64_t pow = 10; pow <= 4294967295u; pow *= 10)
+    for (int64_t d : {-2, -1, 0, 1, 2}) values.push_back(static_cast<uint32_t>(static_cast<int64_t>(pow) + d));
+  for (uint32_t v = 0; v < 20000; ++v) values.push_back(v);
+  for (uint64_t v = 1; v <= 4294967295u; v = v * 3 + 1) values.push_back(static_cast<uint32_t>(v));
+  for (uint32_t v : values) {
+    char want[16], got[16];
+    std::memset(got, '?', sizeof got);
+    char* want_end = std::to_chars(want, want + sizeof want, v).ptr;
+    char* got_end = zek::put_decimal(got, v);
+    ASSERT_EQ(std::string_view(got, got_end), std::string_view(want, want_end)) << v;
+    // Scratch bytes past the digits stay within the ten the writer may use.
+    EXPECT_EQ(std::string_view(got + 10, 6), "??????") << "wrote past its room for " << v;
+  }
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/source_map.h"
+#include "common/utf8.h"
 
 namespace zek {
 namespace {
@@ -91,6 +92,38 @@ TEST(SourceFileMap, LineAndColumnLookups) {
   EXPECT_EQ(f->multibyte_chars()[0], (MultiByteChar{SourcePos(s + 8), 3}));
   EXPECT_EQ(f->multibyte_chars()[1], (MultiByteChar{SourcePos(s + 11), 4}));
   EXPECT_EQ(f->multibyte_chars()[2], (MultiByteChar{SourcePos(s + 18), 2}));
+}
+
+// The line and wide-character tables against a byte-by-byte reading, over texts that put line
+// feeds, wide characters (whole, cut short and malformed) at every offset of the eight-byte
+// words the constructor scans, and past the end of the last whole word.
+TEST(SourceFileMap, LineTablesAgreeWithAByteWiseReading) {
+  const std::string_view pieces[] = {"a", "bc", "\n", "\r\n", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                     "\xFF", "\xC3", "\xE2\x82", "xxxxxxx"};
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  SourceFileMap map;
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    size_t count = next() % 40;
+    for (size_t k = 0; k < count; ++k) text += pieces[next() % std::size(pieces)];
+    auto f = add(map, "t.zek", text);
+    ASSERT_TRUE(f);
+    const uint32_t s = f->start_pos().value;
+    std::vector<SourcePos> lines{SourcePos(s)};
+    std::vector<MultiByteChar> wide;
+    for (size_t i = 0; i < text.size();) {
+      size_t at = i;
+      char32_t c = utf8::decode(text, i);
+      if (c == '\n') lines.push_back(SourcePos(s + static_cast<uint32_t>(i)));
+      if (i - at > 1) wide.push_back(MultiByteChar{SourcePos(s + static_cast<uint32_t>(at)), static_cast<uint8_t>(i - at)});
+    }
+    EXPECT_EQ(f->line_starts(), lines) << round;
+    EXPECT_EQ(f->multibyte_chars(), wide) << round;
+  }
 }
 
 TEST(SourceFileMap, LoneCarriageReturnIsNotALineBreak) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -360,13 +361,6 @@ ZEK_INLINE void put_text(TextCursor& out, const Text<N>& t, bool skip) {
 }
 
 constexpr size_t kMaxU32Digits = 10;
-inline char* put_u32(char* p, uint32_t v) {
-  if (v < 10) {
-    *p = static_cast<char>('0' + v);
-    return p + 1;
-  }
-  return std::to_chars(p, p + kMaxU32Digits, v).ptr;
-}
 
 void put_uint(std::string& out, uint64_t v) {
   char buf[24];
@@ -374,13 +368,37 @@ void put_uint(std::string& out, uint64_t v) {
   out.append(buf, r.ptr);
 }
 
+// Copies `n` bytes, n at most 16, with two overlapping moves of a fixed size.
+ZEK_INLINE void copy_short(char* p, const char* s, size_t n) {
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(p, &a, 8);
+    std::memcpy(p + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(p, &a, 4);
+    std::memcpy(p + n - 4, &b, 4);
+  } else if (n > 0) {
+    char a = s[0], b = s[n / 2], c = s[n - 1];
+    p[0] = a;
+    p[n / 2] = b;
+    p[n - 1] = c;
+  }
+}
+
 void put_quoted(TextCursor& out, std::string_view text) {
   // fixed texts of operators and keywords: nothing to escape
-  out.reserve(text.size() + 2);
+  const size_t n = text.size();
+  out.reserve(n + 2);
   char* p = out.p;
   *p++ = '"';
-  std::memcpy(p, text.data(), text.size());
-  p += text.size();
+  if (n <= 16) copy_short(p, text.data(), n);
+  else std::memcpy(p, text.data(), n);
+  p += n;
   *p++ = '"';
   out.p = p;
 }
@@ -401,23 +419,42 @@ void put(TextCursor& out, const BigIntValue& v) {
   append_bigint_value(text, v);
   out.append(text);
 }
-// A span after the text that opens it (`{"start":`, with the key before it when it has one).
-template <size_t N>
-void put_span(TextCursor& out, const Text<N>& lead, const SourceSpan& v) {
-  constexpr auto kEnd = ZEK_TEXT(",\"end\":");
-  constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
-  out.reserve(N + kEnd.size + kCtxt.size + 3 * kMaxU32Digits + 1);
-  char* p = put_text(out.p, lead);
-  p = put_u32(p, v.lo.value);
+constexpr Text<0> kNone{};
+constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
+
+// The digits of a span between its opening and its hygiene context: `lo,"end":hi`. One copy
+// for all the call sites, with the digit writers inlined into it.
+[[gnu::noinline, gnu::flatten]] char* put_span_positions(char* p, const SourceSpan& v) {
+  static constexpr auto kEnd = ZEK_TEXT(",\"end\":");
+  p = put_decimal(p, v.lo.value);
   p = put_text(p, kEnd);
-  p = put_u32(p, v.hi.value);
+  return put_decimal(p, v.hi.value);
+}
+[[gnu::noinline]] char* put_ctxt(char* p, uint32_t ctxt) {
+  static constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
   p = put_text(p, kCtxt);
-  p = put_u32(p, v.ctxt.id);
+  p = put_decimal(p, ctxt);
   *p++ = '}';
+  return p;
+}
+// A span between two fixed texts: `Lead` ends with its opening (`{"start":`), `Next` follows
+// its closing brace.
+template <auto Lead, auto Next>
+ZEK_INLINE void put_span_between(TextCursor& out, const SourceSpan& v) {
+  static constexpr auto kTail = ZEK_TEXT(",\"ctxt\":0}") + Next;
+  out.reserve(Lead.size + 2 * kMaxU32Digits + 7 + 8 + kMaxU32Digits + 1 + Next.size);
+  char* p = put_text(out.p, Lead);
+  p = put_span_positions(p, v);
+  if (v.ctxt.id == 0) {
+    p = put_text(p, kTail);
+  } else {
+    p = put_ctxt(p, v.ctxt.id);
+    if constexpr (Next.size > 0) p = put_text(p, Next);
+  }
   out.p = p;
 }
-constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
-void put(TextCursor& out, const SourceSpan& v) { put_span(out, kSpanOpen, v); }
+
+void put(TextCursor& out, const SourceSpan& v) { put_span_between<kSpanOpen, kNone>(out, v); }
 void put(TextCursor& out, BinaryOperator v) { put_quoted(out, operator_text(v)); }
 void put(TextCursor& out, AssignOperator v) { put_quoted(out, operator_text(v)); }
 void put(TextCursor& out, UpdateOperator v) { put_quoted(out, operator_text(v)); }
@@ -465,28 +502,6 @@ void put_plain(TextCursor& out, const T& v) {
   } else {
     put(out, v);
   }
-}
-
-// A plain field with its key. The commonest pairs go out as one constant: a span's key with
-// the span's opening, a flag's key with its value.
-template <auto Member, typename V>
-void put_keyed(TextCursor& out, const V& v, bool skip) {
-  using L = Key<Member>;
-  if constexpr (std::is_same_v<V, SourceSpan>) {
-    static constexpr auto lead = L::lead + kSpanOpen;
-    if (!skip) {
-      put_span(out, lead, v);
-      return;
-    }
-  } else if constexpr (std::is_same_v<V, bool>) {
-    static constexpr auto with_true = L::lead + kTrue;
-    static constexpr auto with_false = L::lead + kFalse;
-    if (v) put_text(out, with_true, skip);
-    else put_text(out, with_false, skip);
-    return;
-  }
-  put_text(out, L::lead, skip);
-  put_plain(out, v);
 }
 
 // ============================================================ the writer
@@ -551,39 +566,176 @@ void run_value(Writer& w, const void* p) {
   write_value(w, *static_cast<const T*>(p));
 }
 
-template <typename F>
-struct FieldMember;
+// ------------------------------------------------------------ the fields of an object
+//
+// The fields of a node are walked at compile time, so that what is known about them there is
+// not tested again per node: whether a key is the first of an untagged object (no comma),
+// whether an earlier field can have queued work (only a nested object or list can, so the
+// check is left out before that), and which fixed texts meet. Fixed texts that meet are
+// written as one constant: the opening of the object with the first key, and the end of a
+// span or a flag with the key that follows it (or the closing brace).
+
+// The fields of each struct, in description order (after a leading placeholder).
+template <auto... M>
+struct MemberList {};
+template <typename T>
+struct MembersOf;
+#define ZEK_STRUCT(Name, ...) \
+  template <>                 \
+  struct MembersOf<Name> {    \
+    using list = MemberList < nullptr
+#define ZEK_FIELD(Name, field, ...) , &Name::field
+#define ZEK_STRUCT_END(Name) > ; };
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#undef ZEK_STRUCT
+#undef ZEK_FIELD
+#undef ZEK_STRUCT_END
+#undef ZEK_ENUM
+#undef ZEK_VARIANT
+#undef ZEK_ENUM_END
+
 template <auto M>
-struct FieldMember<Field<M>> {
-  static constexpr auto value = M;
+struct MemberInfo;
+template <typename C, typename V, V C::*M>
+struct MemberInfo<M> {
+  using Value = V;
+};
+template <auto M>
+using MemberValue = typename MemberInfo<M>::Value;
+
+// The struct an inlined field stands for.
+template <typename V>
+struct Unboxed {
+  using type = V;
+};
+template <typename V>
+struct Unboxed<Box<V>> {
+  using type = V;
 };
 
-// The fields of one node as members of the open object; `first` is set while no key has been
-// written yet (for an untagged object, whose first key has no comma).
+// Whether writing the fields of T (inlined ones included) can queue work.
 template <typename T>
-void write_fields(Writer& w, const T& node, bool& first) {
-  NodeTraits<T>::for_each_field(node, [&](auto field, const auto& value) {
-    constexpr auto member = FieldMember<decltype(field)>::value;
-    using V = std::remove_cvref_t<decltype(value)>;
-    if constexpr (kInline<member>) {
-      if constexpr (is_box<V>::value) write_fields(w, *value, first);
-      else write_fields(w, value, first);
+constexpr bool can_defer();
+template <auto M>
+constexpr bool member_can_defer() {
+  if constexpr (kInline<M>) return can_defer<typename Unboxed<MemberValue<M>>::type>();
+  else return !IsPlain<MemberValue<M>>::value;
+}
+template <auto... M>
+constexpr bool any_can_defer(MemberList<nullptr, M...>) {
+  return (false || ... || member_can_defer<M>());
+}
+template <typename T>
+constexpr bool can_defer() {
+  return any_can_defer(typename MembersOf<T>::list{});
+}
+
+template <size_t N>
+constexpr Text<N - 1> drop_first(const Text<N>& t) {
+  Text<N - 1> r;
+  for (size_t i = 0; i + 1 < N; ++i) r.bytes[i] = t.bytes[i + 1];
+  return r;
+}
+// The key of a field with its colon, after a comma unless it is the first key.
+template <auto M, bool First>
+constexpr auto lead_of() {
+  if constexpr (First) return drop_first(Key<M>::lead);
+  else return Key<M>::lead;
+}
+
+// A field that can write the fixed text following it together with its own end.
+template <auto M>
+constexpr bool kJoinsNext = !kInline<M> && (std::is_same_v<MemberValue<M>, SourceSpan> || std::is_same_v<MemberValue<M>, bool>);
+
+// (Left to the compiler's inlining: forcing it through the whole chain of a struct's fields
+// makes this file take minutes to compile.)
+// Writes the members of `node` after the fixed text `Pre`.
+//   First     the next key is the first of an untagged object (no comma)
+//   Done      the next key (or the closing brace) has been written already
+//   MayDefer  an earlier field may have queued work: every later field checks
+//   Close     the object ends after the last member (false inside an inlined field)
+// After the last member:
+template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T>
+inline void write_members(Writer& w, const T&) {
+  if constexpr (!Close) {
+    if constexpr (Pre.size > 0) put_text(w.out, Pre);
+  } else if constexpr (Done) {
+  } else if constexpr (MayDefer) {
+    if (w.deferring) w.defer("}", 1);
+    else w.out.put('}');
+  } else {
+    put_text(w.out, Pre + ZEK_TEXT("}"));
+  }
+}
+
+template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto Cur, auto... Rest>
+inline void write_members(Writer& w, const T& node);
+
+template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto... M>
+inline void write_member_list(Writer& w, const T& node, MemberList<nullptr, M...>) {
+  write_members<Pre, First, Done, MayDefer, Close, T, M...>(w, node);
+}
+
+template <auto... M>
+constexpr bool kFirstIsInline = false;
+template <auto M, auto... Rest>
+constexpr bool kFirstIsInline<M, Rest...> = kInline<M>;
+
+template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T, auto Cur, auto... Rest>
+inline void write_members(Writer& w, const T& node) {
+  static_assert(!(MayDefer && (Pre.size > 0 || Done)), "fixed text joined to a field that may be queued");
+  using V = MemberValue<Cur>;
+  const V& value = node.*Cur;
+  if constexpr (kInline<Cur>) {
+    using Inner = typename Unboxed<V>::type;
+    static_assert(!Done, "an inlined field after a joined key");
+    static_assert(!std::is_same_v<typename MembersOf<Inner>::list, MemberList<nullptr>>, "an inlined struct without fields");
+    if constexpr (is_box<V>::value) {
+      write_member_list<Pre, First, false, MayDefer, false>(w, *value, typename MembersOf<Inner>::list{});
     } else {
-      bool skip = first;
-      first = false;
+      write_member_list<Pre, First, false, MayDefer, false>(w, value, typename MembersOf<Inner>::list{});
+    }
+    write_members<kNone, false, false, MayDefer || can_defer<Inner>(), Close, T, Rest...>(w, node);
+  } else {
+    // Static: a queued field keeps a pointer to its key.
+    static constexpr auto kLead = [] {
+      if constexpr (Done) return kNone;
+      else return Pre + lead_of<Cur, First>();
+    }();
+    if constexpr (MayDefer) {
       if (w.deferring) {
-        const auto& lead = Key<member>::lead;
-        w.defer(lead.data() + skip, lead.size - skip, &value, run_value<V>);
+        w.defer(kLead.data(), kLead.size, &value, run_value<V>);
+        write_members<kNone, false, false, true, Close, T, Rest...>(w, node);
         return;
       }
-      if constexpr (IsPlain<V>::value) {
-        put_keyed<member>(w.out, value, skip);
-      } else {
-        put_text(w.out, Key<member>::lead, skip);
-        write_value(w, value);
-      }
     }
-  });
+    if constexpr (kJoinsNext<Cur> && !MayDefer) {
+      // The fixed text after this field: the next key, or the object's closing brace.
+      constexpr bool kJoin = sizeof...(Rest) == 0 ? Close : !kFirstIsInline<Rest...>;
+      constexpr auto kNext = [] {
+        if constexpr (!kJoin) return kNone;
+        else if constexpr (sizeof...(Rest) == 0) return ZEK_TEXT("}");
+        else return lead_of<std::get<0>(std::tuple{Rest...}), false>();
+      }();
+      if constexpr (std::is_same_v<V, SourceSpan>) {
+        put_span_between<kLead + kSpanOpen, kNext>(w.out, value);
+      } else {
+        static constexpr auto kWithTrue = kLead + kTrue + kNext;
+        static constexpr auto kWithFalse = kLead + kFalse + kNext;
+        if (value) put_text(w.out, kWithTrue);
+        else put_text(w.out, kWithFalse);
+      }
+      write_members<kNone, false, kJoin, false, Close, T, Rest...>(w, node);
+    } else {
+      if constexpr (kLead.size > 0) put_text(w.out, kLead);
+      if constexpr (IsPlain<V>::value) put_plain(w.out, value);
+      else write_value(w, value);
+      write_members<kNone, false, false, MayDefer || !IsPlain<V>::value, Close, T, Rest...>(w, node);
+    }
+  }
 }
 
 // Starts loading the boxed children of a node while its first fields are written: the walk is
@@ -610,11 +762,7 @@ void write_object(Writer& w, const T& node) {
     return;
   }
   --w.levels;
-  put_text(w.out, kOpen<T>);
-  bool first = kTag<T>.empty();
-  write_fields(w, node, first);
-  if (w.deferring) w.defer("}", 1);
-  else w.out.put('}');
+  write_member_list<kOpen<T>, kTag<T>.empty(), false, false, true>(w, node, typename MembersOf<T>::list{});
   ++w.levels;
 }
 
