@@ -50,11 +50,6 @@ namespace zek::ast {
 #define ZEK_VARIANT(Name, Variant, ...) case Kind::Variant: return #Variant;
 #define ZEK_ENUM_END(Name) } return {}; }
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 }  // namespace zek::ast

@@ -65,12 +65,7 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 #define ZEK_VARIANT(Name, Variant, ...) Variant,
 #define ZEK_ENUM_END(Name) };
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 // ---- pass 2: definitions
 // A tagged enum stores its payload in raw storage; `kind()` says which variant is live.
@@ -127,12 +122,7 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
     alignas(detail::max_align(Payloads{})) unsigned char storage_[detail::max_size(Payloads{})]; \
   };
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 // ---- pass 3: visit of the tagged enums
 #define ZEK_STRUCT(Name, ...)
@@ -151,12 +141,7 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 #define ZEK_ENUM(Name, ...) ZEK_ENUM_VISIT(Name, const)
 #include "ast/nodes.def"
 #undef ZEK_ENUM_VISIT
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 // ---- pass 4: moving and destroying the tagged enums
 // A tree is built bottom-up by moving values into their holders, so an enum is moved several
@@ -298,12 +283,7 @@ namespace detail {
 #define ZEK_VARIANT(Name, Variant, ...) && relocatable_v<__VA_ARGS__>
 #define ZEK_ENUM_END(Name) ;
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 #define ZEK_STRUCT(Name, ...) template <> inline constexpr bool cheap_default_v<Name> = true
 #define ZEK_FIELD(Name, field, ...) && cheap_default_v<__VA_ARGS__>
@@ -315,12 +295,7 @@ namespace detail {
   template <>                                                                                    \
   inline constexpr bool cheap_default_v<Name> = cheap_default_v<payload_t<Name, default_kind<Name>>>;
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 }  // namespace detail
 
 #define ZEK_STRUCT(Name, ...)
@@ -385,11 +360,6 @@ namespace detail {
     destroy_slow();                                                                         \
   }
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 }  // namespace zek::ast

@@ -55,12 +55,7 @@ struct NodeTraits {
 #define ZEK_VARIANT(Name, Variant, ...) #Variant,
 #define ZEK_ENUM_END(Name) }; };
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 // Two nodes of one struct type, field by field.
 #define ZEK_STRUCT(Name, ...)                                        \
@@ -73,12 +68,7 @@ struct NodeTraits {
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 // Calls f(<type tag>) for every struct and enum of the description, in description order.
 template <typename T>

@@ -17,7 +17,7 @@ using namespace zek::parser;
 
 const std::string& source() {
   static const std::string text = [] {
-    std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/lexer/inventory.ts", std::ios::binary);
+    std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/typical_module.ts", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string one = ss.str();

@@ -85,12 +85,7 @@ class Fold {
 #define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
 #include "ast/nodes.def"
 #include "visit/containers.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 #undef ZEK_CONTAINER
 
 // SkipTypes<Base>: the standard set of empty overrides for passes that never look at

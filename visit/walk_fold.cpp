@@ -17,12 +17,7 @@ SourceSpan Fold::fold_span(SourceSpan n) { return n; }
 #define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
 #include "ast/nodes.def"
 #include "visit/containers.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 #undef ZEK_CONTAINER
 
 }  // namespace zek::visit

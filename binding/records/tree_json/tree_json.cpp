@@ -238,12 +238,7 @@ constexpr std::string_view kFieldName{};
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 // A text fixed at compile time.
 template <size_t N>
@@ -590,12 +585,7 @@ struct MembersOf;
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"
-#undef ZEK_STRUCT
-#undef ZEK_FIELD
-#undef ZEK_STRUCT_END
-#undef ZEK_ENUM
-#undef ZEK_VARIANT
-#undef ZEK_ENUM_END
+#include "ast/nodes_undef.inc"
 
 template <auto M>
 struct MemberInfo;
