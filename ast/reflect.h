@@ -7,6 +7,8 @@
 //   NodeTraits<Struct>::for_each_field(node, f)   f(Field<&T::x>{"x"}, node.x) in order
 //   NodeTraits<Struct>::for_each_field2(a, b, f)  the same over two nodes at once
 //   NodeTraits<Enum>::variant_names[k]            the debug name of variant k
+//   MembersOf<Struct>::list                       MemberList<nullptr, &T::x, ...>, in order
+//   kFieldName<&T::x>, MemberValue<&T::x>         a field's name and type at compile time
 //
 // Include this only from the source files that instantiate an algorithm: it is heavy.
 #include <array>
@@ -80,5 +82,47 @@ void for_each_node_type(F&& f) {
 #define ZEK_EACH_NODE(Name) f(TypeTag<Name>{});
 #include "ast/each_node.inc"
 }
+
+// The fields of each struct as a compile-time list, in description order (after a leading
+// placeholder), for algorithms that walk the fields by template recursion.
+template <auto... M>
+struct MemberList {};
+template <typename T>
+struct MembersOf;
+#define ZEK_STRUCT(Name, ...) \
+  template <>                 \
+  struct MembersOf<Name> {    \
+    using list = MemberList < nullptr
+#define ZEK_FIELD(Name, field, ...) , &Name::field
+#define ZEK_STRUCT_END(Name) > ; };
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
+
+// A field's name as a compile-time constant (the one Field carries at run time).
+template <auto Member>
+constexpr std::string_view kFieldName{};
+#define ZEK_STRUCT(Name, ...)
+#define ZEK_FIELD(Name, field, ...) \
+  template <>                       \
+  constexpr std::string_view kFieldName<&Name::field> = detail::field_name(#field);
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
+
+// The type of a field.
+template <auto M>
+struct MemberInfo;
+template <typename C, typename V, V C::*M>
+struct MemberInfo<M> {
+  using Value = V;
+};
+template <auto M>
+using MemberValue = typename MemberInfo<M>::Value;
 
 }  // namespace zek::ast

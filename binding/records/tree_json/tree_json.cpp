@@ -225,21 +225,6 @@ ZEK_JSON_INLINE(ClassDecl::class_)
 
 // ============================================================ key and tag texts
 
-// The field names of the description, for the keys (known at compile time here, unlike the
-// runtime name the reflection hands to its callbacks).
-template <auto Member>
-constexpr std::string_view kFieldName{};
-#define ZEK_STRUCT(Name, ...)
-#define ZEK_FIELD(Name, field, ...) \
-  template <>                       \
-  constexpr std::string_view kFieldName<&Name::field> = ast::detail::field_name(#field);
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#include "ast/nodes_undef.inc"
-
 // A text fixed at compile time.
 template <size_t N>
 struct Text {
@@ -569,32 +554,6 @@ void run_value(Writer& w, const void* p) {
 // check is left out before that), and which fixed texts meet. Fixed texts that meet are
 // written as one constant: the opening of the object with the first key, and the end of a
 // span or a flag with the key that follows it (or the closing brace).
-
-// The fields of each struct, in description order (after a leading placeholder).
-template <auto... M>
-struct MemberList {};
-template <typename T>
-struct MembersOf;
-#define ZEK_STRUCT(Name, ...) \
-  template <>                 \
-  struct MembersOf<Name> {    \
-    using list = MemberList < nullptr
-#define ZEK_FIELD(Name, field, ...) , &Name::field
-#define ZEK_STRUCT_END(Name) > ; };
-#define ZEK_ENUM(Name, ...)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#include "ast/nodes.def"
-#include "ast/nodes_undef.inc"
-
-template <auto M>
-struct MemberInfo;
-template <typename C, typename V, V C::*M>
-struct MemberInfo<M> {
-  using Value = V;
-};
-template <auto M>
-using MemberValue = typename MemberInfo<M>::Value;
 
 // The struct an inlined field stands for.
 template <typename V>
