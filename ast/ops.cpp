@@ -8,37 +8,13 @@ std::string_view pick(const std::string_view (&table)[N], uint8_t i) {
 }
 }  // namespace
 
-std::string_view operator_text(BinaryOperator op) {
-  static constexpr std::string_view t[] = {
-      "==", "!=", "===", "!==", "<", "<=", ">", ">=", "<<", ">>", ">>>", "+", "-",
-      "*", "/", "%", "|", "^", "&", "||", "&&", "in", "instanceof", "**", "??"};
-  return pick(t, static_cast<uint8_t>(op));
-}
-std::string_view operator_text(AssignOperator op) {
-  static constexpr std::string_view t[] = {"=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=",
-                                           "|=", "^=", "&=", "**=", "&&=", "||=", "?\?=", "to"};
-  return pick(t, static_cast<uint8_t>(op));
-}
-std::string_view operator_text(UpdateOperator op) {
-  static constexpr std::string_view t[] = {"++", "--"};
-  return pick(t, static_cast<uint8_t>(op));
-}
-std::string_view operator_text(UnaryOperator op) {
-  static constexpr std::string_view t[] = {"-", "+", "!", "~", "typeof", "void", "delete"};
-  return pick(t, static_cast<uint8_t>(op));
-}
-std::string_view operator_text(TsTypeOperatorOp op) {
-  static constexpr std::string_view t[] = {"keyof", "unique", "readonly"};
-  return pick(t, static_cast<uint8_t>(op));
-}
-std::string_view operator_text(MetaPropName op) {
-  static constexpr std::string_view t[] = {"new.target", "import.meta"};
-  return pick(t, static_cast<uint8_t>(op));
-}
-std::string_view operator_text(VarDeclKind op) {
-  static constexpr std::string_view t[] = {"var", "let", "const"};
-  return pick(t, static_cast<uint8_t>(op));
-}
+std::string_view operator_text(BinaryOperator op) { return pick(kBinaryOperatorTexts, static_cast<uint8_t>(op)); }
+std::string_view operator_text(AssignOperator op) { return pick(kAssignOperatorTexts, static_cast<uint8_t>(op)); }
+std::string_view operator_text(UpdateOperator op) { return pick(kUpdateOperatorTexts, static_cast<uint8_t>(op)); }
+std::string_view operator_text(UnaryOperator op) { return pick(kUnaryOperatorTexts, static_cast<uint8_t>(op)); }
+std::string_view operator_text(TsTypeOperatorOp op) { return pick(kTsTypeOperatorTexts, static_cast<uint8_t>(op)); }
+std::string_view operator_text(MetaPropName op) { return pick(kMetaPropTexts, static_cast<uint8_t>(op)); }
+std::string_view operator_text(VarDeclKind op) { return pick(kVarDeclKindTexts, static_cast<uint8_t>(op)); }
 std::string_view target_language_name(TargetLanguage l) {
   static constexpr std::string_view t[] = {"Kotlin", "Swift", "ArkTS", "TypeScript", "Cpp"};
   return pick(t, static_cast<uint8_t>(l));
@@ -64,11 +40,6 @@ std::string_view variant_name(TsKeywordKind v) {
       "TsIntrinsicKeyword"};
   return pick(t, static_cast<uint8_t>(v));
 }
-std::string_view keyword_text(TsKeywordKind v) {
-  static constexpr std::string_view t[] = {"any",    "unknown", "number", "object",    "boolean",
-                                           "bigint", "string",  "symbol", "void",      "undefined",
-                                           "null",   "never",   "intrinsic"};
-  return pick(t, static_cast<uint8_t>(v));
-}
+std::string_view keyword_text(TsKeywordKind v) { return pick(kTsKeywordTexts, static_cast<uint8_t>(v)); }
 
 }  // namespace zek::ast

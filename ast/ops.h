@@ -36,6 +36,22 @@ enum class TsKeywordKind : uint8_t {
   TsNullKeyword, TsNeverKeyword, TsIntrinsicKeyword,
 };
 
+// The texts by discriminant, for writers that want them as constants (the functions below
+// give "" for a discriminant past the end).
+inline constexpr std::string_view kBinaryOperatorTexts[] = {
+    "==", "!=", "===", "!==", "<", "<=", ">", ">=", "<<", ">>", ">>>", "+", "-",
+    "*", "/", "%", "|", "^", "&", "||", "&&", "in", "instanceof", "**", "??"};
+inline constexpr std::string_view kAssignOperatorTexts[] = {
+    "=", "+=", "-=", "*=", "/=", "%=", "<<=", ">>=", ">>>=", "|=", "^=", "&=", "**=", "&&=", "||=", "?\?=", "to"};
+inline constexpr std::string_view kUpdateOperatorTexts[] = {"++", "--"};
+inline constexpr std::string_view kUnaryOperatorTexts[] = {"-", "+", "!", "~", "typeof", "void", "delete"};
+inline constexpr std::string_view kTsTypeOperatorTexts[] = {"keyof", "unique", "readonly"};
+inline constexpr std::string_view kMetaPropTexts[] = {"new.target", "import.meta"};
+inline constexpr std::string_view kVarDeclKindTexts[] = {"var", "let", "const"};
+inline constexpr std::string_view kTsKeywordTexts[] = {"any",    "unknown", "number", "object", "boolean",
+                                                       "bigint", "string",  "symbol", "void",   "undefined",
+                                                       "null",   "never",   "intrinsic"};
+
 std::string_view operator_text(BinaryOperator op);
 std::string_view operator_text(AssignOperator op);
 std::string_view operator_text(UpdateOperator op);

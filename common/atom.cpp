@@ -24,11 +24,14 @@ constexpr const char* kStaticWords[] = {
 
 struct StaticSet {
   std::vector<std::string_view> words;
-  absl::flat_hash_map<std::string_view, uint32_t> index;
+  // The word of each static atom, by index (the index, the kind and the escape fact).
+  absl::flat_hash_map<std::string_view, uint64_t> index;
   StaticSet() {
     for (const char* w : kStaticWords) {
       std::string_view sv(w);
-      if (index.emplace(sv, static_cast<uint32_t>(words.size())).second) words.push_back(sv);
+      uint64_t word = (static_cast<uint64_t>(words.size()) << 32) | 2 |
+                      (atom_detail::needs_json_escape(sv) ? atom_detail::kWordEscapeBit : 0);
+      if (index.emplace(sv, word).second) words.push_back(sv);
     }
     atom_detail::static_words = words.data();
   }
@@ -49,10 +52,13 @@ struct alignas(8) Entry {
 static_assert(sizeof(Entry) == atom_detail::kEntryTextOffset && offsetof(Entry, len) == atom_detail::kEntryLenOffset,
               "Atom::str reads entries by this layout");
 
+// The hash of a text with bit 0 clear: an entry keeps its escape fact there.
+size_t text_hash(std::string_view s) { return absl::Hash<std::string_view>()(s) & ~size_t{atom_detail::kEntryEscapeBit}; }
+
 struct EntryHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return absl::Hash<std::string_view>()(s); }
-  size_t operator()(const Entry* e) const { return e->hash; }
+  size_t operator()(std::string_view s) const { return text_hash(s); }
+  size_t operator()(const Entry* e) const { return e->hash & ~size_t{atom_detail::kEntryEscapeBit}; }
 };
 struct EntryEq {
   using is_transparent = void;
@@ -78,15 +84,24 @@ Shard& shard_for(size_t hash) { return shards()[(hash >> 7) % kShards]; }
 
 }  // namespace
 
+bool atom_detail::needs_json_escape(std::string_view text) noexcept {
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == '"' || b == '\\') return true;
+  }
+  return false;
+}
+
 Atom::Atom(std::string_view text) {
   if (text.size() <= kMaxInline) {
     // Keywords and other static words stay static even when short, so each text has one form.
     const auto& ss = static_set();
     if (auto it = ss.index.find(text); it != ss.index.end()) {
-      word_ = (static_cast<uint64_t>(it->second) << 32) | 2;
+      word_ = it->second;
       return;
     }
-    uint64_t w = 1 | (static_cast<uint64_t>(text.size()) << 4);
+    uint64_t w = 1 | (static_cast<uint64_t>(text.size()) << 4) |
+                 (atom_detail::needs_json_escape(text) ? atom_detail::kWordEscapeBit : 0);
     uint64_t bytes = 0;
     std::memcpy(&bytes, text.data(), text.size());
     word_ = w | (bytes << 8);
@@ -94,10 +109,10 @@ Atom::Atom(std::string_view text) {
   }
   const auto& ss = static_set();
   if (auto it = ss.index.find(text); it != ss.index.end()) {
-    word_ = (static_cast<uint64_t>(it->second) << 32) | 2;
+    word_ = it->second;
     return;
   }
-  size_t h = absl::Hash<std::string_view>()(text);
+  size_t h = text_hash(text);
   Shard& sh = shard_for(h);
   std::lock_guard lock(sh.mu);
   auto it = sh.set.find(text);
@@ -110,7 +125,7 @@ Atom::Atom(std::string_view text) {
   Entry* e = new (mem) Entry{};
   e->refs.store(1, std::memory_order_relaxed);
   e->len = static_cast<uint32_t>(text.size());
-  e->hash = h;
+  e->hash = h | (atom_detail::needs_json_escape(text) ? atom_detail::kEntryEscapeBit : 0);
   std::memcpy(e->data(), text.data(), text.size());
   sh.set.insert(e);
   word_ = reinterpret_cast<uint64_t>(e);

@@ -5,6 +5,11 @@
 //   low bits 10: index into the built-in static word set.
 // Every text has exactly one representation, so two atoms are equal exactly when their
 // words are equal.
+//
+// An atom also carries one fact about its text, found once when the text is interned:
+// whether a JSON string must escape any of its bytes (a control byte below 0x20, '"' or
+// '\\'). Writers of names then copy a plain text without looking at its bytes. The fact
+// is bit 2 of an inline or static word, and bit 0 of a dynamic entry's stored hash.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -18,7 +23,14 @@ namespace atom_detail {
 extern const std::string_view* static_words;
 // A dynamic entry: reference count (4 bytes), length (4 bytes), hash (8 bytes), then the text.
 inline constexpr size_t kEntryLenOffset = 4;
+inline constexpr size_t kEntryHashOffset = 8;
 inline constexpr size_t kEntryTextOffset = 16;
+// The bit of an inline or static word, and of a dynamic entry's hash, set when the text
+// has a byte to escape in JSON.
+inline constexpr uint64_t kWordEscapeBit = 4;
+inline constexpr uint64_t kEntryEscapeBit = 1;
+// Whether `text` has a byte that a JSON string writes escaped.
+bool needs_json_escape(std::string_view text) noexcept;
 }  // namespace atom_detail
 
 class Atom {
@@ -71,6 +83,19 @@ class Atom {
     }
   }
   const char* kind_name() const noexcept;
+  // True when no byte of the text needs escaping in a JSON string (see above).
+  bool json_plain() const noexcept {
+    if ((word_ & 3) == 0) {
+      uint64_t h;
+      std::memcpy(&h, reinterpret_cast<const char*>(word_) + atom_detail::kEntryHashOffset, sizeof h);
+      return (h & atom_detail::kEntryEscapeBit) == 0;
+    }
+    return (word_ & atom_detail::kWordEscapeBit) == 0;
+  }
+  // The bytes of an inline atom's text as a little-endian word, zero past its length (at most
+  // kMaxInline); meaningless for other kinds.
+  uint64_t inline_bytes() const noexcept { return word_ >> 8; }
+  size_t inline_size() const noexcept { return static_cast<size_t>((word_ >> 4) & 0xf); }
   bool empty() const noexcept { return word_ == kEmptyWord; }
   uint64_t word() const noexcept { return word_; }
   // Reference count of a dynamic entry (0 for inline and static atoms); for tests.

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_writer.h"
+
 #include "tree_json_support.h"
 
 namespace zek::tree_json_test {
@@ -130,6 +132,29 @@ TEST(TreeJsonStrings, Escapes) {
   }
 }
 
+// Names are written from their atoms (a short one from the atom's word, a plain one without a
+// look at its bytes): every byte value at the start, middle and end of names of every atom
+// kind gives the text the general string writer gives.
+TEST(TreeJsonStrings, AtomValuesOfEveryKindAndByte) {
+  const std::string bases[] = {"a", "abc", "abcdefg", "abcdefgh", "constructor", "a_much_longer_name_here"};
+  for (const std::string& base : bases) {
+    for (size_t at : {size_t{0}, base.size() / 2, base.size() - 1}) {
+      for (int b = 0; b < 256; ++b) {
+        std::string t = base;
+        t[at] = static_cast<char>(b);
+        std::string quoted;
+        append_json_string(quoted, t);
+        Str s{S, Atom(t), std::nullopt};
+        ASSERT_EQ(json(s), golden(R"({"type":"StringLiteral","span":$S,"value":)") + quoted + ",\"raw\":null}")
+            << "byte " << b << " at " << at << " of " << base;
+      }
+    }
+  }
+  for (const char* name : {"", "x", "if", "constructor", "Uint8ClampedArray", "abcdefgh"})
+    EXPECT_EQ(json(Str{S, Atom(name), std::nullopt}),
+              golden(R"({"type":"StringLiteral","span":$S,"value":")") + name + "\",\"raw\":null}");
+}
+
 TEST(TreeJsonSpans, FullRangeAndContext) {
   Invalid n{SourceSpan(SourcePos(4294967295u), SourcePos(7), HygieneContext(12))};
   EXPECT_EQ(json(n), R"({"type":"Invalid","span":{"start":7,"end":4294967295,"ctxt":12}})");
@@ -154,6 +179,10 @@ TEST(TreeJsonTexts, Operators) {
     EXPECT_EQ(nlohmann::json::parse(json(u))["operator"], unary[i]);
   }
   EXPECT_EQ(nlohmann::json::parse(json(UpdateExpr{S, UpdateOperator::MinusMinus, true, E("a")}))["operator"], "--");
+  EXPECT_EQ(nlohmann::json::parse(json(UpdateExpr{S, UpdateOperator::PlusPlus, true, E("a")}))["operator"], "++");
+  // A discriminant outside the enum writes an empty text rather than reading past the table.
+  EXPECT_EQ(nlohmann::json::parse(json(BinExpr{S, static_cast<BinaryOperator>(200), S, E("a"), E("b")}))["operator"], "");
+  EXPECT_EQ(nlohmann::json::parse(json(TsKeywordType{S, static_cast<TsKeywordKind>(13)}))["kind"], "");
 }
 
 TEST(TreeJsonTexts, KeywordsAndModifiers) {

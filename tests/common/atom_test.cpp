@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,55 @@ TEST(Atom, IdentityByWord) {
   EXPECT_NE(Atom(std::string("a\0", 2)), Atom("a"));
   EXPECT_TRUE(Atom().empty());
   EXPECT_EQ(Atom(), Atom(""));
+}
+
+// The escape fact against a plain reference, for every byte value at every place of texts
+// of each kind (inline up to seven bytes, dynamic beyond), and for every static word.
+TEST(Atom, JsonPlainFactForEveryByte) {
+  auto plain_ref = [](std::string_view t) {
+    for (char c : t) {
+      auto b = static_cast<unsigned char>(c);
+      if (b < 0x20 || b == '"' || b == '\\') return false;
+    }
+    return true;
+  };
+  const std::string bases[] = {"x", "abcdefg", "abcdefgh", "a_longer_dynamic_name_of_some_length"};
+  for (const std::string& base : bases) {
+    for (size_t at = 0; at < base.size(); ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::string t = base;
+        t[at] = static_cast<char>(b);
+        Atom a(t);
+        ASSERT_EQ(a.str(), t);
+        EXPECT_EQ(a.json_plain(), plain_ref(t)) << "byte " << b << " at " << at << " of " << base;
+        // The fact is part of the one representation of a text.
+        EXPECT_EQ(Atom(t).word(), a.word());
+      }
+    }
+  }
+  // Texts that differ only in a byte that needs escaping stay distinct atoms.
+  EXPECT_NE(Atom("a\"b"), Atom("a#b"));
+  EXPECT_NE(Atom("a_long_name\n_here"), Atom("a_long_name\r_here"));
+  EXPECT_TRUE(Atom().json_plain());
+  const char* statics[] = {"constructor", "instanceof", "if", "prototype", "Uint8ClampedArray"};
+  for (const char* w : statics) {
+    Atom a(w);
+    EXPECT_EQ(a.kind(), Atom::Kind::Static) << w;
+    EXPECT_TRUE(a.json_plain()) << w;
+  }
+}
+
+TEST(Atom, InlineBytesHoldTheText) {
+  const std::string texts[] = {"", "x", "ab", "abcdefg", std::string("a\0b", 3), "\xC3\xA9t\xC3\xA9"};
+  for (const std::string& t : texts) {
+    Atom a(t);
+    ASSERT_EQ(a.kind(), Atom::Kind::Inline) << t;
+    uint64_t bytes = a.inline_bytes();
+    char copy[8];
+    std::memcpy(copy, &bytes, 8);
+    EXPECT_EQ(std::string_view(copy, a.inline_size()), t);
+    for (size_t i = t.size(); i < 8; ++i) EXPECT_EQ(copy[i], 0) << t;
+  }
 }
 
 TEST(Atom, DynamicRefCountsAndRelease) {

@@ -271,6 +271,13 @@ constexpr size_t camel_case(std::string_view field, char* out) {
   return n;
 }
 
+// Operator texts: printable ASCII without a quote or backslash.
+constexpr bool plain_word_or_sign(std::string_view s) {
+  for (char c : s)
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  return true;
+}
+
 constexpr bool plain_word(std::string_view s) {
   for (char c : s)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
@@ -310,10 +317,6 @@ constexpr auto kOpen = open_text<T>();
 
 void append_number_value(TextCursor& out, double value);
 
-template <size_t N>
-std::string_view pick(const std::string_view (&table)[N], unsigned i) {
-  return i < N ? table[i] : std::string_view();
-}
 
 // Fixed texts are copied with a size known at compile time: a few moves, not a call.
 #define ZEK_INLINE [[gnu::always_inline]] inline
@@ -392,7 +395,26 @@ void put(TextCursor& out, bool v) {
   else put_text(out, kFalse);
 }
 void put(TextCursor& out, double v) { append_number_value(out, v); }
-void put(TextCursor& out, const Atom& v) { append_json_string(out, v.str()); }
+// A name whose text needs no escaping (nearly all) is copied as it is; a short one, held in
+// the atom's own word, with one store of the whole word.
+void put(TextCursor& out, const Atom& v) {
+  if (v.json_plain()) [[likely]] {
+    if (v.kind() == Atom::Kind::Inline) {
+      out.reserve(2 + 8);
+      char* p = out.p;
+      const uint64_t bytes = v.inline_bytes();
+      const size_t n = v.inline_size();
+      p[0] = '"';
+      std::memcpy(p + 1, &bytes, 8);
+      p[1 + n] = '"';
+      out.p = p + n + 2;
+      return;
+    }
+    put_quoted(out, v.str());
+    return;
+  }
+  append_json_string(out, v.str());
+}
 void put(TextCursor& out, const SharedText& v) { append_json_string(out, v.str()); }
 void put(TextCursor& out, const BigIntValue& v) {
   std::string text;
@@ -435,22 +457,57 @@ ZEK_INLINE void put_span_between(TextCursor& out, const SourceSpan& v) {
 }
 
 void put(TextCursor& out, const SourceSpan& v) { put_span_between<kSpanOpen, kNone>(out, v); }
-void put(TextCursor& out, BinaryOperator v) { put_quoted(out, operator_text(v)); }
-void put(TextCursor& out, AssignOperator v) { put_quoted(out, operator_text(v)); }
-void put(TextCursor& out, UpdateOperator v) { put_quoted(out, operator_text(v)); }
-void put(TextCursor& out, UnaryOperator v) { put_quoted(out, operator_text(v)); }
-void put(TextCursor& out, TsTypeOperatorOp v) { put_quoted(out, operator_text(v)); }
-void put(TextCursor& out, MetaPropName v) { put_quoted(out, operator_text(v)); }
-void put(TextCursor& out, VarDeclKind v) { put_quoted(out, operator_text(v)); }
-void put(TextCursor& out, TsKeywordKind v) { put_quoted(out, keyword_text(v)); }
-void put(TextCursor& out, MethodKind v) {
-  static constexpr std::string_view t[] = {"method", "getter", "setter"};
-  put_quoted(out, pick(t, static_cast<unsigned>(v)));
+// The texts of operators and keywords with their quotes, by discriminant, each in a slot of
+// fixed size so that writing one is a single copy of the slot; a discriminant past the end
+// writes "" (the last slot).
+struct QuotedText {
+  std::array<char, 16> bytes{};
+  uint8_t size = 0;
+};
+template <size_t N>
+constexpr std::array<QuotedText, N + 1> quote_all(const std::string_view (&texts)[N]) {
+  std::array<QuotedText, N + 1> table{};
+  for (size_t i = 0; i <= N; ++i) {
+    std::string_view t = i < N ? texts[i] : std::string_view();
+    if (t.size() + 2 > table[i].bytes.size() || !plain_word_or_sign(t)) throw "an operator text too long or to escape";
+    table[i].bytes[0] = '"';
+    for (size_t k = 0; k < t.size(); ++k) table[i].bytes[1 + k] = t[k];
+    table[i].bytes[1 + t.size()] = '"';
+    table[i].size = static_cast<uint8_t>(t.size() + 2);
+  }
+  return table;
 }
-void put(TextCursor& out, AccessModifier v) {
-  static constexpr std::string_view t[] = {"public", "protected", "private"};
-  put_quoted(out, pick(t, static_cast<unsigned>(v)));
+template <size_t N>
+ZEK_INLINE void put_quoted_text(TextCursor& out, const std::array<QuotedText, N>& table, unsigned i) {
+  const QuotedText& q = table[i < N ? i : N - 1];
+  out.reserve(sizeof q.bytes);
+  std::memcpy(out.p, q.bytes.data(), sizeof q.bytes);
+  out.p += q.size;
 }
+
+constexpr std::string_view kMethodKindTexts[] = {"method", "getter", "setter"};
+constexpr std::string_view kAccessTexts[] = {"public", "protected", "private"};
+constexpr auto kQuotedBinary = quote_all(kBinaryOperatorTexts);
+constexpr auto kQuotedAssign = quote_all(kAssignOperatorTexts);
+constexpr auto kQuotedUpdate = quote_all(kUpdateOperatorTexts);
+constexpr auto kQuotedUnary = quote_all(kUnaryOperatorTexts);
+constexpr auto kQuotedTypeOperator = quote_all(kTsTypeOperatorTexts);
+constexpr auto kQuotedMetaProp = quote_all(kMetaPropTexts);
+constexpr auto kQuotedVarKind = quote_all(kVarDeclKindTexts);
+constexpr auto kQuotedKeyword = quote_all(kTsKeywordTexts);
+constexpr auto kQuotedMethodKind = quote_all(kMethodKindTexts);
+constexpr auto kQuotedAccess = quote_all(kAccessTexts);
+
+void put(TextCursor& out, BinaryOperator v) { put_quoted_text(out, kQuotedBinary, static_cast<unsigned>(v)); }
+void put(TextCursor& out, AssignOperator v) { put_quoted_text(out, kQuotedAssign, static_cast<unsigned>(v)); }
+void put(TextCursor& out, UpdateOperator v) { put_quoted_text(out, kQuotedUpdate, static_cast<unsigned>(v)); }
+void put(TextCursor& out, UnaryOperator v) { put_quoted_text(out, kQuotedUnary, static_cast<unsigned>(v)); }
+void put(TextCursor& out, TsTypeOperatorOp v) { put_quoted_text(out, kQuotedTypeOperator, static_cast<unsigned>(v)); }
+void put(TextCursor& out, MetaPropName v) { put_quoted_text(out, kQuotedMetaProp, static_cast<unsigned>(v)); }
+void put(TextCursor& out, VarDeclKind v) { put_quoted_text(out, kQuotedVarKind, static_cast<unsigned>(v)); }
+void put(TextCursor& out, TsKeywordKind v) { put_quoted_text(out, kQuotedKeyword, static_cast<unsigned>(v)); }
+void put(TextCursor& out, MethodKind v) { put_quoted_text(out, kQuotedMethodKind, static_cast<unsigned>(v)); }
+void put(TextCursor& out, AccessModifier v) { put_quoted_text(out, kQuotedAccess, static_cast<unsigned>(v)); }
 void put(TextCursor& out, MappedTypeModifier v) {
   // The bare modifier is the flag true; the signed ones are their sign.
   switch (v) {
