@@ -2,8 +2,14 @@
 // texts of operators and keywords.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +71,74 @@ TEST(TreeJsonNumbers, Forms) {
       EXPECT_EQ(std::signbit(back), std::signbit(c.value));
     }
   }
+}
+
+// Many doubles against std::to_chars: a non-integer from 1e-5 up to 2^52 is written exactly as
+// the shortest fixed-notation text; any finite value reads back as itself with the shortest
+// round-trip digits. The values: decimals of one to seventeen digits with every count of
+// fraction digits (the literals of source code), random bit patterns, the neighbours of
+// powers of ten and of two, of the plain-notation bounds and of 1e21, and subnormals.
+TEST(TreeJsonNumbers, AgreeWithShortestRoundTrip) {
+  std::vector<double> values;
+  std::mt19937_64 rng(20261214);
+  auto neighbours = [&](double v) {
+    double lo = v, hi = v;
+    values.push_back(v);
+    for (int i = 0; i < 3; ++i) {
+      lo = std::nextafter(lo, 0.0);
+      hi = std::nextafter(hi, std::numeric_limits<double>::infinity());
+      values.push_back(lo);
+      values.push_back(hi);
+    }
+  };
+  for (int k = 0; k <= 22; ++k) {
+    for (int digits = 1; digits <= 17; ++digits) {
+      uint64_t limit = 1;
+      for (int i = 0; i < digits; ++i) limit *= 10;
+      for (int i = 0; i < 300; ++i) {
+        uint64_t m = rng() % limit;
+        values.push_back(static_cast<double>(m) / std::pow(10.0, k));
+        values.push_back(std::strtod((std::to_string(m) + "e-" + std::to_string(k)).c_str(), nullptr));
+      }
+    }
+  }
+  for (int i = 0; i < 400000; ++i) values.push_back(std::bit_cast<double>(rng()));
+  for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<double>(rng() >> 12));  // subnormals
+  for (int e = -330; e <= 308; ++e) neighbours(std::strtod(("1e" + std::to_string(e)).c_str(), nullptr));
+  for (int e = -1074; e <= 1023; ++e) neighbours(std::ldexp(1.0, e));
+  for (double v : {1e-5, 0x1p52, 0x1p53, 1e15, 1e16, 1e21, 0.1, 0.3, 273.15, std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min()})
+    neighbours(v);
+  const size_t n = values.size();
+  for (size_t i = 0; i < n; ++i) values.push_back(-values[i]);
+
+  size_t checked = 0;
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    std::string text = number(v);
+    char buf[64];
+    const double a = std::fabs(v);
+    if (a >= 1e-5 && a < 0x1p52 && v != std::trunc(v)) {
+      auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+      ASSERT_EQ(text, std::string(buf, r.ptr)) << std::hexfloat << v;
+    }
+    // Reads back as the same double, with the digits of the shortest scientific text.
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string sci(buf, r.ptr), want, got;
+    for (char c : sci.substr(0, sci.find('e')))
+      if (c >= '0' && c <= '9') want += c;
+    for (char c : text.substr(0, text.find('e')))
+      if (c >= '0' && c <= '9') got += c;
+    auto trim = [](std::string d) {
+      d.erase(0, std::min(d.find_first_not_of('0'), d.size()));
+      while (!d.empty() && d.back() == '0') d.pop_back();
+      return d;
+    };
+    ASSERT_EQ(trim(got), trim(want)) << text << " " << sci;
+    ++checked;
+  }
+  EXPECT_GT(checked, values.size() / 2);
 }
 
 TEST(TreeJsonNumbers, NumericLiteralObject) {

@@ -18,6 +18,7 @@
 #include "binding/records/tree_json/tree_json.h"
 #include "common/json_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <array>
 #include <cmath>
@@ -829,6 +830,77 @@ namespace {
 // Longest text of a number value: a sign, 17 digits, "0.0000" before them or an exponent after.
 constexpr size_t kMaxNumberText = 32;
 
+constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kIntPowersOf10[] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull};
+
+// The fraction literals of source code (1.5, 0.25, 273.15) without the general shortest-digits
+// search: finds the fewest fraction digits k for which some integer m gives back the value
+// exactly as m / 10^k, and writes m / 10^k in plain notation. Returns null, having written
+// nothing, where it does not apply (then the general path gives the text).
+//
+// Why this is the shortest round-trip text: a non-integer below 2^52 has no integer that reads
+// back as it, and a decimal with its last digit at 10^-j has as many significant digits as
+// the leading digit's place plus j; two decimals that read back as the same double are far
+// too close to differ in their leading digit's place (except across a power of ten, which is
+// then itself the one-digit answer at its own k). So the least k gives the fewest digits.
+// Only scales where the values that read back as the double span less than one unit of
+// 10^-k are tried: there at most one m reads back, so the text is the unique shortest one
+// (no tie to break), and it is among the integers within two of value * 10^k, which is
+// computed with an error of at most half a unit. Every division is correctly rounded and m
+// and 10^k are exact doubles, so the test "m / 10^k == value" is exactly "the text m·10^-k
+// reads back as value". Values from 1e-5 up are written in plain notation, as here.
+char* format_short_decimal(char* p, double value) {
+  const double a = std::fabs(value);
+  if (!(a >= 1e-5 && a < 0x1p52)) return nullptr;
+  const double ulp = std::bit_cast<double>(std::bit_cast<uint64_t>(a) + 1) - a;
+  for (size_t k = 1; k < std::size(kIntPowersOf10); ++k) {
+    const double scale = kExactPowersOf10[k];
+    if (scale * ulp >= 0.5) return nullptr;
+    const double t = a * scale;
+    if (t >= 0x1p52) return nullptr;
+    const auto floor_t = static_cast<int64_t>(t);
+    int64_t found = -1;
+    int count = 0;
+    for (int64_t m = floor_t - 1; m <= floor_t + 2; ++m) {
+      if (m > 0 && static_cast<double>(m) / scale == a) {
+        found = m;
+        ++count;
+      }
+    }
+    if (count == 0) continue;
+    if (count > 1) return nullptr;
+    const auto m = static_cast<uint64_t>(found);
+    const uint64_t whole = m / kIntPowersOf10[k];
+    uint64_t frac = m - whole * kIntPowersOf10[k];
+    if (std::signbit(value)) *p++ = '-';
+    p = std::to_chars(p, p + 20, whole).ptr;
+    *p++ = '.';
+    for (size_t i = k; i-- > 0;) {
+      p[i] = static_cast<char>('0' + frac % 10);
+      frac /= 10;
+    }
+    return p + k;
+  }
+  return nullptr;
+}
+
 // Writes the text of a number value at `p` (at most kMaxNumberText bytes); returns its end.
 char* format_number(char* p, double value) {
   // Integers below 2^53 are their own shortest round-trip digits: written plain with ".0".
@@ -845,6 +917,7 @@ char* format_number(char* p, double value) {
     std::memcpy(p, "null", 4);
     return p + 4;
   }
+  if (char* end = format_short_decimal(p, value)) return end;
   // The shortest round-trip digits, from the scientific form d[.ddd]e±XX.
   char buf[40];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
