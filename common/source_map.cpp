@@ -50,8 +50,17 @@ std::optional<std::string> SourceName::diagnostic_name() const {
 // SourceFile
 
 SourceFile::SourceFile(SourceName name, std::string text, SourcePos start)
-    : name_(std::move(name)), text_(std::move(text)), start_(start) {
-  lines_.push_back(start_);
+    : name_(std::move(name)), text_(std::move(text)), start_(start) {}
+
+const SourceFile::Lines& SourceFile::lines() const {
+  std::call_once(lines_once_, [this] { scan_lines(); });
+  return lines_;
+}
+
+void SourceFile::scan_lines() const {
+  std::vector<SourcePos>& starts = lines_.starts;
+  std::vector<MultiByteChar>& multibyte = lines_.multibyte;
+  starts.push_back(start_);
   const size_t n = text_.size();
   const char* s = text_.data();
   // Sixteen or eight bytes at a time while they are ASCII: only the line feeds in a block need
@@ -68,7 +77,7 @@ SourceFile::SourceFile(SourceName name, std::string text, SourcePos start)
         auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
         while (feeds) {
           size_t at = i + static_cast<size_t>(std::countr_zero(feeds)) + 1;
-          lines_.push_back(SourcePos(start_.value + static_cast<uint32_t>(at)));
+          starts.push_back(SourcePos(start_.value + static_cast<uint32_t>(at)));
           feeds &= feeds - 1;
         }
         i += 16;
@@ -85,7 +94,7 @@ SourceFile::SourceFile(SourceName name, std::string text, SourcePos start)
         uint64_t feeds = ~(((x & kLow7) + kLow7) | x | kLow7);
         while (feeds) {
           size_t at = i + (static_cast<size_t>(std::countr_zero(feeds)) >> 3) + 1;
-          lines_.push_back(SourcePos(start_.value + static_cast<uint32_t>(at)));
+          starts.push_back(SourcePos(start_.value + static_cast<uint32_t>(at)));
           feeds &= feeds - 1;
         }
         i += 8;
@@ -95,27 +104,29 @@ SourceFile::SourceFile(SourceName name, std::string text, SourcePos start)
     auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       ++i;
-      if (b == '\n') lines_.push_back(SourcePos(start_.value + static_cast<uint32_t>(i)));
+      if (b == '\n') starts.push_back(SourcePos(start_.value + static_cast<uint32_t>(i)));
       continue;
     }
     size_t at = i;
     utf8::decode(text_, i);
     // A malformed byte decodes over one byte and is not a multi-byte character.
     if (size_t len = i - at; len > 1)
-      multibyte_.push_back(MultiByteChar{SourcePos(start_.value + static_cast<uint32_t>(at)), static_cast<uint8_t>(len)});
+      multibyte.push_back(MultiByteChar{SourcePos(start_.value + static_cast<uint32_t>(at)), static_cast<uint8_t>(len)});
   }
 }
 
 std::optional<size_t> SourceFile::line_index(SourcePos pos) const {
   if (!contains(pos)) return std::nullopt;
-  auto it = std::upper_bound(lines_.begin(), lines_.end(), pos);
-  return static_cast<size_t>(it - lines_.begin()) - 1;
+  const std::vector<SourcePos>& starts = lines().starts;
+  auto it = std::upper_bound(starts.begin(), starts.end(), pos);
+  return static_cast<size_t>(it - starts.begin()) - 1;
 }
 
 std::optional<std::pair<SourcePos, SourcePos>> SourceFile::line_bounds(size_t index) const {
-  if (index >= lines_.size()) return std::nullopt;
-  SourcePos lo = lines_[index];
-  SourcePos hi = index + 1 < lines_.size() ? lines_[index + 1] - 1 : end_pos();
+  const std::vector<SourcePos>& starts = lines().starts;
+  if (index >= starts.size()) return std::nullopt;
+  SourcePos lo = starts[index];
+  SourcePos hi = index + 1 < starts.size() ? starts[index + 1] - 1 : end_pos();
   return std::pair{lo, hi};
 }
 
@@ -123,7 +134,7 @@ std::optional<std::string_view> SourceFile::line_text(size_t index) const {
   auto bounds = line_bounds(index);
   if (!bounds) return std::nullopt;
   std::string_view line = *text_between(bounds->first, bounds->second);
-  if (index + 1 < lines_.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (index + 1 < line_count() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -78,10 +79,10 @@ class SourceFile {
 
   // Start positions of the lines, ascending; the first is start_pos(). An empty file has one
   // (empty) line.
-  const std::vector<SourcePos>& line_starts() const { return lines_; }
-  size_t line_count() const { return lines_.size(); }
+  const std::vector<SourcePos>& line_starts() const { return lines().starts; }
+  size_t line_count() const { return lines().starts.size(); }
   // Every character of two or more bytes, in order.
-  const std::vector<MultiByteChar>& multibyte_chars() const { return multibyte_; }
+  const std::vector<MultiByteChar>& multibyte_chars() const { return lines().multibyte; }
 
   // The 0-based index of the line holding pos, or nothing when pos is outside the file.
   std::optional<size_t> line_index(SourcePos pos) const;
@@ -95,11 +96,20 @@ class SourceFile {
   std::optional<std::string_view> text_between(SourcePos lo, SourcePos hi) const;
 
  private:
+  // The line table and the wide characters are found on first use, by whichever thread asks
+  // first: most texts are parsed and never reported on, and then never need them.
+  struct Lines {
+    std::vector<SourcePos> starts;
+    std::vector<MultiByteChar> multibyte;
+  };
+  const Lines& lines() const;
+  void scan_lines() const;
+
   SourceName name_;
   std::string text_;
   SourcePos start_;
-  std::vector<SourcePos> lines_;
-  std::vector<MultiByteChar> multibyte_;
+  mutable std::once_flag lines_once_;
+  mutable Lines lines_;
 };
 
 using SourceFileRef = std::shared_ptr<const SourceFile>;

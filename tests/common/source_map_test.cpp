@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <thread>
 
 #include "common/source_map.h"
@@ -123,6 +126,36 @@ TEST(SourceFileMap, LineTablesAgreeWithAByteWiseReading) {
     }
     EXPECT_EQ(f->line_starts(), lines) << round;
     EXPECT_EQ(f->multibyte_chars(), wide) << round;
+  }
+}
+
+// The line table is made on first use: threads that all ask a fresh file at once (through
+// every reading that needs it) see one complete table.
+TEST(SourceFileMap, LineTableMadeOnceUnderConcurrentFirstUse) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += (i % 7 == 0 ? "\xC3\xA9 line\n" : "some text\n");
+  SourceFileMap map;
+  for (int round = 0; round < 20; ++round) {
+    auto f = add(map, "t.zek", text);
+    ASSERT_TRUE(f);
+    const uint32_t s = f->start_pos().value;
+    std::vector<std::thread> threads;
+    std::vector<int> ok(8, 0);
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&, t] {
+        bool good = true;
+        switch (t % 4) {
+          case 0: good = f->line_count() == 3001; break;
+          case 1: good = f->line_index(SourcePos(s + 10)) == std::optional<size_t>(1); break;
+          case 2: good = f->multibyte_chars().size() == 429; break;
+          default: good = map.lookup_char_pos(SourcePos(s + 12))->line == 2; break;
+        }
+        good = good && f->line_starts().size() == 3001 && f->line_text(3000) == std::optional<std::string_view>("");
+        ok[t] = good ? 1 : 0;
+      });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 1) << "thread " << t << " round " << round;
   }
 }
 
