@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "binding/entries.h"
 #include "binding/records/parse_task.h"
 #include "binding/tasks.h"
@@ -32,17 +36,30 @@ constexpr size_t kLendFrom = size_t{64} << 10;
 // The engine's longest string.
 constexpr size_t kMaxStringLength = (size_t{1} << 29) - 24;
 
+// Whether no byte has its high bit set. The results this checks are large (from kLendFrom up),
+// so the bytes are folded together 64 at a time and tested once per block.
 bool all_ascii(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size(), i = 0;
-  uint64_t seen = 0;
-  for (; i + 32 <= n; i += 32) {
-    uint64_t w[4];
-    std::memcpy(w, p + i, 32);
-    seen |= w[0] | w[1] | w[2] | w[3];
+#if defined(__SSE2__)
+  __m128i seen = _mm_setzero_si128();
+  for (; i + 64 <= n; i += 64) {
+    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)));
+    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48)));
+    seen = _mm_or_si128(seen, _mm_or_si128(a, b));
   }
-  for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
-  return (seen & 0x8080808080808080ull) == 0;
+  if (_mm_movemask_epi8(seen) != 0) return false;
+#endif
+  uint64_t rest = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    rest |= w;
+  }
+  for (; i < n; ++i) rest |= static_cast<unsigned char>(p[i]);
+  return (rest & 0x8080808080808080ull) == 0;
 }
 
 // Called when the engine lets go of a lent result (`data` is the text's bytes, `hint` the text

@@ -26,8 +26,9 @@ class TextCursor {
   TextCursor(const TextCursor&) = delete;
   TextCursor& operator=(const TextCursor&) = delete;
 
-  // Makes room for at least `n` more bytes at `p`.
-  void reserve(size_t n) {
+  // Makes room for at least `n` more bytes at `p`. Always inlined: it is a compare in the
+  // writers' hottest paths, where a call would cost more than the check.
+  [[gnu::always_inline]] void reserve(size_t n) {
     if (static_cast<size_t>(end - p) < n) grow(n);
   }
   void append(std::string_view s) {

@@ -111,6 +111,19 @@ test('large results keep their text while later calls run, and after collections
   }
 });
 
+test('large results with one non-ASCII character anywhere read back as written', async () => {
+  // The character lands at the start, inside and near the end of the result text, and at
+  // every offset within the blocks the ASCII check reads at once.
+  for (const at of [0, 1, 150, 298]) {
+    for (let pad = 0; pad < 64; pad += 7) {
+      const lines = bigSource('p', 300).split('\n');
+      lines.splice(at, 0, `export const w${'x'.repeat(pad)} = "\u00e9";`);
+      const m = JSON.parse(await zek.parse(lines.join('\n'), opts()));
+      assert.strictEqual(m.body[at].declaration.declarations[0].init.value, '\u00e9', `at ${at} pad ${pad}`);
+    }
+  }
+});
+
 test('large results with non-ASCII text read back as written', async () => {
   const src = `${bigSource('u', 300)}\nexport const word = "grüße, 世界 😀";\n`;
   for (let i = 0; i < 3; i++) {
