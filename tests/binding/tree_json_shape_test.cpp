@@ -191,6 +191,37 @@ TEST(TreeJsonShape, NestingPastTheStackDepthKeepsTheOrder) {
   }
 }
 
+// Flags and keys that follow a nested child (an arrow's flags after its body, a parameter
+// list before it) are written the same at any depth, whether the child was written on the
+// stack or queued: the text of a nest is the text of one level repeated around the leaf.
+TEST(TreeJsonShape, FlagsAfterANestedChildAtAnyDepth) {
+  auto arrow = [](Expr body, bool flag) {
+    List<Pat> params;
+    params.push_back(Pat(B("p")));
+    return Expr(ArrowExpr{S, std::move(params), Box<ArrowBody>(ArrowBody(Box<Expr>(std::move(body)))), flag, !flag, flag});
+  };
+  const std::string leaf = json(E("leaf"));
+  std::string open[2], close[2];
+  for (int f = 0; f < 2; ++f) {
+    std::string one = json(arrow(E("leaf"), f == 1));
+    size_t at = one.find(leaf);
+    ASSERT_NE(at, std::string::npos);
+    open[f] = one.substr(0, at);
+    close[f] = one.substr(at + leaf.size());
+    ASSERT_NE(close[f].find(f == 1 ? "\"async\":true" : "\"async\":false"), std::string::npos) << close[f];
+  }
+  for (int depth : {2, 199, 200, 201, 400, 401, 1500}) {
+    SCOPED_TRACE(depth);
+    Expr e = E("leaf");
+    for (int i = 0; i < depth; ++i) e = arrow(std::move(e), i % 3 == 0);
+    std::string expected;
+    for (int i = depth - 1; i >= 0; --i) expected += open[i % 3 == 0];
+    expected += leaf;
+    for (int i = 0; i < depth; ++i) expected += close[i % 3 == 0];
+    EXPECT_TRUE(json(e) == expected);
+  }
+}
+
 // Long lists of deep elements: each element is queued separately once the stack depth is
 // reached inside the first one.
 TEST(TreeJsonShape, ListOfDeepElements) {

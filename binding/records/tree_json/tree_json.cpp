@@ -662,7 +662,7 @@ constexpr bool kJoinsNext = !kInline<M> && (std::is_same_v<MemberValue<M>, Sourc
 // Writes the members of `node` after the fixed text `Pre`.
 //   First     the next key is the first of an untagged object (no comma)
 //   Done      the next key (or the closing brace) has been written already
-//   MayDefer  an earlier field may have queued work: every later field checks
+//   MayDefer  a field since the last check may have queued work: the next field checks
 //   Close     the object ends after the last member (false inside an inlined field)
 // After the last member:
 template <auto Pre, bool First, bool Done, bool MayDefer, bool Close, typename T>
@@ -719,7 +719,9 @@ inline void write_members(Writer& w, const T& node) {
         return;
       }
     }
-    if constexpr (kJoinsNext<Cur> && !MayDefer) {
+    // From here nothing is queued: the check above found no queued work (or there could be
+    // none), and a plain value queues nothing, so the fields after a plain one need no check.
+    if constexpr (kJoinsNext<Cur>) {
       // The fixed text after this field: the next key, or the object's closing brace.
       constexpr bool kJoin = sizeof...(Rest) == 0 ? Close : !kFirstIsInline<Rest...>;
       constexpr auto kNext = [] {
@@ -740,7 +742,7 @@ inline void write_members(Writer& w, const T& node) {
       if constexpr (kLead.size > 0) put_text(w.out, kLead);
       if constexpr (IsPlain<V>::value) put_plain(w.out, value);
       else write_value(w, value);
-      write_members<kNone, false, false, MayDefer || !IsPlain<V>::value, Close, T, Rest...>(w, node);
+      write_members<kNone, false, false, !IsPlain<V>::value, Close, T, Rest...>(w, node);
     }
   }
 }
