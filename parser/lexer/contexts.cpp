@@ -161,30 +161,6 @@ void Lexer::update_token_contexts_briefly(const Token& next) {
   }
 }
 
-// A ")" or "}" closes the innermost context; what may follow depends on what it closed.
-void Lexer::close_token_context() {
-  auto& ctx = state_.context;
-  bool& allowed = state_.expr_allowed;
-  if (ctx.size() <= 1) {
-    allowed = true;
-    return;
-  }
-  TokenContext out = ctx.back();
-  ctx.pop_back();
-  TokenContextKind inner = ctx.back().kind;
-  if (out.kind == TokenContextKind::BraceStmt &&
-      (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
-    ctx.pop_back();
-    allowed = false;
-    return;
-  }
-  if (out.kind == TokenContextKind::TplSubst) {
-    allowed = inner != TokenContextKind::TplText;
-    return;
-  }
-  allowed = !out.is_expr();
-}
-
 void Lexer::update_token_contexts_fully(const Token& next, SourcePos start) {
   std::optional<TokenClass> prev = state_.prev_token_class;
   state_.prev_token_class = class_of(next);

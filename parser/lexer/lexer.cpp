@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "common/unicode.h"
@@ -100,21 +101,6 @@ void Lexer::reset_to(LexerMark& m) {
   if (comments_buffer_) comments_buffer_ = std::move(m.comments);
 }
 
-bool TokenContext::is_expr() const {
-  switch (kind) {
-    case TokenContextKind::BraceExpr:
-    case TokenContextKind::TplSubst:
-    case TokenContextKind::ParenExpr:
-    case TokenContextKind::TplText:
-    case TokenContextKind::FnExpr:
-    case TokenContextKind::ClassExpr:
-    case TokenContextKind::JSXChildren:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_ident_start(char32_t c) { return unicode::is_js_id_start(c); }
 
 std::vector<Error> Lexer::take_errors() { return std::exchange(*errors_, {}); }
@@ -165,12 +151,11 @@ void Lexer::bump_char() {
 
 namespace {
 // What the quick read does with a byte: read a one-byte token of that kind (kinds below
-// kQuickLiteral), read a plain literal, an "=" or "!" operator or a word, go straight to
-// the byte dispatch, skip a blank or a line break, or leave the byte to the full read step
-// (bytes that may start a comment, a JSX tag or a type argument list, other blanks, NUL
-// and non-ASCII bytes).
+// kQuickLiteral), read a plain literal, an operator or a word, go straight to the byte
+// dispatch, skip a blank or a line break, or leave the byte to the full read step (bytes
+// that may start a comment, other blanks, NUL and non-ASCII bytes).
 constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit other than 0
-constexpr uint8_t kQuickEqBang = 249;   // "=" or "!"
+constexpr uint8_t kQuickOp = 249;       // = ! + - * % & | ^ < >
 constexpr uint8_t kQuickDispatch = 250;
 constexpr uint8_t kQuickWord = 251;
 constexpr uint8_t kQuickNone = 252;
@@ -180,10 +165,10 @@ constexpr auto kQuickByte = [] {
   std::array<uint8_t, 256> t{};
   for (auto& v : t) v = kQuickNone;
   for (int c = 0x21; c < 0x7F; ++c) t[c] = kQuickDispatch;
-  t['/'] = t['<'] = t['>'] = kQuickNone;
+  t['/'] = kQuickNone;
   t['\t'] = t[0x0B] = t[0x0C] = t[' '] = kQuickBlank;
   t['\n'] = t['\r'] = kQuickLine;
-  t['='] = t['!'] = kQuickEqBang;
+  for (char c : {'=', '!', '+', '-', '*', '%', '&', '|', '^', '<', '>'}) t[static_cast<unsigned char>(c)] = kQuickOp;
   t['"'] = t['\''] = kQuickLiteral;
   for (int c = '1'; c <= '9'; ++c) t[c] = kQuickLiteral;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
@@ -223,6 +208,22 @@ inline bool quick_joins(const char* p, const char* end, bool function_bind) {
   return n == ':' && function_bind;
 }
 
+// The end of the run of spaces at p (the indentation after a line break): eight bytes a
+// step where the buffer allows.
+inline const char* skip_indentation(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      x ^= 0x2020202020202020ull;
+      if (x) return p + (std::countr_zero(x) >> 3);
+      p += 8;
+    }
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
 // Contexts in which every byte reads the same as in plain code: not inside template text
 // or JSX tags and children.
 constexpr bool quick_context(TokenContextKind k) {
@@ -240,70 +241,140 @@ bool Lexer::next_token(TokenAndSpan& out) {
     return read_full(out, kQuickNone, nullptr);
   state_.had_line_break = false;
   const char* p = cur_;
-  if (p >= end_) [[unlikely]]
+  const char* end = end_;
+  if (p >= end) [[unlikely]]
     return read_full(out, kQuickNone, p);
   uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
   if (q >= kQuickBlank) {
     const char* blanks = p;
-    do {
+    for (;;) {
       ++p;
       if (q == kQuickLine) {
         state_.had_line_break = true;
-        // Indentation: runs of four spaces at a time.
-        uint32_t four;
-        while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
+        p = skip_indentation(p, end);
       }
-      if (p >= end_) {
+      if (p >= end) {
         cur_ = p;
         return read_full(out, kQuickNone, blanks);
       }
       q = kQuickByte[static_cast<unsigned char>(*p)];
-    } while (q >= kQuickBlank);
+      if (q < kQuickBlank) break;
+    }
     cur_ = p;
     if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
   }
   // Every way on is a tail call, so this step keeps no registers of its own.
-  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
-  if (q == kQuickLiteral) return read_quick_literal(out, p);
-  if (q == kQuickEqBang) return read_quick_eq_bang(out, p);
   if (q == kQuickWord) return read_quick_word(out, p);
+  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
+  if (q == kQuickOp) return read_quick_op(out, p);
+  if (q == kQuickLiteral) return read_quick_literal(out, p);
   return read_full(out, q, p);
 }
 
-// "=", "=>", "==", "===", "!", "!=" or "!==" at p. A "===" that starts a line may open a
-// merge-conflict marker and is left to the byte dispatch.
-bool Lexer::read_quick_eq_bang(TokenAndSpan& out, const char* p) {
+// An operator that starts with one of = ! + - * % & | ^ < > at p, in its common forms:
+// "=", "=>", "==", "===", "!", "!=", "!==", the one-byte binary operators, their
+// assignments, "&&" and "||". The other forms (and a "===" or "||" that starts a line and
+// may open a merge-conflict marker, and "<" and ">" under JSX) go to the full read.
+bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
+  using namespace token_classes;
   char c = *p;
+  if (!out.token.holds_no_reference() || comments_pending()) [[unlikely]]
+    return read_full(out, c == '<' || c == '>' ? kQuickNone : kQuickDispatch, p);
   int n1 = end_ - p > 1 ? static_cast<unsigned char>(p[1]) : -1;
-  int n2 = end_ - p > 2 ? static_cast<unsigned char>(p[2]) : -1;
+  size_t len = 1;
+  TokenKind kind = TokenKind::Binary;
+  BinaryOpToken op = BinaryOpToken::Add;
+  AssignOperator aop = AssignOperator::Assign;
+  switch (c) {
+    case '=':
+    case '!':
+      if (n1 == '=') {
+        bool strict = end_ - p > 2 && p[2] == '=';
+        if (strict && c == '=' && state_.had_line_break) return read_full(out, kQuickDispatch, p);
+        len = strict ? 3 : 2;
+        op = c == '=' ? (strict ? BinaryOpToken::EqEqEq : BinaryOpToken::EqEq)
+                      : (strict ? BinaryOpToken::NotEqEq : BinaryOpToken::NotEq);
+      } else if (c == '=' && n1 == '>') {
+        len = 2;
+        kind = TokenKind::Arrow;
+      } else {
+        kind = c == '=' ? TokenKind::Assign : TokenKind::Bang;
+      }
+      break;
+    case '<':
+    case '>':
+      if (syntax_.jsx()) return read_full(out, kQuickNone, p);
+      if ((n1 == '<' || n1 == '>' || n1 == '=' || n1 == '!') &&
+          !(syntax_.is_typescript() && ctx_.has(LexerContext::in_type)))
+        return read_full(out, kQuickNone, p);
+      op = c == '<' ? BinaryOpToken::Lt : BinaryOpToken::Gt;
+      break;
+    case '+':
+    case '-':
+      if (n1 == c) return read_full(out, kQuickDispatch, p);
+      if (n1 == '=') {
+        len = 2;
+        kind = TokenKind::Assign;
+        aop = c == '+' ? AssignOperator::AddAssign : AssignOperator::SubAssign;
+      } else {
+        op = c == '+' ? BinaryOpToken::Add : BinaryOpToken::Sub;
+      }
+      break;
+    case '*':
+    case '%':
+      if (c == '*' && n1 == '*') return read_full(out, kQuickDispatch, p);
+      if (n1 == '=') {
+        len = 2;
+        kind = TokenKind::Assign;
+        aop = c == '*' ? AssignOperator::MulAssign : AssignOperator::ModAssign;
+      } else {
+        op = c == '*' ? BinaryOpToken::Mul : BinaryOpToken::Mod;
+      }
+      break;
+    case '&':
+    case '|':
+      if (n1 == c) {
+        if ((end_ - p > 2 && p[2] == '=') || (c == '|' && state_.had_line_break)) return read_full(out, kQuickDispatch, p);
+        len = 2;
+        op = c == '&' ? BinaryOpToken::LogicalAnd : BinaryOpToken::LogicalOr;
+      } else if (n1 == '=') {
+        len = 2;
+        kind = TokenKind::Assign;
+        aop = c == '&' ? AssignOperator::BitAndAssign : AssignOperator::BitOrAssign;
+      } else {
+        op = c == '&' ? BinaryOpToken::BitAnd : BinaryOpToken::BitOr;
+      }
+      break;
+    default:  // '^'
+      if (n1 == '=') {
+        len = 2;
+        kind = TokenKind::Assign;
+        aop = AssignOperator::BitXorAssign;
+      } else {
+        op = BinaryOpToken::BitXor;
+      }
+      break;
+  }
   SourcePos start = pos_of(p);
-  TokenKind kind;
-  if (n1 == '=') {
-    bool strict = n2 == '=';
-    if (strict && c == '=' && state_.had_line_break) return read_full(out, kQuickDispatch, p);
-    cur_ = p + (strict ? 3 : 2);
-    out.token.set_binary(c == '=' ? (strict ? BinaryOpToken::EqEqEq : BinaryOpToken::EqEq)
-                                  : (strict ? BinaryOpToken::NotEqEq : BinaryOpToken::NotEq));
-    state_.token_start = start;
-    update_token_contexts(out.token, start);
-    return finish_token(out, start);
-  }
-  if (c == '=' && n1 == '>') {
-    cur_ = p + 2;
-    kind = TokenKind::Arrow;
-    out.token.reset(kind);
-  } else if (c == '=') {
-    cur_ = p + 1;
-    kind = TokenKind::Assign;
-    out.token.set_assign(AssignOperator::Assign);
+  cur_ = p + len;
+  // A binary operator other than "/" leaves the same context effect with and without JSX;
+  // the other kinds here are plain.
+  static_assert(kPlainAllows[static_cast<size_t>(TokenKind::Assign)] == 1 &&
+                kPlainAllows[static_cast<size_t>(TokenKind::Arrow)] != 2 &&
+                kPlainAllows[static_cast<size_t>(TokenKind::Bang)] != 2);
+  if (kind == TokenKind::Binary) {
+    out.token.overwrite_binary(op);
+    TokenClass cls{TokenClassKind::Binary};
+    cls.binary = op;
+    state_.prev_token_class = cls;
+    state_.expr_allowed = true;
   } else {
-    cur_ = p + 1;
-    kind = TokenKind::Bang;
-    out.token.reset(kind);
+    if (kind == TokenKind::Assign) out.token.overwrite_assign(aop);
+    else out.token.overwrite(kind);
+    state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+    state_.expr_allowed = kPlainAllows[static_cast<size_t>(kind)] != 0;
   }
-  state_.token_start = start;
-  finish_token(out, start);
-  quick_punct_contexts(kind, out.token, start);
+  finish_quick(out, start, start + static_cast<uint32_t>(len));
   return true;
 }
 
@@ -335,9 +406,77 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
   return true;
 }
 
-// A one-byte punctuator of kind `q` at p, unless the next byte joins it.
+// A one-byte punctuator of kind `q` at p, unless the next byte joins it. Punctuators that
+// touch the context stack, an old token with something to release and pending comments
+// go on to read_quick_punct_slow.
 bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
+  using namespace token_classes;
   if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_full(out, kQuickDispatch, p);
+  if (!out.token.holds_no_reference()) [[unlikely]]
+    return release_then_punct(out, p, q);
+  if (comments_pending()) [[unlikely]]
+    return read_quick_punct_slow(out, p, q);
+  auto kind = static_cast<TokenKind>(q);
+  if (uint8_t plain = kPlainAllows[q]; plain != 2) {
+    state_.prev_token_class = kBaseClass[q];
+    state_.expr_allowed = plain != 0;
+  } else if (!quick_bracket_contexts(kind)) {
+    return read_quick_punct_slow(out, p, q);
+  }
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  out.token.overwrite(kind);
+  finish_quick(out, start, start + 1);
+  return true;
+}
+
+// The context update of "(", ")", "}" and ":" without calls; false, with nothing changed,
+// for the other kinds and when the stack has no room for one more entry.
+[[gnu::always_inline]] inline bool Lexer::quick_bracket_contexts(TokenKind kind) {
+  auto& ctx = state_.context;
+  switch (kind) {
+    case TokenKind::OpenParen: {
+      if (ctx.size() == ctx.capacity()) return false;
+      TokenContext c{TokenContextKind::ParenExpr};
+      if (const auto& prev = state_.prev_token_class; prev && prev->kind == TokenClassKind::Keyword) {
+        if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With)
+          c = TokenContext{TokenContextKind::ParenStmt, false};
+        else if (prev->keyword == Keyword::For)
+          c = TokenContext{TokenContextKind::ParenStmt, true};
+      }
+      ctx.push_back(c);
+      state_.expr_allowed = true;
+      break;
+    }
+    case TokenKind::CloseParen:
+    case TokenKind::CloseBrace:
+      close_token_context();
+      break;
+    case TokenKind::Colon:
+      if (!ctx.empty() && (ctx.back().kind == TokenContextKind::FnExpr || ctx.back().kind == TokenContextKind::ClassExpr))
+        ctx.pop_back();
+      state_.expr_allowed = true;
+      break;
+    default:
+      return false;
+  }
+  state_.prev_token_class = token_classes::kBaseClass[static_cast<size_t>(kind)];
+  return true;
+}
+
+// The old token's payload is released first, in a step of its own, so that the quick read
+// itself makes no calls.
+bool Lexer::release_then_punct(TokenAndSpan& out, const char* p, uint8_t q) {
+  out.token.reset(TokenKind::Semicolon);
+  return read_quick_punct(out, p, q);
+}
+
+bool Lexer::release_then_word(TokenAndSpan& out, const char* s) {
+  out.token.reset(TokenKind::Semicolon);
+  return read_quick_word(out, s);
+}
+
+bool Lexer::read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t q) {
   SourcePos start = pos_of(p);
   cur_ = p + 1;
   state_.token_start = start;
@@ -399,11 +538,65 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   return true;
 }
 
+// finish_token for the quick reads, which place no comments.
+[[gnu::always_inline]] inline void Lexer::finish_quick(TokenAndSpan& out, SourcePos start, SourcePos end) {
+  bool lb = state_.had_line_break;
+  state_.prev_token_end = end;
+  state_.had_line_break_before_last = lb;
+  out.span.lo = start;
+  out.span.hi = end;
+  out.had_line_break = lb;
+}
+
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
   const char* p = ident_scan::skip_ascii_ident(s + 1, end_);
   if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
     return read_full(slot, kQuickWord, s);
+  // The common words go here: known ones of up to 8 bytes whose atoms hold no reference,
+  // over an old token with nothing to release, with no context effect.
+  const WordAtoms::Entry* e = word_atoms_->find(s, p - s, end_);
+  if (!slot.token.holds_no_reference()) [[unlikely]]
+    return release_then_word(slot, s);
+  if (!e || e->atom.kind() == Atom::Kind::Dynamic || comments_pending()) [[unlikely]]
+    return read_word_slow(slot, s, p);
+  uint8_t code = e->code;
+  const TokenContext& top = state_.context.back();
+  const std::optional<TokenClass>& prev = state_.prev_token_class;
+  bool allowed;
+  TokenClass cls;
+  if (code == WordAtoms::kIdent) {
+    if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]]
+      return read_word_slow(slot, s, p);
+    slot.token.overwrite_word(WordKind::Ident, Keyword::Await, e->atom);
+    allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
+              (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
+    cls = other(false, true);
+  } else if (code < kKeywordCount) {
+    auto k = static_cast<Keyword>(code);
+    if (top.kind == TokenContextKind::ParenExpr || k == Keyword::Function || k == Keyword::Class) [[unlikely]]
+      return read_word_slow(slot, s, p);
+    slot.token.overwrite_word(WordKind::Keyword, k, Atom());
+    allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
+    cls = TokenClass{TokenClassKind::Keyword};
+    cls.keyword = k;
+  } else {
+    slot.token.overwrite_word(
+        code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
+        Keyword::Await, Atom());
+    allowed = false;
+    cls = other(false, false);
+  }
+  state_.expr_allowed = allowed;
+  state_.prev_token_class = cls;
+  cur_ = p;
+  finish_quick(slot, pos_of(s), pos_of(p));
+  return true;
+}
+
+// The general word read of the quick read, from the word's first byte s to its end p.
+bool Lexer::read_word_slow(TokenAndSpan& slot, const char* s, const char* p) {
+  using namespace token_classes;
   SourcePos start = pos_of(s);
   state_.token_start = start;
   cur_ = p;

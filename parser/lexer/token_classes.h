@@ -107,3 +107,31 @@ inline constexpr uint64_t kKeywordAllowsExpr = [] {
 }();
 
 }  // namespace zek::parser::token_classes
+
+namespace zek::parser {
+
+// A ")" or "}" closes the innermost context; what may follow depends on what it closed.
+[[gnu::always_inline]] inline void Lexer::close_token_context() {
+  auto& ctx = state_.context;
+  bool& allowed = state_.expr_allowed;
+  if (ctx.size() <= 1) {
+    allowed = true;
+    return;
+  }
+  TokenContext out = ctx.back();
+  ctx.pop_back();
+  TokenContextKind inner = ctx.back().kind;
+  if (out.kind == TokenContextKind::BraceStmt &&
+      (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
+    ctx.pop_back();
+    allowed = false;
+    return;
+  }
+  if (out.kind == TokenContextKind::TplSubst) {
+    allowed = inner != TokenContextKind::TplText;
+    return;
+  }
+  allowed = !out.is_expr();
+}
+
+}  // namespace zek::parser
