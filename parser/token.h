@@ -232,6 +232,10 @@ class Token {
     kind_ = TokenKind::Assign;
     u_.assign = op;
   }
+  void overwrite_template(SharedText raw, SharedText cooked) noexcept {
+    kind_ = TokenKind::Template;
+    new (&u_.tpl) TemplatePayload{std::move(raw), std::variant<SharedText, Error>(std::in_place_index<0>, std::move(cooked))};
+  }
   void overwrite_word(WordKind wk, Keyword k, const Atom& unowned) noexcept {
     kind_ = TokenKind::Word;
     new (&u_.word) Word{wk, k, Atom()};

@@ -154,7 +154,7 @@ namespace {
 // kQuickLiteral), read a plain literal, an operator or a word, go straight to the byte
 // dispatch, skip a blank or a line break, or leave the byte to the full read step (bytes
 // that may start a comment, other blanks, NUL and non-ASCII bytes).
-constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit other than 0
+constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit
 constexpr uint8_t kQuickOp = 249;       // = ! + - * % & | ^ < >
 constexpr uint8_t kQuickDispatch = 250;
 constexpr uint8_t kQuickWord = 251;
@@ -170,7 +170,7 @@ constexpr auto kQuickByte = [] {
   t['\n'] = t['\r'] = kQuickLine;
   for (char c : {'=', '!', '+', '-', '*', '%', '&', '|', '^', '<', '>'}) t[static_cast<unsigned char>(c)] = kQuickOp;
   t['"'] = t['\''] = kQuickLiteral;
-  for (int c = '1'; c <= '9'; ++c) t[c] = kQuickLiteral;
+  for (int c = '0'; c <= '9'; ++c) t[c] = kQuickLiteral;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
   one('(', TokenKind::OpenParen);
   one(')', TokenKind::CloseParen);
@@ -238,7 +238,7 @@ bool Lexer::next_token(TokenAndSpan& out) {
   // are read without the full read step. Anything else goes on to the full step.
   if (state_.pending_regexp || state_.at_file_start || state_.context.empty() ||
       !quick_context(state_.context.back().kind)) [[unlikely]]
-    return read_full(out, kQuickNone, nullptr);
+    return read_unquick(out);
   state_.had_line_break = false;
   const char* p = cur_;
   const char* end = end_;
@@ -271,14 +271,72 @@ bool Lexer::next_token(TokenAndSpan& out) {
   return read_full(out, q, p);
 }
 
+// The read step where the quick read does not apply: template texts without escapes or
+// carriage returns, and the tokens that close them, are read here; the rest goes to the
+// full read.
+bool Lexer::read_unquick(TokenAndSpan& out) {
+  using namespace token_classes;
+  if (state_.pending_regexp || state_.at_file_start || state_.context.empty() ||
+      state_.context.back().kind != TokenContextKind::TplText || syntax_.jsx() || comments_pending())
+    return read_full(out, kQuickNone, nullptr);
+  out.token.reset(TokenKind::Semicolon);
+  const char* p = cur_;
+  const char* end = end_;
+  if (p >= end) return read_full(out, kQuickNone, nullptr);
+  auto& ctx = state_.context;
+  bool after_text = state_.prev_token_class && state_.prev_token_class->kind == TokenClassKind::Template;
+  bool lb = false;
+  TokenKind kind;
+  const char* q = p;
+  if (*p == '`' || (*p == '$' && end - p > 1 && p[1] == '{')) {
+    if (!after_text || (*p == '$' && ctx.size() == ctx.capacity())) return read_full(out, kQuickNone, nullptr);
+    kind = *p == '`' ? TokenKind::Backtick : TokenKind::DollarBrace;
+    q = p + (kind == TokenKind::Backtick ? 1 : 2);
+    if (kind == TokenKind::Backtick) {
+      ctx.pop_back();
+      state_.expr_allowed = false;
+    } else {
+      ctx.push_back(TokenContext{TokenContextKind::TplSubst});
+      state_.expr_allowed = true;
+    }
+    out.token.overwrite(kind);
+  } else {
+    for (;; ++q) {
+      if (q >= end) return read_full(out, kQuickNone, nullptr);
+      auto c = static_cast<unsigned char>(*q);
+      if (c == '`' || (c == '$' && end - q > 1 && q[1] == '{')) break;
+      if (c == '\\' || c == '\r') return read_full(out, kQuickNone, nullptr);
+      if (c == '\n') lb = true;
+      else if (c == 0xE2 && end - q > 2 && static_cast<unsigned char>(q[1]) == 0x80 &&
+               (static_cast<unsigned char>(q[2]) == 0xA8 || static_cast<unsigned char>(q[2]) == 0xA9))
+        lb = true;
+    }
+    kind = TokenKind::Template;
+    // The raw and the cooked text are the same text here.
+    SharedText text = raw_texts_->intern(std::string_view(p, q - p));
+    out.token.overwrite_template(text, text);
+    state_.expr_allowed = kPlainAllows[static_cast<size_t>(kind)] != 0;
+  }
+  state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(kind)]);
+  state_.had_line_break = lb;
+  state_.at_file_start = false;
+  SourcePos start = pos_of(p);
+  state_.token_start = start;
+  cur_ = q;
+  finish_quick(out, start, pos_of(q));
+  return true;
+}
+
 // An operator that starts with one of = ! + - * % & | ^ < > at p, in its common forms:
 // "=", "=>", "==", "===", "!", "!=", "!==", the one-byte binary operators, their
-// assignments, "&&" and "||". The other forms (and a "===" or "||" that starts a line and
-// may open a merge-conflict marker, and "<" and ">" under JSX) go to the full read.
+// assignments, "&&" and "||". The other forms go to the full read, and so do runs of "="
+// and "|" that may open a merge-conflict marker, and "<" and ">" under JSX.
 bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
   using namespace token_classes;
   char c = *p;
-  if (!out.token.holds_no_reference() || comments_pending()) [[unlikely]]
+  if (!out.token.holds_no_reference()) [[unlikely]]
+    return release_then_op(out, p);
+  if (comments_pending()) [[unlikely]]
     return read_full(out, c == '<' || c == '>' ? kQuickNone : kQuickDispatch, p);
   int n1 = end_ - p > 1 ? static_cast<unsigned char>(p[1]) : -1;
   size_t len = 1;
@@ -290,7 +348,8 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
     case '!':
       if (n1 == '=') {
         bool strict = end_ - p > 2 && p[2] == '=';
-        if (strict && c == '=' && state_.had_line_break) return read_full(out, kQuickDispatch, p);
+        if (strict && c == '=' && state_.had_line_break && end_ - p > 3 && p[3] == '=')
+          return read_full(out, kQuickDispatch, p);
         len = strict ? 3 : 2;
         op = c == '=' ? (strict ? BinaryOpToken::EqEqEq : BinaryOpToken::EqEq)
                       : (strict ? BinaryOpToken::NotEqEq : BinaryOpToken::NotEq);
@@ -334,7 +393,7 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
     case '&':
     case '|':
       if (n1 == c) {
-        if ((end_ - p > 2 && p[2] == '=') || (c == '|' && state_.had_line_break)) return read_full(out, kQuickDispatch, p);
+        if (end_ - p > 2 && (p[2] == '=' || (c == '|' && p[2] == '|'))) return read_full(out, kQuickDispatch, p);
         len = 2;
         op = c == '&' ? BinaryOpToken::LogicalAnd : BinaryOpToken::LogicalOr;
       } else if (n1 == '=') {
@@ -366,12 +425,12 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
     out.token.overwrite_binary(op);
     TokenClass cls{TokenClassKind::Binary};
     cls.binary = op;
-    state_.prev_token_class = cls;
+    state_.prev_token_class.emplace(cls);
     state_.expr_allowed = true;
   } else {
     if (kind == TokenKind::Assign) out.token.overwrite_assign(aop);
     else out.token.overwrite(kind);
-    state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
+    state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(kind)]);
     state_.expr_allowed = kPlainAllows[static_cast<size_t>(kind)] != 0;
   }
   finish_quick(out, start, start + static_cast<uint32_t>(len));
@@ -418,7 +477,7 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
     return read_quick_punct_slow(out, p, q);
   auto kind = static_cast<TokenKind>(q);
   if (uint8_t plain = kPlainAllows[q]; plain != 2) {
-    state_.prev_token_class = kBaseClass[q];
+    state_.prev_token_class.emplace(kBaseClass[q]);
     state_.expr_allowed = plain != 0;
   } else if (!quick_bracket_contexts(kind)) {
     return read_quick_punct_slow(out, p, q);
@@ -460,7 +519,7 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
     default:
       return false;
   }
-  state_.prev_token_class = token_classes::kBaseClass[static_cast<size_t>(kind)];
+  state_.prev_token_class.emplace(token_classes::kBaseClass[static_cast<size_t>(kind)]);
   return true;
 }
 
@@ -469,6 +528,11 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
 bool Lexer::release_then_punct(TokenAndSpan& out, const char* p, uint8_t q) {
   out.token.reset(TokenKind::Semicolon);
   return read_quick_punct(out, p, q);
+}
+
+bool Lexer::release_then_op(TokenAndSpan& out, const char* p) {
+  out.token.reset(TokenKind::Semicolon);
+  return read_quick_op(out, p);
 }
 
 bool Lexer::release_then_word(TokenAndSpan& out, const char* s) {
@@ -550,7 +614,7 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
 
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
-  const char* p = ident_scan::skip_ascii_ident(s + 1, end_);
+  const char* p = ident_scan::skip_ascii_ident_short(s + 1, end_);
   if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
     return read_full(slot, kQuickWord, s);
   // The common words go here: known ones of up to 8 bytes whose atoms hold no reference,
@@ -588,7 +652,7 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
     cls = other(false, false);
   }
   state_.expr_allowed = allowed;
-  state_.prev_token_class = cls;
+  state_.prev_token_class.emplace(cls);
   cur_ = p;
   finish_quick(slot, pos_of(s), pos_of(p));
   return true;

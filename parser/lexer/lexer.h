@@ -283,6 +283,8 @@ class Lexer {
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool release_then_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  [[gnu::noinline]] bool read_unquick(TokenAndSpan& out);
+  [[gnu::noinline]] bool release_then_op(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool release_then_word(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_word_slow(TokenAndSpan& out, const char* s, const char* p);
   void finish_quick(TokenAndSpan& out, SourcePos start, SourcePos end);
