@@ -34,6 +34,19 @@ std::shared_ptr<WordAtoms> thread_word_atoms() {
   return fresh;
 }
 
+// Raw texts are kept from parse to parse the same way, up to a limit on their number and
+// size: texts shared with the trees of earlier parses stay immutable, so sharing them is
+// safe.
+std::shared_ptr<RawTextInterner> thread_raw_texts() {
+  constexpr size_t kMaxKeptTexts = size_t{1} << 14;
+  constexpr size_t kMaxKeptBytes = size_t{1} << 20;
+  thread_local std::shared_ptr<RawTextInterner> kept;
+  if (kept && kept.use_count() == 1 && kept->size() <= kMaxKeptTexts && kept->bytes() <= kMaxKeptBytes) return kept;
+  auto fresh = std::make_shared<RawTextInterner>();
+  if (!kept || kept.use_count() == 1) kept = fresh;
+  return fresh;
+}
+
 }  // namespace
 
 Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourcePos start, CommentStore* comments)
@@ -43,7 +56,7 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       base_(start.value),
       errors_(std::make_shared<std::vector<Error>>()),
       module_errors_(std::make_shared<std::vector<Error>>()),
-      raw_texts_(std::make_shared<RawTextInterner>()),
+      raw_texts_(thread_raw_texts()),
       text_buffer_(std::make_shared<std::string>()),
       word_atoms_(thread_word_atoms()),
       comments_(comments),
@@ -227,8 +240,11 @@ inline const char* skip_indentation(const char* p, const char* end) {
 // Contexts in which every byte reads the same as in plain code: not inside template text
 // or JSX tags and children.
 constexpr bool quick_context(TokenContextKind k) {
-  return k != TokenContextKind::TplText && k != TokenContextKind::JSXChildren &&
-         k != TokenContextKind::JSXOpeningTag && k != TokenContextKind::JSXClosingTag;
+  constexpr unsigned kSlow = (1u << static_cast<int>(TokenContextKind::TplText)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXChildren)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXOpeningTag)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXClosingTag));
+  return !((kSlow >> static_cast<int>(k)) & 1);
 }
 }  // namespace
 
@@ -247,6 +263,16 @@ bool Lexer::next_token(TokenAndSpan& out) {
   uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
   if (q >= kQuickBlank) {
     const char* blanks = p;
+    // The most common blank: one space before the token.
+    if (q == kQuickBlank && end - p > 1) {
+      uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
+      if (q1 < kQuickBlank) {
+        cur_ = ++p;
+        q = q1;
+        if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
+        goto dispatch;
+      }
+    }
     for (;;) {
       ++p;
       if (q == kQuickLine) {
@@ -263,6 +289,7 @@ bool Lexer::next_token(TokenAndSpan& out) {
     cur_ = p;
     if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
   }
+dispatch:
   // Every way on is a tail call, so this step keeps no registers of its own.
   if (q == kQuickWord) return read_quick_word(out, p);
   if (q < kQuickLiteral) return read_quick_punct(out, p, q);
@@ -447,8 +474,10 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
     while (q < end_ && *q != c && *q != '\\' && *q != '\n' && *q != '\r') ++q;
     if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
     cur_ = q + 1;
-    const Atom& value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
-    out.token.set_str(value, raw_texts_->intern(std::string_view(p, cur_ - p)));
+    // The raw text's entry keeps the value, so a repeated string costs one lookup.
+    RawTextInterner::Entry& r = raw_texts_->intern_entry(std::string_view(p, cur_ - p));
+    if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
+    out.token.set_str(r.value, r.text);
     kind = TokenKind::Str;
   } else {
     uint64_t v = 0;
@@ -489,7 +518,7 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
   return true;
 }
 
-// The context update of "(", ")", "}" and ":" without calls; false, with nothing changed,
+// The context update of "(", ")", "{", "}" and ":" without calls; false, with nothing changed,
 // for the other kinds and when the stack has no room for one more entry.
 [[gnu::always_inline]] inline bool Lexer::quick_bracket_contexts(TokenKind kind) {
   auto& ctx = state_.context;
@@ -511,6 +540,16 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
     case TokenKind::CloseBrace:
       close_token_context();
       break;
+    case TokenKind::OpenBrace: {
+      // Quick contexts are no JSX contexts, so only what came before decides.
+      if (ctx.size() == ctx.capacity()) return false;
+      const auto& prev = state_.prev_token_class;
+      ctx.push_back(TokenContext{is_brace_block(prev, state_.had_line_break, state_.expr_allowed)
+                                     ? TokenContextKind::BraceStmt
+                                     : TokenContextKind::BraceExpr});
+      state_.expr_allowed = true;
+      break;
+    }
     case TokenKind::Colon:
       if (!ctx.empty() && (ctx.back().kind == TokenContextKind::FnExpr || ctx.back().kind == TokenContextKind::ClassExpr))
         ctx.pop_back();
@@ -614,48 +653,72 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
 
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
-  const char* p = ident_scan::skip_ascii_ident_short(s + 1, end_);
-  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
+  using ident_scan::kAsciiIdContinue;
+  // The common words go here: known ones of up to 8 bytes (with 16 bytes of text from the
+  // word on) whose atoms hold no reference, over an old token with nothing to release, with
+  // no context effect.
+  if (end_ - s < 16) [[unlikely]]
+    return read_word_general(slot, s);
+  auto id = [s](size_t i) { return kAsciiIdContinue[static_cast<unsigned char>(s[i])]; };
+  size_t n;
+  if (!id(1)) n = 1;
+  else if (!id(2)) n = 2;
+  else if (!id(3)) n = 3;
+  else if (!id(4)) n = 4;
+  else if (!id(5)) n = 5;
+  else if (!id(6)) n = 6;
+  else if (!id(7)) n = 7;
+  else if (!id(8)) n = 8;
+  else return read_word_general(slot, s);
+  const char* p = s + n;
+  if (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80) [[unlikely]]
     return read_full(slot, kQuickWord, s);
-  // The common words go here: known ones of up to 8 bytes whose atoms hold no reference,
-  // over an old token with nothing to release, with no context effect.
-  const WordAtoms::Entry* e = word_atoms_->find(s, p - s, end_);
   if (!slot.token.holds_no_reference()) [[unlikely]]
     return release_then_word(slot, s);
+  const WordAtoms::Entry* e = word_atoms_->find_short(s, n);
   if (!e || e->atom.kind() == Atom::Kind::Dynamic || comments_pending()) [[unlikely]]
     return read_word_slow(slot, s, p);
   uint8_t code = e->code;
   const TokenContext& top = state_.context.back();
   const std::optional<TokenClass>& prev = state_.prev_token_class;
-  bool allowed;
-  TokenClass cls;
+  // Each way ends on its own, so that its class is stored as constants.
+  auto finish = [&](const TokenClass& cls, bool allowed) [[gnu::always_inline]] {
+    state_.expr_allowed = allowed;
+    state_.prev_token_class.emplace(cls);
+    cur_ = p;
+    finish_quick(slot, pos_of(s), pos_of(p));
+    return true;
+  };
   if (code == WordAtoms::kIdent) {
     if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]]
       return read_word_slow(slot, s, p);
     slot.token.overwrite_word(WordKind::Ident, Keyword::Await, e->atom);
-    allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
-              (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
-    cls = other(false, true);
-  } else if (code < kKeywordCount) {
+    bool allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
+                   (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
+    return finish(other(false, true), allowed);
+  }
+  if (code < kKeywordCount) {
     auto k = static_cast<Keyword>(code);
     if (top.kind == TokenContextKind::ParenExpr || k == Keyword::Function || k == Keyword::Class) [[unlikely]]
       return read_word_slow(slot, s, p);
     slot.token.overwrite_word(WordKind::Keyword, k, Atom());
-    allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
-    cls = TokenClass{TokenClassKind::Keyword};
+    bool allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
+    TokenClass cls{TokenClassKind::Keyword};
     cls.keyword = k;
-  } else {
-    slot.token.overwrite_word(
-        code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
-        Keyword::Await, Atom());
-    allowed = false;
-    cls = other(false, false);
+    return finish(cls, allowed);
   }
-  state_.expr_allowed = allowed;
-  state_.prev_token_class.emplace(cls);
-  cur_ = p;
-  finish_quick(slot, pos_of(s), pos_of(p));
-  return true;
+  slot.token.overwrite_word(
+      code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
+      Keyword::Await, Atom());
+  return finish(other(false, false), false);
+}
+
+// The word at s when read_quick_word does not apply.
+bool Lexer::read_word_general(TokenAndSpan& slot, const char* s) {
+  const char* p = ident_scan::skip_ascii_ident(s + 1, end_);
+  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
+    return read_full(slot, kQuickWord, s);
+  return read_word_slow(slot, s, p);
 }
 
 // The general word read of the quick read, from the word's first byte s to its end p.

@@ -286,6 +286,7 @@ class Lexer {
   [[gnu::noinline]] bool read_unquick(TokenAndSpan& out);
   [[gnu::noinline]] bool release_then_op(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool release_then_word(TokenAndSpan& out, const char* s);
+  [[gnu::noinline]] bool read_word_general(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_word_slow(TokenAndSpan& out, const char* s, const char* p);
   void finish_quick(TokenAndSpan& out, SourcePos start, SourcePos end);
   bool quick_bracket_contexts(TokenKind kind);
