@@ -47,16 +47,4 @@ inline const char* skip_ascii_ident(const char* p, const char* end) {
   return p;
 }
 
-// The same for the words of code, which are mostly short: byte by byte over the first eight
-// bytes (when the buffer holds them), then as above.
-inline const char* skip_ascii_ident_short(const char* p, const char* end) {
-  if (end - p >= 8) {
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
-      if (!kAsciiIdContinue[static_cast<unsigned char>(p[i])]) return p + i;
-    p += 8;
-  }
-  return skip_ascii_ident(p, end);
-}
-
 }  // namespace zek::parser::ident_scan
