@@ -54,6 +54,7 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       end_(text.data() + text.size()),
       cur_(text.data()),
       base_(start.value),
+      pos_bias_(start.value - reinterpret_cast<uintptr_t>(text.data())),
       errors_(std::make_shared<std::vector<Error>>()),
       module_errors_(std::make_shared<std::vector<Error>>()),
       raw_texts_(thread_raw_texts()),

@@ -248,7 +248,7 @@ class Lexer {
   LexResult read_after_blanks(SourcePos& start);
 
   // ---- cursor
-  SourcePos pos_of(const char* p) const { return SourcePos(base_ + static_cast<uint32_t>(p - begin_)); }
+  SourcePos pos_of(const char* p) const { return SourcePos(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) + pos_bias_)); }
   const char* ptr_of(SourcePos p) const;
   bool at_end() const { return cur_ >= end_; }
   // The byte k bytes ahead, or -1 past the end.
@@ -365,6 +365,7 @@ class Lexer {
   const char* end_;
   const char* cur_;
   uint32_t base_;
+  uintptr_t pos_bias_;  // base_ minus the address of the text: a position is an address plus this
   std::shared_ptr<std::vector<Error>> errors_;
   std::shared_ptr<std::vector<Error>> module_errors_;
   std::shared_ptr<RawTextInterner> raw_texts_;
