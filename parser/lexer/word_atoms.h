@@ -48,23 +48,8 @@ class WordAtoms {
     }
     return get_or_insert(s, n, limit);
   }
-  // The entry of a known word of up to 8 bytes at [s, s + n) with 8 readable bytes at s, or
-  // null (for an unknown word, or when the quick probe does not apply).
-  [[gnu::always_inline]] const Entry* find(const char* s, size_t n, const char* limit) const {
-    if constexpr (std::endian::native == std::endian::little) {
-      if (n <= 8 && limit - s >= 8) [[likely]] {
-        uint64_t head = load64(s) & kHeadMask[n];
-        const Entry* slots = slots_.data();
-        for (size_t i = hash(head, s, n) >> shift_;; i = (i + 1) & mask_) {
-          const Entry& e = slots[i];
-          if (e.head == head && e.len == n) return &e;
-          if (e.len == kEmptyLen) break;
-        }
-      }
-    }
-    return nullptr;
-  }
-  // The same for a word of 1 to 8 bytes with 8 readable bytes at s.
+  // The entry of a known word of 1 to 8 bytes at [s, s + n) with 8 readable bytes at s, or
+  // null for an unknown word.
   [[gnu::always_inline]] const Entry* find_short(const char* s, size_t n) const {
     uint64_t head = load_head(s, n, s + 8);
     const Entry* slots = slots_.data();
