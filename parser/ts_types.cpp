@@ -31,26 +31,11 @@ std::optional<TsKeywordKind> capitalised_type_name(const Atom& name) {
   return std::nullopt;
 }
 
-struct KeywordTypeWord {
-  Atom word;
-  TsKeywordKind kind;
-};
-// Interned once, so that a type name is looked up by atom identity.
-const KeywordTypeWord kKeywordTypeWords[] = {
-    {Atom("any"), TsKeywordKind::TsAnyKeyword},         {Atom("unknown"), TsKeywordKind::TsUnknownKeyword},
-    {Atom("number"), TsKeywordKind::TsNumberKeyword},   {Atom("object"), TsKeywordKind::TsObjectKeyword},
-    {Atom("boolean"), TsKeywordKind::TsBooleanKeyword}, {Atom("bigint"), TsKeywordKind::TsBigIntKeyword},
-    {Atom("string"), TsKeywordKind::TsStringKeyword},   {Atom("symbol"), TsKeywordKind::TsSymbolKeyword},
-    {Atom("void"), TsKeywordKind::TsVoidKeyword},       {Atom("undefined"), TsKeywordKind::TsUndefinedKeyword},
-    {Atom("null"), TsKeywordKind::TsNullKeyword},       {Atom("never"), TsKeywordKind::TsNeverKeyword},
-    {Atom("intrinsic"), TsKeywordKind::TsIntrinsicKeyword},
-};
-
+// The keyword type a word names (`any`, `number`, ...).
 std::optional<TsKeywordKind> keyword_type_word(const Atom& w) {
-  for (const auto& [word, kind] : kKeywordTypeWords) {
-    if (word == w) return kind;
-  }
-  return std::nullopt;
+  const uint8_t k = word_traits(w) & word_trait::kKeywordTypeMask;
+  if (k == 0) return std::nullopt;
+  return static_cast<TsKeywordKind>(k - 1);
 }
 
 SourceSpan entity_span(const TsEntityName& n) {
@@ -100,12 +85,12 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type() {
   const Word& w = t->token.as_word();
   std::optional<TsKeywordKind> kw;
   if (w.kind == WordKind::Ident) {
-    kw = keyword_type_word(w.ident);
-    // Words with a meaning of their own at the head of a type (modifiers, type operators,
-    // `infer`, `asserts`, `abstract new`) and the names a type reference treats apart.
-    if (!kw && (may_be_modifier(t->token) || w.ident == words::keyof || w.ident == words::unique ||
-                w.ident == words::infer || w.ident == words::asserts || w.ident == words::void_ ||
-                w.ident == words::ZEKSourceMapPosition)) {
+    const uint8_t traits = word_traits(w.ident);
+    if (traits & word_trait::kKeywordTypeMask) {
+      kw = static_cast<TsKeywordKind>((traits & word_trait::kKeywordTypeMask) - 1);
+    } else if (traits & (word_trait::kModifier | word_trait::kTypeHead)) {
+      // Words with a meaning of their own at the head of a type (modifiers, type operators,
+      // `infer`, `asserts`, `abstract new`) and the names a type reference treats apart.
       return std::nullopt;
     }
   } else if (w.kind == WordKind::Null) {
