@@ -253,7 +253,14 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_type_or_higher() {
 PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
   auto depth_scope = enter_nesting();
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
-  cur();
+  const SpannedToken* head = cur_spanned();
+  // A token that is neither a type operator, `infer` nor a modifier word goes straight to
+  // the primary type and its suffixes.
+  if (head && head->token.kind() != TokenKind::Error && !may_be_modifier(head->token) &&
+      !(head->token.is_word() && head->token.as_word().kind == WordKind::Ident &&
+        (word_traits(head->token.as_word().ident) & word_trait::kTypeHead))) {
+    return parse_ts_array_suffixes(false);
+  }
   SourcePos start = cur_pos();
   std::optional<TsTypeOperatorOp> op;
   if (is_word_atom(words::keyof)) op = TsTypeOperatorOp::KeyOf;
@@ -291,6 +298,10 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
   }
   auto readonly = parse_ts_modifier({"readonly"}, false);
   if (!readonly) return std::unexpected(std::move(readonly.error()));
+  return parse_ts_array_suffixes(readonly->has_value());
+}
+
+PResult<Box<TsType>> SyntaxParser::parse_ts_array_suffixes(bool readonly) {
   auto ty = parse_ts_non_array_type();
   if (!ty) return ty;
   Box<TsType> result = std::move(*ty);
@@ -307,7 +318,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
     if (!is(TokenKind::CloseBracket)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));
     advance();
     result = Box<TsType>(
-        TsIndexedAccessType{span_since(obj_start), readonly->has_value(), std::move(result), std::move(*index)});
+        TsIndexedAccessType{span_since(obj_start), readonly, std::move(result), std::move(*index)});
   }
   return result;
 }
