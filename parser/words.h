@@ -126,8 +126,8 @@ class WordTraitTable {
   uint64_t words_[kSize] = {};
   uint8_t traits_[kSize] = {};
 };
-// Built on first use, from atoms that live for the process.
-const WordTraitTable& word_trait_table();
-inline uint8_t word_traits(const Atom& a) { return word_trait_table().find(a.word()); }
+// Built at start-up from the atoms above, which live for the process.
+extern const WordTraitTable kWordTraits;
+inline uint8_t word_traits(const Atom& a) { return kWordTraits.find(a.word()); }
 
 }  // namespace zek::parser
