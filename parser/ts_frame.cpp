@@ -503,7 +503,7 @@ PResult<std::optional<Box<TsType>>> SyntaxParser::eat_then_parse_ts_type(const T
   return with_ctx([](LexerContext& c) { c.set(flag::in_type, true); },
                   [&]() -> PResult<Out> {
                     const Token* t = cur();
-                    if (!t || !(*t == token)) return Out();
+                    if (!t || t->kind() != token.kind() || !(*t == token)) return Out();
                     advance();
                     auto ty = parse_ts_type();
                     if (!ty) return std::unexpected(std::move(ty.error()));
@@ -515,7 +515,7 @@ PResult<Box<TsType>> SyntaxParser::expect_then_parse_ts_type(const Token& token,
   return with_ctx([](LexerContext& c) { c.set(flag::in_type, true); },
                   [&]() -> PResult<Box<TsType>> {
                     const Token* t = cur();
-                    if (t && *t == token) {
+                    if (t && t->kind() == token.kind() && *t == token) {
                       advance();
                       return parse_ts_type();
                     }

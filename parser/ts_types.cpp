@@ -845,7 +845,7 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(const Token& return_t
         cur();
         SourcePos ann_start = cur_pos();
         const Token* t = cur();
-        if (t && *t == return_token) {
+        if (t && t->kind() == return_token.kind() && *t == return_token) {
           advance();
         } else if (t && t->is(TokenKind::Error)) {
           Error e = t->as_error();
