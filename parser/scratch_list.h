@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ast/box.h"
+
 namespace zek::parser {
 
 template <typename T>
@@ -38,8 +40,8 @@ class ScratchList {
   T& operator[](size_t i) { return buf_[i]; }
 
   // The elements collected so far, in order; the scratch buffer is left empty.
-  std::vector<T> take() {
-    std::vector<T> out;
+  ast::List<T> take() {
+    ast::List<T> out;
     if (buf_.empty()) return out;
     out.reserve(buf_.size());
     for (T& item : buf_) out.push_back(std::move(item));

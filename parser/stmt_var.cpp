@@ -48,7 +48,7 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
     }
   }
 
-  std::vector<VarDeclarator> decls;
+  List<VarDeclarator> decls;
   bool first = true;
   for (;;) {
     if (!first) {
