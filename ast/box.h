@@ -142,7 +142,11 @@ class Box {
     ++d.depth;
     detail::node_delete(p);
     --d.depth;
-    if (d.depth == 0 && d.pending) [[unlikely]] detail::drain_drops();
+    if (d.depth == 0) {
+      if (d.pending) [[unlikely]] detail::drain_drops();
+      // The frees of a whole drop are owed to their chunk at most once.
+      if (detail::tl_bump.owed_chunk) detail::settle_owed();
+    }
   }
   T* p_;
 };

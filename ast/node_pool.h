@@ -61,11 +61,21 @@ struct BumpState {
   // Nodes of the current chunk handed out and not returned to the free lists.
   int64_t allocs = 0;
   void* free[kNodeClasses] = {};
+  // Frees of blocks of one other chunk not yet taken off its balance. Dropping a tree frees
+  // runs of blocks from the same chunk; counting them here and subtracting once when the run
+  // ends (or the drop does) saves a locked instruction per block. The chunk cannot be
+  // released while the count is owed, since its balance still includes these blocks.
+  ChunkHeader* owed_chunk = nullptr;
+  int64_t owed = 0;
 };
 inline thread_local BumpState tl_bump;
 
 void* node_alloc_slow(size_t bytes);
 void release_chunk(ChunkHeader* h);
+// Takes the owed frees off their chunk's balance (releasing the chunk when that empties it).
+void settle_owed() noexcept;
+// Settles the frees owed so far and starts owing to `h` for one block.
+void owe_slow(ChunkHeader* h) noexcept;
 
 // Blocks of 1..kMaxPooledNode bytes come from the pool, in classes of kNodeAlign bytes.
 inline constexpr bool pooled_bytes(size_t bytes) {
@@ -101,7 +111,8 @@ inline constexpr bool pooled_bytes(size_t bytes) {
     --b.allocs;
     return;
   }
-  if (h->balance.fetch_sub(1, std::memory_order_acq_rel) == 1) release_chunk(h);
+  if (h == b.owed_chunk) ++b.owed;
+  else owe_slow(h);
 }
 
 template <size_t Size, size_t Align>
