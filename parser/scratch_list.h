@@ -4,6 +4,7 @@
 // exactly their number: one allocation per list, and no element is moved by regrowth.
 // Nested lists of one element type each get their own buffer from the pool.
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -41,10 +42,8 @@ class ScratchList {
 
   // The elements collected so far, in order; the scratch buffer is left empty.
   ast::List<T> take() {
-    ast::List<T> out;
-    if (buf_.empty()) return out;
-    out.reserve(buf_.size());
-    for (T& item : buf_) out.push_back(std::move(item));
+    if (buf_.empty()) return {};
+    ast::List<T> out(std::make_move_iterator(buf_.begin()), std::make_move_iterator(buf_.end()));
     buf_.clear();
     return out;
   }

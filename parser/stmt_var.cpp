@@ -49,6 +49,7 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
   }
 
   List<VarDeclarator> decls;
+  decls.reserve(1);  // almost always one declarator
   bool first = true;
   for (;;) {
     if (!first) {
