@@ -65,6 +65,8 @@ PResult<Box<Expr>> SyntaxParser::finish_lhs_call(SourcePos start, Box<Expr> call
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_call, bool no_computed_member) {
+  // Every step below builds a node that begins where the callee begins, so the chain keeps
+  // its first start.
   SourcePos start = callee_span(callee).lo;
   auto super_check = [&]() -> std::optional<Error> {
     if (has(flag::super_property_allowed) || is_ts()) return std::nullopt;
@@ -93,7 +95,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       advance();
       auto key = member_key();
       if (!key) return std::unexpected(std::move(key.error()));
-      SourceSpan member_span = span_since(callee_span(callee).lo);
+      SourceSpan member_span = span_since(start);
       Box<Expr> member(MemberExpr{member_span, std::move(callee.as<Box<Expr>>()), std::move(*key)});
       if (is_ts() && is_binary(BinaryOpToken::Lt)) {
         if (auto args = try_parse_ts_type_args()) {
@@ -128,10 +130,18 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
                            ce.is<Ident>() && ce.as<Ident>().sym == words::async;
         // Without the arrow reading, the attempt starts with the type arguments; when those
         // are known to fail here, so does the attempt.
+        // Without a call, a list with a `(` after it fails the attempt too.
         bool known_to_fail = !async_arrow && type_args_failed_here();
+        std::optional<TypeArgsKey> key;
+        if (!known_to_fail && !async_arrow && no_call) {
+          key = type_args_key();
+          known_to_fail = type_args_before_paren_at(*key);
+        }
         std::optional<Box<Expr>> r;
         if (!known_to_fail) {
-          Box<Expr> callee_copy = callee.as<Box<Expr>>();
+          // The callee is taken into the result only once the attempt has succeeded, so a
+          // failed attempt leaves it in place.
+          Box<Expr>& held = callee.as<Box<Expr>>();
           r = try_parse_ts<Box<Expr>>([&](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
             if (async_arrow) {
               auto arrow = p.try_parse_ts_generic_async_arrow_fn(start);
@@ -143,14 +153,19 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
             if (!no_call && p.is(TokenKind::OpenParen)) {
               auto call_args = p.parse_args(false);
               if (!call_args) return std::unexpected(std::move(call_args.error()));
-              return std::optional<Box<Expr>>(Box<Expr>(CallExpr{p.span_since(start), CallTarget(std::move(callee_copy)),
+              return std::optional<Box<Expr>>(Box<Expr>(CallExpr{p.span_since(start), CallTarget(std::move(held)),
                                                                   std::move(*call_args), std::move(*args)}));
             }
             if (p.is(TokenKind::Backtick)) {
-              auto tagged = p.parse_tagged_tpl(std::move(callee_copy), std::move(*args));
-              if (!tagged) return std::unexpected(std::move(tagged.error()));
-              return std::optional<Box<Expr>>(std::move(*tagged));
+              // parse_tagged_tpl, with the tag moved in after the template has been read.
+              if (p.is_ts()) p.emit_error(p.cur_span(), SyntaxErrorKind::ZEKTaggedTpl);
+              auto tpl = p.parse_tpl(true);
+              if (!tpl) return std::unexpected(std::move(tpl.error()));
+              SourceSpan span(span_of(*held).lo, p.last_pos());
+              return std::optional<Box<Expr>>(
+                  Box<Expr>(TaggedTpl{span, std::move(held), std::move(*args), Box<Tpl>(std::move(*tpl))}));
             }
+            if (key && p.is(TokenKind::OpenParen)) p.note_type_args_before_paren(*key);
             return std::unexpected(p.unexpected_error("( or `"));
           });
         }
@@ -195,7 +210,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       if (!is(TokenKind::CloseBracket)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));
       advance();
       ComputedPropName computed{span_since(bracket), std::move(*key)};
-      SourceSpan member_span = span_since(callee_span(callee).lo);
+      SourceSpan member_span = span_since(start);
       if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args();
       if (callee.is<Super>()) {
         if (auto e = super_check()) return std::unexpected(std::move(*e));
@@ -239,7 +254,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       auto key_r = member_key();
       if (!key_r) return std::unexpected(std::move(key_r.error()));
       MemberKey key = std::move(*key_r);
-      SourceSpan member_span = span_since(callee_span(callee).lo);
+      SourceSpan member_span = span_since(start);
       if (is_ts() && is_binary(BinaryOpToken::Lt)) type_args = try_parse_ts_type_args();
       if (callee.is<Import>()) {
         if (key.is<Ident>() && key.as<Ident>().sym == words::meta) {

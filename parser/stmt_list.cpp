@@ -75,7 +75,7 @@ PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, 
       set_ctx(saved);
       return fail<List<Stmt>>(bump_take().token.take_error());
     }
-    if (end && *t == *end) {
+    if (end && t->kind() == end->kind() && *t == *end) {
       stopped_on_end = true;
       break;
     }
@@ -120,7 +120,7 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
       break;
     }
     if (t->kind() == TokenKind::Error) return failed(bump_take().token.take_error());
-    if (end && *t == *end) {
+    if (end && t->kind() == end->kind() && *t == *end) {
       stopped_on_end = true;
       break;
     }

@@ -34,14 +34,11 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
 
   // `for (let of x)` and the like: an empty declaration list before `in`/`of`.
   if (is_ts() && for_loop && (is_keyword(Keyword::In) || is_word_atom(words::of))) {
-    SyntaxParser copy = snapshot();
-    copy.set_ctx(copy.ctx().with(flag::ignore_errors, true));
-    size_t errors_before = lexer.errors().size();
-    copy.bump();
-    auto e = copy.parse_assign_expr();
-    bool empty_list = e && copy.is(TokenKind::CloseParen);
-    auto& errs = lexer.errors();
-    if (errs.size() > errors_before) errs.erase(errs.begin() + errors_before, errs.end());
+    const bool empty_list = look_ahead([](SyntaxParser& p) {
+      p.bump();
+      auto e = p.parse_assign_expr();
+      return e && p.is(TokenKind::CloseParen);
+    });
     if (empty_list) {
       emit_error(SourceSpan(kw_span.hi, kw_span.hi), SyntaxErrorKind::TS1123);
       return Box<VarDecl>(VarDecl{kw_span, kind, false, {}});

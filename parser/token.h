@@ -215,6 +215,33 @@ class Token {
     new (&u_.num) NumPayload{value, std::move(raw)};
   }
 
+  // Whether an in-place rewrite of this token has nothing to release: it has no payload, or
+  // it is a word whose atom holds no reference (an inline or static atom).
+  bool holds_no_reference() const noexcept {
+    if (kind_ == TokenKind::Word) return u_.word.ident.kind() != Atom::Kind::Dynamic;
+    return !has_payload();
+  }
+  // In-place rewrites that release nothing, for a token with holds_no_reference(). The word's
+  // atom must hold no reference either; its bytes are taken over, as in move_from.
+  void overwrite(TokenKind kind) noexcept { kind_ = kind; }
+  void overwrite_binary(BinaryOpToken op) noexcept {
+    kind_ = TokenKind::Binary;
+    u_.binary = op;
+  }
+  void overwrite_assign(ast::AssignOperator op) noexcept {
+    kind_ = TokenKind::Assign;
+    u_.assign = op;
+  }
+  void overwrite_template(SharedText raw, SharedText cooked) noexcept {
+    kind_ = TokenKind::Template;
+    new (&u_.tpl) TemplatePayload{std::move(raw), std::variant<SharedText, Error>(std::in_place_index<0>, std::move(cooked))};
+  }
+  void overwrite_word(WordKind wk, Keyword k, const Atom& unowned) noexcept {
+    kind_ = TokenKind::Word;
+    new (&u_.word) Word{wk, k, Atom()};
+    std::memcpy(static_cast<void*>(&u_.word.ident), static_cast<const void*>(&unowned), sizeof(Atom));
+  }
+
   TokenKind kind() const { return kind_; }
   bool is(TokenKind k) const { return kind_ == k; }
   bool is_word() const { return kind_ == TokenKind::Word; }

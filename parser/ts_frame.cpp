@@ -281,9 +281,17 @@ bool SyntaxParser::type_args_cannot_follow() {
   // lexer skips after `<!--`, `-->` and conflict markers) leaves the answer to the reading.
   const SpannedToken* lt = cur_spanned();
   if (!lt || !lt->token.is_binary(BinaryOpToken::Lt)) return false;
+  if (lt->span.hi != cannot_follow_at) {
+    cannot_follow_answer = scan_type_args_cannot_follow(lt->span.hi);
+    cannot_follow_at = lt->span.hi;
+  }
+  return cannot_follow_answer;
+}
+
+bool SyntaxParser::scan_type_args_cannot_follow(SourcePos after_lt) {
   // The scan looks a bounded way ahead, so that many `<` in a row cost linear time.
   constexpr size_t kScanLimit = 512;
-  const std::string_view text = lexer.text_from(lt->span.hi).substr(0, kScanLimit);
+  const std::string_view text = lexer.text_from(after_lt).substr(0, kScanLimit);
   const size_t n = text.size();
   uint32_t depth = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -355,17 +363,23 @@ std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_arg
 
 std::optional<Box<TsTypeParamInstantiation>> SyntaxParser::try_parse_ts_type_args() {
   if (!is_ts() || type_args_failed_here()) return std::nullopt;
+  const TypeArgsKey key = type_args_key();
+  // A list with a `(` after it is not taken here.
+  if (type_args_before_paren_at(key)) return std::nullopt;
   return try_parse_ts<Box<TsTypeParamInstantiation>>(
-      [](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeParamInstantiation>>> {
+      [&key](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeParamInstantiation>>> {
         using Out = std::optional<Box<TsTypeParamInstantiation>>;
         auto args = p.parse_ts_type_args();
         if (!args) return std::unexpected(std::move(args.error()));
         const Token* t = p.cur();
         if (!t) return some(std::move(*args));
         if (t->is(TokenKind::Error)) return Out();
+        if (t->is(TokenKind::OpenParen)) {
+          p.note_type_args_before_paren(key);
+          return Out();
+        }
         if (t->is_binary(BinaryOpToken::Lt) || t->is_binary(BinaryOpToken::Gt) || t->is_binary(BinaryOpToken::RShift) ||
-            t->is_binary(BinaryOpToken::Add) || t->is_binary(BinaryOpToken::Sub) || t->is(TokenKind::OpenParen) ||
-            t->is(TokenKind::Backtick)) {
+            t->is_binary(BinaryOpToken::Add) || t->is_binary(BinaryOpToken::Sub) || t->is(TokenKind::Backtick)) {
           return Out();
         }
         if (p.had_line_break_before_cur() || t->is(TokenKind::Binary)) return some(std::move(*args));
@@ -489,7 +503,7 @@ PResult<std::optional<Box<TsType>>> SyntaxParser::eat_then_parse_ts_type(const T
   return with_ctx([](LexerContext& c) { c.set(flag::in_type, true); },
                   [&]() -> PResult<Out> {
                     const Token* t = cur();
-                    if (!t || !(*t == token)) return Out();
+                    if (!t || t->kind() != token.kind() || !(*t == token)) return Out();
                     advance();
                     auto ty = parse_ts_type();
                     if (!ty) return std::unexpected(std::move(ty.error()));
@@ -501,7 +515,7 @@ PResult<Box<TsType>> SyntaxParser::expect_then_parse_ts_type(const Token& token,
   return with_ctx([](LexerContext& c) { c.set(flag::in_type, true); },
                   [&]() -> PResult<Box<TsType>> {
                     const Token* t = cur();
-                    if (t && *t == token) {
+                    if (t && t->kind() == token.kind() && *t == token) {
                       advance();
                       return parse_ts_type();
                     }

@@ -31,26 +31,11 @@ std::optional<TsKeywordKind> capitalised_type_name(const Atom& name) {
   return std::nullopt;
 }
 
-struct KeywordTypeWord {
-  Atom word;
-  TsKeywordKind kind;
-};
-// Interned once, so that a type name is looked up by atom identity.
-const KeywordTypeWord kKeywordTypeWords[] = {
-    {Atom("any"), TsKeywordKind::TsAnyKeyword},         {Atom("unknown"), TsKeywordKind::TsUnknownKeyword},
-    {Atom("number"), TsKeywordKind::TsNumberKeyword},   {Atom("object"), TsKeywordKind::TsObjectKeyword},
-    {Atom("boolean"), TsKeywordKind::TsBooleanKeyword}, {Atom("bigint"), TsKeywordKind::TsBigIntKeyword},
-    {Atom("string"), TsKeywordKind::TsStringKeyword},   {Atom("symbol"), TsKeywordKind::TsSymbolKeyword},
-    {Atom("void"), TsKeywordKind::TsVoidKeyword},       {Atom("undefined"), TsKeywordKind::TsUndefinedKeyword},
-    {Atom("null"), TsKeywordKind::TsNullKeyword},       {Atom("never"), TsKeywordKind::TsNeverKeyword},
-    {Atom("intrinsic"), TsKeywordKind::TsIntrinsicKeyword},
-};
-
+// The keyword type a word names (`any`, `number`, ...).
 std::optional<TsKeywordKind> keyword_type_word(const Atom& w) {
-  for (const auto& [word, kind] : kKeywordTypeWords) {
-    if (word == w) return kind;
-  }
-  return std::nullopt;
+  const uint8_t k = word_traits(w) & word_trait::kKeywordTypeMask;
+  if (k == 0) return std::nullopt;
+  return static_cast<TsKeywordKind>(k - 1);
 }
 
 SourceSpan entity_span(const TsEntityName& n) {
@@ -100,12 +85,12 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type() {
   const Word& w = t->token.as_word();
   std::optional<TsKeywordKind> kw;
   if (w.kind == WordKind::Ident) {
-    kw = keyword_type_word(w.ident);
-    // Words with a meaning of their own at the head of a type (modifiers, type operators,
-    // `infer`, `asserts`, `abstract new`) and the names a type reference treats apart.
-    if (!kw && (may_be_modifier(t->token) || w.ident == words::keyof || w.ident == words::unique ||
-                w.ident == words::infer || w.ident == words::asserts || w.ident == words::void_ ||
-                w.ident == words::ZEKSourceMapPosition)) {
+    const uint8_t traits = word_traits(w.ident);
+    if (traits & word_trait::kKeywordTypeMask) {
+      kw = static_cast<TsKeywordKind>((traits & word_trait::kKeywordTypeMask) - 1);
+    } else if (traits & (word_trait::kModifier | word_trait::kTypeHead)) {
+      // Words with a meaning of their own at the head of a type (modifiers, type operators,
+      // `infer`, `asserts`, `abstract new`) and the names a type reference treats apart.
       return std::nullopt;
     }
   } else if (w.kind == WordKind::Null) {
@@ -268,7 +253,14 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_type_or_higher() {
 PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
   auto depth_scope = enter_nesting();
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
-  cur();
+  const SpannedToken* head = cur_spanned();
+  // A token that is neither a type operator, `infer` nor a modifier word goes straight to
+  // the primary type and its suffixes.
+  if (head && head->token.kind() != TokenKind::Error && !may_be_modifier(head->token) &&
+      !(head->token.is_word() && head->token.as_word().kind == WordKind::Ident &&
+        (word_traits(head->token.as_word().ident) & word_trait::kTypeHead))) {
+    return parse_ts_array_suffixes(false);
+  }
   SourcePos start = cur_pos();
   std::optional<TsTypeOperatorOp> op;
   if (is_word_atom(words::keyof)) op = TsTypeOperatorOp::KeyOf;
@@ -306,6 +298,10 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
   }
   auto readonly = parse_ts_modifier({"readonly"}, false);
   if (!readonly) return std::unexpected(std::move(readonly.error()));
+  return parse_ts_array_suffixes(readonly->has_value());
+}
+
+PResult<Box<TsType>> SyntaxParser::parse_ts_array_suffixes(bool readonly) {
   auto ty = parse_ts_non_array_type();
   if (!ty) return ty;
   Box<TsType> result = std::move(*ty);
@@ -322,7 +318,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
     if (!is(TokenKind::CloseBracket)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));
     advance();
     result = Box<TsType>(
-        TsIndexedAccessType{span_since(obj_start), readonly->has_value(), std::move(result), std::move(*index)});
+        TsIndexedAccessType{span_since(obj_start), readonly, std::move(result), std::move(*index)});
   }
   return result;
 }
@@ -849,7 +845,7 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(const Token& return_t
         cur();
         SourcePos ann_start = cur_pos();
         const Token* t = cur();
-        if (t && *t == return_token) {
+        if (t && t->kind() == return_token.kind() && *t == return_token) {
           advance();
         } else if (t && t->is(TokenKind::Error)) {
           Error e = t->as_error();

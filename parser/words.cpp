@@ -1,5 +1,7 @@
 #include "parser/words.h"
 
+#include "ast/ops.h"
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -115,6 +117,37 @@ ReservedTable build_reserved_table() {
 const ReservedTable kReserved = build_reserved_table();
 
 }  // namespace
+
+void WordTraitTable::add(const Atom& a, uint8_t traits) {
+  size_t i = slot(a.word());
+  while (words_[i] != 0 && words_[i] != a.word()) i = (i + 1) & (kSize - 1);
+  words_[i] = a.word();
+  traits_[i] |= traits;
+}
+
+namespace {
+// After the atoms it reads: they are defined earlier in this file, so they are built first.
+WordTraitTable build_word_traits() {
+  WordTraitTable t;
+  // The keyword types, in TsKeywordKind order.
+  static const Atom kKeywordTypes[] = {"any",    "unknown", "number",    "object", "boolean",
+                                       "bigint", "string",  "symbol",    "void",   "undefined",
+                                       "null",   "never",   "intrinsic"};
+  static_assert(std::size(kKeywordTypes) == static_cast<size_t>(ast::TsKeywordKind::TsIntrinsicKeyword) + 1);
+  for (size_t i = 0; i < std::size(kKeywordTypes); ++i) t.add(kKeywordTypes[i], static_cast<uint8_t>(i + 1));
+  for (const Atom* a : {&words::readonly, &words::public_, &words::private_, &words::protected_, &words::abstract,
+                        &words::override, &words::static_, &words::in, &words::out, &words::const_}) {
+    t.add(*a, word_trait::kModifier);
+  }
+  for (const Atom* a : {&words::keyof, &words::unique, &words::infer, &words::asserts, &words::void_,
+                        &words::ZEKSourceMapPosition}) {
+    t.add(*a, word_trait::kTypeHead);
+  }
+  return t;
+}
+}  // namespace
+
+const WordTraitTable kWordTraits = build_word_traits();
 
 ReservedClass reserved_class(const Atom& word) { return kReserved.lookup(word); }
 ReservedClass reserved_class(Keyword k) { return kReserved.by_keyword[static_cast<size_t>(k)]; }

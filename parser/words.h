@@ -96,4 +96,38 @@ inline bool is_reserved_word_token(LexerContext ctx, const Word& w) {
 }
 inline bool is_reserved_atom(LexerContext ctx, const Atom& a) { return is_reserved_under(ctx, reserved_class(a)); }
 
+// What the parser makes of an identifier word at the head of a type or a class member, found
+// with one table probe instead of a run of atom comparisons. The bits of a word's traits:
+namespace word_trait {
+// The low bits: the keyword type the word names (`any`, `number`, ...), as its TsKeywordKind
+// plus one; zero for any other word.
+inline constexpr uint8_t kKeywordTypeMask = 0x0f;
+// A word that some modifier list names (`readonly`, `public`, ..., `in`, `out`, `const`).
+inline constexpr uint8_t kModifier = 0x10;
+// Another word with a meaning of its own at the head of a type: `keyof`, `unique`, `infer`,
+// `asserts`, `void` and the source-map position marker.
+inline constexpr uint8_t kTypeHead = 0x20;
+}  // namespace word_trait
+
+class WordTraitTable {
+ public:
+  uint8_t find(uint64_t word) const {
+    // Open addressing; no atom has the word 0, which marks a free slot.
+    for (size_t i = slot(word);; i = (i + 1) & (kSize - 1)) {
+      if (words_[i] == word) return traits_[i];
+      if (words_[i] == 0) return 0;
+    }
+  }
+  void add(const Atom& a, uint8_t traits);
+
+ private:
+  static constexpr size_t kSize = 256;
+  static size_t slot(uint64_t word) { return static_cast<size_t>((word * 0x9E3779B97F4A7C15ull) >> 56); }
+  uint64_t words_[kSize] = {};
+  uint8_t traits_[kSize] = {};
+};
+// Built at start-up from the atoms above, which live for the process.
+extern const WordTraitTable kWordTraits;
+inline uint8_t word_traits(const Atom& a) { return kWordTraits.find(a.word()); }
+
 }  // namespace zek::parser

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "common/unicode.h"
@@ -33,6 +34,19 @@ std::shared_ptr<WordAtoms> thread_word_atoms() {
   return fresh;
 }
 
+// Raw texts are kept from parse to parse the same way, up to a limit on their number and
+// size: texts shared with the trees of earlier parses stay immutable, so sharing them is
+// safe.
+std::shared_ptr<RawTextInterner> thread_raw_texts() {
+  constexpr size_t kMaxKeptTexts = size_t{1} << 14;
+  constexpr size_t kMaxKeptBytes = size_t{1} << 20;
+  thread_local std::shared_ptr<RawTextInterner> kept;
+  if (kept && kept.use_count() == 1 && kept->size() <= kMaxKeptTexts && kept->bytes() <= kMaxKeptBytes) return kept;
+  auto fresh = std::make_shared<RawTextInterner>();
+  if (!kept || kept.use_count() == 1) kept = fresh;
+  return fresh;
+}
+
 }  // namespace
 
 Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourcePos start, CommentStore* comments)
@@ -40,9 +54,10 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       end_(text.data() + text.size()),
       cur_(text.data()),
       base_(start.value),
+      pos_bias_(start.value - reinterpret_cast<uintptr_t>(text.data())),
       errors_(std::make_shared<std::vector<Error>>()),
       module_errors_(std::make_shared<std::vector<Error>>()),
-      raw_texts_(std::make_shared<RawTextInterner>()),
+      raw_texts_(thread_raw_texts()),
       text_buffer_(std::make_shared<std::string>()),
       word_atoms_(thread_word_atoms()),
       comments_(comments),
@@ -100,21 +115,6 @@ void Lexer::reset_to(LexerMark& m) {
   if (comments_buffer_) comments_buffer_ = std::move(m.comments);
 }
 
-bool TokenContext::is_expr() const {
-  switch (kind) {
-    case TokenContextKind::BraceExpr:
-    case TokenContextKind::TplSubst:
-    case TokenContextKind::ParenExpr:
-    case TokenContextKind::TplText:
-    case TokenContextKind::FnExpr:
-    case TokenContextKind::ClassExpr:
-    case TokenContextKind::JSXChildren:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_ident_start(char32_t c) { return unicode::is_js_id_start(c); }
 
 std::vector<Error> Lexer::take_errors() { return std::exchange(*errors_, {}); }
@@ -165,12 +165,11 @@ void Lexer::bump_char() {
 
 namespace {
 // What the quick read does with a byte: read a one-byte token of that kind (kinds below
-// kQuickLiteral), read a plain literal, an "=" or "!" operator or a word, go straight to
-// the byte dispatch, skip a blank or a line break, or leave the byte to the full read step
-// (bytes that may start a comment, a JSX tag or a type argument list, other blanks, NUL
-// and non-ASCII bytes).
-constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit other than 0
-constexpr uint8_t kQuickEqBang = 249;   // "=" or "!"
+// kQuickLiteral), read a plain literal, an operator or a word, go straight to the byte
+// dispatch, skip a blank or a line break, or leave the byte to the full read step (bytes
+// that may start a comment, other blanks, NUL and non-ASCII bytes).
+constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit
+constexpr uint8_t kQuickOp = 249;       // = ! + - * % & | ^ < >
 constexpr uint8_t kQuickDispatch = 250;
 constexpr uint8_t kQuickWord = 251;
 constexpr uint8_t kQuickNone = 252;
@@ -180,12 +179,12 @@ constexpr auto kQuickByte = [] {
   std::array<uint8_t, 256> t{};
   for (auto& v : t) v = kQuickNone;
   for (int c = 0x21; c < 0x7F; ++c) t[c] = kQuickDispatch;
-  t['/'] = t['<'] = t['>'] = kQuickNone;
+  t['/'] = kQuickNone;
   t['\t'] = t[0x0B] = t[0x0C] = t[' '] = kQuickBlank;
   t['\n'] = t['\r'] = kQuickLine;
-  t['='] = t['!'] = kQuickEqBang;
+  for (char c : {'=', '!', '+', '-', '*', '%', '&', '|', '^', '<', '>'}) t[static_cast<unsigned char>(c)] = kQuickOp;
   t['"'] = t['\''] = kQuickLiteral;
-  for (int c = '1'; c <= '9'; ++c) t[c] = kQuickLiteral;
+  for (int c = '0'; c <= '9'; ++c) t[c] = kQuickLiteral;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
   one('(', TokenKind::OpenParen);
   one(')', TokenKind::CloseParen);
@@ -223,11 +222,30 @@ inline bool quick_joins(const char* p, const char* end, bool function_bind) {
   return n == ':' && function_bind;
 }
 
+// The end of the run of spaces at p (the indentation after a line break): eight bytes a
+// step where the buffer allows.
+inline const char* skip_indentation(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      x ^= 0x2020202020202020ull;
+      if (x) return p + (std::countr_zero(x) >> 3);
+      p += 8;
+    }
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
 // Contexts in which every byte reads the same as in plain code: not inside template text
 // or JSX tags and children.
 constexpr bool quick_context(TokenContextKind k) {
-  return k != TokenContextKind::TplText && k != TokenContextKind::JSXChildren &&
-         k != TokenContextKind::JSXOpeningTag && k != TokenContextKind::JSXClosingTag;
+  constexpr unsigned kSlow = (1u << static_cast<int>(TokenContextKind::TplText)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXChildren)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXOpeningTag)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXClosingTag));
+  return !((kSlow >> static_cast<int>(k)) & 1);
 }
 }  // namespace
 
@@ -237,73 +255,213 @@ bool Lexer::next_token(TokenAndSpan& out) {
   // are read without the full read step. Anything else goes on to the full step.
   if (state_.pending_regexp || state_.at_file_start || state_.context.empty() ||
       !quick_context(state_.context.back().kind)) [[unlikely]]
-    return read_full(out, kQuickNone, nullptr);
+    return read_unquick(out);
   state_.had_line_break = false;
   const char* p = cur_;
-  if (p >= end_) [[unlikely]]
+  const char* end = end_;
+  if (p >= end) [[unlikely]]
     return read_full(out, kQuickNone, p);
   uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
   if (q >= kQuickBlank) {
     const char* blanks = p;
-    do {
+    // The most common blank: one space before the token.
+    if (q == kQuickBlank && end - p > 1) {
+      uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
+      if (q1 < kQuickBlank) {
+        cur_ = ++p;
+        q = q1;
+        if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
+        goto dispatch;
+      }
+    }
+    for (;;) {
       ++p;
       if (q == kQuickLine) {
         state_.had_line_break = true;
-        // Indentation: runs of four spaces at a time.
-        uint32_t four;
-        while (end_ - p >= 4 && (std::memcpy(&four, p, 4), four == 0x20202020u)) p += 4;
+        p = skip_indentation(p, end);
       }
-      if (p >= end_) {
+      if (p >= end) {
         cur_ = p;
         return read_full(out, kQuickNone, blanks);
       }
       q = kQuickByte[static_cast<unsigned char>(*p)];
-    } while (q >= kQuickBlank);
+      if (q < kQuickBlank) break;
+    }
     cur_ = p;
     if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
   }
+dispatch:
   // Every way on is a tail call, so this step keeps no registers of its own.
-  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
-  if (q == kQuickLiteral) return read_quick_literal(out, p);
-  if (q == kQuickEqBang) return read_quick_eq_bang(out, p);
   if (q == kQuickWord) return read_quick_word(out, p);
+  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
+  if (q == kQuickOp) return read_quick_op(out, p);
+  if (q == kQuickLiteral) return read_quick_literal(out, p);
   return read_full(out, q, p);
 }
 
-// "=", "=>", "==", "===", "!", "!=" or "!==" at p. A "===" that starts a line may open a
-// merge-conflict marker and is left to the byte dispatch.
-bool Lexer::read_quick_eq_bang(TokenAndSpan& out, const char* p) {
-  char c = *p;
-  int n1 = end_ - p > 1 ? static_cast<unsigned char>(p[1]) : -1;
-  int n2 = end_ - p > 2 ? static_cast<unsigned char>(p[2]) : -1;
-  SourcePos start = pos_of(p);
+// The read step where the quick read does not apply: template texts without escapes or
+// carriage returns, and the tokens that close them, are read here; the rest goes to the
+// full read.
+bool Lexer::read_unquick(TokenAndSpan& out) {
+  using namespace token_classes;
+  if (state_.pending_regexp || state_.at_file_start || state_.context.empty() ||
+      state_.context.back().kind != TokenContextKind::TplText || syntax_.jsx() || comments_pending())
+    return read_full(out, kQuickNone, nullptr);
+  out.token.reset(TokenKind::Semicolon);
+  const char* p = cur_;
+  const char* end = end_;
+  if (p >= end) return read_full(out, kQuickNone, nullptr);
+  auto& ctx = state_.context;
+  bool after_text = state_.prev_token_class && state_.prev_token_class->kind == TokenClassKind::Template;
+  bool lb = false;
   TokenKind kind;
-  if (n1 == '=') {
-    bool strict = n2 == '=';
-    if (strict && c == '=' && state_.had_line_break) return read_full(out, kQuickDispatch, p);
-    cur_ = p + (strict ? 3 : 2);
-    out.token.set_binary(c == '=' ? (strict ? BinaryOpToken::EqEqEq : BinaryOpToken::EqEq)
-                                  : (strict ? BinaryOpToken::NotEqEq : BinaryOpToken::NotEq));
-    state_.token_start = start;
-    update_token_contexts(out.token, start);
-    return finish_token(out, start);
-  }
-  if (c == '=' && n1 == '>') {
-    cur_ = p + 2;
-    kind = TokenKind::Arrow;
-    out.token.reset(kind);
-  } else if (c == '=') {
-    cur_ = p + 1;
-    kind = TokenKind::Assign;
-    out.token.set_assign(AssignOperator::Assign);
+  const char* q = p;
+  if (*p == '`' || (*p == '$' && end - p > 1 && p[1] == '{')) {
+    if (!after_text || (*p == '$' && ctx.size() == ctx.capacity())) return read_full(out, kQuickNone, nullptr);
+    kind = *p == '`' ? TokenKind::Backtick : TokenKind::DollarBrace;
+    q = p + (kind == TokenKind::Backtick ? 1 : 2);
+    if (kind == TokenKind::Backtick) {
+      ctx.pop_back();
+      state_.expr_allowed = false;
+    } else {
+      ctx.push_back(TokenContext{TokenContextKind::TplSubst});
+      state_.expr_allowed = true;
+    }
+    out.token.overwrite(kind);
   } else {
-    cur_ = p + 1;
-    kind = TokenKind::Bang;
-    out.token.reset(kind);
+    for (;; ++q) {
+      if (q >= end) return read_full(out, kQuickNone, nullptr);
+      auto c = static_cast<unsigned char>(*q);
+      if (c == '`' || (c == '$' && end - q > 1 && q[1] == '{')) break;
+      if (c == '\\' || c == '\r') return read_full(out, kQuickNone, nullptr);
+      if (c == '\n') lb = true;
+      else if (c == 0xE2 && end - q > 2 && static_cast<unsigned char>(q[1]) == 0x80 &&
+               (static_cast<unsigned char>(q[2]) == 0xA8 || static_cast<unsigned char>(q[2]) == 0xA9))
+        lb = true;
+    }
+    kind = TokenKind::Template;
+    // The raw and the cooked text are the same text here.
+    SharedText text = raw_texts_->intern(std::string_view(p, q - p));
+    out.token.overwrite_template(text, text);
+    state_.expr_allowed = kPlainAllows[static_cast<size_t>(kind)] != 0;
   }
+  state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(kind)]);
+  state_.had_line_break = lb;
+  state_.at_file_start = false;
+  SourcePos start = pos_of(p);
   state_.token_start = start;
-  finish_token(out, start);
-  quick_punct_contexts(kind, out.token, start);
+  cur_ = q;
+  finish_quick(out, start, pos_of(q));
+  return true;
+}
+
+// An operator that starts with one of = ! + - * % & | ^ < > at p, in its common forms:
+// "=", "=>", "==", "===", "!", "!=", "!==", the one-byte binary operators, their
+// assignments, "&&" and "||". The other forms go to the full read, and so do runs of "="
+// and "|" that may open a merge-conflict marker, and "<" and ">" under JSX.
+bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
+  using namespace token_classes;
+  char c = *p;
+  if (!out.token.holds_no_reference()) [[unlikely]]
+    return release_then_op(out, p);
+  if (comments_pending()) [[unlikely]]
+    return read_full(out, c == '<' || c == '>' ? kQuickNone : kQuickDispatch, p);
+  int n1 = end_ - p > 1 ? static_cast<unsigned char>(p[1]) : -1;
+  size_t len = 1;
+  TokenKind kind = TokenKind::Binary;
+  BinaryOpToken op = BinaryOpToken::Add;
+  AssignOperator aop = AssignOperator::Assign;
+  switch (c) {
+    case '=':
+    case '!':
+      if (n1 == '=') {
+        bool strict = end_ - p > 2 && p[2] == '=';
+        if (strict && c == '=' && state_.had_line_break && end_ - p > 3 && p[3] == '=')
+          return read_full(out, kQuickDispatch, p);
+        len = strict ? 3 : 2;
+        op = c == '=' ? (strict ? BinaryOpToken::EqEqEq : BinaryOpToken::EqEq)
+                      : (strict ? BinaryOpToken::NotEqEq : BinaryOpToken::NotEq);
+      } else if (c == '=' && n1 == '>') {
+        len = 2;
+        kind = TokenKind::Arrow;
+      } else {
+        kind = c == '=' ? TokenKind::Assign : TokenKind::Bang;
+      }
+      break;
+    case '<':
+    case '>':
+      if (syntax_.jsx()) return read_full(out, kQuickNone, p);
+      if ((n1 == '<' || n1 == '>' || n1 == '=' || n1 == '!') &&
+          !(syntax_.is_typescript() && ctx_.has(LexerContext::in_type)))
+        return read_full(out, kQuickNone, p);
+      op = c == '<' ? BinaryOpToken::Lt : BinaryOpToken::Gt;
+      break;
+    case '+':
+    case '-':
+      if (n1 == c) return read_full(out, kQuickDispatch, p);
+      if (n1 == '=') {
+        len = 2;
+        kind = TokenKind::Assign;
+        aop = c == '+' ? AssignOperator::AddAssign : AssignOperator::SubAssign;
+      } else {
+        op = c == '+' ? BinaryOpToken::Add : BinaryOpToken::Sub;
+      }
+      break;
+    case '*':
+    case '%':
+      if (c == '*' && n1 == '*') return read_full(out, kQuickDispatch, p);
+      if (n1 == '=') {
+        len = 2;
+        kind = TokenKind::Assign;
+        aop = c == '*' ? AssignOperator::MulAssign : AssignOperator::ModAssign;
+      } else {
+        op = c == '*' ? BinaryOpToken::Mul : BinaryOpToken::Mod;
+      }
+      break;
+    case '&':
+    case '|':
+      if (n1 == c) {
+        if (end_ - p > 2 && (p[2] == '=' || (c == '|' && p[2] == '|'))) return read_full(out, kQuickDispatch, p);
+        len = 2;
+        op = c == '&' ? BinaryOpToken::LogicalAnd : BinaryOpToken::LogicalOr;
+      } else if (n1 == '=') {
+        len = 2;
+        kind = TokenKind::Assign;
+        aop = c == '&' ? AssignOperator::BitAndAssign : AssignOperator::BitOrAssign;
+      } else {
+        op = c == '&' ? BinaryOpToken::BitAnd : BinaryOpToken::BitOr;
+      }
+      break;
+    default:  // '^'
+      if (n1 == '=') {
+        len = 2;
+        kind = TokenKind::Assign;
+        aop = AssignOperator::BitXorAssign;
+      } else {
+        op = BinaryOpToken::BitXor;
+      }
+      break;
+  }
+  SourcePos start = pos_of(p);
+  cur_ = p + len;
+  // A binary operator other than "/" leaves the same context effect with and without JSX;
+  // the other kinds here are plain.
+  static_assert(kPlainAllows[static_cast<size_t>(TokenKind::Assign)] == 1 &&
+                kPlainAllows[static_cast<size_t>(TokenKind::Arrow)] != 2 &&
+                kPlainAllows[static_cast<size_t>(TokenKind::Bang)] != 2);
+  if (kind == TokenKind::Binary) {
+    out.token.overwrite_binary(op);
+    TokenClass cls{TokenClassKind::Binary};
+    cls.binary = op;
+    state_.prev_token_class.emplace(cls);
+    state_.expr_allowed = true;
+  } else {
+    if (kind == TokenKind::Assign) out.token.overwrite_assign(aop);
+    else out.token.overwrite(kind);
+    state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(kind)]);
+    state_.expr_allowed = kPlainAllows[static_cast<size_t>(kind)] != 0;
+  }
+  finish_quick(out, start, start + static_cast<uint32_t>(len));
   return true;
 }
 
@@ -317,8 +475,10 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
     while (q < end_ && *q != c && *q != '\\' && *q != '\n' && *q != '\r') ++q;
     if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
     cur_ = q + 1;
-    const Atom& value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
-    out.token.set_str(value, raw_texts_->intern(std::string_view(p, cur_ - p)));
+    // The raw text's entry keeps the value, so a repeated string costs one lookup.
+    RawTextInterner::Entry& r = raw_texts_->intern_entry(std::string_view(p, cur_ - p));
+    if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
+    out.token.set_str(r.value, r.text);
     kind = TokenKind::Str;
   } else {
     uint64_t v = 0;
@@ -335,9 +495,92 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
   return true;
 }
 
-// A one-byte punctuator of kind `q` at p, unless the next byte joins it.
+// A one-byte punctuator of kind `q` at p, unless the next byte joins it. Punctuators that
+// touch the context stack, an old token with something to release and pending comments
+// go on to read_quick_punct_slow.
 bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
+  using namespace token_classes;
   if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_full(out, kQuickDispatch, p);
+  if (!out.token.holds_no_reference()) [[unlikely]]
+    return release_then_punct(out, p, q);
+  if (comments_pending()) [[unlikely]]
+    return read_quick_punct_slow(out, p, q);
+  auto kind = static_cast<TokenKind>(q);
+  if (uint8_t plain = kPlainAllows[q]; plain != 2) {
+    state_.prev_token_class.emplace(kBaseClass[q]);
+    state_.expr_allowed = plain != 0;
+  } else if (!quick_bracket_contexts(kind)) {
+    return read_quick_punct_slow(out, p, q);
+  }
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  out.token.overwrite(kind);
+  finish_quick(out, start, start + 1);
+  return true;
+}
+
+// The context update of "(", ")", "{", "}" and ":" without calls; false, with nothing changed,
+// for the other kinds and when the stack has no room for one more entry.
+[[gnu::always_inline]] inline bool Lexer::quick_bracket_contexts(TokenKind kind) {
+  auto& ctx = state_.context;
+  switch (kind) {
+    case TokenKind::OpenParen: {
+      if (ctx.size() == ctx.capacity()) return false;
+      TokenContext c{TokenContextKind::ParenExpr};
+      if (const auto& prev = state_.prev_token_class; prev && prev->kind == TokenClassKind::Keyword) {
+        if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With)
+          c = TokenContext{TokenContextKind::ParenStmt, false};
+        else if (prev->keyword == Keyword::For)
+          c = TokenContext{TokenContextKind::ParenStmt, true};
+      }
+      ctx.push_back(c);
+      state_.expr_allowed = true;
+      break;
+    }
+    case TokenKind::CloseParen:
+    case TokenKind::CloseBrace:
+      close_token_context();
+      break;
+    case TokenKind::OpenBrace: {
+      // Quick contexts are no JSX contexts, so only what came before decides.
+      if (ctx.size() == ctx.capacity()) return false;
+      const auto& prev = state_.prev_token_class;
+      ctx.push_back(TokenContext{is_brace_block(prev, state_.had_line_break, state_.expr_allowed)
+                                     ? TokenContextKind::BraceStmt
+                                     : TokenContextKind::BraceExpr});
+      state_.expr_allowed = true;
+      break;
+    }
+    case TokenKind::Colon:
+      if (!ctx.empty() && (ctx.back().kind == TokenContextKind::FnExpr || ctx.back().kind == TokenContextKind::ClassExpr))
+        ctx.pop_back();
+      state_.expr_allowed = true;
+      break;
+    default:
+      return false;
+  }
+  state_.prev_token_class.emplace(token_classes::kBaseClass[static_cast<size_t>(kind)]);
+  return true;
+}
+
+// The old token's payload is released first, in a step of its own, so that the quick read
+// itself makes no calls.
+bool Lexer::release_then_punct(TokenAndSpan& out, const char* p, uint8_t q) {
+  out.token.reset(TokenKind::Semicolon);
+  return read_quick_punct(out, p, q);
+}
+
+bool Lexer::release_then_op(TokenAndSpan& out, const char* p) {
+  out.token.reset(TokenKind::Semicolon);
+  return read_quick_op(out, p);
+}
+
+bool Lexer::release_then_word(TokenAndSpan& out, const char* s) {
+  out.token.reset(TokenKind::Semicolon);
+  return read_quick_word(out, s);
+}
+
+bool Lexer::read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t q) {
   SourcePos start = pos_of(p);
   cur_ = p + 1;
   state_.token_start = start;
@@ -399,11 +642,89 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   return true;
 }
 
+// finish_token for the quick reads, which place no comments.
+[[gnu::always_inline]] inline void Lexer::finish_quick(TokenAndSpan& out, SourcePos start, SourcePos end) {
+  bool lb = state_.had_line_break;
+  state_.prev_token_end = end;
+  state_.had_line_break_before_last = lb;
+  out.span.lo = start;
+  out.span.hi = end;
+  out.had_line_break = lb;
+}
+
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
+  using ident_scan::kAsciiIdContinue;
+  // The common words go here: known ones of up to 8 bytes (with 16 bytes of text from the
+  // word on) whose atoms hold no reference, over an old token with nothing to release, with
+  // no context effect.
+  if (end_ - s < 16) [[unlikely]]
+    return read_word_general(slot, s);
+  auto id = [s](size_t i) { return kAsciiIdContinue[static_cast<unsigned char>(s[i])]; };
+  size_t n;
+  if (!id(1)) n = 1;
+  else if (!id(2)) n = 2;
+  else if (!id(3)) n = 3;
+  else if (!id(4)) n = 4;
+  else if (!id(5)) n = 5;
+  else if (!id(6)) n = 6;
+  else if (!id(7)) n = 7;
+  else if (!id(8)) n = 8;
+  else return read_word_general(slot, s);
+  const char* p = s + n;
+  if (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80) [[unlikely]]
+    return read_full(slot, kQuickWord, s);
+  if (!slot.token.holds_no_reference()) [[unlikely]]
+    return release_then_word(slot, s);
+  const WordAtoms::Entry* e = word_atoms_->find_short(s, n);
+  if (!e || e->atom.kind() == Atom::Kind::Dynamic || comments_pending()) [[unlikely]]
+    return read_word_slow(slot, s, p);
+  uint8_t code = e->code;
+  const TokenContext& top = state_.context.back();
+  const std::optional<TokenClass>& prev = state_.prev_token_class;
+  // Each way ends on its own, so that its class is stored as constants.
+  auto finish = [&](const TokenClass& cls, bool allowed) [[gnu::always_inline]] {
+    state_.expr_allowed = allowed;
+    state_.prev_token_class.emplace(cls);
+    cur_ = p;
+    finish_quick(slot, pos_of(s), pos_of(p));
+    return true;
+  };
+  if (code == WordAtoms::kIdent) {
+    if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]]
+      return read_word_slow(slot, s, p);
+    slot.token.overwrite_word(WordKind::Ident, Keyword::Await, e->atom);
+    bool allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
+                   (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
+    return finish(other(false, true), allowed);
+  }
+  if (code < kKeywordCount) {
+    auto k = static_cast<Keyword>(code);
+    if (top.kind == TokenContextKind::ParenExpr || k == Keyword::Function || k == Keyword::Class) [[unlikely]]
+      return read_word_slow(slot, s, p);
+    slot.token.overwrite_word(WordKind::Keyword, k, Atom());
+    bool allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
+    TokenClass cls{TokenClassKind::Keyword};
+    cls.keyword = k;
+    return finish(cls, allowed);
+  }
+  slot.token.overwrite_word(
+      code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
+      Keyword::Await, Atom());
+  return finish(other(false, false), false);
+}
+
+// The word at s when read_quick_word does not apply.
+bool Lexer::read_word_general(TokenAndSpan& slot, const char* s) {
   const char* p = ident_scan::skip_ascii_ident(s + 1, end_);
   if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
     return read_full(slot, kQuickWord, s);
+  return read_word_slow(slot, s, p);
+}
+
+// The general word read of the quick read, from the word's first byte s to its end p.
+bool Lexer::read_word_slow(TokenAndSpan& slot, const char* s, const char* p) {
+  using namespace token_classes;
   SourcePos start = pos_of(s);
   state_.token_start = start;
   cur_ = p;

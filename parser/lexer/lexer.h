@@ -33,7 +33,16 @@ struct TokenContext {
   bool for_loop = false;  // ParenStmt
   SourcePos tpl_start;    // TplText: where the template starts
   // Closing an expression context leaves no room for an expression.
-  bool is_expr() const;
+  bool is_expr() const {
+    constexpr unsigned kExpr = (1u << static_cast<int>(TokenContextKind::BraceExpr)) |
+                               (1u << static_cast<int>(TokenContextKind::TplSubst)) |
+                               (1u << static_cast<int>(TokenContextKind::ParenExpr)) |
+                               (1u << static_cast<int>(TokenContextKind::TplText)) |
+                               (1u << static_cast<int>(TokenContextKind::FnExpr)) |
+                               (1u << static_cast<int>(TokenContextKind::ClassExpr)) |
+                               (1u << static_cast<int>(TokenContextKind::JSXChildren));
+    return (kExpr >> static_cast<int>(kind)) & 1;
+  }
   friend bool operator==(const TokenContext&, const TokenContext&) = default;
 };
 
@@ -239,7 +248,7 @@ class Lexer {
   LexResult read_after_blanks(SourcePos& start);
 
   // ---- cursor
-  SourcePos pos_of(const char* p) const { return SourcePos(base_ + static_cast<uint32_t>(p - begin_)); }
+  SourcePos pos_of(const char* p) const { return SourcePos(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) + pos_bias_)); }
   const char* ptr_of(SourcePos p) const;
   bool at_end() const { return cur_ >= end_; }
   // The byte k bytes ahead, or -1 past the end.
@@ -272,7 +281,17 @@ class Lexer {
   // full read.
   [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
-  [[gnu::noinline]] bool read_quick_eq_bang(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
+  [[gnu::noinline]] bool release_then_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  [[gnu::noinline]] bool read_unquick(TokenAndSpan& out);
+  [[gnu::noinline]] bool release_then_op(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool release_then_word(TokenAndSpan& out, const char* s);
+  [[gnu::noinline]] bool read_word_general(TokenAndSpan& out, const char* s);
+  [[gnu::noinline]] bool read_word_slow(TokenAndSpan& out, const char* s, const char* p);
+  void finish_quick(TokenAndSpan& out, SourcePos start, SourcePos end);
+  bool quick_bracket_contexts(TokenKind kind);
+  bool comments_pending() const { return comments_buffer_ && !comments_buffer_->pending_leading.empty(); }
+  [[gnu::noinline]] bool read_quick_op(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_literal(TokenAndSpan& out, const char* p);
   void quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start);
   // The span, flags and comment placement after a token from `start` to the cursor.
@@ -346,6 +365,7 @@ class Lexer {
   const char* end_;
   const char* cur_;
   uint32_t base_;
+  uintptr_t pos_bias_;  // base_ minus the address of the text: a position is an address plus this
   std::shared_ptr<std::vector<Error>> errors_;
   std::shared_ptr<std::vector<Error>> module_errors_;
   std::shared_ptr<RawTextInterner> raw_texts_;

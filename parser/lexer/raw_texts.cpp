@@ -42,16 +42,19 @@ uint64_t RawTextInterner::hash(std::string_view s) {
   return h ^ (h >> 32);
 }
 
-SharedText RawTextInterner::intern(std::string_view text) {
+RawTextInterner::Entry& RawTextInterner::intern_entry(std::string_view text) {
+  if (slots_.empty()) [[unlikely]]
+    slots_.resize(kInitialSlots);
   uint64_t h = hash(text);
   size_t mask = slots_.size() - 1;
   size_t i = h & mask;
   for (;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (s.index == 0) break;
-    if (s.hash == h && texts_[s.index - 1].str() == text) return texts_[s.index - 1];
+    if (s.hash == h && texts_[s.index - 1].text.str() == text) return texts_[s.index - 1];
   }
-  texts_.emplace_back(text);
+  texts_.push_back(Entry{SharedText(text), Atom()});
+  bytes_ += text.size();
   slots_[i] = Slot{h, static_cast<uint32_t>(texts_.size())};
   if (texts_.size() * 2 > slots_.size()) grow();
   return texts_.back();

@@ -107,3 +107,63 @@ inline constexpr uint64_t kKeywordAllowsExpr = [] {
 }();
 
 }  // namespace zek::parser::token_classes
+
+namespace zek::parser {
+
+// Whether a "{" after `prev` opens a block.
+[[gnu::always_inline]] inline bool Lexer::is_brace_block(const std::optional<TokenClass>& prev, bool had_line_break, bool expr_allowed) const {
+  if (!prev) return true;
+  const auto& ctx = state_.context;
+  if (prev->kind == TokenClassKind::Colon && !ctx.empty()) {
+    if (ctx.back().kind == TokenContextKind::BraceStmt) return true;
+    if (ctx.back().kind == TokenContextKind::BraceExpr) return false;
+  }
+  switch (prev->kind) {
+    case TokenClassKind::Keyword:
+      if (prev->keyword == Keyword::Return || prev->keyword == Keyword::Yield) return had_line_break;
+      if (prev->keyword == Keyword::Else) return true;
+      break;
+    case TokenClassKind::Semicolon:
+    case TokenClassKind::CloseParen:
+    case TokenClassKind::Arrow:
+      return true;
+    case TokenClassKind::Binary:
+      if (prev->binary == BinaryOpToken::Lt || prev->binary == BinaryOpToken::Gt) return true;
+      break;
+    case TokenClassKind::OpenBrace:
+      if (ctx.size() >= 2 && ctx.back().kind == TokenContextKind::BraceExpr &&
+          ctx[ctx.size() - 2].kind == TokenContextKind::JSXOpeningTag)
+        return true;
+      return !ctx.empty() && ctx.back().kind == TokenContextKind::BraceStmt;
+    default:
+      break;
+  }
+  if (had_line_break && prev->kind == TokenClassKind::Other && !prev->other_expr_may_follow) return true;
+  return !expr_allowed;
+}
+
+// A ")" or "}" closes the innermost context; what may follow depends on what it closed.
+[[gnu::always_inline]] inline void Lexer::close_token_context() {
+  auto& ctx = state_.context;
+  bool& allowed = state_.expr_allowed;
+  if (ctx.size() <= 1) {
+    allowed = true;
+    return;
+  }
+  TokenContext out = ctx.back();
+  ctx.pop_back();
+  TokenContextKind inner = ctx.back().kind;
+  if (out.kind == TokenContextKind::BraceStmt &&
+      (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
+    ctx.pop_back();
+    allowed = false;
+    return;
+  }
+  if (out.kind == TokenContextKind::TplSubst) {
+    allowed = inner != TokenContextKind::TplText;
+    return;
+  }
+  allowed = !out.is_expr();
+}
+
+}  // namespace zek::parser

@@ -48,6 +48,17 @@ class WordAtoms {
     }
     return get_or_insert(s, n, limit);
   }
+  // The entry of a known word of 1 to 8 bytes at [s, s + n) with 8 readable bytes at s, or
+  // null for an unknown word.
+  [[gnu::always_inline]] const Entry* find_short(const char* s, size_t n) const {
+    uint64_t head = load_head(s, n, s + 8);
+    const Entry* slots = slots_.data();
+    for (size_t i = hash(head, s, n) >> shift_;; i = (i + 1) & mask_) {
+      const Entry& e = slots[i];
+      if (e.head == head && e.len == n) return &e;
+      if (e.len == kEmptyLen) return nullptr;
+    }
+  }
   [[gnu::noinline]] const Entry& get(std::string_view text) { return get(text.data(), text.size(), text.data() + text.size()); }
   // Number of words kept.
   size_t size() const { return used_; }

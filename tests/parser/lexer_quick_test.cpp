@@ -1,0 +1,229 @@
+// The lexer's quick read (operators, template texts, words, zeros and plain strings read in
+// place) against the token streams the full read gives for the same sources, and words at
+// the end of the text against the same words with text after them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lexer_support.h"
+
+namespace zek::parser {
+namespace {
+
+using testing::lex;
+using testing::LexOptions;
+
+struct StreamCase {
+  const char* src;
+  const char* tokens;
+};
+
+void check_streams(const std::vector<StreamCase>& cases, const LexOptions& opts = {}) {
+  for (const auto& c : cases) EXPECT_EQ(lex(c.src, opts).text, c.tokens) << "source: " << c.src;
+}
+
+// Operators, with the forms the quick read leaves to the full read: longer operators,
+// merge-conflict markers and comment-like lines after a line break, and the end of the text.
+TEST(LexerQuickTest, Operators) {
+  check_streams({
+      {"a=b", "^id:a@0-1 asg:=@1-2 id:b@2-3"},
+      {"a==b", "^id:a@0-1 bin:==@1-3 id:b@3-4"},
+      {"a===b", "^id:a@0-1 bin:===@1-4 id:b@4-5"},
+      {"a!b", "^id:a@0-1 !@1-2 id:b@2-3"},
+      {"a!=b", "^id:a@0-1 bin:!=@1-3 id:b@3-4"},
+      {"a!==b", "^id:a@0-1 bin:!==@1-4 id:b@4-5"},
+      {"a=>b", "^id:a@0-1 =>@1-3 id:b@3-4"},
+      {"!a", "^!@0-1 id:a@1-2"},
+      {"a+b", "^id:a@0-1 bin:+@1-2 id:b@2-3"},
+      {"a+=b", "^id:a@0-1 asg:+=@1-3 id:b@3-4"},
+      {"a++", "^id:a@0-1 ++@1-3"},
+      {"a-b", "^id:a@0-1 bin:-@1-2 id:b@2-3"},
+      {"a-=b", "^id:a@0-1 asg:-=@1-3 id:b@3-4"},
+      {"a--", "^id:a@0-1 --@1-3"},
+      {"a*b", "^id:a@0-1 bin:*@1-2 id:b@2-3"},
+      {"a*=b", "^id:a@0-1 asg:*=@1-3 id:b@3-4"},
+      {"a**b", "^id:a@0-1 bin:**@1-3 id:b@3-4"},
+      {"a%b", "^id:a@0-1 bin:%@1-2 id:b@2-3"},
+      {"a%=b", "^id:a@0-1 asg:%=@1-3 id:b@3-4"},
+      {"a&b", "^id:a@0-1 bin:&@1-2 id:b@2-3"},
+      {"a&=b", "^id:a@0-1 asg:&=@1-3 id:b@3-4"},
+      {"a&&b", "^id:a@0-1 bin:&&@1-3 id:b@3-4"},
+      {"a&&=b", "^id:a@0-1 asg:&&=@1-4 id:b@4-5"},
+      {"a|b", "^id:a@0-1 bin:|@1-2 id:b@2-3"},
+      {"a|=b", "^id:a@0-1 asg:|=@1-3 id:b@3-4"},
+      {"a||b", "^id:a@0-1 bin:||@1-3 id:b@3-4"},
+      {"a||=b", "^id:a@0-1 asg:||=@1-4 id:b@4-5"},
+      {"a|||b", "^id:a@0-1 bin:||@1-3 bin:|@3-4 id:b@4-5"},
+      {"a^b", "^id:a@0-1 bin:^@1-2 id:b@2-3"},
+      {"a^=b", "^id:a@0-1 asg:^=@1-3 id:b@3-4"},
+      {"a<b", "^id:a@0-1 bin:<@1-2 id:b@2-3"},
+      {"a<=b", "^id:a@0-1 bin:<=@1-3 id:b@3-4"},
+      {"a<<b", "^id:a@0-1 bin:<<@1-3 id:b@3-4"},
+      {"a>b", "^id:a@0-1 bin:>@1-2 id:b@2-3"},
+      {"a>=b", "^id:a@0-1 bin:>=@1-3 id:b@3-4"},
+      {">>", "^bin:>>@0-2"},
+      {"a>>>b", "^id:a@0-1 bin:>>>@1-4 id:b@4-5"},
+      {"a<!--b\nc", "^id:a@0-1 ^id:c@7-8"},
+      {"x\n-->y\nz", "^id:x@0-1 ^id:z@7-8"},
+      {"a\n===b", "^id:a@0-1 ^bin:===@2-5 id:b@5-6"},
+      {"a\n====b", "^id:a@0-1 ^bin:===@2-5 asg:=@5-6 id:b@6-7"},
+      {"a\n=======\nb", "^id:a@0-1 ^id:b@10-11"},
+      {"a\n||b", "^id:a@0-1 ^bin:||@2-4 id:b@4-5"},
+      {"a\n|||b", "^id:a@0-1 ^bin:||@2-4 bin:|@4-5 id:b@5-6"},
+      {"a\n|||||||\nb", "^id:a@0-1 ^bin:||@2-4 bin:||@4-6 bin:||@6-8 bin:|@8-9 ^id:b@10-11"},
+      {"a =\n= b", "^id:a@0-1 asg:=@2-3 ^asg:=@4-5 id:b@6-7"},
+      {"=", "^asg:=@0-1"},
+      {"a=", "^id:a@0-1 asg:=@1-2"},
+      {"a<", "^id:a@0-1 bin:<@1-2"},
+      {"a>", "^id:a@0-1 bin:>@1-2"},
+      {"a|", "^id:a@0-1 bin:|@1-2"},
+      {"a&&", "^id:a@0-1 bin:&&@1-3"},
+      {"a!", "^id:a@0-1 !@1-2"},
+      {"f(a)/2", "^id:f@0-1 (@1-2 id:a@2-3 )@3-4 bin:/@4-5 num:2|2@5-6"},
+      {"a = /x/g", "^id:a@0-1 asg:=@2-3 bin:/@4-5 id:x@5-6 bin:/@6-7 id:g@7-8"},
+  });
+  LexOptions in_type;
+  in_type.ctx = LexerContext{}.with(LexerContext::in_type, true);
+  check_streams({
+      {"a<b", "^id:a@0-1 bin:<@1-2 id:b@2-3"},
+      {"a<=b", "^id:a@0-1 bin:<@1-2 asg:=@2-3 id:b@3-4"},
+      {"a>>b", "^id:a@0-1 bin:>@1-2 bin:>@2-3 id:b@3-4"},
+      {"a>=b", "^id:a@0-1 bin:>@1-2 asg:=@2-3 id:b@3-4"},
+      {"a<!b", "^id:a@0-1 bin:<@1-2 !@2-3 id:b@3-4"},
+  }, in_type);
+  check_streams({
+      {"a<b", "^id:a@0-1 bin:<@1-2 id:b@2-3"},
+      {"a>b", "^id:a@0-1 bin:>@1-2 id:b@2-3"},
+      {"a<=b", "^id:a@0-1 bin:<=@1-3 id:b@3-4"},
+      {"`a${b}<c`", "^`@0-1 tpl:a|a@1-2 ${@2-4 id:b@4-5 }@5-6 tpl:<c|<c@6-8 `@8-9"},
+      {"x = `<a>`", "^id:x@0-1 asg:=@2-3 `@4-5 tpl:<a>|<a>@5-8 `@8-9"},
+  }, testing::tsx());
+}
+
+// Template texts and the tokens that close them: line breaks, escapes, carriage returns,
+// lone "$", empty parts, nesting and unterminated templates.
+TEST(LexerQuickTest, TemplateTexts) {
+  check_streams({
+      {"`a${b}c`", "^`@0-1 tpl:a|a@1-2 ${@2-4 id:b@4-5 }@5-6 tpl:c|c@6-7 `@7-8"},
+      {"`$a$`", "^`@0-1 tpl:$a$|$a$@1-4 `@4-5"},
+      {"`a\nb${c}\nd`", "^`@0-1 ^tpl:a\nb|a\nb@1-4 ${@4-6 id:c@6-7 }@7-8 ^tpl:\nd|\nd@8-10 `@10-11"},
+      {"`a\r\nb`", "^`@0-1 ^tpl:a\nb|a\r\nb@1-5 `@5-6"},
+      {"`a\\nb${c}`", "^`@0-1 tpl:a\nb|a\\nb@1-5 ${@5-7 id:c@7-8 }@8-9 tpl:|@9-9 `@9-10"},
+      {"``", "^`@0-1 tpl:|@1-1 `@1-2"},
+      {"`${a}`", "^`@0-1 tpl:|@1-1 ${@1-3 id:a@3-4 }@4-5 tpl:|@5-5 `@5-6"},
+      {"`${a}${b}`", "^`@0-1 tpl:|@1-1 ${@1-3 id:a@3-4 }@4-5 tpl:|@5-5 ${@5-7 id:b@7-8 }@8-9 tpl:|@9-9 `@9-10"},
+      {"`a${`b${c}d`}e`", "^`@0-1 tpl:a|a@1-2 ${@2-4 `@4-5 tpl:b|b@5-6 ${@6-8 id:c@8-9 }@9-10 tpl:d|d@10-11 `@11-12 }@12-13 tpl:e|e@13-14 `@14-15"},
+      {"`a\xE2""\x80""\xA8""b`", "^`@0-1 ^tpl:a\xE2""\x80""\xA8""b|a\xE2""\x80""\xA8""b@1-6 `@6-7"},
+      {"`x${{a:1}}y`", "^`@0-1 tpl:x|x@1-2 ${@2-4 {@4-5 id:a@5-6 :@6-7 num:1|1@7-8 }@8-9 }@9-10 tpl:y|y@10-11 `@11-12"},
+      {"`unterminated", "^`@0-1 err:UnterminatedTpl@1-13"},
+      {"`a${b", "^`@0-1 tpl:a|a@1-2 ${@2-4 id:b@4-5"},
+      {"`$`", "^`@0-1 tpl:$|$@1-2 `@2-3"},
+      {"`a$`", "^`@0-1 tpl:a$|a$@1-3 `@3-4"},
+  });
+}
+
+TEST(LexerQuickTest, Words) {
+  check_streams({
+      {"a", "^id:a@0-1"},
+      {"ab", "^id:ab@0-2"},
+      {"abcdefg", "^id:abcdefg@0-7"},
+      {"abcdefgh", "^id:abcdefgh@0-8"},
+      {"abcdefghi", "^id:abcdefghi@0-9"},
+      {"abcdefghijklmnopq", "^id:abcdefghijklmnopq@0-17"},
+      {"a1_$", "^id:a1_$@0-4"},
+      {"$", "^id:$@0-1"},
+      {"_", "^id:_@0-1"},
+      {"null", "^null@0-4"},
+      {"true", "^true@0-4"},
+      {"false", "^false@0-5"},
+      {"this", "^kw:this@0-4"},
+      {"function", "^kw:function@0-8"},
+      {"class", "^kw:class@0-5"},
+      {"let\nx", "^kw:let@0-3 ^id:x@4-5"},
+      {"for (of of of)", "^kw:for@0-3 (@4-5 id:of@5-7 id:of@8-10 id:of@11-13 )@13-14"},
+      {"f(default = 1)", "^id:f@0-1 (@1-2 id:default@2-9 asg:=@10-11 num:1|1@12-13 )@13-14"},
+      {"f(default)", "^id:f@0-1 (@1-2 kw:default@2-9 )@9-10"},
+      {"a.if", "^id:a@0-1 .@1-2 kw:if@2-4"},
+      {"x\\u0061", "^id:xa@0-7"},
+      {"a\xC3""\xA9""b", "^id:a\xC3""\xA9""b@0-4"},
+      {"abcdefgh;", "^id:abcdefgh@0-8 ;@8-9"},
+      {"abcdefgh\\u0041", "^id:abcdefghA@0-14"},
+      {"abcdefgh\xC3""\xA9""", "^id:abcdefgh\xC3""\xA9""@0-10"},
+      {"verylongidentifiername xyz", "^id:verylongidentifiername@0-22 id:xyz@23-26"},
+  });
+}
+
+// A word is read in place only with 16 bytes of text from its start on; near the end of the
+// text it takes the general way. Both must give the same tokens.
+TEST(LexerQuickTest, WordsReadTheSameNearTheEndOfTheText) {
+  std::vector<std::string> sources;
+  for (size_t n = 1; n <= 20; ++n) {
+    std::string w;
+    for (size_t i = 0; i < n; ++i) w += static_cast<char>('a' + i % 26);
+    sources.push_back(w);
+    sources.push_back("x." + w);
+    sources.push_back(w + "(" + w + ")");
+    sources.push_back(w + "\\u0041");
+  }
+  for (const char* w : {"null", "true", "false", "if", "function", "class", "typeof", "instanceof", "$_1", "f\xC3\xA9"})
+    sources.push_back(w);
+  for (const auto& src : sources) {
+    std::string padded = src + std::string(24, ' ');
+    EXPECT_EQ(lex(src).text, lex(padded).text) << "source: " << src;
+  }
+}
+
+TEST(LexerQuickTest, Numbers) {
+  check_streams({
+      {"0", "^num:0|0@0-1"},
+      {"0;", "^num:0|0@0-1 ;@1-2"},
+      {"0.5", "^num:0.5|0.5@0-3"},
+      {"0x1F", "^num:31|0x1F@0-4"},
+      {"07", "^num:7|07@0-2"},
+      {"08", "^num:8|08@0-2"},
+      {"0n", "^big:0|0n@0-2"},
+      {"0_1", "^num:1|0_1@0-3"},
+      {"0e1", "^num:0|0e1@0-3"},
+      {"0b1", "^num:1|0b1@0-3"},
+      {"0o7", "^num:7|0o7@0-3"},
+      {"00", "^num:0|00@0-2"},
+      {"0.", "^num:0|0.@0-2"},
+      {"0a", "^err:IdentAfterNum@0-1 id:a@1-2"},
+      {"10", "^num:10|10@0-2"},
+      {"1_0", "^num:10|1_0@0-3"},
+      {"1.5e3", "^num:1500|1.5e3@0-5"},
+  });
+}
+
+TEST(LexerQuickTest, Strings) {
+  check_streams({
+      {"'a' 'a' \"a\" ''", "^str:a|'a'@0-3 str:a|'a'@4-7 str:a|\"a\"@8-11 str:|''@12-14"},
+      {"\"ab\\ncd\"", "^str:ab\ncd|\"ab\\ncd\"@0-8"},
+      {"'x\ny'", "^str:x|'x\n@0-2 ^id:y@3-4 str:|'@4-5"},
+      {"'abcdefghijklmnop' 'abcdefghijklmnop'", "^str:abcdefghijklmnop|'abcdefghijklmnop'@0-18 str:abcdefghijklmnop|'abcdefghijklmnop'@19-37"},
+      {"'\xC3""\xA9""'", "^str:\xC3""\xA9""|'\xC3""\xA9""'@0-4"},
+      {"'unterminated", "^str:unterminated|'unterminated@0-13"},
+  });
+}
+
+// A plain string read again reuses the raw text and the value of its first reading, within
+// one lexer and in the lexers after it on the same thread.
+TEST(LexerQuickTest, RepeatedStringsShareTheirTexts) {
+  for (int round = 0; round < 2; ++round) {
+    auto r = lex("'abcdefghijk' + 'abcdefghijk' + \"abcdefghijk\" + 'ab'");
+    ASSERT_EQ(r.tokens.size(), 7u);
+    const auto& a = r.tokens[0].token.as_str();
+    const auto& b = r.tokens[2].token.as_str();
+    const auto& c = r.tokens[4].token.as_str();
+    EXPECT_TRUE(a.raw.same_object(b.raw));
+    EXPECT_EQ(a.value, b.value);
+    EXPECT_EQ(a.value, c.value);
+    EXPECT_EQ(c.raw.str(), "\"abcdefghijk\"");
+    EXPECT_EQ(a.value.str(), "abcdefghijk");
+    EXPECT_EQ(r.tokens[6].token.as_str().value.str(), "ab");
+  }
+}
+
+}  // namespace
+}  // namespace zek::parser
