@@ -10,8 +10,9 @@ namespace {
 std::atomic<size_t> g_chunks_in_use{0};
 
 // Spare chunks kept per thread, so that parsing file after file does not hand memory back to
-// the heap and fault it in again each time.
-constexpr size_t kMaxSpareChunks = 64;
+// the heap and fault it in again each time. Lists live in chunks too, so a tree needs about
+// 17 bytes of chunk per byte of source: 512 chunks (32 MiB) keep a 2 MB module's tree.
+constexpr size_t kMaxSpareChunks = 512;
 
 struct ThreadChunks {
   std::vector<void*> spares;
