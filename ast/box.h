@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ast/list_alloc.h"
 #include "ast/node_pool.h"
 
 namespace zek::ast {
@@ -141,7 +142,11 @@ class Box {
     ++d.depth;
     detail::node_delete(p);
     --d.depth;
-    if (d.depth == 0 && d.pending) [[unlikely]] detail::drain_drops();
+    if (d.depth == 0) {
+      if (d.pending) [[unlikely]] detail::drain_drops();
+      // The frees of a whole drop are owed to their chunk at most once.
+      if (detail::tl_bump.owed_chunk) detail::settle_owed();
+    }
   }
   T* p_;
 };
@@ -151,17 +156,18 @@ Box<T> make_box(T value) {
   return Box<T>(std::move(value));
 }
 
+// The tree's lists keep their buffers in the node pool.
 template <typename T>
-using List = std::vector<T>;
+using List = std::vector<T, ListAlloc<T>>;
 template <typename T>
 using Opt = std::optional<T>;
 template <typename T>
-using OptList = std::optional<std::vector<T>>;
+using OptList = std::optional<List<T>>;
 
 template <typename T>
 struct is_vector : std::false_type {};
-template <typename T>
-struct is_vector<std::vector<T>> : std::true_type {};
+template <typename T, typename A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
 template <typename T>
 struct is_optional : std::false_type {};
 template <typename T>

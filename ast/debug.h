@@ -140,8 +140,8 @@ bool fmt_debug(const std::optional<T>& v, DebugFormatter& f) {
   if (!v) return f.write("None");
   return f.tuple("Some").value(*v).finish();
 }
-template <typename T>
-bool fmt_debug(const std::vector<T>& v, DebugFormatter& f) {
+template <typename T, typename A>
+bool fmt_debug(const std::vector<T, A>& v, DebugFormatter& f) {
   auto b = f.list();
   for (const auto& e : v) b.value(e);
   return b.finish();

@@ -10,8 +10,9 @@ namespace {
 std::atomic<size_t> g_chunks_in_use{0};
 
 // Spare chunks kept per thread, so that parsing file after file does not hand memory back to
-// the heap and fault it in again each time.
-constexpr size_t kMaxSpareChunks = 64;
+// the heap and fault it in again each time. Lists live in chunks too, so a tree needs about
+// 17 bytes of chunk per byte of source: 512 chunks (32 MiB) keep a 2 MB module's tree.
+constexpr size_t kMaxSpareChunks = 512;
 
 struct ThreadChunks {
   std::vector<void*> spares;
@@ -28,7 +29,11 @@ void retire_current() {
   if (!b.end) return;
   ChunkHeader* h = chunk_of(b.end - 1);
   const int64_t drop = kChunkBias - b.allocs;
+  ChunkHeader* const owed_chunk = b.owed_chunk;
+  const int64_t owed = b.owed;
   b = BumpState{};
+  b.owed_chunk = owed_chunk;
+  b.owed = owed;
   if (h->balance.fetch_sub(drop, std::memory_order_acq_rel) == drop) release_chunk(h);
 }
 
@@ -48,6 +53,7 @@ void* new_chunk() {
 }
 
 ThreadChunks::~ThreadChunks() {
+  settle_owed();
   retire_current();
   alive = false;
   for (void* c : spares) std::free(c);
@@ -71,6 +77,29 @@ void* node_alloc_slow(size_t bytes) {
   return p;
 }
 
+void settle_owed() noexcept {
+  BumpState& b = tl_bump;
+  ChunkHeader* h = b.owed_chunk;
+  if (!h) return;
+  const int64_t n = b.owed;
+  b.owed_chunk = nullptr;
+  b.owed = 0;
+  if (h->balance.fetch_sub(n, std::memory_order_acq_rel) == n) release_chunk(h);
+}
+
+void owe_slow(ChunkHeader* h) noexcept {
+  settle_owed();
+  // Owing needs the thread-exit hook of the chunk list, which settles what is still owed.
+  // Frees that come after the thread's exit has run it are taken off at once.
+  if (tl_chunks.alive) {
+    BumpState& b = tl_bump;
+    b.owed_chunk = h;
+    b.owed = 1;
+    return;
+  }
+  if (h->balance.fetch_sub(1, std::memory_order_acq_rel) == 1) release_chunk(h);
+}
+
 void release_chunk(ChunkHeader* h) {
   g_chunks_in_use.fetch_sub(1, std::memory_order_relaxed);
   h->~ChunkHeader();
@@ -85,6 +114,7 @@ void release_chunk(ChunkHeader* h) {
 }  // namespace detail
 
 size_t node_pool_bytes_in_use() {
+  detail::settle_owed();
   return detail::g_chunks_in_use.load(std::memory_order_relaxed) * detail::kChunkBytes;
 }
 

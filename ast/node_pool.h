@@ -1,15 +1,17 @@
 #pragma once
-// Memory for the nodes that Box<T> owns.
+// Memory for the nodes that Box<T> owns and for the buffers of the tree's lists.
 //
 // A parse allocates hundreds of thousands of small nodes and a tree is usually dropped as a
 // whole, so nodes are carved from 64 KiB chunks by bumping a per-thread pointer, and a chunk
 // goes back to the heap when the last node carved from it is freed. A freed node's memory is
 // not reused on its own; the chunk's count of live nodes is all the bookkeeping, which keeps
 // both allocation and freeing to a few instructions and lets any thread free any node.
+// List buffers (ast/list_alloc.h) are blocks of the same kind: the list knows its buffer's
+// size when it frees it, so a block needs no header either.
 //
-// Chunks are aligned to their size, so a node's chunk is found from its address. Nodes larger
-// than kMaxPooledNode, and every node in sanitizer builds (so that use-after-free of a node is
-// still caught), use the ordinary heap.
+// Chunks are aligned to their size, so a node's chunk is found from its address. Blocks
+// larger than kMaxPooledNode, and every block in sanitizer builds (so that use-after-free of
+// a node is still caught), use the ordinary heap.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -59,58 +61,73 @@ struct BumpState {
   // Nodes of the current chunk handed out and not returned to the free lists.
   int64_t allocs = 0;
   void* free[kNodeClasses] = {};
+  // Frees of blocks of one other chunk not yet taken off its balance. Dropping a tree frees
+  // runs of blocks from the same chunk; counting them here and subtracting once when the run
+  // ends (or the drop does) saves a locked instruction per block. The chunk cannot be
+  // released while the count is owed, since its balance still includes these blocks.
+  ChunkHeader* owed_chunk = nullptr;
+  int64_t owed = 0;
 };
 inline thread_local BumpState tl_bump;
 
 void* node_alloc_slow(size_t bytes);
 void release_chunk(ChunkHeader* h);
+// Takes the owed frees off their chunk's balance (releasing the chunk when that empties it).
+void settle_owed() noexcept;
+// Settles the frees owed so far and starts owing to `h` for one block.
+void owe_slow(ChunkHeader* h) noexcept;
 
-// A node's size rounded up to the pool's alignment, and its free-list class.
-template <size_t Size>
-inline constexpr size_t kNodeBytes = (Size + kNodeAlign - 1) & ~(kNodeAlign - 1);
-template <size_t Size>
-inline constexpr size_t kNodeClass = kNodeBytes<Size> / kNodeAlign - 1;
+// Blocks of 1..kMaxPooledNode bytes come from the pool, in classes of kNodeAlign bytes.
+inline constexpr bool pooled_bytes(size_t bytes) {
+  return kNodePoolEnabled && bytes - 1 < kMaxPooledNode;  // bytes == 0 wraps and is not pooled
+}
+
+// A block of `bytes` (pooled_bytes(bytes) holds) from the calling thread's current chunk.
+[[gnu::always_inline]] inline void* pool_alloc(size_t bytes) {
+  const size_t cls = (bytes - 1) / kNodeAlign;
+  BumpState& b = tl_bump;
+  if (void* f = b.free[cls]) {
+    b.free[cls] = *static_cast<void**>(f);
+    ++b.allocs;
+    return f;
+  }
+  const size_t rounded = (cls + 1) * kNodeAlign;
+  if (static_cast<size_t>(b.end - b.cur) < rounded) [[unlikely]]
+    return node_alloc_slow(rounded);
+  void* p = b.cur;
+  b.cur += rounded;
+  ++b.allocs;
+  return p;
+}
+
+// Frees a block that pool_alloc(bytes) returned, on any thread.
+[[gnu::always_inline]] inline void pool_free(void* p, size_t bytes) noexcept {
+  const size_t cls = (bytes - 1) / kNodeAlign;
+  ChunkHeader* h = chunk_of(p);
+  BumpState& b = tl_bump;
+  if (b.end && chunk_of(b.end - 1) == h) {
+    *static_cast<void**>(p) = b.free[cls];
+    b.free[cls] = p;
+    --b.allocs;
+    return;
+  }
+  if (h == b.owed_chunk) ++b.owed;
+  else owe_slow(h);
+}
+
 template <size_t Size, size_t Align>
-inline constexpr bool kPooled = kNodePoolEnabled && kNodeBytes<Size> <= kMaxPooledNode && Align <= kNodeAlign;
+inline constexpr bool kPooled = pooled_bytes(Size) && Align <= kNodeAlign;
 
 template <size_t Size, size_t Align>
 inline void* node_alloc() {
-  if constexpr (!kPooled<Size, Align>) {
-    return ::operator new(Size);
-  } else {
-    constexpr size_t bytes = kNodeBytes<Size>;
-    constexpr size_t cls = kNodeClass<Size>;
-    BumpState& b = tl_bump;
-    if (void* f = b.free[cls]) {
-      b.free[cls] = *static_cast<void**>(f);
-      ++b.allocs;
-      return f;
-    }
-    if (static_cast<size_t>(b.end - b.cur) < bytes) [[unlikely]]
-      return node_alloc_slow(bytes);
-    void* p = b.cur;
-    b.cur += bytes;
-    ++b.allocs;
-    return p;
-  }
+  if constexpr (!kPooled<Size, Align>) return ::operator new(Size);
+  else return pool_alloc(Size);
 }
 
 template <size_t Size, size_t Align>
 inline void node_free(void* p) {
-  if constexpr (!kPooled<Size, Align>) {
-    ::operator delete(p);
-  } else {
-    constexpr size_t cls = kNodeClass<Size>;
-    ChunkHeader* h = chunk_of(p);
-    BumpState& b = tl_bump;
-    if (b.end && chunk_of(b.end - 1) == h) {
-      *static_cast<void**>(p) = b.free[cls];
-      b.free[cls] = p;
-      --b.allocs;
-      return;
-    }
-    if (h->balance.fetch_sub(1, std::memory_order_acq_rel) == 1) release_chunk(h);
-  }
+  if constexpr (!kPooled<Size, Align>) ::operator delete(p);
+  else pool_free(p, Size);
 }
 
 // Constructs a T in node memory; the memory goes back if the constructor throws.

@@ -121,7 +121,7 @@ PResult<std::variant<JSXOpeningElement, JSXOpeningFragment>> SyntaxParser::parse
           return std::optional<Box<TsTypeParamInstantiation>>(std::move(*ta));
         });
   }
-  std::vector<JSXAttrItem> attrs;
+  List<JSXAttrItem> attrs;
   for (;;) {
     const Token* t = cur();
     if (!t) break;
@@ -216,7 +216,7 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
   if (auto* oe = std::get_if<JSXOpeningElement>(&*opening); oe && oe->self_closing) {
     return Box<Expr>(Box<JSXElement>(JSXElement{span_since(element_start), std::move(*oe), {}, std::nullopt}));
   }
-  std::vector<JSXChild> children;
+  List<JSXChild> children;
   std::optional<std::variant<JSXClosingElement, JSXClosingFragment>> closing;
   for (;;) {
     ZEK_TRY_V(require_cur());

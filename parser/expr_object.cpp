@@ -261,7 +261,7 @@ PResult<PropKey> SyntaxParser::parse_prop_name() {
                         if (!first) return std::unexpected(std::move(first.error()));
                         Box<Expr> expr = std::move(*first);
                         if (is_ts() && is(TokenKind::Comma)) {
-                          std::vector<Box<Expr>> exprs;
+                          List<Box<Expr>> exprs;
                           exprs.push_back(std::move(expr));
                           while (is(TokenKind::Comma)) {
                             advance();

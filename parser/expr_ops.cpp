@@ -56,7 +56,7 @@ PResult<Box<Expr>> SyntaxParser::parse_expr() {
   if (!first) return first;
   if (!is(TokenKind::Comma)) return first;
   SourcePos start = span_of(**first).lo;
-  std::vector<Box<Expr>> exprs;
+  List<Box<Expr>> exprs;
   exprs.push_back(std::move(*first));
   while (is(TokenKind::Comma)) {
     advance();

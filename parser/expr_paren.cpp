@@ -15,7 +15,7 @@ bool item_is_ident(const SyntaxParser::ParenListItem& it) {
   return it.expr->expr->is<Ident>();
 }
 
-bool all_ident_params(const std::vector<Pat>& params) {
+bool all_ident_params(const List<Pat>& params) {
   for (const Pat& p : params) {
     if (!p.is<BindingIdent>()) return false;
   }
@@ -42,7 +42,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
   cur();
   SourcePos start = async_span ? async_span->lo : cur_pos();
   bool is_async = async_span.has_value();
-  std::vector<ParenListItem> items;
+  List<ParenListItem> items;
   std::optional<SourceSpan> trailing_comma;
 
   // 1-2. The list, under a context that allows `in` and has no pending conditional colon.
@@ -188,7 +188,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                 if (is(TokenKind::Arrow)) {
                   advance();
                   if (item_is_ident(items.front())) {
-                    std::vector<ParenListItem> copy = items;
+                    List<ParenListItem> copy = items;
                     auto params = exprs_to_params(std::move(copy), std::nullopt);
                     if (!params) return std::unexpected(std::move(params.error()));
                     bool simple = all_ident_params(*params);
@@ -227,7 +227,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
       if (!rt) return std::unexpected(std::move(rt.error()));
       if (!p.is(TokenKind::Arrow)) return std::unexpected(p.expected_error(fixed_token(TokenKind::Arrow)));
       p.advance();
-      std::vector<ParenListItem> copy = items;
+      List<ParenListItem> copy = items;
       auto params = p.exprs_to_params(std::move(copy), trailing_comma);
       if (!params) return std::unexpected(std::move(params.error()));
       auto body = p.parse_arrow_body(is_async, all_ident_params(*params));
@@ -273,7 +273,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
   }
 
   // 6. A parenthesized expression or an `async(...)` call.
-  std::vector<ExprOrSpread> exprs;
+  List<ExprOrSpread> exprs;
   exprs.reserve(items.size());
   for (auto& it : items) {
     if (it.expr->expr->is<ObjectLit>()) {
@@ -296,7 +296,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
   }
   if (exprs.size() == 1) return Box<Expr>(ParenExpr{span_since(start), std::move(exprs[0].expr)});
   SourceSpan seq_span(span_of(*exprs.front().expr).lo, span_of(*exprs.back().expr).hi);
-  std::vector<Box<Expr>> list_exprs;
+  List<Box<Expr>> list_exprs;
   list_exprs.reserve(exprs.size());
   for (auto& e : exprs) list_exprs.push_back(std::move(e.expr));
   return Box<Expr>(ParenExpr{span_since(start), Box<Expr>(SeqExpr{seq_span, std::move(list_exprs)})});

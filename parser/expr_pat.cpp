@@ -89,7 +89,7 @@ PResult<Pat> SyntaxParser::array_lit_to_pat(ReparseKind kind, ArrayLit arr) {
   size_t trailing_holes = 0;
   for (size_t i = n; i > 0 && !arr.elems[i - 1]; --i) ++trailing_holes;
   size_t m = trailing_holes == 0 ? n - 1 : n - trailing_holes;
-  std::vector<std::optional<Pat>> elems;
+  List<std::optional<Pat>> elems;
   elems.reserve(n);
   for (size_t i = 0; i < m; ++i) {
     auto& el = arr.elems[i];
@@ -127,7 +127,7 @@ PResult<Pat> SyntaxParser::array_lit_to_pat(ReparseKind kind, ArrayLit arr) {
 }
 
 PResult<Pat> SyntaxParser::object_lit_to_pat(ReparseKind kind, ObjectLit obj) {
-  std::vector<ObjectPatItem> props;
+  List<ObjectPatItem> props;
   props.reserve(obj.props.size());
   size_t count = obj.props.size();
   for (size_t i = 0; i < count; ++i) {
@@ -186,9 +186,9 @@ PResult<ObjectPatItem> SyntaxParser::object_prop_to_pat(size_t index, ObjectLitI
   }
 }
 
-PResult<std::vector<Pat>> SyntaxParser::exprs_to_params(std::vector<ParenListItem> items,
+PResult<List<Pat>> SyntaxParser::exprs_to_params(List<ParenListItem> items,
                                                         std::optional<SourceSpan> trailing_comma) {
-  std::vector<Pat> out;
+  List<Pat> out;
   size_t n = items.size();
   if (n == 0) return out;
   out.reserve(n);

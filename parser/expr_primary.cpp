@@ -111,7 +111,7 @@ PResult<Box<Expr>> SyntaxParser::parse_array_lit() {
                   [&]() -> PResult<Box<Expr>> {
                     SourcePos start = cur_pos();
                     advance();  // '['
-                    std::vector<std::optional<ExprOrSpread>> elems;
+                    List<std::optional<ExprOrSpread>> elems;
                     for (;;) {
                       const Token* t = cur();
                       if (t && t->is(TokenKind::Error)) {
@@ -235,7 +235,7 @@ PResult<Box<Expr>> SyntaxParser::parse_ident_arrow(SourcePos start, Ident id) {
 }
 
 PResult<Box<Expr>> SyntaxParser::finish_one_param_arrow(SourcePos start, Ident id, bool is_async) {
-  std::vector<Pat> params;
+  List<Pat> params;
   params.push_back(Pat(BindingIdent{std::move(id), std::nullopt}));
   auto body = parse_arrow_body(is_async, true);
   if (!body) return std::unexpected(std::move(body.error()));
@@ -346,9 +346,9 @@ PResult<Box<Expr>> SyntaxParser::finish_operand_chain(SourcePos start, Box<Expr>
   return finish_lhs_call(start, std::move(*callee));
 }
 
-PResult<std::vector<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
+PResult<List<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
   return with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
-                  [&]() -> PResult<std::vector<ExprOrSpread>> {
+                  [&]() -> PResult<List<ExprOrSpread>> {
                     SourcePos start = cur_pos();
                     if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
                     advance();

@@ -298,8 +298,8 @@ PResult<Tpl> SyntaxParser::parse_tpl(bool is_tagged) {
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   advance();  // '`'
-  std::vector<Box<Expr>> exprs;
-  std::vector<TplElement> quasis;
+  List<Box<Expr>> exprs;
+  List<TplElement> quasis;
   auto first = parse_tpl_element(is_tagged);
   if (!first) return std::unexpected(std::move(first.error()));
   quasis.push_back(std::move(*first));

@@ -4,8 +4,11 @@
 // exactly their number: one allocation per list, and no element is moved by regrowth.
 // Nested lists of one element type each get their own buffer from the pool.
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
+
+#include "ast/box.h"
 
 namespace zek::parser {
 
@@ -38,11 +41,9 @@ class ScratchList {
   T& operator[](size_t i) { return buf_[i]; }
 
   // The elements collected so far, in order; the scratch buffer is left empty.
-  std::vector<T> take() {
-    std::vector<T> out;
-    if (buf_.empty()) return out;
-    out.reserve(buf_.size());
-    for (T& item : buf_) out.push_back(std::move(item));
+  ast::List<T> take() {
+    if (buf_.empty()) return {};
+    ast::List<T> out(std::make_move_iterator(buf_.begin()), std::make_move_iterator(buf_.end()));
     buf_.clear();
     return out;
   }

@@ -49,7 +49,7 @@ PResult<std::pair<Box<Expr>, std::optional<Box<TsTypeParamInstantiation>>>> Synt
 }
 
 PResult<std::pair<std::optional<Ident>, Box<Class>>> SyntaxParser::parse_class(SourcePos start,
-                                                                                std::vector<Decorator> decorators,
+                                                                                List<Decorator> decorators,
                                                                                 bool name_required) {
   using R = std::pair<std::optional<Ident>, Box<Class>>;
   return with_flag(flag::strict, true, [&]() -> PResult<R> {
@@ -83,7 +83,7 @@ PResult<std::pair<std::optional<Ident>, Box<Class>>> SyntaxParser::parse_class(S
       bump();
       ZEK_TRY(parse_super_class());
     }
-    std::vector<TsExprWithTypeArgs> implements;
+    List<TsExprWithTypeArgs> implements;
     if (is_ts() && eat_word_atom(words::implements)) {
       implements = ZEK_TRY(parse_ts_heritage_clause());
       if (is_word_atom(words::implements)) {
@@ -125,7 +125,7 @@ void SyntaxParser::check_abstract_members(const Class& c) {
   }
 }
 
-PResult<Decl> SyntaxParser::parse_class_decl(SourcePos start, std::vector<Decorator> decorators, bool is_abstract) {
+PResult<Decl> SyntaxParser::parse_class_decl(SourcePos start, List<Decorator> decorators, bool is_abstract) {
   auto r = ZEK_TRY(with_flag(flag::in_class_body, true, [&] { return parse_class(start, std::move(decorators), true); }));
   if (is_abstract) r.second->is_abstract = true;
   else check_abstract_members(*r.second);
@@ -133,7 +133,7 @@ PResult<Decl> SyntaxParser::parse_class_decl(SourcePos start, std::vector<Decora
 }
 
 PResult<ExportDefaultDecl> SyntaxParser::parse_default_class(SourcePos export_start, SourcePos class_start,
-                                                             std::vector<Decorator> decorators, bool is_abstract) {
+                                                             List<Decorator> decorators, bool is_abstract) {
   auto r = ZEK_TRY(
       with_flag(flag::in_class_body, true, [&] { return parse_class(class_start, std::move(decorators), false); }));
   if (is_abstract) r.second->is_abstract = true;
@@ -141,7 +141,7 @@ PResult<ExportDefaultDecl> SyntaxParser::parse_default_class(SourcePos export_st
   return ExportDefaultDecl{span_since(export_start), DefaultExportDecl(ClassExpr{std::move(r.first), std::move(r.second)})};
 }
 
-PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, std::vector<Decorator> decorators) {
+PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, List<Decorator> decorators) {
   auto r = ZEK_TRY(with_flag(flag::in_class_body, true, [&] { return parse_class(start, std::move(decorators), false); }));
   check_abstract_members(*r.second);
   return Box<Expr>(Expr(ClassExpr{std::move(r.first), std::move(r.second)}));
@@ -149,16 +149,16 @@ PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, std::vector<D
 
 // ---- class bodies
 
-PResult<std::vector<ClassMember>> SyntaxParser::parse_class_body() {
+PResult<List<ClassMember>> SyntaxParser::parse_class_body() {
   ScratchList<ClassMember> out;
   bool has_ctor_body = false;
   for (;;) {
     const Token* t = cur();
     if (!t) {
-      if (stack_exhausted_at) return fail<std::vector<ClassMember>>(nesting_error());
+      if (stack_exhausted_at) return fail<List<ClassMember>>(nesting_error());
       return out.take();
     }
-    if (t->kind() == TokenKind::Error) return fail<std::vector<ClassMember>>(bump_take().token.take_error());
+    if (t->kind() == TokenKind::Error) return fail<List<ClassMember>>(bump_take().token.take_error());
     if (t->kind() == TokenKind::Semicolon) {
       SourceSpan s = cur_span();
       bump();
@@ -168,7 +168,7 @@ PResult<std::vector<ClassMember>> SyntaxParser::parse_class_body() {
     if (t->kind() == TokenKind::CloseBrace) return out.take();
     SourcePos start = cur_pos();
     auto r = with_flag(flag::super_property_allowed, true, [&] { return parse_class_member(start); });
-    if (!r) return fail<std::vector<ClassMember>>(std::move(r.error()));
+    if (!r) return fail<List<ClassMember>>(std::move(r.error()));
     ClassMember& m = *r;
     if (const Constructor* c = m.get_if<Constructor>()) {
       if (c->body && !has(flag::in_declare)) {
@@ -451,7 +451,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
   return fail<ClassMember>(unexpected_error("* for generator, private key, identifier or async"));
 }
 
-PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, std::vector<Decorator> decorators,
+PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, List<Decorator> decorators,
                                                     std::optional<AccessModifier> accessibility, ClassMemberKey key,
                                                     bool is_static, bool accessor, bool is_optional, bool readonly,
                                                     bool declare, bool is_abstract, bool is_override) {
@@ -497,11 +497,11 @@ PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, std::vector
 
 // ---- decorators
 
-PResult<std::vector<Decorator>> SyntaxParser::parse_decorators_at(bool allow_export) {
-  std::vector<Decorator> out;
+PResult<List<Decorator>> SyntaxParser::parse_decorators_at(bool allow_export) {
+  List<Decorator> out;
   while (is(TokenKind::At)) out.push_back(ZEK_TRY(parse_decorator()));
   if (!out.empty() && !allow_export && is_keyword(Keyword::Export))
-    return fail<std::vector<Decorator>>(Error(cur_span(), SyntaxErrorKind::ExportNotAllowed));
+    return fail<List<Decorator>>(Error(cur_span(), SyntaxErrorKind::ExportNotAllowed));
   return out;
 }
 

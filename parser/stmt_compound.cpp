@@ -40,7 +40,7 @@ PResult<Stmt> SyntaxParser::parse_if_statement() {
     return Stmt(std::move(head));
   }
   // `chain` lists the if statements hung so far, outermost first (owned through `head`).
-  std::vector<IfStmt*> chain{&head};
+  List<IfStmt*> chain{&head};
   while (is_keyword(Keyword::Else)) {
     bump();
     if (is_keyword(Keyword::If)) {
@@ -69,8 +69,8 @@ PResult<Stmt> SyntaxParser::parse_switch_statement() {
   auto disc = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   ZEK_TRY_V(expect(TokenKind::OpenBrace));
-  auto cases = with_flag(flag::break_allowed, true, [&]() -> PResult<std::vector<SwitchCase>> {
-    std::vector<SwitchCase> out;
+  auto cases = with_flag(flag::break_allowed, true, [&]() -> PResult<List<SwitchCase>> {
+    List<SwitchCase> out;
     std::optional<SourceSpan> default_span;
     while (is_keyword(Keyword::Case) || is_keyword(Keyword::Default)) {
       SourcePos case_start = cur_pos();
@@ -81,16 +81,16 @@ PResult<Stmt> SyntaxParser::parse_switch_statement() {
       } else {
         SourceSpan kw = cur_span();
         bump();
-        if (default_span) return fail<std::vector<SwitchCase>>(Error(cur_span(), SyntaxError::multiple_default(*default_span)));
+        if (default_span) return fail<List<SwitchCase>>(Error(cur_span(), SyntaxError::multiple_default(*default_span)));
         default_span = kw;
       }
       ZEK_TRY_V(expect(TokenKind::Colon));
-      std::vector<Stmt> cons;
+      List<Stmt> cons;
       for (;;) {
         const Token* t = cur();
         if (!t || t->is_keyword(Keyword::Case) || t->is_keyword(Keyword::Default) || t->kind() == TokenKind::CloseBrace)
           break;
-        if (t->kind() == TokenKind::Error) return fail<std::vector<SwitchCase>>(bump_take().token.take_error());
+        if (t->kind() == TokenKind::Error) return fail<List<SwitchCase>>(bump_take().token.take_error());
         cons.push_back(ZEK_TRY(parse_statement(true, false)));
       }
       out.push_back(SwitchCase{span_since(case_start), std::move(test), std::move(cons)});

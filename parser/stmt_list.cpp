@@ -24,11 +24,11 @@ class ChunkedList {
     }
     chunks_.back().push_back(std::move(item));
   }
-  std::vector<T> take() {
+  List<T> take() {
     if (chunks_.size() == 1 && chunks_[0].size() == chunks_[0].capacity()) return std::move(chunks_[0]);
     size_t total = 0;
     for (const auto& c : chunks_) total += c.size();
-    std::vector<T> out;
+    List<T> out;
     out.reserve(total);
     for (auto& c : chunks_)
       for (auto& item : c) out.push_back(std::move(item));
@@ -37,7 +37,7 @@ class ChunkedList {
   }
 
  private:
-  std::vector<std::vector<T>> chunks_;
+  List<List<T>> chunks_;
   size_t next_capacity_;
 };
 }  // namespace
@@ -53,12 +53,12 @@ bool SyntaxParser::is_use_strict(const Stmt& s) {
   return raw == "\"use strict\"" || raw == "'use strict'";
 }
 
-PResult<std::vector<Stmt>> SyntaxParser::parse_statement_list(bool directives_allowed, bool top_level,
+PResult<List<Stmt>> SyntaxParser::parse_statement_list(bool directives_allowed, bool top_level,
                                                               const Token* end) {
   return parse_stmt_list_loop(directives_allowed, top_level, end);
 }
 
-PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
+PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
                                                               const Token* end) {
   LexerContext saved = ctx();
   ScratchList<Stmt> out;
@@ -67,13 +67,13 @@ PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_al
   for (;;) {
     const Token* t = cur();
     if (!t) {
-      if (stack_exhausted_at) return fail<std::vector<Stmt>>(nesting_error());
+      if (stack_exhausted_at) return fail<List<Stmt>>(nesting_error());
       if (end) emit_error(cur_span(), SyntaxError::expected(end, "<eof>"));
       break;
     }
     if (t->kind() == TokenKind::Error) {
       set_ctx(saved);
-      return fail<std::vector<Stmt>>(bump_take().token.take_error());
+      return fail<List<Stmt>>(bump_take().token.take_error());
     }
     if (end && t->kind() == end->kind() && *t == *end) {
       stopped_on_end = true;
@@ -85,7 +85,7 @@ PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_al
     auto s = parse_statement(true, top_level);
     if (!s) {
       set_ctx(saved);
-      return fail<std::vector<Stmt>>(std::move(s.error()));
+      return fail<List<Stmt>>(std::move(s.error()));
     }
     if (first && directives_allowed && is_use_strict(*s)) set_ctx(saved.with(flag::strict, true));
     first = false;
@@ -96,7 +96,7 @@ PResult<std::vector<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_al
   return out.take();
 }
 
-PResult<std::vector<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, const Token* end) {
+PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, const Token* end) {
   LexerContext saved = ctx();
   ChunkedList<ModuleItem> out(16);
   bool first = true;
@@ -110,7 +110,7 @@ PResult<std::vector<ModuleItem>> SyntaxParser::parse_block_body(bool directives_
   };
   auto failed = [&](Error e) {
     restore();
-    return fail<std::vector<ModuleItem>>(std::move(e));
+    return fail<List<ModuleItem>>(std::move(e));
   };
   for (;;) {
     const Token* t = cur();
@@ -149,7 +149,7 @@ PResult<std::vector<ModuleItem>> SyntaxParser::parse_block_body(bool directives_
   return out.take();
 }
 
-PResult<std::vector<ModuleItem>> SyntaxParser::parse_module_items_until_close_brace() {
+PResult<List<ModuleItem>> SyntaxParser::parse_module_items_until_close_brace() {
   return parse_block_body(false, &fixed_token(TokenKind::CloseBrace));
 }
 
@@ -172,7 +172,7 @@ PResult<Stmt> SyntaxParser::parse_statement(bool include_decl, bool top_level) {
 }
 
 PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_decl, bool top_level,
-                                               std::vector<Decorator> decorators) {
+                                               List<Decorator> decorators) {
   auto guard = ZEK_TRY(enter_nesting());
   // Top-level await: the await expression is the start of an ordinary expression statement,
   // so `await a, b;` and `await x ? y : z;` continue past the operand.
@@ -286,7 +286,7 @@ bool SyntaxParser::let_starts_declaration() {
   }
 }
 
-PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, std::vector<Decorator> decorators) {
+PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, List<Decorator> decorators) {
   auto expr = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   if (const Ident* id = expr->get_if<Ident>()) {
     if (is(TokenKind::Colon)) {

@@ -86,7 +86,7 @@ PResult<ModuleItem> SyntaxParser::parse_import_declaration() {
       }
     }
   }
-  std::vector<ImportSpec> specifiers;
+  List<ImportSpec> specifiers;
   {
     const Token* t = cur();
     if (t && t->is_word() && !is_reserved_word_token(ctx(), t->as_word())) {
@@ -192,12 +192,12 @@ PResult<std::pair<Box<Str>, std::optional<Box<ObjectLit>>>> SyntaxParser::parse_
   return R(std::move(src), std::move(asserts));
 }
 
-PResult<std::vector<ExportSpec>> SyntaxParser::parse_export_specifiers(bool type_only) {
-  std::vector<ExportSpec> out;
+PResult<List<ExportSpec>> SyntaxParser::parse_export_specifiers(bool type_only) {
+  List<ExportSpec> out;
   for (;;) {
     const Token* t = cur();
-    if (!t) return fail<std::vector<ExportSpec>>(Error(cur_span(), SyntaxError::expected(&fixed_token(TokenKind::CloseBrace), "<eof>")));
-    if (t->kind() == TokenKind::Error) return fail<std::vector<ExportSpec>>(bump_take().token.take_error());
+    if (!t) return fail<List<ExportSpec>>(Error(cur_span(), SyntaxError::expected(&fixed_token(TokenKind::CloseBrace), "<eof>")));
+    if (t->kind() == TokenKind::Error) return fail<List<ExportSpec>>(bump_take().token.take_error());
     if (eat(TokenKind::CloseBrace)) return out;
     SourcePos spec_start = cur_pos();
     IdentOrStr orig = ZEK_TRY(parse_module_export_name());
@@ -238,11 +238,11 @@ PResult<std::vector<ExportSpec>> SyntaxParser::parse_export_specifiers(bool type
     }
     if (eat(TokenKind::CloseBrace)) return out;
     if (eat(TokenKind::Comma)) continue;
-    return fail<std::vector<ExportSpec>>(expected_error(fixed_token(TokenKind::Comma)));
+    return fail<List<ExportSpec>>(expected_error(fixed_token(TokenKind::Comma)));
   }
 }
 
-PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator> decorators) {
+PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator> decorators) {
   auto wrap = [](ModuleDecl d) { return ModuleItem(std::move(d)); };
   enter_module_code();
   SourcePos start = cur_pos();
@@ -356,7 +356,7 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(std::vector<Decorator
     bump();
     if (eat_word_atom(words::as)) {
       IdentOrStr name = ZEK_TRY(parse_module_export_name());
-      std::vector<ExportSpec> specs;
+      List<ExportSpec> specs;
       specs.emplace_back(ExportNamespaceSpecifier{span_since(start2), std::move(name)});
       if (!is_word_atom(words::from)) return fail<ModuleItem>(expected_error(fixed_ident_token("from")));
       auto from = ZEK_TRY(parse_from_clause());

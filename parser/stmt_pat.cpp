@@ -36,7 +36,7 @@ PResult<Pat> SyntaxParser::parse_binding_pat() {
 PResult<Pat> SyntaxParser::parse_array_pat() {
   SourcePos start = cur_pos();
   bump();
-  std::vector<std::optional<Pat>> elems;
+  List<std::optional<Pat>> elems;
   size_t elisions = 0;
   std::optional<SourceSpan> rest_span;
   for (;;) {
@@ -82,7 +82,7 @@ PResult<Pat> SyntaxParser::parse_object_pat() {
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   bump();
-  std::vector<ObjectPatItem> props;
+  List<ObjectPatItem> props;
   std::optional<SourceSpan> trailing_comma;
   for (;;) {
     ZEK_TRY_V(require_cur());
@@ -267,13 +267,13 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
   return rest;
 }
 
-PResult<std::vector<Param>> SyntaxParser::parse_formal_params() {
+PResult<List<Param>> SyntaxParser::parse_formal_params() {
   ScratchList<Param> out;
   std::optional<SourceSpan> rest_span;
   for (;;) {
     const Token* t = cur();
     if (!t || t->kind() == TokenKind::CloseParen) return out.take();
-    if (t->kind() == TokenKind::Error) return fail<std::vector<Param>>(bump_take().token.take_error());
+    if (t->kind() == TokenKind::Error) return fail<List<Param>>(bump_take().token.take_error());
     if (rest_span) emit_error(*rest_span, SyntaxErrorKind::TS1014);
     SourcePos param_start = cur_pos();
     auto decorators = ZEK_TRY(parse_decorators(false));
@@ -294,17 +294,17 @@ PResult<std::vector<Param>> SyntaxParser::parse_formal_params() {
       if (is_rest && is(TokenKind::CloseParen)) emit_error(comma, SyntaxErrorKind::CommaAfterRestElement);
       continue;
     }
-    return fail<std::vector<Param>>(expected_error(fixed_token(TokenKind::Comma)));
+    return fail<List<Param>>(expected_error(fixed_token(TokenKind::Comma)));
   }
 }
 
-PResult<std::vector<CtorParam>> SyntaxParser::parse_constructor_params() {
-  std::vector<CtorParam> out;
+PResult<List<CtorParam>> SyntaxParser::parse_constructor_params() {
+  List<CtorParam> out;
   std::optional<SourceSpan> rest_span;
   for (;;) {
     const Token* t = cur();
     if (!t || t->kind() == TokenKind::CloseParen) return out;
-    if (t->kind() == TokenKind::Error) return fail<std::vector<CtorParam>>(bump_take().token.take_error());
+    if (t->kind() == TokenKind::Error) return fail<List<CtorParam>>(bump_take().token.take_error());
     if (rest_span) emit_error(*rest_span, SyntaxErrorKind::TS1014);
     SourcePos param_start = cur_pos();
     auto decorators = ZEK_TRY(parse_decorators(false));
@@ -329,7 +329,7 @@ PResult<std::vector<CtorParam>> SyntaxParser::parse_constructor_params() {
         TsParamPropTarget target;
         if (auto* b = pat.get_if<BindingIdent>()) target = TsParamPropTarget(std::move(*b));
         else if (auto* a = pat.get_if<AssignPat>()) target = TsParamPropTarget(std::move(*a));
-        else return fail<std::vector<CtorParam>>(Error(span_of(pat), SyntaxErrorKind::TsInvalidParamPropPat));
+        else return fail<List<CtorParam>>(Error(span_of(pat), SyntaxErrorKind::TsInvalidParamPropPat));
         out.emplace_back(TsParamProp{span_since(param_start), std::move(decorators), accessibility, is_override,
                                      readonly, std::move(target)});
       }
@@ -341,7 +341,7 @@ PResult<std::vector<CtorParam>> SyntaxParser::parse_constructor_params() {
       if (is_rest && is(TokenKind::CloseParen)) emit_error(comma, SyntaxErrorKind::CommaAfterRestElement);
       continue;
     }
-    return fail<std::vector<CtorParam>>(expected_error(fixed_token(TokenKind::Comma)));
+    return fail<List<CtorParam>>(expected_error(fixed_token(TokenKind::Comma)));
   }
 }
 

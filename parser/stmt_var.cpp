@@ -45,7 +45,8 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
     }
   }
 
-  std::vector<VarDeclarator> decls;
+  List<VarDeclarator> decls;
+  decls.reserve(1);  // almost always one declarator
   bool first = true;
   for (;;) {
     if (!first) {

@@ -47,7 +47,7 @@ PResult<Box<TsInterfaceDecl>> SyntaxParser::parse_ts_interface_decl(SourcePos st
     if (!tp) return std::unexpected(std::move(tp.error()));
     type_params = std::move(*tp);
   }
-  std::vector<TsExprWithTypeArgs> extends;
+  List<TsExprWithTypeArgs> extends;
   if (is_keyword(Keyword::Extends)) {
     advance();
     auto h = parse_ts_heritage_clause();
@@ -77,8 +77,8 @@ PResult<Box<TsInterfaceDecl>> SyntaxParser::parse_ts_interface_decl(SourcePos st
                                               std::move(extends), std::move(body)});
 }
 
-PResult<std::vector<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause() {
-  std::vector<TsExprWithTypeArgs> out;
+PResult<List<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause() {
+  List<TsExprWithTypeArgs> out;
   for (;;) {
     if (is(TokenKind::OpenBrace) || is_word_atom(words::implements) || is_keyword(Keyword::Extends)) return out;
     cur();
@@ -111,7 +111,7 @@ PResult<std::vector<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause(
   }
 }
 
-PResult<std::vector<TsInterfaceMember>> SyntaxParser::parse_ts_object_type_members() {
+PResult<List<TsInterfaceMember>> SyntaxParser::parse_ts_object_type_members() {
   auto depth_scope = enter_nesting();
   if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
   if (!is(TokenKind::OpenBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenBrace)));
@@ -272,10 +272,10 @@ PResult<std::optional<Box<TsTypeAnn>>> SyntaxParser::parse_ts_opt_colon_return_t
   return std::optional<Box<TsTypeAnn>>(std::move(*rt));
 }
 
-PResult<std::vector<TsFnTypeParam>> SyntaxParser::parse_ts_binding_list_for_signature() {
+PResult<List<TsFnTypeParam>> SyntaxParser::parse_ts_binding_list_for_signature() {
   auto params = parse_formal_params();
   if (!params) return std::unexpected(std::move(params.error()));
-  std::vector<TsFnTypeParam> out;
+  List<TsFnTypeParam> out;
   out.reserve(params->size());
   for (Param& p : *params) {
     switch (p.pat.kind()) {
@@ -367,7 +367,7 @@ PResult<std::optional<TsIndexSignature>> SyntaxParser::try_parse_ts_index_signat
   if (!ann) return std::unexpected(std::move(ann.error()));
   auto end = parse_ts_type_member_semicolon();
   if (!end) return std::unexpected(std::move(end.error()));
-  std::vector<TsFnTypeParam> params;
+  List<TsFnTypeParam> params;
   params.push_back(TsFnTypeParam(std::move(param)));
   return Out(TsIndexSignature{std::move(params), std::move(*ann), readonly, is_static, span_since(start)});
 }
@@ -379,7 +379,7 @@ PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool 
   if (!id) return std::unexpected(std::move(id.error()));
   if (!is(TokenKind::OpenBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenBrace)));
   advance();
-  std::vector<TsEnumMember> members;
+  List<TsEnumMember> members;
   while (!is(TokenKind::CloseBrace)) {
     ZEK_TRY_V(require_cur());
     SourcePos member_start = cur_pos();
@@ -443,7 +443,7 @@ PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool 
 
 // ---- declarations introduced by words
 
-PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, std::vector<Decorator> decorators,
+PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, List<Decorator> decorators,
                                                              Ident word) {
   using Out = std::optional<Decl>;
   std::string_view w = word.sym.str();
@@ -459,7 +459,7 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, s
   return parse_ts_decl(start, std::move(decorators), w, false);
 }
 
-PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start, std::vector<Decorator> decorators) {
+PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start, List<Decorator> decorators) {
   using Out = std::optional<Decl>;
   if (!is_ts()) return Out();
   if (has(flag::in_declare) && !lexer.syntax().dts()) emit_error(span_since(start), SyntaxErrorKind::TS1038);
@@ -537,7 +537,7 @@ PResult<void> SyntaxParser::expect_ts_decl_end() {
   return std::unexpected(expected_error(fixed_token(TokenKind::Semicolon)));
 }
 
-PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, std::vector<Decorator> decorators,
+PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, List<Decorator> decorators,
                                                         std::string_view word, bool next) {
   using Out = std::optional<Decl>;
   auto word_guard = [&]() -> PResult<bool> {

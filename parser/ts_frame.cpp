@@ -168,7 +168,7 @@ PResult<Box<TsTypeParamDecl>> SyntaxParser::parse_ts_type_params(bool permit_in_
           return std::unexpected(unexpected_error("< (jsx tag start)"));
         }
         advance();
-        std::vector<TsTypeParam> params;
+        List<TsTypeParam> params;
         for (;;) {
           if (is_binary(BinaryOpToken::Gt)) break;
           cur();
@@ -242,10 +242,10 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   SavedTokenContexts saved_stack = isolate_token_contexts();
   auto params = with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
-      [&]() -> PResult<std::vector<Box<TsType>>> {
+      [&]() -> PResult<List<Box<TsType>>> {
         if (!is_binary(BinaryOpToken::Lt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Lt)));
         advance();
-        std::vector<Box<TsType>> out;
+        List<Box<TsType>> out;
         for (;;) {
           if (is_binary(BinaryOpToken::Gt)) break;
           auto ty = parse_ts_type();
@@ -450,7 +450,7 @@ PResult<std::optional<ArrowExpr>> SyntaxParser::try_parse_ts_generic_async_arrow
   if (!is_binary(BinaryOpToken::Lt) && !is(TokenKind::JSXTagStart)) return Out();
   struct Head {
     Box<TsTypeParamDecl> type_params;
-    std::vector<Pat> params;
+    List<Pat> params;
     std::optional<Box<TsTypeAnn>> return_type;
   };
   auto head = try_parse_ts<Head>([](SyntaxParser& p) -> PResult<std::optional<Head>> {
@@ -470,7 +470,7 @@ PResult<std::optional<ArrowExpr>> SyntaxParser::try_parse_ts_generic_async_arrow
     }
     if (!p.is(TokenKind::Arrow)) return std::unexpected(p.expected_error(fixed_token(TokenKind::Arrow)));
     p.advance();
-    std::vector<Pat> pats;
+    List<Pat> pats;
     pats.reserve(params->size());
     for (Param& param : *params) pats.push_back(std::move(param.pat));
     return std::optional<Head>(Head{std::move(*tp), std::move(pats), std::move(rt)});

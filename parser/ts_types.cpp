@@ -141,7 +141,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_conditional_type() {
   auto first = parse_ts_intersection_type_or_higher();
   if (!first) return first;
   if (!is_binary(BinaryOpToken::BitOr)) return widen_lone_member(std::move(*first));
-  std::vector<Box<TsType>> members;
+  List<Box<TsType>> members;
   members.push_back(std::move(*first));
   while (is_binary(BinaryOpToken::BitOr)) {
     advance();
@@ -152,7 +152,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_conditional_type() {
   if (syntax_switch(syntax_switch::allow_complex_union_type) || lexer.syntax().no_early_errors()) {
     return Box<TsType>(TsUnionOrIntersectionType(TsUnionType{span_since(start), std::move(members)}));
   }
-  std::vector<Box<TsType>> normalised = normalize_ts_union_types(std::move(members));
+  List<Box<TsType>> normalised = normalize_ts_union_types(std::move(members));
   if (normalised.size() == 1) return std::move(normalised[0]);
   return Box<TsType>(TsUnionOrIntersectionType(TsUnionType{span_since(start), std::move(normalised)}));
 }
@@ -235,7 +235,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_type_or_higher() {
   // A lone operand is returned as written: widening belongs to a lone union member, so
   // that the members of `'a' | 'b'` keep their literal types.
   if (!is_binary(BinaryOpToken::BitAnd)) return first;
-  std::vector<Box<TsType>> operands;
+  List<Box<TsType>> operands;
   operands.push_back(std::move(*first));
   while (is_binary(BinaryOpToken::BitAnd)) {
     advance();
@@ -350,7 +350,7 @@ Box<TsType> SyntaxParser::widen_ts_literal_type(Box<TsType> type) {
   return type;
 }
 
-std::vector<Box<TsType>> SyntaxParser::normalize_ts_union_types(std::vector<Box<TsType>> members) {
+List<Box<TsType>> SyntaxParser::normalize_ts_union_types(List<Box<TsType>> members) {
   // Keyword members first, one per kind in the order of their first appearance (the first
   // member of each kind becomes that keyword type in place), then every other member.
   auto keyword_of = [](const TsType& m) -> std::optional<std::pair<SourceSpan, TsKeywordKind>> {
@@ -366,7 +366,7 @@ std::vector<Box<TsType>> SyntaxParser::normalize_ts_union_types(std::vector<Box<
   size_t firsts[kKinds];
   size_t kinds = 0;
   uint32_t seen = 0;
-  std::vector<bool> keyword_member(members.size());
+  List<bool> keyword_member(members.size());
   for (size_t i = 0; i < members.size(); ++i) {
     auto k = keyword_of(*members[i]);
     if (!k) continue;
@@ -377,7 +377,7 @@ std::vector<Box<TsType>> SyntaxParser::normalize_ts_union_types(std::vector<Box<
   }
   size_t others = 0;
   for (size_t i = 0; i < members.size(); ++i) others += !keyword_member[i];
-  std::vector<Box<TsType>> out;
+  List<Box<TsType>> out;
   out.reserve(kinds + others);
   for (size_t n = 0; n < kinds; ++n) {
     Box<TsType>& m = members[firsts[n]];
@@ -516,8 +516,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_tpl_lit_type() {
   cur();
   SourcePos start = cur_pos();
   advance();  // '`'
-  std::vector<Box<TsType>> types;
-  std::vector<TplElement> quasis;
+  List<Box<TsType>> types;
+  List<TplElement> quasis;
   auto first = parse_tpl_element(false);
   if (!first) return std::unexpected(std::move(first.error()));
   quasis.push_back(std::move(*first));
@@ -755,7 +755,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_tuple_type() {
   cur();
   SourcePos start = cur_pos();
   advance();  // '['
-  std::vector<TsTupleElement> elems;
+  List<TsTupleElement> elems;
   while (!is(TokenKind::CloseBracket)) {
     auto el = parse_ts_tuple_element();
     if (!el) return std::unexpected(std::move(el.error()));

@@ -47,8 +47,8 @@ concept Folds = requires(Fold& v, T&& n) { call(v, std::move(n)); };
 
 template <typename T>
 struct is_node_container : std::false_type {};
-template <typename T>
-struct is_node_container<std::vector<T>> : std::true_type {};
+template <typename T, typename A>
+struct is_node_container<std::vector<T, A>> : std::true_type {};
 template <typename T>
 struct is_node_container<std::optional<T>> : std::true_type {};
 

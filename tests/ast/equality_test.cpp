@@ -26,7 +26,7 @@ Expr num(double v, uint32_t at = 1, const char* raw = nullptr) {
 Expr str(const char* value, const char* raw, uint32_t at = 1) {
   return Lit(Str{sp(at, at + 3), zek::Atom(value), raw ? Opt<SharedText>(SharedText(raw)) : std::nullopt});
 }
-Expr bigint(BigIntSign sign, List<uint64_t> limbs, const char* raw, uint32_t at = 1) {
+Expr bigint(BigIntSign sign, std::vector<uint64_t> limbs, const char* raw, uint32_t at = 1) {
   BigInt b{sp(at, at + 2), Box<zek::BigIntValue>(zek::BigIntValue{sign, std::move(limbs)}),
            raw ? Opt<SharedText>(SharedText(raw)) : std::nullopt};
   return Lit(std::move(b));

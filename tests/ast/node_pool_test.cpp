@@ -58,6 +58,26 @@ TEST_F(NodePool, NodesFreedOnAnotherThreadReleaseTheirChunks) {
   EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes);
 }
 
+// A thread that only frees blocks (runs of them from chunk after chunk, outside any node
+// drop) and then ends still gives every emptied chunk back.
+TEST_F(NodePool, ThreadThatOnlyFreesReleasesChunksWhenItEnds) {
+  Box<Small> keep(Small{1, 1});  // holds the chunk this thread carves from when base is taken
+  const size_t base = node_pool_bytes_in_use();
+  std::vector<List<Small>> lists(40000);
+  for (auto& l : lists) l.resize(3);
+  {
+    // Leaves the chunk the lists end in, so that every list sits in a retired chunk.
+    List<Box<Small>> more(9000);
+  }
+  std::thread t([&] {
+    for (auto& l : lists) List<Small>().swap(l);
+  });
+  t.join();
+  // The chunk of `keep` and the one this thread carves from now.
+  EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes);
+  EXPECT_EQ(keep->a, 1);
+}
+
 TEST_F(NodePool, FreedNodeOfTheCurrentChunkIsReused) {
   Box<Small> keep(Small{1, 2});
   const Small* first;

@@ -10,7 +10,7 @@ namespace {
 
 // The expression of the first expression statement found in the body of the first function
 // of the module, or of the module's first statement.
-const ast::Expr* first_expr(const std::vector<ast::Stmt>& stmts) {
+const ast::Expr* first_expr(const ast::List<ast::Stmt>& stmts) {
   for (const ast::Stmt& s : stmts) {
     if (s.is<ast::ExprStmt>()) return s.as<ast::ExprStmt>().expr.get();
     if (s.is<ast::ReturnStmt>() && s.as<ast::ReturnStmt>().arg) return s.as<ast::ReturnStmt>().arg->get();

@@ -38,7 +38,7 @@ void PrintTo(const OperandCase& c, std::ostream* os) { *os << c.src; }
 
 // The expression of a body of one expression statement, or nullptr.
 template <typename Item>
-const ast::Expr* only_expr(const std::vector<Item>& body) {
+const ast::Expr* only_expr(const ast::List<Item>& body) {
   if (body.size() != 1) return nullptr;
   const ast::Stmt* s = nullptr;
   if constexpr (std::is_same_v<Item, ast::Stmt>) {

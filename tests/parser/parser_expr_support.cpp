@@ -45,7 +45,7 @@ std::string ParserFixture::error_names() {
 
 namespace {
 
-std::string list_shape(const std::vector<Box<Expr>>& xs) {
+std::string list_shape(const List<Box<Expr>>& xs) {
   std::string out;
   for (const auto& x : xs) {
     out += ' ';
@@ -54,7 +54,7 @@ std::string list_shape(const std::vector<Box<Expr>>& xs) {
   return out;
 }
 
-std::string args_shape(const std::vector<ExprOrSpread>& xs) {
+std::string args_shape(const List<ExprOrSpread>& xs) {
   std::string out;
   for (const auto& x : xs) {
     out += ' ';
@@ -103,7 +103,7 @@ std::string fn_param(const TsFnTypeParam& p) {
   return "?";
 }
 
-std::string fn_params(const std::vector<TsFnTypeParam>& ps) {
+std::string fn_params(const List<TsFnTypeParam>& ps) {
   std::string out = "(";
   bool first = true;
   for (const auto& p : ps) {

@@ -775,8 +775,8 @@ void write_object(Writer& w, const T& node) {
   ++w.levels;
 }
 
-template <typename T>
-void write_list(Writer& w, const std::vector<T>& list) {
+template <typename T, typename A>
+void write_list(Writer& w, const std::vector<T, A>& list) {
   w.out.put('[');
   for (size_t i = 0; i < list.size(); ++i) {
     if (w.deferring) {

@@ -1,0 +1,54 @@
+#pragma once
+// The allocator of the tree's lists: buffers up to kMaxPooledNode bytes come from the node
+// pool, larger ones from the ordinary heap. A parse builds thousands of short lists and a
+// dropped tree frees them all; from the pool each costs a bump and a counter instead of a
+// heap allocation and free, and a buffer freed while its chunk is still the current one
+// (a list outgrowing its capacity) is handed out again to the next list of that size.
+// Stateless: every instance can free what any other allocated, on any thread.
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "ast/node_pool.h"
+
+namespace zek::ast {
+
+template <typename T>
+struct ListAlloc {
+  using value_type = T;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  using is_always_equal = std::true_type;
+
+  ListAlloc() noexcept = default;
+  template <typename U>
+  constexpr ListAlloc(const ListAlloc<U>&) noexcept {}  // NOLINT: rebinding is implicit
+
+  T* allocate(size_t n) {
+    if constexpr (alignof(T) > detail::kNodeAlign) {
+      return std::allocator<T>().allocate(n);
+    } else {
+      const size_t bytes = n * sizeof(T);
+      if (detail::pooled_bytes(bytes)) return static_cast<T*>(detail::pool_alloc(bytes));
+      return static_cast<T*>(::operator new(bytes));
+    }
+  }
+  void deallocate(T* p, size_t n) noexcept {
+    if constexpr (alignof(T) > detail::kNodeAlign) {
+      std::allocator<T>().deallocate(p, n);
+    } else {
+      const size_t bytes = n * sizeof(T);
+      if (detail::pooled_bytes(bytes)) detail::pool_free(p, bytes);
+      else ::operator delete(p);
+    }
+  }
+
+  template <typename U>
+  friend constexpr bool operator==(const ListAlloc&, const ListAlloc<U>&) noexcept {
+    return true;
+  }
+};
+
+}  // namespace zek::ast
