@@ -64,8 +64,10 @@ bool all_ascii(std::string_view text) {
 
 // Called when the engine lets go of a lent result (`data` is the text's bytes, `hint` the text
 // that holds them): the text goes back to the pool.
-void return_lent_text(napi_env, void*, void* hint) {
+void return_lent_text(napi_env env, void*, void* hint) {
   std::unique_ptr<std::string> text(static_cast<std::string*>(hint));
+  int64_t ignored = 0;
+  napi_adjust_external_memory(env, -static_cast<int64_t>(text->capacity()), &ignored);
   give_back_result_buffer(std::move(*text));
 }
 
@@ -87,6 +89,12 @@ class ParseTask final : public Task {
     if (lend && text.size() >= kLendFrom && text.size() <= kMaxStringLength &&
         text.capacity() <= 2 * text.size() && ascii_) {
       auto held = std::make_unique<std::string>(std::move(text));
+      // The engine is told of the lent bytes, so that they count towards its next collection:
+      // only a collection gives the text back to the pool, and a text reused from the pool
+      // is memory already touched, where a fresh one costs a page fault per page written.
+      const auto lent_bytes = static_cast<int64_t>(held->capacity());
+      int64_t ignored = 0;
+      napi_adjust_external_memory(env, lent_bytes, &ignored);
       bool copied = false;
       napi_status st = lend(env, held->data(), held->size(), return_lent_text, held.get(), out, &copied);
       if (st == napi_ok) {
@@ -95,6 +103,7 @@ class ParseTask final : public Task {
         held.release();
         return st;
       }
+      napi_adjust_external_memory(env, -lent_bytes, &ignored);
       text = std::move(*held);
     }
     return Task::text_value(env, text, out);

@@ -133,3 +133,28 @@ test('large results with non-ASCII text read back as written', async () => {
     collect();
   }
 });
+
+test('large results dropped at once do not pile up: the engine counts the lent memory', () => {
+  // Each result is lent to its string and only a collection gives it back; unless the engine
+  // knows of the lent bytes, it sees no reason to collect, and 3,000 results of ~170 KB each
+  // would hold about 500 MB. Run in a process of its own: the test runner's own work makes the
+  // engine collect now and then, which would hide the fault.
+  const script = `
+    const zek = require(${JSON.stringify(require.resolve('../..'))});
+    const src = Array.from({ length: 60 }, (_, i) =>
+      'export function m' + i + '(a: number, b: string): string { return b + a * ' + i + '; }').join('\\n');
+    const options = Buffer.from('{}');
+    (async () => {
+      for (let i = 0; i < 20; i++) await zek.parse(src, options);
+      const before = process.memoryUsage().rss;
+      let peak = before;
+      for (let i = 0; i < 3000; i++) {
+        const text = await zek.parse(src, options);
+        if (text.length < 64 * 1024) throw new Error('result too small to be lent');
+        if (i % 100 === 0) peak = Math.max(peak, process.memoryUsage().rss);
+      }
+      console.log(peak - before);
+    })();`;
+  const grew = Number(require('node:child_process').execFileSync(process.execPath, ['-e', script], { encoding: 'utf8' }));
+  assert.ok(grew < 250e6, `memory grew by ${(grew / 1e6).toFixed(0)} MB`);
+});
