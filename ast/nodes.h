@@ -151,11 +151,14 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 //     shared texts, vectors, optionals of those, spans, scalars), so its bytes can be copied
 //     to a new address and the copy owns what the original owned;
 //   - one variant's payload can be default-constructed without allocating and destroyed
-//     without freeing (its "vacant" state: the enum's default where that is cheap).
+//     without freeing (its "vacant" state: the enum's default where that is cheap), or,
+//     failing that, one variant's payload has a hollow state (a null box).
 // A move then copies the bytes and leaves the source in the vacant state: an ordinary,
-// valid value that can be read, compared, assigned and destroyed. Destroying a variant whose
+// valid value that can be read, compared, assigned and destroyed; or, for an enum whose
+// every variant holds a box (Decl, ForHead, ...), a hollow value that, like a moved-from
+// box, may only be destroyed or assigned. Destroying a variant whose
 // payload has a trivial destructor is a table lookup. An enum that misses either condition
-// (a payload type not known to be relocatable, or no cheap variant) keeps the per-variant
+// (a payload type not known to be relocatable, or no cheap or hollow variant) keeps the per-variant
 // move, out of line; relocatable_v below decides, so a new payload type that is not listed
 // there falls back safely.
 namespace detail {
@@ -175,6 +178,19 @@ template <>
 inline constexpr bool relocatable_v<Atom> = true;
 template <>
 inline constexpr bool relocatable_v<SharedText> = true;
+
+// Types with a hollow state: the state a moved-from value is in, which owns nothing and may
+// only be destroyed or assigned. A Box holds just its pointer, and its hollow state (what a
+// moved-from Box holds) is the null pointer, all zero bytes.
+template <typename T>
+inline constexpr bool hollow_v = false;
+template <typename T>
+inline constexpr bool hollow_v<Box<T>> = true;
+template <typename T>
+void make_hollow(void* where) noexcept {
+  static_assert(hollow_v<T> && sizeof(T) == sizeof(void*));
+  std::memset(where, 0, sizeof(T));
+}
 
 // Types whose default construction neither allocates nor can throw, and whose default value
 // needs no freeing. A default SharedText allocates its empty text; a default Box its node.
@@ -241,12 +257,24 @@ constexpr int first_cheap(TypeList<void, Ts...>) {
     if (cheap[i]) return static_cast<int>(i);
   return -1;
 }
+template <typename... Ts>
+constexpr int first_hollow(TypeList<void, Ts...>) {
+  const bool hollow[] = {hollow_v<Ts>...};
+  for (size_t i = 0; i < sizeof...(Ts); ++i)
+    if (hollow[i]) return static_cast<int>(i);
+  return -1;
+}
 // The variant a moved-from enum is left holding: the default if it is cheap, otherwise the
-// first cheap variant; -1 when there is none.
+// first cheap variant. An enum without one (every variant holds a box, say) is left holding
+// a hollow variant instead (the default if it can be hollow, otherwise the first that can):
+// like a moved-from Box, such a value may only be destroyed or assigned. -1 when there is
+// neither.
 template <typename E>
 constexpr int pick_vacant_kind() {
   if (cheap_default_v<payload_t<E, default_kind<E>>>) return default_kind<E>;
-  return first_cheap(typename E::Payloads{});
+  if (int i = first_cheap(typename E::Payloads{}); i >= 0) return i;
+  if (hollow_v<payload_t<E, default_kind<E>>>) return default_kind<E>;
+  return first_hollow(typename E::Payloads{});
 }
 template <typename E>
 inline constexpr int vacant_kind = -1;
@@ -270,6 +298,10 @@ inline constexpr int vacant_index = vacant_kind<E> < 0 ? 0 : vacant_kind<E>;
 // Whether enum E moves by copying its bytes.
 template <typename E>
 inline constexpr bool relocates_v = relocatable_v<E> && vacant_kind<E> >= 0;
+// Whether a moved-from E is a whole value (readable and comparable), not a hollow one.
+template <typename E>
+inline constexpr bool vacant_whole_v =
+    vacant_kind<E> >= 0 && cheap_default_v<payload_t<E, vacant_index<E>>>;
 
 }  // namespace detail
 
@@ -317,7 +349,8 @@ namespace detail {
     if constexpr (detail::relocates_v<Name>) {                                              \
       using P = detail::payload_t<Name, detail::vacant_index<Name>>;                         \
       kind_ = static_cast<Kind>(detail::vacant_index<Name>);                                 \
-      ::new (storage_) P();                                                                 \
+      if constexpr (detail::vacant_whole_v<Name>) ::new (storage_) P();                     \
+      else detail::make_hollow<P>(storage_);                                                \
     }                                                                                       \
   }                                                                                         \
   inline Name::Name(Name&& o) noexcept {                                                    \

@@ -16,12 +16,23 @@
 //   ExportDefaultSpecifier         the span of the exported name
 // A join runs from the lo of the first part to the hi of the last with the first part's
 // context; the span constructor orders the two positions.
+//
+// The spans of the node structs are inline (most read a field); the enums' and the dotted
+// names' are out of line, in ast/span.cpp, each one switch over inline struct spans.
+#include <type_traits>
+
 #include "ast/nodes.h"
 
 namespace zek::ast {
 
-#define ZEK_EACH_NODE(Name) SourceSpan span_of(const Name& n);
-#include "ast/each_node.inc"
+#define ZEK_STRUCT(Name, ...) inline SourceSpan span_of(const Name& n);
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, ...) SourceSpan span_of(const Name& n);
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
 
 template <typename T>
 SourceSpan span_of(const Box<T>& n) {
@@ -32,5 +43,60 @@ SourceSpan span_of(const Box<T>& n) {
 constexpr SourceSpan join_spans(const SourceSpan& first, const SourceSpan& last) {
   return SourceSpan(first.lo, last.hi, first.ctxt);
 }
+
+namespace span_detail {
+
+template <typename T>
+struct SpanRule;  // specialised for the nodes without a span field
+
+// Dotted names nest to the left and are folded without recursion, out of line.
+SourceSpan dotted_span(const TsQualifiedName& n);
+SourceSpan dotted_span(const JSXMemberExpr& n);
+
+#define ZEK_SPAN_RULE(Node, expr)                              \
+  template <>                                                  \
+  struct SpanRule<Node> {                                      \
+    static SourceSpan get(const Node& n) { return expr; }      \
+  };
+
+ZEK_SPAN_RULE(FnExpr, n.function->span)
+ZEK_SPAN_RULE(FnDecl, n.function->span)
+ZEK_SPAN_RULE(MethodProp, n.function->span)
+ZEK_SPAN_RULE(ClassExpr, n.class_->span)
+ZEK_SPAN_RULE(ClassDecl, n.class_->span)
+ZEK_SPAN_RULE(SpreadElement, join_spans(n.dot3_token, span_of(*n.expr)))
+ZEK_SPAN_RULE(KeyValueProp, join_spans(span_of(n.key), span_of(*n.value)))
+ZEK_SPAN_RULE(AssignProp, join_spans(n.key.span, span_of(*n.value)))
+ZEK_SPAN_RULE(KeyValuePatProp, join_spans(span_of(n.key), span_of(*n.value)))
+ZEK_SPAN_RULE(JSXNamespacedName, join_spans(n.ns.span, n.name.span))
+ZEK_SPAN_RULE(BindingIdent, n.id.span)
+ZEK_SPAN_RULE(ExportDefaultSpecifier, n.exported.span)
+ZEK_SPAN_RULE(ExprOrSpread, n.spread ? join_spans(*n.spread, span_of(*n.expr)) : span_of(*n.expr))
+ZEK_SPAN_RULE(TsQualifiedName, dotted_span(n))
+ZEK_SPAN_RULE(JSXMemberExpr, dotted_span(n))
+#undef ZEK_SPAN_RULE
+
+template <typename T>
+SourceSpan struct_span(const T& n) {
+  if constexpr (requires { SpanRule<T>::get(n); }) {
+    return SpanRule<T>::get(n);
+  } else {
+    static_assert(std::is_same_v<std::remove_cvref_t<decltype(n.span)>, SourceSpan>,
+                  "a node without a span field needs a span rule");
+    return n.span;
+  }
+}
+
+}  // namespace span_detail
+
+#define ZEK_STRUCT(Name, ...) \
+  inline SourceSpan span_of(const Name& n) { return span_detail::struct_span(n); }
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
 
 }  // namespace zek::ast

@@ -481,16 +481,16 @@ PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, List<Decora
   }
   SourceSpan span = span_since(start);
   if (accessor) {
-    return ClassMember(AutoAccessor{span, std::move(key), std::move(value), std::move(type_ann), is_static,
+    return PResult<ClassMember>(std::in_place, AutoAccessor{span, std::move(key), std::move(value), std::move(type_ann), is_static,
                                     std::move(decorators), accessibility});
   }
   if (is_private) {
-    return ClassMember(PrivateProp{span, std::move(key.as<PrivateName>()), std::move(value), std::move(type_ann),
+    return PResult<ClassMember>(std::in_place, PrivateProp{span, std::move(key.as<PrivateName>()), std::move(value), std::move(type_ann),
                                    is_static, std::move(decorators), accessibility, is_optional, is_override, readonly,
                                    definite});
   }
   if (is_abstract && value) emit_error(span, SyntaxErrorKind::TS1267);
-  return ClassMember(ClassProp{span, std::move(key.as<PropKey>()), std::move(value), std::move(type_ann), is_static,
+  return PResult<ClassMember>(std::in_place, ClassProp{span, std::move(key.as<PropKey>()), std::move(value), std::move(type_ann), is_static,
                                std::move(decorators), accessibility, is_abstract, is_optional, is_override, readonly,
                                declare, definite, std::nullopt, std::nullopt});
 }

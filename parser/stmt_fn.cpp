@@ -237,10 +237,10 @@ PResult<ClassMember> SyntaxParser::make_method(ClassMemberKey key, List<Decorato
   bool is_static = static_span.has_value();
   if (PropKey* pk = key.get_if<PropKey>()) {
     if (is_abstract && function->body) emit_error(span, SyntaxErrorKind::TS1245);
-    return ClassMember(ClassMethod{span, std::move(*pk), std::move(function), kind, is_static, accessibility,
+    return PResult<ClassMember>(std::in_place, ClassMethod{span, std::move(*pk), std::move(function), kind, is_static, accessibility,
                                    is_abstract, is_optional, is_override});
   }
-  return ClassMember(PrivateMethod{span, std::move(key.as<PrivateName>()), std::move(function), kind, is_static,
+  return PResult<ClassMember>(std::in_place, PrivateMethod{span, std::move(key.as<PrivateName>()), std::move(function), kind, is_static,
                                    accessibility, is_abstract, is_optional, is_override});
 }
 

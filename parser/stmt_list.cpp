@@ -16,13 +16,15 @@ template <typename T>
 class ChunkedList {
  public:
   explicit ChunkedList(size_t first_chunk) : next_capacity_(first_chunk) {}
-  void push_back(T item) {
+  // Builds the element in place from `args` (a whole element, or what one is made from).
+  template <typename... A>
+  void emplace_back(A&&... args) {
     if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
       chunks_.emplace_back();
       chunks_.back().reserve(next_capacity_);
       next_capacity_ *= 2;
     }
-    chunks_.back().push_back(std::move(item));
+    chunks_.back().emplace_back(std::forward<A>(args)...);
   }
   List<T> take() {
     if (chunks_.size() == 1 && chunks_[0].size() == chunks_[0].capacity()) return std::move(chunks_[0]);
@@ -128,21 +130,20 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
     SourcePos start = cur_pos();
     auto decorators = parse_decorators(true);
     if (!decorators) return failed(std::move(decorators.error()));
-    PResult<ModuleItem> item = [&]() -> PResult<ModuleItem> {
-      if (is_keyword(Keyword::Import)) return parse_import_declaration();
-      if (is_keyword(Keyword::Export)) return parse_export_declaration(std::move(*decorators));
+    // Each item goes straight from its parser's result into the list.
+    if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
+      PResult<ModuleItem> item = is_keyword(Keyword::Import) ? parse_import_declaration()
+                                                             : parse_export_declaration(std::move(*decorators));
+      if (!item) return failed(std::move(item.error()));
+      out.emplace_back(std::move(*item));
+    } else {
       auto s = with_flag(flag::conditional_colon_pending, false,
                          [&] { return dispatch_statement(start, true, true, std::move(*decorators)); });
-      if (!s) return fail<ModuleItem>(std::move(s.error()));
-      return ModuleItem(std::move(*s));
-    }();
-    if (!item) return failed(std::move(item.error()));
-    if (first && directives_allowed) {
-      const Stmt* st = item->get_if<Stmt>();
-      if (st && is_use_strict(*st)) set_ctx(ctx().with(flag::strict, true));
+      if (!s) return failed(std::move(s.error()));
+      if (first && directives_allowed && is_use_strict(*s)) set_ctx(ctx().with(flag::strict, true));
+      out.emplace_back(std::move(*s));
     }
     first = false;
-    out.push_back(std::move(*item));
   }
   if (stopped_on_end) bump();
   restore();

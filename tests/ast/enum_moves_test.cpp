@@ -37,7 +37,7 @@ void check_moves(E sample, const char* what) {
   const E original = sample;
   E moved(std::move(sample));
   EXPECT_TRUE(moved == original);
-  if constexpr (detail::relocates_v<E>) {
+  if constexpr (detail::vacant_whole_v<E>) {
     // What a moved-from enum holds is a whole value of one of its variants.
     EXPECT_FALSE(debug_text(sample).empty());
     EXPECT_TRUE(sample == sample);
@@ -73,9 +73,37 @@ TEST(EnumMoves, MovedValuesKeepContentAndSourcesStayUsable) {
   check_moves(PropKey(id("key", 0)), "PropKey, identifier");
   check_moves(TsType(TsKeywordType{sp(0, 6), TsKeywordKind::TsStringKeyword}), "TsType, keyword");
   check_moves(ClassMember(ClassProp{sp(0, 8), PropKey(id("field", 0))}), "ClassMember, property");
-  // Enums without a variant that is cheap to leave behind move variant by variant.
-  static_assert(!detail::relocates_v<Decl>);
+  // Enums whose every variant holds a box move by their bytes and leave a hollow value
+  // behind, which is only assigned or destroyed.
+  static_assert(detail::relocates_v<Decl> && !detail::vacant_whole_v<Decl>);
   check_moves(var_decl("v", 0), "Decl, variable");
+  check_moves(Decl(FnDecl{id(kLongName, 0), false, Box<Function>()}), "Decl, function");
+  check_moves(Stmt(Decl(ClassDecl{id("C", 0), false, Box<Class>()})), "Stmt, class declaration");
+  check_moves(ForHead(Box<Pat>(Pat(BindingIdent{id("h", 5), std::nullopt}))), "ForHead, pattern");
+  check_moves(AssignLeft(Box<Expr>(ident_expr(kLongName, 1))), "AssignLeft, expression");
+  // Enums with neither a cheap nor a hollow variant move variant by variant.
+  static_assert(!detail::relocates_v<TsFnOrConstructorType>);
+  check_moves(TsFnOrConstructorType(TsFnType{sp(0, 9), {}, std::nullopt, Box<TsTypeAnn>()}),
+              "TsFnOrConstructorType, function type");
+}
+
+TEST(EnumMoves, HollowValuesTakeNewContent) {
+  // A hollow value assigned from every kind of source, then destroyed.
+  Decl source = var_decl(kLongName, 2);
+  const Decl original = source;
+  std::vector<Decl> taken;
+  taken.push_back(std::move(source));
+  source = Decl(FnDecl{id("f", 0), true, Box<Function>()});
+  EXPECT_TRUE(source.is<FnDecl>());
+  EXPECT_TRUE(source.as<FnDecl>().declare);
+  Decl other(std::move(source));
+  source = original;
+  EXPECT_TRUE(source == original);
+  EXPECT_TRUE(taken[0] == original);
+  Decl hollow(std::move(other));
+  Decl again(std::move(other));  // from a hollow value: hollow again
+  again = std::move(hollow);
+  EXPECT_TRUE(again.is<FnDecl>());
 }
 
 TEST(EnumMoves, APartAssignedToItsWholeSurvives) {
