@@ -655,9 +655,9 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
   using ident_scan::kAsciiIdContinue;
-  // The common words go here: known ones of up to 8 bytes (with 16 bytes of text from the
-  // word on) whose atoms hold no reference, over an old token with nothing to release, with
-  // no context effect.
+  // The common words go here: known ones (with 16 bytes of text from the word on) whose
+  // atoms hold no reference, over an old token with nothing to release, with no context
+  // effect. Words of up to 8 bytes are scanned byte by byte, longer ones by the wide scan.
   if (end_ - s < 16) [[unlikely]]
     return read_word_general(slot, s);
   auto id = [s](size_t i) { return kAsciiIdContinue[static_cast<unsigned char>(s[i])]; };
@@ -670,16 +670,34 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   else if (!id(6)) n = 6;
   else if (!id(7)) n = 7;
   else if (!id(8)) n = 8;
-  else return read_word_general(slot, s);
+  else return read_long_word(slot, s);
   const char* p = s + n;
   if (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80) [[unlikely]]
     return read_full(slot, kQuickWord, s);
   if (!slot.token.holds_no_reference()) [[unlikely]]
     return release_then_word(slot, s);
   const WordAtoms::Entry* e = word_atoms_->find_short(s, n);
-  if (!e || e->atom.kind() == Atom::Kind::Dynamic || comments_pending()) [[unlikely]]
+  return e ? read_quick_known_word(slot, s, p, &e->atom, e->code) : read_word_slow(slot, s, p);
+}
+
+// read_quick_word for a word of more than 8 bytes.
+bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
+  const char* p = ident_scan::skip_ascii_ident(s + 8, end_);
+  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
+    return read_full(slot, kQuickWord, s);
+  if (!slot.token.holds_no_reference()) [[unlikely]]
     return read_word_slow(slot, s, p);
-  uint8_t code = e->code;
+  const WordAtoms::Entry* e = word_atoms_->find_long(s, p - s);
+  return e ? read_quick_known_word(slot, s, p, &e->atom, e->code) : read_word_slow(slot, s, p);
+}
+
+// The end of read_quick_word: the known word at [s, p) with its table entry's atom and
+// class, over an old token with nothing to release.
+[[gnu::always_inline]] inline bool Lexer::read_quick_known_word(TokenAndSpan& slot, const char* s, const char* p,
+                                                                 const Atom* atom, uint8_t code) {
+  using namespace token_classes;
+  if (atom->kind() == Atom::Kind::Dynamic || comments_pending()) [[unlikely]]
+    return read_word_slow(slot, s, p);
   const TokenContext& top = state_.context.back();
   const std::optional<TokenClass>& prev = state_.prev_token_class;
   // Each way ends on its own, so that its class is stored as constants.
@@ -693,7 +711,7 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   if (code == WordAtoms::kIdent) {
     if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]]
       return read_word_slow(slot, s, p);
-    slot.token.overwrite_word(WordKind::Ident, Keyword::Await, e->atom);
+    slot.token.overwrite_word(WordKind::Ident, Keyword::Await, *atom);
     bool allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
                    (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
     return finish(other(false, true), allowed);

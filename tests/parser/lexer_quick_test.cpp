@@ -158,7 +158,7 @@ TEST(LexerQuickTest, Words) {
 // text it takes the general way. Both must give the same tokens.
 TEST(LexerQuickTest, WordsReadTheSameNearTheEndOfTheText) {
   std::vector<std::string> sources;
-  for (size_t n = 1; n <= 20; ++n) {
+  for (size_t n = 1; n <= 40; ++n) {
     std::string w;
     for (size_t i = 0; i < n; ++i) w += static_cast<char>('a' + i % 26);
     sources.push_back(w);
@@ -172,6 +172,32 @@ TEST(LexerQuickTest, WordsReadTheSameNearTheEndOfTheText) {
     std::string padded = src + std::string(24, ' ');
     EXPECT_EQ(lex(src).text, lex(padded).text) << "source: " << src;
   }
+}
+
+// Words longer than 8 bytes are looked up by their first and last 8 bytes, their length and
+// the bytes between: words that differ in one byte anywhere, read again and again (also by a
+// later lexer on the thread, and while the word table grows), stay apart.
+TEST(LexerQuickTest, LongWordsDifferingInOneByteStayApart) {
+  std::vector<std::string> words;
+  for (size_t n = 9; n <= 40; ++n) {
+    std::string base;
+    for (size_t i = 0; i < n; ++i) base += static_cast<char>('a' + i % 26);
+    words.push_back(base);
+    for (size_t at = 0; at < n; ++at) {
+      std::string w = base;
+      w[at] = at == 0 ? '_' : '0';
+      words.push_back(w);
+    }
+  }
+  std::string src, expected;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& w : words) {
+      size_t lo = src.size();
+      src += w + " ";
+      expected += (expected.empty() ? "^id:" : " id:") + w + "@" + std::to_string(lo) + "-" + std::to_string(lo + w.size());
+    }
+  }
+  for (int lexer = 0; lexer < 2; ++lexer) EXPECT_EQ(lex(src).text, expected);
 }
 
 TEST(LexerQuickTest, Numbers) {
