@@ -242,6 +242,12 @@ class Token {
     std::memcpy(static_cast<void*>(&u_.word.ident), static_cast<const void*>(&unowned), sizeof(Atom));
   }
 
+  // As overwrite_word, with the atom copied (one reference more).
+  void overwrite_word_copy(WordKind wk, const Atom& a) noexcept {
+    kind_ = TokenKind::Word;
+    new (&u_.word) Word{wk, Keyword::Await, a};
+  }
+
   TokenKind kind() const { return kind_; }
   bool is(TokenKind k) const { return kind_ == k; }
   bool is_word() const { return kind_ == TokenKind::Word; }

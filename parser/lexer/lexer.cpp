@@ -482,10 +482,12 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
     kind = TokenKind::Str;
   } else {
     uint64_t v = 0;
+    double d;
     const char* e = number_text::plain_decimal_end(p, end_, &v);
-    if (!e) return read_full(out, kQuickDispatch, p);
+    if (e) d = static_cast<double>(v);
+    else if (!(e = number_text::plain_fraction_end(p, end_, &d))) return read_full(out, kQuickDispatch, p);
     cur_ = e;
-    out.token.set_num(static_cast<double>(v), raw_texts_->intern(std::string_view(p, e - p)));
+    out.token.set_num(d, raw_texts_->intern(std::string_view(p, e - p)));
     kind = TokenKind::Num;
   }
   SourcePos start = pos_of(p);
@@ -655,9 +657,9 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
   using ident_scan::kAsciiIdContinue;
-  // The common words go here: known ones (with 16 bytes of text from the word on) whose
-  // atoms hold no reference, over an old token with nothing to release, with no context
-  // effect. Words of up to 8 bytes are scanned byte by byte, longer ones by the wide scan.
+  // The common words go here: known ones (with 16 bytes of text from the word on), over an
+  // old token with nothing to release, with no context effect. Words of up to 8 bytes are
+  // scanned byte by byte, longer ones by the wide scan.
   if (end_ - s < 16) [[unlikely]]
     return read_word_general(slot, s);
   auto id = [s](size_t i) { return kAsciiIdContinue[static_cast<unsigned char>(s[i])]; };
@@ -696,7 +698,7 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
 [[gnu::always_inline]] inline bool Lexer::read_quick_known_word(TokenAndSpan& slot, const char* s, const char* p,
                                                                  const Atom* atom, uint8_t code) {
   using namespace token_classes;
-  if (atom->kind() == Atom::Kind::Dynamic || comments_pending()) [[unlikely]]
+  if (comments_pending()) [[unlikely]]
     return read_word_slow(slot, s, p);
   const TokenContext& top = state_.context.back();
   const std::optional<TokenClass>& prev = state_.prev_token_class;
@@ -711,7 +713,9 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
   if (code == WordAtoms::kIdent) {
     if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]]
       return read_word_slow(slot, s, p);
-    slot.token.overwrite_word(WordKind::Ident, Keyword::Await, *atom);
+    // Words longer than an inline atom share a counted one.
+    if (atom->kind() == Atom::Kind::Dynamic) slot.token.overwrite_word_copy(WordKind::Ident, *atom);
+    else slot.token.overwrite_word(WordKind::Ident, Keyword::Await, *atom);
     bool allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
                    (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
     return finish(other(false, true), allowed);

@@ -3,6 +3,7 @@
 // the end of the text against the same words with text after them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -219,7 +220,41 @@ TEST(LexerQuickTest, Numbers) {
       {"10", "^num:10|10@0-2"},
       {"1_0", "^num:10|1_0@0-3"},
       {"1.5e3", "^num:1500|1.5e3@0-5"},
+      {"1.5", "^num:1.5|1.5@0-3"},
+      {"0.25;", "^num:0.25|0.25@0-4 ;@4-5"},
+      {"1.", "^num:1|1.@0-2"},
+      {"1.5.", "^num:1.5|1.5@0-3 .@3-4"},
+      {"1_0.5", "^num:10.5|1_0.5@0-5"},
+      {"1.5_0", "^num:1.5|1.5_0@0-5"},
+      {"00.5", "^num:0|00@0-2 num:0.5|.5@2-4"},
+      {"1.5a", "^err:IdentAfterNum@0-3 id:a@3-4"},
   });
+}
+
+// Decimals with a fraction and nothing else are read in place; their values must be the
+// correctly rounded ones, at the end of the text and before more text, and their raw texts
+// the source bytes.
+TEST(LexerQuickTest, PlainFractionsHaveTheirRoundedValues) {
+  std::vector<std::string> texts = {"0.1", "0.2", "0.3", "1.5", "0.25", "3.141592653589793", "2.718281828459045235360287",
+                                    "0.000000000000000000000000000001", "123456789012345678901234567890.5",
+                                    "9007199254740993.0", "9007199254740992.5", "0.30000000000000004", "1.7976931348623157",
+                                    "4.9406564584124654", "0.0", "10.01"};
+  for (size_t n = 1; n <= 30; ++n) {
+    std::string digits;
+    for (size_t i = 0; i < n; ++i) digits += static_cast<char>('1' + (i * 7) % 9);
+    texts.push_back("0." + digits);
+    texts.push_back(digits + "." + digits);
+  }
+  for (const auto& t : texts) {
+    for (const std::string& src : {t, t + " ", t + ";" + std::string(20, ' ')}) {
+      auto r = lex(src);
+      ASSERT_FALSE(r.tokens.empty()) << src;
+      ASSERT_TRUE(r.tokens[0].token.is(TokenKind::Num)) << src;
+      const auto& num = r.tokens[0].token.as_num();
+      EXPECT_EQ(num.value, std::strtod(t.c_str(), nullptr)) << src;
+      EXPECT_EQ(num.raw.str(), t) << src;
+    }
+  }
 }
 
 TEST(LexerQuickTest, Strings) {
