@@ -713,12 +713,11 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
   if (code == WordAtoms::kIdent) {
     if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]]
       return read_word_slow(slot, s, p);
-    // Words longer than an inline atom share a counted one.
-    if (atom->kind() == Atom::Kind::Dynamic) slot.token.overwrite_word_copy(WordKind::Ident, *atom);
-    else slot.token.overwrite_word(WordKind::Ident, Keyword::Await, *atom);
-    bool allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
-                   (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
-    return finish(other(false, true), allowed);
+    // Words longer than an inline atom share a counted one; taking a reference is a call,
+    // made in a step of its own so that this read stays without calls.
+    if (atom->kind() == Atom::Kind::Dynamic) return read_quick_counted_ident(slot, s, p, *atom);
+    slot.token.overwrite_word(WordKind::Ident, Keyword::Await, *atom);
+    return finish(other(false, true), ident_allows_expr());
   }
   if (code < kKeywordCount) {
     auto k = static_cast<Keyword>(code);
@@ -734,6 +733,24 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
       code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
       Keyword::Await, Atom());
   return finish(other(false, false), false);
+}
+
+// The identifier end of read_quick_known_word for a word with a counted atom.
+bool Lexer::read_quick_counted_ident(TokenAndSpan& slot, const char* s, const char* p, const Atom& atom) {
+  slot.token.overwrite_word_copy(WordKind::Ident, atom);
+  state_.expr_allowed = ident_allows_expr();
+  state_.prev_token_class.emplace(token_classes::other(false, true));
+  cur_ = p;
+  finish_quick(slot, pos_of(s), pos_of(p));
+  return true;
+}
+
+// Whether an expression may follow an identifier: only one that starts a line after a
+// declaration keyword.
+[[gnu::always_inline]] inline bool Lexer::ident_allows_expr() const {
+  const std::optional<TokenClass>& prev = state_.prev_token_class;
+  return state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
+         (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
 }
 
 // The word at s when read_quick_word does not apply.
