@@ -286,5 +286,32 @@ TEST(LexerQuickTest, RepeatedStringsShareTheirTexts) {
   }
 }
 
+// Raw texts are compared 8 bytes a step: strings of every length up to 40 that differ in
+// one byte anywhere keep their own texts and values.
+TEST(LexerQuickTest, StringsDifferingInOneByteStayApart) {
+  std::vector<std::string> texts;
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string base;
+    for (size_t i = 0; i < n; ++i) base += static_cast<char>('a' + i % 26);
+    texts.push_back(base);
+    for (size_t at = 0; at < n; ++at) {
+      std::string t = base;
+      t[at] = '0';
+      texts.push_back(t);
+    }
+  }
+  std::string src;
+  for (int round = 0; round < 2; ++round)
+    for (const auto& t : texts) src += "'" + t + "' ";
+  auto r = lex(src);
+  ASSERT_EQ(r.tokens.size(), 2 * texts.size());
+  for (size_t i = 0; i < r.tokens.size(); ++i) {
+    const auto& t = texts[i % texts.size()];
+    const auto& str = r.tokens[i].token.as_str();
+    EXPECT_EQ(str.raw.str(), "'" + t + "'");
+    EXPECT_EQ(str.value.str(), t);
+  }
+}
+
 }  // namespace
 }  // namespace zek::parser
