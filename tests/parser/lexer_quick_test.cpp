@@ -145,6 +145,12 @@ TEST(LexerQuickTest, Words) {
       {"for (of of of)", "^kw:for@0-3 (@4-5 id:of@5-7 id:of@8-10 id:of@11-13 )@13-14"},
       {"f(default = 1)", "^id:f@0-1 (@1-2 id:default@2-9 asg:=@10-11 num:1|1@12-13 )@13-14"},
       {"f(default)", "^id:f@0-1 (@1-2 kw:default@2-9 )@9-10"},
+      {"f(default=1)", "^id:f@0-1 (@1-2 id:default@2-9 asg:=@9-10 num:1|1@10-11 )@11-12"},
+      {"f(default/**/=1)", "^id:f@0-1 (@1-2 id:default@2-9 asg:=@13-14 num:1|1@14-15 )@15-16"},
+      {"f(default\n= 1)", "^id:f@0-1 (@1-2 id:default@2-9 ^asg:=@10-11 num:1|1@12-13 )@13-14"},
+      {"f(this=>1)", "^id:f@0-1 (@1-2 kw:this@2-6 =>@6-8 num:1|1@8-9 )@9-10"},
+      {"f(this.x, typeof y)", "^id:f@0-1 (@1-2 kw:this@2-6 .@6-7 id:x@7-8 ,@8-9 kw:typeof@10-16 id:y@17-18 )@18-19"},
+      {"f(instanceof)", "^id:f@0-1 (@1-2 kw:instanceof@2-12 )@12-13"},
       {"a.if", "^id:a@0-1 .@1-2 kw:if@2-4"},
       {"x\\u0061", "^id:xa@0-7"},
       {"a\xC3""\xA9""b", "^id:a\xC3""\xA9""b@0-4"},
@@ -168,6 +174,10 @@ TEST(LexerQuickTest, WordsReadTheSameNearTheEndOfTheText) {
     sources.push_back(w + "\\u0041");
   }
   for (const char* w : {"null", "true", "false", "if", "function", "class", "typeof", "instanceof", "$_1", "f\xC3\xA9"})
+    sources.push_back(w);
+  // Keywords inside parentheses, which may be names before "=".
+  for (const char* w : {"f(default=1)", "f(default = 1)", "f(default/**/=1)", "f(default\n= 1)", "f(default)", "f(this=>1)",
+                        "f(this.x, typeof y)", "f(instanceof)", "f(void\t0)", "f(new\xC2\xA0=1)", "f(delete/1)"})
     sources.push_back(w);
   for (const auto& src : sources) {
     std::string padded = src + std::string(24, ' ');
