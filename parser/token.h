@@ -242,6 +242,12 @@ class Token {
     std::memcpy(static_cast<void*>(&u_.word.ident), static_cast<const void*>(&unowned), sizeof(Atom));
   }
 
+  // As overwrite_word, with the atom copied (one reference more).
+  void overwrite_word_copy(WordKind wk, const Atom& a) noexcept {
+    kind_ = TokenKind::Word;
+    new (&u_.word) Word{wk, Keyword::Await, a};
+  }
+
   TokenKind kind() const { return kind_; }
   bool is(TokenKind k) const { return kind_ == k; }
   bool is_word() const { return kind_ == TokenKind::Word; }
@@ -265,11 +271,22 @@ class Token {
   }
   const Error& as_error() const { return check(TokenKind::Error), u_.error; }
   Error take_error() { return check(TokenKind::Error), std::move(u_.error); }
-  // Payloads moved out of a token being consumed; the token keeps emptied (moved-from)
-  // atoms and texts.
+  // Payloads moved out of a token being consumed. A word keeps an emptied atom; a string or
+  // number token becomes a token without payload (its moved-from texts hold nothing), so the
+  // next read into it has nothing to release.
   Atom take_word_atom() { return check(TokenKind::Word), std::move(u_.word.ident); }
-  StrPayload take_str() { return check(TokenKind::Str), std::move(u_.str); }
-  NumPayload take_num() { return check(TokenKind::Num), std::move(u_.num); }
+  StrPayload take_str() {
+    check(TokenKind::Str);
+    StrPayload p{std::move(u_.str.value), std::move(u_.str.raw)};
+    kind_ = TokenKind::Semicolon;
+    return p;
+  }
+  NumPayload take_num() {
+    check(TokenKind::Num);
+    NumPayload p{u_.num.value, std::move(u_.num.raw)};
+    kind_ = TokenKind::Semicolon;
+    return p;
+  }
 
   // Display text, as used in messages.
   void fmt_display(std::string& out) const;

@@ -482,10 +482,12 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
     kind = TokenKind::Str;
   } else {
     uint64_t v = 0;
+    double d;
     const char* e = number_text::plain_decimal_end(p, end_, &v);
-    if (!e) return read_full(out, kQuickDispatch, p);
+    if (e) d = static_cast<double>(v);
+    else if (!(e = number_text::plain_fraction_end(p, end_, &d))) return read_full(out, kQuickDispatch, p);
     cur_ = e;
-    out.token.set_num(static_cast<double>(v), raw_texts_->intern(std::string_view(p, e - p)));
+    out.token.set_num(d, raw_texts_->intern(std::string_view(p, e - p)));
     kind = TokenKind::Num;
   }
   SourcePos start = pos_of(p);
@@ -655,9 +657,9 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
   using ident_scan::kAsciiIdContinue;
-  // The common words go here: known ones of up to 8 bytes (with 16 bytes of text from the
-  // word on) whose atoms hold no reference, over an old token with nothing to release, with
-  // no context effect.
+  // The common words go here: known ones (with 16 bytes of text from the word on), over an
+  // old token with nothing to release, with no context effect. Words of up to 8 bytes are
+  // scanned byte by byte, longer ones by the wide scan.
   if (end_ - s < 16) [[unlikely]]
     return read_word_general(slot, s);
   auto id = [s](size_t i) { return kAsciiIdContinue[static_cast<unsigned char>(s[i])]; };
@@ -670,16 +672,34 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   else if (!id(6)) n = 6;
   else if (!id(7)) n = 7;
   else if (!id(8)) n = 8;
-  else return read_word_general(slot, s);
+  else return read_long_word(slot, s);
   const char* p = s + n;
   if (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80) [[unlikely]]
     return read_full(slot, kQuickWord, s);
   if (!slot.token.holds_no_reference()) [[unlikely]]
     return release_then_word(slot, s);
   const WordAtoms::Entry* e = word_atoms_->find_short(s, n);
-  if (!e || e->atom.kind() == Atom::Kind::Dynamic || comments_pending()) [[unlikely]]
+  return e ? read_quick_known_word(slot, s, p, &e->atom, e->code) : read_word_slow(slot, s, p);
+}
+
+// read_quick_word for a word of more than 8 bytes.
+bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
+  const char* p = ident_scan::skip_ascii_ident(s + 8, end_);
+  if (p < end_ && (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80)) [[unlikely]]
+    return read_full(slot, kQuickWord, s);
+  if (!slot.token.holds_no_reference()) [[unlikely]]
     return read_word_slow(slot, s, p);
-  uint8_t code = e->code;
+  const WordAtoms::Entry* e = word_atoms_->find_long(s, p - s);
+  return e ? read_quick_known_word(slot, s, p, &e->atom, e->code) : read_word_slow(slot, s, p);
+}
+
+// The end of read_quick_word: the known word at [s, p) with its table entry's atom and
+// class, over an old token with nothing to release.
+[[gnu::always_inline]] inline bool Lexer::read_quick_known_word(TokenAndSpan& slot, const char* s, const char* p,
+                                                                 const Atom* atom, uint8_t code) {
+  using namespace token_classes;
+  if (comments_pending()) [[unlikely]]
+    return read_word_slow(slot, s, p);
   const TokenContext& top = state_.context.back();
   const std::optional<TokenClass>& prev = state_.prev_token_class;
   // Each way ends on its own, so that its class is stored as constants.
@@ -693,10 +713,11 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   if (code == WordAtoms::kIdent) {
     if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]]
       return read_word_slow(slot, s, p);
-    slot.token.overwrite_word(WordKind::Ident, Keyword::Await, e->atom);
-    bool allowed = state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
-                   (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
-    return finish(other(false, true), allowed);
+    // Words longer than an inline atom share a counted one; taking a reference is a call,
+    // made in a step of its own so that this read stays without calls.
+    if (atom->kind() == Atom::Kind::Dynamic) return read_quick_counted_ident(slot, s, p, *atom);
+    slot.token.overwrite_word(WordKind::Ident, Keyword::Await, *atom);
+    return finish(other(false, true), ident_allows_expr());
   }
   if (code < kKeywordCount) {
     auto k = static_cast<Keyword>(code);
@@ -712,6 +733,24 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
       code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
       Keyword::Await, Atom());
   return finish(other(false, false), false);
+}
+
+// The identifier end of read_quick_known_word for a word with a counted atom.
+bool Lexer::read_quick_counted_ident(TokenAndSpan& slot, const char* s, const char* p, const Atom& atom) {
+  slot.token.overwrite_word_copy(WordKind::Ident, atom);
+  state_.expr_allowed = ident_allows_expr();
+  state_.prev_token_class.emplace(token_classes::other(false, true));
+  cur_ = p;
+  finish_quick(slot, pos_of(s), pos_of(p));
+  return true;
+}
+
+// Whether an expression may follow an identifier: only one that starts a line after a
+// declaration keyword.
+[[gnu::always_inline]] inline bool Lexer::ident_allows_expr() const {
+  const std::optional<TokenClass>& prev = state_.prev_token_class;
+  return state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
+         (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
 }
 
 // The word at s when read_quick_word does not apply.

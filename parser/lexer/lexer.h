@@ -280,6 +280,10 @@ class Lexer {
   // its contexts, span and flags; words with escapes or non-ASCII characters go to the
   // full read.
   [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
+  [[gnu::noinline]] bool read_long_word(TokenAndSpan& out, const char* s);
+  bool read_quick_known_word(TokenAndSpan& out, const char* s, const char* p, const Atom* atom, uint8_t code);
+  [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
+  bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool release_then_punct(TokenAndSpan& out, const char* p, uint8_t kind);

@@ -12,6 +12,12 @@ namespace zek::parser::number_text {
 // to `value`.
 const char* plain_decimal_end(const char* p, const char* end, uint64_t* value);
 
+// The end of a decimal literal at p with a fraction and nothing else ("1.5", "0.25"): an
+// integer part as plain_decimal_end takes it (of any length), ".", at least one digit, with
+// nothing number-like or word-like after it; nullptr when the literal is not of that kind.
+// Its correctly rounded value goes to `value`.
+const char* plain_fraction_end(const char* p, const char* end, double* value);
+
 // Decimal digits with an optional "." and fraction and an optional "e", sign and exponent
 // digits. Values beyond the range become +infinity; values below the smallest subnormal, 0.
 double decimal_to_f64(std::string_view text);

@@ -107,6 +107,20 @@ const char* number_text::plain_decimal_end(const char* start, const char* end, u
   return nullptr;
 }
 
+const char* number_text::plain_fraction_end(const char* start, const char* end, double* value) {
+  auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  const char* p = start;
+  while (p < end && digit(*p)) ++p;
+  if (p == start || (p - start > 1 && *start == '0')) return nullptr;
+  if (p == end || *p != '.') return nullptr;
+  const char* frac = ++p;
+  while (p < end && digit(*p)) ++p;
+  if (p == frac || (p < end && kNumberGoesOn[static_cast<unsigned char>(*p)])) return nullptr;
+  auto r = std::from_chars(start, p, *value, std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr != p) return nullptr;
+  return p;
+}
+
 LexResult Lexer::read_number(bool starts_with_dot) {
   if (!starts_with_dot) {
     // Quick path: a plain decimal integer.

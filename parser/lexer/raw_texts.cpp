@@ -26,6 +26,14 @@ uint64_t load_tail(const char* p, size_t n) {
   w |= uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
   return w;
 }
+// Whether the n bytes at a and b are equal, compared in line: 8 bytes a step (the last step
+// overlapping the one before), shorter texts by load_tail. Reads stay inside both texts.
+bool same_bytes(const char* a, const char* b, size_t n) {
+  if (n < 8) return n == 0 || load_tail(a, n) == load_tail(b, n);
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (load64(a + i) != load64(b + i)) return false;
+  return load64(a + n - 8) == load64(b + n - 8);
+}
 }  // namespace
 
 uint64_t RawTextInterner::hash(std::string_view s) {
@@ -51,7 +59,11 @@ RawTextInterner::Entry& RawTextInterner::intern_entry(std::string_view text) {
   for (;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (s.index == 0) break;
-    if (s.hash == h && texts_[s.index - 1].text.str() == text) return texts_[s.index - 1];
+    if (s.hash == h) {
+      Entry& e = texts_[s.index - 1];
+      std::string_view t = e.text.str();
+      if (t.size() == text.size() && same_bytes(t.data(), text.data(), t.size())) return e;
+    }
   }
   texts_.push_back(Entry{SharedText(text), Atom()});
   bytes_ += text.size();

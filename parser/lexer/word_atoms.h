@@ -21,6 +21,7 @@ class WordAtoms {
 
   struct Entry {
     uint64_t head = 0;            // the first 8 bytes (fewer for a shorter word, zero-padded)
+    uint64_t last = 0;            // the last 8 bytes of a word longer than 8, else zero
     uint32_t len = kEmptyLen;     // kEmptyLen marks a free slot
     uint8_t code = kIdent;        // the word class
     const char* tail = nullptr;   // the bytes after the first 8 (longer words only)
@@ -59,6 +60,17 @@ class WordAtoms {
       if (e.len == kEmptyLen) return nullptr;
     }
   }
+  // The entry of a known word of more than 8 bytes at [s, s + n), or null for an unknown
+  // word; reads stay inside the word.
+  [[gnu::always_inline]] const Entry* find_long(const char* s, size_t n) const {
+    uint64_t head = load64_any(s), last = load64_any(s + n - 8);
+    const Entry* slots = slots_.data();
+    for (size_t i = hash(head, s, n) >> shift_;; i = (i + 1) & mask_) {
+      const Entry& e = slots[i];
+      if (e.head == head && e.last == last && e.len == n && same_middle(e, s, n)) return &e;
+      if (e.len == kEmptyLen) return nullptr;
+    }
+  }
   [[gnu::noinline]] const Entry& get(std::string_view text) { return get(text.data(), text.size(), text.data() + text.size()); }
   // Number of words kept.
   size_t size() const { return used_; }
@@ -69,7 +81,7 @@ class WordAtoms {
     uint64_t h = hash(head, s, n);
     for (size_t i = h >> shift_;; i = (i + 1) & mask_) {
       Entry& e = slots_[i];
-      if (e.head == head && e.len == n && (n <= 8 || std::memcmp(e.tail, s + 8, n - 8) == 0)) return e;
+      if (e.head == head && e.len == n && (n <= 8 || (e.last == load64_any(s + n - 8) && same_middle(e, s, n)))) return e;
       if (e.len == kEmptyLen) return insert(i, h, head, std::string_view(s, n));
     }
   }
@@ -112,6 +124,13 @@ class WordAtoms {
     if (i < n) h = ((h ^ (h >> 29)) ^ load64_any(s + n - 8)) * kMul;
     return h;
   }
+  // Whether the bytes of a word of more than 8 bytes between its first and last 8 equal the
+  // entry's (whose first and last 8 bytes are known to match).
+  static bool same_middle(const Entry& e, const char* s, size_t n) {
+    for (size_t j = 8; j + 8 < n; j += 8)
+      if (load64_any(s + j) != load64_any(e.tail + (j - 8))) return false;
+    return true;
+  }
   static uint64_t load64_any(const char* p) {
     uint64_t w = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -126,7 +145,7 @@ class WordAtoms {
     Atom a(text);
     uint8_t code = classify_(text);
     if (text.size() > kBlockSize / 4) {  // very long words are not kept
-      last_ = Entry{head, static_cast<uint32_t>(text.size()), code, nullptr, std::move(a)};
+      last_ = Entry{head, 0, static_cast<uint32_t>(text.size()), code, nullptr, std::move(a)};
       return last_;
     }
     if (used_ + 1 > slots_.size() / 2) {
@@ -136,6 +155,7 @@ class WordAtoms {
     }
     Entry& e = slots_[i];
     e.head = head;
+    e.last = text.size() > 8 ? load64_any(text.data() + text.size() - 8) : 0;
     e.len = static_cast<uint32_t>(text.size());
     e.code = code;
     e.tail = text.size() > 8 ? keep(text.substr(8)) : nullptr;

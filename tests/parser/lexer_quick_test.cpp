@@ -3,6 +3,7 @@
 // the end of the text against the same words with text after them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,12 @@ TEST(LexerQuickTest, Words) {
       {"for (of of of)", "^kw:for@0-3 (@4-5 id:of@5-7 id:of@8-10 id:of@11-13 )@13-14"},
       {"f(default = 1)", "^id:f@0-1 (@1-2 id:default@2-9 asg:=@10-11 num:1|1@12-13 )@13-14"},
       {"f(default)", "^id:f@0-1 (@1-2 kw:default@2-9 )@9-10"},
+      {"f(default=1)", "^id:f@0-1 (@1-2 id:default@2-9 asg:=@9-10 num:1|1@10-11 )@11-12"},
+      {"f(default/**/=1)", "^id:f@0-1 (@1-2 id:default@2-9 asg:=@13-14 num:1|1@14-15 )@15-16"},
+      {"f(default\n= 1)", "^id:f@0-1 (@1-2 id:default@2-9 ^asg:=@10-11 num:1|1@12-13 )@13-14"},
+      {"f(this=>1)", "^id:f@0-1 (@1-2 kw:this@2-6 =>@6-8 num:1|1@8-9 )@9-10"},
+      {"f(this.x, typeof y)", "^id:f@0-1 (@1-2 kw:this@2-6 .@6-7 id:x@7-8 ,@8-9 kw:typeof@10-16 id:y@17-18 )@18-19"},
+      {"f(instanceof)", "^id:f@0-1 (@1-2 kw:instanceof@2-12 )@12-13"},
       {"a.if", "^id:a@0-1 .@1-2 kw:if@2-4"},
       {"x\\u0061", "^id:xa@0-7"},
       {"a\xC3""\xA9""b", "^id:a\xC3""\xA9""b@0-4"},
@@ -158,7 +165,7 @@ TEST(LexerQuickTest, Words) {
 // text it takes the general way. Both must give the same tokens.
 TEST(LexerQuickTest, WordsReadTheSameNearTheEndOfTheText) {
   std::vector<std::string> sources;
-  for (size_t n = 1; n <= 20; ++n) {
+  for (size_t n = 1; n <= 40; ++n) {
     std::string w;
     for (size_t i = 0; i < n; ++i) w += static_cast<char>('a' + i % 26);
     sources.push_back(w);
@@ -168,10 +175,40 @@ TEST(LexerQuickTest, WordsReadTheSameNearTheEndOfTheText) {
   }
   for (const char* w : {"null", "true", "false", "if", "function", "class", "typeof", "instanceof", "$_1", "f\xC3\xA9"})
     sources.push_back(w);
+  // Keywords inside parentheses, which may be names before "=".
+  for (const char* w : {"f(default=1)", "f(default = 1)", "f(default/**/=1)", "f(default\n= 1)", "f(default)", "f(this=>1)",
+                        "f(this.x, typeof y)", "f(instanceof)", "f(void\t0)", "f(new\xC2\xA0=1)", "f(delete/1)"})
+    sources.push_back(w);
   for (const auto& src : sources) {
     std::string padded = src + std::string(24, ' ');
     EXPECT_EQ(lex(src).text, lex(padded).text) << "source: " << src;
   }
+}
+
+// Words longer than 8 bytes are looked up by their first and last 8 bytes, their length and
+// the bytes between: words that differ in one byte anywhere, read again and again (also by a
+// later lexer on the thread, and while the word table grows), stay apart.
+TEST(LexerQuickTest, LongWordsDifferingInOneByteStayApart) {
+  std::vector<std::string> words;
+  for (size_t n = 9; n <= 40; ++n) {
+    std::string base;
+    for (size_t i = 0; i < n; ++i) base += static_cast<char>('a' + i % 26);
+    words.push_back(base);
+    for (size_t at = 0; at < n; ++at) {
+      std::string w = base;
+      w[at] = at == 0 ? '_' : '0';
+      words.push_back(w);
+    }
+  }
+  std::string src, expected;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& w : words) {
+      size_t lo = src.size();
+      src += w + " ";
+      expected += (expected.empty() ? "^id:" : " id:") + w + "@" + std::to_string(lo) + "-" + std::to_string(lo + w.size());
+    }
+  }
+  for (int lexer = 0; lexer < 2; ++lexer) EXPECT_EQ(lex(src).text, expected);
 }
 
 TEST(LexerQuickTest, Numbers) {
@@ -193,7 +230,41 @@ TEST(LexerQuickTest, Numbers) {
       {"10", "^num:10|10@0-2"},
       {"1_0", "^num:10|1_0@0-3"},
       {"1.5e3", "^num:1500|1.5e3@0-5"},
+      {"1.5", "^num:1.5|1.5@0-3"},
+      {"0.25;", "^num:0.25|0.25@0-4 ;@4-5"},
+      {"1.", "^num:1|1.@0-2"},
+      {"1.5.", "^num:1.5|1.5@0-3 .@3-4"},
+      {"1_0.5", "^num:10.5|1_0.5@0-5"},
+      {"1.5_0", "^num:1.5|1.5_0@0-5"},
+      {"00.5", "^num:0|00@0-2 num:0.5|.5@2-4"},
+      {"1.5a", "^err:IdentAfterNum@0-3 id:a@3-4"},
   });
+}
+
+// Decimals with a fraction and nothing else are read in place; their values must be the
+// correctly rounded ones, at the end of the text and before more text, and their raw texts
+// the source bytes.
+TEST(LexerQuickTest, PlainFractionsHaveTheirRoundedValues) {
+  std::vector<std::string> texts = {"0.1", "0.2", "0.3", "1.5", "0.25", "3.141592653589793", "2.718281828459045235360287",
+                                    "0.000000000000000000000000000001", "123456789012345678901234567890.5",
+                                    "9007199254740993.0", "9007199254740992.5", "0.30000000000000004", "1.7976931348623157",
+                                    "4.9406564584124654", "0.0", "10.01"};
+  for (size_t n = 1; n <= 30; ++n) {
+    std::string digits;
+    for (size_t i = 0; i < n; ++i) digits += static_cast<char>('1' + (i * 7) % 9);
+    texts.push_back("0." + digits);
+    texts.push_back(digits + "." + digits);
+  }
+  for (const auto& t : texts) {
+    for (const std::string& src : {t, t + " ", t + ";" + std::string(20, ' ')}) {
+      auto r = lex(src);
+      ASSERT_FALSE(r.tokens.empty()) << src;
+      ASSERT_TRUE(r.tokens[0].token.is(TokenKind::Num)) << src;
+      const auto& num = r.tokens[0].token.as_num();
+      EXPECT_EQ(num.value, std::strtod(t.c_str(), nullptr)) << src;
+      EXPECT_EQ(num.raw.str(), t) << src;
+    }
+  }
 }
 
 TEST(LexerQuickTest, Strings) {
@@ -222,6 +293,33 @@ TEST(LexerQuickTest, RepeatedStringsShareTheirTexts) {
     EXPECT_EQ(c.raw.str(), "\"abcdefghijk\"");
     EXPECT_EQ(a.value.str(), "abcdefghijk");
     EXPECT_EQ(r.tokens[6].token.as_str().value.str(), "ab");
+  }
+}
+
+// Raw texts are compared 8 bytes a step: strings of every length up to 40 that differ in
+// one byte anywhere keep their own texts and values.
+TEST(LexerQuickTest, StringsDifferingInOneByteStayApart) {
+  std::vector<std::string> texts;
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string base;
+    for (size_t i = 0; i < n; ++i) base += static_cast<char>('a' + i % 26);
+    texts.push_back(base);
+    for (size_t at = 0; at < n; ++at) {
+      std::string t = base;
+      t[at] = '0';
+      texts.push_back(t);
+    }
+  }
+  std::string src;
+  for (int round = 0; round < 2; ++round)
+    for (const auto& t : texts) src += "'" + t + "' ";
+  auto r = lex(src);
+  ASSERT_EQ(r.tokens.size(), 2 * texts.size());
+  for (size_t i = 0; i < r.tokens.size(); ++i) {
+    const auto& t = texts[i % texts.size()];
+    const auto& str = r.tokens[i].token.as_str();
+    EXPECT_EQ(str.raw.str(), "'" + t + "'");
+    EXPECT_EQ(str.value.str(), t);
   }
 }
 
