@@ -97,13 +97,7 @@ void Lexer::update_token_contexts_briefly(const Token& next) {
   auto& ctx = state_.context;
   switch (kind) {
     case TokenKind::OpenParen: {
-      TokenContext c{TokenContextKind::ParenExpr};
-      if (const auto& prev = state_.prev_token_class; prev && prev->kind == TokenClassKind::Keyword) {
-        if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With)
-          c = TokenContext{TokenContextKind::ParenStmt, false};
-        else if (prev->keyword == Keyword::For)
-          c = TokenContext{TokenContextKind::ParenStmt, true};
-      }
+      const TokenContext c = paren_context();
       state_.prev_token_class = kBaseClass[static_cast<size_t>(kind)];
       ctx.push_back(c);
       allowed = true;

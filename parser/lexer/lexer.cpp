@@ -528,13 +528,7 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
   switch (kind) {
     case TokenKind::OpenParen: {
       if (ctx.size() == ctx.capacity()) return false;
-      TokenContext c{TokenContextKind::ParenExpr};
-      if (const auto& prev = state_.prev_token_class; prev && prev->kind == TokenClassKind::Keyword) {
-        if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With)
-          c = TokenContext{TokenContextKind::ParenStmt, false};
-        else if (prev->keyword == Keyword::For)
-          c = TokenContext{TokenContextKind::ParenStmt, true};
-      }
+      const TokenContext c = paren_context();
       ctx.push_back(c);
       state_.expr_allowed = true;
       break;

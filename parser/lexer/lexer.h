@@ -294,6 +294,15 @@ class Lexer {
   [[gnu::noinline]] bool read_word_slow(TokenAndSpan& out, const char* s, const char* p);
   void finish_quick(TokenAndSpan& out, SourcePos start, SourcePos end);
   bool quick_bracket_contexts(TokenKind kind);
+  // The context a `(` opens: the head of an if, while, with or for statement, else an expression.
+  TokenContext paren_context() const {
+    if (const auto& prev = state_.prev_token_class; prev && prev->kind == TokenClassKind::Keyword) {
+      if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With)
+        return TokenContext{TokenContextKind::ParenStmt, false};
+      if (prev->keyword == Keyword::For) return TokenContext{TokenContextKind::ParenStmt, true};
+    }
+    return TokenContext{TokenContextKind::ParenExpr};
+  }
   bool comments_pending() const { return comments_buffer_ && !comments_buffer_->pending_leading.empty(); }
   [[gnu::noinline]] bool read_quick_op(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_literal(TokenAndSpan& out, const char* p);
