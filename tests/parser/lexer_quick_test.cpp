@@ -15,14 +15,8 @@ namespace {
 using testing::lex;
 using testing::LexOptions;
 
-struct StreamCase {
-  const char* src;
-  const char* tokens;
-};
-
-void check_streams(const std::vector<StreamCase>& cases, const LexOptions& opts = {}) {
-  for (const auto& c : cases) EXPECT_EQ(lex(c.src, opts).text, c.tokens) << "source: " << c.src;
-}
+using testing::check_streams;
+using testing::StreamCase;
 
 // Operators, with the forms the quick read leaves to the full read: longer operators,
 // merge-conflict markers and comment-like lines after a line break, and the end of the text.

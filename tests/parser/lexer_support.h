@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "parser/lexer/lexer.h"
 
 namespace zek::parser::testing {
@@ -36,5 +38,15 @@ inline LexOptions tsx() {
 }
 
 std::vector<std::string> error_kinds(const std::vector<Error>& errors);
+
+// A source and the token stream it must lex to, in the form of Lexed::text.
+struct StreamCase {
+  const char* src;
+  const char* tokens;
+};
+
+inline void check_streams(const std::vector<StreamCase>& cases, const LexOptions& opts = {}) {
+  for (const auto& c : cases) EXPECT_EQ(lex(c.src, opts).text, c.tokens) << "source: " << c.src;
+}
 
 }  // namespace zek::parser::testing

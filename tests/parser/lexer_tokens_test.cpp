@@ -12,14 +12,8 @@ namespace {
 using testing::lex;
 using testing::LexOptions;
 
-struct StreamCase {
-  const char* src;
-  const char* tokens;
-};
-
-void check_streams(const std::vector<StreamCase>& cases, const LexOptions& opts = {}) {
-  for (const auto& c : cases) EXPECT_EQ(lex(c.src, opts).text, c.tokens) << "source: " << c.src;
-}
+using testing::check_streams;
+using testing::StreamCase;
 
 LexOptions with_ctx(LexerContext ctx, LexOptions o = {}) {
   o.ctx = ctx;
