@@ -3,58 +3,119 @@
 // class members, arguments) in a reusable per-thread buffer, then moves them into a list of
 // exactly their number: one allocation per list, and no element is moved by regrowth.
 // Nested lists of one element type each get their own buffer from the pool.
+//
+// The tree's nodes can be relocated (their bytes copied to a new address, the original then
+// forgotten), and their default values own nothing. For such elements the buffer is raw
+// storage: growing it and taking the list out copy bytes in bulk, and the taken elements
+// are never destroyed in the buffer.
 #include <cstddef>
+#include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "ast/box.h"
+#include "ast/nodes.h"
 
 namespace zek::parser {
 
 template <typename T>
 class ScratchList {
+  // Bulk byte copies stand in for moves only where the tree says a copy is a move, and a
+  // default value that is overwritten without its destructor owns nothing.
+  static constexpr bool kRelocates = ast::detail::relocatable_v<T> && ast::detail::cheap_default_v<T> &&
+                                     std::is_nothrow_default_constructible_v<T>;
+  struct Buffer {
+    T* data = nullptr;
+    size_t cap = 0;
+  };
+
  public:
   ScratchList() {
     auto& p = pool();
     if (!p.empty()) {
-      buf_ = std::move(p.back());
+      buf_ = p.back();
       p.pop_back();
     }
   }
   ScratchList(const ScratchList&) = delete;
   ScratchList& operator=(const ScratchList&) = delete;
   ~ScratchList() {
-    buf_.clear();
+    std::destroy_n(buf_.data, size_);
     // Very long lists (a whole large module) do not keep their buffer alive.
-    if (buf_.capacity() <= kKeptCapacity) pool().push_back(std::move(buf_));
+    if (buf_.cap <= kKeptCapacity) pool().push_back(buf_);
+    else release(buf_);
   }
 
-  void push_back(T&& item) { buf_.push_back(std::move(item)); }
+  void push_back(T&& item) { emplace_back(std::move(item)); }
   template <typename... A>
   T& emplace_back(A&&... args) {
-    return buf_.emplace_back(std::forward<A>(args)...);
+    if (size_ == buf_.cap) [[unlikely]] grow();
+    T* slot = ::new (static_cast<void*>(buf_.data + size_)) T(std::forward<A>(args)...);
+    ++size_;
+    return *slot;
   }
-  size_t size() const { return buf_.size(); }
-  bool empty() const { return buf_.empty(); }
-  T& back() { return buf_.back(); }
-  T& operator[](size_t i) { return buf_[i]; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& back() { return buf_.data[size_ - 1]; }
+  T& operator[](size_t i) { return buf_.data[i]; }
 
   // The elements collected so far, in order; the scratch buffer is left empty.
   ast::List<T> take() {
-    if (buf_.empty()) return {};
-    ast::List<T> out(std::make_move_iterator(buf_.begin()), std::make_move_iterator(buf_.end()));
-    buf_.clear();
-    return out;
+    if (size_ == 0) return {};
+    const size_t n = std::exchange(size_, 0);
+    if constexpr (kRelocates) {
+      // Default elements own nothing, so overwriting their bytes leaks nothing; the
+      // buffer's elements now live in the list and are forgotten here.
+      ast::List<T> out(n);
+      std::memcpy(static_cast<void*>(out.data()), static_cast<const void*>(buf_.data), n * sizeof(T));
+      return out;
+    } else {
+      ast::List<T> out(std::make_move_iterator(buf_.data), std::make_move_iterator(buf_.data + n));
+      std::destroy_n(buf_.data, n);
+      return out;
+    }
   }
 
  private:
   static constexpr size_t kKeptCapacity = 1024;
-  static std::vector<std::vector<T>>& pool() {
-    thread_local std::vector<std::vector<T>> p;
+  static constexpr size_t kFirstCapacity = 16;
+
+  [[gnu::noinline]] void grow() {
+    Buffer bigger{std::allocator<T>().allocate(buf_.cap ? buf_.cap * 2 : kFirstCapacity), buf_.cap ? buf_.cap * 2 : kFirstCapacity};
+    if constexpr (kRelocates) {
+      if (size_) std::memcpy(static_cast<void*>(bigger.data), static_cast<const void*>(buf_.data), size_ * sizeof(T));
+    } else {
+      std::uninitialized_move_n(buf_.data, size_, bigger.data);
+      std::destroy_n(buf_.data, size_);
+    }
+    release(buf_);
+    buf_ = bigger;
+  }
+  static void release(Buffer b) {
+    if (b.data) std::allocator<T>().deallocate(b.data, b.cap);
+  }
+
+  // Buffers outlive the lists that use them and are freed with their thread.
+  struct Pool {
+    std::vector<Buffer> buffers;
+    ~Pool() {
+      for (Buffer b : buffers) release(b);
+    }
+    bool empty() const { return buffers.empty(); }
+    Buffer back() const { return buffers.back(); }
+    void pop_back() { buffers.pop_back(); }
+    void push_back(Buffer b) { buffers.push_back(b); }
+  };
+  static Pool& pool() {
+    thread_local Pool p;
     return p;
   }
-  std::vector<T> buf_;
+  Buffer buf_;
+  size_t size_ = 0;
 };
 
 }  // namespace zek::parser

@@ -49,7 +49,7 @@ PResult<std::pair<Box<Expr>, std::optional<Box<TsTypeParamInstantiation>>>> Synt
 }
 
 PResult<std::pair<std::optional<Ident>, Box<Class>>> SyntaxParser::parse_class(SourcePos start,
-                                                                                List<Decorator> decorators,
+                                                                                List<Decorator>&& decorators,
                                                                                 bool name_required) {
   using R = std::pair<std::optional<Ident>, Box<Class>>;
   return with_flag(flag::strict, true, [&]() -> PResult<R> {
@@ -125,7 +125,7 @@ void SyntaxParser::check_abstract_members(const Class& c) {
   }
 }
 
-PResult<Decl> SyntaxParser::parse_class_decl(SourcePos start, List<Decorator> decorators, bool is_abstract) {
+PResult<Decl> SyntaxParser::parse_class_decl(SourcePos start, List<Decorator>&& decorators, bool is_abstract) {
   auto r = ZEK_TRY(with_flag(flag::in_class_body, true, [&] { return parse_class(start, std::move(decorators), true); }));
   if (is_abstract) r.second->is_abstract = true;
   else check_abstract_members(*r.second);
@@ -133,7 +133,7 @@ PResult<Decl> SyntaxParser::parse_class_decl(SourcePos start, List<Decorator> de
 }
 
 PResult<ExportDefaultDecl> SyntaxParser::parse_default_class(SourcePos export_start, SourcePos class_start,
-                                                             List<Decorator> decorators, bool is_abstract) {
+                                                             List<Decorator>&& decorators, bool is_abstract) {
   auto r = ZEK_TRY(
       with_flag(flag::in_class_body, true, [&] { return parse_class(class_start, std::move(decorators), false); }));
   if (is_abstract) r.second->is_abstract = true;
@@ -141,7 +141,7 @@ PResult<ExportDefaultDecl> SyntaxParser::parse_default_class(SourcePos export_st
   return ExportDefaultDecl{span_since(export_start), DefaultExportDecl(ClassExpr{std::move(r.first), std::move(r.second)})};
 }
 
-PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, List<Decorator> decorators) {
+PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(with_flag(flag::in_class_body, true, [&] { return parse_class(start, std::move(decorators), false); }));
   check_abstract_members(*r.second);
   return Box<Expr>(Expr(ClassExpr{std::move(r.first), std::move(r.second)}));
@@ -451,8 +451,8 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
   return fail<ClassMember>(unexpected_error("* for generator, private key, identifier or async"));
 }
 
-PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, List<Decorator> decorators,
-                                                    std::optional<AccessModifier> accessibility, ClassMemberKey key,
+PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, List<Decorator>&& decorators,
+                                                    std::optional<AccessModifier> accessibility, ClassMemberKey&& key,
                                                     bool is_static, bool accessor, bool is_optional, bool readonly,
                                                     bool declare, bool is_abstract, bool is_override) {
   SourceSpan ks = key_span_of(key);

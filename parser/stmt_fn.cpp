@@ -40,7 +40,7 @@ void SyntaxParser::check_use_strict_in_body(const BlockStmt& body) {
   }
 }
 
-PResult<Box<Function>> SyntaxParser::parse_fn_signature_and_body(SourcePos start, List<Decorator> decorators,
+PResult<Box<Function>> SyntaxParser::parse_fn_signature_and_body(SourcePos start, List<Decorator>&& decorators,
                                                                  bool is_async, bool is_generator, int accessor_kind,
                                                                  SourceSpan key_span) {
   std::optional<Box<TsTypeParamDecl>> type_params;
@@ -82,7 +82,7 @@ PResult<Box<Function>> SyntaxParser::parse_fn_signature_and_body(SourcePos start
 }
 
 PResult<std::pair<std::optional<Ident>, Box<Function>>> SyntaxParser::parse_fn(bool is_async, SourcePos start,
-                                                                               List<Decorator> decorators,
+                                                                               List<Decorator>&& decorators,
                                                                                bool is_fn_expr, bool name_required) {
   using Result = std::pair<std::optional<Ident>, Box<Function>>;
   if (!is_async) start = cur_pos();
@@ -105,22 +105,22 @@ PResult<std::pair<std::optional<Ident>, Box<Function>>> SyntaxParser::parse_fn(b
   return Result(std::move(name), std::move(function));
 }
 
-PResult<Decl> SyntaxParser::parse_fn_decl(List<Decorator> decorators) {
+PResult<Decl> SyntaxParser::parse_fn_decl(List<Decorator>&& decorators) {
   return parse_fn_decl(false, cur_pos(), std::move(decorators));
 }
 
-PResult<Decl> SyntaxParser::parse_fn_decl(bool is_async, SourcePos start, List<Decorator> decorators) {
+PResult<Decl> SyntaxParser::parse_fn_decl(bool is_async, SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(parse_fn(is_async, start, std::move(decorators), false, true));
   return Decl(FnDecl{std::move(*r.first), false, std::move(r.second)});
 }
 
-PResult<Decl> SyntaxParser::parse_async_fn_decl(List<Decorator> decorators) {
+PResult<Decl> SyntaxParser::parse_async_fn_decl(List<Decorator>&& decorators) {
   SourcePos start = cur_pos();
   if (!eat_word_atom(words::async)) return fail<Decl>(expected_error(fixed_ident_token("async")));
   return parse_fn_decl(true, start, std::move(decorators));
 }
 
-PResult<Box<Expr>> SyntaxParser::finish_fn_expr(bool is_async, SourcePos start, List<Decorator> decorators) {
+PResult<Box<Expr>> SyntaxParser::finish_fn_expr(bool is_async, SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(parse_fn(is_async, start, std::move(decorators), true, false));
   return Box<Expr>(Expr(FnExpr{std::move(r.first), std::move(r.second)}));
 }
@@ -134,12 +134,12 @@ PResult<Box<Expr>> SyntaxParser::parse_async_fn_expr() {
 }
 
 PResult<ExportDefaultDecl> SyntaxParser::parse_default_fn(SourcePos start, bool is_async, SourcePos fn_start,
-                                                          List<Decorator> decorators) {
+                                                          List<Decorator>&& decorators) {
   auto r = ZEK_TRY(parse_fn(is_async, fn_start, std::move(decorators), false, false));
   return ExportDefaultDecl{span_since(start), DefaultExportDecl(FnExpr{std::move(r.first), std::move(r.second)})};
 }
 
-PResult<ExportDefaultDecl> SyntaxParser::parse_default_async_fn(SourcePos start, List<Decorator> decorators) {
+PResult<ExportDefaultDecl> SyntaxParser::parse_default_async_fn(SourcePos start, List<Decorator>&& decorators) {
   SourcePos fn_start = cur_pos();
   if (!eat_word_atom(words::async)) return fail<ExportDefaultDecl>(expected_error(fixed_ident_token("async")));
   return parse_default_fn(start, true, fn_start, std::move(decorators));
@@ -221,7 +221,7 @@ PResult<ClassMemberKey> SyntaxParser::parse_class_member_key() {
   return ClassMemberKey(std::move(key));
 }
 
-PResult<ClassMember> SyntaxParser::make_method(ClassMemberKey key, List<Decorator> decorators,
+PResult<ClassMember> SyntaxParser::make_method(ClassMemberKey&& key, List<Decorator>&& decorators,
                                                std::optional<SourceSpan> static_span, SourcePos start,
                                                bool is_abstract, bool is_optional, bool is_override, bool is_async,
                                                bool is_generator, MethodKind kind,

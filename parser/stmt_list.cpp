@@ -10,38 +10,6 @@ PResult<T> fail(Error e) {
   return std::unexpected(std::move(e));
 }
 
-// Collects list elements in chunks of growing size, so that appending never moves the
-// elements already parsed; `take` moves them into one list of exactly their number.
-template <typename T>
-class ChunkedList {
- public:
-  explicit ChunkedList(size_t first_chunk) : next_capacity_(first_chunk) {}
-  // Builds the element in place from `args` (a whole element, or what one is made from).
-  template <typename... A>
-  void emplace_back(A&&... args) {
-    if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
-      chunks_.emplace_back();
-      chunks_.back().reserve(next_capacity_);
-      next_capacity_ *= 2;
-    }
-    chunks_.back().emplace_back(std::forward<A>(args)...);
-  }
-  List<T> take() {
-    if (chunks_.size() == 1 && chunks_[0].size() == chunks_[0].capacity()) return std::move(chunks_[0]);
-    size_t total = 0;
-    for (const auto& c : chunks_) total += c.size();
-    List<T> out;
-    out.reserve(total);
-    for (auto& c : chunks_)
-      for (auto& item : c) out.push_back(std::move(item));
-    chunks_.clear();
-    return out;
-  }
-
- private:
-  List<List<T>> chunks_;
-  size_t next_capacity_;
-};
 }  // namespace
 
 bool SyntaxParser::is_use_strict(const Stmt& s) {
@@ -100,7 +68,7 @@ PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, 
 
 PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, const Token* end) {
   LexerContext saved = ctx();
-  ChunkedList<ModuleItem> out(16);
+  ScratchList<ModuleItem> out;
   bool first = true;
   bool stopped_on_end = false;
   // Module code switched on by an import or export declaration stays on for the rest of
@@ -173,7 +141,7 @@ PResult<Stmt> SyntaxParser::parse_statement(bool include_decl, bool top_level) {
 }
 
 PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_decl, bool top_level,
-                                               List<Decorator> decorators) {
+                                               List<Decorator>&& decorators) {
   auto guard = ZEK_TRY(enter_nesting());
   // Top-level await: the await expression is the start of an ordinary expression statement,
   // so `await a, b;` and `await x ? y : z;` continue past the operand.
@@ -287,7 +255,7 @@ bool SyntaxParser::let_starts_declaration() {
   }
 }
 
-PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, List<Decorator> decorators) {
+PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, List<Decorator>&& decorators) {
   auto expr = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   if (const Ident* id = expr->get_if<Ident>()) {
     if (is(TokenKind::Colon)) {

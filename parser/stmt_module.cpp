@@ -242,7 +242,7 @@ PResult<List<ExportSpec>> SyntaxParser::parse_export_specifiers(bool type_only) 
   }
 }
 
-PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator> decorators) {
+PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator>&& decorators) {
   auto wrap = [](ModuleDecl d) { return ModuleItem(std::move(d)); };
   enter_module_code();
   SourcePos start = cur_pos();
@@ -252,14 +252,14 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator> decor
   if (ts && is_word_atom(words::declare)) {
     SourcePos ds = cur_pos();
     bump();
-    auto d = ZEK_TRY(try_parse_ts_declare(ds, decorators));
+    auto d = ZEK_TRY(try_parse_ts_declare(ds, List<Decorator>(decorators)));
     if (d) return wrap(ExportDecl{span_since(start), std::move(*d)});
   }
   if (ts && is_word()) {
     std::string word(cur()->as_word().text());
     bool skip = word == "type" && !(peek() && peek()->is_word());
     if (!skip) {
-      auto d = parse_ts_decl(cur_pos(), decorators, word, true);
+      auto d = parse_ts_decl(cur_pos(), List<Decorator>(decorators), word, true);
       if (d && *d) return wrap(ExportDecl{span_since(start), std::move(**d)});
       if (!d && is_type_level_dialect_kind(d.error().kind().kind()))
         emit_error(d.error().span(), d.error().kind());

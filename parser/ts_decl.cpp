@@ -443,7 +443,7 @@ PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool 
 
 // ---- declarations introduced by words
 
-PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, List<Decorator> decorators,
+PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, List<Decorator>&& decorators,
                                                              Ident word) {
   using Out = std::optional<Decl>;
   std::string_view w = word.sym.str();
@@ -459,7 +459,7 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, L
   return parse_ts_decl(start, std::move(decorators), w, false);
 }
 
-PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start, List<Decorator> decorators) {
+PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start, List<Decorator>&& decorators) {
   using Out = std::optional<Decl>;
   if (!is_ts()) return Out();
   if (has(flag::in_declare) && !lexer.syntax().dts()) emit_error(span_since(start), SyntaxErrorKind::TS1038);
@@ -537,7 +537,7 @@ PResult<void> SyntaxParser::expect_ts_decl_end() {
   return std::unexpected(expected_error(fixed_token(TokenKind::Semicolon)));
 }
 
-PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, List<Decorator> decorators,
+PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, List<Decorator>&& decorators,
                                                         std::string_view word, bool next) {
   using Out = std::optional<Decl>;
   auto word_guard = [&]() -> PResult<bool> {
