@@ -9,6 +9,7 @@
 // storage: growing it and taking the list out copy bytes in bulk, and the taken elements
 // are never destroyed in the buffer.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -26,8 +27,7 @@ template <typename T>
 class ScratchList {
   // Bulk byte copies stand in for moves only where the tree says a copy is a move, and a
   // default value that is overwritten without its destructor owns nothing.
-  static constexpr bool kRelocates = ast::detail::relocatable_v<T> && ast::detail::cheap_default_v<T> &&
-                                     std::is_nothrow_default_constructible_v<T>;
+  static constexpr bool kRelocates = ast::detail::relocatable_v<T> && ast::detail::cheap_default_v<T>;
   struct Buffer {
     T* data = nullptr;
     size_t cap = 0;
@@ -35,19 +35,22 @@ class ScratchList {
 
  public:
   ScratchList() {
-    auto& p = pool();
-    if (!p.empty()) {
-      buf_ = p.back();
-      p.pop_back();
-    }
+    Pool& p = tl_pool;
+    if (p.count != 0) [[likely]] buf_ = p.buffers[--p.count];
   }
   ScratchList(const ScratchList&) = delete;
   ScratchList& operator=(const ScratchList&) = delete;
   ~ScratchList() {
     std::destroy_n(buf_.data, size_);
-    // Very long lists (a whole large module) do not keep their buffer alive.
-    if (buf_.cap <= kKeptCapacity) pool().push_back(buf_);
-    else release(buf_);
+    // Very long lists (a whole large module) do not keep their buffer alive, nor do lists
+    // nested deeper than the pool holds.
+    Pool& p = tl_pool;
+    if (buf_.data && buf_.cap <= kKeptCapacity && p.count < kPooled) [[likely]] {
+      if (!p.cleanup_registered) [[unlikely]] register_cleanup();
+      p.buffers[p.count++] = buf_;
+    } else {
+      release(buf_);
+    }
   }
 
   void push_back(T&& item) { emplace_back(std::move(item)); }
@@ -99,23 +102,32 @@ class ScratchList {
     if (b.data) std::allocator<T>().deallocate(b.data, b.cap);
   }
 
-  // Buffers outlive the lists that use them and are freed with their thread.
+  // Buffers outlive the lists that use them. The pool itself is plain data, so reaching it
+  // costs no per-access initialisation check; the buffers it holds are freed when the
+  // thread ends by a guard set up the first time a buffer is kept.
+  static constexpr uint32_t kPooled = 32;
   struct Pool {
-    std::vector<Buffer> buffers;
-    ~Pool() {
-      for (Buffer b : buffers) release(b);
-    }
-    bool empty() const { return buffers.empty(); }
-    Buffer back() const { return buffers.back(); }
-    void pop_back() { buffers.pop_back(); }
-    void push_back(Buffer b) { buffers.push_back(b); }
+    Buffer buffers[kPooled];
+    uint32_t count;
+    bool cleanup_registered;
   };
-  static Pool& pool() {
-    thread_local Pool p;
-    return p;
+  static inline thread_local constinit Pool tl_pool{};
+  struct Cleanup {
+    ~Cleanup() {
+      Pool& p = tl_pool;
+      while (p.count != 0) release(p.buffers[--p.count]);
+    }
+  };
+  [[gnu::noinline]] static void register_cleanup() {
+    thread_local Cleanup cleanup;
+    (void)&cleanup;
+    tl_pool.cleanup_registered = true;
   }
   Buffer buf_;
   size_t size_ = 0;
 };
+
+static_assert(ast::detail::relocatable_v<ast::Stmt> && ast::detail::cheap_default_v<ast::Stmt>,
+              "statements are collected by byte copies");
 
 }  // namespace zek::parser
