@@ -325,7 +325,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     // A static block is a body of its own: labels and pending literals stay outside it.
     FunctionFields saved = enter_function_fields();
     auto body = with_flag(flag::in_class_field, true, [&] { return parse_block(false); });
-    leave_function_fields(std::move(saved));
+    leave_function_fields(saved);
     if (!body) return fail<ClassMember>(std::move(body.error()));
     return ClassMember(StaticBlock{span_since(start), std::move(*body)});
   }

@@ -17,18 +17,27 @@ bool SyntaxParser::simple_params(const List<Param>& params) {
   return true;
 }
 
+// Outside a labelled statement and with no trailing comma pending (the usual case) both
+// containers are empty and stay untouched: nothing to save, nothing to put back.
 SyntaxParser::FunctionFields SyntaxParser::enter_function_fields() {
-  FunctionFields saved{std::move(labels), arrow_candidate_start, std::move(trailing_comma_spans)};
-  labels.clear();
-  arrow_candidate_start.reset();
-  trailing_comma_spans.clear();
+  FunctionFields saved;
+  saved.arrow_candidate_start = std::exchange(arrow_candidate_start, std::nullopt);
+  if (!labels.empty()) {
+    saved.labels = std::move(labels);
+    labels.clear();
+  }
+  if (!trailing_comma_spans.empty()) {
+    saved.trailing_comma_spans = std::move(trailing_comma_spans);
+    trailing_comma_spans.clear();
+  }
   return saved;
 }
 
-void SyntaxParser::leave_function_fields(FunctionFields saved) {
-  labels = std::move(saved.labels);
+void SyntaxParser::leave_function_fields(FunctionFields& saved) {
+  if (!saved.labels.empty() || !labels.empty()) labels = std::move(saved.labels);
   arrow_candidate_start = saved.arrow_candidate_start;
-  trailing_comma_spans = std::move(saved.trailing_comma_spans);
+  if (!saved.trailing_comma_spans.empty()) trailing_comma_spans = std::move(saved.trailing_comma_spans);
+  else if (!trailing_comma_spans.empty()) trailing_comma_spans.clear();
 }
 
 void SyntaxParser::check_use_strict_in_body(const BlockStmt& body) {
@@ -185,7 +194,7 @@ PResult<std::optional<BlockStmt>> SyntaxParser::parse_fn_body(bool is_async, boo
     if (!simple) check_use_strict_in_body(block);
     return std::optional<BlockStmt>(std::move(block));
   });
-  leave_function_fields(std::move(saved));
+  leave_function_fields(saved);
   return r;
 }
 
@@ -207,7 +216,7 @@ PResult<ArrowBody> SyntaxParser::parse_arrow_body(bool is_async, bool simple) {
     auto e = ZEK_TRY(parse_assign_expr());
     return ArrowBody(std::move(e));
   });
-  leave_function_fields(std::move(saved));
+  leave_function_fields(saved);
   return r;
 }
 

@@ -23,11 +23,6 @@ bool SyntaxParser::is_use_strict(const Stmt& s) {
   return raw == "\"use strict\"" || raw == "'use strict'";
 }
 
-PResult<List<Stmt>> SyntaxParser::parse_statement_list(bool directives_allowed, bool top_level,
-                                                              const Token* end) {
-  return parse_stmt_list_loop(directives_allowed, top_level, end);
-}
-
 PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
                                                               const Token* end) {
   LexerContext saved = ctx();

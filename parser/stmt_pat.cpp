@@ -278,15 +278,15 @@ PResult<List<Param>> SyntaxParser::parse_formal_params() {
     SourcePos param_start = cur_pos();
     auto decorators = ZEK_TRY(parse_decorators(false));
     bool is_rest = is(TokenKind::Spread);
-    Pat pat = Pat();
-    if (is_rest) {
-      SourceSpan s;
-      pat = ZEK_TRY(parse_rest_param(false, &s));
-      rest_span = s;
-    } else {
-      pat = ZEK_TRY(parse_formal_param());
-    }
-    out.push_back(Param{span_since(param_start), std::move(decorators), std::move(pat)});
+    // The parameter is built in its slot; a failure drops the list with it.
+    Param& param = out.emplace_back();
+    param.decorators = std::move(decorators);
+    SourceSpan s;
+    PResult<Pat> pat = is_rest ? parse_rest_param(false, &s) : parse_formal_param();
+    if (!pat) return fail<List<Param>>(std::move(pat.error()));
+    if (is_rest) rest_span = s;
+    param.pat = std::move(*pat);
+    param.span = span_since(param_start);
     if (is(TokenKind::CloseParen)) continue;
     if (is(TokenKind::Comma)) {
       SourceSpan comma = cur_span();

@@ -61,7 +61,7 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
       break;
     }
     if (c->kind() == TokenKind::Error) return fail<Box<VarDecl>>(bump_take().token.take_error());
-    decls.push_back(ZEK_TRY(parse_var_declarator(kind, for_loop)));
+    ZEK_TRY_V(parse_var_declarator(kind, for_loop, decls));
   }
 
   if (!for_loop && !eat(TokenKind::Semicolon) && !can_end_statement()) {
@@ -81,35 +81,42 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
   return Box<VarDecl>(VarDecl{span_since(start), kind, false, std::move(decls)});
 }
 
-PResult<VarDeclarator> SyntaxParser::parse_var_declarator(VarDeclKind kind, bool for_loop) {
+// The declarator is built in its slot at the end of `out`; a failure drops the list with it.
+PResult<void> SyntaxParser::parse_var_declarator(VarDeclKind kind, bool for_loop, List<VarDeclarator>& out) {
   bool in_allowed = (kind == VarDeclKind::Var && for_loop) ? has(flag::in_operator_allowed) : true;
-  return with_flag(flag::in_operator_allowed, in_allowed, [&]() -> PResult<VarDeclarator> {
+  return with_flag(flag::in_operator_allowed, in_allowed, [&]() -> PResult<void> {
     SourcePos start = cur_pos();
-    Pat name = ZEK_TRY(parse_binding_pat_or_ident());
-    bool definite = false;
-    if (is_ts() && name.is<BindingIdent>() && is(TokenKind::Bang)) {
+    VarDeclarator& d = out.emplace_back();
+    {
+      PResult<Pat> name = parse_binding_pat_or_ident();
+      if (!name) return std::unexpected(std::move(name.error()));
+      d.name = std::move(*name);
+    }
+    if (is_ts() && d.name.is<BindingIdent>() && is(TokenKind::Bang)) {
       SourceSpan bang = cur_span();
       bump();
       emit_error(bang, SyntaxErrorKind::ZEKDefinite);
-      definite = true;
+      d.definite = true;
     }
     if (is_ts() && is(TokenKind::Colon)) {
       SourcePos colon = cur_pos();
       auto ann = ZEK_TRY(parse_ts_type_ann(true, colon));
-      if (auto* slot = pat_type_ann(name)) *slot = std::move(ann);
+      if (auto* slot = pat_type_ann(d.name)) *slot = std::move(ann);
     }
-    std::optional<Box<Expr>> init;
     if (for_loop && (is_keyword(Keyword::In) || is_word_atom(words::of))) {
     } else if (is_assign(AssignOperator::Assign)) {
       bump();
-      init = ZEK_TRY(parse_assign_expr());
+      PResult<Box<Expr>> init = parse_assign_expr();
+      if (!init) return std::unexpected(std::move(init.error()));
+      d.init = std::move(*init);
     } else if (has(flag::in_declare)) {
     } else if (kind == VarDeclKind::Const && has(flag::strict)) {
       emit_error(span_since(start), SyntaxErrorKind::ConstDeclarationsRequireInitialization);
-    } else if (!name.is<BindingIdent>()) {
-      return fail<VarDeclarator>(Error(span_since(start), SyntaxErrorKind::PatVarWithoutInit));
+    } else if (!d.name.is<BindingIdent>()) {
+      return std::unexpected(Error(span_since(start), SyntaxErrorKind::PatVarWithoutInit));
     }
-    return VarDeclarator{span_since(start), std::move(name), std::move(init), definite, false};
+    d.span = span_since(start);
+    return {};
   });
 }
 
