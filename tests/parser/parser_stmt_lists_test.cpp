@@ -1,0 +1,127 @@
+// Parameter and declarator lists are built element by element in their final slots: every
+// element keeps its own span, pattern, initialiser and decorators, however long the list,
+// and a failure part-way through a list is the same error as for a lone bad element.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "parser_stmt_support.h"
+
+namespace zek::parser::testing {
+namespace {
+
+using namespace zek::ast;
+
+const Function& only_function(const ParsedModule& m) { return *only_stmt(m).as<Decl>().as<FnDecl>().function; }
+const VarDecl& only_var(const ParsedModule& m) { return *only_stmt(m).as<Decl>().as<Box<VarDecl>>(); }
+
+// "p0, p1, ..." with `n` names.
+std::string names(int n, const char* prefix, const char* suffix = "") {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    if (i) s += ", ";
+    s += prefix + std::to_string(i) + suffix;
+  }
+  return s;
+}
+
+TEST(ParserStmtLists, LongParameterListsKeepEveryParameter) {
+  for (int n : {0, 1, 16, 17, 40}) {
+    std::string src = "function f(" + names(n, "p", ": number = 1") + ") {}";
+    auto m = parse_module(src);
+    ASSERT_TRUE(m.ok()) << src << " " << m.error_summary();
+    const Function& f = only_function(m);
+    ASSERT_EQ(f.params.size(), static_cast<size_t>(n));
+    size_t at = src.find('(') + 1;
+    for (int i = 0; i < n; ++i) {
+      const std::string text = "p" + std::to_string(i) + ": number = 1";
+      ASSERT_EQ(src.compare(at, text.size(), text), 0);
+      // Each parameter spans its own text, the default value included.
+      EXPECT_EQ(offsets(f.params[i].span), std::to_string(at) + "-" + std::to_string(at + text.size())) << i;
+      const AssignPat& a = f.params[i].pat.as<AssignPat>();
+      EXPECT_EQ(a.left->as<BindingIdent>().id.sym.str(), "p" + std::to_string(i));
+      EXPECT_TRUE(a.left->as<BindingIdent>().type_ann);
+      at += text.size() + 2;
+    }
+  }
+}
+
+TEST(ParserStmtLists, ParameterShapes) {
+  struct Case {
+    const char* src;
+    PatKind last;
+    size_t count;
+    size_t decorators_on_first;
+  };
+  const Case cases[] = {
+      {"function f(a, ...rest) {}", PatKind::Rest, 2, 0},
+      {"function f([a, b], {c}) {}", PatKind::Object, 2, 0},
+      {"function f(this: Window, a?) {}", PatKind::Ident, 2, 0},
+      {"class C { m(@d @e a, b = 2) {} }", PatKind::Assign, 2, 2},
+  };
+  for (const Case& c : cases) {
+    auto m = parse_module(c.src);
+    ASSERT_TRUE(m.ok()) << c.src << " " << m.error_summary();
+    const Stmt& s = only_stmt(m);
+    const Function* f = nullptr;
+    if (const ClassDecl* cd = s.as<Decl>().get_if<ClassDecl>()) f = cd->class_->body[0].as<ClassMethod>().function.get();
+    else f = s.as<Decl>().as<FnDecl>().function.get();
+    ASSERT_EQ(f->params.size(), c.count) << c.src;
+    EXPECT_EQ(f->params.back().pat.kind(), c.last) << c.src;
+    EXPECT_EQ(f->params.front().decorators.size(), c.decorators_on_first) << c.src;
+  }
+}
+
+TEST(ParserStmtLists, DeclaratorListsKeepEveryDeclarator) {
+  for (int n : {1, 2, 20}) {
+    std::string src = "let " + names(n, "v", " = 7") + ", last;";
+    auto m = parse_module(src);
+    ASSERT_TRUE(m.ok()) << src << " " << m.error_summary();
+    const VarDecl& v = only_var(m);
+    ASSERT_EQ(v.decls.size(), static_cast<size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(v.decls[i].name.as<BindingIdent>().id.sym.str(), "v" + std::to_string(i));
+      EXPECT_TRUE(v.decls[i].init) << i;
+      EXPECT_FALSE(v.decls[i].definite);
+    }
+    EXPECT_FALSE(v.decls.back().init);
+    EXPECT_EQ(v.decls.back().name.as<BindingIdent>().id.sym.str(), "last");
+    const size_t last_at = src.find("last");
+    EXPECT_EQ(offsets(v.decls.back().span), std::to_string(last_at) + "-" + std::to_string(last_at + 4));
+  }
+  auto d = parse_module("let a!: string, [b] = c, {d}: T = e;");
+  ASSERT_TRUE(d.ok()) << d.error_summary();
+  const VarDecl& v = only_var(d);
+  ASSERT_EQ(v.decls.size(), 3u);
+  EXPECT_TRUE(v.decls[0].definite);
+  EXPECT_TRUE(v.decls[0].name.as<BindingIdent>().type_ann);
+  EXPECT_EQ(offsets(v.decls[1].span), "16-23");
+  EXPECT_TRUE(v.decls[2].name.as<ObjectPat>().type_ann);
+  EXPECT_TRUE(v.decls[2].init);
+}
+
+TEST(ParserStmtLists, AFailureInsideAListIsTheLoneElementsError) {
+  // The same bad element alone and after good ones gives the same fatal error kind.
+  struct Case {
+    const char* alone;
+    const char* in_list;
+  };
+  const Case cases[] = {
+      {"let [a];", "let x = 1, y, [a];"},
+      {"let a = ;", "let x = 1, a = ;"},
+      {"function f(a b) {}", "function f(x, y = 2, a b) {}"},
+      {"function f(...a = 1 b) {}", "function f(x, ...a = 1 b) {}"},
+      {"function f({a}: = 1) {}", "function f(x, {a}: = 1) {}"},
+  };
+  for (const Case& c : cases) {
+    auto alone = parse_module(c.alone);
+    auto in_list = parse_module(c.in_list);
+    ASSERT_FALSE(alone.ok()) << c.alone;
+    ASSERT_FALSE(in_list.ok()) << c.in_list;
+    ASSERT_TRUE(alone.fatal && in_list.fatal);
+    EXPECT_EQ(alone.fatal->kind().kind(), in_list.fatal->kind().kind()) << c.in_list;
+  }
+}
+
+}  // namespace
+}  // namespace zek::parser::testing
