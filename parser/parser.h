@@ -36,6 +36,9 @@ namespace zek::parser {
 using namespace zek::ast;
 
 template <typename T>
+class ScratchList;
+
+template <typename T>
 using PResult = std::expected<T, Error>;
 
 // Unwraps a PResult inside a function that returns a PResult: the value of a success, or a

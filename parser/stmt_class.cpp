@@ -167,16 +167,14 @@ PResult<List<ClassMember>> SyntaxParser::parse_class_body() {
     }
     if (t->kind() == TokenKind::CloseBrace) return out.take();
     SourcePos start = cur_pos();
-    auto r = with_flag(flag::super_property_allowed, true, [&] { return parse_class_member(start); });
+    auto r = with_flag(flag::super_property_allowed, true, [&] { return parse_class_member(start, out); });
     if (!r) return fail<List<ClassMember>>(std::move(r.error()));
-    ClassMember& m = *r;
-    if (const Constructor* c = m.get_if<Constructor>()) {
+    if (const Constructor* c = out.back().get_if<Constructor>()) {
       if (c->body && !has(flag::in_declare)) {
         if (has_ctor_body) emit_error(c->span, SyntaxErrorKind::DuplicateConstructor);
         has_ctor_body = true;
       }
     }
-    out.push_back(std::move(m));
   }
 }
 
@@ -209,7 +207,7 @@ PResult<std::optional<AccessModifier>> SyntaxParser::parse_access_modifier() {
   }
 }
 
-PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
+PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<ClassMember>& out) {
   auto decorators = ZEK_TRY(parse_decorators(false));
   const bool ts = is_ts();
   std::optional<SourceSpan> declare_span;
@@ -220,24 +218,25 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
 
   auto starts_method = [&] { return is(TokenKind::OpenParen) || (ts && (is_binary(BinaryOpToken::Lt) || is(TokenKind::JSXTagStart))); };
   // A modifier word that turns out to be the member's name.
-  auto word_named_member = [&](ClassMemberKey key, bool prop_static, bool keep_declare) -> PResult<std::optional<ClassMember>> {
+  // Whether the member was read (and added to `out`).
+  auto word_named_member = [&](ClassMemberKey key, bool prop_static, bool keep_declare) -> PResult<bool> {
     if (starts_method()) {
       SourceSpan ks = key_span_of(key);
-      auto m = ZEK_TRY(make_method(std::move(key), std::move(decorators), std::nullopt, start, false, false, false,
-                                   false, false, MethodKind::Method, accessibility, ks));
-      return std::optional<ClassMember>(std::move(m));
+      ZEK_TRY_V(make_method(out, std::move(key), std::move(decorators), std::nullopt, start, false, false, false,
+                            false, false, MethodKind::Method, accessibility, ks));
+      return true;
     }
     bool optional = false;
     if (ts && is(TokenKind::Question)) {
       bump();
       optional = true;
     } else if (!is_class_property(true)) {
-      return std::optional<ClassMember>();
+      return false;
     }
     if (optional) key.as<PropKey>().as<Ident>().optional = true;
-    auto m = ZEK_TRY(parse_class_prop(start, std::move(decorators), accessibility, std::move(key), prop_static, false,
-                                      optional, false, keep_declare && declare_span.has_value(), false, false));
-    return std::optional<ClassMember>(std::move(m));
+    ZEK_TRY_V(parse_class_prop(out, start, std::move(decorators), accessibility, std::move(key), prop_static, false,
+                               optional, false, keep_declare && declare_span.has_value(), false, false));
+    return true;
   };
 
   if (declare_span) {
@@ -245,7 +244,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
       SourceSpan ks = *declare_span;
       declare_span.reset();
       auto m = ZEK_TRY(word_named_member(word_key(ks, "declare"), false, false));
-      if (m) return std::move(*m);
+      if (m) return {};
     }
   }
   std::optional<SourceSpan> static_span;
@@ -259,7 +258,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     bump();
     if (starts_method() || is_class_property(true) || is(TokenKind::Question)) {
       auto m = ZEK_TRY(word_named_member(word_key(ws, "accessor"), static_span.has_value(), true));
-      if (m) return std::move(*m);
+      if (m) return {};
     }
     accessor = true;
   }
@@ -268,7 +267,7 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
       SourceSpan ws = *static_span;
       static_span.reset();
       auto m = ZEK_TRY(word_named_member(word_key(ws, "static"), false, true));
-      if (m) return std::move(*m);
+      if (m) return {};
     }
   }
 
@@ -326,13 +325,17 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     FunctionFields saved = enter_function_fields();
     auto body = with_flag(flag::in_class_field, true, [&] { return parse_block(false); });
     leave_function_fields(saved);
-    if (!body) return fail<ClassMember>(std::move(body.error()));
-    return ClassMember(StaticBlock{span_since(start), std::move(*body)});
+    if (!body) return fail<void>(std::move(body.error()));
+    out.emplace_back(StaticBlock{span_since(start), std::move(*body)});
+    return {};
   }
 
   if (ts && !accessibility && !is_abstract && !is_override) {
     auto sig = ZEK_TRY(try_parse_ts_index_signature(start, readonly, is_static));
-    if (sig) return ClassMember(std::move(*sig));
+    if (sig) {
+      out.emplace_back(std::move(*sig));
+      return {};
+    }
   }
 
   // Methods carry the static flag whether `static` came before or among the other modifiers.
@@ -343,17 +346,12 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     SourceSpan ks = key_span_of(key);
     if (readonly) emit_error(span_since(start), SyntaxErrorKind::ReadOnlyMethod);
     if (is_constructor_key(key)) emit_error(span_since(start), SyntaxErrorKind::GeneratorConstructor);
-    return make_method(std::move(key), std::move(decorators), method_static, start, is_abstract, false, is_override,
+    return make_method(out, std::move(key), std::move(decorators), method_static, start, is_abstract, false, is_override,
                        false, true, MethodKind::Method, accessibility, ks);
   }
 
-  std::optional<ClassMemberKey> key_opt;
-  if (readonly && (is(TokenKind::Bang) || is(TokenKind::Colon))) {
-    key_opt = word_key(prev_span, "readonly");
-  } else {
-    key_opt = ZEK_TRY(parse_class_member_key());
-  }
-  ClassMemberKey key = std::move(*key_opt);
+  ClassMemberKey key = readonly && (is(TokenKind::Bang) || is(TokenKind::Colon)) ? word_key(prev_span, "readonly")
+                                                                                 : ZEK_TRY(parse_class_member_key());
   bool is_optional = false;
   if (ts && is(TokenKind::Question)) {
     bump();
@@ -365,9 +363,9 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
 
   if (starts_method()) {
     if (declare_span) emit_error(*declare_span, SyntaxErrorKind::TS1031);
-    if (readonly) return fail<ClassMember>(Error(span_since(start), SyntaxErrorKind::ReadOnlyMethod));
+    if (readonly) return fail<void>(Error(span_since(start), SyntaxErrorKind::ReadOnlyMethod));
     if (!is_constructor_key(key)) {
-      return make_method(std::move(key), std::move(decorators), method_static, start, is_abstract, is_optional,
+      return make_method(out, std::move(key), std::move(decorators), method_static, start, is_abstract, is_optional,
                          is_override, false, false, MethodKind::Method, accessibility, ks);
     }
     // Constructors.
@@ -410,8 +408,9 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
       if (const Ident* id = d.expr->get_if<Ident>())
         if (id->sym == words::override) ctor_override = true;
     }
-    return ClassMember(Constructor{span_since(start), std::move(key.as<PropKey>()), std::move(params), std::nullopt,
-                                   std::move(body), accessibility, is_optional, ctor_override, std::move(decorators)});
+    out.emplace_back(Constructor{span_since(start), std::move(key.as<PropKey>()), std::move(params), std::nullopt,
+                                 std::move(body), accessibility, is_optional, ctor_override, std::move(decorators)});
+    return {};
   }
 
   const Ident* plain = nullptr;
@@ -423,11 +422,11 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     SourceSpan rs = key_span_of(real);
     if (readonly) emit_error(rs, SyntaxErrorKind::GetterSetterCannotBeReadonly);
     if (is_constructor_key(real)) emit_error(rs, SyntaxErrorKind::ConstructorAccessor);
-    return make_method(std::move(real), std::move(decorators), method_static, start, is_abstract, is_optional,
+    return make_method(out, std::move(real), std::move(decorators), method_static, start, is_abstract, is_optional,
                        is_override, false, false, kind, accessibility, rs);
   }
   if (is_class_property(true)) {
-    return parse_class_prop(start, std::move(decorators), accessibility, std::move(key), is_static, accessor,
+    return parse_class_prop(out, start, std::move(decorators), accessibility, std::move(key), is_static, accessor,
                             is_optional, readonly, declare_span.has_value(), is_abstract, is_override);
   }
   if (plain && !is_optional && plain->sym == words::async && !had_line_break_before_cur()) {
@@ -443,20 +442,20 @@ PResult<ClassMember> SyntaxParser::parse_class_member(SourcePos start) {
     bool is_generator = eat_binary(BinaryOpToken::Mul);
     auto real = ZEK_TRY(parse_class_member_key());
     SourceSpan rs = key_span_of(real);
-    if (is_constructor_key(real)) return fail<ClassMember>(Error(span_since(start), SyntaxErrorKind::AsyncConstructor));
-    if (readonly) return fail<ClassMember>(Error(span_since(start), SyntaxErrorKind::ReadOnlyMethod));
-    return make_method(std::move(real), std::move(decorators), method_static, start, is_abstract, is_optional,
+    if (is_constructor_key(real)) return fail<void>(Error(span_since(start), SyntaxErrorKind::AsyncConstructor));
+    if (readonly) return fail<void>(Error(span_since(start), SyntaxErrorKind::ReadOnlyMethod));
+    return make_method(out, std::move(real), std::move(decorators), method_static, start, is_abstract, is_optional,
                        async_override, true, is_generator, MethodKind::Method, accessibility, rs);
   }
-  return fail<ClassMember>(unexpected_error("* for generator, private key, identifier or async"));
+  return fail<void>(unexpected_error("* for generator, private key, identifier or async"));
 }
 
-PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, List<Decorator>&& decorators,
-                                                    std::optional<AccessModifier> accessibility, ClassMemberKey&& key,
-                                                    bool is_static, bool accessor, bool is_optional, bool readonly,
-                                                    bool declare, bool is_abstract, bool is_override) {
+PResult<void> SyntaxParser::parse_class_prop(ScratchList<ClassMember>& out, SourcePos start,
+                                             List<Decorator>&& decorators, std::optional<AccessModifier> accessibility,
+                                             ClassMemberKey&& key, bool is_static, bool accessor, bool is_optional,
+                                             bool readonly, bool declare, bool is_abstract, bool is_override) {
   SourceSpan ks = key_span_of(key);
-  if (is_constructor_key(key)) return fail<ClassMember>(Error(ks, SyntaxErrorKind::PropertyNamedConstructor));
+  if (is_constructor_key(key)) return fail<void>(Error(ks, SyntaxErrorKind::PropertyNamedConstructor));
   bool is_private = key.is<PrivateName>();
   if (is_private) {
     if (declare) emit_error(ks, SyntaxError::with_atom(SyntaxErrorKind::PrivateNameModifier, Atom("declare")));
@@ -481,18 +480,21 @@ PResult<ClassMember> SyntaxParser::parse_class_prop(SourcePos start, List<Decora
   }
   SourceSpan span = span_since(start);
   if (accessor) {
-    return PResult<ClassMember>(std::in_place, AutoAccessor{span, std::move(key), std::move(value), std::move(type_ann), is_static,
-                                    std::move(decorators), accessibility});
+    out.emplace_back(AutoAccessor{span, std::move(key), std::move(value), std::move(type_ann), is_static,
+                                  std::move(decorators), accessibility});
+    return {};
   }
   if (is_private) {
-    return PResult<ClassMember>(std::in_place, PrivateProp{span, std::move(key.as<PrivateName>()), std::move(value), std::move(type_ann),
-                                   is_static, std::move(decorators), accessibility, is_optional, is_override, readonly,
-                                   definite});
+    out.emplace_back(PrivateProp{span, std::move(key.as<PrivateName>()), std::move(value), std::move(type_ann),
+                                 is_static, std::move(decorators), accessibility, is_optional, is_override, readonly,
+                                 definite});
+    return {};
   }
   if (is_abstract && value) emit_error(span, SyntaxErrorKind::TS1267);
-  return PResult<ClassMember>(std::in_place, ClassProp{span, std::move(key.as<PropKey>()), std::move(value), std::move(type_ann), is_static,
-                               std::move(decorators), accessibility, is_abstract, is_optional, is_override, readonly,
-                               declare, definite, std::nullopt, std::nullopt});
+  out.emplace_back(ClassProp{span, std::move(key.as<PropKey>()), std::move(value), std::move(type_ann), is_static,
+                             std::move(decorators), accessibility, is_abstract, is_optional, is_override, readonly,
+                             declare, definite, std::nullopt, std::nullopt});
+  return {};
 }
 
 // ---- decorators

@@ -1,6 +1,7 @@
 // Functions: declarations, expressions, default-exported functions, names, bodies, arrow
 // bodies, class-member keys and class methods.
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -230,7 +231,7 @@ PResult<ClassMemberKey> SyntaxParser::parse_class_member_key() {
   return ClassMemberKey(std::move(key));
 }
 
-PResult<ClassMember> SyntaxParser::make_method(ClassMemberKey&& key, List<Decorator>&& decorators,
+PResult<void> SyntaxParser::make_method(ScratchList<ClassMember>& out, ClassMemberKey&& key, List<Decorator>&& decorators,
                                                std::optional<SourceSpan> static_span, SourcePos start,
                                                bool is_abstract, bool is_optional, bool is_override, bool is_async,
                                                bool is_generator, MethodKind kind,
@@ -246,11 +247,13 @@ PResult<ClassMember> SyntaxParser::make_method(ClassMemberKey&& key, List<Decora
   bool is_static = static_span.has_value();
   if (PropKey* pk = key.get_if<PropKey>()) {
     if (is_abstract && function->body) emit_error(span, SyntaxErrorKind::TS1245);
-    return PResult<ClassMember>(std::in_place, ClassMethod{span, std::move(*pk), std::move(function), kind, is_static, accessibility,
-                                   is_abstract, is_optional, is_override});
+    out.emplace_back(ClassMethod{span, std::move(*pk), std::move(function), kind, is_static, accessibility, is_abstract,
+                                 is_optional, is_override});
+    return {};
   }
-  return PResult<ClassMember>(std::in_place, PrivateMethod{span, std::move(key.as<PrivateName>()), std::move(function), kind, is_static,
-                                   accessibility, is_abstract, is_optional, is_override});
+  out.emplace_back(PrivateMethod{span, std::move(key.as<PrivateName>()), std::move(function), kind, is_static,
+                                 accessibility, is_abstract, is_optional, is_override});
+  return {};
 }
 
 }  // namespace zek::parser
