@@ -207,18 +207,41 @@ PResult<std::optional<AccessModifier>> SyntaxParser::parse_access_modifier() {
   }
 }
 
+// No decorator, modifier or other word that parse_class_member reads before a member's name
+// can start here (the words it tests one by one: `declare`, `static`, `accessor` and the
+// modifier words).
+bool SyntaxParser::plain_member_start() {
+  const Token* t = cur();
+  if (!t) return false;
+  switch (t->kind()) {
+    case TokenKind::At:
+    case TokenKind::Error: return false;
+    case TokenKind::Word: {
+      const Word& w = t->as_word();
+      if (w.kind == WordKind::Keyword) return !may_be_modifier(*t);
+      if (w.kind != WordKind::Ident) return true;
+      if (word_traits(w.ident) & word_trait::kModifier) return false;
+      return w.ident != words::declare && w.ident != words::static_ && w.ident != words::accessor;
+    }
+    default: return true;
+  }
+}
+
 PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<ClassMember>& out) {
-  auto decorators = ZEK_TRY(parse_decorators(false));
   const bool ts = is_ts();
+  List<Decorator> decorators;
   std::optional<SourceSpan> declare_span;
-  if (ts && eat_word_atom(words::declare)) declare_span = span_since(start);
   std::optional<AccessModifier> accessibility;
-  if (ts) accessibility = ZEK_TRY(parse_access_modifier());
-  if (ts && !declare_span && eat_word_atom(words::declare)) declare_span = span_since(start);
+  std::optional<SourceSpan> static_span;
+  bool accessor = false;
+  bool is_static = false;
+  bool is_abstract = false, readonly = false, is_override = false;
+  std::optional<SourceSpan> last_modifier;
+  std::optional<SourceSpan> run_static;
 
   auto starts_method = [&] { return is(TokenKind::OpenParen) || (ts && (is_binary(BinaryOpToken::Lt) || is(TokenKind::JSXTagStart))); };
-  // A modifier word that turns out to be the member's name.
-  // Whether the member was read (and added to `out`).
+  // A modifier word that turns out to be the member's name; true when the member was read
+  // (and added to `out`).
   auto word_named_member = [&](ClassMemberKey key, bool prop_static, bool keep_declare) -> PResult<bool> {
     if (starts_method()) {
       SourceSpan ks = key_span_of(key);
@@ -239,98 +262,102 @@ PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<Clas
     return true;
   };
 
-  if (declare_span) {
-    if (starts_method() || is_class_property(true) || (ts && is(TokenKind::Question))) {
-      SourceSpan ks = *declare_span;
-      declare_span.reset();
-      auto m = ZEK_TRY(word_named_member(word_key(ks, "declare"), false, false));
-      if (m) return {};
-    }
-  }
-  std::optional<SourceSpan> static_span;
-  if (is_word_atom(words::static_)) {
-    static_span = cur_span();
-    bump();
-  }
-  bool accessor = false;
-  if (ts && is_word_atom(words::accessor)) {
-    SourceSpan ws = cur_span();
-    bump();
-    if (starts_method() || is_class_property(true) || is(TokenKind::Question)) {
-      auto m = ZEK_TRY(word_named_member(word_key(ws, "accessor"), static_span.has_value(), true));
-      if (m) return {};
-    }
-    accessor = true;
-  }
-  if (static_span && !accessor && !is(TokenKind::OpenBrace)) {
-    if (starts_method() || is_class_property(true) || (ts && is(TokenKind::Question))) {
-      SourceSpan ws = *static_span;
-      static_span.reset();
-      auto m = ZEK_TRY(word_named_member(word_key(ws, "static"), false, true));
-      if (m) return {};
-    }
-  }
+  // Most members start with their name: no decorator and no word that could be a modifier,
+  // so the whole prefix reading below would find nothing.
+  if (!plain_member_start()) {
+    decorators = ZEK_TRY(parse_decorators(false));
+    if (ts && eat_word_atom(words::declare)) declare_span = span_since(start);
+    if (ts) accessibility = ZEK_TRY(parse_access_modifier());
+    if (ts && !declare_span && eat_word_atom(words::declare)) declare_span = span_since(start);
 
-  // Modifier run.
-  bool is_static = static_span.has_value();
-  bool is_abstract = false, readonly = false, is_override = false;
-  std::optional<SourceSpan> last_modifier;
-  std::optional<SourceSpan> run_static;
-  if (ts) {
-    for (;;) {
-      SourceSpan ws = cur_span();
-      auto w = ZEK_TRY(parse_ts_modifier({"abstract", "readonly", "override", "static"}, true));
-      if (!w) break;
-      last_modifier = ws;
-      auto twice = [&](std::string_view a, std::string_view b) {
-        emit_error(ws, SyntaxError::with_atoms(SyntaxErrorKind::TS1029, Atom(a), Atom(b)));
-      };
-      if (*w == "static") {
-        is_static = true;
-        run_static = ws;
-        if (is_override) twice("static", "override");
-      } else if (*w == "abstract") {
-        if (is_abstract) {
-          emit_error(ws, SyntaxError::with_atom(SyntaxErrorKind::TS1030, Atom("abstract")));
-        } else {
-          is_abstract = true;
-          if (is_override) twice("abstract", "override");
-        }
-      } else if (*w == "override") {
-        if (is_override) emit_error(ws, SyntaxError::with_atom(SyntaxErrorKind::TS1030, Atom("override")));
-        else if (readonly) twice("override", "readonly");
-        else if (declare_span) emit_error(ws, SyntaxError::with_atoms(SyntaxErrorKind::TS1243, Atom("override"), Atom("declare")));
-        else is_override = true;
-      } else {
-        if (readonly) emit_error(ws, SyntaxError::with_atom(SyntaxErrorKind::TS1030, Atom("readonly")));
-        else readonly = true;
+    if (declare_span) {
+      if (starts_method() || is_class_property(true) || (ts && is(TokenKind::Question))) {
+        SourceSpan ks = *declare_span;
+        declare_span.reset();
+        auto m = ZEK_TRY(word_named_member(word_key(ks, "declare"), false, false));
+        if (m) return {};
       }
     }
-  }
-  if (!accessor && ts && eat_word_atom(words::accessor)) accessor = true;
+    if (is_word_atom(words::static_)) {
+      static_span = cur_span();
+      bump();
+    }
+    if (ts && is_word_atom(words::accessor)) {
+      SourceSpan ws = cur_span();
+      bump();
+      if (starts_method() || is_class_property(true) || is(TokenKind::Question)) {
+        auto m = ZEK_TRY(word_named_member(word_key(ws, "accessor"), static_span.has_value(), true));
+        if (m) return {};
+      }
+      accessor = true;
+    }
+    if (static_span && !accessor && !is(TokenKind::OpenBrace)) {
+      if (starts_method() || is_class_property(true) || (ts && is(TokenKind::Question))) {
+        SourceSpan ws = *static_span;
+        static_span.reset();
+        auto m = ZEK_TRY(word_named_member(word_key(ws, "static"), false, true));
+        if (m) return {};
+      }
+    }
 
-  // Static blocks.
-  bool static_block = false;
-  if (is_static && is(TokenKind::OpenBrace)) {
-    if (declare_span) emit_error(*declare_span, SyntaxErrorKind::TS1184);
-    if (accessibility) emit_error(cur_span(), SyntaxErrorKind::TS1184);
-    static_block = true;
-  } else if (!is_static && is_word_atom(words::static_) && peek_is(TokenKind::OpenBrace)) {
-    if (last_modifier) emit_error(*last_modifier, SyntaxErrorKind::TS1184);
-    bump();
-    static_block = true;
-  }
-  if (static_block) {
-    // A static block is a body of its own: labels and pending literals stay outside it.
-    FunctionFields saved = enter_function_fields();
-    auto body = with_flag(flag::in_class_field, true, [&] { return parse_block(false); });
-    leave_function_fields(saved);
-    if (!body) return fail<void>(std::move(body.error()));
-    out.emplace_back(StaticBlock{span_since(start), std::move(*body)});
-    return {};
+    // Modifier run.
+    is_static = static_span.has_value();
+    if (ts) {
+      for (;;) {
+        SourceSpan ws = cur_span();
+        auto w = ZEK_TRY(parse_ts_modifier({"abstract", "readonly", "override", "static"}, true));
+        if (!w) break;
+        last_modifier = ws;
+        auto twice = [&](std::string_view a, std::string_view b) {
+          emit_error(ws, SyntaxError::with_atoms(SyntaxErrorKind::TS1029, Atom(a), Atom(b)));
+        };
+        if (*w == "static") {
+          is_static = true;
+          run_static = ws;
+          if (is_override) twice("static", "override");
+        } else if (*w == "abstract") {
+          if (is_abstract) {
+            emit_error(ws, SyntaxError::with_atom(SyntaxErrorKind::TS1030, Atom("abstract")));
+          } else {
+            is_abstract = true;
+            if (is_override) twice("abstract", "override");
+          }
+        } else if (*w == "override") {
+          if (is_override) emit_error(ws, SyntaxError::with_atom(SyntaxErrorKind::TS1030, Atom("override")));
+          else if (readonly) twice("override", "readonly");
+          else if (declare_span) emit_error(ws, SyntaxError::with_atoms(SyntaxErrorKind::TS1243, Atom("override"), Atom("declare")));
+          else is_override = true;
+        } else {
+          if (readonly) emit_error(ws, SyntaxError::with_atom(SyntaxErrorKind::TS1030, Atom("readonly")));
+          else readonly = true;
+        }
+      }
+    }
+    if (!accessor && ts && eat_word_atom(words::accessor)) accessor = true;
+
+    // Static blocks.
+    bool static_block = false;
+    if (is_static && is(TokenKind::OpenBrace)) {
+      if (declare_span) emit_error(*declare_span, SyntaxErrorKind::TS1184);
+      if (accessibility) emit_error(cur_span(), SyntaxErrorKind::TS1184);
+      static_block = true;
+    } else if (!is_static && is_word_atom(words::static_) && peek_is(TokenKind::OpenBrace)) {
+      if (last_modifier) emit_error(*last_modifier, SyntaxErrorKind::TS1184);
+      bump();
+      static_block = true;
+    }
+    if (static_block) {
+      // A static block is a body of its own: labels and pending literals stay outside it.
+      FunctionFields saved = enter_function_fields();
+      auto body = with_flag(flag::in_class_field, true, [&] { return parse_block(false); });
+      leave_function_fields(saved);
+      if (!body) return fail<void>(std::move(body.error()));
+      out.emplace_back(StaticBlock{span_since(start), std::move(*body)});
+      return {};
+    }
   }
 
-  if (ts && !accessibility && !is_abstract && !is_override) {
+  if (ts && !accessibility && !is_abstract && !is_override && is(TokenKind::OpenBracket)) {
     auto sig = ZEK_TRY(try_parse_ts_index_signature(start, readonly, is_static));
     if (sig) {
       out.emplace_back(std::move(*sig));

@@ -87,8 +87,18 @@ PResult<Box<Function>> SyntaxParser::parse_fn_signature_and_body(SourcePos start
     for (const Param& p : params)
       if (const AssignPat* a = p.pat.get_if<AssignPat>()) emit_error(a->span, SyntaxErrorKind::TS2371);
   }
-  return Box<Function>(Function{std::move(params), std::move(decorators), span_since(start), std::move(body),
-                                is_generator, is_async, false, std::move(type_params), std::move(return_type)});
+  // Filled in its node: no whole function value is built and moved there.
+  Box<Function> function;
+  Function& f = *function;
+  f.params = std::move(params);
+  f.decorators = std::move(decorators);
+  f.span = span_since(start);
+  f.body = std::move(body);
+  f.is_generator = is_generator;
+  f.is_async = is_async;
+  f.type_params = std::move(type_params);
+  f.return_type = std::move(return_type);
+  return function;
 }
 
 PResult<std::pair<std::optional<Ident>, Box<Function>>> SyntaxParser::parse_fn(bool is_async, SourcePos start,
@@ -121,7 +131,9 @@ PResult<Decl> SyntaxParser::parse_fn_decl(List<Decorator>&& decorators) {
 
 PResult<Decl> SyntaxParser::parse_fn_decl(bool is_async, SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(parse_fn(is_async, start, std::move(decorators), false, true));
-  return Decl(FnDecl{std::move(*r.first), false, std::move(r.second)});
+  // The name is required, so parse_fn has read one.
+  Ident name = r.first ? std::move(*r.first) : Ident{};
+  return Decl(FnDecl{std::move(name), false, std::move(r.second)});
 }
 
 PResult<Decl> SyntaxParser::parse_async_fn_decl(List<Decorator>&& decorators) {

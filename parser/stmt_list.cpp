@@ -23,6 +23,29 @@ bool SyntaxParser::is_use_strict(const Stmt& s) {
   return raw == "\"use strict\"" || raw == "'use strict'";
 }
 
+// parse_statement's body, also read in place by the statement-list loop.
+inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_level) {
+  SourcePos start = cur_pos();
+  auto decorators = ZEK_TRY(parse_decorators(true));
+  if (is_keyword(Keyword::Import)) {
+    const Token* n = peek();
+    if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
+      auto e = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
+      eat(TokenKind::Semicolon);
+      return Stmt(ExprStmt{span_since(start), std::move(e)});
+    }
+  }
+  if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
+    return fail<Stmt>(Error(cur_span(), SyntaxErrorKind::ImportExportInScript));
+  }
+  return with_flag(flag::conditional_colon_pending, false,
+                   [&] { return dispatch_statement(start, include_decl, top_level, std::move(decorators)); });
+}
+
+PResult<Stmt> SyntaxParser::parse_statement(bool include_decl, bool top_level) {
+  return read_statement(include_decl, top_level);
+}
+
 PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
                                                               const Token* end) {
   LexerContext saved = ctx();
@@ -47,7 +70,7 @@ PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, 
     // Trailing commas of finished statements are never looked up again; dropping them keeps
     // the map (copied by every speculative attempt) small.
     if (!trailing_comma_spans.empty()) trailing_comma_spans.clear();
-    auto s = parse_statement(true, top_level);
+    auto s = read_statement(true, top_level);
     if (!s) {
       set_ctx(saved);
       return fail<List<Stmt>>(std::move(s.error()));
@@ -115,24 +138,6 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
 
 PResult<List<ModuleItem>> SyntaxParser::parse_module_items_until_close_brace() {
   return parse_block_body(false, &fixed_token(TokenKind::CloseBrace));
-}
-
-PResult<Stmt> SyntaxParser::parse_statement(bool include_decl, bool top_level) {
-  SourcePos start = cur_pos();
-  auto decorators = ZEK_TRY(parse_decorators(true));
-  if (is_keyword(Keyword::Import)) {
-    const Token* n = peek();
-    if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
-      auto e = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
-      eat(TokenKind::Semicolon);
-      return Stmt(ExprStmt{span_since(start), std::move(e)});
-    }
-  }
-  if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
-    return fail<Stmt>(Error(cur_span(), SyntaxErrorKind::ImportExportInScript));
-  }
-  return with_flag(flag::conditional_colon_pending, false,
-                   [&] { return dispatch_statement(start, include_decl, top_level, std::move(decorators)); });
 }
 
 PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_decl, bool top_level,

@@ -256,13 +256,18 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator>&& dec
     if (d) return wrap(ExportDecl{span_since(start), std::move(*d)});
   }
   if (ts && is_word()) {
-    std::string word(cur()->as_word().text());
-    bool skip = word == "type" && !(peek() && peek()->is_word());
-    if (!skip) {
-      auto d = parse_ts_decl(cur_pos(), List<Decorator>(decorators), word, true);
-      if (d && *d) return wrap(ExportDecl{span_since(start), std::move(**d)});
-      if (!d && is_type_level_dialect_kind(d.error().kind().kind()))
-        emit_error(d.error().span(), d.error().kind());
+    // Only these words start a declaration that parse_ts_decl reads; it reads any other
+    // word as nothing.
+    std::string_view text = cur()->as_word().text();
+    if (text == "type" || text == "interface" || text == "enum" || text == "abstract") {
+      std::string word(text);
+      bool skip = word == "type" && !(peek() && peek()->is_word());
+      if (!skip) {
+        auto d = parse_ts_decl(cur_pos(), List<Decorator>(decorators), word, true);
+        if (d && *d) return wrap(ExportDecl{span_since(start), std::move(**d)});
+        if (!d && is_type_level_dialect_kind(d.error().kind().kind()))
+          emit_error(d.error().span(), d.error().kind());
+      }
     }
   }
   if (ts) {
