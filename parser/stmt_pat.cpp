@@ -11,7 +11,8 @@ PResult<T> fail(Error e) {
 }
 }  // namespace
 
-PResult<BindingIdent> SyntaxParser::parse_binding_ident() {
+// parse_binding_ident's body, also read in place by parse_binding_pat.
+inline PResult<BindingIdent> SyntaxParser::read_binding_ident() {
   Ident id = ZEK_TRY(parse_ident_ref(true, true));
   if (id.sym == words::eval || id.sym == words::arguments) emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
   if (id.sym == words::await && has(flag::in_async)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
@@ -19,13 +20,16 @@ PResult<BindingIdent> SyntaxParser::parse_binding_ident() {
   return BindingIdent{std::move(id), std::nullopt};
 }
 
+PResult<BindingIdent> SyntaxParser::parse_binding_ident() { return read_binding_ident(); }
+
 PResult<Pat> SyntaxParser::parse_binding_pat() {
   auto guard = ZEK_TRY(enter_nesting());
   ZEK_TRY_V(require_cur());
   const Token* t = cur();
   if (t->is_word()) {
-    auto b = ZEK_TRY(parse_binding_ident());
-    return Pat(std::move(b));
+    PResult<BindingIdent> b = read_binding_ident();
+    if (!b) return fail<Pat>(std::move(b.error()));
+    return Pat(std::move(*b));
   }
   if (t->kind() == TokenKind::OpenBrace)
     return with_flag(flag::conditional_colon_pending, false, [&] { return parse_object_pat(); });
@@ -136,12 +140,13 @@ PResult<Pat> SyntaxParser::parse_object_pat() {
 
 PResult<Pat> SyntaxParser::parse_binding_element() {
   SourcePos start = cur_pos();
-  Pat left = ZEK_TRY(parse_binding_pat());
-  if (!is_assign(AssignOperator::Assign)) return left;
+  // The pattern stays in the result it was read into unless a default value wraps it.
+  PResult<Pat> left = parse_binding_pat();
+  if (!left || !is_assign(AssignOperator::Assign)) return left;
   bump();
   auto right = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); }));
   if (has(flag::in_declare)) emit_error(span_since(start), SyntaxErrorKind::TS2371);
-  return Pat(AssignPat{span_since(start), Box<Pat>(std::move(left)), std::move(right), std::nullopt});
+  return Pat(AssignPat{span_since(start), Box<Pat>(std::move(*left)), std::move(right), std::nullopt});
 }
 
 // ---- parameters
@@ -179,7 +184,10 @@ PResult<Pat> SyntaxParser::parse_formal_param() {
   SourcePos param_start = cur_pos();
   bool has_modifiers = ZEK_TRY(eat_access_modifier());
   SourcePos pat_start = cur_pos();
-  Pat pat = ZEK_TRY(parse_binding_element());
+  // The pattern is worked on where parse_binding_element left it, and returned from there.
+  PResult<Pat> result = parse_binding_element();
+  if (!result) return result;
+  Pat& pat = *result;
   std::optional<SourceSpan> question;
   if (is_ts()) {
     if (is(TokenKind::Question)) {
@@ -237,7 +245,7 @@ PResult<Pat> SyntaxParser::parse_formal_param() {
     pat = Pat(AssignPat{span_since(param_start), Box<Pat>(std::move(pat)), std::move(right), std::nullopt});
   }
   if (has_modifiers) emit_error(span_since(param_start), SyntaxErrorKind::TS2369);
-  return pat;
+  return result;
 }
 
 PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* rest_span) {
