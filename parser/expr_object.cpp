@@ -18,8 +18,8 @@ bool is_this_param(const Param& p) {
 }  // namespace
 
 PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   return with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
                   [&]() -> PResult<Box<Expr>> {
                     ZEK_TRY_V(require_cur());
