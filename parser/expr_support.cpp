@@ -120,11 +120,15 @@ PResult<Ident> SyntaxParser::parse_ident_name() {
   if (const SpannedToken* ts = cur_spanned();
       ts && ts->token.is_word() && ts->token.as_word().kind == WordKind::Ident) [[likely]] {
     // An identifier word, its atom moved out of the token that is consumed.
-    SourcePos start = ts->span.lo;
+    SourceSpan span = token_span(*ts);
     Atom sym = cur_slot->token.take_word_atom();
     bump();
-    return Ident{span_since(start), std::move(sym), false};
+    return Ident{span, std::move(sym), false};
   }
+  return parse_ident_name_other();
+}
+
+PResult<Ident> SyntaxParser::parse_ident_name_other() {
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   const Token* t = cur();

@@ -152,6 +152,7 @@ const WordTraitTable kWordTraits = build_word_traits();
 namespace reserved_detail {
 const ReservedClass* by_static_index = kReserved.by_static_index.data();
 size_t static_count = kReserved.by_static_index.size();
+bool has_others = !kReserved.others.empty();
 ReservedClass other_class(const Atom& word) { return kReserved.lookup(word); }
 }  // namespace reserved_detail
 

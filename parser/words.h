@@ -75,6 +75,9 @@ enum class ReservedClass : uint8_t { Never, Always, Strict, Await, Yield };
 namespace reserved_detail {
 extern const ReservedClass* by_static_index;
 extern size_t static_count;
+// Whether some reserved word is not a static atom (never, with the built-in word set as it
+// is); without one, every atom that is not static is a word of no class.
+extern bool has_others;
 // The lookup for an atom that is not static.
 ReservedClass other_class(const Atom& word);
 }  // namespace reserved_detail
@@ -85,7 +88,7 @@ inline ReservedClass reserved_class(const Atom& word) {
     size_t i = w >> 32;
     return i < reserved_detail::static_count ? reserved_detail::by_static_index[i] : ReservedClass::Never;
   }
-  return reserved_detail::other_class(word);
+  return reserved_detail::has_others ? reserved_detail::other_class(word) : ReservedClass::Never;
 }
 ReservedClass reserved_class(Keyword k);
 
