@@ -200,8 +200,8 @@ PResult<std::variant<JSXClosingElement, JSXClosingFragment>> SyntaxParser::parse
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_jsx_element_at(SourcePos start) {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   ZEK_TRY_V(require_cur());
   bool from_operator = is_binary(BinaryOpToken::Lt);
   return with_ctx([&](LexerContext& c) { c.set(flag::jsx_tag_from_operator, from_operator); },

@@ -18,8 +18,8 @@ bool is_this_param(const Param& p) {
 }  // namespace
 
 PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   return with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
                   [&]() -> PResult<Box<Expr>> {
                     ZEK_TRY_V(require_cur());
@@ -232,19 +232,21 @@ PResult<PropKey> SyntaxParser::parse_prop_name() {
                     SourcePos start = cur_pos();
                     const Token* t = cur();
                     switch (t->kind()) {
+                      // The payloads of the token being consumed are moved out of it.
                       case TokenKind::Word: {
-                        Atom sym = t->as_word().to_atom();
-                        advance();
+                        Atom sym = t->as_word().kind == WordKind::Ident ? cur_slot->token.take_word_atom()
+                                                                        : t->as_word().to_atom();
+                        bump();
                         return PropKey(Ident{span_since(start), std::move(sym), false});
                       }
                       case TokenKind::Str: {
-                        StrPayload p = t->as_str();
-                        advance();
+                        StrPayload p = cur_slot->token.take_str();
+                        bump();
                         return PropKey(Str{span_since(start), std::move(p.value), std::move(p.raw)});
                       }
                       case TokenKind::Num: {
-                        NumPayload p = t->as_num();
-                        advance();
+                        NumPayload p = cur_slot->token.take_num();
+                        bump();
                         return PropKey(Number{span_since(start), p.value, std::move(p.raw)});
                       }
                       case TokenKind::BigInt: {

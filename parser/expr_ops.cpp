@@ -81,8 +81,8 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
 
   // 1. A generic arrow function `<T>(x) => ...`.
   const Token* first = cur();
@@ -404,8 +404,8 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
 PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_here(); }
 
 [[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_unary_expr_here() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   const Token* t = cur();
   if (t && starts_prefix_form(*t)) return parse_prefix_expr(t);
   PResult<Box<Expr>> expr = [&] {

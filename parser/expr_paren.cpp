@@ -37,8 +37,8 @@ void annotate_pat(Pat& pat, SourceSpan span, Box<TsTypeAnn> ann) {
 }  // namespace
 
 PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, std::optional<SourceSpan> async_span) {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   cur();
   SourcePos start = async_span ? async_span->lo : cur_pos();
   bool is_async = async_span.has_value();

@@ -105,8 +105,8 @@ PResult<Box<Expr>> SyntaxParser::parse_regex_lit(SourcePos start) {
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_array_lit() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   return with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
                   [&]() -> PResult<Box<Expr>> {
                     SourcePos start = cur_pos();
@@ -249,8 +249,8 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
   cur();
   SourcePos start = cur_pos();
   if (is_keyword(Keyword::New)) {
-    auto depth_scope = enter_nesting();
-    if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+    if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+    NestingLevel depth_scope(*this);
     advance();
     if (is(TokenKind::Dot)) {
       advance();

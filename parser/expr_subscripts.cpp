@@ -92,17 +92,20 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     // `.name` after an expression, the most frequent step: the member step below without
     // the tests for the other forms, none of which begins with `.`.
     if (t && t->is(TokenKind::Dot) && callee.is<Box<Expr>>()) {
-      advance();
+      bump();
       auto key = member_key();
       if (!key) return std::unexpected(std::move(key.error()));
       SourceSpan member_span = span_since(start);
-      Box<Expr> member(MemberExpr{member_span, std::move(callee.as<Box<Expr>>()), std::move(*key)});
+      Box<Expr>& object = callee.as<Box<Expr>>();
+      Box<Expr> member(MemberExpr{member_span, std::move(object), std::move(*key)});
       if (is_ts() && is_binary(BinaryOpToken::Lt)) {
         if (auto args = try_parse_ts_type_args()) {
           member = Box<Expr>(TsInstantiation{span_since(start), std::move(member), std::move(*args)});
         }
       }
-      callee = CallTarget(std::move(member));
+      // The callee stays an expression: its emptied box takes the new node, without
+      // building another call target.
+      object = std::move(member);
       continue;
     }
     if (t && t->is(TokenKind::Error)) {

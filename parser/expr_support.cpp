@@ -67,24 +67,7 @@ void SyntaxParser::report_ident_word(SourceSpan span, const Atom& s) {
   }
 }
 
-SyntaxParser::IdentWordFilter SyntaxParser::make_ident_word_filter() {
-  const Atom* reported[] = {&words::implements, &words::interface, &words::package, &words::private_,
-                            &words::protected_, &words::public_,    &words::static_,  &words::enum_,
-                            &words::arguments};
-  IdentWordFilter f;
-  f.mask = 0;
-  f.all_static = true;
-  for (const Atom* a : reported) {
-    if (a->kind() != Atom::Kind::Static) f.all_static = false;
-    f.mask |= uint64_t{1} << ((a->word() >> 32) & 63);
-  }
-  return f;
-}
-
-PResult<Ident> SyntaxParser::parse_ident_ref(bool incl_yield, bool incl_await) {
-  if (const Token* t = cur(); t && t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
-    return take_ident_word();
-  }
+PResult<Ident> SyntaxParser::parse_ident_ref_other(bool incl_yield, bool incl_await) {
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   const Token* t = cur();
@@ -137,11 +120,15 @@ PResult<Ident> SyntaxParser::parse_ident_name() {
   if (const SpannedToken* ts = cur_spanned();
       ts && ts->token.is_word() && ts->token.as_word().kind == WordKind::Ident) [[likely]] {
     // An identifier word, its atom moved out of the token that is consumed.
-    SourcePos start = ts->span.lo;
+    SourceSpan span = token_span(*ts);
     Atom sym = cur_slot->token.take_word_atom();
     bump();
-    return Ident{span_since(start), std::move(sym), false};
+    return Ident{span, std::move(sym), false};
   }
+  return parse_ident_name_other();
+}
+
+PResult<Ident> SyntaxParser::parse_ident_name_other() {
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   const Token* t = cur();

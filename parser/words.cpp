@@ -149,7 +149,30 @@ WordTraitTable build_word_traits() {
 
 const WordTraitTable kWordTraits = build_word_traits();
 
-ReservedClass reserved_class(const Atom& word) { return kReserved.lookup(word); }
+namespace reserved_detail {
+const ReservedClass* by_static_index = kReserved.by_static_index.data();
+size_t static_count = kReserved.by_static_index.size();
+bool has_others = !kReserved.others.empty();
+ReservedClass other_class(const Atom& word) { return kReserved.lookup(word); }
+}  // namespace reserved_detail
+
+namespace {
+IdentReportFilter build_ident_report_filter() {
+  const Atom* reported[] = {&words::implements, &words::interface, &words::package, &words::private_,
+                            &words::protected_, &words::public_,    &words::static_,  &words::enum_,
+                            &words::arguments};
+  IdentReportFilter f;
+  f.mask = 0;
+  f.all_static = true;
+  for (const Atom* a : reported) {
+    if (a->kind() != Atom::Kind::Static) f.all_static = false;
+    f.mask |= uint64_t{1} << ((a->word() >> 32) & 63);
+  }
+  return f;
+}
+}  // namespace
+
+const IdentReportFilter kIdentReportFilter = build_ident_report_filter();
 ReservedClass reserved_class(Keyword k) { return kReserved.by_keyword[static_cast<size_t>(k)]; }
 
 }  // namespace zek::parser

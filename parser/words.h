@@ -69,8 +69,44 @@ namespace zek::parser {
 // (generators and strict code).
 enum class ReservedClass : uint8_t { Never, Always, Strict, Await, Yield };
 
-ReservedClass reserved_class(const Atom& word);
+// The table behind reserved_class, by the index of a static atom (built at start-up): the
+// words it classes are all static atoms where the built-in word set holds them, so the
+// common test is one bounds check and one load, made in line.
+namespace reserved_detail {
+extern const ReservedClass* by_static_index;
+extern size_t static_count;
+// Whether some reserved word is not a static atom (never, with the built-in word set as it
+// is); without one, every atom that is not static is a word of no class.
+extern bool has_others;
+// The lookup for an atom that is not static.
+ReservedClass other_class(const Atom& word);
+}  // namespace reserved_detail
+
+inline ReservedClass reserved_class(const Atom& word) {
+  uint64_t w = word.word();
+  if ((w & 3) == 2) [[likely]] {
+    size_t i = w >> 32;
+    return i < reserved_detail::static_count ? reserved_detail::by_static_index[i] : ReservedClass::Never;
+  }
+  return reserved_detail::has_others ? reserved_detail::other_class(word) : ReservedClass::Never;
+}
 ReservedClass reserved_class(Keyword k);
+
+// A quick test that passes every identifier word the parser reports on as a word of its
+// own (`arguments`, `enum` and the words reserved in strict code): those words are static
+// atoms, so only static atoms whose index falls on a bit of `mask` (the indices modulo 64)
+// can be one of them. Without static atoms for all of them, every word passes.
+struct IdentReportFilter {
+  uint64_t mask = ~uint64_t{0};
+  bool all_static = false;
+  bool may_report(const Atom& s) const {
+    uint64_t w = s.word();
+    if (!all_static) return true;
+    return (w & 3) == 2 && ((mask >> ((w >> 32) & 63)) & 1);
+  }
+};
+// Built at start-up from the atoms above.
+extern const IdentReportFilter kIdentReportFilter;
 
 inline bool is_reserved_under(LexerContext ctx, ReservedClass c) {
   switch (c) {
