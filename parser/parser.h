@@ -49,6 +49,14 @@ using PResult = std::expected<T, Error>;
     if (!zek_try_r_) return std::unexpected(std::move(zek_try_r_.error())); \
     std::move(*zek_try_r_);                                       \
   })
+// Binds NAME to the value of a success in place (a reference into the result, which lives to
+// the end of the enclosing scope), or returns the error: no move of the value out of the result,
+// which matters for the larger nodes.
+#define ZEK_LET(name, ...)                                        \
+  auto zek_let_##name##_ = (__VA_ARGS__);                         \
+  if (!zek_let_##name##_) [[unlikely]]                            \
+    return std::unexpected(std::move(zek_let_##name##_.error())); \
+  auto& name = *zek_let_##name##_
 #define ZEK_TRY_V(...)                                            \
   do {                                                            \
     auto zek_try_r_ = (__VA_ARGS__);                              \

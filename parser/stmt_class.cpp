@@ -377,8 +377,9 @@ PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<Clas
                        false, true, MethodKind::Method, accessibility, ks);
   }
 
-  ClassMemberKey key = readonly && (is(TokenKind::Bang) || is(TokenKind::Colon)) ? word_key(prev_span, "readonly")
-                                                                                 : ZEK_TRY(parse_class_member_key());
+  ZEK_LET(key, readonly && (is(TokenKind::Bang) || is(TokenKind::Colon))
+                   ? PResult<ClassMemberKey>(word_key(prev_span, "readonly"))
+                   : parse_class_member_key());
   bool is_optional = false;
   if (ts && is(TokenKind::Question)) {
     bump();

@@ -62,8 +62,8 @@ PResult<Box<Function>> SyntaxParser::parse_fn_signature_and_body(SourcePos start
     type_params = ZEK_TRY(with_flag(flag::in_type, true, [&] { return parse_ts_type_params(false, true); }));
   }
   ZEK_TRY_V(expect(TokenKind::OpenParen));
-  auto params = ZEK_TRY(with_context(ctx().with(flag::in_function_body, false).with(flag::in_parameters, true),
-                                     [&] { return parse_formal_params(); }));
+  ZEK_LET(params, with_context(ctx().with(flag::in_function_body, false).with(flag::in_parameters, true),
+                              [&] { return parse_formal_params(); }));
   if (accessor_kind != 0) {
     auto is_this = [](const Param& p) {
       const BindingIdent* b = p.pat.get_if<BindingIdent>();
@@ -82,7 +82,7 @@ PResult<Box<Function>> SyntaxParser::parse_fn_signature_and_body(SourcePos start
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   std::optional<Box<TsTypeAnn>> return_type;
   if (is_ts() && is(TokenKind::Colon)) return_type = ZEK_TRY(parse_ts_return_type(fixed_token(TokenKind::Colon)));
-  auto body = ZEK_TRY(parse_fn_body(is_async, is_generator, simple_params(params)));
+  ZEK_LET(body, parse_fn_body(is_async, is_generator, simple_params(params)));
   if (is_ts() && !body) {
     for (const Param& p : params)
       if (const AssignPat* a = p.pat.get_if<AssignPat>()) emit_error(a->span, SyntaxErrorKind::TS2371);
@@ -112,7 +112,7 @@ PResult<std::pair<std::optional<Ident>, Box<Function>>> SyntaxParser::parse_fn(b
   LexerContext caller = ctx();
   LexerContext name_ctx = caller.with(flag::in_class_field, false).with(flag::super_property_allowed, false);
   if (is_fn_expr) name_ctx = name_ctx.with(flag::in_async, is_async).with(flag::in_generator, is_generator);
-  auto name = ZEK_TRY(with_context(name_ctx, [&] { return parse_decl_name(name_required); }));
+  ZEK_LET(name, with_context(name_ctx, [&] { return parse_decl_name(name_required); }));
   LexerContext base = caller.with(flag::conditional_colon_pending, false)
                           .with(flag::in_class_field, false)
                           .with(flag::super_property_allowed, false)
@@ -130,7 +130,7 @@ PResult<Decl> SyntaxParser::parse_fn_decl(List<Decorator>&& decorators) {
 }
 
 PResult<Decl> SyntaxParser::parse_fn_decl(bool is_async, SourcePos start, List<Decorator>&& decorators) {
-  auto r = ZEK_TRY(parse_fn(is_async, start, std::move(decorators), false, true));
+  ZEK_LET(r, parse_fn(is_async, start, std::move(decorators), false, true));
   // The name is required, so parse_fn has read one.
   Ident name = r.first ? std::move(*r.first) : Ident{};
   return Decl(FnDecl{std::move(name), false, std::move(r.second)});
@@ -239,7 +239,7 @@ PResult<ClassMemberKey> SyntaxParser::parse_class_member_key() {
     if (name.id.sym == words::constructor) emit_error(name.span, SyntaxErrorKind::PrivateConstructor);
     return ClassMemberKey(std::move(name));
   }
-  auto key = ZEK_TRY(parse_prop_name());
+  ZEK_LET(key, parse_prop_name());
   return ClassMemberKey(std::move(key));
 }
 
