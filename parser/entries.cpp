@@ -77,7 +77,7 @@ std::expected<ast::Module, Error> parse_module_source(const SourceFile& file, So
     p.set_ctx(p.ctx().with(flag::module, true).with(flag::may_be_module, true).with(flag::strict, true));
     p.cur();
     SourcePos start = p.cur_pos();
-    auto body = p.parse_block_body(true, nullptr);
+    auto body = p.parse_block_body(true, false);
     if (!body) return std::unexpected(std::move(body.error()));
     return ast::Module{p.span_since(start), std::move(*body), std::nullopt};
   };
@@ -91,7 +91,7 @@ std::expected<ast::Script, Error> parse_script_source(const SourceFile& file, So
     p.set_ctx(p.ctx().with(flag::module, false));
     p.cur();
     SourcePos start = p.cur_pos();
-    auto body = p.parse_statement_list(true, true, nullptr);
+    auto body = p.parse_statement_list(true, true, false);
     if (!body) return std::unexpected(std::move(body.error()));
     return ast::Script{p.span_since(start), std::move(*body), std::nullopt};
   };

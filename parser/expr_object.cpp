@@ -207,7 +207,7 @@ PResult<Box<Function>> SyntaxParser::parse_object_method_fn(SourcePos start, boo
         advance();
         std::optional<Box<TsTypeAnn>> return_type;
         if (is_ts() && is(TokenKind::Colon)) {
-          auto rt = parse_ts_return_type(fixed_token(TokenKind::Colon));
+          auto rt = parse_ts_return_type(TokenKind::Colon);
           if (!rt) return std::unexpected(std::move(rt.error()));
           return_type = std::move(*rt);
         }

@@ -223,7 +223,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
   if (is_ts() && has(flag::in_conditional) && is(TokenKind::Colon)) {
     bool colon_pending = has(flag::conditional_colon_pending);
     auto arrow = try_parse_ts<Box<Expr>>([&](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
-      auto rt = p.parse_ts_return_type(fixed_token(TokenKind::Colon));
+      auto rt = p.parse_ts_return_type(TokenKind::Colon);
       if (!rt) return std::unexpected(std::move(rt.error()));
       if (!p.is(TokenKind::Arrow)) return std::unexpected(p.expected_error(fixed_token(TokenKind::Arrow)));
       p.advance();
@@ -241,7 +241,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
   }
   if (is_ts() && !has(flag::conditional_colon_pending) && is(TokenKind::Colon)) {
     return_type = try_parse_ts<Box<TsTypeAnn>>([](SyntaxParser& p) -> PResult<std::optional<Box<TsTypeAnn>>> {
-      auto rt = p.parse_ts_return_type(fixed_token(TokenKind::Colon));
+      auto rt = p.parse_ts_return_type(TokenKind::Colon);
       if (!rt) return std::unexpected(std::move(rt.error()));
       if (!p.is(TokenKind::Arrow)) return std::unexpected(p.unexpected_error("fail"));
       return std::optional<Box<TsTypeAnn>>(std::move(*rt));

@@ -420,7 +420,7 @@ PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<Clas
                                        [&] { return parse_constructor_params(); }));
     ZEK_TRY_V(expect(TokenKind::CloseParen));
     if (ts && is(TokenKind::Colon)) {
-      auto rt = ZEK_TRY(parse_ts_return_type(fixed_token(TokenKind::Colon)));
+      auto rt = ZEK_TRY(parse_ts_return_type(TokenKind::Colon));
       emit_error(span_of(*rt->type_ann), SyntaxErrorKind::TS1093);
     }
     bool simple = true;

@@ -13,7 +13,7 @@ PResult<T> fail(Error e) {
 PResult<BlockStmt> SyntaxParser::parse_block(bool directives_allowed) {
   SourcePos start = cur_pos();
   ZEK_TRY_V(expect(TokenKind::OpenBrace));
-  ZEK_LET(stmts, parse_statement_list(directives_allowed, false, &fixed_token(TokenKind::CloseBrace)));
+  ZEK_LET(stmts, parse_statement_list(directives_allowed, false, true));
   return BlockStmt{span_since(start), std::move(stmts)};
 }
 

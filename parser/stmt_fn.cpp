@@ -81,7 +81,7 @@ PResult<Box<Function>> SyntaxParser::parse_fn_signature_and_body(SourcePos start
   }
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   std::optional<Box<TsTypeAnn>> return_type;
-  if (is_ts() && is(TokenKind::Colon)) return_type = ZEK_TRY(parse_ts_return_type(fixed_token(TokenKind::Colon)));
+  if (is_ts() && is(TokenKind::Colon)) return_type = ZEK_TRY(parse_ts_return_type(TokenKind::Colon));
   ZEK_LET(body, parse_fn_body(is_async, is_generator, simple_params(params)));
   if (is_ts() && !body) {
     for (const Param& p : params)

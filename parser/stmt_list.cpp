@@ -46,8 +46,7 @@ PResult<Stmt> SyntaxParser::parse_statement(bool include_decl, bool top_level) {
   return read_statement(include_decl, top_level);
 }
 
-PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level,
-                                                              const Token* end) {
+PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level, bool braced) {
   LexerContext saved = ctx();
   ScratchList<Stmt> out;
   bool first = true;
@@ -56,14 +55,14 @@ PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, 
     const Token* t = cur();
     if (!t) {
       if (stack_exhausted_at) return fail<List<Stmt>>(nesting_error());
-      if (end) emit_error(cur_span(), SyntaxError::expected(end, "<eof>"));
+      if (braced) emit_error(cur_span(), SyntaxError::expected(&fixed_token(TokenKind::CloseBrace), "<eof>"));
       break;
     }
     if (t->kind() == TokenKind::Error) {
       set_ctx(saved);
       return fail<List<Stmt>>(bump_take().token.take_error());
     }
-    if (end && t->kind() == end->kind() && *t == *end) {
+    if (braced && t->kind() == TokenKind::CloseBrace) {
       stopped_on_end = true;
       break;
     }
@@ -84,7 +83,7 @@ PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, 
   return out.take();
 }
 
-PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, const Token* end) {
+PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, bool braced) {
   LexerContext saved = ctx();
   ScratchList<ModuleItem> out;
   bool first = true;
@@ -104,11 +103,11 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
     const Token* t = cur();
     if (!t) {
       if (stack_exhausted_at) return failed(nesting_error());
-      if (end) emit_error(cur_span(), SyntaxError::expected(end, "<eof>"));
+      if (braced) emit_error(cur_span(), SyntaxError::expected(&fixed_token(TokenKind::CloseBrace), "<eof>"));
       break;
     }
     if (t->kind() == TokenKind::Error) return failed(bump_take().token.take_error());
-    if (end && t->kind() == end->kind() && *t == *end) {
+    if (braced && t->kind() == TokenKind::CloseBrace) {
       stopped_on_end = true;
       break;
     }
@@ -137,7 +136,7 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
 }
 
 PResult<List<ModuleItem>> SyntaxParser::parse_module_items_until_close_brace() {
-  return parse_block_body(false, &fixed_token(TokenKind::CloseBrace));
+  return parse_block_body(false, true);
 }
 
 PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_decl, bool top_level,

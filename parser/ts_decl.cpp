@@ -267,7 +267,7 @@ PResult<SyntaxParser::TsSignatureHead> SyntaxParser::parse_ts_signature_head() {
 
 PResult<std::optional<Box<TsTypeAnn>>> SyntaxParser::parse_ts_opt_colon_return_type() {
   if (!is(TokenKind::Colon)) return std::optional<Box<TsTypeAnn>>();
-  auto rt = parse_ts_return_type(fixed_token(TokenKind::Colon));
+  auto rt = parse_ts_return_type(TokenKind::Colon);
   if (!rt) return std::unexpected(std::move(rt.error()));
   return std::optional<Box<TsTypeAnn>>(std::move(*rt));
 }

@@ -464,7 +464,7 @@ PResult<std::optional<ArrowExpr>> SyntaxParser::try_parse_ts_generic_async_arrow
     p.advance();
     std::optional<Box<TsTypeAnn>> rt;
     if (p.is(TokenKind::Colon)) {
-      auto r = p.parse_ts_return_type(fixed_token(TokenKind::Colon));
+      auto r = p.parse_ts_return_type(TokenKind::Colon);
       if (!r) return std::unexpected(std::move(r.error()));
       rt = std::move(*r);
     }

@@ -216,7 +216,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_fn_or_constructor_type(bool is_fn_ty
   if (!head) return std::unexpected(std::move(head.error()));
   auto& type_params = head->type_params;
   auto params = &head->params;
-  auto rt = parse_ts_return_type(fixed_token(TokenKind::Arrow));
+  auto rt = parse_ts_return_type(TokenKind::Arrow);
   if (!rt) return std::unexpected(std::move(rt.error()));
   if (is_fn_type) {
     return Box<TsType>(TsFnOrConstructorType(
@@ -838,21 +838,21 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_type_ann(bool eat_colon, SourcePo
                   });
 }
 
-PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(const Token& return_token) {
+PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(TokenKind return_kind) {
   return with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
       [&]() -> PResult<Box<TsTypeAnn>> {
         cur();
         SourcePos ann_start = cur_pos();
         const Token* t = cur();
-        if (t && t->kind() == return_token.kind() && *t == return_token) {
+        if (t && t->kind() == return_kind) {
           advance();
         } else if (t && t->is(TokenKind::Error)) {
           Error e = t->as_error();
           advance();
           return std::unexpected(std::move(e));
         } else {
-          return std::unexpected(Error(cur_span(), SyntaxError::expected(&return_token, cur_token_debug())));
+          return std::unexpected(Error(cur_span(), SyntaxError::expected(&fixed_token(return_kind), cur_token_debug())));
         }
         cur();
         SourcePos pred_start = cur_pos();

@@ -22,7 +22,7 @@ void PrintTo(const RewindCase& c, std::ostream* os) { *os << c.src; }
 
 // The module items' debug text and the recorded errors, or the fatal error.
 std::string read_all(ParserFixture& f) {
-  auto items = f.p.parse_block_body(true, nullptr);
+  auto items = f.p.parse_block_body(true, false);
   std::string out = items ? ast::debug_text(*items) : "fatal " + debug_text(items.error());
   return out + "\nerrors: " + f.error_names();
 }
@@ -57,7 +57,7 @@ TEST_P(Rewind, ParseAfterRewindingAWholeParseEqualsAFreshParse) {
   ParserFixture f(c.src, c.opts);
   SyntaxParser::Checkpoint cp;
   f.p.save(cp);
-  (void)f.p.parse_block_body(true, nullptr);
+  (void)f.p.parse_block_body(true, false);
   f.p.rewind(cp);
   EXPECT_EQ(read_all(f), expected);
 }

@@ -124,4 +124,41 @@ TEST(ParserStmtLists, AFailureInsideAListIsTheLoneElementsError) {
 }
 
 }  // namespace
+// Braced statement lists end at their `}` and consume it; a list that meets the end of input
+// first records the missing `}` (at the last token read) and keeps what it read; the top-level
+// list has no `}` of its own, so a stray one is an error there.
+TEST(ParserStmtLists, ListEnds) {
+  struct Case {
+    const char* src;
+    bool script;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"{ a; } b;", false, ""},
+      {"{ a;", false, "Expected@3-4"},
+      {"function f() { a;", false, "Expected@16-17"},
+      {"declare global { a;", false, "Expected@18-19"},
+      {"if (x) { { a; }", true, "Expected@14-15"},
+      {"a; }", false, "!TS1109@3-4"},
+      {"a; }", true, "!TS1109@3-4"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Error> errors;
+    std::string summary;
+    if (c.script) {
+      auto r = parse_script(c.src);
+      summary = r.error_summary();
+      errors = r.errors;
+    } else {
+      auto r = parse_module(c.src);
+      summary = r.error_summary();
+      errors = r.errors;
+    }
+    EXPECT_EQ(summary, c.summary) << c.src;
+    if (!errors.empty()) {
+      EXPECT_EQ(errors[0].message(), "Expected '}', got '<eof>'") << c.src;
+    }
+  }
+}
+
 }  // namespace zek::parser::testing

@@ -232,7 +232,7 @@ TEST(ReturnTypes, PredicateIsBuiltAndReported) {
                         Case{": asserts x is string", "(asserts x string)", 2, 21},
                         Case{": this is Foo", "(is this Foo)", 2, 13}, Case{": asserts this", "(asserts this)", 2, 14}}) {
     ParserFixture f(c.src);
-    auto r = f.p.parse_ts_return_type(SyntaxParser::fixed_token(TokenKind::Colon));
+    auto r = f.p.parse_ts_return_type(TokenKind::Colon);
     ASSERT_TRUE(r) << c.src << ": " << r.error().message();
     EXPECT_EQ(shape(*(*r)->type_ann), c.shape) << c.src;
     EXPECT_EQ((*r)->span.lo, SourcePos(1)) << c.src;
@@ -246,7 +246,7 @@ TEST(ReturnTypes, PredicateIsBuiltAndReported) {
 TEST(ReturnTypes, NotAPredicate) {
   for (const char* src : {": asserts {", ": x\nis string"}) {
     ParserFixture f(src);
-    auto r = f.p.parse_ts_return_type(SyntaxParser::fixed_token(TokenKind::Colon));
+    auto r = f.p.parse_ts_return_type(TokenKind::Colon);
     ASSERT_TRUE(r) << src;
     EXPECT_TRUE((*r)->type_ann->is<TsTypeRef>()) << src;
     EXPECT_EQ(f.error_names(), "") << src;
@@ -255,7 +255,7 @@ TEST(ReturnTypes, NotAPredicate) {
 
 TEST(ReturnTypes, MissingIntroducingTokenShowsTheOptionalToken) {
   ParserFixture f("=");
-  auto r = f.p.parse_ts_return_type(SyntaxParser::fixed_token(TokenKind::Colon));
+  auto r = f.p.parse_ts_return_type(TokenKind::Colon);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "Expected ':', got 'Some(=)'");
 }
