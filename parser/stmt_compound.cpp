@@ -33,7 +33,7 @@ PResult<Stmt> SyntaxParser::parse_if_statement() {
                                                          "Tried to parse the condition for an if statement")));
   }
   ZEK_TRY_V(expect(TokenKind::CloseParen));
-  auto cons = ZEK_TRY(with_flag(flag::else_left_to_caller, false, [&] { return parse_statement(false, false); }));
+  ZEK_LET(cons, with_flag(flag::else_left_to_caller, false, [&] { return parse_statement(false, false); }));
   IfStmt head{SourceSpan(), std::move(*test), Box<Stmt>(std::move(cons)), std::nullopt};
   if (has(flag::else_left_to_caller)) {
     head.span = span_since(start);
@@ -44,7 +44,7 @@ PResult<Stmt> SyntaxParser::parse_if_statement() {
   while (is_keyword(Keyword::Else)) {
     bump();
     if (is_keyword(Keyword::If)) {
-      auto inner = ZEK_TRY(with_flag(flag::else_left_to_caller, true, [&] { return parse_if_statement(); }));
+      ZEK_LET(inner, with_flag(flag::else_left_to_caller, true, [&] { return parse_if_statement(); }));
       IfStmt* last = chain.back();
       last->alt = Box<Stmt>(std::move(inner));
       chain.push_back(&(*last->alt)->as<IfStmt>());
@@ -52,7 +52,7 @@ PResult<Stmt> SyntaxParser::parse_if_statement() {
       for (IfStmt* s : chain) s->span = SourceSpan(s == &head ? start : s->span.lo, end);
       continue;
     }
-    auto alt = ZEK_TRY(with_flag(flag::else_left_to_caller, false, [&] { return parse_statement(false, false); }));
+    ZEK_LET(alt, with_flag(flag::else_left_to_caller, false, [&] { return parse_statement(false, false); }));
     chain.back()->alt = Box<Stmt>(std::move(alt));
     break;
   }
@@ -106,10 +106,10 @@ PResult<Stmt> SyntaxParser::parse_try_statement() {
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   bump();
-  auto block = ZEK_TRY(parse_block(false));
+  ZEK_LET(block, parse_block(false));
   SourcePos catch_pos = cur_pos();
-  auto handler = ZEK_TRY(parse_catch_clause());
-  auto finalizer = ZEK_TRY(parse_finally_block());
+  ZEK_LET(handler, parse_catch_clause());
+  ZEK_LET(finalizer, parse_finally_block());
   if (!handler && !finalizer) emit_error(SourceSpan(catch_pos, catch_pos), SyntaxErrorKind::TS1005);
   return Stmt(Box<TryStmt>(TryStmt{span_since(start), std::move(block), std::move(handler), std::move(finalizer)}));
 }

@@ -114,7 +114,7 @@ PResult<Stmt> SyntaxParser::parse_for_statement() {
   });
   if (!head) return fail<Stmt>(std::move(head.error()));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
-  auto body = ZEK_TRY(parse_loop_body());
+  ZEK_LET(body, parse_loop_body());
   SourceSpan span = span_since(start);
   switch (head->shape) {
     case ForHeadParts::Shape::Classic:
@@ -137,7 +137,7 @@ PResult<Stmt> SyntaxParser::parse_while_statement() {
   ZEK_TRY_V(expect(TokenKind::OpenParen));
   auto test = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
-  auto body = ZEK_TRY(parse_loop_body());
+  ZEK_LET(body, parse_loop_body());
   return Stmt(WhileStmt{span_since(start), std::move(test), Box<Stmt>(std::move(body))});
 }
 
@@ -145,7 +145,7 @@ PResult<Stmt> SyntaxParser::parse_do_while_statement() {
   SourcePos start = cur_pos();
   ZEK_TRY_V(require_cur());
   bump();
-  auto body = ZEK_TRY(parse_loop_body());
+  ZEK_LET(body, parse_loop_body());
   ZEK_TRY_V(expect_keyword(Keyword::While));
   ZEK_TRY_V(expect(TokenKind::OpenParen));
   auto test = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
@@ -167,7 +167,7 @@ PResult<Stmt> SyntaxParser::parse_with_statement() {
   ZEK_TRY_V(expect(TokenKind::OpenParen));
   auto obj = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
-  auto body = ZEK_TRY(with_flag(flag::in_function_body, true, [&] { return parse_statement(false, false); }));
+  ZEK_LET(body, with_flag(flag::in_function_body, true, [&] { return parse_statement(false, false); }));
   return Stmt(WithStmt{span_since(start), std::move(obj), Box<Stmt>(std::move(body))});
 }
 
