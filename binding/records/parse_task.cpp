@@ -139,7 +139,7 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
   // The JSON of a module is some twenty to forty times the size of its source; reserving that
   // much up front spares the copies of a growing text (untouched capacity costs no memory pages).
   std::string out = take_result_buffer(std::max<size_t>(128, source.file->text().size() * 32));
-  serialize_module(*module, out);
+  serialize_and_drop_module(std::move(*module), out);
   return out;
 }
 
