@@ -56,6 +56,23 @@ void defer_drop(void* node, void (*run)(void*, const void*));
 void drain_drops() noexcept;
 }  // namespace detail
 
+// Makes the drops done while it lives one drop: the frees they owe their chunks are settled,
+// and the drops they defer for depth are run, once when it ends instead of after each of them.
+// For code that drops a tree piece by piece (a writer that frees each node once written).
+class DropBatch {
+ public:
+  DropBatch() noexcept { ++detail::tl_drop.depth; }
+  ~DropBatch() {
+    detail::DropState& d = detail::tl_drop;
+    if (--d.depth == 0) {
+      if (d.pending) detail::drain_drops();
+      if (detail::tl_bump.owed_chunk) detail::settle_owed();
+    }
+  }
+  DropBatch(const DropBatch&) = delete;
+  DropBatch& operator=(const DropBatch&) = delete;
+};
+
 template <typename T>
 class Box {
  public:
@@ -130,6 +147,9 @@ class Box {
   void reset() {
     if (T* p = std::exchange(p_, nullptr)) drop(p);
   }
+  // Gives up the node without dropping it: the caller owns it (and leaves this box hollow,
+  // like a moved-from one).
+  [[nodiscard]] T* release() noexcept { return std::exchange(p_, nullptr); }
 
  private:
   // Out of line: the tree's code resets boxes in many places, and the drop itself is long.

@@ -71,6 +71,7 @@ void* node_alloc_slow(size_t bytes) {
   BumpState& b = tl_bump;
   b.cur = c + kChunkHeaderBytes;
   b.end = c + kChunkBytes;
+  b.chunk = h;
   b.allocs = 1;
   void* p = b.cur;
   b.cur += bytes;

@@ -58,6 +58,9 @@ inline ChunkHeader* chunk_of(const void* p) {
 struct BumpState {
   char* cur = nullptr;
   char* end = nullptr;
+  // The current chunk (null when there is none): a free tells its own chunk's nodes apart
+  // with one compare.
+  ChunkHeader* chunk = nullptr;
   // Nodes of the current chunk handed out and not returned to the free lists.
   int64_t allocs = 0;
   void* free[kNodeClasses] = {};
@@ -105,7 +108,7 @@ inline constexpr bool pooled_bytes(size_t bytes) {
   const size_t cls = (bytes - 1) / kNodeAlign;
   ChunkHeader* h = chunk_of(p);
   BumpState& b = tl_bump;
-  if (b.end && chunk_of(b.end - 1) == h) {
+  if (h == b.chunk) {
     *static_cast<void**>(p) = b.free[cls];
     b.free[cls] = p;
     --b.allocs;

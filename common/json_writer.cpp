@@ -8,6 +8,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace zek {
@@ -41,6 +42,22 @@ void reserve_text(std::string& text, size_t capacity) {
   if (capacity <= text.capacity()) return;
   text.reserve(capacity);
   if (text.capacity() >= kLargeBlock) advise_huge_pages(text.data(), text.capacity() + 1);
+}
+
+size_t release_spare_pages(std::string& text) {
+  const size_t block = text.capacity() + 1;  // the terminator's byte is part of the block
+  if (text.capacity() < kLargeBlock) return block;
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<uintptr_t>(text.data());
+  // From the huge page after the text's end (so that the one holding it stays whole) to the
+  // last whole page inside the block.
+  uintptr_t lo = (base + text.size() + 1 + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+  uintptr_t hi = (base + block) & ~(page - 1);
+  if (hi <= lo) return block;
+  if (madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0) return lo - base;
+#endif
+  return block;
 }
 
 TextCursor::TextCursor(std::string& text) : text_(&text) {

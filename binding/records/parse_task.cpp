@@ -24,9 +24,14 @@ std::string_view trim(std::string_view s) {
 // Texts below this are cheap to make afresh (and a moved-from text has nothing to keep).
 constexpr size_t kSmallestKept = 4096;
 
+struct Pooled {
+  std::string text;
+  // The bytes of the text's block that may hold memory pages (see give_back_result_buffer).
+  size_t held;
+};
 struct BufferPool {
   std::mutex mutex;
-  std::vector<std::string> texts;
+  std::vector<Pooled> texts;
   size_t bytes = 0;
 };
 BufferPool& buffer_pool() {
@@ -45,13 +50,13 @@ std::string take_result_buffer(size_t capacity_hint) {
       // The smallest text that is large enough, else the largest one.
       size_t pick = 0;
       for (size_t i = 1; i < pool.texts.size(); ++i) {
-        size_t c = pool.texts[i].capacity(), best = pool.texts[pick].capacity();
+        size_t c = pool.texts[i].text.capacity(), best = pool.texts[pick].text.capacity();
         bool fits = c >= capacity_hint, best_fits = best >= capacity_hint;
         if (fits ? !best_fits || c < best : !best_fits && c > best) pick = i;
       }
-      text = std::move(pool.texts[pick]);
+      text = std::move(pool.texts[pick].text);
+      pool.bytes -= pool.texts[pick].held;
       pool.texts.erase(pool.texts.begin() + static_cast<ptrdiff_t>(pick));
-      pool.bytes -= text.capacity();
     }
   }
   text.clear();
@@ -61,14 +66,19 @@ std::string take_result_buffer(size_t capacity_hint) {
 
 void give_back_result_buffer(std::string&& text) {
   std::string held = std::move(text);
-  size_t size = held.capacity();
-  if (size < kSmallestKept || size > kResultPoolBytes) return;
+  if (held.capacity() < kSmallestKept) return;
+  // The pool is bounded by the memory it holds, not by capacity: a result is written into a
+  // generous reservation, and the part past what it wrote is handed back to the system here
+  // (a large text's pages only; a small text counts whole). So a large result is kept by
+  // what it really occupies, and an untouched reservation costs the pool nothing.
+  const size_t bytes = release_spare_pages(held);
+  if (bytes > kResultPoolBytes) return;
   held.clear();
   BufferPool& pool = buffer_pool();
   std::lock_guard lock(pool.mutex);
-  if (pool.texts.size() >= kResultPoolBuffers || pool.bytes + size > kResultPoolBytes) return;
-  pool.bytes += size;
-  pool.texts.push_back(std::move(held));
+  if (pool.texts.size() >= kResultPoolBuffers || pool.bytes + bytes > kResultPoolBytes) return;
+  pool.bytes += bytes;
+  pool.texts.push_back({std::move(held), bytes});
 }
 
 ResultBufferStats result_buffer_stats() {
@@ -129,7 +139,7 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
   // The JSON of a module is some twenty to forty times the size of its source; reserving that
   // much up front spares the copies of a growing text (untouched capacity costs no memory pages).
   std::string out = take_result_buffer(std::max<size_t>(128, source.file->text().size() * 32));
-  serialize_module(*module, out);
+  serialize_and_drop_module(std::move(*module), out);
   return out;
 }
 

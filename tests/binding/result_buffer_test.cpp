@@ -36,15 +36,56 @@ TEST(ResultBuffers, PoolStaysWithinItsBounds) {
   ResultBufferStats stats = result_buffer_stats();
   EXPECT_LE(stats.buffers, kResultPoolBuffers);
   EXPECT_LE(stats.bytes, kResultPoolBytes);
-  // A text larger than the whole pool is freed, not kept (its capacity is never touched).
+  // A text that wrote more than the whole pool may hold is freed, not kept.
   std::string huge;
-  huge.reserve(kResultPoolBytes + 1);
+  huge.assign(kResultPoolBytes + 1, 'x');
   give_back_result_buffer(std::move(huge));
   EXPECT_LE(result_buffer_stats().bytes, kResultPoolBytes);
   // A small request still gets a usable empty text.
   std::string small = take_result_buffer(16);
   EXPECT_TRUE(small.empty());
   EXPECT_GE(small.capacity(), 16u);
+}
+
+// Empties the pool, so that a test sees only the texts it gives back.
+void drain_pool() {
+  while (result_buffer_stats().buffers > 0) (void)take_result_buffer(0);
+}
+
+// A large text counts by what its result wrote, not by its capacity: a generous reservation
+// that one result barely used is kept even past the pool's bound, and its capacity serves a
+// larger result later (pages given back to the system come back as fresh zero pages).
+TEST(ResultBuffers, LargeTextCountsByWhatItWrote) {
+  drain_pool();
+  const size_t capacity = kResultPoolBytes + (8u << 20);
+  struct Case {
+    size_t written;
+    bool kept;
+  } cases[] = {{0, true}, {1000, true}, {(5u << 20) + 7, true}, {kResultPoolBytes + (1u << 20), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::string text = take_result_buffer(capacity);
+    ASSERT_GE(text.capacity(), capacity);
+    text.assign(c.written, 'a');
+    give_back_result_buffer(std::move(text));
+    ResultBufferStats stats = result_buffer_stats();
+    EXPECT_EQ(stats.buffers, c.kept ? 1u : 0u);
+    // What was written, rounded up to a huge page at most.
+    if (c.kept) EXPECT_LE(stats.bytes, c.written + (2u << 20) + 1);
+    drain_pool();
+  }
+  // A text whose spare pages went back is whole again: filled to its capacity, it reads back.
+  std::string text = take_result_buffer(capacity);
+  text.assign(1000, 'a');
+  const size_t cap = text.capacity();
+  give_back_result_buffer(std::move(text));
+  std::string again = take_result_buffer(capacity);
+  ASSERT_EQ(again.capacity(), cap);
+  EXPECT_TRUE(again.empty());
+  again.assign(cap, 'b');
+  EXPECT_EQ(again.find_first_not_of('b'), std::string::npos);
+  give_back_result_buffer(std::move(again));
+  drain_pool();
 }
 
 std::string corpus() {

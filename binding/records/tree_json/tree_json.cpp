@@ -562,6 +562,7 @@ class Writer {
   explicit Writer(std::string& text) : out(text) {}
   TextCursor out;
   int levels = kStackLevels;   // nested objects still allowed on the stack
+  bool dropping = false;       // the tree is the writer's to free as it goes
   bool deferring = false;      // a node was queued: the frames returning queue their rest
   std::vector<Task> pending;   // run from the back
   std::vector<Task> unwound;   // queued by the returning frames, in writing order
@@ -790,13 +791,41 @@ void write_list(Writer& w, const std::vector<T, A>& list) {
   else w.out.put(']');
 }
 
+// Writes the node of a box that holds a node enum and frees it, with one dispatch on the
+// variant for both: the payload is destroyed where its type is known, and the enum around it
+// needs nothing more than its memory back.
+template <typename U>
+void write_and_drop_enum(Writer& w, Box<U>& box) {
+  const bool done = box->visit([&w](auto& payload) {
+    write_value(w, std::as_const(payload));
+    if (w.deferring) return false;
+    using P = std::remove_cvref_t<decltype(payload)>;
+    if constexpr (!std::is_trivially_destructible_v<P>) payload.~P();
+    return true;
+  });
+  if (done) detail::node_free<sizeof(U), alignof(U)>(box.release());
+}
+
 template <typename T>
 void write_value(Writer& w, const T& v) {
   if constexpr (IsPlain<T>::value) {
     put_plain(w.out, v);
   } else if constexpr (is_box<T>::value) {
-    if (v.get()) write_value(w, *v);
-    else put_text(w.out, kNull);
+    if (v.get()) {
+      if constexpr (NodeTraits<typename T::element_type>::is_enum) {
+        if (w.dropping) {
+          write_and_drop_enum(w, const_cast<T&>(v));
+          return;
+        }
+      }
+      write_value(w, *v);
+      // Work queued for the subtree still points into it: it is then freed with the module.
+      // Otherwise the boxes below were freed as they were written, so this node's drop is
+      // shallow and needs none of the depth bookkeeping of a Box's own drop.
+      if (w.dropping && !w.deferring) detail::node_delete(const_cast<T&>(v).release());
+    } else {
+      put_text(w.out, kNull);
+    }
   } else if constexpr (is_optional<T>::value) {
     if (v) write_value(w, *v);
     else put_text(w.out, kNull);
@@ -820,6 +849,19 @@ void serialize_any(const T& node, std::string& out) {
 }  // namespace
 
 void serialize_module(const ast::Module& module, std::string& out) { serialize_any(module, out); }
+
+void serialize_and_drop_module(ast::Module&& module, std::string& out) {
+  ast::Module held = std::move(module);
+  // One batch for all the nodes freed along the way, and for what is left of the module.
+  DropBatch batch;
+  {
+    Writer w(out);
+    w.dropping = true;
+    write_value(w, held);
+    w.drain();
+  }
+  held = ast::Module{};
+}
 
 #define ZEK_EACH_NODE(Name) \
   void serialize_node(const ast::Name& node, std::string& out) { serialize_any(node, out); }

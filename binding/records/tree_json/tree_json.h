@@ -11,6 +11,10 @@ namespace zek::binding {
 // Appends the JSON object of `module` to `out`. Cannot fail on a tree of any depth: the
 // writer keeps its pending work on the heap, not on the stack.
 void serialize_module(const ast::Module& module, std::string& out);
+// The same JSON, for a module that is not needed afterwards: each node is freed as soon as it
+// is written, while it is still in the cache, instead of in a walk of its own over the whole
+// tree afterwards. The module is consumed (left empty or partly dropped, to be destroyed).
+void serialize_and_drop_module(ast::Module&& module, std::string& out);
 
 // The same writer for any one node of the description (used by tests and tools that look at
 // a part of a tree). A node enum writes the object of its live variant.
