@@ -53,6 +53,8 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
     : begin_(text.data()),
       end_(text.data() + text.size()),
       cur_(text.data()),
+      quick_end_(text.data()),
+      quick_word_limit_(text.size() >= 16 ? reinterpret_cast<uintptr_t>(text.data() + text.size() - 16) : 0),
       base_(start.value),
       pos_bias_(start.value - reinterpret_cast<uintptr_t>(text.data())),
       errors_(std::make_shared<std::vector<Error>>()),
@@ -110,6 +112,7 @@ void Lexer::reset_to(LexerMark& m) {
   }
   state_.context = std::move(stack);
   cur_ = m.cur;
+  quick_end_ = state_.at_file_start ? begin_ : end_;
   ctx_ = m.ctx;
   restart_ = m.restart;
   if (comments_buffer_) comments_buffer_ = std::move(m.comments);
@@ -238,6 +241,16 @@ inline const char* skip_indentation(const char* p, const char* end) {
   return p;
 }
 
+// What a byte does to a word of the quick read: continues it, ends it, or ends the quick
+// read (a backslash or a non-ASCII byte, which the full read takes as part of the word).
+constexpr uint8_t kWordEnd = 0, kWordContinue = 1, kWordSlow = 2;
+constexpr auto kWordByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = ident_scan::kAsciiIdContinue[c] ? kWordContinue : (c == '\\' || c >= 0x80) ? kWordSlow : kWordEnd;
+  return t;
+}();
+
 // Contexts in which every byte reads the same as in plain code: not inside template text
 // or JSX tags and children.
 constexpr bool quick_context(TokenContextKind k) {
@@ -253,14 +266,15 @@ bool Lexer::next_token(TokenAndSpan& out) {
   // The quick read: outside raw texts and tags, past the first token, with no regular
   // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
   // are read without the full read step. Anything else goes on to the full step.
-  if (state_.pending_regexp || state_.at_file_start || state_.context.empty() ||
-      !quick_context(state_.context.back().kind)) [[unlikely]]
+  // Before the first token quick_end_ is the start of the text, so the cursor check sends
+  // that read the full way too.
+  if (state_.pending_regexp || state_.context.empty() || !quick_context(state_.context.back().kind)) [[unlikely]]
     return read_unquick(out);
   state_.had_line_break = false;
   const char* p = cur_;
-  const char* end = end_;
+  const char* end = quick_end_;
   if (p >= end) [[unlikely]]
-    return read_full(out, kQuickNone, p);
+    return state_.at_file_start ? read_unquick(out) : read_full(out, kQuickNone, p);
   uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
   if (q >= kQuickBlank) {
     const char* blanks = p;
@@ -507,13 +521,23 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
     return release_then_punct(out, p, q);
   if (comments_pending()) [[unlikely]]
     return read_quick_punct_slow(out, p, q);
+  uint8_t plain = kPlainAllows[q];
+  // Brackets and colons change the context stack; that step has a function of its own, so
+  // that the plain punctuators keep no registers.
+  if (plain == 2) return read_quick_bracket(out, p, q);
+  state_.prev_token_class.emplace(kBaseClass[q]);
+  state_.expr_allowed = plain != 0;
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  out.token.overwrite(static_cast<TokenKind>(q));
+  finish_quick(out, start, start + 1);
+  return true;
+}
+
+// read_quick_punct for a punctuator with a context effect.
+bool Lexer::read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t q) {
   auto kind = static_cast<TokenKind>(q);
-  if (uint8_t plain = kPlainAllows[q]; plain != 2) {
-    state_.prev_token_class.emplace(kBaseClass[q]);
-    state_.expr_allowed = plain != 0;
-  } else if (!quick_bracket_contexts(kind)) {
-    return read_quick_punct_slow(out, p, q);
-  }
+  if (!quick_bracket_contexts(kind)) return read_quick_punct_slow(out, p, q);
   SourcePos start = pos_of(p);
   cur_ = p + 1;
   out.token.overwrite(kind);
@@ -650,13 +674,12 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
 
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
-  using ident_scan::kAsciiIdContinue;
   // The common words go here: known ones (with 16 bytes of text from the word on), over an
   // old token with nothing to release, with no context effect. Words of up to 8 bytes are
   // scanned byte by byte, longer ones by the wide scan.
-  if (end_ - s < 16) [[unlikely]]
+  if (reinterpret_cast<uintptr_t>(s) > quick_word_limit_) [[unlikely]]
     return read_word_general(slot, s);
-  auto id = [s](size_t i) { return kAsciiIdContinue[static_cast<unsigned char>(s[i])]; };
+  auto id = [s](size_t i) { return kWordByte[static_cast<unsigned char>(s[i])] == kWordContinue; };
   size_t n;
   if (!id(1)) n = 1;
   else if (!id(2)) n = 2;
@@ -668,7 +691,7 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   else if (!id(8)) n = 8;
   else return read_long_word(slot, s);
   const char* p = s + n;
-  if (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80) [[unlikely]]
+  if (kWordByte[static_cast<unsigned char>(*p)] != kWordEnd) [[unlikely]]
     return read_full(slot, kQuickWord, s);
   if (!slot.token.holds_no_reference()) [[unlikely]]
     return release_then_word(slot, s);
@@ -838,6 +861,7 @@ LexResult Lexer::read_token(SourcePos& start) {
 
   state_.had_line_break = state_.at_file_start;
   state_.at_file_start = false;
+  quick_end_ = end_;
   return read_after_blanks(start);
 }
 

@@ -285,6 +285,7 @@ class Lexer {
   [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  [[gnu::noinline]] bool read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool release_then_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_unquick(TokenAndSpan& out);
@@ -377,6 +378,13 @@ class Lexer {
   const char* begin_;
   const char* end_;
   const char* cur_;
+  // The end of the text for the quick read of next_token: the start of the text while the
+  // first token is still to be read, so that a cursor check alone sends the first read
+  // (shebang, line-break flag) the full way; the end of the text after it.
+  const char* quick_end_;
+  // The last address from which 16 bytes of text can be read (0 for shorter texts): the
+  // quick word read starts only below it.
+  uintptr_t quick_word_limit_;
   uint32_t base_;
   uintptr_t pos_bias_;  // base_ minus the address of the text: a position is an address plus this
   std::shared_ptr<std::vector<Error>> errors_;
