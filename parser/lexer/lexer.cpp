@@ -112,7 +112,7 @@ void Lexer::reset_to(LexerMark& m) {
   }
   state_.context = std::move(stack);
   cur_ = m.cur;
-  quick_end_ = state_.at_file_start ? begin_ : end_;
+  quick_end_ = quick_end();
   ctx_ = m.ctx;
   restart_ = m.restart;
   if (comments_buffer_) comments_buffer_ = std::move(m.comments);
@@ -266,20 +266,20 @@ bool Lexer::next_token(TokenAndSpan& out) {
   // The quick read: outside raw texts and tags, past the first token, with no regular
   // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
   // are read without the full read step. Anything else goes on to the full step.
-  // Before the first token quick_end_ is the start of the text, so the cursor check sends
-  // that read the full way too.
+  // quick_end_ is the last byte of the text, or its start before the first token: the
+  // first read and a token at the last byte go the full way.
   if (state_.pending_regexp || state_.context.empty() || !quick_context(state_.context.back().kind)) [[unlikely]]
     return read_unquick(out);
   state_.had_line_break = false;
   const char* p = cur_;
-  const char* end = quick_end_;
-  if (p >= end) [[unlikely]]
+  if (p >= quick_end_) [[unlikely]]
     return state_.at_file_start ? read_unquick(out) : read_full(out, kQuickNone, p);
+  const char* end = end_;
   uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
   if (q >= kQuickBlank) {
     const char* blanks = p;
-    // The most common blank: one space before the token.
-    if (q == kQuickBlank && end - p > 1) {
+    // The most common blank: one space before the token (p + 1 is inside the text).
+    if (q == kQuickBlank) {
       uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
       if (q1 < kQuickBlank) {
         cur_ = ++p;
@@ -861,7 +861,7 @@ LexResult Lexer::read_token(SourcePos& start) {
 
   state_.had_line_break = state_.at_file_start;
   state_.at_file_start = false;
-  quick_end_ = end_;
+  quick_end_ = quick_end();
   return read_after_blanks(start);
 }
 

@@ -56,8 +56,9 @@ struct TokenClass {
   TokenClassKind kind = TokenClassKind::Other;
   BinaryOpToken binary = BinaryOpToken::EqEq;  // Binary
   Keyword keyword = Keyword::Await;            // Keyword
-  bool other_expr_may_follow = false;          // Other
-  bool takes_trailing_comment = false;         // Other
+  // Bit fields, so that a class fits in four bytes and is stored in one step.
+  bool other_expr_may_follow : 1 = false;      // Other
+  bool takes_trailing_comment : 1 = false;     // Other
 
   static TokenClass of(const Token& t);
   bool expr_may_follow() const;
@@ -251,6 +252,7 @@ class Lexer {
   SourcePos pos_of(const char* p) const { return SourcePos(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) + pos_bias_)); }
   const char* ptr_of(SourcePos p) const;
   bool at_end() const { return cur_ >= end_; }
+  const char* quick_end() const { return state_.at_file_start || end_ == begin_ ? begin_ : end_ - 1; }
   // The byte k bytes ahead, or -1 past the end.
   int byte_at(size_t k) const { return cur_ + k < end_ ? static_cast<unsigned char>(cur_[k]) : -1; }
   bool starts_with(std::string_view s) const {
@@ -378,9 +380,9 @@ class Lexer {
   const char* begin_;
   const char* end_;
   const char* cur_;
-  // The end of the text for the quick read of next_token: the start of the text while the
-  // first token is still to be read, so that a cursor check alone sends the first read
-  // (shebang, line-break flag) the full way; the end of the text after it.
+  // Where the quick read of next_token stops: the last byte of the text, so that it may
+  // look one byte past the cursor, and the start of the text while the first token is still
+  // to be read, so that the first read (shebang, line-break flag) goes the full way.
   const char* quick_end_;
   // The last address from which 16 bytes of text can be read (0 for shorter texts): the
   // quick word read starts only below it.
