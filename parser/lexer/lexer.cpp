@@ -241,6 +241,13 @@ inline const char* skip_indentation(const char* p, const char* end) {
   return p;
 }
 
+// Bytes that end the quick read of a string's body: its quotes, a backslash, line breaks.
+constexpr auto kStringStop = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'"', '\'', '\\', '\n', '\r'}) t[c] = true;
+  return t;
+}();
+
 // What a byte does to a word of the quick read: continues it, ends it, or ends the quick
 // read (a backslash or a non-ASCII byte, which the full read takes as part of the word).
 constexpr uint8_t kWordEnd = 0, kWordContinue = 1, kWordSlow = 2;
@@ -486,11 +493,20 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
   TokenKind kind;
   if (c == '"' || c == '\'') {
     const char* q = p + 1;
-    while (q < end_ && *q != c && *q != '\\' && *q != '\n' && *q != '\r') ++q;
+    for (;;) {
+      while (q < end_ && !kStringStop[static_cast<unsigned char>(*q)]) ++q;
+      if (q < end_ && *q != c && (*q == '"' || *q == '\'')) {  // the other quote
+        ++q;
+        continue;
+      }
+      break;
+    }
     if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
     cur_ = q + 1;
     // The raw text's entry keeps the value, so a repeated string costs one lookup.
-    RawTextInterner::Entry& r = raw_texts_->intern_entry(std::string_view(p, cur_ - p));
+    RawTextInterner::Entry& r = short_text_at(p, cur_)
+                                    ? raw_texts_->intern_short(p, cur_ - p)
+                                    : raw_texts_->intern_entry(std::string_view(p, cur_ - p));
     if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
     out.token.set_str(r.value, r.text);
     kind = TokenKind::Str;
@@ -501,7 +517,8 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
     if (e) d = static_cast<double>(v);
     else if (!(e = number_text::plain_fraction_end(p, end_, &d))) return read_full(out, kQuickDispatch, p);
     cur_ = e;
-    out.token.set_num(d, raw_texts_->intern(std::string_view(p, e - p)));
+    out.token.set_num(d, short_text_at(p, e) ? raw_texts_->intern_short(p, e - p).text
+                                             : raw_texts_->intern(std::string_view(p, e - p)));
     kind = TokenKind::Num;
   }
   SourcePos start = pos_of(p);

@@ -306,6 +306,11 @@ class Lexer {
     }
     return TokenContext{TokenContextKind::ParenExpr};
   }
+  // Whether the text [p, e) takes the interner's short-text path: 1 to 8 bytes, with 8
+  // readable bytes from p on.
+  bool short_text_at(const char* p, const char* e) const {
+    return e - p <= 8 && reinterpret_cast<uintptr_t>(p) <= quick_word_limit_;
+  }
   bool comments_pending() const { return comments_buffer_ && !comments_buffer_->pending_leading.empty(); }
   [[gnu::noinline]] bool read_quick_op(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_literal(TokenAndSpan& out, const char* p);
