@@ -269,6 +269,16 @@ constexpr bool quick_context(TokenContextKind k) {
 }
 }  // namespace
 
+// The way on from a token's first byte at p (the cursor) of quick class q (no blank, no
+// kQuickNone). Every way on is a tail call, so the callers keep no registers of their own.
+[[gnu::always_inline]] inline bool Lexer::quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q) {
+  if (q == kQuickWord) return read_quick_word(out, p);
+  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
+  if (q == kQuickOp) return read_quick_op(out, p);
+  if (q == kQuickLiteral) return read_quick_literal(out, p);
+  return read_full(out, q, p);
+}
+
 bool Lexer::next_token(TokenAndSpan& out) {
   // The quick read: outside raw texts and tags, past the first token, with no regular
   // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
@@ -281,44 +291,60 @@ bool Lexer::next_token(TokenAndSpan& out) {
   const char* p = cur_;
   if (p >= quick_end_) [[unlikely]]
     return state_.at_file_start ? read_unquick(out) : read_full(out, kQuickNone, p);
-  const char* end = end_;
   uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
   if (q >= kQuickBlank) {
-    const char* blanks = p;
-    // The most common blank: one space before the token (p + 1 is inside the text).
-    if (q == kQuickBlank) {
-      uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
-      if (q1 < kQuickBlank) {
-        cur_ = ++p;
-        q = q1;
-        if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
-        goto dispatch;
-      }
-    }
-    for (;;) {
-      ++p;
-      if (q == kQuickLine) {
-        state_.had_line_break = true;
-        p = skip_indentation(p, end);
-      }
-      if (p >= end) {
-        cur_ = p;
-        return read_full(out, kQuickNone, blanks);
-      }
-      q = kQuickByte[static_cast<unsigned char>(*p)];
-      if (q < kQuickBlank) break;
-    }
-    cur_ = p;
-    if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
+    // The most common blank: one space before the token (p + 1 is inside the text). Other
+    // blanks have a step of their own, so that this one keeps no registers.
+    if (q != kQuickBlank) return read_quick_blanks(out, p, q);
+    uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
+    if (q1 >= kQuickBlank) return read_quick_blanks(out, p, q);
+    cur_ = p + 1;
+    if (q1 == kQuickNone) return read_full(out, kQuickNone, p);
+    ++p;
+    q = q1;
   }
-dispatch:
-  // Every way on is a tail call, so this step keeps no registers of its own.
-  if (q == kQuickWord) return read_quick_word(out, p);
-  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
-  if (q == kQuickOp) return read_quick_op(out, p);
-  if (q == kQuickLiteral) return read_quick_literal(out, p);
-  return read_full(out, q, p);
+  return quick_dispatch(out, p, q);
 }
+
+// next_token for the blanks other than one space, at p (the cursor), of quick class q.
+bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
+  const char* blanks = p;
+  const char* end = end_;
+  if (q == kQuickLine && reinterpret_cast<uintptr_t>(p) <= quick_word_limit_) {
+    // The next most common: a line break and the spaces of the next line's indentation, up
+    // to 7 of them, taken in one step where 16 bytes of text can be read.
+    uint64_t x;
+    std::memcpy(&x, p + 1, 8);
+    x ^= 0x2020202020202020ull;
+    if (x && std::endian::native == std::endian::little) {
+      const char* t = p + 1 + (std::countr_zero(x) >> 3);
+      uint8_t qt = kQuickByte[static_cast<unsigned char>(*t)];
+      if (qt < kQuickBlank) {
+        state_.had_line_break = true;
+        cur_ = t;
+        if (qt == kQuickNone) return read_full(out, kQuickNone, blanks);
+        return quick_dispatch(out, t, qt);
+      }
+    }
+  }
+  for (;;) {
+    ++p;
+    if (q == kQuickLine) {
+      state_.had_line_break = true;
+      p = skip_indentation(p, end);
+    }
+    if (p >= end) {
+      cur_ = p;
+      return read_full(out, kQuickNone, blanks);
+    }
+    q = kQuickByte[static_cast<unsigned char>(*p)];
+    if (q < kQuickBlank) break;
+  }
+  cur_ = p;
+  if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
+  return quick_dispatch(out, p, q);
+}
+
 
 // The read step where the quick read does not apply: template texts without escapes or
 // carriage returns, and the tokens that close them, are read here; the rest goes to the

@@ -281,6 +281,8 @@ class Lexer {
   // Reads the word that starts with the ASCII letter at `s` (the cursor) into `out`, with
   // its contexts, span and flags; words with escapes or non-ASCII characters go to the
   // full read.
+  [[gnu::noinline]] bool read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q);
+  bool quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q);
   [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_long_word(TokenAndSpan& out, const char* s);
   bool read_quick_known_word(TokenAndSpan& out, const char* s, const char* p, const Atom* atom, uint8_t code);
