@@ -444,12 +444,10 @@ class TokenSlot {
   void take_from(TokenSlot& from) noexcept {
     // Usually this slot's old token holds nothing to release: the token is then moved over
     // it, and `from` keeps a token without payload; otherwise the two are exchanged.
-    if (v_.token.holds_no_reference()) [[likely]] {
+    if (v_.token.holds_no_reference() && !from.v_.token.is(TokenKind::BigInt)) [[likely]]
       v_.token.relocate_from(from.v_.token);
-    } else {
-      using std::swap;
-      swap(v_.token, from.v_.token);
-    }
+    else
+      exchange_tokens(from);
     v_.span = from.v_.span;
     v_.had_line_break = from.v_.had_line_break;
     full_ = true;
@@ -457,6 +455,9 @@ class TokenSlot {
   }
 
  private:
+  // The rare way of take_from, kept out of line.
+  [[gnu::noinline]] void exchange_tokens(TokenSlot& from) noexcept;
+
   TokenAndSpan v_;
   bool full_ = false;
 };

@@ -559,7 +559,7 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
 // go on to read_quick_punct_slow.
 bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
   using namespace token_classes;
-  if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_full(out, kQuickDispatch, p);
+  if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_quick_joined(out, p, q);
   if (!out.token.holds_no_reference()) [[unlikely]]
     return release_then_punct(out, p, q);
   if (comments_pending()) [[unlikely]]
@@ -585,6 +585,40 @@ bool Lexer::read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t q) {
   cur_ = p + 1;
   out.token.overwrite(kind);
   finish_quick(out, start, start + 1);
+  return true;
+}
+
+// A punctuator that the byte after it joins: "..." and "??" ("??=") are read here, the
+// rest (a number, "..", "::") by the byte dispatch.
+bool Lexer::read_quick_joined(TokenAndSpan& out, const char* p, uint8_t q) {
+  using namespace token_classes;
+  int n2 = end_ - p > 2 ? static_cast<unsigned char>(p[2]) : -1;
+  bool spread = q == static_cast<uint8_t>(TokenKind::Dot) && p[1] == '.' && n2 == '.';
+  bool nullish = q == static_cast<uint8_t>(TokenKind::Question);  // joined only by "?"
+  if (!(spread || nullish) || !out.token.holds_no_reference() || comments_pending())
+    return read_full(out, kQuickDispatch, p);
+  // Both leave the plain context effect of their kinds; "??" that of any binary operator
+  // but "/", the same with and without JSX (as in read_quick_op).
+  static_assert(kPlainAllows[static_cast<size_t>(TokenKind::Spread)] == 1 &&
+                kPlainAllows[static_cast<size_t>(TokenKind::Assign)] == 1);
+  size_t len = 3;
+  if (spread) {
+    out.token.overwrite(TokenKind::Spread);
+    state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(TokenKind::Spread)]);
+  } else if (n2 == '=') {
+    out.token.overwrite_assign(AssignOperator::NullishAssign);
+    state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(TokenKind::Assign)]);
+  } else {
+    len = 2;
+    out.token.overwrite_binary(BinaryOpToken::NullishCoalescing);
+    TokenClass cls{TokenClassKind::Binary};
+    cls.binary = BinaryOpToken::NullishCoalescing;
+    state_.prev_token_class.emplace(cls);
+  }
+  state_.expr_allowed = true;
+  SourcePos start = pos_of(p);
+  cur_ = p + len;
+  finish_quick(out, start, start + static_cast<uint32_t>(len));
   return true;
 }
 

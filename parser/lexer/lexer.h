@@ -289,6 +289,7 @@ class Lexer {
   [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  [[gnu::noinline]] bool read_quick_joined(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool release_then_punct(TokenAndSpan& out, const char* p, uint8_t kind);

@@ -1,6 +1,6 @@
 // Short raw texts (numbers, short strings) are interned through a small direct-mapped cache
-// in front of the interner's table, and the quick read leaves the last byte of the text to
-// the full read: both must read exactly as the plain ways do.
+// in front of the interner's table; the quick read leaves the last byte of the text to the
+// full read and reads "..." and "??" in place: all must read exactly as the plain ways do.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +17,7 @@ using testing::lex;
 // The cache answers with the interner's own entry: the same entry for the same text, apart
 // for texts whose zero-padded bytes agree but whose lengths differ, and still the same after
 // other texts have taken its slot.
-TEST(LexerShortTextsTest, CacheAnswersWithTheTablesEntries) {
+TEST(LexerQuickPathsTest, CacheAnswersWithTheTablesEntries) {
   RawTextInterner in;
   // Each text sits at the start of a buffer with room to read 8 bytes.
   auto buf = [](std::string t) { return t + std::string(8, 'z'); };
@@ -39,7 +39,7 @@ TEST(LexerShortTextsTest, CacheAnswersWithTheTablesEntries) {
 // Numbers and strings of up to 8 bytes read many times, with enough different ones in
 // between that they evict each other from the cache: the values and raw texts stay right,
 // and equal raw texts stay one shared text.
-TEST(LexerShortTextsTest, ManyShortLiteralsReadRight) {
+TEST(LexerQuickPathsTest, ManyShortLiteralsReadRight) {
   std::string src;
   std::vector<std::string> raws;
   for (int round = 0; round < 2; ++round)
@@ -72,7 +72,7 @@ TEST(LexerShortTextsTest, ManyShortLiteralsReadRight) {
 
 // A token at the last byte of the text, and blanks just before it, read the same as with
 // text after them.
-TEST(LexerShortTextsTest, LastByteReadsTheSameAsWithTextAfterIt) {
+TEST(LexerQuickPathsTest, LastByteReadsTheSameAsWithTextAfterIt) {
   const std::vector<std::string> sources = {
       "}",     "a;",    "f()",   "x =1",   "a ?",    "a .",    "a :",  "1",     "12",    "'s'",   "a\n}",
       " ;",    "\n;",   "a+",    "a =",    "a !",    "a <",    "a >",  "a -",   "a\t]",  "{ }",   "(a)",
@@ -84,6 +84,31 @@ TEST(LexerShortTextsTest, LastByteReadsTheSameAsWithTextAfterIt) {
       EXPECT_EQ(lex(src).errors.size(), lex(src + after).errors.size()) << "source: " << src;
     }
   }
+}
+
+// Punctuators that the next byte joins: "..." and "??" ("??=") are read in place, the other
+// joins by the full read; comments before them are placed as before.
+TEST(LexerQuickPathsTest, JoinedPunctuators) {
+  testing::check_streams({
+      {"[...a]", "^[@0-1 ...@1-4 id:a@4-5 ]@5-6"},
+      {"a ?? b", "^id:a@0-1 bin:??@2-4 id:b@5-6"},
+      {"a ??= b", "^id:a@0-1 asg:??=@2-5 id:b@6-7"},
+      {"a?.b", "^id:a@0-1 ?@1-2 .@2-3 id:b@3-4"},
+      {"a..b", "^id:a@0-1 .@1-2 .@2-3 id:b@3-4"},
+      {"a ? .5 : b", "^id:a@0-1 ?@2-3 num:0.5|.5@4-6 :@7-8 id:b@9-10"},
+      {"f(...a, ...b)", "^id:f@0-1 (@1-2 ...@2-5 id:a@5-6 ,@6-7 ...@8-11 id:b@11-12 )@12-13"},
+      {"...", "^...@0-3"},
+      {"??", "^bin:??@0-2"},
+      {"a ??/*c*/b", "^id:a@0-1 bin:??@2-4 id:b@9-10"},
+      {"a /*c*/?? b", "^id:a@0-1 bin:??@7-9 id:b@10-11"},
+      {"a /*c*/... b", "^id:a@0-1 ...@7-10 id:b@11-12"},
+  });
+  // After each of them an expression may start: "<" opens a JSX element.
+  testing::check_streams({
+      {"a ?? <b/>", "^id:a@0-1 bin:??@2-4 <tag@5-6 jsxname:b@6-7 bin:/@7-8 tag>@8-9"},
+      {"a ??= <b/>", "^id:a@0-1 asg:??=@2-5 <tag@6-7 jsxname:b@7-8 bin:/@8-9 tag>@9-10"},
+      {"[...<b/>]", "^[@0-1 ...@1-4 <tag@4-5 jsxname:b@5-6 bin:/@6-7 tag>@7-8 ]@8-9"},
+  }, testing::tsx());
 }
 
 }  // namespace
