@@ -404,8 +404,9 @@ bool Lexer::read_unquick(TokenAndSpan& out) {
 
 // An operator that starts with one of = ! + - * % & | ^ < > at p, in its common forms:
 // "=", "=>", "==", "===", "!", "!=", "!==", the one-byte binary operators, their
-// assignments, "&&" and "||". The other forms go to the full read, and so do runs of "="
-// and "|" that may open a merge-conflict marker, and "<" and ">" under JSX.
+// assignments, "&&", "||", "++", "--", "**" and "**=". The other forms go to the full read,
+// and so do runs of "=" and "|" that may open a merge-conflict marker, "-->" at the start
+// of a line, and "<" and ">" under JSX.
 bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
   using namespace token_classes;
   char c = *p;
@@ -445,8 +446,12 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
       break;
     case '+':
     case '-':
-      if (n1 == c) return read_full(out, kQuickDispatch, p);
-      if (n1 == '=') {
+      if (n1 == c) {
+        // "-->" that starts a line is a comment.
+        if (c == '-' && state_.had_line_break && end_ - p > 2 && p[2] == '>') return read_full(out, kQuickDispatch, p);
+        len = 2;
+        kind = c == '+' ? TokenKind::Increment : TokenKind::Decrement;
+      } else if (n1 == '=') {
         len = 2;
         kind = TokenKind::Assign;
         aop = c == '+' ? AssignOperator::AddAssign : AssignOperator::SubAssign;
@@ -456,8 +461,16 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
       break;
     case '*':
     case '%':
-      if (c == '*' && n1 == '*') return read_full(out, kQuickDispatch, p);
-      if (n1 == '=') {
+      if (c == '*' && n1 == '*') {
+        if (end_ - p > 2 && p[2] == '=') {
+          len = 3;
+          kind = TokenKind::Assign;
+          aop = AssignOperator::ExpAssign;
+        } else {
+          len = 2;
+          op = BinaryOpToken::Exp;
+        }
+      } else if (n1 == '=') {
         len = 2;
         kind = TokenKind::Assign;
         aop = c == '*' ? AssignOperator::MulAssign : AssignOperator::ModAssign;
@@ -502,6 +515,10 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
     cls.binary = op;
     state_.prev_token_class.emplace(cls);
     state_.expr_allowed = true;
+  } else if (kind == TokenKind::Increment || kind == TokenKind::Decrement) {
+    // They leave whether an expression may follow as it was.
+    out.token.overwrite(kind);
+    state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(kind)]);
   } else {
     if (kind == TokenKind::Assign) out.token.overwrite_assign(aop);
     else out.token.overwrite(kind);

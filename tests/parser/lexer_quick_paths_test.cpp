@@ -1,6 +1,7 @@
 // Short raw texts (numbers, short strings) are interned through a small direct-mapped cache
 // in front of the interner's table; the quick read leaves the last byte of the text to the
-// full read and reads "..." and "??" in place: all must read exactly as the plain ways do.
+// full read; some joined punctuators and doubled operators are read in place: all must read
+// exactly as the plain ways do.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +109,25 @@ TEST(LexerQuickPathsTest, JoinedPunctuators) {
       {"a ?? <b/>", "^id:a@0-1 bin:??@2-4 <tag@5-6 jsxname:b@6-7 bin:/@7-8 tag>@8-9"},
       {"a ??= <b/>", "^id:a@0-1 asg:??=@2-5 <tag@6-7 jsxname:b@7-8 bin:/@8-9 tag>@9-10"},
       {"[...<b/>]", "^[@0-1 ...@1-4 <tag@4-5 jsxname:b@5-6 bin:/@6-7 tag>@7-8 ]@8-9"},
+  }, testing::tsx());
+}
+
+// "++", "--", "**" and "**=" are read in place; "-->" that starts a line stays a comment, and
+// "++" and "--" leave whether an expression may follow as the token before them did.
+TEST(LexerQuickPathsTest, DoubledOperators) {
+  testing::check_streams({
+      {"a **= b", "^id:a@0-1 asg:**=@2-5 id:b@6-7"},
+      {"a ** b ** c", "^id:a@0-1 bin:**@2-4 id:b@5-6 bin:**@7-9 id:c@10-11"},
+      {"a\n--b", "^id:a@0-1 ^--@2-4 id:b@4-5"},
+      {"a\n-->b\nc", "^id:a@0-1 ^id:c@7-8"},
+      {"a-->b", "^id:a@0-1 --@1-3 bin:>@3-4 id:b@4-5"},
+      {"a+++b", "^id:a@0-1 ++@1-3 bin:+@3-4 id:b@4-5"},
+      {"a----b", "^id:a@0-1 --@1-3 --@3-5 id:b@5-6"},
+  });
+  testing::check_streams({
+      {"a++ <b", "^id:a@0-1 ++@1-3 bin:<@4-5 id:b@5-6"},
+      {"(++<b/>)", "^(@0-1 ++@1-3 <tag@3-4 jsxname:b@4-5 bin:/@5-6 tag>@6-7 )@7-8"},
+      {"x = --<b/>", "^id:x@0-1 asg:=@2-3 --@4-6 <tag@6-7 jsxname:b@7-8 bin:/@8-9 tag>@9-10"},
   }, testing::tsx());
 }
 
