@@ -171,6 +171,8 @@ namespace {
 // kQuickLiteral), read a plain literal, an operator or a word, go straight to the byte
 // dispatch, skip a blank or a line break, or leave the byte to the full read step (bytes
 // that may start a comment, other blanks, NUL and non-ASCII bytes).
+// Brackets, whose context effect the quick read settles in a step of its own for each.
+constexpr uint8_t kQuickOpenParen = 244, kQuickCloseParen = 245, kQuickOpenBrace = 246, kQuickCloseBrace = 247;
 constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit
 constexpr uint8_t kQuickOp = 249;       // = ! + - * % & | ^ < >
 constexpr uint8_t kQuickDispatch = 250;
@@ -189,12 +191,12 @@ constexpr auto kQuickByte = [] {
   t['"'] = t['\''] = kQuickLiteral;
   for (int c = '0'; c <= '9'; ++c) t[c] = kQuickLiteral;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
-  one('(', TokenKind::OpenParen);
-  one(')', TokenKind::CloseParen);
+  t['('] = kQuickOpenParen;
+  t[')'] = kQuickCloseParen;
+  t['{'] = kQuickOpenBrace;
+  t['}'] = kQuickCloseBrace;
   one('[', TokenKind::OpenBracket);
   one(']', TokenKind::CloseBracket);
-  one('{', TokenKind::OpenBrace);
-  one('}', TokenKind::CloseBrace);
   one(';', TokenKind::Semicolon);
   one(',', TokenKind::Comma);
   one('@', TokenKind::At);
@@ -273,7 +275,15 @@ constexpr bool quick_context(TokenContextKind k) {
 // kQuickNone). Every way on is a tail call, so the callers keep no registers of their own.
 [[gnu::always_inline]] inline bool Lexer::quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q) {
   if (q == kQuickWord) return read_quick_word(out, p);
-  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
+  if (q < kQuickOpenParen) return read_quick_punct(out, p, q);
+  if (q < kQuickLiteral) {
+    switch (q) {
+      case kQuickOpenParen: return read_quick_open_paren(out, p);
+      case kQuickCloseParen: return read_quick_close_paren(out, p);
+      case kQuickOpenBrace: return read_quick_open_brace(out, p);
+      default: return read_quick_close_brace(out, p);
+    }
+  }
   if (q == kQuickOp) return read_quick_op(out, p);
   if (q == kQuickLiteral) return read_quick_literal(out, p);
   return read_full(out, q, p);
@@ -593,6 +603,26 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
   finish_quick(out, start, start + 1);
   return true;
 }
+
+// The brackets of the quick read, each with its context effect settled by constants; an
+// old token with something to release, pending comments and a full context stack go the
+// way of the other punctuators.
+[[gnu::always_inline]] inline bool Lexer::read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind) {
+  auto q = static_cast<uint8_t>(kind);
+  if (!out.token.holds_no_reference() || comments_pending()) [[unlikely]]
+    return read_quick_punct(out, p, q);
+  if (!quick_bracket_contexts(kind)) return read_quick_punct_slow(out, p, q);
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  out.token.overwrite(kind);
+  finish_quick(out, start, start + 1);
+  return true;
+}
+
+bool Lexer::read_quick_open_paren(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::OpenParen); }
+bool Lexer::read_quick_close_paren(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::CloseParen); }
+bool Lexer::read_quick_open_brace(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::OpenBrace); }
+bool Lexer::read_quick_close_brace(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::CloseBrace); }
 
 // read_quick_punct for a punctuator with a context effect.
 bool Lexer::read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t q) {

@@ -289,6 +289,11 @@ class Lexer {
   [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  bool read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind);
+  [[gnu::noinline]] bool read_quick_open_paren(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_close_paren(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_open_brace(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_close_brace(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_joined(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
