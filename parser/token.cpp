@@ -124,6 +124,11 @@ void Token::fmt_display(std::string& out) const {
   }
 }
 
+void TokenSlot::exchange_tokens(TokenSlot& from) noexcept {
+  using std::swap;
+  swap(v_.token, from.v_.token);
+}
+
 void Token::bad_access() { internal_error("token payload of another kind"); }
 
 void Token::copy_from(const Token& o) {

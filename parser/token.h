@@ -237,9 +237,20 @@ class Token {
     new (&u_.tpl) TemplatePayload{std::move(raw), std::variant<SharedText, Error>(std::in_place_index<0>, std::move(cooked))};
   }
   void overwrite_word(WordKind wk, Keyword k, const Atom& unowned) noexcept {
+    // The atom's bytes are read before anything is written, so the empty atom written by
+    // the construction is known to be overwritten and is not stored.
+    alignas(Atom) unsigned char bytes[sizeof(Atom)];
+    std::memcpy(bytes, static_cast<const void*>(&unowned), sizeof(Atom));
     kind_ = TokenKind::Word;
     new (&u_.word) Word{wk, k, Atom()};
-    std::memcpy(static_cast<void*>(&u_.word.ident), static_cast<const void*>(&unowned), sizeof(Atom));
+    std::memcpy(static_cast<void*>(&u_.word.ident), bytes, sizeof(Atom));
+  }
+
+  // Moves `o` into this token, which holds nothing to release (holds_no_reference()); `o`
+  // is left without payload.
+  void relocate_from(Token& o) noexcept {
+    kind_ = o.kind_;
+    move_from(std::move(o));
   }
 
   // As overwrite_word, with the atom copied (one reference more).
@@ -431,8 +442,12 @@ class TokenSlot {
   // Fills this empty slot with the token of `from` and empties `from`; the tokens are
   // exchanged, so this slot's old token is released when `from` is written again.
   void take_from(TokenSlot& from) noexcept {
-    using std::swap;
-    swap(v_.token, from.v_.token);
+    // Usually this slot's old token holds nothing to release: the token is then moved over
+    // it, and `from` keeps a token without payload; otherwise the two are exchanged.
+    if (v_.token.holds_no_reference() && !from.v_.token.is(TokenKind::BigInt)) [[likely]]
+      v_.token.relocate_from(from.v_.token);
+    else
+      exchange_tokens(from);
     v_.span = from.v_.span;
     v_.had_line_break = from.v_.had_line_break;
     full_ = true;
@@ -440,6 +455,9 @@ class TokenSlot {
   }
 
  private:
+  // The rare way of take_from, kept out of line.
+  [[gnu::noinline]] void exchange_tokens(TokenSlot& from) noexcept;
+
   TokenAndSpan v_;
   bool full_ = false;
 };

@@ -53,6 +53,8 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
     : begin_(text.data()),
       end_(text.data() + text.size()),
       cur_(text.data()),
+      quick_end_(text.data()),
+      quick_word_limit_(text.size() >= 16 ? reinterpret_cast<uintptr_t>(text.data() + text.size() - 16) : 0),
       base_(start.value),
       pos_bias_(start.value - reinterpret_cast<uintptr_t>(text.data())),
       errors_(std::make_shared<std::vector<Error>>()),
@@ -110,6 +112,7 @@ void Lexer::reset_to(LexerMark& m) {
   }
   state_.context = std::move(stack);
   cur_ = m.cur;
+  quick_end_ = quick_end();
   ctx_ = m.ctx;
   restart_ = m.restart;
   if (comments_buffer_) comments_buffer_ = std::move(m.comments);
@@ -168,6 +171,8 @@ namespace {
 // kQuickLiteral), read a plain literal, an operator or a word, go straight to the byte
 // dispatch, skip a blank or a line break, or leave the byte to the full read step (bytes
 // that may start a comment, other blanks, NUL and non-ASCII bytes).
+// Brackets, whose context effect the quick read settles in a step of its own for each.
+constexpr uint8_t kQuickOpenParen = 244, kQuickCloseParen = 245, kQuickOpenBrace = 246, kQuickCloseBrace = 247;
 constexpr uint8_t kQuickLiteral = 248;  // a quote or a digit
 constexpr uint8_t kQuickOp = 249;       // = ! + - * % & | ^ < >
 constexpr uint8_t kQuickDispatch = 250;
@@ -186,12 +191,12 @@ constexpr auto kQuickByte = [] {
   t['"'] = t['\''] = kQuickLiteral;
   for (int c = '0'; c <= '9'; ++c) t[c] = kQuickLiteral;
   auto one = [&](char c, TokenKind k) { t[static_cast<unsigned char>(c)] = static_cast<uint8_t>(k); };
-  one('(', TokenKind::OpenParen);
-  one(')', TokenKind::CloseParen);
+  t['('] = kQuickOpenParen;
+  t[')'] = kQuickCloseParen;
+  t['{'] = kQuickOpenBrace;
+  t['}'] = kQuickCloseBrace;
   one('[', TokenKind::OpenBracket);
   one(']', TokenKind::CloseBracket);
-  one('{', TokenKind::OpenBrace);
-  one('}', TokenKind::CloseBrace);
   one(';', TokenKind::Semicolon);
   one(',', TokenKind::Comma);
   one('@', TokenKind::At);
@@ -238,6 +243,23 @@ inline const char* skip_indentation(const char* p, const char* end) {
   return p;
 }
 
+// Bytes that end the quick read of a string's body: its quotes, a backslash, line breaks.
+constexpr auto kStringStop = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {'"', '\'', '\\', '\n', '\r'}) t[c] = true;
+  return t;
+}();
+
+// What a byte does to a word of the quick read: continues it, ends it, or ends the quick
+// read (a backslash or a non-ASCII byte, which the full read takes as part of the word).
+constexpr uint8_t kWordEnd = 0, kWordContinue = 1, kWordSlow = 2;
+constexpr auto kWordByte = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = ident_scan::kAsciiIdContinue[c] ? kWordContinue : (c == '\\' || c >= 0x80) ? kWordSlow : kWordEnd;
+  return t;
+}();
+
 // Contexts in which every byte reads the same as in plain code: not inside template text
 // or JSX tags and children.
 constexpr bool quick_context(TokenContextKind k) {
@@ -249,55 +271,90 @@ constexpr bool quick_context(TokenContextKind k) {
 }
 }  // namespace
 
-bool Lexer::next_token(TokenAndSpan& out) {
-  // The quick read: outside raw texts and tags, past the first token, with no regular
-  // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
-  // are read without the full read step. Anything else goes on to the full step.
-  if (state_.pending_regexp || state_.at_file_start || state_.context.empty() ||
-      !quick_context(state_.context.back().kind)) [[unlikely]]
-    return read_unquick(out);
-  state_.had_line_break = false;
-  const char* p = cur_;
-  const char* end = end_;
-  if (p >= end) [[unlikely]]
-    return read_full(out, kQuickNone, p);
-  uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
-  if (q >= kQuickBlank) {
-    const char* blanks = p;
-    // The most common blank: one space before the token.
-    if (q == kQuickBlank && end - p > 1) {
-      uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
-      if (q1 < kQuickBlank) {
-        cur_ = ++p;
-        q = q1;
-        if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
-        goto dispatch;
-      }
-    }
-    for (;;) {
-      ++p;
-      if (q == kQuickLine) {
-        state_.had_line_break = true;
-        p = skip_indentation(p, end);
-      }
-      if (p >= end) {
-        cur_ = p;
-        return read_full(out, kQuickNone, blanks);
-      }
-      q = kQuickByte[static_cast<unsigned char>(*p)];
-      if (q < kQuickBlank) break;
-    }
-    cur_ = p;
-    if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
-  }
-dispatch:
-  // Every way on is a tail call, so this step keeps no registers of its own.
+// The way on from a token's first byte at p (the cursor) of quick class q (no blank, no
+// kQuickNone). Every way on is a tail call, so the callers keep no registers of their own.
+[[gnu::always_inline]] inline bool Lexer::quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q) {
   if (q == kQuickWord) return read_quick_word(out, p);
-  if (q < kQuickLiteral) return read_quick_punct(out, p, q);
+  if (q < kQuickOpenParen) return read_quick_punct(out, p, q);
+  if (q < kQuickLiteral) {
+    switch (q) {
+      case kQuickOpenParen: return read_quick_open_paren(out, p);
+      case kQuickCloseParen: return read_quick_close_paren(out, p);
+      case kQuickOpenBrace: return read_quick_open_brace(out, p);
+      default: return read_quick_close_brace(out, p);
+    }
+  }
   if (q == kQuickOp) return read_quick_op(out, p);
   if (q == kQuickLiteral) return read_quick_literal(out, p);
   return read_full(out, q, p);
 }
+
+bool Lexer::next_token(TokenAndSpan& out) {
+  // The quick read: outside raw texts and tags, past the first token, with no regular
+  // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
+  // are read without the full read step. Anything else goes on to the full step.
+  // quick_end_ is the last byte of the text, or its start before the first token: the
+  // first read and a token at the last byte go the full way.
+  if (state_.pending_regexp || state_.context.empty() || !quick_context(state_.context.back().kind)) [[unlikely]]
+    return read_unquick(out);
+  state_.had_line_break = false;
+  const char* p = cur_;
+  if (p >= quick_end_) [[unlikely]]
+    return state_.at_file_start ? read_unquick(out) : read_full(out, kQuickNone, p);
+  uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
+  if (q >= kQuickBlank) {
+    // The most common blank: one space before the token (p + 1 is inside the text). Other
+    // blanks have a step of their own, so that this one keeps no registers.
+    if (q != kQuickBlank) return read_quick_blanks(out, p, q);
+    uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
+    if (q1 >= kQuickBlank) return read_quick_blanks(out, p, q);
+    cur_ = p + 1;
+    if (q1 == kQuickNone) return read_full(out, kQuickNone, p);
+    ++p;
+    q = q1;
+  }
+  return quick_dispatch(out, p, q);
+}
+
+// next_token for the blanks other than one space, at p (the cursor), of quick class q.
+bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
+  const char* blanks = p;
+  const char* end = end_;
+  if (q == kQuickLine && reinterpret_cast<uintptr_t>(p) <= quick_word_limit_) {
+    // The next most common: a line break and the spaces of the next line's indentation, up
+    // to 7 of them, taken in one step where 16 bytes of text can be read.
+    uint64_t x;
+    std::memcpy(&x, p + 1, 8);
+    x ^= 0x2020202020202020ull;
+    if (x && std::endian::native == std::endian::little) {
+      const char* t = p + 1 + (std::countr_zero(x) >> 3);
+      uint8_t qt = kQuickByte[static_cast<unsigned char>(*t)];
+      if (qt < kQuickBlank) {
+        state_.had_line_break = true;
+        cur_ = t;
+        if (qt == kQuickNone) return read_full(out, kQuickNone, blanks);
+        return quick_dispatch(out, t, qt);
+      }
+    }
+  }
+  for (;;) {
+    ++p;
+    if (q == kQuickLine) {
+      state_.had_line_break = true;
+      p = skip_indentation(p, end);
+    }
+    if (p >= end) {
+      cur_ = p;
+      return read_full(out, kQuickNone, blanks);
+    }
+    q = kQuickByte[static_cast<unsigned char>(*p)];
+    if (q < kQuickBlank) break;
+  }
+  cur_ = p;
+  if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
+  return quick_dispatch(out, p, q);
+}
+
 
 // The read step where the quick read does not apply: template texts without escapes or
 // carriage returns, and the tokens that close them, are read here; the rest goes to the
@@ -357,8 +414,9 @@ bool Lexer::read_unquick(TokenAndSpan& out) {
 
 // An operator that starts with one of = ! + - * % & | ^ < > at p, in its common forms:
 // "=", "=>", "==", "===", "!", "!=", "!==", the one-byte binary operators, their
-// assignments, "&&" and "||". The other forms go to the full read, and so do runs of "="
-// and "|" that may open a merge-conflict marker, and "<" and ">" under JSX.
+// assignments, "&&", "||", "++", "--", "**" and "**=". The other forms go to the full read,
+// and so do runs of "=" and "|" that may open a merge-conflict marker, "-->" at the start
+// of a line, and "<" and ">" under JSX.
 bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
   using namespace token_classes;
   char c = *p;
@@ -398,8 +456,12 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
       break;
     case '+':
     case '-':
-      if (n1 == c) return read_full(out, kQuickDispatch, p);
-      if (n1 == '=') {
+      if (n1 == c) {
+        // "-->" that starts a line is a comment.
+        if (c == '-' && state_.had_line_break && end_ - p > 2 && p[2] == '>') return read_full(out, kQuickDispatch, p);
+        len = 2;
+        kind = c == '+' ? TokenKind::Increment : TokenKind::Decrement;
+      } else if (n1 == '=') {
         len = 2;
         kind = TokenKind::Assign;
         aop = c == '+' ? AssignOperator::AddAssign : AssignOperator::SubAssign;
@@ -409,8 +471,16 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
       break;
     case '*':
     case '%':
-      if (c == '*' && n1 == '*') return read_full(out, kQuickDispatch, p);
-      if (n1 == '=') {
+      if (c == '*' && n1 == '*') {
+        if (end_ - p > 2 && p[2] == '=') {
+          len = 3;
+          kind = TokenKind::Assign;
+          aop = AssignOperator::ExpAssign;
+        } else {
+          len = 2;
+          op = BinaryOpToken::Exp;
+        }
+      } else if (n1 == '=') {
         len = 2;
         kind = TokenKind::Assign;
         aop = c == '*' ? AssignOperator::MulAssign : AssignOperator::ModAssign;
@@ -455,6 +525,10 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
     cls.binary = op;
     state_.prev_token_class.emplace(cls);
     state_.expr_allowed = true;
+  } else if (kind == TokenKind::Increment || kind == TokenKind::Decrement) {
+    // They leave whether an expression may follow as it was.
+    out.token.overwrite(kind);
+    state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(kind)]);
   } else {
     if (kind == TokenKind::Assign) out.token.overwrite_assign(aop);
     else out.token.overwrite(kind);
@@ -472,11 +546,20 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
   TokenKind kind;
   if (c == '"' || c == '\'') {
     const char* q = p + 1;
-    while (q < end_ && *q != c && *q != '\\' && *q != '\n' && *q != '\r') ++q;
+    for (;;) {
+      while (q < end_ && !kStringStop[static_cast<unsigned char>(*q)]) ++q;
+      if (q < end_ && *q != c && (*q == '"' || *q == '\'')) {  // the other quote
+        ++q;
+        continue;
+      }
+      break;
+    }
     if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
     cur_ = q + 1;
     // The raw text's entry keeps the value, so a repeated string costs one lookup.
-    RawTextInterner::Entry& r = raw_texts_->intern_entry(std::string_view(p, cur_ - p));
+    RawTextInterner::Entry& r = short_text_at(p, cur_)
+                                    ? raw_texts_->intern_short(p, cur_ - p)
+                                    : raw_texts_->intern_entry(std::string_view(p, cur_ - p));
     if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
     out.token.set_str(r.value, r.text);
     kind = TokenKind::Str;
@@ -487,7 +570,8 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
     if (e) d = static_cast<double>(v);
     else if (!(e = number_text::plain_fraction_end(p, end_, &d))) return read_full(out, kQuickDispatch, p);
     cur_ = e;
-    out.token.set_num(d, raw_texts_->intern(std::string_view(p, e - p)));
+    out.token.set_num(d, short_text_at(p, e) ? raw_texts_->intern_short(p, e - p).text
+                                             : raw_texts_->intern(std::string_view(p, e - p)));
     kind = TokenKind::Num;
   }
   SourcePos start = pos_of(p);
@@ -502,22 +586,86 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
 // go on to read_quick_punct_slow.
 bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
   using namespace token_classes;
-  if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_full(out, kQuickDispatch, p);
+  if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_quick_joined(out, p, q);
   if (!out.token.holds_no_reference()) [[unlikely]]
     return release_then_punct(out, p, q);
   if (comments_pending()) [[unlikely]]
     return read_quick_punct_slow(out, p, q);
-  auto kind = static_cast<TokenKind>(q);
-  if (uint8_t plain = kPlainAllows[q]; plain != 2) {
-    state_.prev_token_class.emplace(kBaseClass[q]);
-    state_.expr_allowed = plain != 0;
-  } else if (!quick_bracket_contexts(kind)) {
-    return read_quick_punct_slow(out, p, q);
-  }
+  uint8_t plain = kPlainAllows[q];
+  // Brackets and colons change the context stack; that step has a function of its own, so
+  // that the plain punctuators keep no registers.
+  if (plain == 2) return read_quick_bracket(out, p, q);
+  state_.prev_token_class.emplace(kBaseClass[q]);
+  state_.expr_allowed = plain != 0;
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  out.token.overwrite(static_cast<TokenKind>(q));
+  finish_quick(out, start, start + 1);
+  return true;
+}
+
+// The brackets of the quick read, each with its context effect settled by constants; an
+// old token with something to release, pending comments and a full context stack go the
+// way of the other punctuators.
+[[gnu::always_inline]] inline bool Lexer::read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind) {
+  auto q = static_cast<uint8_t>(kind);
+  if (!out.token.holds_no_reference() || comments_pending()) [[unlikely]]
+    return read_quick_punct(out, p, q);
+  if (!quick_bracket_contexts(kind)) return read_quick_punct_slow(out, p, q);
   SourcePos start = pos_of(p);
   cur_ = p + 1;
   out.token.overwrite(kind);
   finish_quick(out, start, start + 1);
+  return true;
+}
+
+bool Lexer::read_quick_open_paren(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::OpenParen); }
+bool Lexer::read_quick_close_paren(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::CloseParen); }
+bool Lexer::read_quick_open_brace(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::OpenBrace); }
+bool Lexer::read_quick_close_brace(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::CloseBrace); }
+
+// read_quick_punct for a punctuator with a context effect.
+bool Lexer::read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t q) {
+  auto kind = static_cast<TokenKind>(q);
+  if (!quick_bracket_contexts(kind)) return read_quick_punct_slow(out, p, q);
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  out.token.overwrite(kind);
+  finish_quick(out, start, start + 1);
+  return true;
+}
+
+// A punctuator that the byte after it joins: "..." and "??" ("??=") are read here, the
+// rest (a number, "..", "::") by the byte dispatch.
+bool Lexer::read_quick_joined(TokenAndSpan& out, const char* p, uint8_t q) {
+  using namespace token_classes;
+  int n2 = end_ - p > 2 ? static_cast<unsigned char>(p[2]) : -1;
+  bool spread = q == static_cast<uint8_t>(TokenKind::Dot) && p[1] == '.' && n2 == '.';
+  bool nullish = q == static_cast<uint8_t>(TokenKind::Question);  // joined only by "?"
+  if (!(spread || nullish) || !out.token.holds_no_reference() || comments_pending())
+    return read_full(out, kQuickDispatch, p);
+  // Both leave the plain context effect of their kinds; "??" that of any binary operator
+  // but "/", the same with and without JSX (as in read_quick_op).
+  static_assert(kPlainAllows[static_cast<size_t>(TokenKind::Spread)] == 1 &&
+                kPlainAllows[static_cast<size_t>(TokenKind::Assign)] == 1);
+  size_t len = 3;
+  if (spread) {
+    out.token.overwrite(TokenKind::Spread);
+    state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(TokenKind::Spread)]);
+  } else if (n2 == '=') {
+    out.token.overwrite_assign(AssignOperator::NullishAssign);
+    state_.prev_token_class.emplace(kBaseClass[static_cast<size_t>(TokenKind::Assign)]);
+  } else {
+    len = 2;
+    out.token.overwrite_binary(BinaryOpToken::NullishCoalescing);
+    TokenClass cls{TokenClassKind::Binary};
+    cls.binary = BinaryOpToken::NullishCoalescing;
+    state_.prev_token_class.emplace(cls);
+  }
+  state_.expr_allowed = true;
+  SourcePos start = pos_of(p);
+  cur_ = p + len;
+  finish_quick(out, start, start + static_cast<uint32_t>(len));
   return true;
 }
 
@@ -650,13 +798,12 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
 
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
-  using ident_scan::kAsciiIdContinue;
   // The common words go here: known ones (with 16 bytes of text from the word on), over an
   // old token with nothing to release, with no context effect. Words of up to 8 bytes are
   // scanned byte by byte, longer ones by the wide scan.
-  if (end_ - s < 16) [[unlikely]]
+  if (reinterpret_cast<uintptr_t>(s) > quick_word_limit_) [[unlikely]]
     return read_word_general(slot, s);
-  auto id = [s](size_t i) { return kAsciiIdContinue[static_cast<unsigned char>(s[i])]; };
+  auto id = [s](size_t i) { return kWordByte[static_cast<unsigned char>(s[i])] == kWordContinue; };
   size_t n;
   if (!id(1)) n = 1;
   else if (!id(2)) n = 2;
@@ -668,7 +815,7 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   else if (!id(8)) n = 8;
   else return read_long_word(slot, s);
   const char* p = s + n;
-  if (*p == '\\' || static_cast<unsigned char>(*p) >= 0x80) [[unlikely]]
+  if (kWordByte[static_cast<unsigned char>(*p)] != kWordEnd) [[unlikely]]
     return read_full(slot, kQuickWord, s);
   if (!slot.token.holds_no_reference()) [[unlikely]]
     return release_then_word(slot, s);
@@ -838,6 +985,7 @@ LexResult Lexer::read_token(SourcePos& start) {
 
   state_.had_line_break = state_.at_file_start;
   state_.at_file_start = false;
+  quick_end_ = quick_end();
   return read_after_blanks(start);
 }
 

@@ -56,8 +56,9 @@ struct TokenClass {
   TokenClassKind kind = TokenClassKind::Other;
   BinaryOpToken binary = BinaryOpToken::EqEq;  // Binary
   Keyword keyword = Keyword::Await;            // Keyword
-  bool other_expr_may_follow = false;          // Other
-  bool takes_trailing_comment = false;         // Other
+  // Bit fields, so that a class fits in four bytes and is stored in one step.
+  bool other_expr_may_follow : 1 = false;      // Other
+  bool takes_trailing_comment : 1 = false;     // Other
 
   static TokenClass of(const Token& t);
   bool expr_may_follow() const;
@@ -251,6 +252,7 @@ class Lexer {
   SourcePos pos_of(const char* p) const { return SourcePos(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) + pos_bias_)); }
   const char* ptr_of(SourcePos p) const;
   bool at_end() const { return cur_ >= end_; }
+  const char* quick_end() const { return state_.at_file_start || end_ == begin_ ? begin_ : end_ - 1; }
   // The byte k bytes ahead, or -1 past the end.
   int byte_at(size_t k) const { return cur_ + k < end_ ? static_cast<unsigned char>(cur_[k]) : -1; }
   bool starts_with(std::string_view s) const {
@@ -279,12 +281,21 @@ class Lexer {
   // Reads the word that starts with the ASCII letter at `s` (the cursor) into `out`, with
   // its contexts, span and flags; words with escapes or non-ASCII characters go to the
   // full read.
+  [[gnu::noinline]] bool read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q);
+  bool quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q);
   [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_long_word(TokenAndSpan& out, const char* s);
   bool read_quick_known_word(TokenAndSpan& out, const char* s, const char* p, const Atom* atom, uint8_t code);
   [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  bool read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind);
+  [[gnu::noinline]] bool read_quick_open_paren(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_close_paren(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_open_brace(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_close_brace(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_joined(TokenAndSpan& out, const char* p, uint8_t kind);
+  [[gnu::noinline]] bool read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool release_then_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_unquick(TokenAndSpan& out);
@@ -302,6 +313,11 @@ class Lexer {
       if (prev->keyword == Keyword::For) return TokenContext{TokenContextKind::ParenStmt, true};
     }
     return TokenContext{TokenContextKind::ParenExpr};
+  }
+  // Whether the text [p, e) takes the interner's short-text path: 1 to 8 bytes, with 8
+  // readable bytes from p on.
+  bool short_text_at(const char* p, const char* e) const {
+    return e - p <= 8 && reinterpret_cast<uintptr_t>(p) <= quick_word_limit_;
   }
   bool comments_pending() const { return comments_buffer_ && !comments_buffer_->pending_leading.empty(); }
   [[gnu::noinline]] bool read_quick_op(TokenAndSpan& out, const char* p);
@@ -377,6 +393,13 @@ class Lexer {
   const char* begin_;
   const char* end_;
   const char* cur_;
+  // Where the quick read of next_token stops: the last byte of the text, so that it may
+  // look one byte past the cursor, and the start of the text while the first token is still
+  // to be read, so that the first read (shebang, line-break flag) goes the full way.
+  const char* quick_end_;
+  // The last address from which 16 bytes of text can be read (0 for shorter texts): the
+  // quick word read starts only below it.
+  uintptr_t quick_word_limit_;
   uint32_t base_;
   uintptr_t pos_bias_;  // base_ minus the address of the text: a position is an address plus this
   std::shared_ptr<std::vector<Error>> errors_;

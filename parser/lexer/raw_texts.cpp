@@ -72,6 +72,12 @@ RawTextInterner::Entry& RawTextInterner::intern_entry(std::string_view text) {
   return texts_.back();
 }
 
+RawTextInterner::Entry& RawTextInterner::intern_short_miss(ShortSlot& s, uint64_t head, const char* p, size_t n) {
+  Entry& e = intern_entry(std::string_view(p, n));
+  s = ShortSlot{head, static_cast<uint32_t>(n), static_cast<uint32_t>(&e - texts_.data())};
+  return e;
+}
+
 SharedText RawTextInterner::intern_owned(std::string&& text) {
   SharedText t = intern(std::string_view(text));
   std::string().swap(text);

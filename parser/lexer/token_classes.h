@@ -57,7 +57,9 @@ constexpr TokenClass base_class(TokenKind k) {
 
 inline constexpr size_t kTokenKindCount = static_cast<size_t>(TokenKind::Error) + 1;
 
-inline constexpr auto kBaseClass = [] {
+// The tables are constants of each file that includes them (not one shared object), so that
+// they are read without an indirection.
+constexpr auto kBaseClass = [] {
   std::array<TokenClass, kTokenKindCount> t{};
   for (size_t i = 0; i < kTokenKindCount; ++i) t[i] = base_class(static_cast<TokenKind>(i));
   return t;
@@ -89,7 +91,7 @@ constexpr bool base_allows_expr(const TokenClass& c) {
 }
 
 // For plain kinds: 1 when an expression may follow, 0 when not; 2 for the other kinds.
-inline constexpr auto kPlainAllows = [] {
+constexpr auto kPlainAllows = [] {
   std::array<uint8_t, kTokenKindCount> t{};
   for (size_t i = 0; i < kTokenKindCount; ++i) {
     auto k = static_cast<TokenKind>(i);
