@@ -844,7 +844,7 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
   const TokenContext& top = state_.context.back();
   const std::optional<TokenClass>& prev = state_.prev_token_class;
   // Each way ends on its own, so that its class is stored as constants.
-  auto finish = [&](const TokenClass& cls, bool allowed) [[gnu::always_inline]] {
+  auto finish = [&](const TokenClass& cls, bool allowed) {
     state_.expr_allowed = allowed;
     state_.prev_token_class.emplace(cls);
     cur_ = p;

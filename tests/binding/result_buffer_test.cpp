@@ -71,7 +71,9 @@ TEST(ResultBuffers, LargeTextCountsByWhatItWrote) {
     ResultBufferStats stats = result_buffer_stats();
     EXPECT_EQ(stats.buffers, c.kept ? 1u : 0u);
     // What was written, rounded up to a huge page at most.
-    if (c.kept) EXPECT_LE(stats.bytes, c.written + (2u << 20) + 1);
+    if (c.kept) {
+      EXPECT_LE(stats.bytes, c.written + (2u << 20) + 1);
+    }
     drain_pool();
   }
   // A text whose spare pages went back is whole again: filled to its capacity, it reads back.

@@ -93,21 +93,21 @@ TEST(LexerQuickPathsTest, JoinedPunctuators) {
   testing::check_streams({
       {"[...a]", "^[@0-1 ...@1-4 id:a@4-5 ]@5-6"},
       {"a ?? b", "^id:a@0-1 bin:??@2-4 id:b@5-6"},
-      {"a ??= b", "^id:a@0-1 asg:??=@2-5 id:b@6-7"},
+      {"a ?\?= b", "^id:a@0-1 asg:?\?=@2-5 id:b@6-7"},
       {"a?.b", "^id:a@0-1 ?@1-2 .@2-3 id:b@3-4"},
       {"a..b", "^id:a@0-1 .@1-2 .@2-3 id:b@3-4"},
       {"a ? .5 : b", "^id:a@0-1 ?@2-3 num:0.5|.5@4-6 :@7-8 id:b@9-10"},
       {"f(...a, ...b)", "^id:f@0-1 (@1-2 ...@2-5 id:a@5-6 ,@6-7 ...@8-11 id:b@11-12 )@12-13"},
       {"...", "^...@0-3"},
       {"??", "^bin:??@0-2"},
-      {"a ??/*c*/b", "^id:a@0-1 bin:??@2-4 id:b@9-10"},
+      {"a ?\?/*c*/b", "^id:a@0-1 bin:??@2-4 id:b@9-10"},
       {"a /*c*/?? b", "^id:a@0-1 bin:??@7-9 id:b@10-11"},
       {"a /*c*/... b", "^id:a@0-1 ...@7-10 id:b@11-12"},
   });
   // After each of them an expression may start: "<" opens a JSX element.
   testing::check_streams({
       {"a ?? <b/>", "^id:a@0-1 bin:??@2-4 <tag@5-6 jsxname:b@6-7 bin:/@7-8 tag>@8-9"},
-      {"a ??= <b/>", "^id:a@0-1 asg:??=@2-5 <tag@6-7 jsxname:b@7-8 bin:/@8-9 tag>@9-10"},
+      {"a ?\?= <b/>", "^id:a@0-1 asg:?\?=@2-5 <tag@6-7 jsxname:b@7-8 bin:/@8-9 tag>@9-10"},
       {"[...<b/>]", "^[@0-1 ...@1-4 <tag@4-5 jsxname:b@5-6 bin:/@6-7 tag>@7-8 ]@8-9"},
   }, testing::tsx());
 }
