@@ -41,6 +41,12 @@ class ScratchList;
 template <typename T>
 using PResult = std::expected<T, Error>;
 
+// The failed result of any parse step.
+template <typename T>
+PResult<T> fail(Error e) {
+  return std::unexpected(std::move(e));
+}
+
 // Unwraps a PResult inside a function that returns a PResult: the value of a success, or a
 // return of the error. ZEK_TRY_V is the form for PResult<void>.
 #define ZEK_TRY(...)                                              \

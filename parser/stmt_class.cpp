@@ -5,11 +5,6 @@
 namespace zek::parser {
 
 namespace {
-template <typename T>
-PResult<T> fail(Error e) {
-  return std::unexpected(std::move(e));
-}
-
 bool is_constructor_key(const ClassMemberKey& k) {
   const PropKey* pk = k.get_if<PropKey>();
   if (!pk) return false;

@@ -3,13 +3,6 @@
 
 namespace zek::parser {
 
-namespace {
-template <typename T>
-PResult<T> fail(Error e) {
-  return std::unexpected(std::move(e));
-}
-}  // namespace
-
 PResult<BlockStmt> SyntaxParser::parse_block(bool directives_allowed) {
   SourcePos start = cur_pos();
   ZEK_TRY_V(expect(TokenKind::OpenBrace));

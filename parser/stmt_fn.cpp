@@ -5,13 +5,6 @@
 
 namespace zek::parser {
 
-namespace {
-template <typename T>
-PResult<T> fail(Error e) {
-  return std::unexpected(std::move(e));
-}
-}  // namespace
-
 bool SyntaxParser::simple_params(const List<Param>& params) {
   for (const Param& p : params)
     if (!p.pat.is<BindingIdent>()) return false;

@@ -4,14 +4,6 @@
 
 namespace zek::parser {
 
-namespace {
-template <typename T>
-PResult<T> fail(Error e) {
-  return std::unexpected(std::move(e));
-}
-
-}  // namespace
-
 bool SyntaxParser::is_use_strict(const Stmt& s) {
   const ExprStmt* es = s.get_if<ExprStmt>();
   if (!es) return false;

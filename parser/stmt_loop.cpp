@@ -4,11 +4,6 @@
 namespace zek::parser {
 
 namespace {
-template <typename T>
-PResult<T> fail(Error e) {
-  return std::unexpected(std::move(e));
-}
-
 const std::optional<Box<TsTypeAnn>>* pat_type_ann(const Pat& p) {
   switch (p.kind()) {
     case PatKind::Ident: return &p.as<BindingIdent>().type_ann;

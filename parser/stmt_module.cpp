@@ -4,11 +4,6 @@
 namespace zek::parser {
 
 namespace {
-template <typename T>
-PResult<T> fail(Error e) {
-  return std::unexpected(std::move(e));
-}
-
 Box<Str> str_from(const SpannedToken& t) {
   const StrPayload& s = t.token.as_str();
   return Box<Str>(Str{t.span, s.value, s.raw});

@@ -4,13 +4,6 @@
 
 namespace zek::parser {
 
-namespace {
-template <typename T>
-PResult<T> fail(Error e) {
-  return std::unexpected(std::move(e));
-}
-}  // namespace
-
 // parse_binding_ident's body, also read in place by parse_binding_pat.
 inline PResult<BindingIdent> SyntaxParser::read_binding_ident() {
   Ident id = ZEK_TRY(parse_ident_ref(true, true));

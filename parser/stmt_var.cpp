@@ -4,11 +4,6 @@
 namespace zek::parser {
 
 namespace {
-template <typename T>
-PResult<T> fail(Error e) {
-  return std::unexpected(std::move(e));
-}
-
 std::optional<Box<TsTypeAnn>>* pat_type_ann(Pat& p) {
   switch (p.kind()) {
     case PatKind::Ident: return &p.as<BindingIdent>().type_ann;

@@ -604,6 +604,17 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
   return true;
 }
 
+// A one-byte bracket whose context effect the quick read can settle in place; any other
+// case goes the way of the other punctuators.
+[[gnu::always_inline]] inline bool Lexer::take_quick_bracket(TokenAndSpan& out, const char* p, TokenKind kind) {
+  if (!quick_bracket_contexts(kind)) return read_quick_punct_slow(out, p, static_cast<uint8_t>(kind));
+  SourcePos start = pos_of(p);
+  cur_ = p + 1;
+  out.token.overwrite(kind);
+  finish_quick(out, start, start + 1);
+  return true;
+}
+
 // The brackets of the quick read, each with its context effect settled by constants; an
 // old token with something to release, pending comments and a full context stack go the
 // way of the other punctuators.
@@ -611,12 +622,7 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
   auto q = static_cast<uint8_t>(kind);
   if (!out.token.holds_no_reference() || comments_pending()) [[unlikely]]
     return read_quick_punct(out, p, q);
-  if (!quick_bracket_contexts(kind)) return read_quick_punct_slow(out, p, q);
-  SourcePos start = pos_of(p);
-  cur_ = p + 1;
-  out.token.overwrite(kind);
-  finish_quick(out, start, start + 1);
-  return true;
+  return take_quick_bracket(out, p, kind);
 }
 
 bool Lexer::read_quick_open_paren(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::OpenParen); }
@@ -626,13 +632,7 @@ bool Lexer::read_quick_close_brace(TokenAndSpan& out, const char* p) { return re
 
 // read_quick_punct for a punctuator with a context effect.
 bool Lexer::read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t q) {
-  auto kind = static_cast<TokenKind>(q);
-  if (!quick_bracket_contexts(kind)) return read_quick_punct_slow(out, p, q);
-  SourcePos start = pos_of(p);
-  cur_ = p + 1;
-  out.token.overwrite(kind);
-  finish_quick(out, start, start + 1);
-  return true;
+  return take_quick_bracket(out, p, static_cast<TokenKind>(q));
 }
 
 // A punctuator that the byte after it joins: "..." and "??" ("??=") are read here, the

@@ -290,6 +290,7 @@ class Lexer {
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   bool read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind);
+  bool take_quick_bracket(TokenAndSpan& out, const char* p, TokenKind kind);
   [[gnu::noinline]] bool read_quick_open_paren(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_close_paren(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_open_brace(TokenAndSpan& out, const char* p);
