@@ -54,6 +54,14 @@ inline thread_local DropState tl_drop;
 void defer_drop(void* node, void (*run)(void*, const void*));
 // Runs the deferred drops, and those they defer in turn; called at depth zero.
 void drain_drops() noexcept;
+// Ends one level of dropping; the outermost level runs the deferred drops and settles the
+// frees owed to chunks, at most once for a whole drop.
+inline void leave_drop_level(DropState& d) {
+  if (--d.depth == 0) {
+    if (d.pending) [[unlikely]] drain_drops();
+    if (tl_bump.owed_chunk) settle_owed();
+  }
+}
 }  // namespace detail
 
 // Makes the drops done while it lives one drop: the frees they owe their chunks are settled,
@@ -62,13 +70,7 @@ void drain_drops() noexcept;
 class DropBatch {
  public:
   DropBatch() noexcept { ++detail::tl_drop.depth; }
-  ~DropBatch() {
-    detail::DropState& d = detail::tl_drop;
-    if (--d.depth == 0) {
-      if (d.pending) detail::drain_drops();
-      if (detail::tl_bump.owed_chunk) detail::settle_owed();
-    }
-  }
+  ~DropBatch() { detail::leave_drop_level(detail::tl_drop); }
   DropBatch(const DropBatch&) = delete;
   DropBatch& operator=(const DropBatch&) = delete;
 };
@@ -161,12 +163,7 @@ class Box {
     }
     ++d.depth;
     detail::node_delete(p);
-    --d.depth;
-    if (d.depth == 0) {
-      if (d.pending) [[unlikely]] detail::drain_drops();
-      // The frees of a whole drop are owed to their chunk at most once.
-      if (detail::tl_bump.owed_chunk) detail::settle_owed();
-    }
+    detail::leave_drop_level(d);
   }
   T* p_;
 };

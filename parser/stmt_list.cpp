@@ -133,7 +133,8 @@ PResult<List<ModuleItem>> SyntaxParser::parse_module_items_until_close_brace() {
 
 PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_decl, bool top_level,
                                                List<Decorator>&& decorators) {
-  auto guard = ZEK_TRY(enter_nesting());
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   // Top-level await: the await expression is the start of an ordinary expression statement,
   // so `await a, b;` and `await x ? y : z;` continue past the operand.
   if (top_level && is_keyword(Keyword::Await)) {

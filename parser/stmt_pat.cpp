@@ -16,7 +16,8 @@ inline PResult<BindingIdent> SyntaxParser::read_binding_ident() {
 PResult<BindingIdent> SyntaxParser::parse_binding_ident() { return read_binding_ident(); }
 
 PResult<Pat> SyntaxParser::parse_binding_pat() {
-  auto guard = ZEK_TRY(enter_nesting());
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   ZEK_TRY_V(require_cur());
   const Token* t = cur();
   if (t->is_word()) {

@@ -112,8 +112,8 @@ PResult<List<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause() {
 }
 
 PResult<List<TsInterfaceMember>> SyntaxParser::parse_ts_object_type_members() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   if (!is(TokenKind::OpenBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenBrace)));
   advance();
   ScratchList<TsInterfaceMember> members;

@@ -49,8 +49,8 @@ SourceSpan entity_span(const TsEntityName& n) {
 // ---- conditional and non-conditional types
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   return with_ctx(
       [](LexerContext& c) { c.set(flag::conditional_types_disallowed, false); },
       [&]() -> PResult<Box<TsType>> {
@@ -251,8 +251,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_type_or_higher() {
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   const SpannedToken* head = cur_spanned();
   // A token that is neither a type operator, `infer` nor a modifier word goes straight to
   // the primary type and its suffixes.
@@ -750,8 +750,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_mapped_type() {
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_tuple_type() {
-  auto depth_scope = enter_nesting();
-  if (!depth_scope) return std::unexpected(std::move(depth_scope.error()));
+  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
+  NestingLevel depth_scope(*this);
   cur();
   SourcePos start = cur_pos();
   advance();  // '['

@@ -179,21 +179,29 @@ TEST(LexerQuickTest, WordsReadTheSameNearTheEndOfTheText) {
   }
 }
 
+// For each length from `shortest` to `longest`: a text of lower-case letters, then that text
+// with one byte changed, at every position in turn (to '0', or to `first` at the start).
+std::vector<std::string> one_byte_variants(size_t shortest, size_t longest, char first) {
+  std::vector<std::string> out;
+  for (size_t n = shortest; n <= longest; ++n) {
+    std::string base;
+    for (size_t i = 0; i < n; ++i) base += static_cast<char>('a' + i % 26);
+    out.push_back(base);
+    for (size_t at = 0; at < n; ++at) {
+      std::string t = base;
+      t[at] = at == 0 ? first : '0';
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
 // Words longer than 8 bytes are looked up by their first and last 8 bytes, their length and
 // the bytes between: words that differ in one byte anywhere, read again and again (also by a
 // later lexer on the thread, and while the word table grows), stay apart.
 TEST(LexerQuickTest, LongWordsDifferingInOneByteStayApart) {
-  std::vector<std::string> words;
-  for (size_t n = 9; n <= 40; ++n) {
-    std::string base;
-    for (size_t i = 0; i < n; ++i) base += static_cast<char>('a' + i % 26);
-    words.push_back(base);
-    for (size_t at = 0; at < n; ++at) {
-      std::string w = base;
-      w[at] = at == 0 ? '_' : '0';
-      words.push_back(w);
-    }
-  }
+  // A word cannot start with a digit: its first byte differs by an underscore.
+  const std::vector<std::string> words = one_byte_variants(9, 40, '_');
   std::string src, expected;
   for (int round = 0; round < 2; ++round) {
     for (const auto& w : words) {
@@ -293,17 +301,7 @@ TEST(LexerQuickTest, RepeatedStringsShareTheirTexts) {
 // Raw texts are compared 8 bytes a step: strings of every length up to 40 that differ in
 // one byte anywhere keep their own texts and values.
 TEST(LexerQuickTest, StringsDifferingInOneByteStayApart) {
-  std::vector<std::string> texts;
-  for (size_t n = 1; n <= 40; ++n) {
-    std::string base;
-    for (size_t i = 0; i < n; ++i) base += static_cast<char>('a' + i % 26);
-    texts.push_back(base);
-    for (size_t at = 0; at < n; ++at) {
-      std::string t = base;
-      t[at] = '0';
-      texts.push_back(t);
-    }
-  }
+  const std::vector<std::string> texts = one_byte_variants(1, 40, '0');
   std::string src;
   for (int round = 0; round < 2; ++round)
     for (const auto& t : texts) src += "'" + t + "' ";

@@ -1,6 +1,7 @@
 // Token input, spans, statement ends, error reporting and speculation of the parser core.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 #include "parser/parser.h"
@@ -157,19 +158,18 @@ TEST(ParserCore, SpeculationKeepsErrorsOnlyWhenAdopted) {
   EXPECT_EQ(f.p.lexer.errors().size(), 1u);
 }
 
-TEST(ParserCore, NestingGuardBoundsDepth) {
+TEST(ParserCore, NestingLevelsBoundDepth) {
   Fixture f("a");
-  std::vector<SyntaxParser::NestingGuard> guards;
+  std::deque<SyntaxParser::NestingLevel> levels;
   for (uint32_t i = 0; i < kMaxNestingDepth; ++i) {
-    auto g = f.p.enter_nesting();
-    ASSERT_TRUE(g) << i;
-    guards.push_back(std::move(*g));
+    ASSERT_TRUE(f.p.may_nest()) << i;
+    levels.emplace_back(f.p);
   }
-  auto over = f.p.enter_nesting();
-  ASSERT_FALSE(over);
-  EXPECT_EQ(over.error().kind().kind(), SyntaxErrorKind::Unexpected);
-  EXPECT_NE(over.error().message().find("nesting limit"), std::string::npos);
-  guards.clear();
+  ASSERT_FALSE(f.p.may_nest());
+  Error over = f.p.nesting_refused();
+  EXPECT_EQ(over.kind().kind(), SyntaxErrorKind::Unexpected);
+  EXPECT_NE(over.message().find("nesting limit"), std::string::npos);
+  levels.clear();
   EXPECT_EQ(f.p.depth, 0u);
 }
 
