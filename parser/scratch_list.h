@@ -88,7 +88,8 @@ class ScratchList {
   static constexpr size_t kFirstCapacity = 16;
 
   [[gnu::noinline]] void grow() {
-    Buffer bigger{std::allocator<T>().allocate(buf_.cap ? buf_.cap * 2 : kFirstCapacity), buf_.cap ? buf_.cap * 2 : kFirstCapacity};
+    const size_t cap = buf_.cap ? buf_.cap * 2 : kFirstCapacity;
+    Buffer bigger{std::allocator<T>().allocate(cap), cap};
     if constexpr (kRelocates) {
       if (size_) std::memcpy(static_cast<void*>(bigger.data), static_cast<const void*>(buf_.data), size_ * sizeof(T));
     } else {

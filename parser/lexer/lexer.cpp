@@ -539,6 +539,10 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
   return true;
 }
 
+[[gnu::always_inline]] inline auto& Lexer::intern_quick_raw(const char* p, const char* e) {
+  return short_text_at(p, e) ? raw_texts_->intern_short(p, e - p) : raw_texts_->intern_entry(std::string_view(p, e - p));
+}
+
 // The common literals in place: a string without escapes that closes on its line, or a
 // plain decimal integer. Other literals go to the byte dispatch.
 bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
@@ -557,9 +561,7 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
     if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
     cur_ = q + 1;
     // The raw text's entry keeps the value, so a repeated string costs one lookup.
-    RawTextInterner::Entry& r = short_text_at(p, cur_)
-                                    ? raw_texts_->intern_short(p, cur_ - p)
-                                    : raw_texts_->intern_entry(std::string_view(p, cur_ - p));
+    RawTextInterner::Entry& r = intern_quick_raw(p, cur_);
     if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
     out.token.set_str(r.value, r.text);
     kind = TokenKind::Str;
@@ -570,8 +572,7 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
     if (e) d = static_cast<double>(v);
     else if (!(e = number_text::plain_fraction_end(p, end_, &d))) return read_full(out, kQuickDispatch, p);
     cur_ = e;
-    out.token.set_num(d, short_text_at(p, e) ? raw_texts_->intern_short(p, e - p).text
-                                             : raw_texts_->intern(std::string_view(p, e - p)));
+    out.token.set_num(d, intern_quick_raw(p, e).text);
     kind = TokenKind::Num;
   }
   SourcePos start = pos_of(p);

@@ -320,6 +320,9 @@ class Lexer {
   bool short_text_at(const char* p, const char* e) const {
     return e - p <= 8 && reinterpret_cast<uintptr_t>(p) <= quick_word_limit_;
   }
+  // The interner's entry of the raw text [p, e) of the quick read (short texts through its
+  // cache); defined with the quick read.
+  auto& intern_quick_raw(const char* p, const char* e);
   bool comments_pending() const { return comments_buffer_ && !comments_buffer_->pending_leading.empty(); }
   [[gnu::noinline]] bool read_quick_op(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_literal(TokenAndSpan& out, const char* p);
