@@ -21,10 +21,9 @@ class WordAtoms {
 
   struct Entry {
     uint64_t head = 0;            // the first 8 bytes (fewer for a shorter word, zero-padded)
-    uint64_t last = 0;            // the last 8 bytes of a word longer than 8, else zero
     uint32_t len = kEmptyLen;     // kEmptyLen marks a free slot
     uint8_t code = kIdent;        // the word class
-    const char* tail = nullptr;   // the bytes after the first 8 (longer words only)
+    const char* text = nullptr;   // a kept copy of the whole word (longer words only)
     Atom atom;
   };
 
@@ -42,7 +41,7 @@ class WordAtoms {
         const Entry* slots = slots_.data();
         for (size_t i = hash(head, s, n) >> shift_;; i = (i + 1) & mask_) {
           const Entry& e = slots[i];
-          if (e.head == head && e.len == n) return e;
+          if (e.head == head && e.len == static_cast<uint32_t>(n)) return e;
           if (e.len == kEmptyLen) break;
         }
       }
@@ -56,18 +55,18 @@ class WordAtoms {
     const Entry* slots = slots_.data();
     for (size_t i = hash(head, s, n) >> shift_;; i = (i + 1) & mask_) {
       const Entry& e = slots[i];
-      if (e.head == head && e.len == n) return &e;
+      if (e.head == head && e.len == static_cast<uint32_t>(n)) return &e;
       if (e.len == kEmptyLen) return nullptr;
     }
   }
   // The entry of a known word of more than 8 bytes at [s, s + n), or null for an unknown
   // word; reads stay inside the word.
   [[gnu::always_inline]] const Entry* find_long(const char* s, size_t n) const {
-    uint64_t head = load64_any(s), last = load64_any(s + n - 8);
+    uint64_t head = load64_any(s);
     const Entry* slots = slots_.data();
     for (size_t i = hash(head, s, n) >> shift_;; i = (i + 1) & mask_) {
       const Entry& e = slots[i];
-      if (e.head == head && e.last == last && e.len == n && same_middle(e, s, n)) return &e;
+      if (e.head == head && e.len == n && same_rest(e, s, n)) return &e;
       if (e.len == kEmptyLen) return nullptr;
     }
   }
@@ -81,7 +80,7 @@ class WordAtoms {
     uint64_t h = hash(head, s, n);
     for (size_t i = h >> shift_;; i = (i + 1) & mask_) {
       Entry& e = slots_[i];
-      if (e.head == head && e.len == n && (n <= 8 || (e.last == load64_any(s + n - 8) && same_middle(e, s, n)))) return e;
+      if (e.head == head && e.len == n && (n <= 8 || same_rest(e, s, n))) return e;
       if (e.len == kEmptyLen) return insert(i, h, head, std::string_view(s, n));
     }
   }
@@ -111,12 +110,13 @@ class WordAtoms {
     for (size_t i = 0; i < n && i < 8; ++i) w |= uint64_t{static_cast<unsigned char>(s[i])} << (8 * i);
     return w;
   }
-  // The bytes after the first 8, read as 8-byte words (the last one may overlap).
-  // Multiplicative hashing: the table index is taken from the top bits.
+  // Multiplicative hashing: the table index is taken from the top bits. A word of up to 8
+  // bytes hashes its head alone (equal heads of different lengths, from texts with NUL
+  // bytes, are told apart by the length); a longer one adds its length and the bytes after
+  // the first 8, read as 8-byte words (the last one may overlap).
   static uint64_t hash(uint64_t head, const char* s, size_t n) {
-    uint64_t h = (head ^ n) * kMul;
-    if (n > 8) [[unlikely]] h = hash_rest(h, s, n);
-    return h;
+    if (n > 8) [[unlikely]] return hash_rest((head ^ n) * kMul, s, n);
+    return head * kMul;
   }
   static uint64_t hash_rest(uint64_t h, const char* s, size_t n) {
     size_t i = 8;
@@ -124,11 +124,13 @@ class WordAtoms {
     if (i < n) h = ((h ^ (h >> 29)) ^ load64_any(s + n - 8)) * kMul;
     return h;
   }
-  // Whether the bytes of a word of more than 8 bytes between its first and last 8 equal the
-  // entry's (whose first and last 8 bytes are known to match).
-  static bool same_middle(const Entry& e, const char* s, size_t n) {
+  // Whether the bytes of a word of more than 8 bytes after its first 8 equal the entry's
+  // (of the same length, whose first 8 bytes are known to match): the last 8 first, then
+  // those between.
+  static bool same_rest(const Entry& e, const char* s, size_t n) {
+    if (load64_any(s + n - 8) != load64_any(e.text + n - 8)) return false;
     for (size_t j = 8; j + 8 < n; j += 8)
-      if (load64_any(s + j) != load64_any(e.tail + (j - 8))) return false;
+      if (load64_any(s + j) != load64_any(e.text + j)) return false;
     return true;
   }
   static uint64_t load64_any(const char* p) {
@@ -145,7 +147,7 @@ class WordAtoms {
     Atom a(text);
     uint8_t code = classify_(text);
     if (text.size() > kBlockSize / 4) {  // very long words are not kept
-      last_ = Entry{head, 0, static_cast<uint32_t>(text.size()), code, nullptr, std::move(a)};
+      last_ = Entry{head, static_cast<uint32_t>(text.size()), code, nullptr, std::move(a)};
       return last_;
     }
     if (used_ + 1 > slots_.size() / 2) {
@@ -155,10 +157,9 @@ class WordAtoms {
     }
     Entry& e = slots_[i];
     e.head = head;
-    e.last = text.size() > 8 ? load64_any(text.data() + text.size() - 8) : 0;
     e.len = static_cast<uint32_t>(text.size());
     e.code = code;
-    e.tail = text.size() > 8 ? keep(text.substr(8)) : nullptr;
+    e.text = text.size() > 8 ? keep(text) : nullptr;
     e.atom = std::move(a);
     ++used_;
     return e;
@@ -175,7 +176,7 @@ class WordAtoms {
     return dst;
   }
 
-  // Doubles the table; entries keep their hash inputs (head, length, tail), so it is
+  // Doubles the table; entries keep their hash inputs (head, length, text), so it is
   // recomputed from them.
   void grow() {
     std::vector<Entry> old(slots_.size() * 2);
@@ -183,18 +184,9 @@ class WordAtoms {
     --shift_;
     mask_ = slots_.size() - 1;
     size_t mask = mask_;
-    std::string buf;
     for (auto& e : old) {
       if (e.len == kEmptyLen) continue;
-      uint64_t h;
-      if (e.len <= 8) {
-        h = hash(e.head, nullptr, e.len);
-      } else {
-        buf.assign(8, '\0');
-        for (int b = 0; b < 8; ++b) buf[b] = static_cast<char>((e.head >> (8 * b)) & 0xFF);
-        buf.append(e.tail, e.len - 8);
-        h = hash(e.head, buf.data(), e.len);
-      }
+      uint64_t h = hash(e.head, e.text, e.len);
       size_t i = h >> shift_;
       while (slots_[i].len != kEmptyLen) i = (i + 1) & mask;
       slots_[i] = std::move(e);

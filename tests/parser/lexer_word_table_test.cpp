@@ -1,0 +1,67 @@
+// The lexer's word table: every way in (the short and long quick probes and the general
+// lookup) finds the one entry of a word, tells apart words that share their first or last
+// bytes or differ only in length, and keeps doing so after the table has grown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "parser/lexer/word_atoms.h"
+
+namespace zek::parser {
+namespace {
+
+// Each word sits at the start of a buffer with room to read 16 bytes past it, as the quick
+// read's probes expect.
+std::string padded(const std::string& w) { return w + std::string(16, '#'); }
+
+std::vector<std::string> tricky_words() {
+  std::vector<std::string> w = {
+      "a", "ab", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghij", "abcdefghijklmnop", "abcdefghijklmnopq",
+      // Same first and last 8 bytes, different middle.
+      "abcdefgh_x_12345678", "abcdefgh_y_12345678", "abcdefgh__12345678", "abcdefgh12345678",
+      // Texts with NUL bytes (string values) agree with shorter ones in their zero-padded head.
+      std::string("a\0", 2), std::string("a\0\0", 3), std::string("abcdefg\0", 8), std::string("abcdefgh\0", 9),
+      // Keywords and literals next to identifiers that extend them.
+      "in", "instanceof", "instanceofx", "null", "nullx", "true", "function", "functions", "continue", "continued"};
+  for (int i = 0; i < 3000; ++i) w.push_back("w" + std::to_string(i * 7919) + std::string(static_cast<size_t>(i % 23), 'q'));
+  // Many words of one length with the same first and last 8 bytes: probes meet each other.
+  for (int i = 1000; i < 3000; ++i) w.push_back("abcdefgh" + std::to_string(i) + "12345678");
+  return w;
+}
+
+TEST(LexerWordTableTest, EveryProbeFindsTheOneEntryOfAWord) {
+  WordAtoms table(&word_class);
+  const auto words = tricky_words();
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& w : words) {
+      std::string b = padded(w);
+      const WordAtoms::Entry& e = table.get(b.data(), w.size(), b.data() + b.size());
+      EXPECT_EQ(e.atom, Atom(w)) << w;
+      EXPECT_EQ(e.code, word_class(w)) << w;
+      // The general lookup with the text alone (no bytes readable past it).
+      EXPECT_EQ(&table.get(std::string_view(w)), &e) << w;
+      const WordAtoms::Entry* quick = w.size() <= 8 ? table.find_short(b.data(), w.size()) : table.find_long(b.data(), w.size());
+      EXPECT_EQ(quick, &e) << w;
+    }
+  }
+  EXPECT_EQ(table.size(), words.size());
+}
+
+TEST(LexerWordTableTest, UnknownWordsAreNotFound) {
+  WordAtoms table(&word_class);
+  for (const auto& w : tricky_words()) {
+    std::string b = padded(w);
+    table.get(b.data(), w.size(), b.data() + b.size());
+  }
+  // Prefixes, extensions and one-byte changes of known words.
+  for (std::string w : {"abc", "abcdefghijk", "abcdefgh_z_12345678", "abcdefgh_x_12345679", "bbcdefgh_x_12345678",
+                        "instanceofy", "nul", "w0q", "abcdefghijklmno"}) {
+    std::string b = padded(w);
+    const WordAtoms::Entry* e = w.size() <= 8 ? table.find_short(b.data(), w.size()) : table.find_long(b.data(), w.size());
+    EXPECT_EQ(e, nullptr) << w;
+  }
+}
+
+}  // namespace
+}  // namespace zek::parser
