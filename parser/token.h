@@ -90,8 +90,8 @@ class Token {
  public:
   // Tokens without payload.
   Token(TokenKind kind = TokenKind::Semicolon) noexcept : kind_(kind) {}
-  Token(const Token& o) : kind_(o.kind_) { copy_from(o); }
-  Token(Token&& o) noexcept : kind_(o.kind_) { move_from(std::move(o)); }
+  Token(const Token& o) : kind_(o.kind_), holds_ref_(o.holds_ref_) { copy_from(o); }
+  Token(Token&& o) noexcept : kind_(o.kind_), holds_ref_(o.holds_ref_) { move_from(std::move(o)); }
   Token& operator=(const Token& o) {
     if (this != &o) {
       Token tmp(o);
@@ -103,6 +103,7 @@ class Token {
     if (this != &o) {
       if (has_payload()) destroy();
       kind_ = o.kind_;
+      holds_ref_ = o.holds_ref_;
       move_from(std::move(o));
     }
     return *this;
@@ -114,18 +115,21 @@ class Token {
 
   static Token word(Word w) {
     Token t(TokenKind::Word);
+    t.holds_ref_ = w.ident.kind() == Atom::Kind::Dynamic;
     new (&t.u_.word) Word(std::move(w));
     return t;
   }
   static Token keyword(Keyword k) { return word(Word::make_keyword(k)); }
   static Token ident(Atom a) {
     Token t(TokenKind::Word);
+    t.holds_ref_ = a.kind() == Atom::Kind::Dynamic;
     new (&t.u_.word) Word{WordKind::Ident, Keyword::Await, std::move(a)};
     return t;
   }
   // An identifier whose atom is copied from `a` (one reference more).
   static Token ident_copy(const Atom& a) {
     Token t(TokenKind::Word);
+    t.holds_ref_ = a.kind() == Atom::Kind::Dynamic;
     new (&t.u_.word) Word{WordKind::Ident, Keyword::Await, a};
     return t;
   }
@@ -147,31 +151,37 @@ class Token {
   static Token template_part(SharedText raw, std::variant<SharedText, Error> cooked) {
     Token t(TokenKind::Template);
     new (&t.u_.tpl) TemplatePayload{std::move(raw), std::move(cooked)};
+    t.holds_ref_ = true;
     return t;
   }
   static Token str(Atom value, SharedText raw) {
     Token t(TokenKind::Str);
     new (&t.u_.str) StrPayload{std::move(value), std::move(raw)};
+    t.holds_ref_ = true;
     return t;
   }
   static Token regex(SharedText body, SharedText flags) {
     Token t(TokenKind::Regex);
     new (&t.u_.regex) RegexPayload{std::move(body), std::move(flags)};
+    t.holds_ref_ = true;
     return t;
   }
   static Token num(double value, SharedText raw) {
     Token t(TokenKind::Num);
     new (&t.u_.num) NumPayload{value, std::move(raw)};
+    t.holds_ref_ = true;
     return t;
   }
   static Token bigint(BigIntValue value, SharedText raw) {
     Token t(TokenKind::BigInt);
     new (&t.u_.bigint) BigIntPayload{std::move(value), std::move(raw)};
+    t.holds_ref_ = true;
     return t;
   }
   static Token jsx_name(Atom name) {
     Token t(TokenKind::JSXName);
     new (&t.u_.atom) Atom(std::move(name));
+    t.holds_ref_ = true;
     return t;
   }
   static Token jsx_text(SharedText text) { return with_text(TokenKind::JSXText, std::move(text)); }
@@ -179,6 +189,7 @@ class Token {
   static Token error(Error e) {
     Token t(TokenKind::Error);
     new (&t.u_.error) Error(std::move(e));
+    t.holds_ref_ = true;
     return t;
   }
 
@@ -187,10 +198,12 @@ class Token {
     if (kind_ == TokenKind::Word) u_.word.ident.~Atom();  // the frequent payload, released inline
     else if (has_payload()) destroy();
     kind_ = kind;
+    holds_ref_ = false;
   }
   void set_word(WordKind wk, Keyword k, const Atom& a) noexcept {
     reset(TokenKind::Word);
     new (&u_.word) Word{wk, k, a};
+    holds_ref_ = a.kind() == Atom::Kind::Dynamic;
   }
   void set_word(WordKind wk, Keyword k) noexcept {
     reset(TokenKind::Word);
@@ -209,18 +222,18 @@ class Token {
   void set_str(const Atom& value, SharedText raw) noexcept {
     reset(TokenKind::Str);
     new (&u_.str) StrPayload{value, std::move(raw)};
+    holds_ref_ = true;
   }
   void set_num(double value, SharedText raw) noexcept {
     reset(TokenKind::Num);
     new (&u_.num) NumPayload{value, std::move(raw)};
+    holds_ref_ = true;
   }
 
   // Whether an in-place rewrite of this token has nothing to release: it has no payload, or
-  // it is a word whose atom holds no reference (an inline or static atom).
-  bool holds_no_reference() const noexcept {
-    if (kind_ == TokenKind::Word) return u_.word.ident.kind() != Atom::Kind::Dynamic;
-    return !has_payload();
-  }
+  // it is a word whose atom holds no reference (an inline or static atom). One byte, kept by
+  // every write of the token.
+  bool holds_no_reference() const noexcept { return !holds_ref_; }
   // In-place rewrites that release nothing, for a token with holds_no_reference(). The word's
   // atom must hold no reference either; its bytes are taken over, as in move_from.
   void overwrite(TokenKind kind) noexcept { kind_ = kind; }
@@ -235,6 +248,7 @@ class Token {
   void overwrite_template(SharedText raw, SharedText cooked) noexcept {
     kind_ = TokenKind::Template;
     new (&u_.tpl) TemplatePayload{std::move(raw), std::variant<SharedText, Error>(std::in_place_index<0>, std::move(cooked))};
+    holds_ref_ = true;
   }
   void overwrite_word(WordKind wk, Keyword k, const Atom& unowned) noexcept {
     // The atom's bytes are read before anything is written, so the empty atom written by
@@ -250,6 +264,7 @@ class Token {
   // is left without payload.
   void relocate_from(Token& o) noexcept {
     kind_ = o.kind_;
+    holds_ref_ = o.holds_ref_;
     move_from(std::move(o));
   }
 
@@ -257,6 +272,7 @@ class Token {
   void overwrite_word_copy(WordKind wk, const Atom& a) noexcept {
     kind_ = TokenKind::Word;
     new (&u_.word) Word{wk, Keyword::Await, a};
+    holds_ref_ = a.kind() == Atom::Kind::Dynamic;
   }
 
   TokenKind kind() const { return kind_; }
@@ -285,17 +301,23 @@ class Token {
   // Payloads moved out of a token being consumed. A word keeps an emptied atom; a string or
   // number token becomes a token without payload (its moved-from texts hold nothing), so the
   // next read into it has nothing to release.
-  Atom take_word_atom() { return check(TokenKind::Word), std::move(u_.word.ident); }
+  Atom take_word_atom() {
+    check(TokenKind::Word);
+    holds_ref_ = false;
+    return std::move(u_.word.ident);
+  }
   StrPayload take_str() {
     check(TokenKind::Str);
     StrPayload p{std::move(u_.str.value), std::move(u_.str.raw)};
     kind_ = TokenKind::Semicolon;
+    holds_ref_ = false;
     return p;
   }
   NumPayload take_num() {
     check(TokenKind::Num);
     NumPayload p{u_.num.value, std::move(u_.num.raw)};
     kind_ = TokenKind::Semicolon;
+    holds_ref_ = false;
     return p;
   }
 
@@ -319,12 +341,14 @@ class Token {
     std::memcpy(static_cast<void*>(&a.u_), static_cast<const void*>(&b.u_), sizeof(Payload));
     std::memcpy(static_cast<void*>(&b.u_), tmp, sizeof(Payload));
     std::swap(a.kind_, b.kind_);
+    std::swap(a.holds_ref_, b.holds_ref_);
   }
 
  private:
   static Token with_text(TokenKind k, SharedText text) {
     Token t(k);
     new (&t.u_.text) SharedText(std::move(text));
+    t.holds_ref_ = true;
     return t;
   }
   bool has_payload() const {
@@ -353,6 +377,7 @@ class Token {
     }
     std::memcpy(static_cast<void*>(&u_), static_cast<const void*>(&o.u_), sizeof(Payload));
     o.kind_ = TokenKind::Semicolon;
+    o.holds_ref_ = false;
   }
   void destroy() noexcept {
     switch (kind_) {
@@ -385,6 +410,9 @@ class Token {
     Error error;
   };
   TokenKind kind_;
+  // Whether the payload holds something to release: every payload but a word's, and a word
+  // whose atom is counted (see holds_no_reference).
+  bool holds_ref_ = false;
   Payload u_;
 };
 
