@@ -268,6 +268,13 @@ class Token {
     move_from(std::move(o));
   }
 
+  // Makes this token one without payload without releasing its payload, whose bytes were
+  // taken over elsewhere (as by relocate_from).
+  void forget_payload() noexcept {
+    kind_ = TokenKind::Semicolon;
+    holds_ref_ = false;
+  }
+
   // As overwrite_word, with the atom copied (one reference more).
   void overwrite_word_copy(WordKind wk, const Atom& a) noexcept {
     kind_ = TokenKind::Word;
@@ -472,12 +479,15 @@ class TokenSlot {
   void take_from(TokenSlot& from) noexcept {
     // Usually this slot's old token holds nothing to release: the token is then moved over
     // it, and `from` keeps a token without payload; otherwise the two are exchanged.
-    if (v_.token.holds_no_reference() && !from.v_.token.is(TokenKind::BigInt)) [[likely]]
-      v_.token.relocate_from(from.v_.token);
-    else
+    if (v_.token.holds_no_reference() && !from.v_.token.is(TokenKind::BigInt)) [[likely]] {
+      // Token, span and flag relocated in one copy, as in Token::relocate_from.
+      std::memcpy(static_cast<void*>(&v_), static_cast<const void*>(&from.v_), sizeof(TokenAndSpan));
+      from.v_.token.forget_payload();
+    } else {
       exchange_tokens(from);
-    v_.span = from.v_.span;
-    v_.had_line_break = from.v_.had_line_break;
+      v_.span = from.v_.span;
+      v_.had_line_break = from.v_.had_line_break;
+    }
     full_ = true;
     from.full_ = false;
   }

@@ -306,9 +306,10 @@ bool Lexer::next_token(TokenAndSpan& out) {
     // The most common blank: one space before the token (p + 1 is inside the text). Other
     // blanks have a step of their own, so that this one keeps no registers.
     if (q != kQuickBlank) return read_quick_blanks(out, p, q);
+    // The cursor stays on the space: every way on sets it, the full read from the token
+    // start it is given (and for blanks it skips the space again).
     uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
     if (q1 >= kQuickBlank) return read_quick_blanks(out, p, q);
-    cur_ = p + 1;
     if (q1 == kQuickNone) return read_full(out, kQuickNone, p);
     ++p;
     q = q1;
@@ -742,6 +743,9 @@ bool Lexer::read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t q) {
 bool Lexer::read_full(TokenAndSpan& out, uint8_t q, const char* blanks) {
   SourcePos start;
   if (blanks) {
+    // For a word or a byte for the dispatch, `blanks` is where the token starts; the quick
+    // read may not have moved the cursor there.
+    if (q == kQuickWord || q == kQuickDispatch) cur_ = blanks;
     if (q == kQuickWord) {
       start = cur_pos();
       state_.token_start = start;

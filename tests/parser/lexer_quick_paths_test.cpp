@@ -131,5 +131,49 @@ TEST(LexerQuickPathsTest, DoubledOperators) {
   }, testing::tsx());
 }
 
+// The comments of a store in text order, with the side they were placed on.
+std::vector<std::string> comment_sides(const CommentStore& store, size_t max_pos) {
+  std::vector<std::string> out;
+  for (uint32_t p = 0; p <= max_pos; ++p) {
+    for (const auto& c : store.get_leading(SourcePos(p))) out.push_back("L:" + std::string(c.text.str()));
+    for (const auto& c : store.get_trailing(SourcePos(p))) out.push_back("T:" + std::string(c.text.str()));
+  }
+  return out;
+}
+
+// One space before a token takes the quick read's shortest way; every token that then goes
+// on to the full read (comments, escapes, rare operators and literals, bytes the quick read
+// leaves alone) must read as after two spaces, which take the longer way: the same tokens
+// (spans one byte apart), errors and comments.
+TEST(LexerQuickPathsTest, OneSpaceBeforeTheFullReadReadsAsOtherBlanks) {
+  const std::vector<std::string> tokens = {
+      "/* c */ x", "// c\nx", "\\u0061bc", "a\\u0062", "\xC3\xA9t\xC3\xA9", "\xE2\x80\xA8x", std::string("\0x", 2),
+      "..", "::", "<<=", ">>>", "===", "!==", "&&=", "||=", "**=", "?.", "?.5", "<!-- c\nx", "-->",
+      "'a\\nb'", "\"unterminated", "0x1F", "1e3", "1_000", "5n", "0.5", ".5", "07", "`t${a}u`", "#x", "@d",
+      "\x01", "\x7F", "\xFF",
+  };
+  for (const auto& t : tokens) {
+    for (const std::string before : {"a", "a =", "(", "return", "x\n"}) {
+      CommentStore spaced, spaced2;
+      testing::LexOptions so, to;
+      so.comments = &spaced;
+      to.comments = &spaced2;
+      const std::string one_src = before + " " + t + " ;";
+      auto one = lex(one_src, so, false);
+      auto two = lex(before + "  " + t + " ;", to, false);
+      EXPECT_EQ(one.text, two.text) << "token: " << t << " after: " << before;
+      ASSERT_EQ(one.tokens.size(), two.tokens.size());
+      for (size_t i = 0; i < one.tokens.size(); ++i) {
+        uint32_t shift = one.tokens[i].span.lo.value > before.size() ? 1 : 0;
+        EXPECT_EQ(one.tokens[i].span.lo.value + shift, two.tokens[i].span.lo.value) << "token: " << t;
+        EXPECT_EQ(one.tokens[i].span.hi.value + shift, two.tokens[i].span.hi.value) << "token: " << t;
+      }
+      EXPECT_EQ(testing::error_kinds(one.errors), testing::error_kinds(two.errors)) << "token: " << t;
+      EXPECT_EQ(testing::error_kinds(one.module_errors), testing::error_kinds(two.module_errors)) << "token: " << t;
+      EXPECT_EQ(comment_sides(spaced, one_src.size() + 1), comment_sides(spaced2, one_src.size() + 1)) << "token: " << t;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zek::parser
