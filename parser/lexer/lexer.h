@@ -56,9 +56,11 @@ struct TokenClass {
   TokenClassKind kind = TokenClassKind::Other;
   BinaryOpToken binary = BinaryOpToken::EqEq;  // Binary
   Keyword keyword = Keyword::Await;            // Keyword
-  // Bit fields, so that a class fits in four bytes and is stored in one step.
+  // Bit fields, so that a class fits in four bytes and is stored in one step; the rest of
+  // their byte is named and zero, so that a class is a constant of four whole bytes.
   bool other_expr_may_follow : 1 = false;      // Other
   bool takes_trailing_comment : 1 = false;     // Other
+  uint8_t unused_bits : 6 = 0;
 
   static TokenClass of(const Token& t);
   bool expr_may_follow() const;
