@@ -93,11 +93,25 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     // the tests for the other forms, none of which begins with `.`.
     if (t && t->is(TokenKind::Dot) && callee.is<Box<Expr>>()) {
       bump();
-      auto key = member_key();
-      if (!key) return std::unexpected(std::move(key.error()));
-      SourceSpan member_span = span_since(start);
       Box<Expr>& object = callee.as<Box<Expr>>();
-      Box<Expr> member(MemberExpr{member_span, std::move(object), std::move(*key)});
+      auto read = [&]() -> PResult<Box<Expr>> {
+        // The usual name, an identifier word, read in place: its key is built in the member
+        // node instead of being handed back and moved.
+        if (const SpannedToken* ts = cur_spanned();
+            ts && ts->token.is_word() && ts->token.as_word().kind == WordKind::Ident) [[likely]] {
+          SourceSpan span = token_span(*ts);
+          Atom sym = cur_slot->token.take_word_atom();
+          bump();
+          return Box<Expr>(
+              MemberExpr{span_since(start), std::move(object), MemberKey(Ident{span, std::move(sym), false})});
+        }
+        auto key = member_key();
+        if (!key) return std::unexpected(std::move(key.error()));
+        return Box<Expr>(MemberExpr{span_since(start), std::move(object), std::move(*key)});
+      };
+      PResult<Box<Expr>> read_member = read();
+      if (!read_member) [[unlikely]] return read_member;
+      Box<Expr>& member = *read_member;
       if (is_ts() && is_binary(BinaryOpToken::Lt)) {
         if (auto args = try_parse_ts_type_args()) {
           member = Box<Expr>(TsInstantiation{span_since(start), std::move(member), std::move(*args)});
