@@ -17,6 +17,16 @@ SourceSpan callee_span(const CallTarget& c) {
   return {};
 }
 
+// The expression out of an expression call target, which is left holding a `super` that owns
+// nothing: its owner's destruction then ends in line instead of calling the out-of-line
+// destruction for an emptied expression box.
+Box<Expr> take_callee_expr(CallTarget& c) {
+  Box<Expr> out(std::move(c.as<Box<Expr>>()));
+  // The emptied box owns nothing, so it is written over without being destroyed.
+  ::new (static_cast<void*>(&c)) CallTarget(Super{});
+  return out;
+}
+
 }  // namespace
 
 PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
@@ -87,7 +97,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
 
   for (;;) {
     const Token* t = cur();
-    if (callee.is<Box<Expr>>() && !may_continue_chain(t)) return std::move(callee.as<Box<Expr>>());
+    if (callee.is<Box<Expr>>() && !may_continue_chain(t)) return take_callee_expr(callee);
 
     // `.name` after an expression, the most frequent step: the member step below without
     // the tests for the other forms, none of which begins with `.`.
@@ -297,7 +307,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     // Nothing more.
     if (callee.is<Super>()) return std::unexpected(bad_super());
     if (callee.is<Import>()) return std::unexpected(error_at_cur(SyntaxErrorKind::InvalidImport));
-    Box<Expr> expr = std::move(callee.as<Box<Expr>>());
+    Box<Expr> expr = take_callee_expr(callee);
     if (type_args) expr = Box<Expr>(TsInstantiation{span_since(start), std::move(expr), std::move(*type_args)});
     if (is(TokenKind::Backtick)) {
       auto tagged = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
