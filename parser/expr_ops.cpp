@@ -466,6 +466,7 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_he
       return parse_ident_operand();
     }
     if (t && (t->is(TokenKind::Str) || t->is(TokenKind::Num))) return parse_lit_operand();
+    if (t && t->is_keyword(Keyword::This)) return parse_this_operand();
     return parse_lhs_expr();
   }();
   if (final || !expr) return expr;

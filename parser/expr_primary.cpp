@@ -347,6 +347,14 @@ PResult<Box<Expr>> SyntaxParser::parse_lit_operand() {
   return finish_operand_chain(start, std::move(expr));
 }
 
+PResult<Box<Expr>> SyntaxParser::parse_this_operand() {
+  const SourcePos start = cur_slot->span.lo;
+  bump();
+  Box<Expr> expr(ThisExpr{span_since(start)});
+  if (!may_continue_chain(cur())) return expr;
+  return finish_operand_chain(start, std::move(expr));
+}
+
 PResult<Box<Expr>> SyntaxParser::finish_operand_chain(SourcePos start, Box<Expr> head) {
   auto callee = finish_primary_member(start, std::move(head));
   if (!callee) return callee;
