@@ -156,7 +156,7 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
 
     // 4. The operand level.
     start = ts->span.lo;
-    return parse_bin_expr_here();
+    return parse_bin_expr_here(&final);
   }();
   if (final || !cond) return cond;
   if ((*cond)->is<ArrowExpr>()) return cond;
@@ -326,9 +326,10 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here()
 // parse_bin_expr_here and parse_unary_expr_here return one named result on every path, so
 // that it is built in their caller's result (where they are expanded, the operand is read
 // straight into the assignment level's result) instead of being moved out level by level.
-[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_bin_expr_here() {
+[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_bin_expr_here(bool* ended) {
   bool in_allowed = has(flag::in_operator_allowed);
-  PResult<Box<Expr>> left = parse_unary_expr_here();
+  PResult<Box<Expr>> left = parse_unary_expr_here(ended);
+  if (ended && *ended) return left;
   if (!left) {
     if (PResult<void> at = require_cur(); !at) {
       left = std::unexpected(std::move(at.error()));
@@ -448,7 +449,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
 
 PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_here(); }
 
-[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_unary_expr_here() {
+[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_unary_expr_here(bool* ended) {
   // Set when the result is final at this level: a refused level of nesting or a prefix form.
   bool final = false;
   PResult<Box<Expr>> expr = [&]() __attribute__((always_inline)) -> PResult<Box<Expr>> {
@@ -470,9 +471,17 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_he
     return parse_lhs_expr();
   }();
   if (final || !expr) return expr;
-  if ((*expr)->is<ArrowExpr>()) return expr;
+  // An arrow function ends every level too; the token after it is not read here.
+  if ((*expr)->is<ArrowExpr>()) {
+    if (ended) *ended = true;
+    return expr;
+  }
   const SpannedToken* post_at = cur_spanned();
   const Token* post = post_at ? &post_at->token : nullptr;
+  if (ended && ends_operator_levels(post)) {
+    *ended = true;
+    return expr;
+  }
   if (post && !post_at->had_line_break && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
     UpdateOperator op = post->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
     check_assign_target(**expr, false);
