@@ -422,11 +422,17 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
         Error(op_span, SyntaxError::unary_in_exp(ast::debug_text(*left), span_of(*left))));
   }
 
-  auto right = parse_unary_expr_here();
+  // A right operand followed by a token that ends the operator levels is the whole right
+  // side; the loop would return it unchanged. (After an arrow function the loop still runs,
+  // as it reads the token after it.)
+  bool ended = false;
+  auto right = parse_unary_expr_here(&ended);
   if (!right) return std::unexpected(std::move(right.error()));
-  auto right_full = parse_bin_op_loop(std::move(*right), op == BinaryOperator::Exp ? prec - 1 : prec);
-  if (!right_full) return std::unexpected(std::move(right_full.error()));
-  Box<Expr> rhs = std::move(*right_full);
+  if (!ended || (*right)->is<ArrowExpr>()) {
+    right = parse_bin_op_loop(std::move(*right), op == BinaryOperator::Exp ? prec - 1 : prec);
+    if (!right) return std::unexpected(std::move(right.error()));
+  }
+  Box<Expr>& rhs = *right;
 
   if (op == BinaryOperator::InstanceOf && !is_ident_named(*left, "do_not_emit_err")) {
     if (const Ident* id = rhs->get_if<Ident>()) {
