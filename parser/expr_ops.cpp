@@ -52,7 +52,9 @@ bool SyntaxParser::generic_arrow_failed_here() {
 void SyntaxParser::remember_generic_arrow_failure() { failed_generic_arrows->emplace(generic_arrow_key(), true); }
 
 PResult<Box<Expr>> SyntaxParser::parse_expr() {
-  auto first = parse_assign_expr();
+  // Every path returns `first`, which is built in the caller's result: the usual expression
+  // without a comma is not moved out of this step.
+  PResult<Box<Expr>> first = parse_assign_expr();
   if (!first) return first;
   if (!is(TokenKind::Comma)) return first;
   SourcePos start = span_of(**first).lo;
@@ -61,10 +63,14 @@ PResult<Box<Expr>> SyntaxParser::parse_expr() {
   while (is(TokenKind::Comma)) {
     advance();
     auto next = parse_assign_expr();
-    if (!next) return next;
+    if (!next) {
+      first = std::move(next);
+      return first;
+    }
     exprs.push_back(std::move(*next));
   }
-  return Box<Expr>(SeqExpr{span_since(start), std::move(exprs)});
+  first = Box<Expr>(SeqExpr{span_since(start), std::move(exprs)});
+  return first;
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
