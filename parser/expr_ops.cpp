@@ -52,7 +52,9 @@ bool SyntaxParser::generic_arrow_failed_here() {
 void SyntaxParser::remember_generic_arrow_failure() { failed_generic_arrows->emplace(generic_arrow_key(), true); }
 
 PResult<Box<Expr>> SyntaxParser::parse_expr() {
-  auto first = parse_assign_expr();
+  // Every path returns `first`, which is built in the caller's result: the usual expression
+  // without a comma is not moved out of this step.
+  PResult<Box<Expr>> first = parse_assign_expr();
   if (!first) return first;
   if (!is(TokenKind::Comma)) return first;
   SourcePos start = span_of(**first).lo;
@@ -61,10 +63,14 @@ PResult<Box<Expr>> SyntaxParser::parse_expr() {
   while (is(TokenKind::Comma)) {
     advance();
     auto next = parse_assign_expr();
-    if (!next) return next;
+    if (!next) {
+      first = std::move(next);
+      return first;
+    }
     exprs.push_back(std::move(*next));
   }
-  return Box<Expr>(SeqExpr{span_since(start), std::move(exprs)});
+  first = Box<Expr>(SeqExpr{span_since(start), std::move(exprs)});
+  return first;
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
@@ -81,57 +87,84 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
-  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
-  NestingLevel depth_scope(*this);
+  // Every path returns `cond`, so that the result is built in the caller's result rather than
+  // moved out of this level (and, through the operand steps expanded here, out of those).
+  // `final` marks a result that the steps after the operand level leave as it is.
+  bool final = false;
+  // The level of nesting, taken inside the reading below and held to the end of the function.
+  struct Level {
+    uint32_t* depth = nullptr;
+    ~Level() {
+      if (depth) --*depth;
+    }
+  } level;
+  SourcePos start;
+  PResult<Box<Expr>> cond = [&]() __attribute__((always_inline)) -> PResult<Box<Expr>> {
+    if (!may_nest()) [[unlikely]] {
+      final = true;
+      return fail<Box<Expr>>(nesting_refused());
+    }
+    ++depth;
+    level.depth = &depth;
 
-  // 1. A generic arrow function `<T>(x) => ...`.
-  const Token* first = cur();
-  if (is_ts() && first && (first->is_binary(BinaryOpToken::Lt) || first->is(TokenKind::JSXTagStart)) &&
-      (next_is(TokenKind::Word) || next_is(TokenKind::JSXName)) && !generic_arrow_failed_here()) {
-    auto arrow = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
-                          [&]() -> std::optional<Box<Expr>> {
-                            return try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
-                              if (p.is(TokenKind::JSXTagStart) &&
-                                  p.lexer.state().current_is(TokenContextKind::JSXOpeningTag)) {
-                                p.lexer.state().pop_context();
-                                p.lexer.state().pop_context();
-                              }
-                              auto tp = p.parse_ts_type_params(false, true);
-                              if (!tp) return std::unexpected(std::move(tp.error()));
-                              auto e = p.parse_assign_expr_inner();
-                              if (!e) return std::unexpected(std::move(e.error()));
-                              ArrowExpr* a = (*e)->get_if<ArrowExpr>();
-                              if (!a) return std::unexpected(p.unexpected_error("("));
-                              a->span = SourceSpan((*tp)->span.lo, a->span.hi);
-                              a->type_params = std::move(*tp);
-                              return std::optional<Box<Expr>>(std::move(*e));
+    // 1. A generic arrow function `<T>(x) => ...`.
+    const Token* first = cur();
+    if (is_ts() && first && (first->is_binary(BinaryOpToken::Lt) || first->is(TokenKind::JSXTagStart)) &&
+        (next_is(TokenKind::Word) || next_is(TokenKind::JSXName)) && !generic_arrow_failed_here()) {
+      auto arrow = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
+                            [&]() -> std::optional<Box<Expr>> {
+                              return try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
+                                if (p.is(TokenKind::JSXTagStart) &&
+                                    p.lexer.state().current_is(TokenContextKind::JSXOpeningTag)) {
+                                  p.lexer.state().pop_context();
+                                  p.lexer.state().pop_context();
+                                }
+                                auto tp = p.parse_ts_type_params(false, true);
+                                if (!tp) return std::unexpected(std::move(tp.error()));
+                                auto e = p.parse_assign_expr_inner();
+                                if (!e) return std::unexpected(std::move(e.error()));
+                                ArrowExpr* a = (*e)->get_if<ArrowExpr>();
+                                if (!a) return std::unexpected(p.unexpected_error("("));
+                                a->span = SourceSpan((*tp)->span.lo, a->span.hi);
+                                a->type_params = std::move(*tp);
+                                return std::optional<Box<Expr>>(std::move(*e));
+                              });
                             });
-                          });
-    if (arrow) return std::move(*arrow);
-    remember_generic_arrow_failure();
-  }
+      if (arrow) {
+        final = true;
+        return std::move(*arrow);
+      }
+      remember_generic_arrow_failure();
+    }
 
-  // 2. yield
-  const SpannedToken* ts = cur_spanned();
-  if (has(flag::in_generator) && ts && ts->token.is_keyword(Keyword::Yield)) return parse_yield_expr();
-  if (!ts || ts->token.is(TokenKind::Error)) [[unlikely]] {
-    ZEK_TRY_V(require_cur_failed());
-    ts = cur_spanned();
-  }
+    // 2. yield
+    const SpannedToken* ts = cur_spanned();
+    if (has(flag::in_generator) && ts && ts->token.is_keyword(Keyword::Yield)) {
+      final = true;
+      return parse_yield_expr();
+    }
+    if (!ts || ts->token.is(TokenKind::Error)) [[unlikely]] {
+      if (PResult<void> at = require_cur_failed(); !at) {
+        final = true;
+        return fail<Box<Expr>>(std::move(at.error()));
+      }
+      ts = cur_spanned();
+    }
 
-  // 3. Where an arrow function may begin.
-  {
-    const Token* t = &ts->token;
-    bool candidate = t->is(TokenKind::OpenParen) || (t->is_word() && t->as_word().kind == WordKind::Ident) ||
-                     t->is_keyword(Keyword::Yield);
-    if (candidate) arrow_candidate_start = ts->span.lo;
-    else arrow_candidate_start.reset();
-  }
+    // 3. Where an arrow function may begin.
+    {
+      const Token* t = &ts->token;
+      bool candidate = t->is(TokenKind::OpenParen) || (t->is_word() && t->as_word().kind == WordKind::Ident) ||
+                       t->is_keyword(Keyword::Yield);
+      if (candidate) arrow_candidate_start = ts->span.lo;
+      else arrow_candidate_start.reset();
+    }
 
-  // 4. The operand level.
-  SourcePos start = ts->span.lo;
-  auto cond = parse_bin_expr_here();
-  if (!cond) return cond;
+    // 4. The operand level.
+    start = ts->span.lo;
+    return parse_bin_expr_here(&final);
+  }();
+  if (final || !cond) return cond;
   if ((*cond)->is<ArrowExpr>()) return cond;
 
   // 5. Conditional.
@@ -144,8 +177,14 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
           c.set(flag::conditional_colon_pending, true);
         },
         [&] { return parse_assign_expr(); });
-    if (!cons) return cons;
-    if (!is(TokenKind::Colon)) return std::unexpected(expected_error(fixed_token(TokenKind::Colon)));
+    if (!cons) {
+      cond = std::move(cons);
+      return cond;
+    }
+    if (!is(TokenKind::Colon)) {
+      cond = fail<Box<Expr>>(expected_error(fixed_token(TokenKind::Colon)));
+      return cond;
+    }
     advance();
     auto alt = with_ctx(
         [](LexerContext& c) {
@@ -153,9 +192,13 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
           c.set(flag::conditional_colon_pending, false);
         },
         [&] { return parse_assign_expr(); });
-    if (!alt) return alt;
+    if (!alt) {
+      cond = std::move(alt);
+      return cond;
+    }
     SourceSpan span(start, span_of(**alt).hi);
-    return Box<Expr>(CondExpr{span, std::move(*cond), std::move(*cons), std::move(*alt)});
+    cond = Box<Expr>(CondExpr{span, std::move(*cond), std::move(*cons), std::move(*alt)});
+    return cond;
   }
 
   // 6. Assignment.
@@ -168,7 +211,8 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
     default: break;
   }
   if (const Token* t = cur(); !t || (!t->is(TokenKind::Assign) && !t->is(TokenKind::Error))) return cond;
-  return finish_assign_expr(start, std::move(*cond));
+  cond = finish_assign_expr(start, std::move(*cond));
+  return cond;
 }
 
 PResult<Box<Expr>> SyntaxParser::finish_assign_expr(SourcePos start, Box<Expr> left) {
@@ -285,11 +329,18 @@ PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
 
 PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here(); }
 
-[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_bin_expr_here() {
+// parse_bin_expr_here and parse_unary_expr_here return one named result on every path, so
+// that it is built in their caller's result (where they are expanded, the operand is read
+// straight into the assignment level's result) instead of being moved out level by level.
+[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_bin_expr_here(bool* ended) {
   bool in_allowed = has(flag::in_operator_allowed);
-  auto left = parse_unary_expr_here();
+  PResult<Box<Expr>> left = parse_unary_expr_here(ended);
+  if (ended && *ended) return left;
   if (!left) {
-    ZEK_TRY_V(require_cur());
+    if (PResult<void> at = require_cur(); !at) {
+      left = std::unexpected(std::move(at.error()));
+      return left;
+    }
     const Token* t = cur();
     bool op_follows = t->is(TokenKind::Binary) || t->is_keyword(Keyword::InstanceOf) ||
                       (t->is_keyword(Keyword::In) && in_allowed);
@@ -299,7 +350,8 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here()
   }
   if ((*left)->is<ArrowExpr>()) return left;
   if (!may_continue_binary(cur())) return left;
-  return parse_bin_op_loop(std::move(*left), 0);
+  left = parse_bin_op_loop(std::move(*left), 0);
+  return left;
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_bin_op_loop(Box<Expr> left, uint8_t min_prec) {
@@ -376,11 +428,17 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
         Error(op_span, SyntaxError::unary_in_exp(ast::debug_text(*left), span_of(*left))));
   }
 
-  auto right = parse_unary_expr_here();
+  // A right operand followed by a token that ends the operator levels is the whole right
+  // side; the loop would return it unchanged. (After an arrow function the loop still runs,
+  // as it reads the token after it.)
+  bool ended = false;
+  auto right = parse_unary_expr_here(&ended);
   if (!right) return std::unexpected(std::move(right.error()));
-  auto right_full = parse_bin_op_loop(std::move(*right), op == BinaryOperator::Exp ? prec - 1 : prec);
-  if (!right_full) return std::unexpected(std::move(right_full.error()));
-  Box<Expr> rhs = std::move(*right_full);
+  if (!ended || (*right)->is<ArrowExpr>()) {
+    right = parse_bin_op_loop(std::move(*right), op == BinaryOperator::Exp ? prec - 1 : prec);
+    if (!right) return std::unexpected(std::move(right.error()));
+  }
+  Box<Expr>& rhs = *right;
 
   if (op == BinaryOperator::InstanceOf && !is_ident_named(*left, "do_not_emit_err")) {
     if (const Ident* id = rhs->get_if<Ident>()) {
@@ -403,28 +461,45 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
 
 PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_here(); }
 
-[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_unary_expr_here() {
-  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
-  NestingLevel depth_scope(*this);
-  const Token* t = cur();
-  if (t && starts_prefix_form(*t)) return parse_prefix_expr(t);
-  PResult<Box<Expr>> expr = [&] {
+[[gnu::always_inline]] inline PResult<Box<Expr>> SyntaxParser::parse_unary_expr_here(bool* ended) {
+  // Set when the result is final at this level: a refused level of nesting or a prefix form.
+  bool final = false;
+  PResult<Box<Expr>> expr = [&]() __attribute__((always_inline)) -> PResult<Box<Expr>> {
+    if (!may_nest()) [[unlikely]] {
+      final = true;
+      return fail<Box<Expr>>(nesting_refused());
+    }
+    NestingLevel depth_scope(*this);
+    const Token* t = cur();
+    if (t && starts_prefix_form(*t)) {
+      final = true;
+      return parse_prefix_expr(t);
+    }
     if (t && t->is_word() && t->as_word().kind == WordKind::Ident && t->as_word().ident != words::async) {
       return parse_ident_operand();
     }
     if (t && (t->is(TokenKind::Str) || t->is(TokenKind::Num))) return parse_lit_operand();
+    if (t && t->is_keyword(Keyword::This)) return parse_this_operand();
     return parse_lhs_expr();
   }();
-  if (!expr) return expr;
-  if ((*expr)->is<ArrowExpr>()) return expr;
+  if (final || !expr) return expr;
+  // An arrow function ends every level too; the token after it is not read here.
+  if ((*expr)->is<ArrowExpr>()) {
+    if (ended) *ended = true;
+    return expr;
+  }
   const SpannedToken* post_at = cur_spanned();
   const Token* post = post_at ? &post_at->token : nullptr;
+  if (ended && ends_operator_levels(post)) {
+    *ended = true;
+    return expr;
+  }
   if (post && !post_at->had_line_break && (post->is(TokenKind::Increment) || post->is(TokenKind::Decrement))) {
     UpdateOperator op = post->is(TokenKind::Increment) ? UpdateOperator::PlusPlus : UpdateOperator::MinusMinus;
     check_assign_target(**expr, false);
     advance();
     SourceSpan span(span_of(**expr).lo, last_pos());
-    return Box<Expr>(UpdateExpr{span, op, false, std::move(*expr)});
+    expr = Box<Expr>(UpdateExpr{span, op, false, std::move(*expr)});
   }
   return expr;
 }

@@ -330,10 +330,27 @@ PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_lit_operand() {
-  SourcePos start = cur_pos();
-  auto lit = parse_lit();
-  if (!lit) return std::unexpected(std::move(lit.error()));
-  Box<Expr> expr(std::move(*lit));
+  // parse_lit for the two kinds that reach here, with the literal built in its node: no
+  // literal is handed back and moved again.
+  const SourcePos start = cur_slot->span.lo;
+  Box<Expr> expr = [&] {
+    if (cur_slot->token.is(TokenKind::Str)) {
+      StrPayload p = cur_slot->token.take_str();
+      bump();
+      return Box<Expr>(Lit(Str{span_since(start), std::move(p.value), std::move(p.raw)}));
+    }
+    NumPayload p = cur_slot->token.take_num();
+    bump();
+    return Box<Expr>(Lit(Number{span_since(start), p.value, std::move(p.raw)}));
+  }();
+  if (!may_continue_chain(cur())) return expr;
+  return finish_operand_chain(start, std::move(expr));
+}
+
+PResult<Box<Expr>> SyntaxParser::parse_this_operand() {
+  const SourcePos start = cur_slot->span.lo;
+  bump();
+  Box<Expr> expr(ThisExpr{span_since(start)});
   if (!may_continue_chain(cur())) return expr;
   return finish_operand_chain(start, std::move(expr));
 }

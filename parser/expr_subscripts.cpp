@@ -17,6 +17,16 @@ SourceSpan callee_span(const CallTarget& c) {
   return {};
 }
 
+// The expression out of an expression call target, which is left holding a `super` that owns
+// nothing: its owner's destruction then ends in line instead of calling the out-of-line
+// destruction for an emptied expression box.
+Box<Expr> take_callee_expr(CallTarget& c) {
+  Box<Expr> out(std::move(c.as<Box<Expr>>()));
+  // The emptied box owns nothing, so it is written over without being destroyed.
+  ::new (static_cast<void*>(&c)) CallTarget(Super{});
+  return out;
+}
+
 }  // namespace
 
 PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
@@ -87,17 +97,31 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
 
   for (;;) {
     const Token* t = cur();
-    if (callee.is<Box<Expr>>() && !may_continue_chain(t)) return std::move(callee.as<Box<Expr>>());
+    if (callee.is<Box<Expr>>() && !may_continue_chain(t)) return take_callee_expr(callee);
 
     // `.name` after an expression, the most frequent step: the member step below without
     // the tests for the other forms, none of which begins with `.`.
     if (t && t->is(TokenKind::Dot) && callee.is<Box<Expr>>()) {
       bump();
-      auto key = member_key();
-      if (!key) return std::unexpected(std::move(key.error()));
-      SourceSpan member_span = span_since(start);
       Box<Expr>& object = callee.as<Box<Expr>>();
-      Box<Expr> member(MemberExpr{member_span, std::move(object), std::move(*key)});
+      auto read = [&]() -> PResult<Box<Expr>> {
+        // The usual name, an identifier word, read in place: its key is built in the member
+        // node instead of being handed back and moved.
+        if (const SpannedToken* ts = cur_spanned();
+            ts && ts->token.is_word() && ts->token.as_word().kind == WordKind::Ident) [[likely]] {
+          SourceSpan span = token_span(*ts);
+          Atom sym = cur_slot->token.take_word_atom();
+          bump();
+          return Box<Expr>(
+              MemberExpr{span_since(start), std::move(object), MemberKey(Ident{span, std::move(sym), false})});
+        }
+        auto key = member_key();
+        if (!key) return std::unexpected(std::move(key.error()));
+        return Box<Expr>(MemberExpr{span_since(start), std::move(object), std::move(*key)});
+      };
+      PResult<Box<Expr>> read_member = read();
+      if (!read_member) [[unlikely]] return read_member;
+      Box<Expr>& member = *read_member;
       if (is_ts() && is_binary(BinaryOpToken::Lt)) {
         if (auto args = try_parse_ts_type_args()) {
           member = Box<Expr>(TsInstantiation{span_since(start), std::move(member), std::move(*args)});
@@ -283,7 +307,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     // Nothing more.
     if (callee.is<Super>()) return std::unexpected(bad_super());
     if (callee.is<Import>()) return std::unexpected(error_at_cur(SyntaxErrorKind::InvalidImport));
-    Box<Expr> expr = std::move(callee.as<Box<Expr>>());
+    Box<Expr> expr = take_callee_expr(callee);
     if (type_args) expr = Box<Expr>(TsInstantiation{span_since(start), std::move(expr), std::move(*type_args)});
     if (is(TokenKind::Backtick)) {
       auto tagged = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },

@@ -1,5 +1,5 @@
 // Operands and the steps after them, in the shapes the expression parser reads without its
-// general tests: identifier and literal operands, `.name` steps of chains, and the ends of
+// general tests: identifier, literal and `this` operands, `.name` steps of chains, and the ends of
 // operator loops, chains and assignments after an operand. Each source is checked against
 // the shape and span of its expression statement and every error it records, fatal or
 // recoverable, so that a shortcut which read a shape differently from the general steps
@@ -181,6 +181,36 @@ INSTANTIATE_TEST_SUITE_P(Shapes, OperandModules, ::testing::ValuesIn(std::vector
     {"static.x;", kTs, "(. static x)", "0-8", "InvalidIdentInStrict@0-6"},
     {"interface.x;", kTs, nullptr, "", "!TS1109@0-9"},
     {"public;", kTs, nullptr, "", "!TS1109@0-6"},
+    // `this` read straight into its chain, like identifiers.
+    {"this;", kTs, "this", "0-4", ""},
+    {"this.x();", kTs, "(call (. this x))", "0-8", ""},
+    {"this[0].y;", kTs, "(. ([] this 0) y)", "0-9", ""},
+    {"this!.x;", kTs, "(. (! this) x)", "0-7", ""},
+    {"this<T>();", kTs, "(call this<T>)", "0-9", ""},
+    {"this++;", kTs, "(post++ this)", "0-6", "TS2406@0-4 TS2406@0-4"},
+    {"this = 1;", kTs, "(= (expr this) 1)", "0-8", "TS2406@0-4 TS2406@0-4"},
+    {"this += 1;", kTs, "(+= this 1)", "0-9", "TS2406@0-4"},
+    {"this as T;", kTs, "(as this T)", "0-9", ""},
+    {"this ? 1 : 2;", kTs, "(? this 1 2)", "0-12", ""},
+    {"this => 1;", kTs, nullptr, "", "!ExpectedSemiForExprStmt@5-7"},
+    {"this`t`;", kTs, "(tag this)", "0-7", "ZEKTaggedTpl@4-5"},
+    // Operands ended by each token that no operator level continues with, and by the end of
+    // the input; an arrow before such a token.
+    {"x", kTs, "x", "0-1", ""},
+    {"'s'", kTs, "'s'", "0-3", ""},
+    {"this", kTs, "this", "0-4", ""},
+    {"f(x, 1, 's', this);", kTs, "(call f x 1 's' this)", "0-18", ""},
+    {"[x, 1, 's', this];", kTs, "[x,1,'s',this]", "0-17", ""},
+    {"({a: x, b: 1, c: 's', d: this});", kTs, "(paren {a: x, b: 1, c: 's', d: this})", "0-31", ""},
+    {"a ? x : 1;", kTs, "(? a x 1)", "0-9", ""},
+    {"a ? 's' : this;", kTs, "(? a 's' this)", "0-14", ""},
+    {"(x, 1);", kTs, "(paren (, x 1))", "0-6", ""},
+    {"f(x => x, y => 1);", kTs, "(call f (=> [x] x) (=> [y] 1))", "0-17", ""},
+    {"[() => {}, 1];", kTs, "[(=> [] {}),1]", "0-13", ""},
+    {"a ? () => 1 : x => 2;", kTs, "(? a (=> [] 1) (=> [x] 2))", "0-20", ""},
+    {"x => {}\n(1);", kTs, nullptr, "", ""},
+    {"x => {}\n/re/;", kTs, nullptr, "", ""},
+    {"f(x\n++y);", kTs, nullptr, "", "!Expected@4-6"},
     {"x.y;", kTsx, "(. x y)", "0-3", ""},
     {"<a>x</a>;", kTsx, "(jsx a attrs=0 children=1)", "0-8", ""},
     {"x < y;", kTsx, "(< x y)", "0-5", ""},
