@@ -25,15 +25,18 @@ std::string big_source() {
 }
 
 // state.range(0): 1 for one large module of about 2 MB, 0 for the corpus file alone (a few KB,
-// the size of a typical call).
+// the size of a typical call), 2 for the corpus file registered where a session's positions
+// stand after some 16 MB of texts (the binding's environment is shared by its calls, so the
+// positions written in most calls have eight digits, not four).
 void BM_SourceToJson(benchmark::State& state) {
-  const std::string src = state.range(0) ? big_source() : corpus();
+  const std::string src = state.range(0) == 1 ? big_source() : corpus();
+  const uint32_t first_position = state.range(0) == 2 ? uint32_t{16} << 20 : 1;
   zek::binding::ParseOptions options;
   size_t out_bytes = 0;
   for (auto _ : state) {
     // A fresh environment per round keeps the position space from filling up.
     zek::binding::PlatformEnv env;
-    env.sources = std::make_unique<zek::binding::EnvSourceMaps>([] { return nullptr; });
+    env.sources = std::make_unique<zek::binding::EnvSourceMaps>([] { return nullptr; }, first_position);
     env.hygiene = std::make_shared<zek::HygieneGlobals>();
     auto input = zek::binding::register_source(env, std::nullopt, src);
     auto json = zek::binding::run_parse(*input, options, env);
@@ -49,6 +52,6 @@ void BM_SourceToJson(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
   state.counters["json_bytes"] = static_cast<double>(out_bytes);
 }
-BENCHMARK(BM_SourceToJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceToJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

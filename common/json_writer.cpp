@@ -221,10 +221,25 @@ constexpr std::array<uint32_t, 10000> decimal_words() {
   return table;
 }
 
+constexpr std::array<uint32_t, 10000> padded_decimal_words() {
+  std::array<uint32_t, 10000> table{};
+  for (uint32_t v = 0; v < 10000; ++v) {
+    uint32_t word = 0;
+    uint32_t x = v;
+    for (int i = 3; i >= 0; --i) {
+      word |= uint32_t{static_cast<unsigned char>('0' + x % 10)} << (8 * i);
+      x /= 10;
+    }
+    table[v] = word;
+  }
+  return table;
+}
+
 }  // namespace
 
 static_assert(std::endian::native == std::endian::little, "the digit words are read in little-endian order");
 extern const std::array<uint32_t, 10000> json_detail::kDecimalWords = decimal_words();
+extern const std::array<uint32_t, 10000> json_detail::kPaddedDecimalWords = padded_decimal_words();
 
 // ============================================================ the writer
 

@@ -193,15 +193,19 @@ inline char* put_1_2(char* p, uint32_t v) {
   }
   return put_2(p, v);
 }
-// Four digits of v < 10000, with leading zeros.
-inline char* put_4(char* p, uint32_t v) {
-  uint32_t hi = v / 100;
-  put_2(p, hi);
-  return put_2(p + 2, v - hi * 100);
-}
 // The digits of every v < 10000, left-aligned in a little-endian word with zero bytes after
 // them (the digits of 7 are "7\0\0\0").
 extern const std::array<uint32_t, 10000> kDecimalWords;
+// The four digits of every v < 10000 with leading zeros ("0007"), as little-endian words: the
+// lower digits of a larger number in one load and one store. Positions grow through a
+// session's texts, so most numbers written have five digits or more.
+extern const std::array<uint32_t, 10000> kPaddedDecimalWords;
+// Four digits of v < 10000, with leading zeros.
+inline char* put_4(char* p, uint32_t v) {
+  uint32_t w = kPaddedDecimalWords[v];
+  std::memcpy(p, &w, 4);
+  return p + 4;
+}
 // One to four digits of v < 10000; writes four bytes. The length is where the zero bytes of
 // the word begin.
 inline char* put_1_4(char* p, uint32_t v) {

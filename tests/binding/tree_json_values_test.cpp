@@ -234,6 +234,23 @@ TEST(TreeJsonSpans, FullRangeAndContext) {
   EXPECT_EQ(json(n), R"({"type":"Invalid","span":{"start":7,"end":4294967295,"ctxt":12}})");
 }
 
+// Starts and ends on both sides of every digit-count and four-digit-group boundary, the same
+// group or not, against the standard conversion.
+TEST(TreeJsonSpans, PositionsAcrossDigitGroups) {
+  const std::pair<uint32_t, uint32_t> spans[] = {
+      {0, 0},           {1, 9999},         {9999, 10000},        {10000, 10000},       {10000, 19999},
+      {19999, 20000},   {12345, 12346},    {10001, 99999},       {99999, 100000},      {123456, 129999},
+      {123456, 130000}, {9999999, 10000000}, {10000000, 10009999}, {99990000, 99999999}, {99999999, 100000000},
+      {100000000, 100000001}, {12345678, 4294967295u}, {4294967295u, 4294967295u}, {50000, 49990000},
+  };
+  for (auto [lo, hi] : spans) {
+    Invalid n{SourceSpan(SourcePos(lo), SourcePos(hi), HygieneContext(0))};
+    EXPECT_EQ(json(n), "{\"type\":\"Invalid\",\"span\":{\"start\":" + std::to_string(lo) + ",\"end\":" +
+                           std::to_string(hi) + ",\"ctxt\":0}}")
+        << lo << ".." << hi;
+  }
+}
+
 TEST(TreeJsonTexts, Operators) {
   const char* binary[] = {"==", "!=", "===", "!==", "<", "<=", ">", ">=", "<<", ">>", ">>>", "+", "-",
                           "*", "/", "%", "|", "^", "&", "||", "&&", "in", "instanceof", "**", "??"};

@@ -148,13 +148,16 @@ TEST(JsonWriter, Integers) {
 }
 
 // The decimal writer against the standard conversion, at every power-of-ten boundary and its
-// neighbours, the table's pair boundaries, and the largest value.
+// neighbours, the tables' entries under several leading groups, and the largest value.
 TEST(DecimalDigits, AgreeWithToChars) {
   std::vector<uint32_t> values = {0, 1, 9, 10, 11, 19, 20, 42, 99, 100, 101, 999, 1000, 4294967295u, 4294967294u,
                                   4000000000u, 2147483648u, 123456789u, 1000000001u, 99999999u, 100000000u};
   for (uint64_t pow = 10; pow <= 4294967295u; pow *= 10)
     for (int64_t d : {-2, -1, 0, 1, 2}) values.push_back(static_cast<uint32_t>(static_cast<int64_t>(pow) + d));
   for (uint32_t v = 0; v < 20000; ++v) values.push_back(v);
+  // Every lower group of four digits below larger leading groups (the padded words).
+  for (uint32_t high : {1u, 9u, 10u, 999u, 9999u, 10000u, 429495u})
+    for (uint32_t low = 0; low < 10000; low += 7) values.push_back(high * 10000 + low);
   for (uint64_t v = 1; v <= 4294967295u; v = v * 3 + 1) values.push_back(static_cast<uint32_t>(v));
   for (uint32_t v : values) {
     char want[16], got[16];

@@ -429,9 +429,29 @@ constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
 // for all the call sites, with the digit writers inlined into it.
 [[gnu::noinline, gnu::flatten]] char* put_span_positions(char* p, const SourceSpan& v) {
   static constexpr auto kEnd = ZEK_TEXT(",\"end\":");
-  p = put_decimal(p, v.lo.value);
+  const uint32_t lo = v.lo.value, hi = v.hi.value;
+  // Positions of five to eight digits whose leading group (all but the last four digits) is
+  // the same, as for most spans once a session's positions pass 10000: the group is looked
+  // up once and written twice, and the end's last four digits follow from the start's by the
+  // span's length, without a division.
+  if (lo >= 10000 && hi < 100000000 && hi >= lo) {
+    const uint32_t group = lo / 10000;
+    const uint32_t lo_rest = lo - group * 10000;
+    const uint32_t hi_rest = lo_rest + (hi - lo);
+    if (hi_rest < 10000) {
+      using namespace json_detail;
+      const uint32_t w = kDecimalWords[group];
+      const size_t n = ((31 - __builtin_clz(w)) >> 3) + 1;  // w is never zero
+      std::memcpy(p, &w, 4);
+      p = put_4(p + n, lo_rest);
+      p = put_text(p, kEnd);
+      std::memcpy(p, &w, 4);
+      return put_4(p + n, hi_rest);
+    }
+  }
+  p = put_decimal(p, lo);
   p = put_text(p, kEnd);
-  return put_decimal(p, v.hi.value);
+  return put_decimal(p, hi);
 }
 [[gnu::noinline]] char* put_ctxt(char* p, uint32_t ctxt) {
   static constexpr auto kCtxt = ZEK_TEXT(",\"ctxt\":");
