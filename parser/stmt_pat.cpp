@@ -145,7 +145,7 @@ PResult<Pat> SyntaxParser::parse_binding_element() {
 
 // ---- parameters
 
-PResult<bool> SyntaxParser::eat_access_modifier() {
+PResult<bool> SyntaxParser::eat_access_modifier_word() {
   if (!is_ts()) return false;
   ZEK_TRY_V(require_cur());
   if (!(is_word_atom(words::public_) || is_word_atom(words::protected_) || is_word_atom(words::private_) || is_word_atom(words::readonly)))

@@ -98,6 +98,36 @@ PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier_at_word
   return Out(result);
 }
 
+namespace {
+
+// Whether `text` (the source right after a word) begins, on the same line, with a token that
+// may follow a modifier and that a read there would give without fail: `[`, `{`, `#`, a `*`
+// that is not `**` or `*=`, or a word of ASCII letters, digits, `_` and `$` ended by another
+// ASCII character than `\`. Spaces and tabs may come first. Anything else (comments, line
+// breaks, other blanks, strings, numbers, `...`) is left to the read.
+bool modifier_follows_in_text(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i >= text.size()) return false;
+  auto is_word_char = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+  };
+  const char c = text[i];
+  switch (c) {
+    case '[':
+    case '{':
+    case '#': return true;
+    case '*': return i + 1 < text.size() && text[i + 1] != '*' && text[i + 1] != '=';
+    default: break;
+  }
+  if (!is_word_char(c) || (c >= '0' && c <= '9')) return false;
+  ++i;
+  while (i < text.size() && is_word_char(text[i])) ++i;
+  return i < text.size() && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != '\\';
+}
+
+}  // namespace
+
 bool SyntaxParser::eat_modifier_word() {
   auto may_follow = [](const TokenSlot& next) {
     if (!next || next->had_line_break) return false;
@@ -106,6 +136,13 @@ bool SyntaxParser::eat_modifier_word() {
            t.is(TokenKind::Spread) || t.is(TokenKind::Hash) || t.is_word() || t.is(TokenKind::Str) ||
            t.is(TokenKind::Num) || t.is(TokenKind::BigInt);
   };
+  if (!next_slot && !lexer.state().pending_regexp && modifier_follows_in_text(lexer.text_from(cur_span().hi))) {
+    // The text shows that the token after the word may follow it: the word is taken, and the
+    // token is read after it under the same state as the reading below would.
+    bump();
+    fill_cur();
+    return true;
+  }
   if (!next_slot) {
     // The token after the word is read here and kept only when the word is taken; otherwise
     // the lexer goes back, so that the token is read later under the context of that time.

@@ -54,10 +54,11 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
   return with_ctx(
       [](LexerContext& c) { c.set(flag::conditional_types_disallowed, false); },
       [&]() -> PResult<Box<TsType>> {
-        if (auto lone = lone_simple_type()) return std::move(*lone);
+        bool extended = false;
+        if (auto lone = lone_simple_type(extended)) return std::move(*lone);
         cur();
         SourcePos start = cur_pos();
-        auto check = parse_ts_non_conditional_type();
+        auto check = extended ? parse_ts_extended_word_type() : parse_ts_non_conditional_type();
         if (!check) return check;
         if (!cur() || had_line_break_before_cur() || !is_keyword(Keyword::Extends)) return check;
         advance();
@@ -79,50 +80,86 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
       });
 }
 
-std::optional<Box<TsType>> SyntaxParser::lone_simple_type() {
+namespace {
+
+// How a word starts a type that lone_simple_type and parse_ts_extended_word_type read: 0
+// for none (modifiers, type operators, `infer`, `asserts`, `abstract new`, the names a type
+// reference treats apart, and keywords other than `void`), 1 for a plain name, and 2 plus
+// the kind for a keyword type.
+unsigned simple_type_word(const Word& w) {
+  if (w.kind == WordKind::Ident) {
+    const uint8_t traits = word_traits(w.ident);
+    if (traits & word_trait::kKeywordTypeMask) return 1 + (traits & word_trait::kKeywordTypeMask);
+    return (traits & (word_trait::kModifier | word_trait::kTypeHead)) ? 0 : 1;
+  }
+  if (w.kind == WordKind::Null) return 2 + static_cast<unsigned>(TsKeywordKind::TsNullKeyword);
+  if (w.is_keyword(Keyword::Void)) return 2 + static_cast<unsigned>(TsKeywordKind::TsVoidKeyword);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<Box<TsType>> SyntaxParser::lone_simple_type(bool& extended) {
   const SpannedToken* t = cur_spanned();
   if (!t || !t->token.is_word()) return std::nullopt;
   const Word& w = t->token.as_word();
-  std::optional<TsKeywordKind> kw;
-  if (w.kind == WordKind::Ident) {
-    const uint8_t traits = word_traits(w.ident);
-    if (traits & word_trait::kKeywordTypeMask) {
-      kw = static_cast<TsKeywordKind>((traits & word_trait::kKeywordTypeMask) - 1);
-    } else if (traits & (word_trait::kModifier | word_trait::kTypeHead)) {
-      // Words with a meaning of their own at the head of a type (modifiers, type operators,
-      // `infer`, `asserts`, `abstract new`) and the names a type reference treats apart.
-      return std::nullopt;
-    }
-  } else if (w.kind == WordKind::Null) {
-    kw = TsKeywordKind::TsNullKeyword;
-  } else if (w.is_keyword(Keyword::Void)) {
-    kw = TsKeywordKind::TsVoidKeyword;
-  } else {
-    return std::nullopt;
-  }
+  const unsigned head = simple_type_word(w);
+  if (head == 0) return std::nullopt;
   // The descent enters one more nesting level (the type operators); where that would be
   // refused, it is left to the descent.
-  if (depth >= kMaxNestingDepth || stack_exhausted_at || stack_low()) return std::nullopt;
-  // What would extend the word: `.` (a qualified name), `<` on the same line (type
-  // arguments of a reference), `[` on the same line (array or indexed access), `&`, `|`,
-  // and `extends` on the same line (a conditional type).
+  if (!may_nest()) return std::nullopt;
+  // What would extend the word: `.` (a qualified name, left to the descent), `<` on the same
+  // line (type arguments of a reference), `[` on the same line (array or indexed access),
+  // `&`, `|`, and `extends` on the same line (a conditional type).
   if (const SpannedToken* n = peek_spanned()) {
     const Token& next = n->token;
-    if (next.is(TokenKind::Dot) || next.is_binary(BinaryOpToken::BitAnd) || next.is_binary(BinaryOpToken::BitOr))
-      return std::nullopt;
-    if (!n->had_line_break && (next.is(TokenKind::OpenBracket) || next.is_keyword(Keyword::Extends) ||
-                               (!kw && next.is_binary(BinaryOpToken::Lt)))) {
+    if (next.is(TokenKind::Dot)) return std::nullopt;
+    if (next.is_binary(BinaryOpToken::BitAnd) || next.is_binary(BinaryOpToken::BitOr) ||
+        (!n->had_line_break && (next.is(TokenKind::OpenBracket) || next.is_keyword(Keyword::Extends) ||
+                                (head == 1 && next.is_binary(BinaryOpToken::Lt))))) {
+      extended = true;
       return std::nullopt;
     }
   }
   const SourceSpan span = t->span;
-  if (kw) {
+  if (head >= 2) {
     bump();
-    return keyword_type(span, *kw);
+    return keyword_type(span, static_cast<TsKeywordKind>(head - 2));
   }
   Ident name{span, w.ident, false};
   bump();
   return Box<TsType>(TsTypeRef{span, TsEntityName(std::move(name)), std::nullopt});
+}
+
+PResult<Box<TsType>> SyntaxParser::parse_ts_extended_word_type() {
+  const SpannedToken* t = cur_spanned();
+  const SourceSpan span = t->span;
+  const unsigned head = simple_type_word(t->token.as_word());
+  // The primary type and its suffixes, at the type operators' nesting level (which
+  // lone_simple_type found open).
+  PResult<Box<TsType>> first = [&]() -> PResult<Box<TsType>> {
+    NestingLevel operator_level(*this);
+    if (head >= 2) {
+      bump();
+      return parse_ts_array_suffixes_of(keyword_type(span, static_cast<TsKeywordKind>(head - 2)), false);
+    }
+    Ident name{span, t->token.as_word().ident, false};
+    bump();
+    std::optional<Box<TsTypeParamInstantiation>> args;
+    if (cur() && !had_line_break_before_cur() && is_binary(BinaryOpToken::Lt)) {
+      auto a = parse_ts_type_args();
+      if (!a) return std::unexpected(std::move(a.error()));
+      args = std::move(*a);
+    }
+    Box<TsType> ref(TsTypeRef{span_since(span.lo), TsEntityName(std::move(name)), std::move(args)});
+    return parse_ts_array_suffixes_of(std::move(ref), false);
+  }();
+  if (!first) return first;
+  auto operands = parse_ts_intersection_rest(span.lo, std::move(*first));
+  if (!operands) return operands;
+  // A lone member built from a keyword or a plain name is never widened: widening changes
+  // literal types and qualified names alone, and an array's element type one level down.
+  return parse_ts_union_rest(span.lo, std::move(*operands), false);
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_non_conditional_type() {
@@ -140,9 +177,13 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_conditional_type() {
   if (is_binary(BinaryOpToken::BitOr)) advance();
   auto first = parse_ts_intersection_type_or_higher();
   if (!first) return first;
-  if (!is_binary(BinaryOpToken::BitOr)) return widen_lone_member(std::move(*first));
+  return parse_ts_union_rest(start, std::move(*first), true);
+}
+
+PResult<Box<TsType>> SyntaxParser::parse_ts_union_rest(SourcePos start, Box<TsType> first, bool widen) {
+  if (!is_binary(BinaryOpToken::BitOr)) return widen ? widen_lone_member(std::move(first)) : std::move(first);
   List<Box<TsType>> members;
-  members.push_back(std::move(*first));
+  members.push_back(std::move(first));
   while (is_binary(BinaryOpToken::BitOr)) {
     advance();
     auto next = parse_ts_intersection_type_or_higher();
@@ -232,11 +273,15 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_type_or_higher() {
   if (is_binary(BinaryOpToken::BitAnd)) advance();
   auto first = parse_ts_type_operator_or_higher();
   if (!first) return first;
+  return parse_ts_intersection_rest(start, std::move(*first));
+}
+
+PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_rest(SourcePos start, Box<TsType> first) {
   // A lone operand is returned as written: widening belongs to a lone union member, so
   // that the members of `'a' | 'b'` keep their literal types.
   if (!is_binary(BinaryOpToken::BitAnd)) return first;
   List<Box<TsType>> operands;
-  operands.push_back(std::move(*first));
+  operands.push_back(std::move(first));
   while (is_binary(BinaryOpToken::BitAnd)) {
     advance();
     auto next = parse_ts_type_operator_or_higher();
@@ -304,7 +349,11 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
 PResult<Box<TsType>> SyntaxParser::parse_ts_array_suffixes(bool readonly) {
   auto ty = parse_ts_non_array_type();
   if (!ty) return ty;
-  Box<TsType> result = std::move(*ty);
+  return parse_ts_array_suffixes_of(std::move(*ty), readonly);
+}
+
+PResult<Box<TsType>> SyntaxParser::parse_ts_array_suffixes_of(Box<TsType> primary, bool readonly) {
+  Box<TsType> result = std::move(primary);
   while (cur() && !had_line_break_before_cur() && is(TokenKind::OpenBracket)) {
     advance();
     SourcePos obj_start = span_of(*result).lo;
