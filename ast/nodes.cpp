@@ -2,7 +2,72 @@
 // halves of the inline ones in ast/nodes.h.
 #include "ast/nodes.h"
 
+#include <memory>
+
 namespace zek::ast {
+
+// ---- dropping a boxed node: one walk over the node and everything it owns.
+// A destructor per node would call out once per box for the depth bookkeeping and once more
+// per enum for its variant; the walk carries the depth down as an argument, takes each enum's
+// variant in one switch, passes over the parts that need no destroying, and frees each box's
+// memory when its node is done. The nodes' memory is then given back without their
+// destructors running: the walk has ended everything they own. Parts that are not nodes,
+// boxes, lists or optionals (atoms, shared texts) are destroyed as usual.
+namespace {
+
+#define ZEK_STRUCT(Name, ...) [[gnu::always_inline]] inline void drop_parts(Name& n, uint32_t depth) noexcept;
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, ...) inline void drop_parts(Name& n, uint32_t depth) noexcept;
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
+
+template <typename T>
+[[gnu::always_inline]] inline void drop_value(T& v, uint32_t depth) noexcept {
+  if constexpr (std::is_trivially_destructible_v<T>) {
+    (void)v;
+    (void)depth;
+  } else if constexpr (is_box<T>::value) {
+    using X = typename T::element_type;
+    if (X* p = v.get()) {
+      if (depth >= detail::kMaxDropDepth) [[unlikely]] detail::defer_drop(p, &detail::run_deferred_drop<X>);
+      else drop_node(p, depth + 1);
+    }
+  } else if constexpr (is_vector<T>::value) {
+    for (auto& e : v) drop_value(e, depth);
+    if (v.data()) typename T::allocator_type().deallocate(v.data(), v.capacity());
+  } else if constexpr (is_optional<T>::value) {
+    if (v) drop_value(*v, depth);
+  } else if constexpr (requires { drop_parts(v, depth); }) {
+    drop_parts(v, depth);
+  } else {
+    std::destroy_at(&v);
+  }
+}
+
+#define ZEK_STRUCT(Name, ...) \
+  inline void drop_parts([[maybe_unused]] Name& n, [[maybe_unused]] uint32_t depth) noexcept {
+#define ZEK_FIELD(Name, field, ...) drop_value(n.field, depth);
+#define ZEK_STRUCT_END(Name) }
+#define ZEK_ENUM(Name, ...)                                       \
+  inline void drop_parts(Name& n, [[maybe_unused]] uint32_t depth) noexcept { \
+    switch (n.kind()) {
+#define ZEK_VARIANT(Name, Variant, ...) \
+  case Name::Kind::Variant: drop_value(n.as<__VA_ARGS__>(), depth); break;
+#define ZEK_ENUM_END(Name) } }
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
+
+}  // namespace
+
+#define ZEK_EACH_NODE(Name)                                  \
+  void drop_node(Name* p, uint32_t depth) noexcept {         \
+    drop_parts(*p, depth);                                   \
+    detail::node_free<sizeof(Name), alignof(Name)>(p);       \
+  }
+#include "ast/each_node.inc"
 
 #define ZEK_STRUCT(Name, ...)
 #define ZEK_FIELD(Name, field, ...)

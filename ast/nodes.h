@@ -57,11 +57,15 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 }
 }  // namespace detail
 
-// ---- pass 1: forward declarations and the kind enums of the tagged enums
-#define ZEK_STRUCT(Name, ...) struct Name;
+// ---- pass 1: forward declarations, the kind enums of the tagged enums, and the drops of the
+// boxed nodes (ast/box.h, defined in ast/nodes.cpp): one walk over a node and all it owns.
+#define ZEK_STRUCT(Name, ...) struct Name; void drop_node(Name* p, uint32_t depth) noexcept;
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) struct Name; enum class Name##Kind : uint8_t {
+#define ZEK_ENUM(Name, ...) \
+  struct Name;              \
+  void drop_node(Name* p, uint32_t depth) noexcept; \
+  enum class Name##Kind : uint8_t {
 #define ZEK_VARIANT(Name, Variant, ...) Variant,
 #define ZEK_ENUM_END(Name) };
 #include "ast/nodes.def"
