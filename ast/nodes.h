@@ -111,6 +111,9 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
     template <typename T> const T& as() const { return *std::launder(reinterpret_cast<const T*>(storage_)); } \
     template <typename T> T* get_if() { return is<T>() ? &as<T>() : nullptr; }              \
     template <typename T> const T* get_if() const { return is<T>() ? &as<T>() : nullptr; }  \
+    /* The live payload's address, for code that reads a part every payload of a set of  \
+       variants keeps in the same place (see ast/span.h). */                                \
+    const void* payload_address() const { return storage_; }                               \
     template <typename F> decltype(auto) visit(F&& f);                                      \
     template <typename F> decltype(auto) visit(F&& f) const;                                \
     friend bool operator==(const Name&, const Name&);                                       \
