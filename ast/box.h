@@ -64,6 +64,23 @@ inline void leave_drop_level(DropState& d) {
 }
 }  // namespace detail
 
+// Destroys the node at `p` and frees its memory, the boxes below it included; `depth` is the
+// number of boxes nested in the drop under way, this one's included. The node types have
+// their own overloads (ast/nodes.h), found by argument-dependent lookup, which walk the node
+// with the depth in hand; anything else a box holds is deleted through its destructor.
+template <typename T>
+void drop_node(T* p, uint32_t /*depth*/) noexcept {
+  detail::node_delete(p);
+}
+
+namespace detail {
+// Runs a drop deferred for depth (see drain_drops).
+template <typename T>
+void run_deferred_drop(void* p, const void*) {
+  drop_node(static_cast<T*>(p), tl_drop.depth);
+}
+}  // namespace detail
+
 // Makes the drops done while it lives one drop: the frees they owe their chunks are settled,
 // and the drops they defer for depth are run, once when it ends instead of after each of them.
 // For code that drops a tree piece by piece (a writer that frees each node once written).
@@ -155,14 +172,15 @@ class Box {
 
  private:
   // Out of line: the tree's code resets boxes in many places, and the drop itself is long.
+  // The node and everything below it go in one walk (drop_node), which carries the depth
+  // itself; only this entry into it touches the thread's drop state.
   [[gnu::noinline]] static void drop(T* p) {
     detail::DropState& d = detail::tl_drop;
     if (d.depth >= detail::kMaxDropDepth) [[unlikely]] {
-      detail::defer_drop(p, [](void* q, const void*) { detail::node_delete(static_cast<T*>(q)); });
+      detail::defer_drop(p, &detail::run_deferred_drop<T>);
       return;
     }
-    ++d.depth;
-    detail::node_delete(p);
+    drop_node(p, ++d.depth);
     detail::leave_drop_level(d);
   }
   T* p_;

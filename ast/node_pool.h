@@ -122,20 +122,22 @@ template <size_t Size, size_t Align>
 inline constexpr bool kPooled = pooled_bytes(Size) && Align <= kNodeAlign;
 
 template <size_t Size, size_t Align>
-inline void* node_alloc() {
+[[gnu::always_inline]] inline void* node_alloc() {
   if constexpr (!kPooled<Size, Align>) return ::operator new(Size);
   else return pool_alloc(Size);
 }
 
 template <size_t Size, size_t Align>
-inline void node_free(void* p) {
+[[gnu::always_inline]] inline void node_free(void* p) noexcept {
   if constexpr (!kPooled<Size, Align>) ::operator delete(p);
   else pool_free(p, Size);
 }
 
-// Constructs a T in node memory; the memory goes back if the constructor throws.
+// Constructs a T in node memory; the memory goes back if the constructor throws. Inline at
+// every box made: the allocation is a few instructions, and the construction then writes the
+// node's fields straight into its memory.
 template <typename T, typename... A>
-T* node_new(A&&... args) {
+[[gnu::always_inline]] inline T* node_new(A&&... args) {
   void* m = node_alloc<sizeof(T), alignof(T)>();
   try {
     return ::new (m) T(std::forward<A>(args)...);

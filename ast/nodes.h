@@ -57,11 +57,15 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
 }
 }  // namespace detail
 
-// ---- pass 1: forward declarations and the kind enums of the tagged enums
-#define ZEK_STRUCT(Name, ...) struct Name;
+// ---- pass 1: forward declarations, the kind enums of the tagged enums, and the drops of the
+// boxed nodes (ast/box.h, defined in ast/nodes.cpp): one walk over a node and all it owns.
+#define ZEK_STRUCT(Name, ...) struct Name; void drop_node(Name* p, uint32_t depth) noexcept;
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) struct Name; enum class Name##Kind : uint8_t {
+#define ZEK_ENUM(Name, ...) \
+  struct Name;              \
+  void drop_node(Name* p, uint32_t depth) noexcept; \
+  enum class Name##Kind : uint8_t {
 #define ZEK_VARIANT(Name, Variant, ...) Variant,
 #define ZEK_ENUM_END(Name) };
 #include "ast/nodes.def"
@@ -107,6 +111,9 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
     template <typename T> const T& as() const { return *std::launder(reinterpret_cast<const T*>(storage_)); } \
     template <typename T> T* get_if() { return is<T>() ? &as<T>() : nullptr; }              \
     template <typename T> const T* get_if() const { return is<T>() ? &as<T>() : nullptr; }  \
+    /* The live payload's address, for code that reads a part every payload of a set of  \
+       variants keeps in the same place (see ast/span.h). */                                \
+    const void* payload_address() const { return storage_; }                               \
     template <typename F> decltype(auto) visit(F&& f);                                      \
     template <typename F> decltype(auto) visit(F&& f) const;                                \
     friend bool operator==(const Name&, const Name&);                                       \

@@ -1,5 +1,6 @@
 // Spans of the enums and of the dotted names, generated from the node description: an enum
-// returns its live variant's span (the struct spans are inline, in ast/span.h).
+// returns its live variant's span (the struct spans, and the enum variants whose payload
+// starts with its span, are inline, in ast/span.h).
 #include "ast/span.h"
 
 #include <vector>
@@ -44,8 +45,10 @@ SourceSpan dotted_span(const JSXMemberExpr& n) {
 #define ZEK_STRUCT(Name, ...)
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) \
-  SourceSpan span_of(const Name& n) { return n.visit([](const auto& payload) { return span_of(payload); }); }
+#define ZEK_ENUM(Name, ...)                                                             \
+  SourceSpan span_detail::variant_span(const Name& n) {                                 \
+    return n.visit([](const auto& payload) { return span_of(payload); });               \
+  }
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

@@ -17,8 +17,14 @@
 // A join runs from the lo of the first part to the hi of the last with the first part's
 // context; the span constructor orders the two positions.
 //
-// The spans of the node structs are inline (most read a field); the enums' and the dotted
-// names' are out of line, in ast/span.cpp, each one switch over inline struct spans.
+// The spans of the node structs are inline (most read a field). An enum's is inline for the
+// variants whose payload starts with its span field (most of them: one test and one read);
+// the others, and the dotted names, are out of line, in ast/span.cpp, one switch over inline
+// struct spans.
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <string_view>
 #include <type_traits>
 
 #include "ast/nodes.h"
@@ -28,7 +34,9 @@ namespace zek::ast {
 #define ZEK_STRUCT(Name, ...) inline SourceSpan span_of(const Name& n);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) SourceSpan span_of(const Name& n);
+#define ZEK_ENUM(Name, ...) \
+  inline SourceSpan span_of(const Name& n); \
+  namespace span_detail { SourceSpan variant_span(const Name& n); }
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"
@@ -94,6 +102,56 @@ SourceSpan struct_span(const T& n) {
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
 #define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
+
+namespace span_detail {
+
+// The name of each struct's first field ("" for other types and for structs without fields).
+constexpr std::string_view first_of(std::initializer_list<std::string_view> names) { return *names.begin(); }
+template <typename T>
+inline constexpr std::string_view first_field_v{};
+#define ZEK_STRUCT(Name, ...) template <> inline constexpr std::string_view first_field_v<Name> = first_of({
+#define ZEK_FIELD(Name, field, ...) #field,
+#define ZEK_STRUCT_END(Name) ""});
+#define ZEK_ENUM(Name, ...)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
+
+// A payload whose span is its span field, and that field its first: the span is read at the
+// payload's address.
+template <typename T>
+constexpr bool span_leads() {
+  if constexpr (requires { SpanRule<T>::get; }) return false;
+  else if constexpr (first_field_v<T> == "span") return std::is_same_v<decltype(T::span), SourceSpan>;
+  else return false;
+}
+template <typename... Ts>
+constexpr uint64_t span_leading_kinds(TypeList<void, Ts...>) {
+  static_assert(sizeof...(Ts) <= 64, "one bit per variant");
+  const bool leads[] = {span_leads<Ts>()...};
+  uint64_t mask = 0;
+  for (size_t i = 0; i < sizeof...(Ts); ++i)
+    if (leads[i]) mask |= uint64_t(1) << i;
+  return mask;
+}
+
+}  // namespace span_detail
+
+#define ZEK_STRUCT(Name, ...)
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, ...)                                                                   \
+  inline SourceSpan span_of(const Name& n) {                                                  \
+    constexpr uint64_t leading = span_detail::span_leading_kinds(Name::Payloads{});           \
+    if ((leading >> static_cast<unsigned>(n.kind())) & 1)                                     \
+      return *std::launder(static_cast<const SourceSpan*>(n.payload_address()));              \
+    return span_detail::variant_span(n);                                                      \
+  }
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "ast/nodes.h"
+#include "ast/reflect.h"
 #include "ast/span.h"
 
 using namespace zek::ast;
@@ -116,4 +118,40 @@ TEST(Span, LongDottedNameFoldsWithoutRecursion) {
   for (uint32_t i = 1; i < 100000; ++i)
     name = TsEntityName(Box<TsQualifiedName>(TsQualifiedName{std::move(name), id("n", 2 * i + 1, 2 * i + 2)}));
   EXPECT_EQ(span_of(name), sp(1, 200000));
+}
+
+namespace {
+// For every variant of E whose payload is a struct with a span field: the enum's span of a
+// value holding that payload with a distinct span, against the payload's own span.
+template <typename E>
+void check_variant_spans(std::vector<std::string>& wrong) {
+  [&]<typename... Ps>(TypeList<void, Ps...>) {
+    uint32_t at = 10;
+    (
+        [&] {
+          using P = Ps;
+          if constexpr (NodeTraits<P>::is_struct && detail::index_in<P>(typename E::Payloads{}) >= 0) {
+            if constexpr (requires(P p) { p.span = SourceSpan(); }) {
+              P payload{};
+              payload.span = sp(at, at + 5);
+              at += 10;
+              const SourceSpan want = span_of(payload);
+              const E value(std::move(payload));
+              if (!(span_of(value) == want))
+                wrong.push_back(std::string(NodeTraits<E>::name) + "::" + std::string(NodeTraits<P>::name));
+            }
+          }
+        }(),
+        ...);
+  }(typename E::Payloads{});
+}
+}  // namespace
+
+TEST(Span, EnumSpansAgreeWithTheirPayloadsForEveryVariant) {
+  std::vector<std::string> wrong;
+  for_each_node_type([&](auto tag) {
+    using T = typename decltype(tag)::type;
+    if constexpr (NodeTraits<T>::is_enum) check_variant_spans<T>(wrong);
+  });
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " variants, first " << (wrong.empty() ? "" : wrong.front());
 }
