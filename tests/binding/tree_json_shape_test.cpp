@@ -2,7 +2,6 @@
 // in every node object, no key twice in one object; and depth that does not grow the stack.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 
 #include <set>
 #include <thread>
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ast/reflect.h"
+#include "tests/support/run_on_stack.h"
 #include "tree_json_support.h"
 
 namespace zek::tree_json_test {
@@ -245,23 +245,9 @@ TEST(TreeJsonShape, ListOfDeepElements) {
 TEST(TreeJsonShape, DeepTreesFitASmallThreadStack) {
   Expr e = chain(100000);
   std::string reference = json(e);
-  struct Job {
-    const Expr* e;
-    std::string out;
-  } job{&e, {}};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 1024 * 1024);
-  pthread_t thread;
-  auto run = [](void* p) -> void* {
-    auto* j = static_cast<Job*>(p);
-    binding::serialize_node(*j->e, j->out);
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &job), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-  EXPECT_TRUE(job.out == reference);
+  std::string out;
+  zek::testing::run_on_stack(1024 * 1024, [&] { binding::serialize_node(e, out); });
+  EXPECT_TRUE(out == reference);
 }
 
 }  // namespace

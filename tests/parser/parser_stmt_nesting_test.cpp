@@ -1,30 +1,17 @@
 // Deeply nested input on a worker thread's stack (2 MB): trees nested 1,000 levels deep
 // parse, copy, compare and drop; deeper input is a clean syntax error, never an overflow.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <functional>
 #include <string>
 
 #include "ast/equality.h"
 #include "parser_stmt_support.h"
+#include "tests/support/run_on_stack.h"
 
 namespace zek::parser::testing {
 namespace {
 
-void on_small_stack(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t(2) << 20), 0);
-  pthread_t t;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, run, const_cast<std::function<void()>*>(&f)), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
+constexpr size_t kWorkerStack = size_t(2) << 20;
 
 std::string nest(const char* open, int n, const char* close) {
   std::string s = "x = ";
@@ -47,7 +34,7 @@ const Shape kShapes[] = {
 TEST(ParserNesting, ThousandLevelsOfEveryShapeOnASmallStack) {
   for (const Shape& s : kShapes) {
     std::string src = nest(s.open, 1000, s.close);
-    on_small_stack([&] {
+    zek::testing::run_on_stack(kWorkerStack, [&] {
       auto m = parse_module(src);
       ASSERT_TRUE(m.ok()) << s.open << " " << m.error_summary().substr(0, 200);
       ast::Module copy = *m.module;
@@ -60,12 +47,12 @@ TEST(ParserNesting, ThousandLevelsOfEveryShapeOnASmallStack) {
 TEST(ParserNesting, DeeperInputIsASyntaxError) {
   for (const Shape& s : kShapes) {
     std::string src = nest(s.open, 100000, s.close);
-    on_small_stack([&] {
+    zek::testing::run_on_stack(kWorkerStack, [&] {
       auto m = parse_module(src);
       EXPECT_FALSE(m.ok()) << s.open;
     });
   }
-  on_small_stack([&] {
+  zek::testing::run_on_stack(kWorkerStack, [&] {
     auto m = parse_module(nest("(", 5000, ")"));
     ASSERT_TRUE(m.fatal);
     EXPECT_EQ(m.fatal->kind().kind(), SyntaxErrorKind::Unexpected);
@@ -81,7 +68,7 @@ TEST(ParserNesting, DeepStatementsAndPatterns) {
   for (int i = 0; i < 5000; ++i) ifs += "if (a) ";
   ifs += "b;";
   for (const std::string* src : {&blocks, &pats, &ifs}) {
-    on_small_stack([&] {
+    zek::testing::run_on_stack(kWorkerStack, [&] {
       auto m = parse_module(*src);
       EXPECT_FALSE(m.ok());
       ASSERT_TRUE(m.fatal);

@@ -4,13 +4,12 @@
 // word's own node, where the reading stopped and the recoverable errors, so that every way
 // of reading these types agrees on all of them.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <functional>
 #include <string>
 
 #include "ast/span.h"
 #include "parser_expr_support.h"
+#include "tests/support/run_on_stack.h"
 
 namespace zek::parser::testing {
 namespace {
@@ -109,23 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
         WordTypeCase{"number[K", kDefault, "error: Expected ']', got '<eof>'", 0, 0, 0, "", ""},
         WordTypeCase{"Foo | ", kDefault, "error: Unexpected eof", 0, 0, 0, "", ""}));
 
-// Runs `f` on a thread whose stack is far larger than the nesting limit needs, also with
-// the sanitizers' larger frames: the parser here has no stack floor, so the limit alone
-// must end the deepest readings.
-void on_large_stack(const std::function<void()>& f) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t(512) << 20), 0);
-  pthread_t t;
-  auto run = [](void* arg) -> void* {
-    (*static_cast<const std::function<void()>*>(arg))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&t, &attr, run, const_cast<std::function<void()>*>(&f)), 0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 // The word's own node is taken at the nesting level of the type operators: however the
 // word ends, the deepest nesting of type arguments around it that parses is that of a lone
 // name, one level less when the word has type arguments of its own, and one level more
@@ -150,7 +132,9 @@ TEST(WordHeadedTypeNesting, ExtendedWordsMeetTheNestingLimitAsOtherTypes) {
     }
     return lo;
   };
-  on_large_stack([&] {
+  // Only the nesting limit may end the deepest readings, also with the sanitizers' larger
+  // frames: the parser here has no stack floor.
+  zek::testing::run_on_stack(size_t(512) << 20, [&] {
     const int lone = deepest("Foo");
     struct Case {
       const char* word;

@@ -2,13 +2,13 @@
 // BinExpr methods, with the calls of the recursive walk in the same order, and recursively
 // (reaching every override) when it does not.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/visit/build_helpers.h"
+#include "tests/support/run_on_stack.h"
 #include "visit/visitors.h"
 
 using namespace zek::ast;
@@ -222,22 +222,6 @@ TEST(ChainWalk, RewritesInsideAChainLandInTheTree) {
   EXPECT_EQ(top.right->as<Ident>().sym, zek::Atom("c!?"));
 }
 
-// Runs `f` on a thread whose stack has `bytes` bytes, the size of a worker thread's stack.
-template <typename F>
-void on_stack_of(size_t bytes, F f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
-  pthread_t thread;
-  auto run = [](void* p) -> void* {
-    (*static_cast<F*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 constexpr int kLinks = 100000;
 constexpr size_t kWorkerStack = 8u << 20;
 
@@ -300,7 +284,7 @@ TEST_P(LongChain, DefaultWalksFitAWorkerStack) {
   CountMut mut;
   CountRead read;
   CountFold fold;
-  on_stack_of(kWorkerStack, [&] {
+  zek::testing::run_on_stack(kWorkerStack, [&] {
     mut.visit_mut_module_items(items);
     read.visit_module_items(items);
     items = fold.fold_module_items(std::move(items));
