@@ -61,7 +61,7 @@ SyntaxParser::SavedTokenContexts SyntaxParser::isolate_token_contexts() {
   saved.size = stack.size();
   if (saved.size <= SavedTokenContexts::kInline) std::copy(stack.begin(), stack.end(), saved.small);
   else saved.large = stack;
-  if (stack.size() > 1) stack.erase(stack.begin() + 1, stack.end());
+  stack.truncate(1);
   return saved;
 }
 
