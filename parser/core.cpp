@@ -22,7 +22,7 @@ SyntaxParser::SyntaxParser(Lexer lx) : lexer(std::move(lx)) {
 // ---- token input
 
 bool SyntaxParser::fill_cur() {
-  if (stack_exhausted_at || next_slot) [[unlikely]] return fill_cur_slow();
+  if (fill_slow) [[unlikely]] return fill_cur_slow();
   cur_slot.mark_full();
   return lexer.next_token(cur_slot.storage());
 }
@@ -30,6 +30,7 @@ bool SyntaxParser::fill_cur() {
 bool SyntaxParser::fill_cur_slow() {
   if (stack_exhausted_at) return false;  // the parse is being ended; see stack_low
   cur_slot.take_from(next_slot);
+  fill_slow = false;
   return true;
 }
 
@@ -41,6 +42,7 @@ void SyntaxParser::bump_unread() {
 
 void SyntaxParser::note_low_stack() {
   if (!stack_exhausted_at) stack_exhausted_at = prev_span;
+  fill_slow = true;
 }
 
 SpannedToken SyntaxParser::bump_take() {
@@ -48,7 +50,10 @@ SpannedToken SyntaxParser::bump_take() {
   SpannedToken t = std::move(*cur_slot);
   cur_slot.reset();
   prev_span = t.span;
-  if (stack_floor && stack_low() && !stack_exhausted_at) stack_exhausted_at = prev_span;
+  if (stack_floor && stack_low() && !stack_exhausted_at) {
+    stack_exhausted_at = prev_span;
+    fill_slow = true;
+  }
   return t;
 }
 
@@ -57,6 +62,7 @@ const SpannedToken* SyntaxParser::peek_spanned() {
   if (!next_slot) {
     if (!lexer.next_token(next_slot.storage())) return nullptr;
     next_slot.mark_full();
+    fill_slow = true;
   }
   return &*next_slot;
 }
@@ -185,7 +191,10 @@ bool SyntaxParser::is_nesting_error(const Error& e) const {
 }
 
 Error SyntaxParser::nesting_refused() {
-  if (depth < kMaxNestingDepth && !stack_exhausted_at) stack_exhausted_at = cur_span();  // the stack ran low
+  if (depth < kMaxNestingDepth && !stack_exhausted_at) {
+    stack_exhausted_at = cur_span();  // the stack ran low
+    fill_slow = true;
+  }
   return nesting_error();
 }
 

@@ -123,6 +123,10 @@ class SyntaxParser {
   uint8_t target = 9;
   TokenSlot cur_slot;
   TokenSlot next_slot;
+  // Set while `next_slot` is full or `stack_exhausted_at` is set: the two cases in which
+  // fill_cur takes its slow way, tested as one byte for every token. Derived from those two
+  // fields (see sync_fill_slow), so a checkpoint does not keep it.
+  bool fill_slow = false;
   SourceSpan prev_span;
   std::vector<Atom> labels;
   std::optional<SourcePos> arrow_candidate_start;

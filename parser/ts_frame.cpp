@@ -48,6 +48,7 @@ void SyntaxParser::rewind(Checkpoint& cp) {
   }
   depth = cp.depth;
   stack_exhausted_at = cp.stack_exhausted_at;
+  sync_fill_slow();
   if (!cp.had_generic_arrow_record) failed_generic_arrows.reset();
   if (!cp.had_type_args_record) failed_type_args.reset();
   auto& errs = lexer.errors();
@@ -61,7 +62,7 @@ SyntaxParser::SavedTokenContexts SyntaxParser::isolate_token_contexts() {
   saved.size = stack.size();
   if (saved.size <= SavedTokenContexts::kInline) std::copy(stack.begin(), stack.end(), saved.small);
   else saved.large = stack;
-  if (stack.size() > 1) stack.erase(stack.begin() + 1, stack.end());
+  stack.truncate(1);
   return saved;
 }
 
@@ -151,9 +152,13 @@ bool SyntaxParser::eat_modifier_word() {
     lexer.save(mark);
     const size_t errors_before = lexer.errors().size();
     const size_t module_errors_before = lexer.module_errors().size();
-    if (lexer.next_token(next_slot.storage())) next_slot.mark_full();
+    if (lexer.next_token(next_slot.storage())) {
+      next_slot.mark_full();
+      fill_slow = true;
+    }
     if (!may_follow(next_slot)) {
       next_slot.reset();
+      sync_fill_slow();
       lexer.reset_to(mark);
       auto& errs = lexer.errors();
       errs.erase(errs.begin() + static_cast<std::ptrdiff_t>(errors_before), errs.end());

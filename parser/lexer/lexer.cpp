@@ -84,8 +84,7 @@ static_assert(std::is_trivially_copyable_v<TokenContext>);
 void Lexer::save(LexerMark& m) {
   // The stack is moved aside while the rest of the state is copied, so the copy allocates
   // nothing; deep stacks (rare) go to a vector.
-  std::vector<TokenContext> stack = std::move(state_.context);
-  state_.context.clear();
+  TokenContextStack stack = std::move(state_.context);
   m.state = state_;
   state_.context = std::move(stack);
   const auto& ctxs = state_.context;
@@ -102,7 +101,7 @@ void Lexer::save(LexerMark& m) {
 }
 
 void Lexer::reset_to(LexerMark& m) {
-  std::vector<TokenContext> stack = std::move(state_.context);
+  TokenContextStack stack = std::move(state_.context);
   state_ = m.state;
   if (m.context_count <= LexerMark::kInlineContexts) {
     const auto* first = reinterpret_cast<const TokenContext*>(m.contexts);
@@ -260,15 +259,6 @@ constexpr auto kWordByte = [] {
   return t;
 }();
 
-// Contexts in which every byte reads the same as in plain code: not inside template text
-// or JSX tags and children.
-constexpr bool quick_context(TokenContextKind k) {
-  constexpr unsigned kSlow = (1u << static_cast<int>(TokenContextKind::TplText)) |
-                             (1u << static_cast<int>(TokenContextKind::JSXChildren)) |
-                             (1u << static_cast<int>(TokenContextKind::JSXOpeningTag)) |
-                             (1u << static_cast<int>(TokenContextKind::JSXClosingTag));
-  return !((kSlow >> static_cast<int>(k)) & 1);
-}
 }  // namespace
 
 // The way on from a token's first byte at p (the cursor) of quick class q (no blank, no
@@ -295,7 +285,7 @@ bool Lexer::next_token(TokenAndSpan& out) {
   // are read without the full read step. Anything else goes on to the full step.
   // quick_end_ is the last byte of the text, or its start before the first token: the
   // first read and a token at the last byte go the full way.
-  if (state_.pending_regexp || state_.context.empty() || !quick_context(state_.context.back().kind)) [[unlikely]]
+  if (state_.pending_regexp || !state_.context.quick_top()) [[unlikely]]
     return read_unquick(out);
   state_.had_line_break = false;
   const char* p = cur_;

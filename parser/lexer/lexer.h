@@ -46,6 +46,91 @@ struct TokenContext {
   friend bool operator==(const TokenContext&, const TokenContext&) = default;
 };
 
+// Whether the quick read of next_token may run under this innermost token context: not in
+// template text or anywhere in a tag or tag children, which the full read handles.
+constexpr bool quick_token_context(TokenContextKind k) {
+  constexpr unsigned kSlow = (1u << static_cast<int>(TokenContextKind::TplText)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXChildren)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXOpeningTag)) |
+                             (1u << static_cast<int>(TokenContextKind::JSXClosingTag));
+  return !((kSlow >> static_cast<int>(k)) & 1);
+}
+
+// The token-context stack: a vector of contexts that also keeps, in one byte, whether the
+// quick read may run under its innermost entry (false when empty). next_token tests that
+// byte for every token instead of the vector's size and top entry. The entries change only
+// through the members below, which keep the byte in step.
+class TokenContextStack {
+ public:
+  using Vec = std::vector<TokenContext>;
+  using const_iterator = Vec::const_iterator;
+
+  TokenContextStack() = default;
+  TokenContextStack(const TokenContextStack&) = default;
+  TokenContextStack& operator=(const TokenContextStack&) = default;
+  TokenContextStack(TokenContextStack&& o) noexcept : v_(std::move(o.v_)), quick_top_(o.quick_top_) { o.sync(); }
+  TokenContextStack& operator=(TokenContextStack&& o) noexcept {
+    if (this != &o) {
+      v_ = std::move(o.v_);
+      sync();
+      o.sync();
+    }
+    return *this;
+  }
+  TokenContextStack& operator=(const Vec& v) {
+    v_ = v;
+    sync();
+    return *this;
+  }
+  operator const Vec&() const { return v_; }
+
+  bool quick_top() const { return quick_top_; }
+
+  bool empty() const { return v_.empty(); }
+  size_t size() const { return v_.size(); }
+  size_t capacity() const { return v_.capacity(); }
+  void reserve(size_t n) { v_.reserve(n); }
+  const TokenContext* data() const { return v_.data(); }
+  const TokenContext& back() const { return v_.back(); }
+  const TokenContext& front() const { return v_.front(); }
+  const TokenContext& operator[](size_t i) const { return v_[i]; }
+  const_iterator begin() const { return v_.begin(); }
+  const_iterator end() const { return v_.end(); }
+
+  void push_back(const TokenContext& c) {
+    v_.push_back(c);
+    quick_top_ = quick_token_context(c.kind);
+  }
+  void pop_back() {
+    v_.pop_back();
+    sync();
+  }
+  void clear() {
+    v_.clear();
+    quick_top_ = false;
+  }
+  void assign(const TokenContext* first, const TokenContext* last) {
+    v_.assign(first, last);
+    sync();
+  }
+  // Drops every entry above the first `n`.
+  void truncate(size_t n) {
+    if (n < v_.size()) {
+      v_.resize(n);
+      sync();
+    }
+  }
+
+  friend bool operator==(const TokenContextStack& a, const TokenContextStack& b) { return a.v_ == b.v_; }
+  friend bool operator==(const TokenContextStack& a, const Vec& b) { return a.v_ == b; }
+
+ private:
+  void sync() { quick_top_ = !v_.empty() && quick_token_context(v_.back().kind); }
+
+  Vec v_;
+  bool quick_top_ = false;
+};
+
 enum class TokenClassKind : uint8_t {
   Template, Dot, Colon, OpenBrace, CloseParen, Semicolon, Binary, Keyword, JSXName, JSXText,
   JSXTagStart, JSXTagEnd, Arrow, Other,
@@ -71,7 +156,7 @@ struct TokenClass {
 
 // The part of the lexer that changes with every token; copied whole by snapshots.
 struct LexerState {
-  std::vector<TokenContext> context;
+  TokenContextStack context;
   // While set, every read reads a regular expression whose slash is at this position. The
   // parser sets and clears it; the lexer never clears it.
   std::optional<SourcePos> pending_regexp;

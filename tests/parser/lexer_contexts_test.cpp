@@ -90,6 +90,75 @@ TEST(LexerContextsTest, FirstEntryIsNeverPopped) {
   ASSERT_TRUE(lexer.next_token());
 }
 
+// The stack keeps a byte saying whether the quick read may run under its top entry; every
+// way of changing the stack must leave it equal to a fresh reading of the top entry.
+TEST(LexerContextsTest, QuickReadMarkFollowsEveryStackChange) {
+  using K = TokenContextKind;
+  auto fresh = [](const TokenContextStack& s) { return !s.empty() && quick_token_context(s.back().kind); };
+  const K all[] = {K::BraceStmt, K::BraceExpr, K::TplSubst,      K::ParenStmt,     K::ParenExpr,  K::TplText,
+                   K::FnExpr,    K::ClassExpr, K::JSXOpeningTag, K::JSXClosingTag, K::JSXChildren};
+  for (K below : all) {
+    for (K top : all) {
+      TokenContextStack s;
+      EXPECT_FALSE(s.quick_top());
+      s.push_back(TokenContext{below});
+      EXPECT_EQ(s.quick_top(), fresh(s));
+      s.push_back(TokenContext{top});
+      EXPECT_EQ(s.quick_top(), fresh(s));
+      TokenContextStack copy = s;
+      EXPECT_EQ(copy.quick_top(), fresh(s));
+      s.pop_back();
+      EXPECT_EQ(s.quick_top(), fresh(s));
+      TokenContextStack moved = std::move(copy);
+      EXPECT_EQ(moved.quick_top(), fresh(moved));
+      EXPECT_EQ(copy.quick_top(), fresh(copy));
+      moved.truncate(1);
+      EXPECT_EQ(moved.quick_top(), fresh(moved));
+      const std::vector<TokenContext> v = {TokenContext{top}, TokenContext{below}};
+      moved = v;
+      EXPECT_EQ(moved.quick_top(), fresh(moved));
+      moved.assign(v.data(), v.data() + 1);
+      EXPECT_EQ(moved.quick_top(), fresh(moved));
+      moved.clear();
+      EXPECT_FALSE(moved.quick_top());
+    }
+  }
+}
+
+// Stack changes made from outside the lexer (the parser pops entries, a saved reading is
+// put back) decide how the next bytes read: as tag children text or as code.
+TEST(LexerContextsTest, OutsideStackChangesSteerTheNextRead) {
+  struct Case {
+    std::vector<TokenContextKind> stack;
+    int pops;
+    const char* first;
+  };
+  using K = TokenContextKind;
+  const Case cases[] = {
+      {{K::BraceStmt, K::JSXChildren}, 0, "jsxtext: a b"},
+      {{K::BraceStmt, K::JSXChildren, K::BraceExpr}, 1, "jsxtext: a b"},
+      {{K::BraceStmt, K::JSXChildren, K::BraceExpr}, 0, "id:a"},
+      {{K::BraceStmt, K::BraceExpr, K::JSXChildren}, 1, "id:a"},
+  };
+  for (const Case& c : cases) {
+    Lexer lexer(testing::tsx().syntax, 9, "x a b<", SourcePos(0));
+    ASSERT_TRUE(lexer.next_token());  // past the first token, where the quick read starts
+    auto& stack = lexer.state().context;
+    stack.clear();
+    for (K k : c.stack) stack.push_back(TokenContext{k});
+    for (int i = 0; i < c.pops; ++i) lexer.state().pop_context();
+    LexerMark mark;
+    lexer.save(mark);
+    for (int round = 0; round < 2; ++round) {
+      auto t = lexer.next_token();
+      ASSERT_TRUE(t);
+      EXPECT_EQ(testing::describe_token(t->token), c.first) << c.pops << " round " << round;
+      lexer.reset_to(mark);
+      lexer.save(mark);
+    }
+  }
+}
+
 TEST(LexerContextsTest, JsxElementAtTopLevel) {
   EXPECT_EQ(trace("<a>x</a>", testing::tsx()),
             (Trace{"<tag [BS,JCh,JO]", "jsxname:a [BS,JCh,JO]", "tag> [BS,JCh] +", "jsxtext:x [BS,JCh] +",
