@@ -264,7 +264,7 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
   SourceSpan span = span_since(element_start);
   if (auto* of = std::get_if<JSXOpeningFragment>(&*opening)) {
     if (auto* cf = std::get_if<JSXClosingFragment>(&*closing)) {
-      return Box<Expr>(JSXFragment{span, *of, std::move(children), *cf});
+      return Box<Expr>::make<JSXFragment>(span, *of, std::move(children), *cf);
     }
     return std::unexpected(Error(std::get<JSXClosingElement>(*closing).span,
                                  SyntaxError(SyntaxErrorKind::JSXExpectedClosingTagForLtGt)));
@@ -278,7 +278,7 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
   if (jsx_qualified_name(ce.name) != open_name) {
     return std::unexpected(Error(ce.span, SyntaxError::with_atom(SyntaxErrorKind::JSXExpectedClosingTag, open_name)));
   }
-  return Box<Expr>(Box<JSXElement>(JSXElement{span, std::move(oe), std::move(children), std::move(ce)}));
+  return Box<Expr>(Box<JSXElement>::make<JSXElement>(span, std::move(oe), std::move(children), std::move(ce)));
 }
 
 }  // namespace zek::parser

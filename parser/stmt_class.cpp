@@ -139,7 +139,7 @@ PResult<ExportDefaultDecl> SyntaxParser::parse_default_class(SourcePos export_st
 PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(with_flag(flag::in_class_body, true, [&] { return parse_class(start, std::move(decorators), false); }));
   check_abstract_members(*r.second);
-  return Box<Expr>(Expr(ClassExpr{std::move(r.first), std::move(r.second)}));
+  return Box<Expr>::make<ClassExpr>(std::move(r.first), std::move(r.second));
 }
 
 // ---- class bodies
@@ -552,7 +552,8 @@ PResult<Decorator> SyntaxParser::parse_decorator() {
   if (has_args) {
     if (!is(TokenKind::OpenParen)) return fail<Decorator>(expected_error(fixed_token(TokenKind::OpenParen)));
     auto args = ZEK_TRY(parse_args(false));
-    expr = Box<Expr>(Expr(CallExpr{span_since(expr_start), CallTarget(std::move(*expr)), std::move(args), std::nullopt}));
+    expr =
+        Box<Expr>::make<CallExpr>(span_since(expr_start), CallTarget(std::move(*expr)), std::move(args), std::nullopt);
   }
   return Decorator{span_since(start), std::move(*expr)};
 }

@@ -6,7 +6,7 @@ namespace zek::parser {
 namespace {
 Box<Str> str_from(const SpannedToken& t) {
   const StrPayload& s = t.token.as_str();
-  return Box<Str>(Str{t.span, s.value, s.raw});
+  return Box<Str>::make<Str>(t.span, s.value, s.raw);
 }
 
 bool is_type_level_dialect_kind(SyntaxErrorKind k) {

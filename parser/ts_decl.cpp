@@ -73,8 +73,8 @@ PResult<Box<TsInterfaceDecl>> SyntaxParser::parse_ts_interface_decl(SourcePos st
                           [&] { return parse_ts_object_type_members(); });
   if (!members) return std::unexpected(std::move(members.error()));
   TsInterfaceBody body{span_since(body_start), std::move(*members)};
-  return Box<TsInterfaceDecl>(TsInterfaceDecl{span_since(start), std::move(*id), false, std::move(type_params),
-                                              std::move(extends), std::move(body)});
+  return Box<TsInterfaceDecl>::make<TsInterfaceDecl>(span_since(start), std::move(*id), false, std::move(type_params),
+                                                     std::move(extends), std::move(body));
 }
 
 PResult<List<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause() {
@@ -438,7 +438,7 @@ PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool 
     emit_error(cur_span(), SyntaxError::expected(&fixed_token(TokenKind::Comma), cur() ? current_token_text() : "EOF"));
   }
   advance();  // '}'
-  return Box<TsEnumDecl>(TsEnumDecl{span_since(start), false, is_const, std::move(*id), std::move(members)});
+  return Box<TsEnumDecl>::make<TsEnumDecl>(span_since(start), false, is_const, std::move(*id), std::move(members));
 }
 
 // ---- declarations introduced by words
@@ -453,8 +453,8 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, L
     if (!is(TokenKind::OpenBrace)) return Out();
     auto block = parse_ts_module_block();
     if (!block) return std::unexpected(std::move(block.error()));
-    return Out(Decl(Box<TsModuleDecl>(TsModuleDecl{span_since(start), false, true, IdentOrStr(std::move(word)),
-                                                   TsNamespaceContent(std::move(*block))})));
+    return Out(Decl(Box<TsModuleDecl>::make<TsModuleDecl>(span_since(start), false, true, IdentOrStr(std::move(word)),
+                                                          TsNamespaceContent(std::move(*block)))));
   }
   return parse_ts_decl(start, std::move(decorators), w, false);
 }
@@ -515,8 +515,8 @@ PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start,
             auto end = expect_ts_decl_end();
             if (!end) return std::unexpected(std::move(end.error()));
           }
-          result = Decl(Box<TsModuleDecl>(
-              TsModuleDecl{span_since(start), false, true, IdentOrStr(std::move(*id)), std::move(body)}));
+          result = Decl(Box<TsModuleDecl>::make<TsModuleDecl>(span_since(start), false, true,
+                                                              IdentOrStr(std::move(*id)), std::move(body)));
         } else if (t->is_word()) {
           std::string word(t->as_word().text());
           auto d = parse_ts_decl(start, std::move(decorators), word, true);
@@ -580,8 +580,8 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, List<D
     if (!ty) return std::unexpected(std::move(ty.error()));
     auto end = expect_ts_decl_end();
     if (!end) return std::unexpected(std::move(end.error()));
-    return Out(Decl(Box<TsTypeAliasDecl>(
-        TsTypeAliasDecl{span_since(start), false, std::move(*id), std::move(type_params), std::move(*ty)})));
+    return Out(Decl(Box<TsTypeAliasDecl>::make<TsTypeAliasDecl>(span_since(start), false, std::move(*id),
+                                                                std::move(type_params), std::move(*ty))));
   }
   if (word == "abstract") {
     if (next) {
@@ -640,8 +640,8 @@ PResult<Box<TsImportEqualsDecl>> SyntaxParser::parse_ts_import_equals_decl(Sourc
   if (!end) return std::unexpected(std::move(end.error()));
   SourceSpan span = span_since(start);
   emit_error(span, SyntaxErrorKind::ZEKImportEqualDecl);
-  return Box<TsImportEqualsDecl>(
-      TsImportEqualsDecl{span, false, is_export, is_type_only, std::move(*id), std::move(module_ref)});
+  return Box<TsImportEqualsDecl>::make<TsImportEqualsDecl>(span, false, is_export, is_type_only, std::move(*id),
+                                                           std::move(module_ref));
 }
 
 }  // namespace zek::parser
