@@ -93,7 +93,7 @@ PResult<JSXExprContainer> SyntaxParser::parse_jsx_expr_container() {
   JSXExprBody body;
   if (is(TokenKind::CloseBrace)) {
     SourcePos p = cur_span().lo;
-    body = JSXExprBody(JSXEmptyExpr{SourceSpan(p, p)});
+    body = JSXExprBody(std::in_place_type<JSXEmptyExpr>, SourceSpan(p, p));
   } else {
     if (is(TokenKind::Spread)) advance();
     auto e = parse_expr();
@@ -140,7 +140,7 @@ PResult<std::variant<JSXOpeningElement, JSXOpeningFragment>> SyntaxParser::parse
       if (!e) return std::unexpected(std::move(e.error()));
       if (!is(TokenKind::CloseBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseBrace)));
       advance();
-      attrs.push_back(JSXAttrItem(SpreadElement{dot3, std::move(*e)}));
+      attrs.push_back(JSXAttrItem(std::in_place_type<SpreadElement>, dot3, std::move(*e)));
       continue;
     }
     SourcePos attr_start = cur_pos();
@@ -172,7 +172,8 @@ PResult<std::variant<JSXOpeningElement, JSXOpeningFragment>> SyntaxParser::parse
         return std::unexpected(error_at_cur(SyntaxErrorKind::InvalidJSXValue));
       }
     }
-    attrs.push_back(JSXAttrItem(JSXAttr{span_since(attr_start), std::move(*attr_name), std::move(value)}));
+    attrs.push_back(
+        JSXAttrItem(std::in_place_type<JSXAttr>, span_since(attr_start), std::move(*attr_name), std::move(value)));
   }
   bool self_closing = false;
   if (is_binary(BinaryOpToken::Div)) {

@@ -61,7 +61,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
     SourceSpan dot3 = span_since(start);
     auto e = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });
     if (!e) return std::unexpected(std::move(e.error()));
-    return ObjectLitItem(SpreadElement{dot3, std::move(*e)});
+    return ObjectLitItem(std::in_place_type<SpreadElement>, dot3, std::move(*e));
   }
   if (is_binary(BinaryOpToken::Mul)) {
     advance();
@@ -151,7 +151,8 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
         return ObjectLitItem(Box<Prop>::make<GetterProp>(span_since(start), std::move(*akey), std::move(f.return_type),
                                                          std::move(f.body)));
       }
-      Box<Pat> param = f.params.empty() ? Box<Pat>(Pat(Invalid{key_span})) : Box<Pat>(std::move(f.params[0].pat));
+      Box<Pat> param = f.params.empty() ? Box<Pat>(Pat(std::in_place_type<Invalid>, key_span))
+                                        : Box<Pat>(std::move(f.params[0].pat));
       return ObjectLitItem(
           Box<Prop>::make<SetterProp>(span_since(start), std::move(*akey), std::move(param), std::move(f.body)));
     });
@@ -238,22 +239,24 @@ PResult<PropKey> SyntaxParser::parse_prop_name() {
                         Atom sym = t->as_word().kind == WordKind::Ident ? cur_slot->token.take_word_atom()
                                                                         : t->as_word().to_atom();
                         bump();
-                        return PropKey(Ident{span_since(start), std::move(sym), false});
+                        return PropKey(std::in_place_type<Ident>, span_since(start), std::move(sym), false);
                       }
                       case TokenKind::Str: {
                         StrPayload p = cur_slot->token.take_str();
                         bump();
-                        return PropKey(Str{span_since(start), std::move(p.value), std::move(p.raw)});
+                        return PropKey(std::in_place_type<Str>, span_since(start), std::move(p.value),
+                                       std::move(p.raw));
                       }
                       case TokenKind::Num: {
                         NumPayload p = cur_slot->token.take_num();
                         bump();
-                        return PropKey(Number{span_since(start), p.value, std::move(p.raw)});
+                        return PropKey(std::in_place_type<Number>, span_since(start), p.value, std::move(p.raw));
                       }
                       case TokenKind::BigInt: {
                         BigIntPayload p = t->as_bigint();
                         advance();
-                        return PropKey(BigInt{span_since(start), Box<BigIntValue>(std::move(p.value)), std::move(p.raw)});
+                        return PropKey(std::in_place_type<BigInt>, span_since(start),
+                                       Box<BigIntValue>(std::move(p.value)), std::move(p.raw));
                       }
                       case TokenKind::OpenBracket: {
                         advance();
@@ -281,7 +284,7 @@ PResult<PropKey> SyntaxParser::parse_prop_name() {
                           return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));
                         }
                         advance();
-                        return PropKey(ComputedPropName{span_since(start), std::move(expr)});
+                        return PropKey(std::in_place_type<ComputedPropName>, span_since(start), std::move(expr));
                       }
                       default:
                         return std::unexpected(

@@ -166,7 +166,9 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     if (!p) return std::unexpected(std::move(p.error()));
                     pat = std::move(*p);
                   }
-                  if (spread) pat = Pat(RestPat{span_since(item_start), *spread, Box<Pat>(std::move(pat)), std::nullopt});
+                  if (spread)
+                    pat = Pat(std::in_place_type<RestPat>, span_since(item_start), *spread, Box<Pat>(std::move(pat)),
+                              std::nullopt);
                   if (!pat.is<Invalid>() && is(TokenKind::Colon)) {
                     SourcePos colon = cur_pos();
                     auto ann = parse_ts_type_ann(true, colon);
@@ -177,7 +179,8 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     advance();
                     auto def = parse_assign_expr();
                     if (!def) return std::unexpected(std::move(def.error()));
-                    pat = Pat(AssignPat{span_since(item_start), Box<Pat>(std::move(pat)), std::move(*def), std::nullopt});
+                    pat = Pat(std::in_place_type<AssignPat>, span_since(item_start), Box<Pat>(std::move(pat)),
+                              std::move(*def), std::nullopt);
                   }
                   item.expr.reset();
                   item.pat = std::move(pat);

@@ -236,7 +236,7 @@ PResult<Box<Expr>> SyntaxParser::parse_ident_arrow(SourcePos start, Ident id) {
 
 PResult<Box<Expr>> SyntaxParser::finish_one_param_arrow(SourcePos start, Ident id, bool is_async) {
   List<Pat> params;
-  params.push_back(Pat(BindingIdent{std::move(id), std::nullopt}));
+  params.push_back(Pat(std::in_place_type<BindingIdent>, std::move(id), std::nullopt));
   auto body = parse_arrow_body(is_async, true);
   if (!body) return std::unexpected(std::move(body.error()));
   return Box<Expr>::make<ArrowExpr>(span_since(start), std::move(params), std::move(*body), is_async, false, false,
@@ -287,11 +287,11 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
   }
   if (is_keyword(Keyword::Super)) {
     advance();
-    return parse_subscripts(CallTarget(Super{span_since(start)}), true, false);
+    return parse_subscripts(CallTarget(std::in_place_type<Super>, span_since(start)), true, false);
   }
   if (is_keyword(Keyword::Import)) {
     advance();
-    return parse_subscripts(CallTarget(Import{span_since(start)}), true, false);
+    return parse_subscripts(CallTarget(std::in_place_type<Import>, span_since(start)), true, false);
   }
   auto expr = parse_primary_expr();
   if (!expr) return expr;

@@ -44,11 +44,11 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
   }
   if (is_keyword(Keyword::Super)) {
     advance();
-    return parse_subscripts(CallTarget(Super{span_since(start)}), false, false);
+    return parse_subscripts(CallTarget(std::in_place_type<Super>, span_since(start)), false, false);
   }
   if (is_keyword(Keyword::Import)) {
     advance();
-    return parse_subscripts(CallTarget(Import{span_since(start)}), false, false);
+    return parse_subscripts(CallTarget(std::in_place_type<Import>, span_since(start)), false, false);
   }
   auto callee = parse_member_expr_or_new();
   if (!callee) return callee;
@@ -64,7 +64,8 @@ PResult<Box<Expr>> SyntaxParser::finish_lhs_call(SourcePos start, Box<Expr> call
   if (const NewExpr* ne = callee->get_if<NewExpr>(); ne && !ne->args) return callee;
   if (is(TokenKind::OpenParen)) {
     bool is_import = callee->is<Ident>() && callee->as<Ident>().sym == words::import_;
-    CallTarget target = is_import ? CallTarget(Import{callee->as<Ident>().span}) : CallTarget(std::move(callee));
+    CallTarget target =
+        is_import ? CallTarget(std::in_place_type<Import>, callee->as<Ident>().span) : CallTarget(std::move(callee));
     auto args = parse_args(is_import);
     if (!args) return std::unexpected(std::move(args.error()));
     auto call = Box<Expr>::make<CallExpr>(span_since(start), std::move(target), std::move(*args), std::move(type_args));
@@ -113,7 +114,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           Atom sym = cur_slot->token.take_word_atom();
           bump();
           return Box<Expr>::make<MemberExpr>(span_since(start), std::move(object),
-                                             MemberKey(Ident{span, std::move(sym), false}));
+                                             MemberKey(std::in_place_type<Ident>, span, std::move(sym), false));
         }
         auto key = member_key();
         if (!key) return std::unexpected(std::move(key.error()));

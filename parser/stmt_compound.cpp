@@ -92,7 +92,7 @@ PResult<Stmt> SyntaxParser::parse_switch_statement() {
   });
   if (!cases) return fail<Stmt>(std::move(cases.error()));
   ZEK_TRY_V(expect(TokenKind::CloseBrace));
-  return Stmt(SwitchStmt{span_since(start), std::move(disc), std::move(*cases)});
+  return Stmt(std::in_place_type<SwitchStmt>, span_since(start), std::move(disc), std::move(*cases));
 }
 
 PResult<Stmt> SyntaxParser::parse_try_statement() {

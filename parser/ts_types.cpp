@@ -18,7 +18,7 @@ Box<TsType> keyword_type(SourceSpan span, TsKeywordKind kind) { return Box<TsTyp
 
 // Turns the node in `type` into a keyword type, reusing its memory.
 Box<TsType> become_keyword_type(Box<TsType> type, SourceSpan span, TsKeywordKind kind) {
-  *type = TsType(TsKeywordType{span, kind});
+  *type = TsType(std::in_place_type<TsKeywordType>, span, kind);
   return type;
 }
 
@@ -589,7 +589,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_tpl_lit_type() {
   if (!is(TokenKind::Backtick)) return std::unexpected(expected_error(fixed_token(TokenKind::Backtick)));
   advance();
   SourceSpan span = span_since(start);
-  return Box<TsType>::make<TsLitType>(span, TsLitKind(TsTplLitType{span, std::move(types), std::move(quasis)}));
+  return Box<TsType>::make<TsLitType>(
+      span, TsLitKind(std::in_place_type<TsTplLitType>, span, std::move(types), std::move(quasis)));
 }
 
 PResult<TsThisType> SyntaxParser::parse_ts_this_type_node() {
@@ -854,7 +855,9 @@ PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
       if (!p.is(TokenKind::Colon)) return std::optional<Pat>();
       p.advance();
       Pat ident(BindingIdent{std::move(*id), std::nullopt});
-      if (dot3) return std::optional<Pat>(Pat(RestPat{p.span_since(start), *dot3, Box<Pat>(std::move(ident)), std::nullopt}));
+      if (dot3)
+        return std::optional<Pat>(
+            Pat(std::in_place_type<RestPat>, p.span_since(start), *dot3, Box<Pat>(std::move(ident)), std::nullopt));
       return std::optional<Pat>(std::move(ident));
     });
   }
