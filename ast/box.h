@@ -130,6 +130,26 @@ class Box {
     w.active = false;
   }
   Box(Box&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+
+  // Builds the node straight in its memory from the fields of `P` (aggregate initialisation,
+  // as P{fields...}): P is T itself, or for a tagged enum one of its payloads, whose variant
+  // the node then holds. Spares building the node elsewhere and moving it in, which for the
+  // tree's larger nodes is most of the cost of making them.
+  template <typename P, typename... A>
+  [[gnu::always_inline]] static Box make(A&&... fields) {
+    if constexpr (std::is_same_v<P, T>) {
+      void* m = detail::node_alloc<sizeof(T), alignof(T)>();
+      try {
+        return Box(Adopt{}, ::new (m) T{std::forward<A>(fields)...});
+      } catch (...) {
+        detail::node_free<sizeof(T), alignof(T)>(m);
+        throw;
+      }
+    } else {
+      static_assert(detail::is_tagged_enum<T>::value, "P must be T or one of its payloads");
+      return Box(Adopt{}, detail::node_new<T>(std::in_place_type<P>, std::forward<A>(fields)...));
+    }
+  }
   Box& operator=(const Box& o) {
     if (this != &o) {
       Box tmp(o);
@@ -183,6 +203,8 @@ class Box {
     drop_node(p, ++d.depth);
     detail::leave_drop_level(d);
   }
+  struct Adopt {};
+  Box(Adopt, T* p) noexcept : p_(p) {}
   T* p_;
 };
 

@@ -93,6 +93,11 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
     Name(T&& payload) : kind_(static_cast<Kind>(detail::index_in<std::remove_cvref_t<T>>(Payloads{}))) { \
       new (storage_) std::remove_cvref_t<T>(std::forward<T>(payload));                      \
     }                                                                                       \
+    /* Builds payload P in place from its fields (as P{fields...}), with P's variant. */   \
+    template <typename P, typename... A>                                                    \
+    explicit Name(std::in_place_type_t<P>, A&&... fields) : kind_(static_cast<Kind>(index_of<P>())) { \
+      ::new (storage_) P{std::forward<A>(fields)...};                                       \
+    }                                                                                       \
     Name(const Name& o);                                                                    \
     inline Name(Name&& o) noexcept;                                                         \
     Name& operator=(const Name& o);                                                         \

@@ -93,7 +93,7 @@ PResult<JSXExprContainer> SyntaxParser::parse_jsx_expr_container() {
   JSXExprBody body;
   if (is(TokenKind::CloseBrace)) {
     SourcePos p = cur_span().lo;
-    body = JSXExprBody(JSXEmptyExpr{SourceSpan(p, p)});
+    body = JSXExprBody(std::in_place_type<JSXEmptyExpr>, SourceSpan(p, p));
   } else {
     if (is(TokenKind::Spread)) advance();
     auto e = parse_expr();
@@ -140,7 +140,7 @@ PResult<std::variant<JSXOpeningElement, JSXOpeningFragment>> SyntaxParser::parse
       if (!e) return std::unexpected(std::move(e.error()));
       if (!is(TokenKind::CloseBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseBrace)));
       advance();
-      attrs.push_back(JSXAttrItem(SpreadElement{dot3, std::move(*e)}));
+      attrs.push_back(JSXAttrItem(std::in_place_type<SpreadElement>, dot3, std::move(*e)));
       continue;
     }
     SourcePos attr_start = cur_pos();
@@ -172,7 +172,8 @@ PResult<std::variant<JSXOpeningElement, JSXOpeningFragment>> SyntaxParser::parse
         return std::unexpected(error_at_cur(SyntaxErrorKind::InvalidJSXValue));
       }
     }
-    attrs.push_back(JSXAttrItem(JSXAttr{span_since(attr_start), std::move(*attr_name), std::move(value)}));
+    attrs.push_back(
+        JSXAttrItem(std::in_place_type<JSXAttr>, span_since(attr_start), std::move(*attr_name), std::move(value)));
   }
   bool self_closing = false;
   if (is_binary(BinaryOpToken::Div)) {
@@ -264,7 +265,7 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
   SourceSpan span = span_since(element_start);
   if (auto* of = std::get_if<JSXOpeningFragment>(&*opening)) {
     if (auto* cf = std::get_if<JSXClosingFragment>(&*closing)) {
-      return Box<Expr>(JSXFragment{span, *of, std::move(children), *cf});
+      return Box<Expr>::make<JSXFragment>(span, *of, std::move(children), *cf);
     }
     return std::unexpected(Error(std::get<JSXClosingElement>(*closing).span,
                                  SyntaxError(SyntaxErrorKind::JSXExpectedClosingTagForLtGt)));
@@ -278,7 +279,7 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
   if (jsx_qualified_name(ce.name) != open_name) {
     return std::unexpected(Error(ce.span, SyntaxError::with_atom(SyntaxErrorKind::JSXExpectedClosingTag, open_name)));
   }
-  return Box<Expr>(Box<JSXElement>(JSXElement{span, std::move(oe), std::move(children), std::move(ce)}));
+  return Box<Expr>(Box<JSXElement>::make<JSXElement>(span, std::move(oe), std::move(children), std::move(ce)));
 }
 
 }  // namespace zek::parser

@@ -31,7 +31,7 @@ PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
                       if (is(TokenKind::CloseBrace)) {
                         advance();
                         if (trailing_comma) trailing_comma_spans[start.value] = *trailing_comma;
-                        return Box<Expr>(ObjectLit{span_since(start), props.take()});
+                        return Box<Expr>::make<ObjectLit>(span_since(start), props.take());
                       }
                       auto member = parse_object_member();
                       if (!member) return std::unexpected(std::move(member.error()));
@@ -61,7 +61,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
     SourceSpan dot3 = span_since(start);
     auto e = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });
     if (!e) return std::unexpected(std::move(e.error()));
-    return ObjectLitItem(SpreadElement{dot3, std::move(*e)});
+    return ObjectLitItem(std::in_place_type<SpreadElement>, dot3, std::move(*e));
   }
   if (is_binary(BinaryOpToken::Mul)) {
     advance();
@@ -70,7 +70,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       if (!key) return std::unexpected(std::move(key.error()));
       auto fn = parse_object_method_fn(start, false, true, kNone, prop_key_span(*key));
       if (!fn) return std::unexpected(std::move(fn.error()));
-      return ObjectLitItem(Box<Prop>(MethodProp{std::move(*key), std::move(*fn)}));
+      return ObjectLitItem(Box<Prop>::make<MethodProp>(std::move(*key), std::move(*fn)));
     });
   }
 
@@ -91,7 +91,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
     if (!ok) {
       emit_error(cur_span(), SyntaxErrorKind::TS1005);
       SourceSpan span = span_since(start);
-      return ObjectLitItem(Box<Prop>(KeyValueProp{std::move(*key), Box<Expr>(Invalid{span})}));
+      return ObjectLitItem(Box<Prop>::make<KeyValueProp>(std::move(*key), Box<Expr>::make<Invalid>(span)));
     }
   }
 
@@ -99,13 +99,13 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
     advance();
     auto v = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });
     if (!v) return std::unexpected(std::move(v.error()));
-    return ObjectLitItem(Box<Prop>(KeyValueProp{std::move(*key), std::move(*v)}));
+    return ObjectLitItem(Box<Prop>::make<KeyValueProp>(std::move(*key), std::move(*v)));
   }
   if (is(TokenKind::OpenParen) || (is_ts() && is_binary(BinaryOpToken::Lt))) {
     return with_ctx(method_ctx, [&]() -> PResult<ObjectLitItem> {
       auto fn = parse_object_method_fn(start, false, false, kNone, prop_key_span(*key));
       if (!fn) return std::unexpected(std::move(fn.error()));
-      return ObjectLitItem(Box<Prop>(MethodProp{std::move(*key), std::move(*fn)}));
+      return ObjectLitItem(Box<Prop>::make<MethodProp>(std::move(*key), std::move(*fn)));
     });
   }
   if (!key->is<Ident>()) return std::unexpected(unexpected_error("identifier"));
@@ -120,7 +120,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       advance();
       auto v = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });
       if (!v) return std::unexpected(std::move(v.error()));
-      return ObjectLitItem(Box<Prop>(AssignProp{std::move(ident), std::move(*v)}));
+      return ObjectLitItem(Box<Prop>::make<AssignProp>(std::move(ident), std::move(*v)));
     }
     return ObjectLitItem(Box<Prop>(std::move(ident)));
   }
@@ -139,7 +139,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       if (word == "async") {
         auto fn = parse_object_method_fn(start, true, is_generator, kNone, key_span);
         if (!fn) return std::unexpected(std::move(fn.error()));
-        return ObjectLitItem(Box<Prop>(MethodProp{std::move(*akey), std::move(*fn)}));
+        return ObjectLitItem(Box<Prop>::make<MethodProp>(std::move(*akey), std::move(*fn)));
       }
       bool getter = word == "get";
       auto fn = parse_object_method_fn(start, false, false, getter ? kGetter : kSetter, key_span);
@@ -148,11 +148,13 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       if (syntax_switch(syntax_switch::no_getter_or_setter_prop)) emit_error(key_span, SyntaxErrorKind::ZEKGetterOrSetter);
       Function& f = **fn;
       if (getter) {
-        return ObjectLitItem(
-            Box<Prop>(GetterProp{span_since(start), std::move(*akey), std::move(f.return_type), std::move(f.body)}));
+        return ObjectLitItem(Box<Prop>::make<GetterProp>(span_since(start), std::move(*akey), std::move(f.return_type),
+                                                         std::move(f.body)));
       }
-      Box<Pat> param = f.params.empty() ? Box<Pat>(Pat(Invalid{key_span})) : Box<Pat>(std::move(f.params[0].pat));
-      return ObjectLitItem(Box<Prop>(SetterProp{span_since(start), std::move(*akey), std::move(param), std::move(f.body)}));
+      Box<Pat> param = f.params.empty() ? Box<Pat>(Pat(std::in_place_type<Invalid>, key_span))
+                                        : Box<Pat>(std::move(f.params[0].pat));
+      return ObjectLitItem(
+          Box<Prop>::make<SetterProp>(span_since(start), std::move(*akey), std::move(param), std::move(f.body)));
     });
   }
   std::string_view expected = is_ts()
@@ -237,22 +239,24 @@ PResult<PropKey> SyntaxParser::parse_prop_name() {
                         Atom sym = t->as_word().kind == WordKind::Ident ? cur_slot->token.take_word_atom()
                                                                         : t->as_word().to_atom();
                         bump();
-                        return PropKey(Ident{span_since(start), std::move(sym), false});
+                        return PropKey(std::in_place_type<Ident>, span_since(start), std::move(sym), false);
                       }
                       case TokenKind::Str: {
                         StrPayload p = cur_slot->token.take_str();
                         bump();
-                        return PropKey(Str{span_since(start), std::move(p.value), std::move(p.raw)});
+                        return PropKey(std::in_place_type<Str>, span_since(start), std::move(p.value),
+                                       std::move(p.raw));
                       }
                       case TokenKind::Num: {
                         NumPayload p = cur_slot->token.take_num();
                         bump();
-                        return PropKey(Number{span_since(start), p.value, std::move(p.raw)});
+                        return PropKey(std::in_place_type<Number>, span_since(start), p.value, std::move(p.raw));
                       }
                       case TokenKind::BigInt: {
                         BigIntPayload p = t->as_bigint();
                         advance();
-                        return PropKey(BigInt{span_since(start), Box<BigIntValue>(std::move(p.value)), std::move(p.raw)});
+                        return PropKey(std::in_place_type<BigInt>, span_since(start),
+                                       Box<BigIntValue>(std::move(p.value)), std::move(p.raw));
                       }
                       case TokenKind::OpenBracket: {
                         advance();
@@ -274,13 +278,13 @@ PResult<PropKey> SyntaxParser::parse_prop_name() {
                           }
                           SourceSpan seq = span_since(expr_start);
                           emit_error(seq, SyntaxErrorKind::TS1171);
-                          expr = Box<Expr>(SeqExpr{seq, std::move(exprs)});
+                          expr = Box<Expr>::make<SeqExpr>(seq, std::move(exprs));
                         }
                         if (!is(TokenKind::CloseBracket)) {
                           return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));
                         }
                         advance();
-                        return PropKey(ComputedPropName{span_since(start), std::move(expr)});
+                        return PropKey(std::in_place_type<ComputedPropName>, span_since(start), std::move(expr));
                       }
                       default:
                         return std::unexpected(

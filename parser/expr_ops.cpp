@@ -69,7 +69,7 @@ PResult<Box<Expr>> SyntaxParser::parse_expr() {
     }
     exprs.push_back(std::move(*next));
   }
-  first = Box<Expr>(SeqExpr{span_since(start), std::move(exprs)});
+  first = Box<Expr>::make<SeqExpr>(span_since(start), std::move(exprs));
   return first;
 }
 
@@ -197,7 +197,7 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
       return cond;
     }
     SourceSpan span(start, span_of(**alt).hi);
-    cond = Box<Expr>(CondExpr{span, std::move(*cond), std::move(*cons), std::move(*alt)});
+    cond = Box<Expr>::make<CondExpr>(span, std::move(*cond), std::move(*cons), std::move(*alt));
     return cond;
   }
 
@@ -243,7 +243,7 @@ PResult<Box<Expr>> SyntaxParser::finish_assign_expr(SourcePos start, Box<Expr> l
   advance();
   auto right = parse_assign_expr();
   if (!right) return right;
-  return Box<Expr>(AssignExpr{span_since(start), op, std::move(*target), std::move(*right)});
+  return Box<Expr>::make<AssignExpr>(span_since(start), op, std::move(*target), std::move(*right));
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
@@ -314,7 +314,7 @@ PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
       default: break;
     }
   }
-  if (!has_arg) return Box<Expr>(YieldExpr{span_since(start), std::nullopt, false});
+  if (!has_arg) return Box<Expr>::make<YieldExpr>(span_since(start), std::nullopt, false);
   SourceSpan label_span = span_since(start);
   auto arg = parse_assign_expr();
   if (!arg) {
@@ -322,7 +322,7 @@ PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
     return std::unexpected(
         Error(at, SyntaxError::with_label(std::move(arg.error()), label_span, "Tried to parse an argument of yield")));
   }
-  return Box<Expr>(YieldExpr{span_since(start), std::move(*arg), delegate});
+  return Box<Expr>::make<YieldExpr>(span_since(start), std::move(*arg), delegate);
 }
 
 // ---- binary operators
@@ -346,7 +346,7 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here()
                       (t->is_keyword(Keyword::In) && in_allowed);
     if (!op_follows) return left;
     emit_error(cur_span(), SyntaxErrorKind::TS1109);
-    left = Box<Expr>(Invalid{left.error().span()});
+    left = Box<Expr>::make<Invalid>(left.error().span());
   }
   if ((*left)->is<ArrowExpr>()) return left;
   if (!may_continue_binary(cur())) return left;
@@ -383,19 +383,19 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
       if (next_is_kw(Keyword::Const)) {
         advance();
         advance();
-        left = Box<Expr>(TsConstAssertion{span_since(start), std::move(left)});
+        left = Box<Expr>::make<TsConstAssertion>(span_since(start), std::move(left));
         continue;
       }
       auto type = next_then_parse_ts_type();
       if (!type) return std::unexpected(std::move(type.error()));
-      left = Box<Expr>(TsAsExpr{span_since(start), false, std::move(left), std::move(*type)});
+      left = Box<Expr>::make<TsAsExpr>(span_since(start), false, std::move(left), std::move(*type));
       continue;
     }
     if (is_ts() && !had_line_break_before_cur() && is_word_atom(words::satisfies)) {
       SourcePos start = span_of(*left).lo;
       auto type = next_then_parse_ts_type();
       if (!type) return std::unexpected(std::move(type.error()));
-      left = Box<Expr>(TsSatisfiesExpr{span_since(start), std::move(left), std::move(*type)});
+      left = Box<Expr>::make<TsSatisfiesExpr>(span_since(start), std::move(left), std::move(*type));
       continue;
     }
     break;
@@ -453,7 +453,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
     if (is_logical_or_and(*rhs)) emit_error(span_of(*rhs), SyntaxErrorKind::NullishCoalescingWithLogicalOp);
   }
   SourceSpan span(span_of(*left).lo, span_of(*rhs).hi);
-  Box<Expr> bin(BinExpr{span, op, op_span, std::move(left), std::move(rhs)});
+  auto bin = Box<Expr>::make<BinExpr>(span, op, op_span, std::move(left), std::move(rhs));
   return StepResult(std::move(bin), min_prec);
 }
 
@@ -499,7 +499,7 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_he
     check_assign_target(**expr, false);
     advance();
     SourceSpan span(span_of(**expr).lo, last_pos());
-    expr = Box<Expr>(UpdateExpr{span, op, false, std::move(*expr)});
+    expr = Box<Expr>::make<UpdateExpr>(span, op, false, std::move(*expr));
   }
   return expr;
 }
@@ -516,7 +516,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
       advance();
       auto arg = parse_unary_expr();
       if (!arg) return arg;
-      return Box<Expr>(TsConstAssertion{span_since(start), std::move(*arg)});
+      return Box<Expr>::make<TsConstAssertion>(span_since(start), std::move(*arg));
     }
     auto type = with_ctx([](LexerContext& c) { c.set(flag::in_type, true); }, [&] { return parse_ts_type(); });
     if (!type) return std::unexpected(std::move(type.error()));
@@ -524,7 +524,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
     advance();
     auto arg = parse_unary_expr();
     if (!arg) return arg;
-    return Box<Expr>(TsTypeAssertion{span_since(start), std::move(*arg), std::move(*type)});
+    return Box<Expr>::make<TsTypeAssertion>(span_since(start), std::move(*arg), std::move(*type));
   }
 
   // prefix ++ / --
@@ -535,7 +535,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
     if (!arg) return arg;
     check_assign_target(**arg, false);
     SourceSpan span(start, span_of(**arg).hi);
-    return Box<Expr>(UpdateExpr{span, op, true, std::move(*arg)});
+    return Box<Expr>::make<UpdateExpr>(span, op, true, std::move(*arg));
   }
 
   // unary operators
@@ -557,7 +557,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
     if (!arg) {
       push_error(std::move(arg.error()));
       SourcePos p = operand_pos.value > 0 ? operand_pos - 1 : operand_pos;
-      arg = Box<Expr>(Invalid{SourceSpan(p, p)});
+      arg = Box<Expr>::make<Invalid>(SourceSpan(p, p));
     }
     if (*uop == UnaryOperator::Delete) {
       if ((*arg)->is<Ident>()) emit_module_mode_error(span_of(**arg), SyntaxErrorKind::TS1102);
@@ -570,7 +570,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
       }
     }
     SourceSpan span(start, span_of(**arg).hi);
-    return Box<Expr>(UnaryExpr{span, *uop, std::move(*arg)});
+    return Box<Expr>::make<UnaryExpr>(span, *uop, std::move(*arg));
   }
 
   if (t && t->is_keyword(Keyword::Await)) return parse_await_expr();
@@ -594,7 +594,7 @@ PResult<Box<Expr>> SyntaxParser::parse_await_expr() {
               t->is(TokenKind::CloseBrace) || t->is(TokenKind::Semicolon) || t->is(TokenKind::Comma);
   if (ends && !has(flag::in_async)) {
     if (has(flag::module)) emit_error(kw_span, SyntaxErrorKind::InvalidIdentInAsync);
-    return Box<Expr>(Ident{kw_span, keyword_atom(Keyword::Await), false});
+    return Box<Expr>::make<Ident>(kw_span, keyword_atom(Keyword::Await), false);
   }
   if (has(flag::in_function_body) && !has(flag::in_async)) {
     emit_error(cur_span(), SyntaxErrorKind::AwaitInFunction);
@@ -603,7 +603,7 @@ PResult<Box<Expr>> SyntaxParser::parse_await_expr() {
   }
   auto arg = parse_unary_expr();
   if (!arg) return arg;
-  return Box<Expr>(AwaitExpr{span_since(start), std::move(*arg)});
+  return Box<Expr>::make<AwaitExpr>(span_since(start), std::move(*arg));
 }
 
 }  // namespace zek::parser

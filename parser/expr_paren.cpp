@@ -128,7 +128,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     item.expr.reset();
                     item.pat = std::move(*p);
                     // Keep the spread marker for the rest wrapping below.
-                    if (spread) item.expr = ExprOrSpread{spread, Box<Expr>(Invalid{*spread})};
+                    if (spread) item.expr = ExprOrSpread{spread, Box<Expr>::make<Invalid>(*spread)};
                     made_pat = true;
                   } else if (!item.expr->spread) {
                     advance();
@@ -151,7 +151,8 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     if (!alt) return std::unexpected(std::move(alt.error()));
                     SourceSpan span(first_pos, span_of(**alt).hi);
                     item.expr = ExprOrSpread{
-                        std::nullopt, Box<Expr>(CondExpr{span, std::move(item.expr->expr), std::move(*cons), std::move(*alt)})};
+                        std::nullopt,
+                        Box<Expr>::make<CondExpr>(span, std::move(item.expr->expr), std::move(*cons), std::move(*alt))};
                   }
                 }
 
@@ -165,7 +166,9 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     if (!p) return std::unexpected(std::move(p.error()));
                     pat = std::move(*p);
                   }
-                  if (spread) pat = Pat(RestPat{span_since(item_start), *spread, Box<Pat>(std::move(pat)), std::nullopt});
+                  if (spread)
+                    pat = Pat(std::in_place_type<RestPat>, span_since(item_start), *spread, Box<Pat>(std::move(pat)),
+                              std::nullopt);
                   if (!pat.is<Invalid>() && is(TokenKind::Colon)) {
                     SourcePos colon = cur_pos();
                     auto ann = parse_ts_type_ann(true, colon);
@@ -176,7 +179,8 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     advance();
                     auto def = parse_assign_expr();
                     if (!def) return std::unexpected(std::move(def.error()));
-                    pat = Pat(AssignPat{span_since(item_start), Box<Pat>(std::move(pat)), std::move(*def), std::nullopt});
+                    pat = Pat(std::in_place_type<AssignPat>, span_since(item_start), Box<Pat>(std::move(pat)),
+                              std::move(*def), std::nullopt);
                   }
                   item.expr.reset();
                   item.pat = std::move(pat);
@@ -195,9 +199,10 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     auto body = parse_arrow_body(false, simple);
                     if (!body) return std::unexpected(std::move(body.error()));
                     ParenListItem arrow;
-                    arrow.expr = ExprOrSpread{
-                        std::nullopt, Box<Expr>(ArrowExpr{span_since(first_pos), std::move(*params), std::move(*body),
-                                                          item_async, false, false, std::nullopt, std::nullopt})};
+                    arrow.expr =
+                        ExprOrSpread{std::nullopt, Box<Expr>::make<ArrowExpr>(span_since(first_pos), std::move(*params),
+                                                                              std::move(*body), item_async, false,
+                                                                              false, std::nullopt, std::nullopt)};
                     items.push_back(std::move(arrow));
                   }
                 }
@@ -233,9 +238,9 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
       auto body = p.parse_arrow_body(is_async, all_ident_params(*params));
       if (!body) return std::unexpected(std::move(body.error()));
       if (colon_pending && !p.is(TokenKind::Colon)) return std::unexpected(p.unexpected_error("fail"));
-      return std::optional<Box<Expr>>(Box<Expr>(ArrowExpr{SourceSpan(start, p.last_pos()), std::move(*params),
-                                                          std::move(*body), is_async, false, false, std::nullopt,
-                                                          std::move(*rt)}));
+      return std::optional<Box<Expr>>(Box<Expr>::make<ArrowExpr>(SourceSpan(start, p.last_pos()), std::move(*params),
+                                                                 std::move(*body), is_async, false, false, std::nullopt,
+                                                                 std::move(*rt)));
     });
     if (arrow) return std::move(*arrow);
   }
@@ -266,8 +271,8 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
     auto body = parse_arrow_body(is_async, simple);
     if (!body) return std::unexpected(std::move(body.error()));
     bool block_body = body->is<BlockStmt>();
-    Box<Expr> arrow(ArrowExpr{span_since(start), std::move(*params), std::move(*body), is_async, false, false,
-                              std::nullopt, std::move(return_type)});
+    auto arrow = Box<Expr>::make<ArrowExpr>(span_since(start), std::move(*params), std::move(*body), is_async, false,
+                                            false, std::nullopt, std::move(return_type));
     if (!block_body) return arrow;
     return finish_arrow_after_block(std::move(arrow));
   }
@@ -287,19 +292,19 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
     exprs.push_back(std::move(*it.expr));
   }
   if (is_async) {
-    CallTarget callee(Box<Expr>(Ident{*async_span, Atom("async"), false}));
-    return Box<Expr>(CallExpr{span_since(start), std::move(callee), std::move(exprs), std::nullopt});
+    CallTarget callee(Box<Expr>::make<Ident>(*async_span, Atom("async"), false));
+    return Box<Expr>::make<CallExpr>(span_since(start), std::move(callee), std::move(exprs), std::nullopt);
   }
   if (exprs.empty()) return std::unexpected(Error(span_since(start), SyntaxError(SyntaxErrorKind::EmptyParenExpr)));
   for (const auto& e : exprs) {
     if (e.spread) return std::unexpected(Error(span_of(*e.expr), SyntaxError(SyntaxErrorKind::SpreadInParenExpr)));
   }
-  if (exprs.size() == 1) return Box<Expr>(ParenExpr{span_since(start), std::move(exprs[0].expr)});
+  if (exprs.size() == 1) return Box<Expr>::make<ParenExpr>(span_since(start), std::move(exprs[0].expr));
   SourceSpan seq_span(span_of(*exprs.front().expr).lo, span_of(*exprs.back().expr).hi);
   List<Box<Expr>> list_exprs;
   list_exprs.reserve(exprs.size());
   for (auto& e : exprs) list_exprs.push_back(std::move(e.expr));
-  return Box<Expr>(ParenExpr{span_since(start), Box<Expr>(SeqExpr{seq_span, std::move(list_exprs)})});
+  return Box<Expr>::make<ParenExpr>(span_since(start), Box<Expr>::make<SeqExpr>(seq_span, std::move(list_exprs)));
 }
 
 PResult<Box<Expr>> SyntaxParser::finish_arrow_after_block(Box<Expr> arrow) {

@@ -17,13 +17,13 @@ ReparseKind item_kind(ReparseKind k) {
 
 bool is_binding_kind(ReparseKind k) { return k == ReparseKind::Binding || k == ReparseKind::BindingItem; }
 
-Pat ident_pat(Ident id) { return Pat(BindingIdent{std::move(id), std::nullopt}); }
+Pat ident_pat(Ident id) { return Pat(std::in_place_type<BindingIdent>, std::move(id), std::nullopt); }
 
 }  // namespace
 
 PResult<Pat> SyntaxParser::expr_to_pat(ReparseKind kind, Box<Expr> expr) {
   SourceSpan span = span_of(*expr);
-  if (expr->is<Invalid>()) return Pat(Invalid{span});
+  if (expr->is<Invalid>()) return Pat(std::in_place_type<Invalid>, span);
 
   if (kind == ReparseKind::Assignment) {
     if (!expr->is<ArrayLit>() && !expr->is<ObjectLit>()) {
@@ -71,14 +71,14 @@ PResult<Pat> SyntaxParser::expr_to_pat(ReparseKind kind, Box<Expr> expr) {
           if (!p) return p;
           left = Box<Pat>(std::move(*p));
         }
-        return Pat(AssignPat{a.span, std::move(left), std::move(a.right), std::nullopt});
+        return Pat(std::in_place_type<AssignPat>, a.span, std::move(left), std::move(a.right), std::nullopt);
       }
       break;
     }
     default: break;
   }
   emit_error(span, SyntaxErrorKind::InvalidPat);
-  return Pat(Invalid{span});
+  return Pat(std::in_place_type<Invalid>, span);
 }
 
 PResult<Pat> SyntaxParser::array_lit_to_pat(ReparseKind kind, ArrayLit arr) {
@@ -116,14 +116,14 @@ PResult<Pat> SyntaxParser::array_lit_to_pat(ReparseKind kind, ArrayLit arr) {
       }
       auto p = expr_to_pat(ik, std::move(el.expr));
       if (!p) return p;
-      elems.emplace_back(Pat(RestPat{arg_span, dot3, Box<Pat>(std::move(*p)), std::nullopt}));
+      elems.emplace_back(Pat(std::in_place_type<RestPat>, arg_span, dot3, Box<Pat>(std::move(*p)), std::nullopt));
     } else {
       auto p = expr_to_pat(ik, std::move(el.expr));
       if (!p) return p;
       elems.emplace_back(std::move(*p));
     }
   }
-  return Pat(ArrayPat{span, std::move(elems), false, std::nullopt});
+  return Pat(std::in_place_type<ArrayPat>, span, std::move(elems), false, std::nullopt);
 }
 
 PResult<Pat> SyntaxParser::object_lit_to_pat(ReparseKind kind, ObjectLit obj) {
@@ -135,7 +135,7 @@ PResult<Pat> SyntaxParser::object_lit_to_pat(ReparseKind kind, ObjectLit obj) {
     if (!item) return std::unexpected(std::move(item.error()));
     props.push_back(std::move(*item));
   }
-  return Pat(ObjectPat{obj.span, std::move(props), false, std::nullopt});
+  return Pat(std::in_place_type<ObjectPat>, obj.span, std::move(props), false, std::nullopt);
 }
 
 PResult<ObjectPatItem> SyntaxParser::object_prop_to_pat(size_t index, ObjectLitItem item, ReparseKind kind,
@@ -154,7 +154,7 @@ PResult<ObjectPatItem> SyntaxParser::object_prop_to_pat(size_t index, ObjectLitI
         arg = ident_pat(std::move(s.expr->as<Ident>()));
       } else {
         emit_error(member_span, SyntaxErrorKind::DotsWithoutIdentifier);
-        arg = Pat(Invalid{member_span});
+        arg = Pat(std::in_place_type<Invalid>, member_span);
       }
     } else {
       auto p = expr_to_pat(ReparseKind::AssignmentItem, std::move(s.expr));
@@ -162,25 +162,26 @@ PResult<ObjectPatItem> SyntaxParser::object_prop_to_pat(size_t index, ObjectLitI
       if (p->is<AssignPat>()) emit_error(member_span, SyntaxErrorKind::TS1048);
       arg = std::move(*p);
     }
-    return ObjectPatItem(RestPat{member_span, s.dot3_token, Box<Pat>(std::move(arg)), std::nullopt});
+    return ObjectPatItem(std::in_place_type<RestPat>, member_span, s.dot3_token, Box<Pat>(std::move(arg)),
+                         std::nullopt);
   }
   Prop& prop = *item.as<Box<Prop>>();
   switch (prop.kind()) {
     case PropKind::Shorthand: {
       Ident id = std::move(prop.as<Ident>());
       SourceSpan sp = id.span;
-      return ObjectPatItem(AssignPatProp{sp, std::move(id), std::nullopt});
+      return ObjectPatItem(std::in_place_type<AssignPatProp>, sp, std::move(id), std::nullopt);
     }
     case PropKind::KeyValue: {
       KeyValueProp& kv = prop.as<KeyValueProp>();
       auto p = expr_to_pat(item_kind(kind), std::move(kv.value));
       if (!p) return std::unexpected(std::move(p.error()));
-      return ObjectPatItem(KeyValuePatProp{std::move(kv.key), Box<Pat>(std::move(*p))});
+      return ObjectPatItem(std::in_place_type<KeyValuePatProp>, std::move(kv.key), Box<Pat>(std::move(*p)));
     }
     case PropKind::Assign: {
       AssignProp& a = prop.as<AssignProp>();
       SourceSpan sp(a.key.span.lo, span_of(*a.value).hi);
-      return ObjectPatItem(AssignPatProp{sp, std::move(a.key), std::move(a.value)});
+      return ObjectPatItem(std::in_place_type<AssignPatProp>, sp, std::move(a.key), std::move(a.value));
     }
     default: return std::unexpected(Error(ast::span_of(prop), SyntaxError(SyntaxErrorKind::InvalidPat)));
   }
@@ -221,7 +222,7 @@ PResult<List<Pat>> SyntaxParser::exprs_to_params(List<ParenListItem> items,
     if (trailing_comma) emit_error(*trailing_comma, SyntaxErrorKind::CommaAfterRestElement);
     auto p = expr_to_pat(ReparseKind::Binding, std::move(last.expr->expr));
     if (!p) return std::unexpected(std::move(p.error()));
-    out.push_back(Pat(RestPat{arg_span, dot3, Box<Pat>(std::move(*p)), std::nullopt}));
+    out.push_back(Pat(std::in_place_type<RestPat>, arg_span, dot3, Box<Pat>(std::move(*p)), std::nullopt));
   } else {
     auto p = expr_to_pat(ReparseKind::Binding, std::move(last.expr->expr));
     if (!p) return std::unexpected(std::move(p.error()));

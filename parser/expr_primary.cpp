@@ -46,7 +46,7 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
       if (w.is_keyword(Keyword::Function)) return parse_fn_expr();
       if (w.is_keyword(Keyword::This)) {
         advance();
-        return Box<Expr>(ThisExpr{span_since(start)});
+        return Box<Expr>::make<ThisExpr>(span_since(start));
       }
       if (w.kind == WordKind::Ident && w.ident == words::async) {
         if (next_is_kw(Keyword::Function) && !peek_had_line_break()) return parse_async_fn_expr();
@@ -101,7 +101,7 @@ PResult<Box<Expr>> SyntaxParser::parse_regex_lit(SourcePos start) {
       break;
     }
   }
-  return Box<Expr>(Lit(Regex{span, std::move(p.body), std::move(p.flags)}));
+  return Box<Expr>::make<Lit>(std::in_place_type<Regex>, span, std::move(p.body), std::move(p.flags));
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_array_lit() {
@@ -142,7 +142,7 @@ PResult<Box<Expr>> SyntaxParser::parse_array_lit() {
                       }
                       return std::unexpected(expected_error(fixed_token(TokenKind::Comma)));
                     }
-                    return Box<Expr>(ArrayLit{span_since(start), std::move(elems)});
+                    return Box<Expr>::make<ArrayLit>(span_since(start), std::move(elems));
                   });
 }
 
@@ -182,7 +182,7 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_fallback(SourcePos start, bool ca
     advance();
     auto id = parse_ident_name();
     if (!id) return std::unexpected(std::move(id.error()));
-    return Box<Expr>(PrivateName{span_since(start), std::move(*id)});
+    return Box<Expr>::make<PrivateName>(span_since(start), std::move(*id));
   }
   return std::unexpected(error_at_cur(SyntaxErrorKind::TS1109));
 }
@@ -219,7 +219,7 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_ident(SourcePos start, bool can_b
   if (is_ts() && param->id.sym == words::as && !is(TokenKind::Arrow)) {
     auto type = with_ctx([](LexerContext& c) { c.set(flag::in_type, true); }, [&] { return parse_ts_type(); });
     if (!type) return std::unexpected(std::move(type.error()));
-    return Box<Expr>(TsAsExpr{span_since(start), false, Box<Expr>(std::move(*ident)), std::move(*type)});
+    return Box<Expr>::make<TsAsExpr>(span_since(start), false, Box<Expr>(std::move(*ident)), std::move(*type));
   }
   if (!is(TokenKind::Arrow)) return std::unexpected(expected_error(fixed_token(TokenKind::Arrow)));
   advance();
@@ -236,11 +236,11 @@ PResult<Box<Expr>> SyntaxParser::parse_ident_arrow(SourcePos start, Ident id) {
 
 PResult<Box<Expr>> SyntaxParser::finish_one_param_arrow(SourcePos start, Ident id, bool is_async) {
   List<Pat> params;
-  params.push_back(Pat(BindingIdent{std::move(id), std::nullopt}));
+  params.push_back(Pat(std::in_place_type<BindingIdent>, std::move(id), std::nullopt));
   auto body = parse_arrow_body(is_async, true);
   if (!body) return std::unexpected(std::move(body.error()));
-  return Box<Expr>(ArrowExpr{span_since(start), std::move(params), std::move(*body), is_async, false, false,
-                             std::nullopt, std::nullopt});
+  return Box<Expr>::make<ArrowExpr>(span_since(start), std::move(params), std::move(*body), is_async, false, false,
+                                    std::nullopt, std::nullopt);
 }
 
 // ---- `new`, `super`, `import` and argument lists
@@ -260,7 +260,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
       if (!has(flag::in_non_arrow_function) && !has(flag::in_parameters) && !has(flag::in_class_body)) {
         emit_error(span, SyntaxErrorKind::InvalidNewTarget);
       }
-      return parse_subscripts_of(Box<Expr>(MetaPropExpr{span, MetaPropName::NewTarget}), true, false);
+      return parse_subscripts_of(Box<Expr>::make<MetaPropExpr>(span, MetaPropName::NewTarget), true, false);
     }
     auto callee = parse_member_expr_or_new();
     if (!callee) return callee;
@@ -280,18 +280,18 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
     if (is(TokenKind::OpenParen)) {
       auto args = parse_args(false);
       if (!args) return std::unexpected(std::move(args.error()));
-      Box<Expr> ne(NewExpr{span_since(start), std::move(*callee), std::move(*args), std::move(type_args)});
+      auto ne = Box<Expr>::make<NewExpr>(span_since(start), std::move(*callee), std::move(*args), std::move(type_args));
       return parse_subscripts_of(std::move(ne), true, false);
     }
-    return Box<Expr>(NewExpr{span_since(start), std::move(*callee), std::nullopt, std::move(type_args)});
+    return Box<Expr>::make<NewExpr>(span_since(start), std::move(*callee), std::nullopt, std::move(type_args));
   }
   if (is_keyword(Keyword::Super)) {
     advance();
-    return parse_subscripts(CallTarget(Super{span_since(start)}), true, false);
+    return parse_subscripts(CallTarget(std::in_place_type<Super>, span_since(start)), true, false);
   }
   if (is_keyword(Keyword::Import)) {
     advance();
-    return parse_subscripts(CallTarget(Import{span_since(start)}), true, false);
+    return parse_subscripts(CallTarget(std::in_place_type<Import>, span_since(start)), true, false);
   }
   auto expr = parse_primary_expr();
   if (!expr) return expr;
@@ -302,7 +302,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
 PResult<Box<Expr>> SyntaxParser::finish_primary_member(SourcePos start, Box<Expr> expr) {
   if (is_ts() && is_binary(BinaryOpToken::Lt)) {
     if (auto args = try_parse_ts_type_args()) {
-      expr = Box<Expr>(TsInstantiation{span_since(start), std::move(expr), std::move(*args)});
+      expr = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(expr), std::move(*args));
     }
   }
   return parse_subscripts_of(std::move(expr), true, false);
@@ -337,11 +337,11 @@ PResult<Box<Expr>> SyntaxParser::parse_lit_operand() {
     if (cur_slot->token.is(TokenKind::Str)) {
       StrPayload p = cur_slot->token.take_str();
       bump();
-      return Box<Expr>(Lit(Str{span_since(start), std::move(p.value), std::move(p.raw)}));
+      return Box<Expr>::make<Lit>(std::in_place_type<Str>, span_since(start), std::move(p.value), std::move(p.raw));
     }
     NumPayload p = cur_slot->token.take_num();
     bump();
-    return Box<Expr>(Lit(Number{span_since(start), p.value, std::move(p.raw)}));
+    return Box<Expr>::make<Lit>(std::in_place_type<Number>, span_since(start), p.value, std::move(p.raw));
   }();
   if (!may_continue_chain(cur())) return expr;
   return finish_operand_chain(start, std::move(expr));
@@ -350,7 +350,7 @@ PResult<Box<Expr>> SyntaxParser::parse_lit_operand() {
 PResult<Box<Expr>> SyntaxParser::parse_this_operand() {
   const SourcePos start = cur_slot->span.lo;
   bump();
-  Box<Expr> expr(ThisExpr{span_since(start)});
+  auto expr = Box<Expr>::make<ThisExpr>(span_since(start));
   if (!may_continue_chain(cur())) return expr;
   return finish_operand_chain(start, std::move(expr));
 }

@@ -44,11 +44,11 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
   }
   if (is_keyword(Keyword::Super)) {
     advance();
-    return parse_subscripts(CallTarget(Super{span_since(start)}), false, false);
+    return parse_subscripts(CallTarget(std::in_place_type<Super>, span_since(start)), false, false);
   }
   if (is_keyword(Keyword::Import)) {
     advance();
-    return parse_subscripts(CallTarget(Import{span_since(start)}), false, false);
+    return parse_subscripts(CallTarget(std::in_place_type<Import>, span_since(start)), false, false);
   }
   auto callee = parse_member_expr_or_new();
   if (!callee) return callee;
@@ -64,10 +64,11 @@ PResult<Box<Expr>> SyntaxParser::finish_lhs_call(SourcePos start, Box<Expr> call
   if (const NewExpr* ne = callee->get_if<NewExpr>(); ne && !ne->args) return callee;
   if (is(TokenKind::OpenParen)) {
     bool is_import = callee->is<Ident>() && callee->as<Ident>().sym == words::import_;
-    CallTarget target = is_import ? CallTarget(Import{callee->as<Ident>().span}) : CallTarget(std::move(callee));
+    CallTarget target =
+        is_import ? CallTarget(std::in_place_type<Import>, callee->as<Ident>().span) : CallTarget(std::move(callee));
     auto args = parse_args(is_import);
     if (!args) return std::unexpected(std::move(args.error()));
-    Box<Expr> call(CallExpr{span_since(start), std::move(target), std::move(*args), std::move(type_args)});
+    auto call = Box<Expr>::make<CallExpr>(span_since(start), std::move(target), std::move(*args), std::move(type_args));
     return parse_subscripts_of(std::move(call), false, false);
   }
   if (type_args) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
@@ -112,19 +113,19 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           SourceSpan span = token_span(*ts);
           Atom sym = cur_slot->token.take_word_atom();
           bump();
-          return Box<Expr>(
-              MemberExpr{span_since(start), std::move(object), MemberKey(Ident{span, std::move(sym), false})});
+          return Box<Expr>::make<MemberExpr>(span_since(start), std::move(object),
+                                             MemberKey(std::in_place_type<Ident>, span, std::move(sym), false));
         }
         auto key = member_key();
         if (!key) return std::unexpected(std::move(key.error()));
-        return Box<Expr>(MemberExpr{span_since(start), std::move(object), std::move(*key)});
+        return Box<Expr>::make<MemberExpr>(span_since(start), std::move(object), std::move(*key));
       };
       PResult<Box<Expr>> read_member = read();
       if (!read_member) [[unlikely]] return read_member;
       Box<Expr>& member = *read_member;
       if (is_ts() && is_binary(BinaryOpToken::Lt)) {
         if (auto args = try_parse_ts_type_args()) {
-          member = Box<Expr>(TsInstantiation{span_since(start), std::move(member), std::move(*args)});
+          member = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(member), std::move(*args));
         }
       }
       // The callee stays an expression: its emptied box takes the new node, without
@@ -147,7 +148,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           Atom word(callee.is<Super>() ? "super" : "import");
           return std::unexpected(error_at_cur(SyntaxError::with_atom(SyntaxErrorKind::TsNonNullAssertionNotAllowed, word)));
         }
-        Box<Expr> nn(TsNonNullExpr{span_since(start), std::move(callee.as<Box<Expr>>())});
+        auto nn = Box<Expr>::make<TsNonNullExpr>(span_since(start), std::move(callee.as<Box<Expr>>()));
         callee = CallTarget(std::move(nn));
         continue;
       }
@@ -180,8 +181,8 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
             if (!no_call && p.is(TokenKind::OpenParen)) {
               auto call_args = p.parse_args(false);
               if (!call_args) return std::unexpected(std::move(call_args.error()));
-              return std::optional<Box<Expr>>(Box<Expr>(CallExpr{p.span_since(start), CallTarget(std::move(held)),
-                                                                  std::move(*call_args), std::move(*args)}));
+              return std::optional<Box<Expr>>(Box<Expr>::make<CallExpr>(
+                  p.span_since(start), CallTarget(std::move(held)), std::move(*call_args), std::move(*args)));
             }
             if (p.is(TokenKind::Backtick)) {
               // parse_tagged_tpl, with the tag moved in after the template has been read.
@@ -190,7 +191,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
               if (!tpl) return std::unexpected(std::move(tpl.error()));
               SourceSpan span(span_of(*held).lo, p.last_pos());
               return std::optional<Box<Expr>>(
-                  Box<Expr>(TaggedTpl{span, std::move(held), std::move(*args), Box<Tpl>(std::move(*tpl))}));
+                  Box<Expr>::make<TaggedTpl>(span, std::move(held), std::move(*args), Box<Tpl>(std::move(*tpl))));
             }
             if (key && p.is(TokenKind::OpenParen)) p.note_type_args_before_paren(*key);
             return std::unexpected(p.unexpected_error("( or `"));
@@ -219,10 +220,10 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     }
 
     auto wrap_member = [&](MemberExpr member) -> Box<Expr> {
-      Box<Expr> out = question_dot ? Box<Expr>(OptChainExpr{span_since(start), *question_dot,
-                                                            Box<OptChainTarget>(std::move(member))})
+      Box<Expr> out = question_dot ? Box<Expr>::make<OptChainExpr>(span_since(start), *question_dot,
+                                                                   Box<OptChainTarget>(std::move(member)))
                                    : Box<Expr>(std::move(member));
-      if (type_args) out = Box<Expr>(TsInstantiation{span_since(start), std::move(out), std::move(*type_args)});
+      if (type_args) out = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(out), std::move(*type_args));
       return out;
     };
 
@@ -243,7 +244,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
         if (auto e = super_check()) return std::unexpected(std::move(*e));
         if (question_dot) return std::unexpected(bad_super());
         Super sup = callee.as<Super>();
-        callee = CallTarget(Box<Expr>(SuperPropExpr{member_span, sup, SuperKey(std::move(computed))}));
+        callee = CallTarget(Box<Expr>::make<SuperPropExpr>(member_span, sup, SuperKey(std::move(computed))));
         continue;
       }
       MemberExpr member{member_span, std::move(callee.as<Box<Expr>>()), MemberKey(std::move(computed))};
@@ -268,10 +269,11 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
         if (!callee.is<Box<Expr>>()) return std::unexpected(error_at_cur(SyntaxErrorKind::SuperCallOptional));
         OptCall call{span_since(start), std::move(callee.as<Box<Expr>>()), std::move(*args), std::move(call_type_args)};
         callee = CallTarget(
-            Box<Expr>(OptChainExpr{span_since(start), *question_dot, Box<OptChainTarget>(std::move(call))}));
+            Box<Expr>::make<OptChainExpr>(span_since(start), *question_dot, Box<OptChainTarget>(std::move(call))));
         continue;
       }
-      callee = CallTarget(Box<Expr>(CallExpr{span_since(start), std::move(callee), std::move(*args), std::move(call_type_args)}));
+      callee = CallTarget(
+          Box<Expr>::make<CallExpr>(span_since(start), std::move(callee), std::move(*args), std::move(call_type_args)));
       continue;
     }
 
@@ -286,7 +288,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       if (callee.is<Import>()) {
         if (key.is<Ident>() && key.as<Ident>().sym == words::meta) {
           if (!has(flag::may_be_module)) emit_error(member_span, SyntaxErrorKind::ImportMetaInScript);
-          callee = CallTarget(Box<Expr>(MetaPropExpr{member_span, MetaPropName::ImportMeta}));
+          callee = CallTarget(Box<Expr>::make<MetaPropExpr>(member_span, MetaPropName::ImportMeta));
           continue;
         }
         return std::unexpected(unexpected_error("meta"));
@@ -296,7 +298,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
         if (question_dot) return std::unexpected(bad_super());
         if (key.is<PrivateName>()) return std::unexpected(error_at_cur(SyntaxErrorKind::InvalidSuperCall));
         Super sup = callee.as<Super>();
-        callee = CallTarget(Box<Expr>(SuperPropExpr{member_span, sup, SuperKey(std::move(key.as<Ident>()))}));
+        callee = CallTarget(Box<Expr>::make<SuperPropExpr>(member_span, sup, SuperKey(std::move(key.as<Ident>()))));
         continue;
       }
       MemberExpr member{member_span, std::move(callee.as<Box<Expr>>()), std::move(key)};
@@ -308,7 +310,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     if (callee.is<Super>()) return std::unexpected(bad_super());
     if (callee.is<Import>()) return std::unexpected(error_at_cur(SyntaxErrorKind::InvalidImport));
     Box<Expr> expr = take_callee_expr(callee);
-    if (type_args) expr = Box<Expr>(TsInstantiation{span_since(start), std::move(expr), std::move(*type_args)});
+    if (type_args) expr = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(expr), std::move(*type_args));
     if (is(TokenKind::Backtick)) {
       auto tagged = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
                              [&] { return parse_tagged_tpl(std::move(expr), std::nullopt); });
@@ -369,7 +371,7 @@ PResult<Box<Expr>> SyntaxParser::parse_tagged_tpl(Box<Expr> tag, std::optional<B
   auto tpl = parse_tpl(true);
   if (!tpl) return std::unexpected(std::move(tpl.error()));
   SourceSpan span(span_of(*tag).lo, last_pos());
-  return Box<Expr>(TaggedTpl{span, std::move(tag), std::move(type_params), Box<Tpl>(std::move(*tpl))});
+  return Box<Expr>::make<TaggedTpl>(span, std::move(tag), std::move(type_params), Box<Tpl>(std::move(*tpl)));
 }
 
 }  // namespace zek::parser

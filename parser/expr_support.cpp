@@ -166,27 +166,27 @@ PResult<Lit> SyntaxParser::parse_lit() {
     case TokenKind::Str: {
       StrPayload p = cur_slot->token.take_str();
       bump();
-      return Lit(Str{span_since(start), std::move(p.value), std::move(p.raw)});
+      return Lit(std::in_place_type<Str>, span_since(start), std::move(p.value), std::move(p.raw));
     }
     case TokenKind::Num: {
       NumPayload p = cur_slot->token.take_num();
       bump();
-      return Lit(Number{span_since(start), p.value, std::move(p.raw)});
+      return Lit(std::in_place_type<Number>, span_since(start), p.value, std::move(p.raw));
     }
     case TokenKind::BigInt: {
       BigIntPayload p = t->as_bigint();
       advance();
-      return Lit(BigInt{span_since(start), Box<BigIntValue>(std::move(p.value)), std::move(p.raw)});
+      return Lit(std::in_place_type<BigInt>, span_since(start), Box<BigIntValue>(std::move(p.value)), std::move(p.raw));
     }
     case TokenKind::Word: {
       WordKind k = t->as_word().kind;
       if (k == WordKind::True || k == WordKind::False) {
         advance();
-        return Lit(Bool{span_since(start), k == WordKind::True});
+        return Lit(std::in_place_type<Bool>, span_since(start), k == WordKind::True);
       }
       if (k == WordKind::Null) {
         advance();
-        return Lit(Null{span_since(start)});
+        return Lit(std::in_place_type<Null>, span_since(start));
       }
       break;
     }

@@ -19,7 +19,7 @@ SourceSpan key_span_of(const ClassMemberKey& k) {
 }
 
 ClassMemberKey word_key(SourceSpan span, std::string_view word) {
-  return ClassMemberKey(PropKey(Ident{span, Atom(word), false}));
+  return ClassMemberKey(PropKey(std::in_place_type<Ident>, span, Atom(word), false));
 }
 
 constexpr std::string_view kInvalidClassNames[] = {"null",    "void",   "string", "symbol", "boolean", "never",
@@ -124,7 +124,7 @@ PResult<Decl> SyntaxParser::parse_class_decl(SourcePos start, List<Decorator>&& 
   auto r = ZEK_TRY(with_flag(flag::in_class_body, true, [&] { return parse_class(start, std::move(decorators), true); }));
   if (is_abstract) r.second->is_abstract = true;
   else check_abstract_members(*r.second);
-  return Decl(ClassDecl{std::move(*r.first), false, std::move(r.second)});
+  return Decl(std::in_place_type<ClassDecl>, std::move(*r.first), false, std::move(r.second));
 }
 
 PResult<ExportDefaultDecl> SyntaxParser::parse_default_class(SourcePos export_start, SourcePos class_start,
@@ -133,13 +133,14 @@ PResult<ExportDefaultDecl> SyntaxParser::parse_default_class(SourcePos export_st
       with_flag(flag::in_class_body, true, [&] { return parse_class(class_start, std::move(decorators), false); }));
   if (is_abstract) r.second->is_abstract = true;
   else check_abstract_members(*r.second);
-  return ExportDefaultDecl{span_since(export_start), DefaultExportDecl(ClassExpr{std::move(r.first), std::move(r.second)})};
+  return ExportDefaultDecl{span_since(export_start),
+                           DefaultExportDecl(std::in_place_type<ClassExpr>, std::move(r.first), std::move(r.second))};
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(with_flag(flag::in_class_body, true, [&] { return parse_class(start, std::move(decorators), false); }));
   check_abstract_members(*r.second);
-  return Box<Expr>(Expr(ClassExpr{std::move(r.first), std::move(r.second)}));
+  return Box<Expr>::make<ClassExpr>(std::move(r.first), std::move(r.second));
 }
 
 // ---- class bodies
@@ -552,7 +553,8 @@ PResult<Decorator> SyntaxParser::parse_decorator() {
   if (has_args) {
     if (!is(TokenKind::OpenParen)) return fail<Decorator>(expected_error(fixed_token(TokenKind::OpenParen)));
     auto args = ZEK_TRY(parse_args(false));
-    expr = Box<Expr>(Expr(CallExpr{span_since(expr_start), CallTarget(std::move(*expr)), std::move(args), std::nullopt}));
+    expr =
+        Box<Expr>::make<CallExpr>(span_since(expr_start), CallTarget(std::move(*expr)), std::move(args), std::nullopt);
   }
   return Decorator{span_since(start), std::move(*expr)};
 }

@@ -92,7 +92,7 @@ PResult<Stmt> SyntaxParser::parse_switch_statement() {
   });
   if (!cases) return fail<Stmt>(std::move(cases.error()));
   ZEK_TRY_V(expect(TokenKind::CloseBrace));
-  return Stmt(SwitchStmt{span_since(start), std::move(disc), std::move(*cases)});
+  return Stmt(std::in_place_type<SwitchStmt>, span_since(start), std::move(disc), std::move(*cases));
 }
 
 PResult<Stmt> SyntaxParser::parse_try_statement() {
@@ -104,7 +104,8 @@ PResult<Stmt> SyntaxParser::parse_try_statement() {
   ZEK_LET(handler, parse_catch_clause());
   ZEK_LET(finalizer, parse_finally_block());
   if (!handler && !finalizer) emit_error(SourceSpan(catch_pos, catch_pos), SyntaxErrorKind::TS1005);
-  return Stmt(Box<TryStmt>(TryStmt{span_since(start), std::move(block), std::move(handler), std::move(finalizer)}));
+  return Stmt(
+      Box<TryStmt>::make<TryStmt>(span_since(start), std::move(block), std::move(handler), std::move(finalizer)));
 }
 
 namespace {

@@ -126,7 +126,7 @@ PResult<Decl> SyntaxParser::parse_fn_decl(bool is_async, SourcePos start, List<D
   ZEK_LET(r, parse_fn(is_async, start, std::move(decorators), false, true));
   // The name is required, so parse_fn has read one.
   Ident name = r.first ? std::move(*r.first) : Ident{};
-  return Decl(FnDecl{std::move(name), false, std::move(r.second)});
+  return Decl(std::in_place_type<FnDecl>, std::move(name), false, std::move(r.second));
 }
 
 PResult<Decl> SyntaxParser::parse_async_fn_decl(List<Decorator>&& decorators) {
@@ -137,7 +137,7 @@ PResult<Decl> SyntaxParser::parse_async_fn_decl(List<Decorator>&& decorators) {
 
 PResult<Box<Expr>> SyntaxParser::finish_fn_expr(bool is_async, SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(parse_fn(is_async, start, std::move(decorators), true, false));
-  return Box<Expr>(Expr(FnExpr{std::move(r.first), std::move(r.second)}));
+  return Box<Expr>::make<FnExpr>(std::move(r.first), std::move(r.second));
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_fn_expr() { return finish_fn_expr(false, cur_pos(), {}); }
@@ -151,7 +151,8 @@ PResult<Box<Expr>> SyntaxParser::parse_async_fn_expr() {
 PResult<ExportDefaultDecl> SyntaxParser::parse_default_fn(SourcePos start, bool is_async, SourcePos fn_start,
                                                           List<Decorator>&& decorators) {
   auto r = ZEK_TRY(parse_fn(is_async, fn_start, std::move(decorators), false, false));
-  return ExportDefaultDecl{span_since(start), DefaultExportDecl(FnExpr{std::move(r.first), std::move(r.second)})};
+  return ExportDefaultDecl{span_since(start),
+                           DefaultExportDecl(std::in_place_type<FnExpr>, std::move(r.first), std::move(r.second))};
 }
 
 PResult<ExportDefaultDecl> SyntaxParser::parse_default_async_fn(SourcePos start, List<Decorator>&& decorators) {

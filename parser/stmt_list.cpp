@@ -24,7 +24,7 @@ inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_le
     if (n && (n->kind() == TokenKind::OpenParen || n->kind() == TokenKind::Dot)) {
       auto e = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
       eat(TokenKind::Semicolon);
-      return Stmt(ExprStmt{span_since(start), std::move(e)});
+      return Stmt(std::in_place_type<ExprStmt>, span_since(start), std::move(e));
     }
   }
   if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
@@ -183,7 +183,7 @@ PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_dec
         case Keyword::Debugger: {
           bump();
           ZEK_TRY_V(expect_statement_end());
-          return Stmt(DebuggerStmt{span_since(start)});
+          return Stmt(std::in_place_type<DebuggerStmt>, span_since(start));
         }
         case Keyword::Do: return parse_do_while_statement();
         case Keyword::For: return parse_for_statement();
@@ -224,7 +224,7 @@ PResult<Stmt> SyntaxParser::dispatch_statement(SourcePos start, bool include_dec
       }
     }
   }
-  if (eat(TokenKind::Semicolon)) return Stmt(EmptyStmt{span_since(start)});
+  if (eat(TokenKind::Semicolon)) return Stmt(std::in_place_type<EmptyStmt>, span_since(start));
   if (is_word_atom(words::async) && peek_is_keyword(Keyword::Function) && !peek_had_line_break()) {
     auto d = ZEK_TRY(parse_async_fn_decl(std::move(decorators)));
     return Stmt(std::move(d));
@@ -258,7 +258,7 @@ PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, List<Decorator
     if (id->sym == words::interface && (!cur() || had_line_break_before_cur())) {
       emit_module_mode_error(id->span, SyntaxError::with_atom(SyntaxErrorKind::InvalidIdentInStrict, id->sym));
       eat(TokenKind::Semicolon);
-      return Stmt(ExprStmt{span_since(start), std::move(expr)});
+      return Stmt(std::in_place_type<ExprStmt>, span_since(start), std::move(expr));
     }
     if (is_ts()) {
       auto decl = ZEK_TRY(parse_ts_expr_stmt(start, std::move(decorators), *id));
@@ -287,7 +287,7 @@ PResult<Stmt> SyntaxParser::parse_expr_statement(SourcePos start, List<Decorator
       return fail<Stmt>(Error(cur_span(), SyntaxError::expected_semi_for_expr_stmt(expr_span)));
     }
   }
-  return Stmt(ExprStmt{span_since(start), std::move(expr)});
+  return Stmt(std::in_place_type<ExprStmt>, span_since(start), std::move(expr));
 }
 
 PResult<Stmt> SyntaxParser::parse_break_continue(SourcePos start, bool is_break) {
@@ -308,11 +308,11 @@ PResult<Stmt> SyntaxParser::parse_break_continue(SourcePos start, bool is_break)
   if (is_break) {
     if (label && !known(*label)) emit_error(span, SyntaxErrorKind::TS1116);
     else if (!label && !has(flag::break_allowed)) emit_error(span, SyntaxErrorKind::TS1105);
-    return Stmt(BreakStmt{span, std::move(label)});
+    return Stmt(std::in_place_type<BreakStmt>, span, std::move(label));
   }
   if (!has(flag::continue_allowed)) emit_error(span, SyntaxErrorKind::TS1115);
   else if (label && !known(*label)) emit_error(span, SyntaxErrorKind::TS1107);
-  return Stmt(ContinueStmt{span, std::move(label)});
+  return Stmt(std::in_place_type<ContinueStmt>, span, std::move(label));
 }
 
 PResult<Stmt> SyntaxParser::parse_stray_clause(SourcePos start) {
@@ -328,7 +328,7 @@ PResult<Stmt> SyntaxParser::parse_stray_clause(SourcePos start) {
   }
   auto& errs = lexer.errors();
   if (errs.size() > errors_before) errs.erase(errs.begin() + errors_before, errs.end());
-  return Stmt(ExprStmt{kw, Box<Expr>(Expr(Invalid{kw}))});
+  return Stmt(std::in_place_type<ExprStmt>, kw, Box<Expr>(Expr(Invalid{kw})));
 }
 
 PResult<Stmt> SyntaxParser::parse_return_statement(SourcePos start) {
@@ -344,7 +344,7 @@ PResult<Stmt> SyntaxParser::parse_return_statement(SourcePos start) {
   }();
   if (!has(flag::in_function_body)) emit_error(span_since(start), SyntaxErrorKind::ReturnNotAllowed);
   if (!body) return fail<Stmt>(std::move(body.error()));
-  return Stmt(ReturnStmt{span_since(start), std::move(*body)});
+  return Stmt(std::in_place_type<ReturnStmt>, span_since(start), std::move(*body));
 }
 
 PResult<Stmt> SyntaxParser::parse_throw_statement(SourcePos start) {
@@ -352,7 +352,7 @@ PResult<Stmt> SyntaxParser::parse_throw_statement(SourcePos start) {
   if (!cur() || had_line_break_before_cur()) return fail<Stmt>(Error(cur_span(), SyntaxErrorKind::LineBreakInThrow));
   auto arg = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect_statement_end());
-  return Stmt(ThrowStmt{span_since(start), std::move(arg)});
+  return Stmt(std::in_place_type<ThrowStmt>, span_since(start), std::move(arg));
 }
 
 PResult<Stmt> SyntaxParser::parse_labelled_statement(Ident label) {
@@ -384,7 +384,7 @@ PResult<Stmt> SyntaxParser::parse_labelled_statement(Ident label) {
   set_ctx(saved);
   if (!body) return fail<Stmt>(std::move(body.error()));
   SourcePos start = label.span.lo;
-  return Stmt(LabeledStmt{span_since(start), std::move(label), Box<Stmt>(std::move(*body))});
+  return Stmt(std::in_place_type<LabeledStmt>, span_since(start), std::move(label), Box<Stmt>(std::move(*body)));
 }
 
 }  // namespace zek::parser

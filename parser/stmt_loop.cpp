@@ -114,13 +114,15 @@ PResult<Stmt> SyntaxParser::parse_for_statement() {
   switch (head->shape) {
     case ForHeadParts::Shape::Classic:
       if (is_await) return fail<Stmt>(Error(await_span, SyntaxErrorKind::AwaitForStmt));
-      return Stmt(ForStmt{span, std::move(head->init), std::move(head->test), std::move(head->update),
-                          Box<Stmt>(std::move(body))});
+      return Stmt(std::in_place_type<ForStmt>, span, std::move(head->init), std::move(head->test),
+                  std::move(head->update), Box<Stmt>(std::move(body)));
     case ForHeadParts::Shape::In:
       if (is_await) return fail<Stmt>(Error(await_span, SyntaxErrorKind::AwaitForStmt));
-      return Stmt(ForInStmt{span, std::move(*head->left), std::move(*head->right), Box<Stmt>(std::move(body))});
+      return Stmt(std::in_place_type<ForInStmt>, span, std::move(*head->left), std::move(*head->right),
+                  Box<Stmt>(std::move(body)));
     case ForHeadParts::Shape::Of:
-      return Stmt(ForOfStmt{span, is_await, std::move(*head->left), std::move(*head->right), Box<Stmt>(std::move(body))});
+      return Stmt(std::in_place_type<ForOfStmt>, span, is_await, std::move(*head->left), std::move(*head->right),
+                  Box<Stmt>(std::move(body)));
   }
   unreachable("for head shape");
 }
@@ -133,7 +135,7 @@ PResult<Stmt> SyntaxParser::parse_while_statement() {
   auto test = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   ZEK_LET(body, parse_loop_body());
-  return Stmt(WhileStmt{span_since(start), std::move(test), Box<Stmt>(std::move(body))});
+  return Stmt(std::in_place_type<WhileStmt>, span_since(start), std::move(test), Box<Stmt>(std::move(body)));
 }
 
 PResult<Stmt> SyntaxParser::parse_do_while_statement() {
@@ -146,7 +148,7 @@ PResult<Stmt> SyntaxParser::parse_do_while_statement() {
   auto test = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   eat(TokenKind::Semicolon);
-  return Stmt(DoWhileStmt{span_since(start), std::move(test), Box<Stmt>(std::move(body))});
+  return Stmt(std::in_place_type<DoWhileStmt>, span_since(start), std::move(test), Box<Stmt>(std::move(body)));
 }
 
 PResult<Stmt> SyntaxParser::parse_with_statement() {
@@ -163,7 +165,7 @@ PResult<Stmt> SyntaxParser::parse_with_statement() {
   auto obj = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   ZEK_LET(body, with_flag(flag::in_function_body, true, [&] { return parse_statement(false, false); }));
-  return Stmt(WithStmt{span_since(start), std::move(obj), Box<Stmt>(std::move(body))});
+  return Stmt(std::in_place_type<WithStmt>, span_since(start), std::move(obj), Box<Stmt>(std::move(body)));
 }
 
 }  // namespace zek::parser

@@ -6,7 +6,7 @@ namespace zek::parser {
 namespace {
 Box<Str> str_from(const SpannedToken& t) {
   const StrPayload& s = t.token.as_str();
-  return Box<Str>(Str{t.span, s.value, s.raw});
+  return Box<Str>::make<Str>(t.span, s.value, s.raw);
 }
 
 bool is_type_level_dialect_kind(SyntaxErrorKind k) {
@@ -46,7 +46,7 @@ PResult<ModuleItem> SyntaxParser::parse_import_declaration() {
     if (n && (n->kind() == TokenKind::Dot || n->kind() == TokenKind::OpenParen)) {
       auto e = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
       eat(TokenKind::Semicolon);
-      return ModuleItem(Stmt(ExprStmt{span_since(start), std::move(e)}));
+      return ModuleItem(Stmt(std::in_place_type<ExprStmt>, span_since(start), std::move(e)));
     }
   }
   enter_module_code();
@@ -115,8 +115,8 @@ PResult<ModuleItem> SyntaxParser::parse_import_declaration() {
   Box<Str> src = str_from(bump_take());
   auto asserts = ZEK_TRY(parse_import_asserts());
   ZEK_TRY_V(expect_statement_end());
-  return ModuleItem(
-      ModuleDecl(ImportDecl{span_since(start), std::move(specifiers), std::move(src), type_only, std::move(asserts)}));
+  return ModuleItem(ModuleDecl(std::in_place_type<ImportDecl>, span_since(start), std::move(specifiers), std::move(src),
+                               type_only, std::move(asserts)));
 }
 
 PResult<ImportSpec> SyntaxParser::parse_import_named_entry(bool type_only) {
@@ -126,7 +126,8 @@ PResult<ImportSpec> SyntaxParser::parse_import_named_entry(bool type_only) {
     if (!eat_word_atom(words::as))
       return fail<ImportSpec>(Error(s->span, SyntaxError::with_atom(SyntaxErrorKind::ImportBindingIsString, s->value)));
     BindingIdent local = ZEK_TRY(parse_binding_ident());
-    return ImportSpec(ImportNamedSpecifier{span_since(entry_start), std::move(local.id), IdentOrStr(std::move(*s)), false});
+    return ImportSpec(std::in_place_type<ImportNamedSpecifier>, span_since(entry_start), std::move(local.id),
+                      IdentOrStr(std::move(*s)), false);
   }
   Ident n = std::move(name.as<Ident>());
   bool is_type_only = false;
@@ -149,20 +150,24 @@ PResult<ImportSpec> SyntaxParser::parse_import_named_entry(bool type_only) {
         if (after && after->kind() == TokenKind::Error) return fail<ImportSpec>(bump_take().token.take_error());
         if (!after || !after->is_word()) {
           check_2206(type_span);
-          return ImportSpec(ImportNamedSpecifier{span_since(entry_start), std::move(a), std::nullopt, true});
+          return ImportSpec(std::in_place_type<ImportNamedSpecifier>, span_since(entry_start), std::move(a),
+                            std::nullopt, true);
         }
         BindingIdent x = ZEK_TRY(parse_binding_ident());
         if (x.id.sym != words::as) {
-          return ImportSpec(ImportNamedSpecifier{type_span, std::move(x.id), IdentOrStr(std::move(n)), false});
+          return ImportSpec(std::in_place_type<ImportNamedSpecifier>, type_span, std::move(x.id),
+                            IdentOrStr(std::move(n)), false);
         }
         const Token* after2 = cur();
         if (after2 && after2->kind() == TokenKind::Error) return fail<ImportSpec>(bump_take().token.take_error());
         if (!after2 || !after2->is_word()) {
-          return ImportSpec(ImportNamedSpecifier{span_since(entry_start), std::move(x.id), IdentOrStr(std::move(n)), false});
+          return ImportSpec(std::in_place_type<ImportNamedSpecifier>, span_since(entry_start), std::move(x.id),
+                            IdentOrStr(std::move(n)), false);
         }
         BindingIdent y = ZEK_TRY(parse_binding_ident());
         check_2206(type_span);
-        return ImportSpec(ImportNamedSpecifier{type_span, std::move(y.id), IdentOrStr(std::move(a)), true});
+        return ImportSpec(std::in_place_type<ImportNamedSpecifier>, type_span, std::move(y.id),
+                          IdentOrStr(std::move(a)), true);
       }
     }
   }
@@ -172,7 +177,8 @@ PResult<ImportSpec> SyntaxParser::parse_import_named_entry(bool type_only) {
         ImportNamedSpecifier{span_since(entry_start), std::move(local.id), IdentOrStr(std::move(n)), is_type_only});
   }
   if (is_reserved_atom(ctx(), n.sym)) return fail<ImportSpec>(Error(n.span, SyntaxErrorKind::ReservedWordInImport));
-  return ImportSpec(ImportNamedSpecifier{span_since(entry_start), std::move(n), std::nullopt, is_type_only});
+  return ImportSpec(std::in_place_type<ImportNamedSpecifier>, span_since(entry_start), std::move(n), std::nullopt,
+                    is_type_only);
 }
 
 PResult<std::pair<Box<Str>, std::optional<Box<ObjectLit>>>> SyntaxParser::parse_from_clause() {

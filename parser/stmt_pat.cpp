@@ -55,7 +55,7 @@ PResult<Pat> SyntaxParser::parse_array_pat() {
       SourceSpan dot3 = span_since(rest_start);
       Pat arg = ZEK_TRY(parse_binding_pat());
       SourceSpan span = span_since(rest_start);
-      elems.emplace_back(Pat(RestPat{span, dot3, Box<Pat>(std::move(arg)), std::nullopt}));
+      elems.emplace_back(Pat(std::in_place_type<RestPat>, span, dot3, Box<Pat>(std::move(arg)), std::nullopt));
       rest_span = span;
       was_rest = true;
     } else {
@@ -73,7 +73,7 @@ PResult<Pat> SyntaxParser::parse_array_pat() {
   ZEK_TRY_V(expect(TokenKind::CloseBracket));
   bool optional = false;
   if (((is_ts() && lexer.syntax().dts()) || has(flag::in_declare)) && eat(TokenKind::Question)) optional = true;
-  return Pat(ArrayPat{span_since(start), std::move(elems), optional, std::nullopt});
+  return Pat(std::in_place_type<ArrayPat>, span_since(start), std::move(elems), optional, std::nullopt);
 }
 
 PResult<Pat> SyntaxParser::parse_object_pat() {
@@ -129,7 +129,7 @@ PResult<Pat> SyntaxParser::parse_object_pat() {
   }
   bool optional = false;
   if (((is_ts() && lexer.syntax().dts()) || has(flag::in_declare)) && eat(TokenKind::Question)) optional = true;
-  return Pat(ObjectPat{SourceSpan(start, end), std::move(props), optional, std::nullopt});
+  return Pat(std::in_place_type<ObjectPat>, SourceSpan(start, end), std::move(props), optional, std::nullopt);
 }
 
 PResult<Pat> SyntaxParser::parse_binding_element() {
@@ -140,7 +140,8 @@ PResult<Pat> SyntaxParser::parse_binding_element() {
   bump();
   auto right = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); }));
   if (has(flag::in_declare)) emit_error(span_since(start), SyntaxErrorKind::TS2371);
-  return Pat(AssignPat{span_since(start), Box<Pat>(std::move(*left)), std::move(right), std::nullopt});
+  return Pat(std::in_place_type<AssignPat>, span_since(start), Box<Pat>(std::move(*left)), std::move(right),
+             std::nullopt);
 }
 
 // ---- parameters
@@ -236,7 +237,8 @@ PResult<Pat> SyntaxParser::parse_formal_param() {
     }
     auto right = ZEK_TRY(parse_assign_expr());
     if (has(flag::in_declare)) emit_error(span_since(param_start), SyntaxErrorKind::TS2371);
-    pat = Pat(AssignPat{span_since(param_start), Box<Pat>(std::move(pat)), std::move(right), std::nullopt});
+    pat = Pat(std::in_place_type<AssignPat>, span_since(param_start), Box<Pat>(std::move(pat)), std::move(right),
+              std::nullopt);
   }
   if (has_modifiers) emit_error(span_since(param_start), SyntaxErrorKind::TS2369);
   return result;
@@ -252,7 +254,8 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
     SourceSpan arg_span = span_of(arg);
     auto right = ZEK_TRY(parse_assign_expr());
     emit_error(arg_span, SyntaxErrorKind::TS1048);
-    arg = Pat(AssignPat{span_since(rest_start), Box<Pat>(std::move(arg)), std::move(right), std::nullopt});
+    arg = Pat(std::in_place_type<AssignPat>, span_since(rest_start), Box<Pat>(std::move(arg)), std::move(right),
+              std::nullopt);
   }
   std::optional<Box<TsTypeAnn>> ann;
   if (is_ts() && is(TokenKind::Colon)) {

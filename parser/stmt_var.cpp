@@ -73,7 +73,7 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
       bump();
     }
   }
-  return Box<VarDecl>(VarDecl{span_since(start), kind, false, std::move(decls)});
+  return Box<VarDecl>::make<VarDecl>(span_since(start), kind, false, std::move(decls));
 }
 
 // The declarator is built in its slot at the end of `out`; a failure drops the list with it.

@@ -73,8 +73,8 @@ PResult<Box<TsInterfaceDecl>> SyntaxParser::parse_ts_interface_decl(SourcePos st
                           [&] { return parse_ts_object_type_members(); });
   if (!members) return std::unexpected(std::move(members.error()));
   TsInterfaceBody body{span_since(body_start), std::move(*members)};
-  return Box<TsInterfaceDecl>(TsInterfaceDecl{span_since(start), std::move(*id), false, std::move(type_params),
-                                              std::move(extends), std::move(body)});
+  return Box<TsInterfaceDecl>::make<TsInterfaceDecl>(span_since(start), std::move(*id), false, std::move(type_params),
+                                                     std::move(extends), std::move(body));
 }
 
 PResult<List<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause() {
@@ -174,8 +174,8 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_type_member() {
         if (!ann) return std::unexpected(std::move(ann.error()));
         auto end = p.parse_ts_type_member_semicolon();
         if (!end) return std::unexpected(std::move(end.error()));
-        return Out(TsInterfaceMember(TsGetterSignature{p.span_since(acc_start), ro, std::move(key->first),
-                                                       key->second, optional, std::move(*ann)}));
+        return Out(TsInterfaceMember(std::in_place_type<TsGetterSignature>, p.span_since(acc_start), ro,
+                                     std::move(key->first), key->second, optional, std::move(*ann)));
       }
       if (!p.is(TokenKind::OpenParen)) return std::unexpected(p.expected_error(fixed_token(TokenKind::OpenParen)));
       p.advance();
@@ -184,8 +184,8 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_type_member() {
       if (params->empty()) return std::unexpected(p.error_at_cur(SyntaxErrorKind::SetterParamRequired));
       auto end = p.parse_ts_type_member_semicolon();
       if (!end) return std::unexpected(std::move(end.error()));
-      return Out(TsInterfaceMember(TsSetterSignature{p.span_since(acc_start), ro, std::move(key->first), key->second,
-                                                     optional, std::move((*params)[0])}));
+      return Out(TsInterfaceMember(std::in_place_type<TsSetterSignature>, p.span_since(acc_start), ro,
+                                   std::move(key->first), key->second, optional, std::move((*params)[0])));
     });
     if (accessor) return std::move(*accessor);
   }
@@ -218,8 +218,9 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_type_member() {
     auto& ret = *ret_or;
     auto end = parse_ts_type_member_semicolon();
     if (!end) return std::unexpected(std::move(end.error()));
-    return TsInterfaceMember(TsMethodSignature{span_since(start), is_readonly, std::move(key->first), false, optional,
-                                               false, std::move(*params), std::move(ret), std::move(type_params)});
+    return TsInterfaceMember(std::in_place_type<TsMethodSignature>, span_since(start), is_readonly,
+                             std::move(key->first), false, optional, false, std::move(*params), std::move(ret),
+                             std::move(type_params));
   }
   auto end = parse_ts_type_member_semicolon();
   if (!end) return std::unexpected(std::move(end.error()));
@@ -247,7 +248,8 @@ PResult<TsInterfaceMember> SyntaxParser::parse_ts_signature_member(bool is_const
     return TsInterfaceMember(
         TsConstructSignatureDecl{span_since(start), std::move(*params), std::move(ret), std::move(type_params)});
   }
-  return TsInterfaceMember(TsCallSignatureDecl{span_since(start), std::move(*params), std::move(ret), std::move(type_params)});
+  return TsInterfaceMember(std::in_place_type<TsCallSignatureDecl>, span_since(start), std::move(*params),
+                           std::move(ret), std::move(type_params));
 }
 
 PResult<SyntaxParser::TsSignatureHead> SyntaxParser::parse_ts_signature_head() {
@@ -392,7 +394,7 @@ PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool 
       emit_error(span, SyntaxErrorKind::TS1164);
       if (!is(TokenKind::CloseBracket)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));
       advance();
-      name = IdentOrStr(Str{span, Atom(""), std::nullopt});
+      name = IdentOrStr(std::in_place_type<Str>, span, Atom(""), std::nullopt);
     } else if (is(TokenKind::Str)) {
       auto lit = parse_lit();
       if (!lit) return std::unexpected(std::move(lit.error()));
@@ -405,7 +407,7 @@ PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool 
       std::string raw = "\"";
       raw += p.raw.str();
       raw += "\"";
-      name = IdentOrStr(Str{span, Atom(plain_decimal(p.value)), SharedText(raw)});
+      name = IdentOrStr(std::in_place_type<Str>, span, Atom(plain_decimal(p.value)), SharedText(raw));
     } else {
       auto n = parse_ident_name();
       if (!n) return std::unexpected(std::move(n.error()));
@@ -438,7 +440,7 @@ PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool 
     emit_error(cur_span(), SyntaxError::expected(&fixed_token(TokenKind::Comma), cur() ? current_token_text() : "EOF"));
   }
   advance();  // '}'
-  return Box<TsEnumDecl>(TsEnumDecl{span_since(start), false, is_const, std::move(*id), std::move(members)});
+  return Box<TsEnumDecl>::make<TsEnumDecl>(span_since(start), false, is_const, std::move(*id), std::move(members));
 }
 
 // ---- declarations introduced by words
@@ -453,8 +455,8 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, L
     if (!is(TokenKind::OpenBrace)) return Out();
     auto block = parse_ts_module_block();
     if (!block) return std::unexpected(std::move(block.error()));
-    return Out(Decl(Box<TsModuleDecl>(TsModuleDecl{span_since(start), false, true, IdentOrStr(std::move(word)),
-                                                   TsNamespaceContent(std::move(*block))})));
+    return Out(Decl(Box<TsModuleDecl>::make<TsModuleDecl>(span_since(start), false, true, IdentOrStr(std::move(word)),
+                                                          TsNamespaceContent(std::move(*block)))));
   }
   return parse_ts_decl(start, std::move(decorators), w, false);
 }
@@ -515,8 +517,8 @@ PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start,
             auto end = expect_ts_decl_end();
             if (!end) return std::unexpected(std::move(end.error()));
           }
-          result = Decl(Box<TsModuleDecl>(
-              TsModuleDecl{span_since(start), false, true, IdentOrStr(std::move(*id)), std::move(body)}));
+          result = Decl(Box<TsModuleDecl>::make<TsModuleDecl>(span_since(start), false, true,
+                                                              IdentOrStr(std::move(*id)), std::move(body)));
         } else if (t->is_word()) {
           std::string word(t->as_word().text());
           auto d = parse_ts_decl(start, std::move(decorators), word, true);
@@ -580,8 +582,8 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, List<D
     if (!ty) return std::unexpected(std::move(ty.error()));
     auto end = expect_ts_decl_end();
     if (!end) return std::unexpected(std::move(end.error()));
-    return Out(Decl(Box<TsTypeAliasDecl>(
-        TsTypeAliasDecl{span_since(start), false, std::move(*id), std::move(type_params), std::move(*ty)})));
+    return Out(Decl(Box<TsTypeAliasDecl>::make<TsTypeAliasDecl>(span_since(start), false, std::move(*id),
+                                                                std::move(type_params), std::move(*ty))));
   }
   if (word == "abstract") {
     if (next) {
@@ -630,7 +632,8 @@ PResult<Box<TsImportEqualsDecl>> SyntaxParser::parse_ts_import_equals_decl(Sourc
     if (!lit) return std::unexpected(std::move(lit.error()));
     if (!is(TokenKind::CloseParen)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseParen)));
     advance();
-    module_ref = TsModuleReference(TsExternalModuleRef{span_since(ref_start), std::move(lit->as<Str>())});
+    module_ref =
+        TsModuleReference(std::in_place_type<TsExternalModuleRef>, span_since(ref_start), std::move(lit->as<Str>()));
   } else {
     auto name = parse_ts_entity_name(false);
     if (!name) return std::unexpected(std::move(name.error()));
@@ -640,8 +643,8 @@ PResult<Box<TsImportEqualsDecl>> SyntaxParser::parse_ts_import_equals_decl(Sourc
   if (!end) return std::unexpected(std::move(end.error()));
   SourceSpan span = span_since(start);
   emit_error(span, SyntaxErrorKind::ZEKImportEqualDecl);
-  return Box<TsImportEqualsDecl>(
-      TsImportEqualsDecl{span, false, is_export, is_type_only, std::move(*id), std::move(module_ref)});
+  return Box<TsImportEqualsDecl>::make<TsImportEqualsDecl>(span, false, is_export, is_type_only, std::move(*id),
+                                                           std::move(module_ref));
 }
 
 }  // namespace zek::parser

@@ -14,11 +14,11 @@ namespace zek::parser {
 
 namespace {
 
-Box<TsType> keyword_type(SourceSpan span, TsKeywordKind kind) { return Box<TsType>(TsKeywordType{span, kind}); }
+Box<TsType> keyword_type(SourceSpan span, TsKeywordKind kind) { return Box<TsType>::make<TsKeywordType>(span, kind); }
 
 // Turns the node in `type` into a keyword type, reusing its memory.
 Box<TsType> become_keyword_type(Box<TsType> type, SourceSpan span, TsKeywordKind kind) {
-  *type = TsType(TsKeywordType{span, kind});
+  *type = TsType(std::in_place_type<TsKeywordType>, span, kind);
   return type;
 }
 
@@ -75,8 +75,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
         if (!false_type) return false_type;
         SourceSpan span(start, span_of(**false_type).hi);
         emit_error(span, SyntaxErrorKind::ZEKConditionalType);
-        return Box<TsType>(TsConditionalType{span, std::move(*check), std::move(*ext), std::move(*true_type),
-                                             std::move(*false_type)});
+        return Box<TsType>::make<TsConditionalType>(span, std::move(*check), std::move(*ext), std::move(*true_type),
+                                                    std::move(*false_type));
       });
 }
 
@@ -128,7 +128,7 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type(bool& extended) {
   }
   Ident name{span, w.ident, false};
   bump();
-  return Box<TsType>(TsTypeRef{span, TsEntityName(std::move(name)), std::nullopt});
+  return Box<TsType>::make<TsTypeRef>(span, TsEntityName(std::move(name)), std::nullopt);
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_extended_word_type() {
@@ -151,7 +151,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_extended_word_type() {
       if (!a) return std::unexpected(std::move(a.error()));
       args = std::move(*a);
     }
-    Box<TsType> ref(TsTypeRef{span_since(span.lo), TsEntityName(std::move(name)), std::move(args)});
+    auto ref = Box<TsType>::make<TsTypeRef>(span_since(span.lo), TsEntityName(std::move(name)), std::move(args));
     return parse_ts_array_suffixes_of(std::move(ref), false);
   }();
   if (!first) return first;
@@ -191,11 +191,13 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_union_rest(SourcePos start, Box<TsTy
     members.push_back(std::move(*next));
   }
   if (syntax_switch(syntax_switch::allow_complex_union_type) || lexer.syntax().no_early_errors()) {
-    return Box<TsType>(TsUnionOrIntersectionType(TsUnionType{span_since(start), std::move(members)}));
+    return Box<TsType>::make<TsUnionOrIntersectionType>(std::in_place_type<TsUnionType>, span_since(start),
+                                                        std::move(members));
   }
   List<Box<TsType>> normalised = normalize_ts_union_types(std::move(members));
   if (normalised.size() == 1) return std::move(normalised[0]);
-  return Box<TsType>(TsUnionOrIntersectionType(TsUnionType{span_since(start), std::move(normalised)}));
+  return Box<TsType>::make<TsUnionOrIntersectionType>(std::in_place_type<TsUnionType>, span_since(start),
+                                                      std::move(normalised));
 }
 
 Box<TsType> SyntaxParser::widen_lone_member(Box<TsType> type) {
@@ -260,11 +262,12 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_fn_or_constructor_type(bool is_fn_ty
   auto rt = parse_ts_return_type(TokenKind::Arrow);
   if (!rt) return std::unexpected(std::move(rt.error()));
   if (is_fn_type) {
-    return Box<TsType>(TsFnOrConstructorType(
-        TsFnType{span_since(start), std::move(*params), std::move(type_params), std::move(*rt)}));
+    return Box<TsType>::make<TsFnOrConstructorType>(std::in_place_type<TsFnType>, span_since(start), std::move(*params),
+                                                    std::move(type_params), std::move(*rt));
   }
-  return Box<TsType>(TsFnOrConstructorType(
-      TsConstructorType{span_since(start), std::move(*params), std::move(type_params), std::move(*rt), is_abstract}));
+  return Box<TsType>::make<TsFnOrConstructorType>(std::in_place_type<TsConstructorType>, span_since(start),
+                                                  std::move(*params), std::move(type_params), std::move(*rt),
+                                                  is_abstract);
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_type_or_higher() {
@@ -292,7 +295,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_rest(SourcePos start, B
   if (!syntax_switch(syntax_switch::allow_complex_union_type) && !lexer.syntax().no_early_errors()) {
     emit_error(span, SyntaxErrorKind::ZEKIntersectionType);
   }
-  return Box<TsType>(TsUnionOrIntersectionType(TsIntersectionType{span, std::move(operands)}));
+  return Box<TsType>::make<TsUnionOrIntersectionType>(std::in_place_type<TsIntersectionType>, span,
+                                                      std::move(operands));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
@@ -316,7 +320,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
     advance();
     auto operand = parse_ts_type_operator_or_higher();
     if (!operand) return operand;
-    return Box<TsType>(TsTypeOperator{span_since(start), *op, std::move(*operand)});
+    return Box<TsType>::make<TsTypeOperator>(span_since(start), *op, std::move(*operand));
   }
   if (is_word_atom(words::infer)) {
     advance();
@@ -359,15 +363,15 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_array_suffixes_of(Box<TsType> primar
     SourcePos obj_start = span_of(*result).lo;
     if (is(TokenKind::CloseBracket)) {
       advance();
-      result = Box<TsType>(TsArrayType{span_since(obj_start), std::move(result)});
+      result = Box<TsType>::make<TsArrayType>(span_since(obj_start), std::move(result));
       continue;
     }
     auto index = parse_ts_type();
     if (!index) return index;
     if (!is(TokenKind::CloseBracket)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));
     advance();
-    result = Box<TsType>(
-        TsIndexedAccessType{span_since(obj_start), readonly, std::move(result), std::move(*index)});
+    result =
+        Box<TsType>::make<TsIndexedAccessType>(span_since(obj_start), readonly, std::move(result), std::move(*index));
   }
   return result;
 }
@@ -497,7 +501,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
       {
         auto members = parse_ts_object_type_members();
         if (!members) return std::unexpected(std::move(members.error()));
-        return Box<TsType>(TsTypeLit{span_since(start), std::move(*members)});
+        return Box<TsType>::make<TsTypeLit>(span_since(start), std::move(*members));
       }
     case TokenKind::OpenBracket: return parse_ts_tuple_type();
     case TokenKind::OpenParen: {
@@ -506,7 +510,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
       if (!inner) return inner;
       if (!is(TokenKind::CloseParen)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseParen)));
       advance();
-      return Box<TsType>(TsParenthesizedType{span_since(start), std::move(*inner)});
+      return Box<TsType>::make<TsParenthesizedType>(span_since(start), std::move(*inner));
     }
     default: break;
   }
@@ -558,7 +562,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_lit_type(bool negative) {
     }
     default: unreachable("literal type");
   }
-  return Box<TsType>(TsLitType{span_since(start), std::move(kind)});
+  return Box<TsType>::make<TsLitType>(span_since(start), std::move(kind));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_tpl_lit_type() {
@@ -585,7 +589,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_tpl_lit_type() {
   if (!is(TokenKind::Backtick)) return std::unexpected(expected_error(fixed_token(TokenKind::Backtick)));
   advance();
   SourceSpan span = span_since(start);
-  return Box<TsType>(TsLitType{span, TsLitKind(TsTplLitType{span, std::move(types), std::move(quasis)})});
+  return Box<TsType>::make<TsLitType>(
+      span, TsLitKind(std::in_place_type<TsTplLitType>, span, std::move(types), std::move(quasis)));
 }
 
 PResult<TsThisType> SyntaxParser::parse_ts_this_type_node() {
@@ -610,7 +615,7 @@ PResult<TsEntityName> SyntaxParser::parse_ts_entity_name(bool allow_reserved_wor
     if (t && (t->is(TokenKind::Hash) || t->is_word())) {
       auto right = allow_reserved_words ? parse_ident_name() : parse_ident_ref(false, false);
       if (!right) return std::unexpected(std::move(right.error()));
-      entity = TsEntityName(Box<TsQualifiedName>(TsQualifiedName{std::move(entity), std::move(*right)}));
+      entity = TsEntityName(Box<TsQualifiedName>::make<TsQualifiedName>(std::move(entity), std::move(*right)));
       continue;
     }
     if (t && t->is(TokenKind::Error)) {
@@ -652,7 +657,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_ref() {
   }
   SourceSpan span = span_since(start);
   if (*modifier) emit_error(span, SyntaxErrorKind::TS2369);
-  return Box<TsType>(TsTypeRef{span, std::move(*name), std::move(type_args)});
+  return Box<TsType>::make<TsTypeRef>(span, std::move(*name), std::move(type_args));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_type_query() {
@@ -683,7 +688,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_query() {
     allowed = sym.str() == "__sfc__" || sym.str() == "__className";
   }
   if (!allowed) emit_error(span, SyntaxErrorKind::ZEKTypeQuery);
-  return Box<TsType>(TsTypeQuery{span, std::move(target), std::move(type_args)});
+  return Box<TsType>::make<TsTypeQuery>(span, std::move(target), std::move(type_args));
 }
 
 PResult<TsImportType> SyntaxParser::parse_ts_import_type() {
@@ -794,8 +799,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_mapped_type() {
   advance();
   SourceSpan span = span_since(start);
   emit_error(span, SyntaxErrorKind::ZEKMappedType);
-  return Box<TsType>(
-      TsMappedType{span, readonly, std::move(param), std::move(name_type), optional, std::move(*type_ann)});
+  return Box<TsType>::make<TsMappedType>(span, readonly, std::move(param), std::move(name_type), optional,
+                                         std::move(*type_ann));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_tuple_type() {
@@ -826,7 +831,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_tuple_type() {
       return std::unexpected(Error(span, SyntaxError(SyntaxErrorKind::TsRequiredAfterOptional)));
     }
   }
-  return Box<TsType>(TsTupleType{span, std::move(elems)});
+  return Box<TsType>::make<TsTupleType>(span, std::move(elems));
 }
 
 PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
@@ -850,7 +855,9 @@ PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
       if (!p.is(TokenKind::Colon)) return std::optional<Pat>();
       p.advance();
       Pat ident(BindingIdent{std::move(*id), std::nullopt});
-      if (dot3) return std::optional<Pat>(Pat(RestPat{p.span_since(start), *dot3, Box<Pat>(std::move(ident)), std::nullopt}));
+      if (dot3)
+        return std::optional<Pat>(
+            Pat(std::in_place_type<RestPat>, p.span_since(start), *dot3, Box<Pat>(std::move(ident)), std::nullopt));
       return std::optional<Pat>(std::move(ident));
     });
   }
@@ -858,7 +865,7 @@ PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
     advance();
     auto ty = parse_ts_type();
     if (!ty) return std::unexpected(std::move(ty.error()));
-    Box<TsType> rest(TsRestType{span_since(start), std::move(*ty)});
+    auto rest = Box<TsType>::make<TsRestType>(span_since(start), std::move(*ty));
     return TsTupleElement{span_since(start), std::move(label), std::move(rest)};
   }
   auto ty = parse_ts_type();
@@ -866,7 +873,7 @@ PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
   Box<TsType> elem = std::move(*ty);
   if (is(TokenKind::Question)) {
     advance();
-    elem = Box<TsType>(TsOptionalType{span_since(start), std::move(elem)});
+    elem = Box<TsType>::make<TsOptionalType>(span_since(start), std::move(elem));
   }
   return TsTupleElement{span_since(start), std::move(label), std::move(elem)};
 }
@@ -883,7 +890,7 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_type_ann(bool eat_colon, SourcePo
                     auto ty = parse_ts_type();
                     if (!ty) return std::unexpected(std::move(ty.error()));
                     SourceSpan span(start, span_of(**ty).hi);
-                    return Box<TsTypeAnn>(TsTypeAnn{span, std::move(*ty)});
+                    return Box<TsTypeAnn>::make<TsTypeAnn>(span, std::move(*ty));
                   });
 }
 
@@ -924,8 +931,9 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(TokenKind return_kind
         }
         SourceSpan pred_span = span_since(pred_start);
         emit_error(pred_span, SyntaxErrorKind::ZEKTypePredicate);
-        Box<TsType> pred(TsTypePredicate{pred_span, asserts, TsPredicateSubject(std::move(*subject)), std::move(type_ann)});
-        return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(ann_start, pred_span.hi), std::move(pred)});
+        auto pred = Box<TsType>::make<TsTypePredicate>(pred_span, asserts, TsPredicateSubject(std::move(*subject)),
+                                                       std::move(type_ann));
+        return Box<TsTypeAnn>::make<TsTypeAnn>(SourceSpan(ann_start, pred_span.hi), std::move(pred));
       });
 }
 
@@ -940,7 +948,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_this_type_predicate(SourcePos start,
   }
   SourceSpan span = span_since(start);
   emit_error(span, SyntaxErrorKind::ZEKTypePredicate);
-  return Box<TsType>(TsTypePredicate{span, asserts, TsPredicateSubject(std::move(this_type)), std::move(type_ann)});
+  return Box<TsType>::make<TsTypePredicate>(span, asserts, TsPredicateSubject(std::move(this_type)),
+                                            std::move(type_ann));
 }
 
 }  // namespace zek::parser
