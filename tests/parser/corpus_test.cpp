@@ -29,7 +29,9 @@ TEST(ParserCorpus, ValidCorpusParsesWithoutErrors) {
     auto m = parse_module(src);
     EXPECT_TRUE(m.ok());
     EXPECT_EQ(m.error_summary(), "");
-    if (m.module) EXPECT_GT(m.module->body.size(), 20u);
+    if (m.module) {
+      EXPECT_GT(m.module->body.size(), 20u);
+    }
   }
 }
 
@@ -101,7 +103,9 @@ TEST(ParserCorpus, MutationFuzz) {
     }
     EXPECT_NO_THROW({
       auto m = parse_module(s);
-      if (!m.ok()) EXPECT_TRUE(m.fatal);
+      if (!m.ok()) {
+        EXPECT_TRUE(m.fatal);
+      }
       (void)parse_script(s, i % 2 ? SourceSyntax::plain() : tsx_syntax());
     }) << "iteration " << i;
   }

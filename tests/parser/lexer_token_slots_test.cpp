@@ -64,7 +64,9 @@ TEST(TokenSlots, RefusedNestingEndsTheTokenStreamUntilRewound) {
     SyntaxParser::Checkpoint cp;
     f.p.save(cp);
     ASSERT_TRUE(f.p.cur());
-    if (peeked) ASSERT_TRUE(f.p.peek());
+    if (peeked) {
+      ASSERT_TRUE(f.p.peek());
+    }
     f.p.bump();
     // A refusal with the nesting count under its limit records a low stack at the current
     // token, which stays readable; no token after it is read.

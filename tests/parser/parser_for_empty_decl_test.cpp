@@ -37,7 +37,9 @@ TEST_P(ForEmptyDecl, ErrorsAndHead) {
   for (const SourceSyntax& syntax : {ts_syntax(), tsx_syntax()}) {
     ParsedModule m = parse_module(c.src, syntax);
     EXPECT_EQ(m.error_summary(), c.module_errors);
-    if (m.ok()) EXPECT_EQ(left_of(ast::debug_text(*m.module)), c.left);
+    if (m.ok()) {
+      EXPECT_EQ(left_of(ast::debug_text(*m.module)), c.left);
+    }
     EXPECT_EQ(parse_script(c.src, syntax).error_summary(), c.script_errors);
   }
 }
