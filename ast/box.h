@@ -138,13 +138,7 @@ class Box {
   template <typename P, typename... A>
   [[gnu::always_inline]] static Box make(A&&... fields) {
     if constexpr (std::is_same_v<P, T>) {
-      void* m = detail::node_alloc<sizeof(T), alignof(T)>();
-      try {
-        return Box(Adopt{}, ::new (m) T{std::forward<A>(fields)...});
-      } catch (...) {
-        detail::node_free<sizeof(T), alignof(T)>(m);
-        throw;
-      }
+      return Box(Adopt{}, detail::node_new<T>(std::forward<A>(fields)...));  // T(fields...) of an aggregate
     } else {
       static_assert(detail::is_tagged_enum<T>::value, "P must be T or one of its payloads");
       return Box(Adopt{}, detail::node_new<T>(std::in_place_type<P>, std::forward<A>(fields)...));

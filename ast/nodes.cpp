@@ -63,16 +63,11 @@ inline constexpr bool owns_nodes_v<std::optional<T>> = owns_nodes_v<T>;
 #include "ast/nodes.def"
 #include "ast/nodes_undef.inc"
 
-// One bit per variant of E whose payload is shallow.
+// The variants of an enum whose payload is shallow, and all its variants.
 template <typename... Ts>
 constexpr uint64_t shallow_kinds(TypeList<void, Ts...>) {
-  const bool shallow[] = {!owns_nodes_v<Ts>...};
-  uint64_t mask = 0;
-  for (size_t i = 0; i < sizeof...(Ts); ++i)
-    if (shallow[i]) mask |= uint64_t(1) << i;
-  return mask;
+  return detail::variant_bits({!owns_nodes_v<Ts>...});
 }
-
 template <typename... Ts>
 constexpr uint64_t all_kinds(TypeList<void, Ts...>) {
   static_assert(sizeof...(Ts) < 64, "one bit per variant");

@@ -11,6 +11,7 @@
 // node held inline is described before the node that holds it.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -54,6 +55,17 @@ constexpr size_t max_align(TypeList<void, Ts...>) {
   size_t m = 1;
   ((m = alignof(Ts) > m ? alignof(Ts) : m), ...);
   return m;
+}
+// A set of a tagged enum's variants as one bit per variant (bit i for variant i), from one
+// flag per variant in their order: e.g. variant_bits({trait_v<Ts>...}).
+constexpr uint64_t variant_bits(std::initializer_list<bool> flags) {
+  uint64_t mask = 0;
+  unsigned i = 0;
+  for (bool f : flags) {
+    if (f) mask |= uint64_t(1) << i;
+    ++i;
+  }
+  return mask;
 }
 }  // namespace detail
 

@@ -133,11 +133,7 @@ constexpr bool span_leads() {
 template <typename... Ts>
 constexpr uint64_t span_leading_kinds(TypeList<void, Ts...>) {
   static_assert(sizeof...(Ts) <= 64, "one bit per variant");
-  const bool leads[] = {span_leads<Ts>()...};
-  uint64_t mask = 0;
-  for (size_t i = 0; i < sizeof...(Ts); ++i)
-    if (leads[i]) mask |= uint64_t(1) << i;
-  return mask;
+  return detail::variant_bits({span_leads<Ts>()...});
 }
 
 }  // namespace span_detail

@@ -440,12 +440,12 @@ constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
     const uint32_t hi_rest = lo_rest + (hi - lo);
     if (hi_rest < 10000) {
       using namespace json_detail;
-      const uint32_t w = kDecimalWords[group];
-      const size_t n = ((31 - __builtin_clz(w)) >> 3) + 1;  // w is never zero
-      std::memcpy(p, &w, 4);
-      p = put_4(p + n, lo_rest);
+      char* const group_at = p;
+      p = put_1_4(p, group);
+      const size_t n = static_cast<size_t>(p - group_at);
+      p = put_4(p, lo_rest);
       p = put_text(p, kEnd);
-      std::memcpy(p, &w, 4);
+      std::memcpy(p, group_at, 4);  // the group again; the bytes past it are written over next
       return put_4(p + n, hi_rest);
     }
   }
