@@ -80,6 +80,14 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
       });
 }
 
+PResult<std::optional<Box<TsTypeParamInstantiation>>> SyntaxParser::parse_ts_type_args_on_line() {
+  if (!cur() || had_line_break_before_cur() || !is_binary(BinaryOpToken::Lt))
+    return std::optional<Box<TsTypeParamInstantiation>>();
+  auto args = parse_ts_type_args();
+  if (!args) return std::unexpected(std::move(args.error()));
+  return std::optional<Box<TsTypeParamInstantiation>>(std::move(*args));
+}
+
 namespace {
 
 // How a word starts a type that lone_simple_type and parse_ts_extended_word_type read: 0
@@ -145,13 +153,9 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_extended_word_type() {
     }
     Ident name{span, t->token.as_word().ident, false};
     bump();
-    std::optional<Box<TsTypeParamInstantiation>> args;
-    if (cur() && !had_line_break_before_cur() && is_binary(BinaryOpToken::Lt)) {
-      auto a = parse_ts_type_args();
-      if (!a) return std::unexpected(std::move(a.error()));
-      args = std::move(*a);
-    }
-    auto ref = Box<TsType>::make<TsTypeRef>(span_since(span.lo), TsEntityName(std::move(name)), std::move(args));
+    auto args = parse_ts_type_args_on_line();
+    if (!args) return std::unexpected(std::move(args.error()));
+    auto ref = Box<TsType>::make<TsTypeRef>(span_since(span.lo), TsEntityName(std::move(name)), std::move(*args));
     return parse_ts_array_suffixes_of(std::move(ref), false);
   }();
   if (!first) return first;
@@ -643,12 +647,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_ref() {
     c.set(flag::literal_types_allowed, true);
     lexer.set_context(c);
   }
-  std::optional<Box<TsTypeParamInstantiation>> type_args;
-  if (cur() && !had_line_break_before_cur() && is_binary(BinaryOpToken::Lt)) {
-    auto args = parse_ts_type_args();
-    if (!args) return std::unexpected(std::move(args.error()));
-    type_args = std::move(*args);
-  }
+  auto type_args = parse_ts_type_args_on_line();
+  if (!type_args) return std::unexpected(std::move(type_args.error()));
   if (source_map_position) {
     // Cleared, not restored: a nested position type ends the keeping for the outer list too.
     LexerContext c = lexer.ctx();
@@ -657,7 +657,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_ref() {
   }
   SourceSpan span = span_since(start);
   if (*modifier) emit_error(span, SyntaxErrorKind::TS2369);
-  return Box<TsType>::make<TsTypeRef>(span, std::move(*name), std::move(type_args));
+  return Box<TsType>::make<TsTypeRef>(span, std::move(*name), std::move(*type_args));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_type_query() {
@@ -718,13 +718,9 @@ PResult<TsImportType> SyntaxParser::parse_ts_import_type() {
     if (!q) return std::unexpected(std::move(q.error()));
     qualifier = std::move(*q);
   }
-  std::optional<Box<TsTypeParamInstantiation>> type_args;
-  if (cur() && !had_line_break_before_cur() && is_binary(BinaryOpToken::Lt)) {
-    auto args = parse_ts_type_args();
-    if (!args) return std::unexpected(std::move(args.error()));
-    type_args = std::move(*args);
-  }
-  return TsImportType{span_since(start), std::move(arg), std::move(qualifier), std::move(type_args)};
+  auto type_args = parse_ts_type_args_on_line();
+  if (!type_args) return std::unexpected(std::move(type_args.error()));
+  return TsImportType{span_since(start), std::move(arg), std::move(qualifier), std::move(*type_args)};
 }
 
 bool SyntaxParser::is_ts_start_of_mapped_type() {
