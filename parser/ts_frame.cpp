@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "ast/span.h"
+#include "common/unicode.h"
+#include "parser/lexer/ident_scan.h"
 #include "parser/parser.h"
 
 namespace zek::parser {
@@ -110,9 +112,6 @@ bool modifier_follows_in_text(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   if (i >= text.size()) return false;
-  auto is_word_char = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
-  };
   const char c = text[i];
   switch (c) {
     case '[':
@@ -121,10 +120,10 @@ bool modifier_follows_in_text(std::string_view text) {
     case '*': return i + 1 < text.size() && text[i + 1] != '*' && text[i + 1] != '=';
     default: break;
   }
-  if (!is_word_char(c) || (c >= '0' && c <= '9')) return false;
-  ++i;
-  while (i < text.size() && is_word_char(text[i])) ++i;
-  return i < text.size() && static_cast<unsigned char>(text[i]) < 0x80 && text[i] != '\\';
+  if (!unicode::is_ascii_id_start(static_cast<unsigned char>(c))) return false;
+  const char* end = text.data() + text.size();
+  const char* after = ident_scan::skip_ascii_ident(text.data() + i + 1, end);
+  return after < end && static_cast<unsigned char>(*after) < 0x80 && *after != '\\';
 }
 
 }  // namespace
