@@ -10,7 +10,8 @@ namespace zek::driver {
 
 std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene, SourceFileRef file,
                                                          DiagnosticHandler& handler, CommentStore* comments,
-                                                         const SyntaxSwitches& s) {
+                                                         const SyntaxSwitches& s,
+                                                         parser::ModuleItemSink* items) {
   HygieneGlobals::Scope hygiene_scope(hygiene);
   const bool flags[] = {s.tsx,
                         s.decorators,
@@ -25,7 +26,7 @@ std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene
   for (unsigned i = 0; i < std::size(flags); ++i) syntax = syntax.with_switch(i, flags[i]);
 
   std::vector<parser::Error> recoverable;
-  auto module = parser::parse_module_source(*file, syntax, kLanguageLevel, comments, recoverable);
+  auto module = parser::parse_module_source(*file, syntax, kLanguageLevel, comments, recoverable, items);
   for (auto& e : recoverable) handler.emit(std::move(e).into_diagnostic());
   if (!module) {
     handler.emit(std::move(module.error()).into_diagnostic());

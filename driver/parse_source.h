@@ -12,6 +12,10 @@
 #include "common/hygiene.h"
 #include "common/source_map.h"
 
+namespace zek::parser {
+class ModuleItemSink;
+}
+
 namespace zek::driver {
 
 // The parser's switches in TypeScript mode, in the order callers fill them.
@@ -32,8 +36,11 @@ inline constexpr std::string_view kSyntaxError = "Syntax Error";
 inline constexpr std::string_view kRecoverableContext =
     "error was recoverable, but proceeding would result in wrong codegen";
 
+// With `items`, the module's top-level items go to it as they are parsed (see
+// parser::ModuleItemSink) and the module handed on has an empty body.
 std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene, SourceFileRef file,
                                                          DiagnosticHandler& handler, CommentStore* comments,
-                                                         const SyntaxSwitches& switches);
+                                                         const SyntaxSwitches& switches,
+                                                         parser::ModuleItemSink* items = nullptr);
 
 }  // namespace zek::driver

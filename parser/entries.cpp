@@ -71,12 +71,17 @@ std::expected<T, Error> run_parse(const std::function<std::expected<T, Error>(Sy
 }  // namespace
 
 std::expected<ast::Module, Error> parse_module_source(const SourceFile& file, SourceSyntax syntax, uint8_t target,
-                                                      CommentStore* comments, std::vector<Error>& errors) {
+                                                      CommentStore* comments, std::vector<Error>& errors,
+                                                      ModuleItemSink* sink) {
   std::function<std::expected<ast::Module, Error>(SyntaxParser&)> attempt =
-      [](SyntaxParser& p) -> std::expected<ast::Module, Error> {
+      [sink](SyntaxParser& p) -> std::expected<ast::Module, Error> {
     p.set_ctx(p.ctx().with(flag::module, true).with(flag::may_be_module, true).with(flag::strict, true));
     p.cur();
     SourcePos start = p.cur_pos();
+    if (sink) {
+      sink->begin(start);
+      p.item_sink = sink;
+    }
     auto body = p.parse_block_body(true, false);
     if (!body) return std::unexpected(std::move(body.error()));
     return ast::Module{p.span_since(start), std::move(*body), std::nullopt};

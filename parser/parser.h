@@ -35,6 +35,8 @@ namespace zek::parser {
 
 using namespace zek::ast;
 
+class ModuleItemSink;
+
 template <typename T>
 class ScratchList;
 
@@ -139,6 +141,9 @@ class SyntaxParser {
   // `stack_exhausted_at`.
   uintptr_t stack_floor = 0;
   std::optional<SourceSpan> stack_exhausted_at;
+  // Where the items of an unbraced statement list (the module's body) go instead of the
+  // list, when set (see parse_module_source).
+  ModuleItemSink* item_sink = nullptr;
 };
 
 }  // namespace zek::parser

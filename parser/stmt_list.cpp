@@ -1,4 +1,5 @@
 // Statement lists, directives, statement dispatch and the simple statements.
+#include "parser/entries.h"
 #include "parser/parser.h"
 #include "parser/scratch_list.h"
 
@@ -78,6 +79,8 @@ PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, 
 PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, bool braced) {
   LexerContext saved = ctx();
   ScratchList<ModuleItem> out;
+  // Only the module's own body goes to the sink; braced bodies (namespaces) are lists.
+  ModuleItemSink* const sink = braced ? nullptr : item_sink;
   bool first = true;
   bool stopped_on_end = false;
   // Module code switched on by an import or export declaration stays on for the rest of
@@ -112,13 +115,15 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
       PResult<ModuleItem> item = is_keyword(Keyword::Import) ? parse_import_declaration()
                                                              : parse_export_declaration(std::move(*decorators));
       if (!item) return failed(std::move(item.error()));
-      out.emplace_back(std::move(*item));
+      if (sink) sink->take(std::move(*item));
+      else out.emplace_back(std::move(*item));
     } else {
       auto s = with_flag(flag::conditional_colon_pending, false,
                          [&] { return dispatch_statement(start, true, true, std::move(*decorators)); });
       if (!s) return failed(std::move(s.error()));
       if (first && directives_allowed && is_use_strict(*s)) set_ctx(ctx().with(flag::strict, true));
-      out.emplace_back(std::move(*s));
+      if (sink) sink->take(ModuleItem(std::move(*s)));
+      else out.emplace_back(std::move(*s));
     }
     first = false;
   }

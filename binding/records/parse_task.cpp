@@ -108,11 +108,16 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
 
   HygieneGlobals local_hygiene;
   HygieneGlobals& hygiene = env.hygiene ? *env.hygiene : local_hygiene;
+  // The JSON of a module is some twenty to forty times the size of its source; reserving that
+  // much up front spares the copies of a growing text (untouched capacity costs no memory pages).
+  ModuleJsonStream json(take_result_buffer(std::max<size_t>(128, source.file->text().size() * 32)),
+                        source.file->end_pos());
   auto module = [&] {
     DiagnosticHandler::Scope scope(handler);
-    return driver::parse_source_file(hygiene, source.file, handler, comments, sw);
+    return driver::parse_source_file(hygiene, source.file, handler, comments, sw, &json);
   }();
 
+  if (handler.has_errors() || !module) give_back_result_buffer(json.release());
   if (handler.has_errors()) {
     std::string text = buffer->take();
     if (json_mode) {
@@ -135,12 +140,7 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
     return std::unexpected(TaskError::message(std::move(text)));
   }
   if (!module) return std::unexpected(std::move(module.error()));
-
-  // The JSON of a module is some twenty to forty times the size of its source; reserving that
-  // much up front spares the copies of a growing text (untouched capacity costs no memory pages).
-  std::string out = take_result_buffer(std::max<size_t>(128, source.file->text().size() * 32));
-  serialize_and_drop_module(std::move(*module), out);
-  return out;
+  return json.finish(*module);
 }
 
 }  // namespace zek::binding

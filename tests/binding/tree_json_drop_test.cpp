@@ -1,6 +1,6 @@
-// Writing a module while dropping it (what parse() does with a tree it no longer needs): the
-// text is the text of the ordinary writer, whatever part of the tree the writer had to queue
-// for depth, and every node is freed once the call returns.
+// Writing a module's items while dropping them (what parse() does with the items the parser
+// hands over): the text is the text of the ordinary writer, whatever part of an item the
+// writer had to queue for depth, and every node is freed once the module is written.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -88,10 +88,13 @@ TEST(TreeJsonDrop, SameTextAsTheOrdinaryWriterAndNothingLeft) {
     binding::serialize_module(c.make(), expected);
     const size_t before = ast::node_pool_bytes_in_use();
     Module m = c.make();
-    std::string text = "prefix:";
-    binding::serialize_and_drop_module(std::move(m), text);
-    EXPECT_EQ(text.size(), expected.size() + 7);
-    EXPECT_TRUE(text == "prefix:" + expected);
+    binding::ModuleJsonStream stream("an earlier text", m.span.hi);
+    stream.begin(m.span.lo);
+    for (ModuleItem& item : m.body) stream.take(std::move(item));
+    m.body.clear();
+    const std::string text = stream.finish(m);
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
     // Every node is freed: at most the chunk being carved from stays.
     EXPECT_LE(ast::node_pool_bytes_in_use(), before + ast::detail::kChunkBytes);
   }

@@ -870,17 +870,67 @@ void serialize_any(const T& node, std::string& out) {
 
 void serialize_module(const ast::Module& module, std::string& out) { serialize_any(module, out); }
 
-void serialize_and_drop_module(ast::Module&& module, std::string& out) {
-  ast::Module held = std::move(module);
-  // One batch for all the nodes freed along the way, and for what is left of the module.
+// ------------------------------------------------------------ streamed modules
+
+namespace {
+
+constexpr std::string_view kBodyOpen = "\"body\":[";
+
+// The JSON of `module` with its body left empty, cut after the body's opening bracket: the
+// part before the items, and the part after them.
+std::pair<std::string, size_t> module_shell(const ast::Module& module) {
+  std::string shell;
+  serialize_any(module, shell);
+  const size_t at = shell.find(kBodyOpen);
+  return {std::move(shell), at + kBodyOpen.size()};
+}
+
+}  // namespace
+
+struct ModuleJsonStream::Items {
+  explicit Items(std::string& text) : w(text) { w.dropping = true; }
+  Writer w;
+};
+
+ModuleJsonStream::ModuleJsonStream(std::string text, SourcePos end_guess)
+    : text_(std::move(text)), end_guess_(end_guess) {}
+
+ModuleJsonStream::~ModuleJsonStream() = default;
+
+void ModuleJsonStream::begin(SourcePos start) {
+  items_.reset();  // an abandoned attempt's writer sets the text's length first
+  text_.clear();
+  const auto [shell, cut] = module_shell(ast::Module{SourceSpan(start, end_guess_), {}, std::nullopt});
+  text_.append(shell, 0, cut);
+  head_bytes_ = cut;
+  any_item_ = false;
+  items_ = std::make_unique<Items>(text_);
+}
+
+void ModuleJsonStream::take(ast::ModuleItem&& item) {
+  // One drop for the nodes freed along the way and for what is left of the item.
   DropBatch batch;
-  {
-    Writer w(out);
-    w.dropping = true;
-    write_value(w, held);
-    w.drain();
-  }
-  held = ast::Module{};
+  ast::ModuleItem held = std::move(item);
+  Writer& w = items_->w;
+  if (any_item_) w.out.put(',');
+  any_item_ = true;
+  write_value(w, std::as_const(held));
+  w.drain();
+}
+
+std::string ModuleJsonStream::finish(const ast::Module& module) {
+  if (!items_) begin(module.span.lo);
+  items_.reset();
+  // In place when the guessed head has the real one's length (nearly always).
+  const auto [shell, cut] = module_shell(module);
+  text_.replace(0, head_bytes_, shell, 0, cut);
+  text_.append(shell, cut, std::string::npos);
+  return std::move(text_);
+}
+
+std::string ModuleJsonStream::release() {
+  items_.reset();
+  return std::move(text_);
 }
 
 #define ZEK_EACH_NODE(Name) \

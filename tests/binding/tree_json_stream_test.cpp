@@ -1,0 +1,163 @@
+// A module written while it is parsed (what parse() does): each top-level item is written and
+// freed as the parser hands it over, and the module's own fields are put around the items at
+// the end. The text must be the ordinary writer's text for the same source, whatever the
+// guessed end of the module's span, the start of the source's positions, the nesting of the
+// items or a parse retried on a larger stack; a failed parse leaves no tree behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ast/node_pool.h"
+#include "parser/entries.h"
+#include "tests/support/run_on_stack.h"
+#include "tree_json_support.h"
+
+namespace zek::tree_json_test {
+namespace {
+
+std::string fixture(const char* name) {
+  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/" + name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+parser::SourceSyntax syntax(bool tsx) { return parser::SourceSyntax::typescript().with_switch(0, tsx).with_switch(1, true); }
+
+// The ordinary writer's text of the whole parsed module.
+std::string written_whole(const SourceFile& file, bool tsx) {
+  std::vector<parser::Error> errors;
+  auto m = parser::parse_module_source(file, syntax(tsx), 9, nullptr, errors);
+  EXPECT_TRUE(m.has_value() && errors.empty()) << file.text().substr(0, 80);
+  std::string out;
+  if (m) binding::serialize_module(*m, out);
+  return out;
+}
+
+std::string streamed(const SourceFile& file, bool tsx, SourcePos end_guess, std::string text = {}) {
+  binding::ModuleJsonStream stream(std::move(text), end_guess);
+  std::vector<parser::Error> errors;
+  auto m = parser::parse_module_source(file, syntax(tsx), 9, nullptr, errors, &stream);
+  EXPECT_TRUE(m.has_value() && errors.empty()) << file.text().substr(0, 80);
+  if (!m) return stream.release();
+  EXPECT_TRUE(m->body.empty());
+  return stream.finish(*m);
+}
+
+std::string nested_parens(int depth) { return "x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";\n"; }
+
+TEST(TreeJsonStream, SameTextAsTheWholeModuleWritten) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool tsx = false;
+  } cases[] = {
+      {"corpus", fixture("valid_corpus.ts")},
+      {"tsx corpus", fixture("valid_corpus.tsx"), true},
+      {"typical module", fixture("typical_module.ts")},
+      {"empty source", ""},
+      {"only comments and spaces", "  // one\n/* two */\n\n"},
+      {"one item, no line break", "a"},
+      {"directive first", "'use strict';\nlet a = 1;\n"},
+      {"imports and exports", "import a, { b as c } from 'm';\nexport * from 'n';\nexport default class {}\nexport { c };\n"},
+      {"decorated export", "@dec export class A { @dec m() {} }\n@dec class B {}\n"},
+      // Deep enough that the writer queues part of an item for depth.
+      {"deep item between shallow ones", "a;\n" + nested_parens(700) + "b;\n"},
+      {"comments between items", "a; // after a\n/** doc */ function f() {}\n/* end */"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint32_t start : {1u, 9990u, 4000000000u}) {
+      SCOPED_TRACE(start);
+      SourceFile file(SourceName::anon(), c.text, SourcePos(start));
+      const std::string expected = written_whole(file, c.tsx);
+      EXPECT_TRUE(streamed(file, c.tsx, file.end_pos()) == expected);
+    }
+  }
+}
+
+TEST(TreeJsonStream, ANeedlesslyWrongGuessOfTheSpanEndOnlyCostsAMove) {
+  // The module ends at the last token: trailing spaces and comments put the source's end past
+  // it, here across a power of ten, so the guessed head is a digit longer than the real one.
+  const std::string text = "let a = 1;" + std::string(200, ' ') + "// trailing\n";
+  SourceFile file(SourceName::anon(), text, SourcePos(1));
+  const std::string expected = written_whole(file, false);
+  ASSERT_NE(expected.find(R"("span":{"start":1,"end":11,)"), std::string::npos) << expected.substr(0, 80);
+  for (uint32_t guess : {0u, 1u, 9u, 11u, 99u, 100u, 4294967295u, file.end_pos().value}) {
+    SCOPED_TRACE(guess);
+    EXPECT_TRUE(streamed(file, false, SourcePos(guess)) == expected);
+  }
+}
+
+TEST(TreeJsonStream, WritesIntoAReusedTextFromItsStart) {
+  SourceFile file(SourceName::anon(), fixture("typical_module.ts"), SourcePos(1));
+  const std::string expected = written_whole(file, false);
+  std::string reused(expected.size() * 3, 'x');
+  reused.resize(100);
+  EXPECT_TRUE(streamed(file, false, file.end_pos(), std::move(reused)) == expected);
+}
+
+TEST(TreeJsonStream, EveryNodeIsFreedWhetherTheParseEndsWellOrNot) {
+  const std::string corpus = fixture("valid_corpus.ts");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool parses;
+    bool clean;
+  } cases[] = {
+      {"valid", corpus, true, true},
+      // Items were written before the error that ends the parse.
+      {"fatal error after items", corpus + "\nlet = ;\n", false, false},
+      {"recoverable error after items", corpus + "\nlet x = 1 ++ 2;\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceFile file(SourceName::anon(), c.text, SourcePos(1));
+    const size_t before = ast::node_pool_bytes_in_use();
+    {
+      binding::ModuleJsonStream stream(std::string{}, file.end_pos());
+      std::vector<parser::Error> errors;
+      auto m = parser::parse_module_source(file, syntax(false), 9, nullptr, errors, &stream);
+      EXPECT_EQ(m.has_value(), c.parses);
+      EXPECT_EQ(errors.empty(), c.clean);
+      if (m) EXPECT_TRUE(m->body.empty());
+      std::string text = m ? stream.finish(*m) : stream.release();
+      if (m) EXPECT_EQ(text.back(), '}');
+    }
+    // At most the chunk being carved from stays.
+    EXPECT_LE(ast::node_pool_bytes_in_use(), before + ast::detail::kChunkBytes);
+  }
+}
+
+// Records what a parse hands over.
+struct Recorder final : parser::ModuleItemSink {
+  std::vector<std::pair<uint32_t, size_t>> begins;  // start, items taken before this begin
+  size_t items = 0;
+  void begin(SourcePos start) override { begins.push_back({start.value, items}); }
+  void take(ast::ModuleItem&&) override { ++items; }
+};
+
+TEST(TreeJsonStream, AParseRetriedOnALargerStackBeginsAgain) {
+  // Two shallow items go over before the deep one runs the small stack low; the retry on a
+  // large stack hands them over again, and the text holds each once.
+  const std::string text = "a;\nb;\n" + nested_parens(900);
+  SourceFile file(SourceName::anon(), text, SourcePos(1));
+  std::string expected;
+  zek::testing::run_on_stack(size_t(64) << 20, [&] { expected = written_whole(file, false); });
+  ASSERT_FALSE(expected.empty());
+  zek::testing::run_on_stack(size_t(512) << 10, [&] {
+    Recorder r;
+    std::vector<parser::Error> errors;
+    auto m = parser::parse_module_source(file, syntax(false), 9, nullptr, errors, &r);
+    ASSERT_TRUE(m.has_value());
+    ASSERT_EQ(r.begins.size(), 2u);
+    EXPECT_EQ(r.begins[0], (std::pair<uint32_t, size_t>{1, 0}));
+    EXPECT_EQ(r.begins[1], (std::pair<uint32_t, size_t>{1, 2}));
+    EXPECT_EQ(r.items, 5u);
+    EXPECT_TRUE(streamed(file, false, file.end_pos()) == expected);
+  });
+}
+
+}  // namespace
+}  // namespace zek::tree_json_test
