@@ -837,7 +837,7 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
   if (comments_pending()) [[unlikely]]
     return read_word_slow(slot, s, p);
   const TokenContext& top = state_.context.back();
-  const std::optional<TokenClass>& prev = state_.prev_token_class;
+  const PrevTokenClass& prev = state_.prev_token_class;
   // Each way ends on its own, so that its class is stored as constants.
   auto finish = [&](const TokenClass& cls, bool allowed) {
     state_.expr_allowed = allowed;
@@ -884,7 +884,7 @@ bool Lexer::read_quick_counted_ident(TokenAndSpan& slot, const char* s, const ch
 // Whether an expression may follow an identifier: only one that starts a line after a
 // declaration keyword.
 [[gnu::always_inline]] inline bool Lexer::ident_allows_expr() const {
-  const std::optional<TokenClass>& prev = state_.prev_token_class;
+  const PrevTokenClass& prev = state_.prev_token_class;
   return state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
          (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
 }
@@ -906,7 +906,7 @@ bool Lexer::read_word_slow(TokenAndSpan& slot, const char* s, const char* p) {
   Token& out = slot.token;
   const WordAtoms::Entry& e = word_atoms_->get(s, p - s, end_);
   uint8_t code = e.code;
-  std::optional<TokenClass>& prev = state_.prev_token_class;
+  PrevTokenClass& prev = state_.prev_token_class;
   bool& allowed = state_.expr_allowed;
   if (code == WordAtoms::kIdent) {
     out.set_word(WordKind::Ident, Keyword::Await, e.atom);

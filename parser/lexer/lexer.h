@@ -134,6 +134,7 @@ class TokenContextStack {
 enum class TokenClassKind : uint8_t {
   Template, Dot, Colon, OpenBrace, CloseParen, Semicolon, Binary, Keyword, JSXName, JSXText,
   JSXTagStart, JSXTagEnd, Arrow, Other,
+  None,  // no token yet (see PrevTokenClass)
 };
 
 // What the lexer remembers of the previous token.
@@ -154,6 +155,27 @@ struct TokenClass {
   friend bool operator==(const TokenClass&, const TokenClass&) = default;
 };
 
+// The class of the previous token, or none before the first token. Reads the way an
+// optional does, but absence is the kind None, so that storing a class is one four-byte
+// store and a test of its kind needs no separate test of presence.
+class PrevTokenClass {
+ public:
+  PrevTokenClass() = default;
+  PrevTokenClass(const TokenClass& c) : c_(c) {}
+  PrevTokenClass& operator=(const TokenClass& c) {
+    c_ = c;
+    return *this;
+  }
+  void emplace(const TokenClass& c) { c_ = c; }
+  bool has_value() const { return c_.kind != TokenClassKind::None; }
+  explicit operator bool() const { return has_value(); }
+  const TokenClass& operator*() const { return c_; }
+  const TokenClass* operator->() const { return &c_; }
+
+ private:
+  TokenClass c_{TokenClassKind::None};
+};
+
 // The part of the lexer that changes with every token; copied whole by snapshots.
 struct LexerState {
   TokenContextStack context;
@@ -164,7 +186,7 @@ struct LexerState {
   SourcePos line_start;
   SourcePos token_start;
   SourcePos prev_token_end;
-  std::optional<TokenClass> prev_token_class;
+  PrevTokenClass prev_token_class;
   bool expr_allowed = true;
   bool had_line_break = false;
   bool had_line_break_before_last = false;
@@ -423,7 +445,7 @@ class Lexer {
   void close_token_context();
   [[gnu::noinline]] void update_token_contexts_fully(const Token& next, SourcePos start);
   [[gnu::noinline]] void update_token_contexts_briefly(const Token& next);
-  bool is_brace_block(const std::optional<TokenClass>& prev, bool had_line_break, bool expr_allowed) const;
+  bool is_brace_block(const PrevTokenClass& prev, bool had_line_break, bool expr_allowed) const;
 
   // ---- words and operators
   LexResult read_word_token();
