@@ -285,7 +285,7 @@ bool Lexer::next_token(TokenAndSpan& out) {
   // are read without the full read step. Anything else goes on to the full step.
   // quick_end_ is the last byte of the text, or its start before the first token: the
   // first read and a token at the last byte go the full way.
-  if (state_.pending_regexp || !state_.context.quick_top()) [[unlikely]]
+  if (!state_.context.quick_read()) [[unlikely]]
     return read_unquick(out);
   state_.had_line_break = false;
   const char* p = cur_;

@@ -4,12 +4,15 @@
 // and pops of the token-context stack. A Lexer is copyable: a copy (a parser snapshot)
 // has its own cursor and state and shares the error lists, the raw-text interner, the
 // scratch text buffer and the comment lists with the original.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/comments.h"
@@ -56,19 +59,31 @@ constexpr bool quick_token_context(TokenContextKind k) {
   return !((kSlow >> static_cast<int>(k)) & 1);
 }
 
+struct LexerState;
+
 // The token-context stack: a vector of contexts that also keeps, in one byte, whether the
-// quick read may run under its innermost entry (false when empty). next_token tests that
-// byte for every token instead of the vector's size and top entry. The entries change only
-// through the members below, which keep the byte in step.
+// quick read may run under its innermost entry (not when empty), and beside it a mirror of
+// whether a regular expression is pending (see PendingRegexp). next_token tests the two
+// bytes as one value for every token instead of the vector's size and top entry and the
+// pending position. The entries change only through the members below, which keep the
+// first byte in step; copies and moves carry the entries and that byte, never the mirror,
+// which belongs to the state that holds the stack.
 class TokenContextStack {
  public:
   using Vec = std::vector<TokenContext>;
   using const_iterator = Vec::const_iterator;
 
   TokenContextStack() = default;
-  TokenContextStack(const TokenContextStack&) = default;
-  TokenContextStack& operator=(const TokenContextStack&) = default;
-  TokenContextStack(TokenContextStack&& o) noexcept : v_(std::move(o.v_)), quick_top_(o.quick_top_) { o.sync(); }
+  TokenContextStack(const TokenContextStack& o) : v_(o.v_) { gate_[0] = o.gate_[0]; }
+  TokenContextStack& operator=(const TokenContextStack& o) {
+    v_ = o.v_;
+    gate_[0] = o.gate_[0];
+    return *this;
+  }
+  TokenContextStack(TokenContextStack&& o) noexcept : v_(std::move(o.v_)) {
+    gate_[0] = o.gate_[0];
+    o.sync();
+  }
   TokenContextStack& operator=(TokenContextStack&& o) noexcept {
     if (this != &o) {
       v_ = std::move(o.v_);
@@ -84,7 +99,13 @@ class TokenContextStack {
   }
   operator const Vec&() const { return v_; }
 
-  bool quick_top() const { return quick_top_; }
+  bool quick_top() const { return gate_[0] == 0; }
+  // Whether the quick read may run: quick_top() and no regular expression pending.
+  bool quick_read() const {
+    uint16_t g;
+    std::memcpy(&g, gate_, sizeof g);
+    return g == 0;
+  }
 
   bool empty() const { return v_.empty(); }
   size_t size() const { return v_.size(); }
@@ -99,7 +120,7 @@ class TokenContextStack {
 
   void push_back(const TokenContext& c) {
     v_.push_back(c);
-    quick_top_ = quick_token_context(c.kind);
+    gate_[0] = !quick_token_context(c.kind);
   }
   void pop_back() {
     v_.pop_back();
@@ -107,7 +128,7 @@ class TokenContextStack {
   }
   void clear() {
     v_.clear();
-    quick_top_ = false;
+    gate_[0] = 1;
   }
   void assign(const TokenContext* first, const TokenContext* last) {
     v_.assign(first, last);
@@ -125,10 +146,48 @@ class TokenContextStack {
   friend bool operator==(const TokenContextStack& a, const Vec& b) { return a.v_ == b; }
 
  private:
-  void sync() { quick_top_ = !v_.empty() && quick_token_context(v_.back().kind); }
+  friend class PendingRegexp;
+  void sync() { gate_[0] = !(!v_.empty() && quick_token_context(v_.back().kind)); }
 
   Vec v_;
-  bool quick_top_ = false;
+  // [0]: the quick read may not run under the innermost entry, or the stack is empty;
+  // [1]: a regular expression is pending.
+  uint8_t gate_[2] = {1, 0};
+};
+
+// The position of the slash of a pending regular expression, or none; reads the way an
+// optional does. It exists only as LexerState::pending_regexp, and every change is mirrored
+// into the gate of that state's context stack.
+class PendingRegexp {
+ public:
+  PendingRegexp& operator=(SourcePos p) {
+    pos_ = p;
+    set_ = true;
+    mirror();
+    return *this;
+  }
+  void reset() {
+    set_ = false;
+    mirror();
+  }
+  bool has_value() const { return set_; }
+  explicit operator bool() const { return set_; }
+  SourcePos operator*() const { return pos_; }
+
+ private:
+  friend struct LexerState;
+  PendingRegexp() = default;
+  PendingRegexp(const PendingRegexp& o) : pos_(o.pos_), set_(o.set_) { mirror(); }
+  PendingRegexp& operator=(const PendingRegexp& o) {
+    pos_ = o.pos_;
+    set_ = o.set_;
+    mirror();
+    return *this;
+  }
+  inline void mirror();
+
+  SourcePos pos_;
+  bool set_ = false;
 };
 
 enum class TokenClassKind : uint8_t {
@@ -180,8 +239,9 @@ class PrevTokenClass {
 struct LexerState {
   TokenContextStack context;
   // While set, every read reads a regular expression whose slash is at this position. The
-  // parser sets and clears it; the lexer never clears it.
-  std::optional<SourcePos> pending_regexp;
+  // parser sets and clears it; the lexer never clears it. Declared after `context`, whose
+  // gate it mirrors itself into.
+  PendingRegexp pending_regexp;
   uint32_t line = 1;
   SourcePos line_start;
   SourcePos token_start;
@@ -200,6 +260,13 @@ struct LexerState {
     if (!context.empty()) context.pop_back();
   }
 };
+
+static_assert(std::is_standard_layout_v<LexerState>);
+
+inline void PendingRegexp::mirror() {
+  auto* state = reinterpret_cast<LexerState*>(reinterpret_cast<char*>(this) - offsetof(LexerState, pending_regexp));
+  state->context.gate_[1] = set_;
+}
 
 // A list of reference-counted nodes, newest first, that copies share.
 template <typename T>

@@ -1,0 +1,122 @@
+// The pending regular expression and the quick-read gate of the token-context stack: the
+// gate mirrors the pending position through every way a lexer state is copied, moved,
+// saved and put back, and a read after each of them reads what the pending position says.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "parser/lexer/lexer.h"
+#include "tests/parser/lexer_support.h"
+
+namespace zek::parser {
+namespace {
+
+// The gate agrees with the two things it stands for.
+void expect_gate_in_step(const LexerState& s, const std::string& what) {
+  EXPECT_EQ(s.context.quick_read(), s.context.quick_top() && !s.pending_regexp) << what;
+}
+
+// "a = /b+/g;": the slash of the literal is at 4 (its token spans the text after it); the
+// lexer stands after "/" (read as an operator) when the parser decides that a regular
+// expression starts there.
+constexpr std::string_view kSource = "a = /b+/g;";
+constexpr SourcePos kSlash(4);
+
+Lexer lexer_after_slash() {
+  Lexer lx(SourceSyntax::typescript(), 9, kSource, SourcePos(0));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(lx.next_token());  // a = /
+  return lx;
+}
+
+// What the next read gives, described.
+std::string next_described(Lexer& lx) {
+  auto t = lx.next_token();
+  return t ? testing::describe(*t) : "<none>";
+}
+
+TEST(LexwPendingRegexp, GateFollowsEveryCopyMoveSaveAndReset) {
+  struct Case {
+    const char* name;
+    bool pending_before;  // pending when the operation starts
+    // Runs the operation on `lx` and returns whether a regular expression is pending after it.
+    std::function<bool(Lexer& lx)> op;
+  };
+  const Case cases[] = {
+      {"set", false, [](Lexer& lx) { lx.state().pending_regexp = kSlash; return true; }},
+      {"reset", true, [](Lexer& lx) { lx.state().pending_regexp.reset(); return false; }},
+      {"state copied over one without", false,
+       [](Lexer& lx) {
+         Lexer other = lexer_after_slash();
+         other.state().pending_regexp = kSlash;
+         lx.state() = other.state();
+         return true;
+       }},
+      {"state copied over one with", true,
+       [](Lexer& lx) {
+         Lexer other = lexer_after_slash();
+         lx.state() = other.state();
+         return false;
+       }},
+      {"state moved over one with", true,
+       [](Lexer& lx) {
+         Lexer other = lexer_after_slash();
+         lx.state() = std::move(other.state());
+         return false;
+       }},
+      {"lexer copied", true,
+       [](Lexer& lx) {
+         Lexer copy(lx);
+         expect_gate_in_step(copy.state(), "the copy");
+         lx = copy;
+         return true;
+       }},
+      {"lexer moved", true,
+       [](Lexer& lx) {
+         Lexer moved(std::move(lx));
+         lx = std::move(moved);
+         return true;
+       }},
+      {"saved pending, put back after a reset", true,
+       [](Lexer& lx) {
+         LexerMark m;
+         lx.save(m);
+         lx.state().pending_regexp.reset();
+         expect_gate_in_step(lx.state(), "between");
+         lx.reset_to(m);
+         return true;
+       }},
+      {"saved clear, put back after a set", false,
+       [](Lexer& lx) {
+         LexerMark m;
+         lx.save(m);
+         lx.state().pending_regexp = kSlash;
+         expect_gate_in_step(lx.state(), "between");
+         lx.reset_to(m);
+         return false;
+       }},
+      {"saved pending with contexts pushed in between", true,
+       [](Lexer& lx) {
+         LexerMark m;
+         lx.save(m);
+         lx.state().pending_regexp.reset();
+         lx.state().context.push_back(TokenContext{TokenContextKind::ParenExpr});
+         lx.state().context.pop_back();
+         lx.reset_to(m);
+         return true;
+       }},
+  };
+  for (const auto& c : cases) {
+    Lexer lx = lexer_after_slash();
+    if (c.pending_before) lx.state().pending_regexp = kSlash;
+    expect_gate_in_step(lx.state(), std::string(c.name) + ": before");
+    bool pending = c.op(lx);
+    expect_gate_in_step(lx.state(), std::string(c.name) + ": after");
+    EXPECT_EQ(static_cast<bool>(lx.state().pending_regexp), pending) << c.name;
+    // The read follows the pending position, not a stale gate.
+    EXPECT_EQ(next_described(lx), pending ? "re:b+|g@5-9" : "id:b@5-6") << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zek::parser
