@@ -279,6 +279,88 @@ constexpr auto kWordByte = [] {
   return read_full(out, q, p);
 }
 
+// The steps of the quick read by the first byte of a token: the way on for each quick class
+// (and each one-byte punctuator), taken through a table indexed by the byte itself, so that
+// next_token neither looks up the byte's class nor tests it against each class in turn.
+// kQuickLine, and kQuickBlank after a blank: the blanks' own step from p, their first byte.
+template <uint8_t Q>
+bool Lexer::quick_step(Lexer& lx, TokenAndSpan& out, const char* p) {
+  if constexpr (Q < kQuickOpenParen) return lx.read_quick_punct(out, p, Q);
+  else if constexpr (Q == kQuickOpenParen) return lx.read_quick_open_paren(out, p);
+  else if constexpr (Q == kQuickCloseParen) return lx.read_quick_close_paren(out, p);
+  else if constexpr (Q == kQuickOpenBrace) return lx.read_quick_open_brace(out, p);
+  else if constexpr (Q == kQuickCloseBrace) return lx.read_quick_close_brace(out, p);
+  else if constexpr (Q == kQuickLiteral) return lx.read_quick_literal(out, p);
+  else if constexpr (Q == kQuickOp) return lx.read_quick_op(out, p);
+  else if constexpr (Q == kQuickWord) return lx.read_quick_word(out, p);
+  else if constexpr (Q == kQuickBlank) {
+    // The most common blank: one space before the token. The cursor stays on the space:
+    // every way on sets it, the full read from the token start it is given (and for blanks
+    // it skips the space again).
+    return kQuickAfterBlank[static_cast<unsigned char>(p[1])](lx, out, p + 1);
+  } else if constexpr (Q == kQuickLine) {
+    return lx.read_quick_blanks(out, p, kQuickLine);
+  } else {
+    return lx.read_full(out, Q, p);  // kQuickDispatch, kQuickNone
+  }
+}
+
+// After one blank at p - 1: a token at p, unless more blanks follow (their step from the
+// first blank), or a byte of class kQuickNone, which the full read takes from the blank.
+template <uint8_t Q>
+bool Lexer::quick_step_after_blank(Lexer& lx, TokenAndSpan& out, const char* p) {
+  if constexpr (Q == kQuickBlank || Q == kQuickLine) return lx.read_quick_blanks(out, p - 1, kQuickBlank);
+  else if constexpr (Q == kQuickNone) return lx.read_full(out, kQuickNone, p - 1);
+  else return quick_step<Q>(lx, out, p);
+}
+
+namespace {
+// The quick step of each byte value, by its class (as Lexer::QuickStep, built by `step`).
+template <typename Step, typename Make>
+constexpr std::array<Step, 256> quick_steps(Make step) {
+  std::array<Step, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    switch (kQuickByte[c]) {
+      case kQuickOpenParen: t[c] = step.template operator()<kQuickOpenParen>(); break;
+      case kQuickCloseParen: t[c] = step.template operator()<kQuickCloseParen>(); break;
+      case kQuickOpenBrace: t[c] = step.template operator()<kQuickOpenBrace>(); break;
+      case kQuickCloseBrace: t[c] = step.template operator()<kQuickCloseBrace>(); break;
+      case kQuickLiteral: t[c] = step.template operator()<kQuickLiteral>(); break;
+      case kQuickOp: t[c] = step.template operator()<kQuickOp>(); break;
+      case kQuickDispatch: t[c] = step.template operator()<kQuickDispatch>(); break;
+      case kQuickWord: t[c] = step.template operator()<kQuickWord>(); break;
+      case kQuickNone: t[c] = step.template operator()<kQuickNone>(); break;
+      case kQuickBlank: t[c] = step.template operator()<kQuickBlank>(); break;
+      case kQuickLine: t[c] = step.template operator()<kQuickLine>(); break;
+#define ZEK_QUICK_PUNCT(K)                                                            \
+  case static_cast<uint8_t>(TokenKind::K):                                             \
+    t[c] = step.template operator()<static_cast<uint8_t>(TokenKind::K)>();            \
+    break;
+      ZEK_QUICK_PUNCT(OpenBracket)
+      ZEK_QUICK_PUNCT(CloseBracket)
+      ZEK_QUICK_PUNCT(Semicolon)
+      ZEK_QUICK_PUNCT(Comma)
+      ZEK_QUICK_PUNCT(At)
+      ZEK_QUICK_PUNCT(Tilde)
+      ZEK_QUICK_PUNCT(Hash)
+      ZEK_QUICK_PUNCT(Backtick)
+      ZEK_QUICK_PUNCT(Dot)
+      ZEK_QUICK_PUNCT(Question)
+      ZEK_QUICK_PUNCT(Colon)
+#undef ZEK_QUICK_PUNCT
+      default: break;  // every class is listed above; an entry left empty fails below
+    }
+    if (!t[c]) throw "a byte without a quick step";  // not a constant: stops the build
+  }
+  return t;
+}
+}  // namespace
+
+constexpr std::array<Lexer::QuickStep, 256> Lexer::kQuickSteps =
+    quick_steps<Lexer::QuickStep>([]<uint8_t Q>() -> Lexer::QuickStep { return &Lexer::quick_step<Q>; });
+constexpr std::array<Lexer::QuickStep, 256> Lexer::kQuickAfterBlank =
+    quick_steps<Lexer::QuickStep>([]<uint8_t Q>() -> Lexer::QuickStep { return &Lexer::quick_step_after_blank<Q>; });
+
 bool Lexer::next_token(TokenAndSpan& out) {
   // The quick read: outside raw texts and tags, past the first token, with no regular
   // expression pending, ASCII blanks are skipped here and one-byte punctuators and words
@@ -291,20 +373,7 @@ bool Lexer::next_token(TokenAndSpan& out) {
   const char* p = cur_;
   if (p >= quick_end_) [[unlikely]]
     return state_.at_file_start ? read_unquick(out) : read_full(out, kQuickNone, p);
-  uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
-  if (q >= kQuickBlank) {
-    // The most common blank: one space before the token (p + 1 is inside the text). Other
-    // blanks have a step of their own, so that this one keeps no registers.
-    if (q != kQuickBlank) return read_quick_blanks(out, p, q);
-    // The cursor stays on the space: every way on sets it, the full read from the token
-    // start it is given (and for blanks it skips the space again).
-    uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
-    if (q1 >= kQuickBlank) return read_quick_blanks(out, p, q);
-    if (q1 == kQuickNone) return read_full(out, kQuickNone, p);
-    ++p;
-    q = q1;
-  }
-  return quick_dispatch(out, p, q);
+  return kQuickSteps[static_cast<unsigned char>(*p)](*this, out, p);
 }
 
 // next_token for the blanks other than one space, at p (the cursor), of quick class q.

@@ -4,6 +4,7 @@
 // and pops of the token-context stack. A Lexer is copyable: a copy (a parser snapshot)
 // has its own cursor and state and shares the error lists, the raw-text interner, the
 // scratch text buffer and the comment lists with the original.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -454,6 +455,16 @@ class Lexer {
   std::optional<const char*> scan_past_space(const char* p) const;
 
   // ---- the quick read's helpers
+  // The quick read's step for a token's first byte at p (the cursor), one for each class of
+  // byte; next_token takes it from kQuickSteps by the byte's value. kQuickAfterBlank holds
+  // the steps for the byte after one blank.
+  using QuickStep = bool (*)(Lexer&, TokenAndSpan&, const char*);
+  template <uint8_t Q>
+  static bool quick_step(Lexer& lx, TokenAndSpan& out, const char* p);
+  template <uint8_t Q>
+  static bool quick_step_after_blank(Lexer& lx, TokenAndSpan& out, const char* p);
+  static const std::array<QuickStep, 256> kQuickSteps;
+  static const std::array<QuickStep, 256> kQuickAfterBlank;
   // Reads the word that starts with the ASCII letter at `s` (the cursor) into `out`, with
   // its contexts, span and flags; words with escapes or non-ASCII characters go to the
   // full read.

@@ -1,0 +1,46 @@
+// The quick read's steps by first byte: every byte value, straight after a token, after one
+// blank and after a tab, reads as after two spaces, whose step picks the way on by the
+// byte's class instead of by the step table (the same tokens, spans the blanks apart,
+// errors and module-mode errors).
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "lexer_support.h"
+
+namespace zek::parser {
+namespace {
+
+using testing::lex;
+
+TEST(LexwQuickSteps, EveryByteReadsAsAfterTwoSpaces) {
+  const std::string before = "(";
+  for (const char* after : {"y ;", "= 1;", ""}) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string token(1, static_cast<char>(b));
+      const std::string ref_src = before + "  " + token + after;
+      const auto ref = lex(ref_src, {}, false);
+      for (const std::string sep : {"", " ", "\t"}) {
+        const std::string src = before + sep + token + after;
+        const auto got = lex(src, {}, false);
+        const std::string what = "byte " + std::to_string(b) + " after \"" + sep + "\" then \"" + after + "\"";
+        EXPECT_EQ(got.text, ref.text) << what;
+        if (got.tokens.size() != ref.tokens.size()) continue;
+        const uint32_t shift = static_cast<uint32_t>(2 - sep.size());
+        for (size_t i = 0; i < got.tokens.size(); ++i) {
+          // Tokens after the parenthesis (and a blank-led one, which may start in the blanks)
+          // stand `shift` bytes earlier.
+          uint32_t s = got.tokens[i].span.hi.value > before.size() ? shift : 0;
+          uint32_t lo_s = ref.tokens[i].span.lo.value >= before.size() + 2 ? shift : 0;
+          EXPECT_EQ(got.tokens[i].span.lo.value + lo_s, ref.tokens[i].span.lo.value) << what << " token " << i;
+          EXPECT_EQ(got.tokens[i].span.hi.value + s, ref.tokens[i].span.hi.value) << what << " token " << i;
+        }
+        EXPECT_EQ(testing::error_kinds(got.errors), testing::error_kinds(ref.errors)) << what;
+        EXPECT_EQ(testing::error_kinds(got.module_errors), testing::error_kinds(ref.module_errors)) << what;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zek::parser
