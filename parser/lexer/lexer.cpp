@@ -261,31 +261,13 @@ constexpr auto kWordByte = [] {
 
 }  // namespace
 
-// The way on from a token's first byte at p (the cursor) of quick class q (no blank, no
-// kQuickNone). Every way on is a tail call, so the callers keep no registers of their own.
-[[gnu::always_inline]] inline bool Lexer::quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q) {
-  if (q == kQuickWord) return read_quick_word(out, p);
-  if (q < kQuickOpenParen) return read_quick_punct(out, p, q);
-  if (q < kQuickLiteral) {
-    switch (q) {
-      case kQuickOpenParen: return read_quick_open_paren(out, p);
-      case kQuickCloseParen: return read_quick_close_paren(out, p);
-      case kQuickOpenBrace: return read_quick_open_brace(out, p);
-      default: return read_quick_close_brace(out, p);
-    }
-  }
-  if (q == kQuickOp) return read_quick_op(out, p);
-  if (q == kQuickLiteral) return read_quick_literal(out, p);
-  return read_full(out, q, p);
-}
-
 // The steps of the quick read by the first byte of a token: the way on for each quick class
 // (and each one-byte punctuator), taken through a table indexed by the byte itself, so that
 // next_token neither looks up the byte's class nor tests it against each class in turn.
 // kQuickLine, and kQuickBlank after a blank: the blanks' own step from p, their first byte.
 template <uint8_t Q>
 bool Lexer::quick_step(Lexer& lx, TokenAndSpan& out, const char* p) {
-  if constexpr (Q < kQuickOpenParen) return lx.read_quick_punct(out, p, Q);
+  if constexpr (Q < kQuickOpenParen) return lx.read_quick_punct_of(out, p, Q);
   else if constexpr (Q == kQuickOpenParen) return lx.read_quick_open_paren(out, p);
   else if constexpr (Q == kQuickCloseParen) return lx.read_quick_close_paren(out, p);
   else if constexpr (Q == kQuickOpenBrace) return lx.read_quick_open_brace(out, p);
@@ -393,7 +375,7 @@ bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
         state_.had_line_break = true;
         cur_ = t;
         if (qt == kQuickNone) return read_full(out, kQuickNone, blanks);
-        return quick_dispatch(out, t, qt);
+        return kQuickSteps[static_cast<unsigned char>(*t)](*this, out, t);
       }
     }
   }
@@ -412,7 +394,7 @@ bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
   }
   cur_ = p;
   if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
-  return quick_dispatch(out, p, q);
+  return kQuickSteps[static_cast<unsigned char>(*p)](*this, out, p);
 }
 
 
@@ -645,7 +627,10 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
 // A one-byte punctuator of kind `q` at p, unless the next byte joins it. Punctuators that
 // touch the context stack, an old token with something to release and pending comments
 // go on to read_quick_punct_slow.
-bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
+bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) { return read_quick_punct_of(out, p, q); }
+
+// read_quick_punct in line, for the quick steps, where the kind is a constant.
+[[gnu::always_inline]] inline bool Lexer::read_quick_punct_of(TokenAndSpan& out, const char* p, uint8_t q) {
   using namespace token_classes;
   if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_quick_joined(out, p, q);
   if (!out.token.holds_no_reference()) [[unlikely]]

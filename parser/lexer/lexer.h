@@ -469,13 +469,13 @@ class Lexer {
   // its contexts, span and flags; words with escapes or non-ASCII characters go to the
   // full read.
   [[gnu::noinline]] bool read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q);
-  bool quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q);
   [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_long_word(TokenAndSpan& out, const char* s);
   bool read_quick_known_word(TokenAndSpan& out, const char* s, const char* p, const Atom* atom, uint8_t code);
   [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  bool read_quick_punct_of(TokenAndSpan& out, const char* p, uint8_t kind);
   bool read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind);
   bool take_quick_bracket(TokenAndSpan& out, const char* p, TokenKind kind);
   [[gnu::noinline]] bool read_quick_open_paren(TokenAndSpan& out, const char* p);
