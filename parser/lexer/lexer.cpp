@@ -265,15 +265,17 @@ constexpr auto kWordByte = [] {
 // (and each one-byte punctuator), taken through a table indexed by the byte itself, so that
 // next_token neither looks up the byte's class nor tests it against each class in turn.
 // kQuickLine, and kQuickBlank after a blank: the blanks' own step from p, their first byte.
-template <uint8_t Q>
+// C is the byte itself for operators and literals (each has a step of its own), else 0.
+template <uint8_t Q, char C>
 bool Lexer::quick_step(Lexer& lx, TokenAndSpan& out, const char* p) {
   if constexpr (Q < kQuickOpenParen) return lx.read_quick_punct_of(out, p, Q);
   else if constexpr (Q == kQuickOpenParen) return lx.read_quick_open_paren(out, p);
   else if constexpr (Q == kQuickCloseParen) return lx.read_quick_close_paren(out, p);
   else if constexpr (Q == kQuickOpenBrace) return lx.read_quick_open_brace(out, p);
   else if constexpr (Q == kQuickCloseBrace) return lx.read_quick_close_brace(out, p);
-  else if constexpr (Q == kQuickLiteral) return lx.read_quick_literal(out, p);
-  else if constexpr (Q == kQuickOp) return lx.read_quick_op(out, p);
+  else if constexpr (Q == kQuickLiteral && (C == '"' || C == '\'')) return lx.read_quick_string(out, p);
+  else if constexpr (Q == kQuickLiteral) return lx.read_quick_number(out, p);
+  else if constexpr (Q == kQuickOp) return lx.read_quick_op_of(out, p, C);
   else if constexpr (Q == kQuickWord) return lx.read_quick_word(out, p);
   else if constexpr (Q == kQuickBlank) {
     // The most common blank: one space before the token. The cursor stays on the space:
@@ -289,11 +291,11 @@ bool Lexer::quick_step(Lexer& lx, TokenAndSpan& out, const char* p) {
 
 // After one blank at p - 1: a token at p, unless more blanks follow (their step from the
 // first blank), or a byte of class kQuickNone, which the full read takes from the blank.
-template <uint8_t Q>
+template <uint8_t Q, char C>
 bool Lexer::quick_step_after_blank(Lexer& lx, TokenAndSpan& out, const char* p) {
   if constexpr (Q == kQuickBlank || Q == kQuickLine) return lx.read_quick_blanks(out, p - 1, kQuickBlank);
   else if constexpr (Q == kQuickNone) return lx.read_full(out, kQuickNone, p - 1);
-  else return quick_step<Q>(lx, out, p);
+  else return quick_step<Q, C>(lx, out, p);
 }
 
 namespace {
@@ -303,20 +305,42 @@ constexpr std::array<Step, 256> quick_steps(Make step) {
   std::array<Step, 256> t{};
   for (int c = 0; c < 256; ++c) {
     switch (kQuickByte[c]) {
-      case kQuickOpenParen: t[c] = step.template operator()<kQuickOpenParen>(); break;
-      case kQuickCloseParen: t[c] = step.template operator()<kQuickCloseParen>(); break;
-      case kQuickOpenBrace: t[c] = step.template operator()<kQuickOpenBrace>(); break;
-      case kQuickCloseBrace: t[c] = step.template operator()<kQuickCloseBrace>(); break;
-      case kQuickLiteral: t[c] = step.template operator()<kQuickLiteral>(); break;
-      case kQuickOp: t[c] = step.template operator()<kQuickOp>(); break;
-      case kQuickDispatch: t[c] = step.template operator()<kQuickDispatch>(); break;
-      case kQuickWord: t[c] = step.template operator()<kQuickWord>(); break;
-      case kQuickNone: t[c] = step.template operator()<kQuickNone>(); break;
-      case kQuickBlank: t[c] = step.template operator()<kQuickBlank>(); break;
-      case kQuickLine: t[c] = step.template operator()<kQuickLine>(); break;
+      case kQuickOpenParen: t[c] = step.template operator()<kQuickOpenParen, 0>(); break;
+      case kQuickCloseParen: t[c] = step.template operator()<kQuickCloseParen, 0>(); break;
+      case kQuickOpenBrace: t[c] = step.template operator()<kQuickOpenBrace, 0>(); break;
+      case kQuickCloseBrace: t[c] = step.template operator()<kQuickCloseBrace, 0>(); break;
+      case kQuickLiteral:
+        if (c == '"') t[c] = step.template operator()<kQuickLiteral, '"'>();
+        else if (c == '\'') t[c] = step.template operator()<kQuickLiteral, '\''>();
+        else t[c] = step.template operator()<kQuickLiteral, '0'>();  // the digits
+        break;
+      case kQuickOp:
+        switch (c) {
+#define ZEK_QUICK_OP(C) \
+  case C: t[c] = step.template operator()<kQuickOp, C>(); break;
+          ZEK_QUICK_OP('=')
+          ZEK_QUICK_OP('!')
+          ZEK_QUICK_OP('+')
+          ZEK_QUICK_OP('-')
+          ZEK_QUICK_OP('*')
+          ZEK_QUICK_OP('%')
+          ZEK_QUICK_OP('&')
+          ZEK_QUICK_OP('|')
+          ZEK_QUICK_OP('^')
+          ZEK_QUICK_OP('<')
+          ZEK_QUICK_OP('>')
+#undef ZEK_QUICK_OP
+          default: break;
+        }
+        break;
+      case kQuickDispatch: t[c] = step.template operator()<kQuickDispatch, 0>(); break;
+      case kQuickWord: t[c] = step.template operator()<kQuickWord, 0>(); break;
+      case kQuickNone: t[c] = step.template operator()<kQuickNone, 0>(); break;
+      case kQuickBlank: t[c] = step.template operator()<kQuickBlank, 0>(); break;
+      case kQuickLine: t[c] = step.template operator()<kQuickLine, 0>(); break;
 #define ZEK_QUICK_PUNCT(K)                                                            \
   case static_cast<uint8_t>(TokenKind::K):                                             \
-    t[c] = step.template operator()<static_cast<uint8_t>(TokenKind::K)>();            \
+    t[c] = step.template operator()<static_cast<uint8_t>(TokenKind::K), 0>();         \
     break;
       ZEK_QUICK_PUNCT(OpenBracket)
       ZEK_QUICK_PUNCT(CloseBracket)
@@ -339,9 +363,9 @@ constexpr std::array<Step, 256> quick_steps(Make step) {
 }  // namespace
 
 constexpr std::array<Lexer::QuickStep, 256> Lexer::kQuickSteps =
-    quick_steps<Lexer::QuickStep>([]<uint8_t Q>() -> Lexer::QuickStep { return &Lexer::quick_step<Q>; });
+    quick_steps<Lexer::QuickStep>([]<uint8_t Q, char C>() -> Lexer::QuickStep { return &Lexer::quick_step<Q, C>; });
 constexpr std::array<Lexer::QuickStep, 256> Lexer::kQuickAfterBlank =
-    quick_steps<Lexer::QuickStep>([]<uint8_t Q>() -> Lexer::QuickStep { return &Lexer::quick_step_after_blank<Q>; });
+    quick_steps<Lexer::QuickStep>([]<uint8_t Q, char C>() -> Lexer::QuickStep { return &Lexer::quick_step_after_blank<Q, C>; });
 
 bool Lexer::next_token(TokenAndSpan& out) {
   // The quick read: outside raw texts and tags, past the first token, with no regular
@@ -459,9 +483,12 @@ bool Lexer::read_unquick(TokenAndSpan& out) {
 // assignments, "&&", "||", "++", "--", "**" and "**=". The other forms go to the full read,
 // and so do runs of "=" and "|" that may open a merge-conflict marker, "-->" at the start
 // of a line, and "<" and ">" under JSX.
-bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
+bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) { return read_quick_op_of(out, p, *p); }
+
+// read_quick_op in line, for the quick steps, where the operator's first byte `c` (at p) is
+// a constant.
+[[gnu::always_inline]] inline bool Lexer::read_quick_op_of(TokenAndSpan& out, const char* p, char c) {
   using namespace token_classes;
-  char c = *p;
   if (!out.token.holds_no_reference()) [[unlikely]]
     return release_then_op(out, p);
   if (comments_pending()) [[unlikely]]
@@ -586,37 +613,48 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
 }
 
 // The common literals in place: a string without escapes that closes on its line, or a
-// plain decimal integer. Other literals go to the byte dispatch.
-bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
+// plain decimal integer or fraction (read_quick_number). Other literals go to the byte
+// dispatch.
+bool Lexer::read_quick_string(TokenAndSpan& out, const char* p) {
   char c = *p;
-  TokenKind kind;
-  if (c == '"' || c == '\'') {
-    const char* q = p + 1;
-    for (;;) {
-      while (q < end_ && !kStringStop[static_cast<unsigned char>(*q)]) ++q;
-      if (q < end_ && *q != c && (*q == '"' || *q == '\'')) {  // the other quote
-        ++q;
-        continue;
-      }
-      break;
+  const char* q = p + 1;
+  for (;;) {
+    while (q < end_ && !kStringStop[static_cast<unsigned char>(*q)]) ++q;
+    if (q < end_ && *q != c && (*q == '"' || *q == '\'')) {  // the other quote
+      ++q;
+      continue;
     }
-    if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
-    cur_ = q + 1;
-    // The raw text's entry keeps the value, so a repeated string costs one lookup.
-    RawTextInterner::Entry& r = intern_quick_raw(p, cur_);
-    if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
-    out.token.set_str(r.value, r.text);
-    kind = TokenKind::Str;
-  } else {
-    uint64_t v = 0;
-    double d;
-    const char* e = number_text::plain_decimal_end(p, end_, &v);
-    if (e) d = static_cast<double>(v);
-    else if (!(e = number_text::plain_fraction_end(p, end_, &d))) return read_full(out, kQuickDispatch, p);
-    cur_ = e;
-    out.token.set_num(d, intern_quick_raw(p, e).text);
-    kind = TokenKind::Num;
+    break;
   }
+  if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
+  cur_ = q + 1;
+  // The raw text's entry keeps the value, so a repeated string costs one lookup.
+  RawTextInterner::Entry& r = intern_quick_raw(p, cur_);
+  if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
+  out.token.set_str(r.value, r.text);
+  return finish_quick_literal(out, p, TokenKind::Str);
+}
+
+bool Lexer::read_quick_number(TokenAndSpan& out, const char* p) {
+  uint64_t v = 0;
+  double d;
+  const char* e;
+  if (p + 1 >= end_ || !number_text::kNumberGoesOn[static_cast<unsigned char>(p[1])]) {
+    // The most common number: one digit.
+    e = p + 1;
+    d = static_cast<double>(*p - '0');
+  } else if ((e = number_text::plain_decimal_end(p, end_, &v))) {
+    d = static_cast<double>(v);
+  } else if (!(e = number_text::plain_fraction_end(p, end_, &d))) {
+    return read_full(out, kQuickDispatch, p);
+  }
+  cur_ = e;
+  out.token.set_num(d, intern_quick_raw(p, e).text);
+  return finish_quick_literal(out, p, TokenKind::Num);
+}
+
+// The end of the quick literal reads: span, flags, comment placement and contexts.
+[[gnu::always_inline]] inline bool Lexer::finish_quick_literal(TokenAndSpan& out, const char* p, TokenKind kind) {
   SourcePos start = pos_of(p);
   state_.token_start = start;
   finish_token(out, start);

@@ -459,9 +459,9 @@ class Lexer {
   // byte; next_token takes it from kQuickSteps by the byte's value. kQuickAfterBlank holds
   // the steps for the byte after one blank.
   using QuickStep = bool (*)(Lexer&, TokenAndSpan&, const char*);
-  template <uint8_t Q>
+  template <uint8_t Q, char C>
   static bool quick_step(Lexer& lx, TokenAndSpan& out, const char* p);
-  template <uint8_t Q>
+  template <uint8_t Q, char C>
   static bool quick_step_after_blank(Lexer& lx, TokenAndSpan& out, const char* p);
   static const std::array<QuickStep, 256> kQuickSteps;
   static const std::array<QuickStep, 256> kQuickAfterBlank;
@@ -512,7 +512,10 @@ class Lexer {
   auto& intern_quick_raw(const char* p, const char* e);
   bool comments_pending() const { return comments_buffer_ && !comments_buffer_->pending_leading.empty(); }
   [[gnu::noinline]] bool read_quick_op(TokenAndSpan& out, const char* p);
-  [[gnu::noinline]] bool read_quick_literal(TokenAndSpan& out, const char* p);
+  bool read_quick_op_of(TokenAndSpan& out, const char* p, char c);
+  [[gnu::noinline]] bool read_quick_string(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_number(TokenAndSpan& out, const char* p);
+  bool finish_quick_literal(TokenAndSpan& out, const char* p, TokenKind kind);
   void quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start);
   // The span, flags and comment placement after a token from `start` to the cursor.
   bool finish_token(TokenAndSpan& out, SourcePos start);

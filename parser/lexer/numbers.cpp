@@ -78,19 +78,6 @@ std::expected<double, Error> Lexer::make_legacy_octal(SourcePos start, double va
   return value;
 }
 
-namespace {
-// Bytes that, after the digits of a literal, leave more to read or an error to report.
-constexpr auto kNumberGoesOn = [] {
-  std::array<bool, 256> t{};
-  for (int c = '0'; c <= '9'; ++c) t[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-  t['.'] = t['_'] = t['$'] = t['\\'] = true;
-  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
-  return t;
-}();
-}  // namespace
-
 const char* number_text::plain_decimal_end(const char* start, const char* end, uint64_t* value) {
   const char* p = start;
   const char* lim = end - start > 16 ? start + 16 : end;

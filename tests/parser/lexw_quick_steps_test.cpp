@@ -42,5 +42,30 @@ TEST(LexwQuickSteps, EveryByteReadsAsAfterTwoSpaces) {
   }
 }
 
+// A number of one digit is read in place when the byte after it cannot go on with the
+// literal; every digit before every byte value reads as the full read (the first read of a
+// text) reads it: the same tokens and errors.
+TEST(LexwQuickSteps, OneDigitBeforeEveryByteReadsAsTheFullRead) {
+  for (char d = '0'; d <= '9'; ++d) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string rest = std::string(1, d) + static_cast<char>(b) + " ;";
+      const auto full = lex(rest, {}, false);     // the first token goes the full way
+      const auto quick = lex("(" + rest, {}, false);  // after "(", the quick way
+      ASSERT_FALSE(quick.tokens.empty());
+      std::string quick_text = quick.text.substr(quick.text.find(' ') + 1);  // without "("
+      std::string full_text = full.text.substr(1);                            // without "^"
+      const std::string what = std::string("digit ") + d + " before byte " + std::to_string(b);
+      EXPECT_EQ(quick_text, full_text) << what;
+      if (quick.tokens.size() == full.tokens.size() + 1) {
+        for (size_t i = 0; i < full.tokens.size(); ++i) {
+          EXPECT_EQ(quick.tokens[i + 1].span.lo.value, full.tokens[i].span.lo.value + 1) << what;
+          EXPECT_EQ(quick.tokens[i + 1].span.hi.value, full.tokens[i].span.hi.value + 1) << what;
+        }
+      }
+      EXPECT_EQ(testing::error_kinds(quick.errors), testing::error_kinds(full.errors)) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zek::parser
