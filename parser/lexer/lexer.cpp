@@ -949,8 +949,10 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
   }
   if (code < kKeywordCount) {
     auto k = static_cast<Keyword>(code);
-    if (top.kind == TokenContextKind::ParenExpr || k == Keyword::Function || k == Keyword::Class) [[unlikely]]
+    if (top.kind == TokenContextKind::ParenExpr) [[unlikely]]
       return read_word_slow(slot, s, p);
+    if (k == Keyword::Function || k == Keyword::Class) [[unlikely]]
+      return read_quick_fn_or_class(slot, s, p, k);
     slot.token.overwrite_word(WordKind::Keyword, k, Atom());
     bool allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
     TokenClass cls{TokenClassKind::Keyword};
@@ -961,6 +963,23 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
       code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
       Keyword::Await, Atom());
   return finish(other(false, false), false);
+}
+
+// The end of read_quick_known_word for "function" and "class", which open an expression
+// context where an expression may stand (as in the full context update).
+bool Lexer::read_quick_fn_or_class(TokenAndSpan& slot, const char* s, const char* p, Keyword k) {
+  slot.token.overwrite_word(WordKind::Keyword, k, Atom());
+  const PrevTokenClass prev = state_.prev_token_class;
+  TokenClass cls{TokenClassKind::Keyword};
+  cls.keyword = k;
+  state_.prev_token_class = cls;
+  if (!(prev && prev->kind == TokenClassKind::Dot) && state_.expr_allowed &&
+      !is_brace_block(prev, state_.had_line_break, true))
+    state_.context.push_back(TokenContext{k == Keyword::Function ? TokenContextKind::FnExpr : TokenContextKind::ClassExpr});
+  state_.expr_allowed = false;
+  cur_ = p;
+  finish_quick(slot, pos_of(s), pos_of(p));
+  return true;
 }
 
 // The identifier end of read_quick_known_word for a word with a counted atom.

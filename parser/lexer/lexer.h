@@ -127,6 +127,11 @@ class TokenContextStack {
     v_.pop_back();
     sync();
   }
+  // pop_back for a stack of two entries or more, which keeps one at least.
+  void pop_back_above_one() {
+    v_.pop_back();
+    gate_[0] = !quick_token_context(v_.back().kind);
+  }
   void clear() {
     v_.clear();
     gate_[0] = 1;
@@ -473,6 +478,7 @@ class Lexer {
   [[gnu::noinline]] bool read_long_word(TokenAndSpan& out, const char* s);
   bool read_quick_known_word(TokenAndSpan& out, const char* s, const char* p, const Atom* atom, uint8_t code);
   [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
+  [[gnu::noinline]] bool read_quick_fn_or_class(TokenAndSpan& out, const char* s, const char* p, Keyword k);
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   bool read_quick_punct_of(TokenAndSpan& out, const char* p, uint8_t kind);

@@ -189,7 +189,9 @@ LexResult Lexer::read_number(bool starts_with_dot) {
       vt += 'e';
       vt += negative ? '-' : '+';
       char buf[400];
-      auto r = std::to_chars(buf, buf + sizeof buf, exp, std::chars_format::fixed, 0);
+      // `exp` is a whole number; below 2^53 its digits are those of the integer.
+      auto r = exp < 9007199254740992.0 ? std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(exp))
+                                        : std::to_chars(buf, buf + sizeof buf, exp, std::chars_format::fixed, 0);
       vt.append(buf, r.ptr);
       value = number_text::decimal_to_f64(vt);
     }

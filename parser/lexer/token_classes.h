@@ -153,7 +153,7 @@ namespace zek::parser {
     return;
   }
   TokenContext out = ctx.back();
-  ctx.pop_back();
+  ctx.pop_back_above_one();
   TokenContextKind inner = ctx.back().kind;
   if (out.kind == TokenContextKind::BraceStmt &&
       (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {
