@@ -115,6 +115,7 @@ void Lexer::reset_to(LexerMark& m) {
   ctx_ = m.ctx;
   restart_ = m.restart;
   if (comments_buffer_) comments_buffer_ = std::move(m.comments);
+  sync_comments_gate();
 }
 
 bool is_ident_start(char32_t c) { return unicode::is_js_id_start(c); }
@@ -264,6 +265,8 @@ constexpr auto kWordByte = [] {
 // The steps of the quick read by the first byte of a token: the way on for each quick class
 // (and each one-byte punctuator), taken through a table indexed by the byte itself, so that
 // next_token neither looks up the byte's class nor tests it against each class in turn.
+// They run only through next_token's gate: no regular expression is pending and no leading
+// comments wait for a token to be placed at (the quick reads place none).
 // kQuickLine, and kQuickBlank after a blank: the blanks' own step from p, their first byte.
 // C is the byte itself for operators and literals (each has a step of its own), else 0.
 template <uint8_t Q, char C>
@@ -491,8 +494,6 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) { return read_quick_
   using namespace token_classes;
   if (!out.token.holds_no_reference()) [[unlikely]]
     return release_then_op(out, p);
-  if (comments_pending()) [[unlikely]]
-    return read_full(out, c == '<' || c == '>' ? kQuickNone : kQuickDispatch, p);
   int n1 = end_ - p > 1 ? static_cast<unsigned char>(p[1]) : -1;
   size_t len = 1;
   TokenKind kind = TokenKind::Binary;
@@ -653,11 +654,11 @@ bool Lexer::read_quick_number(TokenAndSpan& out, const char* p) {
   return finish_quick_literal(out, p, TokenKind::Num);
 }
 
-// The end of the quick literal reads: span, flags, comment placement and contexts.
+// The end of the quick literal reads: span, flags and contexts.
 [[gnu::always_inline]] inline bool Lexer::finish_quick_literal(TokenAndSpan& out, const char* p, TokenKind kind) {
   SourcePos start = pos_of(p);
   state_.token_start = start;
-  finish_token(out, start);
+  finish_quick(out, start, cur_pos());
   quick_punct_contexts(kind, out.token, start);
   return true;
 }
@@ -673,8 +674,6 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) { retu
   if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_quick_joined(out, p, q);
   if (!out.token.holds_no_reference()) [[unlikely]]
     return release_then_punct(out, p, q);
-  if (comments_pending()) [[unlikely]]
-    return read_quick_punct_slow(out, p, q);
   uint8_t plain = kPlainAllows[q];
   // Brackets and colons change the context stack; that step has a function of its own, so
   // that the plain punctuators keep no registers.
@@ -700,11 +699,11 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) { retu
 }
 
 // The brackets of the quick read, each with its context effect settled by constants; an
-// old token with something to release, pending comments and a full context stack go the
-// way of the other punctuators.
+// old token with something to release and a full context stack go the way of the other
+// punctuators.
 [[gnu::always_inline]] inline bool Lexer::read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind) {
   auto q = static_cast<uint8_t>(kind);
-  if (!out.token.holds_no_reference() || comments_pending()) [[unlikely]]
+  if (!out.token.holds_no_reference()) [[unlikely]]
     return read_quick_punct(out, p, q);
   return take_quick_bracket(out, p, kind);
 }
@@ -726,8 +725,7 @@ bool Lexer::read_quick_joined(TokenAndSpan& out, const char* p, uint8_t q) {
   int n2 = end_ - p > 2 ? static_cast<unsigned char>(p[2]) : -1;
   bool spread = q == static_cast<uint8_t>(TokenKind::Dot) && p[1] == '.' && n2 == '.';
   bool nullish = q == static_cast<uint8_t>(TokenKind::Question);  // joined only by "?"
-  if (!(spread || nullish) || !out.token.holds_no_reference() || comments_pending())
-    return read_full(out, kQuickDispatch, p);
+  if (!(spread || nullish) || !out.token.holds_no_reference()) return read_full(out, kQuickDispatch, p);
   // Both leave the plain context effect of their kinds; "??" that of any binary operator
   // but "/", the same with and without JSX (as in read_quick_op).
   static_assert(kPlainAllows[static_cast<size_t>(TokenKind::Spread)] == 1 &&
@@ -926,8 +924,6 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
 [[gnu::always_inline]] inline bool Lexer::read_quick_known_word(TokenAndSpan& slot, const char* s, const char* p,
                                                                  const Atom* atom, uint8_t code) {
   using namespace token_classes;
-  if (comments_pending()) [[unlikely]]
-    return read_word_slow(slot, s, p);
   const TokenContext& top = state_.context.back();
   const PrevTokenClass& prev = state_.prev_token_class;
   // Each way ends on its own, so that its class is stored as constants.

@@ -64,30 +64,38 @@ struct LexerState;
 
 // The token-context stack: a vector of contexts that also keeps, in one byte, whether the
 // quick read may run under its innermost entry (not when empty), and beside it a mirror of
-// whether a regular expression is pending (see PendingRegexp). next_token tests the two
-// bytes as one value for every token instead of the vector's size and top entry and the
-// pending position. The entries change only through the members below, which keep the
-// first byte in step; copies and moves carry the entries and that byte, never the mirror,
-// which belongs to the state that holds the stack.
+// whether a regular expression is pending (see PendingRegexp) and one of whether leading
+// comments wait for their token (kept by the lexer). next_token tests the bytes as one
+// value for every token instead of the vector's size and top entry, the pending position
+// and the comment buffer, so that the quick reads need not test the last two. The entries
+// change only through the members below, which keep the first byte in step; copies and
+// moves carry the entries, that byte and the comments' mirror, never the regular
+// expression's, which belongs to the state that holds the stack.
 class TokenContextStack {
  public:
   using Vec = std::vector<TokenContext>;
   using const_iterator = Vec::const_iterator;
 
   TokenContextStack() = default;
-  TokenContextStack(const TokenContextStack& o) : v_(o.v_) { gate_[0] = o.gate_[0]; }
+  TokenContextStack(const TokenContextStack& o) : v_(o.v_) {
+    gate_[0] = o.gate_[0];
+    gate_[2] = o.gate_[2];
+  }
   TokenContextStack& operator=(const TokenContextStack& o) {
     v_ = o.v_;
     gate_[0] = o.gate_[0];
+    gate_[2] = o.gate_[2];
     return *this;
   }
   TokenContextStack(TokenContextStack&& o) noexcept : v_(std::move(o.v_)) {
     gate_[0] = o.gate_[0];
+    gate_[2] = o.gate_[2];
     o.sync();
   }
   TokenContextStack& operator=(TokenContextStack&& o) noexcept {
     if (this != &o) {
       v_ = std::move(o.v_);
+      gate_[2] = o.gate_[2];
       sync();
       o.sync();
     }
@@ -101,9 +109,10 @@ class TokenContextStack {
   operator const Vec&() const { return v_; }
 
   bool quick_top() const { return gate_[0] == 0; }
-  // Whether the quick read may run: quick_top() and no regular expression pending.
+  // Whether the quick read may run: quick_top(), no regular expression pending and no
+  // leading comments waiting.
   bool quick_read() const {
-    uint16_t g;
+    uint32_t g;
     std::memcpy(&g, gate_, sizeof g);
     return g == 0;
   }
@@ -153,12 +162,14 @@ class TokenContextStack {
 
  private:
   friend class PendingRegexp;
+  friend class Lexer;
   void sync() { gate_[0] = !(!v_.empty() && quick_token_context(v_.back().kind)); }
 
   Vec v_;
   // [0]: the quick read may not run under the innermost entry, or the stack is empty;
-  // [1]: a regular expression is pending.
-  uint8_t gate_[2] = {1, 0};
+  // [1]: a regular expression is pending; [2]: leading comments wait for their token;
+  // [3]: zero.
+  uint8_t gate_[4] = {1, 0, 0, 0};
 };
 
 // The position of the slash of a pending regular expression, or none; reads the way an
@@ -517,6 +528,9 @@ class Lexer {
   // cache); defined with the quick read.
   auto& intern_quick_raw(const char* p, const char* e);
   bool comments_pending() const { return comments_buffer_ && !comments_buffer_->pending_leading.empty(); }
+  // Mirrors comments_pending() into the quick-read gate; called after every change of the
+  // waiting comments.
+  void sync_comments_gate() { state_.context.gate_[2] = comments_pending(); }
   [[gnu::noinline]] bool read_quick_op(TokenAndSpan& out, const char* p);
   bool read_quick_op_of(TokenAndSpan& out, const char* p, char c);
   [[gnu::noinline]] bool read_quick_string(TokenAndSpan& out, const char* p);

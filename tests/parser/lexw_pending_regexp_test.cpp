@@ -17,6 +17,15 @@ void expect_gate_in_step(const LexerState& s, const std::string& what) {
   EXPECT_EQ(s.context.quick_read(), s.context.quick_top() && !s.pending_regexp) << what;
 }
 
+// With comments collected, the gate also stands for the leading comments that wait for
+// their token.
+void expect_gate_in_step(const Lexer& lx, const std::string& what) {
+  const auto& buf = lx.comments_buffer();
+  bool waiting = buf && !buf->pending_leading.empty();
+  const LexerState& s = lx.state();
+  EXPECT_EQ(s.context.quick_read(), s.context.quick_top() && !s.pending_regexp && !waiting) << what;
+}
+
 // "a = /b+/g;": the slash of the literal is at 4 (its token spans the text after it); the
 // lexer stands after "/" (read as an operator) when the parser decides that a regular
 // expression starts there.
@@ -115,6 +124,45 @@ TEST(LexwPendingRegexp, GateFollowsEveryCopyMoveSaveAndReset) {
     EXPECT_EQ(static_cast<bool>(lx.state().pending_regexp), pending) << c.name;
     // The read follows the pending position, not a stale gate.
     EXPECT_EQ(next_described(lx), pending ? "re:b+|g@5-9" : "id:b@5-6") << c.name;
+  }
+}
+
+// Every read, save, reset and copy of a lexer that collects comments leaves the gate in
+// step with the comments that wait, and reads after a reset give the tokens and comments
+// of the first reading.
+TEST(LexwPendingRegexp, GateFollowsWaitingComments) {
+  const char* const sources[] = {
+      "a /* x */ b // y\n c",
+      "/* lead */ f(/* in */ 1, // end\n 2);",
+      "x = 1; /** doc */\nclass C { /* m */ m() {} }",
+      "if (a) /* c */ { b } // tail",
+      "// only a comment",
+      "/* unterminated",
+      "a\n/* one */ /* two */\n// three\nb",
+  };
+  for (const char* src : sources) {
+    CommentStore store;
+    Lexer lx(SourceSyntax::typescript(), 9, src, SourcePos(0), &store);
+    std::string first, again;
+    for (int guard = 0; guard < 64; ++guard) {
+      expect_gate_in_step(lx, std::string(src) + ": before a read");
+      LexerMark m;
+      lx.save(m);
+      Lexer copy(lx);
+      expect_gate_in_step(copy, std::string(src) + ": a copy");
+      auto t = lx.next_token();
+      expect_gate_in_step(lx, std::string(src) + ": after a read");
+      auto t2 = copy.next_token();
+      EXPECT_EQ(t.has_value(), t2.has_value()) << src;
+      if (t && t2) EXPECT_EQ(testing::describe(*t), testing::describe(*t2)) << src;
+      // Read ahead and come back: the token is read again the same way.
+      lx.reset_to(m);
+      expect_gate_in_step(lx, std::string(src) + ": after a reset");
+      auto t3 = lx.next_token();
+      EXPECT_EQ(t.has_value(), t3.has_value()) << src;
+      if (!t || !t3) break;
+      EXPECT_EQ(testing::describe(*t), testing::describe(*t3)) << src;
+    }
   }
 }
 
