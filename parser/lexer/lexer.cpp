@@ -385,7 +385,8 @@ bool Lexer::next_token(TokenAndSpan& out) {
   return kQuickSteps[static_cast<unsigned char>(*p)](*this, out, p);
 }
 
-// next_token for the blanks other than one space, at p (the cursor), of quick class q.
+// next_token for the blanks other than one space, at p (the cursor), of quick class q. The
+// cursor stays where the blanks begin, as for one space: every way on sets it.
 bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
   const char* blanks = p;
   const char* end = end_;
@@ -400,7 +401,6 @@ bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
       uint8_t qt = kQuickByte[static_cast<unsigned char>(*t)];
       if (qt < kQuickBlank) {
         state_.had_line_break = true;
-        cur_ = t;
         if (qt == kQuickNone) return read_full(out, kQuickNone, blanks);
         return kQuickSteps[static_cast<unsigned char>(*t)](*this, out, t);
       }
@@ -412,14 +412,10 @@ bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
       state_.had_line_break = true;
       p = skip_indentation(p, end);
     }
-    if (p >= end) {
-      cur_ = p;
-      return read_full(out, kQuickNone, blanks);
-    }
+    if (p >= end) return read_full(out, kQuickNone, blanks);
     q = kQuickByte[static_cast<unsigned char>(*p)];
     if (q < kQuickBlank) break;
   }
-  cur_ = p;
   if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
   return kQuickSteps[static_cast<unsigned char>(*p)](*this, out, p);
 }
@@ -821,6 +817,9 @@ bool Lexer::read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t q) {
 // of the byte at the cursor (kQuickNone and no `blanks` when it did not run), `blanks`
 // where its blanks began.
 bool Lexer::read_full(TokenAndSpan& out, uint8_t q, const char* blanks) {
+  // The quick reads leave the cursor where the read began, at the end of the token before,
+  // and do not keep that end themselves: it is taken here, for the comments of this read.
+  state_.prev_token_end = cur_pos();
   SourcePos start;
   if (blanks) {
     // For a word or a byte for the dispatch, `blanks` is where the token starts; the quick
@@ -871,10 +870,10 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   return true;
 }
 
-// finish_token for the quick reads, which place no comments.
+// finish_token for the quick reads, which place no comments and leave prev_token_end to
+// the next full read (the cursor is at the token's end until then).
 [[gnu::always_inline]] inline void Lexer::finish_quick(TokenAndSpan& out, SourcePos start, SourcePos end) {
   bool lb = state_.had_line_break;
-  state_.prev_token_end = end;
   state_.had_line_break_before_last = lb;
   out.span.lo = start;
   out.span.hi = end;

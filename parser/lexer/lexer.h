@@ -262,6 +262,7 @@ struct LexerState {
   uint32_t line = 1;
   SourcePos line_start;
   SourcePos token_start;
+  // The end of the token before, for placing comments; kept by the full reads (see read_full).
   SourcePos prev_token_end;
   PrevTokenClass prev_token_class;
   bool expr_allowed = true;

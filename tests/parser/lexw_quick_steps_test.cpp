@@ -2,6 +2,7 @@
 // blank and after a tab, reads as after two spaces, whose step picks the way on by the
 // byte's class instead of by the step table (the same tokens, spans the blanks apart,
 // errors and module-mode errors).
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,39 @@ TEST(LexwQuickSteps, OneDigitBeforeEveryByteReadsAsTheFullRead) {
         }
       }
       EXPECT_EQ(testing::error_kinds(quick.errors), testing::error_kinds(full.errors)) << what;
+    }
+  }
+}
+
+// A comment after a token of the quick read, reached after each kind of blank, trails that
+// token: it is placed at the token's end, which the quick read leaves to the full read
+// that meets the comment.
+TEST(LexwQuickSteps, CommentsTrailQuickTokensAfterEveryBlank) {
+  const char* const tokens[] = {"b", "longer_identifier", "42", "7", "1.5", "'s'", "\"t\"", "]", "=", "!",
+                                "=>", "?", ".", "...", "this", "null", "function", "class"};
+  const char* const seps[] = {"", " ", "  ", "\t", "\n", "\n    ", "\n            ", "\r\n  "};
+  for (const char* tok : tokens) {
+    for (const char* sep : seps) {
+      for (const char* comment : {" /* c */;", " // c\n;", "/* c */;"}) {
+        // "[x" first, so that the token is not the first of the text and "]" does not
+        // close the outermost context.
+        const std::string src = std::string("[x") + sep + tok + comment;
+        CommentStore store;
+        testing::LexOptions o;
+        o.comments = &store;
+        const auto lexed = lex(src, o);
+        const std::string what = std::string("token ") + tok + " after \"" + sep + "\" then \"" + comment + "\"";
+        ASSERT_GE(lexed.tokens.size(), 3u) << what;
+        // The token itself is the third (after "[" and "x"), unless it joined "x".
+        const TokenAndSpan& t = lexed.tokens[2];
+        if (std::string(sep).empty() && (tok[0] == 'b' || tok[0] == 'l' || tok[0] == '4' || tok[0] == '7' ||
+                                         tok[0] == '1' || tok[0] == 't' || tok[0] == 'n' || tok[0] == 'f' ||
+                                         tok[0] == 'c'))
+          continue;
+        EXPECT_EQ(t.span.hi.value, src.size() - std::strlen(comment)) << what;
+        EXPECT_TRUE(store.has_trailing(t.span.hi)) << what;
+        EXPECT_EQ(store.get_trailing(t.span.hi).size(), 1u) << what;
+      }
     }
   }
 }
