@@ -82,11 +82,9 @@ Lexer::~Lexer() = default;
 static_assert(std::is_trivially_copyable_v<TokenContext>);
 
 void Lexer::save(LexerMark& m) {
-  // The stack is moved aside while the rest of the state is copied, so the copy allocates
-  // nothing; deep stacks (rare) go to a vector.
-  TokenContextStack stack = std::move(state_.context);
-  m.state = state_;
-  state_.context = std::move(stack);
+  // The state is copied without its stack, so the copy allocates nothing; the stack goes to
+  // the mark's inline storage, deep stacks (rare) to a vector.
+  m.state.assign_all_but_context(state_);
   const auto& ctxs = state_.context;
   m.context_count = static_cast<uint32_t>(ctxs.size());
   if (ctxs.size() <= LexerMark::kInlineContexts) {
@@ -101,15 +99,13 @@ void Lexer::save(LexerMark& m) {
 }
 
 void Lexer::reset_to(LexerMark& m) {
-  TokenContextStack stack = std::move(state_.context);
-  state_ = m.state;
+  state_.assign_all_but_context(m.state);
   if (m.context_count <= LexerMark::kInlineContexts) {
     const auto* first = reinterpret_cast<const TokenContext*>(m.contexts);
-    stack.assign(first, first + m.context_count);
+    state_.context.assign(first, first + m.context_count);
   } else {
-    stack = std::move(m.deep_contexts);
+    state_.context = m.deep_contexts;
   }
-  state_.context = std::move(stack);
   cur_ = m.cur;
   quick_end_ = quick_end();
   ctx_ = m.ctx;

@@ -271,6 +271,22 @@ struct LexerState {
   bool at_file_start = true;
   SourceSyntax syntax;
 
+  // Copies every field of `o` but the context stack, which saves keep apart. A field added
+  // above must be added here too.
+  void assign_all_but_context(const LexerState& o) {
+    pending_regexp = o.pending_regexp;
+    line = o.line;
+    line_start = o.line_start;
+    token_start = o.token_start;
+    prev_token_end = o.prev_token_end;
+    prev_token_class = o.prev_token_class;
+    expr_allowed = o.expr_allowed;
+    had_line_break = o.had_line_break;
+    had_line_break_before_last = o.had_line_break_before_last;
+    at_file_start = o.at_file_start;
+    syntax = o.syntax;
+  }
+
   const TokenContext* current_context() const { return context.empty() ? nullptr : &context.back(); }
   bool current_is(TokenContextKind k) const { return !context.empty() && context.back().kind == k; }
   // Pops the innermost entry; nothing happens on an empty stack.
@@ -335,7 +351,7 @@ struct CommentsBuffer {
 // are not part of it; the parser trims them itself.
 struct LexerMark {
   static constexpr size_t kInlineContexts = 24;
-  LexerState state;  // with an empty context stack: the stack is kept below
+  LexerState state;  // all but the context stack, which is kept below
   uint32_t context_count = 0;
   // The stack, inline up to kInlineContexts entries (uninitialised storage, filled by save).
   alignas(TokenContext) unsigned char contexts[kInlineContexts * sizeof(TokenContext)];

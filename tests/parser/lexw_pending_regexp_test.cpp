@@ -166,5 +166,45 @@ TEST(LexwPendingRegexp, GateFollowsWaitingComments) {
   }
 }
 
+// Every field of the state, described, for comparing states.
+std::string state_text(const LexerState& s) {
+  std::string out = std::to_string(s.context.size()) + (s.context.quick_read() ? " quick" : " full");
+  for (const auto& c : s.context) out += " " + std::to_string(static_cast<int>(c.kind)) + (c.for_loop ? "f" : "");
+  out += s.pending_regexp ? " re@" + std::to_string((*s.pending_regexp).value) : " -";
+  out += " line " + std::to_string(s.line) + "/" + std::to_string(s.line_start.value);
+  out += " tok " + std::to_string(s.token_start.value) + "/" + std::to_string(s.prev_token_end.value);
+  out += s.prev_token_class ? " cls " + std::to_string(static_cast<int>(s.prev_token_class->kind)) + "." +
+                                  std::to_string(static_cast<int>(s.prev_token_class->keyword))
+                            : " nocls";
+  out += std::string(" ") + (s.expr_allowed ? "E" : "e") + (s.had_line_break ? "L" : "l") +
+         (s.had_line_break_before_last ? "B" : "b") + (s.at_file_start ? "S" : "s");
+  return out;
+}
+
+// A reset puts back every field of the state as it was at the save, after reads that
+// change each of them (contexts pushed and popped, line breaks, classes, the file start).
+TEST(LexwPendingRegexp, ResetPutsBackEveryField) {
+  const char* const sources[] = {
+      "let a = (b + c) * {d: [1, 2]}.d;\nif (x) { y() } else z;",
+      "for (const k of ks) /* c */ f(k);\n`t${u}v` + /re/g",
+      "class C { m() { return function () {} } }",
+  };
+  for (const char* src : sources) {
+    for (int before = 0; before < 12; ++before) {
+      for (int ahead = 1; ahead < 6; ++ahead) {
+        CommentStore store;
+        Lexer lx(SourceSyntax::typescript(), 9, src, SourcePos(0), &store);
+        for (int i = 0; i < before; ++i) lx.next_token();
+        const std::string saved = state_text(lx.state());
+        LexerMark m;
+        lx.save(m);
+        for (int i = 0; i < ahead; ++i) lx.next_token();
+        lx.reset_to(m);
+        EXPECT_EQ(state_text(lx.state()), saved) << src << " after " << before << " then " << ahead;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zek::parser
