@@ -303,6 +303,7 @@ template <typename Step, typename Make>
 constexpr std::array<Step, 256> quick_steps(Make step) {
   std::array<Step, 256> t{};
   for (int c = 0; c < 256; ++c) {
+    bool set = true;
     switch (kQuickByte[c]) {
       case kQuickOpenParen: t[c] = step.template operator()<kQuickOpenParen, 0>(); break;
       case kQuickCloseParen: t[c] = step.template operator()<kQuickCloseParen, 0>(); break;
@@ -329,7 +330,7 @@ constexpr std::array<Step, 256> quick_steps(Make step) {
           ZEK_QUICK_OP('<')
           ZEK_QUICK_OP('>')
 #undef ZEK_QUICK_OP
-          default: break;
+          default: set = false; break;
         }
         break;
       case kQuickDispatch: t[c] = step.template operator()<kQuickDispatch, 0>(); break;
@@ -353,9 +354,9 @@ constexpr std::array<Step, 256> quick_steps(Make step) {
       ZEK_QUICK_PUNCT(Question)
       ZEK_QUICK_PUNCT(Colon)
 #undef ZEK_QUICK_PUNCT
-      default: break;  // every class is listed above; an entry left empty fails below
+      default: set = false; break;  // every class is listed above; an entry left empty fails below
     }
-    if (!t[c]) throw "a byte without a quick step";  // not a constant: stops the build
+    if (!set) throw "a byte without a quick step";  // not a constant: stops the build
   }
   return t;
 }
