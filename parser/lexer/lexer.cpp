@@ -668,9 +668,9 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) { retu
   if (!out.token.holds_no_reference()) [[unlikely]]
     return release_then_punct(out, p, q);
   uint8_t plain = kPlainAllows[q];
-  // Brackets and colons change the context stack; that step has a function of its own, so
-  // that the plain punctuators keep no registers.
-  if (plain == 2) return read_quick_bracket(out, p, q);
+  // Colons and backticks change the context stack; with the kind a constant, only their
+  // steps hold that code.
+  if (plain == 2) return take_quick_bracket(out, p, static_cast<TokenKind>(q));
   state_.prev_token_class.emplace(kBaseClass[q]);
   state_.expr_allowed = plain != 0;
   SourcePos start = pos_of(p);
@@ -705,11 +705,6 @@ bool Lexer::read_quick_open_paren(TokenAndSpan& out, const char* p) { return rea
 bool Lexer::read_quick_close_paren(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::CloseParen); }
 bool Lexer::read_quick_open_brace(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::OpenBrace); }
 bool Lexer::read_quick_close_brace(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::CloseBrace); }
-
-// read_quick_punct for a punctuator with a context effect.
-bool Lexer::read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t q) {
-  return take_quick_bracket(out, p, static_cast<TokenKind>(q));
-}
 
 // A punctuator that the byte after it joins: "..." and "??" ("??=") are read here, the
 // rest (a number, "..", "::") by the byte dispatch.

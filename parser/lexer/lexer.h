@@ -517,7 +517,6 @@ class Lexer {
   [[gnu::noinline]] bool read_quick_open_brace(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_close_brace(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_joined(TokenAndSpan& out, const char* p, uint8_t kind);
-  [[gnu::noinline]] bool read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool release_then_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_unquick(TokenAndSpan& out);
