@@ -56,7 +56,7 @@ void Lexer::update_token_contexts(const Token& next, SourcePos start) {
   if (kind == TokenKind::Word) {
     // Words other than "function", "class" and a possible "of" touch no context.
     const Word& w = next.as_word();
-    const std::optional<TokenClass>& prev = state_.prev_token_class;
+    const PrevTokenClass& prev = state_.prev_token_class;
     bool& allowed = state_.expr_allowed;
     if (w.kind == WordKind::Keyword) {
       if (w.keyword != Keyword::Function && w.keyword != Keyword::Class) {
@@ -125,7 +125,7 @@ void Lexer::update_token_contexts_briefly(const Token& next) {
 }
 
 void Lexer::update_token_contexts_fully(const Token& next, SourcePos start) {
-  std::optional<TokenClass> prev = state_.prev_token_class;
+  PrevTokenClass prev = state_.prev_token_class;
   state_.prev_token_class = class_of(next);
   auto& ctx = state_.context;
   bool jsx = state_.syntax.jsx();

@@ -82,11 +82,9 @@ Lexer::~Lexer() = default;
 static_assert(std::is_trivially_copyable_v<TokenContext>);
 
 void Lexer::save(LexerMark& m) {
-  // The stack is moved aside while the rest of the state is copied, so the copy allocates
-  // nothing; deep stacks (rare) go to a vector.
-  TokenContextStack stack = std::move(state_.context);
-  m.state = state_;
-  state_.context = std::move(stack);
+  // The state is copied without its stack, so the copy allocates nothing; the stack goes to
+  // the mark's inline storage, deep stacks (rare) to a vector.
+  m.state.assign_all_but_context(state_);
   const auto& ctxs = state_.context;
   m.context_count = static_cast<uint32_t>(ctxs.size());
   if (ctxs.size() <= LexerMark::kInlineContexts) {
@@ -101,20 +99,19 @@ void Lexer::save(LexerMark& m) {
 }
 
 void Lexer::reset_to(LexerMark& m) {
-  TokenContextStack stack = std::move(state_.context);
-  state_ = m.state;
+  state_.assign_all_but_context(m.state);
   if (m.context_count <= LexerMark::kInlineContexts) {
     const auto* first = reinterpret_cast<const TokenContext*>(m.contexts);
-    stack.assign(first, first + m.context_count);
+    state_.context.assign(first, first + m.context_count);
   } else {
-    stack = std::move(m.deep_contexts);
+    state_.context = m.deep_contexts;
   }
-  state_.context = std::move(stack);
   cur_ = m.cur;
   quick_end_ = quick_end();
   ctx_ = m.ctx;
   restart_ = m.restart;
   if (comments_buffer_) comments_buffer_ = std::move(m.comments);
+  sync_comments_gate();
 }
 
 bool is_ident_start(char32_t c) { return unicode::is_js_id_start(c); }
@@ -261,23 +258,114 @@ constexpr auto kWordByte = [] {
 
 }  // namespace
 
-// The way on from a token's first byte at p (the cursor) of quick class q (no blank, no
-// kQuickNone). Every way on is a tail call, so the callers keep no registers of their own.
-[[gnu::always_inline]] inline bool Lexer::quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q) {
-  if (q == kQuickWord) return read_quick_word(out, p);
-  if (q < kQuickOpenParen) return read_quick_punct(out, p, q);
-  if (q < kQuickLiteral) {
-    switch (q) {
-      case kQuickOpenParen: return read_quick_open_paren(out, p);
-      case kQuickCloseParen: return read_quick_close_paren(out, p);
-      case kQuickOpenBrace: return read_quick_open_brace(out, p);
-      default: return read_quick_close_brace(out, p);
-    }
+// The steps of the quick read by the first byte of a token: the way on for each quick class
+// (and each one-byte punctuator), taken through a table indexed by the byte itself, so that
+// next_token neither looks up the byte's class nor tests it against each class in turn.
+// They run only through next_token's gate: no regular expression is pending and no leading
+// comments wait for a token to be placed at (the quick reads place none).
+// kQuickLine, and kQuickBlank after a blank: the blanks' own step from p, their first byte.
+// C is the byte itself for operators and literals (each has a step of its own), else 0.
+template <uint8_t Q, char C>
+bool Lexer::quick_step(Lexer& lx, TokenAndSpan& out, const char* p) {
+  if constexpr (Q < kQuickOpenParen) return lx.read_quick_punct_of(out, p, Q);
+  else if constexpr (Q == kQuickOpenParen) return lx.read_quick_open_paren(out, p);
+  else if constexpr (Q == kQuickCloseParen) return lx.read_quick_close_paren(out, p);
+  else if constexpr (Q == kQuickOpenBrace) return lx.read_quick_open_brace(out, p);
+  else if constexpr (Q == kQuickCloseBrace) return lx.read_quick_close_brace(out, p);
+  else if constexpr (Q == kQuickLiteral && (C == '"' || C == '\'')) return lx.read_quick_string(out, p);
+  else if constexpr (Q == kQuickLiteral) return lx.read_quick_number(out, p);
+  else if constexpr (Q == kQuickOp) return lx.read_quick_op_of(out, p, C);
+  else if constexpr (Q == kQuickWord) return lx.read_quick_word(out, p);
+  else if constexpr (Q == kQuickBlank) {
+    // The most common blank: one space before the token. The cursor stays on the space:
+    // every way on sets it, the full read from the token start it is given (and for blanks
+    // it skips the space again).
+    return kQuickAfterBlank[static_cast<unsigned char>(p[1])](lx, out, p + 1);
+  } else if constexpr (Q == kQuickLine) {
+    return lx.read_quick_blanks(out, p, kQuickLine);
+  } else {
+    return lx.read_full(out, Q, p);  // kQuickDispatch, kQuickNone
   }
-  if (q == kQuickOp) return read_quick_op(out, p);
-  if (q == kQuickLiteral) return read_quick_literal(out, p);
-  return read_full(out, q, p);
 }
+
+// After one blank at p - 1: a token at p, unless more blanks follow (their step from the
+// first blank), or a byte of class kQuickNone, which the full read takes from the blank.
+template <uint8_t Q, char C>
+bool Lexer::quick_step_after_blank(Lexer& lx, TokenAndSpan& out, const char* p) {
+  if constexpr (Q == kQuickBlank || Q == kQuickLine) return lx.read_quick_blanks(out, p - 1, kQuickBlank);
+  else if constexpr (Q == kQuickNone) return lx.read_full(out, kQuickNone, p - 1);
+  else return quick_step<Q, C>(lx, out, p);
+}
+
+namespace {
+// The quick step of each byte value, by its class (as Lexer::QuickStep, built by `step`).
+template <typename Step, typename Make>
+constexpr std::array<Step, 256> quick_steps(Make step) {
+  std::array<Step, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    bool set = true;
+    switch (kQuickByte[c]) {
+      case kQuickOpenParen: t[c] = step.template operator()<kQuickOpenParen, 0>(); break;
+      case kQuickCloseParen: t[c] = step.template operator()<kQuickCloseParen, 0>(); break;
+      case kQuickOpenBrace: t[c] = step.template operator()<kQuickOpenBrace, 0>(); break;
+      case kQuickCloseBrace: t[c] = step.template operator()<kQuickCloseBrace, 0>(); break;
+      case kQuickLiteral:
+        if (c == '"') t[c] = step.template operator()<kQuickLiteral, '"'>();
+        else if (c == '\'') t[c] = step.template operator()<kQuickLiteral, '\''>();
+        else t[c] = step.template operator()<kQuickLiteral, '0'>();  // the digits
+        break;
+      case kQuickOp:
+        switch (c) {
+#define ZEK_QUICK_OP(C) \
+  case C: t[c] = step.template operator()<kQuickOp, C>(); break;
+          ZEK_QUICK_OP('=')
+          ZEK_QUICK_OP('!')
+          ZEK_QUICK_OP('+')
+          ZEK_QUICK_OP('-')
+          ZEK_QUICK_OP('*')
+          ZEK_QUICK_OP('%')
+          ZEK_QUICK_OP('&')
+          ZEK_QUICK_OP('|')
+          ZEK_QUICK_OP('^')
+          ZEK_QUICK_OP('<')
+          ZEK_QUICK_OP('>')
+#undef ZEK_QUICK_OP
+          default: set = false; break;
+        }
+        break;
+      case kQuickDispatch: t[c] = step.template operator()<kQuickDispatch, 0>(); break;
+      case kQuickWord: t[c] = step.template operator()<kQuickWord, 0>(); break;
+      case kQuickNone: t[c] = step.template operator()<kQuickNone, 0>(); break;
+      case kQuickBlank: t[c] = step.template operator()<kQuickBlank, 0>(); break;
+      case kQuickLine: t[c] = step.template operator()<kQuickLine, 0>(); break;
+#define ZEK_QUICK_PUNCT(K)                                                            \
+  case static_cast<uint8_t>(TokenKind::K):                                             \
+    t[c] = step.template operator()<static_cast<uint8_t>(TokenKind::K), 0>();         \
+    break;
+      ZEK_QUICK_PUNCT(OpenBracket)
+      ZEK_QUICK_PUNCT(CloseBracket)
+      ZEK_QUICK_PUNCT(Semicolon)
+      ZEK_QUICK_PUNCT(Comma)
+      ZEK_QUICK_PUNCT(At)
+      ZEK_QUICK_PUNCT(Tilde)
+      ZEK_QUICK_PUNCT(Hash)
+      ZEK_QUICK_PUNCT(Backtick)
+      ZEK_QUICK_PUNCT(Dot)
+      ZEK_QUICK_PUNCT(Question)
+      ZEK_QUICK_PUNCT(Colon)
+#undef ZEK_QUICK_PUNCT
+      default: set = false; break;  // every class is listed above; an entry left empty fails below
+    }
+    if (!set) throw "a byte without a quick step";  // not a constant: stops the build
+  }
+  return t;
+}
+}  // namespace
+
+constexpr std::array<Lexer::QuickStep, 256> Lexer::kQuickSteps =
+    quick_steps<Lexer::QuickStep>([]<uint8_t Q, char C>() -> Lexer::QuickStep { return &Lexer::quick_step<Q, C>; });
+constexpr std::array<Lexer::QuickStep, 256> Lexer::kQuickAfterBlank =
+    quick_steps<Lexer::QuickStep>([]<uint8_t Q, char C>() -> Lexer::QuickStep { return &Lexer::quick_step_after_blank<Q, C>; });
 
 bool Lexer::next_token(TokenAndSpan& out) {
   // The quick read: outside raw texts and tags, past the first token, with no regular
@@ -285,29 +373,17 @@ bool Lexer::next_token(TokenAndSpan& out) {
   // are read without the full read step. Anything else goes on to the full step.
   // quick_end_ is the last byte of the text, or its start before the first token: the
   // first read and a token at the last byte go the full way.
-  if (state_.pending_regexp || !state_.context.quick_top()) [[unlikely]]
+  if (!state_.context.quick_read()) [[unlikely]]
     return read_unquick(out);
   state_.had_line_break = false;
   const char* p = cur_;
   if (p >= quick_end_) [[unlikely]]
     return state_.at_file_start ? read_unquick(out) : read_full(out, kQuickNone, p);
-  uint8_t q = kQuickByte[static_cast<unsigned char>(*p)];
-  if (q >= kQuickBlank) {
-    // The most common blank: one space before the token (p + 1 is inside the text). Other
-    // blanks have a step of their own, so that this one keeps no registers.
-    if (q != kQuickBlank) return read_quick_blanks(out, p, q);
-    // The cursor stays on the space: every way on sets it, the full read from the token
-    // start it is given (and for blanks it skips the space again).
-    uint8_t q1 = kQuickByte[static_cast<unsigned char>(p[1])];
-    if (q1 >= kQuickBlank) return read_quick_blanks(out, p, q);
-    if (q1 == kQuickNone) return read_full(out, kQuickNone, p);
-    ++p;
-    q = q1;
-  }
-  return quick_dispatch(out, p, q);
+  return kQuickSteps[static_cast<unsigned char>(*p)](*this, out, p);
 }
 
-// next_token for the blanks other than one space, at p (the cursor), of quick class q.
+// next_token for the blanks other than one space, at p (the cursor), of quick class q. The
+// cursor stays where the blanks begin, as for one space: every way on sets it.
 bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
   const char* blanks = p;
   const char* end = end_;
@@ -322,9 +398,8 @@ bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
       uint8_t qt = kQuickByte[static_cast<unsigned char>(*t)];
       if (qt < kQuickBlank) {
         state_.had_line_break = true;
-        cur_ = t;
         if (qt == kQuickNone) return read_full(out, kQuickNone, blanks);
-        return quick_dispatch(out, t, qt);
+        return kQuickSteps[static_cast<unsigned char>(*t)](*this, out, t);
       }
     }
   }
@@ -334,16 +409,12 @@ bool Lexer::read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q) {
       state_.had_line_break = true;
       p = skip_indentation(p, end);
     }
-    if (p >= end) {
-      cur_ = p;
-      return read_full(out, kQuickNone, blanks);
-    }
+    if (p >= end) return read_full(out, kQuickNone, blanks);
     q = kQuickByte[static_cast<unsigned char>(*p)];
     if (q < kQuickBlank) break;
   }
-  cur_ = p;
   if (q == kQuickNone) return read_full(out, kQuickNone, blanks);
-  return quick_dispatch(out, p, q);
+  return kQuickSteps[static_cast<unsigned char>(*p)](*this, out, p);
 }
 
 
@@ -408,13 +479,14 @@ bool Lexer::read_unquick(TokenAndSpan& out) {
 // assignments, "&&", "||", "++", "--", "**" and "**=". The other forms go to the full read,
 // and so do runs of "=" and "|" that may open a merge-conflict marker, "-->" at the start
 // of a line, and "<" and ">" under JSX.
-bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
+bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) { return read_quick_op_of(out, p, *p); }
+
+// read_quick_op in line, for the quick steps, where the operator's first byte `c` (at p) is
+// a constant.
+[[gnu::always_inline]] inline bool Lexer::read_quick_op_of(TokenAndSpan& out, const char* p, char c) {
   using namespace token_classes;
-  char c = *p;
   if (!out.token.holds_no_reference()) [[unlikely]]
     return release_then_op(out, p);
-  if (comments_pending()) [[unlikely]]
-    return read_full(out, c == '<' || c == '>' ? kQuickNone : kQuickDispatch, p);
   int n1 = end_ - p > 1 ? static_cast<unsigned char>(p[1]) : -1;
   size_t len = 1;
   TokenKind kind = TokenKind::Binary;
@@ -535,40 +607,51 @@ bool Lexer::read_quick_op(TokenAndSpan& out, const char* p) {
 }
 
 // The common literals in place: a string without escapes that closes on its line, or a
-// plain decimal integer. Other literals go to the byte dispatch.
-bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
+// plain decimal integer or fraction (read_quick_number). Other literals go to the byte
+// dispatch.
+bool Lexer::read_quick_string(TokenAndSpan& out, const char* p) {
   char c = *p;
-  TokenKind kind;
-  if (c == '"' || c == '\'') {
-    const char* q = p + 1;
-    for (;;) {
-      while (q < end_ && !kStringStop[static_cast<unsigned char>(*q)]) ++q;
-      if (q < end_ && *q != c && (*q == '"' || *q == '\'')) {  // the other quote
-        ++q;
-        continue;
-      }
-      break;
+  const char* q = p + 1;
+  for (;;) {
+    while (q < end_ && !kStringStop[static_cast<unsigned char>(*q)]) ++q;
+    if (q < end_ && *q != c && (*q == '"' || *q == '\'')) {  // the other quote
+      ++q;
+      continue;
     }
-    if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
-    cur_ = q + 1;
-    // The raw text's entry keeps the value, so a repeated string costs one lookup.
-    RawTextInterner::Entry& r = intern_quick_raw(p, cur_);
-    if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
-    out.token.set_str(r.value, r.text);
-    kind = TokenKind::Str;
-  } else {
-    uint64_t v = 0;
-    double d;
-    const char* e = number_text::plain_decimal_end(p, end_, &v);
-    if (e) d = static_cast<double>(v);
-    else if (!(e = number_text::plain_fraction_end(p, end_, &d))) return read_full(out, kQuickDispatch, p);
-    cur_ = e;
-    out.token.set_num(d, intern_quick_raw(p, e).text);
-    kind = TokenKind::Num;
+    break;
   }
+  if (q >= end_ || *q != c) return read_full(out, kQuickDispatch, p);
+  cur_ = q + 1;
+  // The raw text's entry keeps the value, so a repeated string costs one lookup.
+  RawTextInterner::Entry& r = intern_quick_raw(p, cur_);
+  if (r.value.empty() && q > p + 1) r.value = word_atoms_->get(p + 1, q - (p + 1), end_).atom;
+  out.token.set_str(r.value, r.text);
+  return finish_quick_literal(out, p, TokenKind::Str);
+}
+
+bool Lexer::read_quick_number(TokenAndSpan& out, const char* p) {
+  uint64_t v = 0;
+  double d;
+  const char* e;
+  if (p + 1 >= end_ || !number_text::kNumberGoesOn[static_cast<unsigned char>(p[1])]) {
+    // The most common number: one digit.
+    e = p + 1;
+    d = static_cast<double>(*p - '0');
+  } else if ((e = number_text::plain_decimal_end(p, end_, &v))) {
+    d = static_cast<double>(v);
+  } else if (!(e = number_text::plain_fraction_end(p, end_, &d))) {
+    return read_full(out, kQuickDispatch, p);
+  }
+  cur_ = e;
+  out.token.set_num(d, intern_quick_raw(p, e).text);
+  return finish_quick_literal(out, p, TokenKind::Num);
+}
+
+// The end of the quick literal reads: span, flags and contexts.
+[[gnu::always_inline]] inline bool Lexer::finish_quick_literal(TokenAndSpan& out, const char* p, TokenKind kind) {
   SourcePos start = pos_of(p);
   state_.token_start = start;
-  finish_token(out, start);
+  finish_quick(out, start, cur_pos());
   quick_punct_contexts(kind, out.token, start);
   return true;
 }
@@ -576,17 +659,18 @@ bool Lexer::read_quick_literal(TokenAndSpan& out, const char* p) {
 // A one-byte punctuator of kind `q` at p, unless the next byte joins it. Punctuators that
 // touch the context stack, an old token with something to release and pending comments
 // go on to read_quick_punct_slow.
-bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
+bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) { return read_quick_punct_of(out, p, q); }
+
+// read_quick_punct in line, for the quick steps, where the kind is a constant.
+[[gnu::always_inline]] inline bool Lexer::read_quick_punct_of(TokenAndSpan& out, const char* p, uint8_t q) {
   using namespace token_classes;
   if (((kMayJoin >> q) & 1) && quick_joins(p, end_, syntax_.function_bind())) return read_quick_joined(out, p, q);
   if (!out.token.holds_no_reference()) [[unlikely]]
     return release_then_punct(out, p, q);
-  if (comments_pending()) [[unlikely]]
-    return read_quick_punct_slow(out, p, q);
   uint8_t plain = kPlainAllows[q];
-  // Brackets and colons change the context stack; that step has a function of its own, so
-  // that the plain punctuators keep no registers.
-  if (plain == 2) return read_quick_bracket(out, p, q);
+  // Colons and backticks change the context stack; with the kind a constant, only their
+  // steps hold that code.
+  if (plain == 2) return take_quick_bracket(out, p, static_cast<TokenKind>(q));
   state_.prev_token_class.emplace(kBaseClass[q]);
   state_.expr_allowed = plain != 0;
   SourcePos start = pos_of(p);
@@ -608,11 +692,11 @@ bool Lexer::read_quick_punct(TokenAndSpan& out, const char* p, uint8_t q) {
 }
 
 // The brackets of the quick read, each with its context effect settled by constants; an
-// old token with something to release, pending comments and a full context stack go the
-// way of the other punctuators.
+// old token with something to release and a full context stack go the way of the other
+// punctuators.
 [[gnu::always_inline]] inline bool Lexer::read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind) {
   auto q = static_cast<uint8_t>(kind);
-  if (!out.token.holds_no_reference() || comments_pending()) [[unlikely]]
+  if (!out.token.holds_no_reference()) [[unlikely]]
     return read_quick_punct(out, p, q);
   return take_quick_bracket(out, p, kind);
 }
@@ -622,11 +706,6 @@ bool Lexer::read_quick_close_paren(TokenAndSpan& out, const char* p) { return re
 bool Lexer::read_quick_open_brace(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::OpenBrace); }
 bool Lexer::read_quick_close_brace(TokenAndSpan& out, const char* p) { return read_quick_bracket_of(out, p, TokenKind::CloseBrace); }
 
-// read_quick_punct for a punctuator with a context effect.
-bool Lexer::read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t q) {
-  return take_quick_bracket(out, p, static_cast<TokenKind>(q));
-}
-
 // A punctuator that the byte after it joins: "..." and "??" ("??=") are read here, the
 // rest (a number, "..", "::") by the byte dispatch.
 bool Lexer::read_quick_joined(TokenAndSpan& out, const char* p, uint8_t q) {
@@ -634,8 +713,7 @@ bool Lexer::read_quick_joined(TokenAndSpan& out, const char* p, uint8_t q) {
   int n2 = end_ - p > 2 ? static_cast<unsigned char>(p[2]) : -1;
   bool spread = q == static_cast<uint8_t>(TokenKind::Dot) && p[1] == '.' && n2 == '.';
   bool nullish = q == static_cast<uint8_t>(TokenKind::Question);  // joined only by "?"
-  if (!(spread || nullish) || !out.token.holds_no_reference() || comments_pending())
-    return read_full(out, kQuickDispatch, p);
+  if (!(spread || nullish) || !out.token.holds_no_reference()) return read_full(out, kQuickDispatch, p);
   // Both leave the plain context effect of their kinds; "??" that of any binary operator
   // but "/", the same with and without JSX (as in read_quick_op).
   static_assert(kPlainAllows[static_cast<size_t>(TokenKind::Spread)] == 1 &&
@@ -731,6 +809,9 @@ bool Lexer::read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t q) {
 // of the byte at the cursor (kQuickNone and no `blanks` when it did not run), `blanks`
 // where its blanks began.
 bool Lexer::read_full(TokenAndSpan& out, uint8_t q, const char* blanks) {
+  // The quick reads leave the cursor where the read began, at the end of the token before,
+  // and do not keep that end themselves: it is taken here, for the comments of this read.
+  state_.prev_token_end = cur_pos();
   SourcePos start;
   if (blanks) {
     // For a word or a byte for the dispatch, `blanks` is where the token starts; the quick
@@ -781,10 +862,10 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   return true;
 }
 
-// finish_token for the quick reads, which place no comments.
+// finish_token for the quick reads, which place no comments and leave prev_token_end to
+// the next full read (the cursor is at the token's end until then).
 [[gnu::always_inline]] inline void Lexer::finish_quick(TokenAndSpan& out, SourcePos start, SourcePos end) {
   bool lb = state_.had_line_break;
-  state_.prev_token_end = end;
   state_.had_line_break_before_last = lb;
   out.span.lo = start;
   out.span.hi = end;
@@ -834,10 +915,8 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
 [[gnu::always_inline]] inline bool Lexer::read_quick_known_word(TokenAndSpan& slot, const char* s, const char* p,
                                                                  const Atom* atom, uint8_t code) {
   using namespace token_classes;
-  if (comments_pending()) [[unlikely]]
-    return read_word_slow(slot, s, p);
   const TokenContext& top = state_.context.back();
-  const std::optional<TokenClass>& prev = state_.prev_token_class;
+  const PrevTokenClass& prev = state_.prev_token_class;
   // Each way ends on its own, so that its class is stored as constants.
   auto finish = [&](const TokenClass& cls, bool allowed) {
     state_.expr_allowed = allowed;
@@ -857,8 +936,10 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
   }
   if (code < kKeywordCount) {
     auto k = static_cast<Keyword>(code);
-    if (top.kind == TokenContextKind::ParenExpr || k == Keyword::Function || k == Keyword::Class) [[unlikely]]
+    if (top.kind == TokenContextKind::ParenExpr) [[unlikely]]
       return read_word_slow(slot, s, p);
+    if (k == Keyword::Function || k == Keyword::Class) [[unlikely]]
+      return read_quick_fn_or_class(slot, s, p, k);
     slot.token.overwrite_word(WordKind::Keyword, k, Atom());
     bool allowed = !(prev && prev->kind == TokenClassKind::Dot) && ((kKeywordAllowsExpr >> code) & 1);
     TokenClass cls{TokenClassKind::Keyword};
@@ -869,6 +950,23 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
       code == WordAtoms::kNull ? WordKind::Null : code == WordAtoms::kTrue ? WordKind::True : WordKind::False,
       Keyword::Await, Atom());
   return finish(other(false, false), false);
+}
+
+// The end of read_quick_known_word for "function" and "class", which open an expression
+// context where an expression may stand (as in the full context update).
+bool Lexer::read_quick_fn_or_class(TokenAndSpan& slot, const char* s, const char* p, Keyword k) {
+  slot.token.overwrite_word(WordKind::Keyword, k, Atom());
+  const PrevTokenClass prev = state_.prev_token_class;
+  TokenClass cls{TokenClassKind::Keyword};
+  cls.keyword = k;
+  state_.prev_token_class = cls;
+  if (!(prev && prev->kind == TokenClassKind::Dot) && state_.expr_allowed &&
+      !is_brace_block(prev, state_.had_line_break, true))
+    state_.context.push_back(TokenContext{k == Keyword::Function ? TokenContextKind::FnExpr : TokenContextKind::ClassExpr});
+  state_.expr_allowed = false;
+  cur_ = p;
+  finish_quick(slot, pos_of(s), pos_of(p));
+  return true;
 }
 
 // The identifier end of read_quick_known_word for a word with a counted atom.
@@ -884,7 +982,7 @@ bool Lexer::read_quick_counted_ident(TokenAndSpan& slot, const char* s, const ch
 // Whether an expression may follow an identifier: only one that starts a line after a
 // declaration keyword.
 [[gnu::always_inline]] inline bool Lexer::ident_allows_expr() const {
-  const std::optional<TokenClass>& prev = state_.prev_token_class;
+  const PrevTokenClass& prev = state_.prev_token_class;
   return state_.had_line_break_before_last && prev && prev->kind == TokenClassKind::Keyword &&
          (prev->keyword == Keyword::Let || prev->keyword == Keyword::Const || prev->keyword == Keyword::Var);
 }
@@ -906,7 +1004,7 @@ bool Lexer::read_word_slow(TokenAndSpan& slot, const char* s, const char* p) {
   Token& out = slot.token;
   const WordAtoms::Entry& e = word_atoms_->get(s, p - s, end_);
   uint8_t code = e.code;
-  std::optional<TokenClass>& prev = state_.prev_token_class;
+  PrevTokenClass& prev = state_.prev_token_class;
   bool& allowed = state_.expr_allowed;
   if (code == WordAtoms::kIdent) {
     out.set_word(WordKind::Ident, Keyword::Await, e.atom);

@@ -4,12 +4,16 @@
 // and pops of the token-context stack. A Lexer is copyable: a copy (a parser snapshot)
 // has its own cursor and state and shares the error lists, the raw-text interner, the
 // scratch text buffer and the comment lists with the original.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/comments.h"
@@ -56,22 +60,42 @@ constexpr bool quick_token_context(TokenContextKind k) {
   return !((kSlow >> static_cast<int>(k)) & 1);
 }
 
+struct LexerState;
+
 // The token-context stack: a vector of contexts that also keeps, in one byte, whether the
-// quick read may run under its innermost entry (false when empty). next_token tests that
-// byte for every token instead of the vector's size and top entry. The entries change only
-// through the members below, which keep the byte in step.
+// quick read may run under its innermost entry (not when empty), and beside it a mirror of
+// whether a regular expression is pending (see PendingRegexp) and one of whether leading
+// comments wait for their token (kept by the lexer). next_token tests the bytes as one
+// value for every token instead of the vector's size and top entry, the pending position
+// and the comment buffer, so that the quick reads need not test the last two. The entries
+// change only through the members below, which keep the first byte in step; copies and
+// moves carry the entries, that byte and the comments' mirror, never the regular
+// expression's, which belongs to the state that holds the stack.
 class TokenContextStack {
  public:
   using Vec = std::vector<TokenContext>;
   using const_iterator = Vec::const_iterator;
 
   TokenContextStack() = default;
-  TokenContextStack(const TokenContextStack&) = default;
-  TokenContextStack& operator=(const TokenContextStack&) = default;
-  TokenContextStack(TokenContextStack&& o) noexcept : v_(std::move(o.v_)), quick_top_(o.quick_top_) { o.sync(); }
+  TokenContextStack(const TokenContextStack& o) : v_(o.v_) {
+    gate_[0] = o.gate_[0];
+    gate_[2] = o.gate_[2];
+  }
+  TokenContextStack& operator=(const TokenContextStack& o) {
+    v_ = o.v_;
+    gate_[0] = o.gate_[0];
+    gate_[2] = o.gate_[2];
+    return *this;
+  }
+  TokenContextStack(TokenContextStack&& o) noexcept : v_(std::move(o.v_)) {
+    gate_[0] = o.gate_[0];
+    gate_[2] = o.gate_[2];
+    o.sync();
+  }
   TokenContextStack& operator=(TokenContextStack&& o) noexcept {
     if (this != &o) {
       v_ = std::move(o.v_);
+      gate_[2] = o.gate_[2];
       sync();
       o.sync();
     }
@@ -84,7 +108,14 @@ class TokenContextStack {
   }
   operator const Vec&() const { return v_; }
 
-  bool quick_top() const { return quick_top_; }
+  bool quick_top() const { return gate_[0] == 0; }
+  // Whether the quick read may run: quick_top(), no regular expression pending and no
+  // leading comments waiting.
+  bool quick_read() const {
+    uint32_t g;
+    std::memcpy(&g, gate_, sizeof g);
+    return g == 0;
+  }
 
   bool empty() const { return v_.empty(); }
   size_t size() const { return v_.size(); }
@@ -99,15 +130,20 @@ class TokenContextStack {
 
   void push_back(const TokenContext& c) {
     v_.push_back(c);
-    quick_top_ = quick_token_context(c.kind);
+    gate_[0] = !quick_token_context(c.kind);
   }
   void pop_back() {
     v_.pop_back();
     sync();
   }
+  // pop_back for a stack of two entries or more, which keeps one at least.
+  void pop_back_above_one() {
+    v_.pop_back();
+    gate_[0] = !quick_token_context(v_.back().kind);
+  }
   void clear() {
     v_.clear();
-    quick_top_ = false;
+    gate_[0] = 1;
   }
   void assign(const TokenContext* first, const TokenContext* last) {
     v_.assign(first, last);
@@ -125,15 +161,56 @@ class TokenContextStack {
   friend bool operator==(const TokenContextStack& a, const Vec& b) { return a.v_ == b; }
 
  private:
-  void sync() { quick_top_ = !v_.empty() && quick_token_context(v_.back().kind); }
+  friend class PendingRegexp;
+  friend class Lexer;
+  void sync() { gate_[0] = !(!v_.empty() && quick_token_context(v_.back().kind)); }
 
   Vec v_;
-  bool quick_top_ = false;
+  // [0]: the quick read may not run under the innermost entry, or the stack is empty;
+  // [1]: a regular expression is pending; [2]: leading comments wait for their token;
+  // [3]: zero.
+  uint8_t gate_[4] = {1, 0, 0, 0};
+};
+
+// The position of the slash of a pending regular expression, or none; reads the way an
+// optional does. It exists only as LexerState::pending_regexp, and every change is mirrored
+// into the gate of that state's context stack.
+class PendingRegexp {
+ public:
+  PendingRegexp& operator=(SourcePos p) {
+    pos_ = p;
+    set_ = true;
+    mirror();
+    return *this;
+  }
+  void reset() {
+    set_ = false;
+    mirror();
+  }
+  bool has_value() const { return set_; }
+  explicit operator bool() const { return set_; }
+  SourcePos operator*() const { return pos_; }
+
+ private:
+  friend struct LexerState;
+  PendingRegexp() = default;
+  PendingRegexp(const PendingRegexp& o) : pos_(o.pos_), set_(o.set_) { mirror(); }
+  PendingRegexp& operator=(const PendingRegexp& o) {
+    pos_ = o.pos_;
+    set_ = o.set_;
+    mirror();
+    return *this;
+  }
+  inline void mirror();
+
+  SourcePos pos_;
+  bool set_ = false;
 };
 
 enum class TokenClassKind : uint8_t {
   Template, Dot, Colon, OpenBrace, CloseParen, Semicolon, Binary, Keyword, JSXName, JSXText,
   JSXTagStart, JSXTagEnd, Arrow, Other,
+  None,  // no token yet (see PrevTokenClass)
 };
 
 // What the lexer remembers of the previous token.
@@ -154,22 +231,61 @@ struct TokenClass {
   friend bool operator==(const TokenClass&, const TokenClass&) = default;
 };
 
+// The class of the previous token, or none before the first token. Reads the way an
+// optional does, but absence is the kind None, so that storing a class is one four-byte
+// store and a test of its kind needs no separate test of presence.
+class PrevTokenClass {
+ public:
+  PrevTokenClass() = default;
+  PrevTokenClass(const TokenClass& c) : c_(c) {}
+  PrevTokenClass& operator=(const TokenClass& c) {
+    c_ = c;
+    return *this;
+  }
+  void emplace(const TokenClass& c) { c_ = c; }
+  bool has_value() const { return c_.kind != TokenClassKind::None; }
+  explicit operator bool() const { return has_value(); }
+  const TokenClass& operator*() const { return c_; }
+  const TokenClass* operator->() const { return &c_; }
+
+ private:
+  TokenClass c_{TokenClassKind::None};
+};
+
 // The part of the lexer that changes with every token; copied whole by snapshots.
 struct LexerState {
   TokenContextStack context;
   // While set, every read reads a regular expression whose slash is at this position. The
-  // parser sets and clears it; the lexer never clears it.
-  std::optional<SourcePos> pending_regexp;
+  // parser sets and clears it; the lexer never clears it. Declared after `context`, whose
+  // gate it mirrors itself into.
+  PendingRegexp pending_regexp;
   uint32_t line = 1;
   SourcePos line_start;
   SourcePos token_start;
+  // The end of the token before, for placing comments; kept by the full reads (see read_full).
   SourcePos prev_token_end;
-  std::optional<TokenClass> prev_token_class;
+  PrevTokenClass prev_token_class;
   bool expr_allowed = true;
   bool had_line_break = false;
   bool had_line_break_before_last = false;
   bool at_file_start = true;
   SourceSyntax syntax;
+
+  // Copies every field of `o` but the context stack, which saves keep apart. A field added
+  // above must be added here too.
+  void assign_all_but_context(const LexerState& o) {
+    pending_regexp = o.pending_regexp;
+    line = o.line;
+    line_start = o.line_start;
+    token_start = o.token_start;
+    prev_token_end = o.prev_token_end;
+    prev_token_class = o.prev_token_class;
+    expr_allowed = o.expr_allowed;
+    had_line_break = o.had_line_break;
+    had_line_break_before_last = o.had_line_break_before_last;
+    at_file_start = o.at_file_start;
+    syntax = o.syntax;
+  }
 
   const TokenContext* current_context() const { return context.empty() ? nullptr : &context.back(); }
   bool current_is(TokenContextKind k) const { return !context.empty() && context.back().kind == k; }
@@ -178,6 +294,13 @@ struct LexerState {
     if (!context.empty()) context.pop_back();
   }
 };
+
+static_assert(std::is_standard_layout_v<LexerState>);
+
+inline void PendingRegexp::mirror() {
+  auto* state = reinterpret_cast<LexerState*>(reinterpret_cast<char*>(this) - offsetof(LexerState, pending_regexp));
+  state->context.gate_[1] = set_;
+}
 
 // A list of reference-counted nodes, newest first, that copies share.
 template <typename T>
@@ -228,7 +351,7 @@ struct CommentsBuffer {
 // are not part of it; the parser trims them itself.
 struct LexerMark {
   static constexpr size_t kInlineContexts = 24;
-  LexerState state;  // with an empty context stack: the stack is kept below
+  LexerState state;  // all but the context stack, which is kept below
   uint32_t context_count = 0;
   // The stack, inline up to kInlineContexts entries (uninitialised storage, filled by save).
   alignas(TokenContext) unsigned char contexts[kInlineContexts * sizeof(TokenContext)];
@@ -365,17 +488,28 @@ class Lexer {
   std::optional<const char*> scan_past_space(const char* p) const;
 
   // ---- the quick read's helpers
+  // The quick read's step for a token's first byte at p (the cursor), one for each class of
+  // byte; next_token takes it from kQuickSteps by the byte's value. kQuickAfterBlank holds
+  // the steps for the byte after one blank.
+  using QuickStep = bool (*)(Lexer&, TokenAndSpan&, const char*);
+  template <uint8_t Q, char C>
+  static bool quick_step(Lexer& lx, TokenAndSpan& out, const char* p);
+  template <uint8_t Q, char C>
+  static bool quick_step_after_blank(Lexer& lx, TokenAndSpan& out, const char* p);
+  static const std::array<QuickStep, 256> kQuickSteps;
+  static const std::array<QuickStep, 256> kQuickAfterBlank;
   // Reads the word that starts with the ASCII letter at `s` (the cursor) into `out`, with
   // its contexts, span and flags; words with escapes or non-ASCII characters go to the
   // full read.
   [[gnu::noinline]] bool read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q);
-  bool quick_dispatch(TokenAndSpan& out, const char* p, uint8_t q);
   [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_long_word(TokenAndSpan& out, const char* s);
   bool read_quick_known_word(TokenAndSpan& out, const char* s, const char* p, const Atom* atom, uint8_t code);
   [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
+  [[gnu::noinline]] bool read_quick_fn_or_class(TokenAndSpan& out, const char* s, const char* p, Keyword k);
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);
+  bool read_quick_punct_of(TokenAndSpan& out, const char* p, uint8_t kind);
   bool read_quick_bracket_of(TokenAndSpan& out, const char* p, TokenKind kind);
   bool take_quick_bracket(TokenAndSpan& out, const char* p, TokenKind kind);
   [[gnu::noinline]] bool read_quick_open_paren(TokenAndSpan& out, const char* p);
@@ -383,7 +517,6 @@ class Lexer {
   [[gnu::noinline]] bool read_quick_open_brace(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_close_brace(TokenAndSpan& out, const char* p);
   [[gnu::noinline]] bool read_quick_joined(TokenAndSpan& out, const char* p, uint8_t kind);
-  [[gnu::noinline]] bool read_quick_bracket(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_quick_punct_slow(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool release_then_punct(TokenAndSpan& out, const char* p, uint8_t kind);
   [[gnu::noinline]] bool read_unquick(TokenAndSpan& out);
@@ -411,8 +544,14 @@ class Lexer {
   // cache); defined with the quick read.
   auto& intern_quick_raw(const char* p, const char* e);
   bool comments_pending() const { return comments_buffer_ && !comments_buffer_->pending_leading.empty(); }
+  // Mirrors comments_pending() into the quick-read gate; called after every change of the
+  // waiting comments.
+  void sync_comments_gate() { state_.context.gate_[2] = comments_pending(); }
   [[gnu::noinline]] bool read_quick_op(TokenAndSpan& out, const char* p);
-  [[gnu::noinline]] bool read_quick_literal(TokenAndSpan& out, const char* p);
+  bool read_quick_op_of(TokenAndSpan& out, const char* p, char c);
+  [[gnu::noinline]] bool read_quick_string(TokenAndSpan& out, const char* p);
+  [[gnu::noinline]] bool read_quick_number(TokenAndSpan& out, const char* p);
+  bool finish_quick_literal(TokenAndSpan& out, const char* p, TokenKind kind);
   void quick_punct_contexts(TokenKind kind, const Token& t, SourcePos start);
   // The span, flags and comment placement after a token from `start` to the cursor.
   bool finish_token(TokenAndSpan& out, SourcePos start);
@@ -423,7 +562,7 @@ class Lexer {
   void close_token_context();
   [[gnu::noinline]] void update_token_contexts_fully(const Token& next, SourcePos start);
   [[gnu::noinline]] void update_token_contexts_briefly(const Token& next);
-  bool is_brace_block(const std::optional<TokenClass>& prev, bool had_line_break, bool expr_allowed) const;
+  bool is_brace_block(const PrevTokenClass& prev, bool had_line_break, bool expr_allowed) const;
 
   // ---- words and operators
   LexResult read_word_token();

@@ -1,10 +1,22 @@
 #pragma once
 // Correctly rounded conversions of numeric-literal texts to 64-bit floats (nearest value,
 // ties to even).
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace zek::parser::number_text {
+
+// Bytes that, after the digits of a literal, leave more to read or an error to report.
+inline constexpr auto kNumberGoesOn = [] {
+  std::array<bool, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
+  t['.'] = t['_'] = t['$'] = t['\\'] = true;
+  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
+  return t;
+}();
 
 // The end of a plain decimal integer literal at p (before `end`): up to 15 digits (exact
 // as a double), not a legacy octal or decimal literal, with nothing number-like or

@@ -78,19 +78,6 @@ std::expected<double, Error> Lexer::make_legacy_octal(SourcePos start, double va
   return value;
 }
 
-namespace {
-// Bytes that, after the digits of a literal, leave more to read or an error to report.
-constexpr auto kNumberGoesOn = [] {
-  std::array<bool, 256> t{};
-  for (int c = '0'; c <= '9'; ++c) t[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = true;
-  t['.'] = t['_'] = t['$'] = t['\\'] = true;
-  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
-  return t;
-}();
-}  // namespace
-
 const char* number_text::plain_decimal_end(const char* start, const char* end, uint64_t* value) {
   const char* p = start;
   const char* lim = end - start > 16 ? start + 16 : end;
@@ -202,7 +189,9 @@ LexResult Lexer::read_number(bool starts_with_dot) {
       vt += 'e';
       vt += negative ? '-' : '+';
       char buf[400];
-      auto r = std::to_chars(buf, buf + sizeof buf, exp, std::chars_format::fixed, 0);
+      // `exp` is a whole number; below 2^53 its digits are those of the integer.
+      auto r = exp < 9007199254740992.0 ? std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(exp))
+                                        : std::to_chars(buf, buf + sizeof buf, exp, std::chars_format::fixed, 0);
       vt.append(buf, r.ptr);
       value = number_text::decimal_to_f64(vt);
     }

@@ -113,7 +113,7 @@ inline constexpr uint64_t kKeywordAllowsExpr = [] {
 namespace zek::parser {
 
 // Whether a "{" after `prev` opens a block.
-[[gnu::always_inline]] inline bool Lexer::is_brace_block(const std::optional<TokenClass>& prev, bool had_line_break, bool expr_allowed) const {
+[[gnu::always_inline]] inline bool Lexer::is_brace_block(const PrevTokenClass& prev, bool had_line_break, bool expr_allowed) const {
   if (!prev) return true;
   const auto& ctx = state_.context;
   if (prev->kind == TokenClassKind::Colon && !ctx.empty()) {
@@ -153,7 +153,7 @@ namespace zek::parser {
     return;
   }
   TokenContext out = ctx.back();
-  ctx.pop_back();
+  ctx.pop_back_above_one();
   TokenContextKind inner = ctx.back().kind;
   if (out.kind == TokenContextKind::BraceStmt &&
       (inner == TokenContextKind::FnExpr || inner == TokenContextKind::ClassExpr)) {

@@ -218,6 +218,7 @@ void Lexer::add_comment(CommentKind kind, SourcePos start, SourcePos end, std::s
   Comment c{kind, SourceSpan(start, end), raw_texts_->intern(text)};
   if (leading) {
     comments_buffer_->pending_leading.push(std::move(c));
+    sync_comments_gate();
   } else {
     comments_buffer_->comments.push(BufferedComment{state_.prev_token_end, CommentSide::Trailing, std::move(c)});
   }
@@ -227,6 +228,7 @@ void Lexer::place_pending_comments(SourcePos pos) {
   if (comments_buffer_->pending_leading.empty()) return;
   for (auto& c : comments_buffer_->pending_leading.take_all())
     comments_buffer_->comments.push(BufferedComment{pos, CommentSide::Leading, std::move(c)});
+  sync_comments_gate();
 }
 
 void Lexer::flush_comments() {
@@ -234,6 +236,7 @@ void Lexer::flush_comments() {
   CommentSide side = state_.prev_token_end == start_pos() ? CommentSide::Leading : CommentSide::Trailing;
   for (auto& c : comments_buffer_->pending_leading.take_all())
     comments_buffer_->comments.push(BufferedComment{state_.prev_token_end, side, std::move(c)});
+  sync_comments_gate();
   for (auto& bc : comments_buffer_->comments.take_all()) {
     if (bc.side == CommentSide::Leading) comments_->add_leading(bc.pos, std::move(bc.comment));
     else comments_->add_trailing(bc.pos, std::move(bc.comment));
