@@ -119,6 +119,33 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type(bool& extended) {
   // What would extend the word: `.` (a qualified name, left to the descent), `<` on the same
   // line (type arguments of a reference), `[` on the same line (array or indexed access),
   // `&`, `|`, and `extends` on the same line (a conditional type).
+  // The usual word is followed on its line by a character that begins none of those (`;` `,`
+  // `)` `>` `=` `{`...): the word is taken, and the token after it is read at once, under the
+  // state in which the look ahead below would have read it.
+  switch (char_after_cur()) {
+    case ';':
+    case ',':
+    case ')':
+    case ']':
+    case '}':
+    case '=':
+    case '{':
+    case '>':
+    case '?':
+    case ':': {
+      const SourceSpan span = t->span;
+      Box<TsType> type = head >= 2 ? keyword_type(span, static_cast<TsKeywordKind>(head - 2))
+                                   : Box<TsType>::make<TsTypeRef>(
+                                         span,
+                                         TsEntityName(std::in_place_type<Ident>, span,
+                                                      cur_slot->token.take_word_atom(), false),
+                                         std::nullopt);
+      bump();
+      cur();
+      return type;
+    }
+    default: break;
+  }
   if (const SpannedToken* n = peek_spanned()) {
     const Token& next = n->token;
     if (next.is(TokenKind::Dot)) return std::nullopt;
@@ -134,9 +161,10 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type(bool& extended) {
     bump();
     return keyword_type(span, static_cast<TsKeywordKind>(head - 2));
   }
-  Ident name{span, w.ident, false};
+  auto type = Box<TsType>::make<TsTypeRef>(
+      span, TsEntityName(std::in_place_type<Ident>, span, cur_slot->token.take_word_atom(), false), std::nullopt);
   bump();
-  return Box<TsType>::make<TsTypeRef>(span, TsEntityName(std::move(name)), std::nullopt);
+  return type;
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_extended_word_type() {
