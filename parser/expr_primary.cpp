@@ -317,13 +317,19 @@ PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
   if (!paren_ident && is_reserved_word_token(ctx(), cur()->as_word())) {
     return std::unexpected(error_at_cur(SyntaxErrorKind::TS1109));
   }
-  // parse_primary_ident for a word that is neither `async` nor a keyword.
-  Ident id = take_ident_word();
-  if (!paren_ident && has(flag::module) && !has(flag::in_declare) && id.sym == words::await) {
-    emit_module_mode_error(id.span, SyntaxError::invalid_ident_in_strict(id.sym));
+  // parse_primary_ident for a word that is neither `async` nor a keyword; the identifier is
+  // built in its node, and taken out of it again for the rare one-parameter arrow.
+  const SourceSpan span = token_span(*cur_slot);
+  {
+    const Atom& s = cur_slot->token.as_word().ident;
+    if (kIdentReportFilter.may_report(s)) [[unlikely]] report_ident_word(span, s);
+    if (!paren_ident && has(flag::module) && !has(flag::in_declare) && s == words::await) {
+      emit_module_mode_error(span, SyntaxError::invalid_ident_in_strict(s));
+    }
   }
-  if (can_be_arrow && arrow_follows()) return parse_ident_arrow(start, std::move(id));
-  Box<Expr> expr(std::move(id));
+  Box<Expr> expr = Box<Expr>::make<Ident>(span, cur_slot->token.take_word_atom(), false);
+  bump();
+  if (can_be_arrow && arrow_follows()) return parse_ident_arrow(start, std::move(expr->as<Ident>()));
   // The usual case: nothing continues the identifier.
   if (!may_continue_chain(cur())) return expr;
   return finish_operand_chain(start, std::move(expr));

@@ -51,11 +51,14 @@ SourceSpan entity_span(const TsEntityName& n) {
 PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
   if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
   NestingLevel depth_scope(*this);
+  // A lone word is read before the context is changed for the descent: the flag changed
+  // there is one that no token read depends on, and a lone word has no conditional type to
+  // allow.
+  bool extended = false;
+  if (auto lone = lone_simple_type(extended)) return std::move(*lone);
   return with_ctx(
       [](LexerContext& c) { c.set(flag::conditional_types_disallowed, false); },
       [&]() -> PResult<Box<TsType>> {
-        bool extended = false;
-        if (auto lone = lone_simple_type(extended)) return std::move(*lone);
         cur();
         SourcePos start = cur_pos();
         auto check = extended ? parse_ts_extended_word_type() : parse_ts_non_conditional_type();
