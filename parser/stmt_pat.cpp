@@ -20,6 +20,19 @@ PResult<Pat> SyntaxParser::parse_binding_pat() {
   NestingLevel depth_scope(*this);
   ZEK_TRY_V(require_cur());
   const Token* t = cur();
+  if (t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
+    // read_binding_ident for an identifier word, with the pattern built in the result.
+    const SourceSpan span = token_span(*cur_slot);
+    const Atom& s = t->as_word().ident;
+    if (kIdentReportFilter.may_report(s)) [[unlikely]] report_ident_word(span, s);
+    if (s == words::eval || s == words::arguments) emit_module_mode_error(span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+    if (s == words::await && has(flag::in_async)) emit_error(span, SyntaxErrorKind::ExpectedIdent);
+    if (s == words::yield && has(flag::in_generator)) emit_error(span, SyntaxErrorKind::ExpectedIdent);
+    PResult<Pat> pat(std::in_place, std::in_place_type<BindingIdent>,
+                     Ident{span, cur_slot->token.take_word_atom(), false}, std::nullopt);
+    bump();
+    return pat;
+  }
   if (t->is_word()) {
     PResult<BindingIdent> b = read_binding_ident();
     if (!b) return fail<Pat>(std::move(b.error()));
