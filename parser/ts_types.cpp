@@ -48,14 +48,10 @@ SourceSpan entity_span(const TsEntityName& n) {
 
 // ---- conditional and non-conditional types
 
-PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
-  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
-  NestingLevel depth_scope(*this);
-  // A lone word is read before the context is changed for the descent: the flag changed
-  // there is one that no token read depends on, and a lone word has no conditional type to
-  // allow.
-  bool extended = false;
-  if (auto lone = lone_simple_type(extended)) return std::move(*lone);
+// A lone word is read (in parse_ts_type) before the context is changed for the descent: the
+// flag changed here is one that no token read depends on, and a lone word has no conditional
+// type to allow.
+PResult<Box<TsType>> SyntaxParser::parse_ts_type_descent(bool extended) {
   return with_ctx(
       [](LexerContext& c) { c.set(flag::conditional_types_disallowed, false); },
       [&]() -> PResult<Box<TsType>> {
