@@ -245,6 +245,15 @@ PResult<Box<Expr>> SyntaxParser::finish_one_param_arrow(SourcePos start, Ident i
 
 // ---- `new`, `super`, `import` and argument lists
 
+inline PResult<Box<Expr>> SyntaxParser::finish_primary_member(SourcePos start, Box<Expr> expr) {
+  if (is_ts() && is_binary(BinaryOpToken::Lt)) {
+    if (auto args = try_parse_ts_type_args()) {
+      expr = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(expr), std::move(*args));
+    }
+  }
+  return parse_subscripts_of(std::move(expr), true, false);
+}
+
 PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
   cur();
   SourcePos start = cur_pos();
@@ -299,14 +308,6 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
   return finish_primary_member(start, std::move(*expr));
 }
 
-PResult<Box<Expr>> SyntaxParser::finish_primary_member(SourcePos start, Box<Expr> expr) {
-  if (is_ts() && is_binary(BinaryOpToken::Lt)) {
-    if (auto args = try_parse_ts_type_args()) {
-      expr = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(expr), std::move(*args));
-    }
-  }
-  return parse_subscripts_of(std::move(expr), true, false);
-}
 
 PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
   // parse_lhs_expr, parse_member_expr_or_new and parse_primary_expr find nothing of their
