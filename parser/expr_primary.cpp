@@ -309,6 +309,14 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
 }
 
 
+inline PResult<Box<Expr>> SyntaxParser::finish_operand_chain(SourcePos start, Box<Expr> head) {
+  auto callee = finish_primary_member(start, std::move(head));
+  if (!callee) return callee;
+  if ((*callee)->is<ArrowExpr>()) return callee;
+  if (!may_begin_call(cur())) return callee;
+  return finish_lhs_call(start, std::move(*callee));
+}
+
 PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
   // parse_lhs_expr, parse_member_expr_or_new and parse_primary_expr find nothing of their
   // own before an identifier word other than `async`; this is their way to it and back.
@@ -362,13 +370,6 @@ PResult<Box<Expr>> SyntaxParser::parse_this_operand() {
   return finish_operand_chain(start, std::move(expr));
 }
 
-PResult<Box<Expr>> SyntaxParser::finish_operand_chain(SourcePos start, Box<Expr> head) {
-  auto callee = finish_primary_member(start, std::move(head));
-  if (!callee) return callee;
-  if ((*callee)->is<ArrowExpr>()) return callee;
-  if (!may_begin_call(cur())) return callee;
-  return finish_lhs_call(start, std::move(*callee));
-}
 
 PResult<List<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
   return with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
