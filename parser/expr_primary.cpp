@@ -7,7 +7,7 @@
 
 namespace zek::parser {
 
-PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
+inline PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
   cur();
   SourcePos start = cur_pos();
   bool can_be_arrow = arrow_candidate_start && *arrow_candidate_start == start;
