@@ -412,14 +412,8 @@ PResult<List<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
                   });
 }
 
-PResult<ExprOrSpread> SyntaxParser::parse_expr_or_spread() {
-  cur();
+PResult<ExprOrSpread> SyntaxParser::parse_spread_element() {
   SourcePos start = cur_pos();
-  if (!is(TokenKind::Spread)) {
-    auto e = parse_assign_expr();
-    if (!e) return std::unexpected(std::move(e.error()));
-    return ExprOrSpread{std::nullopt, std::move(*e)};
-  }
   advance();
   SourceSpan spread = span_since(start);
   auto e = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });
