@@ -373,7 +373,7 @@ PResult<Box<Expr>> SyntaxParser::parse_this_operand() {
 
 PResult<List<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
   return with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
-                  [&]() -> PResult<List<ExprOrSpread>> {
+                  [&]() __attribute__((always_inline)) -> PResult<List<ExprOrSpread>> {
                     SourcePos start = cur_pos();
                     if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
                     advance();

@@ -920,7 +920,7 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_type_ann(bool eat_colon, SourcePo
 PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(TokenKind return_kind) {
   return with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
-      [&]() -> PResult<Box<TsTypeAnn>> {
+      [&]() __attribute__((always_inline)) -> PResult<Box<TsTypeAnn>> {
         cur();
         SourcePos ann_start = cur_pos();
         const Token* t = cur();
