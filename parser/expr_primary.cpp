@@ -377,6 +377,11 @@ PResult<List<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
                     SourcePos start = cur_pos();
                     if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
                     advance();
+                    // `()`: no list to collect.
+                    if (is(TokenKind::CloseParen)) {
+                      advance();
+                      return List<ExprOrSpread>();
+                    }
                     ScratchList<ExprOrSpread> args;
                     bool first = true;
                     for (;;) {

@@ -299,6 +299,8 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
 }
 
 PResult<List<Param>> SyntaxParser::parse_formal_params() {
+  // `()`: no list to collect.
+  if (const Token* t = cur(); !t || t->kind() == TokenKind::CloseParen) return List<Param>();
   ScratchList<Param> out;
   std::optional<SourceSpan> rest_span;
   for (;;) {
