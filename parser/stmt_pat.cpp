@@ -158,16 +158,16 @@ PResult<Pat> SyntaxParser::parse_object_pat() {
   return Pat(std::in_place_type<ObjectPat>, SourceSpan(start, end), std::move(props), optional, std::nullopt);
 }
 
-PResult<Pat> SyntaxParser::parse_binding_element() {
-  SourcePos start = cur_pos();
-  // The pattern stays in the result it was read into unless a default value wraps it.
-  PResult<Pat> left = parse_binding_pat();
-  if (!left || !is_assign(AssignOperator::Assign)) return left;
+void SyntaxParser::parse_binding_default(SourcePos start, PResult<Pat>& element) {
   bump();
-  auto right = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); }));
+  PResult<Box<Expr>> right = with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); });
+  if (!right) {
+    element = std::unexpected(std::move(right.error()));
+    return;
+  }
   if (has(flag::in_declare)) emit_error(span_since(start), SyntaxErrorKind::TS2371);
-  return Pat(std::in_place_type<AssignPat>, span_since(start), Box<Pat>(std::move(*left)), std::move(right),
-             std::nullopt);
+  Box<Pat> left(std::move(*element));
+  *element = Pat(std::in_place_type<AssignPat>, span_since(start), std::move(left), std::move(*right), std::nullopt);
 }
 
 // ---- parameters
