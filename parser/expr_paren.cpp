@@ -43,9 +43,6 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
   SourcePos start = async_span ? async_span->lo : cur_pos();
   bool is_async = async_span.has_value();
   List<ParenListItem> items;
-  // Room for the usual one or two items, so that the list is not regrown (each regrowth
-  // moves every item) on its way there.
-  items.reserve(2);
   std::optional<SourceSpan> trailing_comma;
 
   // 1-2. The list, under a context that allows `in` and has no pending conditional colon.
