@@ -229,7 +229,7 @@ PResult<Box<Function>> SyntaxParser::parse_object_method_fn(SourcePos start, boo
 
 PResult<PropKey> SyntaxParser::parse_prop_name() {
   return with_ctx([](LexerContext& c) { c.set(flag::in_property_name, true); },
-                  [&]() -> PResult<PropKey> {
+                  [&]() __attribute__((always_inline)) -> PResult<PropKey> {
                     ZEK_TRY_V(require_cur());
                     SourcePos start = cur_pos();
                     const Token* t = cur();

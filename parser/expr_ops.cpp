@@ -51,12 +51,7 @@ bool SyntaxParser::generic_arrow_failed_here() {
 
 void SyntaxParser::remember_generic_arrow_failure() { failed_generic_arrows->emplace(generic_arrow_key(), true); }
 
-PResult<Box<Expr>> SyntaxParser::parse_expr() {
-  // Every path returns `first`, which is built in the caller's result: the usual expression
-  // without a comma is not moved out of this step.
-  PResult<Box<Expr>> first = parse_assign_expr();
-  if (!first) return first;
-  if (!is(TokenKind::Comma)) return first;
+void SyntaxParser::parse_seq_rest(PResult<Box<Expr>>& first) {
   SourcePos start = span_of(**first).lo;
   List<Box<Expr>> exprs;
   exprs.push_back(std::move(*first));
@@ -65,12 +60,11 @@ PResult<Box<Expr>> SyntaxParser::parse_expr() {
     auto next = parse_assign_expr();
     if (!next) {
       first = std::move(next);
-      return first;
+      return;
     }
     exprs.push_back(std::move(*next));
   }
   first = Box<Expr>::make<SeqExpr>(span_since(start), std::move(exprs));
-  return first;
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {

@@ -7,7 +7,7 @@
 
 namespace zek::parser {
 
-PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
+inline PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
   cur();
   SourcePos start = cur_pos();
   bool can_be_arrow = arrow_candidate_start && *arrow_candidate_start == start;
@@ -245,6 +245,15 @@ PResult<Box<Expr>> SyntaxParser::finish_one_param_arrow(SourcePos start, Ident i
 
 // ---- `new`, `super`, `import` and argument lists
 
+inline PResult<Box<Expr>> SyntaxParser::finish_primary_member(SourcePos start, Box<Expr> expr) {
+  if (is_ts() && is_binary(BinaryOpToken::Lt)) {
+    if (auto args = try_parse_ts_type_args()) {
+      expr = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(expr), std::move(*args));
+    }
+  }
+  return parse_subscripts_of(std::move(expr), true, false);
+}
+
 PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
   cur();
   SourcePos start = cur_pos();
@@ -299,13 +308,13 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
   return finish_primary_member(start, std::move(*expr));
 }
 
-PResult<Box<Expr>> SyntaxParser::finish_primary_member(SourcePos start, Box<Expr> expr) {
-  if (is_ts() && is_binary(BinaryOpToken::Lt)) {
-    if (auto args = try_parse_ts_type_args()) {
-      expr = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(expr), std::move(*args));
-    }
-  }
-  return parse_subscripts_of(std::move(expr), true, false);
+
+inline PResult<Box<Expr>> SyntaxParser::finish_operand_chain(SourcePos start, Box<Expr> head) {
+  auto callee = finish_primary_member(start, std::move(head));
+  if (!callee) return callee;
+  if ((*callee)->is<ArrowExpr>()) return callee;
+  if (!may_begin_call(cur())) return callee;
+  return finish_lhs_call(start, std::move(*callee));
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
@@ -317,13 +326,19 @@ PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
   if (!paren_ident && is_reserved_word_token(ctx(), cur()->as_word())) {
     return std::unexpected(error_at_cur(SyntaxErrorKind::TS1109));
   }
-  // parse_primary_ident for a word that is neither `async` nor a keyword.
-  Ident id = take_ident_word();
-  if (!paren_ident && has(flag::module) && !has(flag::in_declare) && id.sym == words::await) {
-    emit_module_mode_error(id.span, SyntaxError::invalid_ident_in_strict(id.sym));
+  // parse_primary_ident for a word that is neither `async` nor a keyword; the identifier is
+  // built in its node, and taken out of it again for the rare one-parameter arrow.
+  const SourceSpan span = token_span(*cur_slot);
+  {
+    const Atom& s = cur_slot->token.as_word().ident;
+    if (kIdentReportFilter.may_report(s)) [[unlikely]] report_ident_word(span, s);
+    if (!paren_ident && has(flag::module) && !has(flag::in_declare) && s == words::await) {
+      emit_module_mode_error(span, SyntaxError::invalid_ident_in_strict(s));
+    }
   }
-  if (can_be_arrow && arrow_follows()) return parse_ident_arrow(start, std::move(id));
-  Box<Expr> expr(std::move(id));
+  Box<Expr> expr = Box<Expr>::make<Ident>(span, cur_slot->token.take_word_atom(), false);
+  bump();
+  if (can_be_arrow && arrow_follows()) return parse_ident_arrow(start, std::move(expr->as<Ident>()));
   // The usual case: nothing continues the identifier.
   if (!may_continue_chain(cur())) return expr;
   return finish_operand_chain(start, std::move(expr));
@@ -355,20 +370,18 @@ PResult<Box<Expr>> SyntaxParser::parse_this_operand() {
   return finish_operand_chain(start, std::move(expr));
 }
 
-PResult<Box<Expr>> SyntaxParser::finish_operand_chain(SourcePos start, Box<Expr> head) {
-  auto callee = finish_primary_member(start, std::move(head));
-  if (!callee) return callee;
-  if ((*callee)->is<ArrowExpr>()) return callee;
-  if (!may_begin_call(cur())) return callee;
-  return finish_lhs_call(start, std::move(*callee));
-}
 
 PResult<List<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
   return with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
-                  [&]() -> PResult<List<ExprOrSpread>> {
+                  [&]() __attribute__((always_inline)) -> PResult<List<ExprOrSpread>> {
                     SourcePos start = cur_pos();
                     if (!is(TokenKind::OpenParen)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
                     advance();
+                    // `()`: no list to collect.
+                    if (is(TokenKind::CloseParen)) {
+                      advance();
+                      return List<ExprOrSpread>();
+                    }
                     ScratchList<ExprOrSpread> args;
                     bool first = true;
                     for (;;) {
@@ -404,14 +417,8 @@ PResult<List<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
                   });
 }
 
-PResult<ExprOrSpread> SyntaxParser::parse_expr_or_spread() {
-  cur();
+PResult<ExprOrSpread> SyntaxParser::parse_spread_element() {
   SourcePos start = cur_pos();
-  if (!is(TokenKind::Spread)) {
-    auto e = parse_assign_expr();
-    if (!e) return std::unexpected(std::move(e.error()));
-    return ExprOrSpread{std::nullopt, std::move(*e)};
-  }
   advance();
   SourceSpan spread = span_since(start);
   auto e = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });

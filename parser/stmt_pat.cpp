@@ -4,9 +4,25 @@
 
 namespace zek::parser {
 
-// parse_binding_ident's body, also read in place by parse_binding_pat.
+inline void SyntaxParser::report_binding_word(SourceSpan span, const Atom& s) {
+  if (kIdentReportFilter.may_report(s)) [[unlikely]] report_ident_word(span, s);
+  if (s == words::eval || s == words::arguments) emit_module_mode_error(span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+  if (s == words::await && has(flag::in_async)) emit_error(span, SyntaxErrorKind::ExpectedIdent);
+  if (s == words::yield && has(flag::in_generator)) emit_error(span, SyntaxErrorKind::ExpectedIdent);
+}
+
+// parse_binding_ident's body.
 inline PResult<BindingIdent> SyntaxParser::read_binding_ident() {
-  Ident id = ZEK_TRY(parse_ident_ref(true, true));
+  if (const Token* t = cur(); t && t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
+    // An identifier word: the binding identifier is built in the result.
+    const SourceSpan span = token_span(*cur_slot);
+    const Atom& s = t->as_word().ident;
+    report_binding_word(span, s);
+    PResult<BindingIdent> b(std::in_place, Ident{span, cur_slot->token.take_word_atom(), false}, std::nullopt);
+    bump();
+    return b;
+  }
+  Ident id = ZEK_TRY(parse_ident_ref_other(true, true));
   if (id.sym == words::eval || id.sym == words::arguments) emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
   if (id.sym == words::await && has(flag::in_async)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
   if (id.sym == words::yield && has(flag::in_generator)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
@@ -20,6 +36,16 @@ PResult<Pat> SyntaxParser::parse_binding_pat() {
   NestingLevel depth_scope(*this);
   ZEK_TRY_V(require_cur());
   const Token* t = cur();
+  if (t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
+    // read_binding_ident for an identifier word, with the pattern built in the result.
+    const SourceSpan span = token_span(*cur_slot);
+    const Atom& s = t->as_word().ident;
+    report_binding_word(span, s);
+    PResult<Pat> pat(std::in_place, std::in_place_type<BindingIdent>,
+                     Ident{span, cur_slot->token.take_word_atom(), false}, std::nullopt);
+    bump();
+    return pat;
+  }
   if (t->is_word()) {
     PResult<BindingIdent> b = read_binding_ident();
     if (!b) return fail<Pat>(std::move(b.error()));
@@ -132,16 +158,16 @@ PResult<Pat> SyntaxParser::parse_object_pat() {
   return Pat(std::in_place_type<ObjectPat>, SourceSpan(start, end), std::move(props), optional, std::nullopt);
 }
 
-PResult<Pat> SyntaxParser::parse_binding_element() {
-  SourcePos start = cur_pos();
-  // The pattern stays in the result it was read into unless a default value wraps it.
-  PResult<Pat> left = parse_binding_pat();
-  if (!left || !is_assign(AssignOperator::Assign)) return left;
+void SyntaxParser::parse_binding_default(SourcePos start, PResult<Pat>& element) {
   bump();
-  auto right = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); }));
+  PResult<Box<Expr>> right = with_flag(flag::in_operator_allowed, true, [&] { return parse_assign_expr(); });
+  if (!right) {
+    element = std::unexpected(std::move(right.error()));
+    return;
+  }
   if (has(flag::in_declare)) emit_error(span_since(start), SyntaxErrorKind::TS2371);
-  return Pat(std::in_place_type<AssignPat>, span_since(start), Box<Pat>(std::move(*left)), std::move(right),
-             std::nullopt);
+  Box<Pat> left(std::move(*element));
+  *element = Pat(std::in_place_type<AssignPat>, span_since(start), std::move(left), std::move(*right), std::nullopt);
 }
 
 // ---- parameters
@@ -273,6 +299,8 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
 }
 
 PResult<List<Param>> SyntaxParser::parse_formal_params() {
+  // `()`: no list to collect.
+  if (const Token* t = cur(); !t || t->kind() == TokenKind::CloseParen) return List<Param>();
   ScratchList<Param> out;
   std::optional<SourceSpan> rest_span;
   for (;;) {

@@ -48,14 +48,13 @@ SourceSpan entity_span(const TsEntityName& n) {
 
 // ---- conditional and non-conditional types
 
-PResult<Box<TsType>> SyntaxParser::parse_ts_type() {
-  if (!may_nest()) [[unlikely]] return std::unexpected(nesting_refused());
-  NestingLevel depth_scope(*this);
+// A lone word is read (in parse_ts_type) before the context is changed for the descent: the
+// flag changed here is one that no token read depends on, and a lone word has no conditional
+// type to allow.
+PResult<Box<TsType>> SyntaxParser::parse_ts_type_descent(bool extended) {
   return with_ctx(
       [](LexerContext& c) { c.set(flag::conditional_types_disallowed, false); },
       [&]() -> PResult<Box<TsType>> {
-        bool extended = false;
-        if (auto lone = lone_simple_type(extended)) return std::move(*lone);
         cur();
         SourcePos start = cur_pos();
         auto check = extended ? parse_ts_extended_word_type() : parse_ts_non_conditional_type();
@@ -119,6 +118,33 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type(bool& extended) {
   // What would extend the word: `.` (a qualified name, left to the descent), `<` on the same
   // line (type arguments of a reference), `[` on the same line (array or indexed access),
   // `&`, `|`, and `extends` on the same line (a conditional type).
+  // The usual word is followed on its line by a character that begins none of those (`;` `,`
+  // `)` `>` `=` `{`...): the word is taken, and the token after it is read at once, under the
+  // state in which the look ahead below would have read it.
+  switch (char_after_cur()) {
+    case ';':
+    case ',':
+    case ')':
+    case ']':
+    case '}':
+    case '=':
+    case '{':
+    case '>':
+    case '?':
+    case ':': {
+      const SourceSpan span = t->span;
+      Box<TsType> type = head >= 2 ? keyword_type(span, static_cast<TsKeywordKind>(head - 2))
+                                   : Box<TsType>::make<TsTypeRef>(
+                                         span,
+                                         TsEntityName(std::in_place_type<Ident>, span,
+                                                      cur_slot->token.take_word_atom(), false),
+                                         std::nullopt);
+      bump();
+      cur();
+      return type;
+    }
+    default: break;
+  }
   if (const SpannedToken* n = peek_spanned()) {
     const Token& next = n->token;
     if (next.is(TokenKind::Dot)) return std::nullopt;
@@ -134,9 +160,10 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type(bool& extended) {
     bump();
     return keyword_type(span, static_cast<TsKeywordKind>(head - 2));
   }
-  Ident name{span, w.ident, false};
+  auto type = Box<TsType>::make<TsTypeRef>(
+      span, TsEntityName(std::in_place_type<Ident>, span, cur_slot->token.take_word_atom(), false), std::nullopt);
   bump();
-  return Box<TsType>::make<TsTypeRef>(span, TsEntityName(std::move(name)), std::nullopt);
+  return type;
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_extended_word_type() {
@@ -893,7 +920,7 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_type_ann(bool eat_colon, SourcePo
 PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(TokenKind return_kind) {
   return with_ctx(
       [](LexerContext& c) { c.set(flag::in_type, true); },
-      [&]() -> PResult<Box<TsTypeAnn>> {
+      [&]() __attribute__((always_inline)) -> PResult<Box<TsTypeAnn>> {
         cur();
         SourcePos ann_start = cur_pos();
         const Token* t = cur();
