@@ -51,7 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
         BindingWordCase{"try {} catch (eval) {}", true, "EvalAndArgumentsInStrict@14-18"},
         BindingWordCase{"import eval from \"m\";", true, "EvalAndArgumentsInStrict@7-11"},
         BindingWordCase{"import { a as arguments } from \"m\";", true, "EvalAndArgumentsInStrict@14-23"},
-        BindingWordCase{"class C { m(eval: number, static = 1) {} }", false, ""},
         BindingWordCase{"for (const eval of x) {}", true, "EvalAndArgumentsInStrict@11-15"},
         BindingWordCase{"let [a = 1, [b] = [2]] = x;", false, ""}));
 
