@@ -8,6 +8,7 @@
 #include "binding/records/parse_task.h"
 #include "binding/records/platform_env.h"
 #include "common/hygiene.h"
+#include "source_rate.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void BM_SourceToJson(benchmark::State& state) {
     // As the binding does once the JavaScript string is made.
     zek::binding::give_back_result_buffer(std::move(*json));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * src.size()));
+  report_source_rate(state, src.size());
   state.counters["json_bytes"] = static_cast<double>(out_bytes);
 }
 BENCHMARK(BM_SourceToJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include "ast/node_pool.h"
 #include "common/source_map.h"
 #include "parser/entries.h"
+#include "source_rate.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void parse_large(benchmark::State& state, const std::string& text) {
     m.reset();
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  report_source_rate(state, text.size());
   state.counters["tree_bytes_per_source_byte"] = tree_ratio;
   // The part of it held in node chunks.
   state.counters["node_bytes_per_source_byte"] = node_ratio;
@@ -112,7 +113,7 @@ void BM_ParseSmallModule(benchmark::State& state) {
     if (!m) break;
     benchmark::DoNotOptimize(m);
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+  report_source_rate(state, text.size());
 }
 BENCHMARK(BM_ParseSmallModule)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
