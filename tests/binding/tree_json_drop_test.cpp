@@ -3,9 +3,7 @@
 // writer had to queue for depth, and every node is freed once the module is written.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "ast/node_pool.h"
 #include "parser/entries.h"
@@ -13,13 +11,6 @@
 
 namespace zek::tree_json_test {
 namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/" + name);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 Module parsed(const std::string& text, bool tsx = false) {
   SourceFile file(SourceName::anon(), text, SourcePos(1));
@@ -62,9 +53,9 @@ TEST(TreeJsonDrop, SameTextAsTheOrdinaryWriterAndNothingLeft) {
     std::function<Module()> make;
   } cases[] = {
       {"empty module", [] { return Module{S}; }},
-      {"corpus", [] { return parsed(fixture("valid_corpus.ts")); }},
-      {"tsx corpus", [] { return parsed(fixture("valid_corpus.tsx"), true); }},
-      {"typical module", [] { return parsed(fixture("typical_module.ts")); }},
+      {"corpus", [] { return parsed(parser_fixture("valid_corpus.ts")); }},
+      {"tsx corpus", [] { return parsed(parser_fixture("valid_corpus.tsx"), true); }},
+      {"typical module", [] { return parsed(parser_fixture("typical_module.ts")); }},
       // Queued for depth from the first statement on: nothing of it is freed on the way.
       {"one deep chain", [] { return statements([](int) { return Stmt(ExprStmt{S, Box<Expr>(chain(100000))}); }, 1); }},
       // Deep statements between shallow ones: freeing stops at the queued ones and resumes.

@@ -5,8 +5,6 @@
 // items or a parse retried on a larger stack; a failed parse leaves no tree behind.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "ast/node_pool.h"
 #include "parser/entries.h"
@@ -15,13 +13,6 @@
 
 namespace zek::tree_json_test {
 namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/" + name);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 parser::SourceSyntax syntax(bool tsx) { return parser::SourceSyntax::typescript().with_switch(0, tsx).with_switch(1, true); }
 
@@ -53,9 +44,9 @@ TEST(TreeJsonStream, SameTextAsTheWholeModuleWritten) {
     std::string text;
     bool tsx = false;
   } cases[] = {
-      {"corpus", fixture("valid_corpus.ts")},
-      {"tsx corpus", fixture("valid_corpus.tsx"), true},
-      {"typical module", fixture("typical_module.ts")},
+      {"corpus", parser_fixture("valid_corpus.ts")},
+      {"tsx corpus", parser_fixture("valid_corpus.tsx"), true},
+      {"typical module", parser_fixture("typical_module.ts")},
       {"empty source", ""},
       {"only comments and spaces", "  // one\n/* two */\n\n"},
       {"one item, no line break", "a"},
@@ -91,7 +82,7 @@ TEST(TreeJsonStream, ANeedlesslyWrongGuessOfTheSpanEndOnlyCostsAMove) {
 }
 
 TEST(TreeJsonStream, WritesIntoAReusedTextFromItsStart) {
-  SourceFile file(SourceName::anon(), fixture("typical_module.ts"), SourcePos(1));
+  SourceFile file(SourceName::anon(), parser_fixture("typical_module.ts"), SourcePos(1));
   const std::string expected = written_whole(file, false);
   std::string reused(expected.size() * 3, 'x');
   reused.resize(100);
@@ -99,7 +90,7 @@ TEST(TreeJsonStream, WritesIntoAReusedTextFromItsStart) {
 }
 
 TEST(TreeJsonStream, EveryNodeIsFreedWhetherTheParseEndsWellOrNot) {
-  const std::string corpus = fixture("valid_corpus.ts");
+  const std::string corpus = parser_fixture("valid_corpus.ts");
   struct Case {
     const char* name;
     std::string text;
@@ -121,9 +112,13 @@ TEST(TreeJsonStream, EveryNodeIsFreedWhetherTheParseEndsWellOrNot) {
       auto m = parser::parse_module_source(file, syntax(false), 9, nullptr, errors, &stream);
       EXPECT_EQ(m.has_value(), c.parses);
       EXPECT_EQ(errors.empty(), c.clean);
-      if (m) EXPECT_TRUE(m->body.empty());
+      if (m) {
+        EXPECT_TRUE(m->body.empty());
+      }
       std::string text = m ? stream.finish(*m) : stream.release();
-      if (m) EXPECT_EQ(text.back(), '}');
+      if (m) {
+        EXPECT_EQ(text.back(), '}');
+      }
     }
     // At most the chunk being carved from stays.
     EXPECT_LE(ast::node_pool_bytes_in_use(), before + ast::detail::kChunkBytes);

@@ -1,5 +1,7 @@
 #pragma once
 // Small builders and golden-text shorthands shared by the syntax-tree JSON tests.
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,14 @@ inline BlockStmt Block() { return BlockStmt{S, {}}; }
 inline Box<Function> Fn() { return Box<Function>(Function{{}, {}, S, Block(), false, false, false, {}, {}}); }
 inline Box<TsType> Kw(TsKeywordKind k) { return Box<TsType>(TsType(TsKeywordType{S, k})); }
 inline Box<TsTypeAnn> Ann(TsKeywordKind k) { return Box<TsTypeAnn>(TsTypeAnn{S, Kw(k)}); }
+
+// The text of a parser fixture file.
+inline std::string parser_fixture(const char* name) {
+  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/" + name);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 template <typename T>
 std::string json(const T& node) {
