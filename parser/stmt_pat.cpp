@@ -4,28 +4,29 @@
 
 namespace zek::parser {
 
-inline void SyntaxParser::report_binding_word(SourceSpan span, const Atom& s) {
-  if (kIdentReportFilter.may_report(s)) [[unlikely]] report_ident_word(span, s);
+inline void SyntaxParser::report_binding_name(SourceSpan span, const Atom& s) {
   if (s == words::eval || s == words::arguments) emit_module_mode_error(span, SyntaxErrorKind::EvalAndArgumentsInStrict);
   if (s == words::await && has(flag::in_async)) emit_error(span, SyntaxErrorKind::ExpectedIdent);
   if (s == words::yield && has(flag::in_generator)) emit_error(span, SyntaxErrorKind::ExpectedIdent);
 }
 
+inline Ident SyntaxParser::take_binding_word() {
+  const SourceSpan span = token_span(*cur_slot);
+  const Atom& s = cur_slot->token.as_word().ident;
+  if (kIdentReportFilter.may_report(s)) [[unlikely]] report_ident_word(span, s);
+  report_binding_name(span, s);
+  Ident id{span, cur_slot->token.take_word_atom(), false};
+  bump();
+  return id;
+}
+
 // parse_binding_ident's body.
 inline PResult<BindingIdent> SyntaxParser::read_binding_ident() {
   if (const Token* t = cur(); t && t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
-    // An identifier word: the binding identifier is built in the result.
-    const SourceSpan span = token_span(*cur_slot);
-    const Atom& s = t->as_word().ident;
-    report_binding_word(span, s);
-    PResult<BindingIdent> b(std::in_place, Ident{span, cur_slot->token.take_word_atom(), false}, std::nullopt);
-    bump();
-    return b;
+    return PResult<BindingIdent>(std::in_place, take_binding_word(), std::nullopt);
   }
   Ident id = ZEK_TRY(parse_ident_ref_other(true, true));
-  if (id.sym == words::eval || id.sym == words::arguments) emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
-  if (id.sym == words::await && has(flag::in_async)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
-  if (id.sym == words::yield && has(flag::in_generator)) emit_error(id.span, SyntaxErrorKind::ExpectedIdent);
+  report_binding_name(id.span, id.sym);
   return BindingIdent{std::move(id), std::nullopt};
 }
 
@@ -38,13 +39,7 @@ PResult<Pat> SyntaxParser::parse_binding_pat() {
   const Token* t = cur();
   if (t->is_word() && t->as_word().kind == WordKind::Ident) [[likely]] {
     // read_binding_ident for an identifier word, with the pattern built in the result.
-    const SourceSpan span = token_span(*cur_slot);
-    const Atom& s = t->as_word().ident;
-    report_binding_word(span, s);
-    PResult<Pat> pat(std::in_place, std::in_place_type<BindingIdent>,
-                     Ident{span, cur_slot->token.take_word_atom(), false}, std::nullopt);
-    bump();
-    return pat;
+    return PResult<Pat>(std::in_place, std::in_place_type<BindingIdent>, take_binding_word(), std::nullopt);
   }
   if (t->is_word()) {
     PResult<BindingIdent> b = read_binding_ident();

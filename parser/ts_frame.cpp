@@ -103,26 +103,24 @@ PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier_at_word
 
 namespace {
 
-// Whether `text` (the source right after a word) begins, on the same line, with a token that
-// may follow a modifier and that a read there would give without fail: `[`, `{`, `#`, a `*`
-// that is not `**` or `*=`, or a word of ASCII letters, digits, `_` and `$` ended by another
-// ASCII character than `\`. Spaces and tabs may come first. Anything else (comments, line
-// breaks, other blanks, strings, numbers, `...`) is left to the read.
+// Whether `text` (the source after a word, past spaces and tabs) begins, on the same line,
+// with a token that may follow a modifier and that a read there would give without fail: `[`,
+// `{`, `#`, a `*` that is not `**` or `*=`, or a word of ASCII letters, digits, `_` and `$`
+// ended by another ASCII character than `\`. Anything else (comments, line breaks, other
+// blanks, strings, numbers, `...`) is left to the read.
 bool modifier_follows_in_text(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  if (i >= text.size()) return false;
-  const char c = text[i];
+  if (text.empty()) return false;
+  const char c = text[0];
   switch (c) {
     case '[':
     case '{':
     case '#': return true;
-    case '*': return i + 1 < text.size() && text[i + 1] != '*' && text[i + 1] != '=';
+    case '*': return text.size() > 1 && text[1] != '*' && text[1] != '=';
     default: break;
   }
   if (!unicode::is_ascii_id_start(static_cast<unsigned char>(c))) return false;
   const char* end = text.data() + text.size();
-  const char* after = ident_scan::skip_ascii_ident(text.data() + i + 1, end);
+  const char* after = ident_scan::skip_ascii_ident(text.data() + 1, end);
   return after < end && static_cast<unsigned char>(*after) < 0x80 && *after != '\\';
 }
 
@@ -136,7 +134,7 @@ bool SyntaxParser::eat_modifier_word() {
            t.is(TokenKind::Spread) || t.is(TokenKind::Hash) || t.is_word() || t.is(TokenKind::Str) ||
            t.is(TokenKind::Num) || t.is(TokenKind::BigInt);
   };
-  if (!next_slot && !lexer.state().pending_regexp && modifier_follows_in_text(lexer.text_from(cur_span().hi))) {
+  if (modifier_follows_in_text(text_after_cur())) {
     // The text shows that the token after the word may follow it: the word is taken, and the
     // token is read after it under the same state as the reading below would.
     bump();
