@@ -1,0 +1,130 @@
+#include "codegen/text_writer.h"
+
+#include <cstring>
+
+namespace zek::codegen {
+
+BasicTextWriter::BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* entries,
+                                 WriterDialect dialect)
+    : out_(out),
+      entries_(entries),
+      first_entry_(entries ? entries->size() : 0),
+      dialect_(dialect) {}
+
+std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
+  size_t count = 0, after = 0;
+  const char* p = text.data();
+  size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    if (c == '\n') {
+      ++count;
+      after = i + 1;
+    } else if (c == '\r' && (i + 1 == n || p[i + 1] != '\n')) {
+      ++count;
+      after = i + 1;
+    }
+  }
+  return {count, after};
+}
+
+// Output points only move forward, so an equal (position, line, column) triple can only
+// have been recorded at the current output point: the entries recorded there are the last
+// ones of the list, and looking through them keeps each triple once, in first-recorded order.
+void BasicTextWriter::record(SourcePos pos) {
+  if (!entries_ || pos.value == 0) return;
+  for (size_t i = entries_->size(); i > first_entry_; --i) {
+    const SourceMapEntry& e = (*entries_)[i - 1];
+    if (e.line != line_ || e.column != column_) break;
+    if (e.pos == pos.value) return;
+  }
+  entries_->push_back(SourceMapEntry{pos.value, line_, column_});
+}
+
+void BasicTextWriter::start_line() {
+  static constexpr char kSpaces[] = "                                                                ";
+  size_t width = size_t(indent_) * 4;
+  for (size_t left = width; left > 0;) {
+    size_t n = left < sizeof(kSpaces) - 1 ? left : sizeof(kSpaces) - 1;
+    out_.append(kSpaces, n);
+    left -= n;
+  }
+  at_line_start_ = false;
+  if (entries_) {
+    column_ += static_cast<uint32_t>(width);
+    if (pending_pos_) record(*pending_pos_);
+  }
+  pending_pos_.reset();
+}
+
+void BasicTextWriter::advance(std::string_view text) {
+  auto [breaks, after] = count_line_breaks(text);
+  if (breaks == 0) {
+    column_ += static_cast<uint32_t>(utf16_length(text));
+  } else {
+    line_ += static_cast<uint32_t>(breaks);
+    column_ = static_cast<uint32_t>(utf16_length(text.substr(after)));
+  }
+}
+
+EmitResult BasicTextWriter::write(OptSpan span, std::string_view text) {
+  if (text.empty()) return {};
+  if (at_line_start_) start_line();
+  if (span) record(span->lo);
+  out_.append(text);
+  if (entries_) {
+    advance(text);
+    if (span) record(span->hi);
+  }
+  return {};
+}
+
+// A literal's start lands on its first character, after the indentation of a fresh line,
+// like every other point: a map never points into indentation.
+EmitResult BasicTextWriter::write_literal(std::string_view text, SourceSpan span) {
+  if (text.empty()) return {};
+  if (at_line_start_) start_line();
+  record(span.lo);
+  out_.append(text);
+  if (entries_) {
+    advance(text);
+    record(span.hi);
+  }
+  return {};
+}
+
+EmitResult BasicTextWriter::write_line() {
+  pending_pos_.reset();
+  if (at_line_start_) return {};
+  out_.push_back('\n');
+  if (entries_) {
+    ++line_;
+    column_ = 0;
+  }
+  at_line_start_ = true;
+  return {};
+}
+
+EmitResult BasicTextWriter::add_source_pos(SourcePos pos) {
+  if (!entries_) return {};
+  if (at_line_start_) {
+    pending_pos_ = pos;
+  } else {
+    record(pos);
+  }
+  return {};
+}
+
+EmitResult BasicTextWriter::write_operator(std::string_view text, OptSpan span) {
+  if (dialect_ == WriterDialect::Kotlin) {
+    if (text == "&") text = "and";
+    else if (text == "|") text = "or";
+    else if (text == "^") text = "xor";
+    else if (text == "<<") text = "shl";
+    else if (text == ">>") text = "shr";
+    else if (text == ">>>") text = "ushr";
+  }
+  return write(span, text);
+}
+
+}  // namespace zek::codegen

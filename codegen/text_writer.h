@@ -1,0 +1,154 @@
+#pragma once
+// The text writer every printer writes through, and its one implementation.
+//
+// Printers never write line ends, indentation or columns themselves: they hand the writer
+// texts of a kind (keyword, punctuation, literal...) and source positions, and the writer
+// appends the text to the driver's buffer, indents fresh lines and, when a source map is
+// wanted, records where each position landed in the output (line, and column in UTF-16
+// code units, the unit source maps count in).
+//
+// Every operation returns success or an error; a printer stops at the first error and passes
+// it up unchanged. BasicTextWriter itself never fails.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/source_map_entry.h"
+#include "common/span.h"
+
+namespace zek::codegen {
+
+struct EmitError {
+  std::string message;
+};
+
+using EmitResult = std::expected<void, EmitError>;
+
+// Passes the error of a printing step up at once; the text already written stays.
+#define ZEK_EMIT(expr)                                   \
+  do {                                                   \
+    if (auto zek_emit_r_ = (expr); !zek_emit_r_) [[unlikely]] \
+      return std::unexpected(std::move(zek_emit_r_.error())); \
+  } while (0)
+
+using OptSpan = std::optional<SourceSpan>;
+
+class TextWriter {
+ public:
+  virtual ~TextWriter() = default;
+
+  virtual EmitResult increase_indent() = 0;
+  virtual EmitResult decrease_indent() = 0;
+  // The indentation level, read and set around text that must start at column 0 (the lines
+  // of a multi-line string literal in Swift).
+  virtual uint32_t get_indent() const = 0;
+  virtual EmitResult set_indent(uint32_t level) = 0;
+  virtual EmitResult write_semi(OptSpan span = std::nullopt) = 0;
+  virtual EmitResult write_space() = 0;
+  virtual EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) = 0;
+  virtual EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) = 0;
+  virtual EmitResult write_text(std::string_view text) = 0;
+  virtual EmitResult write_text_alt(std::string_view text) = 0;
+  virtual EmitResult write_line() = 0;
+  // The digits and suffix of a BigInt literal: recorded like a literal.
+  virtual EmitResult write_spanned(std::string_view text, SourceSpan span) = 0;
+  virtual EmitResult write_comment(std::string_view text) = 0;
+  virtual EmitResult write_literal(std::string_view text, SourceSpan span) = 0;
+  virtual EmitResult write_raw(std::string_view text) = 0;
+  virtual EmitResult write_symbol(std::string_view text, SourceSpan span) = 0;
+  virtual EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) = 0;
+  virtual bool has_source_map() const = 0;
+  virtual EmitResult add_source_pos(SourcePos pos) = 0;
+  virtual EmitResult commit_pending_semi() = 0;
+};
+
+// What a printer's writer does differently: the Kotlin writer spells the bitwise and shift
+// operators as Kotlin's infix words; the others write every operator as given.
+enum class WriterDialect : uint8_t { Plain, Kotlin };
+
+class BasicTextWriter final : public TextWriter {
+ public:
+  // `out` and `entries` are the driver's and outlive the writer; the writer only appends to
+  // them. Without `entries` no position is kept or recorded.
+  explicit BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* entries = nullptr,
+                           WriterDialect dialect = WriterDialect::Plain);
+
+  EmitResult increase_indent() override {
+    ++indent_;
+    return {};
+  }
+  EmitResult decrease_indent() override {
+    if (indent_ > 0) --indent_;
+    return {};
+  }
+  uint32_t get_indent() const override { return indent_; }
+  EmitResult set_indent(uint32_t level) override {
+    indent_ = level;
+    return {};
+  }
+  EmitResult write_semi(OptSpan span = std::nullopt) override { return write(span, ";"); }
+  EmitResult write_space() override { return write(std::nullopt, " "); }
+  EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) override {
+    return write(span, text);
+  }
+  EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) override;
+  EmitResult write_text(std::string_view text) override { return write(std::nullopt, text); }
+  EmitResult write_text_alt(std::string_view text) override { return write(std::nullopt, text); }
+  EmitResult write_line() override;
+  EmitResult write_spanned(std::string_view text, SourceSpan span) override {
+    return write_literal(text, span);
+  }
+  EmitResult write_comment(std::string_view text) override { return write(std::nullopt, text); }
+  EmitResult write_literal(std::string_view text, SourceSpan span) override;
+  EmitResult write_raw(std::string_view text) override { return write(std::nullopt, text); }
+  EmitResult write_symbol(std::string_view text, SourceSpan span) override {
+    return write(span, text);
+  }
+  EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) override {
+    return write(span, text);
+  }
+  bool has_source_map() const override { return entries_ != nullptr; }
+  EmitResult add_source_pos(SourcePos pos) override;
+  EmitResult commit_pending_semi() override { return {}; }
+
+  // The current output line and UTF-16 column (kept only while recording a source map).
+  uint32_t line() const { return line_; }
+  uint32_t column() const { return column_; }
+  bool at_line_start() const { return at_line_start_; }
+
+ private:
+  EmitResult write(OptSpan span, std::string_view text);
+  // Writes the indentation of a fresh line and records the position waiting for it.
+  void start_line();
+  void record(SourcePos pos);
+  void advance(std::string_view text);
+
+  std::optional<SourcePos> pending_pos_;
+  std::string& out_;
+  std::vector<SourceMapEntry>* entries_;
+  // Entries before this index were recorded by someone else; de-duplication looks only at
+  // this writer's own points.
+  size_t first_entry_;
+  uint32_t indent_ = 0;
+  uint32_t line_ = 0;
+  uint32_t column_ = 0;
+  bool at_line_start_ = true;
+  WriterDialect dialect_;
+};
+
+// Number of line breaks in `text` ("\n", "\r\n" counted once, or a lone "\r"; no other
+// character) and the byte index just after the last one (0 when there is none).
+std::pair<size_t, size_t> count_line_breaks(std::string_view text);
+
+// Length of UTF-8 `text` in UTF-16 code units: characters above U+FFFF count 2.
+inline size_t utf16_length(std::string_view text) {
+  size_t n = 0;
+  for (unsigned char b : text) n += static_cast<size_t>((b & 0xC0) != 0x80) + (b >= 0xF0);
+  return n;
+}
+
+}  // namespace zek::codegen

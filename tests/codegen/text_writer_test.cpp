@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codegen/text_writer.h"
+
+namespace zek::codegen {
+namespace {
+
+using Step = std::function<void(BasicTextWriter&)>;
+
+SourceSpan sp(uint32_t lo, uint32_t hi) { return SourceSpan(SourcePos(lo), SourcePos(hi)); }
+
+Step indent() { return [](BasicTextWriter& w) { (void)w.increase_indent(); }; }
+Step line() { return [](BasicTextWriter& w) { (void)w.write_line(); }; }
+Step pos(uint32_t p) { return [p](BasicTextWriter& w) { (void)w.add_source_pos(SourcePos(p)); }; }
+Step punct(std::string t) { return [t](BasicTextWriter& w) { (void)w.write_punct(t); }; }
+Step punct_at(std::string t, SourceSpan s) {
+  return [t, s](BasicTextWriter& w) { (void)w.write_punct(t, s); };
+}
+Step raw(std::string t) { return [t](BasicTextWriter& w) { (void)w.write_raw(t); }; }
+Step literal(std::string t, SourceSpan s) {
+  return [t, s](BasicTextWriter& w) { (void)w.write_literal(t, s); };
+}
+
+struct WriterCase {
+  const char* name;
+  std::vector<Step> steps;
+  std::string text;
+  std::vector<SourceMapEntry> entries;
+  uint32_t line, column;
+};
+
+TEST(BasicTextWriter, EdgeCases) {
+  const WriterCase cases[] = {
+      {"empty write keeps the line start and the pending position",
+       {indent(), pos(5), punct(""), punct("x")}, "    x", {{5, 0, 4}}, 0, 5},
+      {"a second pending position replaces the first",
+       {pos(5), pos(6), punct("x")}, "x", {{6, 0, 0}}, 0, 1},
+      {"a pending position is dropped by a line end",
+       {punct("a"), line(), pos(7), line(), punct("b")}, "a\nb", {}, 1, 1},
+      {"position 0 replaces a pending position and records nothing",
+       {pos(5), pos(0), punct("x"), pos(0)}, "x", {}, 0, 1},
+      {"two line ends write one", {punct("a"), line(), line(), punct("b")}, "a\nb", {}, 1, 1},
+      {"a span's ends land after the indentation",
+       {indent(), indent(), punct_at("x", sp(3, 4))}, "        x", {{3, 0, 8}, {4, 0, 9}}, 0, 9},
+      {"a literal that starts a line is recorded after the indentation",
+       {indent(), literal("12", sp(10, 12))}, "    12", {{10, 0, 4}, {12, 0, 6}}, 0, 6},
+      {"a literal in a line is recorded where it starts",
+       {punct("("), literal("'a'", sp(3, 6))}, "('a'", {{3, 0, 1}, {6, 0, 4}}, 0, 4},
+      {"an empty literal records nothing", {indent(), literal("", sp(3, 6))}, "", {}, 0, 0},
+      {"CR LF counts once, a lone CR counts", {raw("a\r\nb\rc\n")}, "a\r\nb\rc\n", {}, 3, 0},
+      {"column after the last line break", {raw("ab\ncd"), pos(9)}, "ab\ncd", {{9, 1, 2}}, 1, 2},
+      {"U+2028 is no line break", {raw("a\xE2\x80\xA8" "b")}, "a\xE2\x80\xA8" "b", {}, 0, 3},
+      {"a character above U+FFFF counts two units",
+       {raw("a\xF0\x9F\x98\x80"), pos(9)}, "a\xF0\x9F\x98\x80", {{9, 0, 3}}, 0, 3},
+      {"two-byte and three-byte characters count one unit",
+       {raw("\xC3\xA9\xE4\xB8\xAD"), pos(9)}, "\xC3\xA9\xE4\xB8\xAD", {{9, 0, 2}}, 0, 2},
+      {"the same point twice is recorded once",
+       {punct("x"), pos(5), pos(6), pos(5), punct_at("y", sp(5, 7))}, "xy",
+       {{5, 0, 1}, {6, 0, 1}, {7, 0, 2}}, 0, 2},
+      {"the same position at another column is recorded again",
+       {punct("x"), pos(5), punct("y"), pos(5)}, "xy", {{5, 0, 1}, {5, 0, 2}}, 0, 2},
+      {"text with a line break leaves the next line unindented",
+       {indent(), raw("a\n"), raw("b")}, "    a\nb", {}, 1, 1},
+      {"a pending position lands before a span's start",
+       {indent(), pos(2), punct_at("x", sp(3, 4))}, "    x", {{2, 0, 4}, {3, 0, 4}, {4, 0, 5}}, 0, 5},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    std::vector<SourceMapEntry> entries;
+    BasicTextWriter w(out, &entries);
+    for (const auto& step : c.steps) step(w);
+    EXPECT_EQ(out, c.text) << c.name;
+    EXPECT_EQ(entries, c.entries) << c.name;
+    EXPECT_EQ(w.line(), c.line) << c.name;
+    EXPECT_EQ(w.column(), c.column) << c.name;
+    EXPECT_TRUE(w.has_source_map()) << c.name;
+  }
+}
+
+TEST(BasicTextWriter, WithoutSourceMapKeepsNoPositions) {
+  std::string out;
+  BasicTextWriter w(out);
+  (void)w.increase_indent();
+  (void)w.add_source_pos(SourcePos(4));
+  (void)w.write_symbol("abc", sp(1, 4));
+  (void)w.write_line();
+  (void)w.write_raw("x\ny");
+  EXPECT_EQ(out, "    abc\n    x\ny");
+  EXPECT_EQ(w.line(), 0u);
+  EXPECT_EQ(w.column(), 0u);
+  EXPECT_FALSE(w.has_source_map());
+}
+
+TEST(BasicTextWriter, SharedEntryListKeepsEarlierPoints) {
+  // A driver may print several modules into one list: a new writer does not take the points
+  // of an earlier one for its own.
+  std::string out1, out2;
+  std::vector<SourceMapEntry> entries;
+  {
+    BasicTextWriter w(out1, &entries);
+    (void)w.add_source_pos(SourcePos(5));
+  }
+  BasicTextWriter w(out2, &entries);
+  (void)w.add_source_pos(SourcePos(5));
+  (void)w.write_punct("x");
+  EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{5, 0, 0}}));
+  BasicTextWriter w3(out2, &entries);
+  (void)w3.add_source_pos(SourcePos(1));  // at a line start of its own: pending
+  (void)w3.write_punct("y");
+  (void)w3.add_source_pos(SourcePos(5));
+  EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{5, 0, 0}, {1, 0, 0}, {5, 0, 1}}));
+}
+
+TEST(BasicTextWriter, OperatorsPerDialect) {
+  const struct {
+    const char* op;
+    const char* plain;
+    const char* kotlin;
+  } cases[] = {
+      {"&", "&", "and"},   {"|", "|", "or"},     {"^", "^", "xor"}, {"<<", "<<", "shl"},
+      {">>", ">>", "shr"}, {">>>", ">>>", "ushr"}, {"+", "+", "+"}, {"&&", "&&", "&&"},
+      {">=", ">=", ">="},
+  };
+  for (const auto& c : cases) {
+    std::string plain, kotlin;
+    BasicTextWriter wp(plain);
+    BasicTextWriter wk(kotlin, nullptr, WriterDialect::Kotlin);
+    (void)wp.write_operator(c.op);
+    (void)wk.write_operator(c.op);
+    EXPECT_EQ(plain, c.plain) << c.op;
+    EXPECT_EQ(kotlin, c.kotlin) << c.op;
+  }
+}
+
+TEST(BasicTextWriter, IndentCanBeSavedAndRestored) {
+  std::string out;
+  BasicTextWriter w(out);
+  (void)w.increase_indent();
+  (void)w.increase_indent();
+  uint32_t saved = w.get_indent();
+  (void)w.set_indent(0);
+  (void)w.write_raw("\"\"\"");
+  (void)w.write_line();
+  (void)w.set_indent(saved);
+  (void)w.write_raw("x");
+  (void)w.decrease_indent();
+  (void)w.decrease_indent();
+  (void)w.decrease_indent();  // kept at 0
+  (void)w.write_line();
+  (void)w.write_raw("y");
+  EXPECT_EQ(saved, 2u);
+  EXPECT_EQ(out, "\"\"\"\n        x\ny");
+}
+
+}  // namespace
+}  // namespace zek::codegen
