@@ -15,7 +15,7 @@
 #include <string>
 
 #include "ast/node_pool.h"
-#include "common/source_map.h"
+#include "common/source_files.h"
 #include "parser/entries.h"
 #include "source_rate.h"
 

@@ -10,7 +10,7 @@
 #include "common/diagnostics.h"
 #include "common/error_chain.h"
 #include "common/hygiene.h"
-#include "common/source_map.h"
+#include "common/source_files.h"
 
 namespace zek::parser {
 class ModuleItemSink;

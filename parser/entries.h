@@ -8,7 +8,7 @@
 
 #include "ast/nodes.h"
 #include "common/comments.h"
-#include "common/source_map.h"
+#include "common/source_files.h"
 #include "parser/error.h"
 #include "parser/syntax.h"
 

@@ -176,13 +176,13 @@ std::expected<SourceInput, std::string> EnvSourceMaps::add(SourceName name, std:
     if (!fits(*fresh)) {
       return std::unexpected(std::string("source file of ") + std::to_string(length) +
                              " bytes is too large: " +
-                             std::string(source_map_error_text(SourceMapError::PositionSpaceExhausted)));
+                             std::string(source_file_error_text(SourceFileError::PositionSpaceExhausted)));
     }
     map_ = std::move(fresh);
     ++generation_;
   }
   auto file = map_->new_source_file(std::move(name), std::move(text));
-  if (!file) return std::unexpected(std::string(source_map_error_text(file.error())));
+  if (!file) return std::unexpected(std::string(source_file_error_text(file.error())));
   return SourceInput{map_, std::move(*file)};
 }
 

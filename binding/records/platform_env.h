@@ -16,7 +16,7 @@
 
 #include <tsl/ordered_map.h>
 
-#include "common/source_map.h"
+#include "common/source_files.h"
 
 namespace zek {
 class CommentStore;

@@ -9,7 +9,7 @@
 
 #include "binding/records/task_support.h"
 #include "common/diagnostics.h"
-#include "common/source_map.h"
+#include "common/source_files.h"
 
 namespace zek::binding {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/diagnostics.h"
-#include "common/source_map.h"
+#include "common/source_files.h"
 
 namespace zek::driver {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/diagnostics.h"
-#include "common/source_map.h"
+#include "common/source_files.h"
 #include "driver/error_reporters/graphical.h"
 
 namespace zek::driver {

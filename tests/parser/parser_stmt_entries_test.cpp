@@ -2,7 +2,7 @@
 // suppression rules of the syntax options.
 #include <gtest/gtest.h>
 
-#include "common/source_map.h"
+#include "common/source_files.h"
 #include "parser/entries.h"
 #include "parser_stmt_support.h"
 

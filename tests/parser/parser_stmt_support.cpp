@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/source_map.h"
+#include "common/source_files.h"
 
 namespace zek::parser::testing {
 

@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 #include <thread>
+#include <tuple>
 
-#include "common/source_map.h"
+#include "common/source_files.h"
 #include "common/utf8.h"
 
 namespace zek {
@@ -190,6 +191,60 @@ TEST(SourceFileMap, PositionInsideACharacter) {
   EXPECT_EQ(map.lookup_char_pos(f->end_pos())->col_utf16, 2u);
 }
 
+// Columns counted afresh from the line start, the way a reader would: the reference for the
+// lookups that carry their count over from the previous one.
+SourceLoc counted_from_line_start(const SourceFile& f, SourcePos pos) {
+  size_t line = *f.line_index(pos);
+  size_t i = f.line_starts()[line].value - f.start_pos().value;
+  const size_t stop = pos.value - f.start_pos().value;
+  SourceLoc loc;
+  loc.line = static_cast<uint32_t>(line + 1);
+  loc.col_byte = static_cast<uint32_t>(stop - i);
+  uint32_t excess = 0;
+  while (i < stop) {
+    size_t at = i;
+    char32_t c = utf8::decode(f.text(), i);
+    ++loc.col;
+    loc.col_display += char_display_width(c);
+    if (i - at > 1 && i <= stop) excess += i - at == 4 ? 2 : static_cast<uint32_t>(i - at - 1);
+  }
+  loc.col_utf16 = loc.col_byte - excess;
+  return loc;
+}
+
+TEST(SourceFileMap, LookupsInAnyOrderAgreeWithAFreshCount) {
+  SourceFileMap map;
+  // ASCII, a two-byte letter, a wide three-byte character, an astral emoji, a tab, a
+  // malformed byte, and a second line; a second file with astral characters only.
+  auto a = add(map, "a.zek", "ab\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\tq\xFFz\n\xF0\x9F\x98\x80x\xC3\xA9");
+  auto b = add(map, "b.zek", "\xF0\x90\x80\x80\xF0\x90\x80\x81!");
+  std::vector<std::pair<SourceFileRef, uint32_t>> probes;
+  for (const auto& f : {a, b})
+    for (uint32_t off = 0; off <= f->text().size(); ++off) probes.push_back({f, off});
+  auto check = [&](const std::vector<std::pair<SourceFileRef, uint32_t>>& order, const char* name) {
+    for (const auto& [f, off] : order) {
+      SourcePos pos = f->start_pos() + off;
+      auto got = map.lookup_char_pos(pos);
+      ASSERT_TRUE(got) << name << " offset " << off;
+      SourceLoc want = counted_from_line_start(*f, pos);
+      EXPECT_EQ(got->file, f) << name << " offset " << off;
+      EXPECT_EQ(std::tuple(got->line, got->col, got->col_display, got->col_byte, got->col_utf16),
+                std::tuple(want.line, want.col, want.col_display, want.col_byte, want.col_utf16))
+          << name << " offset " << off;
+    }
+  };
+  check(probes, "forward");
+  check({probes.rbegin(), probes.rend()}, "backward");
+  std::vector<std::pair<SourceFileRef, uint32_t>> interleaved;
+  for (size_t i = 0; i < probes.size(); ++i) {
+    interleaved.push_back(probes[i]);
+    interleaved.push_back(probes[probes.size() - 1 - i]);
+  }
+  check(interleaved, "interleaved");
+  // The astral characters of the second file are two UTF-16 units each.
+  EXPECT_EQ(map.lookup_char_pos(b->end_pos())->col_utf16, 5u);
+}
+
 TEST(SourceFileMap, ByteOrderMarkIsDropped) {
   SourceFileMap map;
   auto f = add(map, "bom.zek", "\xEF\xBB\xBFlet");
@@ -240,7 +295,7 @@ TEST(SourceFileMap, PositionSpaceNeverWraps) {
   // Even an empty file would sit on a reserved position.
   auto g = map.new_source_file(SourceName::anon(), "");
   ASSERT_FALSE(g);
-  EXPECT_EQ(g.error(), SourceMapError::PositionSpaceExhausted);
+  EXPECT_EQ(g.error(), SourceFileError::PositionSpaceExhausted);
   EXPECT_EQ(map.file_count(), 1u);
 
   SourceFileMap near_end(nullptr, kReserved - 5);

@@ -1,4 +1,4 @@
-#include "common/source_map.h"
+#include "common/source_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -170,20 +170,20 @@ uint32_t char_display_width(char32_t c) {
 // ---------------------------------------------------------------------------------------
 // SourceFileMap
 
-std::string_view source_map_error_text(SourceMapError e) {
+std::string_view source_file_error_text(SourceFileError e) {
   switch (e) {
-    case SourceMapError::PositionSpaceExhausted:
-      return "the source file does not fit into the source map's position space";
+    case SourceFileError::PositionSpaceExhausted:
+      return "the source file does not fit into the source-file map's position space";
   }
-  return "source map error";
+  return "source-file map error";
 }
 
-std::expected<SourceFileRef, SourceMapError> SourceFileMap::new_source_file(SourceName name, std::string text) {
+std::expected<SourceFileRef, SourceFileError> SourceFileMap::new_source_file(SourceName name, std::string text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   std::unique_lock lock(mu_);
   const uint64_t start = next_start_;
   const uint64_t end = start + text.size();
-  if (end >= kReservedPosStart) return std::unexpected(SourceMapError::PositionSpaceExhausted);
+  if (end >= kReservedPosStart) return std::unexpected(SourceFileError::PositionSpaceExhausted);
   auto file = std::make_shared<const SourceFile>(std::move(name), std::move(text),
                                                  SourcePos(static_cast<uint32_t>(start)));
   files_.push_back(file);
@@ -196,7 +196,7 @@ std::expected<SourceFileRef, std::string> SourceFileMap::load_file(const std::st
   auto text = loader_->read_file(path);
   if (!text) return std::unexpected(std::move(text.error()));
   auto file = new_source_file(SourceName::real(path), std::move(*text));
-  if (!file) return std::unexpected(std::string(source_map_error_text(file.error())));
+  if (!file) return std::unexpected(std::string(source_file_error_text(file.error())));
   return *file;
 }
 
@@ -221,29 +221,68 @@ std::optional<std::pair<SourceFileRef, uint32_t>> SourceFileMap::lookup_line(Sou
   return std::pair{std::move(f), static_cast<uint32_t>(*idx + 1)};
 }
 
+namespace {
+
+// Where the column count of the last lookup on this thread stopped: a character boundary of
+// one line of one file, with the columns counted up to it. A printer asks for positions in
+// increasing order, so carrying on from here makes a whole print linear instead of quadratic
+// on long lines. The file is held weakly, which pins its control block: a later file cannot
+// take the same identity while the cursor exists.
+struct ColumnCursor {
+  std::weak_ptr<const SourceFile> file;
+  size_t line = 0;
+  size_t offset = 0;  // byte offset in the file text of the boundary
+  uint32_t col = 0;
+  uint32_t col_display = 0;
+  uint32_t excess = 0;  // UTF-8 bytes beyond UTF-16 units so far on the line
+};
+
+bool same_file(const std::weak_ptr<const SourceFile>& a, const SourceFileRef& b) {
+  return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
 std::optional<SourceLoc> SourceFileMap::lookup_char_pos(SourcePos pos) const {
   SourceFileRef f = lookup_source_file(pos);
   if (!f) return std::nullopt;
   size_t idx = *f->line_index(pos);
-  SourcePos line_start = f->line_starts()[idx];
+  const SourcePos line_start = f->line_starts()[idx];
+  const std::string_view text = f->text();
+  const size_t stop = pos.value - f->start_pos().value;
+
+  thread_local ColumnCursor cursor;
+  if (!same_file(cursor.file, f) || cursor.line != idx || cursor.offset > stop) {
+    cursor.file = f;
+    cursor.line = idx;
+    cursor.offset = line_start.value - f->start_pos().value;
+    cursor.col = cursor.col_display = cursor.excess = 0;
+  }
   SourceLoc loc;
   loc.line = static_cast<uint32_t>(idx + 1);
   loc.col_byte = pos.value - line_start.value;
-  std::string_view text = f->text();
-  size_t i = line_start.value - f->start_pos().value;
-  const size_t stop = pos.value - f->start_pos().value;
-  uint32_t excess = 0;
-  while (i < stop) {
-    size_t at = i;
+  while (cursor.offset < stop) {
+    size_t i = cursor.offset;
     char32_t c = utf8::decode(text, i);
-    ++loc.col;
-    loc.col_display += char_display_width(c);
-    // A character that straddles pos (pos inside its bytes) counts its bytes before pos as
-    // units, so the UTF-16 column never exceeds the byte column nor wraps below zero.
-    size_t len = i - at;
-    if (len > 1 && i <= stop) excess += len == 4 ? 2 : static_cast<uint32_t>(len - 1);
+    if (i > stop) {
+      // A character that straddles pos (pos inside its bytes) counts as one character and
+      // its bytes before pos as UTF-16 units, so the UTF-16 column never exceeds the byte
+      // column. The cursor stays at the character's start, a boundary.
+      loc.col = cursor.col + 1;
+      loc.col_display = cursor.col_display + char_display_width(c);
+      loc.col_utf16 = loc.col_byte - cursor.excess;
+      loc.file = std::move(f);
+      return loc;
+    }
+    const size_t len = i - cursor.offset;
+    ++cursor.col;
+    cursor.col_display += char_display_width(c);
+    if (len > 1) cursor.excess += len == 4 ? 2 : static_cast<uint32_t>(len - 1);
+    cursor.offset = i;
   }
-  loc.col_utf16 = loc.col_byte - excess;
+  loc.col = cursor.col;
+  loc.col_display = cursor.col_display;
+  loc.col_utf16 = loc.col_byte - cursor.excess;
   loc.file = std::move(f);
   return loc;
 }

@@ -136,11 +136,11 @@ struct SpanText {
 // otherwise.
 uint32_t char_display_width(char32_t c);
 
-enum class SourceMapError : uint8_t {
+enum class SourceFileError : uint8_t {
   // The file does not fit into what is left of the 32-bit position space; start a new map.
   PositionSpaceExhausted,
 };
-std::string_view source_map_error_text(SourceMapError e);
+std::string_view source_file_error_text(SourceFileError e);
 
 // How a map reads files by path. Implementations must be safe for concurrent use.
 class FileLoader {
@@ -168,7 +168,7 @@ class SourceFileMap {
 
   // Registers a text under a name at the next free positions. A leading byte-order mark is
   // dropped. Fails when the file would reach the reserved positions.
-  std::expected<SourceFileRef, SourceMapError> new_source_file(SourceName name, std::string text);
+  std::expected<SourceFileRef, SourceFileError> new_source_file(SourceName name, std::string text);
 
   // Reads a file through the loader and registers it under its real path. Errors are texts:
   // no loader, the loader's read error, or the position-space error.
@@ -177,7 +177,9 @@ class SourceFileMap {
 
   // The file whose range holds pos; null for position 0 and positions past the last file.
   SourceFileRef lookup_source_file(SourcePos pos) const;
-  // Line (1-based) and columns of pos; nothing when no file holds it.
+  // Line (1-based) and columns of pos; nothing when no file holds it. Each thread carries the
+  // column count of its last lookup forward, so lookups in increasing order along a line cost
+  // only the text between them; any order gives the same result.
   std::optional<SourceLoc> lookup_char_pos(SourcePos pos) const;
   // The 1-based line of pos with its file, without computing columns.
   std::optional<std::pair<SourceFileRef, uint32_t>> lookup_line(SourcePos pos) const;
