@@ -1,0 +1,51 @@
+#pragma once
+// Small text and number helpers shared by the passes, the printers, the module loader, the
+// driver and the optimizer: case conversion of names, relative paths, query suffixes and
+// extensions of file names, operator texts, the 32-bit shift operators of JavaScript, and the
+// process's processor count. All are plain functions; only the processor count keeps state.
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zek::utils {
+
+// "foo-bar-baz" -> "fooBarBaz", "-foo" -> "Foo": the text split at every "-", the first
+// segment kept, every later one with its first letter upper-cased (ASCII only). An empty
+// segment after the first contributes nothing.
+std::string kebab_to_camel_case(std::string_view text);
+
+// The first character upper-cased when it is an ASCII letter; everything else unchanged.
+std::string capitalize_first(std::string_view text);
+
+// capitalize_first(kebab_to_camel_case(text)): "my-component" -> "MyComponent".
+std::string to_pascal_case(std::string_view text);
+
+// The text before its last "." ("App.kvue" -> "App"); the text itself when it has no "." or
+// only one at its very start. The text is not read as a path ("dir.old/file" -> "dir").
+std::string strip_last_extension(std::string_view text);
+
+// Splits at the first "?": (path, query), the query keeping its "?"; without one, the whole
+// text and an empty query. Both are views into `text`.
+std::pair<std::string_view, std::string_view> strip_query_suffix(std::string_view text);
+
+// The "/"-separated path that leads from `base` to `target`, after both are normalised
+// ("." dropped, ".." folded where it can be); empty when the two are equal or when `base`
+// climbs above where `target` could be reached from ("../a" to "b").
+std::string relative_path_between(std::string_view base, std::string_view target);
+
+// Every run of "-" becomes one "-".
+std::string collapse_dash_runs(std::string_view text);
+
+// True exactly for "&", "|", "^", "<<", ">>" and ">>>".
+bool is_bitwise_op_text(std::string_view op);
+
+// "<<", ">>" and ">>>" of two numbers, with JavaScript's 32-bit conversions of both operands.
+double js_shift_left(double a, double b);
+double js_shift_right(double a, double b);
+double js_shift_right_unsigned(double a, double b);
+
+// The number of processors available to the process (a control-group quota, else the
+// affinity set, else the online processors; at least 1), found once per process.
+unsigned utils_lazy_value();
+
+}  // namespace zek::utils
