@@ -232,7 +232,9 @@ TEST(ExprPredicates, RuntimeNames) {
   for (const auto& c : promises) {
     std::optional<TsType> inner = promise_inner_type(parse_type(c.type));
     ASSERT_EQ(inner.has_value(), c.inner != nullptr) << c.type;
-    if (inner) EXPECT_TRUE(equals_ignoring_spans(*inner, parse_type(c.inner))) << c.type;
+    if (inner) {
+      EXPECT_TRUE(equals_ignoring_spans(*inner, parse_type(c.inner))) << c.type;
+    }
   }
 
   struct TaggedCase {
@@ -266,7 +268,9 @@ TEST(ExprPredicates, OriginalPositionProp) {
     const ObjectLit& obj = e->as<ParenExpr>().expr->as<ObjectLit>();
     std::optional<Expr> got = find_original_position_prop(obj.props);
     ASSERT_EQ(got.has_value(), c.value != nullptr) << c.object;
-    if (got) EXPECT_TRUE(equals_ignoring_spans(*got, *parse_expr(c.value))) << c.object;
+    if (got) {
+      EXPECT_TRUE(equals_ignoring_spans(*got, *parse_expr(c.value))) << c.object;
+    }
   }
 }
 

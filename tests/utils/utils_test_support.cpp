@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "common/source_files.h"
@@ -12,6 +13,18 @@ namespace zek::utils_test {
 using namespace zek::ast;
 
 namespace {
+std::string describe(const std::optional<parser::Error>& fatal, const std::vector<parser::Error>& errors) {
+  std::string out;
+  auto add = [&](const parser::Error& e) {
+    out += ' ';
+    out += e.kind().name();
+    out += '@' + std::to_string(e.span().lo.value - 1);
+  };
+  if (fatal) add(*fatal);
+  for (const auto& e : errors) add(e);
+  return out;
+}
+
 parser::SourceSyntax syntax(bool jsx) {
   return parser::SourceSyntax::typescript().with_switch(1, true).with_switch(0, jsx);
 }
@@ -22,7 +35,7 @@ Box<Expr> parse_expr(std::string_view src, bool jsx) {
   std::vector<parser::Error> errors;
   auto r = parser::parse_expr_source(file, syntax(jsx), 9, nullptr, errors);
   if (!r || !errors.empty()) {
-    ADD_FAILURE() << "cannot parse expression: " << src;
+    ADD_FAILURE() << "cannot parse expression: " << src << describe(r ? std::nullopt : std::optional(r.error()), errors);
     return Box<Expr>();
   }
   return std::move(*r);
@@ -33,7 +46,7 @@ Module parse_module(std::string_view src, bool jsx) {
   std::vector<parser::Error> errors;
   auto r = parser::parse_module_source(file, syntax(jsx), 9, nullptr, errors);
   if (!r || !errors.empty()) {
-    ADD_FAILURE() << "cannot parse module: " << src;
+    ADD_FAILURE() << "cannot parse module: " << src << describe(r ? std::nullopt : std::optional(r.error()), errors);
     return Module{};
   }
   return std::move(*r);
