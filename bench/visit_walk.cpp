@@ -56,7 +56,7 @@ void BM_VisitMut(benchmark::State& state) {
   List<ModuleItem> items = module_of(10000);
   for (auto _ : state) {
     V v;
-    v.visit_mut_module_items(items);
+    visit_mut_with(items, v);
     benchmark::DoNotOptimize(v.n);
   }
 }
@@ -65,7 +65,7 @@ void BM_Visit(benchmark::State& state) {
   const List<ModuleItem> items = module_of(10000);
   for (auto _ : state) {
     V v;
-    v.visit_module_items(items);
+    visit_with(items, v);
     benchmark::DoNotOptimize(v.n);
   }
 }
@@ -74,7 +74,7 @@ void BM_Fold(benchmark::State& state) {
   List<ModuleItem> items = module_of(10000);
   for (auto _ : state) {
     V v;
-    items = v.fold_module_items(std::move(items));
+    items = fold_with(std::move(items), v);
     benchmark::DoNotOptimize(v.n);
   }
 }

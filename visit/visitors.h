@@ -6,6 +6,9 @@
 // methods it cares about and calls the children walk itself where it wants to continue.
 #include <concepts>
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
 
 #include "ast/nodes.h"
 
@@ -13,21 +16,50 @@ namespace zek::visit {
 
 using namespace zek::ast;
 
-// Which default methods a visitor keeps, found on its first walk; the walks use it to walk
-// chains in one activation. A copy starts empty and finds it again for its own type.
-class WalkDefaults {
+// What the walks keep per visitor: which default methods it keeps (found from its type by
+// the typed entry operations below, so that chains are walked in one activation), and the
+// depth guard. A copy starts afresh and finds the defaults of its own type again.
+class WalkState {
  public:
-  WalkDefaults() = default;
-  WalkDefaults(const WalkDefaults&) {}
-  WalkDefaults& operator=(const WalkDefaults&) { return *this; }
-  std::uint32_t bits = 0;
+  WalkState() = default;
+  WalkState(const WalkState&) {}
+  WalkState& operator=(const WalkState&) { return *this; }
+  // One bit per tracked method (visit/walk_impl.h) and kFound once known; 0 while unknown,
+  // which the walks take as "every method overridden": always correct, never iterative.
+  std::uint32_t kept = 0;
+  // Visitor methods the walks have entered and not yet left.
+  std::uint32_t depth = 0;
+  // The walk met a nesting deeper than the guard allows and skipped what lay below it.
+  bool too_deep = false;
 };
+
+// Nested visitor calls a walk makes before it stops descending and reports "too deeply
+// nested": a worker thread's stack holds this many with room to spare, and every tree the
+// parser accepts stays far below it (long chains are walked without nesting).
+inline constexpr std::uint32_t kMaxWalkDepth = 20000;
+// The message of a walk stopped by the depth guard.
+inline constexpr const char* kTooDeeplyNested = "too deeply nested";
+
+// Whether a walk on this thread stopped at the depth guard since the last call; clears it.
+// The pass chain asks after each pass, so a guard tripped in a nested visitor is seen too.
+bool take_walk_too_deep();
 
 class VisitMut {
  public:
   virtual ~VisitMut() = default;
-  WalkDefaults walk_defaults;
+  WalkState walk_state;
+  bool walk_too_deep() const { return walk_state.too_deep; }
   virtual void visit_mut_span(SourceSpan& n);
+  // Hooks around every expression and statement that a default method walks. A pass that
+  // rewrites expressions or statements overrides these instead of visit_mut_expr and
+  // visit_mut_stmt, and so keeps the single-activation walk of long chains. enter_* runs
+  // before the node's children are walked (a replacement made there is walked), leave_*
+  // after them (a replacement made there is not walked again). An override of
+  // visit_mut_expr (visit_mut_stmt) takes the place of the hooks for the nodes it handles.
+  virtual void enter_expr(Expr& n) {}
+  virtual void leave_expr(Expr& n) {}
+  virtual void enter_stmt(Stmt& n) {}
+  virtual void leave_stmt(Stmt& n) {}
 #define ZEK_STRUCT(Name, snake) virtual void visit_mut_##snake(Name& n);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
@@ -45,7 +77,8 @@ class VisitMut {
 class Visit {
  public:
   virtual ~Visit() = default;
-  WalkDefaults walk_defaults;
+  WalkState walk_state;
+  bool walk_too_deep() const { return walk_state.too_deep; }
   virtual void visit_span(const SourceSpan& n);
 #define ZEK_STRUCT(Name, snake) virtual void visit_##snake(const Name& n);
 #define ZEK_ENUM(Name, snake) virtual void visit_##snake(const Name& n);
@@ -60,7 +93,8 @@ class Visit {
 class Fold {
  public:
   virtual ~Fold() = default;
-  WalkDefaults walk_defaults;
+  WalkState walk_state;
+  bool walk_too_deep() const { return walk_state.too_deep; }
   virtual SourceSpan fold_span(SourceSpan n);
 #define ZEK_STRUCT(Name, snake) virtual Name fold_##snake(Name n);
 #define ZEK_ENUM(Name, snake) virtual Name fold_##snake(Name n);
@@ -87,6 +121,99 @@ class Fold {
 #include "visit/containers.def"
 #include "ast/nodes_undef.inc"
 #undef ZEK_CONTAINER
+
+// The methods whose defaults the walks look up, and the hooks; the bit of each is its place
+// in this list. A visitor that keeps the default of a method here lets the walks go on in the
+// same activation where the method would only have walked its node.
+#define ZEK_WALK_TRACKED(X)                                                                 \
+  X(Expr, expr) X(Stmt, stmt) X(BinExpr, bin_expr) X(UnaryExpr, unary_expr)                 \
+  X(UpdateExpr, update_expr) X(AssignExpr, assign_expr) X(CondExpr, cond_expr)              \
+  X(AwaitExpr, await_expr) X(ParenExpr, paren_expr) X(TsConstAssertion, ts_const_assertion) \
+  X(TsNonNullExpr, ts_non_null_expr) X(YieldExpr, yield_expr) X(IfStmt, if_stmt)            \
+  X(LabeledStmt, labeled_stmt) X(WithStmt, with_stmt) X(WhileStmt, while_stmt)              \
+  X(DoWhileStmt, do_while_stmt) X(ForStmt, for_stmt) X(ForInStmt, for_in_stmt)              \
+  X(ForOfStmt, for_of_stmt)
+inline constexpr std::uint32_t kWalkFound = 1u << 31;
+inline constexpr int kHookBit = 20;  // enter_expr, leave_expr, enter_stmt, leave_stmt follow
+
+// The kept-defaults bits of visitor type V, read from the types of its members: a method
+// that V (or a class between V and the interface) overrides is a member of that class, one
+// it keeps is still a member of the interface. Standard C++, and settled at compile time.
+template <typename V>
+constexpr std::uint32_t kept_defaults() {
+  std::uint32_t bits = kWalkFound;
+  int i = 0;
+  if constexpr (std::derived_from<V, VisitMut>) {
+#define ZEK_KEEPS(Name, snake) \
+  bits |= std::is_same_v<decltype(&V::visit_mut_##snake), void (VisitMut::*)(Name&)> ? 1u << i : 0u, ++i;
+    ZEK_WALK_TRACKED(ZEK_KEEPS)
+#undef ZEK_KEEPS
+    bits |= std::is_same_v<decltype(&V::enter_expr), void (VisitMut::*)(Expr&)> ? 1u << kHookBit : 0u;
+    bits |= std::is_same_v<decltype(&V::leave_expr), void (VisitMut::*)(Expr&)> ? 1u << (kHookBit + 1) : 0u;
+    bits |= std::is_same_v<decltype(&V::enter_stmt), void (VisitMut::*)(Stmt&)> ? 1u << (kHookBit + 2) : 0u;
+    bits |= std::is_same_v<decltype(&V::leave_stmt), void (VisitMut::*)(Stmt&)> ? 1u << (kHookBit + 3) : 0u;
+  } else if constexpr (std::derived_from<V, Visit>) {
+#define ZEK_KEEPS(Name, snake) \
+  bits |= std::is_same_v<decltype(&V::visit_##snake), void (Visit::*)(const Name&)> ? 1u << i : 0u, ++i;
+    ZEK_WALK_TRACKED(ZEK_KEEPS)
+#undef ZEK_KEEPS
+    bits |= 0xFu << kHookBit;  // no hooks
+  } else {
+#define ZEK_KEEPS(Name, snake) bits |= std::is_same_v<decltype(&V::fold_##snake), Name (Fold::*)(Name)> ? 1u << i : 0u, ++i;
+    ZEK_WALK_TRACKED(ZEK_KEEPS)
+#undef ZEK_KEEPS
+    bits |= 0xFu << kHookBit;
+  }
+  return bits;
+}
+
+// Lets the walks know which defaults `v` keeps, when V is its most derived type (a visitor
+// seen through a base class keeps the unknown state, and is walked recursively). The typed
+// entry operations below call it; call it yourself before calling a visitor method directly
+// on a tree with long chains.
+template <typename V>
+void prime_walk(V& v) {
+  if (v.walk_state.kept == 0 && typeid(v) == typeid(V)) v.walk_state.kept = kept_defaults<V>();
+}
+
+// Typed entry operations: chosen over the ones above for a visitor of a derived type, they
+// prime the walk for that type first.
+template <typename N, typename V>
+  requires(std::derived_from<V, VisitMut> && !std::same_as<V, VisitMut>)
+void visit_mut_with(N& n, V& v) {
+  prime_walk(v);
+  visit_mut_with(n, static_cast<VisitMut&>(v));
+}
+template <typename N, typename V>
+  requires(std::derived_from<V, VisitMut> && !std::same_as<V, VisitMut>)
+void visit_mut_children_with(N& n, V& v) {
+  prime_walk(v);
+  visit_mut_children_with(n, static_cast<VisitMut&>(v));
+}
+template <typename N, typename V>
+  requires(std::derived_from<V, Visit> && !std::same_as<V, Visit>)
+void visit_with(const N& n, V& v) {
+  prime_walk(v);
+  visit_with(n, static_cast<Visit&>(v));
+}
+template <typename N, typename V>
+  requires(std::derived_from<V, Visit> && !std::same_as<V, Visit>)
+void visit_children_with(const N& n, V& v) {
+  prime_walk(v);
+  visit_children_with(n, static_cast<Visit&>(v));
+}
+template <typename N, typename V>
+  requires(std::derived_from<V, Fold> && !std::same_as<V, Fold>)
+N fold_with(N n, V& v) {
+  prime_walk(v);
+  return fold_with(std::move(n), static_cast<Fold&>(v));
+}
+template <typename N, typename V>
+  requires(std::derived_from<V, Fold> && !std::same_as<V, Fold>)
+N fold_children_with(N n, V& v) {
+  prime_walk(v);
+  return fold_children_with(std::move(n), static_cast<Fold&>(v));
+}
 
 // SkipTypes<Base>: the standard set of empty overrides for passes that never look at
 // type-level syntax. Base is VisitMut, Visit or Fold, or a visitor derived from one of them;

@@ -18,13 +18,46 @@
 #include "visit/walk_order.h"
 
 namespace zek::visit {
+
+// The depth guard's slow paths (visit/walk_guard.cpp).
+bool stack_running_low();
+void note_too_deep(WalkState& s);
+
 namespace {
 
-// ---- method dispatch: the visitor method of a node or container type
+// ---- method dispatch: the visitor method of a node or container type, behind the depth
+// guard. A call that would nest deeper than the guard allows (or past the stack reserve of
+// the thread) is not made: the walk records the failure and skips the subtree, and every
+// later call of the same visitor is skipped too, so the walk ends soon.
+template <typename I>
+inline bool enter_level(I& v) {
+  WalkState& s = v.walk_state;
+  if (s.too_deep) [[unlikely]] return false;
+  if (++s.depth >= kMaxWalkDepth || ((s.depth & 63) == 0 && stack_running_low())) [[unlikely]] {
+    --s.depth;
+    note_too_deep(s);
+    return false;
+  }
+  return true;
+}
+
 #define ZEK_STRUCT(Name, snake)                                                 \
-  [[maybe_unused]] inline void call(VisitMut& v, Name& n) { v.visit_mut_##snake(n); } \
-  [[maybe_unused]] inline void call(Visit& v, const Name& n) { v.visit_##snake(n); }  \
-  [[maybe_unused]] inline Name call(Fold& v, Name&& n) { return v.fold_##snake(std::move(n)); }
+  [[maybe_unused]] inline void call(VisitMut& v, Name& n) {                     \
+    if (!enter_level(v)) return;                                                \
+    v.visit_mut_##snake(n);                                                     \
+    --v.walk_state.depth;                                                       \
+  }                                                                             \
+  [[maybe_unused]] inline void call(Visit& v, const Name& n) {                  \
+    if (!enter_level(v)) return;                                                \
+    v.visit_##snake(n);                                                         \
+    --v.walk_state.depth;                                                       \
+  }                                                                             \
+  [[maybe_unused]] inline Name call(Fold& v, Name&& n) {                        \
+    if (!enter_level(v)) return std::move(n);                                   \
+    Name out = v.fold_##snake(std::move(n));                                    \
+    --v.walk_state.depth;                                                       \
+    return out;                                                                 \
+  }
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
 #define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
@@ -102,66 +135,77 @@ void fold_field(Fold& v, T& f) {
 // recursive walk, in the same order. A visitor that overrides either method takes the
 // recursive walk, so its overrides run at every link as usual.
 
-// The method of each node type in each interface.
-template <typename I, typename T>
-struct MethodOf;
-#define ZEK_STRUCT(Name, snake)                                                                \
-  template <>                                                                                  \
-  struct MethodOf<VisitMut, Name> { static constexpr auto ptr = &VisitMut::visit_mut_##snake; }; \
-  template <>                                                                                  \
-  struct MethodOf<Visit, Name> { static constexpr auto ptr = &Visit::visit_##snake; };         \
-  template <>                                                                                  \
-  struct MethodOf<Fold, Name> { static constexpr auto ptr = &Fold::fold_##snake; };
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#include "ast/nodes.def"  // the field and variant macros of the dispatch block above still apply
-#undef ZEK_STRUCT
-#undef ZEK_ENUM
-
-// Whether `v` keeps the default body of the method `m` of its interface I. Relies on the
-// compiler's bound-member-function extension; without it every method counts as overridden.
-template <typename I, typename M>
-bool keeps_default(I& v, M m) {
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-  static I reference;
-  return (void*)(v.*m) == (void*)(reference.*m);
-#pragma GCC diagnostic pop
-#else
-  return false;
-#endif
-}
-
-// The node types whose default methods the chain walks look up, one bit each.
-using Tracked = TypeList<Expr, Stmt, BinExpr, UnaryExpr, UpdateExpr, AssignExpr, CondExpr, AwaitExpr, ParenExpr,
-                         TsConstAssertion, TsNonNullExpr, YieldExpr, IfStmt, LabeledStmt, WithStmt, WhileStmt,
-                         DoWhileStmt, ForStmt, ForInStmt, ForOfStmt>;
-constexpr std::uint32_t kFound = 1u << 31;
+// The node types whose default methods the chain walks look up, in the order of their bits
+// (ZEK_WALK_TRACKED in visit/visitors.h).
+#define ZEK_TRACKED_TYPE(Name, snake) , Name
+using Tracked = TypeList<void ZEK_WALK_TRACKED(ZEK_TRACKED_TYPE)>;
+#undef ZEK_TRACKED_TYPE
 
 template <typename T, typename... Ts>
 constexpr int bit_of(TypeList<Ts...>) {
   int i = 0, found = -1;
-  ((std::is_same_v<T, Ts> ? found = i : 0, ++i), ...);
+  ((std::is_same_v<T, Ts> && found < 0 ? found = i - 1 : 0, ++i), ...);
   return found;
 }
 
-template <typename I, typename... Ts>
-std::uint32_t find_defaults(I& v, TypeList<Ts...>) {
-  std::uint32_t bits = kFound;
-  int i = 0;
-  ((bits |= keeps_default(v, MethodOf<I, Ts>::ptr) ? 1u << i : 0u, ++i), ...);
-  return bits;
-}
-
-// Whether `v` keeps the default method of node type T.
+// Whether `v` keeps the default method of node type T; false while its defaults are unknown.
 template <typename T, typename I>
 bool keeps(I& v) {
   constexpr int bit = bit_of<T>(Tracked{});
-  static_assert(bit >= 0 && bit < 31, "node type missing from Tracked");
-  std::uint32_t& bits = v.walk_defaults.bits;
-  if (!bits) bits = find_defaults(v, Tracked{});
-  return bits >> bit & 1u;
+  static_assert(bit >= 0 && bit < kHookBit, "node type missing from ZEK_WALK_TRACKED");
+  return v.walk_state.kept >> bit & 1u;
 }
+
+// The hooks around expressions and statements (VisitMut only). A hook counts as overridden
+// while the visitor's defaults are unknown; its default does nothing, so calling it is safe.
+enum class Hook { EnterExpr, LeaveExpr, EnterStmt, LeaveStmt };
+template <Hook H, typename I>
+bool hooked(I& v) {
+  if constexpr (!std::is_same_v<I, VisitMut>) {
+    return false;
+  } else {
+    return !(v.walk_state.kept >> (kHookBit + static_cast<int>(H)) & 1u);
+  }
+}
+template <typename I, typename E>
+void hook_enter(I& v, E& n) {
+  if constexpr (std::is_same_v<I, VisitMut>) {
+    if constexpr (std::is_same_v<E, Expr>) {
+      if (hooked<Hook::EnterExpr>(v)) v.enter_expr(n);
+    } else if constexpr (std::is_same_v<E, Stmt>) {
+      if (hooked<Hook::EnterStmt>(v)) v.enter_stmt(n);
+    }
+  }
+}
+template <typename I, typename E>
+void hook_leave(I& v, E& n) {
+  if constexpr (std::is_same_v<I, VisitMut>) {
+    if constexpr (std::is_same_v<E, Expr>) {
+      if (hooked<Hook::LeaveExpr>(v)) v.leave_expr(n);
+    } else if constexpr (std::is_same_v<E, Stmt>) {
+      if (hooked<Hook::LeaveStmt>(v)) v.leave_stmt(n);
+    }
+  }
+}
+template <typename I, typename E>
+bool leaves_hooked(I& v) {
+  if constexpr (std::is_same_v<E, Expr>) return hooked<Hook::LeaveExpr>(v);
+  else return hooked<Hook::LeaveStmt>(v);
+}
+
+// The nodes whose leave hook waits for the rest of a chain walk, innermost last.
+template <typename E>
+class PendingLeaves {
+ public:
+  void push(E* n) { nodes_.push_back(n); }
+  template <typename I>
+  void run(I& v) {
+    for (size_t i = nodes_.size(); i-- > 0;) hook_leave(v, *nodes_[i]);
+  }
+
+ private:
+  std::vector<E*> nodes_;
+};
 
 template <typename I>
 bool chains_iterate(I& v) {
@@ -209,25 +253,53 @@ class Spine {
   size_t size_ = 0;
 };
 
+// The walk of an expression (statement) whose enter hook has run: its children, then its
+// leave hook. Defined with the single-child chains below.
+template <typename I, typename E, typename Step>
+void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit);
+
 // One loop for the chain walk of all three interfaces. `visit` walks one field through the
-// visitor (a nested call); the right operand of the top link, when it is a BinExpr, becomes
-// the next top instead.
-template <typename N, typename Step>
-void iterate_bin_chain(N& start, Step&& visit) {
+// visitor (a nested call). Each link below the top is an Expr of its own, whose default
+// method the loop stands in for: the enter hook before the link's fields, the leave hook
+// after them. The right operand of the top link, when it is a BinExpr, becomes the next top
+// instead; its leave hook waits until the whole walk is done, as its call would have.
+template <typename I, typename N, typename Step>
+void iterate_bin_chain(I& v, N& start, Step&& visit) {
+  using E = std::conditional_t<std::is_const_v<N>, const Expr, Expr>;
+  const bool enters = hooked<Hook::EnterExpr>(v);
+  const bool leaves = hooked<Hook::LeaveExpr>(v);
+  // An operand that continues the loop: enter it; nothing, or the link it now holds.
+  auto link_in = [&](E& operand) -> N* {
+    if (enters) {
+      hook_enter(v, operand);
+      auto* link = operand.template get_if<BinExpr>();
+      if (!link) {
+        iterate_tails(v, operand, false, visit);
+        hook_leave(v, operand);
+      }
+      return link;
+    }
+    return operand.template get_if<BinExpr>();
+  };
   Spine<N> spine;
+  Spine<E> exprs;  // the Expr of each link but the top
+  PendingLeaves<E> right_tops;
   N* top = &start;
   while (top) {
     spine.clear();
+    exprs.clear();
     N* link = top;
     for (;;) {
       spine.push(link);
       bin_fields<true>(*link, visit);
-      auto& left = *link->left;
-      auto* next = left.template get_if<BinExpr>();
-      if (!next) {
-        visit(left);
+      E& left = *link->left;
+      if (!enters && !left.template is<BinExpr>()) {
+        visit(link->left);
         break;
       }
+      N* next = link_in(left);
+      if (!next) break;
+      exprs.push(&left);
       link = next;
     }
     top = nullptr;
@@ -235,27 +307,29 @@ void iterate_bin_chain(N& start, Step&& visit) {
       bin_fields<false>(*spine.at(i), [&](auto& field) {
         if constexpr (is_box<std::remove_cvref_t<decltype(field)>>::value) {
           if (i == 0) {
-            if (auto* next = field->template get_if<BinExpr>()) {
-              top = next;
+            if (!enters && !field->template is<BinExpr>()) {
+              visit(field);
               return;
             }
+            if (N* next = link_in(*field)) {
+              top = next;
+              if (leaves) right_tops.push(&*field);
+            }
+            return;
           }
         }
         visit(field);
       });
+      if (i > 0 && leaves) hook_leave(v, *exprs.at(i - 1));
     }
   }
+  right_tops.run(v);
 }
-
-template <typename V, typename T>
-void walk_field(V& v, T& f);
-template <typename T>
-void fold_field(Fold& v, T& f);
 
 template <typename V, typename N>
 void walk_bin_chain(V& v, N& top) {
   auto visit = [&](auto& field) { walk_field(v, field); };
-  if (chains_iterate(v)) iterate_bin_chain(top, visit);
+  if (chains_iterate(v)) iterate_bin_chain(v, top, visit);
   else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { visit(field); });
 }
 
@@ -263,7 +337,7 @@ void walk_bin_chain(V& v, N& top) {
 // from its folded fields, so the chain is folded in place.
 [[maybe_unused]] void fold_bin_chain(Fold& v, BinExpr& top) {
   auto fold = [&](auto& field) { fold_field(v, field); };
-  if (chains_iterate(v)) iterate_bin_chain(top, fold);
+  if (chains_iterate(v)) iterate_bin_chain(v, top, fold);
   else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { fold(field); });
 }
 
@@ -328,12 +402,19 @@ void dispatch_payload(E& n, F&& f) {
   else n.visit(f);
 }
 
-// Walks an Expr or a Stmt; `visit` walks one field through the visitor (a nested call).
+// Walks an Expr or a Stmt; `visit` walks one field through the visitor (a nested call). With
+// hooks_on_start the walk is the default method of `start` (its enter and leave hooks run
+// around it); without, it is the walk of its children only. A tail child taken over in place
+// has its hooks run here, the leave hooks innermost first once the chain is done.
 template <typename I, typename E, typename Step>
-void iterate_tails(I& v, E& start, Step&& visit) {
+void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit) {
   using T = std::remove_const_t<E>;
   const bool loop = keeps<T>(v);
+  const bool leaves = leaves_hooked<I, T>(v);
+  PendingLeaves<E> pending;
+  if (hooks_on_start) hook_enter(v, start);
   E* cur = &start;
+  bool cur_leaves = hooks_on_start;
   while (cur) {
     E* next = nullptr;
     dispatch_payload(*cur, [&](auto& payload) {
@@ -346,8 +427,15 @@ void iterate_tails(I& v, E& start, Step&& visit) {
       }
       visit(payload);
     });
+    if (leaves && cur_leaves) {
+      if (next) pending.push(cur);
+      else hook_leave(v, *cur);
+    }
+    if (next) hook_enter(v, *next);
+    cur_leaves = true;
     cur = next;
   }
+  pending.run(v);
 }
 
 // ---- default walk of a node or container
@@ -365,7 +453,7 @@ void walk_children(V& v, N& n) {
   } else if constexpr (is_optional<T>::value) {
     if (n) walk_field(v, *n);
   } else if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
-    iterate_tails(v, n, [&](auto& field) { walk_field(v, field); });
+    iterate_tails(v, n, false, [&](auto& field) { walk_field(v, field); });
   } else if constexpr (HasWalkOrder<T>) {
     WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
   } else if constexpr (NodeTraits<T>::is_enum) {
@@ -391,7 +479,7 @@ N fold_children(Fold& v, N n) {
     if (n) fold_field(v, *n);
   } else if constexpr (std::is_same_v<N, Expr> || std::is_same_v<N, Stmt>) {
     // The default folds move each node out and back: the chain is folded in place.
-    iterate_tails(v, n, [&](auto& field) { fold_field(v, field); });
+    iterate_tails(v, n, false, [&](auto& field) { fold_field(v, field); });
   } else if constexpr (HasWalkOrder<N>) {
     WalkOrder<N>::walk(n, [&](auto& field) { fold_field(v, field); });
   } else if constexpr (NodeTraits<N>::is_enum) {
@@ -402,6 +490,24 @@ N fold_children(Fold& v, N n) {
     NodeTraits<N>::for_each_field(n, [&](auto, auto& field) { fold_field(v, field); });
   }
   return n;
+}
+
+}  // namespace
+}  // namespace zek::visit
+
+namespace zek::visit {
+namespace {
+
+// The default method of a node: its children; for an expression or a statement, with its
+// enter and leave hooks around them.
+template <typename V, typename N>
+void walk_method(V& v, N& n) {
+  using T = std::remove_const_t<N>;
+  if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
+    iterate_tails(v, n, true, [&](auto& field) { walk_field(v, field); });
+  } else {
+    walk_children(v, n);
+  }
 }
 
 }  // namespace

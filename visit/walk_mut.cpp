@@ -6,7 +6,7 @@ namespace zek::visit {
 void VisitMut::visit_mut_span(SourceSpan&) {}
 
 #define ZEK_STRUCT(Name, snake)                                                \
-  void VisitMut::visit_mut_##snake(Name& n) { walk_children(*this, n); }       \
+  void VisitMut::visit_mut_##snake(Name& n) { walk_method(*this, n); }       \
   void visit_mut_with(Name& n, VisitMut& v) { call(v, n); }                     \
   void visit_mut_children_with(Name& n, VisitMut& v) { walk_children(v, n); }
 #define ZEK_FIELD(Name, field, ...)

@@ -124,33 +124,33 @@ void expect_all_walks(const List<ModuleItem>& items, const Trace& want) {
   {
     List<ModuleItem> copy = items;
     FlatMut v;
-    v.visit_mut_module_items(copy);
+    visit_mut_with(copy, v);
     flat_mut = v.t;
   }
   {
     List<ModuleItem> copy = items;
     NestedMut v;
-    v.visit_mut_module_items(copy);
+    visit_mut_with(copy, v);
     nested_mut = v.t;
   }
   {
     FlatRead v;
-    v.visit_module_items(items);
+    visit_with(items, v);
     flat_read = v.t;
   }
   {
     NestedRead v;
-    v.visit_module_items(items);
+    visit_with(items, v);
     nested_read = v.t;
   }
   {
     FlatFold v;
-    EXPECT_TRUE(v.fold_module_items(items) == items);
+    EXPECT_TRUE(fold_with(items, v) == items);
     flat_fold = v.t;
   }
   {
     NestedFold v;
-    EXPECT_TRUE(v.fold_module_items(items) == items);
+    EXPECT_TRUE(fold_with(items, v) == items);
     nested_fold = v.t;
   }
   EXPECT_EQ(nested_mut, want);
@@ -183,6 +183,40 @@ TEST(ChainWalk, SingleChildChainsKeepTheRecursiveCallOrder) {
       "span@150", "t",        "span@151", "span@152", "x",        "span@153", "y",        "span@154", "span@155",
       "z",        "span@156", "w",        "span@157", "span@158", "o",        "span@159", "span@160", "dt",
       "span@161", "e",        "span@162"});
+}
+
+// Enter and leave hooks: the single-activation walk runs them at the same points, in the
+// same order, as a visitor whose Expr and Stmt methods run them around a recursive walk.
+std::string where(const Expr& e) { return std::string(e.variant_name()); }
+struct HookedMut : FlatMut {
+  void enter_expr(Expr& e) override { t.push_back("enter " + where(e)); }
+  void leave_expr(Expr& e) override { t.push_back("leave " + where(e)); }
+  void enter_stmt(Stmt&) override { t.push_back("enter stmt"); }
+  void leave_stmt(Stmt&) override { t.push_back("leave stmt"); }
+};
+struct HookedByHand : FlatMut {
+  void visit_mut_expr(Expr& e) override {
+    t.push_back("enter " + where(e));
+    visit_mut_children_with(e, *this);
+    t.push_back("leave " + where(e));
+  }
+  void visit_mut_stmt(Stmt& s) override {
+    t.push_back("enter stmt");
+    visit_mut_children_with(s, *this);
+    t.push_back("leave stmt");
+  }
+};
+
+TEST(ChainWalk, HooksRunWhereARecursiveWalkRunsThem) {
+  for (auto make : {mixed_chains, tail_chains}) {
+    List<ModuleItem> a = make(), b = make();
+    HookedMut hooked;
+    HookedByHand by_hand;
+    visit_mut_with(a, hooked);
+    visit_mut_with(b, by_hand);
+    EXPECT_EQ(hooked.t, by_hand.t);
+    EXPECT_GT(hooked.t.size(), 40u);
+  }
 }
 
 // A BinExpr override is called at every link of a chain, each call nested in the outer one.
@@ -285,9 +319,9 @@ TEST_P(LongChain, DefaultWalksFitAWorkerStack) {
   CountRead read;
   CountFold fold;
   zek::testing::run_on_stack(kWorkerStack, [&] {
-    mut.visit_mut_module_items(items);
-    read.visit_module_items(items);
-    items = fold.fold_module_items(std::move(items));
+    visit_mut_with(items, mut);
+    visit_with(items, read);
+    items = fold_with(std::move(items), fold);
   });
   EXPECT_EQ(mut.idents, idents);
   EXPECT_EQ(read.idents, idents);

@@ -74,7 +74,7 @@ TEST(WalkMachinery, ItemListEntrySkipsTheModuleSpan) {
   Module m{SourceSpan::from(1, 40), {}, std::nullopt};
   m.body.push_back(ModuleItem(Stmt(ExprStmt{SourceSpan::from(3, 5), Box<Expr>(ident("x", 3))})));
   Recorder from_items;
-  from_items.visit_mut_module_items(m.body);
+  visit_mut_with(m.body, from_items);
   EXPECT_EQ(from_items.calls, (std::vector<std::string>{"span@3", "ident:x", "span@3"}));
   Recorder from_module;
   from_module.visit_mut_module(m);

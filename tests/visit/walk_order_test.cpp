@@ -122,20 +122,20 @@ void check(const Row& row, const Trace& want) {
     Items items = original;
     Log log{row.watch, {}};
     Mut v(log);
-    v.visit_mut_module_items(items);
+    visit_mut_with(items, v);
     EXPECT_EQ(log.calls, want) << "VisitMut";
     EXPECT_TRUE(items == original) << "the default VisitMut walk changed the tree";
   }
   {
     Log log{row.watch, {}};
     Read v(log);
-    v.visit_module_items(original);
+    visit_with(original, v);
     EXPECT_EQ(log.calls, want) << "Visit";
   }
   {
     Log log{row.watch, {}};
     Folder v(log);
-    Items out = v.fold_module_items(original);
+    Items out = fold_with(original, v);
     EXPECT_EQ(log.calls, want) << "Fold";
     EXPECT_TRUE(out == original) << "the default Fold changed the tree";
   }
