@@ -1,0 +1,156 @@
+// The scope resolver, by printing: source in, every identifier out as `name#ctxt` in walk
+// order. Context 0 is the empty context, 1 the unresolved mark's, 2 the top-level mark's;
+// nested scopes get 3, 4, ... in the order their first name is declared or resolved.
+#include <gtest/gtest.h>
+
+#include "common/diagnostics.h"
+#include "tests/transforms/base/support.h"
+#include "transforms/base/resolver.h"
+
+using namespace zek;
+using namespace zek::base_test;
+using namespace zek::transforms;
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* source;
+  const char* idents;
+  bool typescript = true;
+};
+
+std::string resolve(const char* source, bool typescript, bool root_top_level = false) {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  HygieneMark unresolved = HygieneMark::fresh();
+  HygieneMark top = root_top_level ? HygieneMark::root() : HygieneMark::fresh();
+  Module m = parse_module(source, true, true);
+  Resolver r(unresolved, top, typescript);
+  r.visit_mut_module(m);
+  return idents_of(m);
+}
+
+void run(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(resolve(c.source, c.typescript), c.idents) << c.name << ": " << c.source;
+}
+
+}  // namespace
+
+TEST(Resolver, Resolution) {
+  run({
+      {"top-level declaration and reference", "let a = 1; a;", "a#2 a#2"},
+      {"undeclared reference is unresolved", "b;", "b#1"},
+      {"NaN is always unresolved", "let NaN = 1; NaN;", "NaN#2 NaN#1"},
+      {"nested scope gets a fresh context", "function f(a) { let b = a; return b; }", "f#2 a#3 b#3 a#3 b#3"},
+      {"reference resolves to the innermost scope", "let x; { let x; x; } x;", "x#2 x#3 x#3 x#2"},
+      {"labels and property names keep the empty context", "l: for (;;) { o.p; break l; }", "l#0 o#1 p#0 l#0"},
+      {"object and class keys keep the empty context", "({ k: v, [c]: 1 }); class C { m() {} #p; }",
+       "k#0 v#1 c#1 C#2 m#0 p#0"},
+      {"arguments and this are plain names", "function f() { arguments; this; }", "f#2 arguments#1"},
+      {"default value sees a later parameter", "function f(a: number = b, b: number = 1) {}", "f#2 a#3 b#3 b#3"},
+      {"arrow default value resolves outwards", "let b; (a = b, b) => 0;", "b#2 a#3 b#2 b#3"},
+      {"function expression name is visible inside only", "(function g() { g; }); g;", "g#3 g#3 g#1"},
+      {"class expression name is visible inside only", "(class K { m() { K; } }); K;", "K#3 m#0 K#3 K#1"},
+      {"catch parameter and body declarations share a scope", "try {} catch (e) { let f; e; f; }",
+       "e#4 f#4 e#4 f#4"},
+      {"switch case body comes before its test", "switch (x) { case y: let y; }", "x#1 y#3 y#3"},
+      {"named export resolves both names", "let a; export { a as b };", "a#2 a#2 b#1"},
+      {"named export with a source touches nothing", "export { a as b } from 'm';", "a#0 b#0"},
+      {"JSX member tag resolves only its head", "let a; <a.b.c x={a} />;", "a#2 a#2 b#0 c#0 x#0 a#2"},
+      {"import locals are declared", "import d, { x as y, z } from 'm'; d; y; z;", "d#2 y#2 x#0 z#2 d#2 y#2 z#2"},
+  });
+}
+
+TEST(Resolver, Hoisting) {
+  run({
+      {"var in nested statements binds in the function",
+       "function f() { { if (a) { for (var i of x) {} } } try { var j; } catch (e) { var k; } finally { var l; } i; j; k; l; }",
+       "f#2 a#1 i#3 x#1 j#3 e#8 k#3 l#3 i#3 j#3 k#3 l#3"},
+      {"var in a nested function does not hoist out", "function f() { function g() { var v; } v; }",
+       "f#2 g#3 v#4 v#1"},
+      {"reference before a lexical declaration", "a; C; let a; class C {}", "a#2 C#2 a#2 C#2"},
+      {"block declarations stay in the block", "{ let a; class B {} } a; B;", "a#3 B#3 a#1 B#1"},
+      {"functions and vars before other items", "g(); function g() {} var h = g;", "g#2 g#2 h#2 g#2"},
+      {"catch parameter redeclared by var", "function f() { try {} catch (e) { var e; } e; }",
+       "f#2 e#3 e#3 e#3"},
+      {"catch parameter not redeclared stays in the clause", "function f() { try {} catch (e) { e; } e; }",
+       "f#2 e#5 e#5 e#1"},
+      {"let head of a loop is not hoisted", "for (let i;;) {} for (var j;;) {} i; j;", "i#3 j#2 i#1 j#2"},
+      {"anonymous default export declares nothing", "export default function () {} export default class {}", ""},
+  });
+}
+
+TEST(Resolver, StrictBlockFunctionsStayInTheirBlock) {
+  // Modules are strict: a function declared in a block is bound in that block only.
+  EXPECT_EQ(resolve("{ function g() {} } g;", true), "g#3 g#1");
+}
+
+TEST(Resolver, TypeScript) {
+  run({
+      {"type names share the scopes of values", "interface I {} type T = I; let v: T; const x = 1; let y: x;",
+       "I#2 T#2 I#2 v#2 T#2 x#2 y#2 x#2"},
+      {"type parameters see each other", "function f<A extends B, B>(a: A) {}", "f#2 a#3 A#3 A#3 B#3 B#3"},
+      {"infer resolves outwards", "type T<X> = X extends Array<infer U> ? U : never;", "T#2 X#3 X#3 Array#1 U#1 U#1"},
+      {"mapped key declared in the alias scope", "type M = { [K in O]: K };", "M#2 K#3 O#1 K#3"},
+      {"enum members resolve in the enum scope", "enum E { A = 1, B = A }", "E#2 A#0 B#0 A#3"},
+      {"tuple labels and member keys keep the empty context", "type T = [a: string]; interface I { k: T }",
+       "T#2 a#0 I#2 k#0 T#2"},
+      {"without the switch types are skipped", "interface I {} let v: I; function f<T>(a: T) {}",
+       "I#2 v#2 I#0 f#2 a#3 T#0 T#0", false},
+  });
+}
+
+TEST(Resolver, TopLevelRootMark) {
+  EXPECT_EQ(resolve("let a; a;", true, true), "a#0 a#1");
+}
+
+TEST(Resolver, IdentifiersWithAContextAreLeftAlone) {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  HygieneMark unresolved = HygieneMark::fresh();
+  HygieneMark top = HygieneMark::fresh();
+  HygieneMark other = HygieneMark::fresh();
+  Module m = parse_module("let a; a; b;");
+  Resolver r(unresolved, top, true);
+  HygieneContext preset = HygieneContext::empty().apply_mark(other);
+  m.body[0].as<Stmt>().as<Decl>().as<Box<VarDecl>>()->decls[0].name.as<BindingIdent>().id.span.ctxt = preset;
+  m.body[2].as<Stmt>().as<ExprStmt>().expr->as<Ident>().span.ctxt = preset;
+  r.visit_mut_module(m);
+  // The declaration kept its context, so the reference to a finds no binding here.
+  EXPECT_EQ(idents_of(m), "a#3 a#1 b#3");
+}
+
+TEST(Resolver, RootUnresolvedMarkIsRefused) {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  try {
+    Resolver r(HygieneMark::root(), HygieneMark::fresh(), true);
+    FAIL() << "no error";
+  } catch (const InternalError& e) {
+    EXPECT_STREQ(e.what(), "Marker provided to resolver should not be the root mark");
+  }
+}
+
+TEST(Resolver, SloppyScriptBlockFunctions) {
+  struct ScriptCase {
+    const char* source;
+    const char* idents;
+  };
+  const ScriptCase cases[] = {
+      {"function f() { { function g() {} } g; }", "f#2 g#3 g#3"},
+      {"function f() { let g; { function g() {} } g; }", "f#2 g#3 g#4 g#3"},
+      {"function f() { 'use strict'; { function g() {} } g; }", "f#2 g#4 g#1"},
+      {"function f() { try {} catch (g) { { function g() {} } } }", "f#2 g#5 g#6"},
+  };
+  for (const ScriptCase& c : cases) {
+    HygieneGlobals globals;
+    HygieneGlobals::Scope scope(globals);
+    HygieneMark unresolved = HygieneMark::fresh();
+    HygieneMark top = HygieneMark::fresh();
+    Script s = parse_script(c.source);
+    Resolver r(unresolved, top, false);
+    r.visit_mut_script(s);
+    EXPECT_EQ(idents_of(s), c.idents) << c.source;
+  }
+}

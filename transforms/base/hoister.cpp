@@ -1,0 +1,259 @@
+// The hoisting run of the scope resolver (see hoister.h). It never enters expressions:
+// functions, arrows, classes and object literals inside expressions, and the bodies of
+// nested functions, hoist in their own runs.
+#include "transforms/base/hoister.h"
+
+#include <utility>
+
+#include "transforms/base/restore.h"
+
+namespace zek::transforms {
+
+namespace {
+
+bool is_fn_or_var(const Stmt& s) {
+  const Decl* d = s.get_if<Decl>();
+  if (!d) return false;
+  if (d->is<FnDecl>()) return true;
+  if (const auto* v = d->get_if<Box<VarDecl>>()) return (*v)->kind == VarDeclKind::Var;
+  return false;
+}
+
+bool is_fn_or_var(const ModuleItem& item) {
+  if (const Stmt* s = item.get_if<Stmt>()) return is_fn_or_var(*s);
+  const auto& md = item.as<ModuleDecl>();
+  if (const auto* e = md.get_if<ExportDecl>()) {
+    if (e->decl.is<FnDecl>()) return true;
+    if (const auto* v = e->decl.get_if<Box<VarDecl>>()) return (*v)->kind == VarDeclKind::Var;
+  }
+  return false;
+}
+
+}  // namespace
+
+void DeclarationHoister::declare_with(Ident& id, DeclarationKind kind, bool type_context) {
+  bool saved = resolver_.in_type_context();
+  resolver_.set_in_type_context(type_context);
+  resolver_.declare(id, kind);
+  resolver_.set_in_type_context(saved);
+}
+
+void DeclarationHoister::hoist_stmts(List<Stmt>& stmts) {
+  for (Stmt& s : stmts)
+    if (is_fn_or_var(s)) hoist_stmt(s);
+  for (Stmt& s : stmts)
+    if (!is_fn_or_var(s)) hoist_stmt(s);
+}
+
+void DeclarationHoister::hoist_module_items(List<ModuleItem>& items) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (ModuleItem& item : items) {
+      if (is_fn_or_var(item) != (pass == 0)) continue;
+      if (Stmt* s = item.get_if<Stmt>()) hoist_stmt(*s);
+      else hoist_module_decl(item.as<ModuleDecl>());
+    }
+  }
+}
+
+void DeclarationHoister::hoist_stmt(Stmt& s) {
+  switch (s.kind()) {
+    case StmtKind::Block: {
+      Restore r(in_block_, true);
+      hoist_stmts(s.as<BlockStmt>().stmts);
+      break;
+    }
+    case StmtKind::Switch: {
+      Restore r(in_block_, true);
+      for (SwitchCase& c : s.as<SwitchStmt>().cases) hoist_stmts(c.cons);
+      break;
+    }
+    case StmtKind::Try: {
+      TryStmt& t = *s.as<Box<TryStmt>>();
+      {
+        Restore r(in_block_, true);
+        hoist_stmts(t.block.stmts);
+      }
+      if (t.handler) hoist_catch(*t.handler);
+      if (t.finalizer) {
+        Restore r(in_block_, true);
+        hoist_stmts(t.finalizer->stmts);
+      }
+      break;
+    }
+    case StmtKind::If: {
+      IfStmt& i = s.as<IfStmt>();
+      hoist_stmt(*i.cons);
+      if (i.alt) hoist_stmt(**i.alt);
+      break;
+    }
+    case StmtKind::With: hoist_stmt(*s.as<WithStmt>().body); break;
+    case StmtKind::Labeled: hoist_stmt(*s.as<LabeledStmt>().body); break;
+    case StmtKind::While: hoist_stmt(*s.as<WhileStmt>().body); break;
+    case StmtKind::DoWhile: hoist_stmt(*s.as<DoWhileStmt>().body); break;
+    case StmtKind::For: {
+      ForStmt& f = s.as<ForStmt>();
+      if (f.init) {
+        if (auto* v = f.init->get_if<Box<VarDecl>>(); v && (*v)->kind == VarDeclKind::Var) {
+          Restore r(hoisting_kind_, DeclarationKind::Var);
+          for (VarDeclarator& d : (*v)->decls) hoist_pat(d.name);
+        }
+      }
+      hoist_stmt(*f.body);
+      break;
+    }
+    case StmtKind::ForIn:
+    case StmtKind::ForOf: {
+      ForHead& left = s.is<ForInStmt>() ? s.as<ForInStmt>().left : s.as<ForOfStmt>().left;
+      if (auto* v = left.get_if<Box<VarDecl>>(); v && (*v)->kind == VarDeclKind::Var) {
+        Restore r(hoisting_kind_, DeclarationKind::Var);
+        for (VarDeclarator& d : (*v)->decls) hoist_pat(d.name);
+      }
+      hoist_stmt(s.is<ForInStmt>() ? *s.as<ForInStmt>().body : *s.as<ForOfStmt>().body);
+      break;
+    }
+    case StmtKind::Decl: hoist_decl(s.as<Decl>()); break;
+    default: break;
+  }
+}
+
+void DeclarationHoister::hoist_var_decl(VarDecl& v) {
+  DeclarationKind kind;
+  if (v.kind == VarDeclKind::Var) {
+    kind = DeclarationKind::Var;
+  } else {
+    if (in_block_) return;
+    kind = DeclarationKind::Lexical;
+  }
+  Restore r(hoisting_kind_, kind);
+  for (VarDeclarator& d : v.decls) hoist_pat(d.name);
+}
+
+void DeclarationHoister::hoist_decl(Decl& d) {
+  const bool ts = resolver_.typescript();
+  switch (d.kind()) {
+    case DeclKind::Class: {
+      if (in_block_) break;
+      Ident& id = d.as<ClassDecl>().ident;
+      resolver_.declare(id, DeclarationKind::Lexical);
+      if (ts) resolver_.current_scope().type_names.insert(id.sym);
+      break;
+    }
+    case DeclKind::Fn: hoist_function_decl(d.as<FnDecl>().ident); break;
+    case DeclKind::Var: hoist_var_decl(*d.as<Box<VarDecl>>()); break;
+    case DeclKind::TsInterface:
+      if (ts) declare_with(d.as<Box<TsInterfaceDecl>>()->id, DeclarationKind::Lexical, true);
+      break;
+    case DeclKind::TsTypeAlias:
+      if (ts) declare_with(d.as<Box<TsTypeAliasDecl>>()->id, DeclarationKind::Lexical, true);
+      break;
+    case DeclKind::TsEnum:
+      if (ts && !in_block_) declare_with(d.as<Box<TsEnumDecl>>()->id, DeclarationKind::Lexical, false);
+      break;
+    case DeclKind::TsModule: {
+      TsModuleDecl& m = *d.as<Box<TsModuleDecl>>();
+      if (ts && !in_block_ && !m.global)
+        if (Ident* id = m.id.get_if<Ident>()) declare_with(*id, DeclarationKind::Lexical, false);
+      break;
+    }
+  }
+}
+
+void DeclarationHoister::hoist_pat(Pat& p) {
+  switch (p.kind()) {
+    case PatKind::Ident: add_binding(p.as<BindingIdent>().id); break;
+    case PatKind::Array:
+      for (auto& e : p.as<ArrayPat>().elems)
+        if (e) hoist_pat(*e);
+      break;
+    case PatKind::Object:
+      for (ObjectPatItem& item : p.as<ObjectPat>().props) {
+        switch (item.kind()) {
+          case ObjectPatItemKind::KeyValue: hoist_pat(*item.as<KeyValuePatProp>().value); break;
+          case ObjectPatItemKind::Assign: add_binding(item.as<AssignPatProp>().key); break;
+          case ObjectPatItemKind::Rest: hoist_pat(*item.as<RestPat>().arg); break;
+        }
+      }
+      break;
+    case PatKind::Rest: hoist_pat(*p.as<RestPat>().arg); break;
+    case PatKind::Assign: hoist_pat(*p.as<AssignPat>().left); break;
+    default: break;
+  }
+}
+
+void DeclarationHoister::hoist_catch(CatchClause& c) {
+  absl::flat_hash_set<Atom> saved_body = std::exchange(catch_body_names_, {});
+  const bool saved_in_catch = in_catch_body_;
+  absl::flat_hash_set<Atom> saved_params = catch_param_names_;
+  if (c.param) {
+    std::vector<std::pair<Atom, HygieneContext>> names;
+    collect_binding_names(*c.param, names);
+    for (auto& [name, ctxt] : names) catch_param_names_.insert(name);
+  }
+  {
+    Restore b(in_block_, true);
+    in_catch_body_ = true;
+    hoist_stmts(c.body.stmts);
+  }
+  in_catch_body_ = false;
+  if (c.param) hoist_pat(*c.param);
+  catch_param_names_ = std::move(saved_params);
+  in_catch_body_ = saved_in_catch;
+  catch_body_names_ = std::move(saved_body);
+}
+
+void DeclarationHoister::hoist_function_decl(Ident& name) {
+  if (catch_param_names_.contains(name.sym)) return;
+  if (!in_block_) {
+    resolver_.declare(name, DeclarationKind::Function);
+    return;
+  }
+  if (resolver_.strict_mode()) return;
+  // Sloppy code: a function in a block is also bound in the enclosing function, unless a
+  // lexical binding or parameter of that name is visible from here.
+  for (const ResolverScope* s = &resolver_.current_scope(); s; s = s->parent) {
+    auto it = s->value_names.find(name.sym);
+    if (it == s->value_names.end()) continue;
+    if (it->second >= DeclarationKind::Var) resolver_.declare(name, DeclarationKind::Function);
+    return;
+  }
+  resolver_.declare(name, DeclarationKind::Function);
+}
+
+void DeclarationHoister::add_binding(Ident& id) {
+  if (in_catch_body_) {
+    if (resolver_.lookup_mark(id.sym, true) && catch_param_names_.contains(id.sym)) return;
+    catch_body_names_.insert(id.sym);
+  } else if (catch_param_names_.contains(id.sym) && !catch_body_names_.contains(id.sym)) {
+    return;
+  }
+  resolver_.declare(id, hoisting_kind_);
+}
+
+void DeclarationHoister::hoist_module_decl(ModuleDecl& d) {
+  switch (d.kind()) {
+    case ModuleDeclKind::Import:
+      for (ImportSpec& spec : d.as<ImportDecl>().specifiers) {
+        Ident& local = spec.visit([](auto& s) -> Ident& { return s.local; });
+        resolver_.declare(local, DeclarationKind::Lexical);
+        if (resolver_.typescript()) resolver_.current_scope().type_names.insert(local.sym);
+      }
+      break;
+    case ModuleDeclKind::ExportDecl: hoist_decl(d.as<ExportDecl>().decl); break;
+    case ModuleDeclKind::ExportDefaultDecl: {
+      DefaultExportDecl& dd = d.as<ExportDefaultDecl>().decl;
+      if (ClassExpr* c = dd.get_if<ClassExpr>()) {
+        if (c->ident) resolver_.declare(*c->ident, DeclarationKind::Lexical);
+        Restore r(in_block_, true);
+        for (auto* members : {&c->class_->body, &c->class_->companion})
+          for (ClassMember& m : *members)
+            if (StaticBlock* sb = m.get_if<StaticBlock>()) hoist_stmts(sb->body.stmts);
+      } else if (FnExpr* f = dd.get_if<FnExpr>()) {
+        if (f->ident) resolver_.declare(*f->ident, DeclarationKind::Var);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace zek::transforms

@@ -1,0 +1,39 @@
+#pragma once
+// The hoisting run of the scope resolver: before a statement or module-item list is visited,
+// declares in the current scope the names visible in the whole list (function declarations,
+// var declarations of nested statements, the list's own let/const/class declarations,
+// imports and, with TypeScript, type-level declarations).
+#include "transforms/base/resolver.h"
+
+namespace zek::transforms {
+
+class DeclarationHoister {
+ public:
+  explicit DeclarationHoister(Resolver& r) : resolver_(r), hoisting_kind_(r.declaration_kind()) {}
+
+  void hoist_stmts(List<Stmt>& stmts);
+  void hoist_module_items(List<ModuleItem>& items);
+  void add_binding(Ident& id);
+  void hoist_function_decl(Ident& name);
+
+  // Static blocks of a default-exported class: their lists are hoisted as nested blocks.
+  void set_in_block(bool v) { in_block_ = v; }
+
+ private:
+  void hoist_stmt(Stmt& s);
+  void hoist_decl(Decl& d);
+  void hoist_var_decl(VarDecl& v);
+  void hoist_pat(Pat& p);
+  void hoist_catch(CatchClause& c);
+  void hoist_module_decl(ModuleDecl& d);
+  void declare_with(Ident& id, DeclarationKind kind, bool type_context);
+
+  Resolver& resolver_;
+  DeclarationKind hoisting_kind_;
+  bool in_block_ = false;
+  bool in_catch_body_ = false;
+  absl::flat_hash_set<Atom> catch_param_names_;
+  absl::flat_hash_set<Atom> catch_body_names_;
+};
+
+}  // namespace zek::transforms

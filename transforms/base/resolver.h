@@ -1,0 +1,181 @@
+#pragma once
+// The scope resolver: gives every identifier of a freshly parsed module the hygiene context of
+// the scope that declares it, so that an identifier's IdentKey names its binding. References
+// to names no scope declares get the context of the unresolved mark.
+//
+// Every statement or module-item list is resolved in two phases: a hoisting run
+// (hoister.cpp) declares the names visible in the whole list, then the list is visited in
+// order; identifiers that already carry a context are never changed again.
+#include <cstdint>
+#include <optional>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "ast/nodes.h"
+#include "common/span.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+// Ordered: the hoisting of functions in blocks compares kinds.
+enum class DeclarationKind : uint8_t { Lexical, Parameter, Var, Function };
+enum class IdentRole : uint8_t { Binding, Reference, Label };
+enum class ResolverScopeKind : uint8_t { Block, Function };
+
+// One open scope. Child scopes live on the call stack while their construct is visited.
+struct ResolverScope {
+  absl::flat_hash_map<Atom, DeclarationKind> value_names;
+  absl::flat_hash_set<Atom> type_names;
+  ResolverScope* parent = nullptr;
+  HygieneMark mark;
+  ResolverScopeKind kind = ResolverScopeKind::Function;
+  // The context of `mark`, made the first time a name of this scope needs it.
+  HygieneContext ctxt;
+  bool has_ctxt = false;
+
+  bool has_name(const Atom& name) const { return value_names.contains(name) || type_names.contains(name); }
+};
+
+class Resolver : public visit::VisitMut {
+ public:
+  // Throws InternalError when `unresolved_mark` is the root mark.
+  Resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool typescript);
+  // The module scope is held inside the record, which is therefore never copied or moved.
+  Resolver(const Resolver&) = delete;
+  Resolver& operator=(const Resolver&) = delete;
+
+  // Records the name in the current scope and gives the identifier the scope's context;
+  // an identifier that already has a context is left alone.
+  void declare(Ident& id, DeclarationKind kind);
+  // The mark of the innermost scope declaring `name`, or nothing (also for a root mark).
+  std::optional<HygieneMark> lookup_mark(const Atom& name, bool stop_at_function) const;
+
+  ResolverScope& current_scope() { return *scope_; }
+  bool typescript() const { return typescript_; }
+  bool strict_mode() const { return strict_mode_; }
+  DeclarationKind declaration_kind() const { return declaration_kind_; }
+  bool in_type_context() const { return in_type_context_; }
+  void set_in_type_context(bool v) { in_type_context_ = v; }
+
+  // ---- overrides: modules, lists and identifiers
+  void visit_mut_module(Module& n) override;
+  void visit_mut_script(Script& n) override;
+  void visit_mut_module_items(List<ModuleItem>& n) override;
+  void visit_mut_stmts(List<Stmt>& n) override;
+  void visit_mut_ident(Ident& n) override;
+  void visit_mut_binding_ident(BindingIdent& n) override;
+  void visit_mut_private_name(PrivateName&) override {}
+
+  // ---- statements
+  void visit_mut_block_stmt(BlockStmt& n) override;
+  void visit_mut_labeled_stmt(LabeledStmt& n) override;
+  void visit_mut_break_stmt(BreakStmt&) override {}
+  void visit_mut_continue_stmt(ContinueStmt&) override {}
+  void visit_mut_switch_stmt(SwitchStmt& n) override;
+  void visit_mut_try_stmt(TryStmt& n) override;
+  void visit_mut_for_stmt(ForStmt& n) override;
+  void visit_mut_for_in_stmt(ForInStmt& n) override;
+  void visit_mut_for_of_stmt(ForOfStmt& n) override;
+  void visit_mut_var_decl(VarDecl& n) override;
+  void visit_mut_fn_decl(FnDecl& n) override;
+  void visit_mut_class_decl(ClassDecl& n) override;
+
+  // ---- expressions, properties and patterns
+  void visit_mut_object_lit(ObjectLit& n) override;
+  void visit_mut_prop(Prop& n) override;
+  void visit_mut_prop_key(PropKey& n) override;
+  void visit_mut_fn_expr(FnExpr& n) override;
+  void visit_mut_arrow_expr(ArrowExpr& n) override;
+  void visit_mut_class_expr(ClassExpr& n) override;
+  void visit_mut_member_expr(MemberExpr& n) override;
+  void visit_mut_super_prop_expr(SuperPropExpr& n) override;
+  void visit_mut_ts_type_assertion(TsTypeAssertion& n) override;
+  void visit_mut_ts_as_expr(TsAsExpr& n) override;
+  void visit_mut_ts_satisfies_expr(TsSatisfiesExpr& n) override;
+  void visit_mut_assign_pat(AssignPat& n) override;
+  void visit_mut_key_value_pat_prop(KeyValuePatProp& n) override;
+  void visit_mut_assign_pat_prop(AssignPatProp& n) override;
+  void visit_mut_pat(Pat& n) override;
+
+  // ---- JSX
+  void visit_mut_jsx_member_expr(JSXMemberExpr& n) override;
+  void visit_mut_jsx_attr_key(JSXAttrKey&) override {}
+
+  // ---- module declarations
+  void visit_mut_import_decl(ImportDecl& n) override;
+  void visit_mut_named_export(NamedExport& n) override;
+  void visit_mut_export_all(ExportAll& n) override;
+  void visit_mut_export_default_decl(ExportDefaultDecl& n) override;
+
+  // ---- TypeScript syntax (resolver_types.cpp)
+  void visit_mut_ts_type_ann(TsTypeAnn& n) override;
+  void visit_mut_ts_type(TsType& n) override;
+  void visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n) override;
+  void visit_mut_ts_type_param_decl(TsTypeParamDecl& n) override;
+  void visit_mut_ts_qualified_name(TsQualifiedName& n) override;
+  void visit_mut_ts_fn_type(TsFnType& n) override;
+  void visit_mut_ts_constructor_type(TsConstructorType& n) override;
+  void visit_mut_ts_tuple_element(TsTupleElement& n) override;
+  void visit_mut_ts_infer_type(TsInferType& n) override;
+  void visit_mut_ts_mapped_type(TsMappedType& n) override;
+  void visit_mut_ts_call_signature_decl(TsCallSignatureDecl& n) override;
+  void visit_mut_ts_construct_signature_decl(TsConstructSignatureDecl& n) override;
+  void visit_mut_ts_method_signature(TsMethodSignature& n) override;
+  void visit_mut_ts_property_signature(TsPropertySignature& n) override;
+  void visit_mut_ts_getter_signature(TsGetterSignature& n) override;
+  void visit_mut_ts_setter_signature(TsSetterSignature& n) override;
+  void visit_mut_ts_index_signature(TsIndexSignature& n) override;
+  void visit_mut_ts_interface_decl(TsInterfaceDecl& n) override;
+  void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) override;
+  void visit_mut_ts_enum_decl(TsEnumDecl& n) override;
+  void visit_mut_ts_module_decl(TsModuleDecl& n) override;
+  void visit_mut_ts_import_equals_decl(TsImportEqualsDecl& n) override;
+  void visit_mut_ts_namespace_export_decl(TsNamespaceExportDecl& n) override;
+  void visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs& n) override;
+
+ private:
+  friend class ScopeFrame;
+  friend class DeclarationHoister;
+
+  HygieneContext context_of(ResolverScope& s);
+  void mark_span(SourceSpan& span);
+  // A function's own parts, in the function's scope (already open).
+  void visit_function_in_scope(Function& f);
+  // A statement list processed in the current scope (hoisting run first).
+  void process_stmts(List<Stmt>& stmts);
+  // A function or arrow body block: span marked, strict-mode rule, statements in place.
+  void process_body(BlockStmt& body);
+  void visit_class_body(Class& c);
+  void visit_class_member(ClassMember& m);
+  void visit_ctor_param_binding(TsParamProp& p);
+  void visit_param_decorators(List<Param>& params);
+  void visit_type_position(TsType& t);
+  void visit_loop_body(Stmt& body);
+  void visit_for_head(ForHead& head);
+  void visit_setter_prop(SetterProp& p);
+  void visit_getter_prop(GetterProp& p);
+  void visit_computed_key(PropKey& key);
+  void visit_signature_params(List<TsFnTypeParam>& params, IdentRole role);
+
+  ResolverScope root_;
+  ResolverScope* scope_ = &root_;
+  HygieneMark unresolved_mark_;
+  HygieneMark top_level_mark_;
+  HygieneContext unresolved_ctxt_;
+  bool typescript_ = false;
+  DeclarationKind declaration_kind_ = DeclarationKind::Lexical;
+  IdentRole ident_role_ = IdentRole::Reference;
+  bool in_type_context_ = false;
+  bool strict_mode_ = false;
+};
+
+// Builds the pass; see Resolver.
+Resolver resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool typescript);
+
+// Every (name, context) pair a binding pattern binds, in source order.
+void collect_binding_names(const Pat& pat, std::vector<std::pair<Atom, HygieneContext>>& out);
+
+}  // namespace zek::transforms

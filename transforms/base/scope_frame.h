@@ -1,0 +1,30 @@
+#pragma once
+// A child scope of the resolver, open while the construct that makes it is visited. It lives
+// on the call stack; its name tables are dropped with it.
+#include "transforms/base/resolver.h"
+
+namespace zek::transforms {
+
+class ScopeFrame {
+ public:
+  ScopeFrame(Resolver& r, ResolverScopeKind kind) : r_(r), saved_role_(r.ident_role_) {
+    scope_.parent = r.scope_;
+    scope_.mark = HygieneMark::fresh(r.top_level_mark_);
+    scope_.kind = kind;
+    r.scope_ = &scope_;
+    r.ident_role_ = IdentRole::Reference;
+  }
+  ~ScopeFrame() {
+    r_.scope_ = scope_.parent;
+    r_.ident_role_ = saved_role_;
+  }
+  ScopeFrame(const ScopeFrame&) = delete;
+  ScopeFrame& operator=(const ScopeFrame&) = delete;
+
+ private:
+  Resolver& r_;
+  IdentRole saved_role_;
+  ResolverScope scope_;
+};
+
+}  // namespace zek::transforms
