@@ -8,7 +8,7 @@
 
 #include "ast/nodes.h"
 #include "common/hygiene.h"
-#include "common/source_map.h"
+#include "common/source_files.h"
 #include "parser/entries.h"
 #include "visit/visitors.h"
 

@@ -1,0 +1,163 @@
+// The parenthesis fixer, by printing: source in, every parenthesis taken out of the tree
+// (unless the case keeps them), the fixer run for a target, the text out.
+#include <gtest/gtest.h>
+
+#include "ast/placeholders.h"
+#include "ast/span.h"
+#include "tests/transforms/base/support.h"
+#include "tests/transforms/base/tree_text.h"
+#include "transforms/base/fixer.h"
+
+using namespace zek;
+using namespace zek::base_test;
+using namespace zek::transforms;
+
+namespace {
+
+// Takes every parenthesis node out, so the fixer has to find each needed one itself.
+class Unparen : public visit::VisitMut {
+ public:
+  void visit_mut_expr(Expr& e) override {
+    while (ParenExpr* p = e.get_if<ParenExpr>()) e = take_expr(p->expr);
+    visit::visit_mut_children_with(e, *this);
+  }
+};
+
+struct Case {
+  const char* source;
+  const char* expected;
+  bool keep_parens = false;
+  TargetLanguage target = TargetLanguage::TypeScript;
+};
+
+std::string fix(const Case& c) {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  Module m = parse_module(c.source);
+  if (!c.keep_parens) {
+    Unparen u;
+    u.visit_mut_module(m);
+  }
+  Fixer f(c.target);
+  f.visit_mut_module(m);
+  return text_of(m);
+}
+
+void run(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(fix(c), c.expected) << c.source;
+}
+
+}  // namespace
+
+TEST(Fixer, Precedence) {
+  run({
+      {"(a + b) * c;", "(a + b) * c;"},
+      {"a * (b + c);", "a * (b + c);"},
+      {"a - (b - c);", "a - (b - c);"},
+      {"(a - b) - c;", "a - b - c;"},
+      {"a || (b || c);", "a || b || c;"},
+      {"(a ** b) ** c;", "(a ** b) ** c;"},
+      {"a ** (b ** c);", "a ** b ** c;"},
+      {"(-a) ** b;", "(-a) ** b;"},
+      {"(a ?? b) || c;", "(a ?? b) || c;"},
+      {"a ?? (b && c);", "a ?? (b && c);"},
+      {"(a || b) ?? c;", "(a || b) ?? c;"},
+      {"a + (b = c);", "a + (b = c);"},
+      {"(a = b) + c;", "(a = b) + c;"},
+      {"a + (b ? c : d);", "a + (b ? c : d);"},
+      {"-(a + b);", "-(a + b);"},
+      {"-(2 * 3);", "-2 * 3;"},
+      {"typeof (a = b);", "typeof (a = b);"},
+      {"(void a) == b;", "void a == b;"},
+      {"(void a) + b;", "(void a) + b;"},
+      {"(delete a.b) + 1;", "(delete a.b) + 1;"},
+      {"({}) instanceof C;", "({}) instanceof C;"},
+      {"x = ({}) === y;", "x = ({}) === y;"},
+      {"await (a || b);", "await (a || b);"},
+  });
+}
+
+TEST(Fixer, TargetRules) {
+  run({
+      {"a | (b & c);", "a | b & c;"},
+      {"a | (b & c);", "a | (b & c);", false, TargetLanguage::Kotlin},
+      {"a & (b | c);", "a & (b | c);", false, TargetLanguage::Kotlin},
+      {"(a << b) << c;", "a << b << c;"},
+      {"(a << b) << c;", "(a << b) << c;", false, TargetLanguage::Swift},
+      {"a << (b << c);", "(a) << (b << c);", false, TargetLanguage::Swift},
+  });
+}
+
+TEST(Fixer, Positions) {
+  run({
+      {"({}).x;", "({}).x;"},
+      {"(function () {})();", "(function() {})();"},
+      {"(class {});", "(class {});"},
+      {"({ a } = b);", "({a} = b);"},
+      {"(-1).toString();", "(-1).toString();"},
+      {"(a + b).c;", "(a + b).c;"},
+      {"(a, b).c;", "(a, b).c;"},
+      {"new (f())();", "new (f())();"},
+      {"new (a.b());", "new (a.b());"},
+      {"(new C).x;", "(new C).x;"},
+      {"(new C()).x;", "new C().x;"},
+      {"(a ? b : c)();", "(a ? b : c)();"},
+      {"(a = b)();", "(a = b)();"},
+      {"(() => 1)();", "(() => 1)();"},
+      {"x = () => ({});", "x = () => ({});"},
+      {"x = () => (a, b);", "x = () => (a, b);"},
+      {"export default (a, b);", "export default (a, b);"},
+      {"export default (() => 1);", "export default (() => 1);"},
+      {"f((a, b), c);", "f((a, b), c);"},
+      {"[(a, b)];", "[(a, b)];"},
+      {"x = { k: (a, b) };", "x = {k: (a, b)};"},
+      {"x = (a, b);", "x = (a, b);"},
+      {"x = y = (a, b);", "x = y = (a, b);"},
+      {"(a ? b : c) ? d : e;", "(a ? b : c) ? d : e;"},
+      {"for (const x of (a, b)) ;", "for (const x of (a, b)) ;"},
+      {"for (let i = ('a' in o); i; ) ;", "for (let i = ('a' in o); i; ) ;"},
+      {"for (; ('a' in o); ) ;", "for (; ('a' in o); ) ;"},
+      {"((a)) + ((b));", "a + b;", true},
+      {"(a + b) + (c);", "(a + b) + c;", true},
+  });
+}
+
+TEST(Fixer, Sequences) {
+  run({
+      {"(a);", "a;", true},
+      {"a, (1, b), c;", "a, b, c;", true},
+      {"x = (1, 2, f);", "x = (1, f);", true},
+      {"x = (0, f)();", "x = (0, f)();", true},
+      {"f((0, g));", "f((0, g));", true},
+      {"x = (1, function () {}, 2, f);", "x = (1, f);", true},
+      {"x = (a(), 1, b(), f);", "x = (a(), b(), f);", true},
+      {"x = (void a(), f);", "x = (a(), f);", true},
+  });
+}
+
+TEST(Fixer, Statements) {
+  run({
+      {"if (a) { if (b) c; } else d;", "if (a) { if (b) c; } else d;"},
+      {"if (a) if (b) c;", "if (a) { if (b) c; }"},
+      {"if (a) while (b) if (c) d;", "if (a) { while (b) if (c) d; }"},
+      {"class C { m() {}; ; }", "class C { m() {} }"},
+  });
+}
+
+TEST(Fixer, ParenthesisSpans) {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  // A parenthesis taken out and needed again gets its old span back; a new one gets the span
+  // of the expression it holds.
+  Module m = parse_module("(a = b) + c; x = a + (b = c);");
+  ExprStmt& first = m.body[0].as<Stmt>().as<ExprStmt>();
+  SourceSpan paren_span = first.expr->as<BinExpr>().left->as<ParenExpr>().span;
+  BinExpr& second = m.body[1].as<Stmt>().as<ExprStmt>().expr->as<AssignExpr>().right->as<BinExpr>();
+  Expr inner = take_expr(second.right->as<ParenExpr>().expr);
+  SourceSpan inner_span = span_of(inner);
+  *second.right = std::move(inner);
+  Fixer f(TargetLanguage::TypeScript);
+  f.visit_mut_module(m);
+  EXPECT_EQ(first.expr->as<BinExpr>().left->as<ParenExpr>().span, paren_span);
+  EXPECT_EQ(second.right->as<ParenExpr>().span, inner_span);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The parenthesis fixer: passes build and move expressions without regard to precedence, so
+// before printing this pass removes parenthesis nodes that are not needed (all but those
+// around a binary expression, an `as` expression or an optional chain) and puts one wherever
+// the printed text would otherwise read differently: by operator precedence, by what may
+// start a statement, by the shapes of callees, member objects and arrow bodies, and by two
+// target rules (bitwise operators for Kotlin, shifts for Swift). It also simplifies comma
+// sequences whose values are unused.
+#include <optional>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+enum class FixerContextKind : uint8_t { StatementStart, CalleePosition, CommaSensitive, Unguarded };
+
+struct FixerContext {
+  FixerContextKind kind = FixerContextKind::StatementStart;
+  bool of_new = false;  // with CalleePosition: the callee of `new`
+  friend bool operator==(FixerContext, FixerContext) = default;
+};
+
+struct SpanHash {
+  size_t operator()(const SourceSpan& s) const;
+};
+
+class Fixer : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit Fixer(TargetLanguage target) : target_(target) {}
+
+  void visit_mut_module(Module& n) override;
+  void visit_mut_expr(Expr& n) override;
+  void visit_mut_stmt(Stmt& n) override;
+  void visit_mut_expr_stmt(ExprStmt& n) override;
+  void visit_mut_if_stmt(IfStmt& n) override;
+  void visit_mut_for_stmt(ForStmt& n) override;
+  void visit_mut_for_in_stmt(ForInStmt& n) override;
+  void visit_mut_for_of_stmt(ForOfStmt& n) override;
+  void visit_mut_var_declarator(VarDeclarator& n) override;
+  void visit_mut_param(Param& n) override;
+  void visit_mut_array_lit(ArrayLit& n) override;
+  void visit_mut_spread_element(SpreadElement& n) override;
+  void visit_mut_call_expr(CallExpr& n) override;
+  void visit_mut_opt_call(OptCall& n) override;
+  void visit_mut_new_expr(NewExpr& n) override;
+  void visit_mut_yield_expr(YieldExpr& n) override;
+  void visit_mut_await_expr(AwaitExpr& n) override;
+  void visit_mut_bin_expr(BinExpr& n) override;
+  void visit_mut_assign_expr(AssignExpr& n) override;
+  void visit_mut_cond_expr(CondExpr& n) override;
+  void visit_mut_seq_expr(SeqExpr& n) override;
+  void visit_mut_member_expr(MemberExpr& n) override;
+  void visit_mut_super_prop_expr(SuperPropExpr& n) override;
+  void visit_mut_unary_expr(UnaryExpr& n) override;
+  void visit_mut_arrow_expr(ArrowExpr& n) override;
+  void visit_mut_class(Class& n) override;
+  void visit_mut_prop_key(PropKey& n) override;
+  void visit_mut_key_value_prop(KeyValueProp& n) override;
+  void visit_mut_assign_pat(AssignPat& n) override;
+  void visit_mut_assign_pat_prop(AssignPatProp& n) override;
+  void visit_mut_tagged_tpl(TaggedTpl& n) override;
+  void visit_mut_export_default_expr(ExportDefaultExpr& n) override;
+
+  void strip_parens(Expr& e);
+  void add_parens(Expr& e);
+  void check_expr_shape(Expr& e);
+  void guard_statement_start(Expr& e);
+
+ private:
+  template <typename F>
+  void with_context(FixerContext c, F&& f);
+  void visit_in(FixerContextKind kind, Expr& e, bool of_new = false);
+  void visit_args(List<ExprOrSpread>& args);
+  void fix_bin(BinExpr& n);
+  void fix_seq(Expr& e);
+  void wrap_member_object(Box<Expr>& obj);
+
+  absl::flat_hash_map<SourceSpan, SourceSpan, SpanHash> paren_spans_;
+  FixerContext context_;
+  bool in_for_header_ = false;
+  TargetLanguage target_;
+};
+
+Fixer fixer(TargetLanguage target);
+
+// What of an unused value in a comma sequence must stay (nothing when all of it can go). The
+// first function, arrow or literal met in a sequence is kept and sets `filler_kept`.
+std::optional<Expr> drop_unused_value(Expr e, bool& filler_kept);
+// A list of three or more expressions loses every function, arrow and literal but the last.
+List<Box<Expr>> drop_filler_values(List<Box<Expr>> exprs);
+
+}  // namespace zek::transforms
