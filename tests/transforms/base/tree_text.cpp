@@ -48,6 +48,11 @@ std::string pat(const Pat& p) {
   }
 }
 
+std::string name(const IdentOrStr& n) {
+  if (const auto* id = n.get_if<Ident>()) return id->sym.to_string();
+  return "'" + n.as<Str>().value.to_string() + "'";
+}
+
 std::string args(const List<ExprOrSpread>& a) {
   std::string s;
   for (const ExprOrSpread& x : a) s += (s.empty() ? "" : ", ") + std::string(x.spread ? "..." : "") + text_of(*x.expr);
@@ -233,6 +238,13 @@ std::string text_of(const Stmt& s) {
         }
         return out + " }";
       }
+      if (const auto* e = d.get_if<Box<TsEnumDecl>>()) {
+        std::string out = "enum " + (*e)->id.sym.to_string() + " {";
+        for (const TsEnumMember& m : (*e)->members)
+          out += " " + (m.id.is<Ident>() ? m.id.as<Ident>().sym.to_string() : "?") + (m.init ? " = " + text_of(**m.init) : "") + ",";
+        return out + " }";
+      }
+      if (const auto* i = d.get_if<Box<TsInterfaceDecl>>()) return "interface " + (*i)->id.sym.to_string() + " {}";
       if (const auto* f = d.get_if<FnDecl>())
         return "function " + f->ident.sym.to_string() + "() " + (f->function->body ? body(f->function->body->stmts) : "");
       return "?";
@@ -249,6 +261,24 @@ std::string text_of(const Module& m) {
       out += text_of(*s);
     } else if (const auto* d = it.as<ModuleDecl>().get_if<ExportDefaultExpr>()) {
       out += "export default " + text_of(*d->expr) + ";";
+    } else if (const auto* ed = it.as<ModuleDecl>().get_if<ExportDecl>()) {
+      out += "export " + text_of(Stmt(Decl(ed->decl)));
+    } else if (const auto* ne = it.as<ModuleDecl>().get_if<NamedExport>()) {
+      out += "export {";
+      for (const ExportSpec& sp : ne->specifiers) {
+        const auto* n = sp.get_if<ExportNamedSpecifier>();
+        if (!n) continue;
+        out += " " + name(n->orig) + (n->exported ? " as " + name(*n->exported) : "");
+      }
+      out += " }" + (ne->src ? " from '" + (*ne->src)->value.to_string() + "'" : "") + ";";
+    } else if (const auto* im = it.as<ModuleDecl>().get_if<ImportDecl>()) {
+      out += "import {";
+      for (const ImportSpec& sp : im->specifiers) {
+        if (const auto* n = sp.get_if<ImportNamedSpecifier>())
+          out += " " + (n->imported ? name(*n->imported) + " as " : "") + n->local.sym.to_string();
+        else out += " " + sp.visit([](const auto& x) { return x.local.sym.to_string(); });
+      }
+      out += " } from '" + im->src->value.to_string() + "';";
     } else {
       out += "?";
     }
