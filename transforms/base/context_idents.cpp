@@ -1,0 +1,98 @@
+// ContextIdentCollector and its companion for type positions (see finders.h).
+#include "transforms/base/finders.h"
+
+namespace zek::transforms {
+
+void ContextIdentCollector::visit_ident(const Ident& n) {
+  if (!n.span.ctxt.is_empty()) ids.insert(to_key(n));
+}
+
+void ContextIdentCollector::visit_prop_key(const PropKey& n) {
+  if (const ComputedPropName* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
+}
+
+void ContextIdentCollector::visit_member_expr(const MemberExpr& n) {
+  visit_expr(*n.obj);
+  if (const ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
+}
+
+void ContextIdentCollector::visit_super_prop_expr(const SuperPropExpr& n) {
+  if (const ComputedPropName* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
+}
+
+void ContextIdentCollector::visit_call_expr(const CallExpr& n) {
+  if (const Box<Expr>* callee = n.callee.get_if<Box<Expr>>()) visit_expr(**callee);
+  bool saved = in_call_args;
+  in_call_args = true;
+  visit_expr_or_spreads(n.args);
+  in_call_args = saved;
+  if (n.type_args) visit_ts_type_param_instantiation(**n.type_args);
+}
+
+void ContextIdentCollector::visit_new_expr(const NewExpr& n) {
+  visit_expr(*n.callee);
+  bool saved = in_call_args;
+  in_call_args = true;
+  if (n.args) visit_expr_or_spreads(*n.args);
+  in_call_args = saved;
+  if (n.type_args) visit_ts_type_param_instantiation(**n.type_args);
+}
+
+void ContextIdentCollector::visit_expr_or_spread(const ExprOrSpread& n) {
+  // f(a = b) assigns outside the callee's view of names: only the value side counts.
+  if (in_call_args) {
+    if (const AssignExpr* a = n.expr->get_if<AssignExpr>()) {
+      visit_expr(*a->right);
+      return;
+    }
+  }
+  visit_expr(*n.expr);
+}
+
+void ContextIdentCollector::visit_named_export(const NamedExport& n) {
+  if (n.src) return;
+  if (n.asserts) visit_object_lit(**n.asserts);
+}
+
+void ContextIdentCollector::visit_ts_interface_decl(const TsInterfaceDecl& n) {
+  TypeRefNameCollector types(ids);
+  if (n.type_params) {
+    for (const TsTypeParam& p : (*n.type_params)->params) {
+      if (p.constraint) types.visit_ts_type(**p.constraint);
+      if (p.default_) types.visit_ts_type(**p.default_);
+    }
+  }
+  for (const TsExprWithTypeArgs& e : n.extends) {
+    types.visit_expr(*e.expr);
+    if (e.type_args) types.visit_ts_type_param_instantiation(**e.type_args);
+  }
+  for (const TsInterfaceMember& m : n.body.body) types.visit_ts_interface_member(m);
+}
+
+void ContextIdentCollector::visit_ts_type_alias_decl(const TsTypeAliasDecl& n) {
+  TypeRefNameCollector types(ids);
+  if (n.type_params) {
+    for (const TsTypeParam& p : (*n.type_params)->params) {
+      if (p.constraint) types.visit_ts_type(**p.constraint);
+      if (p.default_) types.visit_ts_type(**p.default_);
+    }
+  }
+  types.visit_ts_type(*n.type_ann);
+}
+
+void ContextIdentCollector::visit_ts_fn_param(const TsFnTypeParam& n) {
+  TypeRefNameCollector types(ids);
+  types.visit_ts_fn_param(n);
+}
+
+void ContextIdentCollector::visit_ts_as_expr(const TsAsExpr& n) {
+  visit_expr(*n.expr);
+  TypeRefNameCollector types(ids);
+  types.visit_ts_type(*n.type_ann);
+}
+
+void TypeRefNameCollector::visit_ts_type_ref(const TsTypeRef& n) {
+  if (const Ident* id = n.type_name.get_if<Ident>()) ids_.insert(to_key(*id));
+}
+
+}  // namespace zek::transforms

@@ -1,0 +1,113 @@
+#pragma once
+// The renaming's scope tree: ScopeBindingCollector walks a node and records, per scope, the
+// names declared there that may be renamed (in order of first declaration) and the set of
+// every name declared or used there. After the walk the caller merges names upward and tests
+// candidate names against what other identifiers already took.
+#include <cstdint>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "ast/ident_key.h"
+#include "ast/nodes.h"
+#include "common/span.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+enum class ScopeNodeKind : uint8_t { FunctionScope = 0, BlockScope = 1 };
+
+// The names already given out at one level of the renaming, and the enclosing level.
+struct TakenNameIndex {
+  absl::flat_hash_map<Atom, List<IdentKey>> taken;
+  const TakenNameIndex* outer_index = nullptr;
+
+  void add(const Atom& candidate, const IdentKey& id) { taken[candidate].push_back(id); }
+  static const Atom& key_of(const Atom& handle) { return handle; }
+};
+
+struct ScopeNode {
+  List<IdentKey> rename_queue;
+  absl::flat_hash_set<IdentKey> name_set;
+  List<ScopeNode> child_scopes;
+  ScopeNodeKind scope_kind = ScopeNodeKind::FunctionScope;
+
+  // Records a declaration: into the set, and into the queue unless it is there already.
+  // "arguments" is never recorded.
+  void declare(const IdentKey& id, bool eval_present, HygieneMark top_level_mark);
+  // Merges every descendant's names into this scope's set (children first).
+  void gather_child_names();
+  // Whether `id` may take `candidate` here: no other identifier that took it, at any level
+  // of the index from `index` outward, occurs in this scope's names.
+  bool can_take_name(const IdentKey& id, const Atom& candidate, const TakenNameIndex& index) const;
+};
+
+class ScopeBindingCollector : public visit::Visit {
+ public:
+  ScopeBindingCollector(HygieneMark top_level_mark, bool catch_params_outside)
+      : top_level_mark(top_level_mark), catch_params_outside(catch_params_outside) {}
+
+  ScopeNode scope;
+  List<IdentKey> pending_fn_scoped;
+  HygieneMark top_level_mark;
+  bool catch_params_outside = false;
+  bool eval_present = false;
+  bool in_declaration = false;
+  bool fn_scoped_decl = false;
+  bool in_catch_param = false;
+
+  void declare(const IdentKey& id, bool fn_scoped);
+  void record_use(const IdentKey& id);
+
+  // ---- recording rules
+  void visit_expr(const Expr& n) override;
+  void visit_binding_ident(const BindingIdent& n) override;
+  void visit_assign_pat_prop(const AssignPatProp& n) override;
+  void visit_prop_key(const PropKey& n) override;
+  void visit_member_expr(const MemberExpr& n) override;
+  void visit_super_prop_expr(const SuperPropExpr& n) override;
+  void visit_var_decl(const VarDecl& n) override;
+  void visit_param(const Param& n) override;
+  void visit_class_decl(const ClassDecl& n) override;
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl& n) override;
+  void visit_ts_enum_decl(const TsEnumDecl& n) override;
+  void visit_ts_interface_decl(const TsInterfaceDecl& n) override;
+  void visit_ts_module_decl(const TsModuleDecl& n) override;
+  void visit_import_decl(const ImportDecl& n) override;
+  void visit_named_export(const NamedExport& n) override;
+  void visit_ts_import_equals_decl(const TsImportEqualsDecl&) override {}
+  void visit_ts_namespace_export_decl(const TsNamespaceExportDecl&) override {}
+  void visit_prop(const Prop& n) override;
+  void visit_ts_type_ref(const TsTypeRef& n) override;
+  void visit_ts_type_query(const TsTypeQuery& n) override;
+  void visit_ts_import_type(const TsImportType& n) override;
+  void visit_ts_fn_param(const TsFnTypeParam& n) override;
+
+  // ---- nodes that open scopes (scope_children.cpp)
+  void visit_block_stmt(const BlockStmt& n) override;
+  void visit_catch_clause(const CatchClause& n) override;
+  void visit_for_stmt(const ForStmt& n) override;
+  void visit_for_in_stmt(const ForInStmt& n) override;
+  void visit_for_of_stmt(const ForOfStmt& n) override;
+  void visit_fn_decl(const FnDecl& n) override;
+  void visit_fn_expr(const FnExpr& n) override;
+  void visit_arrow_expr(const ArrowExpr& n) override;
+  void visit_class_expr(const ClassExpr& n) override;
+  void visit_class_method(const ClassMethod& n) override;
+  void visit_private_method(const PrivateMethod& n) override;
+  void visit_method_prop(const MethodProp& n) override;
+  void visit_constructor(const Constructor& n) override;
+  void visit_static_block(const StaticBlock& n) override;
+  void visit_export_default_decl(const ExportDefaultDecl& n) override;
+
+ private:
+  template <typename Step>
+  void open_child_scope(ScopeNodeKind kind, Step&& step);
+  void function_parts(const Function& f);
+  void loop_body(const Stmt& body);
+  void declare_here(const Ident& id);
+};
+
+}  // namespace zek::transforms
