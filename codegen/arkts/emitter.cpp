@@ -1,0 +1,62 @@
+#include "codegen/arkts/emitter.h"
+
+namespace zek::codegen {
+
+using namespace zek::ast;
+
+std::string_view ArkTsEmitter::ident_text(std::string_view name) const {
+  size_t cut = name.find("__overload__");
+  return cut == std::string_view::npos ? name : name.substr(0, cut);
+}
+
+std::string_view ArkTsEmitter::var_kind_keyword(VarDeclKind kind) const {
+  return kind == VarDeclKind::Const ? "const" : "let";
+}
+
+std::string_view ArkTsEmitter::keyword_type_text(TsKeywordKind kind) const {
+  if (kind == TsKeywordKind::TsAnyKeyword || kind == TsKeywordKind::TsUnknownKeyword) return "Object";
+  return JsEmitter::keyword_type_text(kind);
+}
+
+namespace {
+bool is_ident_named(const Expr& e, std::string_view name) {
+  const Ident* id = e.get_if<Ident>();
+  return id && id->sym.str() == name;
+}
+}  // namespace
+
+bool is_compiler_marker_decorator(const Expr& e) {
+  if (is_ident_named(e, "throws") || is_ident_named(e, "argumentLabel") || is_ident_named(e, "ZEKUnionTypeObject") ||
+      is_ident_named(e, "ZEKOverloadDecl")) {
+    return true;
+  }
+  const CallExpr* call = e.get_if<CallExpr>();
+  if (!call || !call->callee.is<Box<Expr>>()) return false;
+  const Expr& callee = *call->callee.as<Box<Expr>>();
+  return is_ident_named(callee, "throws") || is_ident_named(callee, "argumentLabel") ||
+         is_ident_named(callee, "withType");
+}
+
+EmitResult ArkTsEmitter::emit_decorator(const Decorator& d) {
+  if (is_compiler_marker_decorator(*d.expr)) return {};
+  return JsEmitter::emit_decorator(d);
+}
+
+// Decorators of a parameter follow the "(" directly, each ending its own line.
+EmitResult ArkTsEmitter::emit_param(const Param& p) {
+  ZEK_EMIT(comments_at(p.span.lo));
+  ZEK_EMIT(record(p.span.lo));
+  for (const Decorator& d : p.decorators) ZEK_EMIT(emit_decorator(d));
+  ZEK_EMIT(emit_pat(p.pat));
+  return record(p.span.hi);
+}
+
+std::expected<void, EmitError> print_arkts_module(const Module& m, std::string& out,
+                                                  std::vector<SourceMapEntry>* entries,
+                                                  std::shared_ptr<const SourceFileMap> files,
+                                                  std::shared_ptr<CommentStore> comments, EmitterConfig config) {
+  ArkTsEmitter e(std::move(files), std::make_unique<BasicTextWriter>(out, entries), std::move(comments), config);
+  return e.emit_module(m);
+}
+
+}  // namespace zek::codegen

@@ -1,0 +1,37 @@
+#pragma once
+// The ArkTS printer: the JavaScript/TypeScript printer with the few forms ArkTS writes
+// differently (overload suffixes cut from names, "let" for var, type arguments of calls,
+// "finally {", compiler-marker decorators dropped, decorators of parameters inline, the
+// definite mark of properties, any and unknown as Object, one heritage list format).
+#include "codegen/js/emitter.h"
+
+namespace zek::codegen {
+
+class ArkTsEmitter : public JsEmitter {
+ public:
+  using JsEmitter::JsEmitter;
+
+  EmitResult emit_decorator(const ast::Decorator& d) override;
+  EmitResult emit_param(const ast::Param& p) override;
+
+ protected:
+  std::string_view ident_text(std::string_view name) const override;
+  std::string_view var_kind_keyword(ast::VarDeclKind kind) const override;
+  bool prints_call_type_args() const override { return true; }
+  bool space_after_finally() const override { return true; }
+  std::string_view keyword_type_text(ast::TsKeywordKind kind) const override;
+  bool prints_definite_mark() const override { return true; }
+  ast::ListFormat heritage_format(ast::ListFormat) const override { return 272u; }
+};
+
+// A decorator that only steers the compiler and is never printed: throws and argumentLabel
+// (bare or called), ZEKUnionTypeObject, ZEKOverloadDecl, and a call of withType.
+bool is_compiler_marker_decorator(const ast::Expr& e);
+
+std::expected<void, EmitError> print_arkts_module(const ast::Module& m, std::string& out,
+                                                  std::vector<SourceMapEntry>* entries,
+                                                  std::shared_ptr<const SourceFileMap> files,
+                                                  std::shared_ptr<CommentStore> comments,
+                                                  EmitterConfig config = {});
+
+}  // namespace zek::codegen

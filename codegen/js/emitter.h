@@ -1,0 +1,285 @@
+#pragma once
+// The JavaScript/TypeScript printer. It walks a module after all passes and writes its text
+// through a TextWriter, recording source-map points as it goes; the ArkTS printer is the same
+// printer with a few hooks of its own (codegen/arkts/emitter.h).
+//
+// Every operation returns success or the writer's first error, passed up unchanged. The
+// printer adds no parentheses: the tree carries a ParenExpr wherever one is needed.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "ast/list_format.h"
+#include "ast/nodes.h"
+#include "codegen/text_writer.h"
+#include "common/comments.h"
+#include "common/source_map.h"
+
+namespace zek::codegen {
+
+struct EmitterConfig {
+  // Identifiers and string and template text are written with non-ASCII characters escaped.
+  bool ascii_only = false;
+  // Optional spaces and line breaks are left out; raw literal text is not reused.
+  bool minify = false;
+  // The module printer skips the final commit of a held-back semicolon.
+  bool omit_last_semi = false;
+  // The output language level; literal and statement forms newer than it are avoided.
+  uint8_t target = 9;
+};
+
+// List format bits the tree's ListFormat leaves unnamed.
+inline constexpr uint32_t kNoCommentsBetween = 1u << 17;
+inline constexpr uint32_t kNoSpaceWhenEmpty = 1u << 18;
+
+class JsEmitter {
+ public:
+  JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<TextWriter> writer,
+            std::shared_ptr<CommentStore> comments, EmitterConfig config);
+  virtual ~JsEmitter() = default;
+
+  TextWriter& writer() { return *wr_; }
+  const EmitterConfig& config() const { return cfg_; }
+
+  // ---- frame and comments
+  EmitResult emit_module(const ast::Module& m);
+  EmitResult emit_module_item(const ast::ModuleItem& item);
+  EmitResult emit_leading_comments(SourcePos p, bool at_end);
+  EmitResult emit_trailing_comments(SourcePos p, bool space_before);
+
+  // ---- identifiers and literals
+  EmitResult emit_ident(const ast::Ident& id);
+  EmitResult emit_lit(const ast::Lit& lit);
+  EmitResult emit_str_lit(const ast::Str& s);
+  // Prints the number; the flag says that a following "." would be read as its fraction.
+  std::expected<bool, EmitError> emit_num_lit(const ast::Number& n, bool need_dot);
+  EmitResult emit_bigint_lit(const ast::BigInt& n);
+  EmitResult emit_tpl_element(const ast::TplElement& e);
+
+  // ---- expressions
+  EmitResult emit_expr(const ast::Expr& e);
+  EmitResult emit_callee(const ast::CallTarget& c);
+  EmitResult emit_expr_or_spreads(SourceSpan owner, const ast::List<ast::ExprOrSpread>& args,
+                                  ast::ListFormat format);
+  EmitResult emit_new_expr(const ast::NewExpr& n, bool may_drop_empty);
+  EmitResult emit_fn_expr(const ast::FnExpr& f);
+  EmitResult emit_assign_left(const ast::AssignLeft& l);
+  EmitResult emit_bin_expr_trailing(const ast::BinExpr& b);
+  EmitResult emit_computed_prop_name(const ast::ComputedPropName& c);
+  EmitResult emit_private_name(const ast::PrivateName& p);
+  EmitResult emit_spread_element(const ast::SpreadElement& s);
+  EmitResult emit_array_elements(SourceSpan owner, const ast::List<ast::Opt<ast::ExprOrSpread>>& elems,
+                                 ast::ListFormat format);
+  EmitResult emit_arrow_params(SourceSpan owner, const ast::List<ast::Pat>& params);
+  EmitResult emit_arrow_body(const ast::ArrowBody& body);
+  EmitResult emit_raw_tpl(const ast::Tpl& t);
+  EmitResult emit_jsx_member_expr(const ast::JSXMemberExpr& m);
+
+  // ---- statements
+  EmitResult emit_stmt(const ast::Stmt& s);
+  EmitResult emit_block_stmt(const ast::BlockStmt& b);
+  EmitResult emit_if_stmt(const ast::IfStmt& s);
+  EmitResult emit_catch_clause(const ast::CatchClause& c);
+  EmitResult emit_switch_cases(SourceSpan owner, const ast::List<ast::SwitchCase>& cases);
+  EmitResult emit_stmt_list(SourceSpan owner, const ast::List<ast::Stmt>& stmts, ast::ListFormat format);
+  EmitResult emit_for_init(const ast::ForInit& init);
+  EmitResult emit_for_head(const ast::ForHead& head);
+  bool needs_paren_for_comment(const ast::Expr& e) const;
+
+  // ---- declarations and module declarations
+  EmitResult emit_decl(const ast::Decl& d);
+  EmitResult emit_fn_decl(const ast::FnDecl& f);
+  EmitResult emit_var_decl(const ast::VarDecl& v);
+  EmitResult emit_var_declarator(const ast::VarDeclarator& d);
+  EmitResult emit_ts_type_alias_decl(const ast::TsTypeAliasDecl& d);
+  EmitResult emit_ts_enum_decl(const ast::TsEnumDecl& d);
+  EmitResult emit_ts_enum_member(const ast::TsEnumMember& m);
+  EmitResult emit_ts_module_decl(const ast::TsModuleDecl& d);
+  EmitResult emit_import_decl(const ast::ImportDecl& d);
+  EmitResult emit_import_named_specifier(const ast::ImportNamedSpecifier& s);
+  EmitResult emit_export_decl(const ast::ExportDecl& d);
+  EmitResult emit_export_default_decl(const ast::ExportDefaultDecl& d);
+  EmitResult emit_export_default_expr(const ast::ExportDefaultExpr& d);
+  EmitResult emit_named_export(const ast::NamedExport& d);
+  EmitResult emit_export_specifier(const ast::ExportSpec& s);
+  EmitResult emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
+  EmitResult emit_module_export_name(const ast::IdentOrStr& n);
+  EmitResult emit_export_all(const ast::ExportAll& d);
+  EmitResult emit_ts_export_assignment(const ast::TsExportAssignment& d);
+
+  // ---- classes and functions
+  EmitResult emit_class_expr(const ast::ClassExpr& c);
+  EmitResult emit_class_decl(const ast::ClassDecl& c, bool skip_decorators);
+  EmitResult emit_class_tail(const ast::Class& c);
+  EmitResult emit_class_member(const ast::ClassMember& m);
+  virtual EmitResult emit_decorator(const ast::Decorator& d);
+  EmitResult emit_decorator_list(SourceSpan owner, const ast::List<ast::Decorator>& decorators);
+  EmitResult emit_function_tail(const ast::Function& f);
+  EmitResult emit_param_list(SourceSpan owner, const ast::List<ast::Param>& params);
+  virtual EmitResult emit_param(const ast::Param& p);
+  EmitResult emit_ctor_param_list(SourceSpan owner, const ast::List<ast::CtorParam>& params);
+  EmitResult emit_accessibility(const std::optional<ast::AccessModifier>& a);
+  EmitResult emit_auto_accessor_key(const ast::ClassMemberKey& k);
+  EmitResult emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
+  EmitResult emit_ts_fn_type_param_list(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params);
+
+  // ---- patterns, object literals, property names
+  EmitResult emit_pat(const ast::Pat& p);
+  EmitResult emit_rest_pat(const ast::RestPat& p);
+  EmitResult emit_array_pat(const ast::ArrayPat& p);
+  EmitResult emit_assign_pat(const ast::AssignPat& p);
+  EmitResult emit_object_pat(const ast::ObjectPat& p);
+  EmitResult emit_object_lit(const ast::ObjectLit& o);
+  EmitResult emit_prop_name(const ast::PropKey& k);
+
+  // ---- TypeScript types
+  EmitResult emit_ts_type(const ast::TsType& t);
+  EmitResult emit_ts_type_ann(const ast::TsTypeAnn& a);
+  EmitResult emit_ts_lit(const ast::TsLitKind& l);
+  EmitResult emit_ts_type_param(const ast::TsTypeParam& p);
+  EmitResult emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
+  EmitResult emit_ts_type_param_instantiation(const ast::TsTypeParamInstantiation& i);
+  EmitResult emit_ts_types(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>* types, ast::ListFormat format);
+  EmitResult emit_ts_tuple_elements(SourceSpan owner, const ast::List<ast::TsTupleElement>& elems);
+  EmitResult emit_ts_fn_type(const ast::TsFnType& t);
+  EmitResult emit_ts_constructor_type(const ast::TsConstructorType& t);
+  EmitResult emit_ts_entity_name(const ast::TsEntityName& n);
+  EmitResult emit_ts_qualified_name(const ast::TsQualifiedName& n);
+  EmitResult emit_ts_query_target(const ast::TsQueryTarget& t);
+  EmitResult emit_ts_import_type(const ast::TsImportType& t);
+  EmitResult emit_ts_predicate_subject(const ast::TsPredicateSubject& s);
+  EmitResult emit_ts_interface_members(SourceSpan owner, const ast::List<ast::TsInterfaceMember>& members);
+  EmitResult emit_ts_interface_member(const ast::TsInterfaceMember& m);
+  EmitResult emit_ts_index_signature(const ast::TsIndexSignature& s);
+
+  // ---- interfaces, namespace bodies, import-equals
+  EmitResult emit_ts_interface_decl(const ast::TsInterfaceDecl& d);
+  EmitResult emit_ts_interface_body(const ast::TsInterfaceBody& b);
+  EmitResult emit_ts_heritage_list(SourceSpan owner, const ast::List<ast::TsExprWithTypeArgs>& list,
+                                   ast::ListFormat format);
+  EmitResult emit_ts_namespace_content(const ast::TsNamespaceContent& c);
+  EmitResult emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
+  EmitResult emit_ts_module_reference(const ast::TsModuleReference& r);
+  EmitResult emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
+
+  // ---- JSX
+  EmitResult emit_jsx_element(const ast::JSXElement& e);
+  EmitResult emit_jsx_opening_element(const ast::JSXOpeningElement& e);
+  EmitResult emit_jsx_children(SourceSpan owner, const ast::List<ast::JSXChild>& children);
+  EmitResult emit_jsx_element_name(const ast::JSXTagName& n);
+
+  // ---- list steps, shared by every list of the printer
+  // True when the list prints nothing at all.
+  bool emit_list_open(bool present, size_t count, ast::ListFormat format) const;
+  EmitResult emit_list_separator(ast::ListFormat format, bool& comments_after_item);
+  EmitResult emit_list_end(SourceSpan parent, ast::ListFormat format);
+  EmitResult emit_list_close() { return {}; }
+  // The whole list: `print(item)` prints one item, `end(item)` gives where it ends.
+  template <typename Range, typename Print, typename End>
+  EmitResult emit_list(SourceSpan parent, const Range* items, ast::ListFormat format, Print&& print, End&& end);
+
+ protected:
+  // ---- the hooks where the ArkTS printer differs
+  // The part of a name that is printed.
+  virtual std::string_view ident_text(std::string_view name) const { return name; }
+  virtual std::string_view var_kind_keyword(ast::VarDeclKind kind) const;
+  virtual bool prints_call_type_args() const { return false; }
+  virtual bool space_after_finally() const { return false; }
+  virtual std::string_view keyword_type_text(ast::TsKeywordKind kind) const;
+  virtual bool prints_definite_mark() const { return false; }
+  // The format of a heritage list, given the caller's.
+  virtual ast::ListFormat heritage_format(ast::ListFormat requested) const { return requested; }
+
+  // ---- small writing steps
+  EmitResult kw(std::string_view t) { return wr_->write_keyword(t); }
+  EmitResult punct(std::string_view t) { return wr_->write_punct(t); }
+  EmitResult op(std::string_view t) { return wr_->write_operator(t); }
+  EmitResult space() { return wr_->write_space(); }
+  EmitResult opt_space() { return cfg_.minify ? EmitResult{} : wr_->write_space(); }
+  EmitResult semi() { return wr_->write_semi(); }
+  EmitResult line() { return wr_->write_line(); }
+  EmitResult opt_line() { return cfg_.minify ? EmitResult{} : wr_->write_line(); }
+  EmitResult record(SourcePos p) { return p.value == 0 ? EmitResult{} : wr_->add_source_pos(p); }
+  EmitResult commit() { return wr_->commit_pending_semi(); }
+  EmitResult comments_at(SourcePos p) { return emit_leading_comments(p, false); }
+  EmitResult trailing_at(SourcePos p, bool space_before) {
+    return comments_ ? emit_trailing_comments(p, space_before) : EmitResult{};
+  }
+  EmitResult emit_comment(const Comment& c);
+  // Whether a block has no comment to print before its closing brace.
+  bool no_comments_before_close(SourceSpan span) const;
+  EmitResult emit_type_args(const ast::TsTypeParamInstantiation& args);
+  EmitResult emit_ts_tpl_lit_type(const ast::TsTplLitType& t);
+  EmitResult emit_var_decl_stmt_tail(const ast::VarDecl& v);
+  EmitResult emit_prop(const ast::Prop& p);
+  EmitResult emit_accessor_head(std::string_view word, SourceSpan span, const ast::PropKey& key);
+  EmitResult emit_getter_prop(const ast::GetterProp& g);
+  EmitResult emit_setter_prop(const ast::SetterProp& s);
+  EmitResult emit_object_pat_item(const ast::ObjectPatItem& item);
+  EmitResult emit_jsx_attr(const ast::JSXAttrItem& a);
+  EmitResult emit_jsx_child(const ast::JSXChild& c);
+  EmitResult emit_class_prop_value(const ast::Expr& value);
+  EmitResult emit_bin_chain(const ast::BinExpr& outer);
+  EmitResult emit_member_expr(const ast::MemberExpr& m);
+  EmitResult emit_arrow(const ast::ArrowExpr& a);
+  EmitResult emit_call(const ast::CallExpr& c);
+  EmitResult emit_opt_chain(const ast::OptChainExpr& c);
+  EmitResult emit_tpl(const ast::Tpl& t);
+  EmitResult emit_unary(const ast::UnaryExpr& u);
+  EmitResult emit_stmt_body(const ast::Stmt& s);
+  EmitResult emit_return_like_arg(const ast::Expr& arg);
+
+  std::shared_ptr<const SourceFileMap> files_;
+  std::unique_ptr<TextWriter> wr_;
+  std::shared_ptr<CommentStore> comments_;
+  EmitterConfig cfg_;
+};
+
+template <typename Range, typename Print, typename End>
+EmitResult JsEmitter::emit_list(SourceSpan parent, const Range* items, ast::ListFormat format, Print&& print,
+                                End&& end) {
+  using LF = ast::ListFormat;
+  size_t count = items ? items->size() : 0;
+  if (emit_list_open(items != nullptr, count, format)) return {};
+  if (count == 0) {
+    if (format.has(LF::SeparateLines)) {
+      ZEK_EMIT(opt_line());
+    } else if (format.has(LF::SpaceInsideBrackets) && !format.has(kNoSpaceWhenEmpty)) {
+      ZEK_EMIT(opt_space());
+    }
+    return emit_list_close();
+  }
+  const bool no_comments = format.has(kNoCommentsBetween);
+  bool comments_after_item = !no_comments;
+  if (format.has(LF::SeparateLines) || format.has(LF::ItemLines)) {
+    ZEK_EMIT(opt_line());
+    comments_after_item = false;
+  } else if (format.has(LF::SpaceInsideBrackets)) {
+    ZEK_EMIT(opt_space());
+  }
+  if (format.has(LF::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_->increase_indent());
+  bool first = true;
+  for (const auto& item : *items) {
+    if (!first) ZEK_EMIT(emit_list_separator(format, comments_after_item));
+    first = false;
+    ZEK_EMIT(print(item));
+    if (comments_after_item) {
+      if (comments_) ZEK_EMIT(emit_trailing_comments(end(item), false));
+    } else if (!no_comments) {
+      comments_after_item = true;
+    }
+  }
+  ZEK_EMIT(emit_list_end(parent, format));
+  return emit_list_close();
+}
+
+// The printer for one module, built by the drivers: a writer over `out` (and `entries` when a
+// source map is wanted), the comments when they are to be printed, and the configuration.
+std::expected<void, EmitError> print_js_module(const ast::Module& m, std::string& out,
+                                               std::vector<SourceMapEntry>* entries,
+                                               std::shared_ptr<const SourceFileMap> files,
+                                               std::shared_ptr<CommentStore> comments,
+                                               EmitterConfig config = {});
+
+}  // namespace zek::codegen

@@ -1,0 +1,159 @@
+// The printer frame: modules and their items, comments, and the list steps.
+#include <cctype>
+
+#include "ast/span.h"
+#include "codegen/js/emitter.h"
+#include "common/diagnostics.h"
+
+namespace zek::codegen {
+
+using namespace zek::ast;
+
+JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<TextWriter> writer,
+                     std::shared_ptr<CommentStore> comments, EmitterConfig config)
+    : files_(std::move(files)), wr_(std::move(writer)), comments_(std::move(comments)), cfg_(config) {}
+
+std::string_view JsEmitter::var_kind_keyword(VarDeclKind kind) const { return operator_text(kind); }
+
+std::string_view JsEmitter::keyword_type_text(TsKeywordKind kind) const { return keyword_text(kind); }
+
+EmitResult JsEmitter::emit_module(const Module& m) {
+  ZEK_EMIT(comments_at(m.span.lo));
+  if (m.body.empty() && m.span.lo.value != 0) ZEK_EMIT(wr_->add_source_pos(m.span.lo));
+  for (const ModuleItem& item : m.body) ZEK_EMIT(emit_module_item(item));
+  ZEK_EMIT(trailing_at(m.span.hi, true));
+  if (!cfg_.omit_last_semi) ZEK_EMIT(commit());
+  return {};
+}
+
+EmitResult JsEmitter::emit_module_item(const ModuleItem& item) {
+  SourceSpan span = span_of(item);
+  ZEK_EMIT(comments_at(span.lo));
+  if (const Stmt* s = item.get_if<Stmt>()) {
+    ZEK_EMIT(emit_stmt(*s));
+    return trailing_at(span.hi, true);
+  }
+  const ModuleDecl& d = item.as<ModuleDecl>();
+  switch (d.kind()) {
+    case ModuleDecl::Kind::Import: ZEK_EMIT(emit_import_decl(d.as<ImportDecl>())); break;
+    case ModuleDecl::Kind::ExportDecl: ZEK_EMIT(emit_export_decl(d.as<ExportDecl>())); break;
+    case ModuleDecl::Kind::ExportNamed: ZEK_EMIT(emit_named_export(d.as<NamedExport>())); break;
+    case ModuleDecl::Kind::ExportDefaultDecl: ZEK_EMIT(emit_export_default_decl(d.as<ExportDefaultDecl>())); break;
+    case ModuleDecl::Kind::ExportDefaultExpr: ZEK_EMIT(emit_export_default_expr(d.as<ExportDefaultExpr>())); break;
+    case ModuleDecl::Kind::ExportAll: ZEK_EMIT(emit_export_all(d.as<ExportAll>())); break;
+    case ModuleDecl::Kind::TsImportEquals: ZEK_EMIT(emit_ts_import_equals_decl(*d.as<Box<TsImportEqualsDecl>>())); break;
+    case ModuleDecl::Kind::TsExportAssignment: ZEK_EMIT(emit_ts_export_assignment(d.as<TsExportAssignment>())); break;
+    case ModuleDecl::Kind::TsNamespaceExport: ZEK_EMIT(emit_ts_namespace_export_decl(d.as<TsNamespaceExportDecl>())); break;
+  }
+  ZEK_EMIT(trailing_at(span.hi, true));
+  return opt_line();
+}
+
+EmitResult JsEmitter::emit_comment(const Comment& c) {
+  if (c.kind == CommentKind::Block) {
+    if (c.span.lo.value != 0) ZEK_EMIT(wr_->add_source_pos(c.span.lo));
+    ZEK_EMIT(wr_->write_comment("/*"));
+    ZEK_EMIT(wr_->write_comment(c.text.str()));
+    if (c.span.hi.value > 2) ZEK_EMIT(wr_->add_source_pos(c.span.hi - 2));
+    ZEK_EMIT(wr_->write_comment("*/"));
+    return opt_space();
+  }
+  if (c.span.lo.value != 0) ZEK_EMIT(wr_->add_source_pos(c.span.lo));
+  ZEK_EMIT(wr_->write_comment("//"));
+  ZEK_EMIT(wr_->write_comment(c.text.str()));
+  if (c.span.hi.value != 0) ZEK_EMIT(wr_->add_source_pos(c.span.hi));
+  return wr_->write_line();
+}
+
+EmitResult JsEmitter::emit_leading_comments(SourcePos p, bool at_end) {
+  if (p.value == 0 || !comments_) return {};
+  SourcePos at = at_end ? p - 1 : p;
+  auto list = comments_->take_leading(at);
+  if (!list) return {};
+  for (const Comment& c : *list) ZEK_EMIT(emit_comment(c));
+  return {};
+}
+
+EmitResult JsEmitter::emit_trailing_comments(SourcePos p, bool space_before) {
+  if (p.value == 0 || !comments_) return {};
+  auto list = comments_->take_trailing(p);
+  if (!list) return {};
+  for (const Comment& c : *list) {
+    if (space_before && !cfg_.minify) ZEK_EMIT(wr_->write_comment(" "));
+    ZEK_EMIT(emit_comment(c));
+  }
+  return {};
+}
+
+bool JsEmitter::emit_list_open(bool present, size_t count, ListFormat format) const {
+  if (!present) return format.has(ListFormat::SkipIfAbsent) || format.has(ListFormat::SkipIfAbsentOrEmpty);
+  return count == 0 && format.has(ListFormat::SkipIfAbsentOrEmpty);
+}
+
+EmitResult JsEmitter::emit_list_separator(ListFormat format, bool& comments_after_item) {
+  if (format.has(ListFormat::BarSeparated)) {
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct("|"));
+  } else if (format.has(ListFormat::AmpersandSeparated)) {
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct("&"));
+  } else if (format.has(ListFormat::CommaSeparated)) {
+    ZEK_EMIT(punct(","));
+  }
+  if (format.has(ListFormat::SeparateLines) || format.has(ListFormat::ItemLines)) {
+    ZEK_EMIT(opt_line());
+    comments_after_item = false;
+  } else if (format.has(ListFormat::SpaceBetweenItems)) {
+    ZEK_EMIT(opt_space());
+  }
+  return {};
+}
+
+namespace {
+bool is_synthetic(SourceSpan s) {
+  return s.lo.value >= SourcePos::kReservedStart || (s.lo.value == 0 && s.hi.value == 0);
+}
+}  // namespace
+
+EmitResult JsEmitter::emit_list_end(SourceSpan parent, ListFormat format) {
+  if (format.has(ListFormat::CommaSeparated)) {
+    bool due = false;
+    if (format.has(ListFormat::AlwaysTrailingComma)) {
+      due = true;
+    } else if (format.has(ListFormat::KeepTrailingComma) && !is_synthetic(parent) && files_) {
+      if (auto text = files_->span_to_snippet(parent); text && text->text.size() >= 3) {
+        std::string_view t = text->text.substr(0, text->text.size() - 1);
+        while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+        due = !t.empty() && t.back() == ',';
+      }
+    }
+    if (due && !(format.has(ListFormat::TrailingCommaOptionalWhenMinified) && cfg_.minify)) {
+      ZEK_EMIT(punct(","));
+      ZEK_EMIT(opt_space());
+    }
+  }
+  if (format.has(ListFormat::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_->decrease_indent());
+  bool line_due = (format.has(ListFormat::SeparateLines) && !format.has(ListFormat::NoFinalLineBreak)) ||
+                  format.has(ListFormat::ItemLines);
+  if (line_due) {
+    ZEK_EMIT(opt_line());
+  } else if (format.has(ListFormat::SpaceInsideBrackets)) {
+    ZEK_EMIT(opt_space());
+  }
+  return {};
+}
+
+bool JsEmitter::no_comments_before_close(SourceSpan span) const {
+  if (span.lo.value >= SourcePos::kReservedStart || (span.lo.value == 0 && span.hi.value == 0)) return true;
+  if (!comments_) return true;
+  return !comments_->has_leading(span.hi - 1);
+}
+
+std::expected<void, EmitError> print_js_module(const Module& m, std::string& out, std::vector<SourceMapEntry>* entries,
+                                               std::shared_ptr<const SourceFileMap> files,
+                                               std::shared_ptr<CommentStore> comments, EmitterConfig config) {
+  JsEmitter e(std::move(files), std::make_unique<BasicTextWriter>(out, entries), std::move(comments), config);
+  return e.emit_module(m);
+}
+
+}  // namespace zek::codegen

@@ -1,0 +1,189 @@
+// Identifiers and literals.
+#include <gmp.h>
+
+#include <cmath>
+
+#include "codegen/js/emitter.h"
+#include "codegen/js/quote.h"
+
+namespace zek::codegen {
+
+using namespace zek::ast;
+
+namespace {
+
+bool all_ascii(std::string_view s) {
+  for (unsigned char b : s) {
+    if (b >= 0x80) return false;
+  }
+  return true;
+}
+
+std::string without_underscores(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    if (c != '_') out.push_back(c);
+  }
+  return out;
+}
+
+// Digits of a BigInt's magnitude in base 10 or 16, with "-" for a negative value.
+std::string bigint_digits(const BigIntValue& v, int base) {
+  if (v.is_zero() || v.limbs.empty()) return "0";
+  mpz_t z;
+  mpz_init(z);
+  mpz_import(z, v.limbs.size(), -1, sizeof(uint64_t), 0, 0, v.limbs.data());
+  std::string out(mpz_sizeinbase(z, base) + 2, '\0');
+  mpz_get_str(out.data(), base, z);
+  out.resize(std::strlen(out.c_str()));
+  mpz_clear(z);
+  if (v.sign == BigIntSign::Minus) out.insert(out.begin(), '-');
+  return out;
+}
+
+// 10^16 compared with the magnitude.
+bool at_least_1e16(const BigIntValue& v) {
+  if (v.limbs.size() > 1) return true;
+  return !v.limbs.empty() && v.limbs[0] >= 10000000000000000ull;
+}
+
+}  // namespace
+
+EmitResult JsEmitter::emit_ident(const Ident& id) {
+  ZEK_EMIT(comments_at(id.span.lo));
+  ZEK_EMIT(commit());
+  ZEK_EMIT(record(id.span.lo));
+  std::string buf1, buf2;
+  std::string_view text = drop_nul_after_backslash(ident_text(id.sym.str()), buf1);
+  if (cfg_.ascii_only) text = escape_ident_ascii(text, cfg_.target, buf2);
+  ZEK_EMIT(wr_->write_symbol(text, SourceSpan()));
+  if (id.optional) ZEK_EMIT(punct("?"));
+  return {};
+}
+
+EmitResult JsEmitter::emit_lit(const Lit& lit) {
+  switch (lit.kind()) {
+    case Lit::Kind::Str:
+      ZEK_EMIT(comments_at(lit.as<Str>().span.lo));
+      return emit_str_lit(lit.as<Str>());
+    case Lit::Kind::Bool: {
+      const Bool& b = lit.as<Bool>();
+      ZEK_EMIT(comments_at(b.span.lo));
+      return wr_->write_keyword(b.value ? "true" : "false", b.span);
+    }
+    case Lit::Kind::Null: {
+      const Null& n = lit.as<Null>();
+      ZEK_EMIT(comments_at(n.span.lo));
+      return wr_->write_keyword("null", n.span);
+    }
+    case Lit::Kind::Num: {
+      ZEK_EMIT(comments_at(lit.as<Number>().span.lo));
+      auto r = emit_num_lit(lit.as<Number>(), false);
+      if (!r) return std::unexpected(std::move(r.error()));
+      return {};
+    }
+    case Lit::Kind::BigInt:
+      ZEK_EMIT(comments_at(lit.as<BigInt>().span.lo));
+      return emit_bigint_lit(lit.as<BigInt>());
+    case Lit::Kind::Regex: {
+      const Regex& r = lit.as<Regex>();
+      ZEK_EMIT(comments_at(r.span.lo));
+      ZEK_EMIT(record(r.span.lo));
+      ZEK_EMIT(punct("/"));
+      ZEK_EMIT(wr_->write_raw(r.exp.str()));
+      ZEK_EMIT(punct("/"));
+      return wr_->write_raw(r.flags.str());
+    }
+    case Lit::Kind::JSXText: {
+      const JSXText& t = lit.as<JSXText>();
+      ZEK_EMIT(comments_at(t.span.lo));
+      return wr_->write_literal(t.value.str(), t.span);
+    }
+  }
+  return {};
+}
+
+EmitResult JsEmitter::emit_str_lit(const Str& s) {
+  ZEK_EMIT(commit());
+  ZEK_EMIT(comments_at(s.span.lo));
+  ZEK_EMIT(record(s.span.lo));
+  std::string_view value = s.value.str();
+  if (value == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
+    ZEK_EMIT(wr_->write_literal(s.raw->str(), SourceSpan()));
+    return record(s.span.hi);
+  }
+  if (!cfg_.minify && s.raw && cfg_.target >= 2 && (!cfg_.ascii_only || all_ascii(s.raw->str()))) {
+    return wr_->write_literal(s.raw->str(), SourceSpan());
+  }
+  return wr_->write_literal(quote_js_string(value, cfg_.ascii_only, cfg_.target), SourceSpan());
+}
+
+std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool need_dot) {
+  ZEK_EMIT(commit());
+  ZEK_EMIT(comments_at(n.span.lo));
+  if (std::isinf(n.value)) {
+    if (n.value < 0) ZEK_EMIT(wr_->write_literal("-", n.span));
+    ZEK_EMIT(wr_->write_literal("Infinity", n.span));
+    return false;
+  }
+  ZEK_EMIT(record(n.span.lo));
+  auto write_computed = [&](const std::string& text) -> std::expected<bool, EmitError> {
+    ZEK_EMIT(wr_->write_literal(text, SourceSpan()));
+    return need_dot && lacks_dot_and_exponent(text);
+  };
+  if (cfg_.minify) return write_computed(format_number_lit(n.value));
+  if (n.raw) {
+    std::string_view raw = n.raw->str();
+    if (raw.size() >= 3 && cfg_.target < 2 &&
+        (raw.starts_with("0b") || raw.starts_with("0B") || raw.starts_with("0o") || raw.starts_with("0O"))) {
+      return write_computed(number_text(n.value));
+    }
+    if (raw.size() >= 3 && cfg_.target < 8 && raw.find('_') != std::string_view::npos) {
+      std::string text = without_underscores(raw);
+      ZEK_EMIT(wr_->write_literal(text, SourceSpan()));
+      return need_dot && is_plain_integer_text(text);
+    }
+    ZEK_EMIT(wr_->write_literal(raw, SourceSpan()));
+    return need_dot && is_plain_integer_text(without_underscores(raw));
+  }
+  return write_computed(number_text(n.value));
+}
+
+EmitResult JsEmitter::emit_bigint_lit(const BigInt& n) {
+  ZEK_EMIT(comments_at(n.span.lo));
+  const BigIntValue& v = *n.value;
+  if (cfg_.minify) {
+    std::string text;
+    if (at_least_1e16(v)) {
+      std::string hex = bigint_digits(v, 16);
+      text = v.sign == BigIntSign::Minus ? "-0x" + hex.substr(1) : "0x" + hex;
+    } else {
+      text = bigint_digits(v, 10);
+    }
+    ZEK_EMIT(wr_->write_spanned(text, n.span));
+    return wr_->write_spanned("n", n.span);
+  }
+  if (n.raw) {
+    std::string_view raw = n.raw->str();
+    if (raw.size() >= 3 && cfg_.target < 8 && raw.find('_') != std::string_view::npos) {
+      return wr_->write_literal(without_underscores(raw), n.span);
+    }
+    return wr_->write_literal(raw, n.span);
+  }
+  ZEK_EMIT(wr_->write_spanned(bigint_digits(v, 10), n.span));
+  return wr_->write_spanned("n", n.span);
+}
+
+EmitResult JsEmitter::emit_tpl_element(const TplElement& e) {
+  ZEK_EMIT(record(e.span.lo));
+  std::string_view raw = e.raw.str();
+  if (cfg_.minify || (cfg_.ascii_only && !all_ascii(raw))) {
+    ZEK_EMIT(wr_->write_literal(escape_tpl_text(raw, cfg_.ascii_only), SourceSpan()));
+  } else {
+    ZEK_EMIT(wr_->write_literal(raw, SourceSpan()));
+  }
+  return record(e.span.hi);
+}
+
+}  // namespace zek::codegen

@@ -1,0 +1,529 @@
+// TypeScript types.
+#include "ast/span.h"
+#include "codegen/js/emitter.h"
+#include "common/diagnostics.h"
+
+namespace zek::codegen {
+
+using namespace zek::ast;
+
+EmitResult JsEmitter::emit_ts_type(const TsType& t) {
+  if (!t.is<TsImportType>()) ZEK_EMIT(comments_at(span_of(t).lo));
+  switch (t.kind()) {
+    case TsType::Kind::TsKeywordType: {
+      const TsKeywordType& k = t.as<TsKeywordType>();
+      return wr_->write_keyword(keyword_type_text(k.kind), k.span);
+    }
+    case TsType::Kind::TsThisType: return wr_->write_keyword("this", t.as<TsThisType>().span);
+    case TsType::Kind::TsFnOrConstructorType: {
+      const TsFnOrConstructorType& f = t.as<TsFnOrConstructorType>();
+      if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);
+      return emit_ts_constructor_type(f.as<TsConstructorType>());
+    }
+    case TsType::Kind::TsTypeRef: {
+      const TsTypeRef& r = t.as<TsTypeRef>();
+      ZEK_EMIT(emit_ts_entity_name(r.type_name));
+      if (r.type_params) {
+        ZEK_EMIT(punct("<"));
+        ZEK_EMIT(emit_ts_types((*r.type_params)->span, &(*r.type_params)->params, 26896u));
+        ZEK_EMIT(punct(">"));
+      }
+      return {};
+    }
+    case TsType::Kind::TsTypeQuery: {
+      const TsTypeQuery& q = t.as<TsTypeQuery>();
+      ZEK_EMIT(kw("typeof"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_query_target(q.expr_name));
+      // The query's type arguments (typeof f<T>) are part of its meaning.
+      if (q.type_args) ZEK_EMIT(emit_ts_type_param_instantiation(**q.type_args));
+      return {};
+    }
+    case TsType::Kind::TsTypeLit: {
+      const TsTypeLit& l = t.as<TsTypeLit>();
+      ZEK_EMIT(punct("{"));
+      ZEK_EMIT(emit_ts_interface_members(l.span, l.members));
+      return punct("}");
+    }
+    case TsType::Kind::TsArrayType:
+      ZEK_EMIT(emit_ts_type(*t.as<TsArrayType>().elem_type));
+      ZEK_EMIT(punct("["));
+      return punct("]");
+    case TsType::Kind::TsTupleType: {
+      const TsTupleType& tt = t.as<TsTupleType>();
+      ZEK_EMIT(punct("["));
+      ZEK_EMIT(emit_ts_tuple_elements(tt.span, tt.elem_types));
+      return punct("]");
+    }
+    case TsType::Kind::TsOptionalType:
+      ZEK_EMIT(emit_ts_type(*t.as<TsOptionalType>().type_ann));
+      return punct("?");
+    case TsType::Kind::TsRestType:
+      ZEK_EMIT(punct("..."));
+      return emit_ts_type(*t.as<TsRestType>().type_ann);
+    case TsType::Kind::TsUnionOrIntersectionType: {
+      const TsUnionOrIntersectionType& u = t.as<TsUnionOrIntersectionType>();
+      if (const auto* un = u.get_if<TsUnionType>()) return emit_ts_types(un->span, &un->types, 260u);
+      const TsIntersectionType& in = u.as<TsIntersectionType>();
+      return emit_ts_types(in.span, &in.types, 264u);
+    }
+    case TsType::Kind::TsConditionalType: {
+      const TsConditionalType& c = t.as<TsConditionalType>();
+      ZEK_EMIT(emit_ts_type(*c.check_type));
+      ZEK_EMIT(space());
+      ZEK_EMIT(kw("extends"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_type(*c.extends_type));
+      ZEK_EMIT(space());
+      ZEK_EMIT(punct("?"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_type(*c.true_type));
+      ZEK_EMIT(space());
+      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(space());
+      return emit_ts_type(*c.false_type);
+    }
+    case TsType::Kind::TsInferType:
+      ZEK_EMIT(kw("infer"));
+      ZEK_EMIT(space());
+      return emit_ts_type_param(t.as<TsInferType>().type_param);
+    case TsType::Kind::TsParenthesizedType:
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_ts_type(*t.as<TsParenthesizedType>().type_ann));
+      return punct(")");
+    case TsType::Kind::TsTypeOperator: {
+      const TsTypeOperator& o = t.as<TsTypeOperator>();
+      ZEK_EMIT(kw(operator_text(o.op)));
+      ZEK_EMIT(space());
+      return emit_ts_type(*o.type_ann);
+    }
+    case TsType::Kind::TsIndexedAccessType: {
+      const TsIndexedAccessType& i = t.as<TsIndexedAccessType>();
+      ZEK_EMIT(emit_ts_type(*i.obj_type));
+      ZEK_EMIT(punct("["));
+      ZEK_EMIT(emit_ts_type(*i.index_type));
+      return punct("]");
+    }
+    case TsType::Kind::TsMappedType: {
+      const TsMappedType& m = t.as<TsMappedType>();
+      ZEK_EMIT(punct("{"));
+      ZEK_EMIT(line());
+      ZEK_EMIT(wr_->increase_indent());
+      if (m.readonly) {
+        if (*m.readonly == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
+        if (*m.readonly == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
+        ZEK_EMIT(kw("readonly"));
+        ZEK_EMIT(space());
+      }
+      ZEK_EMIT(punct("["));
+      ZEK_EMIT(emit_ident(m.type_param.name));
+      if (m.type_param.constraint) {
+        ZEK_EMIT(space());
+        ZEK_EMIT(kw("in"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(emit_ts_type(**m.type_param.constraint));
+      }
+      // The key remapping ([K in T as N]) is part of the type's meaning.
+      if (m.name_type) {
+        ZEK_EMIT(space());
+        ZEK_EMIT(kw("as"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(emit_ts_type(**m.name_type));
+      }
+      ZEK_EMIT(punct("]"));
+      if (m.optional) {
+        if (*m.optional == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
+        if (*m.optional == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
+        ZEK_EMIT(punct("?"));
+      }
+      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(space());
+      if (m.type_ann) ZEK_EMIT(emit_ts_type(**m.type_ann));
+      ZEK_EMIT(semi());
+      ZEK_EMIT(line());
+      ZEK_EMIT(wr_->decrease_indent());
+      return punct("}");
+    }
+    case TsType::Kind::TsLitType: return emit_ts_lit(t.as<TsLitType>().lit);
+    case TsType::Kind::TsTypePredicate: {
+      const TsTypePredicate& p = t.as<TsTypePredicate>();
+      if (p.asserts) {
+        ZEK_EMIT(kw("asserts"));
+        ZEK_EMIT(space());
+      }
+      ZEK_EMIT(emit_ts_predicate_subject(p.param_name));
+      if (p.type_ann) {
+        ZEK_EMIT(space());
+        ZEK_EMIT(kw("is"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
+      }
+      return {};
+    }
+    case TsType::Kind::TsImportType: return emit_ts_import_type(t.as<TsImportType>());
+  }
+  return {};
+}
+
+EmitResult JsEmitter::emit_ts_type_ann(const TsTypeAnn& a) {
+  ZEK_EMIT(comments_at(a.span.lo));
+  return emit_ts_type(*a.type_ann);
+}
+
+EmitResult JsEmitter::emit_ts_lit(const TsLitKind& l) {
+  switch (l.kind()) {
+    case TsLitKind::Kind::Number: {
+      auto r = emit_num_lit(l.as<Number>(), false);
+      if (!r) return std::unexpected(std::move(r.error()));
+      return {};
+    }
+    case TsLitKind::Kind::Str: return emit_str_lit(l.as<Str>());
+    case TsLitKind::Kind::Bool: {
+      const Bool& b = l.as<Bool>();
+      ZEK_EMIT(comments_at(b.span.lo));
+      return wr_->write_keyword(b.value ? "true" : "false", b.span);
+    }
+    case TsLitKind::Kind::BigInt: return emit_bigint_lit(l.as<BigInt>());
+    case TsLitKind::Kind::Tpl: return emit_ts_tpl_lit_type(l.as<TsTplLitType>());
+  }
+  return {};
+}
+
+EmitResult JsEmitter::emit_ts_tpl_lit_type(const TsTplLitType& t) {
+  ZEK_EMIT(comments_at(t.span.lo));
+  ZEK_EMIT(punct("`"));
+  size_t n = t.types.size() + t.quasis.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i % 2 == 0) {
+      if (i / 2 >= t.quasis.size()) unreachable("template literal type without the quasi between its types");
+      ZEK_EMIT(emit_tpl_element(t.quasis[i / 2]));
+    } else {
+      if (i / 2 >= t.types.size()) unreachable("template literal type with more quasis than its types allow");
+      ZEK_EMIT(punct("${"));
+      ZEK_EMIT(emit_ts_type(*t.types[i / 2]));
+      ZEK_EMIT(punct("}"));
+    }
+  }
+  return punct("`");
+}
+
+EmitResult JsEmitter::emit_ts_type_param(const TsTypeParam& p) {
+  ZEK_EMIT(comments_at(p.span.lo));
+  if (p.is_const) {
+    ZEK_EMIT(kw("const"));
+    ZEK_EMIT(space());
+  }
+  if (p.is_in) {
+    ZEK_EMIT(kw("in"));
+    ZEK_EMIT(space());
+  }
+  if (p.is_out) {
+    ZEK_EMIT(kw("out"));
+    ZEK_EMIT(space());
+  }
+  ZEK_EMIT(emit_ident(p.name));
+  if (p.constraint) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(kw("extends"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_ts_type(**p.constraint));
+  }
+  if (p.default_) {
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct("="));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(emit_ts_type(**p.default_));
+  }
+  return {};
+}
+
+EmitResult JsEmitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
+  ZEK_EMIT(comments_at(d.span.lo));
+  ZEK_EMIT(punct("<"));
+  ZEK_EMIT(emit_ts_type_param_list(d.span, d.params));
+  return punct(">");
+}
+
+EmitResult JsEmitter::emit_ts_type_param_instantiation(const TsTypeParamInstantiation& i) {
+  ZEK_EMIT(comments_at(i.span.lo));
+  ZEK_EMIT(punct("<"));
+  ZEK_EMIT(emit_ts_types(i.span, &i.params, 26896u));
+  return punct(">");
+}
+
+EmitResult JsEmitter::emit_ts_types(SourceSpan owner, const List<Box<TsType>>* types, ListFormat format) {
+  return emit_list(
+      owner, types, format, [&](const Box<TsType>& t) { return emit_ts_type(*t); },
+      [](const Box<TsType>& t) { return span_of(*t).hi; });
+}
+
+EmitResult JsEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<TsTupleElement>& elems) {
+  return emit_list(
+      owner, &elems, 336u,
+      [&](const TsTupleElement& e) -> EmitResult {
+        ZEK_EMIT(comments_at(e.span.lo));
+        if (e.label) {
+          ZEK_EMIT(emit_pat(*e.label));
+          ZEK_EMIT(punct(":"));
+          ZEK_EMIT(opt_space());
+        }
+        return emit_ts_type(*e.ty);
+      },
+      [](const TsTupleElement& e) { return e.span.hi; });
+}
+
+EmitResult JsEmitter::emit_ts_fn_type(const TsFnType& t) {
+  ZEK_EMIT(comments_at(t.span.lo));
+  if (t.type_params) {
+    ZEK_EMIT(comments_at((*t.type_params)->span.lo));
+    ZEK_EMIT(punct("<"));
+    ZEK_EMIT(emit_ts_type_param_list((*t.type_params)->span, (*t.type_params)->params));
+    ZEK_EMIT(punct(">"));
+  }
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_ts_fn_type_param_list(t.span, t.params));
+  ZEK_EMIT(punct(")"));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("=>"));
+  ZEK_EMIT(opt_space());
+  return emit_ts_type_ann(*t.type_ann);
+}
+
+EmitResult JsEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
+  ZEK_EMIT(comments_at(t.span.lo));
+  if (t.is_abstract) {
+    ZEK_EMIT(kw("abstract"));
+    ZEK_EMIT(space());
+  }
+  ZEK_EMIT(kw("new"));
+  if (t.type_params) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_ts_type_param_decl(**t.type_params));
+  }
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_ts_fn_type_param_list(t.span, t.params));
+  ZEK_EMIT(punct(")"));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("=>"));
+  ZEK_EMIT(opt_space());
+  return emit_ts_type_ann(*t.type_ann);
+}
+
+EmitResult JsEmitter::emit_ts_entity_name(const TsEntityName& n) {
+  if (const auto* id = n.get_if<Ident>()) {
+    ZEK_EMIT(comments_at(id->span.lo));
+    return emit_ident(*id);
+  }
+  const TsQualifiedName& q = *n.as<Box<TsQualifiedName>>();
+  ZEK_EMIT(comments_at(span_of(q).lo));
+  return emit_ts_qualified_name(q);
+}
+
+// Qualified names nest to the left; the parts are gathered first, so a long dotted name is
+// printed without recursion.
+EmitResult JsEmitter::emit_ts_qualified_name(const TsQualifiedName& n) {
+  std::vector<const TsQualifiedName*> parts{&n};
+  while (const auto* inner = parts.back()->left.get_if<Box<TsQualifiedName>>()) parts.push_back(inner->get());
+  const Ident& first = parts.back()->left.as<Ident>();
+  ZEK_EMIT(comments_at(first.span.lo));
+  ZEK_EMIT(emit_ident(first));
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    ZEK_EMIT(punct("."));
+    ZEK_EMIT(emit_ident((*it)->right));
+  }
+  return {};
+}
+
+EmitResult JsEmitter::emit_ts_query_target(const TsQueryTarget& t) {
+  if (const auto* n = t.get_if<TsEntityName>()) return emit_ts_entity_name(*n);
+  return emit_ts_import_type(t.as<TsImportType>());
+}
+
+EmitResult JsEmitter::emit_ts_import_type(const TsImportType& t) {
+  ZEK_EMIT(comments_at(t.span.lo));
+  ZEK_EMIT(kw("import"));
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_str_lit(t.arg));
+  ZEK_EMIT(punct(")"));
+  if (t.qualifier) {
+    ZEK_EMIT(punct("."));
+    ZEK_EMIT(emit_ts_entity_name(*t.qualifier));
+  }
+  if (t.type_args) ZEK_EMIT(emit_ts_type_param_instantiation(**t.type_args));
+  return {};
+}
+
+EmitResult JsEmitter::emit_ts_predicate_subject(const TsPredicateSubject& s) {
+  if (const auto* id = s.get_if<Ident>()) return emit_ident(*id);
+  const TsThisType& t = s.as<TsThisType>();
+  ZEK_EMIT(comments_at(t.span.lo));
+  return wr_->write_keyword("this", t.span);
+}
+
+EmitResult JsEmitter::emit_ts_interface_members(SourceSpan owner, const List<TsInterfaceMember>& members) {
+  return emit_list(
+      owner, &members, 65u,
+      [&](const TsInterfaceMember& m) -> EmitResult {
+        ZEK_EMIT(emit_ts_interface_member(m));
+        return semi();
+      },
+      [](const TsInterfaceMember& m) { return span_of(m).hi; });
+}
+
+namespace {
+template <typename Sig>
+EmitResult emit_member_key(JsEmitter& e, const Sig& s) {
+  if (s.computed) {
+    ZEK_EMIT(e.writer().write_punct("["));
+    ZEK_EMIT(e.emit_expr(*s.key));
+    return e.writer().write_punct("]");
+  }
+  return e.emit_expr(*s.key);
+}
+}  // namespace
+
+EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
+  auto type_params = [&](const Opt<Box<TsTypeParamDecl>>& tp) -> EmitResult {
+    if (!tp) return {};
+    ZEK_EMIT(comments_at((*tp)->span.lo));
+    ZEK_EMIT(punct("<"));
+    ZEK_EMIT(emit_ts_type_param_list((*tp)->span, (*tp)->params));
+    return punct(">");
+  };
+  auto annotation = [&](const Opt<Box<TsTypeAnn>>& ann) -> EmitResult {
+    if (!ann) return {};
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(comments_at((*ann)->span.lo));
+    return emit_ts_type(*(*ann)->type_ann);
+  };
+  switch (m.kind()) {
+    case TsInterfaceMember::Kind::TsCallSignatureDecl: {
+      const TsCallSignatureDecl& s = m.as<TsCallSignatureDecl>();
+      ZEK_EMIT(comments_at(s.span.lo));
+      ZEK_EMIT(type_params(s.type_params));
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_ts_fn_type_param_list(s.span, s.params));
+      ZEK_EMIT(punct(")"));
+      if (s.type_ann) {
+        ZEK_EMIT(space());
+        ZEK_EMIT(punct(":"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(comments_at(s.type_ann->get()->span.lo));
+        ZEK_EMIT(emit_ts_type(*(*s.type_ann)->type_ann));
+      }
+      return {};
+    }
+    case TsInterfaceMember::Kind::TsConstructSignatureDecl: {
+      const TsConstructSignatureDecl& s = m.as<TsConstructSignatureDecl>();
+      ZEK_EMIT(comments_at(s.span.lo));
+      ZEK_EMIT(kw("new"));
+      if (s.type_params) {
+        ZEK_EMIT(space());
+        ZEK_EMIT(type_params(s.type_params));
+      }
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_ts_fn_type_param_list(s.span, s.params));
+      ZEK_EMIT(punct(")"));
+      if (s.type_ann) {
+        ZEK_EMIT(punct(":"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(comments_at((*s.type_ann)->span.lo));
+        ZEK_EMIT(emit_ts_type(*(*s.type_ann)->type_ann));
+      }
+      return {};
+    }
+    case TsInterfaceMember::Kind::TsPropertySignature: {
+      const TsPropertySignature& s = m.as<TsPropertySignature>();
+      ZEK_EMIT(comments_at(s.span.lo));
+      if (s.readonly) {
+        ZEK_EMIT(kw("readonly"));
+        ZEK_EMIT(space());
+      }
+      ZEK_EMIT(emit_member_key(*this, s));
+      if (s.optional) ZEK_EMIT(punct("?"));
+      ZEK_EMIT(type_params(s.type_params));
+      ZEK_EMIT(annotation(s.type_ann));
+      if (s.init) {
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct("="));
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(emit_expr(**s.init));
+      }
+      return {};
+    }
+    case TsInterfaceMember::Kind::TsGetterSignature: {
+      const TsGetterSignature& s = m.as<TsGetterSignature>();
+      ZEK_EMIT(kw("get"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_member_key(*this, s));
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(punct(")"));
+      if (s.type_ann) {
+        ZEK_EMIT(punct(":"));
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(emit_ts_type(*(*s.type_ann)->type_ann));
+      }
+      return {};
+    }
+    case TsInterfaceMember::Kind::TsSetterSignature: {
+      const TsSetterSignature& s = m.as<TsSetterSignature>();
+      ZEK_EMIT(kw("set"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_member_key(*this, s));
+      ZEK_EMIT(punct("("));
+      switch (s.param.kind()) {
+        case TsFnTypeParam::Kind::Ident: {
+          const BindingIdent& b = s.param.as<BindingIdent>();
+          ZEK_EMIT(emit_ident(b.id));
+          if (b.type_ann) {
+            ZEK_EMIT(punct(":"));
+            ZEK_EMIT(opt_space());
+            ZEK_EMIT(emit_ts_type_ann(**b.type_ann));
+          }
+          break;
+        }
+        case TsFnTypeParam::Kind::Array: ZEK_EMIT(emit_array_pat(s.param.as<ArrayPat>())); break;
+        case TsFnTypeParam::Kind::Rest: ZEK_EMIT(emit_rest_pat(s.param.as<RestPat>())); break;
+        case TsFnTypeParam::Kind::Object: ZEK_EMIT(emit_object_pat(s.param.as<ObjectPat>())); break;
+      }
+      return punct(")");
+    }
+    case TsInterfaceMember::Kind::TsMethodSignature: {
+      const TsMethodSignature& s = m.as<TsMethodSignature>();
+      ZEK_EMIT(comments_at(s.span.lo));
+      if (s.readonly) {
+        ZEK_EMIT(kw("readonly"));
+        ZEK_EMIT(space());
+      }
+      ZEK_EMIT(emit_member_key(*this, s));
+      if (s.optional) ZEK_EMIT(punct("?"));
+      ZEK_EMIT(type_params(s.type_params));
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_ts_fn_type_param_list(s.span, s.params));
+      ZEK_EMIT(punct(")"));
+      return annotation(s.type_ann);
+    }
+    case TsInterfaceMember::Kind::TsIndexSignature: return emit_ts_index_signature(m.as<TsIndexSignature>());
+  }
+  return {};
+}
+
+EmitResult JsEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
+  ZEK_EMIT(comments_at(s.span.lo));
+  if (s.readonly) {
+    ZEK_EMIT(kw("readonly"));
+    ZEK_EMIT(opt_space());
+  }
+  ZEK_EMIT(punct("["));
+  ZEK_EMIT(emit_ts_fn_type_param_list(s.span, s.params));
+  ZEK_EMIT(punct("]"));
+  if (s.type_ann) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+  }
+  return {};
+}
+
+}  // namespace zek::codegen

@@ -1,0 +1,181 @@
+// Expressions: source in, printed text out, with and without minify.
+#include <gtest/gtest.h>
+
+#include "print_support.h"
+
+namespace zek::codegen::testing {
+namespace {
+
+struct Case {
+  const char* src;
+  const char* normal;
+  const char* minified;
+};
+
+void run(const Case* begin, const Case* end, PrintOptions opts = {}) {
+  for (const Case* c = begin; c != end; ++c) {
+    opts.minify = false;
+    EXPECT_EQ(print_text(c->src, opts), c->normal) << c->src;
+    opts.minify = true;
+    EXPECT_EQ(print_text(c->src, opts), c->minified) << c->src << " (minified)";
+  }
+}
+
+TEST(PrintExpr, OperatorsAndSpacing) {
+  static const Case cases[] = {
+      {"a - -b;", "a - -b;\n", "a- -b;"},
+      {"a + +b;", "a + +b;\n", "a+ +b;"},
+      {"a - --b;", "a - --b;\n", "a- --b;"},
+      {"a + ++b;", "a + ++b;\n", "a+ ++b;"},
+      {"a - b;", "a - b;\n", "a-b;"},
+      {"a + -b;", "a + -b;\n", "a+-b;"},
+      {"a * -b;", "a * -b;\n", "a*-b;"},
+      {"a < !--b;", "a < !--b;\n", "a< !--b;"},
+      {"a << !--b;", "a << !--b;\n", "a<< !--b;"},
+      {"a <= !--b;", "a <= !--b;\n", "a<=!--b;"},
+      {"a-- > b;", "a-- > b;\n", "a-- >b;"},
+      {"a-- >>> b;", "a-- >>> b;\n", "a-- >>>b;"},
+      {"a++ > b;", "a++ > b;\n", "a++>b;"},
+      {"- -x;", "- -x;\n", "- -x;"},
+      {"-+x;", "-+x;\n", "-+x;"},
+      {"~~x;", "~~x;\n", "~~x;"},
+      {"typeof x;", "typeof x;\n", "typeof x;"},
+      {"typeof (x);", "typeof (x);\n", "typeof(x);"},
+      {"void 0;", "void 0;\n", "void 0;"},
+      {"void [];", "void [];\n", "void[];"},
+      {"a in b;", "a in b;\n", "a in b;"},
+      {"[1] in b;", "[\n    1\n] in b;\n", "[1]in b;"},
+      {"({}) in b;", "({}) in b;\n", "({})in b;"},
+      {"a[0] in b;", "a[0] in b;\n", "a[0]in b;"},
+      {"\"s\" in b;", "\"s\" in b;\n", "\"s\"in b;"},
+      {"a in [1];", "a in [\n    1\n];\n", "a in[1];"},
+      {"a instanceof B;", "a instanceof B;\n", "a instanceof B;"},
+      {"a = b += c;", "a = b += c;\n", "a=b+=c;"},
+      {"a ? b : c;", "a ? b : c;\n", "a?b:c;"},
+      {"a, b;", "a, b;\n", "a,b;"},
+      {"(a, b);", "(a, b);\n", "(a,b);"},
+      {"x++; --y;", "x++;\n--y;\n", "x++;--y;"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintExpr, CallsMembersAndNew) {
+  static const Case cases[] = {
+      {"f(a, b);", "f(a, b);\n", "f(a,b);"},
+      {"f(...xs);", "f(...xs);\n", "f(...xs);"},
+      {"new A();", "new A();\n", "new A;"},
+      {"new A;", "new A;\n", "new A;"},
+      {"new A().b;", "new A().b;\n", "new A().b;"},
+      {"new A()();", "new A()();\n", "new A()();"},
+      {"new (f());", "new (f());\n", "new(f());"},
+      {"new C<T>(x);", "new C<T>(x);\n", "new C<T>(x);"},
+      {"f<T>(x);", "f(x);\n", "f(x);"},
+      {"1..toString();", "1..toString();\n", "1..toString();"},
+      {"1.5.toString();", "1.5.toString();\n", "1.5.toString();"},
+      {"0x10.toString();", "0x10.toString();\n", "16..toString();"},
+      {"1[0];", "1[0];\n", "1[0];"},
+      {"a?.b;", "a?.b;\n", "a?.b;"},
+      {"a?.[0];", "a?.[0];\n", "a?.[0];"},
+      {"f?.(x);", "f?.(x);\n", "f?.(x);"},
+      {"f?.(...xs);", "f?.(...xs);\n", "f?.(...xs);"},
+      {"a?.b.c;", "a?.b.c;\n", "a?.b.c;"},
+      {"import.meta;", "import.meta;\n", "import.meta;"},
+      {"import(x);", "import(x);\n", "import(x);"},
+      {"class A extends B { m() { super.x; super[x]; new.target; } constructor() { super(x); } }",
+       "class A extends B {\n    m() {\n        super.x;\n        super[x];\n        new.target;\n    }\n"
+       "    constructor(){\n        super(x);\n    }\n}\n",
+       "class A extends B{m(){super.x;super[x];new.target;}constructor(){super(x);}}"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintExpr, FunctionsArrowsAndTemplates) {
+  static const Case cases[] = {
+      {"(x) => x;", "(x)=>x;\n", "x=>x;"},
+      {"(a, b) => a;", "(a, b)=>a;\n", "(a,b)=>a;"},
+      {"async (x) => x;", "async (x)=>x;\n", "async x=>x;"},
+      {"async (a, b) => a;", "async (a, b)=>a;\n", "async(a,b)=>a;"},
+      {"(x): T => x;", "(x): T =>x;\n", "(x):T=>x;"},
+      {"<T,>(x) => x;", "<T>(x)=>x;\n", "<T>(x)=>x;"},
+      {"([a]) => a;", "([a])=>a;\n", "([a])=>a;"},
+      {"(x) => { return x; };", "(x)=>{\n    return x;\n};\n", "x=>{return x;};"},
+      {"(function (a) {});", "(function(a) {});\n", "(function(a){});"},
+      {"(function* g(a) {});", "(function* g(a) {});\n", "(function* g(a){});"},
+      {"(async function f(a) {});", "(async function f(a) {});\n", "(async function f(a){});"},
+      {"`a${b}c`;", "`a${b}c`;\n", "`a${b}c`;"},
+      {"function* g() { yield; yield x; yield [1]; yield -1; yield* x; }",
+       "function* g() {\n    yield;\n    yield x;\n    yield [\n        1\n    ];\n    yield -1;\n    yield* x;\n}\n",
+       "function*g(){yield;yield x;yield[1];yield-1;yield*x;}"},
+      {"async function f() { await x; await (x); }", "async function f() {\n    await x;\n    await (x);\n}\n",
+       "async function f(){await x;await (x);}"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintExpr, TaggedTemplatesKeepTheirRawText) {
+  PrintOptions js;
+  js.syntax = parser::SourceSyntax::plain();
+  static const Case cases[] = {
+      {"tag`a\\n${b}\\x41`;", "tag`a\\n${b}\\x41`;\n", "tag`a\\n${b}\\x41`;"},
+      {"new A()`x`;", "new A()`x`;\n", "new A()`x`;"},
+  };
+  run(std::begin(cases), std::end(cases), js);
+}
+
+TEST(PrintExpr, TypeScriptExpressions) {
+  static const Case cases[] = {
+      {"x as const;", "x as const;\n", "x as const;"},
+      {"x as T;", "x as T;\n", "x as T;"},
+      {"x satisfies T;", "x satisfies T;\n", "x satisfies T;"},
+      {"x!;", "x!;\n", "x!;"},
+      {"f<T>;", "f<T>;\n", "f<T>;"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintExpr, LiteralsAndObjects) {
+  static const Case cases[] = {
+      {"[1, 2];", "[\n    1,\n    2\n];\n", "[1,2];"},
+      {"[];", "[];\n", "[];"},
+      {"[a, , b];", "[\n    a,\n    ,\n    b\n];\n", "[a,,b];"},
+      {"[a, ,];", "[\n    a,\n    , \n];\n", "[a,,];"},
+      {"({ a: 1, b });", "({\n    a: 1,\n    b\n});\n", "({a:1,b});"},
+      {"({});", "({});\n", "({});"},
+      {"({ get x() { return 1; }, set x(v) {} });",
+       "({\n    get x () {\n        return 1;\n    },\n    set x (v){}\n});\n", "({get x(){return 1;},set x(v){}});"},
+      {"({ async *m() {} });", "({\n    async *m () {}\n});\n", "({async *m(){}});"},
+      {"({ [k]: v, ...o });", "({\n    [k]: v,\n    ...o\n});\n", "({[k]:v,...o});"},
+      {"/ab+c/gi;", "/ab+c/gi;\n", "/ab+c/gi;"},
+      {"1_000;", "1_000;\n", "1e3;"},
+      {"0.5;", "0.5;\n", ".5;"},
+      {"12345678901234;", "12345678901234;\n", "0xb3a73ce2ff2;"},
+      {"10000000000000000n;", "10000000000000000n;\n", "0x2386f26fc10000n;"},
+      {"'it\\'s';", "'it\\'s';\n", "\"it's\";"},
+      {"true; null;", "true;\nnull;\n", "true;null;"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintExpr, ArkTsCallTypeArguments) {
+  PrintOptions ark;
+  ark.printer = Printer::ArkTs;
+  static const Case cases[] = {
+      {"f<number>(x);", "f<number>(x);\n", "f<number>(x);"},
+      {"f?.(x);", "f?.(x);\n", "f?.(x);"},
+      {"new C<T>(x);", "new C<T>(x);\n", "new C<T>(x);"},
+  };
+  run(std::begin(cases), std::end(cases), ark);
+}
+
+TEST(PrintExpr, LongLeftNestedChainsPrintWithoutDeepRecursion) {
+  std::string src = "x0";
+  for (int i = 1; i < 100000; ++i) src += " + x" + std::to_string(i);
+  src += ";";
+  std::string printed = print_text(src);
+  ASSERT_EQ(printed.size(), src.size() + 1);
+  EXPECT_EQ(printed.substr(0, 12), "x0 + x1 + x2");
+  EXPECT_EQ(printed.substr(printed.size() - 8), "+ x99999;\n" + 2);
+}
+
+}  // namespace
+}  // namespace zek::codegen::testing

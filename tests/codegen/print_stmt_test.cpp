@@ -1,0 +1,218 @@
+// Statements, declarations, classes, patterns, types and JSX: source in, printed text out.
+#include <gtest/gtest.h>
+
+#include "print_support.h"
+
+namespace zek::codegen::testing {
+namespace {
+
+struct Case {
+  const char* src;
+  const char* normal;
+  const char* minified;
+};
+
+void run(const Case* begin, const Case* end, PrintOptions opts = {}) {
+  for (const Case* c = begin; c != end; ++c) {
+    opts.minify = false;
+    EXPECT_EQ(print_text(c->src, opts), c->normal) << c->src;
+    opts.minify = true;
+    EXPECT_EQ(print_text(c->src, opts), c->minified) << c->src << " (minified)";
+  }
+}
+
+TEST(PrintStmt, Statements) {
+  static const Case cases[] = {
+      {"{}", "{}", "{}"},
+      {"if (a) x(); else y();", "if (a) x();\nelse y();\n", "if(a)x();else y();"},
+      {"if (a) {} else {}", "if (a) {} else {}\n", "if(a){}else{}"},
+      {"if (a) { x(); } else if (b) { y(); }", "if (a) {\n    x();\n} else if (b) {\n    y();\n}\n",
+       "if(a){x();}else if(b){y();}"},
+      {"while (x);", "while(x);\n", "while(x);"},
+      {"for (;;);", "for(;;);\n", "for(;;);"},
+      {"for (; x;);", "for(; x;);\n", "for(;x;);"},
+      {"for (let i = 0; i < n; i++) {}", "for(let i = 0; i < n; i++){}\n", "for(let i=0;i<n;i++){}"},
+      {"for (k in o) {}", "for(k in o){}\n", "for(k in o){}"},
+      {"for (const [a] of xs) {}", "for (const [a] of xs){}\n", "for(const[a]of xs){}"},
+      {"for (x of [1]) {}", "for (x of [\n    1\n]){}\n", "for(x of[1]){}"},
+      {"async function f() { for await (x of y) {} }", "async function f() {\n    for await (x of y){}\n}\n",
+       "async function f(){for await(x of y){}}"},
+      {"do { x(); } while (y);", "do {\n    x();\n}while (y)\n", "do{x();}while(y)"},
+      {"do x(); while (y);", "do x();\nwhile (y)\n", "do x();while(y)"},
+      {"a: for (;;) { break a; continue a; }", "a: for(;;){\n    break a;\n    continue a;\n}\n",
+       "a:for(;;){break a;continue a;}"},
+      {"switch (x) { case 1: a(); break; default: }",
+       "switch(x){\n    case 1:\n        a();\n        break;\n    default:\n}\n", "switch(x){case 1:a();break;default:}"},
+      {"switch (x) {}", "switch(x){\n}\n", "switch(x){}"},
+      {"try { a(); } catch (e) { b(); } finally { c(); }",
+       "try {\n    a();\n} catch (e) {\n    b();\n} finally{\n    c();\n}\n", "try{a();}catch(e){b();}finally{c();}"},
+      {"try {} catch {}", "try {} catch  {}\n", "try{}catch{}"},
+      {"throw new Error(x);", "throw new Error(x);\n", "throw new Error(x);"},
+      {"function f() { return; }", "function f() {\n    return;\n}\n", "function f(){return;}"},
+      {"debugger;", "debugger;\n", "debugger;"},
+      {";", ";\n", ";"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintStmt, FinallyInArkTs) {
+  PrintOptions ark;
+  ark.printer = Printer::ArkTs;
+  static const Case cases[] = {
+      {"try {} finally {}", "try {} finally {}\n", "try{}finally {}"},
+  };
+  run(std::begin(cases), std::end(cases), ark);
+}
+
+TEST(PrintStmt, Declarations) {
+  static const Case cases[] = {
+      {"var a = 1, b;", "var a = 1, b;\n", "var a=1,b;"},
+      {"const { a } = o;", "const { a  } = o;\n", "const{a}=o;"},
+      {"let [a, , ...r] = xs;", "let [a, , ...r] = xs;\n", "let[a,,...r]=xs;"},
+      {"declare const x: number;", "declare const x: number;\n", "declare const x:number;"},
+      {"function* g() {}", "function* g() {}\n", "function*g(){}"},
+      {"async function f(a = 1, ...r) {}", "async function f(a = 1, ...r) {}\n", "async function f(a=1,...r){}"},
+      {"type A<T> = T[];", "type A<T> = T[];\n", "type A<T>=T[];"},
+      {"declare const enum E { A = 1, 'b' }", "declare const enum E {\n    A = 1,\n    'b'\n}\n",
+       "declare const enum E{A=1,\"b\"}"},
+      {"declare global { var x: number; }", "declare global {\n    var x: number;\n}\n",
+       "declare global{var x:number;}"},
+      {"interface A<T> extends B<T>, C { x?: T; m(a: T): void; }",
+       "interface A<T> extends B<T>, C {\n    x?: T;\n    m(a: T): void;\n}\n",
+       "interface A<T> extends B<T>,C{x?:T;m(a:T):void;}"},
+      {"import a, * as b from 'm';", "import a, * as b from 'm';\n", "import a,*as b from\"m\";"},
+      {"import { a, b as c, } from 'm';", "import { a, b as c } from 'm';\n", "import{a,b as c}from\"m\";"},
+      {"import 'm';", "import 'm';\n", "import\"m\";"},
+      {"export { a, b as c };", "export { a, b as c };\n", "export{a,b as c};"},
+      {"export * as ns from 'm';", "export * as ns from 'm';\n", "export*as ns from\"m\";"},
+      {"export * from 'm';", "export * from 'm';\n", "export*from\"m\";"},
+      {"export default (1);", "export default (1);\n", "export default(1);"},
+      {"export default x;", "export default x;\n", "export default x;"},
+      {"export default function f() {}", "export default function f() {}\n", "export default function f(){}"},
+      {"export const x = 1;", "export const x = 1;\n", "export const x=1;"},
+      {"import a = require('m');", "import a = require('m')\n", "import a=require(\"m\")"},
+      {"export import type A = B.C;", "export import type A = B.C\n", "export import type A=B.C"},
+      {"export = x;", "export = x\n", "export=x"},
+      {"export as namespace N;", "export as namespace N\n", "export as namespace N"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintStmt, VarBecomesLetInArkTs) {
+  PrintOptions ark;
+  ark.printer = Printer::ArkTs;
+  static const Case cases[] = {
+      {"var a = 1;", "let a = 1;\n", "let a=1;"},
+      {"declare var a: any;", "declare let a: Object;\n", "declare let a:Object;"},
+      {"const a: unknown[] = [];", "const a: Object[] = [];\n", "const a:Object[]=[];"},
+  };
+  run(std::begin(cases), std::end(cases), ark);
+}
+
+TEST(PrintStmt, Classes) {
+  static const Case cases[] = {
+      {"class A {}", "class A {\n}\n", "class A{}"},
+      {"(class {});", "(class {\n});\n", "(class{});"},
+      {"class A<T> extends B<T> implements C, D {}", "class A<T> extends B<T> implements C, D {\n}\n",
+       "class A<T> extends B<T> implements C,D{}"},
+      {"class A extends (B) {}", "class A extends (B) {\n}\n", "class A extends(B){}"},
+      {"class A { public x = 1; private y: T; static readonly z; #p = 1; }",
+       "class A {\n    x = 1;\n    private y: T;\n    static readonly z;\n    #p = 1;\n}\n",
+       "class A{x=1;private y: T;static readonly z;#p=1;}"},
+      {"class A { static 'k'() {} static *g() {} static async m() {} get [k]() {} set x(v) {} }",
+       "class A {\n    static 'k'() {}\n    static *g() {}\n    static async m() {}\n    get [k]() {}\n    set x(v) {}\n}\n",
+       "class A{static\"k\"(){}static*g(){}static async m(){}get[k](){}set x(v){}}"},
+      {"class A { async *m() {} #q() {} static { x(); } }",
+       "class A {\n    async *m() {}\n    #q() {}\n    static{\n        x();\n    }\n}\n",
+       "class A{async *m(){}#q(){}static{x();}}"},
+      {"class A { constructor(public readonly x: number, y = 1) {} }",
+       "class A {\n    constructor(public readonly x: number, y = 1){}\n}\n",
+       "class A{constructor(public readonly x:number,y=1){}}"},
+      {"class A { x = (1, 2); [k]: T; }", "class A {\n    x = (1, 2);\n    [k]: T;\n}\n", "class A{x=(1,2);[k]: T;}"},
+      {"@d class A { @e m() {} @f p = 1; }", "@d\nclass A {\n    @e\n    m() {}\n    @f\n    p = 1;\n}\n",
+       "@d\nclass A{@e\nm(){}@f\np=1;}"},
+      {"@d export class A {}", "@d\nexport class A {\n}\n", "@d\nexport class A{}"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintStmt, ArkTsClassForms) {
+  PrintOptions ark;
+  ark.printer = Printer::ArkTs;
+  static const Case cases[] = {
+      {"class A { x!: number; add__overload__1() {} }", "class A {\n    x!: number;\n    add() {}\n}\n",
+       "class A{x!: number;add(){}}"},
+      {"@ZEKOverloadDecl @throws(E) @keep class A { m(@p a) {} }",
+       "@keep\nclass A {\n    m(@p\n    a) {}\n}\n", "@keep\nclass A{m(@p\na){}}"},
+  };
+  run(std::begin(cases), std::end(cases), ark);
+}
+
+TEST(PrintStmt, Types) {
+  static const Case cases[] = {
+      {"let a: A | B[];", "let a: A | B[];\n", "let a:A|B[];"},
+      {"let a: (A | B)[];", "let a: (A | B)[];\n", "let a:(A|B)[];"},
+      {"let a: A & B;", "let a: A & B;\n", "let a:A&B;"},
+      {"let a: <T>(a: T) => T;", "let a: <T>(a: T) => T;\n", "let a:<T>(a:T)=>T;"},
+      {"let a: new (a: A) => B;", "let a: new(a: A) => B;\n", "let a:new(a:A)=>B;"},
+      {"let a: abstract new <T>() => T;", "let a: abstract new <T>() => T;\n", "let a:abstract new <T>()=>T;"},
+      {"type A<T> = T extends U ? X : Y;", "type A<T> = T extends U ? X : Y;\n", "type A<T>=T extends U ? X : Y;"},
+      {"let a: typeof x;", "let a: typeof x;\n", "let a:typeof x;"},
+      {"let a: keyof T;", "let a: keyof T;\n", "let a:keyof T;"},
+      {"let a: T[K];", "let a: T[K];\n", "let a:T[K];"},
+      {"let a: [a: string, b?: number, ...rest: T[]];", "let a: [a: string, b?: number, ...rest: T[]];\n",
+       "let a:[a:string,b?:number,...rest:T[]];"},
+      {"let a: [];", "let a: [];\n", "let a:[];"},
+      {"let a: {};", "let a: {\n};\n", "let a:{};"},
+      {"let a: { (a: A): R; new (a: A): R; [k: string]: T; readonly x: T };",
+       "let a: {\n    (a: A) : R;\n    new(a: A): R;\n    [k: string]: T;\n    readonly x: T;\n};\n",
+       "let a:{(a:A) : R;new(a:A): R;[k:string]:T;readonly x:T;};"},
+      {"type M = { -readonly [K in keyof T]+?: T[K] };", "type M = {\n    -readonly [K in keyof T]+?: T[K];\n};\n",
+       "type M={\n    -readonly [K in keyof T]+?: T[K];\n};"},
+      {"type A = `a${B}c`;", "type A = `a${B}c`;\n", "type A=`a${B}c`;"},
+      {"type A = import('m').B<T>;", "type A = import('m').B<T>;\n", "type A=import(\"m\").B<T>;"},
+      {"function f(x): asserts x is T {}", "function f(x): asserts x is T {}\n", "function f(x):asserts x is T{}"},
+      {"type A = 1 | 'a' | true | 1n;", "type A = 1 | 'a' | true | 1n;\n", "type A=1|\"a\"|true|1n;"},
+      {"function f<const in out T extends U = V>() {}", "function f<const in out T extends U = V>() {}\n",
+       "function f<const in out T extends U=V>(){}"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
+TEST(PrintStmt, Jsx) {
+  PrintOptions tsx;
+  tsx.syntax = parser::SourceSyntax::typescript().with_switch(0, true);
+  static const Case cases[] = {
+      {"<a b={x}>t</a>;", "<a b={x}>t</a>;\n", "<a b={x}>t</a>;"},
+      {"<a/>;", "<a/>;\n", "<a/>;"},
+      {"<a {...p} />;", "<a {...p}/>;\n", "<a {...p}/>;"},
+      {"<a b c />;", "<a b c/>;\n", "<a b c/>;"},
+      {"<a x:y={1} />;", "<a x:y={1}/>;\n", "<a x:y={1}/>;"},
+      {"<A.B.C></A.B.C>;", "<A.B.C></A.B.C>;\n", "<A.B.C></A.B.C>;"},
+      {"<><b/>t</>;", "<><b/>t</>;\n", "<><b/>t</>;"},
+      {"<a>{}{...x}</a>;", "<a>{}{...x}</a>;\n", "<a>{}{...x}</a>;"},
+      {"<a b=<c/> />;", "<a b=<c/>/>;\n", "<a b=<c/>/>;"},
+  };
+  run(std::begin(cases), std::end(cases), tsx);
+}
+
+TEST(PrintStmt, Comments) {
+  static const Case cases[] = {
+      {"// c\nx();", "// c\nx();\n", "// c\nx();"},
+      {"/* c */ x();", "/* c */ x();\n", "/* c */x();"},
+      {"x(); // c\ny();", "x(); // c\ny();\n", "x();// c\ny();"},
+      {"function f() {\n  // end\n}", "function f() {\n// end\n}\n", "function f(){// end\n}"},
+      {"f(a /* c */, b);", "f(a /* c */ , b);\n", "f(a/* c */,b);"},
+      {"function f() { return /* c */ a = b; }", "function f() {\n    return(/* c */ a = b);\n}\n",
+       "function f(){return(/* c */a=b);}"},
+      {"function f() { return /* c */ a; }", "function f() {\n    return /* c */ a;\n}\n",
+       "function f(){return /* c */a;}"},
+  };
+  run(std::begin(cases), std::end(cases));
+  PrintOptions none;
+  none.comments = false;
+  EXPECT_EQ(print_text("// c\nx(); /* d */", none), "x();\n");
+}
+
+}  // namespace
+}  // namespace zek::codegen::testing

@@ -1,0 +1,94 @@
+// Printing trees that passes build (forms the parser never makes) and the points recorded.
+#include <gtest/gtest.h>
+
+#include "ast/span.h"
+#include "common/diagnostics.h"
+#include "print_support.h"
+
+namespace zek::codegen::testing {
+namespace {
+
+using namespace zek::ast;
+
+// An object literal whose getter and setter of one key are joined in one item, as passes
+// join them: both accessors are printed, separated like any two items.
+TEST(PrintTree, GetterAndSetterItemPrintsBothAccessors) {
+  for (bool minify : {false, true}) {
+    PrintOptions opts;
+    opts.minify = minify;
+    ParsedSource parsed = parse_source("({ a: 1, get x() { return 1; }, set x(v) {}, b });", opts);
+    ASSERT_TRUE(parsed.module) << parsed.errors;
+    Expr& paren = *parsed.module->body[0].as<Stmt>().as<ExprStmt>().expr;
+    ObjectLit& obj = paren.as<ParenExpr>().expr->as<ObjectLit>();
+    ASSERT_EQ(obj.props.size(), 4u);
+    GetterAndSetterProp both;
+    both.key = obj.props[1].as<Box<Prop>>()->as<GetterProp>().key;
+    both.getter = std::move(obj.props[1].as<Box<Prop>>()->as<GetterProp>());
+    both.setter = std::move(obj.props[2].as<Box<Prop>>()->as<SetterProp>());
+    *obj.props[1].as<Box<Prop>>() = Prop(std::move(both));
+    obj.props.erase(obj.props.begin() + 2);
+    Printed p = print_parsed(parsed, opts);
+    EXPECT_EQ(p.text, minify ? "({a:1,get x(){return 1;},set x(v){},b});"
+                             : "({\n    a: 1,\n    get x () {\n        return 1;\n    },\n    set x (v){},\n    b\n});\n");
+  }
+}
+
+// Points land on the first character of the token they name, also for a literal that
+// starts an indented line.
+TEST(PrintTree, LiteralStartingALineIsRecordedAfterTheIndent) {
+  PrintOptions opts;
+  opts.source_map = true;
+  ParsedSource parsed = parse_source("[\n1,\n'a'\n];", opts);
+  ASSERT_TRUE(parsed.module) << parsed.errors;
+  Printed p = print_parsed(parsed, opts);
+  ASSERT_EQ(p.text, "[\n    1,\n    'a'\n];\n");
+  // Source offsets 2 ("1") and 5 ("'a'") are positions 3 and 6 (the file starts at 1).
+  bool saw_num = false, saw_str = false;
+  for (const SourceMapEntry& e : p.entries) {
+    if (e.pos == 3) {
+      EXPECT_EQ(e.line, 1u);
+      EXPECT_EQ(e.column, 4u);
+      saw_num = true;
+    }
+    if (e.pos == 6) {
+      EXPECT_EQ(e.line, 2u);
+      EXPECT_EQ(e.column, 4u);
+      saw_str = true;
+    }
+  }
+  EXPECT_TRUE(saw_num);
+  EXPECT_TRUE(saw_str);
+}
+
+TEST(PrintTree, UnsupportedFormsAbortWithTheirMessage) {
+  ParsedSource parsed = parse_source("import a, * as b from 'm';");
+  ASSERT_TRUE(parsed.module) << parsed.errors;
+  ImportDecl& imp = parsed.module->body[0].as<ModuleDecl>().as<ImportDecl>();
+  ImportNamedSpecifier extra;
+  extra.local = imp.specifiers[0].as<ImportDefaultSpecifier>().local;
+  imp.specifiers.push_back(ImportSpec(std::move(extra)));
+  try {
+    print_parsed(parsed);
+    FAIL() << "expected the print to abort";
+  } catch (const InternalError& e) {
+    EXPECT_EQ(e.message(), "assertion failed: n.specifiers.len() <= 2");
+  }
+}
+
+// The module declarations of passes: a namespace with a dotted name nests its namespaces.
+TEST(PrintTree, DottedNamespacePrintsItsNames) {
+  ParsedSource parsed = parse_source("declare global { let x: number; }");
+  ASSERT_TRUE(parsed.module) << parsed.errors;
+  TsModuleDecl& global = *parsed.module->body[0].as<Stmt>().as<Decl>().as<Box<TsModuleDecl>>();
+  TsModuleBlock block = std::move(global.body->as<TsModuleBlock>());
+  TsNamespaceDecl inner;
+  inner.id.sym = Atom("B");
+  inner.body = Box<TsNamespaceContent>(TsNamespaceContent(std::move(block)));
+  global.global = false;
+  global.id = IdentOrStr(Ident{SourceSpan(), Atom("A"), false});
+  global.body = TsNamespaceContent(std::move(inner));
+  EXPECT_EQ(print_parsed(parsed).text, "declare module A.B {\n    let x: number;\n}\n");
+}
+
+}  // namespace
+}  // namespace zek::codegen::testing
