@@ -14,7 +14,7 @@
 #include "ast/nodes.h"
 #include "codegen/text_writer.h"
 #include "common/comments.h"
-#include "common/source_map.h"
+#include "common/source_files.h"
 
 namespace zek::codegen {
 
