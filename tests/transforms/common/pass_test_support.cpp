@@ -1,0 +1,66 @@
+#include "pass_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "ast/debug.h"
+#include "ast/equality.h"
+#include "common/diagnostics.h"
+#include "common/source_files.h"
+#include "parser/entries.h"
+
+namespace zek::pass_test {
+
+using namespace zek::ast;
+
+Module parse(std::string_view src, CommentStore* comments) {
+  SourceFile file(SourceName::anon(), std::string(src), SourcePos(1));
+  std::vector<parser::Error> errors;
+  auto syntax = parser::SourceSyntax::typescript().with_switch(1, true).with_switch(0, false);
+  auto r = parser::parse_module_source(file, syntax, 9, comments, errors);
+  if (!r || !errors.empty()) {
+    ADD_FAILURE() << "cannot parse: " << src;
+    return Module{};
+  }
+  return std::move(*r);
+}
+
+std::string dump(const Module& m) { return debug_text(m.body, true); }
+
+void expect_module(const Module& got, std::string_view expected, std::string_view label) {
+  Module want = parse(expected);
+  bool same = with_contexts_ignored([&] { return equals_ignoring_spans(got, want); });
+  if (!same) {
+    ADD_FAILURE() << label << "\n--- got:\n" << debug_text(got.body) << "\n--- want:\n" << debug_text(want.body);
+  }
+}
+
+void expect_abort(const std::function<void()>& op, std::string_view message, std::string_view label) {
+  try {
+    op();
+    ADD_FAILURE() << label << ": no abort, wanted \"" << message << "\"";
+  } catch (const InternalError& e) {
+    EXPECT_EQ(e.message(), message) << label;
+  }
+}
+
+void expect_deterministic(std::string_view src, const std::function<void(Module&)>& pass, std::string_view label) {
+  auto run = [&] {
+    HygieneHolder h;
+    Module m = parse(src);
+    pass(m);
+    return dump(m);
+  };
+  std::string first = run();
+  EXPECT_EQ(run(), first) << label << ": second run differs";
+  std::vector<std::string> outs(8);
+  {
+    std::vector<std::jthread> threads;
+    for (size_t i = 0; i < outs.size(); ++i) threads.emplace_back([&, i] { outs[i] = run(); });
+  }
+  for (const auto& o : outs) EXPECT_EQ(o, first) << label << ": a thread's run differs";
+}
+
+}  // namespace zek::pass_test

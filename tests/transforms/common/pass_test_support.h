@@ -1,0 +1,39 @@
+#pragma once
+// Shared by the common-pass tests: sources parsed into modules, modules compared with parsed
+// expected source (positions and hygiene contexts ignored), exact abort messages, and the
+// determinism check (a pass run twice, and on eight threads at once, gives the same tree).
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ast/nodes.h"
+#include "common/comments.h"
+#include "common/hygiene.h"
+
+namespace zek::pass_test {
+
+// Hygiene globals installed on the calling thread for the holder's lifetime.
+struct HygieneHolder {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope{globals};
+};
+
+// TypeScript with JSX off; comments go to `comments` when given.
+ast::Module parse(std::string_view src, CommentStore* comments = nullptr);
+
+// The module equals the parse of `expected` when positions and contexts are ignored; on a
+// difference both debug texts are reported under `label`.
+void expect_module(const ast::Module& got, std::string_view expected, std::string_view label);
+
+// Debug text of a module, positions and contexts included.
+std::string dump(const ast::Module& m);
+
+// `op` throws InternalError whose message is exactly `message`.
+void expect_abort(const std::function<void()>& op, std::string_view message, std::string_view label);
+
+// Runs `pass` on fresh parses of `src`: twice in a row, then on eight threads at once, each
+// run with its own hygiene globals; every result's full debug text must be the same.
+void expect_deterministic(std::string_view src, const std::function<void(ast::Module&)>& pass,
+                          std::string_view label);
+
+}  // namespace zek::pass_test
