@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ast/debug.h"
-#include "ast/equality.h"
+#include "codegen/js/emitter.h"
 #include "common/diagnostics.h"
 #include "common/source_files.h"
 #include "parser/entries.h"
@@ -29,11 +29,21 @@ Module parse(std::string_view src, CommentStore* comments) {
 
 std::string dump(const Module& m) { return debug_text(m.body, true); }
 
+std::string print(const Module& m, bool minify) {
+  std::string out;
+  codegen::EmitterConfig cfg;
+  cfg.minify = minify;
+  auto r = codegen::print_js_module(m, out, nullptr, nullptr, nullptr, cfg);
+  if (!r) return "<print error: " + r.error().message + ">";
+  return out;
+}
+
 void expect_module(const Module& got, std::string_view expected, std::string_view label) {
   Module want = parse(expected);
-  bool same = with_contexts_ignored([&] { return equals_ignoring_spans(got, want); });
-  if (!same) {
-    ADD_FAILURE() << label << "\n--- got:\n" << debug_text(got.body) << "\n--- want:\n" << debug_text(want.body);
+  // Minified text leaves raw literal spellings aside, so generated and parsed literals
+  // compare alike; the readable form is shown on a difference.
+  if (print(got, true) != print(want, true)) {
+    ADD_FAILURE() << label << "\n--- got:\n" << print(got, false) << "--- want:\n" << print(want, false);
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the common-pass tests: sources parsed into modules, modules compared with parsed
-// expected source (positions and hygiene contexts ignored), exact abort messages, and the
+// Shared by the common-pass tests: sources parsed into modules, modules compared by their printed
+// text with the printed parse of the expected source, exact abort messages, and the
 // determinism check (a pass run twice, and on eight threads at once, gives the same tree).
 #include <functional>
 #include <string>
@@ -24,6 +24,9 @@ ast::Module parse(std::string_view src, CommentStore* comments = nullptr);
 // The module equals the parse of `expected` when positions and contexts are ignored; on a
 // difference both debug texts are reported under `label`.
 void expect_module(const ast::Module& got, std::string_view expected, std::string_view label);
+
+// The module printed as JavaScript/TypeScript (minified: no raw literal text reused).
+std::string print(const ast::Module& m, bool minify);
 
 // Debug text of a module, positions and contexts included.
 std::string dump(const ast::Module& m);
