@@ -1,0 +1,119 @@
+// The helper catalogue: names, texts, the calls between entries, and each entry's parsed
+// statements, built once per process on first use.
+#include <string>
+#include <vector>
+
+#include "ast/debug.h"
+#include "common/diagnostics.h"
+#include "common/source_files.h"
+#include "parser/entries.h"
+#include "transforms/base/helpers.h"
+#include "utils/span_dropper.h"
+
+namespace zek::transforms {
+
+namespace {
+
+constexpr HelperEntry kEntries[kHelperCount] = {
+#include "transforms/base/helper_texts.inc"
+};
+
+}  // namespace
+
+const HelperEntry& helper_entry(size_t index) {
+  if (index >= kHelperCount) internal_error("helper index out of range");
+  return kEntries[index];
+}
+
+std::optional<size_t> helper_index(std::string_view name) {
+  for (size_t i = 0; i < kHelperCount; ++i)
+    if (kEntries[i].name == name) return i;
+  return std::nullopt;
+}
+
+std::string helper_package_path(size_t index) { return "@vrx/helpers/_/" + std::string(helper_entry(index).name); }
+
+List<Stmt> parse_helper_source(std::string_view text) {
+  // A map of its own keeps helper texts out of the long-lived shared maps.
+  SourceFileMap map;
+  auto file = map.new_source_file(SourceName::custom("$name"), std::string(text));
+  if (!file) internal_error("helper source does not fit in a source map");
+  std::vector<parser::Error> recoverable;
+  auto script = parser::parse_script_source(**file, parser::SourceSyntax::plain(), 1, nullptr, recoverable);
+  if (!script) {
+    std::string debug;
+    DebugFormatter f(debug);
+    parser::fmt_debug(script.error(), f);
+    unreachable("Error occurred while parsing error: " + debug);
+  }
+  List<Stmt> stmts = std::move(script->body);
+  utils::SpanDropper dropper(false);
+  for (Stmt& s : stmts) dropper.visit_mut_stmt(s);
+  return stmts;
+}
+
+const List<Stmt>& HelperStmtCache::get(std::string_view source) {
+  if (state_.load(std::memory_order_acquire) == State::Built) return stmts_;
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return state_.load() != State::Building; });
+  if (state_.load() == State::Built) return stmts_;
+  // A failed build is not retried: every later use fails with the first failure's message.
+  if (state_.load() == State::Failed) internal_error(error_);
+  state_.store(State::Building);
+  lock.unlock();
+  try {
+    List<Stmt> stmts = parse_helper_source(source);
+    lock.lock();
+    stmts_ = std::move(stmts);
+    state_.store(State::Built, std::memory_order_release);
+  } catch (const InternalError& e) {
+    lock.lock();
+    error_ = e.message();
+    state_.store(State::Failed);
+    cv_.notify_all();
+    throw;
+  } catch (...) {
+    lock.lock();
+    error_ = "failed to build a runtime helper";
+    state_.store(State::Failed);
+    cv_.notify_all();
+    throw;
+  }
+  cv_.notify_all();
+  return stmts_;
+}
+
+const List<Stmt>& helper_stmts(size_t index) {
+  static HelperStmtCache caches[kHelperCount];
+  return caches[index].get(helper_entry(index).source);
+}
+
+namespace {
+
+// The entries each entry's source calls by name.
+struct Calls {
+  size_t entry;
+  std::initializer_list<size_t> callees;
+};
+const Calls kCalls[] = {
+    {3, {1}},          {5, {10}},          {9, {10}},          {20, {13, 18}},     {21, {11}},
+    {24, {14, 18}},    {25, {15, 18}},     {27, {11}},         {29, {13, 17, 86}}, {30, {14, 17, 86}},
+    {31, {15, 17, 86}}, {32, {65, 87}},    {34, {73, 76, 78}}, {40, {69}},         {42, {65}},
+    {58, {37}},        {60, {61}},         {62, {4, 78}},      {64, {37, 69}},     {67, {2, 51, 55, 79}},
+    {68, {2, 52, 55, 79}}, {69, {41}},     {73, {2, 50, 55, 79}}, {74, {3, 50, 56, 79}}, {75, {78}},
+    {76, {75, 78}},    {77, {40, 64}},     {79, {1}},          {80, {5}},          {81, {32, 41, 49, 65}},
+    {83, {12, 18}},    {84, {12, 17, 86}}, {85, {86}},         {88, {41, 62, 87}}, {89, {79}},
+};
+
+}  // namespace
+
+void Helpers::use(size_t index) {
+  if (index >= kHelperCount) internal_error("helper index out of range");
+  if (is_used(index)) return;
+  set(index);
+  for (const Calls& c : kCalls)
+    if (c.entry == index)
+      for (size_t callee : c.callees) use(callee);
+}
+
+}  // namespace zek::transforms
