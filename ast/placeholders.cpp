@@ -22,6 +22,13 @@ Pat take_pat(Box<Pat>& p) { return take_pat(*p); }
 MemberExpr take_member_expr(MemberExpr& m) { return std::exchange(m, placeholder_member_expr()); }
 Decl take_decl(Decl& d) { return std::exchange(d, dummy_decl()); }
 
+bool is_placeholder(const Expr& e) { return e.is<Invalid>(); }
+bool is_placeholder(const Pat& p) { return p.is<Invalid>(); }
+bool is_placeholder(const Decl& d) {
+  const auto* var = d.get_if<Box<VarDecl>>();
+  return var && *var && (*var)->decls.empty();
+}
+
 Box<Expr> expr_from_exprs(List<Box<Expr>> exprs) {
   if (exprs.size() == 1) return std::move(exprs.front());
   return Box<Expr>(Expr(SeqExpr{SourceSpan(), std::move(exprs)}));

@@ -1,0 +1,114 @@
+// The builders: what a pass builds with them reads like the source it stands for.
+#include <gtest/gtest.h>
+
+#include "ast/equality.h"
+#include "tests/support/pass_harness.h"
+#include "transforms/toolkit/build.h"
+#include "transforms/toolkit/state.h"
+#include "visit/visitors.h"
+
+using namespace zek;
+using namespace zek::ast;
+
+namespace {
+
+// x ** y becomes Math.pow(x, y), at the span of the operator expression.
+struct PowLowering : visit::VisitMut {
+  void leave_expr(Expr& e) override {
+    auto* bin = e.get_if<BinExpr>();
+    if (!bin || bin->op != BinaryOperator::Exp) return;
+    SourceSpan s = bin->span;
+    Box<Expr> pow = tk::call({.span = s,
+                              .callee = tk::member({.span = s, .obj = tk::ident_expr({.span = s, .name = "Math"}),
+                                                    .prop = "pow"}),
+                              .args = tk::args(take(bin->left), take(bin->right))});
+    e = take(pow);
+  }
+};
+
+// Counts the loops a statement is nested in, with the state held for the subtree.
+struct LoopDepth : visit::VisitMut {
+  int depth = 0;
+  std::vector<int> seen;
+  void visit_mut_for_stmt(ForStmt& n) override {
+    auto inner = tk::scoped_set(depth, depth + 1);
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_ident(Ident& n) override {
+    if (n.sym == Atom("x")) seen.push_back(depth);
+  }
+};
+
+TEST(ToolkitBuilders, PassesBuiltWithThemRead) {
+  struct Case {
+    const char* src;
+    const char* want;
+  } cases[] = {
+      {"a = x ** y;", "a = Math.pow(x, y);"},
+      {"f(x ** y ** z);", "f(Math.pow(x, Math.pow(y, z)));"},
+      {"(a ** b) ** c;", "Math.pow((Math.pow(a, b)), c);"},
+      {"a + b;", "a + b;"},
+  };
+  for (const Case& c : cases) {
+    pass_test::expect_pass(c.src, c.want, [](Module& m) {
+      PowLowering pass;
+      visit::visit_mut_with(m.body, pass);
+    });
+  }
+}
+
+TEST(ToolkitBuilders, StatementsAndLiterals) {
+  pass_test::expect_pass("0;", "let r = a ? 'y' : null; if (r) {} else f(this, 1.5, true);", [](Module& m) {
+    SourceSpan s;
+    m.body.clear();
+    m.body.push_back(tk::item(tk::var_decl(
+        {.span = s,
+         .kind = VarDeclKind::Let,
+         .name = tk::binding({.span = s, .name = "r"}),
+         .init = tk::cond({.span = s,
+                           .test = tk::ident_expr({.span = s, .name = "a"}),
+                           .cons = tk::str_expr({.span = s, .value = "y"}),
+                           .alt = tk::null_expr(s)})})));
+    m.body.push_back(tk::item(tk::if_stmt(
+        {.span = s,
+         .test = tk::ident_expr({.span = s, .name = "r"}),
+         .cons = tk::block_stmt(s, {}),
+         .alt = tk::expr_stmt(s, tk::call({.span = s,
+                                           .callee = tk::ident_expr({.span = s, .name = "f"}),
+                                           .args = tk::args(tk::this_expr(s), tk::num_expr({.span = s, .value = 1.5}),
+                                                            tk::bool_expr({.span = s, .value = true}))}))})));
+  });
+}
+
+TEST(ToolkitBuilders, ScopedStateIsRestoredAfterTheSubtree) {
+  pass_test::run_in_hygiene_scope([] {
+    Module m = pass_test::parse_module("x; for (;;) { x; for (;;) x; x; } x;");
+    LoopDepth pass;
+    visit::visit_mut_with(m.body, pass);
+    EXPECT_EQ(pass.seen, (std::vector<int>{0, 1, 2, 1, 0}));
+    EXPECT_EQ(pass.depth, 0);
+  });
+}
+
+// take() leaves each type's placeholder in the box: the tree stays whole.
+TEST(ToolkitBuilders, TakeLeavesThePlaceholder) {
+  Box<Expr> e = tk::ident_expr({.span = SourceSpan(), .name = "a"});
+  Expr got = take(e);
+  EXPECT_TRUE(got.is<Ident>());
+  EXPECT_TRUE(is_placeholder(*e));
+  Box<Pat> p(tk::binding({.span = SourceSpan(), .name = "b"}));
+  EXPECT_TRUE(take(p).is<BindingIdent>());
+  EXPECT_TRUE(is_placeholder(*p));
+  Decl d = dummy_decl();
+  EXPECT_TRUE(is_placeholder(d));
+  Box<Stmt> s(tk::return_stmt(SourceSpan(), std::nullopt));
+  Stmt old = replace(s, tk::expr_stmt(SourceSpan(), tk::null_expr(SourceSpan())));
+  EXPECT_TRUE(old.is<ReturnStmt>());
+  EXPECT_TRUE(s->is<ExprStmt>());
+  Box<Expr> copy_source = tk::str_expr({.span = SourceSpan(), .value = "v"});
+  Box<Expr> copy = tk::clone(copy_source);
+  EXPECT_NE(copy.get(), copy_source.get());
+  EXPECT_TRUE(*copy == *copy_source);
+}
+
+}  // namespace
