@@ -31,11 +31,12 @@ EmitResult JsEmitter::emit_class_expr(const ClassExpr& c) {
 EmitResult JsEmitter::emit_class_decl(const ClassDecl& c, bool skip_decorators) {
   const Class& cls = *c.class_;
   ZEK_EMIT(comments_at(cls.span.lo));
-  ZEK_EMIT(record(cls.span.lo));
+  // The class's span begins after "declare".
   if (c.declare) {
     ZEK_EMIT(kw("declare"));
     ZEK_EMIT(space());
   }
+  ZEK_EMIT(record(cls.span.lo));
   if (!skip_decorators) {
     for (const Decorator& d : cls.decorators) ZEK_EMIT(emit_decorator(d));
   }

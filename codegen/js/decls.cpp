@@ -30,11 +30,12 @@ EmitResult JsEmitter::emit_fn_decl(const FnDecl& f) {
   const Function& fn = *f.function;
   ZEK_EMIT(comments_at(fn.span.lo));
   ZEK_EMIT(commit());
-  ZEK_EMIT(record(fn.span.lo));
+  // The function's span begins after "declare".
   if (f.declare) {
     ZEK_EMIT(kw("declare"));
     ZEK_EMIT(space());
   }
+  ZEK_EMIT(record(fn.span.lo));
   if (fn.is_async) {
     ZEK_EMIT(kw("async"));
     ZEK_EMIT(space());
@@ -53,11 +54,12 @@ EmitResult JsEmitter::emit_fn_decl(const FnDecl& f) {
 EmitResult JsEmitter::emit_var_decl(const VarDecl& v) {
   ZEK_EMIT(comments_at(v.span.lo));
   ZEK_EMIT(commit());
-  ZEK_EMIT(record(v.span.lo));
+  // The declaration's span begins at its kind keyword, after "declare".
   if (v.declare) {
     ZEK_EMIT(kw("declare"));
     ZEK_EMIT(space());
   }
+  ZEK_EMIT(record(v.span.lo));
   ZEK_EMIT(kw(var_kind_keyword(v.kind)));
   bool tight = cfg_.minify && !v.decls.empty() &&
                (v.decls[0].name.is<ArrayPat>() || v.decls[0].name.is<RestPat>() || v.decls[0].name.is<ObjectPat>());

@@ -100,21 +100,24 @@ EmitResult JsEmitter::emit_object_pat_item(const ObjectPatItem& item) {
       ZEK_EMIT(punct(":"));
       ZEK_EMIT(opt_space());
       ZEK_EMIT(emit_pat(*kv.value));
-      ZEK_EMIT(opt_space());
-      return record(std::max(a, b));
+      // The end is recorded before the item's own space, so it lands on the item's last token.
+      ZEK_EMIT(record(std::max(a, b)));
+      return opt_space();
     }
     case ObjectPatItem::Kind::Assign: {
       const AssignPatProp& ap = item.as<AssignPatProp>();
       ZEK_EMIT(comments_at(ap.span.lo));
       ZEK_EMIT(record(ap.span.lo));
       ZEK_EMIT(emit_ident(ap.key));
-      ZEK_EMIT(opt_space());
-      if (ap.value) {
-        ZEK_EMIT(punct("="));
-        ZEK_EMIT(emit_expr(**ap.value));
-        ZEK_EMIT(opt_space());
+      if (!ap.value) {
+        ZEK_EMIT(record(ap.span.hi));
+        return opt_space();
       }
-      return record(ap.span.hi);
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct("="));
+      ZEK_EMIT(emit_expr(**ap.value));
+      ZEK_EMIT(record(ap.span.hi));
+      return opt_space();
     }
     case ObjectPatItem::Kind::Rest: return emit_rest_pat(item.as<RestPat>());
   }

@@ -45,8 +45,11 @@ EmitResult JsEmitter::emit_stmt(const Stmt& s) {
     case Stmt::Kind::Block: break;
     case Stmt::Kind::Empty: ZEK_EMIT(punct(";")); break;
     case Stmt::Kind::Debugger:
-      ZEK_EMIT(wr_->write_keyword("debugger", span));
+      // The statement's span holds its semicolon: the end lands after it.
+      ZEK_EMIT(record(span.lo));
+      ZEK_EMIT(kw("debugger"));
       ZEK_EMIT(semi());
+      ZEK_EMIT(record(span.hi));
       break;
     case Stmt::Kind::With: {
       const WithStmt& w = s.as<WithStmt>();
@@ -80,8 +83,9 @@ EmitResult JsEmitter::emit_stmt(const Stmt& s) {
         ZEK_EMIT(space());
         ZEK_EMIT(emit_ident(*label));
       }
-      ZEK_EMIT(record(span.hi));
+      // The end is recorded after the semicolon, which the statement's span holds.
       ZEK_EMIT(semi());
+      ZEK_EMIT(record(span.hi));
       break;
     }
     case Stmt::Kind::If: ZEK_EMIT(emit_if_stmt(s.as<IfStmt>())); break;
