@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "ast/placeholders.h"
 #include "ast/span.h"
@@ -189,9 +190,35 @@ void Fixer::visit_mut_expr(Expr& e) {
     if (!starts_with_child) context_ = FixerContext{K::Unguarded};
   }
   strip_parens(e);
-  visit::visit_mut_children_with(e, *this);
+  if (e.is<BinExpr>()) {
+    visit_bin_chain(e);
+  } else {
+    visit::visit_mut_children_with(e, *this);
+  }
   context_ = saved;
   check_expr_shape(e);
+}
+
+// a + b + c + ... nests to the left without a depth limit: the left spine is walked in a loop,
+// so a long chain takes no stack per link. Every link stands in the context of the chain's
+// top, which a binary expression keeps for its left operand.
+void Fixer::visit_bin_chain(Expr& top) {
+  std::vector<Expr*> spine{&top};
+  for (;;) {
+    Expr& left = *spine.back()->as<BinExpr>().left;
+    strip_parens(left);
+    if (!left.is<BinExpr>()) break;
+    spine.push_back(&left);
+  }
+  visit_mut_expr(*spine.back()->as<BinExpr>().left);
+  const FixerContext chain_context = context_;
+  for (size_t i = spine.size(); i-- > 0;) {
+    BinExpr& b = spine[i]->as<BinExpr>();
+    visit_in(K::Unguarded, *b.right);
+    fix_bin(b);
+    if (i > 0) check_expr_shape(*spine[i]);
+    context_ = chain_context;
+  }
 }
 
 void Fixer::check_expr_shape(Expr& e) {
@@ -391,6 +418,7 @@ void Fixer::visit_mut_await_expr(AwaitExpr& n) {
   if (is_any(*n.arg, ExprKind::Bin, ExprKind::Assign, ExprKind::Cond)) add_parens(*n.arg);
 }
 
+// Reached only for a binary expression walked outside visit_mut_expr.
 void Fixer::visit_mut_bin_expr(BinExpr& n) {
   visit_mut_expr(*n.left);
   visit_in(K::Unguarded, *n.right);

@@ -77,6 +77,7 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   void visit_in(FixerContextKind kind, Expr& e, bool of_new = false);
   void visit_args(List<ExprOrSpread>& args);
   void fix_bin(BinExpr& n);
+  void visit_bin_chain(Expr& top);
   void fix_seq(Expr& e);
   void wrap_member_object(Box<Expr>& obj);
 

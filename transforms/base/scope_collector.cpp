@@ -1,6 +1,7 @@
 // ScopeBindingCollector: the recording rules and the scope tree's operations. The nodes that
 // open child scopes are in scope_children.cpp.
 #include <algorithm>
+#include <vector>
 
 #include "transforms/base/restore.h"
 #include "transforms/base/scope_collector.h"
@@ -51,6 +52,14 @@ void ScopeBindingCollector::declare_here(const Ident& id) { scope.declare(to_key
 
 void ScopeBindingCollector::visit_expr(const Expr& n) {
   Restore decl(in_declaration, false);
+  if (n.is<BinExpr>()) {
+    // a + b + c + ... nests to the left without a depth limit: walk the left spine in a loop.
+    std::vector<const BinExpr*> spine{&n.as<BinExpr>()};
+    while (const BinExpr* left = spine.back()->left->get_if<BinExpr>()) spine.push_back(left);
+    visit_expr(*spine.back()->left);
+    for (size_t i = spine.size(); i-- > 0;) visit_expr(*spine[i]->right);
+    return;
+  }
   visit::visit_children_with(n, *this);
   if (const Ident* id = n.get_if<Ident>()) record_use(to_key(*id));
 }
