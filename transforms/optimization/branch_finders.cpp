@@ -1,0 +1,198 @@
+#include "transforms/optimization/branch_finders.h"
+
+namespace zek::opt {
+
+using namespace zek::ast;
+
+// ---- JumpFinder
+
+void JumpFinder::visit_return_stmt(const ReturnStmt&) {
+  if (in_conditional) found = true;
+}
+void JumpFinder::visit_throw_stmt(const ThrowStmt&) {
+  if (in_conditional) found = true;
+}
+void JumpFinder::visit_break_stmt(const BreakStmt& n) {
+  if (!n.label && in_conditional) found = true;
+}
+void JumpFinder::visit_continue_stmt(const ContinueStmt& n) {
+  if (!n.label && in_conditional) found = true;
+}
+void JumpFinder::visit_if_stmt(const IfStmt& n) {
+  const bool saved = in_conditional;
+  in_conditional = true;
+  visit_stmt(*n.cons);
+  if (n.alt) visit_stmt(**n.alt);
+  in_conditional = saved;
+}
+void JumpFinder::visit_switch_stmt(const SwitchStmt& n) {
+  visit_expr(*n.discriminant);
+  for (const SwitchCase& c : n.cases) {
+    const bool saved = in_conditional;
+    in_conditional = true;
+    visit_stmts(c.cons);
+    in_conditional = saved;
+  }
+}
+void JumpFinder::visit_method_prop(const MethodProp& n) { visit_prop_key(n.key); }
+
+bool has_conditional_jump(const List<Stmt>& stmts) {
+  JumpFinder f;
+  for (const Stmt& s : stmts) f.visit_stmt(s);
+  return f.found;
+}
+bool has_conditional_jump(const Stmt& stmt) {
+  JumpFinder f;
+  f.visit_stmt(stmt);
+  return f.found;
+}
+bool has_jump(const List<Stmt>& stmts) {
+  JumpFinder f;
+  f.in_conditional = true;
+  for (const Stmt& s : stmts) f.visit_stmt(s);
+  return f.found;
+}
+
+// ---- nested breaks
+
+namespace {
+
+class NestedBreakFinder : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit NestedBreakFinder(bool continue_too) : continue_too_(continue_too) {}
+  bool found = false;
+
+  void visit_break_stmt(const BreakStmt& n) override {
+    if (!n.label && loops_ == 0 && switches_ == 0) found = true;
+  }
+  void visit_continue_stmt(const ContinueStmt& n) override {
+    if (continue_too_ && (n.label || loops_ == 0)) found = true;
+  }
+  void visit_while_stmt(const WhileStmt& n) override { loop(n); }
+  void visit_do_while_stmt(const DoWhileStmt& n) override { loop(n); }
+  void visit_for_stmt(const ForStmt& n) override { loop(n); }
+  void visit_for_in_stmt(const ForInStmt& n) override { loop(n); }
+  void visit_for_of_stmt(const ForOfStmt& n) override { loop(n); }
+  void visit_switch_stmt(const SwitchStmt& n) override {
+    ++switches_;
+    visit::visit_children_with(n, *this);
+    --switches_;
+  }
+  void visit_function(const Function&) override {}
+  void visit_arrow_expr(const ArrowExpr&) override {}
+  void visit_class(const Class&) override {}
+  void visit_getter_prop(const GetterProp&) override {}
+  void visit_setter_prop(const SetterProp&) override {}
+
+ private:
+  template <typename L>
+  void loop(const L& n) {
+    ++loops_;
+    visit::visit_children_with(n, *this);
+    --loops_;
+  }
+  bool continue_too_;
+  int loops_ = 0;
+  int switches_ = 0;
+};
+
+}  // namespace
+
+bool has_nested_break(const List<Stmt>& stmts, bool continue_too) {
+  NestedBreakFinder f(continue_too);
+  for (const Stmt& s : stmts) {
+    if (const BreakStmt* b = s.get_if<BreakStmt>(); b && !b->label) continue;
+    if (const ContinueStmt* c = s.get_if<ContinueStmt>(); c && !c->label && continue_too) continue;
+    f.visit_stmt(s);
+  }
+  return f.found;
+}
+
+// ---- declared names
+
+void collect_pat_idents(const Pat& p, std::vector<Ident>& out) {
+  switch (p.kind()) {
+    case Pat::Kind::Ident: out.push_back(p.as<BindingIdent>().id); return;
+    case Pat::Kind::Array:
+      for (const Opt<Pat>& el : p.as<ArrayPat>().elems)
+        if (el) collect_pat_idents(*el, out);
+      return;
+    case Pat::Kind::Rest: collect_pat_idents(*p.as<RestPat>().arg, out); return;
+    case Pat::Kind::Object:
+      for (const ObjectPatItem& item : p.as<ObjectPat>().props) {
+        switch (item.kind()) {
+          case ObjectPatItem::Kind::KeyValue: collect_pat_idents(*item.as<KeyValuePatProp>().value, out); break;
+          case ObjectPatItem::Kind::Assign: out.push_back(item.as<AssignPatProp>().key); break;
+          case ObjectPatItem::Kind::Rest: collect_pat_idents(*item.as<RestPat>().arg, out); break;
+        }
+      }
+      return;
+    case Pat::Kind::Assign: collect_pat_idents(*p.as<AssignPat>().left, out); return;
+    default: return;
+  }
+}
+
+namespace {
+
+class DeclIdCollector : public visit::SkipTypes<visit::Visit> {
+ public:
+  std::vector<Ident> ids;
+
+  void visit_var_decl(const VarDecl& n) override {
+    if (n.kind != VarDeclKind::Var) return;
+    for (const VarDeclarator& d : n.decls) {
+      collect_pat_idents(d.name, ids);
+      // Defaults and initialisers can only hold further declarations inside statements of
+      // a dialect if-expression; the walk finds those.
+      visit_pat(d.name);
+      if (d.init) visit_expr(**d.init);
+    }
+  }
+  // Nested scopes keep their own names.
+  void visit_fn_decl(const FnDecl&) override {}
+  void visit_function(const Function&) override {}
+  void visit_arrow_expr(const ArrowExpr&) override {}
+  void visit_class(const Class&) override {}
+  void visit_getter_prop(const GetterProp&) override {}
+  void visit_setter_prop(const SetterProp&) override {}
+  void visit_ts_module_decl(const TsModuleDecl&) override {}
+  void visit_ts_enum_decl(const TsEnumDecl&) override {}
+};
+
+}  // namespace
+
+std::vector<Ident> collect_var_ids(const Stmt& stmt) {
+  if (const Decl* d = stmt.get_if<Decl>(); d && d->is<FnDecl>()) return {d->as<FnDecl>().ident};
+  DeclIdCollector c;
+  c.visit_stmt(stmt);
+  return std::move(c.ids);
+}
+
+VarDecl var_decl_of(const std::vector<Ident>& ids) {
+  VarDecl v;
+  v.kind = VarDeclKind::Var;
+  v.declare = false;
+  v.decls.reserve(ids.size());
+  for (const Ident& id : ids) {
+    Ident plain = id;
+    plain.optional = false;
+    v.decls.push_back(VarDeclarator{id.span, Pat(BindingIdent{std::move(plain), std::nullopt}), std::nullopt, false, false});
+  }
+  return v;
+}
+
+std::optional<VarDecl> hoist_declared_ids(const Stmt& stmt) {
+  std::vector<Ident> ids = collect_var_ids(stmt);
+  if (ids.empty()) return std::nullopt;
+  return var_decl_of(ids);
+}
+
+bool is_lexical_decl(const Stmt& s) {
+  const Decl* d = s.get_if<Decl>();
+  if (!d) return false;
+  if (d->is<ClassDecl>()) return true;
+  if (const Box<VarDecl>* v = d->get_if<Box<VarDecl>>()) return (*v)->kind != VarDeclKind::Var;
+  return false;
+}
+
+}  // namespace zek::opt

@@ -1,0 +1,394 @@
+#include "transforms/optimization/branch_simplifier.h"
+
+#include "ast/span.h"
+#include "transforms/optimization/branch_finders.h"
+#include "transforms/optimization/branch_support.h"
+#include "transforms/optimization/discard_result.h"
+
+namespace zek::opt {
+
+using namespace zek::ast;
+using utils::Purity;
+
+BranchSimplifier::BranchSimplifier(HygieneMark unresolved_mark, std::vector<Atom> pure_names, bool assume_pure)
+    : expr_ctx(make_expr_context(unresolved_mark, std::move(pure_names), assume_pure)) {}
+
+void insert_after_directives(List<Stmt>& list, Stmt stmt) {
+  size_t p = 0;
+  while (p < list.size()) {
+    const ExprStmt* es = list[p].get_if<ExprStmt>();
+    if (!es || !is_str_lit(*es->expr)) break;
+    ++p;
+  }
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(p), std::move(stmt));
+}
+
+Stmt var_decl_stmt(VarDecl v) { return Stmt(Decl(Box<VarDecl>(std::move(v)))); }
+
+bool cut_after_jump(List<Stmt>& list, bool continue_ends) {
+  size_t cut = list.size();
+  size_t erase_from = list.size();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Stmt& s = list[i];
+    if (s.is<ReturnStmt>() || s.is<ThrowStmt>()) {
+      cut = i + 1;
+      erase_from = i + 1;
+      break;
+    }
+    const bool brk = s.is<BreakStmt>() && !s.as<BreakStmt>().label;
+    const bool cont = continue_ends && s.is<ContinueStmt>() && !s.as<ContinueStmt>().label;
+    if (brk || cont) {
+      cut = i + 1;
+      erase_from = i;
+      break;
+    }
+  }
+  if (cut == list.size() && erase_from == list.size()) return true;
+  // What follows the jump never runs, but its function declarations and `var` names are
+  // visible to the code that does; a `let`, `const` or `class` there could be reached by a
+  // closure, so such a list is not cut.
+  for (size_t i = cut; i < list.size(); ++i)
+    if (is_lexical_decl(list[i])) return false;
+  std::vector<Ident> ids;
+  List<Stmt> fns;
+  for (size_t i = cut; i < list.size(); ++i) {
+    Stmt& s = list[i];
+    if (const Decl* d = s.get_if<Decl>(); d && d->is<FnDecl>()) {
+      fns.push_back(std::move(s));
+      continue;
+    }
+    std::vector<Ident> more = collect_var_ids(s);
+    ids.insert(ids.end(), more.begin(), more.end());
+  }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(erase_from), list.end());
+  if (!ids.empty()) list.push_back(var_decl_stmt(var_decl_of(ids)));
+  for (Stmt& f : fns) list.push_back(std::move(f));
+  return true;
+}
+
+Stmt BranchSimplifier::revisited_block(List<Stmt> stmts, SourceSpan span) {
+  Stmt block(BlockStmt{span, std::move(stmts)});
+  visit_mut_stmt(block);
+  return block;
+}
+
+// ---------------------------------------------------------------------------------------
+// Statements
+
+void BranchSimplifier::visit_mut_stmt(Stmt& s) {
+  visit::visit_mut_children_with(s, *this);
+  Stmt taken = std::move(s);
+  s = fold_stmt(std::move(taken));
+}
+
+Stmt BranchSimplifier::fold_stmt(Stmt s) {
+  switch (s.kind()) {
+    case Stmt::Kind::Labeled: {
+      LabeledStmt& l = s.as<LabeledStmt>();
+      const Stmt& body = *l.body;
+      bool empty = body.is<EmptyStmt>() || (body.is<BlockStmt>() && body.as<BlockStmt>().stmts.empty());
+      if (const BreakStmt* b = body.get_if<BreakStmt>(); b && b->label && b->label->sym == l.label.sym) empty = true;
+      if (empty) return Stmt(EmptyStmt{l.span});
+      return s;
+    }
+    case Stmt::Kind::If: return fold_if(std::move(s.as<IfStmt>()));
+    case Stmt::Kind::Switch: return fold_switch(std::move(s));
+    case Stmt::Kind::Try: return fold_try(std::move(*s.as<Box<TryStmt>>()));
+    case Stmt::Kind::While: return fold_while(std::move(s.as<WhileStmt>()));
+    case Stmt::Kind::DoWhile: return fold_do_while(std::move(s));
+    case Stmt::Kind::For: return fold_for(std::move(s.as<ForStmt>()));
+    case Stmt::Kind::Decl:
+      if (s.as<Decl>().is<Box<VarDecl>>()) return fold_var_decl(std::move(s));
+      return s;
+    case Stmt::Kind::Expr: {
+      ExprStmt& es = s.as<ExprStmt>();
+      if (is_str_lit(*es.expr)) return s;
+      const SourceSpan span = es.span;
+      std::optional<Box<Expr>> r = discard_result(take_box(es.expr), false, expr_ctx);
+      if (!r) return Stmt(EmptyStmt{SourceSpan()});
+      return Stmt(ExprStmt{span, std::move(*r)});
+    }
+    default: return s;
+  }
+}
+
+Stmt BranchSimplifier::fold_if(IfStmt s) {
+  if (const IfStmt* inner = s.cons->get_if<IfStmt>(); inner && inner->alt) {
+    // if (t) if (u) x; else y; else ...: the inner statement goes into a block so that the
+    // else stays with the statement it belongs to.
+    List<Stmt> one;
+    one.push_back(std::move(*s.cons));
+    s.cons = Box<Stmt>(Stmt(BlockStmt{SourceSpan(), std::move(one)}));
+    return Stmt(std::move(s));
+  }
+  utils::StaticBool t = utils::as_pure_bool(*s.test, expr_ctx);
+  if (!t.value) {
+    if (s.alt) {
+      const Stmt& a = **s.alt;
+      if (a.is<EmptyStmt>() || (a.is<BlockStmt>() && a.as<BlockStmt>().stmts.empty())) s.alt.reset();
+    }
+    return Stmt(std::move(s));
+  }
+  const SourceSpan span = s.span;
+  List<Stmt> out;
+  if (t.purity != Purity::Pure) {
+    if (std::optional<Box<Expr>> r = discard_result(take_box(s.test), true, expr_ctx))
+      out.push_back(Stmt(ExprStmt{span, std::move(*r)}));
+  }
+  if (!*t.value) {
+    if (std::optional<VarDecl> v = hoist_declared_ids(*s.cons)) out.push_back(var_decl_stmt(std::move(*v)));
+    if (s.alt) out.push_back(std::move(**s.alt));
+  } else {
+    if (s.alt) {
+      if (std::optional<VarDecl> v = hoist_declared_ids(**s.alt)) out.push_back(var_decl_stmt(std::move(*v)));
+    }
+    out.push_back(std::move(*s.cons));
+  }
+  if (out.empty()) return Stmt(EmptyStmt{span});
+  return revisited_block(std::move(out), span);
+}
+
+Stmt BranchSimplifier::fold_try(TryStmt t) {
+  if (t.block.stmts.empty()) {
+    std::optional<VarDecl> v;
+    if (t.handler) v = hoist_declared_ids(Stmt(std::move(t.handler->body)));
+    if (t.finalizer) {
+      List<Stmt> stmts = std::move(t.finalizer->stmts);
+      if (v) insert_after_directives(stmts, var_decl_stmt(std::move(*v)));
+      return Stmt(BlockStmt{t.finalizer->span, std::move(stmts)});
+    }
+    if (v) return var_decl_stmt(std::move(*v));
+    return Stmt(EmptyStmt{t.span});
+  }
+  if (!t.handler && (!t.finalizer || t.finalizer->stmts.empty()))
+    return Stmt(BlockStmt{t.block.span, std::move(t.block.stmts)});
+  return Stmt(Box<TryStmt>(std::move(t)));
+}
+
+Stmt BranchSimplifier::fold_while(WhileStmt w) {
+  utils::StaticBool t = utils::as_pure_bool(*w.test, expr_ctx);
+  if (!t.value) return Stmt(std::move(w));
+  const bool pure = t.purity == Purity::Pure;
+  if (*t.value) {
+    if (pure) w.test = bool_lit(true, span_of(*w.test));
+    return Stmt(std::move(w));
+  }
+  Stmt r = Stmt(EmptyStmt{w.span});
+  if (std::optional<VarDecl> v = hoist_declared_ids(*w.body)) r = var_decl_stmt(std::move(*v));
+  if (pure) return r;
+  w.body = Box<Stmt>(std::move(r));
+  return Stmt(std::move(w));
+}
+
+Stmt BranchSimplifier::fold_do_while(Stmt s) {
+  if (has_conditional_jump(s)) return s;
+  DoWhileStmt& d = s.as<DoWhileStmt>();
+  utils::StaticBool t = utils::as_pure_bool(*d.test, expr_ctx);
+  if (!t.value || t.purity != Purity::Pure) return s;
+  if (*t.value) return Stmt(ForStmt{d.span, std::nullopt, std::nullopt, std::nullopt, std::move(d.body)});
+
+  // do { B } while (false): B runs once. A break or continue nested in B (outside inner
+  // loops) would, once the loop is gone, leave something else or nothing at all.
+  const SourceSpan body_span = span_of(*d.body);
+  const bool was_block = d.body->is<BlockStmt>();
+  List<Stmt> list;
+  if (was_block) list = std::move(d.body->as<BlockStmt>().stmts);
+  else list.push_back(std::move(*d.body));
+  if (has_nested_break(list, true) || !cut_after_jump(list, true)) {
+    if (was_block) d.body = Box<Stmt>(Stmt(BlockStmt{body_span, std::move(list)}));
+    else d.body = Box<Stmt>(std::move(list[0]));
+    return s;
+  }
+  Stmt b2 = revisited_block(std::move(list), body_span);
+  std::optional<Box<Expr>> r = discard_result(take_box(d.test), true, expr_ctx);
+  if (!r) return b2;
+  List<Stmt> out;
+  out.push_back(std::move(b2));
+  out.push_back(Stmt(ExprStmt{SourceSpan(), std::move(*r)}));
+  return Stmt(BlockStmt{d.span, std::move(out)});
+}
+
+Stmt BranchSimplifier::fold_for(ForStmt f) {
+  const Lit* l = f.test ? (*f.test)->get_if<Lit>() : nullptr;
+  if (!l || !l->is<Bool>() || l->as<Bool>().value) return Stmt(std::move(f));
+  Stmt r = Stmt(EmptyStmt{f.span});
+  if (std::optional<VarDecl> v = hoist_declared_ids(*f.body)) r = var_decl_stmt(std::move(*v));
+  if (!f.init) return r;
+  f.update.reset();
+  f.body = Box<Stmt>(std::move(r));
+  return Stmt(std::move(f));
+}
+
+namespace {
+
+// Destructuring into an empty pattern does nothing when the value can be destructured:
+// {} accepts anything but null and undefined, [] needs an iterable (an array literal here).
+bool empty_pattern_removable(const VarDeclarator& d) {
+  const Pat& p = d.name;
+  if (const ObjectPat* o = p.get_if<ObjectPat>()) {
+    if (!o->props.empty()) return false;
+    if (!d.init) return true;
+    const Expr& init = **d.init;
+    if (const Lit* l = init.get_if<Lit>(); l && l->is<Null>()) return false;
+    return is_literal_expr(init, true);
+  }
+  if (const ArrayPat* a = p.get_if<ArrayPat>()) {
+    if (!a->elems.empty()) return false;
+    if (!d.init) return true;
+    return (*d.init)->is<ArrayLit>() && is_literal_expr(**d.init, true);
+  }
+  return false;
+}
+
+}  // namespace
+
+Stmt BranchSimplifier::fold_var_decl(Stmt s) {
+  VarDecl& v = *s.as<Decl>().as<Box<VarDecl>>();
+  if (v.decls.empty()) return Stmt(EmptyStmt{v.span});
+  List<VarDeclarator> kept;
+  kept.reserve(v.decls.size());
+  for (VarDeclarator& d : v.decls)
+    if (!empty_pattern_removable(d)) kept.push_back(std::move(d));
+  if (kept.empty()) return Stmt(EmptyStmt{v.span});
+  v.decls = std::move(kept);
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------
+// Expressions and patterns
+
+void BranchSimplifier::visit_mut_expr(Expr& e) {
+  visit::visit_mut_children_with(e, *this);
+  switch (e.kind()) {
+    case Expr::Kind::Bin: {
+      BinExpr& b = e.as<BinExpr>();
+      const bool li = b.left->is<Invalid>();
+      const bool ri = b.right->is<Invalid>();
+      if (li && ri) e = Expr();
+      else if (li) replace_expr(e, b.right);
+      else if (ri) replace_expr(e, b.left);
+      return;
+    }
+    case Expr::Kind::Assign: {
+      AssignExpr& a = e.as<AssignExpr>();
+      if (a.op != AssignOperator::Assign) return;
+      const Box<Pat>* lp = a.left.get_if<Box<Pat>>();
+      if (!lp) return;
+      bool removable = false;
+      if (const ObjectPat* o = (*lp)->get_if<ObjectPat>(); o && o->props.empty()) {
+        // ({} = v) throws for null and undefined: only values of a known other type go.
+        std::optional<utils::StaticType> t = utils::static_type_of(*a.right);
+        removable = t == utils::StaticType::Object || t == utils::StaticType::String ||
+                    t == utils::StaticType::Number || t == utils::StaticType::Boolean;
+      } else if (const ArrayPat* ap = (*lp)->get_if<ArrayPat>()) {
+        bool holes = true;
+        for (const Opt<Pat>& el : ap->elems) holes = holes && !el;
+        // ([,] = v) iterates v: only an array literal without spreads is known to be harmless.
+        if (holes && a.right->is<ArrayLit>()) {
+          removable = true;
+          for (const Opt<ExprOrSpread>& el : a.right->as<ArrayLit>().elems) removable = removable && !(el && el->spread);
+        }
+      }
+      if (removable) replace_expr(e, a.right);
+      return;
+    }
+    case Expr::Kind::Cond: {
+      CondExpr& c = e.as<CondExpr>();
+      auto undefinedish = [&](const Expr& x) {
+        if (is_global_named(x, expr_ctx, "undefined")) return true;
+        const UnaryExpr* u = x.get_if<UnaryExpr>();
+        return u && u->op == UnaryOperator::Void && !utils::may_have_side_effects(*u->arg, expr_ctx);
+      };
+      if (!utils::may_have_side_effects(*c.test, expr_ctx) && undefinedish(*c.cons) && undefinedish(*c.alt))
+        replace_expr(e, c.cons);
+      return;
+    }
+    case Expr::Kind::Seq: {
+      List<Box<Expr>>& xs = e.as<SeqExpr>().exprs;
+      if (xs.empty()) e = Expr();
+      else if (xs.size() == 1) replace_expr(e, xs[0]);
+      return;
+    }
+    default: return;
+  }
+}
+
+void BranchSimplifier::visit_mut_seq_expr(SeqExpr& s) {
+  for (Box<Expr>& x : s.exprs) visit_mut_expr(*x);
+  if (s.exprs.empty()) return;
+  Box<Expr> last = std::move(s.exprs.back());
+  s.exprs.pop_back();
+  List<Box<Expr>> out;
+  out.reserve(s.exprs.size() + 1);
+  const bool keep_this_free = last->is<MemberExpr>() || is_ident_named(*last, "eval");
+  for (size_t i = 0; i < s.exprs.size(); ++i) {
+    if (keep_this_free && i == 0) {
+      out.push_back(std::move(s.exprs[i]));
+      continue;
+    }
+    if (std::optional<Box<Expr>> r = discard_result(std::move(s.exprs[i]), keep_this_free, expr_ctx))
+      out.push_back(std::move(*r));
+  }
+  out.push_back(std::move(last));
+  s.exprs = std::move(out);
+}
+
+namespace {
+
+bool is_void_of_literal(const Expr& e) {
+  const UnaryExpr* u = e.get_if<UnaryExpr>();
+  return u && u->op == UnaryOperator::Void && is_literal_expr(*u->arg, true);
+}
+
+}  // namespace
+
+void BranchSimplifier::visit_mut_pat(Pat& p) {
+  visit::visit_mut_children_with(p, *this);
+  if (AssignPat* ap = p.get_if<AssignPat>()) {
+    // A default of undefined is no default. ({} = 1) is kept: without it, a missing value
+    // would be destructured and throw.
+    if (is_global_named(*ap->right, expr_ctx, "undefined") || is_void_of_literal(*ap->right)) {
+      Pat left = std::move(*ap->left);
+      p = std::move(left);
+    }
+  }
+}
+
+void BranchSimplifier::visit_mut_object_pat_item(ObjectPatItem& item) {
+  visit::visit_mut_children_with(item, *this);
+  if (AssignPatProp* a = item.get_if<AssignPatProp>(); a && a->value) {
+    if (is_global_named(**a->value, expr_ctx, "undefined") || is_void_of_literal(**a->value)) a->value.reset();
+  }
+}
+
+void BranchSimplifier::visit_mut_opt_for_init(Opt<ForInit>& init) {
+  if (!init) return;
+  visit::visit_mut_children_with(*init, *this);
+  if (Box<Expr>* e = init->get_if<Box<Expr>>(); e && (*e)->is<Invalid>()) init.reset();
+}
+
+void BranchSimplifier::visit_mut_for_stmt(ForStmt& f) {
+  visit_mut_opt_for_init(f.init);
+  if (f.test) visit_mut_expr(**f.test);
+  if (f.update) visit_mut_expr(**f.update);
+  visit_mut_stmt(*f.body);
+  if (f.init && f.init->is<Box<Expr>>()) {
+    std::optional<Box<Expr>> r = discard_result(std::move(f.init->as<Box<Expr>>()), true, expr_ctx);
+    if (r) f.init = ForInit(std::move(*r));
+    else f.init.reset();
+  }
+  if (f.update) {
+    std::optional<Box<Expr>> r = discard_result(std::move(*f.update), true, expr_ctx);
+    if (r) f.update = std::move(*r);
+    else f.update.reset();
+  }
+  if (f.test) {
+    utils::StaticBool t = utils::as_pure_bool(**f.test, expr_ctx);
+    if (t.purity == Purity::Pure && t.value) {
+      if (*t.value) f.test.reset();
+      else f.test = bool_lit(false, span_of(**f.test));
+    }
+  }
+}
+
+}  // namespace zek::opt

@@ -1,0 +1,53 @@
+#pragma once
+// BranchSimplifier: removes statements and branches whose outcome is known: conditionals and
+// loops with a static test, switches whose case is known, empty try blocks, labels that do
+// nothing, code after an unconditional jump, unused expression results. Names that removed
+// code declared for its function survive as a `var` declaration without initialisers.
+#include <vector>
+
+#include "transforms/optimization/effects.h"
+#include "visit/visitors.h"
+
+namespace zek::opt {
+
+class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  BranchSimplifier(HygieneMark unresolved_mark, std::vector<Atom> pure_names, bool assume_pure);
+
+  ExprContext expr_ctx;
+  // Set while the elements of a statement list are visited (read by the list folding).
+  bool in_stmt_list = false;
+
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
+  void visit_mut_stmt(ast::Stmt& s) override;
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_seq_expr(ast::SeqExpr& s) override;
+  void visit_mut_pat(ast::Pat& p) override;
+  void visit_mut_object_pat_item(ast::ObjectPatItem& p) override;
+  void visit_mut_for_stmt(ast::ForStmt& s) override;
+  void visit_mut_opt_for_init(ast::Opt<ast::ForInit>& init) override;
+  void visit_mut_switch_stmt(ast::SwitchStmt& s) override;
+
+  // A statement whose children are visited, folded into its replacement.
+  ast::Stmt fold_stmt(ast::Stmt s);
+
+ private:
+  ast::Stmt fold_if(ast::IfStmt s);
+  ast::Stmt fold_try(ast::TryStmt s);
+  ast::Stmt fold_while(ast::WhileStmt s);
+  ast::Stmt fold_do_while(ast::Stmt s);
+  ast::Stmt fold_for(ast::ForStmt s);
+  ast::Stmt fold_var_decl(ast::Stmt s);
+  ast::Stmt fold_switch(ast::Stmt s);
+  // A block of `stmts`, visited again so that its list is folded.
+  ast::Stmt revisited_block(ast::List<ast::Stmt> stmts, SourceSpan span);
+
+  template <typename Elem>
+  void fold_statement_list(ast::List<Elem>& list);
+};
+
+// Inserts `stmt` after the leading string-literal statements (directives) of the list.
+void insert_after_directives(ast::List<ast::Stmt>& list, ast::Stmt stmt);
+
+}  // namespace zek::opt

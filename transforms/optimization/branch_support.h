@@ -1,0 +1,23 @@
+#pragma once
+// Small statement helpers shared by the parts of the branch simplifier.
+#include "ast/nodes.h"
+
+namespace zek::opt {
+
+// Replaces `e` by the expression held in `inner` (a child of `e`).
+inline void replace_expr(ast::Expr& e, ast::Box<ast::Expr>& inner) {
+  ast::Expr taken = std::move(*inner);
+  e = std::move(taken);
+}
+
+// A declaration statement holding `v`.
+ast::Stmt var_decl_stmt(ast::VarDecl v);
+
+// Cuts the list after its first top-level return or throw (kept) or unlabelled break (and,
+// with `continue_ends`, unlabelled continue), which is removed. The function declarations and
+// `var` names of what is cut are kept after the cut (as a `var` declaration without
+// initialisers). Returns false, changing nothing, when what would be cut holds a `let`,
+// `const` or `class` declaration.
+bool cut_after_jump(ast::List<ast::Stmt>& list, bool continue_ends);
+
+}  // namespace zek::opt

@@ -1,0 +1,669 @@
+#include "transforms/optimization/expr_simplifier.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/diagnostics.h"
+#include "ast/span.h"
+#include "common/numbers.h"
+#include "utils/case_and_path.h"
+
+namespace zek::opt {
+
+using namespace zek::ast;
+using utils::Purity;
+using utils::StaticType;
+
+namespace {
+
+// Sets a flag for a scope and puts the old value back on every exit.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~FlagScope() { flag_ = saved_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+bool is_member_or_eval(const Expr& e) { return e.is<MemberExpr>() || is_ident_named(e, "eval"); }
+
+Box<Expr> zero_lit() { return num_lit(0, SourceSpan()); }
+
+bool is_zero_lit(const Expr& e) {
+  double v;
+  return is_num_lit(e, &v) && v == 0 && !std::signbit(v);
+}
+
+// Replaces `e` by the expression in `inner` (which `e` owns).
+void replace_with(Expr& e, Box<Expr>& inner) {
+  Expr taken = std::move(*inner);
+  e = std::move(taken);
+}
+
+void replace_with(Expr& e, Box<Expr>&& node) {
+  Expr taken = std::move(*node);
+  e = std::move(taken);
+}
+
+bool is_integral(double v) { return std::isfinite(v) && v - std::trunc(v) == 0; }
+
+// The number text whose length decides whether a fold pays off.
+size_t number_text_length(double v) {
+  if (std::isnan(v)) return 3;
+  if (std::isinf(v)) return v > 0 ? 3 : 4;
+  return number_display(v).size();
+}
+
+// The UTF-16 code units of a string value held as (generalised) UTF-8. Lone surrogates are
+// kept as such. Nothing when the bytes are not well-formed.
+std::optional<std::u16string> utf16_units(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    auto b0 = static_cast<unsigned char>(s[i]);
+    char32_t c;
+    int len;
+    if (b0 < 0x80) c = b0, len = 1;
+    else if (b0 >= 0xC0 && b0 < 0xE0) c = b0 & 0x1F, len = 2;
+    else if (b0 >= 0xE0 && b0 < 0xF0) c = b0 & 0x0F, len = 3;
+    else if (b0 >= 0xF0 && b0 < 0xF5) c = b0 & 0x07, len = 4;
+    else return std::nullopt;
+    if (i + len > s.size()) return std::nullopt;
+    for (int k = 1; k < len; ++k) {
+      auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (b & 0x3F);
+    }
+    i += len;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+bool is_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+
+std::string utf8_of_unit(char16_t u) {
+  std::string out;
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+  return out;
+}
+
+bool is_numberish(std::optional<StaticType> t) {
+  return t == StaticType::Undefined || t == StaticType::Null || t == StaticType::Boolean || t == StaticType::Number;
+}
+
+}  // namespace
+
+ExprSimplifier::ExprSimplifier(HygieneMark unresolved_mark, ExprSimplifierConfig cfg)
+    : expr_ctx(make_expr_context(unresolved_mark, cfg.pure_names, cfg.assume_pure)), config(std::move(cfg)) {}
+
+// ---------------------------------------------------------------------------------------
+// Walk
+
+// Statement lists start fresh: flags set around an enclosing expression never reach the
+// statements of a nested function, arrow or block.
+void ExprSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
+  FlagScope m(is_modifying, false);
+  FlagScope c(in_callee, false);
+  visit::visit_mut_children_with(items, *this);
+}
+
+void ExprSimplifier::visit_mut_stmts(List<Stmt>& stmts) {
+  FlagScope m(is_modifying, false);
+  FlagScope c(in_callee, false);
+  visit::visit_mut_children_with(stmts, *this);
+}
+
+void ExprSimplifier::visit_mut_stmt(Stmt& s) {
+  FlagScope m(is_modifying, false);
+  visit::visit_mut_children_with(s, *this);
+}
+
+void ExprSimplifier::visit_mut_for_in_stmt(ForInStmt& s) {
+  {
+    FlagScope m(is_modifying, true);
+    visit::visit_mut_with(s.left, *this);
+  }
+  visit_mut_expr(*s.right);
+  visit_mut_stmt(*s.body);
+}
+
+void ExprSimplifier::visit_mut_for_of_stmt(ForOfStmt& s) {
+  {
+    FlagScope m(is_modifying, true);
+    visit::visit_mut_with(s.left, *this);
+  }
+  visit_mut_expr(*s.right);
+  visit_mut_stmt(*s.body);
+}
+
+void ExprSimplifier::visit_mut_expr(Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Unary:
+      // The operand of delete is a reference; nothing inside it is touched.
+      if (e.as<UnaryExpr>().op == UnaryOperator::Delete) return;
+      break;
+    case Expr::Kind::OptChain: return;
+    case Expr::Kind::Update: {
+      FlagScope m(is_modifying, true);
+      visit::visit_mut_children_with(e, *this);
+      return;
+    }
+    default: break;
+  }
+  visit::visit_mut_children_with(e, *this);
+  fold(e);
+}
+
+void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
+  FlagScope cal(in_callee, true);
+  if (Box<Expr>* cb = c.callee.get_if<Box<Expr>>()) {
+    Box<Expr>& callee = *cb;
+    if (SeqExpr* seq = callee->get_if<SeqExpr>()) {
+      if (seq->exprs.size() == 1) {
+        Box<Expr> only = std::move(seq->exprs[0]);
+        visit_mut_expr(*only);
+        callee = std::move(only);
+      } else if (seq->exprs.size() >= 2 && is_member_or_eval(*seq->exprs.back())) {
+        const Expr& first = *seq->exprs.front();
+        if (!first.is<Ident>() && !first.is<Lit>()) seq->exprs.insert(seq->exprs.begin(), zero_lit());
+        visit_mut_seq_expr(*seq);
+      }
+    } else if (is_member_or_eval(*callee)) {
+      visit_mut_expr(*callee);
+    } else {
+      visit_mut_expr(*callee);
+      if (SeqExpr* s = callee->get_if<SeqExpr>()) {
+        // A sequence callee calls without a `this`; a leading 0 keeps it a sequence.
+        if (s->exprs.empty() || !is_zero_lit(*s->exprs.front())) s->exprs.insert(s->exprs.begin(), zero_lit());
+      }
+      // A callee that became a member access or `eval` can only have lost parentheses:
+      // (obj.m)() binds `this` and (eval)(s) is a direct eval just as obj.m() and eval(s)
+      // are, so it stays unwrapped.
+    }
+  }
+  in_callee = false;
+  for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+}
+
+void ExprSimplifier::visit_mut_tagged_tpl(TaggedTpl& t) {
+  {
+    FlagScope cal(in_callee, true);
+    visit_mut_expr(*t.tag);
+  }
+  FlagScope cal(in_callee, false);
+  for (Box<Expr>& x : t.tpl->exprs) visit_mut_expr(*x);
+}
+
+void ExprSimplifier::visit_mut_assign_expr(AssignExpr& a) {
+  {
+    FlagScope m(is_modifying, true);
+    visit::visit_mut_with(a.left, *this);
+  }
+  FlagScope m(is_modifying, false);
+  visit_mut_expr(*a.right);
+}
+
+void ExprSimplifier::visit_mut_seq_expr(SeqExpr& s) {
+  if (s.exprs.empty()) return;
+  const bool callee = in_callee;
+  {
+    FlagScope cal(in_callee, false);
+    for (size_t i = 0; i + 1 < s.exprs.size(); ++i) visit_mut_expr(*s.exprs[i]);
+  }
+  visit_mut_expr(*s.exprs.back());
+
+  List<Box<Expr>> out;
+  out.reserve(s.exprs.size());
+  const size_t last = s.exprs.size() - 1;
+  for (size_t i = 0; i < last; ++i) {
+    Box<Expr>& x = s.exprs[i];
+    if (ArrayLit* a = x->get_if<ArrayLit>()) {
+      bool spread = false;
+      for (const Opt<ExprOrSpread>& el : a->elems) spread = spread || (el && el->spread);
+      if (!spread) {
+        for (Opt<ExprOrSpread>& el : a->elems)
+          if (el) out.push_back(std::move(el->expr));
+        continue;
+      }
+      out.push_back(std::move(x));
+      continue;
+    }
+    if (x->is<Ident>()) {
+      if (!callee || utils::may_have_side_effects(*x, expr_ctx)) out.push_back(std::move(x));
+      else if (out.empty()) out.push_back(zero_lit());
+      continue;
+    }
+    if (x->is<Lit>()) {
+      if (callee && out.empty()) out.push_back(zero_lit());
+      continue;
+    }
+    out.push_back(std::move(x));
+  }
+  out.push_back(std::move(s.exprs[last]));
+  s.exprs = std::move(out);
+}
+
+void ExprSimplifier::visit_mut_pat(Pat& p) {
+  FlagScope cal(in_callee, false);
+  visit::visit_mut_children_with(p, *this);
+  if (AssignPat* ap = p.get_if<AssignPat>()) {
+    const Expr& r = *ap->right;
+    bool undefined_default = is_global_named(r, expr_ctx, "undefined");
+    if (const UnaryExpr* u = r.get_if<UnaryExpr>();
+        u && u->op == UnaryOperator::Void && !utils::may_have_side_effects(*u->arg, expr_ctx))
+      undefined_default = true;
+    if (undefined_default) {
+      Pat left = std::move(*ap->left);
+      p = std::move(left);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Folds
+
+void ExprSimplifier::fold(Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Array: fold_array(e.as<ArrayLit>()); return;
+    case Expr::Kind::Object: fold_object(e.as<ObjectLit>()); return;
+    case Expr::Kind::Unary: fold_unary(e); return;
+    case Expr::Kind::Cond: fold_cond(e); return;
+    case Expr::Kind::Paren: {
+      Box<Expr>& inner = e.as<ParenExpr>().expr;
+      if (!inner->is<BinExpr>() && !inner->is<TsAsExpr>()) replace_with(e, inner);
+      return;
+    }
+    case Expr::Kind::Seq: {
+      List<Box<Expr>>& xs = e.as<SeqExpr>().exprs;
+      if (xs.size() == 1) replace_with(e, xs[0]);
+      return;
+    }
+    case Expr::Kind::Bin: fold_bin(e); return;
+    case Expr::Kind::Member: fold_member(e); return;
+    default: return;
+  }
+}
+
+void ExprSimplifier::fold_unary(Expr& e) {
+  UnaryExpr& u = e.as<UnaryExpr>();
+  const SourceSpan span = u.span;
+  const bool arg_effects = utils::may_have_side_effects(*u.arg, expr_ctx);
+  switch (u.op) {
+    case UnaryOperator::Minus:
+      // -NaN is NaN, as long as NaN is the global one.
+      if (is_global_named(*u.arg, expr_ctx, "NaN")) replace_with(e, u.arg);
+      return;
+    case UnaryOperator::Plus: {
+      utils::StaticNumber n = utils::as_static_number(*u.arg, expr_ctx);
+      if (!n.value || arg_effects || std::isinf(*n.value)) return;
+      List<Box<Expr>> sources;
+      sources.push_back(take_box(u.arg));
+      replace_with(e, preserve_effects(span, number_expr(*n.value, span, expr_ctx), std::move(sources), expr_ctx));
+      return;
+    }
+    case UnaryOperator::Bang: {
+      if (is_num_lit(*u.arg)) return;
+      if (const CallExpr* c = u.arg->get_if<CallExpr>()) {
+        const Box<Expr>* callee = c->callee.get_if<Box<Expr>>();
+        if (callee && (*callee)->is<FnExpr>()) return;
+      }
+      utils::StaticBool b = utils::as_pure_bool(*u.arg, expr_ctx);
+      if (!b.value) return;
+      List<Box<Expr>> sources;
+      sources.push_back(take_box(u.arg));
+      replace_with(e, preserve_effects(span, bool_lit(!*b.value, span), std::move(sources), expr_ctx));
+      return;
+    }
+    case UnaryOperator::Tilde: {
+      utils::StaticNumber n = utils::as_static_number(*u.arg, expr_ctx);
+      if (!n.value || arg_effects || !is_integral(*n.value)) return;
+      // JavaScript converts the operand with ToInt32 (modulo 2^32), not by saturating it.
+      const int32_t operand = utils::to_int32(*n.value);
+      replace_with(e, number_expr(static_cast<double>(~operand), span, expr_ctx));
+      return;
+    }
+    case UnaryOperator::Void:
+      if (!arg_effects && !is_zero_lit(*u.arg)) u.arg = num_lit(0, span_of(*u.arg));
+      return;
+    default: return;
+  }
+}
+
+void ExprSimplifier::fold_cond(Expr& e) {
+  CondExpr& c = e.as<CondExpr>();
+  utils::StaticBool t = utils::as_pure_bool(*c.test, expr_ctx);
+  if (!t.value || t.purity != Purity::Pure) return;
+  Box<Expr>& chosen = *t.value ? c.cons : c.alt;
+  if (is_member_or_eval(*chosen)) return;
+  replace_with(e, chosen);
+}
+
+void ExprSimplifier::fold_array(ArrayLit& a) {
+  bool any = false;
+  for (const Opt<ExprOrSpread>& el : a.elems) any = any || (el && el->spread && el->expr->is<ArrayLit>());
+  if (!any) return;
+  List<Opt<ExprOrSpread>> out;
+  out.reserve(a.elems.size());
+  for (Opt<ExprOrSpread>& el : a.elems) {
+    if (el && el->spread && el->expr->is<ArrayLit>()) {
+      for (Opt<ExprOrSpread>& inner : el->expr->as<ArrayLit>().elems) {
+        if (inner) out.push_back(std::move(inner));
+        else out.push_back(ExprOrSpread{std::nullopt, void_zero(SourceSpan())});
+      }
+      continue;
+    }
+    out.push_back(std::move(el));
+  }
+  a.elems = std::move(out);
+}
+
+namespace {
+
+// Properties a spread copies one for one: plain data and methods. A `__proto__` key sets the
+// prototype of a literal instead of making a property, so such a literal is not inlined.
+bool spread_inlinable(const ObjectLit& o) {
+  for (const ObjectLitItem& item : o.props) {
+    const Box<Prop>* bp = item.get_if<Box<Prop>>();
+    if (!bp) return false;
+    const Prop& p = **bp;
+    switch (p.kind()) {
+      case Prop::Kind::Shorthand:
+        if (p.as<Ident>().sym.str() == "__proto__") return false;
+        break;
+      case Prop::Kind::KeyValue: {
+        const PropKey& k = p.as<KeyValueProp>().key;
+        if (!k.is<ComputedPropName>() && prop_name_eq(k, "__proto__")) return false;
+        break;
+      }
+      case Prop::Kind::Method: break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void ExprSimplifier::fold_object(ObjectLit& o) {
+  bool any = false;
+  for (const ObjectLitItem& item : o.props) {
+    const SpreadElement* s = item.get_if<SpreadElement>();
+    if (s && s->expr->is<ObjectLit>() && spread_inlinable(s->expr->as<ObjectLit>())) any = true;
+  }
+  if (!any) return;
+  List<ObjectLitItem> out;
+  out.reserve(o.props.size());
+  for (ObjectLitItem& item : o.props) {
+    SpreadElement* s = item.get_if<SpreadElement>();
+    if (s && s->expr->is<ObjectLit>() && spread_inlinable(s->expr->as<ObjectLit>())) {
+      for (ObjectLitItem& inner : s->expr->as<ObjectLit>().props) out.push_back(std::move(inner));
+      continue;
+    }
+    out.push_back(std::move(item));
+  }
+  o.props = std::move(out);
+}
+
+// ---------------------------------------------------------------------------------------
+// Binary operators
+
+std::optional<double> ExprSimplifier::fold_arithmetic(BinaryOperator op, const Expr& left, const Expr& right) const {
+  auto value_of = [&](const Expr& x) -> std::optional<double> {
+    utils::StaticNumber n = utils::as_static_number(x, expr_ctx);
+    if (n.purity != Purity::Pure) return std::nullopt;
+    return n.value;
+  };
+  std::optional<double> l = value_of(left);
+  std::optional<double> r = value_of(right);
+  if (!l && !r) return std::nullopt;
+  if (!is_numberish(utils::static_type_of(left)) || !is_numberish(utils::static_type_of(right))) return std::nullopt;
+
+  const SourceSpan ls = span_of(left);
+  const SourceSpan rs = span_of(right);
+  auto try_value = [&](double v) -> std::optional<double> {
+    if (is_generated_span(ls) || is_generated_span(rs)) return v;
+    size_t new_len = number_text_length(v);
+    if (rs.hi.value <= ls.lo.value) return v;
+    size_t orig_len = (rs.hi.value - rs.lo.value) + (ls.hi.value - ls.lo.value);
+    if (new_len <= orig_len + 1) return v;
+    return std::nullopt;
+  };
+
+  switch (op) {
+    case BinaryOperator::Add:
+      if (l && r) return try_value(*l + *r);
+      return std::nullopt;
+    case BinaryOperator::Sub:
+      if (l && r) return try_value(*l - *r);
+      return std::nullopt;
+    case BinaryOperator::Mul:
+      if (l && r) return try_value(*l * *r);
+      return std::nullopt;
+    case BinaryOperator::Div:
+      if (l && r && *r != 0) return try_value(*l / *r);
+      return std::nullopt;
+    case BinaryOperator::Exp:
+      // Both values must be known: x ** 0 is 1n, not 1, for a BigInt x.
+      if (l && r) {
+        if (*r == 0) return 1.0;
+        return try_value(std::pow(*l, *r));
+      }
+      return std::nullopt;
+    case BinaryOperator::Mod:
+      if (l && r && *r != 0) return try_value(std::fmod(*l, *r));
+      return std::nullopt;
+    case BinaryOperator::BitOr:
+      if (l && r) return try_value(static_cast<double>(utils::to_int32(*l) | utils::to_int32(*r)));
+      return std::nullopt;
+    case BinaryOperator::BitXor:
+      if (l && r) return try_value(static_cast<double>(utils::to_int32(*l) ^ utils::to_int32(*r)));
+      return std::nullopt;
+    case BinaryOperator::BitAnd:
+      if (l && r) return try_value(static_cast<double>(utils::to_int32(*l) & utils::to_int32(*r)));
+      return std::nullopt;
+    default:
+      unreachable("unknown binary operator: " + std::string(operator_text(op)));
+  }
+}
+
+void ExprSimplifier::fold_bin(Expr& e) {
+  BinExpr& b = e.as<BinExpr>();
+  const SourceSpan span = b.span;
+  auto replace_number = [&](double v) {
+    List<Box<Expr>> sources;
+    sources.push_back(take_box(b.left));
+    sources.push_back(take_box(b.right));
+    replace_with(e, preserve_effects(span, number_expr(v, span, expr_ctx), std::move(sources), expr_ctx));
+  };
+  // A computed infinity has no literal to print; it is left as written.
+  auto usable = [](std::optional<double> v) { return v && !std::isinf(*v); };
+
+  switch (b.op) {
+    case BinaryOperator::LShift:
+    case BinaryOperator::RShift:
+    case BinaryOperator::ZeroFillRShift: {
+      double l, r;
+      if (!is_num_lit(*b.left, &l) || !is_num_lit(*b.right, &r)) return;
+      double v = b.op == BinaryOperator::LShift   ? utils::js_shift_left(l, r)
+                 : b.op == BinaryOperator::RShift ? utils::js_shift_right(l, r)
+                                                  : utils::js_shift_right_unsigned(l, r);
+      replace_number(v);
+      return;
+    }
+    case BinaryOperator::Add: {
+      const bool stringy = utils::is_certainly_string(*b.left) || b.left->is<ArrayLit>() ||
+                           utils::is_certainly_string(*b.right) || b.right->is<ArrayLit>();
+      // A concatenation drops both operands, so both must be free of effects.
+      auto concat = [&]() -> bool {
+        if (utils::may_have_side_effects(*b.left, expr_ctx) || utils::may_have_side_effects(*b.right, expr_ctx))
+          return false;
+        std::optional<std::string> l = utils::as_pure_string(*b.left, expr_ctx);
+        if (!l) return false;
+        std::optional<std::string> r = utils::as_pure_string(*b.right, expr_ctx);
+        if (!r) return false;
+        replace_with(e, str_lit(*l + *r, span));
+        return true;
+      };
+      if (stringy && concat()) return;
+      std::optional<StaticType> t = utils::static_type_of(e);
+      if (t == StaticType::String) {
+        concat();
+        return;
+      }
+      if (is_numberish(t)) {
+        std::optional<double> v = fold_arithmetic(BinaryOperator::Add, *b.left, *b.right);
+        if (usable(v)) replace_number(*v);
+      }
+      return;
+    }
+    case BinaryOperator::Sub:
+    case BinaryOperator::Div:
+    case BinaryOperator::Mod:
+    case BinaryOperator::Exp: {
+      std::optional<double> v = fold_arithmetic(b.op, *b.left, *b.right);
+      if (usable(v)) replace_number(*v);
+      return;
+    }
+    case BinaryOperator::Mul:
+    case BinaryOperator::BitOr:
+    case BinaryOperator::BitXor:
+    case BinaryOperator::BitAnd: {
+      std::optional<double> v = fold_arithmetic(b.op, *b.left, *b.right);
+      if (usable(v)) {
+        replace_number(*v);
+        return;
+      }
+      // (a op b) op c becomes a op (b op c). Only for the bitwise operators, which are
+      // associative on their 32-bit operands; (x * 0.1) * 3 differs from x * 0.3.
+      if (b.op == BinaryOperator::Mul) return;
+      BinExpr* inner = b.left->get_if<BinExpr>();
+      if (!inner || inner->op != b.op) return;
+      std::optional<double> w = fold_arithmetic(b.op, *inner->right, *b.right);
+      if (!usable(w)) return;
+      Box<Expr> a = take_box(inner->left);
+      b.left = std::move(a);
+      b.right = number_expr(*w, span, expr_ctx);
+      return;
+    }
+    default: return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Member reads of literals
+
+void ExprSimplifier::fold_member(Expr& e) {
+  if (is_modifying) return;
+  MemberExpr& m = e.as<MemberExpr>();
+  enum class Key { Length, Index, Name } key;
+  int64_t index = 0;
+  std::string_view name;
+  if (const Ident* id = m.prop.get_if<Ident>()) {
+    if (id->sym.str() == "length") {
+      key = Key::Length;
+    } else {
+      if (in_callee) return;
+      key = Key::Name;
+      name = id->sym.str();
+    }
+  } else if (const ComputedPropName* c = m.prop.get_if<ComputedPropName>()) {
+    double v;
+    if (in_callee || !is_num_lit(*c->expr, &v) || !is_integral(v)) return;
+    key = Key::Index;
+    index = v >= 9.2e18 ? std::numeric_limits<int64_t>::max()
+            : v <= -9.2e18 ? std::numeric_limits<int64_t>::min()
+                           : static_cast<int64_t>(v);
+  } else {
+    return;
+  }
+
+  Expr& obj = *m.obj;
+  if (ArrayLit* a = obj.get_if<ArrayLit>()) {
+    for (const Opt<ExprOrSpread>& el : a->elems)
+      if (el && el->spread) return;
+    const SourceSpan aspan = a->span;
+    if (key == Key::Length) {
+      for (const Opt<ExprOrSpread>& el : a->elems)
+        if (el && utils::may_have_side_effects(*el->expr, expr_ctx)) return;
+      replace_with(e, num_lit(static_cast<double>(a->elems.size()), aspan));
+      return;
+    }
+    if (key != Key::Index) return;
+    if (index < 0 || static_cast<uint64_t>(index) >= a->elems.size()) return;
+    const size_t i = static_cast<size_t>(index);
+    for (size_t k = i + 1; k < a->elems.size(); ++k)
+      if (a->elems[k] && utils::may_have_side_effects(*a->elems[k]->expr, expr_ctx)) return;
+    Box<Expr> value = a->elems[i] ? std::move(a->elems[i]->expr) : void_zero(aspan);
+    List<Box<Expr>> effects;
+    for (size_t k = 0; k < i; ++k)
+      if (a->elems[k]) extract_side_effects_to(effects, std::move(a->elems[k]->expr), expr_ctx);
+    if (effects.empty()) {
+      const SourceSpan vspan = span_of(*value);
+      List<Box<Expr>> xs;
+      xs.push_back(zero_lit());
+      xs.push_back(std::move(value));
+      replace_with(e, Box<Expr>(Expr(SeqExpr{vspan, std::move(xs)})));
+    } else {
+      effects.push_back(std::move(value));
+      replace_with(e, Box<Expr>(Expr(SeqExpr{aspan, std::move(effects)})));
+    }
+    return;
+  }
+  if (const Lit* l = obj.get_if<Lit>(); l && l->is<Str>()) {
+    const Str& s = l->as<Str>();
+    // Lengths and indexes count UTF-16 code units of the value, as JavaScript does.
+    std::optional<std::u16string> units = utf16_units(s.value.str());
+    if (!units) return;
+    if (key == Key::Length) {
+      replace_with(e, num_lit(static_cast<double>(units->size()), s.span));
+      return;
+    }
+    if (key != Key::Index || index < 0 || static_cast<uint64_t>(index) >= units->size()) return;
+    const char16_t u = (*units)[static_cast<size_t>(index)];
+    if (is_surrogate(u)) return;  // half of a pair, or a lone surrogate: no plain text for it
+    replace_with(e, str_lit(utf8_of_unit(u), s.span));
+    return;
+  }
+  if (ObjectLit* o = obj.get_if<ObjectLit>()) {
+    if (key != Key::Name || name == "yield" || name == "__proto__") return;
+    for (const ObjectLitItem& item : o->props) {
+      if (!is_literal_prop(item, false)) return;
+      // A `__proto__` key sets the prototype; reads through it are not plain.
+      if (prop_name_eq(item.as<Box<Prop>>()->as<KeyValueProp>().key, "__proto__")) return;
+    }
+    for (size_t k = o->props.size(); k-- > 0;) {
+      KeyValueProp& kv = o->props[k].as<Box<Prop>>()->as<KeyValueProp>();
+      if (!prop_name_eq(kv.key, name)) continue;
+      Box<Expr> value = std::move(kv.value);
+      o->props.erase(o->props.begin() + static_cast<std::ptrdiff_t>(k));
+      const SourceSpan ospan = o->span;
+      List<Box<Expr>> sources;
+      sources.push_back(take_box(m.obj));
+      replace_with(e, preserve_effects(ospan, std::move(value), std::move(sources), expr_ctx));
+      return;
+    }
+  }
+}
+
+}  // namespace zek::opt

@@ -1,0 +1,56 @@
+#pragma once
+// ExprSimplifier: folds what is statically known in expressions (constant operators,
+// conditionals with a known test, spreads of literals, parentheses, one-element sequences,
+// reads of literals' members, `undefined` defaults) into smaller equivalents. It never
+// removes statements or changes control flow; BranchSimplifier does that.
+#include <vector>
+
+#include "transforms/optimization/effects.h"
+#include "visit/visitors.h"
+
+namespace zek::opt {
+
+struct ExprSimplifierConfig {
+  std::vector<Atom> pure_names;
+  bool assume_pure = false;
+};
+
+class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  ExprSimplifier(HygieneMark unresolved_mark, ExprSimplifierConfig config);
+
+  ExprContext expr_ctx;
+  ExprSimplifierConfig config;
+  // The expression being visited is written to (assignment target, ++/-- operand, for-in/of head).
+  bool is_modifying = false;
+  // The expression being visited is (part of) a callee or a template tag.
+  bool in_callee = false;
+
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
+  void visit_mut_stmt(ast::Stmt& s) override;
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_call_expr(ast::CallExpr& c) override;
+  void visit_mut_seq_expr(ast::SeqExpr& s) override;
+  void visit_mut_assign_expr(ast::AssignExpr& a) override;
+  void visit_mut_tagged_tpl(ast::TaggedTpl& t) override;
+  void visit_mut_pat(ast::Pat& p) override;
+  void visit_mut_for_in_stmt(ast::ForInStmt& s) override;
+  void visit_mut_for_of_stmt(ast::ForOfStmt& s) override;
+
+  // Arithmetic on two operands whose numbers are known ("+", "-", "*", "/", "%", "**", "|",
+  // "^", "&"), with the rule that a result is not printed longer than its source.
+  std::optional<double> fold_arithmetic(ast::BinaryOperator op, const ast::Expr& left, const ast::Expr& right) const;
+
+ private:
+  ExprSimplifier child() const;
+  void fold(ast::Expr& e);
+  void fold_unary(ast::Expr& e);
+  void fold_cond(ast::Expr& e);
+  void fold_array(ast::ArrayLit& a);
+  void fold_object(ast::ObjectLit& o);
+  void fold_bin(ast::Expr& e);
+  void fold_member(ast::Expr& e);
+};
+
+}  // namespace zek::opt

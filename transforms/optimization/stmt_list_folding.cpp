@@ -1,0 +1,176 @@
+// The list half of the branch simplifier: after the statements of a list are visited, empty
+// statements and useless literals go, safe blocks are spliced in, an `if` with a known test
+// becomes the branch that runs, and everything after an unconditional jump is removed while
+// what JavaScript hoists out of it (function declarations, `var` names) is kept.
+#include "ast/span.h"
+#include "transforms/optimization/branch_finders.h"
+#include "transforms/optimization/branch_simplifier.h"
+#include "transforms/optimization/branch_support.h"
+#include "transforms/optimization/discard_result.h"
+
+namespace zek::opt {
+
+using namespace zek::ast;
+using utils::Purity;
+
+namespace {
+
+// The element kinds of the two list shapes: statements, and module items.
+Stmt* as_stmt(Stmt& s) { return &s; }
+Stmt* as_stmt(ModuleItem& item) { return item.get_if<Stmt>(); }
+
+template <typename Elem>
+Elem from_stmt(Stmt s) {
+  if constexpr (std::is_same_v<Elem, Stmt>) return s;
+  else return ModuleItem(std::move(s));
+}
+
+bool is_jump(const Stmt& s) {
+  return s.is<ReturnStmt>() || s.is<ThrowStmt>() || s.is<BreakStmt>() || s.is<ContinueStmt>();
+}
+
+bool can_inline_block(const List<Stmt>& stmts) {
+  for (const Stmt& s : stmts) {
+    if (is_lexical_decl(s)) return false;
+    if (const Decl* d = s.get_if<Decl>(); d && d->is<FnDecl>()) return false;
+  }
+  std::optional<size_t> last_var, last_jump;
+  for (size_t i = 0; i < stmts.size(); ++i) {
+    const Decl* d = stmts[i].get_if<Decl>();
+    if (d && d->is<Box<VarDecl>>()) last_var = i;
+    if (is_jump(stmts[i])) last_jump = i;
+  }
+  if (!last_var || !last_jump) return true;
+  return *last_jump > *last_var;
+}
+
+// A module declaration that runs code where it stands (an exported variable or class, a
+// default-exported expression or class) cannot be moved in front of a jump.
+bool module_decl_runs_code(const ModuleDecl& d) {
+  switch (d.kind()) {
+    case ModuleDecl::Kind::ExportDecl: {
+      const Decl& decl = d.as<ExportDecl>().decl;
+      return decl.is<ClassDecl>() || decl.is<Box<VarDecl>>() || decl.is<Box<TsEnumDecl>>() ||
+             decl.is<Box<TsModuleDecl>>();
+    }
+    case ModuleDecl::Kind::ExportDefaultExpr: return true;
+    case ModuleDecl::Kind::ExportDefaultDecl: return d.as<ExportDefaultDecl>().decl.is<ClassExpr>();
+    case ModuleDecl::Kind::TsExportAssignment: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+template <typename Elem>
+void BranchSimplifier::fold_statement_list(List<Elem>& list) {
+  const bool was_in_stmt_list = in_stmt_list;
+  in_stmt_list = false;
+  const size_t entry_len = list.size();
+  for (Elem& el : list) {
+    in_stmt_list = true;
+    if (Stmt* s = as_stmt(el)) visit_mut_stmt(*s);
+    else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
+  }
+
+  List<Elem> out;
+  out.reserve(entry_len);
+  for (size_t i = 0; i < list.size(); ++i) {
+    Elem& el = list[i];
+    Stmt* sp = as_stmt(el);
+    if (!sp) {
+      out.push_back(std::move(el));
+      continue;
+    }
+    Stmt& s = *sp;
+    switch (s.kind()) {
+      case Stmt::Kind::Empty: continue;
+      case Stmt::Kind::Expr: {
+        const Expr& x = *s.as<ExprStmt>().expr;
+        if (was_in_stmt_list && x.is<Lit>() && !x.as<Lit>().is<Str>()) continue;
+        out.push_back(std::move(el));
+        continue;
+      }
+      case Stmt::Kind::Return:
+      case Stmt::Kind::Throw:
+      case Stmt::Kind::Break:
+      case Stmt::Kind::Continue: {
+        bool movable = true;
+        if constexpr (std::is_same_v<Elem, ModuleItem>) {
+          for (size_t k = i + 1; k < list.size(); ++k)
+            if (const ModuleDecl* d = list[k].template get_if<ModuleDecl>(); d && module_decl_runs_code(*d))
+              movable = false;
+        }
+        if (!movable) {
+          // An export that runs code stays after the jump, so the tail stays as written.
+          for (size_t k = i; k < list.size(); ++k) out.push_back(std::move(list[k]));
+          list = std::move(out);
+          return;
+        }
+        std::vector<Ident> ids;
+        List<Elem> fns;
+        for (size_t k = i + 1; k < list.size(); ++k) {
+          Stmt* t = as_stmt(list[k]);
+          if (!t) {
+            out.push_back(std::move(list[k]));
+            continue;
+          }
+          if (const Decl* d = t->get_if<Decl>(); d && d->is<FnDecl>()) {
+            fns.push_back(std::move(list[k]));
+            continue;
+          }
+          std::vector<Ident> more = collect_var_ids(*t);
+          ids.insert(ids.end(), more.begin(), more.end());
+        }
+        if (!ids.empty()) out.push_back(from_stmt<Elem>(var_decl_stmt(var_decl_of(ids))));
+        out.push_back(std::move(el));
+        for (Elem& f : fns) out.push_back(std::move(f));
+        list = std::move(out);
+        return;
+      }
+      case Stmt::Kind::Block: {
+        List<Stmt>& inner = s.as<BlockStmt>().stmts;
+        if (inner.empty()) continue;
+        if (can_inline_block(inner)) {
+          for (Stmt& x : inner)
+            if (!x.is<EmptyStmt>()) out.push_back(from_stmt<Elem>(std::move(x)));
+          continue;
+        }
+        visit_mut_stmts(inner);
+        out.push_back(std::move(el));
+        continue;
+      }
+      case Stmt::Kind::If: {
+        IfStmt& f = s.as<IfStmt>();
+        utils::StaticBool t = utils::as_pure_bool(*f.test, expr_ctx);
+        if (!t.value) {
+          out.push_back(std::move(el));
+          continue;
+        }
+        if (t.purity != Purity::Pure) {
+          if (std::optional<Box<Expr>> r = discard_result(take_box(f.test), true, expr_ctx))
+            out.push_back(from_stmt<Elem>(Stmt(ExprStmt{SourceSpan(), std::move(*r)})));
+        }
+        if (*t.value) {
+          if (f.alt) {
+            if (std::optional<VarDecl> v = hoist_declared_ids(**f.alt))
+              out.push_back(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
+          }
+          out.push_back(from_stmt<Elem>(std::move(*f.cons)));
+        } else {
+          if (std::optional<VarDecl> v = hoist_declared_ids(*f.cons))
+            out.push_back(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
+          if (f.alt) out.push_back(from_stmt<Elem>(std::move(**f.alt)));
+        }
+        continue;
+      }
+      default: out.push_back(std::move(el)); continue;
+    }
+  }
+  list = std::move(out);
+}
+
+void BranchSimplifier::visit_mut_stmts(List<Stmt>& stmts) { fold_statement_list(stmts); }
+void BranchSimplifier::visit_mut_module_items(List<ModuleItem>& items) { fold_statement_list(items); }
+
+}  // namespace zek::opt
