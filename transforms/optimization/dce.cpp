@@ -1,0 +1,442 @@
+// The dead-code elimination's driver and removal walk: each iteration analyses the module,
+// then removes the bindings (and the assignments to them) that have no uses left.
+#include "transforms/optimization/dce.h"
+
+#include "ast/placeholders.h"
+
+namespace zek::opt {
+
+using namespace zek::ast;
+
+namespace {
+
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~FlagScope() { flag_ = saved_; }
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
+bool is_retained(const std::vector<Atom>& names, const Atom& a) {
+  for (const Atom& n : names)
+    if (n == a) return true;
+  return false;
+}
+
+bool is_empty_stmt(const Stmt& s) {
+  return s.is<EmptyStmt>() || (s.is<BlockStmt>() && s.as<BlockStmt>().stmts.empty());
+}
+
+bool is_removable_item(const Stmt& s) { return is_empty_stmt(s); }
+bool is_removable_item(const ModuleItem& it) {
+  const Stmt* s = it.get_if<Stmt>();
+  return s && is_empty_stmt(*s);
+}
+
+Stmt* stmt_of(Stmt& s) { return &s; }
+Stmt* stmt_of(ModuleItem& it) { return it.get_if<Stmt>(); }
+
+bool is_use_asm(const Stmt* s) {
+  if (!s) return false;
+  const ExprStmt* es = s->get_if<ExprStmt>();
+  if (!es || !is_str_lit(*es->expr)) return false;
+  return es->expr->as<Lit>().as<Str>().value.str() == "use asm";
+}
+
+const Ident* assign_target_ident(AssignLeft& left) {
+  if (Box<Expr>* e = left.get_if<Box<Expr>>()) return (*e)->get_if<Ident>();
+  Pat& p = *left.as<Box<Pat>>();
+  if (const BindingIdent* b = p.get_if<BindingIdent>()) return &b->id;
+  if (Box<Expr>* e = p.get_if<Box<Expr>>()) return (*e)->get_if<Ident>();
+  return nullptr;
+}
+
+bool is_invalid_target(const AssignLeft& left) {
+  if (const Box<Expr>* e = left.get_if<Box<Expr>>()) return (*e)->is<Invalid>();
+  return left.as<Box<Pat>>()->is<Invalid>();
+}
+
+}  // namespace
+
+DeadCodeEliminator::DeadCodeEliminator(DceConfig cfg, HygieneMark unresolved_mark)
+    : expr_ctx(make_expr_context(unresolved_mark, cfg.pure_names, cfg.assume_pure)),
+      config(std::move(cfg)),
+      data(std::make_shared<DceData>()),
+      declared_names(std::make_shared<IdentKeySet>()) {}
+
+void DeadCodeEliminator::reset() {
+  ++iteration;
+  changed = false;
+  data = std::make_shared<DceData>();
+}
+
+void DeadCodeEliminator::run_on_module(Module& m) {
+  if (declared_names->empty()) declared_names = std::make_shared<IdentKeySet>(collect_declared_names(m.body));
+  auto fresh = std::make_shared<DceData>();
+  analyze_usage(m.body, *fresh);
+  discount_closed_cycles(*fresh);
+  data = std::move(fresh);
+  visit_mut_module_items(m.body);
+}
+
+void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark) {
+  DeadCodeEliminator pass(std::move(config), unresolved_mark);
+  do {
+    pass.reset();
+    pass.run_on_module(m);
+  } while (pass.changed);
+}
+
+// ---------------------------------------------------------------------------------------
+// Decisions
+
+bool DeadCodeEliminator::is_droppable_binding(const IdentKey& name, bool is_var) const {
+  if (!config.remove_top_level) {
+    if (is_var && !in_fn) return false;
+    if (!is_var && !in_block) return false;
+    if (std::optional<uint32_t> n = data->find_node(name); n && data->top_level_refs.contains(*n)) return false;
+  }
+  if (is_retained(config.retained_names, name.sym)) return false;
+  if (auto it = data->use_counts.find(name); it != data->use_counts.end())
+    return it->second.reads == 0 && it->second.writes == 0;
+  std::string_view text = name.sym.str();
+  if (size_t p = text.find("__overload__"); p != std::string_view::npos) {
+    std::string_view prefix = text.substr(0, p);
+    for (const auto& [k, _] : data->use_counts)
+      if (k.sym.str() == prefix) return false;
+  }
+  return true;
+}
+
+bool DeadCodeEliminator::is_droppable_assign_target(const IdentKey& name) const {
+  if (!config.remove_top_level && !in_block) return false;
+  if (is_retained(config.retained_names, name.sym)) return false;
+  if (!declared_names->contains(name)) return false;
+  auto it = data->use_counts.find(name);
+  return it != data->use_counts.end() && it->second.reads == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lists
+
+template <typename Elem>
+void DeadCodeEliminator::fold_list(List<Elem>& list) {
+  if (list.empty()) return;
+  if (is_use_asm(stmt_of(list.front()))) return;
+  for (Elem& el : list) {
+    if constexpr (std::is_same_v<Elem, ModuleItem>) {
+      if (ModuleDecl* md = el.template get_if<ModuleDecl>(); md && md->template is<ImportDecl>()) {
+        ImportDecl& imp = md->template as<ImportDecl>();
+        const bool had = !imp.specifiers.empty();
+        if (expr_ctx.assume_no_side_effects) {
+          List<ImportSpec> kept;
+          for (ImportSpec& s : imp.specifiers) {
+            const Ident& local = s.is<ImportNamedSpecifier>()     ? s.as<ImportNamedSpecifier>().local
+                                 : s.is<ImportDefaultSpecifier>() ? s.as<ImportDefaultSpecifier>().local
+                                                                  : s.as<ImportStarAsSpecifier>().local;
+            if (is_droppable_binding(to_key(local), false)) changed = true;
+            else kept.push_back(std::move(s));
+          }
+          imp.specifiers = std::move(kept);
+        }
+        if (imp.asserts) visit_mut_object_lit(**imp.asserts);
+        if (had && imp.specifiers.empty() && !config.keep_bare_imports) {
+          changed = true;
+          el = ModuleItem(Stmt(EmptyStmt{}));
+        }
+        continue;
+      }
+      visit_mut_module_item(el);
+    } else {
+      visit_mut_stmt(el);
+    }
+  }
+  List<Elem> out;
+  out.reserve(list.size());
+  for (Elem& el : list)
+    if (!is_removable_item(el)) out.push_back(std::move(el));
+  list = std::move(out);
+}
+
+void DeadCodeEliminator::visit_mut_module_items(List<ModuleItem>& items) { fold_list(items); }
+void DeadCodeEliminator::visit_mut_stmts(List<Stmt>& stmts) { fold_list(stmts); }
+
+void DeadCodeEliminator::walk_block_stmts(List<Stmt>& stmts) {
+  FlagScope b(in_block, true);
+  visit_mut_stmts(stmts);
+}
+
+void DeadCodeEliminator::visit_mut_module_item(ModuleItem& item) {
+  if (Stmt* s = item.get_if<Stmt>()) {
+    visit_mut_stmt(*s);
+    return;
+  }
+  ModuleDecl& md = item.as<ModuleDecl>();
+  switch (md.kind()) {
+    case ModuleDecl::Kind::ExportDecl: {
+      Decl& d = md.as<ExportDecl>().decl;
+      if (Box<VarDecl>* v = d.get_if<Box<VarDecl>>()) {
+        for (VarDeclarator& vd : (*v)->decls)
+          if (vd.init) visit_mut_expr(**vd.init);
+      } else {
+        // The exported declaration itself always stays.
+        switch (d.kind()) {
+          case Decl::Kind::Class: visit::visit_mut_children_with(d.as<ClassDecl>(), *this); break;
+          case Decl::Kind::Fn: visit::visit_mut_children_with(d.as<FnDecl>(), *this); break;
+          case Decl::Kind::TsEnum: visit::visit_mut_children_with(*d.as<Box<TsEnumDecl>>(), *this); break;
+          case Decl::Kind::TsModule: visit_mut_ts_module_decl(*d.as<Box<TsModuleDecl>>()); break;
+          default: break;
+        }
+      }
+      return;
+    }
+    case ModuleDecl::Kind::ExportNamed:
+      if (md.as<NamedExport>().asserts) visit_mut_object_lit(**md.as<NamedExport>().asserts);
+      return;
+    case ModuleDecl::Kind::ExportAll:
+      if (md.as<ExportAll>().asserts) visit_mut_object_lit(**md.as<ExportAll>().asserts);
+      return;
+    case ModuleDecl::Kind::ExportDefaultExpr: visit_mut_expr(*md.as<ExportDefaultExpr>().expr); return;
+    case ModuleDecl::Kind::TsExportAssignment: visit_mut_expr(*md.as<TsExportAssignment>().expr); return;
+    default: return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Statements and declarations
+
+void DeadCodeEliminator::visit_mut_stmt(Stmt& s) {
+  visit::visit_mut_children_with(s, *this);
+  if (expr_ctx.assume_no_side_effects) {
+    if (ExprStmt* es = s.get_if<ExprStmt>()) {
+      if (AssignExpr* a = es->expr->get_if<AssignExpr>()) {
+        const Expr* target = nullptr;
+        if (const Box<Expr>* e = a->left.get_if<Box<Expr>>()) target = e->get();
+        else if (const Box<Expr>* pe = a->left.as<Box<Pat>>()->get_if<Box<Expr>>()) target = pe->get();
+        const MemberExpr* m = target ? target->get_if<MemberExpr>() : nullptr;
+        const MemberExpr* inner = m ? m->obj->get_if<MemberExpr>() : nullptr;
+        const Ident* x = inner ? inner->obj->get_if<Ident>() : nullptr;
+        if (x && is_droppable_assign_target(to_key(*x)) && !utils::may_have_side_effects(*a->right, expr_ctx)) {
+          changed = true;
+          s = Stmt(EmptyStmt{es->span});
+          return;
+        }
+      }
+    }
+  }
+  Decl* d = s.get_if<Decl>();
+  Box<VarDecl>* vp = d ? d->get_if<Box<VarDecl>>() : nullptr;
+  if (!vp) return;
+  VarDecl& v = **vp;
+  if (v.decls.empty()) {
+    s = Stmt(EmptyStmt{v.span});
+    return;
+  }
+  if (config.drop_unused_var_decls) {
+    bool all = true;
+    for (const VarDeclarator& vd : v.decls) {
+      const BindingIdent* b = vd.name.get_if<BindingIdent>();
+      if (!b || !is_droppable_binding(to_key(*b), v.kind == VarDeclKind::Var)) {
+        all = false;
+        break;
+      }
+    }
+    if (all) {
+      changed = true;
+      List<Box<Expr>> inits;
+      for (VarDeclarator& vd : v.decls)
+        if (vd.init) inits.push_back(std::move(*vd.init));
+      const SourceSpan span = v.span;
+      if (inits.empty()) s = Stmt(EmptyStmt{span});
+      else if (inits.size() == 1) s = Stmt(ExprStmt{span, std::move(inits[0])});
+      else s = Stmt(ExprStmt{span, Box<Expr>(Expr(SeqExpr{SourceSpan(), std::move(inits)}))});
+      return;
+    }
+  }
+  if (v.decls.empty()) s = Stmt(EmptyStmt{v.span});
+}
+
+void DeadCodeEliminator::visit_mut_var_decl(VarDecl& v) {
+  std::optional<VarDeclKind> saved = var_decl_kind;
+  var_decl_kind = v.kind;
+  for (VarDeclarator& d : v.decls) visit_mut_var_declarator(d);
+  var_decl_kind = saved;
+  List<VarDeclarator> kept;
+  kept.reserve(v.decls.size());
+  for (VarDeclarator& d : v.decls)
+    if (!d.name.is<Invalid>()) kept.push_back(std::move(d));
+  v.decls = std::move(kept);
+}
+
+void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
+  visit::visit_mut_children_with(d, *this);
+  const BindingIdent* b = d.name.get_if<BindingIdent>();
+  if (!b) return;
+  if (d.init && utils::may_have_side_effects(**d.init, expr_ctx)) return;
+  if (!is_droppable_binding(to_key(*b), var_decl_kind == VarDeclKind::Var)) return;
+  changed = true;
+  d.name = Pat(Invalid{});
+}
+
+namespace {
+
+// Members whose definition may run code or whose key is only known at run time keep an
+// unused class.
+bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
+  // The heritage expression, decorators and static blocks run when the class is defined.
+  if (utils::class_may_have_side_effects(c, ctx)) return true;
+  for (const ClassMember& m : c.body) {
+    switch (m.kind()) {
+      case ClassMember::Kind::Method:
+        if (m.as<ClassMethod>().key.is<ComputedPropName>()) return true;
+        break;
+      case ClassMember::Kind::ClassProp: {
+        const ClassProp& p = m.as<ClassProp>();
+        if (p.key.is<ComputedPropName>()) return true;
+        if (p.value && utils::may_have_side_effects(**p.value, ctx)) return true;
+        break;
+      }
+      case ClassMember::Kind::PrivateProp: {
+        const PrivateProp& p = m.as<PrivateProp>();
+        if (p.value && utils::may_have_side_effects(**p.value, ctx)) return true;
+        break;
+      }
+      case ClassMember::Kind::AutoAccessor: {
+        const AutoAccessor& a = m.as<AutoAccessor>();
+        if (const PropKey* k = a.key.get_if<PropKey>(); k && k->is<ComputedPropName>()) return true;
+        if (a.value && utils::may_have_side_effects(**a.value, ctx)) return true;
+        break;
+      }
+      case ClassMember::Kind::StaticBlock: return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void DeadCodeEliminator::visit_mut_decl(Decl& d) {
+  visit::visit_mut_children_with(d, *this);
+  bool drop = false;
+  switch (d.kind()) {
+    case Decl::Kind::Class: {
+      const ClassDecl& c = d.as<ClassDecl>();
+      drop = is_droppable_binding(to_key(c.ident), false) && !class_members_block_removal(*c.class_, expr_ctx);
+      break;
+    }
+    case Decl::Kind::Fn: drop = is_droppable_binding(to_key(d.as<FnDecl>().ident), true); break;
+    case Decl::Kind::TsInterface: drop = is_droppable_binding(to_key(d.as<Box<TsInterfaceDecl>>()->id), true); break;
+    case Decl::Kind::TsTypeAlias: drop = is_droppable_binding(to_key(d.as<Box<TsTypeAliasDecl>>()->id), true); break;
+    case Decl::Kind::TsEnum: drop = is_droppable_binding(to_key(d.as<Box<TsEnumDecl>>()->id), true); break;
+    default: break;
+  }
+  if (drop) {
+    changed = true;
+    d = dummy_decl();
+  }
+}
+
+void DeadCodeEliminator::visit_mut_assign_expr(AssignExpr& a) {
+  visit::visit_mut_children_with(a, *this);
+  const Ident* id = assign_target_ident(a.left);
+  if (!id) return;
+  if (!is_droppable_assign_target(to_key(*id))) return;
+  if (utils::may_have_side_effects(*a.right, expr_ctx)) return;
+  changed = true;
+  a.left = AssignLeft(Box<Pat>(Pat(Invalid{})));
+}
+
+void DeadCodeEliminator::visit_mut_expr(Expr& e) {
+  visit::visit_mut_children_with(e, *this);
+  if (CallExpr* c = e.get_if<CallExpr>()) {
+    // (function () { return { a, b: c }; })() is that object literal.
+    Box<Expr>* callee = c->callee.get_if<Box<Expr>>();
+    Expr* target = callee ? callee->get() : nullptr;
+    while (target && target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
+    FnExpr* fe = target ? target->get_if<FnExpr>() : nullptr;
+    if (!fe || !c->args.empty() || fe->ident) return;
+    Function& f = *fe->function;
+    if (f.is_async || f.is_generator || !f.params.empty() || !f.body || f.body->stmts.size() != 1) return;
+    ReturnStmt* r = f.body->stmts[0].get_if<ReturnStmt>();
+    if (!r || !r->arg || !(*r->arg)->is<ObjectLit>()) return;
+    for (const ObjectLitItem& item : (*r->arg)->as<ObjectLit>().props) {
+      const Box<Prop>* p = item.get_if<Box<Prop>>();
+      if (!p) return;
+      if ((*p)->is<Ident>()) continue;
+      const KeyValueProp* kv = (*p)->get_if<KeyValueProp>();
+      if (!kv || !kv->value->is<Ident>()) return;
+    }
+    changed = true;
+    Expr obj = std::move(**r->arg);
+    e = std::move(obj);
+    return;
+  }
+  if (AssignExpr* a = e.get_if<AssignExpr>(); a && is_invalid_target(a->left)) {
+    Expr value = std::move(*a->right);
+    e = std::move(value);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Walk flags
+
+void DeadCodeEliminator::visit_mut_function(Function& f) {
+  FlagScope fn(in_fn, true);
+  visit_mut_params(f.params);
+  visit_mut_decorators(f.decorators);
+  if (f.body) walk_block_stmts(f.body->stmts);
+}
+
+void DeadCodeEliminator::visit_mut_arrow_expr(ArrowExpr& a) {
+  visit_mut_pats(a.params);
+  if (BlockStmt* b = a.body->get_if<BlockStmt>()) walk_block_stmts(b->stmts);
+  else visit_mut_expr(*a.body->as<Box<Expr>>());
+}
+
+void DeadCodeEliminator::visit_mut_block_stmt(BlockStmt& b) { walk_block_stmts(b.stmts); }
+void DeadCodeEliminator::visit_mut_static_block(StaticBlock& b) { walk_block_stmts(b.body.stmts); }
+void DeadCodeEliminator::visit_mut_constructor(Constructor& c) {
+  visit_mut_prop_key(c.key);
+  visit_mut_ctor_params(c.params);
+  if (c.body) walk_block_stmts(c.body->stmts);
+  if (c.super_expr) visit_mut_call_expr(*c.super_expr);
+  visit_mut_decorators(c.decorators);
+}
+void DeadCodeEliminator::visit_mut_getter_prop(GetterProp& g) {
+  visit_mut_prop_key(g.key);
+  if (g.body) walk_block_stmts(g.body->stmts);
+}
+void DeadCodeEliminator::visit_mut_setter_prop(SetterProp& s) {
+  visit_mut_prop_key(s.key);
+  visit_mut_pat(*s.param);
+  if (s.body) walk_block_stmts(s.body->stmts);
+}
+void DeadCodeEliminator::visit_mut_with_stmt(WithStmt& w) { visit_mut_expr(*w.obj); }
+void DeadCodeEliminator::visit_mut_for_stmt(ForStmt& f) {
+  if (f.init && f.init->is<Box<Expr>>()) visit_mut_expr(*f.init->as<Box<Expr>>());
+  if (f.test) visit_mut_expr(**f.test);
+  if (f.update) visit_mut_expr(**f.update);
+  visit_mut_stmt(*f.body);
+}
+void DeadCodeEliminator::visit_mut_for_in_stmt(ForInStmt& f) {
+  if (Box<Pat>* p = f.left.get_if<Box<Pat>>()) visit_mut_pat(**p);
+  visit_mut_expr(*f.right);
+  visit_mut_stmt(*f.body);
+}
+void DeadCodeEliminator::visit_mut_for_of_stmt(ForOfStmt& f) {
+  if (Box<Pat>* p = f.left.get_if<Box<Pat>>()) visit_mut_pat(**p);
+  visit_mut_expr(*f.right);
+  visit_mut_stmt(*f.body);
+}
+void DeadCodeEliminator::visit_mut_ts_module_decl(TsModuleDecl& m) {
+  if (!m.body) return;
+  TsNamespaceContent* c = &*m.body;
+  while (TsNamespaceDecl* n = c->get_if<TsNamespaceDecl>()) c = n->body.get();
+  visit_mut_module_items(c->as<TsModuleBlock>().body);
+}
+
+}  // namespace zek::opt

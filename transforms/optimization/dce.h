@@ -1,0 +1,118 @@
+#pragma once
+// Dead-code elimination: removes the declarations, declarators, import specifiers and
+// assignments that nothing uses. Each iteration counts every use of every binding
+// (DceAnalyzer), discounts groups of declarations that only use each other, and then removes
+// what has no uses left; callers repeat { reset(); run_on_module() } while `changed` is set.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "ast/ident_key.h"
+#include "transforms/optimization/declared_names.h"
+#include "transforms/optimization/effects.h"
+#include "visit/visitors.h"
+
+namespace zek::opt {
+
+struct DceConfig {
+  // A binding with one of these names is never removed, whatever its context.
+  std::vector<Atom> retained_names;
+  std::vector<Atom> pure_names;
+  // When false, only bindings inside functions (var) or blocks (others) may go.
+  bool remove_top_level = true;
+  // When true, an import that lost all its specifiers stays as a bare import.
+  bool keep_bare_imports = false;
+  // Whole variable declarations whose declarators are all unused go, initialisers kept as
+  // an expression statement.
+  bool drop_unused_var_decls = false;
+  // Every expression counts as free of side effects; unused import specifiers and
+  // assignments to members of unused objects go too.
+  bool assume_pure = false;
+};
+
+struct UseCounts {
+  uint32_t reads = 0;
+  uint32_t writes = 0;
+};
+
+// The result of one iteration's usage analysis.
+struct DceData {
+  // Edges a -> b: code belonging to the declaration of a uses b, counted by kind.
+  std::vector<absl::flat_hash_map<uint32_t, UseCounts>> out_edges;
+  std::vector<std::vector<uint32_t>> in_edges;
+  // A binding's node number is its position here.
+  std::vector<ast::IdentKey> node_keys;
+  absl::flat_hash_map<ast::IdentKey, uint32_t> node_ids;
+  absl::flat_hash_map<ast::IdentKey, UseCounts> use_counts;
+  // Bindings used by code that belongs to no declaration.
+  absl::flat_hash_set<uint32_t> top_level_refs;
+
+  uint32_t node_of(const ast::IdentKey& k);
+  std::optional<uint32_t> find_node(const ast::IdentKey& k) const;
+  void add_edge(uint32_t from, uint32_t to, bool is_write);
+};
+
+// Subtracts the uses that the members of a closed group of declarations (a strongly
+// connected component nothing outside it reaches, and no top-level code uses) make of each
+// other.
+void discount_closed_cycles(DceData& data);
+
+// Fills `data` with the uses of every identifier in the module items.
+void analyze_usage(const ast::List<ast::ModuleItem>& items, DceData& data);
+
+class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  DeadCodeEliminator(DceConfig config, HygieneMark unresolved_mark);
+
+  ExprContext expr_ctx;
+  DceConfig config;
+  std::shared_ptr<const DceData> data;
+  std::shared_ptr<const IdentKeySet> declared_names;
+  uint16_t iteration = 0;
+  bool changed = false;
+  bool in_fn = false;
+  bool in_block = false;
+  std::optional<ast::VarDeclKind> var_decl_kind;
+
+  void reset();
+  void run_on_module(ast::Module& m);
+
+  bool is_droppable_binding(const ast::IdentKey& name, bool is_var) const;
+  bool is_droppable_assign_target(const ast::IdentKey& name) const;
+
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
+  void visit_mut_module_item(ast::ModuleItem& item) override;
+  void visit_mut_stmt(ast::Stmt& s) override;
+  void visit_mut_decl(ast::Decl& d) override;
+  void visit_mut_var_decl(ast::VarDecl& v) override;
+  void visit_mut_var_declarator(ast::VarDeclarator& d) override;
+  void visit_mut_assign_expr(ast::AssignExpr& a) override;
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_function(ast::Function& f) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
+  void visit_mut_block_stmt(ast::BlockStmt& b) override;
+  void visit_mut_static_block(ast::StaticBlock& b) override;
+  void visit_mut_constructor(ast::Constructor& c) override;
+  void visit_mut_getter_prop(ast::GetterProp& g) override;
+  void visit_mut_setter_prop(ast::SetterProp& s) override;
+  void visit_mut_with_stmt(ast::WithStmt& w) override;
+  void visit_mut_for_stmt(ast::ForStmt& f) override;
+  void visit_mut_for_in_stmt(ast::ForInStmt& f) override;
+  void visit_mut_for_of_stmt(ast::ForOfStmt& f) override;
+  void visit_mut_ts_module_decl(ast::TsModuleDecl& m) override;
+
+ private:
+  template <typename Elem>
+  void fold_list(ast::List<Elem>& list);
+  void walk_block_stmts(ast::List<ast::Stmt>& stmts);
+};
+
+// Runs the pass until an iteration changes nothing.
+void run_dce(ast::Module& m, DceConfig config, HygieneMark unresolved_mark);
+
+}  // namespace zek::opt

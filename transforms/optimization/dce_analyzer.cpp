@@ -1,0 +1,514 @@
+// Usage analysis of the dead-code elimination: counts every read and write of every binding
+// and attributes each use to the declarations whose code contains it (or to top-level code),
+// then discounts groups of declarations that only use each other.
+#include <algorithm>
+
+#include "transforms/optimization/dce.h"
+
+namespace zek::opt {
+
+using namespace zek::ast;
+
+uint32_t DceData::node_of(const IdentKey& k) {
+  auto [it, inserted] = node_ids.try_emplace(k, static_cast<uint32_t>(node_keys.size()));
+  if (inserted) {
+    node_keys.push_back(k);
+    out_edges.emplace_back();
+    in_edges.emplace_back();
+  }
+  return it->second;
+}
+
+std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
+  auto it = node_ids.find(k);
+  if (it == node_ids.end()) return std::nullopt;
+  return it->second;
+}
+
+void DceData::add_edge(uint32_t from, uint32_t to, bool is_write) {
+  auto [it, inserted] = out_edges[from].try_emplace(to);
+  if (inserted) in_edges[to].push_back(from);
+  if (is_write) ++it->second.writes;
+  else ++it->second.reads;
+}
+
+// ---------------------------------------------------------------------------------------
+// Cycle discount
+
+void discount_closed_cycles(DceData& data) {
+  const uint32_t n = static_cast<uint32_t>(data.node_keys.size());
+  // Tarjan's algorithm, iterative so that long dependency chains need no stack depth.
+  constexpr uint32_t kUnvisited = UINT32_MAX;
+  std::vector<uint32_t> index(n, kUnvisited), low(n, 0), comp(n, kUnvisited);
+  std::vector<char> on_stack(n, 0);
+  std::vector<uint32_t> stack;
+  std::vector<std::vector<uint32_t>> components;
+  std::vector<std::vector<uint32_t>> succ(n);
+  for (uint32_t v = 0; v < n; ++v) {
+    succ[v].reserve(data.out_edges[v].size());
+    for (const auto& [w, _] : data.out_edges[v]) succ[v].push_back(w);
+    std::sort(succ[v].begin(), succ[v].end());
+  }
+  uint32_t next_index = 0;
+  struct Frame {
+    uint32_t v;
+    size_t i;
+  };
+  std::vector<Frame> frames;
+  for (uint32_t root = 0; root < n; ++root) {
+    if (index[root] != kUnvisited) continue;
+    frames.push_back({root, 0});
+    index[root] = low[root] = next_index++;
+    stack.push_back(root);
+    on_stack[root] = 1;
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      if (f.i < succ[f.v].size()) {
+        uint32_t w = succ[f.v][f.i++];
+        if (index[w] == kUnvisited) {
+          index[w] = low[w] = next_index++;
+          stack.push_back(w);
+          on_stack[w] = 1;
+          frames.push_back({w, 0});
+        } else if (on_stack[w]) {
+          low[f.v] = std::min(low[f.v], index[w]);
+        }
+        continue;
+      }
+      const uint32_t v = f.v;
+      frames.pop_back();
+      if (!frames.empty()) low[frames.back().v] = std::min(low[frames.back().v], low[v]);
+      if (low[v] == index[v]) {
+        std::vector<uint32_t> c;
+        uint32_t w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          on_stack[w] = 0;
+          comp[w] = static_cast<uint32_t>(components.size());
+          c.push_back(w);
+        } while (w != v);
+        components.push_back(std::move(c));
+      }
+    }
+  }
+
+  for (size_t ci = 0; ci < components.size(); ++ci) {
+    const std::vector<uint32_t>& c = components[ci];
+    if (c.size() < 2) continue;
+    bool closed = true;
+    for (uint32_t v : c) {
+      if (data.top_level_refs.contains(v)) closed = false;
+      for (uint32_t from : data.in_edges[v])
+        if (comp[from] != ci) closed = false;
+    }
+    if (!closed) continue;
+    for (uint32_t i : c) {
+      for (uint32_t j : c) {
+        if (i == j) continue;
+        auto it = data.out_edges[i].find(j);
+        if (it == data.out_edges[i].end()) continue;
+        UseCounts& u = data.use_counts[data.node_keys[j]];
+        // Wraps below zero on purpose: such a binding then counts as used.
+        u.reads -= it->second.reads;
+        u.writes -= it->second.writes;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The analyzer
+
+namespace {
+
+struct AnalyzerScope {
+  std::vector<IdentKey> arguments_affected;
+  std::vector<IdentKey> decl_path;
+  IdentKeySet eval_affected;
+  bool found_eval = false;
+  bool found_arguments = false;
+};
+
+class DceAnalyzer : public visit::Visit {
+ public:
+  explicit DceAnalyzer(DceData& data) : data_(data) { scopes_.emplace_back(); }
+
+  void visit_module_item(const ModuleItem& item) override;
+  void visit_function(const Function& f) override;
+  void visit_arrow_expr(const ArrowExpr& a) override;
+  void visit_fn_decl(const FnDecl& f) override;
+  void visit_class_decl(const ClassDecl& c) override;
+  void visit_ts_interface_decl(const TsInterfaceDecl& i) override;
+  void visit_var_declarator(const VarDeclarator& d) override;
+  void visit_expr(const Expr& e) override;
+  void visit_prop(const Prop& p) override;
+  void visit_call_expr(const CallExpr& c) override;
+  void visit_constructor(const Constructor& c) override;
+  void visit_assign_expr(const AssignExpr& a) override;
+  void visit_binding_ident(const BindingIdent& b) override;
+  void visit_assign_pat_prop(const AssignPatProp& p) override;
+  void visit_fn_expr(const FnExpr& f) override;
+  void visit_class_expr(const ClassExpr& c) override;
+  void visit_jsx_opening_element(const JSXOpeningElement& e) override;
+  void visit_jsx_closing_element(const JSXClosingElement& e) override;
+  void visit_ts_type_ref(const TsTypeRef& t) override;
+  void visit_ts_type_query(const TsTypeQuery&) override {}
+
+ private:
+  void record_use(const IdentKey& id, bool is_write);
+  void read(const Ident& id) { record_use(to_key(id), false); }
+  void write(const Ident& id) { record_use(to_key(id), true); }
+  template <typename F>
+  void with_path(const IdentKey& id, F&& body) {
+    std::vector<IdentKey>& path = scopes_.back().decl_path;
+    const size_t old = path.size();
+    path.push_back(id);
+    body();
+    scopes_.back().decl_path.resize(old);
+  }
+  // Runs `body` in a child scope, then carries its findings (direct eval, `arguments`) over.
+  template <typename F>
+  void with_child_scope(bool is_arrow, F&& body) {
+    scopes_.emplace_back();
+    body();
+    AnalyzerScope child = std::move(scopes_.back());
+    scopes_.pop_back();
+    if (child.found_eval) {
+      for (const IdentKey& k : child.eval_affected) ++data_.use_counts[k].reads;
+      scopes_.back().found_eval = true;
+    }
+    if (child.found_arguments) {
+      for (const IdentKey& k : child.arguments_affected) ++data_.use_counts[k].reads;
+      if (is_arrow) scopes_.back().found_arguments = true;
+    }
+  }
+  void jsx_name(const JSXTagName& n);
+
+  DceData& data_;
+  std::vector<AnalyzerScope> scopes_;
+  std::optional<IdentKey> current_class_, current_fn_, current_interface_;
+  bool in_var_decl_ = false;
+};
+
+template <typename T>
+class Restore {
+ public:
+  Restore(T& slot, T value) : slot_(slot), saved_(std::move(slot)) { slot_ = std::move(value); }
+  ~Restore() { slot_ = std::move(saved_); }
+
+ private:
+  T& slot_;
+  T saved_;
+};
+
+void DceAnalyzer::record_use(const IdentKey& id, bool is_write) {
+  if (id.sym.str() == "arguments") scopes_.back().found_arguments = true;
+  if (id == current_fn_ || id == current_class_ || id == current_interface_) return;
+  const std::vector<IdentKey>* path = nullptr;
+  for (size_t i = scopes_.size(); i-- > 0;) {
+    if (!scopes_[i].decl_path.empty()) {
+      path = &scopes_[i].decl_path;
+      break;
+    }
+  }
+  if (path) {
+    for (const IdentKey& p : *path) {
+      uint32_t from = data_.node_of(p);
+      uint32_t to = data_.node_of(id);
+      data_.add_edge(from, to, is_write);
+    }
+  } else {
+    data_.top_level_refs.insert(data_.node_of(id));
+  }
+  UseCounts& u = data_.use_counts[id];
+  if (is_write) ++u.writes;
+  else ++u.reads;
+}
+
+void collect_param_idents(const Pat& p, std::vector<IdentKey>& out) {
+  switch (p.kind()) {
+    case Pat::Kind::Ident: out.push_back(to_key(p.as<BindingIdent>())); return;
+    case Pat::Kind::Array:
+      for (const Opt<Pat>& el : p.as<ArrayPat>().elems)
+        if (el) collect_param_idents(*el, out);
+      return;
+    case Pat::Kind::Rest: collect_param_idents(*p.as<RestPat>().arg, out); return;
+    case Pat::Kind::Object:
+      for (const ObjectPatItem& it : p.as<ObjectPat>().props) {
+        if (const KeyValuePatProp* kv = it.get_if<KeyValuePatProp>()) collect_param_idents(*kv->value, out);
+        else if (const AssignPatProp* a = it.get_if<AssignPatProp>()) out.push_back(to_key(a->key));
+        else collect_param_idents(*it.as<RestPat>().arg, out);
+      }
+      return;
+    case Pat::Kind::Assign: collect_param_idents(*p.as<AssignPat>().left, out); return;
+    default: return;
+  }
+}
+
+void DceAnalyzer::visit_function(const Function& f) {
+  with_child_scope(false, [&] {
+    for (const Param& p : f.params) {
+      visit_decorators(p.decorators);
+      visit_pat(p.pat);
+    }
+    visit_decorators(f.decorators);
+    if (f.body) visit_stmts(f.body->stmts);
+    if (f.type_params) visit_ts_type_param_decl(**f.type_params);
+    if (f.return_type) visit_ts_type_ann(**f.return_type);
+    AnalyzerScope& s = scopes_.back();
+    if (s.found_eval) s.eval_affected = collect_declared_names(f);
+    if (s.found_arguments)
+      for (const Param& p : f.params) collect_param_idents(p.pat, s.arguments_affected);
+  });
+}
+
+void DceAnalyzer::visit_arrow_expr(const ArrowExpr& a) {
+  with_child_scope(true, [&] {
+    for (const Pat& p : a.params) visit_pat(p);
+    visit_arrow_body(*a.body);
+    if (a.type_params) visit_ts_type_param_decl(**a.type_params);
+    if (a.return_type) visit_ts_type_ann(**a.return_type);
+    AnalyzerScope& s = scopes_.back();
+    if (s.found_eval) {
+      for (const Pat& p : a.params) s.eval_affected.merge(collect_declared_names(p));
+      if (const BlockStmt* b = a.body->get_if<BlockStmt>()) {
+        for (const Stmt& st : b->stmts) s.eval_affected.merge(collect_declared_names(st));
+      } else {
+        s.eval_affected.merge(collect_declared_names(*a.body->as<Box<Expr>>()));
+      }
+    }
+  });
+}
+
+void DceAnalyzer::visit_fn_decl(const FnDecl& f) {
+  const IdentKey k = to_key(f.ident);
+  with_path(k, [&] {
+    Restore<std::optional<IdentKey>> r(current_fn_, k);
+    visit_function(*f.function);
+  });
+  if (!f.function->decorators.empty()) read(f.ident);
+}
+
+void DceAnalyzer::visit_class_decl(const ClassDecl& c) {
+  const IdentKey k = to_key(c.ident);
+  with_path(k, [&] {
+    Restore<std::optional<IdentKey>> r(current_class_, k);
+    visit_class(*c.class_);
+  });
+  if (!c.class_->decorators.empty()) read(c.ident);
+}
+
+void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
+  const IdentKey k = to_key(i.id);
+  with_path(k, [&] {
+    Restore<std::optional<IdentKey>> r(current_interface_, k);
+    if (i.type_params) visit_ts_type_param_decl(**i.type_params);
+    visit_ts_expr_with_type_args_list(i.extends);
+    visit_ts_interface_body(i.body);
+  });
+}
+
+void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) {
+  const bool saved = in_var_decl_;
+  in_var_decl_ = true;
+  visit_pat(d.name);
+  in_var_decl_ = false;
+  if (d.init) {
+    const Expr& init = **d.init;
+    const BindingIdent* name = d.name.get_if<BindingIdent>();
+    if (name && (init.is<FnExpr>() || init.is<ArrowExpr>())) {
+      const IdentKey k = to_key(*name);
+      with_path(k, [&] {
+        Restore<std::optional<IdentKey>> r(current_fn_, k);
+        visit_expr(init);
+      });
+    } else {
+      visit_expr(init);
+    }
+  }
+  in_var_decl_ = saved;
+}
+
+void DceAnalyzer::visit_expr(const Expr& e) {
+  Restore<bool> r(in_var_decl_, false);
+  visit::visit_children_with(e, *this);
+  if (const Ident* i = e.get_if<Ident>()) read(*i);
+}
+
+void DceAnalyzer::visit_prop(const Prop& p) {
+  if (const Ident* i = p.get_if<Ident>()) {
+    read(*i);
+    return;
+  }
+  visit::visit_children_with(p, *this);
+}
+
+void DceAnalyzer::visit_call_expr(const CallExpr& c) {
+  if (const Box<Expr>* callee = c.callee.get_if<Box<Expr>>(); callee && is_ident_named(**callee, "eval"))
+    scopes_.back().found_eval = true;
+  visit::visit_children_with(c, *this);
+}
+
+void DceAnalyzer::visit_constructor(const Constructor& c) {
+  if (c.super_expr) {
+    const Box<Expr>* callee = c.super_expr->callee.get_if<Box<Expr>>();
+    if (callee && is_ident_named(**callee, "eval")) scopes_.back().found_eval = true;
+  }
+  visit::visit_children_with(c, *this);
+}
+
+namespace {
+
+const Ident* assigned_ident(const AssignLeft& left) {
+  if (const Box<Expr>* e = left.get_if<Box<Expr>>()) return (*e)->get_if<Ident>();
+  const Pat& p = *left.as<Box<Pat>>();
+  if (const BindingIdent* b = p.get_if<BindingIdent>()) return &b->id;
+  if (const Box<Expr>* e = p.get_if<Box<Expr>>()) return (*e)->get_if<Ident>();
+  return nullptr;
+}
+
+const Expr* assigned_expr(const AssignLeft& left) {
+  if (const Box<Expr>* e = left.get_if<Box<Expr>>()) return e->get();
+  if (const Box<Expr>* e = left.as<Box<Pat>>()->get_if<Box<Expr>>()) return e->get();
+  return nullptr;
+}
+
+// X for a target X.prototype.m or X.prototype[k].
+const Ident* prototype_owner(const AssignLeft& left) {
+  const Expr* t = assigned_expr(left);
+  const MemberExpr* m = t ? t->get_if<MemberExpr>() : nullptr;
+  if (!m) return nullptr;
+  const MemberExpr* proto = m->obj->get_if<MemberExpr>();
+  if (!proto) return nullptr;
+  const Ident* p = proto->prop.get_if<Ident>();
+  if (!p || p->sym.str() != "prototype") return nullptr;
+  return proto->obj->get_if<Ident>();
+}
+
+}  // namespace
+
+void DceAnalyzer::visit_assign_expr(const AssignExpr& a) {
+  if (const Ident* id = assigned_ident(a.left)) {
+    if (a.op != AssignOperator::Assign) read(*id);
+    write(*id);
+    visit_expr(*a.right);
+    return;
+  }
+  if (a.op == AssignOperator::Assign) {
+    if (const Ident* owner = prototype_owner(a.left)) {
+      // X.prototype.m = v writes X; the names v uses are still used, by X's methods.
+      write(*owner);
+      visit_expr(*a.right);
+      return;
+    }
+  }
+  visit::visit_children_with(a, *this);
+}
+
+void DceAnalyzer::visit_binding_ident(const BindingIdent& b) {
+  if (!in_var_decl_) write(b.id);
+  if (b.type_ann) visit_ts_type_ann(**b.type_ann);
+}
+
+void DceAnalyzer::visit_assign_pat_prop(const AssignPatProp& p) {
+  if (p.value) visit_expr(**p.value);
+  write(p.key);
+}
+
+void DceAnalyzer::visit_fn_expr(const FnExpr& f) {
+  visit_function(*f.function);
+  if (f.ident && !f.function->decorators.empty()) read(*f.ident);
+}
+
+void DceAnalyzer::visit_class_expr(const ClassExpr& c) {
+  visit_class(*c.class_);
+  if (c.ident && !c.class_->decorators.empty()) read(*c.ident);
+}
+
+void DceAnalyzer::jsx_name(const JSXTagName& n) {
+  if (const Ident* i = n.get_if<Ident>()) {
+    read(*i);
+  } else if (const JSXMemberExpr* m = n.get_if<JSXMemberExpr>()) {
+    const JSXObject* o = &m->obj;
+    while (const Box<JSXMemberExpr>* inner = o->get_if<Box<JSXMemberExpr>>()) o = &(*inner)->obj;
+    read(o->as<Ident>());
+  }
+}
+
+void DceAnalyzer::visit_jsx_opening_element(const JSXOpeningElement& e) {
+  jsx_name(e.name);
+  visit_jsx_attr_items(e.attrs);
+  if (e.type_args) visit_ts_type_param_instantiation(**e.type_args);
+}
+
+void DceAnalyzer::visit_jsx_closing_element(const JSXClosingElement& e) { jsx_name(e.name); }
+
+void DceAnalyzer::visit_ts_type_ref(const TsTypeRef& t) {
+  const TsEntityName* n = &t.type_name;
+  while (const Box<TsQualifiedName>* q = n->get_if<Box<TsQualifiedName>>()) n = &(*q)->left;
+  read(n->as<Ident>());
+  if (t.type_params) visit_ts_type_param_instantiation(**t.type_params);
+}
+
+void DceAnalyzer::visit_module_item(const ModuleItem& item) {
+  const ModuleDecl* md = item.get_if<ModuleDecl>();
+  if (!md) {
+    visit_stmt(item.as<Stmt>());
+    return;
+  }
+  switch (md->kind()) {
+    case ModuleDecl::Kind::Import:
+      if (md->as<ImportDecl>().asserts) visit_object_lit(**md->as<ImportDecl>().asserts);
+      return;
+    case ModuleDecl::Kind::ExportDecl: {
+      const Decl& d = md->as<ExportDecl>().decl;
+      switch (d.kind()) {
+        case Decl::Kind::Var: {
+          std::vector<Ident> ids;
+          for (const VarDeclarator& v : d.as<Box<VarDecl>>()->decls) {
+            std::vector<IdentKey> keys;
+            collect_param_idents(v.name, keys);
+            for (const IdentKey& k : keys) record_use(k, false);
+          }
+          break;
+        }
+        case Decl::Kind::Class: read(d.as<ClassDecl>().ident); break;
+        case Decl::Kind::Fn: read(d.as<FnDecl>().ident); break;
+        default: break;
+      }
+      visit_decl(d);
+      return;
+    }
+    case ModuleDecl::Kind::ExportNamed: {
+      const NamedExport& n = md->as<NamedExport>();
+      for (const ExportSpec& s : n.specifiers)
+        if (const ExportNamedSpecifier* ns = s.get_if<ExportNamedSpecifier>())
+          if (const Ident* local = ns->orig.get_if<Ident>()) read(*local);
+      if (n.asserts) visit_object_lit(**n.asserts);
+      return;
+    }
+    case ModuleDecl::Kind::ExportDefaultDecl: {
+      const DefaultExportDecl& d = md->as<ExportDefaultDecl>().decl;
+      if (const ClassExpr* c = d.get_if<ClassExpr>()) visit_class_expr(*c);
+      else if (const FnExpr* f = d.get_if<FnExpr>()) visit_fn_expr(*f);
+      else visit_ts_interface_decl(*d.as<Box<TsInterfaceDecl>>());
+      return;
+    }
+    case ModuleDecl::Kind::ExportDefaultExpr: visit_expr(*md->as<ExportDefaultExpr>().expr); return;
+    case ModuleDecl::Kind::TsExportAssignment: visit_expr(*md->as<TsExportAssignment>().expr); return;
+    case ModuleDecl::Kind::ExportAll:
+      if (md->as<ExportAll>().asserts) visit_object_lit(**md->as<ExportAll>().asserts);
+      return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+void analyze_usage(const List<ModuleItem>& items, DceData& data) {
+  DceAnalyzer a(data);
+  for (const ModuleItem& it : items) a.visit_module_item(it);
+}
+
+}  // namespace zek::opt

@@ -1,0 +1,56 @@
+#pragma once
+// GlobalInliner: replaces compile-time constants in a freshly parsed module: identifiers
+// named in the globals map, and environment reads process.env.NAME / import.meta.env.NAME.
+// A name the module declares anywhere is never replaced.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "transforms/optimization/declared_names.h"
+#include "visit/visitors.h"
+
+namespace zek::opt {
+
+// The options of global inlining: `vars` (name -> value text, in order) and `envs`, either a
+// list of environment variable names (read from the process environment) or a map of name ->
+// value text.
+struct GlobalPassOption {
+  std::vector<std::pair<std::string, std::string>> vars;
+  std::variant<std::vector<std::string>, std::vector<std::pair<std::string, std::string>>> envs =
+      std::vector<std::string>{"NODE_ENV", "VRX_ENV"};
+};
+
+using ExprMap = absl::flat_hash_map<Atom, ast::Expr>;
+
+class GlobalInliner : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  GlobalInliner(std::shared_ptr<const ExprMap> envs, std::shared_ptr<const ExprMap> globals);
+  static GlobalInliner from_options(const std::optional<GlobalPassOption>& options);
+
+  std::shared_ptr<const ExprMap> envs;
+  std::shared_ptr<const ExprMap> globals;
+  std::shared_ptr<const IdentKeySet> bindings;
+
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_prop(ast::Prop& p) override;
+  void visit_mut_assign_expr(ast::AssignExpr& a) override;
+
+ private:
+  // A global's value, with the globals it names expanded in turn.
+  ast::Expr expand(const ast::Expr& value);
+  // Names being expanded; a value that names itself (directly or through others) stops there.
+  absl::flat_hash_set<Atom> expanding_;
+};
+
+// The expression a `vars` value text stands for: a string literal for quoted text (quotes
+// kept), a boolean for "true"/"false", a number for numeric text, else an identifier.
+ast::Expr global_value_of(std::string_view text);
+
+}  // namespace zek::opt
