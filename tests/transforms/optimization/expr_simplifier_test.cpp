@@ -1,0 +1,135 @@
+// The expression simplifier: one table per kind of fold, source in, printed JavaScript out;
+// complete programs also run in Node before and after.
+#include <gtest/gtest.h>
+
+#include "opt_test_support.h"
+#include "transforms/optimization/expr_simplifier.h"
+
+using namespace zek;
+using namespace zek::opt_test;
+
+namespace {
+
+void simplify(Env& env, ast::Module& m) {
+  opt::ExprSimplifier s(env.unresolved, opt::ExprSimplifierConfig{});
+  s.visit_mut_module_items(m.body);
+}
+
+void simplify_assume_pure(Env& env, ast::Module& m) {
+  opt::ExprSimplifier s(env.unresolved, opt::ExprSimplifierConfig{{}, true});
+  s.visit_mut_module_items(m.body);
+}
+
+TEST(ExprSimplifier, UnaryConditionalParenAndSequence) {
+  check_table(simplify, {
+      {"let a = [1]; delete a[1 + 2];", "let a = [1]; delete a[1 + 2];"},
+      {"a?.[1 + 2];", "a?.[1 + 2];"},
+      {"x = -NaN;", "x = NaN;"},
+      {"let NaN_ = 1; x = -5;", "let NaN_ = 1; x = -5;"},
+      {"x = !0; y = !1;", "x = !0; y = !1;"},
+      {"x = !function () {}();", "x = !function () {}();"},
+      {"x = !'';", "x = true;"},
+      {"console.log(!(f(), 0)); function f() { console.log('f'); }", "console.log((f(), true)); function f() { console.log('f'); }", true},
+      {"console.log(~5, ~3.5, ~'-1', ~4294967296, ~'-2147483649');",
+       "console.log(-6, ~3.5, 0, -1, -2147483648);", true},
+      {"console.log(~-1);", "console.log(~-1);", true},
+      {"console.log(+'12', +true, +'x', +[5]);", "console.log(12, 1, NaN, 5);", true},
+      {"x = void 1; y = void 0; z = void f();", "x = void 0; y = void 0; z = void f();"},
+      {"let a = 1, b = 2; console.log(true ? a : b);", "let a = 1, b = 2; console.log(a);", true},
+      {"const obj = {m() { return this === obj; }}; console.log((1 ? obj.m : 2)());",
+       "const obj = {m() { return this === obj; }}; console.log((1 ? obj.m : 2)());", true},
+      {"x = (f(), 1) ? a : b;", "x = (f(), 1) ? a : b;"},
+      {"x = (a); y = (a + b) * 2;", "x = a; y = (a + b) * 2;"},
+      {"let b = 2; console.log((1, b));", "let b = 2; console.log(b);", true},
+      {"x = ([a, b], c);", "x = (a, b, c);"},
+      {"x = (a, b);", "x = (a, b);"},
+  });
+}
+
+TEST(ExprSimplifier, Callees) {
+  check_table(simplify, {
+      {"const obj = {v: 1, m() { return this && this.v; }}; console.log((1, 2, obj.m)());",
+       "const obj = {v: 1, m() { return this && this.v; }}; console.log((0, obj.m)());", true},
+      {"x = (0, obj.m)();", "x = (0, obj.m)();"},
+      {"x = (f(), obj.m)();", "x = (0, f(), obj.m)();"},
+      {"x = (a, f)();", "x = (a, f)();"},
+      {"x = (true ? obj.m : g)();", "x = (true ? obj.m : g)();"},
+      {"x = (true ? (f(), g) : h)();", "x = (0, f(), g)();"},
+      // Parentheses around a member callee keep `this`: they go, and no 0 is put in front.
+      {"const obj = {v: 7, m() { return this.v; }}; console.log((obj.m)());",
+       "const obj = {v: 7, m() { return this.v; }}; console.log(obj.m());", true},
+      {"x = [f, g][0](); y = ({a: f}).a();", "x = [f, g][0](); y = ({a: f}).a();"},
+  });
+}
+
+TEST(ExprSimplifier, SpreadsAndDefaults) {
+  check_table(simplify, {
+      {"console.log([...[1, , 2], 3]);", "console.log([1, void 0, 2, 3]);", true},
+      {"x = [...a, ...[b]];", "x = [...a, b];"},
+      {"let b = 2; console.log(JSON.stringify({...{a: 1}, b}));", "let b = 2; console.log(JSON.stringify({a: 1, b}));", true},
+      {"x = {...{}};", "x = {};"},
+      {"x = {...{get a() { return 1; }}};", "x = {...{get a() { return 1; }}};"},
+      // A __proto__ key in the spread literal sets that literal's prototype, not a property.
+      {"const p = {q: 1}; console.log(({...{__proto__: p}}).q);", "const p = {q: 1}; console.log(({...{__proto__: p}}).q);", true},
+      {"function f(a = undefined) {}", "function f(a) {}"},
+      {"function g(undefined) { return function f(a = undefined) {}; }",
+       "function g(undefined) { return function f(a = undefined) {}; }"},
+      {"function f(a = void 0) {}", "function f(a) {}"},
+      {"function f(a = void g()) {}", "function f(a = void g()) {}"},
+      {"[1, 2][0] = 3; [1, 2][0]++;", "[1, 2][0] = 3; [1, 2][0]++;"},
+  });
+  check_table(simplify_assume_pure, {
+      {"x = void f();", "x = void 0;"},
+  });
+}
+
+TEST(ExprSimplifier, BinaryFolds) {
+  check_table(simplify, {
+      {"console.log(1 + 2, 'a' + 'b', 'a' + 1, 1 + 'a', [1] + [2]);", "console.log(3, 'ab', 'a1', '1a', '12');", true},
+      {"x = y + 1;", "x = y + 1;"},
+      {"console.log(0.1 + 0.2);", "console.log(0.1 + 0.2);", true},
+      {"console.log(10 / 4, 1 / 3, 1 / 0, 0 / 0, 5 % 0, 5 % 3, -5 % 3);",
+       "console.log(2.5, 1 / 3, 1 / 0, 0 / 0, 5 % 0, 2, -5 % 3);", true},
+      {"console.log(2 ** 10, 2 ** 0);", "console.log(1024, 1);", true},
+      // x ** 0 is 1n for a BigInt: only known operands fold.
+      {"let a = 5n, b = 2n; console.log(typeof ((a - b) ** 0));", "let a = 5n, b = 2n; console.log(typeof ((a - b) ** 0));", true},
+      {"console.log('5' - 1, undefined - 1, true + 1);", "console.log('5' - 1, NaN, 2);", true},
+      {"console.log(1 << 2, 1 << 32, -1 >>> 0, 4294967295 >>> 0);", "console.log(4, 1, -1 >>> 0, 4294967295);", true},
+      {"console.log(5 | 2, 2147483648 | 0);", "console.log(7, -2147483648);", true},
+      // Multiplication is not re-associated: (x * 0.1) * 3 differs from x * 0.3.
+      {"let x = 0.1; console.log(x * 3 * 3, x | 2 | 4);", "let x = 0.1; console.log(x * 3 * 3, x | 6);", true},
+      {"x = y + 1 + 2;", "x = y + 1 + 2;"},
+      {"x = 'a' < 'b'; y = 1 == 1; z = a || b; w = a ?? b;", "x = 'a' < 'b'; y = 1 == 1; z = a || b; w = a ?? b;"},
+      // Numbers print as JavaScript prints them inside strings.
+      {"console.log('a' + 1e21, 'a' + 1e-7, 'a' + 0.000001);", "console.log('a1e+21', 'a1e-7', 'a0.000001');", true},
+      // A concatenation keeps the effects of what it drops, by not folding.
+      {"function f() { console.log('f'); } console.log('x' + void f());", "function f() { console.log('f'); } console.log('x' + void f());", true},
+      {"console.log('x' + {toString() { return 'y'; }});", "console.log('x' + {toString() { return 'y'; }});", true},
+      {"console.log('a' + [...'bc']);", "console.log('a' + [...'bc']);", true},
+  });
+}
+
+TEST(ExprSimplifier, MemberFolds) {
+  check_table(simplify, {
+      {"console.log([1, 2, 3].length, [1, , 3].length);", "console.log(3, 3);", true},
+      {"x = [f(), 2].length; y = [...a].length;", "x = [f(), 2].length; y = [...a].length;"},
+      {"console.log([1, 2, 3][1]);", "console.log((0, 2));", true},
+      {"function f() { console.log('f'); } console.log([f(), 2, 3][1]);",
+       "function f() { console.log('f'); } console.log((f(), 2));", true},
+      {"x = [1, 2, g()][1];", "x = [1, 2, g()][1];"},
+      {"console.log([1, , 3][1]);", "console.log((0, void 0));", true},
+      {"x = [1, 2][2]; y = [1, 2][0.5]; z = [1, 2]['0'];", "x = [1, 2][2]; y = [1, 2][0.5]; z = [1, 2]['0'];"},
+      // Lengths and indexes count UTF-16 code units, escapes as the characters they stand for.
+      {"console.log('abc'.length, '\\u00e9t\\u00e9'.length, '\\ud83d\\ude00'.length, 'a\\u{1F600}'.length);",
+       "console.log(3, 3, 2, 3);", true},
+      {"console.log('abc'[1], 'abc'[3], '\\u00e9'[0], '\\u00e9x'[1]);", "console.log('b', 'abc'[3], '\\u00e9', 'x');", true},
+      {"console.log('\\ud83d\\ude00'[0] === '\\ud83d');", "console.log('\\ud83d\\ude00'[0] === '\\ud83d');", true},
+      {"console.log(({a: 1, b: 2}).a, ({a: 1, a: 2}).a);", "console.log(1, 2);", true},
+      {"x = ({a: 1}).b; y = ({a: f()}).a; z = ({yield: 1}).yield;", "x = ({a: 1}).b; y = ({a: f()}).a; z = ({yield: 1}).yield;"},
+      {"console.log(({__proto__: 1}).__proto__ === Object.prototype);", "console.log(({__proto__: 1}).__proto__ === Object.prototype);", true},
+      {"x = 'abc'.length;", "x = 3;"},
+      {"x = obj.length;", "x = obj.length;"},
+  });
+}
+
+}  // namespace
