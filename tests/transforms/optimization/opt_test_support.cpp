@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "codegen/js/emitter.h"
 #include "common/source_files.h"
 #include "parser/entries.h"
@@ -60,7 +62,9 @@ std::vector<std::string> run_in_node(const std::vector<std::string>& programs) {
   // Each program runs in a fresh function scope of one process; a separator line follows
   // its output.
   std::string dir = ::testing::TempDir();
-  std::string path = dir + "/zek_opt_programs.js";
+  // Tests run in parallel processes: each writes a file of its own.
+  static int counter = 0;
+  std::string path = dir + "/zek_opt_programs_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".js";
   {
     std::ofstream js(path);
     js << "const vm = require('vm');\n";
@@ -114,6 +118,7 @@ std::vector<std::string> run_in_node(const std::vector<std::string>& programs) {
     }
   }
   int rc = pclose(p);
+  std::remove(path.c_str());
   if (rc != 0 || lines.size() != programs.size()) return std::vector<std::string>(programs.size(), "<node failed>");
   return lines;
 }
