@@ -87,7 +87,14 @@ napi_value on_abort(napi_env env, napi_callback_info info) {
   if (link->state != CallLink::kPending || link->work == nullptr || link->deferred == nullptr) {
     return nullptr;
   }
-  napi_cancel_async_work(env, link->work);  // fails for work that has started; that is fine
+  const uint8_t worker = link->handoff.exchange(CallLink::kAbandoned, std::memory_order_acq_rel);
+  // Cancelling fails for work that has begun; then the worker drops the result, or has
+  // finished and left it to be dropped here.
+  if (napi_cancel_async_work(env, link->work) == napi_ok) {
+    if (link->task) link->task->drop_inputs();
+  } else if (worker == CallLink::kComputed && link->task) {
+    link->task->drop_result();
+  }
   link->state = CallLink::kAborted;
   napi_deferred deferred = std::exchange(link->deferred, nullptr);
   napi_value error = make_js_error(env, CallError{kStatusCancelled, "AbortError"});
@@ -135,6 +142,8 @@ napi_status Task::text_value(napi_env env, std::string& text, napi_value* out) {
 struct TaskQueue {
   static void execute(napi_env, void* data) {
     auto* task = static_cast<Task*>(data);
+    std::atomic<uint8_t>& handoff = task->link_->handoff;
+    if (handoff.load(std::memory_order_acquire) == CallLink::kAbandoned) return;
     // compute() keeps its own guard; this one only makes sure nothing escapes into the host.
     try {
       task->compute();
@@ -143,6 +152,7 @@ struct TaskQueue {
     } catch (...) {
       task->result = CallError{kStatusGenericFailure, "failed to handle with unknown panic message"};
     }
+    if (handoff.exchange(CallLink::kComputed, std::memory_order_acq_rel) == CallLink::kAbandoned) task->drop_result();
   }
 
   static void complete(napi_env env, napi_status status, void* data) {
@@ -153,6 +163,7 @@ struct TaskQueue {
     bool aborted = link->state == CallLink::kAborted;
     link->work = nullptr;
     link->deferred = nullptr;
+    link->task = nullptr;
     if (status != napi_cancelled && !aborted) {
       if (status == napi_ok) {
         if (auto* text = std::get_if<std::string>(&task->result)) {
@@ -203,10 +214,11 @@ struct TaskQueue {
       napi_delete_async_work(env, work);
       return std::unexpected(CallError{known_status(st), ""});
     }
-    task.release();  // owned by the work item until its completion
+    Task* task_ptr = task.release();  // owned by the work item until its completion
     if (connected) {
       link->work = work;
       link->deferred = deferred;
+      link->task = task_ptr;
     }
     return promise;
   }

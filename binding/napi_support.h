@@ -4,6 +4,7 @@
 // worker thread and its result back to the promise.
 #include <node_api.h>
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -19,12 +20,22 @@ napi_value make_js_error(napi_env env, const CallError& error);
 // Throws the error into JavaScript, unless an exception is already pending.
 void throw_call_error(napi_env env, const CallError& error);
 
-// The state a call shares with its abort signal; touched on the JavaScript thread only.
+class Task;
+
+// The state a call shares with its abort signal; touched on the JavaScript thread only, but for
+// `handoff`, which the worker marks too.
 struct CallLink {
   enum : uint8_t { kPending = 0, kCompleted = 1, kAborted = 2 };
   uint8_t state = kPending;
   napi_async_work work = nullptr;   // set once the work is queued
   napi_deferred deferred = nullptr;  // cleared once the promise is settled by an abort
+  Task* task = nullptr;              // the queued task, until its completion
+  // Between the worker and an abort, which both mark it: after an abort nobody waits for the
+  // result, so the worker skips work not yet begun, and a result is dropped at once (by the
+  // worker when it finishes after the abort, by the abort when the worker is already done)
+  // instead of being kept until the host gets round to the completion.
+  enum : uint8_t { kWorking = 0, kComputed = 1, kAbandoned = 2 };
+  std::atomic<uint8_t> handoff{kWorking};
 };
 
 // Reads `count` arguments (missing ones are undefined).
@@ -47,6 +58,12 @@ class Task {
   // The JavaScript value of a text result, made on the JavaScript thread: a copy of the text
   // unless the task hands the text itself over.
   virtual napi_status text_value(napi_env env, std::string& text, napi_value* out);
+  // An abort cancelled the task before it began: its inputs are freed now, on the JavaScript
+  // thread, rather than when the host gets round to the completion.
+  virtual void drop_inputs() {}
+  // The result of a task whose call was aborted, dropped as soon as the abort and the worker
+  // are both done with it (on either thread).
+  virtual void drop_result() { result = std::monostate{}; }
 
   std::variant<std::monostate, std::string, CallError> result;
 

@@ -81,6 +81,15 @@ class ParseTask final : public Task {
     if (auto* text = std::get_if<std::string>(&result)) give_back_result_buffer(std::move(*text));
   }
 
+  void drop_inputs() override {
+    std::string().swap(source_);
+    std::string().swap(options_text_);
+  }
+  void drop_result() override {
+    if (auto* text = std::get_if<std::string>(&result)) give_back_result_buffer(std::move(*text));
+    result = std::monostate{};
+  }
+
   // An ASCII result reads the same as Latin-1 text, so a large one is lent to the string as it
   // is: no copy, and no fresh block in the engine's heap. Only when the text's capacity is not
   // far above its length, so that a string kept alive holds little more memory than its own.
@@ -119,7 +128,9 @@ class ParseTask final : public Task {
       // Every parsed text takes the next free positions of the plain environment.
       auto source = register_source(*env_, options->filename, std::move(source_));
       if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
-      return parse_to_json(*source, *options, *env_);
+      // The result holds the positions only: the text goes when the call is done.
+      CallSource held(std::move(*source));
+      return parse_to_json(held.input(), *options, *env_);
     });
     if (!outcome) {
       result = to_call_error(outcome.error());

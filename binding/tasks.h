@@ -57,9 +57,12 @@ class PipelineTask final : public Task {
     Options run_options = options_;
     auto outcome = run_guarded([&]() -> Outcome {
       if constexpr (kTakesSource) {
-        auto source = load_task_source(run_options, *env_);
-        if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
-        return run_with_task_diagnostics(source->map, [&] { return Pipeline(run_options, *env_, *source); });
+        auto loaded = load_task_source(run_options, *env_);
+        if (!loaded) return std::unexpected(TaskError::message(std::move(loaded.error())));
+        // The output is written before the task ends; nothing later reads the input's text.
+        CallSource held(std::move(*loaded));
+        const SourceInput& source = held.input();
+        return run_with_task_diagnostics(source.map, [&] { return Pipeline(run_options, *env_, source); });
       } else {
         return Pipeline(run_options, *env_);
       }

@@ -200,6 +200,14 @@ std::expected<SourceFileRef, std::string> SourceFileMap::load_file(const std::st
   return *file;
 }
 
+void SourceFileMap::remove_source_file(const SourceFileRef& file) {
+  if (!file) return;
+  std::unique_lock lock(mu_);
+  auto it = std::lower_bound(files_.begin(), files_.end(), file->start_pos(),
+                             [](const SourceFileRef& f, SourcePos p) { return f->start_pos() < p; });
+  if (it != files_.end() && *it == file) files_.erase(it);
+}
+
 SourceFileMap::SourceFileMap(std::unique_ptr<FileLoader> loader, uint32_t first_start)
     : loader_(std::move(loader)), next_start_(first_start == 0 ? 1 : first_start) {}
 

@@ -187,6 +187,12 @@ class SourceFileMap {
   // span whose ends lie in different files.
   std::optional<SpanText> span_to_snippet(SourceSpan span) const;
 
+  // Takes a file out of the map once its user is done with it: lookups no longer find it and
+  // the map lets go of its text (handles still held keep it alive). Its positions are never
+  // handed out again, so a position kept from it can only miss, never name another file.
+  // A file this map does not hold is left alone.
+  void remove_source_file(const SourceFileRef& file);
+
   // The registered files in position order.
   std::vector<SourceFileRef> files() const;
   size_t file_count() const;

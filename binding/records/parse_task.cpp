@@ -6,6 +6,7 @@
 
 #include "binding/records/task_diagnostics.h"
 #include "binding/records/tree_json/tree_json.h"
+#include "common/comments.h"
 #include "common/json_writer.h"
 #include "driver/error_reporters/graphical.h"
 #include "driver/error_reporters/json.h"
@@ -89,7 +90,11 @@ ResultBufferStats result_buffer_stats() {
 
 TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
   const bool json_mode = options.error_format && *options.error_format == "json";
-  CommentStore* comments = options.comments ? env.leading_comments.get() : nullptr;
+  // The comments of a parse are read by nothing after it (the JSON holds none), so they go to
+  // a store of the call's own, dropped with it, rather than to the environment's shared one.
+  std::optional<CommentStore> call_comments;
+  if (options.comments) call_comments.emplace();
+  CommentStore* comments = call_comments ? &*call_comments : nullptr;
 
   auto buffer = std::make_shared<ErrorBuffer>();
   auto sink = [buffer](std::string_view text) { buffer->append(text); };

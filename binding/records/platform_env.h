@@ -112,6 +112,23 @@ struct PlatformEnv {
   std::shared_ptr<HygieneGlobals> hygiene;
 };
 
+// A source registered for one call, taken out of its map again when the call is done with it
+// (however it ends): a parse or a single-file compile reads its text and looks up its
+// positions only while it runs, so the text is not kept for the life of the process.
+class CallSource {
+ public:
+  explicit CallSource(SourceInput input) : input_(std::move(input)) {}
+  CallSource(const CallSource&) = delete;
+  CallSource& operator=(const CallSource&) = delete;
+  ~CallSource() {
+    if (input_.map) input_.map->remove_source_file(input_.file);
+  }
+  const SourceInput& input() const { return input_; }
+
+ private:
+  SourceInput input_;
+};
+
 // Registers `text` as it is (no preprocessing, no disk access): under `path` as a real path,
 // or anonymously when no path is given.
 std::expected<SourceInput, std::string> register_source(PlatformEnv& env, std::optional<std::string> path,

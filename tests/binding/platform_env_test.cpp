@@ -199,6 +199,26 @@ TEST(EnvSourceMaps, ByteOrderMarkDoesNotCount) {
   EXPECT_EQ(a->file->text(), std::string(9, 'x'));
 }
 
+TEST(CallSource, TakesTheFileOutOfItsMapWhenDone) {
+  EnvSourceMaps maps([] { return std::make_unique<PlainFileLoader>(); });
+  auto kept = maps.add(SourceName::anon(), "let a = 1;");
+  ASSERT_TRUE(kept);
+  SourcePos pos;
+  std::weak_ptr<const SourceFile> watched;
+  {
+    auto in = maps.add(SourceName::real("b.ts"), "let b = 2;");
+    ASSERT_TRUE(in);
+    CallSource held(std::move(*in));
+    pos = held.input().file->start_pos();
+    watched = held.input().file;
+    EXPECT_TRUE(maps.current()->lookup_source_file(pos));
+  }
+  EXPECT_FALSE(maps.current()->lookup_source_file(pos));
+  EXPECT_TRUE(watched.expired());
+  EXPECT_EQ(maps.current()->lookup_source_file(kept->file->start_pos()), kept->file);
+  EXPECT_EQ(maps.current()->file_count(), 1u);
+}
+
 TEST(EnvSourceMaps, ConcurrentRegistrationKeepsRangesApart) {
   EnvSourceMaps maps([] { return std::make_unique<PlainFileLoader>(); });
   std::vector<std::thread> threads;

@@ -158,3 +158,29 @@ test('large results dropped at once do not pile up: the engine counts the lent m
   const grew = Number(require('node:child_process').execFileSync(process.execPath, ['-e', script], { encoding: 'utf8' }));
   assert.ok(grew < 250e6, `memory grew by ${(grew / 1e6).toFixed(0)} MB`);
 });
+
+test('comments: true gives the tree and the errors of the same call without it', async () => {
+  const cases = [
+    '// lead\nlet a = 1; /* trail */\n/** doc */ export function f() {}\n',
+    'let x = ; // a comment after an error\n',
+    '/* only a comment */',
+  ];
+  const settle = (p) => p.then((text) => noSpans(text), (e) => `rejected: ${e.message.replace(/\d+/g, 'N')}`);
+  for (const src of cases) {
+    const on = await settle(zek.parse(src, opts({ comments: true, noColor: true })));
+    const off = await settle(zek.parse(src, opts({ noColor: true })));
+    assert.strictEqual(on, off, src);
+  }
+});
+
+test('aborted calls reject with AbortError, whether cancelled before they began or while running', async () => {
+  const src = bigSource('a', 300);
+  for (const inFlight of [1, 8, 32]) {
+    const controllers = Array.from({ length: inFlight }, () => new AbortController());
+    const calls = controllers.map((c) => zek.parse(src, opts({ comments: true }), c.signal));
+    controllers.forEach((c) => c.abort());
+    for (const call of calls) await assert.rejects(call, (e) => e.code === 'Cancelled' && e.message === 'AbortError');
+  }
+  // Calls after them run as usual.
+  assert.strictEqual(JSON.parse(await zek.parse(src, opts())).body.length, 300);
+});

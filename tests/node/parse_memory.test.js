@@ -1,0 +1,25 @@
+'use strict';
+// What a parse() call registers (its text, its comments) goes when the call ends: many calls
+// leave the resident memory of the process where it was. Each kind runs in a process of its
+// own (parse_calls_child.js), after warm-up calls that fill the pools kept between calls.
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('path');
+const { execFileSync } = require('node:child_process');
+
+const child = path.join(__dirname, 'parse_calls_child.js');
+// Kept once per call, the texts alone (26 KB a call) would grow the process by over 50 MB.
+const calls = 2000;
+const warmup = 400;
+const bound = 20e6;
+
+const grownBy = (kind) => Number(execFileSync(process.execPath,
+  ['--expose-gc', '--max-semi-space-size=1', child, kind, String(calls), String(warmup)],
+  { encoding: 'utf8' }));
+
+for (const kind of ['plain', 'comments', 'syntax error', 'nesting limit', 'aborted']) {
+  test(`${calls} calls (${kind}) grow resident memory by under ${bound / 1e6} MB`, () => {
+    const grew = grownBy(kind);
+    assert.ok(grew < bound, `memory grew by ${(grew / 1e6).toFixed(1)} MB`);
+  });
+}
