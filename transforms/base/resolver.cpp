@@ -35,6 +35,7 @@ Resolver::Resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool
   unresolved_ctxt_ = HygieneContext::empty().apply_mark(unresolved_mark);
   if (!top_level_mark.is_root()) (void)HygieneContext::empty().apply_mark(top_level_mark);
   root_.mark = top_level_mark;
+  root_.has_mark = true;
   root_.kind = ResolverScopeKind::Function;
 }
 
@@ -42,31 +43,39 @@ Resolver resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool 
   return Resolver(unresolved_mark, top_level_mark, typescript);
 }
 
+HygieneMark Resolver::mark_of(ResolverScope& s) {
+  if (!s.has_mark) {
+    s.mark = HygieneMark::fresh(top_level_mark_);
+    s.has_mark = true;
+  }
+  return s.mark;
+}
+
 HygieneContext Resolver::context_of(ResolverScope& s) {
   if (!s.has_ctxt) {
-    s.ctxt = HygieneContext::empty().apply_mark(s.mark);
+    s.ctxt = HygieneContext::empty().apply_mark(mark_of(s));
     s.has_ctxt = true;
   }
   return s.ctxt;
 }
 
 void Resolver::mark_span(SourceSpan& span) {
-  if (span.ctxt.is_empty() && !scope_->mark.is_root()) span.ctxt = context_of(*scope_);
+  if (span.ctxt.is_empty() && !scope_->root_marked()) span.ctxt = context_of(*scope_);
 }
 
 void Resolver::declare(Ident& id, DeclarationKind kind) {
   if (!id.span.ctxt.is_empty()) return;
   if (in_type_context_) scope_->type_names.insert(id.sym);
   else scope_->value_names.insert_or_assign(id.sym, kind);
-  if (!scope_->mark.is_root()) id.span.ctxt = context_of(*scope_);
+  if (!scope_->root_marked()) id.span.ctxt = context_of(*scope_);
 }
 
-std::optional<HygieneMark> Resolver::lookup_mark(const Atom& name, bool stop_at_function) const {
+std::optional<HygieneMark> Resolver::lookup_mark(const Atom& name, bool stop_at_function) {
   if (name == nan_atom()) return unresolved_mark_;
-  for (const ResolverScope* s = scope_; s; s = s->parent) {
+  for (ResolverScope* s = scope_; s; s = s->parent) {
     if (s->has_name(name)) {
-      if (s->mark.is_root()) return std::nullopt;
-      return s->mark;
+      if (s->root_marked()) return std::nullopt;
+      return mark_of(*s);
     }
     if (stop_at_function && s->kind == ResolverScopeKind::Function) return std::nullopt;
   }
@@ -112,7 +121,7 @@ void Resolver::visit_mut_ident(Ident& n) {
       HygieneContext c = unresolved_ctxt_;
       for (ResolverScope* s = scope_; s; s = s->parent) {
         if (s->has_name(n.sym)) {
-          if (!s->mark.is_root()) c = context_of(*s);
+          if (!s->root_marked()) c = context_of(*s);
           break;
         }
       }

@@ -30,13 +30,19 @@ struct ResolverScope {
   absl::flat_hash_map<Atom, DeclarationKind> value_names;
   absl::flat_hash_set<Atom> type_names;
   ResolverScope* parent = nullptr;
+  // A child scope's fresh mark and its context are made the first time the scope needs them
+  // (a declaration, a marked span, a reference resolved to it); most scopes never do.
   HygieneMark mark;
+  bool has_mark = false;
   ResolverScopeKind kind = ResolverScopeKind::Function;
-  // The context of `mark`, made the first time a name of this scope needs it.
   HygieneContext ctxt;
   bool has_ctxt = false;
 
-  bool has_name(const Atom& name) const { return value_names.contains(name) || type_names.contains(name); }
+  bool has_name(const Atom& name) const {
+    return (!value_names.empty() && value_names.contains(name)) || (!type_names.empty() && type_names.contains(name));
+  }
+  // Only the module scope can have the root mark (a root top-level mark).
+  bool root_marked() const { return has_mark && mark.is_root(); }
 };
 
 class Resolver : public visit::VisitMut {
@@ -51,7 +57,7 @@ class Resolver : public visit::VisitMut {
   // an identifier that already has a context is left alone.
   void declare(Ident& id, DeclarationKind kind);
   // The mark of the innermost scope declaring `name`, or nothing (also for a root mark).
-  std::optional<HygieneMark> lookup_mark(const Atom& name, bool stop_at_function) const;
+  std::optional<HygieneMark> lookup_mark(const Atom& name, bool stop_at_function);
 
   ResolverScope& current_scope() { return *scope_; }
   bool typescript() const { return typescript_; }
@@ -140,6 +146,7 @@ class Resolver : public visit::VisitMut {
   friend class ScopeFrame;
   friend class DeclarationHoister;
 
+  HygieneMark mark_of(ResolverScope& s);
   HygieneContext context_of(ResolverScope& s);
   void mark_span(SourceSpan& span);
   // A function's own parts, in the function's scope (already open).

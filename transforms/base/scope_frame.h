@@ -9,7 +9,6 @@ class ScopeFrame {
  public:
   ScopeFrame(Resolver& r, ResolverScopeKind kind) : r_(r), saved_role_(r.ident_role_) {
     scope_.parent = r.scope_;
-    scope_.mark = HygieneMark::fresh(r.top_level_mark_);
     scope_.kind = kind;
     r.scope_ = &scope_;
     r.ident_role_ = IdentRole::Reference;
