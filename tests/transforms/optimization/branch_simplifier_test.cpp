@@ -1,0 +1,158 @@
+// The branch simplifier: statements (labels, if, try, loops, declarations, expression
+// statements), the expression and pattern folds, and the statement-list folding; tables of
+// source and printed output, complete programs also run in Node.
+#include <gtest/gtest.h>
+
+#include "opt_test_support.h"
+#include "transforms/optimization/branch_simplifier.h"
+
+using namespace zek;
+using namespace zek::opt_test;
+
+namespace {
+
+void branch(Env& env, ast::Module& m) {
+  opt::BranchSimplifier b(env.unresolved, {}, false);
+  b.visit_mut_module_items(m.body);
+}
+
+TEST(BranchSimplifier, Statements) {
+  check_table(branch, {
+      {"function f() { L: break L; M: ; N: {} O: { g(); } }", "function f() { O: { g(); } }"},
+      {"if (true) a(); else { var x = 1; b(); }", "var x; a();"},
+      {"if (false) { var y = f(); }", "var y;"},
+      {"function h() { console.log('h'); } if (h(), 0) a();", "function h() { console.log('h'); } h();", true},
+      {"if (c) x(); else ;", "if (c) x();"},
+      {"if (c) x(); else {}", "if (c) x();"},
+      {"if (c) ; else ;", "if (c) ;"},
+      {"if (a) if (b) x(); else y();", "if (a) { if (b) x(); else y(); }"},
+      {"while (1) f();", "while (true) f();"},
+      {"while (g(), false) { var k; }", "while (g(), false) var k;"},
+      {"while (0) { var k = 1; }", "var k;"},
+      {"let n = 0; do { n++; break; n++; } while (false); console.log(n);", "let n = 0; n++; console.log(n);", true},
+      {"do { if (c) break; } while (false)", "do { if (c) break; } while (false)"},
+      {"do x(); while (1)", "for (;;) x();"},
+      // A break nested in a block would leave nothing (or an outer loop) once the loop is gone.
+      {"let n = 0; do { try { n++; break; } catch (e) {} n++; } while (false); console.log(n);",
+       "let n = 0; do { try { n++; break; } catch (e) {} n++; } while (false); console.log(n);", true},
+      // A block without declarations is spliced first: its break is then the loop's own.
+      {"let n = 0; do { { n++; break; } n++; } while (false); console.log(n);", "let n = 0; n++; console.log(n);", true},
+      {"let n = 0; for (const i of [1, 2]) { do { n += i; continue; } while (false); n += 10; } console.log(n);",
+       "let n = 0; for (const i of [1, 2]) { n += i; n += 10; } console.log(n);", true},
+      {"let n = 0; for (const i of [1, 2]) { do { if (i) { n += i; } try { continue; } catch (e) {} } while (false); n += 10; } console.log(n);",
+       "let n = 0; for (const i of [1, 2]) { do { if (i) { n += i; } try { continue; } catch (e) {} } while (false); n += 10; } console.log(n);", true},
+      // Names declared after the cut survive.
+      {"do { f(); break; var late = 1; } while (false); console.log(late);", "f(); var late; console.log(late);"},
+      {"for (i = 0; false; i++) { var t; }", "for (i = 0; false;) var t;"},
+      {"for (; false;) {}", ""},
+      {"for (; 0;) x();", ""},
+      {"try {} catch (e) { var z; } finally { 'use strict'; f(); }", "'use strict'; var z; f();"},
+      {"try {} catch (e) {}", ""},
+      {"try { a(); } finally {}", "a();"},
+      {"var {} = 1, [] = [], x = 2;", "var x = 2;"},
+      {"const {} = foo();", "const {} = foo();"},
+      // Destructuring null throws; an iterable is required for [].
+      {"try { let {} = null; console.log('no'); } catch (e) { console.log('threw'); }",
+       "try { let {} = null; console.log('no'); } catch (e) { console.log('threw'); }", true},
+      {"try { var [] = 1; console.log('no'); } catch (e) { console.log('threw'); }",
+       "try { var [] = 1; console.log('no'); } catch (e) { console.log('threw'); }", true},
+      {"'use strict'; 1;", "'use strict';"},
+  });
+}
+
+TEST(BranchSimplifier, ExpressionAndPatternFolds) {
+  check_table(branch, {
+      {"({} = f()); ([, ,] = [1, 2]);", "({} = f());"},
+      // ({} = v) throws for null or undefined, ([,] = v) iterates v: both stay.
+      {"let v = null; try { ({} = v); console.log('no'); } catch (e) { console.log('threw'); }",
+       "let v = null; try { ({} = v); console.log('no'); } catch (e) { console.log('threw'); }", true},
+      {"x = x;", "x = x;"},
+      {"let c = 1; console.log(c ? undefined : void 0);", "let c = 1; console.log(undefined);", true},
+      {"x = c() ? undefined : void 0; y = c ? undefined : void f();", "x = c() ? undefined : void 0; y = c ? undefined : void f();"},
+      {"let a = 1, b = 2, c = 3; console.log((a, b, c));", "let a = 1, b = 2, c = 3; console.log((a, b, c));", true},
+      {"x = (0, obj.m)();", "x = (0, obj.m)();"},
+      {"let x = 1; y = (0, x, eval)('1'); z = (0, f(), 1, eval)('1');", "let x = 1; y = (0, x, eval)('1'); z = (0, f(), eval)('1');"},
+      {"function f(x = undefined) {} function g(x = void 0) {}", "function f(x) {} function g(x) {}"},
+      // Without its default, a missing argument would be destructured and throw.
+      {"function f({} = 1) { return 'ok'; } console.log(f());", "function f({} = 1) { return 'ok'; } console.log(f());", true},
+      // Destructuring a missing element throws; an element read may run a getter.
+      {"try { const [a, {}] = [1]; console.log(a); } catch (e) { console.log('threw'); }",
+       "try { const [a, {}] = [1]; console.log(a); } catch (e) { console.log('threw'); }", true},
+      {"const {a = void 0} = v;", "const {a} = v;"},
+      {"for (;1;) x();", "for (;;) x();"},
+      {"for (0; i < n; 0) x();", "for (; i < n;) x();"},
+  });
+}
+
+TEST(BranchSimplifier, StatementLists) {
+  check_table(branch, {
+      {"function f() { return; var a = 1, b; function g() {} h(); }", "function f() { var a, b; return; function g() {} }"},
+      {"function f() { return; let x = 1; }", "function f() { return; }"},
+      {"function f() { throw e; if (c) { var z; } }", "function f() { var z; throw e; }"},
+      {"function f() { return; a(); b(); }", "function f() { return; }"},
+      {"throw e; export const k = 1;", "throw e; export const k = 1;"},
+      {"throw e; export function k() {} var v;", "export function k() {} var v; throw e;"},
+      {"{} { var a; f(); }", "var a; f();"},
+      {"{ let a; } { function g() {} } { class C {} }", "{ let a; } { function g() {} } { class C {} }"},
+      {"function f() { { var a; return; } }", "function f() { var a; return; }"},
+      {"{ var a; { let b; } }", "var a; { let b; }"},
+      {"function f() { { var a; return; } g(); }", "function f() { var a; return; g(); }"},
+      {"10n;", "10n;"},
+      {"function f() { 10n; }", "function f() {}"},
+      {"if (true) if (b) x(); else y();", "{ if (b) x(); else y(); }"},
+      {"if (false) if (b) x(); else y(); else { var z; }", "{ var z; }"},
+      {"function g() { console.log('g'); } if ((g(), false)) if (b) x(); else y();",
+       "function g() { console.log('g'); } g();", true},
+      // A function declared in a removed block is local to that block: its name is not hoisted.
+      {"function g() { return 'outer'; } function f() { return g(); if (c) { function g() {} } } console.log(f());",
+       "function g() { return 'outer'; } function f() { return g(); } console.log(f());", true},
+  });
+}
+
+TEST(BranchSimplifier, Switches) {
+  check_table(branch, {
+      {"switch (f()) {}", "f();"},
+      {"let x = 1; switch (x) {}", "let x = 1; x;"},
+      {"let x = 1; switch (x) { case 1: break; default: break; }", "let x = 1; x;"},
+      {"function f() { console.log('f'); } switch (f()) { default: console.log('a'); break; console.log('b'); }",
+       "function f() { console.log('f'); } f(); console.log('a');", true},
+      // Case 1 is dropped but its var stays declared; case 4 contributes var s.
+      {"switch (2) { case 1: var p = 1; case 2: q(); case 3: r(); break; case 4: var s; }", "var p, s; q(); r();"},
+      // No tolerance: only strictly equal values match.
+      {"switch (1) { case 1.00000000001: console.log('a'); break; default: console.log('b'); }", "console.log('b');", true},
+      {"let c = 'a'; switch ('a') { case 'b': x(); case c: y(); case 'a': z(); }",
+       "let c = 'a'; switch ('a') { case c: y(); case 'a': z(); }"},
+      // Two names may hold the same value: nothing is assumed.
+      {"let v = 1, w = 1; switch (v) { case w: console.log('w'); break; case v: console.log('v'); }",
+       "let v = 1, w = 1; switch (v) { case w: console.log('w'); break; case v: console.log('v'); }", true},
+      {"let v = NaN; switch (v) { case v: console.log('same'); break; default: console.log('nan'); }",
+       "let v = NaN; switch (v) { case v: console.log('same'); break; default: console.log('nan'); }", true},
+      {"switch (1) { case 2: a(); case 3: b(); }", ""},
+      {"switch (1) { case 2: var a; case 3: var b; }", "var a, b;"},
+      {"switch (true) { case true: console.log('t'); }", "console.log('t');", true},
+      {"let x = 1; switch (x) { case 1: case 2: default: f(); }", "let x = 1; x; f();"},
+      // A default that falls through keeps what follows it.
+      {"switch (3) { default: console.log('a'); case 4: console.log('b'); }", "console.log('a'); console.log('b');", true},
+      {"switch (3) { default: console.log('a'); break; case 4: console.log('b'); }", "console.log('a');", true},
+      {"let i = 0; switch (1) { case i++: a(); }", "let i = 0; switch (1) { case i++: a(); }"},
+      // Tests after the matching case never run.
+      {"function t() { console.log('t'); return 2; } switch (1) { case 1: console.log('one'); break; case t(): console.log('two'); }",
+       "function t() { console.log('t'); return 2; } console.log('one');", true},
+      {"function t() { console.log('t'); return 2; } let x = 1; switch (x) { case 1: case t(): default: console.log('d'); }",
+       "function t() { console.log('t'); return 2; } let x = 1; switch (x) { case 1: case t(): default: console.log('d'); }", true},
+      // A break inside a nested block would leave the wrong statement once the switch is gone.
+      {"for (const i of [1, 2]) { switch (1) { case 1: try { console.log(i); break; } catch (e) {} console.log('after'); } console.log('loop'); }",
+       "for (const i of [1, 2]) { switch (1) { case 1: try { console.log(i); break; } catch (e) {} console.log('after'); } console.log('loop'); }", true},
+      // A conditional break in a case fallen into keeps the switch.
+      {"let c = true; switch (1) { case 1: console.log('a'); case 2: if (c) break; console.log('b'); }",
+       "let c = true; switch (1) { case 1: console.log('a'); case 2: if (c) break; console.log('b'); }", true},
+      // A default before a dropped case falls into it.
+      {"let k = 5; switch (k) { default: console.log('d'); case 2: console.log('two'); }",
+       "let k = 5; switch (k) { default: console.log('d'); case 2: console.log('two'); }", true},
+      {"switch (5) { default: console.log('d'); case 2: console.log('two'); case k: console.log('k'); }",
+       "switch (5) { default: console.log('d'); case 2: console.log('two'); case k: console.log('k'); }"},
+      {"switch (void 0) { case undefined: console.log('u'); break; default: console.log('d'); }", "console.log('u');", true},
+  });
+}
+
+}  // namespace
