@@ -31,8 +31,7 @@ std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
 // Output points only move forward, so an equal (position, line, column) triple can only
 // have been recorded at the current output point: the entries recorded there are the last
 // ones of the list, and looking through them keeps each triple once, in first-recorded order.
-void BasicTextWriter::record(SourcePos pos) {
-  if (!entries_ || pos.value == 0) return;
+void BasicTextWriter::record_slow(SourcePos pos) {
   for (size_t i = entries_->size(); i > first_entry_; --i) {
     const SourceMapEntry& e = (*entries_)[i - 1];
     if (e.line != line_ || e.column != column_) break;
@@ -57,26 +56,23 @@ void BasicTextWriter::start_line() {
   pending_pos_.reset();
 }
 
+// One pass over the text: line breaks ("\n", "\r\n" once, a lone "\r") and the UTF-16 length
+// of what follows the last one.
 void BasicTextWriter::advance(std::string_view text) {
-  auto [breaks, after] = count_line_breaks(text);
-  if (breaks == 0) {
-    column_ += static_cast<uint32_t>(utf16_length(text));
-  } else {
-    line_ += static_cast<uint32_t>(breaks);
-    column_ = static_cast<uint32_t>(utf16_length(text.substr(after)));
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  uint32_t line = line_, column = column_;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char b = p[i];
+    if (b == '\n' || (b == '\r' && (i + 1 == n || p[i + 1] != '\n'))) {
+      ++line;
+      column = 0;
+    } else if (b != '\r') {
+      column += static_cast<uint32_t>((b & 0xC0) != 0x80) + (b >= 0xF0);
+    }
   }
-}
-
-EmitResult BasicTextWriter::write(OptSpan span, std::string_view text) {
-  if (text.empty()) return {};
-  if (at_line_start_) start_line();
-  if (span) record(span->lo);
-  out_.append(text);
-  if (entries_) {
-    advance(text);
-    if (span) record(span->hi);
-  }
-  return {};
+  line_ = line;
+  column_ = column;
 }
 
 // A literal's start lands on its first character, after the indentation of a fresh line,

@@ -22,8 +22,10 @@
 
 namespace zek::codegen {
 
+// A writer's failure. Small and trivially copyable, so that every printing step returns its
+// result in registers: the text already written stays, and the driver reports the failure.
 struct EmitError {
-  std::string message;
+  const char* message = "";
 };
 
 using EmitResult = std::expected<void, EmitError>;
@@ -36,6 +38,10 @@ using EmitResult = std::expected<void, EmitError>;
   } while (0)
 
 using OptSpan = std::optional<SourceSpan>;
+
+// Calls a writer operation without dynamic dispatch when the writer is the basic one (the
+// printers' hot path), through the interface otherwise.
+class WriterRef;
 
 class TextWriter {
  public:
@@ -121,10 +127,28 @@ class BasicTextWriter final : public TextWriter {
   bool at_line_start() const { return at_line_start_; }
 
  private:
-  EmitResult write(OptSpan span, std::string_view text);
+  EmitResult write(OptSpan span, std::string_view text) {
+    if (text.empty()) return {};
+    if (at_line_start_) start_line();
+    if (span) record(span->lo);
+    out_.append(text);
+    if (entries_) {
+      advance(text);
+      if (span) record(span->hi);
+    }
+    return {};
+  }
   // Writes the indentation of a fresh line and records the position waiting for it.
   void start_line();
-  void record(SourcePos pos);
+  void record(SourcePos pos) {
+    if (!entries_ || pos.value == 0) return;
+    if (entries_->size() > first_entry_) {
+      const SourceMapEntry& last = entries_->back();
+      if (last.line == line_ && last.column == column_) return record_slow(pos);
+    }
+    entries_->push_back(SourceMapEntry{pos.value, line_, column_});
+  }
+  void record_slow(SourcePos pos);
   void advance(std::string_view text);
 
   std::optional<SourcePos> pending_pos_;
@@ -138,6 +162,41 @@ class BasicTextWriter final : public TextWriter {
   uint32_t column_ = 0;
   bool at_line_start_ = true;
   WriterDialect dialect_;
+};
+
+class WriterRef {
+ public:
+  explicit WriterRef(TextWriter* w) : any_(w), basic_(dynamic_cast<BasicTextWriter*>(w)) {}
+#define ZEK_WRITER_CALL(name)                                                \
+  template <typename... A>                                                   \
+  EmitResult name(A&&... a) {                                                \
+    return basic_ ? basic_->name(std::forward<A>(a)...) : any_->name(std::forward<A>(a)...); \
+  }
+  ZEK_WRITER_CALL(increase_indent)
+  ZEK_WRITER_CALL(decrease_indent)
+  ZEK_WRITER_CALL(set_indent)
+  ZEK_WRITER_CALL(write_semi)
+  ZEK_WRITER_CALL(write_space)
+  ZEK_WRITER_CALL(write_keyword)
+  ZEK_WRITER_CALL(write_operator)
+  ZEK_WRITER_CALL(write_text)
+  ZEK_WRITER_CALL(write_text_alt)
+  ZEK_WRITER_CALL(write_line)
+  ZEK_WRITER_CALL(write_spanned)
+  ZEK_WRITER_CALL(write_comment)
+  ZEK_WRITER_CALL(write_literal)
+  ZEK_WRITER_CALL(write_raw)
+  ZEK_WRITER_CALL(write_symbol)
+  ZEK_WRITER_CALL(write_punct)
+  ZEK_WRITER_CALL(add_source_pos)
+  ZEK_WRITER_CALL(commit_pending_semi)
+#undef ZEK_WRITER_CALL
+  uint32_t get_indent() const { return basic_ ? basic_->get_indent() : any_->get_indent(); }
+  bool has_source_map() const { return basic_ ? basic_->has_source_map() : any_->has_source_map(); }
+
+ private:
+  TextWriter* any_;
+  BasicTextWriter* basic_;
 };
 
 // Number of line breaks in `text` ("\n", "\r\n" counted once, or a lone "\r"; no other

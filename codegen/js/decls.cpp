@@ -437,7 +437,7 @@ EmitResult JsEmitter::emit_ts_heritage_list(SourceSpan owner, const List<TsExprW
 EmitResult JsEmitter::emit_ts_namespace_content(const TsNamespaceContent& c) {
   ZEK_EMIT(comments_at(span_of(c).lo));
   ZEK_EMIT(punct("{"));
-  ZEK_EMIT(wr_->increase_indent());
+  ZEK_EMIT(wr_.increase_indent());
   if (const auto* block = c.get_if<TsModuleBlock>()) {
     ZEK_EMIT(emit_list(
         block->span, &block->body, 65537u, [&](const ModuleItem& item) { return emit_module_item(item); },
@@ -448,7 +448,7 @@ EmitResult JsEmitter::emit_ts_namespace_content(const TsNamespaceContent& c) {
     // one on its own has no text.
     internal_error("not implemented: emit_ts_ns_decl");
   }
-  ZEK_EMIT(wr_->decrease_indent());
+  ZEK_EMIT(wr_.decrease_indent());
   return punct("}");
 }
 

@@ -39,7 +39,7 @@ class JsEmitter {
             std::shared_ptr<CommentStore> comments, EmitterConfig config);
   virtual ~JsEmitter() = default;
 
-  TextWriter& writer() { return *wr_; }
+  TextWriter& writer() { return *owned_writer_; }
   const EmitterConfig& config() const { return cfg_; }
 
   // ---- frame and comments
@@ -192,17 +192,19 @@ class JsEmitter {
   virtual ast::ListFormat heritage_format(ast::ListFormat requested) const { return requested; }
 
   // ---- small writing steps
-  EmitResult kw(std::string_view t) { return wr_->write_keyword(t); }
-  EmitResult punct(std::string_view t) { return wr_->write_punct(t); }
-  EmitResult op(std::string_view t) { return wr_->write_operator(t); }
-  EmitResult space() { return wr_->write_space(); }
-  EmitResult opt_space() { return cfg_.minify ? EmitResult{} : wr_->write_space(); }
-  EmitResult semi() { return wr_->write_semi(); }
-  EmitResult line() { return wr_->write_line(); }
-  EmitResult opt_line() { return cfg_.minify ? EmitResult{} : wr_->write_line(); }
-  EmitResult record(SourcePos p) { return p.value == 0 ? EmitResult{} : wr_->add_source_pos(p); }
-  EmitResult commit() { return wr_->commit_pending_semi(); }
-  EmitResult comments_at(SourcePos p) { return emit_leading_comments(p, false); }
+  EmitResult kw(std::string_view t) { return wr_.write_keyword(t); }
+  EmitResult punct(std::string_view t) { return wr_.write_punct(t); }
+  EmitResult op(std::string_view t) { return wr_.write_operator(t); }
+  EmitResult space() { return wr_.write_space(); }
+  EmitResult opt_space() { return cfg_.minify ? EmitResult{} : wr_.write_space(); }
+  EmitResult semi() { return wr_.write_semi(); }
+  EmitResult line() { return wr_.write_line(); }
+  EmitResult opt_line() { return cfg_.minify ? EmitResult{} : wr_.write_line(); }
+  EmitResult record(SourcePos p) { return p.value == 0 ? EmitResult{} : wr_.add_source_pos(p); }
+  EmitResult commit() { return wr_.commit_pending_semi(); }
+  EmitResult comments_at(SourcePos p) {
+    return comments_ && p.value != 0 ? emit_leading_comments(p, false) : EmitResult{};
+  }
   EmitResult trailing_at(SourcePos p, bool space_before) {
     return comments_ ? emit_trailing_comments(p, space_before) : EmitResult{};
   }
@@ -230,8 +232,12 @@ class JsEmitter {
   EmitResult emit_stmt_body(const ast::Stmt& s);
   EmitResult emit_return_like_arg(const ast::Expr& arg);
 
+  // The left-nested binary chains being printed, innermost last; one stack for the whole
+  // print, so that printing a chain allocates nothing.
+  std::vector<const ast::BinExpr*> chain_stack_;
+  std::unique_ptr<TextWriter> owned_writer_;
+  WriterRef wr_;
   std::shared_ptr<const SourceFileMap> files_;
-  std::unique_ptr<TextWriter> wr_;
   std::shared_ptr<CommentStore> comments_;
   EmitterConfig cfg_;
 };
@@ -258,7 +264,7 @@ EmitResult JsEmitter::emit_list(SourceSpan parent, const Range* items, ast::List
   } else if (format.has(LF::SpaceInsideBrackets)) {
     ZEK_EMIT(opt_space());
   }
-  if (format.has(LF::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_->increase_indent());
+  if (format.has(LF::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_.increase_indent());
   bool first = true;
   for (const auto& item : *items) {
     if (!first) ZEK_EMIT(emit_list_separator(format, comments_after_item));

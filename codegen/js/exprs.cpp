@@ -15,7 +15,7 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
   switch (e.kind()) {
     case Expr::Kind::This:
       ZEK_EMIT(comments_at(span.lo));
-      ZEK_EMIT(wr_->write_keyword("this", span));
+      ZEK_EMIT(wr_.write_keyword("this", span));
       break;
     case Expr::Kind::Array: {
       const ArrayLit& a = e.as<ArrayLit>();
@@ -64,7 +64,7 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
       const SuperPropExpr& s = e.as<SuperPropExpr>();
       ZEK_EMIT(comments_at(span.lo));
       ZEK_EMIT(record(span.lo));
-      ZEK_EMIT(wr_->write_keyword("super", s.obj.span));
+      ZEK_EMIT(wr_.write_keyword("super", s.obj.span));
       if (const auto* c = s.prop.get_if<ComputedPropName>()) {
         ZEK_EMIT(emit_computed_prop_name(*c));
       } else {
@@ -234,7 +234,7 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
     case Expr::Kind::PrivateName: ZEK_EMIT(emit_private_name(e.as<PrivateName>())); break;
     case Expr::Kind::Invalid:
       ZEK_EMIT(comments_at(span.lo));
-      ZEK_EMIT(wr_->write_literal("<invalid>", span));
+      ZEK_EMIT(wr_.write_literal("<invalid>", span));
       break;
     case Expr::Kind::ZekIfExpr: ZEK_EMIT(emit_if_stmt(e.as<IfStmt>())); break;
   }
@@ -266,16 +266,18 @@ EmitResult JsEmitter::emit_unary(const UnaryExpr& u) {
 EmitResult JsEmitter::emit_bin_chain(const BinExpr& outer) {
   ZEK_EMIT(comments_at(outer.span.lo));
   ZEK_EMIT(record(outer.span.lo));
-  std::vector<const BinExpr*> chain;
+  const size_t base = chain_stack_.size();
   const BinExpr* b = &outer;
-  chain.push_back(b);
+  chain_stack_.push_back(b);
   while (const BinExpr* inner = b->left->get_if<BinExpr>()) {
-    chain.push_back(inner);
+    chain_stack_.push_back(inner);
     b = inner;
   }
-  ZEK_EMIT(emit_expr(*chain.back()->left));
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) ZEK_EMIT(emit_bin_expr_trailing(**it));
-  return {};
+  // Nested chains (in right operands) push above this one and pop before they return.
+  EmitResult r = emit_expr(*chain_stack_.back()->left);
+  for (size_t i = chain_stack_.size(); r && i > base; --i) r = emit_bin_expr_trailing(*chain_stack_[i - 1]);
+  chain_stack_.resize(base);
+  return r;
 }
 
 namespace {
@@ -362,8 +364,8 @@ EmitResult JsEmitter::emit_private_name(const PrivateName& p) {
 
 EmitResult JsEmitter::emit_callee(const CallTarget& c) {
   switch (c.kind()) {
-    case CallTarget::Kind::Super: return wr_->write_keyword("super", c.as<Super>().span);
-    case CallTarget::Kind::Import: return wr_->write_keyword("import", c.as<Import>().span);
+    case CallTarget::Kind::Super: return wr_.write_keyword("super", c.as<Super>().span);
+    case CallTarget::Kind::Import: return wr_.write_keyword("import", c.as<Import>().span);
     case CallTarget::Kind::Expr: {
       const Expr& e = *c.as<Box<Expr>>();
       if (const auto* n = e.get_if<NewExpr>()) return emit_new_expr(*n, false);
@@ -478,9 +480,9 @@ EmitResult JsEmitter::emit_arrow_params(SourceSpan owner, const List<Pat>& param
 
 EmitResult JsEmitter::emit_arrow_body(const ArrowBody& body) {
   if (const auto* b = body.get_if<BlockStmt>()) return emit_block_stmt(*b);
-  ZEK_EMIT(wr_->increase_indent());
+  ZEK_EMIT(wr_.increase_indent());
   ZEK_EMIT(emit_expr(*body.as<Box<Expr>>()));
-  return wr_->decrease_indent();
+  return wr_.decrease_indent();
 }
 
 EmitResult JsEmitter::emit_tpl(const Tpl& t) {
@@ -513,7 +515,7 @@ EmitResult JsEmitter::emit_raw_tpl(const Tpl& t) {
       if (i / 2 >= t.quasis.size()) unreachable("template without the quasi between its expressions");
       const TplElement& q = t.quasis[i / 2];
       ZEK_EMIT(record(q.span.lo));
-      ZEK_EMIT(wr_->write_literal(q.raw.str(), SourceSpan()));
+      ZEK_EMIT(wr_.write_literal(q.raw.str(), SourceSpan()));
       ZEK_EMIT(record(q.span.hi));
     } else {
       if (i / 2 >= t.exprs.size()) unreachable("template with more quasis than its expressions allow");

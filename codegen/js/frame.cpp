@@ -11,7 +11,11 @@ using namespace zek::ast;
 
 JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<TextWriter> writer,
                      std::shared_ptr<CommentStore> comments, EmitterConfig config)
-    : files_(std::move(files)), wr_(std::move(writer)), comments_(std::move(comments)), cfg_(config) {}
+    : owned_writer_(std::move(writer)),
+      wr_(owned_writer_.get()),
+      files_(std::move(files)),
+      comments_(std::move(comments)),
+      cfg_(config) {}
 
 std::string_view JsEmitter::var_kind_keyword(VarDeclKind kind) const { return operator_text(kind); }
 
@@ -19,7 +23,7 @@ std::string_view JsEmitter::keyword_type_text(TsKeywordKind kind) const { return
 
 EmitResult JsEmitter::emit_module(const Module& m) {
   ZEK_EMIT(comments_at(m.span.lo));
-  if (m.body.empty() && m.span.lo.value != 0) ZEK_EMIT(wr_->add_source_pos(m.span.lo));
+  if (m.body.empty() && m.span.lo.value != 0) ZEK_EMIT(wr_.add_source_pos(m.span.lo));
   for (const ModuleItem& item : m.body) ZEK_EMIT(emit_module_item(item));
   ZEK_EMIT(trailing_at(m.span.hi, true));
   if (!cfg_.omit_last_semi) ZEK_EMIT(commit());
@@ -51,18 +55,18 @@ EmitResult JsEmitter::emit_module_item(const ModuleItem& item) {
 
 EmitResult JsEmitter::emit_comment(const Comment& c) {
   if (c.kind == CommentKind::Block) {
-    if (c.span.lo.value != 0) ZEK_EMIT(wr_->add_source_pos(c.span.lo));
-    ZEK_EMIT(wr_->write_comment("/*"));
-    ZEK_EMIT(wr_->write_comment(c.text.str()));
-    if (c.span.hi.value > 2) ZEK_EMIT(wr_->add_source_pos(c.span.hi - 2));
-    ZEK_EMIT(wr_->write_comment("*/"));
+    if (c.span.lo.value != 0) ZEK_EMIT(wr_.add_source_pos(c.span.lo));
+    ZEK_EMIT(wr_.write_comment("/*"));
+    ZEK_EMIT(wr_.write_comment(c.text.str()));
+    if (c.span.hi.value > 2) ZEK_EMIT(wr_.add_source_pos(c.span.hi - 2));
+    ZEK_EMIT(wr_.write_comment("*/"));
     return opt_space();
   }
-  if (c.span.lo.value != 0) ZEK_EMIT(wr_->add_source_pos(c.span.lo));
-  ZEK_EMIT(wr_->write_comment("//"));
-  ZEK_EMIT(wr_->write_comment(c.text.str()));
-  if (c.span.hi.value != 0) ZEK_EMIT(wr_->add_source_pos(c.span.hi));
-  return wr_->write_line();
+  if (c.span.lo.value != 0) ZEK_EMIT(wr_.add_source_pos(c.span.lo));
+  ZEK_EMIT(wr_.write_comment("//"));
+  ZEK_EMIT(wr_.write_comment(c.text.str()));
+  if (c.span.hi.value != 0) ZEK_EMIT(wr_.add_source_pos(c.span.hi));
+  return wr_.write_line();
 }
 
 EmitResult JsEmitter::emit_leading_comments(SourcePos p, bool at_end) {
@@ -79,7 +83,7 @@ EmitResult JsEmitter::emit_trailing_comments(SourcePos p, bool space_before) {
   auto list = comments_->take_trailing(p);
   if (!list) return {};
   for (const Comment& c : *list) {
-    if (space_before && !cfg_.minify) ZEK_EMIT(wr_->write_comment(" "));
+    if (space_before && !cfg_.minify) ZEK_EMIT(wr_.write_comment(" "));
     ZEK_EMIT(emit_comment(c));
   }
   return {};
@@ -132,7 +136,7 @@ EmitResult JsEmitter::emit_list_end(SourceSpan parent, ListFormat format) {
       ZEK_EMIT(opt_space());
     }
   }
-  if (format.has(ListFormat::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_->decrease_indent());
+  if (format.has(ListFormat::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_.decrease_indent());
   bool line_due = (format.has(ListFormat::SeparateLines) && !format.has(ListFormat::NoFinalLineBreak)) ||
                   format.has(ListFormat::ItemLines);
   if (line_due) {

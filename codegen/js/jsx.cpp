@@ -80,7 +80,7 @@ EmitResult JsEmitter::emit_jsx_child(const JSXChild& c) {
   switch (c.kind()) {
     case JSXChild::Kind::JSXText: {
       const JSXText& t = c.as<JSXText>();
-      return wr_->write_literal(t.value.str(), t.span);
+      return wr_.write_literal(t.value.str(), t.span);
     }
     case JSXChild::Kind::JSXExprContainer: {
       const JSXExprContainer& e = c.as<JSXExprContainer>();

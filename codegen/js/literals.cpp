@@ -57,7 +57,7 @@ EmitResult JsEmitter::emit_ident(const Ident& id) {
   std::string buf1, buf2;
   std::string_view text = drop_nul_after_backslash(ident_text(id.sym.str()), buf1);
   if (cfg_.ascii_only) text = escape_ident_ascii(text, cfg_.target, buf2);
-  ZEK_EMIT(wr_->write_symbol(text, SourceSpan()));
+  ZEK_EMIT(wr_.write_symbol(text, SourceSpan()));
   if (id.optional) ZEK_EMIT(punct("?"));
   return {};
 }
@@ -70,12 +70,12 @@ EmitResult JsEmitter::emit_lit(const Lit& lit) {
     case Lit::Kind::Bool: {
       const Bool& b = lit.as<Bool>();
       ZEK_EMIT(comments_at(b.span.lo));
-      return wr_->write_keyword(b.value ? "true" : "false", b.span);
+      return wr_.write_keyword(b.value ? "true" : "false", b.span);
     }
     case Lit::Kind::Null: {
       const Null& n = lit.as<Null>();
       ZEK_EMIT(comments_at(n.span.lo));
-      return wr_->write_keyword("null", n.span);
+      return wr_.write_keyword("null", n.span);
     }
     case Lit::Kind::Num: {
       ZEK_EMIT(comments_at(lit.as<Number>().span.lo));
@@ -91,14 +91,14 @@ EmitResult JsEmitter::emit_lit(const Lit& lit) {
       ZEK_EMIT(comments_at(r.span.lo));
       ZEK_EMIT(record(r.span.lo));
       ZEK_EMIT(punct("/"));
-      ZEK_EMIT(wr_->write_raw(r.exp.str()));
+      ZEK_EMIT(wr_.write_raw(r.exp.str()));
       ZEK_EMIT(punct("/"));
-      return wr_->write_raw(r.flags.str());
+      return wr_.write_raw(r.flags.str());
     }
     case Lit::Kind::JSXText: {
       const JSXText& t = lit.as<JSXText>();
       ZEK_EMIT(comments_at(t.span.lo));
-      return wr_->write_literal(t.value.str(), t.span);
+      return wr_.write_literal(t.value.str(), t.span);
     }
   }
   return {};
@@ -110,26 +110,26 @@ EmitResult JsEmitter::emit_str_lit(const Str& s) {
   ZEK_EMIT(record(s.span.lo));
   std::string_view value = s.value.str();
   if (value == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
-    ZEK_EMIT(wr_->write_literal(s.raw->str(), SourceSpan()));
+    ZEK_EMIT(wr_.write_literal(s.raw->str(), SourceSpan()));
     return record(s.span.hi);
   }
   if (!cfg_.minify && s.raw && cfg_.target >= 2 && (!cfg_.ascii_only || all_ascii(s.raw->str()))) {
-    return wr_->write_literal(s.raw->str(), SourceSpan());
+    return wr_.write_literal(s.raw->str(), SourceSpan());
   }
-  return wr_->write_literal(quote_js_string(value, cfg_.ascii_only, cfg_.target), SourceSpan());
+  return wr_.write_literal(quote_js_string(value, cfg_.ascii_only, cfg_.target), SourceSpan());
 }
 
 std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool need_dot) {
   ZEK_EMIT(commit());
   ZEK_EMIT(comments_at(n.span.lo));
   if (std::isinf(n.value)) {
-    if (n.value < 0) ZEK_EMIT(wr_->write_literal("-", n.span));
-    ZEK_EMIT(wr_->write_literal("Infinity", n.span));
+    if (n.value < 0) ZEK_EMIT(wr_.write_literal("-", n.span));
+    ZEK_EMIT(wr_.write_literal("Infinity", n.span));
     return false;
   }
   ZEK_EMIT(record(n.span.lo));
   auto write_computed = [&](const std::string& text) -> std::expected<bool, EmitError> {
-    ZEK_EMIT(wr_->write_literal(text, SourceSpan()));
+    ZEK_EMIT(wr_.write_literal(text, SourceSpan()));
     return need_dot && lacks_dot_and_exponent(text);
   };
   if (cfg_.minify) return write_computed(format_number_lit(n.value));
@@ -141,10 +141,10 @@ std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool nee
     }
     if (raw.size() >= 3 && cfg_.target < 8 && raw.find('_') != std::string_view::npos) {
       std::string text = without_underscores(raw);
-      ZEK_EMIT(wr_->write_literal(text, SourceSpan()));
+      ZEK_EMIT(wr_.write_literal(text, SourceSpan()));
       return need_dot && is_plain_integer_text(text);
     }
-    ZEK_EMIT(wr_->write_literal(raw, SourceSpan()));
+    ZEK_EMIT(wr_.write_literal(raw, SourceSpan()));
     return need_dot && is_plain_integer_text(without_underscores(raw));
   }
   return write_computed(number_text(n.value));
@@ -161,27 +161,27 @@ EmitResult JsEmitter::emit_bigint_lit(const BigInt& n) {
     } else {
       text = bigint_digits(v, 10);
     }
-    ZEK_EMIT(wr_->write_spanned(text, n.span));
-    return wr_->write_spanned("n", n.span);
+    ZEK_EMIT(wr_.write_spanned(text, n.span));
+    return wr_.write_spanned("n", n.span);
   }
   if (n.raw) {
     std::string_view raw = n.raw->str();
     if (raw.size() >= 3 && cfg_.target < 8 && raw.find('_') != std::string_view::npos) {
-      return wr_->write_literal(without_underscores(raw), n.span);
+      return wr_.write_literal(without_underscores(raw), n.span);
     }
-    return wr_->write_literal(raw, n.span);
+    return wr_.write_literal(raw, n.span);
   }
-  ZEK_EMIT(wr_->write_spanned(bigint_digits(v, 10), n.span));
-  return wr_->write_spanned("n", n.span);
+  ZEK_EMIT(wr_.write_spanned(bigint_digits(v, 10), n.span));
+  return wr_.write_spanned("n", n.span);
 }
 
 EmitResult JsEmitter::emit_tpl_element(const TplElement& e) {
   ZEK_EMIT(record(e.span.lo));
   std::string_view raw = e.raw.str();
   if (cfg_.minify || (cfg_.ascii_only && !all_ascii(raw))) {
-    ZEK_EMIT(wr_->write_literal(escape_tpl_text(raw, cfg_.ascii_only), SourceSpan()));
+    ZEK_EMIT(wr_.write_literal(escape_tpl_text(raw, cfg_.ascii_only), SourceSpan()));
   } else {
-    ZEK_EMIT(wr_->write_literal(raw, SourceSpan()));
+    ZEK_EMIT(wr_.write_literal(raw, SourceSpan()));
   }
   return record(e.span.hi);
 }

@@ -35,7 +35,7 @@ EmitResult JsEmitter::emit_pat(const Pat& p) {
     case Pat::Kind::Invalid: {
       const Invalid& i = p.as<Invalid>();
       ZEK_EMIT(comments_at(i.span.lo));
-      ZEK_EMIT(wr_->write_literal("<invalid>", i.span));
+      ZEK_EMIT(wr_.write_literal("<invalid>", i.span));
       end = i.span.hi;
       break;
     }
@@ -51,7 +51,7 @@ EmitResult JsEmitter::emit_pat(const Pat& p) {
 
 EmitResult JsEmitter::emit_rest_pat(const RestPat& p) {
   ZEK_EMIT(comments_at(p.span.lo));
-  ZEK_EMIT(wr_->write_punct("...", p.dot3_token));
+  ZEK_EMIT(wr_.write_punct("...", p.dot3_token));
   ZEK_EMIT(emit_pat(*p.arg));
   if (p.type_ann) {
     ZEK_EMIT(punct(":"));

@@ -12,9 +12,9 @@ EmitResult JsEmitter::emit_ts_type(const TsType& t) {
   switch (t.kind()) {
     case TsType::Kind::TsKeywordType: {
       const TsKeywordType& k = t.as<TsKeywordType>();
-      return wr_->write_keyword(keyword_type_text(k.kind), k.span);
+      return wr_.write_keyword(keyword_type_text(k.kind), k.span);
     }
-    case TsType::Kind::TsThisType: return wr_->write_keyword("this", t.as<TsThisType>().span);
+    case TsType::Kind::TsThisType: return wr_.write_keyword("this", t.as<TsThisType>().span);
     case TsType::Kind::TsFnOrConstructorType: {
       const TsFnOrConstructorType& f = t.as<TsFnOrConstructorType>();
       if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);
@@ -108,7 +108,7 @@ EmitResult JsEmitter::emit_ts_type(const TsType& t) {
       const TsMappedType& m = t.as<TsMappedType>();
       ZEK_EMIT(punct("{"));
       ZEK_EMIT(line());
-      ZEK_EMIT(wr_->increase_indent());
+      ZEK_EMIT(wr_.increase_indent());
       if (m.readonly) {
         if (*m.readonly == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
         if (*m.readonly == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
@@ -141,7 +141,7 @@ EmitResult JsEmitter::emit_ts_type(const TsType& t) {
       if (m.type_ann) ZEK_EMIT(emit_ts_type(**m.type_ann));
       ZEK_EMIT(semi());
       ZEK_EMIT(line());
-      ZEK_EMIT(wr_->decrease_indent());
+      ZEK_EMIT(wr_.decrease_indent());
       return punct("}");
     }
     case TsType::Kind::TsLitType: return emit_ts_lit(t.as<TsLitType>().lit);
@@ -181,7 +181,7 @@ EmitResult JsEmitter::emit_ts_lit(const TsLitKind& l) {
     case TsLitKind::Kind::Bool: {
       const Bool& b = l.as<Bool>();
       ZEK_EMIT(comments_at(b.span.lo));
-      return wr_->write_keyword(b.value ? "true" : "false", b.span);
+      return wr_.write_keyword(b.value ? "true" : "false", b.span);
     }
     case TsLitKind::Kind::BigInt: return emit_bigint_lit(l.as<BigInt>());
     case TsLitKind::Kind::Tpl: return emit_ts_tpl_lit_type(l.as<TsTplLitType>());
@@ -357,7 +357,7 @@ EmitResult JsEmitter::emit_ts_predicate_subject(const TsPredicateSubject& s) {
   if (const auto* id = s.get_if<Ident>()) return emit_ident(*id);
   const TsThisType& t = s.as<TsThisType>();
   ZEK_EMIT(comments_at(t.span.lo));
-  return wr_->write_keyword("this", t.span);
+  return wr_.write_keyword("this", t.span);
 }
 
 EmitResult JsEmitter::emit_ts_interface_members(SourceSpan owner, const List<TsInterfaceMember>& members) {
