@@ -22,10 +22,9 @@
 
 namespace zek::codegen {
 
-// A writer's failure. Small and trivially copyable, so that every printing step returns its
-// result in registers: the text already written stays, and the driver reports the failure.
+// A writer's failure: the text already written stays, and the driver reports it.
 struct EmitError {
-  const char* message = "";
+  std::string message;
 };
 
 using EmitResult = std::expected<void, EmitError>;

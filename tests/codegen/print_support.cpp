@@ -37,7 +37,7 @@ Printed print_parsed(const ParsedSource& parsed, const PrintOptions& opts) {
   auto* entries = opts.source_map ? &out.entries : nullptr;
   auto r = opts.printer == Printer::Js ? print_js_module(*parsed.module, out.text, entries, parsed.files, store, cfg)
                                        : print_arkts_module(*parsed.module, out.text, entries, parsed.files, store, cfg);
-  if (!r) out.print_error = std::string(r.error().message);
+  if (!r) out.print_error = r.error().message;
   return out;
 }
 
