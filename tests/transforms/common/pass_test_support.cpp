@@ -15,11 +15,14 @@ namespace zek::pass_test {
 
 using namespace zek::ast;
 
-Module parse(std::string_view src, CommentStore* comments) {
+Module parse(std::string_view src, CommentStore* comments) { return parse_allowing(src, {}, comments); }
+
+Module parse_allowing(std::string_view src, std::string_view allowed, CommentStore* comments) {
   SourceFile file(SourceName::anon(), std::string(src), SourcePos(1));
   std::vector<parser::Error> errors;
   auto syntax = parser::SourceSyntax::typescript().with_switch(1, true).with_switch(0, false);
   auto r = parser::parse_module_source(file, syntax, 9, comments, errors);
+  std::erase_if(errors, [&](const parser::Error& e) { return !allowed.empty() && e.kind().name() == allowed; });
   if (!r || !errors.empty()) {
     ADD_FAILURE() << "cannot parse: " << src;
     return Module{};
@@ -56,10 +59,11 @@ void expect_abort(const std::function<void()>& op, std::string_view message, std
   }
 }
 
-void expect_deterministic(std::string_view src, const std::function<void(Module&)>& pass, std::string_view label) {
+void expect_deterministic(std::string_view src, const std::function<void(Module&)>& pass, std::string_view label,
+                          std::string_view allowed) {
   auto run = [&] {
     HygieneHolder h;
-    Module m = parse(src);
+    Module m = parse_allowing(src, allowed);
     pass(m);
     return dump(m);
   };

@@ -20,6 +20,9 @@ struct HygieneHolder {
 
 // TypeScript with JSX off; comments go to `comments` when given.
 ast::Module parse(std::string_view src, CommentStore* comments = nullptr);
+// The same, accepting reports of the one kind `allowed` (e.g. "ZEKTaggedTpl": the dialect
+// reports tagged templates but still builds them, and bundled modules carry them).
+ast::Module parse_allowing(std::string_view src, std::string_view allowed, CommentStore* comments = nullptr);
 
 // The module equals the parse of `expected` when positions and contexts are ignored; on a
 // difference both debug texts are reported under `label`.
@@ -37,6 +40,6 @@ void expect_abort(const std::function<void()>& op, std::string_view message, std
 // Runs `pass` on fresh parses of `src`: twice in a row, then on eight threads at once, each
 // run with its own hygiene globals; every result's full debug text must be the same.
 void expect_deterministic(std::string_view src, const std::function<void(ast::Module&)>& pass,
-                          std::string_view label);
+                          std::string_view label, std::string_view allowed = {});
 
 }  // namespace zek::pass_test
