@@ -1,5 +1,7 @@
 #include "codegen/arkts/emitter.h"
 
+#include "utils/expr_predicates.h"
+
 namespace zek::codegen {
 
 using namespace zek::ast;
@@ -18,27 +20,8 @@ std::string_view ArkTsEmitter::keyword_type_text(TsKeywordKind kind) const {
   return JsEmitter::keyword_type_text(kind);
 }
 
-namespace {
-bool is_ident_named(const Expr& e, std::string_view name) {
-  const Ident* id = e.get_if<Ident>();
-  return id && id->sym.str() == name;
-}
-}  // namespace
-
-bool is_compiler_marker_decorator(const Expr& e) {
-  if (is_ident_named(e, "throws") || is_ident_named(e, "argumentLabel") || is_ident_named(e, "ZEKUnionTypeObject") ||
-      is_ident_named(e, "ZEKOverloadDecl")) {
-    return true;
-  }
-  const CallExpr* call = e.get_if<CallExpr>();
-  if (!call || !call->callee.is<Box<Expr>>()) return false;
-  const Expr& callee = *call->callee.as<Box<Expr>>();
-  return is_ident_named(callee, "throws") || is_ident_named(callee, "argumentLabel") ||
-         is_ident_named(callee, "withType");
-}
-
 EmitResult ArkTsEmitter::emit_decorator(const Decorator& d) {
-  if (is_compiler_marker_decorator(*d.expr)) return {};
+  if (utils::is_compiler_marker_expr(d)) return {};
   return JsEmitter::emit_decorator(d);
 }
 

@@ -24,10 +24,6 @@ class ArkTsEmitter : public JsEmitter {
   ast::ListFormat heritage_format(ast::ListFormat) const override { return 272u; }
 };
 
-// A decorator that only steers the compiler and is never printed: throws and argumentLabel
-// (bare or called), ZEKUnionTypeObject, ZEKOverloadDecl, and a call of withType.
-bool is_compiler_marker_decorator(const ast::Expr& e);
-
 std::expected<void, EmitError> print_arkts_module(const ast::Module& m, std::string& out,
                                                   std::vector<SourceMapEntry>* entries,
                                                   std::shared_ptr<const SourceFileMap> files,

@@ -92,3 +92,45 @@ TEST(PrintTree, DottedNamespacePrintsItsNames) {
 
 }  // namespace
 }  // namespace zek::codegen::testing
+
+namespace zek::codegen::testing {
+namespace {
+
+TEST(PrintFrame, EmptyModulesAndCommentsPrintedOnce) {
+  PrintOptions opts;
+  opts.source_map = true;
+  Printed empty = print_source("", opts);
+  EXPECT_EQ(empty.text, "");
+  EXPECT_TRUE(empty.entries.empty());
+
+  ParsedSource parsed = parse_source("// c\nx();", opts);
+  ASSERT_TRUE(parsed.module) << parsed.errors;
+  EXPECT_EQ(print_parsed(parsed, opts).text, "// c\nx();\n");
+  // The comments were taken from the store by the first print.
+  EXPECT_EQ(print_parsed(parsed, opts).text, "x();\n");
+}
+
+TEST(PrintFrame, TrailingCommaKeptFromTheSource) {
+  const struct {
+    const char* src;
+    const char* printed;
+  } cases[] = {
+      // The list's owner ends with "}" here, so the comma before it is seen.
+      {"export { a, b, }", "export { a, b,  };\n"},
+      {"export { a, b }", "export { a, b };\n"},
+      // With a semicolon the owner ends with ";": the comma is not seen.
+      {"export { a, b, };", "export { a, b };\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(print_text(c.src), c.printed) << c.src;
+}
+
+TEST(PrintFrame, AsciiOnlyEscapesNamesAndStrings) {
+  PrintOptions opts;
+  opts.ascii_only = true;
+  EXPECT_EQ(print_text("let caf\xC3\xA9 = '\xE4\xB8\xAD';", opts), "let caf\\u00E9 = \"\\u4E2D\";\n");
+  opts.ascii_only = false;
+  EXPECT_EQ(print_text("let caf\xC3\xA9 = '\xE4\xB8\xAD';", opts), "let caf\xC3\xA9 = '\xE4\xB8\xAD';\n");
+}
+
+}  // namespace
+}  // namespace zek::codegen::testing
