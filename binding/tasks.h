@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "binding/napi_support.h"
-#include "binding/pipelines.h"
+#include "driver/pipelines/task_entries.h"
 #include "binding/records/options.h"
 #include "binding/records/platform_env.h"
 #include "binding/records/results.h"

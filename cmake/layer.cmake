@@ -1,11 +1,15 @@
-# zek_layer(name [DIR dir] DEPS ...): one static library per source directory.
-# Sources are globbed so that adding a file needs no edit here.
+# zek_layer(name [DIR dir] [EXCLUDE subdir...] DEPS ...): one static library per source
+# directory. Sources are globbed so that adding a file needs no edit here; a sub-folder that
+# is a layer of its own is named in EXCLUDE, so the two stay sibling targets.
 function(zek_layer name)
-  cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "DIR" "DEPS;EXCLUDE" ${ARGN})
   if(NOT L_DIR)
     set(L_DIR ${name})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${L_DIR}/*.cpp)
+  foreach(sub ${L_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${L_DIR}/${sub}/")
+  endforeach()
   if(srcs)
     add_library(zek_${name} STATIC ${srcs})
     target_include_directories(zek_${name} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -31,6 +31,8 @@ class WalkState {
   std::uint32_t depth = 0;
   // The walk met a nesting deeper than the guard allows and skipped what lay below it.
   bool too_deep = false;
+  // The walk met a moved-from (null) box, which it skipped: a pass left the tree broken.
+  bool null_box = false;
 };
 
 // Nested visitor calls a walk makes before it stops descending and reports "too deeply

@@ -103,6 +103,10 @@ void walk_field(V& v, T& f) {
   } else if constexpr (std::is_same_v<U, std::optional<SourceSpan>>) {
     if (f) call(v, *f);  // a secondary span that may be absent (a spread marker)
   } else if constexpr (is_box<U>::value) {
+    if (!f) [[unlikely]] {
+      v.walk_state.null_box = true;  // a moved-from box: nothing to walk, and the tree is broken
+      return;
+    }
     walk_field(v, *f);
   } else {
     static_assert(Callable<V, T>, "a container field of the node description has no entry in visit/containers.def");
@@ -117,6 +121,10 @@ void fold_field(Fold& v, T& f) {
   } else if constexpr (std::is_same_v<T, std::optional<SourceSpan>>) {
     if (f) f = call(v, std::move(*f));
   } else if constexpr (is_box<T>::value) {
+    if (!f) [[unlikely]] {
+      v.walk_state.null_box = true;
+      return;
+    }
     fold_field(v, *f);
   } else {
     static_assert(Folds<T>, "a container field of the node description has no entry in visit/containers.def");
@@ -292,6 +300,10 @@ void iterate_bin_chain(I& v, N& start, Step&& visit) {
     for (;;) {
       spine.push(link);
       bin_fields<true>(*link, visit);
+      if (!link->left) [[unlikely]] {
+        visit(link->left);
+        break;
+      }
       E& left = *link->left;
       if (!enters && !left.template is<BinExpr>()) {
         visit(link->left);
@@ -307,7 +319,7 @@ void iterate_bin_chain(I& v, N& start, Step&& visit) {
       bin_fields<false>(*spine.at(i), [&](auto& field) {
         if constexpr (is_box<std::remove_cvref_t<decltype(field)>>::value) {
           if (i == 0) {
-            if (!enters && !field->template is<BinExpr>()) {
+            if (!field || (!enters && !field->template is<BinExpr>())) {
               visit(field);
               return;
             }
@@ -370,14 +382,20 @@ template <> constexpr auto kTail<ForStmt> = &ForStmt::body;
 template <> constexpr auto kTail<ForInStmt> = &ForInStmt::body;
 template <> constexpr auto kTail<ForOfStmt> = &ForOfStmt::body;
 
-// The child in a tail field (a box, or an optional box), or null when it is absent.
+// The child in a tail field (a box, or an optional box), or null when it is absent (or the
+// box is a moved-from one).
 template <typename B>
 auto* tail_child(B& box) {
   if constexpr (is_optional<std::remove_const_t<B>>::value) {
-    return box ? &**box : nullptr;
+    return box && *box ? &**box : nullptr;
   } else {
-    return &*box;
+    return box ? &*box : nullptr;
   }
+}
+template <typename B>
+bool null_box(B& box) {
+  if constexpr (is_optional<std::remove_const_t<B>>::value) return box && !*box;
+  else return !box;
 }
 
 // Whether kind P continues in place inside a walk of family T: an if expression (an IfStmt
@@ -393,7 +411,10 @@ auto* walk_all_but_tail(P& n, F&& f) {
   NodeTraits<T>::for_each_field(n, [&](auto tag, auto& field) {
     if constexpr (!std::is_same_v<decltype(tag), Field<kTail<T>>>) f(field);
   });
-  return tail_child(n.*kTail<T>);
+  auto& tail = n.*kTail<T>;
+  auto* child = tail_child(tail);
+  if (!child && null_box(tail)) [[unlikely]] f(tail);  // the field walk notes the broken tree
+  return child;
 }
 
 template <typename E, typename F>

@@ -1,8 +1,10 @@
-#include "binding/pipelines.h"
+#include "driver/pipelines/task_entries.h"
 
 #include "binding/records/parse_task.h"
 
-namespace zek::binding {
+namespace zek::driver {
+
+using binding::TaskError;
 
 namespace {
 
@@ -50,7 +52,7 @@ TaskResult<std::string> bundle_arkts_modules(ArkTSOptions&, PlatformEnv&) {
 }
 
 TaskResult<std::string> parse_to_json(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
-  return run_parse(source, options, env);
+  return binding::run_parse(source, options, env);
 }
 
-}  // namespace zek::binding
+}  // namespace zek::driver

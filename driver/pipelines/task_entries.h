@@ -1,9 +1,11 @@
 #pragma once
-// Where the compile, bundle and parse pipelines plug into the tasks: one function per task
-// kind. Each runs on a worker thread inside the task's guard, with the task's own copy of the
-// options, the environment the call selected and (compile and parse tasks) the source already
-// loaded and registered, and returns its result record or the error chain of the failure. The pipelines are built by the driver, bundler and syntax-tree JSON
-// layers; until a pipeline exists its function fails with "... is not available in this build".
+// Where the compile, bundle and parse pipelines plug into the binding's tasks: one function per
+// task kind. Each runs on a worker thread inside the task's guard, with the task's own copy of
+// the options, the environment the call selected and (compile and parse tasks) the source
+// already loaded and registered, and returns its result record or the error chain of the
+// failure. They live in the driver, above the option and result records they take, and run
+// without Node, so tests reach them directly; until a pipeline exists its function fails with
+// "... is not available in this build".
 #include <string>
 
 #include "binding/records/options.h"
@@ -11,7 +13,20 @@
 #include "binding/records/results.h"
 #include "binding/records/task_support.h"
 
-namespace zek::binding {
+namespace zek::driver {
+
+using binding::ArkTSOptions;
+using binding::CodeOutput;
+using binding::CppCodeOptions;
+using binding::CppOptions;
+using binding::FileOutput;
+using binding::KotlinOptions;
+using binding::ParseOptions;
+using binding::PlatformEnv;
+using binding::SourceInput;
+using binding::SwiftOptions;
+using binding::TaskResult;
+
 
 // File tasks: compile, write the output files, report what was written.
 TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env,
@@ -43,4 +58,20 @@ TaskResult<std::string> bundle_arkts_modules(ArkTSOptions& options, PlatformEnv&
 TaskResult<std::string> parse_to_json(const SourceInput& source, const ParseOptions& options,
                                       PlatformEnv& env);
 
+}  // namespace zek::driver
+
+// The binding's tasks call the entries by these names.
+namespace zek::binding {
+using driver::bundle_arkts_modules;
+using driver::bundle_kotlin_modules;
+using driver::bundle_swift_modules;
+using driver::compile_arkts_code;
+using driver::compile_arkts_file;
+using driver::compile_cpp_code;
+using driver::compile_cpp_file;
+using driver::compile_kotlin_code;
+using driver::compile_kotlin_file;
+using driver::compile_swift_code;
+using driver::compile_swift_file;
+using driver::parse_to_json;
 }  // namespace zek::binding
