@@ -236,6 +236,12 @@ EmitResult JsEmitter::emit_accessor_head(std::string_view word, SourceSpan span,
 EmitResult JsEmitter::emit_getter_prop(const GetterProp& g) {
   ZEK_EMIT(emit_accessor_head("get", g.span, g.key));
   ZEK_EMIT(punct(")"));
+  // The getter's return type is kept, as a method's is.
+  if (g.type_ann) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(emit_ts_type_ann(**g.type_ann));
+  }
   ZEK_EMIT(opt_space());
   if (g.body) ZEK_EMIT(emit_block_stmt(*g.body));
   return {};

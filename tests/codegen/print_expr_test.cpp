@@ -143,6 +143,8 @@ TEST(PrintExpr, LiteralsAndObjects) {
       {"({});", "({});\n", "({});"},
       {"({ get x() { return 1; }, set x(v) {} });",
        "({\n    get x () {\n        return 1;\n    },\n    set x (v){}\n});\n", "({get x(){return 1;},set x(v){}});"},
+      {"({ get x(): number { return 1; } });", "({\n    get x (): number {\n        return 1;\n    }\n});\n",
+       "({get x():number{return 1;}});"},
       {"({ async *m() {} });", "({\n    async *m () {}\n});\n", "({async *m(){}});"},
       {"({ [k]: v, ...o });", "({\n    [k]: v,\n    ...o\n});\n", "({[k]:v,...o});"},
       {"/ab+c/gi;", "/ab+c/gi;\n", "/ab+c/gi;"},

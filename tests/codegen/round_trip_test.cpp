@@ -259,3 +259,30 @@ TEST(RoundTrip, LibraryCorpus) {
 
 }  // namespace
 }  // namespace zek::codegen::testing
+
+namespace zek::codegen::testing {
+namespace {
+
+// The ArkTS printer differs in a few forms only; its text of the same sources still parses.
+TEST(RoundTrip, ArkTsTextParses) {
+  const struct {
+    const char* name;
+    parser::SourceSyntax syntax;
+  } fixtures[] = {
+      {"valid_corpus.ts", ts()},
+      {"typical_module.ts", ts()},
+      {"valid_corpus.tsx", ts().with_switch(0, true)},
+  };
+  for (const auto& f : fixtures) {
+    PrintOptions opts;
+    opts.syntax = f.syntax;
+    opts.printer = Printer::ArkTs;
+    Printed printed = print_source(read_file(fs::path(ZEK_FIXTURES_DIR) / "parser" / f.name), opts);
+    ASSERT_EQ(printed.parse_errors, "") << f.name;
+    ParsedSource again = parse_source(printed.text, opts);
+    EXPECT_EQ(again.errors, "") << f.name << ":\n" << printed.text;
+  }
+}
+
+}  // namespace
+}  // namespace zek::codegen::testing
