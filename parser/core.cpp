@@ -157,6 +157,7 @@ constexpr uintptr_t kStackReserve = 192 * 1024;
 }  // namespace
 
 Error SyntaxParser::nesting_error() {
+  if (nesting_limit_error) return *nesting_limit_error;
   SourceSpan at = stack_exhausted_at ? *stack_exhausted_at : cur_span();
   std::string got = stack_exhausted_at ? std::string("<nesting>") : current_token_text();
   return Error(at, SyntaxError::unexpected(std::move(got), kNestingExpected));
@@ -193,6 +194,11 @@ bool SyntaxParser::is_nesting_error(const Error& e) const {
 Error SyntaxParser::nesting_refused() {
   if (depth < kMaxNestingDepth && !stack_exhausted_at) {
     stack_exhausted_at = cur_span();  // the stack ran low
+    fill_slow = true;
+  } else if (depth >= kMaxNestingDepth && !nesting_limit_error) {
+    // The limit itself: the parse ends here (see nesting_limit_error).
+    nesting_limit_error = nesting_error();
+    if (!stack_exhausted_at) stack_exhausted_at = cur_span();
     fill_slow = true;
   }
   return nesting_error();

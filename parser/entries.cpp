@@ -45,7 +45,8 @@ std::expected<T, Error> run_parse(const std::function<std::expected<T, Error>(Sy
     std::expected<T, Error> r = attempt(p);
     // Whatever the steps made of the input cut short by a low stack, the parse failed.
     if (p.stack_exhausted_at) {
-      *stack_ran_out = true;
+      // At the nesting limit a larger stack would end the same way.
+      *stack_ran_out = !p.nesting_limit_error;
       r = std::unexpected(p.nesting_error());
     }
     for (Error& e : p.lexer.take_errors()) errs.push_back(std::move(e));

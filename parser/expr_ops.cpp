@@ -67,17 +67,61 @@ void SyntaxParser::parse_seq_rest(PResult<Box<Expr>>& first) {
   first = Box<Expr>::make<SeqExpr>(span_since(start), std::move(exprs));
 }
 
+SyntaxParser::TagReadingKey SyntaxParser::tag_reading_key() {
+  // The reading depends on where it starts, the context flags, a token read ahead and the
+  // token contexts on top of the stack: the tag start's own two and the one it opened in.
+  // The entries further down are reached only by closing the enclosing bracket, where the
+  // expression has ended; they differ between a reading inside a failed reading of an
+  // enclosing tag and the reading after it, which is why the whole stack is not taken.
+  TagReadingKey key{};
+  key[0] = (static_cast<uint64_t>(cur_pos().value) << 32) | (static_cast<uint64_t>(next_slot.has_value()) << 31) |
+           lexer.ctx().bits;
+  const auto& stack = lexer.state().context;
+  const size_t n = stack.size(), from = n >= 3 ? n - 3 : 0;
+  for (size_t i = from; i < n; ++i) {
+    const TokenContext& c = stack[i];
+    key[1 + i - from] = (uint64_t{1} << 63) | (static_cast<uint64_t>(c.kind) << 40) |
+                        (static_cast<uint64_t>(c.for_loop) << 32) | c.tpl_start.value;
+  }
+  return key;
+}
+
 PResult<Box<Expr>> SyntaxParser::parse_assign_expr_at_tag() {
-  auto r = try_parse_ts<Box<Expr>>([](SyntaxParser& p) -> PResult<std::optional<Box<Expr>>> {
-    auto e = p.parse_assign_expr_inner();
-    if (!e) return std::unexpected(std::move(e.error()));
-    return std::optional<Box<Expr>>(std::move(*e));
-  });
-  if (r) return std::move(*r);
+  // Created before the first attempt, so that a rewind of the attempt keeps the record.
+  if (!failed_tag_readings) {
+    failed_tag_readings = std::make_shared<absl::flat_hash_map<TagReadingKey, std::optional<Error>>>();
+  }
+  const auto key = tag_reading_key();
+  auto known = failed_tag_readings->find(key);
+  std::optional<Error> attempt_error;
+  if (known != failed_tag_readings->end()) {
+    // Both readings failed here before, under the same state: they fail the same way again.
+    if (known->second) return std::unexpected(*known->second);
+  } else {
+    auto r = speculate([&attempt_error](SyntaxParser& p) -> std::optional<Box<Expr>> {
+      auto e = p.parse_assign_expr_inner();
+      if (e) return std::move(*e);
+      attempt_error = std::move(e.error());
+      return std::nullopt;
+    });
+    if (r) return std::move(*r);
+    // A failure from the nesting limit or a low stack depends on the depth, not on the state.
+    if (stack_exhausted_at) attempt_error.reset();
+    else failed_tag_readings->emplace(key, std::nullopt);
+  }
   // The tag start pushed two token contexts that the failed reading leaves behind.
   lexer.state().pop_context();
   lexer.state().pop_context();
-  return parse_assign_expr_inner();
+  auto second = parse_assign_expr_inner();
+  if (second || stack_exhausted_at) return second;
+  // When both readings fail, the error of the one that read further is reported: the reading
+  // after the failed one takes the tag for a `<` operator and mostly fails at once at the
+  // tag's name, which says nothing about what is wrong in the element.
+  Error error = attempt_error && attempt_error->span().lo >= second.error().span().lo ? std::move(*attempt_error)
+                                                                                      : std::move(second.error());
+  // The entry may have been dropped by a rewind since; it is made again.
+  (*failed_tag_readings)[key] = error;
+  return std::unexpected(std::move(error));
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
@@ -115,6 +159,10 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
                                 }
                                 auto tp = p.parse_ts_type_params(false, true);
                                 if (!tp) return std::unexpected(std::move(tp.error()));
+                                // An arrow starts with its parameters (or a word: `async`, a
+                                // lone parameter); anything else fails here, before the rest is
+                                // read only to be read again as a type assertion's operand.
+                                if (!p.is(TokenKind::OpenParen) && !p.is_word()) return std::unexpected(p.unexpected_error("("));
                                 auto e = p.parse_assign_expr_inner();
                                 if (!e) return std::unexpected(std::move(e.error()));
                                 ArrowExpr* a = (*e)->get_if<ArrowExpr>();

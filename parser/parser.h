@@ -10,6 +10,7 @@
 //   parser/parser_stmt.inc   statements, declarations, modules, functions, classes, patterns
 //   parser/parser_expr.inc   expressions, literals, templates, JSX, object literals
 //   parser/parser_ts.inc     TypeScript syntax
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -106,6 +107,7 @@ class SyntaxParser {
     // is dropped with it.
     bool had_generic_arrow_record = false;
     bool had_type_args_record = false;
+    bool had_tag_reading_record = false;
     size_t error_count = 0;
     std::vector<Error> module_errors;
   };
@@ -141,6 +143,13 @@ class SyntaxParser {
   // `stack_exhausted_at`.
   uintptr_t stack_floor = 0;
   std::optional<SourceSpan> stack_exhausted_at;
+  // The error of the first step refused at the nesting limit. Not part of a checkpoint: once
+  // the limit is reached the parse ends with this error, also when the step was part of an
+  // attempt that would otherwise be rewound and tried another way. A reading retried at every
+  // level past the limit would cost time growing with the square of the input, and the input
+  // is too deep either way. While set, `stack_exhausted_at` stays set too, which ends the
+  // token stream.
+  std::optional<Error> nesting_limit_error;
   // Where the items of an unbraced statement list (the module's body) go instead of the
   // list, when set (see parse_module_source).
   ModuleItemSink* item_sink = nullptr;

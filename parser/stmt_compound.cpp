@@ -41,8 +41,8 @@ PResult<Stmt> SyntaxParser::parse_if_statement() {
       IfStmt* last = chain.back();
       last->alt = Box<Stmt>(std::move(inner));
       chain.push_back(&(*last->alt)->as<IfStmt>());
-      SourcePos end = last_pos();
-      for (IfStmt* s : chain) s->span = SourceSpan(s == &head ? start : s->span.lo, end);
+      // The spans of the links are set once, when the chain has ended: set here at every
+      // link they would cost time growing with the square of the chain's length.
       continue;
     }
     ZEK_LET(alt, with_flag(flag::else_left_to_caller, false, [&] { return parse_statement(false, false); }));

@@ -364,7 +364,12 @@ PResult<Stmt> SyntaxParser::parse_labelled_statement(Ident label) {
   LexerContext saved = ctx();
   set_ctx(saved.with(flag::break_allowed, true));
   for (const Atom& a : labels) {
-    if (a == label.sym) emit_error(label.span, SyntaxError::with_atom(SyntaxErrorKind::DuplicateLabel, label.sym));
+    if (a == label.sym) {
+      // Once, however many enclosing labels share the name: one report per pair would give
+      // text growing with the square of the input.
+      emit_error(label.span, SyntaxError::with_atom(SyntaxErrorKind::DuplicateLabel, label.sym));
+      break;
+    }
   }
   labels.push_back(label.sym);
   auto body = [&]() -> PResult<Stmt> {

@@ -31,6 +31,7 @@ void SyntaxParser::save(Checkpoint& cp) {
   cp.stack_exhausted_at = stack_exhausted_at;
   cp.had_generic_arrow_record = failed_generic_arrows != nullptr;
   cp.had_type_args_record = failed_type_args != nullptr;
+  cp.had_tag_reading_record = failed_tag_readings != nullptr;
   cp.error_count = lexer.errors().size();
   if (!lexer.module_errors().empty()) cp.module_errors = lexer.module_errors();
 }
@@ -49,10 +50,11 @@ void SyntaxParser::rewind(Checkpoint& cp) {
     trailing_comma_spans = std::move(cp.trailing_comma_spans);
   }
   depth = cp.depth;
-  stack_exhausted_at = cp.stack_exhausted_at;
+  if (!nesting_limit_error) stack_exhausted_at = cp.stack_exhausted_at;
   sync_fill_slow();
   if (!cp.had_generic_arrow_record) failed_generic_arrows.reset();
   if (!cp.had_type_args_record) failed_type_args.reset();
+  if (!cp.had_tag_reading_record) failed_tag_readings.reset();
   auto& errs = lexer.errors();
   if (errs.size() > cp.error_count) errs.erase(errs.begin() + static_cast<std::ptrdiff_t>(cp.error_count), errs.end());
   lexer.module_errors() = std::move(cp.module_errors);
@@ -267,8 +269,11 @@ SyntaxParser::TypeArgsKey SyntaxParser::type_args_key() {
     bottom = (uint64_t{1} << 63) | (static_cast<uint64_t>(b.kind) << 40) | (static_cast<uint64_t>(b.for_loop) << 32) |
              b.tpl_start.value;
   }
+  // The reading runs under the type flag whatever the caller had, so the flag is counted as
+  // set: a `<` met first inside a type (`a<b<c` read as nested arguments) and later by an
+  // expression reading shares one record.
   uint64_t pos_ctx = (static_cast<uint64_t>(cur_pos().value) << 32) | (static_cast<uint64_t>(next_slot.has_value()) << 31) |
-                     lexer.ctx().bits;
+                     lexer.ctx().with(flag::in_type, true).bits;
   return TypeArgsKey{pos_ctx, bottom};
 }
 

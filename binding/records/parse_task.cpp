@@ -101,7 +101,9 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
   std::unique_ptr<DiagnosticEmitter> emitter;
   if (json_mode) emitter = std::make_unique<driver::JsonEmitter>(source.map, sink);
   else emitter = std::make_unique<driver::GraphicalEmitter>(driver::make_graphical_reporter(driver::ColorMode::Auto), source.map, sink);
-  DiagnosticHandler handler(std::move(emitter), DiagnosticHandlerFlags{.can_emit_warnings = true});
+  auto bounded = std::make_unique<driver::BoundedEmitter>(std::move(emitter), [buffer] { return buffer->size(); });
+  driver::BoundedEmitter& bounds = *bounded;
+  DiagnosticHandler handler(std::move(bounded), DiagnosticHandlerFlags{.can_emit_warnings = true});
 
   driver::SyntaxSwitches sw;
   sw.tsx = options.tsx;
@@ -124,6 +126,11 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
 
   if (handler.has_errors() || !module) give_back_result_buffer(json.release());
   if (handler.has_errors()) {
+    // JSON records are one per line and only the first is used: the closing line belongs to
+    // the text report alone.
+    bounds.finish([&](std::string_view line) {
+      if (!json_mode) buffer->append(line);
+    });
     std::string text = buffer->take();
     if (json_mode) {
       std::string_view line = text;

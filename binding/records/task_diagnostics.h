@@ -10,6 +10,7 @@
 #include "binding/records/task_support.h"
 #include "common/diagnostics.h"
 #include "common/source_files.h"
+#include "driver/error_reporters/bounded.h"
 
 namespace zek::binding {
 
@@ -19,6 +20,10 @@ class ErrorBuffer {
   void append(std::string_view text) {
     std::lock_guard lock(mu_);
     bytes_.append(text);
+  }
+  size_t size() {
+    std::lock_guard lock(mu_);
+    return bytes_.size();
   }
   std::string take() {
     std::lock_guard lock(mu_);
@@ -31,21 +36,24 @@ class ErrorBuffer {
 };
 
 // The task's emitter: the graphical reporter in automatic colour mode, showing file names and
-// excerpts from `map`, writing into `buffer`.
-std::unique_ptr<DiagnosticEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
-                                                     std::shared_ptr<ErrorBuffer> buffer);
+// excerpts from `map`, writing into `buffer`, within the bounds of a report.
+std::unique_ptr<driver::BoundedEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
+                                                          std::shared_ptr<ErrorBuffer> buffer);
 
 // Runs `body` (returning TaskResult<T>) with a fresh task handler installed on this thread and
 // inside the guard, then merges what the handler collected into the outcome.
 template <class F>
 auto run_with_task_diagnostics(std::shared_ptr<const SourceFileMap> map, F&& body) -> decltype(body()) {
   auto buffer = std::make_shared<ErrorBuffer>();
-  DiagnosticHandler handler(make_task_emitter(std::move(map), buffer));
+  auto emitter = make_task_emitter(std::move(map), buffer);
+  driver::BoundedEmitter& bounded = *emitter;
+  DiagnosticHandler handler(std::move(emitter));
   auto outcome = [&] {
     DiagnosticHandler::Scope scope(handler);
     return run_guarded(std::forward<F>(body));
   }();
   if (!handler.has_errors()) return outcome;
+  bounded.finish([&](std::string_view line) { buffer->append(line); });
   std::string text = buffer->take();
   if (outcome) return std::unexpected(TaskError::message(std::move(text)));
   outcome.error().context(std::move(text));

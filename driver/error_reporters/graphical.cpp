@@ -182,6 +182,41 @@ std::string expand_tabs(std::string_view line) {
   return out;
 }
 
+}  // namespace
+
+CutLine cut_long_line(std::string_view line, uint32_t focus, uint32_t width) {
+  const uint32_t line_w = display_width(line);
+  if (line_w <= width) return CutLine{std::string(line), 0, line_w};
+  uint32_t start = focus > width / 3 ? focus - width / 3 : 0;
+  uint32_t end = std::min(line_w, start + width);
+  start = end > width ? end - width : 0;
+  CutLine out;
+  if (start > 0) out.text = "...";
+  uint32_t col = 0, shown_from = start, shown_to = start;
+  bool begun = false;
+  for (size_t i = 0; i < line.size();) {
+    const size_t at = i;
+    const uint32_t w = char_display_width(utf8::decode(line, i));
+    // A character is shown when it lies wholly inside the window.
+    if (col >= start && col + w <= end) {
+      if (!begun) {
+        shown_from = col;
+        begun = true;
+      }
+      out.text.append(line.substr(at, i - at));
+      shown_to = col + w;
+    }
+    col += w;
+    if (col >= end) break;
+  }
+  if (shown_to < line_w) out.text += "...";
+  out.shift = (start > 0 ? 3 : 0) - static_cast<int64_t>(shown_from);
+  out.visible_end = shown_to;
+  return out;
+}
+
+namespace {
+
 // Breaks text into lines of at most `width` display columns at blanks.
 std::vector<std::string> wrap(std::string_view text, uint32_t width) {
   std::vector<std::string> lines;
@@ -261,12 +296,23 @@ void render_snippets(std::string& out, const SourceFileMap& map, bool skip_filen
     uint32_t last_line = first_line + static_cast<uint32_t>(lines.size()) - 1;
     size_t num_w = std::to_string(last_line).size();
     std::string gutter(num_w + 2, ' ');
+    auto group_first = map.lookup_char_pos(g.labels.front().lo);
     for (size_t k = 0; k < lines.size(); ++k) {
       uint32_t line_no = first_line + static_cast<uint32_t>(k);
       std::string num = std::to_string(line_no);
       // The excerpt starts at its first non-blank character; pad the first line back to its column.
-      std::string shown = (k == 0 ? std::string(v.column, ' ') : std::string()) + expand_tabs(lines[k]);
-      out += std::string(num_w - num.size() + 1, ' ') + num + " " + std::string(st.bar()) + " " + shown + "\n";
+      std::string full = (k == 0 ? std::string(v.column, ' ') : std::string()) + expand_tabs(lines[k]);
+      // A long line is cut around the first label on it, or around the group's first label.
+      uint32_t focus = group_first ? group_first->col_display : 0;
+      for (const auto& l : g.labels) {
+        auto a = map.lookup_char_pos(l.lo);
+        if (a && a->line == line_no) {
+          focus = a->col_display;
+          break;
+        }
+      }
+      CutLine shown = cut_long_line(full, focus);
+      out += std::string(num_w - num.size() + 1, ' ') + num + " " + std::string(st.bar()) + " " + shown.text + "\n";
       for (const auto& l : g.labels) {
         auto a = map.lookup_char_pos(l.lo);
         if (!a || a->line != line_no) continue;
@@ -275,9 +321,13 @@ void render_snippets(std::string& out, const SourceFileMap& map, bool skip_filen
         auto b = map.lookup_char_pos(l.hi);
         if (b && b->line == line_no && b->col_display > a->col_display) width = b->col_display - a->col_display;
         else if (b && b->line != line_no) {
-          uint32_t line_w = display_width(expand_tabs(lines[k])) + (k == 0 ? v.column : 0);
+          uint32_t line_w = display_width(full);
           width = line_w > col ? line_w - col : 1;
         }
+        // Marks under a cut line: from the first shown column to the last.
+        if (col + width > shown.visible_end) width = shown.visible_end > col ? shown.visible_end - col : 1;
+        const int64_t at = std::max<int64_t>(0, static_cast<int64_t>(col) + shown.shift);
+        col = static_cast<uint32_t>(at);
         std::string marks(width, '^');
         out += gutter + std::string(st.bar()) + " " + std::string(col, ' ') + st.paint(sev, marks);
         if (l.text && !l.text->empty()) out += " " + st.paint(sev, *l.text);

@@ -45,6 +45,22 @@ struct SnippetView {
 SnippetView read_span(const SourceFileMap& map, bool skip_filename, SourcePos start, uint32_t length,
                       uint32_t lines_before, uint32_t lines_after);
 
+// Excerpt lines wider than this many display columns are cut around the reported place, so
+// that the text of a report grows with the number of diagnostics, not with the length of the
+// lines they fall on.
+inline constexpr uint32_t kExcerptWidth = 200;
+
+// A line cut to at most `width` display columns (plus the marks) around display column
+// `focus`, with "..." where text was left out at either end; a line that fits is kept whole.
+// A column of the line is shown at `column + shift`, and only columns below `visible_end`
+// are shown.
+struct CutLine {
+  std::string text;
+  int64_t shift = 0;
+  uint32_t visible_end = 0;
+};
+CutLine cut_long_line(std::string_view line, uint32_t focus, uint32_t width = kExcerptWidth);
+
 // The name a report shows for a file: the path or custom name; none for anonymous files.
 std::optional<std::string> report_file_name(const SourceName& name);
 

@@ -1,5 +1,8 @@
 #include "driver/error_reporters/json.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "common/json_writer.h"
@@ -72,16 +75,20 @@ std::optional<std::string> json_error_frame(std::string_view text, uint64_t line
     s = nl + 1;
   }
   if (lines.empty()) return std::nullopt;
+  // Long lines are cut around the column (see cut_long_line).
+  const uint32_t focus = static_cast<uint32_t>(std::min<uint64_t>(column, UINT32_MAX));
+  int64_t shift = 0;
   auto numbered = [&](uint64_t n) {
     std::string num = std::to_string(n);
-    return (num.size() < 4 ? std::string(4 - num.size(), ' ') : std::string()) + num + " | " +
-           std::string(lines[n - 1]);
+    CutLine cut = cut_long_line(lines[n - 1], focus);
+    if (n == line) shift = cut.shift;
+    return (num.size() < 4 ? std::string(4 - num.size(), ' ') : std::string()) + num + " | " + cut.text;
   };
   std::vector<std::string> parts;
   if (line >= 2 && line - 1 <= lines.size()) parts.push_back(" " + numbered(line - 1));
   if (line >= 1 && line <= lines.size()) {
     parts.push_back(">" + numbered(line));
-    if (column != 0) parts.push_back(std::string(column + 7, ' ') + "^");
+    if (column != 0) parts.push_back(std::string(static_cast<size_t>(std::max<int64_t>(0, static_cast<int64_t>(column) + shift)) + 7, ' ') + "^");
   }
   if (line + 1 <= lines.size()) parts.push_back(" " + numbered(line + 1));
   std::string out;

@@ -1,6 +1,7 @@
 // The nesting limit at the expression steps, pinned level by level: for each nested shape,
 // the deepest input that parses without an error and the error of the next level (its
-// position included).
+// position included). Past the limit the parse ends with the nesting error itself, not with
+// whatever a caller makes of the refused step.
 // The expression steps count their levels in several places (the assignment level, every
 // operand, brackets, `new`, object literals, parentheses); a change to where a level is
 // taken or tested moves one of these figures.
@@ -51,13 +52,13 @@ INSTANTIATE_TEST_SUITE_P(Shapes, NestingLevels, ::testing::ValuesIn(std::vector<
     {"parens", "(", "1", ")", 1332, "!Unexpected@1336-1337"},
     {"brackets", "[", "1", "]", 1332, "!Unexpected@1336-1337"},
     {"objects", "{a:", "1", "}", 1332, "!Unexpected@4000-4001"},
-    {"spread", "[...", "a", "]", 1332, "!WithLabel@5332-5333"},
+    {"spread", "[...", "a", "]", 1332, "!Unexpected@5332-5333"},
     {"members", "a[", "0", "]", 1998, "!Unexpected@4002-4003"},
     {"calls", "f(", "1", ")", 1998, "!Unexpected@4002-4003"},
     {"binary", "1 + (", "1", ")", 1332, "!Unexpected@6668-6669"},
-    {"bang", "!", "1", "", 3996, "!ExpectedSemiForExprStmt@4001-4002 Unexpected@4001-4002"},
-    {"minus", "- ", "a", "", 3996, "!ExpectedSemiForExprStmt@7998-7999 Unexpected@7998-7999"},
-    {"typeof", "typeof ", "a", "", 3996, "!ExpectedSemiForExprStmt@27983-27984 Unexpected@27983-27984"},
+    {"bang", "!", "1", "", 3996, "!Unexpected@4001-4002 Unexpected@4001-4002"},
+    {"minus", "- ", "a", "", 3996, "!Unexpected@7998-7999 Unexpected@7998-7999"},
+    {"typeof", "typeof ", "a", "", 3996, "!Unexpected@27983-27984 Unexpected@27983-27984"},
     {"await", "await ", "a", "", 3996, "!Unexpected@23986-23987"},
     {"type assertions", "<T>", "a", "", 3995, "!Unexpected@11990-11991"},
     {"new", "new ", "C", "", 3996, "!Unexpected@15988-15991"},
