@@ -8,12 +8,9 @@
 #include <memory>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "binding/entries.h"
 #include "binding/records/parse_task.h"
+#include "binding/records/result_text.h"
 #include "binding/tasks.h"
 #include "common/color.h"
 
@@ -29,38 +26,19 @@ ExternalLatin1Fn external_latin1() {
       reinterpret_cast<ExternalLatin1Fn>(dlsym(RTLD_DEFAULT, "node_api_create_external_string_latin1"));
   return fn;
 }
+// Its two-byte sibling, node_api_create_external_string_utf16, likewise.
+using ExternalUtf16Fn = napi_status (*)(napi_env, char16_t*, size_t, napi_finalize, void*, napi_value*, bool*);
+ExternalUtf16Fn external_utf16() {
+  static const ExternalUtf16Fn fn =
+      reinterpret_cast<ExternalUtf16Fn>(dlsym(RTLD_DEFAULT, "node_api_create_external_string_utf16"));
+  return fn;
+}
 
 // Results from this size up are lent to the JavaScript string instead of copied: below it a
 // copy is cheap (the engine's ordinary heap), above it the copy needs a fresh large block.
 constexpr size_t kLendFrom = size_t{64} << 10;
 // The engine's longest string.
 constexpr size_t kMaxStringLength = (size_t{1} << 29) - 24;
-
-// Whether no byte has its high bit set. The results this checks are large (from kLendFrom up),
-// so the bytes are folded together 64 at a time and tested once per block.
-bool all_ascii(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size(), i = 0;
-#if defined(__SSE2__)
-  __m128i seen = _mm_setzero_si128();
-  for (; i + 64 <= n; i += 64) {
-    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)));
-    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48)));
-    seen = _mm_or_si128(seen, _mm_or_si128(a, b));
-  }
-  if (_mm_movemask_epi8(seen) != 0) return false;
-#endif
-  uint64_t rest = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    rest |= w;
-  }
-  for (; i < n; ++i) rest |= static_cast<unsigned char>(p[i]);
-  return (rest & 0x8080808080808080ull) == 0;
-}
 
 // Called when the engine lets go of a lent result (`data` is the text's bytes, `hint` the text
 // that holds them): the text goes back to the pool.
@@ -69,6 +47,13 @@ void return_lent_text(napi_env env, void*, void* hint) {
   int64_t ignored = 0;
   napi_adjust_external_memory(env, -static_cast<int64_t>(text->capacity()), &ignored);
   give_back_result_buffer(std::move(*text));
+}
+
+// The same for a result lent in its UTF-16 form (`hint` the text that holds it): it is freed.
+void free_lent_wide_text(napi_env env, void*, void* hint) {
+  std::unique_ptr<std::u16string> text(static_cast<std::u16string*>(hint));
+  int64_t ignored = 0;
+  napi_adjust_external_memory(env, -static_cast<int64_t>(text->capacity() * sizeof(char16_t)), &ignored);
 }
 
 class ParseTask final : public Task {
@@ -88,12 +73,14 @@ class ParseTask final : public Task {
   void drop_result() override {
     if (auto* text = std::get_if<std::string>(&result)) give_back_result_buffer(std::move(*text));
     result = std::monostate{};
+    std::u16string().swap(wide_);
   }
 
   // An ASCII result reads the same as Latin-1 text, so a large one is lent to the string as it
   // is: no copy, and no fresh block in the engine's heap. Only when the text's capacity is not
   // far above its length, so that a string kept alive holds little more memory than its own.
   napi_status text_value(napi_env env, std::string& text, napi_value* out) override {
+    if (wide_ready_) return wide_value(env, out);
     ExternalLatin1Fn lend = external_latin1();
     if (lend && text.size() >= kLendFrom && text.size() <= kMaxStringLength &&
         text.capacity() <= 2 * text.size() && ascii_) {
@@ -136,33 +123,73 @@ class ParseTask final : public Task {
       result = to_call_error(outcome.error());
       return;
     }
-    // Checked here, on the worker, to keep the JavaScript thread's share of a call small.
-    ascii_ = outcome->size() >= kLendFrom && all_ascii(*outcome);
+    // Checked here, on the worker, to keep the JavaScript thread's share of a call small. A
+    // large text that is not ASCII is decoded here too, into the two-byte form the engine
+    // keeps such strings in: the JavaScript thread then takes it over (or copies it) without
+    // decoding it, and the UTF-8 text goes back to the pool at once.
+    if (outcome->size() >= kLendFrom) {
+      ascii_ = all_ascii(*outcome);
+      if (!ascii_ && utf8_to_utf16(*outcome, wide_) && wide_.size() <= kMaxStringLength) {
+        // A text mostly of three-byte characters leaves much of its block unused.
+        if (wide_.capacity() > 2 * wide_.size()) wide_.shrink_to_fit();
+        wide_ready_ = true;
+        give_back_result_buffer(std::move(*outcome));
+        outcome->clear();
+      } else {
+        std::u16string().swap(wide_);
+      }
+    }
     result = std::move(*outcome);
   }
 
  private:
+  napi_status wide_value(napi_env env, napi_value* out) {
+    auto held = std::make_unique<std::u16string>(std::move(wide_));
+    if (ExternalUtf16Fn lend = external_utf16()) {
+      // Counted towards the engine's next collection, as for the lent ASCII texts.
+      const auto lent_bytes = static_cast<int64_t>(held->capacity() * sizeof(char16_t));
+      int64_t ignored = 0;
+      napi_adjust_external_memory(env, lent_bytes, &ignored);
+      bool copied = false;
+      napi_status st = lend(env, held->data(), held->size(), free_lent_wide_text, held.get(), out, &copied);
+      if (st == napi_ok) {
+        held.release();  // the string's now (or already freed, when the host copied it)
+        return st;
+      }
+      napi_adjust_external_memory(env, -lent_bytes, &ignored);
+    }
+    return napi_create_string_utf16(env, held->data(), held->size(), out);
+  }
+
   std::string source_;
   std::string options_text_;
   std::shared_ptr<PlatformEnv> env_;
   bool ascii_ = false;  // the result is large and all ASCII
+  // The result is large and not ASCII, and `wide_` holds its UTF-16 form (`result` is empty).
+  bool wide_ready_ = false;
+  std::u16string wide_;
 };
 
 std::expected<std::string, CallError> read_source_text(napi_env env, napi_value value) {
-  size_t length = 0;
-  napi_status st = napi_get_value_string_utf8(env, value, nullptr, 0, &length);
-  if (st != napi_ok) {
+  auto failed = [](napi_status st) {
     return std::unexpected(CallError{static_cast<int>(st) > 21 ? kStatusUnknown : static_cast<int>(st),
                                      "Failed to read the source text: the value is not a string"});
-  }
-  std::string text(length, '\0');
+  };
+  // The length in UTF-16 units is known without reading the text, and no unit takes more than
+  // three bytes in UTF-8 (a pair of surrogates takes four), so the text is written once into
+  // a block that surely holds it, instead of being measured in a pass of its own first.
+  size_t units = 0;
+  napi_status st = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
+  if (st != napi_ok) return failed(st);
+  std::string text;
+  st = napi_ok;
   // The host writes a terminating NUL, so the buffer it gets is one byte longer than the text.
-  st = napi_get_value_string_utf8(env, value, text.data(), length + 1, &length);
-  if (st != napi_ok) {
-    return std::unexpected(CallError{static_cast<int>(st) > 21 ? kStatusUnknown : static_cast<int>(st),
-                                     "Failed to read the source text: the value is not a string"});
-  }
-  text.resize(length);
+  text.resize_and_overwrite(3 * units, [&](char* data, size_t size) {
+    size_t length = 0;
+    st = napi_get_value_string_utf8(env, value, data, size + 1, &length);
+    return st == napi_ok ? length : 0;
+  });
+  if (st != napi_ok) return failed(st);
   return text;
 }
 

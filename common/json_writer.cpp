@@ -23,7 +23,9 @@ constexpr auto kKeepBytes = [](char*, size_t n) { return n; };
 constexpr size_t kLargeBlock = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 
-void advise_huge_pages(const char* data, size_t size) {
+}  // namespace
+
+void advise_huge_pages(const void* data, size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // Only whole huge pages inside the block: the hint must not reach memory it does not own.
   constexpr uintptr_t kHuge = uintptr_t{2} << 20;
@@ -35,8 +37,6 @@ void advise_huge_pages(const char* data, size_t size) {
   (void)size;
 #endif
 }
-
-}  // namespace
 
 void reserve_text(std::string& text, size_t capacity) {
   if (capacity <= text.capacity()) return;

@@ -57,6 +57,10 @@ class TextCursor {
 // cheaper than a general conversion.
 inline char* put_decimal(char* p, uint32_t v);
 
+// Marks the whole huge pages inside a block of memory for huge pages where the system offers
+// them (a hint: nothing happens where it does not).
+void advise_huge_pages(const void* data, size_t size);
+
 // Reserves room for `capacity` bytes in `text`. A large block is also marked for huge pages
 // where the system offers them: the first touch of fresh memory page by page costs more than
 // writing it, and a huge page is touched once for 512 small ones.

@@ -184,3 +184,36 @@ test('aborted calls reject with AbortError, whether cancelled before they began 
   // Calls after them run as usual.
   assert.strictEqual(JSON.parse(await zek.parse(src, opts())).body.length, 300);
 });
+
+test('large non-ASCII results keep their text while later calls run, and after collections', async () => {
+  // Such results are handed over in their two-byte form; one string of each kind of
+  // character width, kept while others come and go.
+  const words = ['é', 'grüße', '世界', '😀', 'a\u0000b', '\uFFFD'];
+  const src = (w, n) => `${bigSource('w', n)}\nexport const word = ${JSON.stringify(w)};\n`;
+  const kept = [];
+  for (const [i, w] of words.entries()) {
+    const text = await zek.parse(src(w, 200 + i), opts());
+    kept.push({ w, text, copy: Buffer.from(text, 'utf16le') });
+  }
+  for (let round = 0; round < 3; round++) {
+    await Promise.all(words.map((w, i) => zek.parse(src(w, 300 + i * round), opts())));
+    collect();
+  }
+  for (const k of kept) {
+    assert.ok(Buffer.from(k.text, 'utf16le').equals(k.copy), 'a kept result changed');
+    const m = JSON.parse(k.text);
+    assert.strictEqual(m.body[m.body.length - 1].declaration.declarations[0].init.value, k.w);
+  }
+});
+
+test('source texts of every character width arrive whole', async () => {
+  // The source is read into a block of three bytes per UTF-16 unit: texts made only of the
+  // widest characters for their length fill it.
+  const cases = [['世', '世'], ['😀', '😀'], ['\uD800', '\uFFFD'], ['é', 'é'], ['a', 'a']];
+  for (const [ch, read] of cases) {
+    for (const n of [1, 2, 1000]) {
+      const m = JSON.parse(await zek.parse(`"${ch.repeat(n)}"`, opts()));
+      assert.strictEqual(m.body[0].expression.value, read.repeat(n), `${JSON.stringify(ch)} x ${n}`);
+    }
+  }
+});

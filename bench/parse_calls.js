@@ -1,0 +1,94 @@
+'use strict';
+// The cost of one parse() call through Node, made one at a time, beside the floor it stands on:
+// the host's thread-pool round trip (an fs.stat callback) and, when bench_parse_json has been
+// built, the same work done in process. Prints each figure with its ratio to its goal's base:
+//   empty source   against the round trip                       (goal: within 1.3x)
+//   7 KB source    against in-process time + the round trip     (goal: within 1.5x)
+//   2 MB sources   in-process rate against the rate through Node (goal: within 1.5x)
+// With --memory it also runs 20,000 calls of each kind after 1,000 warm-up calls in a child
+// process and prints how much its resident memory grew.
+// Usage: node bench/parse_calls.js [--memory]
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const zek = require('..');
+
+const root = path.join(__dirname, '..');
+const corpus = fs.readFileSync(path.join(root, 'tests', 'fixtures', 'parser', 'valid_corpus.ts'), 'utf8');
+// The large source of BM_SourceToJson/1: the corpus repeated to 2 MB.
+let large = '';
+while (Buffer.byteLength(large) < (2 << 20)) large += corpus;
+// The same with non-ASCII text in it, as real files have: names, strings and comments.
+const accents = 'export const greeting = "grüße, 世界 😀, naïve café";\n';
+const largeWide = large.split(corpus).join(accents + corpus);
+const opts = Buffer.from('{}');
+
+// Medians of several kinds of call, made in turn round after round, so that a figure and the
+// round trip it is compared with are taken in the same stretch of time.
+async function medians(calls, rounds) {
+  const times = calls.map(() => []);
+  for (let r = 0; r < rounds; r++) {
+    for (const [i, call] of calls.entries()) {
+      const t = process.hrtime.bigint();
+      await call();
+      times[i].push(Number(process.hrtime.bigint() - t) / 1e3);
+    }
+  }
+  return times.map((list) => list.sort((a, b) => a - b)[list.length >> 1]);
+}
+
+// In-process figures from the Google Benchmark executable, when it is there: microseconds per
+// call for the 7 KB corpus and the 2 MB source.
+function inProcess() {
+  const exe = path.join(root, process.env.ZEK_BUILD_DIR || 'build', 'bench', 'bench_parse_json');
+  if (!fs.existsSync(exe)) return null;
+  const out = JSON.parse(execFileSync(exe, ['--benchmark_filter=BM_SourceToJson/[01]$',
+    '--benchmark_repetitions=5', '--benchmark_format=json'], { encoding: 'utf8' }));
+  const best = (name) => Math.min(...out.benchmarks.filter((b) => b.run_name === name && b.run_type === 'iteration')
+    .map((b) => b.real_time * { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 }[b.time_unit]));
+  return { small: best('BM_SourceToJson/0'), large: best('BM_SourceToJson/1') };
+}
+
+function memory() {
+  const child = path.join(root, 'tests', 'node', 'parse_calls_child.js');
+  for (const kind of ['plain', 'comments', 'syntax error', 'nesting limit', 'aborted']) {
+    const grew = Number(execFileSync(process.execPath,
+      ['--expose-gc', '--max-semi-space-size=1', child, kind, '20000', '1000'], { encoding: 'utf8' }));
+    console.log(`memory: 20000 calls (${kind}) after 1000: resident memory ${(grew / 1e6).toFixed(1)} MB`);
+  }
+}
+
+(async () => {
+  const stat = () => new Promise((resolve) => fs.stat(__filename, resolve));
+  for (let i = 0; i < 300; i++) {
+    await stat();
+    await zek.parse(corpus, opts);
+  }
+  const [roundTrip, empty, tiny, small] = await medians([
+    stat, () => zek.parse('', opts), () => zek.parse('let a = 1;', opts), () => zek.parse(corpus, opts),
+  ], 2000);
+  for (let i = 0; i < 3; i++) await zek.parse(largeWide, opts);
+  const [largeAscii, largeNonAscii] = await medians([() => zek.parse(large, opts), () => zek.parse(largeWide, opts)], 15);
+  const rate = (text, us) => Buffer.byteLength(text) / us;  // MB/s
+
+  const base = inProcess();
+  console.log(`round trip (fs.stat callback): ${roundTrip.toFixed(1)} us`);
+  console.log(`parse(''): ${empty.toFixed(1)} us, ${(empty / roundTrip).toFixed(2)}x the round trip`);
+  console.log(`parse('let a = 1;'): ${tiny.toFixed(1)} us, ${(tiny / roundTrip).toFixed(2)}x the round trip`);
+  const smallLine = `parse(${(Buffer.byteLength(corpus) / 1e3).toFixed(1)} KB): ${small.toFixed(1)} us`;
+  if (base) {
+    console.log(`${smallLine}; in process ${base.small.toFixed(1)} us + round trip = ${(base.small + roundTrip).toFixed(1)} us: ${(small / (base.small + roundTrip)).toFixed(2)}x`);
+  } else {
+    console.log(`${smallLine} (build bench_parse_json for the in-process figures)`);
+  }
+  for (const [name, text, us] of [['ASCII', large, largeAscii], ['non-ASCII', largeWide, largeNonAscii]]) {
+    const line = `parse(${(Buffer.byteLength(text) / 1e6).toFixed(2)} MB, ${name}): ${(us / 1e3).toFixed(1)} ms, ${rate(text, us).toFixed(1)} MB/s`;
+    if (base) {
+      const inRate = rate(large, base.large);
+      console.log(`${line}; in process ${inRate.toFixed(1)} MB/s: ${(inRate / rate(text, us)).toFixed(2)}x`);
+    } else {
+      console.log(line);
+    }
+  }
+  if (process.argv.includes('--memory')) memory();
+})();

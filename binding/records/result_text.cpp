@@ -1,0 +1,98 @@
+#include "binding/records/result_text.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include <unicode/ustring.h>
+
+#include "common/json_writer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zek::binding {
+
+namespace {
+// Blocks from this many units up get the huge-page hint.
+constexpr size_t kHugeFrom = size_t{2} << 20;
+}  // namespace
+
+bool all_ascii(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size(), i = 0;
+#if defined(__SSE2__)
+  // The results this checks are large, so the bytes are folded together 64 at a time and
+  // tested once per kilobyte: a text that is not ASCII mostly shows it early.
+  __m128i seen = _mm_setzero_si128();
+  for (; i + 64 <= n; i += 64) {
+    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)));
+    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48)));
+    seen = _mm_or_si128(seen, _mm_or_si128(a, b));
+    if ((i & 1023) == 1024 - 64 && _mm_movemask_epi8(seen) != 0) return false;
+  }
+  if (_mm_movemask_epi8(seen) != 0) return false;
+#endif
+  uint64_t rest = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    rest |= w;
+  }
+  for (; i < n; ++i) rest |= static_cast<unsigned char>(p[i]);
+  return (rest & 0x8080808080808080ull) == 0;
+}
+
+bool utf8_to_utf16(std::string_view text, std::u16string& out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  if (n > size_t{INT32_MAX}) return false;  // past the converter's lengths (and any string's)
+  bool ok = true;
+  // A fresh block for a large result: touched in huge pages where the system has them (see
+  // reserve_text), not page by page.
+  out.clear();
+  out.reserve(n);
+  if (n >= kHugeFrom) advise_huge_pages(out.data(), (out.capacity() + 1) * sizeof(char16_t));
+  // Never more UTF-16 units than bytes: a sequence of k bytes gives at most two units for
+  // k = 4 and one otherwise, a malformed byte at most one.
+  out.resize_and_overwrite(n, [&](char16_t* dst, size_t) -> size_t {
+    size_t i = 0, o = 0;
+    while (i < n) {
+      // Results are mostly ASCII: its runs are widened here, sixteen bytes at a time.
+#if defined(__SSE2__)
+      const __m128i zero = _mm_setzero_si128();
+      while (i + 16 <= n) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(block) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o + 8), _mm_unpackhi_epi8(block, zero));
+        i += 16;
+        o += 16;
+      }
+#endif
+      while (i < n && s[i] < 0x80) dst[o++] = s[i++];
+      if (i == n) break;
+      // A run of bytes with the high bit set goes to the converter whole: an ASCII byte
+      // never continues a sequence, so no sequence, well-formed or not, crosses its ends.
+      size_t j = i;
+      while (j < n && s[j] >= 0x80) ++j;
+      int32_t written = 0;
+      UErrorCode err = U_ZERO_ERROR;
+      u_strFromUTF8WithSub(reinterpret_cast<UChar*>(dst + o), static_cast<int32_t>(n - o), &written,
+                           reinterpret_cast<const char*>(s + i), static_cast<int32_t>(j - i), 0xFFFD, nullptr,
+                           &err);
+      if (U_FAILURE(err)) {
+        ok = false;
+        return 0;
+      }
+      o += static_cast<size_t>(written);
+      i = j;
+    }
+    return o;
+  });
+  return ok;
+}
+
+}  // namespace zek::binding

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include <unicode/unistr.h>
+
+#include "binding/records/result_text.h"
+
+namespace zek::binding {
+namespace {
+
+TEST(AllAscii, HighBitAnywhere) {
+  // Lengths around the 64-byte blocks and the kilobyte at which blocks are tested, with one
+  // byte of high bit at every interesting offset.
+  for (size_t n : {0u, 1u, 7u, 8u, 63u, 64u, 65u, 1023u, 1024u, 1025u, 3000u}) {
+    std::string text(n, 'a');
+    EXPECT_TRUE(all_ascii(text)) << n;
+    for (size_t at : {size_t{0}, n / 2, n - 1, size_t{960}, size_t{1023}, size_t{1024}}) {
+      if (at >= n) continue;
+      for (char high : {'\x80', '\xff', '\xc3'}) {
+        std::string t = text;
+        t[at] = high;
+        EXPECT_FALSE(all_ascii(t)) << n << " at " << at;
+      }
+    }
+  }
+}
+
+std::u16string u(std::u16string_view s) { return std::u16string(s); }
+
+TEST(Utf8ToUtf16, WellFormedText) {
+  const struct {
+    std::string_view utf8;
+    std::u16string_view utf16;
+  } cases[] = {
+      {"", u""},
+      {"plain ascii", u"plain ascii"},
+      {"\xC3\xA9", u"\u00E9"},
+      {"gr\xC3\xBC\xC3\x9F" "e, \xE4\xB8\x96\xE7\x95\x8C \xF0\x9F\x98\x80!", u"gr\u00FC\u00DFe, \u4E16\u754C \U0001F600!"},
+      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+      {"\xEF\xBF\xBD", u"\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    std::u16string out = u"stale";
+    ASSERT_TRUE(utf8_to_utf16(c.utf8, out)) << c.utf8;
+    EXPECT_EQ(out, c.utf16) << c.utf8;
+  }
+}
+
+TEST(Utf8ToUtf16, MalformedSequencesGiveOneReplacementPerMaximalPart) {
+  const struct {
+    std::string_view utf8;
+    std::u16string_view utf16;
+  } cases[] = {
+      {"\x80", u"\uFFFD"},
+      {"a\xC3", u"a\uFFFD"},                        // cut short at the end
+      {"\xC3" "a", u"\uFFFD" "a"},                  // cut short by an ASCII byte
+      {"\xE4\xB8" "a", u"\uFFFD" "a"},              // a maximal part of two bytes
+      {"\xF0\x9F\x98" "!", u"\uFFFD!"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},      // an encoded surrogate
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                // an overlong form
+      {"\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xFF\xC3\xA9\xFE", u"\uFFFD\u00E9\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    std::u16string out;
+    ASSERT_TRUE(utf8_to_utf16(c.utf8, out));
+    EXPECT_EQ(out, c.utf16);
+  }
+}
+
+TEST(Utf8ToUtf16, LongTextsAgreeWithAWholeConversion) {
+  // Non-ASCII characters at every offset within and across the sixteen-byte ASCII blocks.
+  for (std::string_view wide : {"\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80", "\xE4\xB8"}) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text(std::string(at, 'x') + std::string(wide) + std::string(70, 'y') + std::string(wide));
+      std::u16string out;
+      ASSERT_TRUE(utf8_to_utf16(text, out));
+      icu::UnicodeString whole = icu::UnicodeString::fromUTF8(text);
+      EXPECT_EQ(out, std::u16string_view(reinterpret_cast<const char16_t*>(whole.getBuffer()),
+                                         static_cast<size_t>(whole.length())))
+          << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zek::binding
