@@ -108,6 +108,14 @@ std::string utf8_of_unit(char16_t u) {
   return out;
 }
 
+// JavaScript's `**`, which differs from C's pow where the exponent is NaN (1 ** NaN is NaN)
+// and where a base of magnitude 1 meets an infinite exponent (NaN as well).
+double js_pow(double base, double exponent) {
+  if (std::isnan(exponent)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::fabs(base) == 1 && std::isinf(exponent)) return std::numeric_limits<double>::quiet_NaN();
+  return std::pow(base, exponent);
+}
+
 bool is_numberish(std::optional<StaticType> t) {
   return t == StaticType::Undefined || t == StaticType::Null || t == StaticType::Boolean || t == StaticType::Number;
 }
@@ -467,7 +475,7 @@ std::optional<double> ExprSimplifier::fold_arithmetic(BinaryOperator op, const E
       // Both values must be known: x ** 0 is 1n, not 1, for a BigInt x.
       if (l && r) {
         if (*r == 0) return 1.0;
-        return try_value(std::pow(*l, *r));
+        return try_value(js_pow(*l, *r));
       }
       return std::nullopt;
     case BinaryOperator::Mod:

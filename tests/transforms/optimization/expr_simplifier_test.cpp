@@ -91,6 +91,8 @@ TEST(ExprSimplifier, BinaryFolds) {
       {"console.log(10 / 4, 1 / 3, 1 / 0, 0 / 0, 5 % 0, 5 % 3, -5 % 3);",
        "console.log(2.5, 1 / 3, 1 / 0, 0 / 0, 5 % 0, 2, -5 % 3);", true},
       {"console.log(2 ** 10, 2 ** 0);", "console.log(1024, 1);", true},
+      // JavaScript's exponentiation, not C's: 1 ** NaN and (-1) ** Infinity are NaN.
+      {"console.log(1 ** NaN, 1 ** undefined, (-1) ** Infinity);", "console.log(NaN, NaN, (-1) ** Infinity);", true},
       // x ** 0 is 1n for a BigInt: only known operands fold.
       {"let a = 5n, b = 2n; console.log(typeof ((a - b) ** 0));", "let a = 5n, b = 2n; console.log(typeof ((a - b) ** 0));", true},
       {"console.log('5' - 1, undefined - 1, true + 1);", "console.log('5' - 1, NaN, 2);", true},
