@@ -79,7 +79,18 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   analyze_usage(m.body, *fresh);
   discount_closed_cycles(*fresh);
   data = std::move(fresh);
+  // After the first iteration only a binding without reads can lead to a removal: when every
+  // declared name is read somewhere, the walk would change nothing and is skipped.
+  if (iteration > 1 && !has_removal_candidate()) return;
   visit_mut_module_items(m.body);
+}
+
+bool DeadCodeEliminator::has_removal_candidate() const {
+  for (const IdentKey& k : *declared_names) {
+    const UseCounts* u = data->use_counts_of(k);
+    if (!u || u->reads == 0) return true;
+  }
+  return false;
 }
 
 void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark) {
@@ -97,16 +108,15 @@ bool DeadCodeEliminator::is_droppable_binding(const IdentKey& name, bool is_var)
   if (!config.remove_top_level) {
     if (is_var && !in_fn) return false;
     if (!is_var && !in_block) return false;
-    if (std::optional<uint32_t> n = data->find_node(name); n && data->top_level_refs.contains(*n)) return false;
+    if (data->is_top_level_ref(name)) return false;
   }
   if (is_retained(config.retained_names, name.sym)) return false;
-  if (auto it = data->use_counts.find(name); it != data->use_counts.end())
-    return it->second.reads == 0 && it->second.writes == 0;
+  if (const UseCounts* u = data->use_counts_of(name)) return u->reads == 0 && u->writes == 0;
   std::string_view text = name.sym.str();
   if (size_t p = text.find("__overload__"); p != std::string_view::npos) {
     std::string_view prefix = text.substr(0, p);
-    for (const auto& [k, _] : data->use_counts)
-      if (k.sym.str() == prefix) return false;
+    for (size_t i = 0; i < data->node_keys.size(); ++i)
+      if (data->has_counts[i] && data->node_keys[i].sym.str() == prefix) return false;
   }
   return true;
 }
@@ -115,8 +125,8 @@ bool DeadCodeEliminator::is_droppable_assign_target(const IdentKey& name) const 
   if (!config.remove_top_level && !in_block) return false;
   if (is_retained(config.retained_names, name.sym)) return false;
   if (!declared_names->contains(name)) return false;
-  auto it = data->use_counts.find(name);
-  return it != data->use_counts.end() && it->second.reads == 0;
+  const UseCounts* u = data->use_counts_of(name);
+  return u && u->reads == 0;
 }
 
 // ---------------------------------------------------------------------------------------

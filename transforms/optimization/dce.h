@@ -39,21 +39,27 @@ struct UseCounts {
   uint32_t writes = 0;
 };
 
-// The result of one iteration's usage analysis.
+// The result of one iteration's usage analysis. Every binding the analysis meets gets a node
+// number (its position in `node_keys`); counts, top-level marks and edges are kept by number.
 struct DceData {
-  // Edges a -> b: code belonging to the declaration of a uses b, counted by kind.
-  std::vector<absl::flat_hash_map<uint32_t, UseCounts>> out_edges;
-  std::vector<std::vector<uint32_t>> in_edges;
-  // A binding's node number is its position here.
   std::vector<ast::IdentKey> node_keys;
   absl::flat_hash_map<ast::IdentKey, uint32_t> node_ids;
-  absl::flat_hash_map<ast::IdentKey, UseCounts> use_counts;
+  // All uses of each binding wherever they are; `has_counts` tells which bindings have an
+  // entry at all (a declaration whose code uses something gets a number without one).
+  std::vector<UseCounts> counts;
+  std::vector<uint8_t> has_counts;
   // Bindings used by code that belongs to no declaration.
-  absl::flat_hash_set<uint32_t> top_level_refs;
+  std::vector<uint8_t> top_level;
+  // Edges a -> b (key a << 32 | b): code belonging to the declaration of a uses b.
+  absl::flat_hash_map<uint64_t, UseCounts> edges;
 
   uint32_t node_of(const ast::IdentKey& k);
   std::optional<uint32_t> find_node(const ast::IdentKey& k) const;
   void add_edge(uint32_t from, uint32_t to, bool is_write);
+  void add_use(uint32_t node, bool is_write);
+  // The counts of a binding, none when it has no entry.
+  const UseCounts* use_counts_of(const ast::IdentKey& k) const;
+  bool is_top_level_ref(const ast::IdentKey& k) const;
 };
 
 // Subtracts the uses that the members of a closed group of declarations (a strongly
@@ -110,6 +116,7 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   template <typename Elem>
   void fold_list(ast::List<Elem>& list);
   void walk_block_stmts(ast::List<ast::Stmt>& stmts);
+  bool has_removal_candidate() const;
 };
 
 // Runs the pass until an iteration changes nothing.

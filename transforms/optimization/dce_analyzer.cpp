@@ -13,8 +13,9 @@ uint32_t DceData::node_of(const IdentKey& k) {
   auto [it, inserted] = node_ids.try_emplace(k, static_cast<uint32_t>(node_keys.size()));
   if (inserted) {
     node_keys.push_back(k);
-    out_edges.emplace_back();
-    in_edges.emplace_back();
+    counts.emplace_back();
+    has_counts.push_back(0);
+    top_level.push_back(0);
   }
   return it->second;
 }
@@ -26,10 +27,26 @@ std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
 }
 
 void DceData::add_edge(uint32_t from, uint32_t to, bool is_write) {
-  auto [it, inserted] = out_edges[from].try_emplace(to);
-  if (inserted) in_edges[to].push_back(from);
-  if (is_write) ++it->second.writes;
-  else ++it->second.reads;
+  UseCounts& u = edges[(uint64_t{from} << 32) | to];
+  if (is_write) ++u.writes;
+  else ++u.reads;
+}
+
+void DceData::add_use(uint32_t node, bool is_write) {
+  has_counts[node] = 1;
+  if (is_write) ++counts[node].writes;
+  else ++counts[node].reads;
+}
+
+const UseCounts* DceData::use_counts_of(const IdentKey& k) const {
+  std::optional<uint32_t> n = find_node(k);
+  if (!n || !has_counts[*n]) return nullptr;
+  return &counts[*n];
+}
+
+bool DceData::is_top_level_ref(const IdentKey& k) const {
+  std::optional<uint32_t> n = find_node(k);
+  return n && top_level[*n];
 }
 
 // ---------------------------------------------------------------------------------------
@@ -43,11 +60,11 @@ void discount_closed_cycles(DceData& data) {
   std::vector<char> on_stack(n, 0);
   std::vector<uint32_t> stack;
   std::vector<std::vector<uint32_t>> components;
-  std::vector<std::vector<uint32_t>> succ(n);
-  for (uint32_t v = 0; v < n; ++v) {
-    succ[v].reserve(data.out_edges[v].size());
-    for (const auto& [w, _] : data.out_edges[v]) succ[v].push_back(w);
-    std::sort(succ[v].begin(), succ[v].end());
+  std::vector<std::vector<uint32_t>> succ(n), preds(n);
+  for (const auto& [key, _] : data.edges) {
+    const uint32_t from = static_cast<uint32_t>(key >> 32), to = static_cast<uint32_t>(key);
+    succ[from].push_back(to);
+    preds[to].push_back(from);
   }
   uint32_t next_index = 0;
   struct Frame {
@@ -98,17 +115,18 @@ void discount_closed_cycles(DceData& data) {
     if (c.size() < 2) continue;
     bool closed = true;
     for (uint32_t v : c) {
-      if (data.top_level_refs.contains(v)) closed = false;
-      for (uint32_t from : data.in_edges[v])
+      if (data.top_level[v]) closed = false;
+      for (uint32_t from : preds[v])
         if (comp[from] != ci) closed = false;
     }
     if (!closed) continue;
     for (uint32_t i : c) {
       for (uint32_t j : c) {
         if (i == j) continue;
-        auto it = data.out_edges[i].find(j);
-        if (it == data.out_edges[i].end()) continue;
-        UseCounts& u = data.use_counts[data.node_keys[j]];
+        auto it = data.edges.find((uint64_t{i} << 32) | j);
+        if (it == data.edges.end()) continue;
+        data.has_counts[j] = 1;
+        UseCounts& u = data.counts[j];
         // Wraps below zero on purpose: such a binding then counts as used.
         u.reads -= it->second.reads;
         u.writes -= it->second.writes;
@@ -124,7 +142,7 @@ namespace {
 
 struct AnalyzerScope {
   std::vector<IdentKey> arguments_affected;
-  std::vector<IdentKey> decl_path;
+  std::vector<uint32_t> decl_path;  // node numbers
   IdentKeySet eval_affected;
   bool found_eval = false;
   bool found_arguments = false;
@@ -161,9 +179,10 @@ class DceAnalyzer : public visit::Visit {
   void write(const Ident& id) { record_use(to_key(id), true); }
   template <typename F>
   void with_path(const IdentKey& id, F&& body) {
-    std::vector<IdentKey>& path = scopes_.back().decl_path;
+    const uint32_t node = data_.node_of(id);
+    std::vector<uint32_t>& path = scopes_.back().decl_path;
     const size_t old = path.size();
-    path.push_back(id);
+    path.push_back(node);
     body();
     scopes_.back().decl_path.resize(old);
   }
@@ -175,11 +194,11 @@ class DceAnalyzer : public visit::Visit {
     AnalyzerScope child = std::move(scopes_.back());
     scopes_.pop_back();
     if (child.found_eval) {
-      for (const IdentKey& k : child.eval_affected) ++data_.use_counts[k].reads;
+      for (const IdentKey& k : child.eval_affected) data_.add_use(data_.node_of(k), false);
       scopes_.back().found_eval = true;
     }
     if (child.found_arguments) {
-      for (const IdentKey& k : child.arguments_affected) ++data_.use_counts[k].reads;
+      for (const IdentKey& k : child.arguments_affected) data_.add_use(data_.node_of(k), false);
       if (is_arrow) scopes_.back().found_arguments = true;
     }
   }
@@ -205,25 +224,20 @@ class Restore {
 void DceAnalyzer::record_use(const IdentKey& id, bool is_write) {
   if (id.sym.str() == "arguments") scopes_.back().found_arguments = true;
   if (id == current_fn_ || id == current_class_ || id == current_interface_) return;
-  const std::vector<IdentKey>* path = nullptr;
+  const std::vector<uint32_t>* path = nullptr;
   for (size_t i = scopes_.size(); i-- > 0;) {
     if (!scopes_[i].decl_path.empty()) {
       path = &scopes_[i].decl_path;
       break;
     }
   }
+  const uint32_t to = data_.node_of(id);
   if (path) {
-    for (const IdentKey& p : *path) {
-      uint32_t from = data_.node_of(p);
-      uint32_t to = data_.node_of(id);
-      data_.add_edge(from, to, is_write);
-    }
+    for (uint32_t from : *path) data_.add_edge(from, to, is_write);
   } else {
-    data_.top_level_refs.insert(data_.node_of(id));
+    data_.top_level[to] = 1;
   }
-  UseCounts& u = data_.use_counts[id];
-  if (is_write) ++u.writes;
-  else ++u.reads;
+  data_.add_use(to, is_write);
 }
 
 void collect_param_idents(const Pat& p, std::vector<IdentKey>& out) {

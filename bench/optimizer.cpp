@@ -1,0 +1,102 @@
+// Optimizer speed: the expression simplifier, the branch simplifier and the dead-code
+// elimination (run to its fixed point) over a module of a few megabytes, in megabytes of
+// source per second. The module is typical application code with constants to fold, dead
+// branches and unused declarations, repeated; parsing and resolution are not timed.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "common/hygiene.h"
+#include "common/source_files.h"
+#include "parser/entries.h"
+#include "source_rate.h"
+#include "transforms/base/resolver.h"
+#include "transforms/optimization/branch_simplifier.h"
+#include "transforms/optimization/dce.h"
+#include "transforms/optimization/expr_simplifier.h"
+
+namespace {
+
+std::string unit(int k) {
+  std::string n = std::to_string(k);
+  return "export function unit" + n + "(items, options) {\n"
+         "  const DEBUG = false;\n"
+         "  var total = 0, scale = 2 * 3 * 4, label = 'unit' + '-' + " + n + ";\n"
+         "  function unusedHelper" + n + "(x) { return x * 2 + 1; }\n"
+         "  const table = { alpha: 1, beta: 2, gamma: 'three' };\n"
+         "  if (DEBUG) { console.log('debug', label); var trace = []; }\n"
+         "  for (let i = 0; i < items.length; i++) {\n"
+         "    const item = items[i];\n"
+         "    switch (item.kind) {\n"
+         "      case 'a': total += item.value * scale; break;\n"
+         "      case 'b': total -= (item.value | 0) + (1 << 4); break;\n"
+         "      default: total += [1, 2, 3][1] + 'abc'.length;\n"
+         "    }\n"
+         "    if (false) { total = -1; }\n"
+         "    while (0) { total++; }\n"
+         "  }\n"
+         "  let unused = table.alpha + ({ a: 1, b: 2 }).b;\n"
+         "  do { total += options && options.bias ? options.bias : 0; } while (false);\n"
+         "  return typeof label === 'string' ? total + (void 0 === undefined ? 1 : 0) : !0;\n"
+         "}\n";
+}
+
+std::string large_module() {
+  std::string out;
+  out.reserve(5u << 20);
+  for (int k = 0; out.size() < (4u << 20); ++k) out += unit(k);
+  return out;
+}
+
+enum Passes : unsigned { kExpr = 1, kBranch = 2, kDce = 4 };
+
+// Each iteration parses and resolves a fresh copy untimed, then times the chosen passes.
+void run_passes(benchmark::State& state, unsigned passes) {
+  const std::string text = large_module();
+  zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    zek::HygieneGlobals globals;
+    zek::HygieneGlobals::Scope scope(globals);
+    const zek::HygieneMark unresolved = zek::HygieneMark::fresh();
+    const zek::HygieneMark top = zek::HygieneMark::fresh();
+    std::vector<zek::parser::Error> errors;
+    auto m = zek::parser::parse_module_source(
+        file, zek::parser::SourceSyntax::typescript().with_switch(1, true).with_switch(3, true), 9, nullptr, errors);
+    if (!m || !errors.empty()) {
+      state.SkipWithError("the module did not parse");
+      return;
+    }
+    zek::transforms::Resolver resolver(unresolved, top, true);
+    resolver.visit_mut_module(*m);
+    state.ResumeTiming();
+
+    if (passes & kExpr) {
+      zek::opt::ExprSimplifier simplifier(unresolved, zek::opt::ExprSimplifierConfig{});
+      simplifier.visit_mut_module_items(m->body);
+    }
+    if (passes & kBranch) {
+      zek::opt::BranchSimplifier branches(unresolved, {}, false);
+      branches.visit_mut_module_items(m->body);
+    }
+    if (passes & kDce) zek::opt::run_dce(*m, zek::opt::DceConfig{}, unresolved);
+    benchmark::DoNotOptimize(m->body.data());
+
+    state.PauseTiming();
+    m->body.clear();
+    state.ResumeTiming();
+  }
+  report_source_rate(state, text.size());
+}
+
+void BM_ExprSimplifier(benchmark::State& state) { run_passes(state, kExpr); }
+void BM_BranchSimplifier(benchmark::State& state) { run_passes(state, kBranch); }
+void BM_DeadCodeElimination(benchmark::State& state) { run_passes(state, kDce); }
+// The goal: the simplifiers and the dead-code elimination together.
+void BM_SimplifiersAndDce(benchmark::State& state) { run_passes(state, kExpr | kBranch | kDce); }
+BENCHMARK(BM_ExprSimplifier)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BranchSimplifier)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DeadCodeElimination)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SimplifiersAndDce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
