@@ -50,6 +50,11 @@ void expect_module(const Module& got, std::string_view expected, std::string_vie
   }
 }
 
+void expect_printed(const Module& got, std::string_view expected, std::string_view label) {
+  std::string text = print(got, false);
+  if (text != expected) ADD_FAILURE() << label << "\n--- got:\n" << text << "--- want:\n" << expected;
+}
+
 void expect_abort(const std::function<void()>& op, std::string_view message, std::string_view label) {
   try {
     op();
@@ -61,10 +66,17 @@ void expect_abort(const std::function<void()>& op, std::string_view message, std
 
 void expect_deterministic(std::string_view src, const std::function<void(Module&)>& pass, std::string_view label,
                           std::string_view allowed) {
+  expect_deterministic_with_comments(src, [&](Module& m, CommentStore&) { pass(m); }, label, allowed);
+}
+
+void expect_deterministic_with_comments(std::string_view src,
+                                        const std::function<void(Module&, CommentStore&)>& pass,
+                                        std::string_view label, std::string_view allowed) {
   auto run = [&] {
     HygieneHolder h;
-    Module m = parse_allowing(src, allowed);
-    pass(m);
+    CommentStore store;
+    Module m = parse_allowing(src, allowed, &store);
+    pass(m, store);
     return dump(m);
   };
   std::string first = run();

@@ -31,6 +31,10 @@ void expect_module(const ast::Module& got, std::string_view expected, std::strin
 // The module printed as JavaScript/TypeScript (minified: no raw literal text reused).
 std::string print(const ast::Module& m, bool minify);
 
+// The module's printed text (not minified) is exactly `expected`: for output the parser
+// does not accept as input (property initial values, names with a ":" ending...).
+void expect_printed(const ast::Module& got, std::string_view expected, std::string_view label);
+
 // Debug text of a module, positions and contexts included.
 std::string dump(const ast::Module& m);
 
@@ -41,5 +45,9 @@ void expect_abort(const std::function<void()>& op, std::string_view message, std
 // run with its own hygiene globals; every result's full debug text must be the same.
 void expect_deterministic(std::string_view src, const std::function<void(ast::Module&)>& pass,
                           std::string_view label, std::string_view allowed = {});
+// The same for a pass that reads the parse's comments.
+void expect_deterministic_with_comments(std::string_view src,
+                                        const std::function<void(ast::Module&, CommentStore&)>& pass,
+                                        std::string_view label, std::string_view allowed = {});
 
 }  // namespace zek::pass_test
