@@ -192,6 +192,7 @@ void Fixer::visit_mut_expr(Expr& e) {
   strip_parens(e);
   if (e.is<BinExpr>()) {
     visit_bin_chain(e);
+    context_ = saved;
   } else {
     visit::visit_mut_children_with(e, *this);
   }
@@ -199,26 +200,48 @@ void Fixer::visit_mut_expr(Expr& e) {
   check_expr_shape(e);
 }
 
-// a + b + c + ... nests to the left without a depth limit: the left spine is walked in a loop,
-// so a long chain takes no stack per link. Every link stands in the context of the chain's
-// top, which a binary expression keeps for its left operand.
+// Operator chains nest without a depth limit (a + b + c ... to the left, a ** b ** c ... to
+// the right): a tree of binary expressions is walked with a stack of its own, so a long chain
+// takes no call stack per link. Each link does what visit_mut_expr and visit_mut_bin_expr do:
+// left operand in the context in force, right operand unguarded, then the binary rules, then
+// (below the top, whose caller does it) the shape check in the link's own context.
 void Fixer::visit_bin_chain(Expr& top) {
-  std::vector<Expr*> spine{&top};
-  for (;;) {
-    Expr& left = *spine.back()->as<BinExpr>().left;
-    strip_parens(left);
-    if (!left.is<BinExpr>()) break;
-    spine.push_back(&left);
+  struct Frame {
+    Expr* e;
+    FixerContext context;
+    int stage;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({&top, context_, 0});
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    BinExpr& b = f.e->as<BinExpr>();
+    if (f.stage == 0) {
+      f.stage = 1;
+      strip_parens(*b.left);
+      if (b.left->is<BinExpr>()) {
+        stack.push_back({&*b.left, f.context, 0});
+      } else {
+        context_ = f.context;
+        visit_mut_expr(*b.left);
+      }
+    } else if (f.stage == 1) {
+      f.stage = 2;
+      strip_parens(*b.right);
+      if (b.right->is<BinExpr>()) {
+        stack.push_back({&*b.right, FixerContext{K::Unguarded}, 0});
+      } else {
+        visit_in(K::Unguarded, *b.right);
+      }
+    } else {
+      context_ = f.context;
+      fix_bin(b);
+      Expr* e = f.e;
+      stack.pop_back();
+      if (!stack.empty()) check_expr_shape(*e);
+    }
   }
-  visit_mut_expr(*spine.back()->as<BinExpr>().left);
-  const FixerContext chain_context = context_;
-  for (size_t i = spine.size(); i-- > 0;) {
-    BinExpr& b = spine[i]->as<BinExpr>();
-    visit_in(K::Unguarded, *b.right);
-    fix_bin(b);
-    if (i > 0) check_expr_shape(*spine[i]);
-    context_ = chain_context;
-  }
+  context_ = FixerContext{};
 }
 
 void Fixer::check_expr_shape(Expr& e) {

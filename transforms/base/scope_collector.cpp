@@ -53,11 +53,19 @@ void ScopeBindingCollector::declare_here(const Ident& id) { scope.declare(to_key
 void ScopeBindingCollector::visit_expr(const Expr& n) {
   Restore decl(in_declaration, false);
   if (n.is<BinExpr>()) {
-    // a + b + c + ... nests to the left without a depth limit: walk the left spine in a loop.
-    std::vector<const BinExpr*> spine{&n.as<BinExpr>()};
-    while (const BinExpr* left = spine.back()->left->get_if<BinExpr>()) spine.push_back(left);
-    visit_expr(*spine.back()->left);
-    for (size_t i = spine.size(); i-- > 0;) visit_expr(*spine[i]->right);
+    // Operator chains nest without a depth limit: the operands of a tree of binary
+    // expressions are visited in order from a stack of its own.
+    std::vector<const Expr*> stack{&n};
+    while (!stack.empty()) {
+      const Expr* e = stack.back();
+      stack.pop_back();
+      if (const BinExpr* b = e->get_if<BinExpr>()) {
+        stack.push_back(&*b->right);
+        stack.push_back(&*b->left);
+      } else {
+        visit_expr(*e);
+      }
+    }
     return;
   }
   visit::visit_children_with(n, *this);

@@ -15,12 +15,8 @@ using namespace zek;
 using namespace zek::base_test;
 using namespace zek::transforms;
 
-TEST(DeepChains, EveryVisitorWalksALongChain) {
-  constexpr int kLinks = 300000;
-  std::string source = "let a; x = a";
-  source.reserve(kLinks * 4 + 32);
-  for (int i = 0; i < kLinks; ++i) source += i % 2 ? " + a" : " * a";
-  source += ";";
+namespace {
+void walk_all(const std::string& source) {
   HygieneGlobals globals;
   HygieneGlobals::Scope scope(globals);
   Module m = parse_module(source);
@@ -42,4 +38,21 @@ TEST(DeepChains, EveryVisitorWalksALongChain) {
   fix.visit_mut_module(m);
   const Expr& value = *m.body[1].as<Stmt>().as<ExprStmt>().expr->as<AssignExpr>().right;
   EXPECT_TRUE(value.is<BinExpr>());
+}
+
+std::string chain(const char* link, int links) {
+  std::string source = "let a; x = a";
+  for (int i = 0; i < links; ++i) source += link;
+  return source + ";";
+}
+}  // namespace
+
+TEST(DeepChains, EveryVisitorWalksALongChain) {
+  // Nested to the left, alternating precedence so the fixer adds parentheses on the way.
+  std::string source = "let a; x = a";
+  for (int i = 0; i < 300000; ++i) source += i % 2 ? " + a" : " * a";
+  walk_all(source + ";");
+  // Nested to the right.
+  walk_all(chain(" ** a", 300000));
+  walk_all(chain(" ?? a", 300000));
 }
