@@ -1,11 +1,12 @@
 // The parenthesis fixer, by printing: source in, every parenthesis taken out of the tree
-// (unless the case keeps them), the fixer run for a target, the text out.
+// (unless the case keeps them), the fixer run for a target, the text out through the
+// JavaScript printer (which adds no parentheses of its own), one line per statement joined
+// with spaces.
 #include <gtest/gtest.h>
 
 #include "ast/placeholders.h"
 #include "ast/span.h"
 #include "tests/transforms/base/support.h"
-#include "tests/transforms/base/tree_text.h"
 #include "transforms/base/fixer.h"
 
 using namespace zek;
@@ -40,7 +41,7 @@ std::string fix(const Case& c) {
   }
   Fixer f(c.target);
   f.visit_mut_module(m);
-  return text_of(m);
+  return print_js(m);
 }
 
 void run(const std::vector<Case>& cases) {
@@ -92,8 +93,8 @@ TEST(Fixer, Positions) {
   run({
       {"({}).x;", "({}).x;"},
       {"(function () {})();", "(function() {})();"},
-      {"(class {});", "(class {});"},
-      {"({ a } = b);", "({a} = b);"},
+      {"(class {});", "(class { });"},
+      {"({ a } = b);", "({ a } = b);"},
       {"(-1).toString();", "(-1).toString();"},
       {"(a + b).c;", "(a + b).c;"},
       {"(a, b).c;", "(a, b).c;"},
@@ -103,20 +104,20 @@ TEST(Fixer, Positions) {
       {"(new C()).x;", "new C().x;"},
       {"(a ? b : c)();", "(a ? b : c)();"},
       {"(a = b)();", "(a = b)();"},
-      {"(() => 1)();", "(() => 1)();"},
-      {"x = () => ({});", "x = () => ({});"},
-      {"x = () => (a, b);", "x = () => (a, b);"},
+      {"(() => 1)();", "(()=>1)();"},
+      {"x = () => ({});", "x = ()=>({});"},
+      {"x = () => (a, b);", "x = ()=>(a, b);"},
       {"export default (a, b);", "export default (a, b);"},
-      {"export default (() => 1);", "export default (() => 1);"},
+      {"export default (() => 1);", "export default (()=>1);"},
       {"f((a, b), c);", "f((a, b), c);"},
-      {"[(a, b)];", "[(a, b)];"},
-      {"x = { k: (a, b) };", "x = {k: (a, b)};"},
+      {"[(a, b)];", "[ (a, b) ];"},
+      {"x = { k: (a, b) };", "x = { k: (a, b) };"},
       {"x = (a, b);", "x = (a, b);"},
       {"x = y = (a, b);", "x = y = (a, b);"},
       {"(a ? b : c) ? d : e;", "(a ? b : c) ? d : e;"},
-      {"for (const x of (a, b)) ;", "for (const x of (a, b)) ;"},
-      {"for (let i = ('a' in o); i; ) ;", "for (let i = ('a' in o); i; ) ;"},
-      {"for (; ('a' in o); ) ;", "for (; ('a' in o); ) ;"},
+      {"for (const x of (a, b)) ;", "for (const x of (a, b));"},
+      {"for (let i = ('a' in o); i; ) ;", "for(let i = ('a' in o); i;);"},
+      {"for (; ('a' in o); ) ;", "for(; ('a' in o););"},
       {"((a)) + ((b));", "a + b;", true},
       {"(a + b) + (c);", "(a + b) + c;", true},
   });
@@ -139,7 +140,7 @@ TEST(Fixer, Statements) {
   run({
       {"if (a) { if (b) c; } else d;", "if (a) { if (b) c; } else d;"},
       {"if (a) if (b) c;", "if (a) { if (b) c; }"},
-      {"if (a) while (b) if (c) d;", "if (a) { while (b) if (c) d; }"},
+      {"if (a) while (b) if (c) d;", "if (a) { while(b)if (c) d; }"},
       {"class C { m() {}; ; }", "class C { m() {} }"},
   });
 }

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "tests/transforms/base/support.h"
-#include "tests/transforms/base/tree_text.h"
 #include "transforms/base/rename.h"
 #include "transforms/base/resolver.h"
 
@@ -35,7 +34,7 @@ std::string apply(const Case& c, std::string (*print)(const Module&) = nullptr) 
   for (auto [from, to] : c.renames) table.emplace(IdentKey{Atom(from), top_ctxt}, Atom(to));
   RenameApplier applier(table);
   applier.visit_mut_module_items(m.body);
-  return print ? print(m) : text_of(m);
+  return print ? print(m) : print_js(m);
 }
 
 void run(const std::vector<Case>& cases) {
@@ -50,27 +49,27 @@ TEST(RenameApplier, Exports) {
       {"export class C {}", {{"C", "C1"}}, "class C1 { } export { C1 as C };"},
       {"export const a = 1, b = 2;", {{"b", "b1"}}, "const a = 1, b1 = 2; export { b1 as b };"},
       {"export const a = 1, b = 2;", {}, "export const a = 1, b = 2;"},
-      {"export interface I {}", {{"I", "I1"}}, "export interface I1 {}"},
-      {"export enum E { A = 1 }", {{"E", "E1"}}, "enum E1 { A = 1, } export { E1 as E };"},
+      {"export interface I {}", {{"I", "I1"}}, "export interface I1 { }"},
+      {"export enum E { A = 1 }", {{"E", "E1"}}, "enum E1 { A = 1 } export { E1 as E };"},
       {"export { a } from 'm';", {{"a", "a1"}}, "export { a } from 'm';"},
       {"let a; export { a };", {{"a", "a1"}}, "let a1; export { a1 as a };"},
       {"let a; export { a as b };", {{"a", "a1"}}, "let a1; export { a1 as b };"},
       {"import { a } from 'm'; a;", {{"a", "a1"}}, "import { a as a1 } from 'm'; a1;"},
       {"import { x as a } from 'm';", {{"a", "a1"}}, "import { x as a1 } from 'm';"},
       {"export const { a, b: c = a } = o;", {{"a", "a1"}, {"c", "c1"}},
-       "const {a: a1, b: c1 = a1} = o; export { a1 as a c1 as c };"},
+       "const { a: a1 , b: c1 = a1 } = o; export { a1 as a, c1 as c };"},
       {"let o; export const { a = o } = o;", {{"a", "a1"}, {"o", "o1"}},
-       "let o1; const {a: a1 = o1} = o1; export { a1 as a };"},
+       "let o1; const { a: a1 = o1 } = o1; export { a1 as a };"},
       {"export const [x, ...y] = o;", {{"y", "y1"}}, "const [x, ...y1] = o; export { y1 as y };"},
   });
 }
 
 TEST(RenameApplier, PropertiesAndPatterns) {
   run({
-      {"let a; x = { a };", {{"a", "a1"}}, "let a1; x = {a: a1};"},
-      {"let a; x = { a: a };", {{"a", "a1"}}, "let a1; x = {a: a1};"},
-      {"const { a = 1 } = o;", {{"a", "a1"}}, "const {a: a1 = 1} = o;"},
-      {"const { a } = o;", {{"a", "a"}}, "const {a} = o;"},
+      {"let a; x = { a };", {{"a", "a1"}}, "let a1; x = { a: a1 };"},
+      {"let a; x = { a: a };", {{"a", "a1"}}, "let a1; x = { a: a1 };"},
+      {"const { a = 1 } = o;", {{"a", "a1"}}, "const { a: a1 = 1 } = o;"},
+      {"const { a } = o;", {{"a", "a"}}, "const { a } = o;"},
       {"let a; o.a; o[a];", {{"a", "a1"}}, "let a1; o.a; o[a1];"},
       {"let a; a;", {}, "let a; a;"},
   });

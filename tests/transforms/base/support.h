@@ -1,12 +1,14 @@
 #pragma once
 // Shared steps of the base-transform tests: parsing a source text into a module (TypeScript
-// with JSX), and printing every identifier of a tree in walk order as `name#ctxt`.
+// with JSX), printing a module, and printing every identifier of a tree in walk order as
+// `name#ctxt`.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ast/nodes.h"
+#include "codegen/js/emitter.h"
 #include "common/hygiene.h"
 #include "common/source_files.h"
 #include "parser/entries.h"
@@ -44,6 +46,23 @@ inline Script parse_script(const std::string& text) {
     return Script{};
   }
   return std::move(*s);
+}
+
+// The module printed by the JavaScript printer, one line per statement, joined with spaces.
+inline std::string print_js(const Module& m) {
+  std::string out;
+  auto r = codegen::print_js_module(m, out, nullptr, nullptr, nullptr, codegen::EmitterConfig{});
+  if (!r) return "<print error: " + r.error().message + ">";
+  std::string joined;
+  for (char ch : out) {
+    if (ch == '\n') {
+      if (!joined.empty() && joined.back() != ' ') joined += ' ';
+    } else if (ch != ' ' || (!joined.empty() && joined.back() != ' ')) {
+      joined += ch;
+    }
+  }
+  while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+  return joined;
 }
 
 // Every identifier the default read walk reaches, as `name#ctxt`, space-separated.
