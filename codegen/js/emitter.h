@@ -222,19 +222,19 @@ class JsEmitter {
   EmitResult emit_jsx_attr(const ast::JSXAttrItem& a);
   EmitResult emit_jsx_child(const ast::JSXChild& c);
   EmitResult emit_class_prop_value(const ast::Expr& value);
-  EmitResult emit_bin_chain(const ast::BinExpr& outer);
-  EmitResult emit_member_expr(const ast::MemberExpr& m);
+  EmitResult emit_expr_node(const ast::Expr& e);
+  EmitResult emit_whole_chain_node(const ast::Expr& e);
+  EmitResult emit_chain_open(const ast::Expr& e, bool inner_bin);
+  EmitResult emit_chain_close(const ast::Expr& e, bool needs_dot);
   EmitResult emit_arrow(const ast::ArrowExpr& a);
-  EmitResult emit_call(const ast::CallExpr& c);
-  EmitResult emit_opt_chain(const ast::OptChainExpr& c);
   EmitResult emit_tpl(const ast::Tpl& t);
   EmitResult emit_unary(const ast::UnaryExpr& u);
   EmitResult emit_stmt_body(const ast::Stmt& s);
   EmitResult emit_return_like_arg(const ast::Expr& arg);
 
-  // The left-nested binary chains being printed, innermost last; one stack for the whole
-  // print, so that printing a chain allocates nothing.
-  std::vector<const ast::BinExpr*> chain_stack_;
+  // The left-nested chains being printed (a.b.c(), a + b + c), innermost last; one stack for
+  // the whole print, so that printing a chain allocates nothing.
+  std::vector<const ast::Expr*> chain_nodes_;
   std::unique_ptr<TextWriter> owned_writer_;
   WriterRef wr_;
   std::shared_ptr<const SourceFileMap> files_;

@@ -10,7 +10,7 @@ namespace zek::codegen {
 
 using namespace zek::ast;
 
-EmitResult JsEmitter::emit_expr(const Expr& e) {
+EmitResult JsEmitter::emit_expr_node(const Expr& e) {
   SourceSpan span = span_of(e);
   switch (e.kind()) {
     case Expr::Kind::This:
@@ -37,18 +37,16 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
       break;
     case Expr::Kind::Update: {
       const UpdateExpr& u = e.as<UpdateExpr>();
+      if (!u.prefix) {
+        ZEK_EMIT(emit_whole_chain_node(e));
+        break;
+      }
       ZEK_EMIT(comments_at(span.lo));
       ZEK_EMIT(record(span.lo));
-      if (u.prefix) {
-        ZEK_EMIT(op(operator_text(u.op)));
-        ZEK_EMIT(emit_expr(*u.arg));
-      } else {
-        ZEK_EMIT(emit_expr(*u.arg));
-        ZEK_EMIT(op(operator_text(u.op)));
-      }
+      ZEK_EMIT(op(operator_text(u.op)));
+      ZEK_EMIT(emit_expr(*u.arg));
       break;
     }
-    case Expr::Kind::Bin: ZEK_EMIT(emit_bin_chain(e.as<BinExpr>())); break;
     case Expr::Kind::Assign: {
       const AssignExpr& a = e.as<AssignExpr>();
       ZEK_EMIT(comments_at(span.lo));
@@ -59,7 +57,11 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(emit_expr(*a.right));
       break;
     }
-    case Expr::Kind::Member: ZEK_EMIT(emit_member_expr(e.as<MemberExpr>())); break;
+    case Expr::Kind::Bin: case Expr::Kind::Member: case Expr::Kind::Call: case Expr::Kind::OptChain:
+    case Expr::Kind::TsConstAssertion: case Expr::Kind::TsNonNull: case Expr::Kind::TsAs:
+    case Expr::Kind::TsInstantiation: case Expr::Kind::TsSatisfies:
+      ZEK_EMIT(emit_whole_chain_node(e));
+      break;
     case Expr::Kind::SuperProp: {
       const SuperPropExpr& s = e.as<SuperPropExpr>();
       ZEK_EMIT(comments_at(span.lo));
@@ -92,9 +94,7 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(record(span.hi));
       break;
     }
-    case Expr::Kind::Call: ZEK_EMIT(emit_call(e.as<CallExpr>())); break;
     case Expr::Kind::New: ZEK_EMIT(emit_new_expr(e.as<NewExpr>(), true)); break;
-    case Expr::Kind::OptChain: ZEK_EMIT(emit_opt_chain(e.as<OptChainExpr>())); break;
     case Expr::Kind::Seq: {
       const SeqExpr& s = e.as<SeqExpr>();
       ZEK_EMIT(comments_at(span.lo));
@@ -191,46 +191,6 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(emit_expr(*t.expr));
       break;
     }
-    case Expr::Kind::TsConstAssertion:
-      ZEK_EMIT(comments_at(span.lo));
-      ZEK_EMIT(emit_expr(*e.as<TsConstAssertion>().expr));
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("as"));
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("const"));
-      break;
-    case Expr::Kind::TsNonNull:
-      ZEK_EMIT(comments_at(span.lo));
-      ZEK_EMIT(emit_expr(*e.as<TsNonNullExpr>().expr));
-      ZEK_EMIT(punct("!"));
-      break;
-    case Expr::Kind::TsAs: {
-      const TsAsExpr& t = e.as<TsAsExpr>();
-      ZEK_EMIT(comments_at(span.lo));
-      ZEK_EMIT(emit_expr(*t.expr));
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("as"));
-      ZEK_EMIT(space());
-      ZEK_EMIT(emit_ts_type(*t.type_ann));
-      break;
-    }
-    case Expr::Kind::TsInstantiation: {
-      const TsInstantiation& t = e.as<TsInstantiation>();
-      ZEK_EMIT(comments_at(span.lo));
-      ZEK_EMIT(emit_expr(*t.expr));
-      ZEK_EMIT(emit_type_args(*t.type_args));
-      break;
-    }
-    case Expr::Kind::TsSatisfies: {
-      const TsSatisfiesExpr& t = e.as<TsSatisfiesExpr>();
-      ZEK_EMIT(comments_at(span.lo));
-      ZEK_EMIT(emit_expr(*t.expr));
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("satisfies"));
-      ZEK_EMIT(space());
-      ZEK_EMIT(emit_ts_type(*t.type_ann));
-      break;
-    }
     case Expr::Kind::PrivateName: ZEK_EMIT(emit_private_name(e.as<PrivateName>())); break;
     case Expr::Kind::Invalid:
       ZEK_EMIT(comments_at(span.lo));
@@ -261,23 +221,215 @@ EmitResult JsEmitter::emit_unary(const UnaryExpr& u) {
   return emit_expr(*u.arg);
 }
 
-// A left-nested chain is gathered first and then printed from its deepest operand outwards,
-// so that its length never turns into stack depth.
-EmitResult JsEmitter::emit_bin_chain(const BinExpr& outer) {
-  ZEK_EMIT(comments_at(outer.span.lo));
-  ZEK_EMIT(record(outer.span.lo));
-  const size_t base = chain_stack_.size();
-  const BinExpr* b = &outer;
-  chain_stack_.push_back(b);
-  while (const BinExpr* inner = b->left->get_if<BinExpr>()) {
-    chain_stack_.push_back(inner);
-    b = inner;
+
+// ---- chains
+// Many kinds print one operand first and the rest after it: member access, calls, optional
+// chains, postfix updates, binary operators, and non-null and type assertions. A left-nested
+// run of them (a.b.c(d).e, a + b + c) is printed in a loop: the openings of the run from the
+// outside in, its innermost operand, then the rest of each node from the inside out, so that
+// the length of the run never turns into stack depth.
+
+namespace {
+// The operand a chain node begins with, when that operand is printed the ordinary way; null
+// for other kinds and for operands printed in a form of their own (a new expression kept
+// with its parentheses, a number that may need a second dot, super and import).
+const Expr* chain_head(const Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Member: {
+      const Expr& obj = *e.as<MemberExpr>().obj;
+      if (obj.is<NewExpr>() || (obj.is<Lit>() && obj.as<Lit>().is<Number>())) return nullptr;
+      return &obj;
+    }
+    case Expr::Kind::Call: {
+      const CallTarget& c = e.as<CallExpr>().callee;
+      if (!c.is<Box<Expr>>() || c.as<Box<Expr>>()->is<NewExpr>()) return nullptr;
+      return c.as<Box<Expr>>().get();
+    }
+    case Expr::Kind::OptChain: {
+      const OptChainTarget& b = *e.as<OptChainExpr>().base;
+      if (const auto* call = b.get_if<OptCall>()) return call->callee.get();
+      const Expr& obj = *b.as<MemberExpr>().obj;
+      return obj.is<NewExpr>() ? nullptr : &obj;
+    }
+    case Expr::Kind::Update: {
+      const UpdateExpr& u = e.as<UpdateExpr>();
+      return u.prefix ? nullptr : u.arg.get();
+    }
+    case Expr::Kind::Bin: return e.as<BinExpr>().left.get();
+    case Expr::Kind::TsNonNull: return e.as<TsNonNullExpr>().expr.get();
+    case Expr::Kind::TsAs: return e.as<TsAsExpr>().expr.get();
+    case Expr::Kind::TsSatisfies: return e.as<TsSatisfiesExpr>().expr.get();
+    case Expr::Kind::TsConstAssertion: return e.as<TsConstAssertion>().expr.get();
+    case Expr::Kind::TsInstantiation: return e.as<TsInstantiation>().expr.get();
+    default: return nullptr;
   }
-  // Nested chains (in right operands) push above this one and pop before they return.
-  EmitResult r = emit_expr(*chain_stack_.back()->left);
-  for (size_t i = chain_stack_.size(); r && i > base; --i) r = emit_bin_expr_trailing(*chain_stack_[i - 1]);
-  chain_stack_.resize(base);
+}
+}  // namespace
+
+EmitResult JsEmitter::emit_expr(const Expr& e) {
+  const Expr* head = chain_head(e);
+  if (!head) return emit_expr_node(e);
+  const size_t base = chain_nodes_.size();
+  chain_nodes_.push_back(&e);
+  for (const Expr* next = chain_head(*head); next; next = chain_head(*head)) {
+    chain_nodes_.push_back(head);
+    head = next;
+  }
+  const size_t end = chain_nodes_.size();
+  // The operands of a left-nested binary chain are one expression: its inner operators get no
+  // comments, start position or trailing comments of their own.
+  auto inner_bin = [&](size_t i) {
+    return i > base && chain_nodes_[i]->is<BinExpr>() && chain_nodes_[i - 1]->is<BinExpr>();
+  };
+  EmitResult r;
+  for (size_t i = base; r && i < end; ++i) r = emit_chain_open(*chain_nodes_[i], inner_bin(i));
+  if (r) r = emit_expr(*head);
+  for (size_t i = end; r && i > base; --i) {
+    const Expr& node = *chain_nodes_[i - 1];
+    const bool inner = inner_bin(i - 1);
+    r = emit_chain_close(node, false);
+    if (r && !inner) r = trailing_at(span_of(node).hi, true);
+  }
+  chain_nodes_.resize(base);
   return r;
+}
+
+// A chain node whose operand has a form of its own: opening, operand, rest.
+EmitResult JsEmitter::emit_whole_chain_node(const Expr& e) {
+  ZEK_EMIT(emit_chain_open(e, false));
+  bool needs_dot = false;
+  switch (e.kind()) {
+    case Expr::Kind::Member: {
+      const Expr& obj = *e.as<MemberExpr>().obj;
+      if (const auto* n = obj.get_if<NewExpr>()) {
+        ZEK_EMIT(emit_new_expr(*n, false));
+      } else if (const Lit* l = obj.get_if<Lit>(); l && l->is<Number>()) {
+        auto r = emit_num_lit(l->as<Number>(), true);
+        if (!r) return std::unexpected(std::move(r.error()));
+        needs_dot = *r;
+      } else {
+        ZEK_EMIT(emit_expr(obj));
+      }
+      break;
+    }
+    case Expr::Kind::Call: ZEK_EMIT(emit_callee(e.as<CallExpr>().callee)); break;
+    case Expr::Kind::OptChain: {
+      const OptChainTarget& b = *e.as<OptChainExpr>().base;
+      if (const auto* call = b.get_if<OptCall>()) {
+        ZEK_EMIT(emit_expr(*call->callee));
+      } else if (const auto* n = b.as<MemberExpr>().obj->get_if<NewExpr>()) {
+        ZEK_EMIT(emit_new_expr(*n, false));
+      } else {
+        ZEK_EMIT(emit_expr(*b.as<MemberExpr>().obj));
+      }
+      break;
+    }
+    default: {
+      const Expr* head = chain_head(e);
+      if (head) ZEK_EMIT(emit_expr(*head));
+      break;
+    }
+  }
+  return emit_chain_close(e, needs_dot);
+}
+
+EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
+  switch (e.kind()) {
+    case Expr::Kind::Member: {
+      const MemberExpr& m = e.as<MemberExpr>();
+      ZEK_EMIT(comments_at(m.span.lo));
+      return record(m.span.lo);
+    }
+    case Expr::Kind::Call: {
+      const CallExpr& c = e.as<CallExpr>();
+      ZEK_EMIT(commit());
+      ZEK_EMIT(comments_at(c.span.lo));
+      return record(c.span.lo);
+    }
+    case Expr::Kind::Update: {
+      const UpdateExpr& u = e.as<UpdateExpr>();
+      ZEK_EMIT(comments_at(u.span.lo));
+      return record(u.span.lo);
+    }
+    case Expr::Kind::Bin: {
+      if (inner_bin) return {};
+      const BinExpr& b = e.as<BinExpr>();
+      ZEK_EMIT(comments_at(b.span.lo));
+      return record(b.span.lo);
+    }
+    default: return comments_at(span_of(e).lo);
+  }
+}
+
+EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
+  switch (e.kind()) {
+    case Expr::Kind::Member: {
+      const MemberExpr& m = e.as<MemberExpr>();
+      auto dots = [&](SourcePos lo) -> EmitResult {
+        if (needs_dot) {
+          if (lo.value >= 2) ZEK_EMIT(comments_at(lo - 2));
+          ZEK_EMIT(punct("."));
+        }
+        if (lo.value != 0) ZEK_EMIT(comments_at(lo - 1));
+        return punct(".");
+      };
+      switch (m.prop.kind()) {
+        case MemberKey::Kind::Ident:
+          ZEK_EMIT(dots(m.prop.as<Ident>().span.lo));
+          ZEK_EMIT(emit_ident(m.prop.as<Ident>()));
+          break;
+        case MemberKey::Kind::PrivateName:
+          ZEK_EMIT(dots(m.prop.as<PrivateName>().span.lo));
+          ZEK_EMIT(emit_private_name(m.prop.as<PrivateName>()));
+          break;
+        case MemberKey::Kind::Computed: ZEK_EMIT(emit_computed_prop_name(m.prop.as<ComputedPropName>())); break;
+      }
+      return record(m.span.hi);
+    }
+    case Expr::Kind::Call: {
+      const CallExpr& c = e.as<CallExpr>();
+      if (c.type_args && prints_call_type_args()) ZEK_EMIT(emit_type_args(**c.type_args));
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, 1296u));
+      return punct(")");
+    }
+    case Expr::Kind::OptChain: {
+      const OptChainExpr& c = e.as<OptChainExpr>();
+      ZEK_EMIT(punct("?."));
+      if (const auto* call = c.base->get_if<OptCall>()) {
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_expr_or_spreads(c.span, call->args, 1296u));
+        return punct(")");
+      }
+      const MemberExpr& m = c.base->as<MemberExpr>();
+      switch (m.prop.kind()) {
+        case MemberKey::Kind::Computed: return emit_computed_prop_name(m.prop.as<ComputedPropName>());
+        case MemberKey::Kind::PrivateName: return emit_private_name(m.prop.as<PrivateName>());
+        case MemberKey::Kind::Ident: return emit_ident(m.prop.as<Ident>());
+      }
+      return {};
+    }
+    case Expr::Kind::Update: return op(operator_text(e.as<UpdateExpr>().op));
+    case Expr::Kind::Bin: return emit_bin_expr_trailing(e.as<BinExpr>());
+    case Expr::Kind::TsNonNull: return punct("!");
+    case Expr::Kind::TsAs:
+      ZEK_EMIT(space());
+      ZEK_EMIT(kw("as"));
+      ZEK_EMIT(space());
+      return emit_ts_type(*e.as<TsAsExpr>().type_ann);
+    case Expr::Kind::TsSatisfies:
+      ZEK_EMIT(space());
+      ZEK_EMIT(kw("satisfies"));
+      ZEK_EMIT(space());
+      return emit_ts_type(*e.as<TsSatisfiesExpr>().type_ann);
+    case Expr::Kind::TsConstAssertion:
+      ZEK_EMIT(space());
+      ZEK_EMIT(kw("as"));
+      ZEK_EMIT(space());
+      return kw("const");
+    case Expr::Kind::TsInstantiation: return emit_type_args(*e.as<TsInstantiation>().type_args);
+    default: return {};
+  }
 }
 
 namespace {
@@ -311,41 +463,6 @@ EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& b) {
   return emit_expr(*b.right);
 }
 
-EmitResult JsEmitter::emit_member_expr(const MemberExpr& m) {
-  ZEK_EMIT(comments_at(m.span.lo));
-  ZEK_EMIT(record(m.span.lo));
-  bool needs_dot = false;
-  if (const auto* n = m.obj->get_if<NewExpr>()) {
-    ZEK_EMIT(emit_new_expr(*n, false));
-  } else if (const Lit* l = m.obj->get_if<Lit>(); l && l->is<Number>()) {
-    auto r = emit_num_lit(l->as<Number>(), true);
-    if (!r) return std::unexpected(std::move(r.error()));
-    needs_dot = *r;
-  } else {
-    ZEK_EMIT(emit_expr(*m.obj));
-  }
-  auto dots = [&](SourcePos lo) -> EmitResult {
-    if (needs_dot) {
-      if (lo.value >= 2) ZEK_EMIT(comments_at(lo - 2));
-      ZEK_EMIT(punct("."));
-    }
-    if (lo.value != 0) ZEK_EMIT(comments_at(lo - 1));
-    return punct(".");
-  };
-  switch (m.prop.kind()) {
-    case MemberKey::Kind::Ident:
-      ZEK_EMIT(dots(m.prop.as<Ident>().span.lo));
-      ZEK_EMIT(emit_ident(m.prop.as<Ident>()));
-      break;
-    case MemberKey::Kind::PrivateName:
-      ZEK_EMIT(dots(m.prop.as<PrivateName>().span.lo));
-      ZEK_EMIT(emit_private_name(m.prop.as<PrivateName>()));
-      break;
-    case MemberKey::Kind::Computed: ZEK_EMIT(emit_computed_prop_name(m.prop.as<ComputedPropName>())); break;
-  }
-  return record(m.span.hi);
-}
-
 EmitResult JsEmitter::emit_computed_prop_name(const ComputedPropName& c) {
   ZEK_EMIT(record(c.span.lo));
   ZEK_EMIT(punct("["));
@@ -373,17 +490,6 @@ EmitResult JsEmitter::emit_callee(const CallTarget& c) {
     }
   }
   return {};
-}
-
-EmitResult JsEmitter::emit_call(const CallExpr& c) {
-  ZEK_EMIT(commit());
-  ZEK_EMIT(comments_at(c.span.lo));
-  ZEK_EMIT(record(c.span.lo));
-  ZEK_EMIT(emit_callee(c.callee));
-  if (c.type_args && prints_call_type_args()) ZEK_EMIT(emit_type_args(**c.type_args));
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, 1296u));
-  return punct(")");
 }
 
 EmitResult JsEmitter::emit_new_expr(const NewExpr& n, bool may_drop_empty) {
@@ -414,28 +520,6 @@ EmitResult JsEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSp
         return emit_expr(*a.expr);
       },
       [](const ExprOrSpread& a) { return span_of(a).hi; });
-}
-
-EmitResult JsEmitter::emit_opt_chain(const OptChainExpr& c) {
-  ZEK_EMIT(comments_at(c.span.lo));
-  const OptChainTarget& base = *c.base;
-  if (const auto* call = base.get_if<OptCall>()) {
-    ZEK_EMIT(emit_expr(*call->callee));
-    ZEK_EMIT(punct("?."));
-    ZEK_EMIT(punct("("));
-    ZEK_EMIT(emit_expr_or_spreads(c.span, call->args, 1296u));
-    return punct(")");
-  }
-  const MemberExpr& m = base.as<MemberExpr>();
-  if (const auto* n = m.obj->get_if<NewExpr>()) ZEK_EMIT(emit_new_expr(*n, false));
-  else ZEK_EMIT(emit_expr(*m.obj));
-  ZEK_EMIT(punct("?."));
-  switch (m.prop.kind()) {
-    case MemberKey::Kind::Computed: return emit_computed_prop_name(m.prop.as<ComputedPropName>());
-    case MemberKey::Kind::PrivateName: return emit_private_name(m.prop.as<PrivateName>());
-    case MemberKey::Kind::Ident: return emit_ident(m.prop.as<Ident>());
-  }
-  return {};
 }
 
 EmitResult JsEmitter::emit_arrow(const ArrowExpr& a) {

@@ -169,14 +169,17 @@ TEST(PrintExpr, ArkTsCallTypeArguments) {
   run(std::begin(cases), std::end(cases), ark);
 }
 
+// Left-nested runs of operators, member accesses, calls and assertions print in a loop: a
+// run of 100,000 does not overflow the stack.
 TEST(PrintExpr, LongLeftNestedChainsPrintWithoutDeepRecursion) {
-  std::string src = "x0";
-  for (int i = 1; i < 100000; ++i) src += " + x" + std::to_string(i);
-  src += ";";
-  std::string printed = print_text(src);
-  ASSERT_EQ(printed.size(), src.size() + 1);
-  EXPECT_EQ(printed.substr(0, 12), "x0 + x1 + x2");
-  EXPECT_EQ(printed.substr(printed.size() - 8), "+ x99999;\n" + 2);
+  for (const char* link : {" + x", ".b", "()", "!", "?.b", "[0]", " as T", "?.()", "++ + x"}) {
+    std::string src = "a";
+    for (int i = 0; i < 100000; ++i) src += link;
+    src += ";";
+    std::string printed = print_text(src);
+    EXPECT_EQ(printed.size(), src.size() + 1) << link;
+    EXPECT_TRUE(printed == src + "\n") << link;
+  }
 }
 
 }  // namespace
