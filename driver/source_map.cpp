@@ -1,0 +1,304 @@
+#include "driver/source_map.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <unicode/utf8.h>
+
+#include "common/json_writer.h"
+
+namespace zek::driver {
+
+// ---- Base64 VLQ
+
+void append_vlq(std::string& out, int64_t value) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  // The sign goes into the lowest bit; then five bits per digit, lowest first, the sixth bit
+  // saying that more digits follow.
+  uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
+  do {
+    uint32_t digit = v & 31;
+    v >>= 5;
+    if (v) digit |= 32;
+    out.push_back(kDigits[digit]);
+  } while (v);
+}
+
+// ---- builder
+
+uint32_t SourceMapBuilder::add_source(std::string_view name) {
+  auto [it, added] = source_index_.try_emplace(std::string(name), static_cast<uint32_t>(sources_.size()));
+  if (added) {
+    sources_.emplace_back(name);
+    contents_.emplace_back();
+  }
+  return it->second;
+}
+
+void SourceMapBuilder::set_source_content(uint32_t source, std::string_view content) {
+  contents_.at(source) = std::string(content);
+}
+
+uint32_t SourceMapBuilder::add_name(std::string_view name) {
+  auto [it, added] = name_index_.try_emplace(std::string(name), static_cast<uint32_t>(names_.size()));
+  if (added) names_.emplace_back(name);
+  return it->second;
+}
+
+void SourceMapBuilder::add_mapping(uint32_t out_line, uint32_t out_column, std::optional<Original> original) {
+  Mapping m{out_line, out_column, original};
+  if (!mappings_.empty() && mappings_.back() == m) return;
+  mappings_.push_back(m);
+}
+
+SourceMap SourceMapBuilder::build() {
+  // Writers record in output order; a caller that did not gets its points ordered here.
+  auto before = [](const Mapping& a, const Mapping& b) {
+    return a.out_line != b.out_line ? a.out_line < b.out_line : a.out_column < b.out_column;
+  };
+  if (!std::is_sorted(mappings_.begin(), mappings_.end(), before)) {
+    std::stable_sort(mappings_.begin(), mappings_.end(), before);
+  }
+  SourceMap map;
+  std::string& out = map.mappings;
+  out.reserve(mappings_.size() * 6);
+  uint32_t line = 0;
+  int64_t prev_column = 0, prev_source = 0, prev_src_line = 0, prev_src_column = 0, prev_name = 0;
+  bool first_on_line = true;
+  for (const Mapping& m : mappings_) {
+    while (line < m.out_line) {
+      out.push_back(';');
+      ++line;
+      prev_column = 0;
+      first_on_line = true;
+    }
+    if (!first_on_line) out.push_back(',');
+    first_on_line = false;
+    append_vlq(out, int64_t(m.out_column) - prev_column);
+    prev_column = m.out_column;
+    if (!m.original) continue;
+    const Original& o = *m.original;
+    append_vlq(out, int64_t(o.source) - prev_source);
+    append_vlq(out, int64_t(o.line) - prev_src_line);
+    append_vlq(out, int64_t(o.column) - prev_src_column);
+    prev_source = o.source;
+    prev_src_line = o.line;
+    prev_src_column = o.column;
+    if (o.name) {
+      append_vlq(out, int64_t(*o.name) - prev_name);
+      prev_name = *o.name;
+    }
+  }
+  map.sources = std::move(sources_);
+  map.sources_content = std::move(contents_);
+  map.names = std::move(names_);
+  return map;
+}
+
+// ---- source names
+
+namespace {
+
+// The normalised components of a path: a "/" first for an absolute path, then the parts
+// between separators without empty and "." parts, except a leading "." of a relative path.
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> out;
+  const bool absolute = path.starts_with('/');
+  if (absolute) out.push_back("/");
+  size_t i = 0;
+  bool first = true;
+  while (i <= path.size()) {
+    size_t end = path.find('/', i);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(i, end - i);
+    if (!part.empty() && (part != "." || (first && !absolute))) out.push_back(part);
+    if (!part.empty() || i > 0) first = false;
+    i = end + 1;
+  }
+  return out;
+}
+
+// The name relative to the root, or nothing where there is no such path (a ".." in the root
+// that the name does not share).
+std::optional<std::string> relative_to(std::string_view name, std::string_view root) {
+  std::vector<std::string_view> a = components(name), b = components(root);
+  std::vector<std::string_view> out;
+  size_t i = 0, j = 0;
+  for (;;) {
+    const bool has_a = i < a.size(), has_b = j < b.size();
+    if (!has_a && !has_b) break;
+    if (!has_b) {
+      out.insert(out.end(), a.begin() + i, a.end());
+      break;
+    }
+    if (!has_a) {
+      out.push_back("..");
+      ++j;
+      continue;
+    }
+    if (out.empty() && a[i] == b[j]) {
+      ++i, ++j;
+      continue;
+    }
+    if (b[j] == ".") {
+      out.push_back(a[i]);
+      ++i, ++j;
+      continue;
+    }
+    if (b[j] == "..") return std::nullopt;
+    for (; j < b.size(); ++j) out.push_back("..");
+    out.insert(out.end(), a.begin() + i, a.end());
+    break;
+  }
+  std::string text;
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (k) text.push_back('/');
+    text.append(out[k]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string source_map_file_name(const SourceMapBuildConfig& config, const SourceName& name) {
+  if (config.file_name) return *config.file_name;
+  if (config.root && name.is_real()) {
+    const std::string& path = name.text();
+    const bool name_abs = path.starts_with('/'), root_abs = config.root->starts_with('/');
+    if (name_abs == root_abs) {
+      if (auto rel = relative_to(path, *config.root)) return SourceName::real(*rel).display();
+    } else if (name_abs) {
+      return name.display();
+    }
+  }
+  return name.display();
+}
+
+std::optional<std::string_view> source_map_name_for_pos(const SourceMapBuildConfig& config, SourcePos pos) {
+  if (!config.names) return std::nullopt;
+  auto it = config.names->find(pos);
+  if (it == config.names->end()) return std::nullopt;
+  return it->second.str();
+}
+
+// ---- UTF-16 columns
+
+uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetCache& cache) {
+  const std::vector<MultiByteChar>& chars = file.multibyte_chars();
+  if (cache.index > chars.size()) cache = Utf16OffsetCache{};
+  if (pos.value >= cache.pos) {
+    while (cache.index < chars.size() && chars[cache.index].pos < pos) {
+      cache.offset += chars[cache.index].utf16_excess();
+      ++cache.index;
+    }
+  } else {
+    while (cache.index > 0 && chars[cache.index - 1].pos >= pos) {
+      --cache.index;
+      cache.offset -= chars[cache.index].utf16_excess();
+    }
+  }
+  cache.pos = pos.value;
+  return cache.offset;
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> Utf16Resolver::resolve(SourcePos pos) {
+  if (!file_->contains(pos)) return std::nullopt;
+  const std::vector<SourcePos>& starts = file_->line_starts();
+  if (pos < starts[line_]) {
+    line_ = *file_->line_index(pos);
+  } else {
+    while (line_ + 1 < starts.size() && starts[line_ + 1] <= pos) ++line_;
+  }
+  const SourcePos line_start = starts[line_];
+  const uint32_t bytes = pos.value - line_start.value;
+  const uint32_t excess = utf16_column_offset(*file_, pos, at_pos_) - utf16_column_offset(*file_, line_start, at_line_start_);
+  return std::pair{static_cast<uint32_t>(line_), bytes - excess};
+}
+
+// ---- the map of a print
+
+SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
+                           const SourceMapBuildConfig& config) {
+  SourceMapBuilder builder;
+  SourceFileRef file;
+  uint32_t file_source = 0;
+  std::optional<Utf16Resolver> resolver;
+  absl::flat_hash_map<const SourceFile*, uint32_t> source_of_file;
+  std::optional<uint32_t> last_source;
+  for (const SourceMapEntry& e : entries) {
+    constexpr uint32_t kUnknownPos = 0xFFFFFFFFu;
+    if (e.pos >= SourcePos::kReservedStart && e.pos < kUnknownPos) continue;
+    if (e.pos == 0 && e.line == 0 && e.column == 0) continue;
+    if (e.pos == kUnknownPos) {
+      // A generated node without a place of its own: the start of the latest source. Before
+      // any source there is nothing it could name, so it is left out.
+      if (last_source) builder.add_mapping(e.line, e.column, SourceMapBuilder::Original{*last_source, 0, 0, {}});
+      continue;
+    }
+    const SourcePos pos(e.pos);
+    if (!file || !file->contains(pos)) {
+      file = files.lookup_source_file(pos);
+      if (!file) continue;
+      auto [it, added] = source_of_file.try_emplace(file.get(), 0);
+      if (added) {
+        it->second = builder.add_source(source_map_file_name(config, file->name()));
+        if (config.inline_sources_content) builder.set_source_content(it->second, file->text());
+      }
+      file_source = it->second;
+      resolver.emplace(*file);
+    }
+    auto place = resolver->resolve(pos);
+    if (!place) continue;
+    last_source = file_source;
+    std::optional<uint32_t> name;
+    if (auto text = source_map_name_for_pos(config, pos)) name = builder.add_name(*text);
+    builder.add_mapping(e.line, e.column, SourceMapBuilder::Original{file_source, place->first, place->second, name});
+  }
+  return builder.build();
+}
+
+// ---- JSON
+
+namespace {
+
+bool is_utf8(std::string_view s) {
+  int32_t i = 0;
+  const int32_t n = static_cast<int32_t>(s.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(bytes, i, n, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<std::string, ErrorChain> write_source_map_json(const SourceMap& map) {
+  for (const auto& s : map.sources)
+    if (!is_utf8(s)) return std::unexpected(ErrorChain::message("source map is not utf-8"));
+  for (const auto& s : map.names)
+    if (!is_utf8(s)) return std::unexpected(ErrorChain::message("source map is not utf-8"));
+  for (const auto& c : map.sources_content)
+    if (c && !is_utf8(*c)) return std::unexpected(ErrorChain::message("source map is not utf-8"));
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object();
+  w.key("version").uint(3);
+  w.key("sources").string_list(map.sources);
+  if (std::any_of(map.sources_content.begin(), map.sources_content.end(), [](const auto& c) { return c.has_value(); })) {
+    w.key("sourcesContent").begin_array();
+    for (const auto& c : map.sources_content) {
+      if (c) w.string(*c);
+      else w.null();
+    }
+    w.end_array();
+  }
+  w.key("names").string_list(map.names);
+  w.key("mappings").string(map.mappings);
+  w.end_object();
+  return out;
+}
+
+}  // namespace zek::driver

@@ -1,0 +1,130 @@
+#pragma once
+// Output source maps: the points a printer's text writer recorded (common/source_map_entry.h)
+// become a revision 3 source map, written as JSON.
+//
+//   SourceMap map = build_source_map(files, entries, config);
+//   std::expected<std::string, ErrorChain> json = write_source_map_json(map);
+//
+// Columns in the map are UTF-16 code units, on the output side (the writer counts them) and
+// on the source side (resolved here from the file's table of multi-byte characters, walking
+// it forward from the previous lookup, so a map over ordered points costs one pass over it).
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "common/error_chain.h"
+#include "common/source_files.h"
+#include "common/source_map_entry.h"
+#include "utils/module_idents.h"
+
+namespace zek::driver {
+
+// Identifier names by the position they start at (ModuleIdentCollector's table).
+using SourceMapNames = decltype(utils::ModuleIdentCollector::names_by_pos);
+
+struct SourceMapBuildConfig {
+  // The names to record with mappings; none when nobody collected them.
+  const SourceMapNames* names = nullptr;
+  // The name written for every source file, when given.
+  std::optional<std::string> file_name;
+  // The directory source names are made relative to when no file name is given.
+  std::optional<std::string> root;
+  // Whether each source's text goes into "sourcesContent".
+  bool inline_sources_content = false;
+};
+
+// The Base64 VLQ form of one value, appended.
+void append_vlq(std::string& out, int64_t value);
+
+// A built map: sources (each with its content or none), names, and the encoded mappings.
+struct SourceMap {
+  std::vector<std::string> sources;
+  std::vector<std::optional<std::string>> sources_content;
+  std::vector<std::string> names;
+  std::string mappings;
+};
+
+// Collects sources, names and mappings; sources and names are kept once each (by text), and
+// a mapping equal to the one before it is dropped.
+class SourceMapBuilder {
+ public:
+  uint32_t add_source(std::string_view name);
+  void set_source_content(uint32_t source, std::string_view content);
+  uint32_t add_name(std::string_view name);
+  size_t source_count() const { return sources_.size(); }
+
+  struct Original {
+    uint32_t source;
+    uint32_t line;    // 0-based
+    uint32_t column;  // 0-based, UTF-16 units
+    std::optional<uint32_t> name;
+    friend bool operator==(const Original&, const Original&) = default;
+  };
+  // A mapping from an output line and column (0-based, UTF-16) to a source place, or to none.
+  void add_mapping(uint32_t out_line, uint32_t out_column, std::optional<Original> original);
+
+  SourceMap build();
+
+ private:
+  struct Mapping {
+    uint32_t out_line;
+    uint32_t out_column;
+    std::optional<Original> original;
+    friend bool operator==(const Mapping&, const Mapping&) = default;
+  };
+  std::vector<std::string> sources_;
+  std::vector<std::optional<std::string>> contents_;
+  absl::flat_hash_map<std::string, uint32_t> source_index_;
+  std::vector<std::string> names_;
+  absl::flat_hash_map<std::string, uint32_t> name_index_;
+  std::vector<Mapping> mappings_;
+};
+
+// The text written in "sources" for a file: the configured file name; else, with a root and
+// a real path, the path relative to the root; else the file's display name.
+std::string source_map_file_name(const SourceMapBuildConfig& config, const SourceName& name);
+
+// The name recorded for a position, if any.
+std::optional<std::string_view> source_map_name_for_pos(const SourceMapBuildConfig& config, SourcePos pos);
+
+// UTF-8 bytes beyond UTF-16 units of the multi-byte characters before `pos` in `file`. The
+// cache makes a query cost only the characters between it and the previous one.
+struct Utf16OffsetCache {
+  size_t index = 0;     // multi-byte characters before `pos`
+  uint32_t pos = 0;     // the position of the last query (0: none yet)
+  uint32_t offset = 0;  // its result
+};
+uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetCache& cache);
+
+// Resolves positions to (0-based line, UTF-16 column) in one file, walking forward from the
+// previous query: linear over a whole print whose points come in order.
+class Utf16Resolver {
+ public:
+  explicit Utf16Resolver(const SourceFile& file) : file_(&file) {}
+  // Nothing when the position lies on no line of the file.
+  std::optional<std::pair<uint32_t, uint32_t>> resolve(SourcePos pos);
+
+ private:
+  const SourceFile* file_;
+  size_t line_ = 0;
+  Utf16OffsetCache at_line_start_;
+  Utf16OffsetCache at_pos_;
+};
+
+// The map of a printed text from the points its writer recorded.
+SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
+                           const SourceMapBuildConfig& config);
+
+// The map as JSON: {"version":3,"sources":[...],"sourcesContent":[...],"names":[...],
+// "mappings":"..."}, no white space, "sourcesContent" only when some source has content.
+// Fails with "source map is not utf-8" when the text would not be UTF-8 (a source content
+// or name with bytes that are not).
+std::expected<std::string, ErrorChain> write_source_map_json(const SourceMap& map);
+
+}  // namespace zek::driver

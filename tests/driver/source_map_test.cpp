@@ -1,0 +1,149 @@
+// Output source maps: Base64 VLQ, UTF-16 source columns, source names, the map of a print and
+// its JSON.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/source_map.h"
+
+using namespace zek;
+using namespace zek::driver;
+
+namespace {
+
+SourceFileRef add(SourceFileMap& files, SourceName name, std::string text) {
+  auto f = files.new_source_file(std::move(name), std::move(text));
+  EXPECT_TRUE(f);
+  return *f;
+}
+
+TEST(SourceMap, Vlq) {
+  struct Case {
+    int64_t value;
+    const char* text;
+  } cases[] = {{0, "A"}, {1, "C"}, {-1, "D"}, {15, "e"}, {-15, "f"}, {16, "gB"}, {-17, "jB"}, {1000, "w+B"},
+               {2147483647, "+/////D"}, {-2147483648LL, "hgggggE"}};
+  for (const Case& c : cases) {
+    std::string out;
+    append_vlq(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+}
+
+// Source columns count UTF-16 units: a 4-byte character is two, a 3-byte one is one.
+TEST(SourceMap, Utf16Columns) {
+  struct Case {
+    const char* name;
+    std::string text;
+    uint32_t offset;
+    uint32_t line, column;
+  } cases[] = {
+      {"ASCII", "abc def", 4, 0, 4},
+      {"after an astral character", "\xF0\x9F\x98\x80x", 4, 0, 2},
+      {"after a 3-byte character", "\xE4\xB8\xADx", 3, 0, 1},
+      {"after a 2-byte character", "\xC3\xA9x", 2, 0, 1},
+      {"second line", "\xF0\x9F\x98\x80\n\xF0\x9F\x98\x80\xF0\x9F\x98\x80" "b", 13, 1, 4},
+      {"line start", "\xF0\x9F\x98\x80\nb", 5, 1, 0},
+      {"end of text", "a\xF0\x9F\x98\x80", 5, 0, 3},
+  };
+  SourceFileMap files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto f = add(files, SourceName::custom(c.name), c.text);
+    Utf16Resolver r(*f);
+    auto got = r.resolve(f->start_pos() + c.offset);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->first, c.line);
+    EXPECT_EQ(got->second, c.column);
+    // Asked in any order, the answer is the same.
+    for (uint32_t back = 0; back <= c.offset; ++back) r.resolve(f->start_pos() + (c.offset - back));
+    EXPECT_EQ(r.resolve(f->start_pos() + c.offset), got);
+  }
+}
+
+TEST(SourceMap, SourceNames) {
+  struct Case {
+    const char* name;
+    SourceName file;
+    std::optional<std::string> file_name, root;
+    const char* want;
+  } cases[] = {
+      {"configured name", SourceName::real("/a/b/c.zek"), "given.zek", "/a", "given.zek"},
+      {"under the root", SourceName::real("/a/b/c/d.zek"), std::nullopt, "/a/b", "c/d.zek"},
+      {"beside the root", SourceName::real("/a/b/c/d.zek"), std::nullopt, "/a/x", "../b/c/d.zek"},
+      {"root deeper", SourceName::real("/a/d.zek"), std::nullopt, "/a/b/c", "../../d.zek"},
+      {"relative root, absolute file", SourceName::real("/a/b/d.zek"), std::nullopt, "a", "/a/b/d.zek"},
+      {"absolute root, relative file", SourceName::real("b/d.zek"), std::nullopt, "/a", "b/d.zek"},
+      {"relative both", SourceName::real("src/./x//y.zek"), std::nullopt, "src", "x/y.zek"},
+      {"dot-dot in the root", SourceName::real("a/b.zek"), std::nullopt, "../q", "a/b.zek"},
+      {"no root", SourceName::real("/a/b.zek"), std::nullopt, std::nullopt, "/a/b.zek"},
+      {"custom name", SourceName::custom("input"), std::nullopt, "/a", "input"},
+      {"anonymous", SourceName::anon(), std::nullopt, std::nullopt, "<anon>"},
+  };
+  for (const Case& c : cases) {
+    SourceMapBuildConfig config;
+    config.file_name = c.file_name;
+    config.root = c.root;
+    EXPECT_EQ(source_map_file_name(config, c.file), c.want) << c.name;
+  }
+}
+
+TEST(SourceMap, MapOfAPrint) {
+  SourceFileMap files;
+  add(files, SourceName::real("/other.zek"), "x");
+  auto f = add(files, SourceName::real("/src/a.zek"), "let \xF0\x9F\x98\x80x = 1;\ny");
+  const uint32_t s = f->start_pos().value;
+  SourceMapNames names;
+  names.insert({SourcePos(s + 8), Atom("x")});
+  std::vector<SourceMapEntry> entries = {
+      {0xFFFFFFFFu, 0, 0},             // before any source: nothing to name
+      {s, 0, 0},                       // let
+      {s, 0, 0},                       // recorded twice
+      {SourcePos::kReservedStart, 0, 3},  // a synthetic node
+      {s + 8, 0, 6},                   // x, after the emoji: UTF-16 column 6
+      {s + 15, 1, 0},                  // y
+      {0xFFFFFFFFu, 1, 2},             // the start of the latest source
+  };
+  SourceMapBuildConfig config;
+  config.names = &names;
+  config.root = "/src";
+  config.inline_sources_content = true;
+  auto json = write_source_map_json(build_source_map(files, entries, config));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json,
+            "{\"version\":3,\"sources\":[\"a.zek\"],\"sourcesContent\":[\"let \xF0\x9F\x98\x80x = 1;\\ny\"],"
+            "\"names\":[\"x\"],\"mappings\":\"AAAA,MAAMA;AACN,EADA\"}");
+
+  config.inline_sources_content = false;
+  config.names = nullptr;
+  config.file_name = "given.zek";
+  json = write_source_map_json(build_source_map(files, entries, config));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"given.zek\"],\"names\":[],\"mappings\":\"AAAA,MAAM;AACN,EADA\"}");
+}
+
+// Several files: each is one source, added on first use; points jump between them.
+TEST(SourceMap, PointsAcrossFiles) {
+  SourceFileMap files;
+  auto a = add(files, SourceName::real("a.zek"), "aa");
+  auto b = add(files, SourceName::real("b.zek"), "bb");
+  std::vector<SourceMapEntry> entries = {{b->start_pos().value + 1, 0, 0},
+                                         {a->start_pos().value, 0, 4},
+                                         {b->start_pos().value, 0, 8}};
+  auto json = write_source_map_json(build_source_map(files, entries, {}));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"b.zek\",\"a.zek\"],\"names\":[],\"mappings\":\"AAAC,ICAD,IDAA\"}");
+}
+
+TEST(SourceMap, TextThatIsNotUtf8IsAnError) {
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("bad.zek"), "a\xFF");
+  SourceMapBuildConfig config;
+  config.inline_sources_content = true;
+  std::vector<SourceMapEntry> entries = {{f->start_pos().value, 0, 0}};
+  auto json = write_source_map_json(build_source_map(files, entries, config));
+  ASSERT_FALSE(json);
+  EXPECT_EQ(json.error().render(), "source map is not utf-8");
+}
+
+}  // namespace
