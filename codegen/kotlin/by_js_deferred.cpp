@@ -1,0 +1,40 @@
+// The one tree change the Kotlin output asks for before printing: a function or method whose
+// name ends in "ByJs" and that returns ZEKPromise<T> returns Deferred<T>. Done once on the
+// tree, so that every printing of the module (the Kotlin text, the bundle hash) agrees.
+#include "codegen/kotlin/emitter.h"
+#include "visit/visitors.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+void promote(std::string_view name, Function& f) {
+  if (!name.ends_with("ByJs") || !f.return_type) return;
+  auto* ref = (*f.return_type)->type_ann->get_if<TsTypeRef>();
+  if (!ref || !ref->type_params) return;
+  auto* id = ref->type_name.get_if<Ident>();
+  if (id && id->sym.str() == "ZEKPromise") id->sym = Atom("Deferred");
+}
+
+class ByJsPromoter final : public visit::VisitMut {
+ public:
+  void visit_mut_fn_decl(FnDecl& n) override {
+    promote(n.ident.sym.str(), *n.function);
+    visit::VisitMut::visit_mut_fn_decl(n);
+  }
+  void visit_mut_class_method(ClassMethod& n) override {
+    if (const auto* id = n.key.get_if<Ident>()) promote(id->sym.str(), *n.function);
+    visit::VisitMut::visit_mut_class_method(n);
+  }
+};
+
+}  // namespace
+
+void promote_by_js_deferred(Module& module) {
+  ByJsPromoter p;
+  p.visit_mut_module(module);
+}
+
+}  // namespace zek::codegen::kotlin

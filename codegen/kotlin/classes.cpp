@@ -1,0 +1,665 @@
+// Classes: heads of class expressions, bodies (heritage, members, companion object, the
+// generated members of struct classes), constructors, methods and properties.
+#include <deque>
+
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+std::string_view access_text(AccessModifier a) {
+  switch (a) {
+    case AccessModifier::Public: return "public";
+    case AccessModifier::Protected: return "protected";
+    case AccessModifier::Private: return "private";
+  }
+  return "";
+}
+
+bool is_ident_named(const Expr& e, std::string_view name) {
+  const auto* id = e.get_if<Ident>();
+  return id && id->sym == name;
+}
+
+// ZEKPromise<...> or Deferred<...> as a plain name with type arguments; the name.
+std::string_view promise_ref_name(const Opt<Box<TsTypeAnn>>& rt) {
+  if (!rt) return {};
+  const auto* ref = (*rt)->type_ann->get_if<TsTypeRef>();
+  if (!ref || !ref->type_params) return {};
+  const auto* id = ref->type_name.get_if<Ident>();
+  return id ? id->sym.str() : std::string_view();
+}
+
+bool ends_with_by_js(const PropKey& key) {
+  const auto* id = key.get_if<Ident>();
+  return id && id->sym.str().ends_with("ByJs");
+}
+
+// In the top-level statements of `body`, each expression statement calling
+// this.constructor(...) calls this.constructor_origin(...) instead.
+void rename_this_constructor_calls(BlockStmt& body) {
+  for (auto& s : body.stmts) {
+    auto* es = s.get_if<ExprStmt>();
+    if (!es) continue;
+    auto* call = es->expr->get_if<CallExpr>();
+    if (!call) continue;
+    auto* callee = call->callee.get_if<Box<Expr>>();
+    if (!callee) continue;
+    auto* m = (*callee)->get_if<MemberExpr>();
+    if (!m || !m->obj->is<ThisExpr>()) continue;
+    auto* id = m->prop.get_if<Ident>();
+    if (id && id->sym.str() == "constructor") id->sym = Atom("constructor_origin");
+  }
+}
+
+}  // namespace
+
+EmitResult KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
+  const Class& c = *ce.class_;
+  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
+  ZEK_EMIT(mark(c.span.lo));
+  json_object_class = c.decorators.size() == 1 && is_ident_named(*c.decorators[0].expr, "JSONObject");
+  bool is_final = false;
+  std::vector<Ident> words;
+  for (const auto& d : c.decorators) {
+    if (utils::is_ident_or_call_named(d, "final")) {
+      is_final = true;
+    } else if (auto kw = utils::as_keyword_call_ident(d)) {
+      if (kw->sym.str() == "final") is_final = true;
+      else words.push_back(std::move(*kw));
+    } else if (!json_object_class) {
+      ZEK_EMIT(emit_decorator(d));
+    }
+  }
+  if (ce.ident) {
+    if (!is_final && !config_.disable_open_by_default && !in_companion && !c.is_abstract) ZEK_EMIT(punct("open "));
+    if (class_is_prop_value && class_prop_not_static) ZEK_EMIT(punct("inner "));
+    if (c.is_abstract) ZEK_EMIT(punct("abstract "));
+  }
+  for (const auto& w : words) {
+    ZEK_EMIT(emit_ident(w));
+    ZEK_EMIT(space());
+  }
+  if (!ce.ident) {
+    ZEK_EMIT(keyword("object"));
+  } else {
+    ZEK_EMIT(keyword("class"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_ident(*ce.ident));
+    if (c.type_params) ZEK_EMIT(emit_ts_type_param_decl(**c.type_params));
+  }
+  return emit_class_body(c);
+}
+
+EmitResult KotlinEmitter::emit_class_heritage(const Class& c) {
+  if (!c.super_class && c.implements.empty()) return {};
+  ZEK_EMIT(space());
+  ZEK_EMIT(punct(":"));
+  if (c.super_class) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_expr(**c.super_class));
+    if (c.super_type_params) ZEK_EMIT(emit_ts_type_args(**c.super_type_params));
+    if (!c.implements.empty()) ZEK_EMIT(punct(","));
+  }
+  if (!c.implements.empty()) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_heritage_list(c.span, c.implements));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_class_body(const Class& c) {
+  const bool structured = in_struct_class;
+  if (!structured) ZEK_EMIT(emit_class_heritage(c));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct(structured ? "(" : "{"));
+
+  // Class-level overloads: each function of an Overload(...) decorator is one more
+  // constructor; with Rename the class's own constructor becomes a method that the
+  // overloads call. The tree is not changed: the new members live here.
+  std::deque<ClassMember> made;
+  std::vector<const ClassMember*> order;
+  bool rename = false;
+  std::vector<Constructor*> generated;
+  for (const auto& d : c.decorators) {
+    if (const auto* args = decorator_call_args(d, "Overload")) {
+      for (const auto& a : *args) {
+        const auto* fe = a.expr->get_if<FnExpr>();
+        if (!fe) continue;
+        const Function& f = *fe->function;
+        Constructor ctor;
+        ctor.span = f.span;
+        ctor.key = PropKey(Ident{SourceSpan(), Atom("constructor"), false});
+        for (const auto& p : f.params) ctor.params.push_back(CtorParam(p));
+        ctor.body = f.body;
+        made.emplace_back(std::move(ctor));
+        generated.push_back(&made.back().as<Constructor>());
+      }
+    } else if (utils::is_ident_or_call_named(d, "Rename")) {
+      rename = true;
+    }
+  }
+  const ClassMember* own_ctor = nullptr;
+  const ClassMember* origin = nullptr;
+  if (rename) {
+    for (const auto& m : c.body) {
+      if (const auto* ct = m.get_if<Constructor>(); ct && ct->body) {
+        own_ctor = &m;
+        break;
+      }
+    }
+    if (own_ctor) {
+      for (auto* g : generated)
+        if (g->body) rename_this_constructor_calls(*g->body);
+      const auto& ct = own_ctor->as<Constructor>();
+      ClassMethod method;
+      method.span = ct.span;
+      method.key = PropKey(Ident{SourceSpan(), Atom("constructor_origin"), false});
+      Function fn;
+      fn.span = ct.span;
+      for (const auto& p : ct.params)
+        if (const auto* plain = p.get_if<Param>()) fn.params.push_back(*plain);
+      fn.body = ct.body;
+      method.function = Box<Function>(std::move(fn));
+      method.kind = MethodKind::Method;
+      method.is_optional = ct.is_optional;
+      method.is_override = ct.is_override;
+      made.emplace_back(std::move(method));
+      origin = &made.back();
+    }
+  }
+  for (auto* g : generated) {
+    for (const auto& m : made)
+      if (m.is<Constructor>() && &m.as<Constructor>() == g) order.push_back(&m);
+  }
+  if (origin) order.push_back(origin);
+  for (const auto& m : c.body)
+    if (&m != own_ctor) order.push_back(&m);
+
+  bool saved = in_companion;
+  in_companion = false;
+  auto r = emit_class_members(c.span, order.data(), order.size());
+  in_companion = saved;
+  ZEK_EMIT(std::move(r));
+  if (!c.companion.empty()) {
+    in_companion = true;
+    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(punct("companion object {"));
+    r = emit_class_members(c.span, c.companion);
+    if (r) r = punct("}");
+    if (r) r = writer_->decrease_indent();
+    if (r) r = line();
+    in_companion = saved;
+    ZEK_EMIT(std::move(r));
+  }
+  if (c.span.hi.value != 0) ZEK_EMIT(mark(SourcePos(c.span.hi.value - 1)));
+  if (!structured) return punct("}");
+  ZEK_EMIT(punct(")"));
+  ZEK_EMIT(emit_class_heritage(c));
+  const Expr* position = utils::find_source_map_position_decorator(c.decorators);
+  auto reactive = utils::reactive_decorator_arg(c.decorators);
+  if (!position && !reactive) return {};
+  ZEK_EMIT(punct(" {"));
+  ZEK_EMIT(line());
+  ZEK_EMIT(writer_->increase_indent());
+  if (position) {
+    ZEK_EMIT(punct("override fun `__$getOriginalPosition`(): ZEKSourceMapPosition? {"));
+    ZEK_EMIT(line());
+    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(punct("return "));
+    ZEK_EMIT(emit_expr(*position));
+    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(line());
+    ZEK_EMIT(punct("}"));
+  }
+  if (reactive) {
+    if (position) ZEK_EMIT(line());
+    ZEK_EMIT(punct("override fun __v_create(__v_isReadonly: Boolean, __v_isShallow: Boolean, __v_skip: Boolean): ZEKReactiveObject {"));
+    ZEK_EMIT(line());
+    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(writer_->write_raw(std::string("return ").append(*reactive).append("(this, __v_isReadonly, __v_isShallow, __v_skip)")));
+    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(line());
+    ZEK_EMIT(punct("}"));
+  }
+  ZEK_EMIT(writer_->decrease_indent());
+  ZEK_EMIT(line());
+  return punct("}");
+}
+
+EmitResult KotlinEmitter::emit_class_members(SourceSpan owner, const List<ClassMember>& members) {
+  return emit_list(owner, members.data(), members.size(), true, lf::MultiLineIndented,
+                   [&](const ClassMember& m) { return emit_class_member(m); },
+                   [](const ClassMember& m) { return span_of(m); });
+}
+
+EmitResult KotlinEmitter::emit_class_members(SourceSpan owner, const ClassMember* const* members, size_t count) {
+  return emit_list(owner, members, count, true, lf::MultiLineIndented,
+                   [&](const ClassMember* m) { return emit_class_member(*m); },
+                   [](const ClassMember* m) { return span_of(*m); });
+}
+
+EmitResult KotlinEmitter::emit_class_member(const ClassMember& m) {
+  switch (m.kind()) {
+    case ClassMemberKind::Constructor: return emit_constructor(m.as<Constructor>());
+    case ClassMemberKind::Method: return emit_class_method(m.as<ClassMethod>());
+    case ClassMemberKind::ClassProp: return emit_class_prop(m.as<ClassProp>());
+    case ClassMemberKind::TsIndexSignature: return emit_ts_index_signature(m.as<TsIndexSignature>());
+    case ClassMemberKind::Empty: return emit_leading_comments(m.as<EmptyStmt>().span.lo, false);
+    case ClassMemberKind::StaticBlock: {
+      const auto& s = m.as<StaticBlock>();
+      ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+      ZEK_EMIT(mark(s.span.lo));
+      ZEK_EMIT(keyword("init "));
+      ZEK_EMIT(emit_block_stmt(s.body));
+      return mark(s.span.hi);
+    }
+    case ClassMemberKind::PrivateMethod: {
+      const auto& p = m.as<PrivateMethod>();
+      ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+      ZEK_EMIT(mark(p.span.lo));
+      if (p.kind == MethodKind::Method) {
+        if (p.function->is_async) ZEK_EMIT(punct("suspend "));
+        if (p.function->is_generator) ZEK_EMIT(punct("*"));
+        ZEK_EMIT(punct("#"));
+        ZEK_EMIT(emit_ident(p.key.id));
+      } else {
+        ZEK_EMIT(punct(p.kind == MethodKind::Getter ? "get " : "set "));
+        ZEK_EMIT(emit_private_name(p.key));
+      }
+      return emit_fn_tail(*p.function);
+    }
+    case ClassMemberKind::PrivateProp: {
+      const auto& p = m.as<PrivateProp>();
+      ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+      ZEK_EMIT(mark(p.span.lo));
+      ZEK_EMIT(emit_decorators(p.span, p.decorators));
+      if (p.accessibility) {
+        ZEK_EMIT(keyword(access_text(*p.accessibility)));
+        ZEK_EMIT(space());
+      }
+      if (p.readonly) ZEK_EMIT(keyword("readonly "));
+      ZEK_EMIT(mark(p.key.span.lo));
+      ZEK_EMIT(punct("#"));
+      ZEK_EMIT(emit_ident(p.key.id));
+      ZEK_EMIT(mark(p.key.span.hi));
+      if (p.type_ann) {
+        ZEK_EMIT(punct(":"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
+      }
+      if (p.value) {
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct("="));
+        ZEK_EMIT(opt_space());
+        bool seq = (*p.value)->is<SeqExpr>();
+        if (seq) ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_expr(**p.value));
+        if (seq) ZEK_EMIT(punct(")"));
+      }
+      return mark(p.span.hi);
+    }
+    case ClassMemberKind::AutoAccessor: {
+      const auto& a = m.as<AutoAccessor>();
+      ZEK_EMIT(emit_decorators(a.span, a.decorators));
+      if (a.is_static) ZEK_EMIT(keyword("static "));
+      ZEK_EMIT(keyword("accessor "));
+      if (const auto* pk = a.key.get_if<PropKey>()) {
+        ZEK_EMIT(emit_prop_name(*pk));
+      } else {
+        ZEK_EMIT(punct("#"));
+        ZEK_EMIT(emit_ident(a.key.as<PrivateName>().id));
+      }
+      if (a.value) {
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct("="));
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(emit_expr(**a.value));
+      }
+      return {};
+    }
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_constructor(const Constructor& c) {
+  if (!c.body && !c.super_expr) return {};
+  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
+  ZEK_EMIT(mark(c.span.lo));
+  if (c.accessibility) {
+    ZEK_EMIT(keyword(access_text(*c.accessibility)));
+    ZEK_EMIT(space());
+  }
+  ZEK_EMIT(keyword("constructor"));
+  ZEK_EMIT(punct("("));
+  auto print = [&](const CtorParam& p) -> EmitResult {
+    if (const auto* plain = p.get_if<Param>()) return emit_param(*plain);
+    const auto& pp = p.as<TsParamProp>();
+    ZEK_EMIT(emit_leading_comments(pp.span.lo, false));
+    if (pp.accessibility) {
+      ZEK_EMIT(keyword(access_text(*pp.accessibility)));
+      ZEK_EMIT(space());
+    }
+    for (const auto& d : pp.decorators) {
+      if (utils::by_call_argument(d)) continue;
+      ZEK_EMIT(emit_decorator(d));
+    }
+    if (pp.is_override) ZEK_EMIT(keyword("override "));
+    if (const auto* b = pp.param.get_if<BindingIdent>()) return emit_binding_ident(*b);
+    return emit_assign_pat(pp.param.as<AssignPat>());
+  };
+  ZEK_EMIT(emit_list(c.span, c.params.data(), c.params.size(), true, lf::Parameters, print,
+                     [](const CtorParam& p) { return span_of(p); }));
+  ZEK_EMIT(punct(")"));
+  if (c.super_expr) {
+    ZEK_EMIT(punct(" : "));
+    ZEK_EMIT(emit_call_expr(*c.super_expr));
+    if (c.body) ZEK_EMIT(space());
+  }
+  if (c.body) ZEK_EMIT(emit_block_stmt(*c.body));
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_class_method(const ClassMethod& m) {
+  const Function& f = *m.function;
+  if (!f.body && !m.is_abstract) return {};
+  bool has_overload = false, rename = false;
+  for (const auto& d : f.decorators) {
+    if (decorator_call_args(d, "Overload")) has_overload = true;
+    else if (utils::is_ident_or_call_named(d, "Rename")) rename = true;
+  }
+  if (!has_overload) {
+    // Without overloads a rename changes nothing: the method is written as it stands
+    // (emit_decorator writes no Rename decorator).
+    return emit_method_one(m);
+  }
+  std::vector<ClassMethod> overloads;
+  List<Decorator> pending;
+  for (const auto& d : f.decorators) {
+    if (const auto* args = decorator_call_args(d, "Overload")) {
+      for (const auto& a : *args) {
+        const auto* fe = a.expr->get_if<FnExpr>();
+        if (!fe) continue;
+        ClassMethod o;
+        o.span = m.span;
+        o.key = m.key;
+        Function fn = *fe->function;
+        fn.decorators = std::move(pending);
+        pending.clear();
+        o.function = Box<Function>(std::move(fn));
+        o.kind = m.kind;
+        o.is_static = m.is_static;
+        o.is_abstract = m.is_abstract;
+        o.is_optional = m.is_optional;
+        o.is_override = m.is_override;
+        overloads.push_back(std::move(o));
+      }
+    } else if (!utils::is_ident_or_call_named(d, "Rename")) {
+      pending.push_back(d);
+    }
+  }
+  ClassMethod main = m;
+  main.function->decorators = std::move(pending);
+  if (rename && !overloads.empty()) {
+    const auto* id = m.key.get_if<Ident>();
+    Atom new_name(id ? std::string(id->sym.str()) + "_origin" : std::string());
+    for (auto& o : overloads) {
+      if (!o.function->body) continue;
+      for (auto& s : o.function->body->stmts) {
+        auto* ret = s.get_if<ReturnStmt>();
+        if (!ret || !ret->arg) continue;
+        auto* call = (*ret->arg)->get_if<CallExpr>();
+        if (!call) continue;
+        auto* callee = call->callee.get_if<Box<Expr>>();
+        if (!callee) continue;
+        auto* mem = (*callee)->get_if<MemberExpr>();
+        if (!mem) continue;
+        if (auto* pid = mem->prop.get_if<Ident>()) pid->sym = new_name;
+      }
+    }
+    if (auto* mid = main.key.get_if<Ident>()) mid->sym = new_name;
+  }
+  for (const auto& o : overloads) ZEK_EMIT(emit_method_one(o));
+  return emit_method_one(main);
+}
+
+EmitResult KotlinEmitter::emit_method_one(const ClassMethod& m) {
+  const Function& f = *m.function;
+  ZEK_EMIT(emit_leading_comments(m.span.lo, false));
+  ZEK_EMIT(mark(m.span.lo));
+  reified_type_params = false;
+  const auto* key_id = m.key.get_if<Ident>();
+  const bool ctor_mode = key_id && key_id->sym.str() == "$constructor";
+  bool is_final = false, is_external = false, inline_mark = in_inline_fn;
+  std::vector<Ident> words;
+  if (!ctor_mode) {
+    for (const auto& d : f.decorators) {
+      if (auto kw = utils::as_keyword_call_ident(d)) {
+        std::string_view w = kw->sym.str();
+        if (w == "reified") {
+          reified_type_params = true;
+          continue;
+        }
+        if (w == "final") {
+          is_final = true;
+          continue;
+        }
+        if (w == "external") is_external = true;
+        if (w == "inline") inline_mark = true;
+        words.push_back(std::move(*kw));
+      } else {
+        ZEK_EMIT(emit_decorator(d));
+      }
+    }
+  }
+  if (m.accessibility) {
+    ZEK_EMIT(keyword(access_text(*m.accessibility)));
+    ZEK_EMIT(space());
+  }
+  if (!ctor_mode) {
+    if (m.is_override) ZEK_EMIT(punct("override "));
+    if (!is_final && !config_.disable_open_by_default && !inline_mark && !in_companion && !m.is_override &&
+        !m.is_abstract && m.accessibility != AccessModifier::Private)
+      ZEK_EMIT(punct("open "));
+    for (const auto& w : words) {
+      ZEK_EMIT(emit_ident(w));
+      ZEK_EMIT(space());
+    }
+    if (m.is_abstract) ZEK_EMIT(punct("abstract "));
+  }
+  // A ...ByJs method returning ZEKPromise<T> is a suspend function returning Deferred<T>.
+  std::string_view rt_name = promise_ref_name(f.return_type);
+  const bool as_deferred = rt_name == "ZEKPromise" && (f.is_async || ends_with_by_js(m.key));
+  if (f.is_async) {
+    ZEK_EMIT(punct("suspend "));
+  } else if (as_deferred || rt_name == "Deferred") {
+    ZEK_EMIT(punct("suspend "));
+  }
+  if (!ctor_mode) ZEK_EMIT(punct("fun "));
+  if (f.type_params) {
+    ZEK_EMIT(emit_ts_type_param_decl(**f.type_params));
+    ZEK_EMIT(space());
+  }
+  reified_type_params = false;
+  if (m.kind == MethodKind::Method) {
+    if (f.is_generator) ZEK_EMIT(punct("*"));
+    if (ctor_mode) ZEK_EMIT(keyword("constructor"));
+    else ZEK_EMIT(emit_prop_name(m.key));
+  } else {
+    ZEK_EMIT(keyword(m.kind == MethodKind::Getter ? "get" : "set"));
+    bool loose_key = m.key.is<Str>() || m.key.is<ComputedPropName>();
+    if (!loose_key || !config_.minify) ZEK_EMIT(space());
+    ZEK_EMIT(emit_prop_name(m.key));
+  }
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_params(f.span, f.params));
+  ZEK_EMIT(punct(")"));
+  if (ctor_mode && f.decorators.size() == 1) {
+    ZEK_EMIT(punct(" : "));
+    ZEK_EMIT(emit_expr(*f.decorators[0].expr));
+    ZEK_EMIT(punct(" "));
+  }
+  if (f.return_type) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    const TsTypeAnn& rt = **f.return_type;
+    if (as_deferred) {
+      const auto& ref = rt.type_ann->as<TsTypeRef>();
+      ZEK_EMIT(emit_leading_comments(rt.span.lo, false));
+      ZEK_EMIT(emit_ident(Ident{ref.type_name.as<Ident>().span, Atom("Deferred"), false}));
+      ZEK_EMIT(punct("<"));
+      ZEK_EMIT(emit_ts_type_list((*ref.type_params)->span, (*ref.type_params)->params, lf::TypeArguments));
+      ZEK_EMIT(punct(">"));
+    } else {
+      ZEK_EMIT(emit_ts_type_ann(rt));
+    }
+  }
+  if (is_external || !f.body) return {};
+  if (f.is_async) {
+    ZEK_EMIT(punct(" = CoroutineScope(Dispatchers.Default).async"));
+    in_async_body = true;
+  }
+  ZEK_EMIT(opt_space());
+  bool saved_inline = in_inline_fn;
+  in_inline_fn = inline_mark;
+  auto r = emit_block_stmt(*f.body);
+  in_inline_fn = saved_inline;
+  in_async_body = false;
+  return r;
+}
+
+EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
+  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+  ZEK_EMIT(mark(p.span.lo));
+  // The delegate of a by(...) decorator; the last one counts.
+  std::optional<Expr> delegate;
+  bool not_null = false, lazy = false;
+  for (const auto& d : p.decorators) {
+    if (auto arg = utils::by_call_argument(d)) {
+      not_null = false;
+      lazy = false;
+      delegate.reset();
+      const auto* lit = arg->get_if<Lit>();
+      if (lit && lit->is<Str>()) {
+        std::string_view text = lit->as<Str>().value.str();
+        if (text == "lazy") {
+          delegate = Expr(Ident{SourceSpan(), Atom("lazy"), false});
+          lazy = true;
+        } else if (text == "notNull") {
+          not_null = true;
+        } else if (text.empty()) {
+          delegate = std::move(*arg);
+        } else {
+          delegate = Expr(Ident{SourceSpan(), Atom(text), false});
+        }
+      } else {
+        delegate = std::move(*arg);
+      }
+    } else {
+      ZEK_EMIT(emit_decorator(d));
+    }
+  }
+  const bool has_delegate = delegate.has_value() || not_null;
+  auto write_delegate = [&]() -> EmitResult {
+    if (not_null) return punct("Delegates.notNull()");
+    return emit_expr(*delegate);
+  };
+  if (p.accessibility == AccessModifier::Protected) ZEK_EMIT(punct("protected "));
+  if (p.accessibility == AccessModifier::Private) ZEK_EMIT(punct("private "));
+  if (p.value && (*p.value)->is<ClassExpr>() && p.key.is<Ident>()) {
+    bool saved_value = class_is_prop_value, saved_static = class_prop_not_static;
+    class_is_prop_value = true;
+    class_prop_not_static = !p.is_static;
+    auto r = emit_expr(**p.value);
+    class_is_prop_value = saved_value;
+    class_prop_not_static = saved_static;
+    return r;
+  }
+  if (!config_.disable_open_by_default && !in_companion && !p.is_override &&
+      p.accessibility != AccessModifier::Private && !p.is_abstract)
+    ZEK_EMIT(punct("open "));
+  bool nullable = p.is_optional;
+  std::optional<std::string_view> default_text;
+  if (p.type_ann) {
+    const TsType* t = (*p.type_ann)->type_ann.get();
+    if (const auto* o = t->get_if<TsOptionalType>()) {
+      nullable = true;
+      t = o->type_ann.get();
+    }
+    if (const auto* kw = t->get_if<TsKeywordType>(); kw && kw->kind == TsKeywordKind::TsBooleanKeyword) {
+      default_text = "false";
+    } else if (const auto* ref = t->get_if<TsTypeRef>()) {
+      if (const auto* id = ref->type_name.get_if<Ident>()) {
+        static constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
+            {"Double", "0.0"}, {"Float", "0.0f"}, {"Int", "0"},         {"Long", "0"},
+            {"Short", "0"},    {"Byte", "0"},     {"Char", "'\\u0000'"}, {"Boolean", "false"}};
+        for (const auto& [name, value] : kDefaults)
+          if (id->sym == name) default_text = value;
+      }
+    }
+  }
+  if (p.is_abstract) ZEK_EMIT(punct("abstract "));
+  if (p.is_override) ZEK_EMIT(punct("override "));
+  if (!in_interface && ((p.definite && !has_delegate) ||
+                        (!p.definite && !nullable && json_object_class && !default_text && !has_delegate)))
+    ZEK_EMIT(punct("lateinit "));
+  ZEK_EMIT(keyword(p.readonly || (p.getter && !p.setter) ? "val" : "var"));
+  ZEK_EMIT(space());
+  ZEK_EMIT(emit_prop_name(p.key));
+  if (p.type_ann) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
+    if (p.is_optional && !(*p.type_ann)->type_ann->is<TsOptionalType>()) ZEK_EMIT(punct("?"));
+  }
+  if (p.value) {
+    if (lazy) {
+      ZEK_EMIT(punct(" by "));
+      ZEK_EMIT(write_delegate());
+      ZEK_EMIT(punct(" {"));
+      ZEK_EMIT(line());
+      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(emit_expr(**p.value));
+      ZEK_EMIT(line());
+      ZEK_EMIT(writer_->decrease_indent());
+      ZEK_EMIT(punct("}"));
+    } else {
+      ZEK_EMIT(punct(" = "));
+      bool seq = (*p.value)->is<SeqExpr>();
+      if (seq) ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_expr(**p.value));
+      if (seq) ZEK_EMIT(punct(")"));
+    }
+  } else if ((nullable || default_text) && (json_object_class || in_struct_class)) {
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct("="));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct(nullable ? std::string_view("null") : *default_text));
+  }
+  auto accessor = [&](const ClassMethod& acc, std::string_view word) -> EmitResult {
+    ZEK_EMIT(line());
+    ZEK_EMIT(writer_->increase_indent());
+    for (const auto& d : acc.function->decorators) ZEK_EMIT(emit_decorator(d));
+    ZEK_EMIT(keyword(word));
+    ZEK_EMIT(emit_fn_tail(*acc.function));
+    return writer_->decrease_indent();
+  };
+  if (p.getter) ZEK_EMIT(accessor(*p.getter, "get"));
+  if (p.setter) ZEK_EMIT(accessor(*p.setter, "set"));
+  if (!p.getter && !p.setter) {
+    if (in_struct_class) {
+      ZEK_EMIT(punct(","));
+    } else if (has_delegate && !lazy) {
+      ZEK_EMIT(punct(" by "));
+      ZEK_EMIT(write_delegate());
+    }
+  }
+  return mark(p.span.hi);
+}
+
+}  // namespace zek::codegen::kotlin

@@ -1,0 +1,388 @@
+// Declarations: val/var (with lazy delegation), functions with their decorator-driven
+// modifiers and overloads, class heads (struct, interface and extension forms), type
+// aliases and function interfaces, enum classes and modules.
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+EmitResult KotlinEmitter::emit_decl(const Decl& d) {
+  switch (d.kind()) {
+    case DeclKind::Class: return emit_class_decl(d.as<ClassDecl>(), false);
+    case DeclKind::Fn: return emit_fn_decl(d.as<FnDecl>());
+    case DeclKind::Var: {
+      const auto& v = *d.as<Box<VarDecl>>();
+      ZEK_EMIT(emit_var_decl(v));
+      return mark(v.span.hi);
+    }
+    case DeclKind::TsInterface: return emit_ts_interface_decl(*d.as<Box<TsInterfaceDecl>>());
+    case DeclKind::TsTypeAlias: return emit_type_alias(*d.as<Box<TsTypeAliasDecl>>());
+    case DeclKind::TsEnum: return emit_enum(*d.as<Box<TsEnumDecl>>());
+    case DeclKind::TsModule: {
+      const auto& m = *d.as<Box<TsModuleDecl>>();
+      ZEK_EMIT(emit_leading_comments(m.span.lo, false));
+      ZEK_EMIT(keyword("module"));
+      ZEK_EMIT(space());
+      if (const auto* s = m.id.get_if<Str>()) ZEK_EMIT(emit_str_lit(*s));
+      else ZEK_EMIT(emit_ident(m.id.as<Ident>()));
+      ZEK_EMIT(opt_space());
+      if (m.body) ZEK_EMIT(emit_ts_ns_body(*m.body));
+      return {};
+    }
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
+  ZEK_EMIT(emit_leading_comments(v.span.lo, false));
+  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(mark(v.span.lo));
+  for (size_t i = 0; i < v.decls.size(); ++i) {
+    const auto& d = v.decls[i];
+    if (i > 0) ZEK_EMIT(line());
+    ZEK_EMIT(keyword(v.kind == VarDeclKind::Const ? "val" : "var"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_leading_comments(d.span.lo, false));
+    ZEK_EMIT(mark(d.span.lo));
+    ZEK_EMIT(emit_pat(d.name));
+    if (!d.init) continue;
+    const Expr& init = **d.init;
+    if (config_.float_literals) {
+      const auto* b = d.name.get_if<BindingIdent>();
+      const auto* call = init.get_if<CallExpr>();
+      if (b && !b->type_ann && call && is_float_literal_call(*call)) {
+        // The float literal would make the variable a Kotlin Float.
+        ZEK_EMIT(punct(":"));
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct("Number"));
+      }
+    }
+    ZEK_EMIT(opt_space());
+    if (d.is_lazy) {
+      ZEK_EMIT(punct("by"));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(keyword("lazy"));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct("{"));
+      ZEK_EMIT(line());
+      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(emit_expr(init));
+      ZEK_EMIT(line());
+      ZEK_EMIT(writer_->decrease_indent());
+      ZEK_EMIT(punct("}"));
+    } else {
+      ZEK_EMIT(punct("="));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(emit_expr(init));
+    }
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_fn_decl(const FnDecl& fd) {
+  const Function& f = *fd.function;
+  if (!f.body) return {};
+  ZEK_EMIT(emit_leading_comments(f.span.lo, false));
+  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(mark(f.span.lo));
+  reified_type_params = false;
+  bool inline_mark = in_inline_fn, rename = false;
+  std::vector<Function> variants;
+  std::vector<Ident> words;
+  for (const auto& d : f.decorators) {
+    if (const auto* args = decorator_call_args(d, "Overload")) {
+      for (const auto& a : *args)
+        if (const auto* fe = a.expr->get_if<FnExpr>()) variants.push_back(*fe->function);
+    } else if (utils::is_ident_or_call_named(d, "Rename")) {
+      rename = true;
+    } else if (auto kw = utils::as_keyword_call_ident(d)) {
+      if (kw->sym.str() == "reified") {
+        reified_type_params = true;
+      } else {
+        if (kw->sym.str() == "inline") inline_mark = true;
+        words.push_back(std::move(*kw));
+      }
+    } else {
+      ZEK_EMIT(emit_decorator(d));
+    }
+  }
+  Ident name = fd.ident;
+  if (rename && !variants.empty()) {
+    Atom new_name(std::string(fd.ident.sym.str()) + "_origin");
+    for (auto& v : variants) {
+      if (!v.body) continue;
+      for (auto& s : v.body->stmts) {
+        auto* ret = s.get_if<ReturnStmt>();
+        if (!ret || !ret->arg) continue;
+        auto* call = (*ret->arg)->get_if<CallExpr>();
+        if (!call) continue;
+        auto* callee = call->callee.get_if<Box<Expr>>();
+        if (!callee) continue;
+        auto* id = (*callee)->get_if<Ident>();
+        if (id && id->sym == fd.ident.sym) id->sym = new_name;
+      }
+    }
+    name.sym = new_name;
+  }
+  for (const auto& v : variants) {
+    ZEK_EMIT(emit_fn_decl_one(fd.ident, v, words, inline_mark));
+    // Every function is a declaration of its own.
+    ZEK_EMIT(line());
+  }
+  return emit_fn_decl_one(name, f, words, inline_mark);
+}
+
+EmitResult KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f, const std::vector<Ident>& words,
+                                           bool inline_mark) {
+  const std::string_view rt_name = [&]() -> std::string_view {
+    if (!f.return_type) return {};
+    const auto* ref = (*f.return_type)->type_ann->get_if<TsTypeRef>();
+    if (!ref || !ref->type_params) return {};
+    const auto* id = ref->type_name.get_if<Ident>();
+    return id ? id->sym.str() : std::string_view();
+  }();
+  // A ...ByJs function returning ZEKPromise<T> is a suspend function returning Deferred<T>
+  // (the tree is rewritten so before printing; see promote_by_js_deferred).
+  const bool by_js = rt_name == "ZEKPromise" && name.sym.str().ends_with("ByJs");
+  if (f.is_async || name.sym.str() == "async" || rt_name == "Deferred" || by_js) {
+    ZEK_EMIT(keyword("suspend"));
+    ZEK_EMIT(space());
+  }
+  for (const auto& w : words) {
+    ZEK_EMIT(emit_ident(w));
+    ZEK_EMIT(space());
+  }
+  ZEK_EMIT(keyword("fun"));
+  if (f.is_generator) {
+    ZEK_EMIT(punct("*"));
+    ZEK_EMIT(opt_space());
+  } else {
+    ZEK_EMIT(space());
+  }
+  if (f.type_params) {
+    ZEK_EMIT(emit_ts_type_param_decl(**f.type_params));
+    ZEK_EMIT(space());
+  }
+  reified_type_params = false;
+  ZEK_EMIT(emit_ident(name));
+  bool saved = in_inline_fn;
+  in_inline_fn = inline_mark;
+  EmitResult r;
+  if (by_js) {
+    // Written as the promoted tree would be.
+    Function copy = f;
+    auto& ref = (*copy.return_type)->type_ann->as<TsTypeRef>();
+    ref.type_name.as<Ident>().sym = Atom("Deferred");
+    r = emit_fn_tail(copy);
+  } else {
+    r = emit_fn_tail(f);
+  }
+  in_inline_fn = saved;
+  return r;
+}
+
+EmitResult KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_handled) {
+  const Class& c = *cd.class_;
+  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
+  ZEK_EMIT(mark(c.span.lo));
+  const bool saved_struct = in_struct_class;
+  bool is_final = false, extension = false, position = false, interface = false;
+  std::vector<Ident> words;
+  if (!decorators_handled) {
+    in_struct_class = false;
+    json_object_class = false;
+    for (const auto& d : c.decorators) {
+      if (utils::is_ident_or_call_named(d, "JSONObject")) json_object_class = true;
+      else if (utils::is_ident_or_call_named(d, "struct")) in_struct_class = true;
+      else if (utils::is_ident_or_call_named(d, "final")) is_final = true;
+      else if (utils::is_ident_or_call_named(d, "extension")) extension = true;
+      else if (utils::is_ident_or_call_named(d, "ZEKSourceMapPosition")) position = true;
+      else if (utils::is_ident_or_call_named(d, "reactive")) continue;
+      else if (auto kw = utils::as_keyword_call_ident(d)) {
+        if (kw->sym.str() == "final") is_final = true;
+        else if (kw->sym.str() == "interface") interface = true;
+        else words.push_back(std::move(*kw));
+      } else {
+        ZEK_EMIT(emit_decorator(d));
+      }
+    }
+    // An empty struct class is an ordinary class.
+    if (in_struct_class && !position && c.body.empty()) in_struct_class = false;
+  }
+  EmitResult r;
+  if (extension) {
+    r = emit_extension_class(cd);
+  } else {
+    r = [&]() -> EmitResult {
+      if (!is_final && !config_.disable_open_by_default && !c.is_abstract &&
+          !cd.ident.sym.str().ends_with("ReactiveObject")) {
+        ZEK_EMIT(punct("open"));
+        ZEK_EMIT(space());
+      }
+      if (c.is_abstract) {
+        ZEK_EMIT(keyword("abstract"));
+        ZEK_EMIT(space());
+      }
+      for (const auto& w : words) {
+        ZEK_EMIT(emit_ident(w));
+        ZEK_EMIT(space());
+      }
+      ZEK_EMIT(keyword(interface ? "interface" : "class"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ident(cd.ident));
+      if (c.type_params) ZEK_EMIT(emit_ts_type_param_decl(**c.type_params));
+      bool saved_interface = in_interface;
+      in_interface = interface;
+      auto body = emit_class_body(c);
+      in_interface = saved_interface;
+      return body;
+    }();
+  }
+  in_struct_class = saved_struct;
+  return r;
+}
+
+EmitResult KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
+  bool first = true;
+  for (const auto& m : cd.class_->body) {
+    if (const auto* method = m.get_if<ClassMethod>()) {
+      const auto* key = method->key.get_if<Ident>();
+      if (!key) continue;
+      if (!first) ZEK_EMIT(line());
+      first = false;
+      ZEK_EMIT(punct("fun"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ident(cd.ident));
+      ZEK_EMIT(punct("."));
+      ZEK_EMIT(emit_ident(*key));
+      ZEK_EMIT(emit_fn_tail(*method->function));
+      continue;
+    }
+    const auto* prop = m.get_if<ClassProp>();
+    if (!prop || prop->value || !prop->getter || !prop->setter) continue;
+    if (!first) ZEK_EMIT(line());
+    first = false;
+    ZEK_EMIT(keyword("var"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_ident(cd.ident));
+    ZEK_EMIT(punct("."));
+    ZEK_EMIT(emit_prop_name(prop->key));
+    const Function& getter = *prop->getter->function;
+    if (getter.return_type) {
+      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(emit_ts_type_ann(**getter.return_type));
+      ZEK_EMIT(line());
+      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(punct("get"));
+      ZEK_EMIT(emit_fn_tail(getter));
+      ZEK_EMIT(writer_->decrease_indent());
+    } else {
+      ZEK_EMIT(line());
+      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(punct("get() = "));
+      if (!getter.body) {
+        ZEK_EMIT(punct("null"));
+      } else if (!getter.body->stmts.empty()) {
+        const auto* ret = getter.body->stmts[0].get_if<ReturnStmt>();
+        if (ret && ret->arg) ZEK_EMIT(emit_expr(**ret->arg));
+      }
+      ZEK_EMIT(writer_->decrease_indent());
+    }
+    ZEK_EMIT(line());
+    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(punct("set"));
+    ZEK_EMIT(emit_fn_tail(*prop->setter->function));
+    ZEK_EMIT(writer_->decrease_indent());
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
+  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
+  if (utils::contains_tagged_member(*d.type_ann)) {
+    // Kotlin function types take no variable number of arguments: a function interface
+    // with an invoke operator does.
+    const auto& fn = d.type_ann->as<TsFnOrConstructorType>().as<TsFnType>();
+    ZEK_EMIT(punct("fun"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("interface"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_ident(d.id));
+    if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
+    ZEK_EMIT(space());
+    ZEK_EMIT(punct("{"));
+    ZEK_EMIT(line());
+    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(punct("operator"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("fun"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(punct("invoke"));
+    if (fn.type_params) ZEK_EMIT(emit_ts_type_param_decl(**fn.type_params));
+    ZEK_EMIT(punct("("));
+    ZEK_EMIT(emit_list(fn.span, fn.params.data(), fn.params.size(), true, lf::CallArguments,
+                       [&](const TsFnTypeParam& p) { return emit_ts_fn_param(p); },
+                       [](const TsFnTypeParam& p) { return span_of(p); }));
+    ZEK_EMIT(punct(")"));
+    const auto* kw = fn.type_ann->type_ann->get_if<TsKeywordType>();
+    if (!kw || kw->kind != TsKeywordKind::TsVoidKeyword) {
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(emit_ts_type_ann(*fn.type_ann));
+    }
+    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(line());
+    return punct("}");
+  }
+  ZEK_EMIT(keyword("typealias"));
+  ZEK_EMIT(space());
+  ZEK_EMIT(emit_ident(d.id));
+  if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("="));
+  ZEK_EMIT(opt_space());
+  return emit_ts_type(*d.type_ann);
+}
+
+EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
+  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
+  ZEK_EMIT(writer_->write_keyword("enum", d.id.span));
+  ZEK_EMIT(space());
+  ZEK_EMIT(keyword("class"));
+  ZEK_EMIT(space());
+  ZEK_EMIT(emit_ident(d.id));
+  bool string_base = false;
+  if (!d.members.empty() && d.members[0].init) {
+    const Expr& init = **d.members[0].init;
+    const auto* lit = init.get_if<Lit>();
+    string_base = !(lit && lit->is<Number>());
+  }
+  ZEK_EMIT(punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt"));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("{"));
+  ZEK_EMIT(emit_enum_members(d.span, d.members));
+  return punct("}");
+}
+
+EmitResult KotlinEmitter::emit_enum_members(SourceSpan owner, const List<TsEnumMember>& members) {
+  return emit_list(owner, members.data(), members.size(), true, lf::EnumMembers,
+                   [&](const TsEnumMember& m) -> EmitResult {
+                     ZEK_EMIT(emit_leading_comments(m.span.lo, false));
+                     if (const auto* s = m.id.get_if<Str>()) ZEK_EMIT(emit_str_lit(*s));
+                     else ZEK_EMIT(emit_ident(m.id.as<Ident>()));
+                     if (m.init) {
+                       ZEK_EMIT(punct("("));
+                       ZEK_EMIT(emit_expr(**m.init));
+                       ZEK_EMIT(punct(")"));
+                     }
+                     return emit_trailing_comments(m.span.hi, true);
+                   },
+                   [](const TsEnumMember& m) { return m.span; });
+}
+
+}  // namespace zek::codegen::kotlin

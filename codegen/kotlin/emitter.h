@@ -1,0 +1,317 @@
+#pragma once
+// KotlinEmitter: prints a transformed module as Kotlin text through the shared text writer,
+// recording source-map points and the source comments as it goes.
+//
+// The emitter walks the tree read-only; every operation returns success or the writer's
+// first error, and a caller stops at once and passes the error up. Context flags (below) are
+// set by a construct's printer around what it prints and read by the printers nested in it.
+// Long left-nested operator chains and long statement lists are printed with loops, so the
+// depth of the call stack follows the nesting of the source, not its length.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ast/nodes.h"
+#include "codegen/text_writer.h"
+#include "common/comments.h"
+#include "common/source_files.h"
+
+namespace zek::codegen::kotlin {
+
+struct EmitterConfig {
+  uint8_t target = 9;
+  bool ascii_only = false;
+  bool minify = false;
+  bool omit_last_semi = false;
+  // Classes and members get no `open` unless the source asks for it.
+  bool disable_open_by_default = false;
+  // `1.5.toFloat()` on a numeric literal prints as the float literal 1.5f.
+  bool float_literals = false;
+};
+
+// Layout flags of a printed list (separators, spacing, line breaks, brackets).
+namespace lf {
+inline constexpr uint32_t MultiLine = 0x1;
+inline constexpr uint32_t PreserveLines = 0x2;
+inline constexpr uint32_t BarDelimited = 0x4;
+inline constexpr uint32_t AmpersandDelimited = 0x8;
+inline constexpr uint32_t CommaDelimited = 0x10;
+inline constexpr uint32_t AllowTrailingComma = 0x20;
+inline constexpr uint32_t Indented = 0x40;
+inline constexpr uint32_t SpaceBetweenBraces = 0x80;
+inline constexpr uint32_t SpaceBetweenSiblings = 0x100;
+inline constexpr uint32_t Braces = 0x200;
+inline constexpr uint32_t Parentheses = 0x400;
+inline constexpr uint32_t AngleBrackets = 0x800;
+inline constexpr uint32_t SquareBrackets = 0x1000;
+inline constexpr uint32_t OptionalIfAbsent = 0x2000;
+inline constexpr uint32_t OptionalIfEmpty = 0x4000;
+inline constexpr uint32_t NoTrailingNewline = 0x10000;
+inline constexpr uint32_t NoInterveningComments = 0x20000;
+inline constexpr uint32_t NoSpaceIfEmpty = 0x40000;
+inline constexpr uint32_t ForceTrailingComma = 0x100000;
+inline constexpr uint32_t CanSkipTrailingComma = 0x200000;
+inline constexpr uint32_t NewlineDelimited = 0x40000000;
+
+inline constexpr uint32_t SourceFileItems = 0x10001;
+inline constexpr uint32_t HeritageClauses = 0x110;
+inline constexpr uint32_t Parameters = 0x110;
+inline constexpr uint32_t TypeArguments = 0x6910;
+inline constexpr uint32_t UnionMembers = 0x104;
+inline constexpr uint32_t IntersectionMembers = 0x108;
+inline constexpr uint32_t MultiLineIndented = 0x41;
+inline constexpr uint32_t WhenBranchStatements = 0x14041;
+inline constexpr uint32_t EnumMembers = 0x51;
+inline constexpr uint32_t CallArguments = 0x510;
+inline constexpr uint32_t NewArguments = 0x2510;
+inline constexpr uint32_t ArrayElements = 0x1152;
+inline constexpr uint32_t TupleElements = 0x150;
+inline constexpr uint32_t Decorators = 0x6001;
+inline constexpr uint32_t JsxChildren = 0x20000;
+inline constexpr uint32_t JsxAttributes = 0x20100;
+inline constexpr uint32_t ArrayPatElements = 0x40110;
+inline constexpr uint32_t ObjectPatMembers = 0x240190;
+inline constexpr uint32_t AnnotationObjectMembers = 0x240390;
+inline constexpr uint32_t ObjectBodyMinified = 0x40240380;
+inline constexpr uint32_t ObjectBody = 0x402403c1;
+inline constexpr uint32_t NamedSpecifiers = 0x1b0;
+}  // namespace lf
+
+class KotlinEmitter {
+ public:
+  // `comments` and `source_map` may be null (no comments printed; no trailing commas read
+  // from the source); both outlive the emitter.
+  KotlinEmitter(std::unique_ptr<TextWriter> writer, CommentStore* comments,
+                const SourceFileMap* source_map, EmitterConfig config = {});
+
+  TextWriter& writer() { return *writer_; }
+  const EmitterConfig& config() const { return config_; }
+
+  // ---- frame: module items, comments, lists
+  EmitResult emit_module_item(const ast::ModuleItem& item);
+  // The whole module after the driver's header: leading comments of the module, every item,
+  // the trailing comments at its end.
+  EmitResult emit_module_body(const ast::Module& module);
+  EmitResult emit_leading_comments(SourcePos pos, bool is_end);
+  EmitResult emit_trailing_comments(SourcePos pos, bool space_before);
+  bool is_empty_comments(SourceSpan span) const;
+
+  // Lists: `present` false is an absent list. Each element goes through `print`; `span_of`
+  // gives its span (for separators and trailing comments).
+  template <typename T, typename Print, typename SpanOf>
+  EmitResult emit_list(SourceSpan parent, const T* items, size_t count, bool present,
+                       uint32_t format, Print&& print, SpanOf&& span_of);
+  EmitResult emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format);
+  // `end_break`: for preserved lines, whether the source broke the line before the end.
+  EmitResult emit_list_end(SourceSpan parent, uint32_t format, bool end_break = true);
+  // Whether the source text between two positions holds a line break.
+  bool source_breaks(SourcePos from, SourcePos to) const;
+
+  // ---- names and literals
+  EmitResult emit_ident(const ast::Ident& id);
+  EmitResult emit_qualified_name(const ast::JSXMemberExpr& name);
+  EmitResult emit_lit(const ast::Lit& lit);
+  EmitResult emit_str_lit(const ast::Str& s);
+  EmitResult emit_num_lit(const ast::Number& n);
+  EmitResult emit_bigint_lit(const ast::BigInt& b);
+  EmitResult emit_tpl_element(const ast::TplElement& e);
+  EmitResult emit_block_or_expr_body(const ast::ArrowBody& body);
+
+  // ---- types
+  EmitResult emit_ts_type(const ast::TsType& t);
+  EmitResult emit_ts_type_ann(const ast::TsTypeAnn& ann);
+  EmitResult emit_ts_lit_type(const ast::TsLitType& t);
+  EmitResult emit_ts_fn_type(const ast::TsFnType& t);
+  EmitResult emit_ts_constructor_type(const ast::TsConstructorType& t);
+  EmitResult emit_ts_entity_name(const ast::TsEntityName& n);
+  EmitResult emit_ts_type_members(SourceSpan owner, const ast::List<ast::TsInterfaceMember>& members);
+  EmitResult emit_ts_interface_body(const ast::TsInterfaceBody& body);
+  EmitResult emit_ts_index_signature(const ast::TsIndexSignature& sig);
+  EmitResult emit_ts_tuple_elements(SourceSpan owner, const ast::List<ast::TsTupleElement>& elems);
+  EmitResult emit_ts_type_param(const ast::TsTypeParam& p);
+  EmitResult emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
+  EmitResult emit_ts_type_args(const ast::TsTypeParamInstantiation& args);
+  EmitResult emit_ts_type_list(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>& types, uint32_t format);
+  EmitResult emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
+  EmitResult emit_heritage_list(SourceSpan owner, const ast::List<ast::TsExprWithTypeArgs>& list);
+  EmitResult emit_ts_interface_decl(const ast::TsInterfaceDecl& d);
+  EmitResult emit_ts_ns_body(const ast::TsNamespaceContent& body);
+  EmitResult emit_ts_module_ref(const ast::TsModuleReference& r);
+  EmitResult emit_ts_import_type(const ast::TsImportType& t);
+  EmitResult emit_ts_type_query_target(const ast::TsQueryTarget& t);
+  EmitResult emit_ts_export_assignment(const ast::TsExportAssignment& a);
+  EmitResult emit_ts_fn_params(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params);
+  EmitResult emit_ts_fn_param(const ast::TsFnTypeParam& p);
+
+  // ---- functions, parameters, decorators
+  EmitResult emit_params(SourceSpan owner, const ast::List<ast::Param>& params);
+  EmitResult emit_param(const ast::Param& p);
+  EmitResult emit_binding_ident(const ast::BindingIdent& b);
+  EmitResult emit_rest_pat(const ast::RestPat& r);
+  EmitResult emit_assign_pat(const ast::AssignPat& a);
+  EmitResult emit_private_name(const ast::PrivateName& n);
+  EmitResult emit_decorator(const ast::Decorator& d);
+  EmitResult emit_decorators(SourceSpan owner, const ast::List<ast::Decorator>& list);
+  EmitResult emit_fn_tail(const ast::Function& f);
+  EmitResult emit_fn_expr(const ast::FnExpr& f);
+  EmitResult emit_arrow_lambda(const ast::ArrowExpr& a);
+
+  // ---- classes
+  EmitResult emit_class_expr(const ast::ClassExpr& c);
+  EmitResult emit_class_body(const ast::Class& c);
+  EmitResult emit_class_members(SourceSpan owner, const ast::List<ast::ClassMember>& members);
+  EmitResult emit_class_members(SourceSpan owner, const ast::ClassMember* const* members, size_t count);
+  EmitResult emit_class_member(const ast::ClassMember& m);
+  EmitResult emit_constructor(const ast::Constructor& c);
+  EmitResult emit_class_method(const ast::ClassMethod& m);
+  EmitResult emit_class_prop(const ast::ClassProp& p);
+
+  // ---- expressions
+  EmitResult emit_expr(const ast::Expr& e);
+  EmitResult emit_bin_expr_trailing(const ast::BinExpr& b);
+  EmitResult emit_assign_target(const ast::AssignLeft& t);
+  EmitResult emit_expr_or_spread(const ast::ExprOrSpread& e);
+  EmitResult emit_expr_or_spreads(SourceSpan owner, const ast::List<ast::ExprOrSpread>& list, uint32_t format);
+  EmitResult emit_array_elems(SourceSpan owner, const ast::List<ast::Opt<ast::ExprOrSpread>>& elems, uint32_t format);
+  EmitResult emit_pat_list(SourceSpan owner, const ast::List<ast::Pat>& pats);
+  EmitResult emit_spread_element(const ast::SpreadElement& s);
+  EmitResult emit_computed_prop_name(const ast::ComputedPropName& c);
+  EmitResult emit_prop_name(const ast::PropKey& k);
+  EmitResult emit_new(const ast::NewExpr& n, bool ignore_empty_args);
+  EmitResult emit_backtick_tpl(const ast::Tpl& t);
+  EmitResult emit_tpl(const ast::Tpl& t);
+  EmitResult emit_if_stmt(const ast::IfStmt& s);
+  EmitResult emit_pat(const ast::Pat& p);
+  EmitResult emit_array_pat(const ast::ArrayPat& p);
+  EmitResult emit_object_pat(const ast::ObjectPat& p);
+  EmitResult emit_call_expr(const ast::CallExpr& c);
+  EmitResult emit_jsx_element(const ast::JSXElement& e);
+  EmitResult emit_jsx_opening_element(const ast::JSXOpeningElement& e);
+  EmitResult emit_jsx_tag_name(const ast::JSXTagName& n);
+  EmitResult emit_jsx_children(SourceSpan owner, const ast::List<ast::JSXChild>& children);
+
+  // ---- object literals
+  EmitResult emit_object_lit(const ast::ObjectLit& o);
+  EmitResult emit_object_members(SourceSpan owner, const ast::List<ast::ObjectLitItem>& items, uint32_t format);
+
+  // ---- statements
+  EmitResult emit_stmt(const ast::Stmt& s);
+  EmitResult emit_block_stmt(const ast::BlockStmt& b);
+  EmitResult emit_stmt_list(SourceSpan owner, const ast::List<ast::Stmt>& stmts, uint32_t format);
+  EmitResult emit_catch_clause(const ast::CatchClause& c);
+  EmitResult emit_when_branches(SourceSpan owner, const ast::List<ast::SwitchCase>& cases);
+  EmitResult emit_for_head(const ast::ForHead& h);
+  EmitResult emit_for_init(const ast::ForInit& i);
+  bool has_newline_leading_comment(const ast::Expr& e) const;
+
+  // ---- declarations
+  EmitResult emit_decl(const ast::Decl& d);
+  EmitResult emit_var_decl(const ast::VarDecl& v);
+  EmitResult emit_fn_decl(const ast::FnDecl& f);
+  EmitResult emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
+  EmitResult emit_enum_members(SourceSpan owner, const ast::List<ast::TsEnumMember>& members);
+
+  // ---- imports and exports
+  EmitResult emit_module_decl(const ast::ModuleDecl& d);
+  EmitResult emit_import_decl(const ast::ImportDecl& d);
+  EmitResult emit_export_decl(const ast::ExportDecl& d);
+  EmitResult emit_named_export(const ast::NamedExport& d);
+  EmitResult emit_export_default_decl(const ast::ExportDefaultDecl& d);
+  EmitResult emit_export_default_expr(const ast::ExportDefaultExpr& d);
+  EmitResult emit_export_all(const ast::ExportAll& d);
+  EmitResult emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
+  EmitResult emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
+  EmitResult emit_module_export_name(const ast::IdentOrStr& n);
+  EmitResult emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
+
+  // ---- context flags (set by a construct's printer around what it prints)
+  bool in_companion = false;
+  bool json_object_class = false;
+  bool in_struct_class = false;
+  bool in_interface = false;
+  bool class_is_prop_value = false;
+  bool class_prop_not_static = false;
+  bool in_async_body = false;
+  bool reified_type_params = false;
+  bool in_annotation_args = false;
+  bool in_object_body = false;
+  bool in_if_consequent = false;
+  bool if_has_else = false;
+  bool in_inline_fn = false;
+
+ private:
+  EmitResult mark(SourcePos pos) { return pos.value != 0 ? writer_->add_source_pos(pos) : EmitResult{}; }
+  EmitResult punct(std::string_view text) { return writer_->write_punct(text); }
+  EmitResult keyword(std::string_view text) { return writer_->write_keyword(text); }
+  EmitResult space() { return writer_->write_space(); }
+  // A space unless minify.
+  EmitResult opt_space() { return config_.minify ? EmitResult{} : writer_->write_space(); }
+  EmitResult line() { return writer_->write_line(); }
+  EmitResult print_comment(const Comment& c);
+  EmitResult emit_method_one(const ast::ClassMethod& m);
+  EmitResult emit_fn_decl_one(const ast::Ident& name, const ast::Function& f,
+                              const std::vector<ast::Ident>& modifiers, bool inline_mark);
+  EmitResult emit_extension_class(const ast::ClassDecl& c);
+  EmitResult emit_object_member(const ast::ObjectLitItem& item);
+  EmitResult emit_class_heritage(const ast::Class& c);
+  EmitResult emit_type_alias(const ast::TsTypeAliasDecl& d);
+  EmitResult emit_enum(const ast::TsEnumDecl& d);
+  EmitResult emit_bin_chain(const ast::BinExpr& b);
+  EmitResult emit_unary(const ast::UnaryExpr& u);
+  EmitResult emit_arrow(const ast::ArrowExpr& a);
+
+  std::unique_ptr<TextWriter> writer_;
+  CommentStore* comments_;
+  const SourceFileMap* source_map_;
+  EmitterConfig config_;
+};
+
+// ---- shared questions and texts (pure; exposed for the tests and the driver)
+
+// One of Kotlin's 28 hard keywords, by exact text.
+bool is_kotlin_hard_keyword(std::string_view text);
+// The name with every backslash followed by a NUL character made a single backslash.
+std::string unmark_ident_text(std::string_view name);
+// The Kotlin string literal (quotes included) for the raw source text of a string literal.
+std::string convert_raw_str_lit(std::string_view raw);
+// The Kotlin string literal (quotes included) for a cooked string value.
+std::string quote_kotlin_string(std::string_view value);
+// The text of one template piece inside a Kotlin raw string ("""...""").
+std::string convert_tpl_text(const ast::TplElement& e);
+// The float literal (with its "f") for a number literal.
+std::string float_literal_text(const ast::Number& n);
+
+bool starts_with_alnum(const ast::Expr& e);
+bool stmt_starts_with_alnum(const ast::Stmt& s);
+bool needs_space_before_operand(const ast::UnaryExpr& u);
+bool needs_space_before_rhs(const ast::Expr& e, ast::BinaryOperator op);
+bool mentions_huge_object(const ast::Expr& e);
+bool is_signed_num_lit(const ast::Expr& e);
+// The literal part of `<numeric literal>.toFloat()` (no arguments), else null.
+const ast::Expr* is_float_literal_call(const ast::CallExpr& c);
+// The argument of ZEKAndroid*.getKotlinFunction(x), else null.
+const ast::Expr* kotlin_function_ref_arg(const ast::CallExpr& c);
+// For ZEKAndroid.label("name"[, value]): the label and the value (null when absent).
+struct LabelCallParts {
+  std::string_view label;
+  const ast::Expr* value = nullptr;
+};
+std::optional<LabelCallParts> label_call_parts(const ast::Expr& e);
+// The arguments of a decorator `name(...)` whose callee is exactly that identifier.
+const ast::List<ast::ExprOrSpread>* decorator_call_args(const ast::Decorator& d, std::string_view name);
+bool is_bitwise_op_text(std::string_view op);
+
+// Whether an import source is a package path Kotlin can import: dot-separated segments of
+// letters, digits, '_' and '*', or backticked segments.
+bool is_kotlin_package_path(std::string_view src);
+
+// Functions (and methods) whose name ends in "ByJs" and that return ZEKPromise<...> return a
+// Deferred<...> in Kotlin. The tree is rewritten once, before any printing, so every printing
+// of the module (the Kotlin text, the bundle hash) sees the same tree.
+void promote_by_js_deferred(ast::Module& module);
+
+}  // namespace zek::codegen::kotlin
+
+#include "codegen/kotlin/emitter_list.h"

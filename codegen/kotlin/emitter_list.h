@@ -1,0 +1,62 @@
+#pragma once
+// The one list printer of the Kotlin emitter: every printed list (arguments, parameters,
+// members, statements...) is laid out here by its format, with a per-kind element printer.
+// Included by codegen/kotlin/emitter.h.
+
+namespace zek::codegen::kotlin {
+
+template <typename T, typename Print, typename SpanOf>
+EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t count, bool present,
+                                    uint32_t format, Print&& print, SpanOf&& span_of) {
+  const bool minify = config_.minify;
+  if ((!present && (format & (lf::OptionalIfAbsent | lf::OptionalIfEmpty))) ||
+      (present && count == 0 && (format & lf::OptionalIfEmpty)))
+    return {};
+  if (!present || count == 0) {
+    if (format & lf::MultiLine) {
+      if (!minify) ZEK_EMIT(writer_->write_line());
+    } else if ((format & lf::SpaceBetweenBraces) && !(format & lf::NoSpaceIfEmpty)) {
+      if (!minify) ZEK_EMIT(writer_->write_space());
+    }
+    return {};
+  }
+  // Comments after an element are printed unless a line break followed it (they were taken
+  // as leading comments of the next line) or the format keeps comments out of the list.
+  const bool comments_allowed = !(format & lf::NoInterveningComments);
+  bool emit_comments = comments_allowed;
+  // Preserved lines break where the source text broke: before the first element, between
+  // two elements, before the end.
+  const bool multi = format & lf::MultiLine;
+  const bool preserve = (format & lf::PreserveLines) && !multi;
+  const bool lines = multi || (preserve && source_breaks(parent.lo, span_of(items[0]).lo));
+  if (lines) {
+    if (!minify) ZEK_EMIT(writer_->write_line());
+    emit_comments = false;
+  } else if (format & lf::SpaceBetweenBraces) {
+    if (!minify) ZEK_EMIT(writer_->write_space());
+  }
+  if ((format & lf::Indented) && !minify) ZEK_EMIT(writer_->increase_indent());
+  SourceSpan prev;
+  for (size_t i = 0; i < count; ++i) {
+    SourceSpan cur = span_of(items[i]);
+    if (i > 0) {
+      ZEK_EMIT(emit_list_separator(prev, cur, format));
+      if (multi || (preserve && source_breaks(prev.hi, cur.lo))) {
+        if (!minify) ZEK_EMIT(writer_->write_line());
+        emit_comments = false;
+      } else if (format & lf::SpaceBetweenSiblings) {
+        if (!minify) ZEK_EMIT(writer_->write_space());
+      }
+    }
+    ZEK_EMIT(print(items[i]));
+    if (emit_comments) {
+      if (comments_) ZEK_EMIT(emit_trailing_comments(cur.hi, false));
+    } else {
+      emit_comments = comments_allowed;
+    }
+    prev = cur;
+  }
+  return emit_list_end(parent, format, !preserve || source_breaks(prev.hi, parent.hi));
+}
+
+}  // namespace zek::codegen::kotlin

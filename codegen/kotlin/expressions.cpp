@@ -1,0 +1,799 @@
+// Expressions, patterns, calls and JSX.
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "common/diagnostics.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+bool usable_pos(uint32_t p) { return p != 0 && p < SourcePos::kReservedStart - 4; }
+
+}  // namespace
+
+EmitResult KotlinEmitter::emit_expr(const Expr& e) {
+  switch (e.kind()) {
+    case ExprKind::This: {
+      const auto& t = e.as<ThisExpr>();
+      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+      ZEK_EMIT(writer_->write_keyword("this", t.span));
+      break;
+    }
+    case ExprKind::Array: {
+      const auto& a = e.as<ArrayLit>();
+      ZEK_EMIT(emit_leading_comments(a.span.lo, false));
+      ZEK_EMIT(mark(a.span.lo));
+      ZEK_EMIT(punct("_zA("));
+      bool hole_last = !a.elems.empty() && !a.elems.back();
+      ZEK_EMIT(emit_array_elems(a.span, a.elems, hole_last ? lf::ArrayElements | lf::ForceTrailingComma : lf::ArrayElements));
+      ZEK_EMIT(punct(")"));
+      ZEK_EMIT(mark(a.span.hi));
+      break;
+    }
+    case ExprKind::Object: ZEK_EMIT(emit_object_lit(e.as<ObjectLit>())); break;
+    case ExprKind::Fn: ZEK_EMIT(emit_fn_expr(e.as<FnExpr>())); break;
+    case ExprKind::Unary: ZEK_EMIT(emit_unary(e.as<UnaryExpr>())); break;
+    case ExprKind::Update: {
+      const auto& u = e.as<UpdateExpr>();
+      ZEK_EMIT(emit_leading_comments(u.span.lo, false));
+      ZEK_EMIT(mark(u.span.lo));
+      if (u.prefix) {
+        ZEK_EMIT(writer_->write_operator(operator_text(u.op)));
+        ZEK_EMIT(emit_expr(*u.arg));
+      } else {
+        ZEK_EMIT(emit_expr(*u.arg));
+        ZEK_EMIT(writer_->write_operator(operator_text(u.op)));
+      }
+      break;
+    }
+    case ExprKind::Bin: ZEK_EMIT(emit_bin_chain(e.as<BinExpr>())); break;
+    case ExprKind::Assign: {
+      const auto& a = e.as<AssignExpr>();
+      ZEK_EMIT(emit_leading_comments(a.span.lo, false));
+      ZEK_EMIT(emit_assign_target(a.left));
+      bool always = a.op == AssignOperator::To || a.op == AssignOperator::BitAndAssign ||
+                    a.op == AssignOperator::BitOrAssign || a.op == AssignOperator::BitXorAssign ||
+                    a.op == AssignOperator::LShiftAssign || a.op == AssignOperator::RShiftAssign ||
+                    a.op == AssignOperator::ZeroFillRShiftAssign;
+      if (always || !config_.minify) ZEK_EMIT(space());
+      ZEK_EMIT(writer_->write_operator(operator_text(a.op)));
+      if (always || !config_.minify) ZEK_EMIT(space());
+      ZEK_EMIT(emit_expr(*a.right));
+      break;
+    }
+    case ExprKind::Member: {
+      const auto& m = e.as<MemberExpr>();
+      ZEK_EMIT(emit_leading_comments(m.span.lo, false));
+      ZEK_EMIT(mark(m.span.lo));
+      if (const auto* n = m.obj->get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
+      else ZEK_EMIT(emit_expr(*m.obj));
+      if (const auto* c = m.prop.get_if<ComputedPropName>()) {
+        ZEK_EMIT(emit_computed_prop_name(*c));
+      } else {
+        SourcePos p = span_of(m.prop).lo;
+        if (p.value != 0) ZEK_EMIT(emit_leading_comments(p, true));
+        ZEK_EMIT(punct("."));
+        if (const auto* id = m.prop.get_if<Ident>()) ZEK_EMIT(emit_ident(*id));
+        else ZEK_EMIT(emit_private_name(m.prop.as<PrivateName>()));
+      }
+      ZEK_EMIT(mark(m.span.hi));
+      break;
+    }
+    case ExprKind::SuperProp: {
+      const auto& s = e.as<SuperPropExpr>();
+      ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+      ZEK_EMIT(mark(s.span.lo));
+      ZEK_EMIT(writer_->write_keyword("super", s.obj.span));
+      if (const auto* c = s.prop.get_if<ComputedPropName>()) {
+        ZEK_EMIT(emit_computed_prop_name(*c));
+      } else {
+        const auto& id = s.prop.as<Ident>();
+        if (id.span.lo.value != 0) ZEK_EMIT(emit_leading_comments(id.span.lo, true));
+        ZEK_EMIT(punct("."));
+        ZEK_EMIT(emit_ident(id));
+      }
+      ZEK_EMIT(mark(s.span.hi));
+      break;
+    }
+    case ExprKind::Cond: {
+      const auto& c = e.as<CondExpr>();
+      ZEK_EMIT(emit_leading_comments(c.span.lo, false));
+      ZEK_EMIT(mark(c.span.lo));
+      ZEK_EMIT(emit_expr(*c.test));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct("?"));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(emit_expr(*c.cons));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(emit_expr(*c.alt));
+      ZEK_EMIT(mark(c.span.hi));
+      break;
+    }
+    case ExprKind::Call: ZEK_EMIT(emit_call_expr(e.as<CallExpr>())); break;
+    case ExprKind::New: ZEK_EMIT(emit_new(e.as<NewExpr>(), true)); break;
+    case ExprKind::Seq: {
+      const auto& s = e.as<SeqExpr>();
+      ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+      ZEK_EMIT(mark(s.span.lo));
+      for (size_t i = 0; i < s.exprs.size(); ++i) {
+        if (i > 0) {
+          ZEK_EMIT(punct(","));
+          ZEK_EMIT(opt_space());
+        }
+        ZEK_EMIT(emit_expr(*s.exprs[i]));
+      }
+      ZEK_EMIT(mark(s.span.hi));
+      break;
+    }
+    case ExprKind::Ident: ZEK_EMIT(emit_ident(e.as<Ident>())); break;
+    case ExprKind::Lit: ZEK_EMIT(emit_lit(e.as<Lit>())); break;
+    case ExprKind::Tpl: ZEK_EMIT(emit_tpl(e.as<Tpl>())); break;
+    case ExprKind::TaggedTpl: {
+      const auto& t = e.as<TaggedTpl>();
+      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+      ZEK_EMIT(mark(t.span.lo));
+      if (const auto* n = t.tag->get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
+      else ZEK_EMIT(emit_expr(*t.tag));
+      if (t.type_params) ZEK_EMIT(emit_ts_type_args(**t.type_params));
+      ZEK_EMIT(emit_backtick_tpl(*t.tpl));
+      ZEK_EMIT(mark(t.span.hi));
+      break;
+    }
+    case ExprKind::Arrow: ZEK_EMIT(emit_arrow(e.as<ArrowExpr>())); break;
+    case ExprKind::Class: ZEK_EMIT(emit_class_expr(e.as<ClassExpr>())); break;
+    case ExprKind::Yield: {
+      const auto& y = e.as<YieldExpr>();
+      ZEK_EMIT(emit_leading_comments(y.span.lo, false));
+      ZEK_EMIT(mark(y.span.lo));
+      ZEK_EMIT(keyword("yield"));
+      if (y.delegate) ZEK_EMIT(writer_->write_operator("*"));
+      if (y.arg) {
+        bool sp = y.delegate ? !config_.minify : (starts_with_alnum(**y.arg) || !config_.minify);
+        if (sp) ZEK_EMIT(space());
+        ZEK_EMIT(emit_expr(**y.arg));
+      }
+      break;
+    }
+    case ExprKind::MetaProp: {
+      const auto& m = e.as<MetaPropExpr>();
+      ZEK_EMIT(emit_leading_comments(m.span.lo, false));
+      ZEK_EMIT(mark(m.span.lo));
+      ZEK_EMIT(keyword(operator_text(m.kind)));
+      break;
+    }
+    case ExprKind::Await: {
+      const auto& a = e.as<AwaitExpr>();
+      ZEK_EMIT(emit_leading_comments(a.span.lo, false));
+      ZEK_EMIT(mark(a.span.lo));
+      ZEK_EMIT(punct("await("));
+      ZEK_EMIT(emit_expr(*a.arg));
+      ZEK_EMIT(punct(")"));
+      break;
+    }
+    case ExprKind::Paren: {
+      const auto& p = e.as<ParenExpr>();
+      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+      ZEK_EMIT(mark(p.span.lo));
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_expr(*p.expr));
+      if (p.span.hi.value != 0) ZEK_EMIT(mark(SourcePos(p.span.hi.value - 1)));
+      ZEK_EMIT(punct(")"));
+      break;
+    }
+    case ExprKind::JSXMember: ZEK_EMIT(emit_qualified_name(e.as<JSXMemberExpr>())); break;
+    case ExprKind::JSXNamespacedName: {
+      const auto& n = e.as<JSXNamespacedName>();
+      ZEK_EMIT(emit_ident(n.ns));
+      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(emit_ident(n.name));
+      break;
+    }
+    case ExprKind::JSXEmpty: break;
+    case ExprKind::JSXElement: ZEK_EMIT(emit_jsx_element(*e.as<Box<JSXElement>>())); break;
+    case ExprKind::JSXFragment: {
+      const auto& f = e.as<JSXFragment>();
+      ZEK_EMIT(punct("<>"));
+      ZEK_EMIT(emit_jsx_children(f.span, f.children));
+      ZEK_EMIT(punct("</>"));
+      break;
+    }
+    case ExprKind::TsTypeAssertion: {
+      const auto& t = e.as<TsTypeAssertion>();
+      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+      ZEK_EMIT(punct("<"));
+      ZEK_EMIT(emit_ts_type(*t.type_ann));
+      ZEK_EMIT(punct(">"));
+      ZEK_EMIT(emit_expr(*t.expr));
+      break;
+    }
+    case ExprKind::TsConstAssertion: {
+      const auto& t = e.as<TsConstAssertion>();
+      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+      ZEK_EMIT(emit_expr(*t.expr));
+      break;
+    }
+    case ExprKind::TsNonNull: {
+      const auto& t = e.as<TsNonNullExpr>();
+      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+      ZEK_EMIT(emit_expr(*t.expr));
+      ZEK_EMIT(punct("!!"));
+      break;
+    }
+    case ExprKind::TsAs: {
+      const auto& t = e.as<TsAsExpr>();
+      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+      ZEK_EMIT(emit_expr(*t.expr));
+      ZEK_EMIT(space());
+      // The keyword's place in the source: after the operand and its blank.
+      uint32_t end = span_of(*t.expr).hi.value;
+      if (usable_pos(end)) ZEK_EMIT(mark(SourcePos(end + 1)));
+      ZEK_EMIT(keyword("as"));
+      if (usable_pos(end)) ZEK_EMIT(mark(SourcePos(end + 3)));
+      if (t.optional) ZEK_EMIT(punct("?"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_type(*t.type_ann));
+      break;
+    }
+    case ExprKind::TsInstantiation: {
+      const auto& t = e.as<TsInstantiation>();
+      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+      ZEK_EMIT(emit_expr(*t.expr));
+      ZEK_EMIT(emit_leading_comments(t.type_args->span.lo, false));
+      ZEK_EMIT(punct("<"));
+      ZEK_EMIT(emit_ts_type_list(t.type_args->span, t.type_args->params, lf::TypeArguments));
+      ZEK_EMIT(punct(">"));
+      break;
+    }
+    case ExprKind::TsSatisfies: {
+      const auto& t = e.as<TsSatisfiesExpr>();
+      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+      ZEK_EMIT(emit_expr(*t.expr));
+      ZEK_EMIT(space());
+      ZEK_EMIT(keyword("satisfies"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_type(*t.type_ann));
+      break;
+    }
+    case ExprKind::PrivateName: ZEK_EMIT(emit_private_name(e.as<PrivateName>())); break;
+    case ExprKind::OptChain: {
+      const auto& o = e.as<OptChainExpr>();
+      ZEK_EMIT(emit_leading_comments(o.span.lo, false));
+      if (const auto* call = o.base->get_if<OptCall>()) {
+        ZEK_EMIT(emit_expr(*call->callee));
+        ZEK_EMIT(punct("?.invoke"));
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_expr_or_spreads(call->span, call->args, lf::CallArguments));
+        ZEK_EMIT(punct(")"));
+      } else {
+        const auto& m = o.base->as<MemberExpr>();
+        if (const auto* n = m.obj->get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
+        else ZEK_EMIT(emit_expr(*m.obj));
+        ZEK_EMIT(punct("?."));
+        if (const auto* c = m.prop.get_if<ComputedPropName>()) ZEK_EMIT(emit_computed_prop_name(*c));
+        else if (const auto* pn = m.prop.get_if<PrivateName>()) ZEK_EMIT(emit_private_name(*pn));
+        else ZEK_EMIT(emit_ident(m.prop.as<Ident>()));
+      }
+      break;
+    }
+    case ExprKind::Invalid: {
+      const auto& i = e.as<Invalid>();
+      ZEK_EMIT(emit_leading_comments(i.span.lo, false));
+      ZEK_EMIT(writer_->write_literal("<invalid>", i.span));
+      break;
+    }
+    case ExprKind::ZekIfExpr: ZEK_EMIT(emit_if_stmt(e.as<IfStmt>())); break;
+  }
+  if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(e).hi, true));
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_unary(const UnaryExpr& u) {
+  ZEK_EMIT(emit_leading_comments(u.span.lo, false));
+  ZEK_EMIT(mark(u.span.lo));
+  switch (u.op) {
+    case UnaryOperator::TypeOf: {
+      ZEK_EMIT(punct("ZEKAndroid.`typeof`"));
+      bool parens = !u.arg->is<ParenExpr>();
+      if (parens) ZEK_EMIT(punct("("));
+      if (needs_space_before_operand(u)) ZEK_EMIT(space());
+      ZEK_EMIT(emit_expr(*u.arg));
+      if (parens) ZEK_EMIT(punct(")"));
+      return {};
+    }
+    case UnaryOperator::Void:
+      if (u.arg->is<Lit>()) return keyword("Unit");
+      [[fallthrough]];
+    case UnaryOperator::Delete:
+      ZEK_EMIT(keyword(operator_text(u.op)));
+      if (needs_space_before_operand(u) || !config_.minify) ZEK_EMIT(space());
+      return emit_expr(*u.arg);
+    default:
+      ZEK_EMIT(punct(operator_text(u.op)));
+      if (needs_space_before_operand(u)) ZEK_EMIT(space());
+      return emit_expr(*u.arg);
+  }
+}
+
+EmitResult KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
+  // The left spine of a chain is followed with a loop: a chain of any length costs one
+  // frame for the operators and one per nested operand.
+  std::vector<const BinExpr*> chain;
+  const BinExpr* cur = &outer;
+  while (true) {
+    chain.push_back(cur);
+    const auto* left = cur->left->get_if<BinExpr>();
+    if (!left) break;
+    cur = left;
+  }
+  ZEK_EMIT(emit_leading_comments(outer.span.lo, false));
+  ZEK_EMIT(mark(outer.span.lo));
+  ZEK_EMIT(emit_expr(*chain.back()->left));
+  for (size_t i = chain.size(); i-- > 0;) ZEK_EMIT(emit_bin_expr_trailing(*chain[i]));
+  return {};
+}
+
+namespace {
+
+bool is_in_or_instanceof(BinaryOperator op) { return op == BinaryOperator::In || op == BinaryOperator::InstanceOf; }
+
+bool is_bitwise(BinaryOperator op) { return is_bitwise_op_text(operator_text(op)); }
+
+}  // namespace
+
+EmitResult KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
+  bool before = !config_.minify;
+  if (config_.minify) {
+    const Expr& l = *b.left;
+    if (is_bitwise(b.op)) {
+      before = true;
+    } else if (is_in_or_instanceof(b.op)) {
+      bool tight = l.is<ArrayLit>() || l.is<ObjectLit>() || l.is<ParenExpr>() ||
+                   (l.is<MemberExpr>() && l.as<MemberExpr>().prop.is<ComputedPropName>()) ||
+                   (l.is<Lit>() && l.as<Lit>().is<Str>());
+      before = !tight;
+    } else if (const auto* up = l.get_if<UpdateExpr>();
+               up && !up->prefix && up->op == UpdateOperator::MinusMinus &&
+               (b.op == BinaryOperator::Gt || b.op == BinaryOperator::GtEq || b.op == BinaryOperator::RShift ||
+                b.op == BinaryOperator::ZeroFillRShift)) {
+      before = true;
+    }
+  }
+  if (before) ZEK_EMIT(space());
+  ZEK_EMIT(mark(b.op_span.lo));
+  if (b.op == BinaryOperator::InstanceOf) ZEK_EMIT(keyword("is"));
+  else if (b.op == BinaryOperator::NullishCoalescing) ZEK_EMIT(keyword("?:"));
+  else ZEK_EMIT(writer_->write_operator(operator_text(b.op)));
+  ZEK_EMIT(mark(b.op_span.hi));
+  bool after = !config_.minify;
+  if (config_.minify) {
+    if (is_in_or_instanceof(b.op)) after = starts_with_alnum(*b.right);
+    else after = needs_space_before_rhs(*b.right, b.op);
+    after = after || is_bitwise(b.op);
+  }
+  if (after) ZEK_EMIT(space());
+  return emit_expr(*b.right);
+}
+
+EmitResult KotlinEmitter::emit_assign_target(const AssignLeft& t) {
+  if (const auto* p = t.get_if<Box<Pat>>()) return emit_pat(**p);
+  return emit_expr(*t.as<Box<Expr>>());
+}
+
+EmitResult KotlinEmitter::emit_expr_or_spread(const ExprOrSpread& e) {
+  if (comments_) ZEK_EMIT(emit_leading_comments(e.spread ? e.spread->lo : span_of(*e.expr).lo, false));
+  if (e.spread) ZEK_EMIT(punct("*"));
+  ZEK_EMIT(emit_expr(*e.expr));
+  if (e.spread) {
+    const auto* id = e.expr->get_if<Ident>();
+    bool marker = id && id->sym.str() == "do_not_transform_spread";
+    if (!marker && !mentions_huge_object(*e.expr)) ZEK_EMIT(punct(".toTypedArray()"));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>& list, uint32_t format) {
+  return emit_list(owner, list.data(), list.size(), true, format,
+                   [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
+                   [](const ExprOrSpread& e) { return span_of(e); });
+}
+
+EmitResult KotlinEmitter::emit_array_elems(SourceSpan owner, const List<Opt<ExprOrSpread>>& elems, uint32_t format) {
+  return emit_list(owner, elems.data(), elems.size(), true, format,
+                   [&](const Opt<ExprOrSpread>& e) { return e ? emit_expr_or_spread(*e) : EmitResult{}; },
+                   [](const Opt<ExprOrSpread>& e) { return e ? span_of(*e) : SourceSpan(); });
+}
+
+EmitResult KotlinEmitter::emit_pat_list(SourceSpan owner, const List<Pat>& pats) {
+  return emit_list(owner, pats.data(), pats.size(), true, lf::Parameters,
+                   [&](const Pat& p) { return emit_pat(p); }, [](const Pat& p) { return span_of(p); });
+}
+
+EmitResult KotlinEmitter::emit_spread_element(const SpreadElement& s) {
+  SourceSpan sp = span_of(s);
+  ZEK_EMIT(emit_leading_comments(sp.lo, false));
+  ZEK_EMIT(mark(sp.lo));
+  ZEK_EMIT(punct("..."));
+  ZEK_EMIT(emit_expr(*s.expr));
+  return mark(sp.hi);
+}
+
+EmitResult KotlinEmitter::emit_computed_prop_name(const ComputedPropName& c) {
+  ZEK_EMIT(mark(c.span.lo));
+  ZEK_EMIT(punct("["));
+  ZEK_EMIT(emit_expr(*c.expr));
+  ZEK_EMIT(punct("]"));
+  return mark(c.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_prop_name(const PropKey& k) {
+  switch (k.kind()) {
+    case PropKeyKind::Ident: return emit_ident(k.as<Ident>());
+    case PropKeyKind::Str: return emit_str_lit(k.as<Str>());
+    case PropKeyKind::Num: return emit_num_lit(k.as<Number>());
+    case PropKeyKind::Computed: return emit_computed_prop_name(k.as<ComputedPropName>());
+    case PropKeyKind::BigInt: return emit_bigint_lit(k.as<BigInt>());
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
+  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(emit_leading_comments(n.span.lo, false));
+  ZEK_EMIT(mark(n.span.lo));
+  ZEK_EMIT(emit_expr(*n.callee));
+  if (n.type_args) {
+    ZEK_EMIT(emit_leading_comments((*n.type_args)->span.lo, false));
+    ZEK_EMIT(punct("<"));
+    ZEK_EMIT(emit_ts_type_list((*n.type_args)->span, (*n.type_args)->params, lf::TypeArguments));
+    ZEK_EMIT(punct(">"));
+  }
+  const auto* paren = n.callee->get_if<ParenExpr>();
+  bool class_alone = paren && paren->expr->is<ClassExpr>();
+  if (n.args && !class_alone && !(config_.minify && n.args->empty() && ignore_empty_args)) {
+    ZEK_EMIT(punct("("));
+    ZEK_EMIT(emit_expr_or_spreads(n.span, *n.args, lf::NewArguments));
+    ZEK_EMIT(punct(")"));
+  }
+  if (!ignore_empty_args && comments_) ZEK_EMIT(emit_trailing_comments(n.span.hi, true));
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_tpl(const Tpl& t) {
+  if (t.quasis.size() != t.exprs.size() + 1) unreachable("template without one more quasi than expressions");
+  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+  ZEK_EMIT(mark(t.span.lo));
+  ZEK_EMIT(punct("\"\"\""));
+  for (size_t i = 0; i < t.quasis.size() + t.exprs.size(); ++i) {
+    if (i % 2 == 0) {
+      ZEK_EMIT(emit_tpl_element(t.quasis[i / 2]));
+    } else {
+      ZEK_EMIT(punct("${"));
+      ZEK_EMIT(emit_expr(*t.exprs[(i - 1) / 2]));
+      ZEK_EMIT(punct("}"));
+    }
+  }
+  ZEK_EMIT(punct("\"\"\""));
+  return mark(t.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_backtick_tpl(const Tpl& t) {
+  if (t.quasis.size() != t.exprs.size() + 1) unreachable("template without one more quasi than expressions");
+  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+  ZEK_EMIT(mark(t.span.lo));
+  ZEK_EMIT(punct("`"));
+  for (size_t i = 0; i < t.quasis.size() + t.exprs.size(); ++i) {
+    if (i % 2 == 0) {
+      const auto& q = t.quasis[i / 2];
+      ZEK_EMIT(mark(q.span.lo));
+      ZEK_EMIT(writer_->write_literal(q.raw.str(), SourceSpan()));
+      ZEK_EMIT(mark(q.span.hi));
+    } else {
+      ZEK_EMIT(punct("${"));
+      ZEK_EMIT(emit_expr(*t.exprs[(i - 1) / 2]));
+      ZEK_EMIT(punct("}"));
+    }
+  }
+  ZEK_EMIT(punct("`"));
+  return mark(t.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_arrow(const ArrowExpr& a) {
+  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
+  ZEK_EMIT(mark(a.span.lo));
+  if (in_inline_fn || a.is_async) return emit_arrow_lambda(a);
+  if (a.is_generator) ZEK_EMIT(punct("*"));
+  ZEK_EMIT(punct("fun"));
+  if (a.type_params) ZEK_EMIT(emit_ts_type_param_decl(**a.type_params));
+  bool parens = !(config_.minify && a.params.size() == 1 && a.params[0].is<BindingIdent>());
+  if (parens) ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_pat_list(a.span, a.params));
+  if (parens) ZEK_EMIT(punct(")"));
+  if (a.return_type) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(emit_ts_type_ann(**a.return_type));
+    ZEK_EMIT(opt_space());
+  }
+  if (const auto* b = a.body->get_if<BlockStmt>()) return emit_block_stmt(*b);
+  ZEK_EMIT(writer_->increase_indent());
+  ZEK_EMIT(emit_expr(*a.body->as<Box<Expr>>()));
+  return writer_->decrease_indent();
+}
+
+EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& s) {
+  ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(mark(s.span.lo));
+  ZEK_EMIT(keyword("if"));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_expr(*s.test));
+  ZEK_EMIT(punct(")"));
+  ZEK_EMIT(opt_space());
+  bool saved_cons = in_if_consequent, saved_else = if_has_else;
+  in_if_consequent = true;
+  if_has_else = s.alt.has_value();
+  auto r = emit_stmt(*s.cons);
+  in_if_consequent = saved_cons;
+  if_has_else = saved_else;
+  ZEK_EMIT(std::move(r));
+  if (s.alt) {
+    const Stmt& alt = **s.alt;
+    if (s.cons->is<BlockStmt>() && !config_.minify) ZEK_EMIT(space());
+    ZEK_EMIT(writer_->write_keyword("else", span_of(alt)));
+    if (stmt_starts_with_alnum(alt) || !config_.minify) ZEK_EMIT(space());
+    ZEK_EMIT(emit_stmt(alt));
+  }
+  return mark(s.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_pat(const Pat& p) {
+  switch (p.kind()) {
+    case PatKind::Ident: ZEK_EMIT(emit_binding_ident(p.as<BindingIdent>())); break;
+    case PatKind::Array: ZEK_EMIT(emit_array_pat(p.as<ArrayPat>())); break;
+    case PatKind::Rest: ZEK_EMIT(emit_rest_pat(p.as<RestPat>())); break;
+    case PatKind::Object: ZEK_EMIT(emit_object_pat(p.as<ObjectPat>())); break;
+    case PatKind::Assign: ZEK_EMIT(emit_assign_pat(p.as<AssignPat>())); break;
+    case PatKind::Invalid: ZEK_EMIT(writer_->write_literal("<invalid>", p.as<Invalid>().span)); break;
+    case PatKind::Expr: ZEK_EMIT(emit_expr(*p.as<Box<Expr>>())); break;
+  }
+  if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(p).hi, true));
+  return {};
+}
+
+namespace {
+template <typename P>
+EmitResult annotation_tail(KotlinEmitter& e, const P& p) {
+  if (!p.type_ann) return {};
+  ZEK_EMIT(e.writer().write_punct(":"));
+  ZEK_EMIT(e.writer().write_space());
+  ZEK_EMIT(e.emit_ts_type_ann(**p.type_ann));
+  if (p.optional) ZEK_EMIT(e.writer().write_punct("?"));
+  return {};
+}
+}  // namespace
+
+EmitResult KotlinEmitter::emit_array_pat(const ArrayPat& p) {
+  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+  ZEK_EMIT(mark(p.span.lo));
+  ZEK_EMIT(punct("["));
+  ZEK_EMIT(emit_list(p.span, p.elems.data(), p.elems.size(), true, lf::ArrayPatElements,
+                     [&](const Opt<Pat>& e) { return e ? emit_pat(*e) : EmitResult{}; },
+                     [](const Opt<Pat>& e) { return e ? span_of(*e) : SourceSpan(); }));
+  ZEK_EMIT(punct("]"));
+  ZEK_EMIT(annotation_tail(*this, p));
+  return mark(p.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_object_pat(const ObjectPat& p) {
+  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+  ZEK_EMIT(mark(p.span.lo));
+  ZEK_EMIT(punct("{"));
+  auto print = [&](const ObjectPatItem& item) -> EmitResult {
+    switch (item.kind()) {
+      case ObjectPatItemKind::KeyValue: {
+        const auto& kv = item.as<KeyValuePatProp>();
+        SourceSpan sp = span_of(kv);
+        ZEK_EMIT(emit_leading_comments(sp.lo, false));
+        ZEK_EMIT(mark(sp.lo));
+        ZEK_EMIT(emit_prop_name(kv.key));
+        ZEK_EMIT(punct(":"));
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(emit_pat(*kv.value));
+        ZEK_EMIT(opt_space());
+        return mark(sp.hi);
+      }
+      case ObjectPatItemKind::Assign: {
+        const auto& a = item.as<AssignPatProp>();
+        ZEK_EMIT(emit_leading_comments(a.span.lo, false));
+        ZEK_EMIT(mark(a.span.lo));
+        ZEK_EMIT(emit_ident(a.key));
+        ZEK_EMIT(opt_space());
+        if (a.value) {
+          ZEK_EMIT(punct("="));
+          ZEK_EMIT(emit_expr(**a.value));
+          ZEK_EMIT(opt_space());
+        }
+        return mark(a.span.hi);
+      }
+      case ObjectPatItemKind::Rest: return emit_rest_pat(item.as<RestPat>());
+    }
+    return {};
+  };
+  ZEK_EMIT(emit_list(p.span, p.props.data(), p.props.size(), true, lf::ObjectPatMembers, print,
+                     [](const ObjectPatItem& i) { return span_of(i); }));
+  ZEK_EMIT(punct("}"));
+  ZEK_EMIT(annotation_tail(*this, p));
+  return mark(p.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
+  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
+  ZEK_EMIT(mark(c.span.lo));
+  if (const Expr* ref = kotlin_function_ref_arg(c)) {
+    ZEK_EMIT(writer_->write_literal("::", SourceSpan()));
+    return emit_expr(*ref);
+  }
+  if (config_.float_literals) {
+    if (const Expr* lit = is_float_literal_call(c)) {
+      const Expr* cur = lit;
+      while (true) {
+        if (const auto* u = cur->get_if<UnaryExpr>()) {
+          if (u->op != UnaryOperator::Minus && u->op != UnaryOperator::Plus) break;
+          ZEK_EMIT(writer_->write_literal(operator_text(u->op), u->span));
+          cur = u->arg.get();
+        } else if (const auto* p = cur->get_if<ParenExpr>()) {
+          cur = p->expr.get();
+        } else if (const auto* l = cur->get_if<Lit>(); l && l->is<Number>()) {
+          return writer_->write_literal(float_literal_text(l->as<Number>()), l->as<Number>().span);
+        } else {
+          break;
+        }
+      }
+      unreachable("emit_float_literal_expr only handles numeric literal expressions");
+    }
+  }
+  switch (c.callee.kind()) {
+    case CallTargetKind::Super: ZEK_EMIT(writer_->write_keyword("super", c.callee.as<Super>().span)); break;
+    case CallTargetKind::Import: ZEK_EMIT(writer_->write_keyword("import", c.callee.as<Import>().span)); break;
+    case CallTargetKind::Expr: {
+      const Expr& callee = *c.callee.as<Box<Expr>>();
+      if (const auto* n = callee.get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
+      else ZEK_EMIT(emit_expr(callee));
+      break;
+    }
+  }
+  if (c.type_args) ZEK_EMIT(emit_ts_type_args(**c.type_args));
+  if (!c.args.empty()) {
+    if (const auto* fn = c.args[0].expr->get_if<FnExpr>()) {
+      const Function& f = *fn->function;
+      bool scope = !f.decorators.empty() && f.decorators[0].expr->is<Ident>() &&
+                   f.decorators[0].expr->as<Ident>().sym.str() == "Scope";
+      if (scope && f.body) {
+        // A function marked Scope is Kotlin's trailing lambda: its block follows the callee.
+        ZEK_EMIT(space());
+        return emit_block_stmt(*f.body);
+      }
+    }
+  }
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, lf::CallArguments));
+  return punct(")");
+}
+
+// ---- JSX: written back in its own shape
+
+EmitResult KotlinEmitter::emit_jsx_element(const JSXElement& e) {
+  ZEK_EMIT(emit_jsx_opening_element(e.opening));
+  ZEK_EMIT(emit_jsx_children(e.span, e.children));
+  if (e.closing) {
+    ZEK_EMIT(punct("</"));
+    ZEK_EMIT(emit_jsx_tag_name(e.closing->name));
+    ZEK_EMIT(punct(">"));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_jsx_opening_element(const JSXOpeningElement& o) {
+  ZEK_EMIT(punct("<"));
+  ZEK_EMIT(emit_jsx_tag_name(o.name));
+  if (!o.attrs.empty()) {
+    ZEK_EMIT(space());
+    auto print = [&](const JSXAttrItem& item) -> EmitResult {
+      if (const auto* s = item.get_if<SpreadElement>()) {
+        ZEK_EMIT(punct("{"));
+        ZEK_EMIT(emit_spread_element(*s));
+        return punct("}");
+      }
+      const auto& a = item.as<JSXAttr>();
+      if (const auto* id = a.name.get_if<Ident>()) {
+        ZEK_EMIT(emit_ident(*id));
+      } else {
+        const auto& ns = a.name.as<JSXNamespacedName>();
+        ZEK_EMIT(emit_ident(ns.ns));
+        ZEK_EMIT(punct(":"));
+        ZEK_EMIT(emit_ident(ns.name));
+      }
+      if (!a.value) return {};
+      ZEK_EMIT(punct("="));
+      const auto& v = *a.value;
+      switch (v.kind()) {
+        case JSXAttrValKind::Lit: return emit_lit(v.as<Lit>());
+        case JSXAttrValKind::JSXExprContainer: {
+          const auto& c = v.as<JSXExprContainer>();
+          ZEK_EMIT(punct("{"));
+          if (const auto* ex = c.expr.get_if<Box<Expr>>()) ZEK_EMIT(emit_expr(**ex));
+          return punct("}");
+        }
+        case JSXAttrValKind::JSXElement: return emit_jsx_element(*v.as<Box<JSXElement>>());
+        case JSXAttrValKind::JSXFragment: {
+          const auto& f = v.as<JSXFragment>();
+          ZEK_EMIT(punct("<>"));
+          ZEK_EMIT(emit_jsx_children(f.span, f.children));
+          return punct("</>");
+        }
+      }
+      return {};
+    };
+    ZEK_EMIT(emit_list(o.span, o.attrs.data(), o.attrs.size(), true, lf::JsxAttributes, print,
+                       [](const JSXAttrItem& i) { return span_of(i); }));
+  }
+  if (o.self_closing) ZEK_EMIT(punct("/"));
+  return punct(">");
+}
+
+EmitResult KotlinEmitter::emit_jsx_tag_name(const JSXTagName& n) {
+  switch (n.kind()) {
+    case JSXTagNameKind::Ident: return emit_ident(n.as<Ident>());
+    case JSXTagNameKind::JSXMemberExpr: return emit_qualified_name(n.as<JSXMemberExpr>());
+    case JSXTagNameKind::JSXNamespacedName: {
+      const auto& ns = n.as<JSXNamespacedName>();
+      ZEK_EMIT(emit_ident(ns.ns));
+      ZEK_EMIT(punct(":"));
+      return emit_ident(ns.name);
+    }
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_jsx_children(SourceSpan owner, const List<JSXChild>& children) {
+  auto print = [&](const JSXChild& c) -> EmitResult {
+    switch (c.kind()) {
+      case JSXChildKind::JSXText: {
+        const auto& t = c.as<JSXText>();
+        return writer_->write_literal(t.raw.str(), t.span);
+      }
+      case JSXChildKind::JSXExprContainer: {
+        const auto& ec = c.as<JSXExprContainer>();
+        ZEK_EMIT(punct("{"));
+        if (const auto* ex = ec.expr.get_if<Box<Expr>>()) ZEK_EMIT(emit_expr(**ex));
+        return punct("}");
+      }
+      case JSXChildKind::JSXSpreadChild: {
+        ZEK_EMIT(punct("{"));
+        ZEK_EMIT(punct("..."));
+        ZEK_EMIT(emit_expr(*c.as<JSXSpreadChild>().expr));
+        return punct("}");
+      }
+      case JSXChildKind::JSXElement: return emit_jsx_element(*c.as<Box<JSXElement>>());
+      case JSXChildKind::JSXFragment: {
+        const auto& f = c.as<JSXFragment>();
+        ZEK_EMIT(punct("<>"));
+        ZEK_EMIT(emit_jsx_children(f.span, f.children));
+        return punct("</>");
+      }
+    }
+    return {};
+  };
+  return emit_list(owner, children.data(), children.size(), true, lf::JsxChildren, print,
+                   [](const JSXChild& c) { return span_of(c); });
+}
+
+}  // namespace zek::codegen::kotlin

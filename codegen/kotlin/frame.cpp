@@ -1,0 +1,132 @@
+// The frame of the Kotlin emitter: module items, source comments and the list steps.
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "common/diagnostics.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+KotlinEmitter::KotlinEmitter(std::unique_ptr<TextWriter> writer, CommentStore* comments,
+                             const SourceFileMap* source_map, EmitterConfig config)
+    : writer_(std::move(writer)), comments_(comments), source_map_(source_map), config_(config) {}
+
+EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
+  if (const auto* s = item.get_if<Stmt>()) {
+    SourceSpan sp = span_of(*s);
+    ZEK_EMIT(emit_leading_comments(sp.lo, false));
+    ZEK_EMIT(emit_stmt(*s));
+    return emit_trailing_comments(sp.hi, true);
+  }
+  const auto& d = item.as<ModuleDecl>();
+  SourceSpan sp = span_of(d);
+  ZEK_EMIT(emit_leading_comments(sp.lo, false));
+  ZEK_EMIT(emit_module_decl(d));
+  ZEK_EMIT(emit_trailing_comments(sp.hi, true));
+  if (!config_.minify) ZEK_EMIT(line());
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_module_body(const Module& module) {
+  ZEK_EMIT(emit_leading_comments(module.span.lo, false));
+  if (module.body.empty()) ZEK_EMIT(mark(module.span.lo));
+  // A plain loop: a module of many thousand statements costs no stack.
+  for (const auto& item : module.body) ZEK_EMIT(emit_module_item(item));
+  ZEK_EMIT(emit_trailing_comments(module.span.hi, true));
+  if (!config_.omit_last_semi) ZEK_EMIT(writer_->commit_pending_semi());
+  return mark(module.span.hi);
+}
+
+EmitResult KotlinEmitter::print_comment(const Comment& c) {
+  if (c.kind == CommentKind::Block) {
+    ZEK_EMIT(mark(c.span.lo));
+    ZEK_EMIT(writer_->write_comment("/*"));
+    ZEK_EMIT(writer_->write_comment(c.text.str()));
+    if (c.span.hi.value > 2) ZEK_EMIT(mark(SourcePos(c.span.hi.value - 2)));
+    ZEK_EMIT(writer_->write_comment("*/"));
+    if (!config_.minify) ZEK_EMIT(space());
+    return line();
+  }
+  ZEK_EMIT(mark(c.span.lo));
+  ZEK_EMIT(writer_->write_comment("//"));
+  ZEK_EMIT(writer_->write_comment(c.text.str()));
+  ZEK_EMIT(mark(c.span.hi));
+  return line();
+}
+
+EmitResult KotlinEmitter::emit_leading_comments(SourcePos pos, bool is_end) {
+  if (pos.value == 0 || !comments_) return {};
+  SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
+  auto taken = comments_->take_leading(at);
+  if (!taken) return {};
+  for (const auto& c : *taken) ZEK_EMIT(print_comment(c));
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_trailing_comments(SourcePos pos, bool space_before) {
+  if (pos.value == 0 || !comments_) return {};
+  auto taken = comments_->take_trailing(pos);
+  if (!taken) return {};
+  for (const auto& c : *taken) {
+    if (!config_.minify && space_before) ZEK_EMIT(writer_->write_comment(" "));
+    ZEK_EMIT(print_comment(c));
+  }
+  return {};
+}
+
+bool KotlinEmitter::is_empty_comments(SourceSpan span) const {
+  if ((span.lo.value == 0 && span.hi.value == 0) || span.lo.value >= SourcePos::kReservedStart) return true;
+  if (!comments_ || span.hi.value == 0) return true;
+  return !comments_->has_leading(SourcePos(span.hi.value - 1));
+}
+
+EmitResult KotlinEmitter::emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format) {
+  uint32_t delim = format & (lf::BarDelimited | lf::AmpersandDelimited | lf::CommaDelimited | lf::NewlineDelimited);
+  if (delim != 0 && (delim & (delim - 1)) != 0) unreachable();
+  if (delim == lf::BarDelimited) {
+    if (!config_.minify) ZEK_EMIT(space());
+    return punct("|");
+  }
+  if (delim == lf::AmpersandDelimited) {
+    if (!config_.minify) ZEK_EMIT(space());
+    return punct("&");
+  }
+  if (delim == lf::CommaDelimited) return writer_->write_punct(",", prev.is_dummy() ? cur : prev);
+  if (delim == lf::NewlineDelimited) return line();
+  return {};
+}
+
+bool KotlinEmitter::source_breaks(SourcePos from, SourcePos to) const {
+  if (!source_map_ || from.value == 0 || to.value <= from.value || to.value >= SourcePos::kReservedStart) return false;
+  auto snippet = source_map_->span_to_snippet(SourceSpan(from, to));
+  return snippet && snippet->text.find_first_of("\n\r") != std::string_view::npos;
+}
+
+EmitResult KotlinEmitter::emit_list_end(SourceSpan parent, uint32_t format, bool end_break) {
+  bool comma = false;
+  if (format & lf::ForceTrailingComma) {
+    comma = format & lf::CommaDelimited;
+  } else if ((format & lf::AllowTrailingComma) && !parent.is_dummy() && source_map_) {
+    if (auto snippet = source_map_->span_to_snippet(parent)) {
+      std::string_view t = snippet->text;
+      if (!t.empty()) t.remove_suffix(1);
+      while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
+        t.remove_suffix(1);
+      comma = !t.empty() && t.back() == ',' && (format & lf::CommaDelimited);
+    }
+  }
+  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) {
+    ZEK_EMIT(punct(","));
+    if (!config_.minify) ZEK_EMIT(space());
+  }
+  if ((format & lf::Indented) && !config_.minify) ZEK_EMIT(writer_->decrease_indent());
+  if (((format & lf::MultiLine) && !(format & lf::NoTrailingNewline)) ||
+      ((format & lf::PreserveLines) && !(format & lf::MultiLine) && end_break)) {
+    if (!config_.minify) ZEK_EMIT(line());
+  } else if (format & lf::SpaceBetweenBraces) {
+    if (!config_.minify) ZEK_EMIT(space());
+  }
+  return {};
+}
+
+}  // namespace zek::codegen::kotlin

@@ -1,0 +1,222 @@
+// Parameters, decorators as annotations, function tails, function expressions and lambdas.
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+// ZEKPromise<...> as a plain name with type arguments: an async Kotlin function returns a
+// Deferred of the same arguments.
+bool is_zek_promise_ref(const TsTypeAnn& ann) {
+  const auto* ref = ann.type_ann->get_if<TsTypeRef>();
+  if (!ref || !ref->type_params) return false;
+  const auto* id = ref->type_name.get_if<Ident>();
+  return id && id->sym.str() == "ZEKPromise";
+}
+
+}  // namespace
+
+const List<ExprOrSpread>* decorator_call_args(const Decorator& d, std::string_view name) {
+  const auto* call = d.expr->get_if<CallExpr>();
+  if (!call) return nullptr;
+  const auto* callee = call->callee.get_if<Box<Expr>>();
+  if (!callee) return nullptr;
+  const auto* id = (*callee)->get_if<Ident>();
+  if (!id || id->sym != name) return nullptr;
+  return &call->args;
+}
+
+EmitResult KotlinEmitter::emit_params(SourceSpan owner, const List<Param>& params) {
+  return emit_list(owner, params.data(), params.size(), true, lf::Parameters,
+                   [&](const Param& p) { return emit_param(p); }, [](const Param& p) { return p.span; });
+}
+
+EmitResult KotlinEmitter::emit_param(const Param& p) {
+  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+  ZEK_EMIT(mark(p.span.lo));
+  for (const auto& d : p.decorators) {
+    // by(x) on a parameter is Kotlin delegation, written by the class printers.
+    if (utils::by_call_argument(d)) continue;
+    ZEK_EMIT(emit_decorator(d));
+  }
+  ZEK_EMIT(emit_pat(p.pat));
+  return mark(p.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_binding_ident(const BindingIdent& b) {
+  ZEK_EMIT(emit_ident(b.id));
+  if (b.type_ann) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(emit_ts_type_ann(**b.type_ann));
+    if (b.id.optional && !(*b.type_ann)->type_ann->is<TsOptionalType>()) ZEK_EMIT(punct("?"));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_rest_pat(const RestPat& r) {
+  ZEK_EMIT(emit_leading_comments(r.span.lo, false));
+  ZEK_EMIT(writer_->write_punct("vararg ", r.dot3_token));
+  ZEK_EMIT(emit_pat(*r.arg));
+  if (r.type_ann) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(emit_ts_type_ann(**r.type_ann));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_assign_pat(const AssignPat& a) {
+  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
+  ZEK_EMIT(mark(a.span.lo));
+  ZEK_EMIT(emit_pat(*a.left));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("="));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(emit_expr(*a.right));
+  return mark(a.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_private_name(const PrivateName& n) {
+  ZEK_EMIT(emit_leading_comments(n.span.lo, false));
+  ZEK_EMIT(mark(n.span.lo));
+  ZEK_EMIT(punct("#"));
+  ZEK_EMIT(emit_ident(n.id));
+  return mark(n.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_decorator(const Decorator& d) {
+  // Compiler markers, overload lists and renames are read by other printers, not written.
+  if (utils::is_compiler_marker_expr(d) || decorator_call_args(d, "Overload") ||
+      utils::is_ident_or_call_named(d, "Rename"))
+    return {};
+  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
+  ZEK_EMIT(mark(d.span.lo));
+  ZEK_EMIT(punct("@"));
+  const auto* call = d.expr->get_if<CallExpr>();
+  in_annotation_args = call && !call->args.empty() && call->args[0].expr->is<ObjectLit>();
+  auto r = emit_expr(*d.expr);
+  in_annotation_args = false;
+  ZEK_EMIT(std::move(r));
+  ZEK_EMIT(line());
+  return mark(d.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_decorators(SourceSpan owner, const List<Decorator>& list) {
+  return emit_list(owner, list.data(), list.size(), true, lf::Decorators,
+                   [&](const Decorator& d) { return emit_decorator(d); },
+                   [](const Decorator& d) { return d.span; });
+}
+
+EmitResult KotlinEmitter::emit_fn_tail(const Function& f) {
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_params(f.span, f.params));
+  ZEK_EMIT(punct(")"));
+  if (f.return_type) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    const TsTypeAnn& rt = **f.return_type;
+    if (f.is_async && is_zek_promise_ref(rt)) {
+      // The same arguments under the coroutine type; the tree keeps its name.
+      const auto& ref = rt.type_ann->as<TsTypeRef>();
+      ZEK_EMIT(emit_leading_comments(rt.span.lo, false));
+      ZEK_EMIT(emit_leading_comments(ref.span.lo, false));
+      Ident deferred{ref.type_name.as<Ident>().span, Atom("Deferred"), false};
+      ZEK_EMIT(emit_ident(deferred));
+      ZEK_EMIT(punct("<"));
+      ZEK_EMIT(emit_ts_type_list((*ref.type_params)->span, (*ref.type_params)->params, lf::TypeArguments));
+      ZEK_EMIT(punct(">"));
+    } else {
+      ZEK_EMIT(emit_ts_type_ann(rt));
+    }
+  }
+  if (f.body) {
+    if (f.is_async) {
+      ZEK_EMIT(punct(" = CoroutineScope(Dispatchers.Default).async"));
+      in_async_body = true;
+    }
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(emit_block_stmt(*f.body));
+    if (f.is_async) in_async_body = false;
+  }
+  return {};
+}
+
+namespace {
+// The lambda body's layout: none under minify, and none for an empty body without comments.
+uint32_t lambda_body_format(const KotlinEmitter& e, const BlockStmt& b) {
+  if (e.config().minify) return 0;
+  if (b.stmts.empty() && e.is_empty_comments(b.span)) return 0;
+  return lf::MultiLineIndented;
+}
+}  // namespace
+
+EmitResult KotlinEmitter::emit_fn_expr(const FnExpr& fe) {
+  const Function& f = *fe.function;
+  ZEK_EMIT(emit_leading_comments(f.span.lo, false));
+  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(mark(f.span.lo));
+  if (!in_inline_fn && !f.is_async) {
+    ZEK_EMIT(keyword("fun"));
+    if (f.is_generator) ZEK_EMIT(punct("*"));
+    if (f.type_params) {
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_type_param_decl(**f.type_params));
+    }
+    if (fe.ident) {
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ident(*fe.ident));
+    }
+    return emit_fn_tail(f);
+  }
+  if (f.is_async) {
+    ZEK_EMIT(keyword("suspend"));
+    ZEK_EMIT(space());
+  }
+  for (const auto& d : f.decorators) {
+    if (auto label = utils::named_call_string_arg(d, "label")) ZEK_EMIT(writer_->write_raw(*label + "@"));
+  }
+  ZEK_EMIT(punct("{"));
+  if (!f.params.empty()) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_params(f.span, f.params));
+    ZEK_EMIT(punct(" -> "));
+  }
+  ZEK_EMIT(line());
+  // The statement list indents its statements itself: the body stands one level deeper.
+  if (f.body) ZEK_EMIT(emit_stmt_list(f.body->span, f.body->stmts, lambda_body_format(*this, *f.body)));
+  ZEK_EMIT(line());
+  ZEK_EMIT(punct("}"));
+  return mark(f.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_arrow_lambda(const ArrowExpr& a) {
+  if (a.is_async) {
+    ZEK_EMIT(keyword("suspend"));
+    ZEK_EMIT(space());
+  }
+  ZEK_EMIT(punct("{"));
+  if (!a.params.empty()) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_pat_list(a.span, a.params));
+    ZEK_EMIT(punct(" -> "));
+  }
+  ZEK_EMIT(line());
+  if (const auto* b = a.body->get_if<BlockStmt>()) {
+    // The statement list indents its statements itself: the body stands one level deeper.
+    ZEK_EMIT(emit_stmt_list(b->span, b->stmts, lambda_body_format(*this, *b)));
+  } else {
+    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(emit_expr(*a.body->as<Box<Expr>>()));
+    ZEK_EMIT(writer_->decrease_indent());
+  }
+  ZEK_EMIT(line());
+  ZEK_EMIT(punct("}"));
+  return mark(a.span.hi);
+}
+
+}  // namespace zek::codegen::kotlin

@@ -1,0 +1,157 @@
+// Identifiers and literals.
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "common/numbers.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+EmitResult KotlinEmitter::emit_ident(const Ident& id) {
+  ZEK_EMIT(emit_leading_comments(id.span.lo, false));
+  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(mark(id.span.lo));
+  std::string_view whole = id.sym.str();
+  std::string_view name = whole;
+  // Overloads made by the passes carry "__overload__N"; Kotlin overloads by signature.
+  if (size_t cut = name.find("__overload__"); cut != std::string_view::npos) name = name.substr(0, cut);
+  if (name.size() >= 2 && name.starts_with("::")) {
+    ZEK_EMIT(punct("::"));
+    name.remove_prefix(2);
+  }
+  bool ticks;
+  if (name.find('*') != std::string_view::npos) {
+    ticks = false;
+  } else if (name.find('$') != std::string_view::npos) {
+    ticks = true;
+  } else if (is_kotlin_hard_keyword(whole)) {
+    ticks = true;
+  } else if (name.size() == whole.size()) {
+    ticks = !utils::is_valid_ident_name(id.sym);
+  } else if (name.empty()) {
+    ticks = true;
+  } else {
+    // An overload's name is tested whole, like the keyword test: in__overload__1 is
+    // written as the plain name in.
+    std::string_view tested = whole.starts_with("::") ? whole.substr(2) : whole;
+    ticks = !utils::is_valid_ident_name(Atom(tested));
+  }
+  if (name.find("::") != std::string_view::npos || name == "get:JvmName" || name == "set:JvmName") ticks = false;
+  if (ticks) ZEK_EMIT(punct("`"));
+  if (name.find('\\') != std::string_view::npos) {
+    ZEK_EMIT(writer_->write_symbol(unmark_ident_text(name), SourceSpan()));
+  } else {
+    ZEK_EMIT(writer_->write_symbol(name, SourceSpan()));
+  }
+  if (ticks) ZEK_EMIT(punct("`"));
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_qualified_name(const JSXMemberExpr& n) {
+  // Dotted names nest to the left: collect the chain, then write it from the root.
+  std::vector<const Ident*> parts;
+  const JSXMemberExpr* cur = &n;
+  while (true) {
+    parts.push_back(&cur->prop);
+    if (const auto* inner = cur->obj.get_if<Box<JSXMemberExpr>>()) {
+      cur = inner->get();
+      continue;
+    }
+    parts.push_back(&cur->obj.as<Ident>());
+    break;
+  }
+  for (size_t i = parts.size(); i-- > 0;) {
+    ZEK_EMIT(emit_ident(*parts[i]));
+    if (i > 0) ZEK_EMIT(punct("."));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
+  ZEK_EMIT(emit_leading_comments(span_of(lit).lo, false));
+  switch (lit.kind()) {
+    case LitKind::Str: return emit_str_lit(lit.as<Str>());
+    case LitKind::Bool: {
+      const auto& b = lit.as<Bool>();
+      return writer_->write_keyword(b.value ? "true" : "false", b.span);
+    }
+    case LitKind::Null: return writer_->write_keyword("null", lit.as<Null>().span);
+    case LitKind::Num: return emit_num_lit(lit.as<Number>());
+    case LitKind::BigInt: return emit_bigint_lit(lit.as<BigInt>());
+    case LitKind::Regex: {
+      const auto& r = lit.as<Regex>();
+      ZEK_EMIT(mark(r.span.lo));
+      ZEK_EMIT(writer_->write_literal(quote_kotlin_string(r.exp.str()), r.span));
+      ZEK_EMIT(punct(".toRegex("));
+      std::vector<std::string_view> options;
+      for (char f : r.flags.str()) {
+        if (f == 'i' || f == 'u') options.push_back("IGNORE_CASE");
+        else if (f == 'm') options.push_back("MULTILINE");
+        else if (f == 's') options.push_back("DOT_MATCHES_ALL");
+      }
+      if (!options.empty()) {
+        ZEK_EMIT(punct("mutableSetOf("));
+        for (size_t i = 0; i < options.size(); ++i) {
+          if (i > 0) {
+            ZEK_EMIT(punct(","));
+            ZEK_EMIT(space());
+          }
+          ZEK_EMIT(punct("RegexOption."));
+          ZEK_EMIT(punct(options[i]));
+        }
+        ZEK_EMIT(punct(")"));
+      }
+      return punct(")");
+    }
+    case LitKind::JSXText: {
+      const auto& t = lit.as<JSXText>();
+      return writer_->write_literal(t.raw.str(), t.span);
+    }
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_str_lit(const Str& s) {
+  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+  ZEK_EMIT(mark(s.span.lo));
+  if (s.value.str() == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
+    ZEK_EMIT(writer_->write_literal(s.raw->str(), SourceSpan()));
+    return mark(s.span.hi);
+  }
+  if (s.raw) return writer_->write_literal(convert_raw_str_lit(s.raw->str()), SourceSpan());
+  return writer_->write_literal(quote_kotlin_string(s.value.str()), SourceSpan());
+}
+
+EmitResult KotlinEmitter::emit_num_lit(const Number& n) {
+  ZEK_EMIT(emit_leading_comments(n.span.lo, false));
+  if (std::isinf(n.value)) {
+    if (n.value < 0) ZEK_EMIT(writer_->write_literal("-", n.span));
+    return writer_->write_literal("Infinity", n.span);
+  }
+  if (n.raw) return writer_->write_literal(n.raw->str(), n.span);
+  return writer_->write_literal(number_display(n.value), n.span);
+}
+
+EmitResult KotlinEmitter::emit_bigint_lit(const BigInt& b) {
+  ZEK_EMIT(emit_leading_comments(b.span.lo, false));
+  if (b.raw) return writer_->write_literal(b.raw->str(), b.span);
+  ZEK_EMIT(writer_->write_literal(b.value->to_decimal(), b.span));
+  return writer_->write_literal("n", b.span);
+}
+
+EmitResult KotlinEmitter::emit_tpl_element(const TplElement& e) {
+  ZEK_EMIT(mark(e.span.lo));
+  ZEK_EMIT(writer_->write_literal(convert_tpl_text(e), SourceSpan()));
+  return mark(e.span.hi);
+}
+
+EmitResult KotlinEmitter::emit_block_or_expr_body(const ArrowBody& body) {
+  if (const auto* b = body.get_if<BlockStmt>()) return emit_block_stmt(*b);
+  ZEK_EMIT(writer_->increase_indent());
+  ZEK_EMIT(emit_expr(*body.as<Box<Expr>>()));
+  return writer_->decrease_indent();
+}
+
+}  // namespace zek::codegen::kotlin

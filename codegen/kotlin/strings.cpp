@@ -1,0 +1,351 @@
+// Texts of Kotlin names, string literals, template pieces and float literals.
+//
+// Kotlin's string escapes are fewer than JavaScript's: \t \b \n \r \' \" \\ \$ and \uXXXX.
+// Every other JavaScript escape is rewritten to one of these (or to the character itself),
+// and "$" is escaped wherever Kotlin would read a template, so the printed literal always
+// means the same text as the source literal.
+#include <array>
+#include <string>
+
+#include "codegen/kotlin/emitter.h"
+#include "common/numbers.h"
+#include "common/unicode.h"
+#include "common/utf8.h"
+
+namespace zek::codegen::kotlin {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void append_u4(std::string& out, uint32_t v) {
+  out += "\\u";
+  out += kHex[(v >> 12) & 0xF];
+  out += kHex[(v >> 8) & 0xF];
+  out += kHex[(v >> 4) & 0xF];
+  out += kHex[v & 0xF];
+}
+
+// \uXXXX, or the surrogate pair of two such escapes past U+FFFF.
+void append_code_point_escape(std::string& out, uint32_t cp) {
+  if (cp < 0x10000) {
+    append_u4(out, cp);
+    return;
+  }
+  cp -= 0x10000;
+  append_u4(out, 0xD800 + (cp >> 10));
+  append_u4(out, 0xDC00 + (cp & 0x3FF));
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One escaped byte value inside a Kotlin string literal: printable ASCII as itself (with the
+// three characters a Kotlin literal escapes), anything else as \u00XX.
+void append_byte_char(std::string& out, uint32_t v) {
+  if (v == '"' || v == '\\' || v == '$') {
+    out += '\\';
+    out += static_cast<char>(v);
+  } else if (v >= 0x20 && v <= 0x7E) {
+    out += static_cast<char>(v);
+  } else {
+    append_u4(out, v);
+  }
+}
+
+// After a backslash and "x" at raw[i - 1]: up to two hex digits. Returns the index after
+// what was consumed.
+size_t convert_hex_escape(std::string_view raw, size_t i, std::string& out) {
+  uint32_t v = 0;
+  size_t n = 0;
+  while (n < 2 && i + n < raw.size() && hex_value(raw[i + n]) >= 0) {
+    v = v * 16 + static_cast<uint32_t>(hex_value(raw[i + n]));
+    ++n;
+  }
+  if (n == 0) {
+    // Not an escape JavaScript accepts; the letter stands for itself.
+    out += 'x';
+    return i;
+  }
+  append_byte_char(out, v);
+  return i + n;
+}
+
+// The escape whose character is raw[i] (the backslash before it already read). Returns the
+// index after the escape.
+size_t convert_escape(std::string_view raw, size_t i, bool single_quoted, std::string& out) {
+  if (i >= raw.size()) {
+    if (!single_quoted) out += '\\';
+    return i;
+  }
+  char c = raw[i];
+  switch (c) {
+    case '"': out += "\\\""; return i + 1;
+    case '$': out += "\\$"; return i + 1;
+    case '\'':
+      if (single_quoted) out += '\'';
+      else out += "\\'";
+      return i + 1;
+    case 'f': out += "\\u000c"; return i + 1;
+    case 'v': out += "\\u000B"; return i + 1;
+    case 'x': return convert_hex_escape(raw, i + 1, out);
+    case 'n': case 't': case 'r': case 'b': case '\\':
+      out += '\\';
+      out += c;
+      return i + 1;
+    case '\n': return i + 1;  // a line continuation adds nothing
+    case '\r': return i + 1 < raw.size() && raw[i + 1] == '\n' ? i + 2 : i + 1;
+    case 'u': {
+      if (i + 1 < raw.size() && raw[i + 1] == '{') {
+        size_t j = i + 2;
+        uint32_t cp = 0;
+        while (j < raw.size() && hex_value(raw[j]) >= 0) {
+          cp = cp * 16 + static_cast<uint32_t>(hex_value(raw[j]));
+          if (cp > 0x10FFFF) cp = 0x10FFFF + 1;
+          ++j;
+        }
+        if (j < raw.size() && raw[j] == '}' && j > i + 2 && cp <= 0x10FFFF) {
+          append_code_point_escape(out, cp);
+          return j + 1;
+        }
+      }
+      out += "\\u";
+      return i + 1;
+    }
+    default: break;
+  }
+  if (c >= '0' && c <= '7') {
+    // \0 and the legacy octal escapes: up to three digits from 0-3, two from 4-7.
+    size_t max = c <= '3' ? 3 : 2;
+    uint32_t v = 0;
+    size_t n = 0;
+    while (n < max && i + n < raw.size() && raw[i + n] >= '0' && raw[i + n] <= '7') {
+      v = v * 8 + static_cast<uint32_t>(raw[i + n] - '0');
+      ++n;
+    }
+    append_byte_char(out, v);
+    return i + n;
+  }
+  // U+2028 and U+2029 after a backslash continue the line like a line feed.
+  if (raw.substr(i, 3) == "\u2028" || raw.substr(i, 3) == "\u2029") return i + 3;
+  // Any other escaped character stands for itself (Kotlin rejects unknown escapes).
+  size_t j = i;
+  char32_t cp = utf8::decode(raw, j);
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else {
+    out.append(raw.substr(i, j - i));
+  }
+  return j;
+}
+
+bool is_ident_start_byte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+
+}  // namespace
+
+bool is_kotlin_hard_keyword(std::string_view t) {
+  static constexpr std::array<std::string_view, 28> kWords = {
+      "as", "break", "class", "continue", "do", "else", "false", "for", "fun", "if",
+      "in", "interface", "is", "null", "object", "package", "return", "super", "this", "throw",
+      "true", "try", "typealias", "typeof", "val", "var", "when", "while"};
+  if (t.size() < 2 || t.size() > 9) return false;
+  for (auto w : kWords)
+    if (w == t) return true;
+  return false;
+}
+
+std::string unmark_ident_text(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    out += name[i];
+    if (name[i] == '\\' && i + 1 < name.size() && name[i + 1] == '\0') ++i;
+  }
+  return out;
+}
+
+std::string convert_raw_str_lit(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size() + 2);
+  const bool single = !raw.empty() && raw[0] == '\'';
+  size_t i = 0;
+  if (single) {
+    out += '"';
+    i = 1;
+  }
+  while (i < raw.size()) {
+    char c = raw[i];
+    if (c == '\t') {
+      out += "\\t";
+      ++i;
+    } else if (c == '$') {
+      out += "\\$";
+      ++i;
+    } else if (single && c == '"') {
+      out += "\\\"";
+      ++i;
+    } else if (single && c == '\'') {
+      out += '"';
+      ++i;
+    } else if (c == '\\') {
+      i = convert_escape(raw, i + 1, single, out);
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string quote_kotlin_string(std::string_view v) {
+  std::string out;
+  out.reserve(v.size() + 2);
+  out += '"';
+  size_t i = 0;
+  while (i < v.size()) {
+    unsigned char c = static_cast<unsigned char>(v[i]);
+    if (c < 0x80) {
+      ++i;
+      switch (c) {
+        case 0x00: out += "\\u0000"; continue;
+        case 0x08: out += "\\b"; continue;
+        case '\t': out += "\\t"; continue;
+        case '\n': out += "\\n"; continue;
+        case 0x0C: out += "\\u000c"; continue;
+        case '\r': out += "\\r"; continue;
+        case '$': out += "\\$"; continue;
+        case '"': out += "\\\""; continue;
+        case '\\': {
+          // The value keeps a lone surrogate as its escape (\uD800 or \u{D800}): written as
+          // Kotlin's \uXXXX form of it.
+          size_t j = i;
+          if (j < v.size() && v[j] == 'u') {
+            size_t k = j + 1;
+            bool brace = k < v.size() && v[k] == '{';
+            if (brace) ++k;
+            if (k < v.size() && (v[k] == 'd' || v[k] == 'D')) {
+              size_t start = k;
+              size_t end = k + 1;
+              while (end < v.size() && end - start < 4 && hex_value(v[end]) >= 0) ++end;
+              if (end - start == 4 && (!brace || (end < v.size() && v[end] == '}'))) {
+                out += "\\u";
+                out.append(v.substr(start, 4));
+                i = brace ? end + 1 : end;
+                continue;
+              }
+            }
+          }
+          out += "\\\\";
+          continue;
+        }
+        default: break;
+      }
+      if (c < 0x20 || c == 0x7F) {
+        append_u4(out, c);
+      } else {
+        out += static_cast<char>(c);
+      }
+      continue;
+    }
+    size_t j = i;
+    char32_t cp = utf8::decode(v, j);
+    if ((cp >= 0x80 && cp <= 0xFF) || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF) {
+      append_u4(out, cp);
+    } else {
+      out.append(v.substr(i, j - i));
+    }
+    i = j;
+  }
+  out += '"';
+  return out;
+}
+
+std::string convert_tpl_text(const ast::TplElement& e) {
+  // A Kotlin raw string has no escapes: the piece's cooked text is written as it is, and the
+  // few characters a raw string cannot hold as themselves are written as templates of a
+  // character: a "$" that would start a template, a quote that would close the string, and
+  // control characters other than tab and line feed.
+  std::string_view t = e.cooked ? e.cooked->str() : e.raw.str();
+  std::string out;
+  out.reserve(t.size());
+  size_t i = 0;
+  while (i < t.size()) {
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c == '$') {
+      unsigned char n = i + 1 < t.size() ? static_cast<unsigned char>(t[i + 1]) : 0;
+      if (n == '{' || n == '`' || is_ident_start_byte(n)) out += "${'$'}";
+      else out += '$';
+      ++i;
+    } else if (c == '"') {
+      if (i + 1 < t.size() && t[i + 1] == '"') out += "${'\"'}";
+      else out += '"';
+      ++i;
+    } else if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      out += "${\"";
+      append_u4(out, c);
+      out += "\"}";
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else {
+      size_t j = i;
+      char32_t cp = utf8::decode(t, j);
+      if (cp == 0xFEFF) {
+        out += "${\"\\uFEFF\"}";
+      } else {
+        out.append(t.substr(i, j - i));
+      }
+      i = j;
+    }
+  }
+  return out;
+}
+
+std::string float_literal_text(const ast::Number& n) {
+  std::string text;
+  std::string_view raw = n.raw ? n.raw->str() : std::string_view();
+  bool prefixed = raw.size() >= 2 && raw[0] == '0' &&
+                  (raw[1] == 'x' || raw[1] == 'X' || raw[1] == 'o' || raw[1] == 'O' || raw[1] == 'b' || raw[1] == 'B');
+  if (n.raw && !prefixed) text = std::string(raw);
+  else text = number_display(n.value);
+  if (text.find_first_of(".eE") != std::string::npos) text += 'f';
+  else text += ".0f";
+  return text;
+}
+
+bool is_kotlin_package_path(std::string_view src) {
+  if (src.empty()) return false;
+  size_t i = 0;
+  while (true) {
+    // One segment: a backticked name or a run of name characters.
+    if (i < src.size() && src[i] == '`') {
+      size_t close = src.find('`', i + 1);
+      if (close == std::string_view::npos || close == i + 1) return false;
+      for (size_t k = i + 1; k < close; ++k)
+        if (src[k] == '\n' || src[k] == '\r') return false;
+      i = close + 1;
+    } else {
+      size_t start = i;
+      while (i < src.size() && src[i] != '.') {
+        size_t j = i;
+        char32_t cp = utf8::decode(src, j);
+        if (!(cp == '_' || cp == '*' || unicode::is_id_continue(cp))) return false;
+        i = j;
+      }
+      if (i == start) return false;
+    }
+    if (i == src.size()) return true;
+    if (src[i] != '.') return false;
+    ++i;
+    if (i == src.size()) return false;
+  }
+}
+
+}  // namespace zek::codegen::kotlin

@@ -1,0 +1,621 @@
+// Types: keyword, array, optional and function types take Kotlin forms; every other kind
+// keeps its TypeScript shape, so a type the passes left alone stays recognisable.
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "common/diagnostics.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+constexpr std::string_view kKeywordWords[] = {"Any",  "*",         "Number", "Any",  "Boolean", "bigint",   "String",
+                                              "symbol", "Unit", "undefined", "null", "Any?", "intrinsic"};
+
+}  // namespace
+
+EmitResult KotlinEmitter::emit_ts_type_ann(const TsTypeAnn& ann) {
+  ZEK_EMIT(emit_leading_comments(ann.span.lo, false));
+  return emit_ts_type(*ann.type_ann);
+}
+
+EmitResult KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsType>>& types, uint32_t format) {
+  return emit_list(owner, types.data(), types.size(), true, format,
+                   [&](const Box<TsType>& t) { return emit_ts_type(*t); },
+                   [](const Box<TsType>& t) { return span_of(*t); });
+}
+
+EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
+  ZEK_EMIT(emit_leading_comments(span_of(t).lo, false));
+  switch (t.kind()) {
+    case TsTypeKind::TsKeywordType: {
+      const auto& k = t.as<TsKeywordType>();
+      return writer_->write_keyword(kKeywordWords[static_cast<size_t>(k.kind)], k.span);
+    }
+    case TsTypeKind::TsThisType: return writer_->write_keyword("this", t.as<TsThisType>().span);
+    case TsTypeKind::TsFnOrConstructorType: {
+      const auto& f = t.as<TsFnOrConstructorType>();
+      if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);
+      return emit_ts_constructor_type(f.as<TsConstructorType>());
+    }
+    case TsTypeKind::TsTypeRef: {
+      const auto& r = t.as<TsTypeRef>();
+      if (const auto* id = r.type_name.get_if<Ident>()) {
+        bool out = id->sym.str() == "KotlinVarianceAnnotationOut";
+        if (out || id->sym.str() == "KotlinVarianceAnnotationIn") {
+          ZEK_EMIT(keyword(out ? "out" : "in"));
+          ZEK_EMIT(space());
+          if (r.type_params) ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
+          return {};
+        }
+      }
+      ZEK_EMIT(emit_ts_entity_name(r.type_name));
+      if (r.type_params) {
+        ZEK_EMIT(punct("<"));
+        ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
+        ZEK_EMIT(punct(">"));
+      }
+      return {};
+    }
+    case TsTypeKind::TsTypeQuery: {
+      ZEK_EMIT(keyword("typeof"));
+      ZEK_EMIT(space());
+      return emit_ts_type_query_target(t.as<TsTypeQuery>().expr_name);
+    }
+    case TsTypeKind::TsTypeLit: {
+      const auto& l = t.as<TsTypeLit>();
+      ZEK_EMIT(punct("{"));
+      ZEK_EMIT(emit_ts_type_members(l.span, l.members));
+      return punct("}");
+    }
+    case TsTypeKind::TsArrayType: {
+      ZEK_EMIT(punct("ZEKArray<"));
+      ZEK_EMIT(emit_ts_type(*t.as<TsArrayType>().elem_type));
+      return punct(">");
+    }
+    case TsTypeKind::TsTupleType: {
+      const auto& tu = t.as<TsTupleType>();
+      ZEK_EMIT(punct("["));
+      ZEK_EMIT(emit_ts_tuple_elements(tu.span, tu.elem_types));
+      return punct("]");
+    }
+    case TsTypeKind::TsOptionalType: {
+      ZEK_EMIT(emit_ts_type(*t.as<TsOptionalType>().type_ann));
+      return punct("?");
+    }
+    case TsTypeKind::TsRestType: {
+      ZEK_EMIT(punct("..."));
+      return emit_ts_type(*t.as<TsRestType>().type_ann);
+    }
+    case TsTypeKind::TsUnionOrIntersectionType: {
+      const auto& u = t.as<TsUnionOrIntersectionType>();
+      if (const auto* un = u.get_if<TsUnionType>()) return emit_ts_type_list(un->span, un->types, lf::UnionMembers);
+      const auto& in = u.as<TsIntersectionType>();
+      return emit_ts_type_list(in.span, in.types, lf::IntersectionMembers);
+    }
+    case TsTypeKind::TsConditionalType: {
+      const auto& c = t.as<TsConditionalType>();
+      ZEK_EMIT(emit_ts_type(*c.check_type));
+      ZEK_EMIT(space());
+      ZEK_EMIT(keyword("extends"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_type(*c.extends_type));
+      ZEK_EMIT(space());
+      ZEK_EMIT(punct("?"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_type(*c.true_type));
+      ZEK_EMIT(space());
+      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(space());
+      return emit_ts_type(*c.false_type);
+    }
+    case TsTypeKind::TsInferType: {
+      ZEK_EMIT(keyword("infer"));
+      ZEK_EMIT(space());
+      return emit_ts_type_param(t.as<TsInferType>().type_param);
+    }
+    case TsTypeKind::TsParenthesizedType: {
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_ts_type(*t.as<TsParenthesizedType>().type_ann));
+      return punct(")");
+    }
+    case TsTypeKind::TsTypeOperator: {
+      const auto& o = t.as<TsTypeOperator>();
+      ZEK_EMIT(keyword(operator_text(o.op)));
+      ZEK_EMIT(space());
+      return emit_ts_type(*o.type_ann);
+    }
+    case TsTypeKind::TsIndexedAccessType: {
+      const auto& ia = t.as<TsIndexedAccessType>();
+      ZEK_EMIT(emit_ts_type(*ia.obj_type));
+      ZEK_EMIT(punct("["));
+      ZEK_EMIT(emit_ts_type(*ia.index_type));
+      return punct("]");
+    }
+    case TsTypeKind::TsMappedType: {
+      const auto& m = t.as<TsMappedType>();
+      ZEK_EMIT(punct("{"));
+      ZEK_EMIT(line());
+      ZEK_EMIT(writer_->increase_indent());
+      if (m.readonly) {
+        if (*m.readonly == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
+        if (*m.readonly == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
+        ZEK_EMIT(keyword("readonly"));
+        ZEK_EMIT(space());
+      }
+      ZEK_EMIT(punct("["));
+      ZEK_EMIT(emit_ident(m.type_param.name));
+      if (m.type_param.constraint) {
+        ZEK_EMIT(space());
+        ZEK_EMIT(keyword("in"));
+        ZEK_EMIT(space());
+      }
+      if (m.type_param.default_) {
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct("="));
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(emit_ts_type(**m.type_param.default_));
+      }
+      if (m.type_param.constraint) ZEK_EMIT(emit_ts_type(**m.type_param.constraint));
+      ZEK_EMIT(punct("]"));
+      if (m.optional) {
+        if (*m.optional == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
+        if (*m.optional == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
+        ZEK_EMIT(punct("?"));
+      }
+      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(space());
+      if (m.type_ann) ZEK_EMIT(emit_ts_type(**m.type_ann));
+      ZEK_EMIT(line());
+      ZEK_EMIT(writer_->decrease_indent());
+      return punct("}");
+    }
+    case TsTypeKind::TsLitType: return emit_ts_lit_type(t.as<TsLitType>());
+    case TsTypeKind::TsTypePredicate: {
+      const auto& p = t.as<TsTypePredicate>();
+      if (p.asserts) {
+        ZEK_EMIT(keyword("asserts"));
+        ZEK_EMIT(space());
+      }
+      if (const auto* th = p.param_name.get_if<TsThisType>()) ZEK_EMIT(writer_->write_keyword("this", th->span));
+      else ZEK_EMIT(emit_ident(p.param_name.as<Ident>()));
+      if (p.type_ann) {
+        ZEK_EMIT(space());
+        ZEK_EMIT(keyword("is"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
+      }
+      return {};
+    }
+    case TsTypeKind::TsImportType: return emit_ts_import_type(t.as<TsImportType>());
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_ts_lit_type(const TsLitType& t) {
+  switch (t.lit.kind()) {
+    case TsLitKindKind::Number: return emit_num_lit(t.lit.as<Number>());
+    case TsLitKindKind::Str: return emit_str_lit(t.lit.as<Str>());
+    case TsLitKindKind::BigInt: return emit_bigint_lit(t.lit.as<BigInt>());
+    case TsLitKindKind::Bool: {
+      const auto& b = t.lit.as<Bool>();
+      ZEK_EMIT(emit_leading_comments(b.span.lo, false));
+      return writer_->write_keyword(b.value ? "true" : "false", b.span);
+    }
+    case TsLitKindKind::Tpl: {
+      const auto& tpl = t.lit.as<TsTplLitType>();
+      ZEK_EMIT(emit_leading_comments(tpl.span.lo, false));
+      if (tpl.quasis.size() != tpl.types.size() + 1) unreachable("template without one more quasi than types");
+      ZEK_EMIT(punct("\"\"\""));
+      for (size_t i = 0; i < tpl.quasis.size() + tpl.types.size(); ++i) {
+        if (i % 2 == 0) {
+          ZEK_EMIT(emit_tpl_element(tpl.quasis[i / 2]));
+        } else {
+          ZEK_EMIT(punct("${"));
+          ZEK_EMIT(emit_ts_type(*tpl.types[(i - 1) / 2]));
+          ZEK_EMIT(punct("}"));
+        }
+      }
+      return punct("\"\"\"");
+    }
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_ts_fn_param(const TsFnTypeParam& p) {
+  switch (p.kind()) {
+    case TsFnTypeParamKind::Ident: return emit_binding_ident(p.as<BindingIdent>());
+    case TsFnTypeParamKind::Array: return emit_array_pat(p.as<ArrayPat>());
+    case TsFnTypeParamKind::Rest: return emit_rest_pat(p.as<RestPat>());
+    case TsFnTypeParamKind::Object: return emit_object_pat(p.as<ObjectPat>());
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_ts_fn_params(SourceSpan owner, const List<TsFnTypeParam>& params) {
+  return emit_list(owner, params.data(), params.size(), true, lf::Parameters,
+                   [&](const TsFnTypeParam& p) { return emit_ts_fn_param(p); },
+                   [](const TsFnTypeParam& p) { return span_of(p); });
+}
+
+EmitResult KotlinEmitter::emit_ts_fn_type(const TsFnType& t) {
+  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+  if (t.type_params) {
+    ZEK_EMIT(emit_leading_comments((*t.type_params)->span.lo, false));
+    ZEK_EMIT(punct("<"));
+    ZEK_EMIT(emit_ts_type_param_list((*t.type_params)->span, (*t.type_params)->params));
+    ZEK_EMIT(punct(">"));
+  }
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
+  ZEK_EMIT(punct(")"));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("->"));
+  ZEK_EMIT(opt_space());
+  return emit_ts_type_ann(*t.type_ann);
+}
+
+EmitResult KotlinEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
+  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+  if (t.is_abstract) {
+    ZEK_EMIT(keyword("abstract"));
+    ZEK_EMIT(space());
+  }
+  ZEK_EMIT(keyword("new"));
+  if (t.type_params) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_leading_comments((*t.type_params)->span.lo, false));
+    ZEK_EMIT(punct("<"));
+    ZEK_EMIT(emit_ts_type_param_list((*t.type_params)->span, (*t.type_params)->params));
+    ZEK_EMIT(punct(">"));
+  }
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
+  ZEK_EMIT(punct(")"));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("=>"));
+  ZEK_EMIT(opt_space());
+  return emit_ts_type_ann(*t.type_ann);
+}
+
+EmitResult KotlinEmitter::emit_ts_entity_name(const TsEntityName& n) {
+  if (const auto* id = n.get_if<Ident>()) {
+    ZEK_EMIT(emit_leading_comments(id->span.lo, false));
+    return emit_ident(*id);
+  }
+  // Qualified names nest to the left: collect the parts, then write them from the root.
+  std::vector<const Ident*> parts;
+  const TsEntityName* cur = &n;
+  while (const auto* q = cur->get_if<Box<TsQualifiedName>>()) {
+    parts.push_back(&(*q)->right);
+    cur = &(*q)->left;
+  }
+  parts.push_back(&cur->as<Ident>());
+  for (size_t i = parts.size(); i-- > 0;) {
+    ZEK_EMIT(emit_leading_comments(parts[i]->span.lo, false));
+    ZEK_EMIT(emit_ident(*parts[i]));
+    if (i > 0) ZEK_EMIT(punct("."));
+  }
+  return {};
+}
+
+namespace {
+bool is_optional_type(const TsTypeAnn& a) { return a.type_ann->is<TsOptionalType>(); }
+}  // namespace
+
+EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsInterfaceMember>& members) {
+  auto print = [&](const TsInterfaceMember& m) -> EmitResult {
+    switch (m.kind()) {
+      case TsInterfaceMemberKind::TsCallSignatureDecl: {
+        const auto& s = m.as<TsCallSignatureDecl>();
+        ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+        if (s.type_params) {
+          ZEK_EMIT(emit_leading_comments((*s.type_params)->span.lo, false));
+          ZEK_EMIT(punct("<"));
+          ZEK_EMIT(emit_ts_type_param_list((*s.type_params)->span, (*s.type_params)->params));
+          ZEK_EMIT(punct(">"));
+        }
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
+        ZEK_EMIT(punct(")"));
+        if (s.type_ann) {
+          ZEK_EMIT(space());
+          ZEK_EMIT(punct(":"));
+          ZEK_EMIT(space());
+          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+        }
+        return {};
+      }
+      case TsInterfaceMemberKind::TsConstructSignatureDecl: {
+        const auto& s = m.as<TsConstructSignatureDecl>();
+        ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+        ZEK_EMIT(keyword("fun"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(keyword("new"));
+        if (s.type_params) {
+          ZEK_EMIT(space());
+          ZEK_EMIT(emit_leading_comments((*s.type_params)->span.lo, false));
+          ZEK_EMIT(punct("<"));
+          ZEK_EMIT(emit_ts_type_param_list((*s.type_params)->span, (*s.type_params)->params));
+          ZEK_EMIT(punct(">"));
+        }
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
+        ZEK_EMIT(punct(")"));
+        if (s.type_ann) {
+          ZEK_EMIT(punct(":"));
+          ZEK_EMIT(space());
+          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+        }
+        return {};
+      }
+      case TsInterfaceMemberKind::TsPropertySignature: {
+        const auto& s = m.as<TsPropertySignature>();
+        ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+        if (s.is_override) {
+          ZEK_EMIT(keyword("override"));
+          ZEK_EMIT(space());
+        }
+        ZEK_EMIT(writer_->write_keyword(s.readonly ? "val" : "var", s.span));
+        ZEK_EMIT(space());
+        if (s.computed) ZEK_EMIT(punct("["));
+        ZEK_EMIT(emit_expr(*s.key));
+        if (s.computed) ZEK_EMIT(punct("]"));
+        if (s.type_params) {
+          ZEK_EMIT(emit_leading_comments((*s.type_params)->span.lo, false));
+          ZEK_EMIT(punct("<"));
+          ZEK_EMIT(emit_ts_type_param_list((*s.type_params)->span, (*s.type_params)->params));
+          ZEK_EMIT(punct(">"));
+        }
+        if (s.type_ann) {
+          ZEK_EMIT(punct(":"));
+          ZEK_EMIT(opt_space());
+          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+          if (s.optional && !is_optional_type(**s.type_ann)) ZEK_EMIT(punct("?"));
+        }
+        if (s.init) {
+          ZEK_EMIT(opt_space());
+          ZEK_EMIT(punct("="));
+          ZEK_EMIT(opt_space());
+          ZEK_EMIT(emit_expr(**s.init));
+        }
+        return {};
+      }
+      case TsInterfaceMemberKind::TsGetterSignature: {
+        const auto& s = m.as<TsGetterSignature>();
+        ZEK_EMIT(keyword("get"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(emit_expr(*s.key));
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(punct(")"));
+        if (s.type_ann) {
+          ZEK_EMIT(punct(":"));
+          ZEK_EMIT(opt_space());
+          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+        }
+        return {};
+      }
+      case TsInterfaceMemberKind::TsSetterSignature: {
+        const auto& s = m.as<TsSetterSignature>();
+        ZEK_EMIT(keyword("set"));
+        ZEK_EMIT(space());
+        ZEK_EMIT(emit_expr(*s.key));
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_ts_fn_param(s.param));
+        return punct(")");
+      }
+      case TsInterfaceMemberKind::TsMethodSignature: {
+        const auto& s = m.as<TsMethodSignature>();
+        ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+        if (s.is_override) {
+          ZEK_EMIT(keyword("override"));
+          ZEK_EMIT(space());
+        }
+        ZEK_EMIT(keyword("fun"));
+        if (s.type_params) {
+          ZEK_EMIT(space());
+          ZEK_EMIT(emit_leading_comments((*s.type_params)->span.lo, false));
+          ZEK_EMIT(punct("<"));
+          ZEK_EMIT(emit_ts_type_param_list((*s.type_params)->span, (*s.type_params)->params));
+          ZEK_EMIT(punct(">"));
+        }
+        ZEK_EMIT(space());
+        if (s.computed) ZEK_EMIT(punct("["));
+        ZEK_EMIT(emit_expr(*s.key));
+        if (s.computed) ZEK_EMIT(punct("]"));
+        if (s.optional && (!s.type_ann || !is_optional_type(**s.type_ann))) ZEK_EMIT(punct("?"));
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
+        ZEK_EMIT(punct(")"));
+        if (s.type_ann) {
+          const TsType& rt = *(*s.type_ann)->type_ann;
+          const auto* kw = rt.get_if<TsKeywordType>();
+          if (!kw || kw->kind != TsKeywordKind::TsVoidKeyword) {
+            ZEK_EMIT(punct(":"));
+            ZEK_EMIT(opt_space());
+            ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+          }
+        }
+        return {};
+      }
+      case TsInterfaceMemberKind::TsIndexSignature: return emit_ts_index_signature(m.as<TsIndexSignature>());
+    }
+    return {};
+  };
+  return emit_list(owner, members.data(), members.size(), true, lf::MultiLineIndented, print,
+                   [](const TsInterfaceMember& m) { return span_of(m); });
+}
+
+EmitResult KotlinEmitter::emit_ts_interface_body(const TsInterfaceBody& body) {
+  ZEK_EMIT(emit_leading_comments(body.span.lo, false));
+  ZEK_EMIT(punct("{"));
+  ZEK_EMIT(emit_ts_type_members(body.span, body.body));
+  return punct("}");
+}
+
+EmitResult KotlinEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
+  ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+  ZEK_EMIT(punct("["));
+  ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
+  ZEK_EMIT(punct("]"));
+  if (s.type_ann) {
+    ZEK_EMIT(punct(":"));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<TsTupleElement>& elems) {
+  return emit_list(owner, elems.data(), elems.size(), true, lf::TupleElements,
+                   [&](const TsTupleElement& e) -> EmitResult {
+                     ZEK_EMIT(emit_leading_comments(e.span.lo, false));
+                     if (e.label) {
+                       ZEK_EMIT(emit_pat(*e.label));
+                       ZEK_EMIT(punct(":"));
+                       ZEK_EMIT(opt_space());
+                     }
+                     return emit_ts_type(*e.ty);
+                   },
+                   [](const TsTupleElement& e) { return e.span; });
+}
+
+EmitResult KotlinEmitter::emit_ts_type_param(const TsTypeParam& p) {
+  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+  if (reified_type_params) {
+    ZEK_EMIT(punct("reified"));
+    ZEK_EMIT(space());
+  }
+  if (p.is_const) {
+    ZEK_EMIT(keyword("const"));
+    ZEK_EMIT(space());
+  }
+  if (p.is_in) {
+    ZEK_EMIT(keyword("in"));
+    ZEK_EMIT(space());
+  }
+  if (p.is_out) {
+    ZEK_EMIT(keyword("out"));
+    ZEK_EMIT(space());
+  }
+  ZEK_EMIT(emit_ident(p.name));
+  if (p.constraint) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(keyword(":"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_ts_type(**p.constraint));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_ts_type_param_list(SourceSpan owner, const List<TsTypeParam>& params) {
+  return emit_list(owner, params.data(), params.size(), true, lf::TypeArguments,
+                   [&](const TsTypeParam& p) { return emit_ts_type_param(p); },
+                   [](const TsTypeParam& p) { return p.span; });
+}
+
+EmitResult KotlinEmitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
+  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
+  ZEK_EMIT(punct("<"));
+  ZEK_EMIT(emit_ts_type_param_list(d.span, d.params));
+  return punct(">");
+}
+
+EmitResult KotlinEmitter::emit_ts_type_args(const TsTypeParamInstantiation& a) {
+  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
+  ZEK_EMIT(punct("<"));
+  ZEK_EMIT(emit_ts_type_list(a.span, a.params, lf::TypeArguments));
+  return punct(">");
+}
+
+EmitResult KotlinEmitter::emit_heritage_list(SourceSpan owner, const List<TsExprWithTypeArgs>& list) {
+  return emit_list(owner, list.data(), list.size(), true, lf::HeritageClauses,
+                   [&](const TsExprWithTypeArgs& h) -> EmitResult {
+                     ZEK_EMIT(emit_leading_comments(h.span.lo, false));
+                     ZEK_EMIT(emit_expr(*h.expr));
+                     if (h.type_args) {
+                       ZEK_EMIT(emit_leading_comments((*h.type_args)->span.lo, false));
+                       ZEK_EMIT(punct("<"));
+                       ZEK_EMIT(emit_ts_type_list((*h.type_args)->span, (*h.type_args)->params, lf::TypeArguments));
+                       ZEK_EMIT(punct(">"));
+                     }
+                     return {};
+                   },
+                   [](const TsExprWithTypeArgs& h) { return h.span; });
+}
+
+EmitResult KotlinEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
+  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
+  ZEK_EMIT(writer_->write_keyword("interface", d.span));
+  ZEK_EMIT(space());
+  ZEK_EMIT(emit_ident(d.id));
+  if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
+  if (!d.extends.empty()) {
+    ZEK_EMIT(space());
+    ZEK_EMIT(keyword(":"));
+    ZEK_EMIT(space());
+    ZEK_EMIT(emit_heritage_list(d.span, d.extends));
+  }
+  ZEK_EMIT(opt_space());
+  return emit_ts_interface_body(d.body);
+}
+
+EmitResult KotlinEmitter::emit_ts_ns_body(const TsNamespaceContent& body) {
+  ZEK_EMIT(emit_leading_comments(span_of(body).lo, false));
+  ZEK_EMIT(punct("{"));
+  ZEK_EMIT(writer_->increase_indent());
+  if (body.is<TsNamespaceDecl>()) internal_error("not implemented: emit_ts_ns_decl");
+  const auto& block = body.as<TsModuleBlock>();
+  ZEK_EMIT(emit_list(block.span, block.body.data(), block.body.size(), true, lf::SourceFileItems,
+                     [&](const ModuleItem& item) { return emit_module_item(item); },
+                     [](const ModuleItem& item) { return span_of(item); }));
+  ZEK_EMIT(emit_leading_comments(block.span.lo, false));
+  ZEK_EMIT(writer_->decrease_indent());
+  return punct("}");
+}
+
+EmitResult KotlinEmitter::emit_ts_module_ref(const TsModuleReference& r) {
+  if (const auto* ext = r.get_if<TsExternalModuleRef>()) {
+    ZEK_EMIT(emit_leading_comments(ext->span.lo, false));
+    ZEK_EMIT(keyword("require"));
+    ZEK_EMIT(punct("("));
+    ZEK_EMIT(emit_str_lit(ext->expr));
+    return punct(")");
+  }
+  const auto& n = r.as<TsEntityName>();
+  ZEK_EMIT(emit_leading_comments(span_of(n).lo, false));
+  return emit_ts_entity_name(n);
+}
+
+EmitResult KotlinEmitter::emit_ts_import_type(const TsImportType& t) {
+  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+  ZEK_EMIT(keyword("import"));
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_str_lit(t.arg));
+  ZEK_EMIT(punct(")"));
+  if (t.qualifier) {
+    ZEK_EMIT(punct("."));
+    ZEK_EMIT(emit_ts_entity_name(*t.qualifier));
+  }
+  if (t.type_args) ZEK_EMIT(emit_ts_type_args(**t.type_args));
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_ts_type_query_target(const TsQueryTarget& t) {
+  if (const auto* imp = t.get_if<TsImportType>()) return emit_ts_import_type(*imp);
+  const auto& n = t.as<TsEntityName>();
+  ZEK_EMIT(emit_leading_comments(span_of(n).lo, false));
+  return emit_ts_entity_name(n);
+}
+
+EmitResult KotlinEmitter::emit_ts_export_assignment(const TsExportAssignment& a) {
+  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
+  ZEK_EMIT(keyword("export"));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("="));
+  ZEK_EMIT(opt_space());
+  return emit_expr(*a.expr);
+}
+
+}  // namespace zek::codegen::kotlin

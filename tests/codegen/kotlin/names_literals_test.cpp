@@ -1,0 +1,126 @@
+// Identifiers (Kotlin keyword escapes) and literals (Kotlin string escapes).
+#include <gtest/gtest.h>
+
+#include "codegen/kotlin/emitter.h"
+#include "kotlin_print_support.h"
+
+namespace zek::kotlin_test {
+namespace {
+
+using codegen::kotlin::convert_raw_str_lit;
+using codegen::kotlin::quote_kotlin_string;
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+// The identifier expression x renamed to `name` (names the parser would not read).
+std::string ident(std::string_view name) {
+  std::string text = print_module("x;", {}, false, [&](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+    m.body[0].as<ast::Stmt>().as<ast::ExprStmt>().expr->as<ast::Ident>().sym = Atom(name);
+  }).text;
+  if (text.ends_with("\n")) text.pop_back();
+  return text;
+}
+
+TEST(KotlinNames, Identifiers) {
+  const Case cases[] = {
+      {"in", "`in`"},
+      {"in__overload__1", "in"},  // the keyword test reads the whole name
+      {"foo__overload__2", "foo"},
+      {"a$b", "`a$b`"},
+      {"value", "value"},
+      {"when", "`when`"},
+      {"object", "`object`"},
+      {"default", "`default`"},  // reserved in the source language
+      {"__overload__1", "``"},
+      {"a*b", "a*b"},
+      {"::foo", "::foo"},
+      {"get:JvmName", "get:JvmName"},
+      {"a-b", "`a-b`"},
+      {"a b", "`a b`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ident(c.src), c.want) << c.src;
+}
+
+TEST(KotlinLiterals, SourceStringsBecomeKotlinStrings) {
+  const Case cases[] = {
+      {R"('it\'s')", R"("it's")"},
+      {R"('say "hi"')", R"("say \"hi\"")"},
+      {R"("cost $5")", R"("cost \$5")"},
+      {R"('a\fb')", R"("a\u000cb")"},
+      {R"("\x41\x0a")", R"("A\u000A")"},
+      {R"("a\\fb")", R"("a\\fb")"},
+      {R"("tab\there")", R"("tab\there")"},
+      // JavaScript escapes Kotlin lacks become Kotlin's own.
+      {R"("\v")", R"("\u000B")"},
+      {R"("\0")", R"("\u0000")"},
+      {R"("\u{1F600}")", R"("\uD83D\uDE00")"},
+      {R"("\u{41}")", R"("\u0041")"},
+      {R"("\q")", R"("q")"},
+      {R"("\x24{x}")", R"("\${x}")"},
+      {R"("\x5c")", R"("\\")"},
+      {R"("\x22")", R"("\"")"},
+      {R"('\$')", R"("\$")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(convert_raw_str_lit(c.src), c.want) << c.src;
+}
+
+TEST(KotlinLiterals, ValuesWithoutSourceText) {
+  const Case cases[] = {
+      {"a\nb", R"("a\nb")"},
+      {"\x0b", R"("\u000B")"},
+      {"\x01", R"("\u0001")"},
+      {"\x1f", R"("\u001F")"},
+      {"\x0c", R"("\u000c")"},
+      {"$x", R"("\$x")"},
+      {"it's", R"("it's")"},
+      {"\xc3\xa9", R"("\u00E9")"},
+      {"\\uD800", R"("\uD800")"},
+      {"\\u{D800}", R"("\uD800")"},
+      {"a\\b", R"("a\\b")"},
+      {"\\x41", R"("\\x41")"},  // a backslash of the value is a backslash
+  };
+  for (const auto& c : cases) EXPECT_EQ(quote_kotlin_string(c.src), c.want) << c.src;
+}
+
+TEST(KotlinLiterals, PrintedLiterals) {
+  const Case cases[] = {
+      {"0xFF", "0xFF"},
+      {"1_000", "1_000"},
+      {"10n", "10n"},
+      {"true", "true"},
+      {"null", "null"},
+      {"/a+/g", R"("a+".toRegex())"},
+      {"/a+/gi", R"("a+".toRegex(mutableSetOf(RegexOption.IGNORE_CASE)))"},
+      {"/x/mi", R"("x".toRegex(mutableSetOf(RegexOption.MULTILINE, RegexOption.IGNORE_CASE)))"},
+      {"/x/s", R"("x".toRegex(mutableSetOf(RegexOption.DOT_MATCHES_ALL)))"},
+      {"`a${b}c`", R"("""a${b}c""")"},
+      {"``", R"("""""")"},
+      // In a raw string only a template start, a closing quote run and control characters
+      // need a template of a character.
+      {R"(`$name and ${x}`)", R"("""${'$'}name and ${x}""")"},
+      {R"(`cost $5`)", R"("""cost $5""")"},
+      {R"(`\${x}`)", R"("""${'$'}{x}""")"},
+      {R"(`a\nb`)", "\"\"\"a\nb\"\"\""},
+      {R"(`say ""`)", R"("""say ${'"'}"""")"},
+      {R"(`\v`)", R"("""${"\u000B"}""")"},
+      {R"(`\\`)", R"("""\""")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin_expr(c.src), c.want) << c.src;
+}
+
+TEST(KotlinLiterals, NumbersWithoutSourceText) {
+  // A literal made by a pass has no raw text: its shortest digits, without exponent.
+  auto text = print_module("x = 1;", {}, false, [](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+    auto& e = *m.body[0].as<ast::Stmt>().as<ast::ExprStmt>().expr;
+    auto& n = e.as<ast::AssignExpr>().right->as<ast::Lit>().as<ast::Number>();
+    n.raw.reset();
+    n.value = 1e21;
+  }).text;
+  EXPECT_EQ(text, "x = 1000000000000000000000\n");
+}
+
+}  // namespace
+}  // namespace zek::kotlin_test
