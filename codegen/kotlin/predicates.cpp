@@ -239,15 +239,10 @@ bool KotlinEmitter::has_newline_leading_comment(const Expr& start) const {
   const Expr* e = &start;
   while (true) {
     SourcePos lo = span_of(*e).lo;
-    if (lo.value != 0 && comments_->has_leading(lo)) {
-      for (const auto& c : comments_->get_leading(lo)) {
-        if (c.kind == CommentKind::Line) return true;
-        std::string_view t = c.text.str();
-        if (t.find_first_of("\r\n") != std::string_view::npos || t.find("\u2028") != std::string_view::npos ||
-            t.find("\u2029") != std::string_view::npos)
-          return true;
-      }
-    }
+    // Every comment this printer writes ends its line, a block comment included, so any
+    // comment before the value would part it from "return" or "throw" (a bare return in
+    // Kotlin): the value is wrapped in parentheses.
+    if (lo.value != 0 && comments_->has_leading(lo)) return true;
     switch (e->kind()) {
       case ExprKind::Bin: e = e->as<BinExpr>().left.get(); continue;
       case ExprKind::Cond: e = e->as<CondExpr>().test.get(); continue;

@@ -1,0 +1,182 @@
+// Declarations, classes, functions and object literals.
+#include <gtest/gtest.h>
+
+#include "codegen/kotlin/emitter.h"
+#include "kotlin_print_support.h"
+
+namespace zek::kotlin_test {
+namespace {
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+TEST(KotlinDeclarations, Variables) {
+  const Case cases[] = {
+      {"const a = 1;", "val a = 1\n"},
+      {"let b;", "var b\n"},
+      {"var c: number = 2;", "var c: Number = 2\n"},
+      {"let a = 1, b = 2;", "var a = 1\nvar b = 2\n"},
+      {"const [a, b] = xs;", "val [a, b] = xs\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinDeclarations, LazyAndFloatVariables) {
+  auto lazy = print_module("const a = f();", {}, false, [](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+    m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::Box<ast::VarDecl>>()->decls[0].is_lazy = true;
+  });
+  EXPECT_EQ(lazy.text, "val a by lazy {\n    f()\n}\n");
+  codegen::kotlin::EmitterConfig floats;
+  floats.float_literals = true;
+  EXPECT_EQ(kotlin("let x = (1.5).toFloat();", floats), "var x: Number = 1.5f\n");
+  EXPECT_EQ(kotlin("let x: number = (1.5).toFloat();", floats), "var x: Number = 1.5f\n");
+}
+
+TEST(KotlinDeclarations, Functions) {
+  const Case cases[] = {
+      {"function f(a: number, b?: string): void {}", "fun f(a: Number, b: String?): Unit {}\n"},
+      {"function f(...args: string[]) {}", "fun f(vararg args: ZEKArray<String>) {}\n"},
+      {"function f(b: number = 1) {}", "fun f(b: Number = 1) {}\n"},
+      {"function f(): void;", ""},
+      {"async function f(): ZEKPromise<string> { return g(); }",
+       "suspend fun f(): Deferred<String> = CoroutineScope(Dispatchers.Default).async {\n    return@async g()\n}\n"},
+      {"async function f(): ZEKPromise { }", "suspend fun f(): ZEKPromise = CoroutineScope(Dispatchers.Default).async {}\n"},
+      {"async function f(): Promise<string> { }",
+       "suspend fun f(): Promise<String> = CoroutineScope(Dispatchers.Default).async {}\n"},
+      {"function async() {}", "suspend fun async() {}\n"},
+      {"function f(): Deferred<number> { return g(); }", "suspend fun f(): Deferred<Number> {\n    return g()\n}\n"},
+      {"function getByJs(): ZEKPromise<number> { return g(); }",
+       "suspend fun getByJs(): Deferred<Number> {\n    return g()\n}\n"},
+      {"function* g() {}", "fun* g() {}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+// Prints `fn_src` (a function declaration first) with the decorators `decorators` on its
+// function; the parser keeps decorators on classes only, so they are read from one.
+std::string decorated_fn(std::string_view decorators, std::string_view fn_src) {
+  std::string src = std::string(decorators) + " class D {}\n" + std::string(fn_src);
+  return print_module(src, {}, false, [](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+    auto decs = std::move(m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::ClassDecl>().class_->decorators);
+    m.body.erase(m.body.begin());
+    auto& fn = *m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::FnDecl>().function;
+    fn.decorators = std::move(decs);
+  }).text;
+}
+
+TEST(KotlinDeclarations, DecoratedFunctions) {
+  struct DCase {
+    const char* decorators;
+    const char* src;
+    const char* want;
+  };
+  const DCase cases[] = {
+      {"@keyword(\"inline\") @keyword(\"reified\")", "function f<T>(x: T) {}", "inline fun <reified T> f(x: T) {}\n"},
+      {"@Suppress(\"X\")", "function f() {}", "@Suppress(\"X\")\nfun f() {}\n"},
+      {"@throws @argumentLabel(\"x\") @withType(T) @ZEKOverloadDecl", "function f() {}", "fun f() {}\n"},
+      {"@Overload(function (a: number) { return f(a, 1); }, function () { if (a) { return f(0, 1); } }) @Rename",
+       "function f(a: number, b: number) {}",
+       "fun f(a: Number) {\n    return f_origin(a, 1)\n}\nfun f() {\n    if (a) {\n        return f(0, 1)\n    }\n}\n"
+       "fun f_origin(a: Number, b: Number) {}\n"},
+      {"@keyword(\"reified\") @Overload(function <T>(a: T) {})", "function f<T>(a: T, b: number) {}",
+       "fun <reified T> f(a: T) {}\nfun <T> f(a: T, b: Number) {}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decorated_fn(c.decorators, c.src), c.want) << c.decorators;
+}
+
+TEST(KotlinDeclarations, TypeAliasesEnumsAndModules) {
+  const Case cases[] = {
+      {"type A = string;", "typealias A = String\n"},
+      {"type F<T> = (a: T) => void;", "typealias F<T> = (a: T) -> Unit\n"},
+      {"type V = (x: number, ...rest: string[]) => number;",
+       "fun interface V {\n    operator fun invoke(x: Number, vararg rest: ZEKArray<String>) : Number\n}\n"},
+      {"type V = (...rest: string[]) => void;", "fun interface V {\n    operator fun invoke(vararg rest: ZEKArray<String>)\n}\n"},
+      {"enum E { A = 1, B = 2 }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1),\n    B(2)\n}\n"},
+      {"enum E { A = \"a\", B = 2 }", "enum class E(override val value: String) : ZEKEnumString {\n    A(\"a\"),\n    B(2)\n}\n"},
+      {"enum E {}", "enum class E(override val value: Int) : ZEKEnumInt {\n}\n"},
+      {"enum E { A }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A\n}\n"},
+      {"interface A<T> extends B, C<T> { x: number }", "interface A<T> : B, C<T> {\n    var x: Number\n}\n"},
+      {"interface A {}", "interface A {\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinDeclarations, Classes) {
+  const Case cases[] = {
+      {"class A {}", "open class A {\n}\n"},
+      {"abstract class A {}", "abstract class A {\n}\n"},
+      {"@final class A {}", "class A {\n}\n"},
+      {"class FooReactiveObject {}", "class FooReactiveObject {\n}\n"},
+      {"@keyword(\"interface\") class A {}", "open interface A {\n}\n"},
+      {"@keyword(\"data\") class A {}", "open data class A {\n}\n"},
+      {"class A extends B implements C, D {}", "open class A : B, C, D {\n}\n"},
+      {"class A implements C {}", "open class A : C {\n}\n"},
+      {"class A extends B<T> {}", "open class A : B<T> {\n}\n"},
+      {"class A { x: number = 1; }", "open class A {\n    open var x: Number = 1\n}\n"},
+      {"class A { private x?: string; }", "open class A {\n    private var x: String?\n}\n"},
+      {"class A { readonly y: number; }", "open class A {\n    open val y: Number\n}\n"},
+      {"class A { x!: string; }", "open class A {\n    open lateinit var x: String\n}\n"},
+      {"class A { @by(\"notNull\") x: string; }", "open class A {\n    open var x: String by Delegates.notNull()\n}\n"},
+      {"class A { @by(\"lazy\") x = f(); }", "open class A {\n    open var x by lazy {\n        f()\n    }\n}\n"},
+      {"class A { @by(\"lazy\") x: number; }", "open class A {\n    open var x: Number\n}\n"},
+      {"class A { m(x: number): void {} }", "open class A {\n    open fun m(x: Number): Unit {}\n}\n"},
+      {"class A { private m() {} }", "open class A {\n    private fun m() {}\n}\n"},
+      {"class A { override m() {} }", "open class A {\n    override fun m() {}\n}\n"},
+      {"abstract class A { abstract m(): void; }", "abstract class A {\n    abstract fun m(): Unit\n}\n"},
+      {"class A { m(): void; }", "open class A {\n}\n"},
+      {"class A { get x(): number { return 1; } }", "open class A {\n    open fun get x(): Number {\n        return 1\n    }\n}\n"},
+      {"class A { async m(): ZEKPromise<number> { return 1; } }",
+       "open class A {\n    open suspend fun m(): Deferred<Number> = CoroutineScope(Dispatchers.Default).async {\n        "
+       "return@async 1\n    }\n}\n"},
+      {"class A { getByJs(): ZEKPromise<number> { return g(); } }",
+       "open class A {\n    open suspend fun getByJs(): Deferred<Number> {\n        return g()\n    }\n}\n"},
+      {"class A { @keyword(\"inline\") m() {} }", "open class A {\n    inline fun m() {}\n}\n"},
+      {"class A { @keyword(\"external\") m(): number {} }", "open class A {\n    open external fun m(): Number\n}\n"},
+      {"class A { constructor(public x: number, y: string) { f(); } }",
+       "open class A {\n    constructor(public x: Number, y: String){\n        f()\n    }\n}\n"},
+      {"class A { constructor(x: number); }", "open class A {\n}\n"},
+      {"class A { static { f(); } }", "open class A {\n    init {\n        f()\n    }\n}\n"},
+      {"class A { ; }", "open class A {\n}\n"},
+      {"class A { #x = 1; }", "open class A {\n    #x = 1\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinDeclarations, StructAndJsonClasses) {
+  const Case cases[] = {
+      {"@struct class P { x: number; y?: Int; }", "open class P (\n    open var x: Number,\n    open var y: Int? = null,\n)\n"},
+      {"@struct class P {}", "open class P {\n}\n"},
+      {"@struct @ZEKSourceMapPosition(1, 2) @reactive(\"R\") class P { x: number; }",
+       "open class P (\n    open var x: Number,\n) {\n    override fun `__$getOriginalPosition`(): ZEKSourceMapPosition? {\n        "
+       "return ZEKSourceMapPosition(1, 2)\n    }\n    override fun __v_create(__v_isReadonly: Boolean, __v_isShallow: "
+       "Boolean, __v_skip: Boolean): ZEKReactiveObject {\n        return R(this, __v_isReadonly, __v_isShallow, __v_skip)\n    }\n}\n"},
+      {"@JSONObject class J { a: Boolean; b: String; c?: number; }",
+       "open class J {\n    open var a: Boolean = false\n    open lateinit var b: String\n    open var c: Number? = null\n}\n"},
+      {"@extension class S { twice(): number { return 2; } get n(): number { return 1; } }",
+       "fun S.twice(): Number {\n    return 2\n}\nfun S.n(): Number {\n    return 1\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinDeclarations, ObjectLiterals) {
+  const Case cases[] = {
+      {"x = {};", "x = ZEKJSONObject()\n"},
+      {"x = { a: 1, b: \"s\" };", "x = object : ZEKJSONObject() {\n    var a: Number = 1\n    var b = \"s\"\n}\n"},
+      {"x = { a: [1, 2] };", "x = object : ZEKJSONObject() {\n    var a: ZEKArray<Number> = _zA(1, 2)\n}\n"},
+      {"x = { a: new ZEKNumber(1) };", "x = object : ZEKJSONObject() {\n    var a: Number = ZEKNumber(1)\n}\n"},
+      {"x = { \"in\": 1, \"a-b\": 2 };", "x = object : ZEKJSONObject() {\n    var `in`: Number = 1\n    var `a-b`: Number = 2\n}\n"},
+      {"x = { [\"k\"]: 1, [`t`]: 2, [k]: 3 };",
+       "x = object : ZEKJSONObject() {\n    var k: Number = 1\n    var t: Number = 2\n    var [k]: Number = 3\n}\n"},
+      {"x = { __$originalPosition: p, ____it, a: 1 };",
+       "x = let {\n    object : ZEKJSONObject(p) {\n        var a: Number = 1\n    }\n}\n"},
+      {"x = { m(a: number) { return a; } };", "x = object : ZEKJSONObject() {\n    m (a: Number) {\n        return a\n    }\n}\n"},
+      {"@Ann({ a: 1, b: 2 }) class A {}", "@Ann( a = 1, b = 2 )\nopen class A {\n}\n"},
+      {"@Ann(1, { a: 1 }) class A {}", "@Ann(1, object : ZEKJSONObject() {\n    var a: Number = 1\n})\nopen class A {\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+}  // namespace
+}  // namespace zek::kotlin_test

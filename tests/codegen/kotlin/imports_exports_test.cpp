@@ -1,0 +1,91 @@
+// Imports become Kotlin import lines of package paths; exports lose their keywords.
+#include <gtest/gtest.h>
+
+#include "codegen/kotlin/emitter.h"
+#include "kotlin_print_support.h"
+
+namespace zek::kotlin_test {
+namespace {
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+TEST(KotlinImports, Table) {
+  const Case cases[] = {
+      {"import Foo from \"com.example.Foo\";", "import com.example.Foo\n"},
+      {"import Foo from \"com.example.Bar\";", "import com.example.Bar as Foo\n"},
+      {"import Foo from \"Foo\";", "import Foo\n"},
+      {"import { a, b } from \"pkg\";", "import pkg.a\nimport pkg.b\n"},
+      {"import { a as c } from \"pkg\";", "import pkg.a as c\n"},
+      {"import * as ns from \"pkg\";", "import pkg\n"},
+      {"import \"pkg.side\";", "import pkg.side\n"},
+      {"import \"kotlinx.coroutines.*\";", "import kotlinx.coroutines.*\n"},
+      {"import { a } from \"a.`when`\";", "import a.`when`.a\n"},
+      // A default import and named imports of one declaration: every one is written.
+      {"import Foo, { a, b as c } from \"pkg\";", "import pkg as Foo\nimport pkg.a\nimport pkg.b as c\n"},
+      // A string imported name imports the member it names, spelled for Kotlin.
+      {"import { \"a-b\" as c } from \"pkg\";", "import pkg.`a-b` as c\n"},
+      {"import { \"in\" as c } from \"pkg\";", "import pkg.`in` as c\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinImports, SourcesThatAreNoPackagePathFailTheModule) {
+  // Such a source is never pasted into the output: the print fails with the source named.
+  const Case cases[] = {
+      {"import a from \"./a\";", "error: import source \"./a\" is not a package path"},
+      {"import a from \"a b\";", "error: import source \"a b\" is not a package path"},
+      {"import a from \"a\\nimport evil\";", "error: import source \"a\\nimport evil\" is not a package path"},
+      {"import a from 'a\"b';", "error: import source 'a\"b' is not a package path"},
+      {"import \"a..b\";", "error: import source \"a..b\" is not a package path"},
+      {"import \"\";", "error: import source \"\" is not a package path"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinExports, Table) {
+  const Case cases[] = {
+      {"export const a = 1;", "val a = 1\n"},
+      {"export function f() {}", "fun f() {}\n"},
+      {"export class A {}", "open class A {\n}\n"},
+      {"export abstract class A {}", "abstract class A {\n}\n"},
+      {"@final @keyword(\"data\") @Ann export class A {}", "@final\n@Ann\nopen class A {\n}\n"},
+      {"@JSONObject export class A { b: String; }", "open class A {\n    open lateinit var b: String\n}\n"},
+      {"export { a, b as c };", "{ a, b as c }\n"},
+      {"export { a } from \"m\";", "{ a } from \"m\"\n"},
+      {"export * as ns from \"m\";", "* as ns from \"m\"\n"},
+      {"export {};", "{ }\n"},
+      {"export * from \"m\";", "* from \"m\"\n"},
+      {"export default x;", " x\n"},
+      {"export default class A {}", "open class A {\n}\n"},
+      {"export default function f() {}", "fun f() {}\n"},
+      {"export default interface I {}", "interface I {\n}\n"},
+      {"export = x;", "export = x\n"},
+      {"export as namespace N;", "export = N\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinExports, ByJsPromotionHappensOnceOnTheTree) {
+  // The tree is rewritten before printing, so a second printing (the bundle hash) sees the
+  // same tree and prints the same text.
+  const char* src =
+      "export function loadByJs(): ZEKPromise<number> { return g(); }\n"
+      "class A { getByJs(): ZEKPromise<string> { return g(); } }";
+  std::string first, second;
+  auto printed = print_module(src, {}, false, [&](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+    codegen::kotlin::promote_by_js_deferred(m);
+    const auto& fn = *m.body[0].as<ast::ModuleDecl>().as<ast::ExportDecl>().decl.as<ast::FnDecl>().function;
+    EXPECT_EQ((*fn.return_type)->type_ann->as<ast::TsTypeRef>().type_name.as<ast::Ident>().sym.str(), "Deferred");
+    codegen::kotlin::promote_by_js_deferred(m);  // a second run changes nothing
+  });
+  EXPECT_EQ(printed.text, kotlin(src));
+  EXPECT_EQ(printed.text,
+            "suspend fun loadByJs(): Deferred<Number> {\n    return g()\n}\nopen class A {\n    open suspend fun getByJs(): "
+            "Deferred<String> {\n        return g()\n    }\n}\n");
+}
+
+}  // namespace
+}  // namespace zek::kotlin_test
