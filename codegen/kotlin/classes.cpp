@@ -188,11 +188,11 @@ EmitResult KotlinEmitter::emit_class_body(const Class& c) {
   ZEK_EMIT(std::move(r));
   if (!c.companion.empty()) {
     in_companion = true;
-    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(w_.increase_indent());
     ZEK_EMIT(punct("companion object {"));
     r = emit_class_members(c.span, c.companion);
     if (r) r = punct("}");
-    if (r) r = writer_->decrease_indent();
+    if (r) r = w_.decrease_indent();
     if (r) r = line();
     in_companion = saved;
     ZEK_EMIT(std::move(r));
@@ -206,14 +206,14 @@ EmitResult KotlinEmitter::emit_class_body(const Class& c) {
   if (!position && !reactive) return {};
   ZEK_EMIT(punct(" {"));
   ZEK_EMIT(line());
-  ZEK_EMIT(writer_->increase_indent());
+  ZEK_EMIT(w_.increase_indent());
   if (position) {
     ZEK_EMIT(punct("override fun `__$getOriginalPosition`(): ZEKSourceMapPosition? {"));
     ZEK_EMIT(line());
-    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(w_.increase_indent());
     ZEK_EMIT(punct("return "));
     ZEK_EMIT(emit_expr(*position));
-    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(w_.decrease_indent());
     ZEK_EMIT(line());
     ZEK_EMIT(punct("}"));
   }
@@ -221,13 +221,13 @@ EmitResult KotlinEmitter::emit_class_body(const Class& c) {
     if (position) ZEK_EMIT(line());
     ZEK_EMIT(punct("override fun __v_create(__v_isReadonly: Boolean, __v_isShallow: Boolean, __v_skip: Boolean): ZEKReactiveObject {"));
     ZEK_EMIT(line());
-    ZEK_EMIT(writer_->increase_indent());
-    ZEK_EMIT(writer_->write_raw(std::string("return ").append(*reactive).append("(this, __v_isReadonly, __v_isShallow, __v_skip)")));
-    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(w_.increase_indent());
+    ZEK_EMIT(w_.write_raw(std::string("return ").append(*reactive).append("(this, __v_isReadonly, __v_isShallow, __v_skip)")));
+    ZEK_EMIT(w_.decrease_indent());
     ZEK_EMIT(line());
     ZEK_EMIT(punct("}"));
   }
-  ZEK_EMIT(writer_->decrease_indent());
+  ZEK_EMIT(w_.decrease_indent());
   ZEK_EMIT(line());
   return punct("}");
 }
@@ -623,10 +623,10 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
       ZEK_EMIT(write_delegate());
       ZEK_EMIT(punct(" {"));
       ZEK_EMIT(line());
-      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(w_.increase_indent());
       ZEK_EMIT(emit_expr(**p.value));
       ZEK_EMIT(line());
-      ZEK_EMIT(writer_->decrease_indent());
+      ZEK_EMIT(w_.decrease_indent());
       ZEK_EMIT(punct("}"));
     } else {
       ZEK_EMIT(punct(" = "));
@@ -643,11 +643,11 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
   }
   auto accessor = [&](const ClassMethod& acc, std::string_view word) -> EmitResult {
     ZEK_EMIT(line());
-    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(w_.increase_indent());
     for (const auto& d : acc.function->decorators) ZEK_EMIT(emit_decorator(d));
     ZEK_EMIT(keyword(word));
     ZEK_EMIT(emit_fn_tail(*acc.function));
-    return writer_->decrease_indent();
+    return w_.decrease_indent();
   };
   if (p.getter) ZEK_EMIT(accessor(*p.getter, "get"));
   if (p.setter) ZEK_EMIT(accessor(*p.setter, "set"));

@@ -38,7 +38,7 @@ EmitResult KotlinEmitter::emit_decl(const Decl& d) {
 
 EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
   ZEK_EMIT(emit_leading_comments(v.span.lo, false));
-  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(mark(v.span.lo));
   for (size_t i = 0; i < v.decls.size(); ++i) {
     const auto& d = v.decls[i];
@@ -68,10 +68,10 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
       ZEK_EMIT(opt_space());
       ZEK_EMIT(punct("{"));
       ZEK_EMIT(line());
-      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(w_.increase_indent());
       ZEK_EMIT(emit_expr(init));
       ZEK_EMIT(line());
-      ZEK_EMIT(writer_->decrease_indent());
+      ZEK_EMIT(w_.decrease_indent());
       ZEK_EMIT(punct("}"));
     } else {
       ZEK_EMIT(punct("="));
@@ -86,7 +86,7 @@ EmitResult KotlinEmitter::emit_fn_decl(const FnDecl& fd) {
   const Function& f = *fd.function;
   if (!f.body) return {};
   ZEK_EMIT(emit_leading_comments(f.span.lo, false));
-  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(mark(f.span.lo));
   reified_type_params = false;
   bool inline_mark = in_inline_fn, rename = false;
@@ -276,13 +276,13 @@ EmitResult KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
       ZEK_EMIT(opt_space());
       ZEK_EMIT(emit_ts_type_ann(**getter.return_type));
       ZEK_EMIT(line());
-      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(w_.increase_indent());
       ZEK_EMIT(punct("get"));
       ZEK_EMIT(emit_fn_tail(getter));
-      ZEK_EMIT(writer_->decrease_indent());
+      ZEK_EMIT(w_.decrease_indent());
     } else {
       ZEK_EMIT(line());
-      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(w_.increase_indent());
       ZEK_EMIT(punct("get() = "));
       if (!getter.body) {
         ZEK_EMIT(punct("null"));
@@ -290,13 +290,13 @@ EmitResult KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
         const auto* ret = getter.body->stmts[0].get_if<ReturnStmt>();
         if (ret && ret->arg) ZEK_EMIT(emit_expr(**ret->arg));
       }
-      ZEK_EMIT(writer_->decrease_indent());
+      ZEK_EMIT(w_.decrease_indent());
     }
     ZEK_EMIT(line());
-    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(w_.increase_indent());
     ZEK_EMIT(punct("set"));
     ZEK_EMIT(emit_fn_tail(*prop->setter->function));
-    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(w_.decrease_indent());
   }
   return {};
 }
@@ -316,7 +316,7 @@ EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
     ZEK_EMIT(space());
     ZEK_EMIT(punct("{"));
     ZEK_EMIT(line());
-    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(w_.increase_indent());
     ZEK_EMIT(punct("operator"));
     ZEK_EMIT(space());
     ZEK_EMIT(keyword("fun"));
@@ -335,7 +335,7 @@ EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
       ZEK_EMIT(opt_space());
       ZEK_EMIT(emit_ts_type_ann(*fn.type_ann));
     }
-    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(w_.decrease_indent());
     ZEK_EMIT(line());
     return punct("}");
   }
@@ -351,7 +351,7 @@ EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
 
 EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
   ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-  ZEK_EMIT(writer_->write_keyword("enum", d.id.span));
+  ZEK_EMIT(w_.write_keyword("enum", d.id.span));
   ZEK_EMIT(space());
   ZEK_EMIT(keyword("class"));
   ZEK_EMIT(space());

@@ -242,13 +242,13 @@ class KotlinEmitter {
   bool in_inline_fn = false;
 
  private:
-  EmitResult mark(SourcePos pos) { return pos.value != 0 ? writer_->add_source_pos(pos) : EmitResult{}; }
-  EmitResult punct(std::string_view text) { return writer_->write_punct(text); }
-  EmitResult keyword(std::string_view text) { return writer_->write_keyword(text); }
-  EmitResult space() { return writer_->write_space(); }
+  EmitResult mark(SourcePos pos) { return pos.value != 0 ? w_.add_source_pos(pos) : EmitResult{}; }
+  EmitResult punct(std::string_view text) { return w_.write_punct(text); }
+  EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }
+  EmitResult space() { return w_.write_space(); }
   // A space unless minify.
-  EmitResult opt_space() { return config_.minify ? EmitResult{} : writer_->write_space(); }
-  EmitResult line() { return writer_->write_line(); }
+  EmitResult opt_space() { return config_.minify ? EmitResult{} : w_.write_space(); }
+  EmitResult line() { return w_.write_line(); }
   EmitResult print_comment(const Comment& c);
   EmitResult emit_method_one(const ast::ClassMethod& m);
   EmitResult emit_fn_decl_one(const ast::Ident& name, const ast::Function& f,
@@ -263,6 +263,8 @@ class KotlinEmitter {
   EmitResult emit_arrow(const ast::ArrowExpr& a);
 
   std::unique_ptr<TextWriter> writer_;
+  // Calls the basic writer without dynamic dispatch.
+  WriterRef w_;
   CommentStore* comments_;
   const SourceFileMap* source_map_;
   EmitterConfig config_;

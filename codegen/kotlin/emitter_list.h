@@ -14,9 +14,9 @@ EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t co
     return {};
   if (!present || count == 0) {
     if (format & lf::MultiLine) {
-      if (!minify) ZEK_EMIT(writer_->write_line());
+      if (!minify) ZEK_EMIT(w_.write_line());
     } else if ((format & lf::SpaceBetweenBraces) && !(format & lf::NoSpaceIfEmpty)) {
-      if (!minify) ZEK_EMIT(writer_->write_space());
+      if (!minify) ZEK_EMIT(w_.write_space());
     }
     return {};
   }
@@ -30,22 +30,22 @@ EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t co
   const bool preserve = (format & lf::PreserveLines) && !multi;
   const bool lines = multi || (preserve && source_breaks(parent.lo, span_of(items[0]).lo));
   if (lines) {
-    if (!minify) ZEK_EMIT(writer_->write_line());
+    if (!minify) ZEK_EMIT(w_.write_line());
     emit_comments = false;
   } else if (format & lf::SpaceBetweenBraces) {
-    if (!minify) ZEK_EMIT(writer_->write_space());
+    if (!minify) ZEK_EMIT(w_.write_space());
   }
-  if ((format & lf::Indented) && !minify) ZEK_EMIT(writer_->increase_indent());
+  if ((format & lf::Indented) && !minify) ZEK_EMIT(w_.increase_indent());
   SourceSpan prev;
   for (size_t i = 0; i < count; ++i) {
     SourceSpan cur = span_of(items[i]);
     if (i > 0) {
       ZEK_EMIT(emit_list_separator(prev, cur, format));
       if (multi || (preserve && source_breaks(prev.hi, cur.lo))) {
-        if (!minify) ZEK_EMIT(writer_->write_line());
+        if (!minify) ZEK_EMIT(w_.write_line());
         emit_comments = false;
       } else if (format & lf::SpaceBetweenSiblings) {
-        if (!minify) ZEK_EMIT(writer_->write_space());
+        if (!minify) ZEK_EMIT(w_.write_space());
       }
     }
     ZEK_EMIT(print(items[i]));

@@ -19,7 +19,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
     case ExprKind::This: {
       const auto& t = e.as<ThisExpr>();
       ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(writer_->write_keyword("this", t.span));
+      ZEK_EMIT(w_.write_keyword("this", t.span));
       break;
     }
     case ExprKind::Array: {
@@ -41,11 +41,11 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(emit_leading_comments(u.span.lo, false));
       ZEK_EMIT(mark(u.span.lo));
       if (u.prefix) {
-        ZEK_EMIT(writer_->write_operator(operator_text(u.op)));
+        ZEK_EMIT(w_.write_operator(operator_text(u.op)));
         ZEK_EMIT(emit_expr(*u.arg));
       } else {
         ZEK_EMIT(emit_expr(*u.arg));
-        ZEK_EMIT(writer_->write_operator(operator_text(u.op)));
+        ZEK_EMIT(w_.write_operator(operator_text(u.op)));
       }
       break;
     }
@@ -59,7 +59,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
                     a.op == AssignOperator::LShiftAssign || a.op == AssignOperator::RShiftAssign ||
                     a.op == AssignOperator::ZeroFillRShiftAssign;
       if (always || !config_.minify) ZEK_EMIT(space());
-      ZEK_EMIT(writer_->write_operator(operator_text(a.op)));
+      ZEK_EMIT(w_.write_operator(operator_text(a.op)));
       if (always || !config_.minify) ZEK_EMIT(space());
       ZEK_EMIT(emit_expr(*a.right));
       break;
@@ -86,7 +86,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       const auto& s = e.as<SuperPropExpr>();
       ZEK_EMIT(emit_leading_comments(s.span.lo, false));
       ZEK_EMIT(mark(s.span.lo));
-      ZEK_EMIT(writer_->write_keyword("super", s.obj.span));
+      ZEK_EMIT(w_.write_keyword("super", s.obj.span));
       if (const auto* c = s.prop.get_if<ComputedPropName>()) {
         ZEK_EMIT(emit_computed_prop_name(*c));
       } else {
@@ -151,7 +151,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(emit_leading_comments(y.span.lo, false));
       ZEK_EMIT(mark(y.span.lo));
       ZEK_EMIT(keyword("yield"));
-      if (y.delegate) ZEK_EMIT(writer_->write_operator("*"));
+      if (y.delegate) ZEK_EMIT(w_.write_operator("*"));
       if (y.arg) {
         bool sp = y.delegate ? !config_.minify : (starts_with_alnum(**y.arg) || !config_.minify);
         if (sp) ZEK_EMIT(space());
@@ -177,7 +177,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
     }
     case ExprKind::Paren: {
       const auto& p = e.as<ParenExpr>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(p.span.lo, false));
       ZEK_EMIT(mark(p.span.lo));
       ZEK_EMIT(punct("("));
@@ -284,7 +284,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
     case ExprKind::Invalid: {
       const auto& i = e.as<Invalid>();
       ZEK_EMIT(emit_leading_comments(i.span.lo, false));
-      ZEK_EMIT(writer_->write_literal("<invalid>", i.span));
+      ZEK_EMIT(w_.write_literal("<invalid>", i.span));
       break;
     }
     case ExprKind::ZekIfExpr: ZEK_EMIT(emit_if_stmt(e.as<IfStmt>())); break;
@@ -368,7 +368,7 @@ EmitResult KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
   ZEK_EMIT(mark(b.op_span.lo));
   if (b.op == BinaryOperator::InstanceOf) ZEK_EMIT(keyword("is"));
   else if (b.op == BinaryOperator::NullishCoalescing) ZEK_EMIT(keyword("?:"));
-  else ZEK_EMIT(writer_->write_operator(operator_text(b.op)));
+  else ZEK_EMIT(w_.write_operator(operator_text(b.op)));
   ZEK_EMIT(mark(b.op_span.hi));
   bool after = !config_.minify;
   if (config_.minify) {
@@ -443,7 +443,7 @@ EmitResult KotlinEmitter::emit_prop_name(const PropKey& k) {
 }
 
 EmitResult KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
-  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(emit_leading_comments(n.span.lo, false));
   ZEK_EMIT(mark(n.span.lo));
   ZEK_EMIT(emit_expr(*n.callee));
@@ -491,7 +491,7 @@ EmitResult KotlinEmitter::emit_backtick_tpl(const Tpl& t) {
     if (i % 2 == 0) {
       const auto& q = t.quasis[i / 2];
       ZEK_EMIT(mark(q.span.lo));
-      ZEK_EMIT(writer_->write_literal(q.raw.str(), SourceSpan()));
+      ZEK_EMIT(w_.write_literal(q.raw.str(), SourceSpan()));
       ZEK_EMIT(mark(q.span.hi));
     } else {
       ZEK_EMIT(punct("${"));
@@ -521,14 +521,14 @@ EmitResult KotlinEmitter::emit_arrow(const ArrowExpr& a) {
     ZEK_EMIT(opt_space());
   }
   if (const auto* b = a.body->get_if<BlockStmt>()) return emit_block_stmt(*b);
-  ZEK_EMIT(writer_->increase_indent());
+  ZEK_EMIT(w_.increase_indent());
   ZEK_EMIT(emit_expr(*a.body->as<Box<Expr>>()));
-  return writer_->decrease_indent();
+  return w_.decrease_indent();
 }
 
 EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& s) {
   ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(mark(s.span.lo));
   ZEK_EMIT(keyword("if"));
   ZEK_EMIT(opt_space());
@@ -546,7 +546,7 @@ EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& s) {
   if (s.alt) {
     const Stmt& alt = **s.alt;
     if (s.cons->is<BlockStmt>() && !config_.minify) ZEK_EMIT(space());
-    ZEK_EMIT(writer_->write_keyword("else", span_of(alt)));
+    ZEK_EMIT(w_.write_keyword("else", span_of(alt)));
     if (stmt_starts_with_alnum(alt) || !config_.minify) ZEK_EMIT(space());
     ZEK_EMIT(emit_stmt(alt));
   }
@@ -560,7 +560,7 @@ EmitResult KotlinEmitter::emit_pat(const Pat& p) {
     case PatKind::Rest: ZEK_EMIT(emit_rest_pat(p.as<RestPat>())); break;
     case PatKind::Object: ZEK_EMIT(emit_object_pat(p.as<ObjectPat>())); break;
     case PatKind::Assign: ZEK_EMIT(emit_assign_pat(p.as<AssignPat>())); break;
-    case PatKind::Invalid: ZEK_EMIT(writer_->write_literal("<invalid>", p.as<Invalid>().span)); break;
+    case PatKind::Invalid: ZEK_EMIT(w_.write_literal("<invalid>", p.as<Invalid>().span)); break;
     case PatKind::Expr: ZEK_EMIT(emit_expr(*p.as<Box<Expr>>())); break;
   }
   if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(p).hi, true));
@@ -634,11 +634,11 @@ EmitResult KotlinEmitter::emit_object_pat(const ObjectPat& p) {
 }
 
 EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
-  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(emit_leading_comments(c.span.lo, false));
   ZEK_EMIT(mark(c.span.lo));
   if (const Expr* ref = kotlin_function_ref_arg(c)) {
-    ZEK_EMIT(writer_->write_literal("::", SourceSpan()));
+    ZEK_EMIT(w_.write_literal("::", SourceSpan()));
     return emit_expr(*ref);
   }
   if (config_.float_literals) {
@@ -647,12 +647,12 @@ EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
       while (true) {
         if (const auto* u = cur->get_if<UnaryExpr>()) {
           if (u->op != UnaryOperator::Minus && u->op != UnaryOperator::Plus) break;
-          ZEK_EMIT(writer_->write_literal(operator_text(u->op), u->span));
+          ZEK_EMIT(w_.write_literal(operator_text(u->op), u->span));
           cur = u->arg.get();
         } else if (const auto* p = cur->get_if<ParenExpr>()) {
           cur = p->expr.get();
         } else if (const auto* l = cur->get_if<Lit>(); l && l->is<Number>()) {
-          return writer_->write_literal(float_literal_text(l->as<Number>()), l->as<Number>().span);
+          return w_.write_literal(float_literal_text(l->as<Number>()), l->as<Number>().span);
         } else {
           break;
         }
@@ -661,8 +661,8 @@ EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
     }
   }
   switch (c.callee.kind()) {
-    case CallTargetKind::Super: ZEK_EMIT(writer_->write_keyword("super", c.callee.as<Super>().span)); break;
-    case CallTargetKind::Import: ZEK_EMIT(writer_->write_keyword("import", c.callee.as<Import>().span)); break;
+    case CallTargetKind::Super: ZEK_EMIT(w_.write_keyword("super", c.callee.as<Super>().span)); break;
+    case CallTargetKind::Import: ZEK_EMIT(w_.write_keyword("import", c.callee.as<Import>().span)); break;
     case CallTargetKind::Expr: {
       const Expr& callee = *c.callee.as<Box<Expr>>();
       if (const auto* n = callee.get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
@@ -768,7 +768,7 @@ EmitResult KotlinEmitter::emit_jsx_children(SourceSpan owner, const List<JSXChil
     switch (c.kind()) {
       case JSXChildKind::JSXText: {
         const auto& t = c.as<JSXText>();
-        return writer_->write_literal(t.raw.str(), t.span);
+        return w_.write_literal(t.raw.str(), t.span);
       }
       case JSXChildKind::JSXExprContainer: {
         const auto& ec = c.as<JSXExprContainer>();

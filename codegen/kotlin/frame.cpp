@@ -9,7 +9,7 @@ using namespace zek::ast;
 
 KotlinEmitter::KotlinEmitter(std::unique_ptr<TextWriter> writer, CommentStore* comments,
                              const SourceFileMap* source_map, EmitterConfig config)
-    : writer_(std::move(writer)), comments_(comments), source_map_(source_map), config_(config) {}
+    : writer_(std::move(writer)), w_(writer_.get()), comments_(comments), source_map_(source_map), config_(config) {}
 
 EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
   if (const auto* s = item.get_if<Stmt>()) {
@@ -33,23 +33,23 @@ EmitResult KotlinEmitter::emit_module_body(const Module& module) {
   // A plain loop: a module of many thousand statements costs no stack.
   for (const auto& item : module.body) ZEK_EMIT(emit_module_item(item));
   ZEK_EMIT(emit_trailing_comments(module.span.hi, true));
-  if (!config_.omit_last_semi) ZEK_EMIT(writer_->commit_pending_semi());
+  if (!config_.omit_last_semi) ZEK_EMIT(w_.commit_pending_semi());
   return mark(module.span.hi);
 }
 
 EmitResult KotlinEmitter::print_comment(const Comment& c) {
   if (c.kind == CommentKind::Block) {
     ZEK_EMIT(mark(c.span.lo));
-    ZEK_EMIT(writer_->write_comment("/*"));
-    ZEK_EMIT(writer_->write_comment(c.text.str()));
+    ZEK_EMIT(w_.write_comment("/*"));
+    ZEK_EMIT(w_.write_comment(c.text.str()));
     if (c.span.hi.value > 2) ZEK_EMIT(mark(SourcePos(c.span.hi.value - 2)));
-    ZEK_EMIT(writer_->write_comment("*/"));
+    ZEK_EMIT(w_.write_comment("*/"));
     if (!config_.minify) ZEK_EMIT(space());
     return line();
   }
   ZEK_EMIT(mark(c.span.lo));
-  ZEK_EMIT(writer_->write_comment("//"));
-  ZEK_EMIT(writer_->write_comment(c.text.str()));
+  ZEK_EMIT(w_.write_comment("//"));
+  ZEK_EMIT(w_.write_comment(c.text.str()));
   ZEK_EMIT(mark(c.span.hi));
   return line();
 }
@@ -68,7 +68,7 @@ EmitResult KotlinEmitter::emit_trailing_comments(SourcePos pos, bool space_befor
   auto taken = comments_->take_trailing(pos);
   if (!taken) return {};
   for (const auto& c : *taken) {
-    if (!config_.minify && space_before) ZEK_EMIT(writer_->write_comment(" "));
+    if (!config_.minify && space_before) ZEK_EMIT(w_.write_comment(" "));
     ZEK_EMIT(print_comment(c));
   }
   return {};
@@ -91,7 +91,7 @@ EmitResult KotlinEmitter::emit_list_separator(SourceSpan prev, SourceSpan cur, u
     if (!config_.minify) ZEK_EMIT(space());
     return punct("&");
   }
-  if (delim == lf::CommaDelimited) return writer_->write_punct(",", prev.is_dummy() ? cur : prev);
+  if (delim == lf::CommaDelimited) return w_.write_punct(",", prev.is_dummy() ? cur : prev);
   if (delim == lf::NewlineDelimited) return line();
   return {};
 }
@@ -119,7 +119,7 @@ EmitResult KotlinEmitter::emit_list_end(SourceSpan parent, uint32_t format, bool
     ZEK_EMIT(punct(","));
     if (!config_.minify) ZEK_EMIT(space());
   }
-  if ((format & lf::Indented) && !config_.minify) ZEK_EMIT(writer_->decrease_indent());
+  if ((format & lf::Indented) && !config_.minify) ZEK_EMIT(w_.decrease_indent());
   if (((format & lf::MultiLine) && !(format & lf::NoTrailingNewline)) ||
       ((format & lf::PreserveLines) && !(format & lf::MultiLine) && end_break)) {
     if (!config_.minify) ZEK_EMIT(line());

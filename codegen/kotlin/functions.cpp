@@ -60,7 +60,7 @@ EmitResult KotlinEmitter::emit_binding_ident(const BindingIdent& b) {
 
 EmitResult KotlinEmitter::emit_rest_pat(const RestPat& r) {
   ZEK_EMIT(emit_leading_comments(r.span.lo, false));
-  ZEK_EMIT(writer_->write_punct("vararg ", r.dot3_token));
+  ZEK_EMIT(w_.write_punct("vararg ", r.dot3_token));
   ZEK_EMIT(emit_pat(*r.arg));
   if (r.type_ann) {
     ZEK_EMIT(punct(":"));
@@ -158,7 +158,7 @@ uint32_t lambda_body_format(const KotlinEmitter& e, const BlockStmt& b) {
 EmitResult KotlinEmitter::emit_fn_expr(const FnExpr& fe) {
   const Function& f = *fe.function;
   ZEK_EMIT(emit_leading_comments(f.span.lo, false));
-  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(mark(f.span.lo));
   if (!in_inline_fn && !f.is_async) {
     ZEK_EMIT(keyword("fun"));
@@ -178,7 +178,7 @@ EmitResult KotlinEmitter::emit_fn_expr(const FnExpr& fe) {
     ZEK_EMIT(space());
   }
   for (const auto& d : f.decorators) {
-    if (auto label = utils::named_call_string_arg(d, "label")) ZEK_EMIT(writer_->write_raw(*label + "@"));
+    if (auto label = utils::named_call_string_arg(d, "label")) ZEK_EMIT(w_.write_raw(*label + "@"));
   }
   ZEK_EMIT(punct("{"));
   if (!f.params.empty()) {
@@ -210,9 +210,9 @@ EmitResult KotlinEmitter::emit_arrow_lambda(const ArrowExpr& a) {
     // The statement list indents its statements itself: the body stands one level deeper.
     ZEK_EMIT(emit_stmt_list(b->span, b->stmts, lambda_body_format(*this, *b)));
   } else {
-    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(w_.increase_indent());
     ZEK_EMIT(emit_expr(*a.body->as<Box<Expr>>()));
-    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(w_.decrease_indent());
   }
   ZEK_EMIT(line());
   ZEK_EMIT(punct("}"));

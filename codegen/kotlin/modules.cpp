@@ -43,13 +43,13 @@ EmitResult KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   if (!def && named.empty()) {
     ZEK_EMIT(keyword("import"));
     ZEK_EMIT(space());
-    ZEK_EMIT(writer_->write_raw(src));
+    ZEK_EMIT(w_.write_raw(src));
     return mark(d.span.hi);
   }
   if (def) {
     ZEK_EMIT(keyword("import"));
     ZEK_EMIT(space());
-    ZEK_EMIT(writer_->write_symbol(src, d.src->span));
+    ZEK_EMIT(w_.write_symbol(src, d.src->span));
     std::string_view local = def->local.sym.str();
     bool same = src == local ||
                 (src.size() > local.size() && src.ends_with(local) && src[src.size() - local.size() - 1] == '.');
@@ -65,8 +65,8 @@ EmitResult KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   for (const auto* n : named) {
     ZEK_EMIT(keyword("import"));
     ZEK_EMIT(space());
-    ZEK_EMIT(writer_->write_symbol(src, d.src->span));
-    ZEK_EMIT(writer_->write_raw("."));
+    ZEK_EMIT(w_.write_symbol(src, d.src->span));
+    ZEK_EMIT(w_.write_raw("."));
     if (n->imported) {
       if (const auto* id = n->imported->get_if<Ident>()) {
         ZEK_EMIT(emit_ident(*id));

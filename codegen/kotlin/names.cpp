@@ -10,7 +10,7 @@ using namespace zek::ast;
 
 EmitResult KotlinEmitter::emit_ident(const Ident& id) {
   ZEK_EMIT(emit_leading_comments(id.span.lo, false));
-  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(mark(id.span.lo));
   std::string_view whole = id.sym.str();
   std::string_view name = whole;
@@ -40,9 +40,9 @@ EmitResult KotlinEmitter::emit_ident(const Ident& id) {
   if (name.find("::") != std::string_view::npos || name == "get:JvmName" || name == "set:JvmName") ticks = false;
   if (ticks) ZEK_EMIT(punct("`"));
   if (name.find('\\') != std::string_view::npos) {
-    ZEK_EMIT(writer_->write_symbol(unmark_ident_text(name), SourceSpan()));
+    ZEK_EMIT(w_.write_symbol(unmark_ident_text(name), SourceSpan()));
   } else {
-    ZEK_EMIT(writer_->write_symbol(name, SourceSpan()));
+    ZEK_EMIT(w_.write_symbol(name, SourceSpan()));
   }
   if (ticks) ZEK_EMIT(punct("`"));
   return {};
@@ -74,15 +74,15 @@ EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
     case LitKind::Str: return emit_str_lit(lit.as<Str>());
     case LitKind::Bool: {
       const auto& b = lit.as<Bool>();
-      return writer_->write_keyword(b.value ? "true" : "false", b.span);
+      return w_.write_keyword(b.value ? "true" : "false", b.span);
     }
-    case LitKind::Null: return writer_->write_keyword("null", lit.as<Null>().span);
+    case LitKind::Null: return w_.write_keyword("null", lit.as<Null>().span);
     case LitKind::Num: return emit_num_lit(lit.as<Number>());
     case LitKind::BigInt: return emit_bigint_lit(lit.as<BigInt>());
     case LitKind::Regex: {
       const auto& r = lit.as<Regex>();
       ZEK_EMIT(mark(r.span.lo));
-      ZEK_EMIT(writer_->write_literal(quote_kotlin_string(r.exp.str()), r.span));
+      ZEK_EMIT(w_.write_literal(quote_kotlin_string(r.exp.str()), r.span));
       ZEK_EMIT(punct(".toRegex("));
       std::vector<std::string_view> options;
       for (char f : r.flags.str()) {
@@ -106,52 +106,52 @@ EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
     }
     case LitKind::JSXText: {
       const auto& t = lit.as<JSXText>();
-      return writer_->write_literal(t.raw.str(), t.span);
+      return w_.write_literal(t.raw.str(), t.span);
     }
   }
   return {};
 }
 
 EmitResult KotlinEmitter::emit_str_lit(const Str& s) {
-  ZEK_EMIT(writer_->commit_pending_semi());
+  ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(emit_leading_comments(s.span.lo, false));
   ZEK_EMIT(mark(s.span.lo));
   if (s.value.str() == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
-    ZEK_EMIT(writer_->write_literal(s.raw->str(), SourceSpan()));
+    ZEK_EMIT(w_.write_literal(s.raw->str(), SourceSpan()));
     return mark(s.span.hi);
   }
-  if (s.raw) return writer_->write_literal(convert_raw_str_lit(s.raw->str()), SourceSpan());
-  return writer_->write_literal(quote_kotlin_string(s.value.str()), SourceSpan());
+  if (s.raw) return w_.write_literal(convert_raw_str_lit(s.raw->str()), SourceSpan());
+  return w_.write_literal(quote_kotlin_string(s.value.str()), SourceSpan());
 }
 
 EmitResult KotlinEmitter::emit_num_lit(const Number& n) {
   ZEK_EMIT(emit_leading_comments(n.span.lo, false));
   if (std::isinf(n.value)) {
-    if (n.value < 0) ZEK_EMIT(writer_->write_literal("-", n.span));
-    return writer_->write_literal("Infinity", n.span);
+    if (n.value < 0) ZEK_EMIT(w_.write_literal("-", n.span));
+    return w_.write_literal("Infinity", n.span);
   }
-  if (n.raw) return writer_->write_literal(n.raw->str(), n.span);
-  return writer_->write_literal(number_display(n.value), n.span);
+  if (n.raw) return w_.write_literal(n.raw->str(), n.span);
+  return w_.write_literal(number_display(n.value), n.span);
 }
 
 EmitResult KotlinEmitter::emit_bigint_lit(const BigInt& b) {
   ZEK_EMIT(emit_leading_comments(b.span.lo, false));
-  if (b.raw) return writer_->write_literal(b.raw->str(), b.span);
-  ZEK_EMIT(writer_->write_literal(b.value->to_decimal(), b.span));
-  return writer_->write_literal("n", b.span);
+  if (b.raw) return w_.write_literal(b.raw->str(), b.span);
+  ZEK_EMIT(w_.write_literal(b.value->to_decimal(), b.span));
+  return w_.write_literal("n", b.span);
 }
 
 EmitResult KotlinEmitter::emit_tpl_element(const TplElement& e) {
   ZEK_EMIT(mark(e.span.lo));
-  ZEK_EMIT(writer_->write_literal(convert_tpl_text(e), SourceSpan()));
+  ZEK_EMIT(w_.write_literal(convert_tpl_text(e), SourceSpan()));
   return mark(e.span.hi);
 }
 
 EmitResult KotlinEmitter::emit_block_or_expr_body(const ArrowBody& body) {
   if (const auto* b = body.get_if<BlockStmt>()) return emit_block_stmt(*b);
-  ZEK_EMIT(writer_->increase_indent());
+  ZEK_EMIT(w_.increase_indent());
   ZEK_EMIT(emit_expr(*body.as<Box<Expr>>()));
-  return writer_->decrease_indent();
+  return w_.decrease_indent();
 }
 
 }  // namespace zek::codegen::kotlin

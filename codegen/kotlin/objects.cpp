@@ -34,19 +34,19 @@ EmitResult KotlinEmitter::emit_object_lit(const ObjectLit& o) {
   }
   std::optional<Expr> position = utils::find_original_position_prop(o.props);
   if (o.props.empty()) {
-    ZEK_EMIT(writer_->write_raw("ZEKJSONObject()"));
+    ZEK_EMIT(w_.write_raw("ZEKJSONObject()"));
     return mark(o.span.hi);
   }
   bool let_block = false;
   for (const auto& item : o.props) let_block = let_block || is_marker_it(item);
   if (let_block) {
-    ZEK_EMIT(writer_->write_raw("let {"));
+    ZEK_EMIT(w_.write_raw("let {"));
     ZEK_EMIT(line());
-    ZEK_EMIT(writer_->increase_indent());
+    ZEK_EMIT(w_.increase_indent());
   }
-  ZEK_EMIT(writer_->write_raw("object : ZEKJSONObject("));
+  ZEK_EMIT(w_.write_raw("object : ZEKJSONObject("));
   if (position) ZEK_EMIT(emit_expr(*position));
-  ZEK_EMIT(writer_->write_raw(") "));
+  ZEK_EMIT(w_.write_raw(") "));
   ZEK_EMIT(punct("{"));
   uint32_t format = lf::ObjectBodyMinified;
   if (!config_.minify) {
@@ -62,7 +62,7 @@ EmitResult KotlinEmitter::emit_object_lit(const ObjectLit& o) {
   ZEK_EMIT(punct("}"));
   if (let_block) {
     ZEK_EMIT(line());
-    ZEK_EMIT(writer_->decrease_indent());
+    ZEK_EMIT(w_.decrease_indent());
     ZEK_EMIT(punct("}"));
   }
   return mark(o.span.hi);
@@ -174,22 +174,22 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
       ZEK_EMIT(emit_ts_type_ann(*gs.type_ann));
       if (gs.getter) {
         ZEK_EMIT(line());
-        ZEK_EMIT(writer_->increase_indent());
+        ZEK_EMIT(w_.increase_indent());
         ZEK_EMIT(punct("get()"));
         ZEK_EMIT(space());
         if (gs.getter->body) ZEK_EMIT(emit_block_stmt(*gs.getter->body));
-        ZEK_EMIT(writer_->decrease_indent());
+        ZEK_EMIT(w_.decrease_indent());
       }
       if (gs.setter) {
         ZEK_EMIT(line());
-        ZEK_EMIT(writer_->increase_indent());
+        ZEK_EMIT(w_.increase_indent());
         ZEK_EMIT(punct("set"));
         ZEK_EMIT(punct("("));
         ZEK_EMIT(emit_pat(*gs.setter->param));
         ZEK_EMIT(punct(")"));
         ZEK_EMIT(space());
         if (gs.setter->body) ZEK_EMIT(emit_block_stmt(*gs.setter->body));
-        ZEK_EMIT(writer_->decrease_indent());
+        ZEK_EMIT(w_.decrease_indent());
       }
       return {};
     }

@@ -43,14 +43,14 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
     case StmtKind::Empty: ZEK_EMIT(emit_leading_comments(s.as<EmptyStmt>().span.lo, false)); break;
     case StmtKind::Debugger: {
       const auto& d = s.as<DebuggerStmt>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-      ZEK_EMIT(writer_->write_keyword("debugger", d.span));
+      ZEK_EMIT(w_.write_keyword("debugger", d.span));
       break;
     }
     case StmtKind::With: {
       const auto& w = s.as<WithStmt>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(mark(w.span.lo));
       ZEK_EMIT(keyword("with"));
       ZEK_EMIT(opt_space());
@@ -62,7 +62,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
     }
     case StmtKind::Return: {
       const auto& r = s.as<ReturnStmt>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(r.span.lo, false));
       ZEK_EMIT(mark(r.span.lo));
       ZEK_EMIT(keyword("return"));
@@ -78,7 +78,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       } else if (in_async_body) {
         label = "async";
       }
-      if (!label.empty()) ZEK_EMIT(writer_->write_raw(std::string("@").append(label)));
+      if (!label.empty()) ZEK_EMIT(w_.write_raw(std::string("@").append(label)));
       if (value) {
         if (has_newline_leading_comment(*value)) {
           ZEK_EMIT(punct("("));
@@ -93,7 +93,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
     }
     case StmtKind::Labeled: {
       const auto& l = s.as<LabeledStmt>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       std::string_view text = l.label.sym.str();
       if (text.size() >= 11 && text.starts_with("ZEKAndroid_")) {
         // A pass's request for a plain word before the statement (run, a label@...).
@@ -106,7 +106,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
           }
         }
         // Written as it stands: the word is the pass's own text (run, outer@), never escaped.
-        ZEK_EMIT(writer_->write_symbol(word, SourceSpan()));
+        ZEK_EMIT(w_.write_symbol(word, SourceSpan()));
       } else {
         ZEK_EMIT(emit_ident(l.label));
       }
@@ -119,7 +119,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       bool brk = s.is<BreakStmt>();
       SourceSpan sp = brk ? s.as<BreakStmt>().span : s.as<ContinueStmt>().span;
       const Opt<Ident>& label = brk ? s.as<BreakStmt>().label : s.as<ContinueStmt>().label;
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(mark(sp.lo));
       ZEK_EMIT(keyword(brk ? "break" : "continue"));
       if (label) {
@@ -132,7 +132,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
     case StmtKind::If: ZEK_EMIT(emit_if_stmt(s.as<IfStmt>())); break;
     case StmtKind::Switch: {
       const auto& sw = s.as<SwitchStmt>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(sw.span.lo, false));
       ZEK_EMIT(mark(sw.span.lo));
       ZEK_EMIT(keyword("when"));
@@ -166,7 +166,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
     case StmtKind::Try: {
       const auto& t = *s.as<Box<TryStmt>>();
       ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(mark(t.span.lo));
       ZEK_EMIT(keyword("try"));
       ZEK_EMIT(opt_space());
@@ -185,7 +185,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
     }
     case StmtKind::While: {
       const auto& w = s.as<WhileStmt>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(w.span.lo, false));
       ZEK_EMIT(mark(w.span.lo));
       ZEK_EMIT(keyword("while"));
@@ -197,7 +197,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
     }
     case StmtKind::DoWhile: {
       const auto& d = s.as<DoWhileStmt>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(d.span.lo, false));
       ZEK_EMIT(mark(d.span.lo));
       ZEK_EMIT(keyword("do"));
@@ -213,7 +213,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
     }
     case StmtKind::For: {
       const auto& f = s.as<ForStmt>();
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(f.span.lo, false));
       ZEK_EMIT(mark(f.span.lo));
       ZEK_EMIT(keyword("for"));
@@ -240,7 +240,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       const ForHead& left = of ? s.as<ForOfStmt>().left : s.as<ForInStmt>().left;
       const Expr& right = of ? *s.as<ForOfStmt>().right : *s.as<ForInStmt>().right;
       const Stmt& body = of ? *s.as<ForOfStmt>().body : *s.as<ForInStmt>().body;
-      ZEK_EMIT(writer_->commit_pending_semi());
+      ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(sp.lo, false));
       ZEK_EMIT(mark(sp.lo));
       ZEK_EMIT(keyword("for"));

@@ -31,9 +31,9 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
   switch (t.kind()) {
     case TsTypeKind::TsKeywordType: {
       const auto& k = t.as<TsKeywordType>();
-      return writer_->write_keyword(kKeywordWords[static_cast<size_t>(k.kind)], k.span);
+      return w_.write_keyword(kKeywordWords[static_cast<size_t>(k.kind)], k.span);
     }
-    case TsTypeKind::TsThisType: return writer_->write_keyword("this", t.as<TsThisType>().span);
+    case TsTypeKind::TsThisType: return w_.write_keyword("this", t.as<TsThisType>().span);
     case TsTypeKind::TsFnOrConstructorType: {
       const auto& f = t.as<TsFnOrConstructorType>();
       if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);
@@ -137,7 +137,7 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
       const auto& m = t.as<TsMappedType>();
       ZEK_EMIT(punct("{"));
       ZEK_EMIT(line());
-      ZEK_EMIT(writer_->increase_indent());
+      ZEK_EMIT(w_.increase_indent());
       if (m.readonly) {
         if (*m.readonly == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
         if (*m.readonly == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
@@ -168,7 +168,7 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
       ZEK_EMIT(space());
       if (m.type_ann) ZEK_EMIT(emit_ts_type(**m.type_ann));
       ZEK_EMIT(line());
-      ZEK_EMIT(writer_->decrease_indent());
+      ZEK_EMIT(w_.decrease_indent());
       return punct("}");
     }
     case TsTypeKind::TsLitType: return emit_ts_lit_type(t.as<TsLitType>());
@@ -178,7 +178,7 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
         ZEK_EMIT(keyword("asserts"));
         ZEK_EMIT(space());
       }
-      if (const auto* th = p.param_name.get_if<TsThisType>()) ZEK_EMIT(writer_->write_keyword("this", th->span));
+      if (const auto* th = p.param_name.get_if<TsThisType>()) ZEK_EMIT(w_.write_keyword("this", th->span));
       else ZEK_EMIT(emit_ident(p.param_name.as<Ident>()));
       if (p.type_ann) {
         ZEK_EMIT(space());
@@ -201,7 +201,7 @@ EmitResult KotlinEmitter::emit_ts_lit_type(const TsLitType& t) {
     case TsLitKindKind::Bool: {
       const auto& b = t.lit.as<Bool>();
       ZEK_EMIT(emit_leading_comments(b.span.lo, false));
-      return writer_->write_keyword(b.value ? "true" : "false", b.span);
+      return w_.write_keyword(b.value ? "true" : "false", b.span);
     }
     case TsLitKindKind::Tpl: {
       const auto& tpl = t.lit.as<TsTplLitType>();
@@ -357,7 +357,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
           ZEK_EMIT(keyword("override"));
           ZEK_EMIT(space());
         }
-        ZEK_EMIT(writer_->write_keyword(s.readonly ? "val" : "var", s.span));
+        ZEK_EMIT(w_.write_keyword(s.readonly ? "val" : "var", s.span));
         ZEK_EMIT(space());
         if (s.computed) ZEK_EMIT(punct("["));
         ZEK_EMIT(emit_expr(*s.key));
@@ -547,7 +547,7 @@ EmitResult KotlinEmitter::emit_heritage_list(SourceSpan owner, const List<TsExpr
 
 EmitResult KotlinEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
   ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-  ZEK_EMIT(writer_->write_keyword("interface", d.span));
+  ZEK_EMIT(w_.write_keyword("interface", d.span));
   ZEK_EMIT(space());
   ZEK_EMIT(emit_ident(d.id));
   if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
@@ -564,14 +564,14 @@ EmitResult KotlinEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
 EmitResult KotlinEmitter::emit_ts_ns_body(const TsNamespaceContent& body) {
   ZEK_EMIT(emit_leading_comments(span_of(body).lo, false));
   ZEK_EMIT(punct("{"));
-  ZEK_EMIT(writer_->increase_indent());
+  ZEK_EMIT(w_.increase_indent());
   if (body.is<TsNamespaceDecl>()) internal_error("not implemented: emit_ts_ns_decl");
   const auto& block = body.as<TsModuleBlock>();
   ZEK_EMIT(emit_list(block.span, block.body.data(), block.body.size(), true, lf::SourceFileItems,
                      [&](const ModuleItem& item) { return emit_module_item(item); },
                      [](const ModuleItem& item) { return span_of(item); }));
   ZEK_EMIT(emit_leading_comments(block.span.lo, false));
-  ZEK_EMIT(writer_->decrease_indent());
+  ZEK_EMIT(w_.decrease_indent());
   return punct("}");
 }
 
