@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "ast/nodes.h"
 #include "codegen/text_writer.h"
 #include "common/comments.h"
@@ -261,6 +263,18 @@ class KotlinEmitter {
   EmitResult emit_bin_chain(const ast::BinExpr& b);
   EmitResult emit_unary(const ast::UnaryExpr& u);
   EmitResult emit_arrow(const ast::ArrowExpr& a);
+
+  // How an identifier's name is written, decided once per name: an identifier is written
+  // many times and the decision reads the whole name several times.
+  struct IdentForm {
+    uint32_t offset = 0;  // 2 after a "::" prefix
+    uint32_t length = 0;  // of the name after the prefix, cut before "__overload__"
+    bool prefix = false;
+    bool ticks = false;
+    bool unmark = false;  // the name holds a marked backslash
+  };
+  const IdentForm& ident_form(const Atom& sym);
+  absl::flat_hash_map<Atom, IdentForm> ident_forms_;
 
   std::unique_ptr<TextWriter> writer_;
   // Calls the basic writer without dynamic dispatch.

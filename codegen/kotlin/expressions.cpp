@@ -1,4 +1,6 @@
 // Expressions, patterns, calls and JSX.
+#include <absl/container/inlined_vector.h>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -323,7 +325,7 @@ EmitResult KotlinEmitter::emit_unary(const UnaryExpr& u) {
 EmitResult KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   // The left spine of a chain is followed with a loop: a chain of any length costs one
   // frame for the operators and one per nested operand.
-  std::vector<const BinExpr*> chain;
+  absl::InlinedVector<const BinExpr*, 16> chain;
   const BinExpr* cur = &outer;
   while (true) {
     chain.push_back(cur);

@@ -8,16 +8,17 @@ namespace zek::codegen::kotlin {
 
 using namespace zek::ast;
 
-EmitResult KotlinEmitter::emit_ident(const Ident& id) {
-  ZEK_EMIT(emit_leading_comments(id.span.lo, false));
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(mark(id.span.lo));
-  std::string_view whole = id.sym.str();
+const KotlinEmitter::IdentForm& KotlinEmitter::ident_form(const Atom& sym) {
+  auto it = ident_forms_.find(sym);
+  if (it != ident_forms_.end()) return it->second;
+  IdentForm form;
+  std::string_view whole = sym.str();
   std::string_view name = whole;
   // Overloads made by the passes carry "__overload__N"; Kotlin overloads by signature.
   if (size_t cut = name.find("__overload__"); cut != std::string_view::npos) name = name.substr(0, cut);
   if (name.size() >= 2 && name.starts_with("::")) {
-    ZEK_EMIT(punct("::"));
+    form.prefix = true;
+    form.offset = 2;
     name.remove_prefix(2);
   }
   bool ticks;
@@ -28,7 +29,7 @@ EmitResult KotlinEmitter::emit_ident(const Ident& id) {
   } else if (is_kotlin_hard_keyword(whole)) {
     ticks = true;
   } else if (name.size() == whole.size()) {
-    ticks = !utils::is_valid_ident_name(id.sym);
+    ticks = !utils::is_valid_ident_name(sym);
   } else if (name.empty()) {
     ticks = true;
   } else {
@@ -38,13 +39,26 @@ EmitResult KotlinEmitter::emit_ident(const Ident& id) {
     ticks = !utils::is_valid_ident_name(Atom(tested));
   }
   if (name.find("::") != std::string_view::npos || name == "get:JvmName" || name == "set:JvmName") ticks = false;
-  if (ticks) ZEK_EMIT(punct("`"));
-  if (name.find('\\') != std::string_view::npos) {
+  form.ticks = ticks;
+  form.length = static_cast<uint32_t>(name.size());
+  form.unmark = name.find('\\') != std::string_view::npos;
+  return ident_forms_.emplace(sym, form).first->second;
+}
+
+EmitResult KotlinEmitter::emit_ident(const Ident& id) {
+  ZEK_EMIT(emit_leading_comments(id.span.lo, false));
+  ZEK_EMIT(w_.commit_pending_semi());
+  ZEK_EMIT(mark(id.span.lo));
+  const IdentForm& form = ident_form(id.sym);
+  std::string_view name = id.sym.str().substr(form.offset, form.length);
+  if (form.prefix) ZEK_EMIT(punct("::"));
+  if (form.ticks) ZEK_EMIT(punct("`"));
+  if (form.unmark) {
     ZEK_EMIT(w_.write_symbol(unmark_ident_text(name), SourceSpan()));
   } else {
     ZEK_EMIT(w_.write_symbol(name, SourceSpan()));
   }
-  if (ticks) ZEK_EMIT(punct("`"));
+  if (form.ticks) ZEK_EMIT(punct("`"));
   return {};
 }
 

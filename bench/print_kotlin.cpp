@@ -1,0 +1,92 @@
+// Kotlin printing speed: a large TypeScript module (a typical application module repeated to
+// a few megabytes) printed by the Kotlin printer with source-map points recorded. Counter:
+// megabytes (10^6 bytes) of output text per second.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "codegen/kotlin/emitter.h"
+#include "common/source_files.h"
+#include "parser/entries.h"
+
+namespace {
+
+std::string fixture_text(const char* name) {
+  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+constexpr size_t kSourceBytes = size_t(4) << 20;
+
+struct LargeModule {
+  std::unique_ptr<zek::SourceFileMap> files;
+  std::optional<zek::ast::Module> module;
+};
+
+const LargeModule& large_module() {
+  static const LargeModule m = [] {
+    LargeModule out;
+    const std::string unit = fixture_text("parser/typical_module.ts");
+    std::string text;
+    while (text.size() < kSourceBytes) {
+      text += unit;
+      text += '\n';
+    }
+    out.files = std::make_unique<zek::SourceFileMap>();
+    auto file = out.files->new_source_file(zek::SourceName::custom("large.ts"), std::move(text));
+    if (!file) return out;
+    const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true).with_switch(3, true);
+    std::vector<zek::parser::Error> errors;
+    auto parsed = zek::parser::parse_module_source(**file, syntax, 9, nullptr, errors);
+    if (!parsed || !errors.empty()) return out;
+    // The fixture imports relative paths, which the Kotlin passes rewrite to packages before
+    // printing; the benchmark prints the rest.
+    auto& body = parsed->body;
+    std::erase_if(body, [](const zek::ast::ModuleItem& item) {
+      const auto* d = item.get_if<zek::ast::ModuleDecl>();
+      return d && d->is<zek::ast::ImportDecl>();
+    });
+    out.module = std::move(*parsed);
+    return out;
+  }();
+  return m;
+}
+
+void print_kotlin(benchmark::State& state, bool source_map) {
+  const LargeModule& m = large_module();
+  if (!m.module) {
+    state.SkipWithError("the module did not parse cleanly");
+    return;
+  }
+  size_t out_bytes = 0;
+  for (auto _ : state) {
+    std::string out;
+    std::vector<zek::SourceMapEntry> entries;
+    zek::codegen::kotlin::KotlinEmitter emitter(
+        std::make_unique<zek::codegen::BasicTextWriter>(out, source_map ? &entries : nullptr,
+                                                        zek::codegen::WriterDialect::Kotlin),
+        nullptr, m.files.get());
+    auto r = emitter.emit_module_body(*m.module);
+    if (!r) state.SkipWithError(("the print failed: " + r.error().message).c_str());
+    out_bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(entries.data());
+  }
+  const double bytes = double(state.iterations()) * double(out_bytes);
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.counters["output_MB_per_s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_PrintKotlinWithSourceMap(benchmark::State& state) { print_kotlin(state, true); }
+BENCHMARK(BM_PrintKotlinWithSourceMap)->Unit(benchmark::kMillisecond);
+
+void BM_PrintKotlinWithoutSourceMap(benchmark::State& state) { print_kotlin(state, false); }
+BENCHMARK(BM_PrintKotlinWithoutSourceMap)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The printer frame: comments, source-map points, and long chains and lists without deep
+// recursion.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "kotlin_print_support.h"
+#include "tests/support/run_on_stack.h"
+
+namespace zek::kotlin_test {
+namespace {
+
+using namespace zek::ast;
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+TEST(KotlinFrame, Comments) {
+  const Case cases[] = {
+      {"/* a */ x = 1;", "/* a */ \nx = 1\n"},
+      {"// a\nx = 1;", "// a\nx = 1\n"},
+      {"x = 1; // after\ny = 2;", "x = 1 // after\ny = 2\n"},
+      {"function f() {\n  // inside\n  g();\n}", "fun f() {\n    // inside\n    g()\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+// The output line and column each source offset of `needles` landed at.
+std::string points_of(const Printed& p, std::initializer_list<const char*> needles) {
+  std::string out;
+  for (const char* n : needles) {
+    size_t off = p.source.find(n);
+    uint32_t pos = p.start + static_cast<uint32_t>(off);
+    out += n;
+    out += "@";
+    bool found = false;
+    for (const auto& e : p.entries) {
+      if (e.pos == pos) {
+        out += std::to_string(e.line) + ":" + std::to_string(e.column);
+        found = true;
+        break;
+      }
+    }
+    if (!found) out += "none";
+    out += " ";
+  }
+  return out;
+}
+
+TEST(KotlinFrame, SourceMapPointsLandOnTheirTokens) {
+  auto p = print_module("function f(a: number) {\n  return a + g(b);\n}\nconst x = [1, 2];\n");
+  ASSERT_EQ(p.text, "fun f(a: Number) {\n    return a + g(b)\n}\nval x = _zA(1, 2)\n");
+  EXPECT_EQ(points_of(p, {"function", "a:", "return", "+", "g(", "b)", "const", "x =", "[1", "2]"}),
+            "function@0:0 a:@0:6 return@1:4 +@1:13 g(@1:15 b)@1:17 const@3:0 x =@3:4 [1@3:8 2]@3:15 ");
+  // Each (position, line, column) triple is recorded once.
+  for (size_t i = 1; i < p.entries.size(); ++i) EXPECT_FALSE(p.entries[i] == p.entries[i - 1]);
+}
+
+TEST(KotlinFrame, SourceMapPointsOfClassesAndWhen) {
+  auto p = print_module("class A {\n  m() {}\n}\nswitch (x) {\n  case 1: f();\n}\n");
+  ASSERT_EQ(p.text, "open class A {\n    open fun m() {}\n}\nwhen (x) {\n    1 -> \n        f()\n}\n");
+  EXPECT_EQ(points_of(p, {"class", "m()", "switch", "case", "f()"}), "class@0:0 m()@1:4 switch@3:0 case@4:4 f()@5:8 ");
+}
+
+// A left-nested chain of `n` additions of x, built directly (a parser test of its own covers
+// reading such chains).
+Expr chain(size_t n) {
+  Expr e = Ident{SourceSpan(), Atom("x"), false};
+  for (size_t i = 1; i < n; ++i) {
+    BinExpr b;
+    b.op = BinaryOperator::Add;
+    b.left = Box<Expr>(std::move(e));
+    b.right = Box<Expr>(Expr(Ident{SourceSpan(), Atom("x"), false}));
+    e = Expr(std::move(b));
+  }
+  return e;
+}
+
+TEST(KotlinFrame, LongChainsAndListsTakeNoStack) {
+  // On a worker-sized stack: 100,000 operands and 100,000 statements print in loops.
+  testing::run_on_stack(size_t(256) << 10, [] {
+    Module m;
+    ExprStmt es;
+    es.expr = Box<Expr>(chain(100000));
+    m.body.push_back(ModuleItem(Stmt(std::move(es))));
+    for (int i = 0; i < 100000; ++i) {
+      ExprStmt s;
+      s.expr = Box<Expr>(Expr(Ident{SourceSpan(), Atom("y"), false}));
+      m.body.push_back(ModuleItem(Stmt(std::move(s))));
+    }
+    std::string out;
+    codegen::kotlin::KotlinEmitter e(std::make_unique<codegen::BasicTextWriter>(out, nullptr, codegen::WriterDialect::Kotlin),
+                                     nullptr, nullptr);
+    auto r = e.emit_module_body(m);
+    EXPECT_TRUE(r.has_value());
+    std::string first_line = out.substr(0, out.find('\n'));
+    EXPECT_EQ(first_line.size(), 100000 + 99999 * 3);
+    EXPECT_TRUE(first_line.starts_with("x + x + x"));
+    EXPECT_EQ(out.size(), first_line.size() + 1 + 100000 * 2);
+    // The tree is dropped here too, on the same stack.
+  });
+}
+
+TEST(KotlinFrame, WriterDialectSpellsBitwiseOperatorsAsWords) {
+  EXPECT_EQ(kotlin("x = a & b | c ^ d << 1 >> 2 >>> 3;"), "x = a and b or c xor d shl 1 shr 2 ushr 3\n");
+}
+
+}  // namespace
+}  // namespace zek::kotlin_test
