@@ -436,31 +436,52 @@ namespace {
 bool is_keyword_op(BinaryOperator op) { return op == BinaryOperator::In || op == BinaryOperator::InstanceOf; }
 }  // namespace
 
-EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& b) {
-  bool keyword = is_keyword_op(b.op);
-  if (!cfg_.minify) {
-    ZEK_EMIT(space());
-  } else if (keyword) {
-    const Expr& l = *b.left;
-    bool tight = l.is<ArrayLit>() || l.is<ObjectLit>() || l.is<ParenExpr>() ||
+// A right-nested run (a ** b ** c) is printed in a loop too: each right operand that is an
+// operator whose own left operand is not one is opened in place, and the trailing comments of
+// the run are printed from the inside out at its end.
+EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
+  const size_t base = chain_nodes_.size();
+  EmitResult r;
+  const BinExpr* b = &outer;
+  // The operator of `n` with its spaces; a failure leaves the loop with the stack restored.
+  auto emit_operator = [&](const BinExpr* n) -> EmitResult {
+    const bool keyword = is_keyword_op(n->op);
+    bool before = !cfg_.minify;
+    if (cfg_.minify && keyword) {
+      const Expr& l = *n->left;
+      before = !(l.is<ArrayLit>() || l.is<ObjectLit>() || l.is<ParenExpr>() ||
                  (l.is<MemberExpr>() && l.as<MemberExpr>().prop.is<ComputedPropName>()) ||
-                 (l.is<Lit>() && l.as<Lit>().is<Str>());
-    if (!tight) ZEK_EMIT(space());
-  } else if (const auto* u = b.left->get_if<UpdateExpr>();
-             u && !u->prefix && u->op == UpdateOperator::MinusMinus &&
-             (b.op == BinaryOperator::Gt || b.op == BinaryOperator::GtEq || b.op == BinaryOperator::RShift ||
-              b.op == BinaryOperator::ZeroFillRShift)) {
-    ZEK_EMIT(space());
+                 (l.is<Lit>() && l.as<Lit>().is<Str>()));
+    } else if (cfg_.minify) {
+      const auto* u = n->left->get_if<UpdateExpr>();
+      before = u && !u->prefix && u->op == UpdateOperator::MinusMinus &&
+               (n->op == BinaryOperator::Gt || n->op == BinaryOperator::GtEq || n->op == BinaryOperator::RShift ||
+                n->op == BinaryOperator::ZeroFillRShift);
+    }
+    if (before) ZEK_EMIT(space());
+    ZEK_EMIT(record(n->op_span.lo));
+    ZEK_EMIT(op(operator_text(n->op)));
+    ZEK_EMIT(record(n->op_span.hi));
+    bool after = !cfg_.minify || (keyword ? expr_starts_with_word_char(*n->right) : needs_space_before_rhs(*n->right, n->op));
+    if (after) ZEK_EMIT(space());
+    return {};
+  };
+  while (r) {
+    r = emit_operator(b);
+    if (!r) break;
+    const BinExpr* next = b->right->get_if<BinExpr>();
+    if (!next || next->left->is<BinExpr>()) {
+      r = emit_expr(*b->right);
+      break;
+    }
+    chain_nodes_.push_back(b->right.get());
+    r = emit_chain_open(*b->right, false);
+    if (r) r = emit_expr(*next->left);
+    b = next;
   }
-  ZEK_EMIT(record(b.op_span.lo));
-  ZEK_EMIT(op(operator_text(b.op)));
-  ZEK_EMIT(record(b.op_span.hi));
-  if (!cfg_.minify) {
-    ZEK_EMIT(space());
-  } else if (keyword ? expr_starts_with_word_char(*b.right) : needs_space_before_rhs(*b.right, b.op)) {
-    ZEK_EMIT(space());
-  }
-  return emit_expr(*b.right);
+  for (size_t i = chain_nodes_.size(); r && i > base; --i) r = trailing_at(span_of(*chain_nodes_[i - 1]).hi, true);
+  chain_nodes_.resize(base);
+  return r;
 }
 
 EmitResult JsEmitter::emit_computed_prop_name(const ComputedPropName& c) {
