@@ -17,10 +17,12 @@ using namespace zek::ast;
 
 Module parse(std::string_view src, CommentStore* comments) { return parse_allowing(src, {}, comments); }
 
-Module parse_allowing(std::string_view src, std::string_view allowed, CommentStore* comments) {
+Module parse_jsx(std::string_view src) { return parse_allowing(src, {}, nullptr, true); }
+
+Module parse_allowing(std::string_view src, std::string_view allowed, CommentStore* comments, bool jsx) {
   SourceFile file(SourceName::anon(), std::string(src), SourcePos(1));
   std::vector<parser::Error> errors;
-  auto syntax = parser::SourceSyntax::typescript().with_switch(1, true).with_switch(0, false);
+  auto syntax = parser::SourceSyntax::typescript().with_switch(1, true).with_switch(0, jsx);
   auto r = parser::parse_module_source(file, syntax, 9, comments, errors);
   std::erase_if(errors, [&](const parser::Error& e) { return !allowed.empty() && e.kind().name() == allowed; });
   if (!r || !errors.empty()) {

@@ -22,7 +22,10 @@ struct HygieneHolder {
 ast::Module parse(std::string_view src, CommentStore* comments = nullptr);
 // The same, accepting reports of the one kind `allowed` (e.g. "ZEKTaggedTpl": the dialect
 // reports tagged templates but still builds them, and bundled modules carry them).
-ast::Module parse_allowing(std::string_view src, std::string_view allowed, CommentStore* comments = nullptr);
+ast::Module parse_allowing(std::string_view src, std::string_view allowed, CommentStore* comments = nullptr,
+                          bool jsx = false);
+// TypeScript with JSX on.
+ast::Module parse_jsx(std::string_view src);
 
 // The module equals the parse of `expected` when positions and contexts are ignored; on a
 // difference both debug texts are reported under `label`.

@@ -1,0 +1,422 @@
+#include "transforms/common/destructuring.h"
+
+#include "ast/debug.h"
+#include "ast/span.h"
+#include "common/diagnostics.h"
+#include "utils/alias_names.h"
+#include "utils/literal_cost.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+namespace {
+
+Ident fresh_temp(std::string_view name, SourceSpan span = SourceSpan()) {
+  return Ident{SourceSpan(span.lo, span.hi, HygieneContext::empty().apply_mark(HygieneMark::fresh())), Atom(name),
+               false};
+}
+Pat binding(Ident id) { return Pat(BindingIdent{std::move(id), std::nullopt}); }
+VarDeclarator declarator(Pat name, Opt<Box<Expr>> init, SourceSpan span = SourceSpan()) {
+  return VarDeclarator{span, std::move(name), std::move(init), false, false};
+}
+Stmt decl_stmt(VarDeclKind kind, List<VarDeclarator> decls, SourceSpan span = SourceSpan()) {
+  return Stmt(Decl(Box<VarDecl>(VarDecl{span, kind, false, std::move(decls)})));
+}
+
+template <typename N>
+bool holds_pattern(const N& n) {
+  DestructuringPatFinder f;
+  visit::visit_with(n, f);
+  return f.found;
+}
+
+// Whether a rest element stands anywhere in the pattern (nested patterns included).
+bool holds_rest(const Pat& p) {
+  if (p.is<RestPat>()) return true;
+  if (const auto* a = p.get_if<ArrayPat>()) {
+    for (const auto& e : a->elems)
+      if (e && holds_rest(*e)) return true;
+  } else if (const auto* o = p.get_if<ObjectPat>()) {
+    for (const auto& prop : o->props) {
+      if (prop.is<RestPat>()) return true;
+      if (const auto* kv = prop.get_if<KeyValuePatProp>(); kv && holds_rest(*kv->value)) return true;
+    }
+  } else if (const auto* as = p.get_if<AssignPat>()) {
+    return holds_rest(*as->left);
+  }
+  return false;
+}
+
+[[noreturn]] void stop(std::string_view message) { internal_error(message); }
+
+// An object pattern cannot take apart a JSX element (it is no object of the targets): the
+// initializer is followed through wrappers to the value it yields.
+void check_no_jsx(const Expr& init) {
+  const Expr* e = &init;
+  for (;;) {
+    if (e->is<Box<JSXElement>>() || e->is<JSXFragment>() || e->is<JSXMemberExpr>() || e->is<JSXNamespacedName>() ||
+        e->is<JSXEmptyExpr>() || e->is<Invalid>()) {
+      stop("destructuring jsx");
+    }
+    if (const auto* p = e->get_if<ParenExpr>()) e = p->expr.get();
+    else if (const auto* t = e->get_if<TsTypeAssertion>()) e = t->expr.get();
+    else if (const auto* c = e->get_if<TsConstAssertion>()) e = c->expr.get();
+    else if (const auto* a = e->get_if<TsAsExpr>()) e = a->expr.get();
+    else if (const auto* s = e->get_if<TsSatisfiesExpr>()) e = s->expr.get();
+    else if (const auto* i = e->get_if<TsInstantiation>()) e = i->expr.get();
+    else if (const auto* as = e->get_if<AssignExpr>()) e = as->right.get();
+    else if (const auto* seq = e->get_if<SeqExpr>()) {
+      if (seq->exprs.empty()) return;
+      e = seq->exprs.back().get();
+    } else if (const auto* cond = e->get_if<CondExpr>()) {
+      check_no_jsx(*cond->cons);
+      const Expr& c = *cond->cons;
+      const auto* lit = c.get_if<Lit>();
+      bool value_like = c.is<ArrayLit>() || c.is<ObjectLit>() || c.is<FnExpr>() || c.is<ArrowExpr>() ||
+                        c.is<ClassExpr>() || c.is<Tpl>() || c.is<TsNonNullExpr>() || c.is<IfStmt>() ||
+                        (lit && !lit->is<Null>());
+      if (!value_like) return;
+      e = cond->alt.get();
+    } else {
+      return;
+    }
+  }
+}
+
+Expr key_expr(const PropKey& key, bool& computed) {
+  computed = false;
+  if (const auto* id = key.get_if<Ident>()) return Expr(*id);
+  if (const auto* s = key.get_if<Str>()) return Expr(Lit(*s));
+  if (const auto* n = key.get_if<Number>()) return Expr(Lit(*n));
+  if (const auto* b = key.get_if<BigInt>()) return Expr(Lit(*b));
+  computed = true;
+  return *key.as<ComputedPropName>().expr;
+}
+
+Expr member_of(const Ident& obj, Ident prop) {
+  return Expr(MemberExpr{SourceSpan(), Box<Expr>(Expr(obj)), MemberKey(std::move(prop))});
+}
+
+}  // namespace
+
+// ---- shared builders
+
+void DestructuringPatFinder::inspect_pat(const Pat& n) {
+  if (n.is<BindingIdent>()) return;
+  visit::visit_children_with(n, *this);
+  found = true;
+}
+
+Ident make_destructuring_ref(List<VarDeclarator>& out, Opt<Box<Expr>> init, bool is_array) {
+  if (!init) {
+    Ident ref = fresh_temp("ref");
+    out.push_back(declarator(binding(ref), std::nullopt));
+    return ref;
+  }
+  if (!is_array) {
+    if (const auto* id = (*init)->get_if<Ident>()) return *id;
+  }
+  auto [id, aliased] = utils::alias_if_required(**init, "ref");
+  if (!aliased) return id;
+  SourceSpan span = span_of(**init);
+  out.push_back(declarator(binding(id), std::move(init), span));
+  return id;
+}
+
+Expr make_ref_prop_expr(const Ident& ref, Expr key, bool computed) {
+  const auto* lit = key.get_if<Lit>();
+  if (lit && lit->is<BigInt>()) stop("not implemented: BigInt key in a destructuring pattern");
+  if (computed || (lit && (lit->is<Str>() || lit->is<Number>()))) {
+    return Expr(MemberExpr{SourceSpan(), Box<Expr>(Expr(ref)),
+                           MemberKey(ComputedPropName{SourceSpan(), Box<Expr>(std::move(key))})});
+  }
+  if (auto* id = key.get_if<Ident>()) return member_of(ref, std::move(*id));
+  stop("not implemented: destructuring key");
+}
+
+Expr make_default_cond(const Ident& t, Box<Expr> d) {
+  Expr test(BinExpr{SourceSpan(), BinaryOperator::EqEq, SourceSpan(), Box<Expr>(Expr(t)),
+                    Box<Expr>(Expr(Lit(Null{SourceSpan()})))});
+  return Expr(CondExpr{SourceSpan(), Box<Expr>(std::move(test)), std::move(d), Box<Expr>(Expr(t))});
+}
+
+// ---- the rewriter
+
+void DestructuringPatRewriter::lower_again(List<VarDeclarator>& out, VarDeclarator decl) {
+  List<VarDeclarator> one;
+  one.push_back(std::move(decl));
+  visit_mut_var_declarators(one);
+  for (auto& d : one) out.push_back(std::move(d));
+}
+
+void DestructuringPatRewriter::visit_mut_var_declarators(List<VarDeclarator>& n) {
+  bool any = false;
+  for (const auto& d : n) any = any || holds_pattern(d);
+  if (!any) return;
+  visit::visit_mut_children_with(n, *this);
+  bool lower = false;
+  for (const auto& d : n) lower = lower || !d.name.is<BindingIdent>();
+  if (!lower) return;
+  List<VarDeclarator> out;
+  for (auto& d : n) lower_var_declarator(out, std::move(d));
+  n = std::move(out);
+}
+
+void DestructuringPatRewriter::visit_mut_export_decl(ExportDecl& n) {
+  bool saved = std::exchange(exporting, true);
+  visit::visit_mut_children_with(n, *this);
+  exporting = saved;
+}
+
+void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, VarDeclarator decl) {
+  Pat& pat = decl.name;
+  if (pat.is<BindingIdent>()) {
+    out.push_back(std::move(decl));
+    return;
+  }
+  if (auto* arr = pat.get_if<ArrayPat>()) {
+    if (!decl.init) stop("destructuring pattern binding requires initializer");
+    auto* lit = (*decl.init)->get_if<ArrayLit>();
+    bool shortcut = lit && utils::is_literal_expr(**decl.init) &&
+                    (arr->elems.size() == lit->elems.size() ||
+                     (arr->elems.size() < lit->elems.size() && holds_rest(pat)));
+    if (shortcut) {
+      size_t next = 0;
+      bool rest_seen = false;
+      for (auto& e : arr->elems) {
+        if (rest_seen) stop(e && e->is<RestPat>() ? "two rest element?" : "pattern after rest element?");
+        if (!e) {
+          ++next;
+          continue;
+        }
+        if (auto* rest = e->get_if<RestPat>()) {
+          ArrayLit remaining{SourceSpan(), {}};
+          for (; next < lit->elems.size(); ++next) remaining.elems.push_back(std::move(lit->elems[next]));
+          rest_seen = true;
+          lower_again(out, declarator(std::move(*rest->arg), Box<Expr>(Expr(std::move(remaining))), rest->span));
+          continue;
+        }
+        SourceSpan span = span_of(*e);
+        Opt<Box<Expr>> init;
+        if (next < lit->elems.size() && lit->elems[next]) init = std::move(lit->elems[next]->expr);
+        ++next;
+        lower_again(out, declarator(std::move(*e), std::move(init), span));
+      }
+      return;
+    }
+    if (arr->elems.empty()) {
+      out.push_back(declarator(binding(fresh_temp("ref")), std::move(decl.init), arr->span));
+      return;
+    }
+    Ident ref = make_destructuring_ref(exporting ? pending : out, std::move(decl.init), true);
+    for (size_t i = 0; i < arr->elems.size(); ++i) {
+      auto& e = arr->elems[i];
+      if (!e) continue;
+      if (auto* rest = e->get_if<RestPat>()) {
+        List<ExprOrSpread> args;
+        args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(Lit(Number{SourceSpan(), double(i), std::nullopt})))});
+        Expr slice(CallExpr{SourceSpan(), CallTarget(Box<Expr>(member_of(ref, Ident{SourceSpan(), Atom("slice"), false}))),
+                            std::move(args), std::nullopt});
+        lower_again(out, declarator(std::move(*rest->arg), Box<Expr>(std::move(slice))));
+        continue;
+      }
+      Expr elem = make_ref_prop_expr(ref, Expr(Lit(Number{SourceSpan(), double(i), std::nullopt})), true);
+      lower_again(out, declarator(std::move(*e), Box<Expr>(std::move(elem))));
+    }
+    return;
+  }
+  if (pat.is<RestPat>()) stop("rest pattern should handled by array pattern handler: " + debug_text(pat));
+  if (auto* obj = pat.get_if<ObjectPat>()) {
+    if (obj->props.empty()) {
+      out.push_back(declarator(binding(fresh_temp("ref")), std::move(decl.init), obj->span));
+      return;
+    }
+    if (!decl.init) stop("destructuring pattern binding requires initializer");
+    if (obj->props.size() == 1) {
+      if (auto* a = obj->props[0].get_if<AssignPatProp>(); a && !a->value) {
+        Box<Expr> init = std::move(*decl.init);
+        if (init->is<TsAsExpr>()) init = Box<Expr>(Expr(ParenExpr{SourceSpan(), std::move(init)}));
+        Expr read(MemberExpr{SourceSpan(), std::move(init), MemberKey(a->key)});
+        out.push_back(declarator(binding(a->key), Box<Expr>(std::move(read)), decl.span));
+        return;
+      }
+    }
+    check_no_jsx(**decl.init);
+    Ident ref = make_destructuring_ref(exporting ? pending : out, std::move(decl.init), false);
+    for (auto& prop : obj->props) {
+      if (auto* kv = prop.get_if<KeyValuePatProp>()) {
+        bool computed = false;
+        Expr key = key_expr(kv->key, computed);
+        lower_again(out, declarator(std::move(*kv->value), Box<Expr>(make_ref_prop_expr(ref, std::move(key), computed))));
+      } else if (auto* a = prop.get_if<AssignPatProp>()) {
+        if (a->value) {
+          Ident t = make_destructuring_ref(out, Box<Expr>(member_of(ref, a->key)), false);
+          lower_again(out, declarator(binding(a->key), Box<Expr>(make_default_cond(t, std::move(*a->value)))));
+        } else {
+          lower_again(out, declarator(binding(a->key), Box<Expr>(member_of(ref, a->key))));
+        }
+      } else {
+        stop("Object rest pattern should be removed by es2018::object_rest_spread pass");
+      }
+    }
+    return;
+  }
+  if (auto* as = pat.get_if<AssignPat>()) {
+    if (!decl.init) {
+      lower_again(out, declarator(std::move(*as->left), std::move(as->right)));
+      return;
+    }
+    Ident tmp;
+    const auto* init_id = (*decl.init)->get_if<Ident>();
+    if (init_id && !init_id->span.ctxt.is_empty()) {
+      tmp = *init_id;
+    } else {
+      tmp = fresh_temp("tmp");
+      out.push_back(declarator(binding(tmp), std::move(decl.init), as->span));
+    }
+    lower_again(out, declarator(std::move(*as->left), Box<Expr>(make_default_cond(tmp, std::move(as->right)))));
+    return;
+  }
+  stop("not implemented: Pattern " + debug_text(decl));
+}
+
+// ---- the folder
+
+void DestructuringFolder::lower_param_pats(List<Param>& params, List<Stmt>& body) {
+  List<Param> kept;
+  List<VarDeclarator> decls;
+  for (auto& p : params) {
+    if (p.pat.is<Invalid>()) continue;
+    if (p.pat.is<ArrayPat>() || p.pat.is<ObjectPat>()) {
+      SourceSpan span = span_of(p.pat);
+      const auto& type_ann = p.pat.is<ArrayPat>() ? p.pat.as<ArrayPat>().type_ann : p.pat.as<ObjectPat>().type_ann;
+      Ident ref = fresh_temp("ref", span);
+      Opt<Box<TsTypeAnn>> ann = type_ann;
+      decls.push_back(declarator(std::move(p.pat), Box<Expr>(Expr(ref)), span));
+      kept.push_back(Param{p.span, std::move(p.decorators), Pat(BindingIdent{ref, std::move(ann)})});
+      continue;
+    }
+    kept.push_back(std::move(p));
+  }
+  params = std::move(kept);
+  if (decls.empty()) return;
+  DestructuringPatRewriter rewriter;
+  rewriter.visit_mut_var_declarators(decls);
+  body.insert(body.begin(), decl_stmt(VarDeclKind::Let, std::move(decls)));
+}
+
+void DestructuringFolder::visit_mut_function(Function& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (!n.body) return;
+  lower_param_pats(n.params, n.body->stmts);
+}
+
+void DestructuringFolder::visit_mut_arrow_expr(ArrowExpr& n) {
+  visit::visit_mut_children_with(n, *this);
+  bool any = false;
+  for (const auto& p : n.params) any = any || p.is<ArrayPat>() || p.is<ObjectPat>();
+  if (!any) return;
+  List<Param> params;
+  for (auto& p : n.params) params.push_back(Param{span_of(p), {}, std::move(p)});
+  if (auto* e = n.body->get_if<Box<Expr>>()) {
+    BlockStmt block{SourceSpan(), {}};
+    block.stmts.push_back(Stmt(ReturnStmt{SourceSpan(), std::move(*e)}));
+    *n.body = ArrowBody(std::move(block));
+  }
+  lower_param_pats(params, n.body->as<BlockStmt>().stmts);
+  n.params.clear();
+  for (auto& p : params) n.params.push_back(std::move(p.pat));
+}
+
+void DestructuringFolder::visit_mut_constructor(Constructor& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (!n.body) return;
+  List<Param> params;
+  std::vector<size_t> where;
+  for (size_t i = 0; i < n.params.size(); ++i) {
+    if (auto* p = n.params[i].get_if<Param>(); p && (p->pat.is<ArrayPat>() || p->pat.is<ObjectPat>())) {
+      params.push_back(std::move(*p));
+      where.push_back(i);
+    }
+  }
+  if (params.empty()) return;
+  lower_param_pats(params, n.body->stmts);
+  for (size_t k = 0; k < where.size(); ++k) n.params[where[k]] = CtorParam(std::move(params[k]));
+}
+
+namespace {
+// for (const [a, b] of xs) body  ->  for (const ref of xs) { let [a, b] = ref; body }: a loop
+// head binds one identifier, and the body's declaration is lowered like any other.
+void lower_for_head(ForHead& head, Box<Stmt>& body) {
+  auto* decl = head.get_if<Box<VarDecl>>();
+  if (!decl || (*decl)->decls.size() != 1 || (*decl)->decls[0].name.is<BindingIdent>()) return;
+  Ident ref = fresh_temp("ref");
+  List<VarDeclarator> inner;
+  inner.push_back(declarator(std::move((*decl)->decls[0].name), Box<Expr>(Expr(ref))));
+  (*decl)->decls[0].name = binding(ref);
+  DestructuringPatRewriter rewriter;
+  rewriter.visit_mut_var_declarators(inner);
+  Stmt first = decl_stmt(VarDeclKind::Let, std::move(inner), (*decl)->span);
+  if (auto* block = body->get_if<BlockStmt>()) {
+    block->stmts.insert(block->stmts.begin(), std::move(first));
+    return;
+  }
+  BlockStmt block{SourceSpan(), {}};
+  block.stmts.push_back(std::move(first));
+  block.stmts.push_back(std::move(*body));
+  *body = Stmt(std::move(block));
+}
+}  // namespace
+
+void DestructuringFolder::visit_mut_for_in_stmt(ForInStmt& n) {
+  visit::visit_mut_children_with(n, *this);
+  lower_for_head(n.left, n.body);
+}
+
+void DestructuringFolder::visit_mut_for_of_stmt(ForOfStmt& n) {
+  visit::visit_mut_children_with(n, *this);
+  lower_for_head(n.left, n.body);
+}
+
+void DestructuringFolder::lower_stmts(List<Stmt>& stmts) {
+  bool any = false;
+  for (const auto& s : stmts) any = any || holds_pattern(s);
+  if (!any) return;
+  List<Stmt> out;
+  out.reserve(stmts.size());
+  for (auto& s : stmts) {
+    if (!holds_pattern(s)) {
+      out.push_back(std::move(s));
+      continue;
+    }
+    visit::visit_mut_children_with(s, *this);
+    DestructuringPatRewriter rewriter;
+    visit::visit_mut_with(s, rewriter);
+    if (!rewriter.pending.empty()) out.push_back(decl_stmt(VarDeclKind::Var, std::move(rewriter.pending)));
+    out.push_back(std::move(s));
+  }
+  stmts = std::move(out);
+}
+
+void DestructuringFolder::rewrite_module_items(List<ModuleItem>& items) {
+  bool any = false;
+  for (const auto& i : items) any = any || holds_pattern(i);
+  if (!any) return;
+  List<ModuleItem> out;
+  out.reserve(items.size());
+  for (auto& item : items) {
+    if (!holds_pattern(item)) {
+      out.push_back(std::move(item));
+      continue;
+    }
+    visit::visit_mut_children_with(item, *this);
+    DestructuringPatRewriter rewriter;
+    visit::visit_mut_with(item, rewriter);
+    if (!rewriter.pending.empty()) out.push_back(ModuleItem(decl_stmt(VarDeclKind::Var, std::move(rewriter.pending))));
+    out.push_back(std::move(item));
+  }
+  items = std::move(out);
+}
+
+}  // namespace zek::transforms

@@ -1,0 +1,67 @@
+#pragma once
+// Destructuring lowering for bundles: array and object binding patterns become plain
+// declarations that read elements and properties through temporaries, so that the printers
+// only ever see identifier bindings. Object rest elements must be gone before (the object
+// rest lowering runs first).
+//
+// Defaults test `t == null`: loose equality takes undefined and null alike, which is what
+// the targets' single null value needs.
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+// Whether a node holds a pattern other than a plain identifier binding.
+class DestructuringPatFinder : public visit::Visit {
+ public:
+  bool found = false;
+  void visit_pat(const ast::Pat& n) override { inspect_pat(n); }
+  void inspect_pat(const ast::Pat& n);
+};
+
+class DestructuringPatRewriter : public visit::VisitMut {
+ public:
+  // Appends the lowered form of `decl` to `out` (temporaries of an exported declaration go
+  // to `pending` instead, to be declared before the export).
+  void lower_var_declarator(ast::List<ast::VarDeclarator>& out, ast::VarDeclarator decl);
+  void visit_mut_var_declarators(ast::List<ast::VarDeclarator>& n) override;
+  void visit_mut_export_decl(ast::ExportDecl& n) override;
+
+  ast::List<ast::VarDeclarator> pending;
+  bool exporting = false;
+
+ private:
+  void lower_again(ast::List<ast::VarDeclarator>& out, ast::VarDeclarator decl);
+};
+
+class DestructuringFolder : public visit::VisitMut {
+ public:
+  // Flags the bundler creates the folder with; the core lowering does not read them.
+  DestructuringFolder(bool non_arkts = true, ast::TargetLanguage target = ast::TargetLanguage::Kotlin)
+      : non_arkts_(non_arkts), target_(target) {}
+
+  void rewrite_module_items(ast::List<ast::ModuleItem>& items);
+  void lower_stmts(ast::List<ast::Stmt>& stmts);
+  // Pattern parameters become temporaries; a `let` of the patterns opens the body.
+  void lower_param_pats(ast::List<ast::Param>& params, ast::List<ast::Stmt>& body);
+
+  void visit_mut_stmts(ast::List<ast::Stmt>& n) override { lower_stmts(n); }
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_for_in_stmt(ast::ForInStmt& n) override;
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override;
+
+ private:
+  bool non_arkts_;
+  ast::TargetLanguage target_;
+};
+
+// The identifier a pattern's value is read through (declaring it in `out` when needed).
+ast::Ident make_destructuring_ref(ast::List<ast::VarDeclarator>& out, ast::Opt<ast::Box<ast::Expr>> init,
+                                  bool is_array);
+ast::Expr make_ref_prop_expr(const ast::Ident& ref, ast::Expr key, bool computed);
+// t == null ? d : t
+ast::Expr make_default_cond(const ast::Ident& t, ast::Box<ast::Expr> d);
+
+}  // namespace zek::transforms
