@@ -144,6 +144,27 @@ TEST(KotlinDeclarations, Classes) {
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
 
+TEST(KotlinDeclarations, Overloads) {
+  const Case cases[] = {
+      // Class-level overloads are extra constructors; with Rename the class's own
+      // constructor becomes a method they call (a call nested in an if is left alone).
+      {"@Overload(function (a: number) { this.constructor(a, 1); if (a) { this.constructor(a, 2); } }) @Rename "
+       "class A { constructor(a: number, b: number) { f(); } }",
+       "open class A {\n    constructor(a: Number){\n        this.constructor_origin(a, 1)\n        if (a) {\n            "
+       "this.constructor(a, 2)\n        }\n    }\n    open fun constructor_origin(a: Number, b: Number) {\n        f()\n    "
+       "}\n}\n"},
+      {"@Overload(function () { f(); }) class A { constructor() {} }",
+       "open class A {\n    constructor(){\n        f()\n    }\n    constructor(){}\n}\n"},
+      // Method overloads: the decorators before the Overload go to its first function.
+      {"class A { @Ann @Overload(function (a: number) { return this.m(a, 1); }, function () { return this.m(0, 1); }) @Rename "
+       "m(a: number, b: number) {} }",
+       "open class A {\n    @Ann\n    open fun m(a: Number) {\n        return this.m_origin(a, 1)\n    }\n    open fun m() {\n"
+       "        return this.m_origin(0, 1)\n    }\n    open fun m_origin(a: Number, b: Number) {}\n}\n"},
+      {"class A { @Overload(function () {}) m(): void; }", "open class A {\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
 TEST(KotlinDeclarations, StructAndJsonClasses) {
   const Case cases[] = {
       {"@struct class P { x: number; y?: Int; }", "open class P (\n    open var x: Number,\n    open var y: Int? = null,\n)\n"},

@@ -1,0 +1,112 @@
+// Types, functions and lambdas, decorators, JSX.
+#include <gtest/gtest.h>
+
+#include "codegen/kotlin/emitter.h"
+#include "kotlin_print_support.h"
+
+namespace zek::kotlin_test {
+namespace {
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+// The type `type` as a variable's annotation.
+std::string type_text(const char* type) {
+  std::string text = kotlin(std::string("let x: ") + type + ";");
+  const std::string head = "var x: ";
+  if (!text.starts_with(head) || !text.ends_with("\n")) return text;
+  return text.substr(head.size(), text.size() - head.size() - 1);
+}
+
+TEST(KotlinTypes, Table) {
+  const Case cases[] = {
+      {"number[]", "ZEKArray<Number>"},
+      {"Array<number>", "Array<Number>"},
+      {"string | null", "String | null"},
+      {"never", "Any?"},
+      {"unknown", "*"},
+      {"void", "Unit"},
+      {"object", "Any"},
+      {"any", "Any"},
+      {"boolean", "Boolean"},
+      {"bigint", "bigint"},
+      {"KotlinVarianceAnnotationOut<T>", "out T"},
+      {"KotlinVarianceAnnotationIn<T, U>", "in T, U"},
+      {"a.KotlinVarianceAnnotationOut<T>", "a.KotlinVarianceAnnotationOut<T>"},
+      {"`a${T}b`", R"("""a${T}b""")"},
+      {"``", R"("""""")"},
+      {"(x: number, ...rest: string[]) => void", "(x: Number, vararg rest: ZEKArray<String>) -> Unit"},
+      {"(a: number) => string", "(a: Number) -> String"},
+      {"new (x: number) => Foo", "new(x: Number) => Foo"},
+      {"[a: string, number]", "[a: String, Number]"},
+      {"{ get g(): void; set s(v: number) }", "{\n    get g(): Unit\n    set s(v: Number)\n}"},
+      {"{}", "{\n}"},
+      {"T[K]", "T[K]"},
+      {"(A)", "(A)"},
+      {"\"s\"", "String"},
+      {"1", "Number"},
+      {"true", "Boolean"},
+      {"import(\"m\").T<U>", "import(\"m\").T<U>"},
+      {"this", "this"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(type_text(c.src), c.want) << c.src;
+}
+
+TEST(KotlinTypes, TypeParameters) {
+  const Case cases[] = {
+      {"function f<T = string>() {}", "fun <T> f() {}\n"},
+      {"function f<T extends Foo>() {}", "fun <T : Foo> f() {}\n"},
+      {"class A<T> extends B<T> {}", "open class A<T> : B<T> {\n}\n"},
+      {"function f(x: asserts) {}", "fun f(x: asserts) {}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinFunctions, LambdasAndDecorators) {
+  const Case cases[] = {
+      // An async arrow is a lambda; an arrow without parameters opens with a lone brace.
+      {"x = async () => { f(); };", "x = suspend {\n    f()\n}\n"},
+      {"x = async (a: number, b) => a;", "x = suspend { a: Number, b -> \n    a\n}\n"},
+      {"x = async () => {};", "x = suspend {\n}\n"},
+      {"x = function (a) { return a; };", "x = fun(a) {\n    return a\n}\n"},
+      {"x = async function named() {};", "x = suspend {\n}\n"},
+      {"class A { m(@by(x) @Ann a: number) {} }", "open class A {\n    open fun m(@Ann\n    a: Number) {}\n}\n"},
+      {"class A { m(@Ann({ a: 1 }) a: number) {} }", "open class A {\n    open fun m(@Ann( a = 1 )\n    a: Number) {}\n}\n"},
+      {"@Overload class A {}", "@Overload\nopen class A {\n}\n"},
+      {"@Rename(1) @throws @ZEKUnionTypeObject class A {}", "open class A {\n}\n"},
+      {"@withType class A {}", "@withType\nopen class A {\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinFunctions, LambdasInsideInlineFunctions) {
+  // In the body of an inline function every function expression and arrow is a lambda.
+  auto text = print_module("@keyword(\"inline\") class D {}\nfunction f() { g(function (a) { return a; }, (b) => b); }", {}, false,
+                           [](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+                             auto decs = std::move(m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::ClassDecl>().class_->decorators);
+                             m.body.erase(m.body.begin());
+                             m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::FnDecl>().function->decorators = std::move(decs);
+                           }).text;
+  EXPECT_EQ(text, "inline fun f() {\n    g({ a -> \n        return a\n    }, { b -> \n        b\n    })\n}\n");
+}
+
+TEST(KotlinJsx, Table) {
+  const Case cases[] = {
+      {"<A/>", "<A/>"},
+      {"<A a=\"s\" b={x}></A>", "<A a=\"s\" b={x}></A>"},
+      {"<svg xlink:href=\"u\"/>", "<svg xlink:href=\"u\"/>"},
+      {"<a.b.c/>", "<a.b.c/>"},
+      {"<A>{}</A>", "<A>{}</A>"},
+      {"<A>text\n more</A>", "<A>text\n more</A>"},
+      {"<A {...p}/>", "<A {...p}/>"},
+      {"<><B/>t</>", "<><B/>t</>"},
+      {"<A b=<C/>/>", "<A b=<C/>/>"},
+      {"<A>{...xs}</A>", "<A>{...xs}</A>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin_expr(c.src, {}, true), c.want) << c.src;
+}
+
+}  // namespace
+}  // namespace zek::kotlin_test
