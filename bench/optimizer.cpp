@@ -48,7 +48,10 @@ std::string large_module() {
   return out;
 }
 
-enum Passes : unsigned { kExpr = 1, kBranch = 2, kDce = 4 };
+enum Passes : unsigned { kExpr = 1, kBranch = 2, kDce = 4, kEmptyWalk = 8 };
+
+// A walk that changes nothing: the floor every pass's own walk stands on.
+struct EmptyWalk : zek::visit::VisitMut {};
 
 // Each iteration parses and resolves a fresh copy untimed, then times the chosen passes.
 void run_passes(benchmark::State& state, unsigned passes) {
@@ -71,6 +74,10 @@ void run_passes(benchmark::State& state, unsigned passes) {
     resolver.visit_mut_module(*m);
     state.ResumeTiming();
 
+    if (passes & kEmptyWalk) {
+      EmptyWalk w;
+      w.visit_mut_module_items(m->body);
+    }
     if (passes & kExpr) {
       zek::opt::ExprSimplifier simplifier(unresolved, zek::opt::ExprSimplifierConfig{});
       simplifier.visit_mut_module_items(m->body);
@@ -89,11 +96,13 @@ void run_passes(benchmark::State& state, unsigned passes) {
   report_source_rate(state, text.size());
 }
 
+void BM_EmptyWalk(benchmark::State& state) { run_passes(state, kEmptyWalk); }
 void BM_ExprSimplifier(benchmark::State& state) { run_passes(state, kExpr); }
 void BM_BranchSimplifier(benchmark::State& state) { run_passes(state, kBranch); }
 void BM_DeadCodeElimination(benchmark::State& state) { run_passes(state, kDce); }
 // The goal: the simplifiers and the dead-code elimination together.
 void BM_SimplifiersAndDce(benchmark::State& state) { run_passes(state, kExpr | kBranch | kDce); }
+BENCHMARK(BM_EmptyWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ExprSimplifier)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BranchSimplifier)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DeadCodeElimination)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -28,7 +28,10 @@ void DeclaredNameCollector::visit_binding_ident(const BindingIdent& n) {
 }
 
 void DeclaredNameCollector::visit_assign_pat_prop(const AssignPatProp& n) {
-  if (n.value) visit_expr(**n.value);
+  if (n.value) {
+    DeclaringScope d(declaring, false);
+    visit_expr(**n.value);
+  }
   if (declaring) add(n.key);
 }
 
@@ -55,8 +58,28 @@ void DeclaredNameCollector::visit_arrow_expr(const ArrowExpr& n) {
   visit_arrow_body(*n.body);
 }
 
-void DeclaredNameCollector::visit_expr(const Expr& n) {
+// Expressions are reached from declaration patterns only through default values and computed
+// keys; the mode is cleared there, so every other expression keeps the default walk.
+void DeclaredNameCollector::visit_assign_pat(const AssignPat& n) {
+  visit_pat(*n.left);
   DeclaringScope d(declaring, false);
+  visit_expr(*n.right);
+}
+
+void DeclaredNameCollector::visit_key_value_pat_prop(const KeyValuePatProp& n) {
+  {
+    DeclaringScope d(declaring, false);
+    visit_prop_key(n.key);
+  }
+  visit_pat(*n.value);
+}
+
+void DeclaredNameCollector::visit_pat(const Pat& n) {
+  if (const Box<Expr>* e = n.get_if<Box<Expr>>()) {
+    DeclaringScope d(declaring, false);
+    visit_expr(**e);
+    return;
+  }
   visit::visit_children_with(n, *this);
 }
 

@@ -28,7 +28,9 @@ class DeclaredNameCollector : public visit::SkipTypes<visit::Visit> {
   void visit_var_declarator(const ast::VarDeclarator& n) override;
   void visit_param(const ast::Param& n) override;
   void visit_arrow_expr(const ast::ArrowExpr& n) override;
-  void visit_expr(const ast::Expr& n) override;
+  void visit_assign_pat(const ast::AssignPat& n) override;
+  void visit_key_value_pat_prop(const ast::KeyValuePatProp& n) override;
+  void visit_pat(const ast::Pat& n) override;
   void visit_fn_decl(const ast::FnDecl& n) override;
   void visit_class_decl(const ast::ClassDecl& n) override;
   void visit_fn_expr(const ast::FnExpr& n) override;
