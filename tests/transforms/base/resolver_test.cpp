@@ -154,3 +154,21 @@ TEST(Resolver, SloppyScriptBlockFunctions) {
     EXPECT_EQ(idents_of(s), c.idents) << c.source;
   }
 }
+
+TEST(Resolver, RecordedSuperCallSeesTheConstructorParameters) {
+  // Passes may record a constructor's super call beside its body; its arguments are resolved
+  // in the constructor's scope like the body's.
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  Module m = parse_module("class A extends B { constructor(p: number) { p; } }");
+  Constructor& ctor = m.body[0].as<Stmt>().as<Decl>().as<ClassDecl>().class_->body[0].as<Constructor>();
+  CallExpr call{SourceSpan(), CallTarget(Super{SourceSpan()}), {}, std::nullopt};
+  call.args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(Ident{SourceSpan(), Atom("p"), false}))});
+  ctor.super_expr = std::move(call);
+  Resolver r(HygieneMark::fresh(), HygieneMark::fresh(), true);
+  r.visit_mut_module(m);
+  const Ident& param = ctor.params[0].as<Param>().pat.as<BindingIdent>().id;
+  const Ident& arg = ctor.super_expr->args[0].expr->as<Ident>();
+  EXPECT_FALSE(param.span.ctxt.is_empty());
+  EXPECT_EQ(arg.span.ctxt, param.span.ctxt);
+}

@@ -112,3 +112,16 @@ TEST(ScopeBindingCollector, GatherAndTakeNames) {
   EXPECT_FALSE(root.can_take_name(z, Atom("n"), inner));   // d took n, one level out
   EXPECT_TRUE(root.child_scopes[0].child_scopes[0].can_take_name(z, Atom("m"), inner));  // a not in the block
 }
+
+TEST(ScopeBindingCollector, RecordedSuperCallIsAUseInTheConstructor) {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  Module m = parse_module("class K extends B { constructor(p: number) {} }");
+  Constructor& ctor = m.body[0].as<Stmt>().as<Decl>().as<ClassDecl>().class_->body[0].as<Constructor>();
+  CallExpr call{SourceSpan(), CallTarget(Super{SourceSpan()}), {}, std::nullopt};
+  call.args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(Ident{SourceSpan(), Atom("q"), false}))});
+  ctor.super_expr = std::move(call);
+  ScopeBindingCollector c(HygieneMark::root(), false);
+  for (const ModuleItem& item : m.body) c.visit_module_item(item);
+  EXPECT_EQ(tree(c.scope), "F(K; B K){F(p; p q)}");
+}
