@@ -165,6 +165,25 @@ TEST(KotlinDeclarations, Overloads) {
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
 
+TEST(KotlinDeclarations, CompanionObjects) {
+  // The Kotlin passes move static members to the companion list; none of them is open.
+  auto text = print_module("class A { static x = 1; static { f(); } m() {} static n() {} }", {}, false,
+                           [](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+                             auto& cls = *m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::ClassDecl>().class_;
+                             ast::List<ast::ClassMember> rest;
+                             for (auto& member : cls.body) {
+                               bool is_static = member.is<ast::StaticBlock>() ||
+                                                (member.is<ast::ClassProp>() && member.as<ast::ClassProp>().is_static) ||
+                                                (member.is<ast::ClassMethod>() && member.as<ast::ClassMethod>().is_static);
+                               (is_static ? cls.companion : rest).push_back(std::move(member));
+                             }
+                             cls.body = std::move(rest);
+                           }).text;
+  EXPECT_EQ(text,
+            "open class A {\n    open fun m() {}\n    companion object {\n        var x = 1\n        init {\n            f()\n"
+            "        }\n        fun n() {}\n    }\n}\n");
+}
+
 TEST(KotlinDeclarations, StructAndJsonClasses) {
   const Case cases[] = {
       {"@struct class P { x: number; y?: Int; }", "open class P (\n    open var x: Number,\n    open var y: Int? = null,\n)\n"},
