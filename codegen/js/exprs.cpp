@@ -114,17 +114,7 @@ EmitResult JsEmitter::emit_expr_node(const Expr& e) {
     case Expr::Kind::Ident: ZEK_EMIT(emit_ident(e.as<Ident>())); break;
     case Expr::Kind::Lit: ZEK_EMIT(emit_lit(e.as<Lit>())); break;
     case Expr::Kind::Tpl: ZEK_EMIT(emit_tpl(e.as<Tpl>())); break;
-    case Expr::Kind::TaggedTpl: {
-      const TaggedTpl& t = e.as<TaggedTpl>();
-      ZEK_EMIT(comments_at(span.lo));
-      ZEK_EMIT(record(span.lo));
-      if (const auto* n = t.tag->get_if<NewExpr>()) ZEK_EMIT(emit_new_expr(*n, false));
-      else ZEK_EMIT(emit_expr(*t.tag));
-      if (t.type_params) ZEK_EMIT(emit_type_args(**t.type_params));
-      ZEK_EMIT(emit_raw_tpl(*t.tpl));
-      ZEK_EMIT(record(span.hi));
-      break;
-    }
+    case Expr::Kind::TaggedTpl: ZEK_EMIT(emit_whole_chain_node(e)); break;
     case Expr::Kind::Arrow: ZEK_EMIT(emit_arrow(e.as<ArrowExpr>())); break;
     case Expr::Kind::Class: ZEK_EMIT(emit_class_expr(e.as<ClassExpr>())); break;
     case Expr::Kind::Yield: {
@@ -224,7 +214,8 @@ EmitResult JsEmitter::emit_unary(const UnaryExpr& u) {
 
 // ---- chains
 // Many kinds print one operand first and the rest after it: member access, calls, optional
-// chains, postfix updates, binary operators, and non-null and type assertions. A left-nested
+// chains, tagged templates, postfix updates, binary operators, and non-null and type
+// assertions. A left-nested
 // run of them (a.b.c(d).e, a + b + c) is printed in a loop: the openings of the run from the
 // outside in, its innermost operand, then the rest of each node from the inside out, so that
 // the length of the run never turns into stack depth.
@@ -256,6 +247,10 @@ const Expr* chain_head(const Expr& e) {
       return u.prefix ? nullptr : u.arg.get();
     }
     case Expr::Kind::Bin: return e.as<BinExpr>().left.get();
+    case Expr::Kind::TaggedTpl: {
+      const Expr& tag = *e.as<TaggedTpl>().tag;
+      return tag.is<NewExpr>() ? nullptr : &tag;
+    }
     case Expr::Kind::TsNonNull: return e.as<TsNonNullExpr>().expr.get();
     case Expr::Kind::TsAs: return e.as<TsAsExpr>().expr.get();
     case Expr::Kind::TsSatisfies: return e.as<TsSatisfiesExpr>().expr.get();
@@ -324,6 +319,12 @@ EmitResult JsEmitter::emit_whole_chain_node(const Expr& e) {
       }
       break;
     }
+    case Expr::Kind::TaggedTpl: {
+      const Expr& tag = *e.as<TaggedTpl>().tag;
+      if (const auto* n = tag.get_if<NewExpr>()) ZEK_EMIT(emit_new_expr(*n, false));
+      else ZEK_EMIT(emit_expr(tag));
+      break;
+    }
     default: {
       const Expr* head = chain_head(e);
       if (head) ZEK_EMIT(emit_expr(*head));
@@ -350,6 +351,11 @@ EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
       const UpdateExpr& u = e.as<UpdateExpr>();
       ZEK_EMIT(comments_at(u.span.lo));
       return record(u.span.lo);
+    }
+    case Expr::Kind::TaggedTpl: {
+      const TaggedTpl& t = e.as<TaggedTpl>();
+      ZEK_EMIT(comments_at(t.span.lo));
+      return record(t.span.lo);
     }
     case Expr::Kind::Bin: {
       if (inner_bin) return {};
@@ -411,6 +417,12 @@ EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
     }
     case Expr::Kind::Update: return op(operator_text(e.as<UpdateExpr>().op));
     case Expr::Kind::Bin: return emit_bin_expr_trailing(e.as<BinExpr>());
+    case Expr::Kind::TaggedTpl: {
+      const TaggedTpl& t = e.as<TaggedTpl>();
+      if (t.type_params) ZEK_EMIT(emit_type_args(**t.type_params));
+      ZEK_EMIT(emit_raw_tpl(*t.tpl));
+      return record(t.span.hi);
+    }
     case Expr::Kind::TsNonNull: return punct("!");
     case Expr::Kind::TsAs:
       ZEK_EMIT(space());

@@ -172,7 +172,7 @@ TEST(PrintExpr, ArkTsCallTypeArguments) {
 // Left-nested runs of operators, member accesses, calls and assertions, and right-nested runs
 // of "**", print in a loop: a run of 100,000 does not overflow the stack.
 TEST(PrintExpr, LongLeftNestedChainsPrintWithoutDeepRecursion) {
-  for (const char* link : {" + x", ".b", "()", "!", "?.b", "[0]", " as T", "?.()", "++ + x", " ** x"}) {
+  for (const char* link : {" + x", ".b", "()", "!", "?.b", "[0]", " as T", "?.()", "++ + x", " ** x", "`x`"}) {
     std::string src = "a";
     for (int i = 0; i < 100000; ++i) src += link;
     src += ";";
