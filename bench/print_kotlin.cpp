@@ -10,6 +10,7 @@
 #include <string>
 
 #include "codegen/kotlin/emitter.h"
+#include "common/comments.h"
 #include "common/source_files.h"
 #include "parser/entries.h"
 
@@ -58,7 +59,7 @@ const LargeModule& large_module() {
   return m;
 }
 
-void print_kotlin(benchmark::State& state, bool source_map) {
+void print_kotlin(benchmark::State& state, bool source_map, bool comments = false) {
   const LargeModule& m = large_module();
   if (!m.module) {
     state.SkipWithError("the module did not parse cleanly");
@@ -66,12 +67,13 @@ void print_kotlin(benchmark::State& state, bool source_map) {
   }
   size_t out_bytes = 0;
   for (auto _ : state) {
+    zek::CommentStore store;
     std::string out;
     std::vector<zek::SourceMapEntry> entries;
     zek::codegen::kotlin::KotlinEmitter emitter(
         std::make_unique<zek::codegen::BasicTextWriter>(out, source_map ? &entries : nullptr,
                                                         zek::codegen::WriterDialect::Kotlin),
-        nullptr, m.files.get());
+        comments ? &store : nullptr, m.files.get());
     auto r = emitter.emit_module_body(*m.module);
     if (!r) state.SkipWithError(("the print failed: " + r.error().message).c_str());
     out_bytes = out.size();
@@ -85,6 +87,10 @@ void print_kotlin(benchmark::State& state, bool source_map) {
 
 void BM_PrintKotlinWithSourceMap(benchmark::State& state) { print_kotlin(state, true); }
 BENCHMARK(BM_PrintKotlinWithSourceMap)->Unit(benchmark::kMillisecond);
+
+// With a comment store, as a compile prints: every node asks it for its comments.
+void BM_PrintKotlinWithCommentStore(benchmark::State& state) { print_kotlin(state, true, true); }
+BENCHMARK(BM_PrintKotlinWithCommentStore)->Unit(benchmark::kMillisecond);
 
 void BM_PrintKotlinWithoutSourceMap(benchmark::State& state) { print_kotlin(state, false); }
 BENCHMARK(BM_PrintKotlinWithoutSourceMap)->Unit(benchmark::kMillisecond);
