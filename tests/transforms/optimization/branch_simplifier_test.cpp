@@ -152,6 +152,11 @@ TEST(BranchSimplifier, Switches) {
       {"switch (5) { default: console.log('d'); case 2: console.log('two'); case k: console.log('k'); }",
        "switch (5) { default: console.log('d'); case 2: console.log('two'); case k: console.log('k'); }"},
       {"switch (void 0) { case undefined: console.log('u'); break; default: console.log('d'); }", "console.log('u');", true},
+      // A BigInt test cannot be judged here: the default is not assumed to run.
+      {"switch (1n) { case 1n: console.log('one'); break; default: console.log('d'); }",
+       "switch (1n) { case 1n: console.log('one'); break; default: console.log('d'); }", true},
+      // A `let` in a case reaches the whole switch: nothing is moved out of it.
+      {"switch (2) { case 1: let x; case 2: console.log('two'); }", "switch (2) { case 1: let x; case 2: console.log('two'); }", true},
   });
 }
 

@@ -29,6 +29,8 @@ TEST(ExprSimplifier, UnaryConditionalParenAndSequence) {
       {"x = !0; y = !1;", "x = !0; y = !1;"},
       {"x = !function () {}();", "x = !function () {}();"},
       {"x = !'';", "x = true;"},
+      // typeof of an undeclared name does not throw; the name alone would.
+      {"console.log(!(typeof undeclaredName, 0));", "console.log(true);", true},
       {"console.log(!(f(), 0)); function f() { console.log('f'); }", "console.log((f(), true)); function f() { console.log('f'); }", true},
       {"console.log(~5, ~3.5, ~'-1', ~4294967296, ~'-2147483649');",
        "console.log(-6, ~3.5, 0, -1, -2147483648);", true},
