@@ -24,6 +24,8 @@ Stmt decl_stmt(VarDeclKind kind, List<VarDeclarator> decls, SourceSpan span = So
   return Stmt(Decl(Box<VarDecl>(VarDecl{span, kind, false, std::move(decls)})));
 }
 
+[[noreturn]] void stop(std::string_view message) { internal_error(message); }
+
 template <typename N>
 bool holds_pattern(const N& n) {
   DestructuringPatFinder f;
@@ -32,23 +34,22 @@ bool holds_pattern(const N& n) {
 }
 
 // Whether a rest element stands anywhere in the pattern (nested patterns included).
-bool holds_rest(const Pat& p) {
+bool holds_rest(const Pat& p, uint32_t depth = 0) {
+  if (depth > kMaxLoweredPatternDepth) stop(visit::kTooDeeplyNested);
   if (p.is<RestPat>()) return true;
   if (const auto* a = p.get_if<ArrayPat>()) {
     for (const auto& e : a->elems)
-      if (e && holds_rest(*e)) return true;
+      if (e && holds_rest(*e, depth + 1)) return true;
   } else if (const auto* o = p.get_if<ObjectPat>()) {
     for (const auto& prop : o->props) {
       if (prop.is<RestPat>()) return true;
-      if (const auto* kv = prop.get_if<KeyValuePatProp>(); kv && holds_rest(*kv->value)) return true;
+      if (const auto* kv = prop.get_if<KeyValuePatProp>(); kv && holds_rest(*kv->value, depth + 1)) return true;
     }
   } else if (const auto* as = p.get_if<AssignPat>()) {
-    return holds_rest(*as->left);
+    return holds_rest(*as->left, depth + 1);
   }
   return false;
 }
-
-[[noreturn]] void stop(std::string_view message) { internal_error(message); }
 
 // An object pattern cannot take apart a JSX element (it is no object of the targets): the
 // initializer is followed through wrappers to the value it yields.
@@ -170,6 +171,12 @@ void DestructuringPatRewriter::visit_mut_export_decl(ExportDecl& n) {
 }
 
 void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, VarDeclarator decl) {
+  if (depth_ >= kMaxLoweredPatternDepth) stop(visit::kTooDeeplyNested);
+  ++depth_;
+  struct Leave {
+    uint32_t& d;
+    ~Leave() { --d; }
+  } leave{depth_};
   Pat& pat = decl.name;
   if (pat.is<BindingIdent>()) {
     out.push_back(std::move(decl));

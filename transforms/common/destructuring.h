@@ -6,10 +6,17 @@
 //
 // Defaults test `t == null`: loose equality takes undefined and null alike, which is what
 // the targets' single null value needs.
+#include <cstdint>
+
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
+
+// How deep patterns may nest in one another before the lowering stops with "too deeply
+// nested": each level costs several frames of recursion, and a worker thread's stack must
+// hold the deepest pattern the parser accepts.
+inline constexpr uint32_t kMaxLoweredPatternDepth = 1000;
 
 // Whether a node holds a pattern other than a plain identifier binding.
 class DestructuringPatFinder : public visit::Visit {
@@ -31,6 +38,8 @@ class DestructuringPatRewriter : public visit::VisitMut {
   bool exporting = false;
 
  private:
+  // Patterns nested in patterns, lowered one inside the other.
+  uint32_t depth_ = 0;
   void lower_again(ast::List<ast::VarDeclarator>& out, ast::VarDeclarator decl);
 };
 

@@ -1,6 +1,7 @@
 #include "transforms/common/object_rest_spread.h"
 
 #include "ast/span.h"
+#include "transforms/common/destructuring.h"
 #include "common/diagnostics.h"
 #include "common/numbers.h"
 #include "utils/alias_names.h"
@@ -178,6 +179,12 @@ void ObjectRestLowering::push_binding(VarDeclarator decl) { insert_binding(vars.
 
 Pat ObjectRestLowering::split_rest_pattern(size_t& index, Pat pat, const Expr& obj, bool rest_as_assignment,
                                            bool index_array_elements) {
+  if (depth_ >= kMaxLoweredPatternDepth) internal_error(visit::kTooDeeplyNested);
+  ++depth_;
+  struct Leave {
+    uint32_t& d;
+    ~Leave() { --d; }
+  } leave{depth_};
   if (auto* a = pat.get_if<AssignPat>()) {
     *a->left = split_rest_pattern(index, std::move(*a->left), obj, rest_as_assignment, index_array_elements);
     return pat;

@@ -79,6 +79,8 @@ class ObjectRestLowering : public visit::VisitMut {
   template <typename Head>
   void rewrite_for_head(Head& head, ast::Box<ast::Stmt>& body);
   ObjectRestSpreadOptions options_;
+  // Patterns nested in patterns being split, bounded like the destructuring lowering's.
+  uint32_t depth_ = 0;
 };
 
 }  // namespace zek::transforms
