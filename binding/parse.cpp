@@ -37,6 +37,8 @@ ExternalUtf16Fn external_utf16() {
 // Results from this size up are lent to the JavaScript string instead of copied: below it a
 // copy is cheap (the engine's ordinary heap), above it the copy needs a fresh large block.
 constexpr size_t kLendFrom = size_t{64} << 10;
+// Source texts longer than this many UTF-16 units are measured before they are read.
+constexpr size_t kMeasureFrom = size_t{4} << 20;
 // The engine's longest string.
 constexpr size_t kMaxStringLength = (size_t{1} << 29) - 24;
 
@@ -176,15 +178,20 @@ std::expected<std::string, CallError> read_source_text(napi_env env, napi_value 
                                      "Failed to read the source text: the value is not a string"});
   };
   // The length in UTF-16 units is known without reading the text, and no unit takes more than
-  // three bytes in UTF-8 (a pair of surrogates takes four), so the text is written once into
-  // a block that surely holds it, instead of being measured in a pass of its own first.
+  // three bytes in UTF-8 (a pair of surrogates takes four), so a text is written once into a
+  // block that surely holds it, instead of being measured in a pass of its own first. Past a
+  // few megabytes such a block would be mostly unused, and the text is measured after all.
   size_t units = 0;
   napi_status st = napi_get_value_string_utf16(env, value, nullptr, 0, &units);
   if (st != napi_ok) return failed(st);
+  size_t room = 3 * units;
+  if (units > kMeasureFrom) {
+    st = napi_get_value_string_utf8(env, value, nullptr, 0, &room);
+    if (st != napi_ok) return failed(st);
+  }
   std::string text;
-  st = napi_ok;
   // The host writes a terminating NUL, so the buffer it gets is one byte longer than the text.
-  text.resize_and_overwrite(3 * units, [&](char* data, size_t size) {
+  text.resize_and_overwrite(room, [&](char* data, size_t size) {
     size_t length = 0;
     st = napi_get_value_string_utf8(env, value, data, size + 1, &length);
     return st == napi_ok ? length : 0;
@@ -193,9 +200,7 @@ std::expected<std::string, CallError> read_source_text(napi_env env, napi_value 
   return text;
 }
 
-}  // namespace
-
-napi_value parse(napi_env env, napi_callback_info info) {
+napi_value parse_call(napi_env env, napi_callback_info info) {
   napi_value args[3] = {nullptr, nullptr, nullptr};
   if (auto st = read_args(env, info, 3, args); !st) {
     throw_call_error(env, st.error());
@@ -228,6 +233,21 @@ napi_value parse(napi_env env, napi_callback_info info) {
     return nullptr;
   }
   return *promise;
+}
+
+}  // namespace
+
+napi_value parse(napi_env env, napi_callback_info info) {
+  // Nothing may leave a Node-API callback as an exception: a source too large to copy is an
+  // error thrown into JavaScript, not the end of the host process.
+  try {
+    return parse_call(env, info);
+  } catch (const std::exception& e) {
+    throw_call_error(env, CallError{kStatusGenericFailure, std::string("failed to handle: ") + e.what()});
+  } catch (...) {
+    throw_call_error(env, CallError{kStatusGenericFailure, "failed to handle with unknown panic message"});
+  }
+  return nullptr;
 }
 
 }  // namespace zek::binding

@@ -209,9 +209,10 @@ test('large non-ASCII results keep their text while later calls run, and after c
 test('source texts of every character width arrive whole', async () => {
   // The source is read into a block of three bytes per UTF-16 unit: texts made only of the
   // widest characters for their length fill it.
+  // Past four million units the text is measured first instead.
   const cases = [['世', '世'], ['😀', '😀'], ['\uD800', '\uFFFD'], ['é', 'é'], ['a', 'a']];
   for (const [ch, read] of cases) {
-    for (const n of [1, 2, 1000]) {
+    for (const n of [1, 2, 1000, ch === 'é' ? (4 << 20) + 1 : 0].filter(Boolean)) {
       const m = JSON.parse(await zek.parse(`"${ch.repeat(n)}"`, opts()));
       assert.strictEqual(m.body[0].expression.value, read.repeat(n), `${JSON.stringify(ch)} x ${n}`);
     }
