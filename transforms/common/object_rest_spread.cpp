@@ -94,6 +94,11 @@ void ObjectSpreadLowering::rewrite_expr(Expr& n) {
   n = call(std::move(fn), std::move(args), span);
 }
 
+void lower_object_spread(ObjectRestSpreadOptions options, List<ModuleItem>& items) {
+  ObjectSpreadLowering pass(options);
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
 // ---- object rest: finding and helpers
 
 void ObjectRestFinder::visit_object_pat(const ObjectPat& n) {

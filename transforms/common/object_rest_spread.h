@@ -27,6 +27,9 @@ class ObjectSpreadLowering : public visit::VisitMut {
   ObjectRestSpreadOptions options_;
 };
 
+// Runs the spread lowering over every item of a module.
+void lower_object_spread(ObjectRestSpreadOptions options, ast::List<ast::ModuleItem>& items);
+
 // ZEKJSONObject.assign, from two plain identifiers.
 ast::Box<ast::Expr> json_object_assign_callee();
 // The call that copies the own properties of `obj` other than `excluded`.

@@ -13,10 +13,7 @@ struct Case {
   const char* want;
 };
 
-void spread(ast::Module& m, ObjectRestSpreadOptions o = {}) {
-  ObjectSpreadLowering pass(o);
-  visit::visit_mut_with(m, pass);
-}
+void spread(ast::Module& m, ObjectRestSpreadOptions o = {}) { lower_object_spread(o, m.body); }
 
 TEST(ObjectSpreadLowering, AssignCalls) {
   HygieneHolder h;
@@ -28,6 +25,8 @@ TEST(ObjectSpreadLowering, AssignCalls) {
       {"x = {a: 1};", "x = {a: 1};"},
       {"x = {...f(), ...null};", "x = ZEKJSONObject.assign({}, f(), null);"},
       {"x = {a: {...b}, ...c};", "x = ZEKJSONObject.assign({a: ZEKJSONObject.assign({}, b)}, c);"},
+      {"export default {...a}; class C { p = {...b}; }",
+       "export default ZEKJSONObject.assign({}, a); class C { p = ZEKJSONObject.assign({}, b); }"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
