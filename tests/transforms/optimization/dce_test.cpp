@@ -85,6 +85,19 @@ TEST(DeadCodeElimination, Declarations) {
   });
 }
 
+TEST(DeadCodeElimination, KeptNames) {
+  opt::DceConfig retained = plain();
+  retained.retained_names = {Atom("keep")};
+  check_table(dce_with(retained), {{"function keep() {} function drop() {}", "function keep() {}"}});
+  // Without top-level removal, only bindings inside functions (var) or blocks (others) go.
+  opt::DceConfig inner_only = plain();
+  inner_only.remove_top_level = false;
+  check_table(dce_with(inner_only), {
+      {"var a = 1; let b = 2; function f() { var c = 1; let d = 2; { let e = 3; } }",
+       "var a = 1; let b = 2; function f() {}"},
+  });
+}
+
 TEST(DeadCodeElimination, PrototypeAssignments) {
   check_table(dce_with(pipelines()), {
       {"class Foo {} Foo.prototype.m = function () {};", ""},
