@@ -104,7 +104,7 @@ Expr member_of(const Ident& obj, Ident prop) {
 // ---- shared builders
 
 void DestructuringPatFinder::inspect_pat(const Pat& n) {
-  if (n.is<BindingIdent>()) return;
+  if (n.is<BindingIdent>() || n.is<Invalid>()) return;
   visit::visit_children_with(n, *this);
   found = true;
 }

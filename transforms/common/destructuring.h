@@ -18,15 +18,16 @@ namespace zek::transforms {
 // hold the deepest pattern the parser accepts.
 inline constexpr uint32_t kMaxLoweredPatternDepth = 1000;
 
-// Whether a node holds a pattern other than a plain identifier binding.
-class DestructuringPatFinder : public visit::Visit {
+// Whether a node holds a pattern other than a plain identifier binding (or an invalid one).
+// Like the rewriters below, it never enters type-level syntax.
+class DestructuringPatFinder : public visit::SkipTypes<visit::Visit> {
  public:
   bool found = false;
   void visit_pat(const ast::Pat& n) override { inspect_pat(n); }
   void inspect_pat(const ast::Pat& n);
 };
 
-class DestructuringPatRewriter : public visit::VisitMut {
+class DestructuringPatRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   // Appends the lowered form of `decl` to `out` (temporaries of an exported declaration go
   // to `pending` instead, to be declared before the export).
@@ -43,7 +44,7 @@ class DestructuringPatRewriter : public visit::VisitMut {
   void lower_again(ast::List<ast::VarDeclarator>& out, ast::VarDeclarator decl);
 };
 
-class DestructuringFolder : public visit::VisitMut {
+class DestructuringFolder : public visit::SkipTypes<visit::VisitMut> {
  public:
   // Flags the bundler creates the folder with; the core lowering does not read them.
   DestructuringFolder(bool non_arkts = true, ast::TargetLanguage target = ast::TargetLanguage::Kotlin)

@@ -37,8 +37,9 @@ ast::Expr rest_extraction_call(ast::Expr obj, ast::List<ast::Box<ast::Expr>> exc
 // One key expression per remaining object-pattern property.
 ast::List<ast::Box<ast::Expr>> excluded_keys(const ast::List<ast::ObjectPatItem>& props);
 
-// Whether a node holds an object pattern with a rest element anywhere.
-class ObjectRestFinder : public visit::Visit {
+// Whether a node holds an object pattern with a rest element anywhere outside type-level
+// syntax (a function type's parameters are no bindings).
+class ObjectRestFinder : public visit::SkipTypes<visit::Visit> {
  public:
   bool found = false;
   void visit_object_pat(const ast::ObjectPat& n) override;

@@ -121,6 +121,7 @@ TEST(DestructuringPatFinder, FindsPatterns) {
       {"let a = 1;", false},          {"let [a] = x;", true},
       {"function f(a) {}", false},    {"function f() { return ({a}) => a; }", true},
       {"f(function ([x]) {});", true}, {"let a = { b: 1 };", false},
+      {"type F = ({a}: T) => void;", false}, {"let f: ([a]: T) => void = g;", false},
   };
   for (const auto& r : rows) {
     auto m = parse(r.src);

@@ -80,6 +80,7 @@ TEST(ObjectRestLowering, Lowers) {
       {"for (const {a, ...r} of xs) use(r);",
        "for (const _ref of xs) { const {a} = _ref, r = _object_without_properties_loose(_ref, ['a']); use(r); }"},
       {"if (x) { let {a, ...r} = o; }", "if (x) { let {a} = o, r = _object_without_properties_loose(o, ['a']); }"},
+      {"type F = ({a, ...r}: T) => void; let g: F;", "type F = ({a, ...r}: T) => void; let g: F;"},
       {"const {a, ...r} = o; const {b} = p;",
        "const {a} = o, r = _object_without_properties_loose(o, ['a']); const {b} = p;"},
   };
