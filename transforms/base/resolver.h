@@ -74,6 +74,12 @@ class Resolver : public visit::VisitMut {
   void visit_mut_ident(Ident& n) override;
   void visit_mut_binding_ident(BindingIdent& n) override;
   void visit_mut_private_name(PrivateName&) override {}
+  // Nodes that hold no identifier are not entered.
+  void visit_mut_lit(Lit&) override {}
+  void visit_mut_str(Str&) override {}
+  void visit_mut_this_expr(ThisExpr&) override {}
+  void visit_mut_tpl_elements(List<TplElement>&) override {}
+  void visit_mut_ts_keyword_type(TsKeywordType&) override {}
 
   // ---- statements
   void visit_mut_block_stmt(BlockStmt& n) override;
