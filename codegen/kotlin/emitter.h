@@ -261,6 +261,11 @@ class KotlinEmitter {
   EmitResult emit_type_alias(const ast::TsTypeAliasDecl& d);
   EmitResult emit_enum(const ast::TsEnumDecl& d);
   EmitResult emit_bin_chain(const ast::BinExpr& b);
+  const ast::Expr* chain_link(const ast::Expr& e) const;
+  EmitResult emit_access_chain(const ast::Expr& e);
+  EmitResult emit_access_open(const ast::Expr& e);
+  EmitResult emit_access_close(const ast::Expr& e);
+  EmitResult emit_call_close(const ast::CallExpr& c);
   EmitResult emit_unary(const ast::UnaryExpr& u);
   EmitResult emit_arrow(const ast::ArrowExpr& a);
 

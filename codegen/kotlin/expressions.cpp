@@ -66,24 +66,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(emit_expr(*a.right));
       break;
     }
-    case ExprKind::Member: {
-      const auto& m = e.as<MemberExpr>();
-      ZEK_EMIT(emit_leading_comments(m.span.lo, false));
-      ZEK_EMIT(mark(m.span.lo));
-      if (const auto* n = m.obj->get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
-      else ZEK_EMIT(emit_expr(*m.obj));
-      if (const auto* c = m.prop.get_if<ComputedPropName>()) {
-        ZEK_EMIT(emit_computed_prop_name(*c));
-      } else {
-        SourcePos p = span_of(m.prop).lo;
-        if (p.value != 0) ZEK_EMIT(emit_leading_comments(p, true));
-        ZEK_EMIT(punct("."));
-        if (const auto* id = m.prop.get_if<Ident>()) ZEK_EMIT(emit_ident(*id));
-        else ZEK_EMIT(emit_private_name(m.prop.as<PrivateName>()));
-      }
-      ZEK_EMIT(mark(m.span.hi));
-      break;
-    }
+    case ExprKind::Member: ZEK_EMIT(emit_access_chain(e)); break;
     case ExprKind::SuperProp: {
       const auto& s = e.as<SuperPropExpr>();
       ZEK_EMIT(emit_leading_comments(s.span.lo, false));
@@ -116,7 +99,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(mark(c.span.hi));
       break;
     }
-    case ExprKind::Call: ZEK_EMIT(emit_call_expr(e.as<CallExpr>())); break;
+    case ExprKind::Call: ZEK_EMIT(emit_access_chain(e)); break;
     case ExprKind::New: ZEK_EMIT(emit_new(e.as<NewExpr>(), true)); break;
     case ExprKind::Seq: {
       const auto& s = e.as<SeqExpr>();
@@ -635,6 +618,99 @@ EmitResult KotlinEmitter::emit_object_pat(const ObjectPat& p) {
   return mark(p.span.hi);
 }
 
+namespace {
+
+// A call printed in a shape of its own (a function reference, a float literal) ends a chain.
+bool is_special_call(const CallExpr& c, bool float_literals) {
+  return kotlin_function_ref_arg(c) || (float_literals && is_float_literal_call(c));
+}
+
+}  // namespace
+
+// The next link of a left-nested run of member accesses and calls, or null.
+const Expr* KotlinEmitter::chain_link(const Expr& e) const {
+  const Expr* next = nullptr;
+  if (const auto* m = e.get_if<MemberExpr>()) {
+    next = m->obj.get();
+  } else if (const auto* c = e.get_if<CallExpr>()) {
+    if (is_special_call(*c, config_.float_literals)) return nullptr;
+    const auto* callee = c->callee.get_if<Box<Expr>>();
+    if (!callee) return nullptr;
+    next = callee->get();
+  }
+  return next && (next->is<MemberExpr>() || next->is<CallExpr>()) ? next : nullptr;
+}
+
+EmitResult KotlinEmitter::emit_access_open(const Expr& e) {
+  if (const auto* m = e.get_if<MemberExpr>()) {
+    ZEK_EMIT(emit_leading_comments(m->span.lo, false));
+    return mark(m->span.lo);
+  }
+  const auto& c = e.as<CallExpr>();
+  ZEK_EMIT(w_.commit_pending_semi());
+  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
+  return mark(c.span.lo);
+}
+
+EmitResult KotlinEmitter::emit_access_close(const Expr& e) {
+  if (const auto* c = e.get_if<CallExpr>()) return emit_call_close(*c);
+  {
+    const auto* m = &e.as<MemberExpr>();
+    if (const auto* c = m->prop.get_if<ComputedPropName>()) {
+      ZEK_EMIT(emit_computed_prop_name(*c));
+    } else {
+      SourcePos p = span_of(m->prop).lo;
+      if (p.value != 0) ZEK_EMIT(emit_leading_comments(p, true));
+      ZEK_EMIT(punct("."));
+      if (const auto* id = m->prop.get_if<Ident>()) ZEK_EMIT(emit_ident(*id));
+      else ZEK_EMIT(emit_private_name(m->prop.as<PrivateName>()));
+    }
+    return mark(m->span.hi);
+  }
+}
+
+EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
+  if (c.type_args) ZEK_EMIT(emit_ts_type_args(**c.type_args));
+  if (!c.args.empty()) {
+    if (const auto* fn = c.args[0].expr->get_if<FnExpr>()) {
+      const Function& f = *fn->function;
+      bool scope = !f.decorators.empty() && f.decorators[0].expr->is<Ident>() &&
+                   f.decorators[0].expr->as<Ident>().sym.str() == "Scope";
+      if (scope && f.body) {
+        // A function marked Scope is Kotlin's trailing lambda: its block follows the callee.
+        ZEK_EMIT(space());
+        return emit_block_stmt(*f.body);
+      }
+    }
+  }
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, lf::CallArguments));
+  return punct(")");
+}
+
+EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
+  // A left-nested run of member accesses and calls (a.b().c.d()...) is printed in a loop:
+  // the openings outside in, the innermost operand, then the rest inside out.
+  absl::InlinedVector<const Expr*, 16> chain;
+  for (const Expr* cur = &e; cur; cur = chain_link(*cur)) chain.push_back(cur);
+  if (chain.size() == 1) {
+    if (const auto* c = e.get_if<CallExpr>()) return emit_call_expr(*c);
+    const auto& m = e.as<MemberExpr>();
+    ZEK_EMIT(emit_access_open(e));
+    if (const auto* n = m.obj->get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
+    else ZEK_EMIT(emit_expr(*m.obj));
+    return emit_access_close(e);
+  }
+  for (size_t i = 0; i + 1 < chain.size(); ++i) ZEK_EMIT(emit_access_open(*chain[i]));
+  ZEK_EMIT(emit_expr(*chain.back()));
+  for (size_t i = chain.size() - 1; i-- > 0;) {
+    ZEK_EMIT(emit_access_close(*chain[i]));
+    // The outermost link's trailing comments are the caller's (emit_expr).
+    if (i > 0 && comments_) ZEK_EMIT(emit_trailing_comments(span_of(*chain[i]).hi, true));
+  }
+  return {};
+}
+
 EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
   ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(emit_leading_comments(c.span.lo, false));
@@ -672,22 +748,7 @@ EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
       break;
     }
   }
-  if (c.type_args) ZEK_EMIT(emit_ts_type_args(**c.type_args));
-  if (!c.args.empty()) {
-    if (const auto* fn = c.args[0].expr->get_if<FnExpr>()) {
-      const Function& f = *fn->function;
-      bool scope = !f.decorators.empty() && f.decorators[0].expr->is<Ident>() &&
-                   f.decorators[0].expr->as<Ident>().sym.str() == "Scope";
-      if (scope && f.body) {
-        // A function marked Scope is Kotlin's trailing lambda: its block follows the callee.
-        ZEK_EMIT(space());
-        return emit_block_stmt(*f.body);
-      }
-    }
-  }
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, lf::CallArguments));
-  return punct(")");
+  return emit_call_close(c);
 }
 
 // ---- JSX: written back in its own shape

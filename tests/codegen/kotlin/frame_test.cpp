@@ -105,6 +105,36 @@ TEST(KotlinFrame, LongChainsAndListsTakeNoStack) {
   });
 }
 
+// x.a().a()... with `n` calls, built directly.
+Expr call_chain(size_t n) {
+  Expr e = Ident{SourceSpan(), Atom("x"), false};
+  for (size_t i = 0; i < n; ++i) {
+    MemberExpr m;
+    m.obj = Box<Expr>(std::move(e));
+    m.prop = MemberKey(Ident{SourceSpan(), Atom("a"), false});
+    CallExpr c;
+    c.callee = CallTarget(Box<Expr>(Expr(std::move(m))));
+    e = Expr(std::move(c));
+  }
+  return e;
+}
+
+TEST(KotlinFrame, LongAccessChainsTakeNoStack) {
+  EXPECT_EQ(kotlin("x = a.b(1).c[d].e<T>(f)(g);"), "x = a.b(1).c[d].e<T>(f)(g)\n");
+  testing::run_on_stack(size_t(256) << 10, [] {
+    Module m;
+    ExprStmt es;
+    es.expr = Box<Expr>(call_chain(100000));
+    m.body.push_back(ModuleItem(Stmt(std::move(es))));
+    std::string out;
+    codegen::kotlin::KotlinEmitter e(std::make_unique<codegen::BasicTextWriter>(out, nullptr, codegen::WriterDialect::Kotlin),
+                                     nullptr, nullptr);
+    EXPECT_TRUE(e.emit_module_body(m).has_value());
+    EXPECT_EQ(out.size(), 1 + 100000 * 4 + 1);
+    EXPECT_TRUE(out.starts_with("x.a().a()"));
+  });
+}
+
 TEST(KotlinFrame, WriterDialectSpellsBitwiseOperatorsAsWords) {
   EXPECT_EQ(kotlin("x = a & b | c ^ d << 1 >> 2 >>> 3;"), "x = a and b or c xor d shl 1 shr 2 ushr 3\n");
 }
