@@ -44,6 +44,8 @@ TEST(DestructuringFolder, LowersPatterns) {
       {"function f({a}: T) {}", "function f(ref: T) { let a = ref.a; }"},
       {"const g = ({a}) => a;", "const g = (ref) => { let a = ref.a; return a; };"},
       {"for (const [k, v] of entries) use(k, v);", "for (const ref of entries) { let k = ref[0], v = ref[1]; use(k, v); }"},
+      {"for (const {k} in o) { use(k); }", "for (const ref in o) { let k = ref.k; use(k); }"},
+      {"const f = function ({a}) { return a; };", "const f = function (ref) { let a = ref.a; return a; };"},
       {"if (x) { const {a, b} = f(); }", "if (x) { const _f = f(), a = _f.a, b = _f.b; }"},
       {"export const {a, b} = f();", "var _f = f(); export const a = _f.a, b = _f.b;"},
       {"class C { constructor({a}) { g(a); } }", "class C { constructor(ref) { let a = ref.a; g(a); } }"},

@@ -79,6 +79,12 @@ TEST(ObjectRestLowering, Lowers) {
        "const g = (_param) => { var {a} = _param, r = _object_without_properties_loose(_param, ['a']); return r; };"},
       {"for (const {a, ...r} of xs) use(r);",
        "for (const _ref of xs) { const {a} = _ref, r = _object_without_properties_loose(_ref, ['a']); use(r); }"},
+      {"try {} catch ({a, ...r}) { use(r); }",
+       "try {} catch (_ref) { let {a} = _ref, r = _object_without_properties_loose(_ref, ['a']); use(r); }"},
+      {"class C { constructor(x, {a, ...r}) { use(r); } }",
+       "class C { constructor(x, _param) { var {a} = _param, r = _object_without_properties_loose(_param, ['a']); use(r); } }"},
+      {"for (let {k, ...v} in o) g(v);",
+       "for (let _ref in o) { let {k} = _ref, v = _object_without_properties_loose(_ref, ['k']); g(v); }"},
       {"if (x) { let {a, ...r} = o; }", "if (x) { let {a} = o, r = _object_without_properties_loose(o, ['a']); }"},
       {"type F = ({a, ...r}: T) => void; let g: F;", "type F = ({a, ...r}: T) => void; let g: F;"},
       {"const {a, ...r} = o; const {b} = p;",
@@ -92,6 +98,21 @@ TEST(ObjectRestLowering, Lowers) {
   auto m = parse("const {a, ...rest} = obj;");
   rest(m, false);
   expect_module(m, "const {a} = obj, rest = _object_without_properties(obj, ['a']);", "strict helper");
+}
+
+// A destructured parameter with a default keeps the default on its temporary (the dialect
+// does not read back an untyped parameter with an object default, so the text is compared).
+TEST(ObjectRestLowering, DefaultedParameter) {
+  HygieneHolder h;
+  auto m = parse("function f({a, ...r} = {}) {}");
+  rest(m);
+  expect_printed(m,
+                 "function f(_param = {}) {\n"
+                 "    var { a  } = _param, r = _object_without_properties_loose(_param, [\n"
+                 "        \"a\"\n"
+                 "    ]);\n"
+                 "}\n",
+                 "defaulted parameter");
 }
 
 // Each object element of an array parameter reads its own temporary: two temporaries named
