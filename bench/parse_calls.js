@@ -44,9 +44,10 @@ function inProcess() {
   if (!fs.existsSync(exe)) return null;
   const out = JSON.parse(execFileSync(exe, ['--benchmark_filter=BM_SourceToJson/[01]$',
     '--benchmark_repetitions=5', '--benchmark_format=json'], { encoding: 'utf8' }));
-  const best = (name) => Math.min(...out.benchmarks.filter((b) => b.run_name === name && b.run_type === 'iteration')
-    .map((b) => b.real_time * { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 }[b.time_unit]));
-  return { small: best('BM_SourceToJson/0'), large: best('BM_SourceToJson/1') };
+  // The median of the repetitions, as the figures through Node are medians too.
+  const median = (name) => out.benchmarks.filter((b) => b.run_name === name && b.aggregate_name === 'median')
+    .map((b) => b.real_time * { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 }[b.time_unit])[0];
+  return { small: median('BM_SourceToJson/0'), large: median('BM_SourceToJson/1') };
 }
 
 function memory() {
