@@ -50,6 +50,13 @@ std::vector<Row> rows(int depth) {
          TemplateLiteralLowering pass(true, false);
          pass.rewrite_module_items(m.body);
        }},
+      {"rest in nested blocks", repeat("{", depth) + "const {a, ...r} = o;" + repeat("}", depth),
+       [](ast::Module& m) { ObjectRestLowering::run({}, m); }},
+      {"pattern in nested blocks", repeat("{", depth) + "const [a] = o;" + repeat("}", depth),
+       [](ast::Module& m) {
+         DestructuringFolder f;
+         f.rewrite_module_items(m.body);
+       }},
       {"nested arrays for imports and renaming", "const " + repeat("[", depth) + "$n" + repeat("]", depth) + " = x;",
        [](ast::Module& m) {
          AutoImportTable t;
@@ -92,6 +99,8 @@ TEST(DeepInput, DeeperPatternsStopCleanly) {
   EXPECT_EQ(results[1], "too deeply nested");
   EXPECT_EQ(results[2], "");
   EXPECT_EQ(results[3], "");
+  EXPECT_EQ(results[4], "");
+  EXPECT_EQ(results[5], "");
 }
 
 }  // namespace

@@ -139,6 +139,20 @@ TEST(TemplateLiteralLowering, AbortsWithoutHelperRecord) {
   }
 }
 
+TEST(TemplateLiteralLowering, MalformedTemplateAborts) {
+  HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
+  for (const char* src : {"`a${x}b`;", "t`a${x}b`;"}) {
+    auto m = parse_tagged(src);
+    auto& e = *m.body[0].as<ast::Stmt>().as<ast::ExprStmt>().expr;
+    auto& tpl = e.is<ast::Tpl>() ? e.as<ast::Tpl>() : *e.as<ast::TaggedTpl>().tpl;
+    tpl.quasis.pop_back();
+    expect_abort([&] { lower(m, true); },
+                 "assertion failed: template quasis must number one more than its expressions", src);
+  }
+}
+
 TEST(TemplateLiteralLowering, Deterministic) {
   expect_deterministic("const a = `x${y}z`; t`p${q}r\\n`; u`s`;",
                        [](ast::Module& m) {
