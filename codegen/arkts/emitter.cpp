@@ -38,6 +38,7 @@ std::expected<void, EmitError> print_arkts_module(const Module& m, std::string& 
                                                   std::vector<SourceMapEntry>* entries,
                                                   std::shared_ptr<const SourceFileMap> files,
                                                   std::shared_ptr<CommentStore> comments, EmitterConfig config) {
+  reserve_for_print(m, out, entries);
   ArkTsEmitter e(std::move(files), std::make_unique<BasicTextWriter>(out, entries), std::move(comments), config);
   return e.emit_module(m);
 }

@@ -280,6 +280,10 @@ EmitResult JsEmitter::emit_list(SourceSpan parent, const Range* items, ast::List
   return emit_list_close();
 }
 
+// Reserves room in the output and the point list for printing a module, from the length of
+// its source.
+void reserve_for_print(const ast::Module& m, std::string& out, std::vector<SourceMapEntry>* entries);
+
 // The printer for one module, built by the drivers: a writer over `out` (and `entries` when a
 // source map is wanted), the comments when they are to be printed, and the configuration.
 std::expected<void, EmitError> print_js_module(const ast::Module& m, std::string& out,

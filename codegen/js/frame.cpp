@@ -153,9 +153,20 @@ bool JsEmitter::no_comments_before_close(SourceSpan span) const {
   return !comments_->has_leading(span.hi - 1);
 }
 
+void reserve_for_print(const Module& m, std::string& out, std::vector<SourceMapEntry>* entries) {
+  // Printed text is about as long as its source, with about one point for every five source
+  // bytes; room for a little more, taken at once, spares the copies and the peak of growing
+  // step by step.
+  if (m.span.lo.value == 0 || m.span.hi.value <= m.span.lo.value) return;
+  const size_t source = m.span.hi.value - m.span.lo.value;
+  out.reserve(out.size() + source + source / 8);
+  if (entries) entries->reserve(entries->size() + source / 4);
+}
+
 std::expected<void, EmitError> print_js_module(const Module& m, std::string& out, std::vector<SourceMapEntry>* entries,
                                                std::shared_ptr<const SourceFileMap> files,
                                                std::shared_ptr<CommentStore> comments, EmitterConfig config) {
+  reserve_for_print(m, out, entries);
   JsEmitter e(std::move(files), std::make_unique<BasicTextWriter>(out, entries), std::move(comments), config);
   return e.emit_module(m);
 }
