@@ -75,8 +75,8 @@ Stmt BranchSimplifier::revisited_block(List<Stmt> stmts, SourceSpan span) {
 // ---------------------------------------------------------------------------------------
 // Statements
 
-void BranchSimplifier::visit_mut_stmt(Stmt& s) {
-  visit::visit_mut_children_with(s, *this);
+// Every statement is folded right after its children (the walks run this hook around each).
+void BranchSimplifier::leave_stmt(Stmt& s) {
   Stmt taken = std::move(s);
   s = fold_stmt(std::move(taken));
 }
@@ -257,8 +257,7 @@ Stmt BranchSimplifier::fold_var_decl(Stmt s) {
 // ---------------------------------------------------------------------------------------
 // Expressions and patterns
 
-void BranchSimplifier::visit_mut_expr(Expr& e) {
-  visit::visit_mut_children_with(e, *this);
+void BranchSimplifier::leave_expr(Expr& e) {
   switch (e.kind()) {
     case Expr::Kind::Bin: {
       BinExpr& b = e.as<BinExpr>();

@@ -20,8 +20,8 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
-  void visit_mut_stmt(ast::Stmt& s) override;
-  void visit_mut_expr(ast::Expr& e) override;
+  void leave_stmt(ast::Stmt& s) override;
+  void leave_expr(ast::Expr& e) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
   void visit_mut_pat(ast::Pat& p) override;
   void visit_mut_object_pat_item(ast::ObjectPatItem& p) override;

@@ -16,6 +16,7 @@ const Expr* PropagationScope::find(const IdentKey& k) const {
 }
 
 void ConstantPropagator::visit_mut_module_items(List<ModuleItem>& items) {
+  visit::prime_walk(*this);
   for (ModuleItem& it : items) {
     if (Stmt* s = it.get_if<Stmt>()) visit_mut_stmt(*s);
     else visit_mut_module_decl(it.as<ModuleDecl>());

@@ -74,6 +74,7 @@ void DeadCodeEliminator::reset() {
 }
 
 void DeadCodeEliminator::run_on_module(Module& m) {
+  visit::prime_walk(*this);
   if (declared_names->empty()) declared_names = std::make_shared<IdentKeySet>(collect_declared_names(m.body));
   auto fresh = std::make_shared<DceData>();
   analyze_usage(m.body, *fresh);
@@ -164,11 +165,14 @@ void DeadCodeEliminator::fold_list(List<Elem>& list) {
       visit_mut_stmt(el);
     }
   }
-  List<Elem> out;
-  out.reserve(list.size());
-  for (Elem& el : list)
-    if (!is_removable_item(el)) out.push_back(std::move(el));
-  list = std::move(out);
+  // Most lists lose nothing: they are compacted in place, without a new buffer.
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (is_removable_item(list[i])) continue;
+    if (kept != i) list[kept] = std::move(list[i]);
+    ++kept;
+  }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
 }
 
 void DeadCodeEliminator::visit_mut_module_items(List<ModuleItem>& items) { fold_list(items); }
@@ -218,8 +222,8 @@ void DeadCodeEliminator::visit_mut_module_item(ModuleItem& item) {
 // ---------------------------------------------------------------------------------------
 // Statements and declarations
 
-void DeadCodeEliminator::visit_mut_stmt(Stmt& s) {
-  visit::visit_mut_children_with(s, *this);
+// After a statement's children are walked (the walks run this hook around every statement).
+void DeadCodeEliminator::leave_stmt(Stmt& s) {
   if (expr_ctx.assume_no_side_effects) {
     if (ExprStmt* es = s.get_if<ExprStmt>()) {
       if (AssignExpr* a = es->expr->get_if<AssignExpr>()) {
@@ -274,19 +278,21 @@ void DeadCodeEliminator::visit_mut_var_decl(VarDecl& v) {
   var_decl_kind = v.kind;
   for (VarDeclarator& d : v.decls) visit_mut_var_declarator(d);
   var_decl_kind = saved;
-  List<VarDeclarator> kept;
-  kept.reserve(v.decls.size());
-  for (VarDeclarator& d : v.decls)
-    if (!d.name.is<Invalid>()) kept.push_back(std::move(d));
-  v.decls = std::move(kept);
+  size_t kept = 0;
+  for (size_t i = 0; i < v.decls.size(); ++i) {
+    if (v.decls[i].name.is<Invalid>()) continue;
+    if (kept != i) v.decls[kept] = std::move(v.decls[i]);
+    ++kept;
+  }
+  v.decls.erase(v.decls.begin() + static_cast<std::ptrdiff_t>(kept), v.decls.end());
 }
 
 void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
   visit::visit_mut_children_with(d, *this);
   const BindingIdent* b = d.name.get_if<BindingIdent>();
   if (!b) return;
-  if (d.init && utils::may_have_side_effects(**d.init, expr_ctx)) return;
   if (!is_droppable_binding(to_key(*b), var_decl_kind == VarDeclKind::Var)) return;
+  if (d.init && utils::may_have_side_effects(**d.init, expr_ctx)) return;
   changed = true;
   d.name = Pat(Invalid{});
 }
@@ -360,8 +366,8 @@ void DeadCodeEliminator::visit_mut_assign_expr(AssignExpr& a) {
   a.left = AssignLeft(Box<Pat>(Pat(Invalid{})));
 }
 
-void DeadCodeEliminator::visit_mut_expr(Expr& e) {
-  visit::visit_mut_children_with(e, *this);
+// After an expression's children are walked.
+void DeadCodeEliminator::leave_expr(Expr& e) {
   if (CallExpr* c = e.get_if<CallExpr>()) {
     // (function () { return { a, b: c }; })() is that object literal.
     Box<Expr>* callee = c->callee.get_if<Box<Expr>>();

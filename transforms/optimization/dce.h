@@ -93,12 +93,12 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
   void visit_mut_module_item(ast::ModuleItem& item) override;
-  void visit_mut_stmt(ast::Stmt& s) override;
+  void leave_stmt(ast::Stmt& s) override;
   void visit_mut_decl(ast::Decl& d) override;
   void visit_mut_var_decl(ast::VarDecl& v) override;
   void visit_mut_var_declarator(ast::VarDeclarator& d) override;
   void visit_mut_assign_expr(ast::AssignExpr& a) override;
-  void visit_mut_expr(ast::Expr& e) override;
+  void leave_expr(ast::Expr& e) override;
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
   void visit_mut_block_stmt(ast::BlockStmt& b) override;

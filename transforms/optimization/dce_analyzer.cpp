@@ -522,6 +522,7 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
 
 void analyze_usage(const List<ModuleItem>& items, DceData& data) {
   DceAnalyzer a(data);
+  visit::prime_walk(a);
   for (const ModuleItem& it : items) a.visit_module_item(it);
 }
 

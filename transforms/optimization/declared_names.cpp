@@ -121,26 +121,31 @@ void DeclaredNameCollector::visit_ts_namespace_decl(const TsNamespaceDecl& n) { 
 
 IdentKeySet collect_declared_names(const List<ModuleItem>& items) {
   DeclaredNameCollector c;
+  visit::prime_walk(c);
   for (const ModuleItem& it : items) c.visit_module_item(it);
   return std::move(c.names);
 }
 IdentKeySet collect_declared_names(const Stmt& s) {
   DeclaredNameCollector c;
+  visit::prime_walk(c);
   c.visit_stmt(s);
   return std::move(c.names);
 }
 IdentKeySet collect_declared_names(const Expr& e) {
   DeclaredNameCollector c;
+  visit::prime_walk(c);
   c.visit_expr(e);
   return std::move(c.names);
 }
 IdentKeySet collect_declared_names(const Function& f) {
   DeclaredNameCollector c;
+  visit::prime_walk(c);
   c.visit_function(f);
   return std::move(c.names);
 }
 IdentKeySet collect_declared_names(const Pat& p) {
   DeclaredNameCollector c;
+  visit::prime_walk(c);
   c.declaring = true;
   c.visit_pat(p);
   return std::move(c.names);

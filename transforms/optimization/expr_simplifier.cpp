@@ -131,6 +131,7 @@ ExprSimplifier::ExprSimplifier(HygieneMark unresolved_mark, ExprSimplifierConfig
 // Statement lists start fresh: flags set around an enclosing expression never reach the
 // statements of a nested function, arrow or block.
 void ExprSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
+  visit::prime_walk(*this);
   FlagScope m(is_modifying, false);
   FlagScope c(in_callee, false);
   visit::visit_mut_children_with(items, *this);
@@ -140,11 +141,6 @@ void ExprSimplifier::visit_mut_stmts(List<Stmt>& stmts) {
   FlagScope m(is_modifying, false);
   FlagScope c(in_callee, false);
   visit::visit_mut_children_with(stmts, *this);
-}
-
-void ExprSimplifier::visit_mut_stmt(Stmt& s) {
-  FlagScope m(is_modifying, false);
-  visit::visit_mut_children_with(s, *this);
 }
 
 void ExprSimplifier::visit_mut_for_in_stmt(ForInStmt& s) {
@@ -165,23 +161,20 @@ void ExprSimplifier::visit_mut_for_of_stmt(ForOfStmt& s) {
   visit_mut_stmt(*s.body);
 }
 
-void ExprSimplifier::visit_mut_expr(Expr& e) {
-  switch (e.kind()) {
-    case Expr::Kind::Unary:
-      // The operand of delete is a reference; nothing inside it is touched.
-      if (e.as<UnaryExpr>().op == UnaryOperator::Delete) return;
-      break;
-    case Expr::Kind::OptChain: return;
-    case Expr::Kind::Update: {
-      FlagScope m(is_modifying, true);
-      visit::visit_mut_children_with(e, *this);
-      return;
-    }
-    default: break;
-  }
-  visit::visit_mut_children_with(e, *this);
-  fold(e);
+// The operand of delete is a reference; nothing inside it is touched.
+void ExprSimplifier::visit_mut_unary_expr(UnaryExpr& u) {
+  if (u.op == UnaryOperator::Delete) return;
+  visit::visit_mut_children_with(u, *this);
 }
+
+void ExprSimplifier::visit_mut_update_expr(UpdateExpr& u) {
+  FlagScope m(is_modifying, true);
+  visit::visit_mut_children_with(u, *this);
+}
+
+// Every expression is folded right after its children (the walks run this hook around each);
+// nothing inside an optional chain is visited.
+void ExprSimplifier::leave_expr(Expr& e) { fold(e); }
 
 void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
   FlagScope cal(in_callee, true);

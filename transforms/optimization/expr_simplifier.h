@@ -28,8 +28,10 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
-  void visit_mut_stmt(ast::Stmt& s) override;
-  void visit_mut_expr(ast::Expr& e) override;
+  void visit_mut_unary_expr(ast::UnaryExpr& u) override;
+  void visit_mut_update_expr(ast::UpdateExpr& u) override;
+  void visit_mut_opt_chain_expr(ast::OptChainExpr&) override {}
+  void leave_expr(ast::Expr& e) override;
   void visit_mut_call_expr(ast::CallExpr& c) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
   void visit_mut_assign_expr(ast::AssignExpr& a) override;

@@ -151,6 +151,7 @@ GlobalInliner GlobalInliner::from_options(const std::optional<GlobalPassOption>&
 }
 
 void GlobalInliner::visit_mut_module_items(List<ModuleItem>& items) {
+  visit::prime_walk(*this);
   bindings = std::make_shared<IdentKeySet>(collect_declared_names(items));
   for (ModuleItem& it : items) visit_mut_module_item(it);
 }

@@ -64,6 +64,7 @@ bool module_decl_runs_code(const ModuleDecl& d) {
 
 template <typename Elem>
 void BranchSimplifier::fold_statement_list(List<Elem>& list) {
+  visit::prime_walk(*this);
   const bool was_in_stmt_list = in_stmt_list;
   in_stmt_list = false;
   const size_t entry_len = list.size();
