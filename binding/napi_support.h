@@ -9,6 +9,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "binding/records/task_support.h"
@@ -37,6 +38,21 @@ struct CallLink {
   enum : uint8_t { kWorking = 0, kComputed = 1, kAbandoned = 2 };
   std::atomic<uint8_t> handoff{kWorking};
 };
+
+// Runs the body of a function called from JavaScript: nothing may leave a Node-API callback as
+// an exception, so one (out of memory while copying a large argument, say) is thrown into
+// JavaScript as the error "failed to handle: ..." instead of ending the host process.
+template <class F>
+napi_value guard_call(napi_env env, F&& body) {
+  try {
+    return std::forward<F>(body)();
+  } catch (const std::exception& e) {
+    throw_call_error(env, CallError{kStatusGenericFailure, std::string("failed to handle: ") + e.what()});
+  } catch (...) {
+    throw_call_error(env, CallError{kStatusGenericFailure, "failed to handle with unknown panic message"});
+  }
+  return nullptr;
+}
 
 // Reads `count` arguments (missing ones are undefined).
 std::expected<void, CallError> read_args(napi_env env, napi_callback_info info, size_t count,

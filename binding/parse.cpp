@@ -238,16 +238,7 @@ napi_value parse_call(napi_env env, napi_callback_info info) {
 }  // namespace
 
 napi_value parse(napi_env env, napi_callback_info info) {
-  // Nothing may leave a Node-API callback as an exception: a source too large to copy is an
-  // error thrown into JavaScript, not the end of the host process.
-  try {
-    return parse_call(env, info);
-  } catch (const std::exception& e) {
-    throw_call_error(env, CallError{kStatusGenericFailure, std::string("failed to handle: ") + e.what()});
-  } catch (...) {
-    throw_call_error(env, CallError{kStatusGenericFailure, "failed to handle with unknown panic message"});
-  }
-  return nullptr;
+  return guard_call(env, [&] { return parse_call(env, info); });
 }
 
 }  // namespace zek::binding

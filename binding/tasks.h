@@ -88,9 +88,9 @@ struct EntrySpec {
 // The call entry of the options-first functions: arguments, options, environment, task,
 // promise. Every failure before queueing is thrown synchronously and nothing is queued.
 template <class Options, class Task>
-napi_value options_call_entry(napi_env env, napi_callback_info info,
-                              ReadResult<Options> (*reader)(std::string_view),
-                              const EntrySpec& spec) {
+napi_value options_call_body(napi_env env, napi_callback_info info,
+                             ReadResult<Options> (*reader)(std::string_view),
+                             const EntrySpec& spec) {
   napi_value args[2] = {nullptr, nullptr};
   if (auto st = read_args(env, info, 2, args); !st) {
     throw_call_error(env, st.error());
@@ -130,6 +130,14 @@ napi_value options_call_entry(napi_env env, napi_callback_info info,
                             *link, spec.resource_name);
   if (!promise) return fail(promise.error());
   return *promise;
+}
+
+// The same, with nothing let out as an exception (see guard_call).
+template <class Options, class Task>
+napi_value options_call_entry(napi_env env, napi_callback_info info,
+                              ReadResult<Options> (*reader)(std::string_view),
+                              const EntrySpec& spec) {
+  return guard_call(env, [&] { return options_call_body<Options, Task>(env, info, reader, spec); });
 }
 
 }  // namespace zek::binding
