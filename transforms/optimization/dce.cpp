@@ -3,6 +3,7 @@
 #include "transforms/optimization/dce.h"
 
 #include "ast/placeholders.h"
+#include "transforms/base/helpers.h"
 
 namespace zek::opt {
 
@@ -83,6 +84,10 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   // After the first iteration only a binding without reads can lead to a removal: when every
   // declared name is read somewhere, the walk would change nothing and is skipped.
   if (iteration > 1 && !has_removal_candidate()) return;
+  // The walk injects no helpers; a record of its own keeps anything it might mark away from
+  // the module's record.
+  transforms::Helpers helpers(true);
+  transforms::HelpersScope helpers_scope(helpers);
   visit_mut_module_items(m.body);
 }
 
