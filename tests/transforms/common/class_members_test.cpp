@@ -112,6 +112,41 @@ TEST(AccessorPropMerger, MergesAccessors) {
   }
 }
 
+// What the Kotlin pipeline prints from the merged members: one property with its accessors.
+TEST(AccessorPropMerger, PrintsAsKotlinProperties) {
+  HygieneHolder h;
+  struct Row {
+    const char* src;
+    const char* want;
+  } cases[] = {
+      {"class C { get x(): T { return 1; } set x(v) {} }",
+       "open class C {\n"
+       "    open var x: T\n"
+       "        get(): T {\n"
+       "            return 1\n"
+       "        }\n"
+       "        set(v) {}\n"
+       "}\n"},
+      {"class C { x = 1; set x(v: N) {} }",
+       "open class C {\n"
+       "    open var x: N = 1\n"
+       "        set(v: N) {}\n"
+       "}\n"},
+      {"class C { get y(): U { return u; } }",
+       "open class C {\n"
+       "    open val y: U\n"
+       "        get(): U {\n"
+       "            return u\n"
+       "        }\n"
+       "}\n"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    merge_accessor_props(m.body, false);
+    EXPECT_EQ(print_kotlin(m), c.want) << c.src;
+  }
+}
+
 TEST(AccessorPropMerger, NestedClassesAndBodies) {
   HygieneHolder h;
   auto m = parse("class C { get x(): T { return class { get y(): U { return 1; } }; } }");

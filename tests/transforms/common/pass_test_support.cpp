@@ -7,6 +7,8 @@
 
 #include "ast/debug.h"
 #include "codegen/js/emitter.h"
+#include "codegen/kotlin/emitter.h"
+#include "codegen/text_writer.h"
 #include "common/diagnostics.h"
 #include "common/source_files.h"
 #include "parser/entries.h"
@@ -41,6 +43,16 @@ std::string print(const Module& m, bool minify) {
   auto r = codegen::print_js_module(m, out, nullptr, nullptr, nullptr, cfg);
   if (!r) return "<print error: " + r.error().message + ">";
   return out;
+}
+
+std::string print_kotlin(const Module& m) {
+  std::string text;
+  std::vector<SourceMapEntry> entries;
+  codegen::kotlin::KotlinEmitter emitter(
+      std::make_unique<codegen::BasicTextWriter>(text, &entries, codegen::WriterDialect::Kotlin), nullptr, nullptr);
+  auto r = emitter.emit_module_body(m);
+  if (!r) return "<print error: " + r.error().message + ">";
+  return text;
 }
 
 void expect_module(const Module& got, std::string_view expected, std::string_view label) {

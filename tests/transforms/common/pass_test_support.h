@@ -38,6 +38,9 @@ std::string print(const ast::Module& m, bool minify);
 // does not accept as input (property initial values, names with a ":" ending...).
 void expect_printed(const ast::Module& got, std::string_view expected, std::string_view label);
 
+// The module printed as Kotlin, for the passes that shape Kotlin and Swift output only.
+std::string print_kotlin(const ast::Module& m);
+
 // Debug text of a module, positions and contexts included.
 std::string dump(const ast::Module& m);
 
