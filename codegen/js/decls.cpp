@@ -384,13 +384,16 @@ EmitResult JsEmitter::emit_export_all(const ExportAll& d) {
   return record(d.span.hi);
 }
 
+// The TypeScript module forms below end with a semicolon: without one, an item after them
+// that starts with "(" or "[" would be read as part of their expression or name.
 EmitResult JsEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   ZEK_EMIT(kw("export"));
   ZEK_EMIT(opt_space());
   ZEK_EMIT(punct("="));
   ZEK_EMIT(opt_space());
-  return emit_expr(*d.expr);
+  ZEK_EMIT(emit_expr(*d.expr));
+  return semi();
 }
 
 // ---- interfaces, namespace bodies, import-equals
@@ -472,7 +475,8 @@ EmitResult JsEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
     ZEK_EMIT(punct("="));
     ZEK_EMIT(space());
   }
-  return emit_ts_module_reference(d.module_ref);
+  ZEK_EMIT(emit_ts_module_reference(d.module_ref));
+  return semi();
 }
 
 EmitResult JsEmitter::emit_ts_module_reference(const TsModuleReference& r) {
@@ -496,7 +500,8 @@ EmitResult JsEmitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl&
   ZEK_EMIT(space());
   ZEK_EMIT(kw("namespace"));
   ZEK_EMIT(space());
-  return emit_ident(d.id);
+  ZEK_EMIT(emit_ident(d.id));
+  return semi();
 }
 
 }  // namespace zek::codegen

@@ -90,10 +90,10 @@ TEST(PrintStmt, Declarations) {
       {"export default x;", "export default x;\n", "export default x;"},
       {"export default function f() {}", "export default function f() {}\n", "export default function f(){}"},
       {"export const x = 1;", "export const x = 1;\n", "export const x=1;"},
-      {"import a = require('m');", "import a = require('m')\n", "import a=require(\"m\")"},
-      {"export import type A = B.C;", "export import type A = B.C\n", "export import type A=B.C"},
-      {"export = x;", "export = x\n", "export=x"},
-      {"export as namespace N;", "export as namespace N\n", "export as namespace N"},
+      {"import a = require('m');", "import a = require('m');\n", "import a=require(\"m\");"},
+      {"export import type A = B.C;", "export import type A = B.C;\n", "export import type A=B.C;"},
+      {"export = x;", "export = x;\n", "export=x;"},
+      {"export as namespace N;", "export as namespace N;\n", "export as namespace N;"},
   };
   run(std::begin(cases), std::end(cases));
 }

@@ -234,6 +234,14 @@ TEST(RoundTrip, ParserFixtures) {
   }
 }
 
+// Items after the TypeScript module forms that start with "(" or "[" stay items of their own.
+TEST(RoundTrip, ModuleFormsEndTheirStatement) {
+  for (const char* src : {"export = x;\n(function () {})();", "import a = require('m');\n[1].forEach(f);",
+                          "export as namespace N;\n(x);", "import b = A.B;\n(y);"}) {
+    EXPECT_EQ(round_trip(src, ts()), "") << src;
+  }
+}
+
 TEST(RoundTrip, LibraryCorpus) {
   fs::path lib = repo_root() / "node_modules" / "rxjs";
   auto ts_files = files_under(lib / "src", ".ts");
