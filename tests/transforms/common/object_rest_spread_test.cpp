@@ -60,6 +60,10 @@ TEST(ObjectRestLowering, Lowers) {
       {"const {a, ...r} = f();", "const _f = f(), {a} = _f, r = _object_without_properties_loose(_f, ['a']);"},
       {"const {1: one, 'b-c': bc, d = 2, ...r} = o;",
        "const {1: one, 'b-c': bc, d = 2} = o, r = _object_without_properties_loose(o, ['1', 'b-c', 'd']);"},
+      // A string key that is no identifier name is read computed.
+      {"const {'b-c': {x, ...y}, 'd': {z, ...w}} = o;",
+       "const {'b-c': {x}, 'd': {z}} = o, y = _object_without_properties_loose(o['b-c'], ['x']), "
+       "w = _object_without_properties_loose(o.d, ['z']);"},
       {"const {[k()]: v, ...r} = o;",
        "const _k = k(), {[_k]: v} = o, r = _object_without_properties_loose(o, [_k].map(_to_property_key));"},
       {"const {a: {b, ...inner}, ...outer} = o;",
