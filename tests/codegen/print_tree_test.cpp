@@ -134,3 +134,23 @@ TEST(PrintFrame, AsciiOnlyEscapesNamesAndStrings) {
 
 }  // namespace
 }  // namespace zek::codegen::testing
+
+namespace zek::codegen::testing {
+namespace {
+
+// A module that passes built may span far more than its text; the room reserved for its print
+// stays bounded.
+TEST(PrintFrame, ReservedRoomIsBoundedForAnySpan) {
+  ParsedSource parsed = parse_source("x();");
+  ASSERT_TRUE(parsed.module) << parsed.errors;
+  parsed.module->span = SourceSpan(SourcePos(1), SourcePos(0xFFF00000u));
+  std::string out;
+  std::vector<SourceMapEntry> entries;
+  ASSERT_TRUE(print_js_module(*parsed.module, out, &entries, parsed.files, nullptr).has_value());
+  EXPECT_EQ(out, "x();\n");
+  EXPECT_LT(out.capacity(), size_t(64) << 20);
+  EXPECT_LT(entries.capacity() * sizeof(SourceMapEntry), size_t(128) << 20);
+}
+
+}  // namespace
+}  // namespace zek::codegen::testing
