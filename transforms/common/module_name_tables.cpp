@@ -6,16 +6,6 @@ namespace zek::transforms {
 
 using namespace zek::ast;
 
-List<Param> fn_params_to_params(const List<TsFnTypeParam>& params) {
-  List<Param> out;
-  out.reserve(params.size());
-  for (const auto& p : params) {
-    Pat pat = p.visit([](const auto& v) { return Pat(v); });
-    out.push_back(Param{SourceSpan(), {}, std::move(pat)});
-  }
-  return out;
-}
-
 void ModuleNameSetBuilder::record_name(const TsInterfaceDecl& n) { tables.interfaces[n.id.sym] = n; }
 
 void ModuleNameSetBuilder::record_fn_typed_name(const TsTypeAliasDecl& n) {

@@ -10,6 +10,7 @@
 #include <tsl/ordered_set.h>
 
 #include "ast/nodes.h"
+#include "transforms/common/param_shapes.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -79,7 +80,5 @@ bool has_fn_member(const ast::List<ast::TsInterfaceMember>& members, const AtomS
 // type (T[], Array<T>, ZEKArray<T>).
 bool is_fn_type_or_alias(const ast::TsType& t, const AtomSet& fn_aliases);
 std::optional<Atom> array_element_type_name(const ast::TsType& t);
-// The parameters a function type's parameter list stands for.
-ast::List<ast::Param> fn_params_to_params(const ast::List<ast::TsFnTypeParam>& params);
 
 }  // namespace zek::transforms
