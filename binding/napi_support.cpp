@@ -1,5 +1,7 @@
 #include "binding/napi_support.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "binding/records/options.h"
@@ -18,6 +20,23 @@ bool exception_pending(napi_env env) {
   return napi_is_exception_pending(env, &pending) == napi_ok && pending;
 }
 
+// Drops an exception a failed host call may have left pending.
+void clear_exception(napi_env env) {
+  napi_value ignored = nullptr;
+  if (exception_pending(env)) napi_get_and_clear_last_exception(env, &ignored);
+}
+
+// The longest message kept whole from an error text too long for a JavaScript string.
+constexpr size_t kKeptMessageBytes = size_t{64} << 10;
+
+std::string oversized_message(std::string_view text) {
+  size_t keep = std::min(text.size(), kKeptMessageBytes);
+  // Not in the middle of a UTF-8 sequence.
+  while (keep > 0 && keep < text.size() && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(text.substr(0, keep)) + "\n... the error message is " + std::to_string(text.size()) +
+         " bytes long, which exceeds what a JavaScript string can hold; the rest is left out";
+}
+
 }  // namespace
 
 napi_value make_js_error(napi_env env, const CallError& error) {
@@ -25,8 +44,12 @@ napi_value make_js_error(napi_env env, const CallError& error) {
   std::string_view name = status_name(error.status);
   // Lengths are explicit, so a message holding NUL characters arrives whole.
   if (napi_create_string_utf8(env, name.data(), name.size(), &code) != napi_ok) return nullptr;
-  if (napi_create_string_utf8(env, error.message.data(), error.message.size(), &message) != napi_ok)
-    return nullptr;
+  if (napi_create_string_utf8(env, error.message.data(), error.message.size(), &message) != napi_ok) {
+    // A message too long for a JavaScript string: its start, and what happened to the rest.
+    clear_exception(env);
+    std::string cut = oversized_message(error.message);
+    if (napi_create_string_utf8(env, cut.data(), cut.size(), &message) != napi_ok) return nullptr;
+  }
   if (napi_create_error(env, code, message, &out) != napi_ok) return nullptr;
   return out;
 }
@@ -116,14 +139,46 @@ std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env,
   st = napi_wrap(env, signal, holder, finalize_link, nullptr, nullptr);
   if (st != napi_ok) {
     delete holder;
-    return std::unexpected(CallError{known_status(st), ""});
+    // The host refuses a second wrap: the signal already belongs to a call.
+    void* held = nullptr;
+    const bool taken = type == napi_object && napi_unwrap(env, signal, &held) == napi_ok && held != nullptr;
+    return std::unexpected(CallError{
+        known_status(st), taken ? "The abort signal is already attached to another call: a signal serves one call only"
+                                : "Failed to attach the abort signal to the call"});
   }
-  napi_value handler = nullptr;
+  // A signal that has already fired gets no abort event: the call is settled as aborted at
+  // once (see queue_task).
+  napi_value aborted = nullptr;
+  bool fired = false;
+  if (napi_get_named_property(env, signal, "aborted", &aborted) == napi_ok) {
+    if (napi_get_value_bool(env, aborted, &fired) != napi_ok) fired = false;
+  }
+  clear_exception(env);
+  if (fired) {
+    link->state = CallLink::kAborted;
+    return link;
+  }
+  // The handler is added as a listener where the signal takes listeners, so that a handler of
+  // the caller's own in "onabort" keeps working; other objects get it as their "onabort".
+  napi_value handler = nullptr, add = nullptr;
+  napi_valuetype add_type = napi_undefined;
   st = napi_create_function(env, "onabort", NAPI_AUTO_LENGTH, on_abort, nullptr, &handler);
-  if (st == napi_ok) st = napi_set_named_property(env, signal, "onabort", handler);
+  if (st == napi_ok && napi_get_named_property(env, signal, "addEventListener", &add) == napi_ok &&
+      napi_typeof(env, add, &add_type) == napi_ok && add_type == napi_function) {
+    napi_value event = nullptr, ignored = nullptr;
+    st = napi_create_string_utf8(env, "abort", NAPI_AUTO_LENGTH, &event);
+    napi_value argv[2] = {event, handler};
+    if (st == napi_ok) st = napi_call_function(env, signal, add, 2, argv, &ignored);
+  } else if (st == napi_ok) {
+    clear_exception(env);
+    st = napi_set_named_property(env, signal, "onabort", handler);
+  }
   if (st != napi_ok) {
+    const bool thrown = exception_pending(env);
     disconnect_signal(env, signal);
-    return std::unexpected(CallError{known_status(st), ""});
+    // An exception thrown by the signal's own code goes to the caller as it is.
+    if (thrown) return std::unexpected(CallError{kStatusPendingException, ""});
+    return std::unexpected(CallError{known_status(st), "Failed to listen to the abort signal"});
   }
   return link;
 }
@@ -168,16 +223,23 @@ struct TaskQueue {
       if (status == napi_ok) {
         if (auto* text = std::get_if<std::string>(&task->result)) {
           napi_value js = nullptr;
+          const size_t bytes = text->size();
           napi_status st = task->text_value(env, *text, &js);
-          if (st == napi_ok) napi_resolve_deferred(env, deferred, js);
-          else reject(env, deferred, CallError{known_status(st), ""});
+          if (st == napi_ok) {
+            napi_resolve_deferred(env, deferred, js);
+          } else {
+            clear_exception(env);
+            reject(env, deferred,
+                   CallError{known_status(st), "The result is " + std::to_string(bytes) +
+                                                   " bytes long, which exceeds what a JavaScript string can hold"});
+          }
         } else if (auto* error = std::get_if<CallError>(&task->result)) {
           reject(env, deferred, *error);
         } else {
           reject(env, deferred, CallError{kStatusGenericFailure, "the task produced no result"});
         }
       } else {
-        reject(env, deferred, CallError{known_status(status), ""});
+        reject(env, deferred, CallError{known_status(status), "The host failed to run the work"});
       }
     }
     napi_delete_async_work(env, work);
@@ -186,7 +248,16 @@ struct TaskQueue {
 
   static void reject(napi_env env, napi_deferred deferred, const CallError& error) {
     napi_value js = make_js_error(env, error);
-    if (!js) napi_get_undefined(env, &js);
+    if (!js) {
+      // Still an Error with a message, even when the host could not make the full one.
+      clear_exception(env);
+      napi_value message = nullptr;
+      static constexpr std::string_view kFallback = "The call failed and its error could not be made";
+      if (napi_create_string_utf8(env, kFallback.data(), kFallback.size(), &message) != napi_ok ||
+          napi_create_error(env, nullptr, message, &js) != napi_ok) {
+        napi_get_undefined(env, &js);
+      }
+    }
     napi_reject_deferred(env, deferred, js);
   }
 
@@ -197,8 +268,14 @@ struct TaskQueue {
     napi_deferred deferred = nullptr;
     napi_status st = napi_create_object(env, &resource);
     if (st == napi_ok) st = napi_create_promise(env, &deferred, &promise);
-    if (st != napi_ok) return std::unexpected(CallError{known_status(st), ""});
+    if (st != napi_ok) return std::unexpected(CallError{known_status(st), "Failed to create the call's promise"});
     bool connected = link != nullptr;
+    if (connected && link->state == CallLink::kAborted) {
+      // The signal had fired before the call: nothing is run.
+      link->state = CallLink::kCompleted;
+      reject(env, deferred, CallError{kStatusCancelled, "AbortError"});
+      return promise;
+    }
     if (!connected) link = std::make_shared<CallLink>();
     task->link_ = link;
     task->deferred_ = deferred;
@@ -207,12 +284,12 @@ struct TaskQueue {
     if (st == napi_ok) {
       st = napi_create_async_work(env, resource, name, execute, complete, task.get(), &work);
     }
-    if (st != napi_ok) return std::unexpected(CallError{known_status(st), ""});
+    if (st != napi_ok) return std::unexpected(CallError{known_status(st), "Failed to create the call's work item"});
     task->work_ = work;
     st = napi_queue_async_work(env, work);
     if (st != napi_ok) {
       napi_delete_async_work(env, work);
-      return std::unexpected(CallError{known_status(st), ""});
+      return std::unexpected(CallError{known_status(st), "Failed to queue the call's work on the host's worker pool"});
     }
     Task* task_ptr = task.release();  // owned by the work item until its completion
     if (connected) {

@@ -60,8 +60,8 @@ test('argument errors are thrown synchronously with their code', () => {
     [() => zek.toSwift(undefined), 'InvalidArg', 'Failed to create reference from Buffer'],
     [() => zek.toArkTS({}), 'InvalidArg', 'Failed to get Buffer pointer and length'],
     [() => zek.bundleKotlin([1, 2]), 'InvalidArg', 'Failed to get Buffer pointer and length'],
-    [() => zek.toKotlin(buf('{}'), 5), 'InvalidArg', ''],
-    [() => zek.toKotlin(buf('{}'), 'signal'), 'InvalidArg', ''],
+    [() => zek.toKotlin(buf('{}'), 5), 'InvalidArg', 'Failed to attach the abort signal to the call'],
+    [() => zek.toKotlin(buf('{}'), 'signal'), 'InvalidArg', 'Failed to attach the abort signal to the call'],
     [() => zek.parse(5, buf('{}')), 'StringExpected', 'Failed to read the source text: the value is not a string'],
     [() => zek.parse('x'), 'InvalidArg', 'Failed to create reference from Buffer'],
   ];
@@ -149,17 +149,38 @@ test('parse reports malformed options by rejecting', async () => {
 test('abort right after the call rejects at once with AbortError', async () => {
   const ac = new AbortController();
   const p = zek.toKotlinCode(buf(READY), ac.signal);
-  assert.strictEqual(typeof ac.signal.onabort, 'function');
+  // The module listens to the signal; its "onabort" is left to the caller.
+  assert.strictEqual(ac.signal.onabort, null);
   ac.abort();
   await assert.rejects(p, aborted);
   // Aborting again after settling changes nothing.
   ac.abort();
 });
 
-test('a signal that fired before the call does not abort it', async () => {
+test('a signal that fired before the call rejects it at once with AbortError', async () => {
+  for (const call of [
+    (s) => zek.toCpp(buf(READY), s),
+    (s) => zek.parse('x', buf('{}'), s),
+    (s) => zek.bundleKotlin(buf('{}'), s),
+  ]) {
+    const ac = new AbortController();
+    ac.abort();
+    await assert.rejects(call(ac.signal), aborted);
+    // The signal served that call.
+    assert.throws(() => call(ac.signal), (e) => e.code === 'InvalidArg' && /already attached/.test(e.message));
+  }
+});
+
+test("the caller's own abort handlers keep working", async () => {
   const ac = new AbortController();
+  const seen = [];
+  ac.signal.onabort = () => seen.push('onabort');
+  ac.signal.addEventListener('abort', () => seen.push('listener'));
+  const p = zek.parse('let x = 1;', buf('{}'), ac.signal);
+  assert.strictEqual(typeof ac.signal.onabort, 'function');
   ac.abort();
-  await assert.rejects(zek.toCpp(buf(READY), ac.signal), notAvailable('toCpp'));
+  await assert.rejects(p, aborted);
+  assert.deepStrictEqual(seen, ['onabort', 'listener']);
 });
 
 test('abort after the promise settled changes nothing', async () => {
@@ -169,7 +190,7 @@ test('abort after the promise settled changes nothing', async () => {
   await new Promise((resolve) => setImmediate(resolve));
 });
 
-test('null signal is no signal; any object is accepted and its onabort replaced', async () => {
+test('null signal is no signal; an object that takes no listeners gets its onabort replaced', async () => {
   await assert.rejects(zek.toSwiftCode(buf(READY), null), notAvailable('toSwiftCode'));
   const fake = { onabort: 'old' };
   const p = zek.toArkTSCode(buf(READY), fake);
@@ -181,7 +202,8 @@ test('null signal is no signal; any object is accepted and its onabort replaced'
 test('a signal serves one call only', async () => {
   const ac = new AbortController();
   const first = zek.bundleSwift(buf('{}'), ac.signal);
-  assert.throws(() => zek.bundleSwift(buf('{}'), ac.signal), (e) => e.code === 'InvalidArg' && e.message === '');
+  assert.throws(() => zek.bundleSwift(buf('{}'), ac.signal), (e) => e.code === 'InvalidArg' &&
+    e.message === 'The abort signal is already attached to another call: a signal serves one call only');
   await assert.rejects(first, notAvailable('bundleSwift'));
   // A call that failed before queueing leaves the signal free for the next one.
   const spare = new AbortController();
