@@ -69,6 +69,13 @@ std::expected<T, Error> run_parse(const std::function<std::expected<T, Error>(Sy
 }
 
 
+// A `#!` line at the very start of a file names the program that runs it; the tree keeps
+// nothing of it.
+void skip_shebang(SyntaxParser& p) {
+  if (p.is(TokenKind::Shebang)) p.bump();
+  p.cur();
+}
+
 }  // namespace
 
 std::expected<ast::Module, Error> parse_module_source(const SourceFile& file, SourceSyntax syntax, uint8_t target,
@@ -77,7 +84,7 @@ std::expected<ast::Module, Error> parse_module_source(const SourceFile& file, So
   std::function<std::expected<ast::Module, Error>(SyntaxParser&)> attempt =
       [sink](SyntaxParser& p) -> std::expected<ast::Module, Error> {
     p.set_ctx(p.ctx().with(flag::module, true).with(flag::may_be_module, true).with(flag::strict, true));
-    p.cur();
+    skip_shebang(p);
     SourcePos start = p.cur_pos();
     if (sink) {
       sink->begin(start);
@@ -95,7 +102,7 @@ std::expected<ast::Script, Error> parse_script_source(const SourceFile& file, So
   std::function<std::expected<ast::Script, Error>(SyntaxParser&)> attempt =
       [](SyntaxParser& p) -> std::expected<ast::Script, Error> {
     p.set_ctx(p.ctx().with(flag::module, false));
-    p.cur();
+    skip_shebang(p);
     SourcePos start = p.cur_pos();
     auto body = p.parse_statement_list(true, true, false);
     if (!body) return std::unexpected(std::move(body.error()));
@@ -111,7 +118,9 @@ std::expected<ast::Box<ast::Expr>, Error> parse_expr_source(const SourceFile& fi
       [](SyntaxParser& p) -> std::expected<ast::Box<ast::Expr>, Error> {
     // Set without a module switch, so deferred module-mode errors stay deferred.
     p.lexer.set_context(p.ctx().with(flag::may_be_module, true));
-    return p.parse_expr();
+    auto e = p.parse_expr();
+    p.report_assign_props(0);
+    return e;
   };
   return run_parse(attempt, file, syntax, target, comments, errors);
 }

@@ -15,6 +15,16 @@ bool is_this_param(const Param& p) {
   return p.pat.is<BindingIdent>() && p.pat.as<BindingIdent>().id.sym == words::this_;
 }
 
+// The key's span of a `__proto__: value` property (a name or a string, not computed).
+const SourceSpan* proto_key_span(const ObjectLitItem& item) {
+  const Box<Prop>* bp = item.get_if<Box<Prop>>();
+  if (!bp || !(*bp)->is<KeyValueProp>()) return nullptr;
+  const PropKey& key = (*bp)->as<KeyValueProp>().key;
+  if (const Ident* id = key.get_if<Ident>(); id && id->sym == std::string_view("__proto__")) return &id->span;
+  if (const Str* s = key.get_if<Str>(); s && s->value == std::string_view("__proto__")) return &s->span;
+  return nullptr;
+}
+
 }  // namespace
 
 PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
@@ -27,6 +37,7 @@ PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
                     advance();  // '{'
                     ScratchList<ObjectLitItem> props;
                     std::optional<SourceSpan> trailing_comma;
+                    bool had_proto = false;
                     for (;;) {
                       if (is(TokenKind::CloseBrace)) {
                         advance();
@@ -35,6 +46,12 @@ PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
                       }
                       auto member = parse_object_member();
                       if (!member) return std::unexpected(std::move(member.error()));
+                      // A second `__proto__: value` sets the prototype twice: an error unless
+                      // the literal becomes a pattern.
+                      if (const SourceSpan* proto = proto_key_span(*member)) {
+                        if (had_proto) pending_assign_props.push_back({*proto, true});
+                        had_proto = true;
+                      }
                       props.push_back(std::move(*member));
                       if (is(TokenKind::CloseBrace)) continue;
                       if (is(TokenKind::Comma)) {
@@ -120,6 +137,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       advance();
       auto v = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });
       if (!v) return std::unexpected(std::move(v.error()));
+      pending_assign_props.push_back({SourceSpan(ident.span.lo, span_of(**v).hi), false});
       return ObjectLitItem(Box<Prop>::make<AssignProp>(std::move(ident), std::move(*v)));
     }
     return ObjectLitItem(Box<Prop>(std::move(ident)));

@@ -1,5 +1,7 @@
 // Everything that begins with `(` in operand position: parenthesized expressions, arrow
 // functions and `async(...)` calls. The list is parsed once; the decision comes after `)`.
+#include <algorithm>
+
 #include "ast/span.h"
 #include "parser/parser.h"
 
@@ -285,7 +287,13 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
       for (const ObjectLitItem& p : it.expr->expr->as<ObjectLit>().props) {
         if (const Box<Prop>* bp = p.get_if<Box<Prop>>(); bp && (*bp)->is<AssignProp>()) {
           const AssignProp& ap = (*bp)->as<AssignProp>();
-          emit_error(SourceSpan(ap.key.span.lo, span_of(*ap.value).hi), SyntaxErrorKind::AssignProperty);
+          const SourceSpan at(ap.key.span.lo, span_of(*ap.value).hi);
+          emit_error(at, SyntaxErrorKind::AssignProperty);
+          // Reported here, so not again when the statement ends.
+          auto& pending = pending_assign_props;
+          auto it = std::find_if(pending.rbegin(), pending.rend(),
+                                 [&](const PendingCoverError& e) { return !e.proto && e.span == at; });
+          if (it != pending.rend()) pending.erase(std::next(it).base());
         }
       }
     }

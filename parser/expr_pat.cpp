@@ -23,6 +23,9 @@ Pat ident_pat(Ident id) { return Pat(std::in_place_type<BindingIdent>, std::move
 
 PResult<Pat> SyntaxParser::expr_to_pat(ReparseKind kind, Box<Expr> expr) {
   SourceSpan span = span_of(*expr);
+  // The shorthand properties with a default read in the expression become defaults of the
+  // pattern. (The items are converted within the expression's own call.)
+  if (kind == ReparseKind::Assignment || kind == ReparseKind::Binding) forget_assign_props_from(span.lo);
   if (expr->is<Invalid>()) return Pat(std::in_place_type<Invalid>, span);
 
   if (kind == ReparseKind::Assignment) {
@@ -240,7 +243,7 @@ void SyntaxParser::check_strict_params(const Pat& pat) {
     case PatKind::Ident: {
       const Ident& id = pat.as<BindingIdent>().id;
       if (id.sym == words::eval || id.sym == words::arguments) {
-        emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+        report_eval_or_arguments(id.span);
       }
       break;
     }
@@ -258,7 +261,7 @@ void SyntaxParser::check_strict_params(const Pat& pat) {
           case ObjectPatItemKind::Assign: {
             const Ident& id = item.as<AssignPatProp>().key;
             if (id.sym == words::eval || id.sym == words::arguments) {
-              emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+              report_eval_or_arguments(id.span);
             }
             break;
           }

@@ -229,7 +229,7 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_ident(SourcePos start, bool can_b
 PResult<Box<Expr>> SyntaxParser::parse_ident_arrow(SourcePos start, Ident id) {
   advance();  // '=>'
   if (has(flag::strict) && (id.sym == words::eval || id.sym == words::arguments)) {
-    emit_module_mode_error(id.span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+    report_eval_or_arguments(id.span);
   }
   return finish_one_param_arrow(start, std::move(id), false);
 }
@@ -264,6 +264,11 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
     if (is(TokenKind::Dot)) {
       advance();
       if (!is_word_atom(words::target)) return std::unexpected(unexpected_error("target"));
+      // Written with an escape (`new.t\u0061rget`), the word is longer in the source than
+      // its six letters: a meta property's name is a keyword and takes no escapes.
+      if (SourceSpan word = cur_span(); word.hi.value - word.lo.value != 6) {
+        emit_error(word, SyntaxError::escape_in_reserved_word(words::target));
+      }
       advance();
       SourceSpan span = span_since(start);
       if (!has(flag::in_non_arrow_function) && !has(flag::in_parameters) && !has(flag::in_class_body)) {

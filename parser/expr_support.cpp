@@ -247,12 +247,7 @@ void SyntaxParser::check_assign_target(const Expr& expr, bool deny_call) {
     emit_module_mode_error(span, SyntaxErrorKind::TS1100);
     return;
   }
-  if (valid) return;
-  const Expr* inner = &expr;
-  while (inner->is<ParenExpr>()) inner = inner->as<ParenExpr>().expr.get();
-  if (inner->is<BinExpr>() || inner->is<Lit>()) return;
-  if (inner->is<CallExpr>() && !deny_call) return;
-  emit_error(span, SyntaxErrorKind::TS2406);
+  // An invalid target was reported above, once.
 }
 
 }  // namespace zek::parser

@@ -81,6 +81,11 @@ inline constexpr uint32_t kMaxNestingDepth = 4000;
 // A token as the parser buffers it: the token, its span and whether a line break preceded it.
 using SpannedToken = TokenAndSpan;
 
+struct PendingCoverError {
+  SourceSpan span;
+  bool proto = false;  // a repeated `__proto__`; otherwise a shorthand property with a default
+};
+
 class SyntaxParser {
  public:
   SyntaxParser(Lexer lexer);
@@ -99,6 +104,7 @@ class SyntaxParser {
     TokenSlot next_slot;
     SourceSpan prev_span;
     std::vector<Atom> labels;  // saved only when not empty
+    std::vector<PendingCoverError> pending_assign_props;  // saved only when not empty
     std::optional<SourcePos> arrow_candidate_start;
     absl::flat_hash_map<uint32_t, SourceSpan> trailing_comma_spans;  // saved only when not empty
     uint32_t depth = 0;
@@ -133,6 +139,11 @@ class SyntaxParser {
   bool fill_slow = false;
   SourceSpan prev_span;
   std::vector<Atom> labels;
+  // What object literals of the statement being read hold that is valid only where the literal
+  // becomes a pattern, by position: shorthand properties with a default (`{a = 1}`) and a
+  // repeated `__proto__` property. A literal that becomes a pattern takes its entries out (see
+  // expr_to_pat); the entries left when a statement ends are reported.
+  std::vector<PendingCoverError> pending_assign_props;
   std::optional<SourcePos> arrow_candidate_start;
   absl::flat_hash_map<uint32_t, SourceSpan> trailing_comma_spans;
   // Nesting depth of recursive parse steps; bounded so deep input reports an error instead

@@ -308,6 +308,7 @@ PResult<void> SyntaxParser::parse_class_member(SourcePos start, ScratchList<Clas
           emit_error(ws, SyntaxError::with_atoms(SyntaxErrorKind::TS1029, Atom(a), Atom(b)));
         };
         if (*w == "static") {
+          if (is_static) emit_error(ws, SyntaxError::with_atom(SyntaxErrorKind::TS1030, Atom("static")));
           is_static = true;
           run_static = ws;
           if (is_override) twice("static", "override");

@@ -31,8 +31,21 @@ inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_le
   if (is_keyword(Keyword::Import) || is_keyword(Keyword::Export)) {
     return fail<Stmt>(Error(cur_span(), SyntaxErrorKind::ImportExportInScript));
   }
-  return with_flag(flag::conditional_colon_pending, false,
-                   [&] { return dispatch_statement(start, include_decl, top_level, std::move(decorators)); });
+  const size_t mark = pending_assign_props.size();
+  auto s = with_flag(flag::conditional_colon_pending, false,
+                     [&] { return dispatch_statement(start, include_decl, top_level, std::move(decorators)); });
+  report_assign_props(mark);
+  return s;
+}
+
+void SyntaxParser::report_assign_props_slow(size_t mark) {
+  static constexpr std::string_view kOneProto = "at most one `__proto__` property in an object literal";
+  for (size_t i = mark; i < pending_assign_props.size(); ++i) {
+    const PendingCoverError& e = pending_assign_props[i];
+    if (e.proto) emit_error(e.span, SyntaxError::unexpected("__proto__", kOneProto));
+    else emit_error(e.span, SyntaxErrorKind::AssignProperty);
+  }
+  pending_assign_props.resize(mark);
 }
 
 PResult<Stmt> SyntaxParser::parse_statement(bool include_decl, bool top_level) {
@@ -108,6 +121,7 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
     }
     if (!trailing_comma_spans.empty()) trailing_comma_spans.clear();
     SourcePos start = cur_pos();
+    const size_t mark = pending_assign_props.size();
     auto decorators = parse_decorators(true);
     if (!decorators) return failed(std::move(decorators.error()));
     // Each item goes straight from its parser's result into the list.
@@ -115,12 +129,14 @@ PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed
       PResult<ModuleItem> item = is_keyword(Keyword::Import) ? parse_import_declaration()
                                                              : parse_export_declaration(std::move(*decorators));
       if (!item) return failed(std::move(item.error()));
+      report_assign_props(mark);
       if (sink) sink->take(std::move(*item));
       else out.emplace_back(std::move(*item));
     } else {
       auto s = with_flag(flag::conditional_colon_pending, false,
                          [&] { return dispatch_statement(start, true, true, std::move(*decorators)); });
       if (!s) return failed(std::move(s.error()));
+      report_assign_props(mark);
       if (first && directives_allowed && is_use_strict(*s)) set_ctx(ctx().with(flag::strict, true));
       if (sink) sink->take(ModuleItem(std::move(*s)));
       else out.emplace_back(std::move(*s));

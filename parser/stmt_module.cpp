@@ -383,6 +383,15 @@ PResult<ModuleItem> SyntaxParser::parse_export_declaration(List<Decorator>&& dec
       if (const ExportNamedSpecifier* n = s.get_if<ExportNamedSpecifier>())
         if (const Str* st = n->orig.get_if<Str>()) string_local = st->span;
     if (string_local) return fail<ModuleItem>(Error(*string_local, SyntaxErrorKind::ExportBindingIsString));
+    // Without `from`, a local name is a reference to a binding of this module, which a
+    // reserved word cannot name (`export { default }`, `export { if as x }`).
+    for (const ExportSpec& s : specs) {
+      const ExportNamedSpecifier* n = s.get_if<ExportNamedSpecifier>();
+      const Ident* local = n ? n->orig.get_if<Ident>() : nullptr;
+      if (!local || !is_reserved_atom(ctx(), local->sym)) continue;
+      if (reserved_class(local->sym) == ReservedClass::Always) emit_error(local->span, SyntaxErrorKind::ExpectedIdent);
+      else emit_error(local->span, SyntaxError::with_atom(SyntaxErrorKind::InvalidIdentInStrict, local->sym));
+    }
     return wrap(NamedExport{span_since(start), std::move(specs), std::nullopt, type_only, std::nullopt});
   }
   return fail<ModuleItem>(expected_error(fixed_token(TokenKind::OpenBrace)));

@@ -5,7 +5,7 @@
 namespace zek::parser {
 
 inline void SyntaxParser::report_binding_name(SourceSpan span, const Atom& s) {
-  if (s == words::eval || s == words::arguments) emit_module_mode_error(span, SyntaxErrorKind::EvalAndArgumentsInStrict);
+  if (s == words::eval || s == words::arguments) report_eval_or_arguments(span);
   if (s == words::await && has(flag::in_async)) emit_error(span, SyntaxErrorKind::ExpectedIdent);
   if (s == words::yield && has(flag::in_generator)) emit_error(span, SyntaxErrorKind::ExpectedIdent);
 }

@@ -25,6 +25,7 @@ void SyntaxParser::save(Checkpoint& cp) {
   cp.next_slot = next_slot;
   cp.prev_span = prev_span;
   if (!labels.empty()) cp.labels = labels;
+  if (!pending_assign_props.empty()) cp.pending_assign_props = pending_assign_props;
   cp.arrow_candidate_start = arrow_candidate_start;
   if (!trailing_comma_spans.empty()) cp.trailing_comma_spans = trailing_comma_spans;
   cp.depth = depth;
@@ -43,6 +44,8 @@ void SyntaxParser::rewind(Checkpoint& cp) {
   prev_span = cp.prev_span;
   if (cp.labels.empty()) labels.clear();
   else labels = std::move(cp.labels);
+  if (cp.pending_assign_props.empty()) pending_assign_props.clear();
+  else pending_assign_props = std::move(cp.pending_assign_props);
   arrow_candidate_start = cp.arrow_candidate_start;
   if (cp.trailing_comma_spans.empty()) {
     if (!trailing_comma_spans.empty()) trailing_comma_spans.clear();

@@ -186,6 +186,16 @@ std::expected<void, Error> Lexer::read_escape(std::string* raw, bool in_template
       put(value);
       return {};
     }
+    case '8':
+    case '9':
+      // Like the octal escapes, refused in strict code and templates: neither has an escape
+      // that is a lone decimal digit.
+      put_raw(c);
+      bump();
+      if (in_template) return std::unexpected(error_span(esc_start, cur_pos(), SyntaxError(SyntaxErrorKind::LegacyDecimal)));
+      emit_strict_mode_error(esc_start, SyntaxError(SyntaxErrorKind::LegacyDecimal));
+      put(static_cast<uint32_t>(c));
+      return {};
     default: {
       size_t len = 1;
       char32_t ch = cur_char(&len);

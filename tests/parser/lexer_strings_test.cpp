@@ -68,7 +68,10 @@ TEST(LexerStringsTest, LegacyOctalEscapes) {
   EXPECT_EQ(testing::error_kinds(r.errors), std::vector<std::string>{"LegacyOctal"});
   EXPECT_TRUE(r.module_errors.empty());
 
-  EXPECT_TRUE(lex("'\\0 \\8'").module_errors.empty());
+  // `\8` and `\9` are no octal escapes, but are refused in strict code all the same.
+  r = lex("'\\0 \\8'");
+  ASSERT_EQ(testing::error_kinds(r.module_errors), std::vector<std::string>{"LegacyDecimal"});
+  EXPECT_EQ(r.module_errors[0].span(), SourceSpan::from(4, 6));
 }
 
 TEST(LexerStringsTest, UnterminatedStrings) {
