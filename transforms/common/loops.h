@@ -1,0 +1,76 @@
+#pragma once
+// Three-clause `for` loops become `while` loops for the Kotlin and Swift printers, which have
+// no such loop: the initialiser moves in front of the loop (inside a labelled block that the
+// printers write as a `run` or `do` block, so its names stay local), the update moves to the
+// end of the body, and every `continue` that continues the loop runs the update first.
+//
+// A `continue` continues the loop when it is unlabelled and no other loop stands between it
+// and the loop, or when it names one of the loop's labels from any depth; only those get a
+// copy of the update (a `continue outer` in an inner loop runs the update of outer alone).
+// Labels that named a lowered loop keep naming it: they move onto the `while`, inside the
+// block that holds the initialiser. A `continue` in a single-statement slot (`if (c)
+// continue;`) gets a block holding the copy and the `continue`.
+#include <span>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+// The label text of the block around a lowered loop with an initialiser, by target.
+inline constexpr std::string_view kKotlinScopeLabel = "ZEKAndroid_run";
+inline constexpr std::string_view kSwiftScopeLabel = "ZEKiOS_do";
+
+// Inserts copies of the update before each `continue` of one lowered loop's body.
+class LoopBodyRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  // `labels`: the labels written on the loop, outermost first.
+  LoopBodyRewriter(const ast::Stmt& update, std::span<const Atom> labels) : update_(update), labels_(labels) {}
+  void rewrite_stmts(ast::List<ast::Stmt>& list);
+
+  void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
+  void enter_stmt(ast::Stmt& s) override;
+  void leave_stmt(ast::Stmt& s) override;
+  // A function or class body has labels and loops of its own: no `continue` there continues
+  // this loop.
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
+  void visit_mut_class(ast::Class&) override {}
+  void visit_mut_getter_prop(ast::GetterProp&) override {}
+  void visit_mut_setter_prop(ast::SetterProp&) override {}
+
+ private:
+  bool continues_this_loop(const ast::Stmt& s) const;
+
+  const ast::Stmt& update_;
+  std::span<const Atom> labels_;
+  // Loops entered inside the body and not yet left.
+  unsigned inner_loops_ = 0;
+};
+
+class LoopsLowering : public visit::VisitMut {
+ public:
+  explicit LoopsLowering(ast::TargetLanguage target) : target_(target) {}
+  void enter_stmt(ast::Stmt& s) override;
+  void leave_stmt(ast::Stmt& s) override;
+
+ private:
+  void lower_for(ast::Stmt& s, std::vector<Atom> labels);
+  void move_label_inside(ast::Stmt& s);
+
+  ast::TargetLanguage target_;
+  // The labels written on a `for` loop (outermost first), by the loop, from when the
+  // outermost label is entered until the loop is lowered.
+  absl::flat_hash_map<const ast::Stmt*, std::vector<Atom>> loop_labels_;
+  // Labelled blocks made for labelled loops, whose own labels move inside when left.
+  absl::flat_hash_set<const ast::Stmt*> scope_blocks_;
+};
+
+// Runs the loop lowering over every item of the module.
+void lower_loops(ast::List<ast::ModuleItem>& items, ast::TargetLanguage target);
+
+}  // namespace zek::transforms
