@@ -1,0 +1,46 @@
+#pragma once
+// Source positions in console output. ConsoleCallRewriter turns the internal form
+// __f__(method, location, args...) into console.method(args..., " " + location);
+// ConsoleLogRewriter appends " at file:line" to every console call (and consoleDebugError
+// call) that carries no position yet, and on ArkTS routes it through kiv.__log__. Only calls
+// are rewritten; types are not entered.
+#include <string>
+
+#include "ast/nodes.h"
+#include "common/source_files.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+class ConsoleCallRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit ConsoleCallRewriter(ast::TargetLanguage target) : target_(target) {}
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+
+ private:
+  ast::TargetLanguage target_;
+};
+
+class ConsoleLogRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  // `file_name` is the module's path as the loader knows it; `file` gives the lines.
+  ConsoleLogRewriter(std::string file_name, SourceFileRef file, ast::TargetLanguage target)
+      : file_name_(std::move(file_name)), file_(std::move(file)), target_(target) {}
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+
+ private:
+  // Rewrites the call; false when the call already carries a position (it is then not
+  // entered at all).
+  bool rewrite(ast::CallExpr& n);
+
+  std::string file_name_;
+  SourceFileRef file_;
+  ast::TargetLanguage target_;
+};
+
+// The walk the loader runs: every item, in order.
+void rewrite_console_calls(ast::List<ast::ModuleItem>& items, ast::TargetLanguage target);
+void rewrite_console_logs(ast::List<ast::ModuleItem>& items, std::string file_name, SourceFileRef file,
+                          ast::TargetLanguage target);
+
+}  // namespace zek::transforms
