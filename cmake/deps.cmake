@@ -12,3 +12,5 @@ find_path(GMP_INCLUDE_DIR gmp.h REQUIRED)
 add_library(GMP::gmp UNKNOWN IMPORTED)
 set_target_properties(GMP::gmp PROPERTIES IMPORTED_LOCATION ${GMP_LIBRARY}
                       INTERFACE_INCLUDE_DIRECTORIES ${GMP_INCLUDE_DIR})
+# SHA-1 of printed code (the content hash of outputs and manifests) comes from libcrypto.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)

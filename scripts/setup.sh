@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(cmake ninja-build g++ pkg-config ccache
   nlohmann-json3-dev libre2-dev libicu-dev libfmt-dev libabsl-dev libtsl-ordered-map-dev
-  libtbb-dev libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  libtbb-dev libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev)
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

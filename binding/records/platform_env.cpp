@@ -50,12 +50,6 @@ std::expected<std::string, std::string> read_file_text(std::string_view raw_path
   return text;
 }
 
-// The conditional-compilation preprocessor lives in the module-loading layer, which this
-// build does not have yet; until it does, preprocessed reads fail cleanly.
-std::expected<std::string, std::string> preprocess(std::string_view /*text*/, const DefineTable& /*defines*/) {
-  return std::unexpected(std::string("the conditional-compilation preprocessor is not available in this build"));
-}
-
 std::optional<std::string> make_absolute(std::string_view raw_path) {
   std::error_code ec;
   auto p = std::filesystem::absolute(std::filesystem::path(std::string(strip_query_suffix(raw_path))), ec);
@@ -143,10 +137,11 @@ std::optional<std::string> PreprocessingFileLoader::abs_path(const std::string& 
   return make_absolute(path);
 }
 std::expected<std::string, std::string> PreprocessingFileLoader::read_file(const std::string& path) const {
-  auto text = read_file_text(path);
-  if (!text) return text;
-  DefineTable copy = defines_;
-  return preprocess(*text, copy);
+  // The preprocessor reads the file itself, line by line.
+  std::string file(strip_query_suffix(path));
+  auto text = preprocessor::preprocess(file, defines_);
+  if (!text) return std::unexpected(fmt::format("failed to read {}: {}", file, preprocessor::error_text(text.error())));
+  return std::move(*text);
 }
 
 EnvSourceMaps::EnvSourceMaps(LoaderFactory make_loader, uint32_t first_start)

@@ -17,6 +17,7 @@
 #include <tsl/ordered_map.h>
 
 #include "common/source_files.h"
+#include "preprocessor/preprocess.h"
 
 namespace zek {
 class CommentStore;
@@ -25,7 +26,7 @@ class HygieneGlobals;
 
 namespace zek::binding {
 
-using DefineTable = tsl::ordered_map<std::string, std::string>;
+using DefineTable = preprocessor::DefineTable;
 
 // "kivVersion" -> "5.0", then every platform define name -> "false".
 DefineTable platform_define_names();

@@ -150,11 +150,10 @@ TEST(PlatformEnv, LoadingTheInputOfATask) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "failed to read /nowhere/missing.zek: No such file or directory");
 
-  // Preprocessing environments read through the preprocessor, which this build lacks: the read
-  // fails cleanly instead of handing the text on unprocessed.
+  // Preprocessing environments read through the preprocessor: one output line per line.
   auto android = load_source(*platform_env(EnvKind::Android), path, std::nullopt);
-  ASSERT_FALSE(android);
-  EXPECT_NE(android.error().find("preprocessor is not available"), std::string::npos);
+  ASSERT_TRUE(android);
+  EXPECT_EQ(android->file->text(), "let a = 1\n");
 
   auto anonymous = register_source(*plain, std::nullopt, "code");
   ASSERT_TRUE(anonymous);
@@ -238,6 +237,38 @@ TEST(EnvSourceMaps, ConcurrentRegistrationKeepsRangesApart) {
   for (size_t i = 1; i < files.size(); ++i) {
     EXPECT_EQ(files[i]->start_pos().value, files[i - 1]->end_pos().value + 1);
   }
+}
+
+TEST(PlatformEnv, PreprocessingLoadersUseTheirPlatformsDefines) {
+  auto dir = std::filesystem::temp_directory_path() / ("zek_pre_env_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "p.zek").string();
+  std::ofstream(path) << "// #ifdef KIV_APP_X\nx\n// #endif\n// #ifdef APP-IOS\ni\n// #endif\n"
+                         "// #ifdef APP-HARMONY\nh\n// #endif\n";
+  struct Case {
+    EnvKind kind;
+    const char* text;  // what the read yields, or the start of the error after the path
+  };
+  const Case cases[] = {
+      {EnvKind::AndroidX, "\nx\n\n\n\n\n\n\n\n"},
+      {EnvKind::IosX, "\nx\n\n\ni\n\n\n\n\n"},
+      {EnvKind::Harmony, "\n\n\n\n\n\n\nh\n\n"},
+  };
+  for (const auto& c : cases) {
+    auto* loader = platform_env(c.kind)->sources->current()->loader();
+    auto text = loader->read_file(path + "?query=1");
+    ASSERT_TRUE(text) << env_kind_name(c.kind) << ": " << text.error();
+    EXPECT_EQ(*text, c.text) << env_kind_name(c.kind);
+  }
+  // The default table defines nothing, so a condition naming a define fails the read cleanly.
+  auto failed = platform_env(EnvKind::Default)->sources->current()->loader()->read_file(path);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "failed to read " + path + ": " + path +
+                                ":1: cannot evaluate the condition `KIV_APP_X`: unknown name `KIV_APP_X`");
+  auto missing = platform_env(EnvKind::Android)->sources->current()->loader()->read_file("/nowhere/x.zek");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "failed to read /nowhere/x.zek: /nowhere/x.zek not found");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zek = require('../..');
 
@@ -127,9 +129,15 @@ test('compile tasks load their input first', async () => {
   // With fileContent the named file need not exist.
   await assert.rejects(zek.toKotlin(opts({ fileContent: 'let a = 1' })), notAvailable('toKotlin'));
   await assert.rejects(zek.toSwift(opts({ fileContent: '' })), notAvailable('toSwift'));
-  // Files of a preprocessing environment go through the preprocessor.
-  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename } }))), (e) =>
-    e.code === 'GenericFailure' && /preprocessor is not available/.test(e.message));
+  // Files of a preprocessing environment go through the preprocessor: a readable file reaches
+  // the compile, a directive the preprocessor refuses fails the read.
+  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename } }))), notAvailable('toKotlin'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-pre-'));
+  const bad = path.join(dir, 'bad.zek');
+  fs.writeFileSync(bad, 'let a = 1\n// #endif // done\n');
+  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: bad } }))), (e) =>
+    e.code === 'GenericFailure' && e.message === `failed to read ${bad}: ${bad}:2: \`endif\` takes no argument`);
+  fs.rmSync(dir, { recursive: true });
   await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename }, output: { isApp: true } }))),
     notAvailable('toKotlin'));
 });
