@@ -1,0 +1,58 @@
+// Switch lowering and catch parameters, printed as Kotlin.
+#include <gtest/gtest.h>
+
+#include "kotlin_pass_support.h"
+#include "transforms/kotlin/catch_params.h"
+#include "transforms/kotlin/switches.h"
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+TEST(SwitchLowering, Table) {
+  expect_table(
+      {
+          // Empty cases join the next case's conditions.
+          {"switch (x) { case 1: case 2: a(); break; }", "when (x) {\n    1, 2 -> \n        a()\n}\n"},
+          // Fall-through copies what the case runs into.
+          {"switch (x) { case 1: a(); case 2: b(); break; }", "when (x) {\n    1 -> \n        {\n            a()\n            b()\n        }\n    2 -> \n        b()\n}\n"},
+          {"switch (x) { case 1: a(); break; default: b(); }", "when (x) {\n    1 -> \n        a()\n    else -> \n        b()\n}\n"},
+          {"switch (x) { case 1: break; }", "when (x) {\n    1 -> \n        {}\n}\n"},
+          {"switch (x) { case 1: { a(); break; } }", "when (x) {\n    1 -> \n        {\n            a()\n        }\n}\n"},
+          {"switch (x) { case 1: default: x(); }", "when (x) {\n    1 -> \n        x()\n    else -> \n        x()\n}\n"},
+          {"function f() { switch (x) { case 1: return 2; } }", "fun f() {\n    when (x) {\n        1 -> \n            return 2\n    }\n}\n"},
+          {"switch (x) { case 1: a(); break; case 9: }", "when (x) {\n    1 -> \n        a()\n}\n"},
+          // Every body a case falls into, in order, up to the one that ends.
+          {"switch (x) { case 1: a(); case 2: b(); case 3: c(); break; }", "when (x) {\n    1 -> \n        {\n            a()\n            b()\n            c()\n        }\n    2 -> \n        {\n            b()\n            c()\n        }\n    3 -> \n        c()\n}\n"},
+          // A break inside an if does not end the case: it falls through when x is false.
+          {"switch (v) { case 1: if (x) break; a(); case 2: b(); break; }", "when (v) {\n    1 -> \n        {\n            if (x) break\n            a()\n            b()\n        }\n    2 -> \n        b()\n}\n"},
+          // An empty case before cases that fall into the default joins them.
+          {"switch (x) { case 1: case 2: b(); default: d(); }", "when (x) {\n    1, 2 -> \n        {\n            b()\n            d()\n        }\n    else -> \n        d()\n}\n"},
+          {"switch (x) { case 1: case 2: default: d(); }", "when (x) {\n    1 -> \n        d()\n    2 -> \n        d()\n    else -> \n        d()\n}\n"},
+          // A default that falls through runs the next case too.
+          {"switch (x) { default: d(); case 1: a(); break; }", "when (x) {\n    else -> \n        {\n            d()\n            a()\n        }\n    1 -> \n        a()\n}\n"},
+          {"switch (x) {}", "when (x) {\n}\n"},
+          {"l: for (;;) { switch (x) { case 1: a(); break l; } }", "l for(;;){\n    when (x) {\n        1 -> \n            {\n                a()\n                break l\n            }\n    }\n}\n"},
+          {"switch (x) { case 1: a(); throw e; case 2: b(); }", "when (x) {\n    1 -> \n        {\n            a()\n            throw e\n        }\n    2 -> \n        b()\n}\n"},
+          {"function f() { switch (x) { case 1: if (c) { return 1; } else { return 2; } case 2: b(); break; } }", "fun f() {\n    when (x) {\n        1 -> \n            if (c) {\n                return 1\n            } else {\n                return 2\n            }\n        2 -> \n            b()\n    }\n}\n"},
+          {"switch (x) { case 1: switch (y) { case 2: a(); case 3: b(); break; } break; }", "when (x) {\n    1 -> \n        when (y) {\n            2 -> \n                {\n                    a()\n                    b()\n                }\n            3 -> \n                b()\n        }\n}\n"},
+      },
+      kotlin::lower_switches, kotlin_after);
+}
+
+TEST(ThrowableCatchParam, Table) {
+  expect_table(
+      {
+          {"try { a(); } catch (e) { b(); }", "try {\n    a()\n}\n catch (e: Throwable) {\n    b()\n}\n"},
+          {"try { a(); } catch (e: any) { b(); }", "try {\n    a()\n}\n catch (e: Throwable) {\n    b()\n}\n"},
+          {"try { a(); } catch (e: Error) { b(); }", "try {\n    a()\n}\n catch (e: Error) {\n    b()\n}\n"},
+          {"try { a(); } catch ({ message }) { b(); }", "try {\n    a()\n}\n catch ({ message  }) {\n    b()\n}\n"},
+          {"try { a(); } catch { b(); }", "try {\n    a()\n}\n catch  {\n    b()\n}\n"},
+          {"try { a(); } finally { b(); }", "try {\n    a()\n}\n finally {\n    b()\n}\n"},
+          {"try { try { a(); } catch (inner) {} } catch (outer) {}", "try {\n    try {\n        a()\n    }\n     catch (inner: Throwable) {}\n}\n catch (outer: Throwable) {}\n"},
+          {"function f() { try { a(); } catch (e) {} }", "fun f() {\n    try {\n        a()\n    }\n     catch (e: Throwable) {}\n}\n"},
+      },
+      kotlin::type_catch_params, kotlin_after);
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test

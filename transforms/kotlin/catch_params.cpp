@@ -1,0 +1,29 @@
+#include "transforms/kotlin/catch_params.h"
+
+#include "transforms/toolkit/syntax_builders.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+
+void ThrowableCatchParam::visit_mut_try_stmt(TryStmt& n) {
+  if (n.handler && n.handler->param) {
+    if (auto* id = n.handler->param->get_if<BindingIdent>()) {
+      bool untyped = !id->type_ann;
+      bool any = false;
+      if (!untyped) {
+        const auto* kw = (*id->type_ann)->type_ann->get_if<TsKeywordType>();
+        any = kw && kw->kind == TsKeywordKind::TsAnyKeyword;
+      }
+      if (untyped || any) id->type_ann = Box<TsTypeAnn>(toolkit::make_ts_type_ann_ref("Throwable", SourceSpan()));
+    }
+  }
+  visit::visit_mut_children_with(n, *this);
+}
+
+void type_catch_params(Module& module) {
+  ThrowableCatchParam pass;
+  visit::visit_mut_with(module, pass);
+}
+
+}  // namespace zek::kotlin

@@ -1,0 +1,144 @@
+#include "transforms/kotlin/switches.h"
+
+#include "transforms/toolkit/build.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+bool completes(const Stmt& s);
+
+bool list_completes(const List<Stmt>& stmts) {
+  for (const Stmt& s : stmts)
+    if (!completes(s)) return false;
+  return true;
+}
+
+// A conservative answer: a statement is taken to end every path only when it plainly does
+// (a jump, or a compound statement all of whose branches jump). Loops and nested switches
+// are taken to complete, so a case ending in one falls through as the source would when the
+// loop ends.
+bool completes(const Stmt& s) {
+  switch (s.kind()) {
+    case Stmt::Kind::Return:
+    case Stmt::Kind::Throw:
+    case Stmt::Kind::Break:
+    case Stmt::Kind::Continue:
+      return false;
+    case Stmt::Kind::Block:
+      return list_completes(s.as<BlockStmt>().stmts);
+    case Stmt::Kind::If: {
+      const IfStmt& i = s.as<IfStmt>();
+      if (!i.alt) return true;
+      return completes(*i.cons) || completes(**i.alt);
+    }
+    case Stmt::Kind::Try: {
+      const TryStmt& t = *s.as<Box<TryStmt>>();
+      if (t.finalizer && !list_completes(t.finalizer->stmts)) return false;
+      if (list_completes(t.block.stmts)) return true;
+      return t.handler && list_completes(t.handler->body.stmts);
+    }
+    default:
+      return true;
+  }
+}
+
+// The statement that ends the list, looking through trailing blocks; null for an empty list
+// or an empty trailing block. `holder` receives the list that holds it.
+Stmt* trailing_stmt(List<Stmt>& stmts, List<Stmt>*& holder) {
+  List<Stmt>* list = &stmts;
+  while (!list->empty()) {
+    Stmt& last = list->back();
+    if (auto* b = last.get_if<BlockStmt>()) {
+      list = &b->stmts;
+      continue;
+    }
+    holder = list;
+    return &last;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool stmts_complete_normally(const List<Stmt>& stmts) { return list_completes(stmts); }
+
+void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
+  List<SwitchCase>& cases = n.cases;
+  const size_t count = cases.size();
+  // Phase 1 reads the bodies as written, so each case's fall-through is taken from the
+  // source and not from bodies already extended.
+  std::vector<bool> falls(count);
+  for (size_t j = 0; j < count; ++j) falls[j] = stmts_complete_normally(cases[j].cons);
+  std::vector<List<Stmt>> extended(count);
+  for (size_t j = 0; j < count; ++j) {
+    const SwitchCase& c = cases[j];
+    if (c.cons.empty()) {
+      // An empty case with a test joins the next case that has a body when that case has a
+      // test too (phase 2); before a default it takes what the default runs.
+      if (!c.test) continue;
+      size_t k = j + 1;
+      while (k < count && cases[k].cons.empty() && cases[k].test) ++k;
+      if (k == count || cases[k].test) continue;
+      for (size_t m = k; m < count; ++m) {
+        for (const Stmt& s : cases[m].cons) extended[j].push_back(s);
+        if (!falls[m]) break;
+      }
+      continue;
+    }
+    if (!falls[j]) continue;
+    // A body that can run past its end runs every following body in turn until one that
+    // cannot (the source's fall-through), so all of them are appended, in order.
+    for (size_t m = j + 1; m < count; ++m) {
+      for (const Stmt& s : cases[m].cons) extended[j].push_back(s);
+      if (!falls[m]) break;
+    }
+  }
+  for (size_t j = 0; j < count; ++j) {
+    List<Stmt>& body = cases[j].cons;
+    for (Stmt& s : extended[j]) body.push_back(std::move(s));
+    // The trailing unlabelled break ends the case; `when` branches end by themselves.
+    bool removed = false;
+    List<Stmt>* holder = nullptr;
+    if (Stmt* last = trailing_stmt(body, holder)) {
+      if (auto* br = last->get_if<BreakStmt>(); br && !br->label) {
+        holder->pop_back();
+        removed = true;
+      }
+    }
+    if (body.size() > 1) {
+      Stmt block = tk::block_stmt(SourceSpan(), std::move(body));
+      body = List<Stmt>();
+      body.push_back(std::move(block));
+    } else if (body.empty() && removed) {
+      body.push_back(tk::block_stmt(SourceSpan(), List<Stmt>()));
+    }
+  }
+  // Phase 2: empty cases give their tests to the next case with a body.
+  List<Box<Expr>> pending;
+  List<SwitchCase> kept;
+  kept.reserve(count);
+  for (SwitchCase& c : cases) {
+    if (c.test && c.cons.empty()) {
+      pending.push_back(std::move(*c.test));
+      continue;
+    }
+    if (c.test && !pending.empty()) {
+      pending.push_back(std::move(*c.test));
+      c.test = Box<Expr>(Expr(SeqExpr{SourceSpan(), std::move(pending)}));
+      pending = List<Box<Expr>>();
+    }
+    kept.push_back(std::move(c));
+  }
+  cases = std::move(kept);
+  visit::visit_mut_children_with(n, *this);
+}
+
+void lower_switches(Module& module) {
+  SwitchLowering pass;
+  visit::visit_mut_with(module, pass);
+}
+
+}  // namespace zek::kotlin
