@@ -1,0 +1,43 @@
+#pragma once
+// Class and function shapes for Kotlin: function values lose their own names, super(...)
+// statements leave constructor bodies for the constructor's super-call slot, static members
+// move to the companion object, and a super class without a constructor is written as a call.
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+// const f = function g() {} -> const f = function () {}; the same for class property values.
+class FnExprNameStripper : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
+  void visit_mut_class_prop(ast::ClassProp& n) override;
+};
+
+// constructor() { a(); super(1); b(); } -> the body a(); b() with the super call super(1);
+// a method "$constructor" keeps its super(...) call as the single decorator of its function.
+class ConstructorMethodRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_class_method(ast::ClassMethod& n) override;
+};
+
+// Static members (methods, properties whose value is not a class expression, static blocks)
+// move to the end of the class's companion list, in order.
+class StaticMembersToCompanion : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_class(ast::Class& n) override;
+};
+
+// class A extends Base<T> {} (no constructor) -> class A extends Base<T>() {}.
+class SuperConstructorCall : public visit::VisitMut {
+ public:
+  void visit_mut_class(ast::Class& n) override;
+};
+
+void strip_fn_expr_names(ast::Module& module);
+void rewrite_constructor_super_calls(ast::Module& module);
+void move_statics_to_companion(ast::Module& module);
+void write_super_constructor_calls(ast::Module& module);
+
+}  // namespace zek::kotlin

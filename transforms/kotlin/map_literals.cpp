@@ -1,0 +1,193 @@
+#include "transforms/kotlin/map_literals.h"
+
+#include <charconv>
+#include <fmt/format.h>
+
+#include "ast/span.h"
+#include "transforms/toolkit/build.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+// The name of a map-constructor callee (_zM, zekMapOf), or empty.
+std::string_view map_of_callee(const CallExpr& call) {
+  const auto* callee = call.callee.get_if<Box<Expr>>();
+  if (!callee) return {};
+  const auto* id = (*callee)->get_if<Ident>();
+  if (!id || !utils::is_map_of_fn_name(id->sym.str())) return {};
+  return id->sym.str();
+}
+
+Box<Expr> pair(Box<Expr> key, Box<Expr> value) {
+  if (value->is<BinExpr>()) value = tk::paren(SourceSpan(), std::move(value));
+  return Box<Expr>(Expr(AssignExpr{SourceSpan(), AssignOperator::To, AssignLeft(std::move(key)), std::move(value)}));
+}
+
+Box<Expr> str_key(Atom value, SourceSpan span, Opt<SharedText> raw = std::nullopt) {
+  return Box<Expr>(Expr(Lit(Str{span, std::move(value), std::move(raw)})));
+}
+
+// The shortest decimal text of a number key, never with an exponent (1 -> "1", 0.5 -> "0.5").
+std::string number_key_text(double v) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+std::string prop_key_text(const PropKey& key) {
+  switch (key.kind()) {
+    case PropKey::Kind::Ident: return std::string(key.as<Ident>().sym.str());
+    case PropKey::Kind::Str: return std::string(key.as<Str>().value.str());
+    case PropKey::Kind::Num: return number_key_text(key.as<Number>().value);
+    case PropKey::Kind::BigInt: return key.as<BigInt>().value->to_decimal();
+    default: return "[computed]";
+  }
+}
+
+// How an entry that has no pair is named in the error.
+std::string entry_description(const ObjectLitItem& item) {
+  if (item.is<SpreadElement>()) return "the spread entry";
+  const Prop& p = *item.as<Box<Prop>>();
+  switch (p.kind()) {
+    case Prop::Kind::Assign: return fmt::format("the assignment entry '{}'", p.as<AssignProp>().key.sym.str());
+    case Prop::Kind::Getter: return fmt::format("the getter '{}'", prop_key_text(p.as<GetterProp>().key));
+    case Prop::Kind::Setter: return fmt::format("the setter '{}'", prop_key_text(p.as<SetterProp>().key));
+    case Prop::Kind::Method: return fmt::format("the method '{}'", prop_key_text(p.as<MethodProp>().key));
+    default: return "the accessor pair";
+  }
+}
+
+SourceSpan entry_span(const ObjectLitItem& item) {
+  if (const auto* s = item.get_if<SpreadElement>()) return SourceSpan(s->dot3_token.lo, span_of(*s->expr).hi, s->dot3_token.ctxt);
+  return span_of(*item.as<Box<Prop>>());
+}
+
+}  // namespace
+
+std::optional<ExprOrSpread> prop_to_map_entry(const ObjectLitItem& item) {
+  const auto* boxed = item.get_if<Box<Prop>>();
+  if (!boxed) return std::nullopt;
+  const Prop& p = **boxed;
+  if (const auto* id = p.get_if<Ident>()) {
+    return ExprOrSpread{std::nullopt, pair(str_key(id->sym, SourceSpan()), Box<Expr>(Expr(*id)))};
+  }
+  const auto* kv = p.get_if<KeyValueProp>();
+  if (!kv) return std::nullopt;
+  Box<Expr> key;
+  switch (kv->key.kind()) {
+    case PropKey::Kind::Ident: key = str_key(kv->key.as<Ident>().sym, kv->key.as<Ident>().span); break;
+    case PropKey::Kind::Str: key = Box<Expr>(Expr(Lit(kv->key.as<Str>()))); break;
+    case PropKey::Kind::Num: key = str_key(Atom(number_key_text(kv->key.as<Number>().value)), SourceSpan()); break;
+    case PropKey::Kind::BigInt: key = str_key(Atom(kv->key.as<BigInt>().value->to_decimal()), SourceSpan()); break;
+    case PropKey::Kind::Computed: key = kv->key.as<ComputedPropName>().expr; break;
+  }
+  return ExprOrSpread{std::nullopt, pair(std::move(key), kv->value)};
+}
+
+void ObjectLiteralMapOfWrapper::visit_mut_decorator(Decorator& n) {
+  bool saved = skip_;
+  skip_ = true;
+  visit::visit_mut_children_with(n, *this);
+  skip_ = saved;
+}
+
+void ObjectLiteralMapOfWrapper::visit_mut_call_expr(CallExpr& n) {
+  if (auto* callee = n.callee.get_if<Box<Expr>>()) visit_mut_expr(**callee);
+  if (!map_of_callee(n).empty() && n.args.size() == 1) {
+    // The map call's own literal is its entries, not a value: only what is inside it is wrapped.
+    visit::visit_mut_children_with(*n.args[0].expr, *this);
+  } else {
+    for (ExprOrSpread& a : n.args) visit_mut_expr(*a.expr);
+  }
+  visit_mut_opt_ts_type_param_instantiation(n.type_args);
+}
+
+void ObjectLiteralMapOfWrapper::leave_expr(Expr& n) {
+  if (skip_ || !n.is<ObjectLit>()) return;
+  SourceSpan span = n.as<ObjectLit>().span;
+  Box<Expr> lit(std::move(n));
+  n = Expr(CallExpr{span, CallTarget(tk::ident_expr({.span = SourceSpan(), .name = Atom("_zM")})),
+                    tk::args(std::move(lit)), std::nullopt});
+}
+
+void ZekMapOfRewriter::leave_expr(Expr& n) {
+  auto* call = n.get_if<CallExpr>();
+  if (!call || call->args.size() != 1) return;
+  std::string_view name = map_of_callee(*call);
+  if (name.empty()) return;
+  const Expr& arg = *call->args[0].expr;
+  List<ExprOrSpread> entries;
+  size_t errors_before = errors.size();
+  if (const auto* obj = arg.get_if<ObjectLit>()) {
+    for (const ObjectLitItem& item : obj->props) {
+      if (auto e = prop_to_map_entry(item)) {
+        entries.push_back(std::move(*e));
+        continue;
+      }
+      errors.push_back(Diagnostic::error(fmt::format("{} cannot become a map entry of {}", entry_description(item), name))
+                           .with_span(entry_span(item)));
+    }
+  } else if (const auto* arr = arg.get_if<ArrayLit>()) {
+    for (const Opt<ExprOrSpread>& el : arr->elems) {
+      if (!el) continue;  // a hole holds no entry
+      const auto* inner = el->spread ? nullptr : el->expr->get_if<ArrayLit>();
+      bool ok = inner && inner->elems.size() == 2 && inner->elems[0] && inner->elems[1] && !inner->elems[0]->spread &&
+                !inner->elems[1]->spread;
+      if (!ok) {
+        errors.push_back(Diagnostic::error(fmt::format("an entry of {} must be a [key, value] array literal", name))
+                             .with_span(span_of(*el->expr)));
+        continue;
+      }
+      entries.push_back(ExprOrSpread{std::nullopt, pair(inner->elems[0]->expr, inner->elems[1]->expr)});
+    }
+  } else {
+    return;
+  }
+  if (errors.size() != errors_before) return;
+  call->args = std::move(entries);
+}
+
+void ArrayAsCastRewriter::leave_expr(Expr& n) {
+  auto* as = n.get_if<TsAsExpr>();
+  if (!as || !as->expr->is<ArrayLit>()) return;
+  const TsType& t = *as->type_ann;
+  const TsType* elem = nullptr;
+  if (const auto* arr = t.get_if<TsArrayType>()) {
+    elem = arr->elem_type.get();
+  } else if (const auto* ref = t.get_if<TsTypeRef>()) {
+    const auto* id = ref->type_name.get_if<Ident>();
+    if (id && id->sym.str() == "Array" && ref->type_params && (*ref->type_params)->params.size() == 1)
+      elem = (*ref->type_params)->params[0].get();
+  }
+  if (!elem) return;
+  List<Box<TsType>> type_args;
+  type_args.push_back(Box<TsType>(*elem));
+  List<ExprOrSpread> args;
+  for (Opt<ExprOrSpread>& el : as->expr->as<ArrayLit>().elems)
+    if (el) args.push_back(std::move(*el));
+  SourceSpan span = as->span;
+  n = Expr(CallExpr{span, CallTarget(tk::ident_expr({.span = SourceSpan(), .name = Atom("_zA")})), std::move(args),
+                    Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{SourceSpan(), std::move(type_args)})});
+}
+
+void wrap_object_literals_in_map_of(Module& module) {
+  ObjectLiteralMapOfWrapper pass;
+  visit::visit_mut_with(module, pass);
+}
+
+std::vector<Diagnostic> rewrite_map_of_calls(Module& module) {
+  ZekMapOfRewriter pass;
+  visit::visit_mut_with(module, pass);
+  return std::move(pass.errors);
+}
+
+void rewrite_array_casts(Module& module) {
+  ArrayAsCastRewriter pass;
+  visit::visit_mut_with(module, pass);
+}
+
+}  // namespace zek::kotlin

@@ -1,0 +1,50 @@
+#pragma once
+// Object and array literals that stand for runtime maps and arrays become calls of the
+// runtime's constructor functions: an object literal is wrapped in _zM(...) (when objects are
+// maps), the single literal argument of _zM or zekMapOf becomes key "to" value pairs, and an
+// array literal cast to an array type becomes _zA<T>(...).
+#include <vector>
+
+#include "ast/nodes.h"
+#include "common/diagnostics.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+// {a: 1} -> _zM({a: 1}); not inside decorators, and not the argument of a map call itself.
+class ObjectLiteralMapOfWrapper : public visit::VisitMut {
+ public:
+  void leave_expr(ast::Expr& n) override;
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+  void visit_mut_decorator(ast::Decorator& n) override;
+
+ private:
+  bool skip_ = false;  // set while a decorator's expression is walked
+};
+
+// _zM({a: 1, [k]: v}) -> _zM("a" to 1, k to v); zekMapOf([["x", 1]]) -> zekMapOf("x" to 1).
+// No entry is dropped: an entry that cannot be a pair (a spread, a method, an accessor, an
+// array entry without exactly a key and a value) is reported in `errors` and the call is left
+// as it stands.
+class ZekMapOfRewriter : public visit::VisitMut {
+ public:
+  void leave_expr(ast::Expr& n) override;
+  std::vector<Diagnostic> errors;
+};
+
+// [a, b] as Array<T> (or as T[]) -> _zA<T>(a, b); holes skipped, spreads kept.
+class ArrayAsCastRewriter : public visit::VisitMut {
+ public:
+  void leave_expr(ast::Expr& n) override;
+};
+
+// The pair `key to value` for one object-literal entry; empty for the entries that have no
+// such pair (spreads, assignment properties, accessors, methods).
+std::optional<ast::ExprOrSpread> prop_to_map_entry(const ast::ObjectLitItem& item);
+
+void wrap_object_literals_in_map_of(ast::Module& module);
+// The entries that could not become map entries, one error each; empty when all could.
+std::vector<Diagnostic> rewrite_map_of_calls(ast::Module& module);
+void rewrite_array_casts(ast::Module& module);
+
+}  // namespace zek::kotlin
