@@ -1,4 +1,5 @@
 #include "transforms/common/destructuring.h"
+#include "transforms/common/destructuring_assign.h"
 
 #include "ast/debug.h"
 #include "ast/span.h"
@@ -424,6 +425,8 @@ void DestructuringFolder::rewrite_module_items(List<ModuleItem>& items) {
     out.push_back(std::move(item));
   }
   items = std::move(out);
+  // Destructuring assignments, and loop heads that assign to a pattern, are lowered too.
+  lower_destructuring_assigns(items);
 }
 
 }  // namespace zek::transforms

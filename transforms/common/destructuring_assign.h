@@ -1,0 +1,38 @@
+#pragma once
+// Destructuring assignments (and for-in/for-of heads that assign to a pattern) become plain
+// assignments that read through temporaries: [a, b] = [b, a] is
+// (_ref = [b, a], a = _ref[0], b = _ref[1], _ref), so the right side is read once, before any
+// target is written, and the expression keeps its value. Object rest elements copy the
+// remaining properties as the declaration lowering does, computed keys are evaluated once
+// (they are also the excluded keys of a rest element), and defaults test `== null` like the
+// declaration lowering's. The temporaries are declared in a `var` before the statement.
+#include <cstdint>
+
+#include "ast/nodes.h"
+#include "transforms/toolkit/fresh_names.h"
+#include "transforms/toolkit/injector.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+class DestructuringAssignLowering : public visit::SkipTypes<toolkit::StmtInjector> {
+ public:
+  void leave_expr(ast::Expr& e) override;
+  void leave_stmt(ast::Stmt& s) override;
+
+ private:
+  // Appends to `out` the assignments that take `value` apart into `pat`. `value_is_temp`:
+  // `value` is a temporary of this lowering, read as often as needed.
+  void assign_pattern(ast::Pat& pat, ast::Box<ast::Expr> value, bool value_is_temp, ast::List<ast::Box<ast::Expr>>& out);
+  ast::Ident temp(ast::List<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr> value);
+  // The sequence that assigns `value` to the pattern, ending with the value when `keep_value`.
+  ast::Box<ast::Expr> lower(ast::Pat& pat, ast::Box<ast::Expr> value, bool value_is_temp, bool keep_value);
+
+  toolkit::FreshNames names_;
+  ast::List<ast::VarDeclarator> temps_;
+  uint32_t depth_ = 0;
+};
+
+void lower_destructuring_assigns(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::transforms
