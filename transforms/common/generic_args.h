@@ -1,0 +1,39 @@
+#pragma once
+// Generic types written without their type arguments (Map, Set, Array, Function) get them
+// filled in, as types and as the right operand of instanceof: `unknown` on Kotlin, `any` on
+// Swift. On Kotlin, getAndroidView() calls also get the Android view class as their type
+// argument, which the runtime function needs to return a typed view.
+#include <string_view>
+
+#include <tsl/ordered_map.h>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+using GenericArgCounts = tsl::ordered_map<Atom, int32_t, std::hash<Atom>>;
+
+// The table both pipelines give the pass.
+GenericArgCounts default_generic_arg_counts();
+
+class AndroidViewRewriter : public visit::VisitMut {
+ public:
+  // `swift` switches the argument keyword to `any` and turns the getAndroidView step off.
+  AndroidViewRewriter(GenericArgCounts counts, bool swift) : counts_(std::move(counts)), swift_(swift) {}
+  void visit_mut_ts_type_ref(ast::TsTypeRef& n) override;
+  // instanceof operands and getAndroidView calls, once their children are done (a hook, so
+  // long operator chains are still walked without nesting).
+  void leave_expr(ast::Expr& n) override;
+
+ private:
+  // `count` keyword types of the argument keyword.
+  ast::List<ast::Box<ast::TsType>> keyword_args(int32_t count) const;
+
+  GenericArgCounts counts_;
+  bool swift_;
+};
+
+void complete_generic_args(ast::List<ast::ModuleItem>& items, bool swift);
+
+}  // namespace zek::transforms
