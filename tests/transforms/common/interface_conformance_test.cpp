@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "pass_test_support.h"
+#include "transforms/common/app_styles.h"
+#include "transforms/common/interface_conformance.h"
+
+namespace zek::transforms {
+namespace {
+
+using namespace zek::ast;
+using namespace zek::pass_test;
+
+TEST(InsertAppStylesGetter, FirstItem) {
+  HygieneHolder h;
+  auto m = parse("import a from 'a'; f();");
+  insert_app_styles_getter(m.body);
+  expect_module(m,
+                "__kivConfig.getAppStyles = (): Map<string, Map<string, Map<string, any>>> => GenApp.styles;"
+                " import a from 'a'; f();",
+                "app styles");
+}
+
+// Override marks are printed by the Kotlin printer only; the tests read them as a list of
+// "Class.member" (and "Interface.member") names, with the parameter types printed as text.
+std::string overrides(const Module& m) {
+  std::string out;
+  auto add = [&](std::string_view owner, std::string_view member) {
+    out += (out.empty() ? "" : " ") + std::string(owner) + "." + std::string(member);
+  };
+  for (const auto& item : m.body) {
+    const Decl* decl = nullptr;
+    if (const auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
+    if (const auto* md = item.get_if<ModuleDecl>(); md && md->is<ExportDecl>()) decl = &md->as<ExportDecl>().decl;
+    if (!decl) continue;
+    if (const auto* c = decl->get_if<ClassDecl>()) {
+      for (const auto& member : c->class_->body) {
+        if (const auto* mm = member.get_if<ClassMethod>(); mm && mm->is_override)
+          add(c->ident.sym.str(), mm->key.as<Ident>().sym.str());
+        if (const auto* p = member.get_if<ClassProp>(); p && p->is_override)
+          add(c->ident.sym.str(), p->key.as<Ident>().sym.str());
+      }
+    }
+    if (const auto* i = decl->get_if<Box<TsInterfaceDecl>>()) {
+      for (const auto& member : (*i)->body.body) {
+        if (const auto* p = member.get_if<TsPropertySignature>(); p && p->is_override)
+          add((*i)->id.sym.str(), p->key->as<Ident>().sym.str());
+        if (const auto* p = member.get_if<TsMethodSignature>(); p && p->is_override)
+          add((*i)->id.sym.str(), p->key->as<Ident>().sym.str());
+      }
+    }
+  }
+  return out;
+}
+
+TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
+  HygieneHolder h;
+  struct Case {
+    const char* name;
+    const char* src;
+    const char* want;       // the module printed after the pass
+    const char* marks;      // Kotlin override marks
+    const char* swift_marks;
+  } cases[] = {
+      {"default IKivError entry", "class E implements IKivError { errCode: number = 0; static errCode2 = 1; }",
+       "class E implements IKivError { errCode: number = 0; static errCode2 = 1; }", "E.errCode", ""},
+      {"own interface replaces the default",
+       "interface IKivError { msg: string } class E implements IKivError { errCode = 0; msg = ''; }",
+       "interface IKivError { msg: string } class E implements IKivError { errCode = 0; msg = ''; }", "E.msg", ""},
+      {"static members and qualified names", "interface I { m(): void } class A implements I { static m() {} }"
+       " class B implements ns.I { m() {} }",
+       "interface I { m(): void } class A implements I { static m() {} } class B implements ns.I { m() {} }", "", ""},
+      {"interfaces extending", "export interface I { a: number; b(): void } interface J extends I, ns.I { a: number; c: string }",
+       "export interface I { a: number; b(): void } interface J extends I, ns.I { a: number; c: string }", "J.a", ""},
+  };
+  for (const auto& c : cases) {
+    for (bool swift : {false, true}) {
+      auto m = parse(c.src);
+      rewrite_interface_conformance(m.body, swift);
+      std::string label = std::string(c.name) + (swift ? " (swift)" : "");
+      expect_module(m, c.want, label);
+      EXPECT_EQ(overrides(m), swift ? c.swift_marks : c.marks) << label;
+    }
+  }
+  // An `any` parameter where the interface has ZEKUnionTypeObject takes that type, its optional
+  // form when the class allowed null; other types and missing parameters stay. On both targets.
+  for (bool swift : {false, true}) {
+    auto m = parse(
+        "interface H { on(a: ZEKUnionTypeObject, b: ZEKUnionTypeObject | null, c: ZEKUnionTypeObject, d: ZEKUnionTypeObject,"
+        " e: ZEKUnionTypeObject, f: string): void; }"
+        " class K implements H { on(a: any, b: any | null, c: string, d, e: (any), f: any) {} }");
+    rewrite_interface_conformance(m.body, swift);
+    expect_printed(m,
+                   "interface H {\n    on(a: ZEKUnionTypeObject, b: null | ZEKUnionTypeObject, c: ZEKUnionTypeObject, "
+                   "d: ZEKUnionTypeObject, e: ZEKUnionTypeObject, f: string): void;\n}\n"
+                   "class K implements H {\n    on(a: ZEKUnionTypeObject, b: ZEKUnionTypeObject?, c: string, d, "
+                   "e: ZEKUnionTypeObject, f: any) {}\n}\n",
+                   swift ? "retyped (swift)" : "retyped");
+    EXPECT_EQ(overrides(m), swift ? "" : "K.on");
+  }
+}
+
+}  // namespace
+}  // namespace zek::transforms

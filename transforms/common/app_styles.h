@@ -1,0 +1,11 @@
+#pragma once
+// The generated app's style table, made reachable from the runtime configuration:
+//   __kivConfig.getAppStyles = (): Map<string, Map<string, Map<string, any>>> => GenApp.styles;
+// as the module's first item.
+#include "ast/nodes.h"
+
+namespace zek::transforms {
+
+void insert_app_styles_getter(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::transforms

@@ -1,0 +1,151 @@
+#include "transforms/common/interface_conformance.h"
+
+#include "transforms/common/type_queries.h"
+#include "transforms/toolkit/syntax_builders.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+namespace {
+
+TsInterfaceDecl* item_interface(ModuleItem& item) {
+  Decl* decl = nullptr;
+  if (auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
+  if (auto* md = item.get_if<ModuleDecl>()) {
+    if (auto* e = md->get_if<ExportDecl>()) decl = &e->decl;
+    if (auto* dd = md->get_if<ExportDefaultDecl>()) {
+      if (auto* i = dd->decl.get_if<Box<TsInterfaceDecl>>()) return i->get();
+    }
+  }
+  auto* i = decl ? decl->get_if<Box<TsInterfaceDecl>>() : nullptr;
+  return i ? i->get() : nullptr;
+}
+
+// The name and parameters of a property or method signature keyed by a plain identifier.
+struct SignatureView {
+  const Ident* name;
+  const List<TsFnTypeParam>* params;
+  bool* is_override;
+};
+
+std::optional<SignatureView> signature_of(TsInterfaceMember& m) {
+  auto view = [](auto& sig) -> std::optional<SignatureView> {
+    const auto* id = sig.key->template get_if<Ident>();
+    if (!id || sig.computed) return std::nullopt;
+    return SignatureView{id, &sig.params, &sig.is_override};
+  };
+  if (auto* p = m.get_if<TsPropertySignature>()) return view(*p);
+  if (auto* p = m.get_if<TsMethodSignature>()) return view(*p);
+  return std::nullopt;
+}
+
+bool is_union_type_object(const TsTypeAnn& ann) {
+  auto ref = find_type_ref(*ann.type_ann, false);
+  const auto* id = ref ? ref->as<TsTypeRef>().type_name.get_if<Ident>() : nullptr;
+  return id && id->sym.str() == "ZEKUnionTypeObject";
+}
+
+InterfaceMemberTable member_table(TsInterfaceDecl& decl) {
+  InterfaceMemberTable table;
+  for (auto& member : decl.body.body) {
+    auto sig = signature_of(member);
+    if (!sig) continue;
+    std::vector<uint32_t> positions;
+    for (uint32_t i = 0; i < sig->params->size(); ++i) {
+      const auto* id = (*sig->params)[i].get_if<BindingIdent>();
+      if (id && id->type_ann && is_union_type_object(**id->type_ann)) positions.push_back(i);
+    }
+    table[sig->name->sym] = std::move(positions);
+  }
+  return table;
+}
+
+const Ident* plain_ident(const Expr& e) { return e.get_if<Ident>(); }
+
+const Ident* prop_key_ident(const PropKey& k) { return k.get_if<Ident>(); }
+
+// T, without parentheses, is T? or a union with null among its members.
+bool allows_null(const TsType& t) {
+  const TsType* cur = &t;
+  while (const auto* p = cur->get_if<TsParenthesizedType>()) cur = p->type_ann.get();
+  if (cur->is<TsOptionalType>()) return true;
+  const auto* ui = cur->get_if<TsUnionOrIntersectionType>();
+  const auto* un = ui ? ui->get_if<TsUnionType>() : nullptr;
+  if (!un) return false;
+  for (const auto& m : un->types)
+    if (ts_keyword_kind_of(*m) == TsKeywordKind::TsNullKeyword) return true;
+  return false;
+}
+
+}  // namespace
+
+void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
+  if (!swift_ && interfaces.empty()) interfaces[Atom("IKivError")][Atom("errCode")] = {};
+  for (auto& item : items) {
+    TsInterfaceDecl* decl = item_interface(item);
+    if (!decl) continue;
+    InterfaceMemberTable table = member_table(*decl);
+    if (!table.empty()) interfaces[decl->id.sym] = std::move(table);
+  }
+  for (auto& item : items) visit::visit_mut_with(item, *this);
+}
+
+void ErrorCodeDeclRewriter::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
+  if (swift_) return;
+  for (const auto& ext : n.extends) {
+    const Ident* base = plain_ident(*ext.expr);
+    auto it = base ? interfaces.find(base->sym) : interfaces.end();
+    if (it == interfaces.end()) continue;
+    for (auto& member : n.body.body) {
+      auto sig = signature_of(member);
+      if (sig && it->second.contains(sig->name->sym)) *sig->is_override = true;
+    }
+  }
+  if (n.type_params) visit::visit_mut_with(**n.type_params, *this);
+  for (auto& ext : n.extends) visit::visit_mut_with(ext, *this);
+  visit::visit_mut_with(n.body, *this);
+}
+
+void ErrorCodeDeclRewriter::visit_mut_class(Class& n) {
+  if (!interfaces.empty()) {
+    for (const auto& impl : n.implements) {
+      const Ident* name = plain_ident(*impl.expr);
+      auto it = name ? interfaces.find(name->sym) : interfaces.end();
+      if (it == interfaces.end()) continue;
+      const InterfaceMemberTable& members = it->second;
+      for (auto& member : n.body) {
+        if (auto* m = member.get_if<ClassMethod>()) {
+          const Ident* key = prop_key_ident(m->key);
+          auto found = key && !m->is_static ? members.find(key->sym) : members.end();
+          if (found == members.end()) continue;
+          if (!swift_) m->is_override = true;
+          auto& params = m->function->params;
+          for (uint32_t p : found->second) {
+            if (p >= params.size()) continue;
+            auto* id = params[p].pat.get_if<BindingIdent>();
+            if (!id || !id->type_ann) continue;
+            const TsType& t = *(*id->type_ann)->type_ann;
+            if (ts_keyword_kind_of(t) != TsKeywordKind::TsAnyKeyword) continue;
+            TsTypeAnn ann = allows_null(t) ? toolkit::make_optional_type_ann("ZEKUnionTypeObject")
+                                           : toolkit::make_ts_type_ann_ref("ZEKUnionTypeObject", SourceSpan());
+            *id->type_ann = make_box(std::move(ann));
+          }
+        } else if (auto* prop = member.get_if<ClassProp>()) {
+          const Ident* key = prop_key_ident(prop->key);
+          if (!swift_ && key && !prop->is_static && !prop->is_override && members.contains(key->sym))
+            prop->is_override = true;
+        }
+      }
+    }
+  }
+  // Classes declared inside this one's methods are met too.
+  visit::visit_mut_children_with(n, *this);
+}
+
+void rewrite_interface_conformance(List<ModuleItem>& items, bool swift) {
+  ErrorCodeDeclRewriter pass(swift);
+  pass.run(items);
+}
+
+}  // namespace zek::transforms
