@@ -1,0 +1,53 @@
+#pragma once
+// Async functions for Kotlin, which has none: an async function (or block-bodied async arrow)
+// becomes an ordinary function that returns wrapZEKPromise applied to an async function
+// expression holding the old body; the body's returns become labelled returns that leave
+// that inner function, which carries the matching label.
+#include <optional>
+#include <string>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+class AsyncFunctionLowering : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  AsyncFunctionLowering(std::string label_base, unsigned depth) : label_base_(std::move(label_base)), depth_(depth) {}
+  // Nested functions are lowered first, one label step deeper (w, w1, w2...).
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+
+ private:
+  std::string label() const;
+  std::string label_base_;
+  unsigned depth_;
+};
+
+// Rewrites the returns of one body into labelled returns; does not enter nested function
+// expressions, arrows or function declarations, whose returns are their own.
+class ReturnLabelRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit ReturnLabelRewriter(std::string label) : label(std::move(label)) {}
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override;
+  void visit_mut_fn_expr(ast::FnExpr&) override {}
+  void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
+  void visit_mut_fn_decl(ast::FnDecl&) override {}
+
+  std::string label;
+  bool used = false;
+};
+
+// ZEKAndroid.label("L", value): a labelled value for the printer; a value that already is
+// such a call gets the label L instead of its own.
+ast::Box<ast::Expr> make_labelled_value(std::string_view label, ast::Opt<ast::Box<ast::Expr>> value);
+
+// Replaces `body` by a return of wrapZEKPromise(async function () { <body> }), giving the
+// inner function the label `attach` and the call the outer label `outer`, when present.
+void wrap_async_body(std::optional<std::string_view> attach, std::optional<std::string_view> outer,
+                     ast::Opt<ast::Box<ast::TsTypeAnn>>& return_type, ast::BlockStmt& body);
+
+// The pass as the chain runs it (label stem "w").
+void lower_async_functions(ast::Module& module);
+
+}  // namespace zek::kotlin
