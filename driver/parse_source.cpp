@@ -38,4 +38,15 @@ std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene
   return std::move(*module);
 }
 
+std::expected<ast::Module, ErrorChain> parse_zek_as_input(LoaderParseInput input) {
+  if (auto* module = std::get_if<ast::Module>(&input)) return std::move(*module);
+  auto& src = std::get<ZekSourceToParse>(input);
+  SyntaxSwitches sw;
+  sw.tsx = src.tsx;
+  sw.no_early_errors = src.no_early_errors;
+  sw.allow_complex_union_type = src.allow_complex_union_type;
+  sw.allow_ts_lit_type = src.allow_ts_lit_type;
+  return parse_source_file(*src.hygiene, src.file, *src.handler, src.comments, sw);
+}
+
 }  // namespace zek::driver

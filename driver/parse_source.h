@@ -4,6 +4,7 @@
 // tree from a source that had any syntax error, recoverable or not.
 #include <cstdint>
 #include <expected>
+#include <variant>
 
 #include "ast/nodes.h"
 #include "common/comments.h"
@@ -42,5 +43,22 @@ std::expected<ast::Module, ErrorChain> parse_source_file(HygieneGlobals& hygiene
                                                          DiagnosticHandler& handler, CommentStore* comments,
                                                          const SyntaxSwitches& switches,
                                                          parser::ModuleItemSink* items = nullptr);
+
+// What the bundler's module loader hands to the parse step: a module it already has, or a
+// source to parse with the four switches its parse options carry (decorators on, the rest off).
+struct ZekSourceToParse {
+  HygieneGlobals* hygiene;
+  SourceFileRef file;
+  DiagnosticHandler* handler;
+  CommentStore* comments;  // may be null
+  bool tsx = false;
+  bool no_early_errors = false;
+  bool allow_complex_union_type = false;
+  bool allow_ts_lit_type = false;
+};
+using LoaderParseInput = std::variant<ast::Module, ZekSourceToParse>;
+
+// The module of a loader input: a given module unchanged, else the parsed source.
+std::expected<ast::Module, ErrorChain> parse_zek_as_input(LoaderParseInput input);
 
 }  // namespace zek::driver

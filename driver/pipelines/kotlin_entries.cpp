@@ -73,6 +73,12 @@ TaskResult<CodeOutput> compile_kotlin(binding::PlatformEnv& env, const binding::
   auto module = parse_source_file(hygiene, source.file, handler, comments, sw);
   if (!module) return std::unexpected(module.error());
 
+  // A declaration file's exports are rewritten before the passes; until that rewrite exists
+  // such an input fails instead of compiling to wrong output.
+  if (in.filename.ends_with(".d.ts"))
+    return std::unexpected(TaskError::message(
+        "compiling a .d.ts input is not available in this build: its export declaration rewrite is not built yet"));
+
   KotlinPassOptions pass_options = kotlin_pass_options(options);
   if (auto r = passes(env, *module, out.package, pass_options); !r) return std::unexpected(r.error());
 

@@ -147,6 +147,16 @@ TEST(KotlinEmit, SyntaxErrorsStopTheRoad) {
   EXPECT_EQ(r.error().chain.front(), "Syntax Error");
 }
 
+TEST(KotlinEmit, DeclarationFileInputsAreNotSilentlyMiscompiled) {
+  for (const char* name : {"/p/a.d.ts", "/p/a.D.TS", "/p/a.ts"}) {
+    Road road("a(1)", name);
+    KotlinOptions o;
+    o.input.filename = name;
+    auto r = road.code(o);
+    EXPECT_EQ(r.has_value(), std::string_view(name) != "/p/a.d.ts") << name;
+  }
+}
+
 class KotlinFileEntry : public ::testing::Test {
  public:
   void SetUp() override {

@@ -56,3 +56,29 @@ TEST(ParseSourceFile, PreviousHygieneGlobalsAreRestored) {
   ParseRun bad = parse("(");
   EXPECT_EQ(HygieneGlobals::current(), &outer);
 }
+
+TEST(ParseZekAsInput, GivenModulesPassAndSourcesParseWithTheLoaderSwitches) {
+  static SourceFileMap map;
+  struct Case {
+    const char* source;
+    bool tsx;
+    bool parses;
+  };
+  const Case cases[] = {
+      {"let a = <div/>;", true, true},
+      {"let a = <div/>;", false, false},
+      {"let a: number = 1;", false, true},
+  };
+  for (const auto& c : cases) {
+    auto file = *map.new_source_file(SourceName::anon(), c.source);
+    DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+    HygieneGlobals hygiene;
+    auto r = parse_zek_as_input(ZekSourceToParse{&hygiene, file, &handler, nullptr, c.tsx});
+    EXPECT_EQ(r.has_value(), c.parses) << c.source;
+  }
+  ast::Module given;
+  given.package = SharedText("given");
+  auto r = parse_zek_as_input(std::move(given));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->package->str(), "given");
+}
