@@ -1,0 +1,44 @@
+#pragma once
+// Object and array literals for the Kotlin target. A small object literal becomes a call of
+// the runtime's short constructor _zO("key" to value, ...). Very large literals would make
+// one JVM method too large to load, so they are cut into generated chunk functions: an object
+// of more than 500 primitive values becomes a lazily built ZEKJSONObject constant filled from
+// chunks of 300 pairs, an array of more than 1000 plain elements the sum of chunks of 1000.
+// The generated functions and constants go to the front of the module.
+#include <optional>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+struct HugeLiteralState {
+  ast::List<ast::Stmt> generated;  // in the order they were made
+  uint32_t counter = 0;            // literals split so far, objects and arrays alike
+};
+
+// "key" to value for a key-value or shorthand property; none for other entries.
+std::optional<ast::ExprOrSpread> prop_to_pair_arg(const ast::ObjectLitItem& item);
+// _zO(pairs...)
+ast::Expr make_obj_of_call(const ast::ObjectLit& lit);
+// The reference to the constant that replaces the literal, or none when it does not qualify.
+std::optional<ast::Expr> split_huge_object(const ast::ObjectLit& lit, HugeLiteralState& state, size_t limit = 500);
+// The sum of the chunk calls that replaces the literal, or none when it is small enough.
+std::optional<ast::Expr> split_huge_array(const ast::ArrayLit& lit, HugeLiteralState& state, size_t chunk = 1000);
+
+class HugeLiteralSplitter : public visit::VisitMut {
+ public:
+  explicit HugeLiteralSplitter(HugeLiteralState& state) : state_(state) {}
+  // Children first: nested literals are rewritten before the literal that holds them.
+  void leave_expr(ast::Expr& n) override;
+  // Object literals in decorator arguments are annotation data and stay literals.
+  void visit_mut_decorator(ast::Decorator& n) override;
+
+ private:
+  HugeLiteralState& state_;
+  bool in_decorator_ = false;
+};
+
+void run_huge_literal_splitter(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::transforms
