@@ -1,0 +1,42 @@
+// JVM accessor annotations, printed as Kotlin.
+#include <gtest/gtest.h>
+
+#include "kotlin_pass_support.h"
+#include "transforms/kotlin/accessor_annotations.h"
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+TEST(KotlinAccessorAnnotator, ModuleLevel) {
+  expect_table(
+      {
+          {"let name = 1; function getName() {}", "@JvmField\nvar name = 1\nfun getName() {}\n"},
+          {"let name = f(); let Name = g();", "@JvmField\nvar name = f()\n@JvmField\nvar Name = g()\n"},
+          {"let a = f(); let A = g(); let b = 1; let B = h();", "@JvmField\nvar a = f()\n@JvmField\nvar A = g()\nvar b = 1\n@JvmField\nvar B = h()\n"},
+          {"let x: number = 1; let y = 2;", "var x: Number = 1\nvar y = 2\n"},
+          // Types written alike at different places are one type.
+          {"let name: string = a; let Name: string = b;", "@JvmField\nvar name: String = a\n@JvmField\nvar Name: String = b\n"},
+          {"let name: string = a; let Name: number = b;", "var name: String = a\nvar Name: Number = b\n"},
+          {"let name = 'a'; let Name = 'b';", "@JvmField\nvar name = \"a\"\n@JvmField\nvar Name = \"b\"\n"},
+          {"let name: string = a, other = 1; let Name: string = b;", "var name: String = a\nvar other = 1\nvar Name: String = b\n"},
+          {"export let name = f(); export function getName() {}", "@JvmField\nvar name = f()\nfun getName() {}\n"},
+      },
+      kotlin::annotate_jvm_accessors, kotlin_after);
+}
+
+TEST(KotlinAccessorAnnotator, ClassMembers) {
+  expect_table(
+      {
+          {"class C { isOpen = f(); open = g(); }", "open class C {\n    @get:JvmName(\"getIsOpen0\")\n    @set:JvmName(\"setIsOpen0\")\n    open var isOpen = f()\n    @get:JvmName(\"getOpen1\")\n    @set:JvmName(\"setOpen1\")\n    open var open = g()\n}\n"},
+          {"class C { readonly name = f(); Name = g(); }", "open class C {\n    @get:JvmName(\"getName0\")\n    open val name = f()\n    @get:JvmName(\"getName1\")\n    @set:JvmName(\"setName1\")\n    open var Name = g()\n}\n"},
+          {"class C { static name = f(); static Name = g(); }", "open class C {\n    @JvmField\n    open var name = f()\n    @JvmField\n    open var Name = g()\n}\n"},
+          {"class C { private name = f(); Name = g(); }", "open class C {\n    private var name = f()\n    open var Name = g()\n}\n"},
+          {"class C { name: string; Name: string; }", "open class C {\n    @get:JvmName(\"getName0\")\n    @set:JvmName(\"setName0\")\n    open var name: String\n    @get:JvmName(\"getName1\")\n    @set:JvmName(\"setName1\")\n    open var Name: String\n}\n"},
+          {"class C { name = f(); age = 1; }", "open class C {\n    open var name = f()\n    open var age = 1\n}\n"},
+          {"v = class { name = f(); Name = g(); };", "v = object {\n    @get:JvmName(\"getName0\")\n    @set:JvmName(\"setName0\")\n    open var name = f()\n    @get:JvmName(\"getName1\")\n    @set:JvmName(\"setName1\")\n    open var Name = g()\n}\n"},
+      },
+      kotlin::annotate_jvm_accessors, kotlin_after);
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test

@@ -1,0 +1,189 @@
+#include "transforms/kotlin/accessor_annotations.h"
+
+#include <algorithm>
+#include <string>
+#include <tsl/ordered_map.h>
+#include <vector>
+
+#include "ast/equality.h"
+#include "transforms/toolkit/syntax_builders.h"
+#include "utils/case_and_path.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+// One declaration that produces an accessor key: a property (name, item index, type) or a
+// top-level function named like the accessor.
+struct Entry {
+  bool is_function = false;
+  std::string name;
+  size_t index = 0;
+  Opt<TsType> type;
+};
+
+bool same_type(const Opt<TsType>& a, const Opt<TsType>& b) {
+  if (!a || !b) return !a && !b;
+  // Two annotations written alike at different places are the same type: positions are not
+  // part of what a type is.
+  return equals_ignoring_spans(*a, *b);
+}
+
+bool same_entry(const Entry& a, const Entry& b) {
+  return a.is_function == b.is_function && a.name == b.name && a.index == b.index && same_type(a.type, b.type);
+}
+
+// The type a variable's initial value plainly has: the literal kinds.
+Opt<TsType> infer_literal_type(const Opt<Box<Expr>>& init) {
+  if (!init) return std::nullopt;
+  const Expr& e = **init;
+  TsKeywordKind kind;
+  if (e.is<Tpl>()) {
+    kind = TsKeywordKind::TsStringKeyword;
+  } else if (const auto* lit = e.get_if<Lit>()) {
+    switch (lit->kind()) {
+      case Lit::Kind::Str: kind = TsKeywordKind::TsStringKeyword; break;
+      case Lit::Kind::Num: kind = TsKeywordKind::TsNumberKeyword; break;
+      case Lit::Kind::Bool: kind = TsKeywordKind::TsBooleanKeyword; break;
+      default: return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  return TsType(TsKeywordType{SourceSpan(), kind});
+}
+
+Opt<TsType> declared_or_inferred(const Opt<Box<TsTypeAnn>>& ann, const Opt<Box<Expr>>& init) {
+  if (ann) return *(*ann)->type_ann;
+  return infer_literal_type(init);
+}
+
+using AccessorMap = tsl::ordered_map<std::string, std::vector<Entry>>;
+
+void add_property(AccessorMap& map, const std::string& key_name, Entry e) {
+  std::string cap = utils::capitalize_first(key_name);
+  map["get" + cap].push_back(e);
+  map["set" + cap].push_back(std::move(e));
+}
+
+// The property entries to mark, by the clash rules: a list that holds a function, an entry
+// without a type, or another entry of the same type.
+template <typename Mark>
+void mark_clashes(const AccessorMap& map, Mark&& mark) {
+  for (const auto& [key, list] : map) {
+    if (list.size() < 2) continue;
+    bool has_function = std::any_of(list.begin(), list.end(), [](const Entry& e) { return e.is_function; });
+    for (const Entry& e : list) {
+      if (e.is_function) continue;
+      bool clash = has_function || !e.type;
+      for (const Entry& m : list) {
+        if (clash) break;
+        clash = !m.is_function && !same_entry(m, e) && same_type(m.type, e.type);
+      }
+      if (clash) mark(e);
+    }
+  }
+}
+
+const Decl* item_decl(const ModuleItem& item) {
+  if (const auto* s = item.get_if<Stmt>()) return s->get_if<Decl>();
+  if (const auto* md = item.get_if<ModuleDecl>()) {
+    if (const auto* ed = md->get_if<ExportDecl>()) return &ed->decl;
+  }
+  return nullptr;
+}
+
+Decorator jvm_name(std::string_view callee, const std::string& text) {
+  return toolkit::make_call_with_str_arg(callee, text);
+}
+
+}  // namespace
+
+void KotlinAccessorAnnotator::visit_mut_class(Class& n) {
+  visit::visit_mut_children_with(n, *this);
+  annotate_class_members(n.body);
+  annotate_class_members(n.companion);
+}
+
+void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
+  visit::visit_mut_children_with(items, *this);
+  AccessorMap map;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Decl* d = item_decl(items[i]);
+    if (!d) continue;
+    if (const auto* var = d->get_if<Box<VarDecl>>()) {
+      if ((*var)->decls.size() != 1) continue;
+      const VarDeclarator& decl = (*var)->decls[0];
+      const auto* id = decl.name.get_if<BindingIdent>();
+      if (!id) continue;
+      std::string name(id->id.sym.str());
+      add_property(map, name, Entry{false, name, i, declared_or_inferred(id->type_ann, decl.init)});
+    } else if (const auto* fn = d->get_if<FnDecl>()) {
+      std::string name(fn->ident.sym.str());
+      map[name].push_back(Entry{true, name, i, std::nullopt});
+    }
+  }
+  // A name marked twice keeps the index recorded first.
+  tsl::ordered_map<std::string, size_t> marked;
+  mark_clashes(map, [&](const Entry& e) { marked.emplace(e.name, e.index); });
+  if (marked.empty()) return;
+  std::vector<size_t> at;
+  for (const auto& [name, index] : marked) at.push_back(index);
+  std::sort(at.begin(), at.end(), std::greater<>());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  for (size_t index : at) {
+    List<Decorator> decorators;
+    decorators.push_back(Decorator{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("JvmField"), false}))});
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index),
+                 ModuleItem(Stmt(DecoratorStmt{SourceSpan(), std::move(decorators)})));
+  }
+}
+
+void KotlinAccessorAnnotator::annotate_class_members(List<ClassMember>& members) {
+  AccessorMap map;
+  for (const ClassMember& m : members) {
+    const auto* p = m.get_if<ClassProp>();
+    if (!p || (p->accessibility && *p->accessibility == AccessModifier::Private)) continue;
+    const auto* key = p->key.get_if<Ident>();
+    if (!key) continue;
+    std::string name(key->sym.str());
+    // isOpen and open both have the accessors getOpen and setOpen on the JVM.
+    std::string key_name = name.size() >= 2 && name.starts_with("is") ? name.substr(2) : name;
+    add_property(map, key_name, Entry{false, name, 0, declared_or_inferred(p->type_ann, p->value)});
+  }
+  std::vector<std::string> marked;
+  mark_clashes(map, [&](const Entry& e) {
+    if (std::find(marked.begin(), marked.end(), e.name) == marked.end()) marked.push_back(e.name);
+  });
+  if (marked.empty()) return;
+  unsigned n = 0;
+  for (ClassMember& m : members) {
+    auto* p = m.get_if<ClassProp>();
+    if (!p) continue;
+    const auto* key = p->key.get_if<Ident>();
+    if (!key || std::find(marked.begin(), marked.end(), key->sym.str()) == marked.end()) continue;
+    std::string cap = utils::capitalize_first(key->sym.str()) + std::to_string(n);
+    if (p->getter) {
+      p->getter->function->decorators.push_back(jvm_name("JvmName", "get" + cap));
+      if (p->setter) p->setter->function->decorators.push_back(jvm_name("JvmName", "set" + cap));
+    } else if (p->setter) {
+      p->setter->function->decorators.push_back(jvm_name("JvmName", "set" + cap));
+    } else if (p->is_static) {
+      p->decorators.push_back(Decorator{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("JvmField"), false}))});
+    } else {
+      p->decorators.push_back(jvm_name("get:JvmName", "get" + cap));
+      if (!p->readonly) p->decorators.push_back(jvm_name("set:JvmName", "set" + cap));
+    }
+    ++n;
+  }
+}
+
+void annotate_jvm_accessors(Module& module) {
+  KotlinAccessorAnnotator pass;
+  visit::prime_walk(pass);
+  pass.visit_mut_module_items(module.body);
+}
+
+}  // namespace zek::kotlin

@@ -1,0 +1,22 @@
+#pragma once
+// JVM accessor annotations: a Kotlin property gets JVM accessors named get/set plus its
+// capitalised name. Declarations whose accessor names collide (at the top level of a module
+// or a namespace body with each other or with a top-level function; within one class member
+// list with each other) get @JvmField, or numbered @JvmName names on their accessors.
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+class KotlinAccessorAnnotator : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  // The module entry, and every namespace body met on the way.
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  // After a class's children: its body and its companion list, each on its own.
+  void visit_mut_class(ast::Class& n) override;
+  void annotate_class_members(ast::List<ast::ClassMember>& members);
+};
+
+void annotate_jvm_accessors(ast::Module& module);
+
+}  // namespace zek::kotlin
