@@ -191,6 +191,14 @@ class JsEmitter {
   // The format of a heritage list, given the caller's.
   virtual ast::ListFormat heritage_format(ast::ListFormat requested) const { return requested; }
 
+  // The printer recurses with the tree; below this address the thread's stack is nearly used
+  // up, and a print that reaches it stops with an error instead of overflowing the stack.
+  uintptr_t stack_limit_ = 0;
+  bool stack_exhausted() const {
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stack_limit_;
+  }
+  static EmitResult too_deep() { return std::unexpected(EmitError{"too deeply nested to print"}); }
+
   // ---- small writing steps
   EmitResult kw(std::string_view t) { return wr_.write_keyword(t); }
   EmitResult punct(std::string_view t) { return wr_.write_punct(t); }
@@ -227,9 +235,19 @@ class JsEmitter {
   EmitResult emit_chain_open(const ast::Expr& e, bool inner_bin);
   EmitResult emit_chain_close(const ast::Expr& e, bool needs_dot);
   EmitResult emit_arrow(const ast::ArrowExpr& a);
+  EmitResult emit_arrow_head(const ast::ArrowExpr& a);
   EmitResult emit_tpl(const ast::Tpl& t);
   EmitResult emit_unary(const ast::UnaryExpr& u);
   EmitResult emit_stmt_body(const ast::Stmt& s);
+  [[gnu::noinline]] EmitResult emit_other_stmt(const ast::Stmt& s);
+  // The item steps of a statement list, as small function objects (the list nests with blocks).
+  struct StmtItem {
+    JsEmitter* e;
+    EmitResult operator()(const ast::Stmt& s) const { return e->emit_stmt(s); }
+  };
+  struct StmtEnd {
+    SourcePos operator()(const ast::Stmt& s) const;
+  };
   EmitResult emit_return_like_arg(const ast::Expr& arg);
 
   // The left-nested chains being printed (a.b.c(), a + b + c), innermost last; one stack for

@@ -242,14 +242,26 @@ const Expr* chain_head(const Expr& e) {
       const Expr& obj = *b.as<MemberExpr>().obj;
       return obj.is<NewExpr>() ? nullptr : &obj;
     }
-    case Expr::Kind::Update: {
-      const UpdateExpr& u = e.as<UpdateExpr>();
-      return u.prefix ? nullptr : u.arg.get();
-    }
+    case Expr::Kind::Update: return e.as<UpdateExpr>().arg.get();
     case Expr::Kind::Bin: return e.as<BinExpr>().left.get();
     case Expr::Kind::TaggedTpl: {
       const Expr& tag = *e.as<TaggedTpl>().tag;
       return tag.is<NewExpr>() ? nullptr : &tag;
+    }
+    // Forms that print their operand last but for a closing mark: a run of them nests as
+    // deeply as the run is long.
+    case Expr::Kind::Unary: return e.as<UnaryExpr>().arg.get();
+    case Expr::Kind::Await: return e.as<AwaitExpr>().arg.get();
+    case Expr::Kind::Paren: return e.as<ParenExpr>().expr.get();
+    case Expr::Kind::TsTypeAssertion: return e.as<TsTypeAssertion>().expr.get();
+    case Expr::Kind::Cond: return e.as<CondExpr>().alt.get();
+    case Expr::Kind::Yield: {
+      const YieldExpr& y = e.as<YieldExpr>();
+      return y.arg ? y.arg->get() : nullptr;
+    }
+    case Expr::Kind::Arrow: {
+      const ArrowBody& body = *e.as<ArrowExpr>().body;
+      return body.is<Box<Expr>>() ? body.as<Box<Expr>>().get() : nullptr;
     }
     case Expr::Kind::TsNonNull: return e.as<TsNonNullExpr>().expr.get();
     case Expr::Kind::TsAs: return e.as<TsAsExpr>().expr.get();
@@ -262,6 +274,7 @@ const Expr* chain_head(const Expr& e) {
 }  // namespace
 
 EmitResult JsEmitter::emit_expr(const Expr& e) {
+  if (stack_exhausted()) return too_deep();
   const Expr* head = chain_head(e);
   if (!head) return emit_expr_node(e);
   const size_t base = chain_nodes_.size();
@@ -350,7 +363,72 @@ EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
     case Expr::Kind::Update: {
       const UpdateExpr& u = e.as<UpdateExpr>();
       ZEK_EMIT(comments_at(u.span.lo));
-      return record(u.span.lo);
+      ZEK_EMIT(record(u.span.lo));
+      return u.prefix ? op(operator_text(u.op)) : EmitResult{};
+    }
+    case Expr::Kind::Unary: {
+      const UnaryExpr& u = e.as<UnaryExpr>();
+      ZEK_EMIT(comments_at(u.span.lo));
+      ZEK_EMIT(record(u.span.lo));
+      bool keyword = u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete;
+      if (keyword) {
+        ZEK_EMIT(kw(operator_text(u.op)));
+        if (!cfg_.minify || needs_space_before_operand(u)) ZEK_EMIT(space());
+        return {};
+      }
+      ZEK_EMIT(op(operator_text(u.op)));
+      return needs_space_before_operand(u) ? space() : EmitResult{};
+    }
+    case Expr::Kind::Await: {
+      const AwaitExpr& a = e.as<AwaitExpr>();
+      ZEK_EMIT(comments_at(a.span.lo));
+      ZEK_EMIT(record(a.span.lo));
+      ZEK_EMIT(kw("await"));
+      return space();
+    }
+    case Expr::Kind::Paren: {
+      const ParenExpr& p = e.as<ParenExpr>();
+      ZEK_EMIT(commit());
+      ZEK_EMIT(comments_at(p.span.lo));
+      ZEK_EMIT(record(p.span.lo));
+      return punct("(");
+    }
+    case Expr::Kind::TsTypeAssertion: {
+      const TsTypeAssertion& t = e.as<TsTypeAssertion>();
+      ZEK_EMIT(comments_at(t.span.lo));
+      ZEK_EMIT(punct("<"));
+      ZEK_EMIT(emit_ts_type(*t.type_ann));
+      return punct(">");
+    }
+    case Expr::Kind::Cond: {
+      const CondExpr& c = e.as<CondExpr>();
+      ZEK_EMIT(comments_at(c.span.lo));
+      ZEK_EMIT(record(c.span.lo));
+      ZEK_EMIT(emit_expr(*c.test));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct("?"));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(emit_expr(*c.cons));
+      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(":"));
+      return opt_space();
+    }
+    case Expr::Kind::Yield: {
+      const YieldExpr& y = e.as<YieldExpr>();
+      ZEK_EMIT(comments_at(y.span.lo));
+      ZEK_EMIT(record(y.span.lo));
+      ZEK_EMIT(kw("yield"));
+      if (y.delegate) {
+        ZEK_EMIT(op("*"));
+        return y.arg ? opt_space() : EmitResult{};
+      }
+      if (y.arg && (!cfg_.minify || expr_starts_with_word_char(**y.arg))) return space();
+      return {};
+    }
+    case Expr::Kind::Arrow: {
+      ZEK_EMIT(emit_arrow_head(e.as<ArrowExpr>()));
+      // An expression body is indented one level for the lines it breaks onto.
+      return wr_.increase_indent();
     }
     case Expr::Kind::TaggedTpl: {
       const TaggedTpl& t = e.as<TaggedTpl>();
@@ -415,7 +493,17 @@ EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
       }
       return {};
     }
-    case Expr::Kind::Update: return op(operator_text(e.as<UpdateExpr>().op));
+    case Expr::Kind::Update: {
+      const UpdateExpr& u = e.as<UpdateExpr>();
+      return u.prefix ? EmitResult{} : op(operator_text(u.op));
+    }
+    case Expr::Kind::Paren: {
+      const ParenExpr& p = e.as<ParenExpr>();
+      if (p.span.hi.value != 0) ZEK_EMIT(record(p.span.hi - 1));
+      return punct(")");
+    }
+    case Expr::Kind::Cond: return record(e.as<CondExpr>().span.hi);
+    case Expr::Kind::Arrow: return wr_.decrease_indent();
     case Expr::Kind::Bin: return emit_bin_expr_trailing(e.as<BinExpr>());
     case Expr::Kind::TaggedTpl: {
       const TaggedTpl& t = e.as<TaggedTpl>();
@@ -556,6 +644,12 @@ EmitResult JsEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSp
 }
 
 EmitResult JsEmitter::emit_arrow(const ArrowExpr& a) {
+  ZEK_EMIT(emit_arrow_head(a));
+  return emit_arrow_body(*a.body);
+}
+
+// Everything of an arrow function before its body.
+EmitResult JsEmitter::emit_arrow_head(const ArrowExpr& a) {
   ZEK_EMIT(comments_at(a.span.lo));
   ZEK_EMIT(record(a.span.lo));
   bool single = a.params.size() == 1 && a.params[0].is<BindingIdent>() &&
@@ -585,8 +679,7 @@ EmitResult JsEmitter::emit_arrow(const ArrowExpr& a) {
     ZEK_EMIT(emit_ts_type_ann(**a.return_type));
     ZEK_EMIT(opt_space());
   }
-  ZEK_EMIT(punct("=>"));
-  return emit_arrow_body(*a.body);
+  return punct("=>");
 }
 
 EmitResult JsEmitter::emit_arrow_params(SourceSpan owner, const List<Pat>& params) {

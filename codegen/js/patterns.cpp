@@ -15,6 +15,7 @@ bool is_synthetic(SourceSpan s) {
 }  // namespace
 
 EmitResult JsEmitter::emit_pat(const Pat& p) {
+  if (stack_exhausted()) return too_deep();
   SourcePos end;
   switch (p.kind()) {
     case Pat::Kind::Ident: {

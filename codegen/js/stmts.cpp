@@ -12,7 +12,15 @@ namespace {
 bool gap_before(const EmitterConfig& cfg, bool starts_with_word_char) { return !cfg.minify || starts_with_word_char; }
 }  // namespace
 
+// Blocks nest as deeply as the source does: their path through the printer is kept to small
+// frames, and every other statement is printed out of line.
 EmitResult JsEmitter::emit_stmt(const Stmt& s) {
+  if (stack_exhausted()) return too_deep();
+  if (const auto* b = s.get_if<BlockStmt>()) return emit_block_stmt(*b);
+  return emit_other_stmt(s);
+}
+
+EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
   SourceSpan span = span_of(s);
   Stmt::Kind k = s.kind();
   // The prologue: which kinds commit, print their leading comments and record their start.
@@ -235,10 +243,10 @@ EmitResult JsEmitter::emit_block_stmt(const BlockStmt& b) {
   return punct("}");
 }
 
+SourcePos JsEmitter::StmtEnd::operator()(const Stmt& s) const { return span_of(s).hi; }
+
 EmitResult JsEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stmts, ListFormat format) {
-  return emit_list(
-      owner, &stmts, format, [&](const Stmt& s) { return emit_stmt(s); },
-      [](const Stmt& s) { return span_of(s).hi; });
+  return emit_list(owner, &stmts, format, StmtItem{this}, StmtEnd{});
 }
 
 EmitResult JsEmitter::emit_if_stmt(const IfStmt& s) {

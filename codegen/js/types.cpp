@@ -8,6 +8,7 @@ namespace zek::codegen {
 using namespace zek::ast;
 
 EmitResult JsEmitter::emit_ts_type(const TsType& t) {
+  if (stack_exhausted()) return too_deep();
   if (!t.is<TsImportType>()) ZEK_EMIT(comments_at(span_of(t).lo));
   switch (t.kind()) {
     case TsType::Kind::TsKeywordType: {
