@@ -1,8 +1,10 @@
 #include "driver/pipelines/kotlin_emit.h"
 
 #include <fmt/format.h>
+#include <unicode/utf8.h>
 
 #include "ast/span.h"
+#include "common/diagnostics.h"
 #include "driver/hash.h"
 
 namespace zek::driver {
@@ -54,6 +56,18 @@ EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
   return {};
 }
 
+bool is_utf8(std::string_view s) {
+  int32_t i = 0;
+  const auto n = static_cast<int32_t>(s.size());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  while (i < n) {
+    UChar32 c;
+    U8_NEXT(bytes, i, n, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinEmitRequest& r) {
@@ -67,6 +81,8 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
     if (auto e = emit_items(emitter, *r.module); !e)
       return std::unexpected(TaskError::message(e.error().message).context("failed to emit module"));
   }
+  // The printer writes UTF-8 only; text that is not would be corrupted on its way to the host.
+  if (!is_utf8(text)) internal_error("invalid utf8 character detected");
   CodeOutput out;
   out.hash = hex_encode(text);
   if (r.want_map) {
