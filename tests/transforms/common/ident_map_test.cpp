@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "pass_test_support.h"
+#include "transforms/common/ident_map.h"
+
+namespace zek::transforms {
+namespace {
+
+using namespace zek::pass_test;
+
+TEST(IdentMapRenamer, RenamesThroughTheTable) {
+  HygieneHolder h;
+  const RenameMap table{{"Array", "ZEKArray"}, {"X", "Y"}};
+  struct Case {
+    const char* name;
+    const char* src;
+    const char* want;
+  } cases[] = {
+      {"type and constructor", "let a: Array<number> = new Array();", "let a: ZEKArray<number> = new ZEKArray();"},
+      {"string arrays", "let s: Array<string> = Array.from(x);", "let s: ZEKArray<string> = ZEKArray.from(x);"},
+      {"member properties stay", "obj.Array; obj[Array];", "obj.Array; obj[Array];"},
+      {"dotted type names", "let t: Array.B.C; let u: N.Array;", "let t: ZEKArray.B.C; let u: N.Array;"},
+      {"import locals only", "import { Array as X } from 'm'; import { Array } from 'n'; import { X as Z } from 'o';",
+       "import { Array as Y } from 'm'; import { ZEKArray } from 'n'; import { X as Z } from 'o';"},
+      {"bindings and parameters", "function X(Array) { return Array; }", "function Y(ZEKArray) { return ZEKArray; }"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    rename_through_map(m.body, table);
+    expect_module(m, c.want, c.name);
+  }
+}
+
+TEST(IdentMapRenamer, EmptyTableChangesNothing) {
+  HygieneHolder h;
+  auto m = parse("let a: Array<number> = new Array();");
+  rename_through_map(m.body, {});
+  expect_module(m, "let a: Array<number> = new Array();", "empty");
+}
+
+}  // namespace
+}  // namespace zek::transforms

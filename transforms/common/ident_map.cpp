@@ -1,0 +1,30 @@
+#include "transforms/common/ident_map.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+void IdentMapRenamer::visit_mut_ident(Ident& n) {
+  if (table_.empty()) return;
+  const std::string_view name = n.sym.str();
+  auto it = table_.find(absl::string_view(name.data(), name.size()));
+  if (it != table_.end()) n.sym = Atom(it->second);
+}
+
+void IdentMapRenamer::visit_mut_member_expr(MemberExpr& n) { visit::visit_mut_with(*n.obj, *this); }
+
+void IdentMapRenamer::visit_mut_ts_entity_name(TsEntityName& n) {
+  TsEntityName* cur = &n;
+  while (auto* q = cur->get_if<Box<TsQualifiedName>>()) cur = &(*q)->left;
+  visit_mut_ident(cur->as<Ident>());
+}
+
+void IdentMapRenamer::visit_mut_import_named_specifier(ImportNamedSpecifier& n) { visit_mut_ident(n.local); }
+
+void rename_through_map(List<ModuleItem>& items, const RenameMap& table) {
+  if (table.empty()) return;
+  IdentMapRenamer pass(table);
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
+}  // namespace zek::transforms
