@@ -1,0 +1,46 @@
+#pragma once
+// Kotlin and Swift parameters are read-only. A parameter that its body assigns to (=, a
+// compound operator, ++ or --) is renamed "reassigned" + Name, and the body opens with
+// `var name = reassignedName;`, so the rest of the body is unchanged. Names are matched by
+// text. Assignments are searched everywhere in the body, also inside other assignments
+// (x = (a = 1) reassigns a). A constructor's parameter property keeps its name: it names a
+// property of the class too.
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+using ParamTable = absl::flat_hash_map<Atom, ast::BindingIdent*>;
+
+// Finds the parameters of `table` that the walked statements assign to, renaming each
+// binding when first found.
+class ParamReassignFinder : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit ParamReassignFinder(const ParamTable& table) : table_(table) {}
+  void visit_assign_expr(const ast::AssignExpr& n) override;
+  void visit_update_expr(const ast::UpdateExpr& n) override;
+
+  // Old names, in the order they were first found.
+  std::vector<Atom> found;
+
+ private:
+  void note(const ast::Ident& id);
+  const ParamTable& table_;
+};
+
+void rewrite_reassigned_params(const ParamTable& table, ast::List<ast::Stmt>& body);
+
+class ParamReassignRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+};
+
+void copy_reassigned_params(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::transforms
