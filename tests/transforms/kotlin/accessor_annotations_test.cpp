@@ -24,6 +24,17 @@ TEST(KotlinAccessorAnnotator, ModuleLevel) {
       kotlin::annotate_jvm_accessors, kotlin_after);
 }
 
+// A namespace body is analysed on its own: its variables clash with one another, never with
+// the module's functions.
+TEST(KotlinAccessorAnnotator, NamespaceBodies) {
+  expect_table({{"function getName() {} let name = f(); let other = g(); let Other = h();", "function getName() {}\nmodule A.B {\n    let name = f();\n    @JvmField\n    let other = g();\n    @JvmField\n    let Other = h();\n}\n"}},
+               [](ast::Module& m) {
+                 wrap_in_namespace(m, 1);
+                 kotlin::annotate_jvm_accessors(m);
+               },
+               ts_after);
+}
+
 TEST(KotlinAccessorAnnotator, ClassMembers) {
   expect_table(
       {

@@ -27,4 +27,8 @@ struct Case {
 using Printer = std::string (*)(std::string_view, const Pass&, bool);
 void expect_table(std::initializer_list<Case> cases, const Pass& pass, Printer printer, bool jsx = false);
 
+// The dialect reads no namespaces; this wraps the module's items in `namespace A.B { ... }`
+// (after the statements of the first `keep` items, which stay at the top level).
+void wrap_in_namespace(ast::Module& m, size_t keep = 0);
+
 }  // namespace zek::kotlin_pass_test

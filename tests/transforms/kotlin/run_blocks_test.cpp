@@ -33,6 +33,16 @@ TEST(RunBlockWrapper, DecoratorStatementEndsARun) {
                kotlin_after);
 }
 
+// A namespace body is grouped like the module body, inside the innermost body of A.B.
+TEST(RunBlockWrapper, NamespaceBodies) {
+  expect_table({{"x(); a(); b(); const z = 1; c();", "{\n    x();\n}module A.B {\n    {\n        a();\n        b();\n    }\n    const z = 1;\n    {\n        c();\n    }}\n"}},
+               [](ast::Module& m) {
+                 wrap_in_namespace(m, 1);
+                 kotlin::wrap_run_blocks(m);
+               },
+               ts_after);
+}
+
 TEST(RunBlockWrapper, BlockTakesTheSpanOfItsFirstStatement) {
   pass_test::HygieneHolder hygiene;
   ast::Module m = pass_test::parse("let v = 0; a(); bb();");
