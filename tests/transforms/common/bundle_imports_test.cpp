@@ -89,3 +89,16 @@ TEST(MergeBundleImports, KeepsOneImportPerBinding) {
 
 }  // namespace
 }  // namespace zek::transforms
+
+namespace zek::transforms {
+namespace {
+
+// Same input, same output, also on eight threads at once.
+TEST(MergeBundleImports, Deterministic) {
+  pass_test::expect_deterministic(
+      "import { a, b } from 'kit'; import 'p'; import { a as c, d } from 'kit'; import 'p'; f(a, b, c, d);",
+      [](ast::Module& m) { merge_bundle_imports(m.body); }, "bundle imports");
+}
+
+}  // namespace
+}  // namespace zek::transforms

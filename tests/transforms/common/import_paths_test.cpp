@@ -125,3 +125,19 @@ TEST(ImportPathResolver, AliasLookup) {
 
 }  // namespace
 }  // namespace zek::transforms
+
+namespace zek::transforms {
+namespace {
+
+TEST(ImportPathResolver, Deterministic) {
+  pass_test::expect_deterministic("import a from '@/x/a'; export * from '~lib/b'; import { c, d as e } from 'Foundation';",
+                                  [](ast::Module& m) {
+                                    ImportPathContext ctx{"/p/src", "/p/src/pages/home.kvue", {}, ast::TargetLanguage::Swift};
+                                    ctx.aliases[Atom("~lib")] = Atom("@/lib");
+                                    resolve_import_paths(m.body, ctx);
+                                  },
+                                  "import paths");
+}
+
+}  // namespace
+}  // namespace zek::transforms
