@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "preprocessor/condition.h"
 #include "preprocessor/preprocess.h"
@@ -186,6 +188,23 @@ TEST(Preprocess, ReadErrorsAreNotLineErrors) {
   auto bad_define = preprocess(dir.write("ok.zek", "x\n"), odd);
   ASSERT_FALSE(bad_define);
   EXPECT_TRUE(std::holds_alternative<InvalidDefine>(bad_define.error()));
+}
+
+TEST(Preprocess, CallsRunAtOnceWithTheirOwnTables) {
+  TempDir dir;
+  std::string path = dir.write("shared.zek", "// #ifdef APP-IOS\ni\n// #else\na\n// #endif\n");
+  DefineTable ios = android();
+  ios.insert_or_assign("APP_IOS", "true");
+  ios.insert_or_assign("APP_ANDROID", "false");
+  std::vector<std::string> outs(16);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < outs.size(); ++i)
+    threads.emplace_back([&, i] {
+      auto r = preprocess(path, i % 2 ? ios : android());
+      outs[i] = r ? *r : error_text(r.error());
+    });
+  for (auto& t : threads) t.join();
+  for (size_t i = 0; i < outs.size(); ++i) EXPECT_EQ(outs[i], i % 2 ? "\ni\n\n\n\n" : "\n\n\na\n\n") << i;
 }
 
 TEST(Condition, Values) {
