@@ -1,0 +1,27 @@
+#include "transforms/common/object_props.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+void ObjectPropExpander::visit_mut_prop(Prop& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (auto* id = n.get_if<Ident>()) {
+    Ident key = *id;
+    Box<Expr> value(Expr(std::move(*id)));
+    n = Prop(KeyValueProp{PropKey(std::move(key)), std::move(value)});
+    return;
+  }
+  auto* m = n.get_if<MethodProp>();
+  if (!m || !(m->key.is<Ident>() || m->key.is<Str>())) return;
+  PropKey key = std::move(m->key);
+  Box<Expr> value(Expr(FnExpr{std::nullopt, std::move(m->function)}));
+  n = Prop(KeyValueProp{std::move(key), std::move(value)});
+}
+
+void expand_object_props(List<ModuleItem>& items) {
+  ObjectPropExpander pass;
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
+}  // namespace zek::transforms
