@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/diagnostics.h"
+#include "pass_test_support.h"
+#include "transforms/common/overloads.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+namespace {
+
+using namespace zek::pass_test;
+using ast::TargetLanguage;
+
+struct Case {
+  const char* name;
+  const char* src;
+  const char* want;
+};
+
+// How many functions carry the marker (the printers leave it out).
+struct MarkerCounter : visit::Visit {
+  int marked = 0;
+  void visit_function(const ast::Function& f) override {
+    for (const auto& d : f.decorators) {
+      const auto* id = d.expr->get_if<ast::Ident>();
+      if (id && id->sym.str() == kOverloadMarker) ++marked;
+    }
+    visit::visit_children_with(f, *this);
+  }
+};
+
+int markers(const ast::Module& m) {
+  MarkerCounter c;
+  for (const auto& item : m.body) visit::visit_with(item, c);
+  return c.marked;
+}
+
+TEST(LowerOverloadSignatures, Kotlin) {
+  HygieneHolder h;
+  const Case cases[] = {
+      {"module function", "function f(a: string): string; function f(a: number): number; function f(a: any, b: number = 1): any { return a; }",
+       "function f(a: string): string { return f(a as any, 1) as string; } function f(a: number): number { return f(a as any, 1) as number; }"
+       " function f(a: any, b: number = 1): any { return a; }"},
+      {"equal return types", "function f(a: string): string[]; function f(a: any): string[] { return []; }",
+       "function f(a: string): string[] { return f(a as any) as string[]; } function f(a: any): string[] { return []; }"},
+      {"same reference ignores arguments", "function f(a: string): Array<string>; function f(a: any): Array<number> { return []; }",
+       "function f(a: string): Array<string> { return f(a as any); } function f(a: any): Array<number> { return []; }"},
+      {"void signature", "function f(a: string): void; function f(a: any): number { return 1; }",
+       "function f(a: string): void { f(a as any); } function f(a: any): number { return 1; }"},
+      {"missing parameters, rest and untyped", "function f(a); function f(a, b?: number, ...c: string[]) {}",
+       "function f(a) { return f(a, null, null); } function f(a, b?: number, ...c: string[]) {}"},
+      {"rest passed on", "function f(...c: string[]); function f(...c: string[]) {}",
+       "function f(...c: string[]) { return f(...c as string[]); } function f(...c: string[]) {}"},
+      {"destructured parameter gets nothing", "function f(a: number); function f(a: number, {b}: O) {}",
+       "function f(a: number) { return f(a as number); } function f(a: number, {b}: O) {}"},
+      {"own type parameters uncast", "function f(a: string); function f<T>(a: T, b: U) {}",
+       "function f(a: string) { return f(a, null); } function f<T>(a: T, b: U) {}"},
+      {"Overload decorator drops the group", "class C { m(a: string); @Overload() m(a: any) {} n(a); @Overload n(a) {} }",
+       "class C { m(a: string); @Overload() m(a: any) {} n(a); @Overload n(a) {} }"},
+      {"unfinished group stays", "function f(a: string); function f(a: number);", "function f(a: string); function f(a: number);"},
+      {"declare signatures", "declare function f(a: string): void; declare function f(a: number): void;",
+       "declare function f(a: string): void; declare function f(a: number): void;"},
+      {"exported", "export function f(a: string): string; export function f(a: any): any { return a; }",
+       "export function f(a: string): string { return f(a as any) as string; } export function f(a: any): any { return a; }"},
+      {"methods", "class C { m(a: string): void; static m(a: number): string; m(a: any): string { return ''; } }",
+       "class C { @ZEKOverloadDecl m(a: string): void { this.m(a as any); } @ZEKOverloadDecl static m(a: number): string { return this.m(a as any); }"
+       " m(a: any): string { return ''; } }"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    lower_overload_signatures(TargetLanguage::Kotlin, m.body);
+    expect_printed(m, print(parse(c.want), false), c.name);
+  }
+}
+
+TEST(LowerOverloadSignatures, Markers) {
+  HygieneHolder h;
+  auto m = parse("function f(a: string); function f(a: number); function f(a: any) {} function g(): void {}");
+  lower_overload_signatures(TargetLanguage::Kotlin, m.body);
+  EXPECT_EQ(markers(m), 2);
+}
+
+TEST(LowerOverloadSignatures, Constructors) {
+  HygieneHolder h;
+  const char* src = "class C<T> { constructor(a: string); constructor(a: T, b: number = 2) {} }";
+  auto k = parse(src);
+  lower_overload_signatures(TargetLanguage::Kotlin, k.body);
+  const auto& ctor = k.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::ClassDecl>().class_->body[0].as<ast::Constructor>();
+  ASSERT_TRUE(ctor.super_expr.has_value());
+  EXPECT_EQ(ctor.super_expr->args.size(), 2u);
+  EXPECT_TRUE(ctor.super_expr->callee.as<ast::Box<ast::Expr>>()->is<ast::ThisExpr>());
+  EXPECT_EQ(markers(k), 0);
+
+  auto s = parse(src);
+  lower_overload_signatures(TargetLanguage::Swift, s.body);
+  expect_printed(s, "class C<T> {\n    constructor(a: string){\n        self.init(a, 2);\n    }\n"
+                    "    constructor(a: T, b: number = 2){}\n}\n", "swift constructor");
+  const auto& sig = s.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::ClassDecl>().class_->body[0].as<ast::Constructor>();
+  EXPECT_EQ(sig.key.as<ast::Ident>().sym.str(), "constructor__overload__");
+  EXPECT_FALSE(sig.super_expr.has_value());
+}
+
+TEST(LowerOverloadSignatures, Aborts) {
+  HygieneHolder h;
+  const Case cases[] = {
+      {"signature of another name", "function f(a); function g(b);", "internal error: entered unreachable code: overload error f != g"},
+      {"implementation of another name", "function f(a); function g(b) {}", "internal error: entered unreachable code: overload error f != g"},
+      {"statement inside a group", "function f(a); let x = 1; function f(a) {}",
+       "internal error: entered unreachable code: overload error \"f\""},
+      {"member inside a group", "class C { m(a); p = 1; m(a) {} }", "internal error: entered unreachable code: overload error \"m\""},
+      {"parameter property", "class C { constructor(a); constructor(private a) {} }", "internal error: entered unreachable code: overload error"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    expect_abort([&] { lower_overload_signatures(TargetLanguage::Kotlin, m.body); }, c.want, c.name);
+  }
+  auto m = parse("function f({a}); function f(a) {}");
+  try {
+    lower_overload_signatures(TargetLanguage::Kotlin, m.body);
+    ADD_FAILURE() << "no abort for a pattern parameter";
+  } catch (const InternalError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("not implemented: overload error param(f) = ")) << e.what();
+  }
+}
+
+// The parser takes no default after "?": the expected text is the printed one.
+const char* const kDefaulted =
+    "function f(a?: number = null) {}\nclass C {\n    m(b?: string = null) {}\n    constructor(c? = null){}\n}\n";
+
+TEST(OptionalParamDefaulter, Defaults) {
+  HygieneHolder h;
+  const Case cases[] = {
+      {"function and method", "function f(a?: number) {} class C { m(b?: string) {} constructor(c?) {} }",
+       "PRINTED"},
+      {"function in a declaration", "const g = function (a?: number) {};", "const g = function (a?: number) {};"},
+      {"arrow parameters stay", "const h = (a?: number) => a;", "const h = (a?: number) => a;"},
+      {"required stay", "function f(a: number, b = 1) {}", "function f(a: number, b = 1) {}"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    default_optional_params(m.body);
+    expect_printed(m, std::string(c.want) == "PRINTED" ? kDefaulted : print(parse(c.want), false), c.name);
+  }
+}
+
+}  // namespace
+}  // namespace zek::transforms

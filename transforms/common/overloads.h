@@ -1,0 +1,54 @@
+#pragma once
+// Overload signatures for Kotlin and Swift. A function, method or constructor may be declared
+// by several signatures (no body) followed by one implementation; each signature becomes a
+// function of its own that forwards to the implementation, casting the arguments to the
+// implementation's parameter types and passing defaults (or null) for parameters it lacks.
+// Signatures get the marker decorator ZEKOverloadDecl. An implementation decorated @Overload
+// leaves its signatures without bodies; so does the end of a class or module.
+//
+// OptionalParamDefaulter gives optional identifier parameters the default null (not inside
+// a variable declaration's initializer; arrow parameters are patterns and stay).
+#include <optional>
+
+#include <tsl/ordered_map.h>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+inline constexpr std::string_view kOverloadMarker = "ZEKOverloadDecl";
+
+// What a signature's forwarding call passes for one parameter of the implementation.
+struct ImplParam {
+  ast::Opt<ast::Box<ast::Expr>> default_;
+  std::optional<ast::TsType> type;
+  bool rest = false;
+};
+using ImplParamTable = tsl::ordered_map<Atom, ImplParam, std::hash<Atom>>;
+
+enum class OverloadRole : uint8_t { Signature = 0, Implementation = 1, Dropped = 2, Ordinary = 3 };
+
+struct OverloadGroup {
+  std::optional<Atom> name;
+};
+
+OverloadRole classify_overload_member(const Atom& name, const ast::List<ast::Decorator>& decorators, bool has_body,
+                                      OverloadGroup& group);
+ast::List<ast::ExprOrSpread> build_forwarding_args(const std::vector<Atom>& names, ImplParamTable table);
+bool overload_types_equal(const ast::TsType& a, const ast::TsType& b);
+
+void lower_overload_signatures(ast::TargetLanguage target, ast::List<ast::ModuleItem>& items);
+
+class OptionalParamDefaulter : public visit::VisitMut {
+ public:
+  void visit_mut_var_decl(ast::VarDecl& n) override;
+  void visit_mut_param(ast::Param& n) override;
+
+ private:
+  bool in_var_decl_ = false;
+};
+
+void default_optional_params(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::transforms
