@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ast/equality.h"
+#include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "utils/expr_predicates.h"
 #include "utils/case_and_path.h"
 
 namespace zek::kotlin {
@@ -95,6 +97,46 @@ const Decl* item_decl(const ModuleItem& item) {
   return nullptr;
 }
 
+// A delegated property (`@by("target")`, the form generated members take) reads and writes the
+// entry of its name in this.<target>: get returns that entry cast to the property's type, set
+// assigns `value` to it. With the accessors written out, the JvmName annotations go on them.
+void install_delegated_accessors(ClassProp& p, std::string_view target) {
+  const TsType& type = *(*p.type_ann)->type_ann;
+  SourceSpan s;
+  if (const auto* ref = type.get_if<TsTypeRef>()) {
+    if (const auto* id = ref->type_name.get_if<Ident>()) s = id->span;
+  }
+  const Atom name = p.key.as<Ident>().sym;
+  Box<Expr> owner = tk::member({.span = s, .obj = tk::this_expr(s), .prop = Atom(target)});
+  Box<Expr> entry(Expr(MemberExpr{s, std::move(owner), MemberKey(ComputedPropName{s, tk::str_expr({.span = s, .value = name})})}));
+  Box<Expr> read(Expr(TsAsExpr{s, false, entry, Box<TsType>(type)}));
+  List<Stmt> get_body;
+  get_body.push_back(tk::return_stmt(s, std::move(read)));
+  Function get_fn{List<Param>(), List<Decorator>(), SourceSpan(), BlockStmt{SourceSpan(), std::move(get_body)}, false,
+                  false, false, std::nullopt, std::nullopt};
+  Box<Expr> write = tk::assign({.span = s, .op = AssignOperator::Assign, .left = std::move(entry),
+                                .right = tk::ident_expr({.span = s, .name = Atom("value")})});
+  List<Stmt> set_body;
+  set_body.push_back(tk::expr_stmt(s, std::move(write)));
+  List<Param> set_params;
+  set_params.push_back(Param{SourceSpan(), List<Decorator>(), tk::binding({.span = SourceSpan(), .name = Atom("value")})});
+  Function set_fn{std::move(set_params), List<Decorator>(), SourceSpan(), BlockStmt{SourceSpan(), std::move(set_body)},
+                  false, false, false, std::nullopt, std::nullopt};
+  p.getter = ClassMethod{SourceSpan(), PropKey(Ident{SourceSpan(), Atom("get"), false}), Box<Function>(std::move(get_fn)),
+                         MethodKind::Getter, false, std::nullopt, false, false, false};
+  p.setter = ClassMethod{SourceSpan(), PropKey(Ident{SourceSpan(), Atom("set"), false}), Box<Function>(std::move(set_fn)),
+                         MethodKind::Setter, false, std::nullopt, false, false, false};
+}
+
+std::optional<std::string> by_target(const ClassProp& p) {
+  if (!p.type_ann || p.getter || p.setter) return std::nullopt;
+  std::optional<Expr> arg = utils::find_by_decorator_argument(p.decorators);
+  if (!arg) return std::nullopt;
+  const auto* lit = arg->get_if<Lit>();
+  if (!lit || !lit->is<Str>()) return std::nullopt;
+  return std::string(lit->as<Str>().value.str());
+}
+
 Decorator jvm_name(std::string_view callee, const std::string& text) {
   return toolkit::make_call_with_str_arg(callee, text);
 }
@@ -165,6 +207,7 @@ void KotlinAccessorAnnotator::annotate_class_members(List<ClassMember>& members)
     const auto* key = p->key.get_if<Ident>();
     if (!key || std::find(marked.begin(), marked.end(), key->sym.str()) == marked.end()) continue;
     std::string cap = utils::capitalize_first(key->sym.str()) + std::to_string(n);
+    if (std::optional<std::string> target = by_target(*p)) install_delegated_accessors(*p, *target);
     if (p->getter) {
       p->getter->function->decorators.push_back(jvm_name("JvmName", "get" + cap));
       if (p->setter) p->setter->function->decorators.push_back(jvm_name("JvmName", "set" + cap));

@@ -45,6 +45,8 @@ TEST(KotlinAccessorAnnotator, ClassMembers) {
           {"class C { name: string; Name: string; }", "open class C {\n    @get:JvmName(\"getName0\")\n    @set:JvmName(\"setName0\")\n    open var name: String\n    @get:JvmName(\"getName1\")\n    @set:JvmName(\"setName1\")\n    open var Name: String\n}\n"},
           {"class C { name = f(); age = 1; }", "open class C {\n    open var name = f()\n    open var age = 1\n}\n"},
           {"v = class { name = f(); Name = g(); };", "v = object {\n    @get:JvmName(\"getName0\")\n    @set:JvmName(\"setName0\")\n    open var name = f()\n    @get:JvmName(\"getName1\")\n    @set:JvmName(\"setName1\")\n    open var Name = g()\n}\n"},
+          // Delegated properties get their accessors written out, with the names on them.
+          {"class C { @by(\"$setupState\") count: Foo; @by(\"$data\") Count: Foo; @by(x) other: number; Other: number; }", "open class C {\n    open var count: Foo\n        @JvmName(\"getCount0\")\n        get() {\n            return this.`$setupState`[\"count\"] as Foo\n        }\n        @JvmName(\"setCount0\")\n        set(value) {\n            this.`$setupState`[\"count\"] = value\n        }\n    open var Count: Foo\n        @JvmName(\"getCount1\")\n        get() {\n            return this.`$data`[\"Count\"] as Foo\n        }\n        @JvmName(\"setCount1\")\n        set(value) {\n            this.`$data`[\"Count\"] = value\n        }\n    @get:JvmName(\"getOther2\")\n    @set:JvmName(\"setOther2\")\n    open var other: Number by x\n    @get:JvmName(\"getOther3\")\n    @set:JvmName(\"setOther3\")\n    open var Other: Number\n}\n"},
       },
       kotlin::annotate_jvm_accessors, kotlin_after);
 }

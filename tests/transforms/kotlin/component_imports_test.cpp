@@ -21,6 +21,9 @@ TEST(KotlinComponentImports, Table) {
       [](ast::Module& m) { kotlin::add_component_imports(m, false); }, kotlin_after);
   expect_table({{"class V extends ZEKComponent {}", "open class V : ZEKComponent {\n}\nimport io.tarvex.zek.component.*\nimport io.tarvex.zek.component.ZEKComponent.ZEKComponent\nimport io.tarvex.zek.component.ZEKSize.ZEKSize\nimport io.tarvex.zek.component.ZEKMeasureMode.ZEKMeasureMode\nimport io.tarvex.kivapp.appframe.PageProxy.PageProxy\nimport io.tarvex.kivapp.ui.component.IComponentData.IComponentData\nimport io.tarvex.kivapp.dom.node.DomNode.DomNode\nimport io.tarvex.kivapp.dom.node.PageNode.PageNode\nimport io.tarvex.kivapp.interfaces.INodeData.INodeData\nimport io.tarvex.kivapp.KivSDKEngine.KivSDKEngine\n"}},
                [](ast::Module& m) { kotlin::add_component_imports(m, true); }, kotlin_after);
+  // JSX element names count; type arguments do not.
+  expect_table({{"v = <ui.ZEKContainer />;", "v = <ui.ZEKContainer/>;\nimport \"io.tarvex.zek.component.*\";\nimport { ZEKContainer } from \"io.tarvex.zek.component.ZEKContainer\";\nimport { ZEKSize } from \"io.tarvex.zek.component.ZEKSize\";\nimport { ZEKMeasureMode } from \"io.tarvex.zek.component.ZEKMeasureMode\";\nimport { PageProxy } from \"io.tarvex.kivapp.appframe.PageProxy\";\nimport { IComponentData } from \"io.tarvex.kivapp.ui.component.IComponentData\";\nimport { DomNode } from \"io.tarvex.kivapp.dom.node.DomNode\";\nimport { PageNode } from \"io.tarvex.kivapp.dom.node.PageNode\";\nimport { INodeData } from \"io.tarvex.kivapp.interfaces.INodeData\";\nimport { KivSDKEngine } from \"io.tarvex.kivapp.KivSDKEngine\";\n"}, {"v = f<ZEKComponent>();", "v = f();\n"}},
+               [](ast::Module& m) { kotlin::add_component_imports(m, true); }, ts_after, true);
 }
 
 TEST(KotlinCustomElementRegistrar, Table) {
