@@ -133,7 +133,10 @@ void ZekMapOfRewriter::leave_expr(Expr& n) {
     }
   } else if (const auto* arr = arg.get_if<ArrayLit>()) {
     for (const Opt<ExprOrSpread>& el : arr->elems) {
-      if (!el) continue;  // a hole holds no entry
+      if (!el) {
+        errors.push_back(Diagnostic::error(fmt::format("a hole cannot become a map entry of {}", name)).with_span(arr->span));
+        continue;
+      }
       const auto* inner = el->spread ? nullptr : el->expr->get_if<ArrayLit>();
       bool ok = inner && inner->elems.size() == 2 && inner->elems[0] && inner->elems[1] && !inner->elems[0]->spread &&
                 !inner->elems[1]->spread;
@@ -166,9 +169,14 @@ void ArrayAsCastRewriter::leave_expr(Expr& n) {
   if (!elem) return;
   List<Box<TsType>> type_args;
   type_args.push_back(Box<TsType>(*elem));
+  ArrayLit& arr = as->expr->as<ArrayLit>();
+  for (const Opt<ExprOrSpread>& el : arr.elems) {
+    if (el) continue;
+    errors.push_back(Diagnostic::error("a hole in an array literal cannot become an element of _zA").with_span(arr.span));
+    return;
+  }
   List<ExprOrSpread> args;
-  for (Opt<ExprOrSpread>& el : as->expr->as<ArrayLit>().elems)
-    if (el) args.push_back(std::move(*el));
+  for (Opt<ExprOrSpread>& el : arr.elems) args.push_back(std::move(*el));
   SourceSpan span = as->span;
   n = Expr(CallExpr{span, CallTarget(tk::ident_expr({.span = SourceSpan(), .name = Atom("_zA")})), std::move(args),
                     Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{SourceSpan(), std::move(type_args)})});
@@ -185,9 +193,10 @@ std::vector<Diagnostic> rewrite_map_of_calls(Module& module) {
   return std::move(pass.errors);
 }
 
-void rewrite_array_casts(Module& module) {
+std::vector<Diagnostic> rewrite_array_casts(Module& module) {
   ArrayAsCastRewriter pass;
   visit::visit_mut_with(module, pass);
+  return std::move(pass.errors);
 }
 
 }  // namespace zek::kotlin

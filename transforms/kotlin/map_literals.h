@@ -23,19 +23,21 @@ class ObjectLiteralMapOfWrapper : public visit::VisitMut {
 };
 
 // _zM({a: 1, [k]: v}) -> _zM("a" to 1, k to v); zekMapOf([["x", 1]]) -> zekMapOf("x" to 1).
-// No entry is dropped: an entry that cannot be a pair (a spread, a method, an accessor, an
-// array entry without exactly a key and a value) is reported in `errors` and the call is left
-// as it stands.
+// No entry is dropped: an entry that cannot be a pair (a spread, a method, an accessor, a
+// hole, an array entry without exactly a key and a value) is reported in `errors` and the
+// call is left as it stands.
 class ZekMapOfRewriter : public visit::VisitMut {
  public:
   void leave_expr(ast::Expr& n) override;
   std::vector<Diagnostic> errors;
 };
 
-// [a, b] as Array<T> (or as T[]) -> _zA<T>(a, b); holes skipped, spreads kept.
+// [a, b] as Array<T> (or as T[]) -> _zA<T>(a, b), spreads kept. A hole has no element to
+// pass: it is reported in `errors` and the cast is left as written, so no element is lost.
 class ArrayAsCastRewriter : public visit::VisitMut {
  public:
   void leave_expr(ast::Expr& n) override;
+  std::vector<Diagnostic> errors;
 };
 
 // The pair `key to value` for one object-literal entry; empty for the entries that have no
@@ -45,6 +47,7 @@ std::optional<ast::ExprOrSpread> prop_to_map_entry(const ast::ObjectLitItem& ite
 void wrap_object_literals_in_map_of(ast::Module& module);
 // The entries that could not become map entries, one error each; empty when all could.
 std::vector<Diagnostic> rewrite_map_of_calls(ast::Module& module);
-void rewrite_array_casts(ast::Module& module);
+// The holes that could not become elements, one error each; empty when there were none.
+std::vector<Diagnostic> rewrite_array_casts(ast::Module& module);
 
 }  // namespace zek::kotlin

@@ -50,7 +50,7 @@ std::vector<std::pair<const char*, Pass>> passes() {
       {"number statics", kotlin::rewrite_number_statics},
       {"map wrap", kotlin::wrap_object_literals_in_map_of},
       {"map calls", [](ast::Module& m) { (void)kotlin::rewrite_map_of_calls(m); }},
-      {"array casts", kotlin::rewrite_array_casts},
+      {"array casts", [](ast::Module& m) { (void)kotlin::rewrite_array_casts(m); }},
       {"fn expr names", kotlin::strip_fn_expr_names},
       {"constructor super calls", kotlin::rewrite_constructor_super_calls},
       {"statics to companion", kotlin::move_statics_to_companion},

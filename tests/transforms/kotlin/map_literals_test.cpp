@@ -33,7 +33,6 @@ TEST(ZekMapOfRewriter, Table) {
           {"v = _zM({a: {b: 1}});", "v = _zM(\"a\" to _zM(\"b\" to 1))\n"},
           {"v = zekMapOf([[\"x\", 1], [\"y\", a + b]]);", "v = zekMapOf(\"x\" to 1, \"y\" to (a + b))\n"},
           {"v = zekMapOf({s, 'q': 2, 1: x, 0.5: y, 10n: z, [key]: w, k: a * b});", "v = zekMapOf(\"s\" to s, \"q\" to 2, \"1\" to x, \"0.5\" to y, \"10\" to z, key to w, \"k\" to (a * b))\n"},
-          {"v = zekMapOf([, [\"x\", 1]]);", "v = zekMapOf(\"x\" to 1)\n"},
           {"v = zekMapOf(a, b);", "v = zekMapOf(a, b)\n"},
           {"v = zekMapOf(x);", "v = zekMapOf(x)\n"},
           {"v = other({a: 1});", "v = other(_zM(\"a\" to 1))\n"},
@@ -57,6 +56,7 @@ TEST(ZekMapOfRewriter, EntriesWithoutAPairAreErrors) {
         "an entry of zekMapOf must be a [key, value] array literal"}},
       {"v = zekMapOf([[, 1]]);", {"an entry of zekMapOf must be a [key, value] array literal"}},
       {"v = zekMapOf([[...kv, 1]]);", {"an entry of zekMapOf must be a [key, value] array literal"}},
+      {"v = zekMapOf([, [\"x\", 1]]);", {"a hole cannot become a map entry of zekMapOf"}},
   };
   for (const auto& r : rows) {
     pass_test::HygieneHolder hygiene;
@@ -75,7 +75,7 @@ TEST(ZekMapOfRewriter, EntriesWithoutAPairAreErrors) {
 TEST(ArrayAsCastRewriter, Table) {
   expect_table(
       {
-          {"v = [1, , 2] as Array<number>;", "v = _zA<Number>(1, 2)\n"},
+          {"v = [1, 2] as Array<number>;", "v = _zA<Number>(1, 2)\n"},
           {"v = [...xs] as string[];", "v = _zA<String>(*xs.toTypedArray())\n"},
           {"v = [1] as Foo.Array<number>;", "v = _zA(1) as Foo.Array<Number>\n"},
           {"v = [1] as Map<string, number>;", "v = _zA(1) as Map<String, Number>\n"},
@@ -83,7 +83,21 @@ TEST(ArrayAsCastRewriter, Table) {
           {"v = [[1] as number[]] as number[][];", "v = _zA<ZEKArray<Number>>(_zA<Number>(1))\n"},
           {"v = [] as Array;", "v = _zA() as Array\n"},
       },
-      kotlin::rewrite_array_casts, kotlin_after);
+      [](ast::Module& m) {
+        for (const Diagnostic& d : kotlin::rewrite_array_casts(m)) ADD_FAILURE() << d.first_message();
+      },
+      kotlin_after);
+}
+
+// A hole has no element to pass to _zA: the cast fails with an error and stays as written.
+TEST(ArrayAsCastRewriter, HolesAreErrors) {
+  pass_test::HygieneHolder hygiene;
+  ast::Module m = pass_test::parse("v = [1, , 2] as Array<number>;");
+  std::string before = pass_test::print(m, false);
+  std::vector<Diagnostic> errors = kotlin::rewrite_array_casts(m);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].first_message(), "a hole in an array literal cannot become an element of _zA");
+  EXPECT_EQ(pass_test::print(m, false), before);
 }
 
 }  // namespace
