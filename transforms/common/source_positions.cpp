@@ -1,0 +1,145 @@
+#include "transforms/common/source_positions.h"
+
+#include "transforms/toolkit/build.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+namespace {
+
+constexpr std::string_view kPositionClass = "ZEKSourceMapPosition";
+constexpr std::string_view kPositionMethod = "__$getOriginalPosition";
+constexpr std::string_view kPositionMember = "__$originalPosition";
+
+bool is_ident_named(const Expr& e, std::string_view name) {
+  const auto* id = e.get_if<Ident>();
+  return id && id->sym.str() == name;
+}
+
+bool is_plain_ref_named(const TsType& t, std::string_view name) {
+  const auto* ref = t.get_if<TsTypeRef>();
+  const auto* id = ref ? ref->type_name.get_if<Ident>() : nullptr;
+  return id && id->sym.str() == name;
+}
+
+TsType position_ref(Opt<Box<TsTypeParamInstantiation>> args) {
+  return TsType(TsTypeRef{SourceSpan(), TsEntityName(tk::ident({.span = SourceSpan(), .name = Atom(kPositionClass)})),
+                          std::move(args)});
+}
+
+bool is_position_new(const Expr& e) {
+  const auto* n = e.get_if<NewExpr>();
+  return n && is_ident_named(*n->callee, kPositionClass);
+}
+
+}  // namespace
+
+std::pair<uint32_t, uint32_t> SourcePositionInjector::line_and_column(const Ident& name) const {
+  auto loc = files_.lookup_char_pos(name.span.lo);
+  if (!loc) return {0, 0};
+  return {loc->line, loc->col + 1};
+}
+
+Box<Expr> SourcePositionInjector::make_source_map_position(const Ident& name) const {
+  auto [line, column] = line_and_column(name);
+  return tk::new_expr({.span = SourceSpan(),
+                       .callee = tk::ident_expr({.span = SourceSpan(), .name = Atom(kPositionClass)}),
+                       .args = tk::args(tk::str_expr({.span = SourceSpan(), .value = name.sym}),
+                                        tk::str_expr({.span = SourceSpan(), .value = Atom(file_name_)}),
+                                        tk::num_expr({.span = SourceSpan(), .value = double(line)}),
+                                        tk::num_expr({.span = SourceSpan(), .value = double(column)}))});
+}
+
+void SourcePositionInjector::rewrite_class(const Ident& name, Class& cls) {
+  if (name.sym.str() == "KivAppConfig") return;
+  for (const ClassMember& m : cls.body) {
+    const auto* meth = m.get_if<ClassMethod>();
+    const auto* key = meth ? meth->key.get_if<Ident>() : nullptr;
+    if (key && key->sym.str() == kPositionMethod) return;
+  }
+  if (target_ == TargetLanguage::Swift && cls.super_class) return;
+  Function f;
+  List<Stmt> body;
+  body.push_back(tk::return_stmt(SourceSpan(), make_source_map_position(name)));
+  f.body = tk::block(SourceSpan(), std::move(body));
+  f.return_type = Box<TsTypeAnn>(
+      TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsOptionalType{SourceSpan(), Box<TsType>(position_ref(std::nullopt))}))});
+  ClassMethod method{SourceSpan(), PropKey(tk::ident({.span = SourceSpan(), .name = Atom(kPositionMethod)})),
+                     Box<Function>(std::move(f)), MethodKind::Method, false, std::nullopt, false, false,
+                     target_ == TargetLanguage::Kotlin};
+  cls.body.insert(cls.body.begin(), ClassMember(std::move(method)));
+  cls.implements.push_back(
+      TsExprWithTypeArgs{SourceSpan(), tk::ident_expr({.span = SourceSpan(), .name = Atom("IZEKSourceMap")}), std::nullopt});
+}
+
+void SourcePositionInjector::add_original_position(TsTypeAliasDecl& alias) {
+  auto* lit = alias.type_ann->get_if<TsTypeLit>();
+  if (!lit) return;
+  for (const TsInterfaceMember& m : lit->members) {
+    const auto* sig = m.get_if<TsPropertySignature>();
+    if (sig && is_ident_named(*sig->key, kPositionMember)) return;
+  }
+  auto [line, column] = line_and_column(alias.id);
+  TsTypeParamInstantiation args{SourceSpan(), {}};
+  auto lit_type = [](TsLitKind k) { return Box<TsType>(TsType(TsLitType{SourceSpan(), std::move(k)})); };
+  args.params.push_back(lit_type(TsLitKind(tk::str({.span = SourceSpan(), .value = alias.id.sym}))));
+  args.params.push_back(lit_type(TsLitKind(tk::str({.span = SourceSpan(), .value = Atom(file_name_)}))));
+  args.params.push_back(lit_type(TsLitKind(Number{SourceSpan(), double(line), std::nullopt})));
+  args.params.push_back(lit_type(TsLitKind(Number{SourceSpan(), double(column), std::nullopt})));
+  TsPropertySignature member;
+  member.readonly = true;
+  member.key = tk::ident_expr({.span = SourceSpan(), .name = Atom(kPositionMember)});
+  member.type_ann = Box<TsTypeAnn>(
+      TsTypeAnn{SourceSpan(), Box<TsType>(position_ref(Box<TsTypeParamInstantiation>(std::move(args))))});
+  lit->members.insert(lit->members.begin(), TsInterfaceMember(std::move(member)));
+}
+
+void SourcePositionInjector::add_position_prop(ObjectLit& lit, const Ident& name) {
+  for (const ObjectLitItem& item : lit.props) {
+    const auto* prop = item.get_if<Box<Prop>>();
+    const auto* kv = prop ? (*prop)->get_if<KeyValueProp>() : nullptr;
+    const auto* key = kv ? kv->key.get_if<Ident>() : nullptr;
+    if (key && key->sym.str() == kPositionMember) return;
+  }
+  Prop prop(KeyValueProp{PropKey(tk::ident({.span = SourceSpan(), .name = Atom(kPositionMember)})),
+                         make_source_map_position(name)});
+  lit.props.insert(lit.props.begin(), ObjectLitItem(Box<Prop>(std::move(prop))));
+}
+
+void SourcePositionInjector::rewrite_var_declarator(VarDeclarator& d) {
+  auto* id = d.name.get_if<BindingIdent>();
+  if (!id || !d.init) return;
+  Expr& init = **d.init;
+  if (auto* as = init.get_if<TsAsExpr>()) {
+    if (is_plain_ref_named(*as->type_ann, "ZEKJSONObject"))
+      if (auto* lit = as->expr->get_if<ObjectLit>()) add_position_prop(*lit, id->id);
+  } else if (auto* n = init.get_if<NewExpr>()) {
+    if (!is_ident_named(*n->callee, "ZEKJSONObject")) return;
+    if (!n->args) n->args = List<ExprOrSpread>{};
+    for (const ExprOrSpread& a : *n->args)
+      if (is_position_new(*a.expr)) return;
+    n->args->push_back(ExprOrSpread{std::nullopt, make_source_map_position(id->id)});
+  } else if (auto* lit = init.get_if<ObjectLit>()) {
+    if (id->type_ann && is_plain_ref_named(*(*id->type_ann)->type_ann, "ZEKJSONObject")) add_position_prop(*lit, id->id);
+  }
+}
+
+void SourcePositionInjector::visit_mut_decl(Decl& n) {
+  if (auto* c = n.get_if<ClassDecl>()) {
+    rewrite_class(c->ident, *c->class_);
+  } else if (auto* a = n.get_if<Box<TsTypeAliasDecl>>()) {
+    add_original_position(**a);
+  } else if (auto* v = n.get_if<Box<VarDecl>>()) {
+    for (VarDeclarator& d : (*v)->decls) rewrite_var_declarator(d);
+  }
+  visit::visit_mut_children_with(n, *this);
+}
+
+void inject_source_positions(List<ModuleItem>& items, std::string file_name, const SourceFileMap& files,
+                             TargetLanguage target) {
+  SourcePositionInjector pass(std::move(file_name), files, target);
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
+}  // namespace zek::transforms
