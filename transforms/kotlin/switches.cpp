@@ -61,6 +61,42 @@ Stmt* trailing_stmt(List<Stmt>& stmts, List<Stmt>*& holder) {
   return nullptr;
 }
 
+// An unlabelled break that ends `s` (looking through trailing blocks), taken out; false when
+// `s` does not end in one.
+bool take_trailing_break(Stmt& s) {
+  if (auto* br = s.get_if<BreakStmt>(); br && !br->label) {
+    s = tk::block_stmt(SourceSpan(), List<Stmt>());
+    return true;
+  }
+  auto* b = s.get_if<BlockStmt>();
+  if (!b) return false;
+  List<Stmt>* holder = nullptr;
+  Stmt* last = trailing_stmt(b->stmts, holder);
+  if (!last) return false;
+  auto* br = last->get_if<BreakStmt>();
+  if (!br || br->label) return false;
+  holder->pop_back();
+  return true;
+}
+
+// `when` branches have no break of their own (a break there would leave an enclosing loop), so
+// a case's `if (c) { ...; break; } rest` becomes `if (c) { ... } else { rest }`, the rest running
+// exactly when the break did not. Breaks nested deeper than the case's own if statements stay.
+void lift_breaks_out_of_ifs(List<Stmt>& stmts) {
+  List<Stmt>* list = &stmts;
+  for (size_t i = 0; i < list->size(); ++i) {
+    auto* ifs = (*list)[i].get_if<IfStmt>();
+    if (!ifs || ifs->alt || !take_trailing_break(*ifs->cons)) continue;
+    List<Stmt> rest;
+    for (size_t j = i + 1; j < list->size(); ++j) rest.push_back(std::move((*list)[j]));
+    list->resize(i + 1);
+    if (rest.empty()) return;
+    ifs->alt = Box<Stmt>(tk::block_stmt(SourceSpan(), std::move(rest)));
+    list = &(*ifs->alt)->as<BlockStmt>().stmts;
+    i = static_cast<size_t>(-1);
+  }
+}
+
 }  // namespace
 
 bool stmts_complete_normally(const List<Stmt>& stmts) { return list_completes(stmts); }
@@ -108,6 +144,7 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
         removed = true;
       }
     }
+    lift_breaks_out_of_ifs(body);
     if (body.size() > 1) {
       Stmt block = tk::block_stmt(SourceSpan(), std::move(body));
       body = List<Stmt>();

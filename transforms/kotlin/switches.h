@@ -2,7 +2,8 @@
 // Switch statements shaped for Kotlin's `when`: a `when` branch never falls through, takes
 // several conditions at once and has no `break`. Fall-through is resolved by copying the
 // bodies a case runs into, empty cases join the next case's conditions, the trailing `break`
-// of each case goes, and every case body becomes one statement.
+// of each case goes, a break that ends an if of the case turns the rest of the case into that
+// if's else branch, and every case body becomes one statement.
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 

@@ -24,7 +24,11 @@ TEST(SwitchLowering, Table) {
           // Every body a case falls into, in order, up to the one that ends.
           {"switch (x) { case 1: a(); case 2: b(); case 3: c(); break; }", "when (x) {\n    1 -> \n        {\n            a()\n            b()\n            c()\n        }\n    2 -> \n        {\n            b()\n            c()\n        }\n    3 -> \n        c()\n}\n"},
           // A break inside an if does not end the case: it falls through when x is false.
-          {"switch (v) { case 1: if (x) break; a(); case 2: b(); break; }", "when (v) {\n    1 -> \n        {\n            if (x) break\n            a()\n            b()\n        }\n    2 -> \n        b()\n}\n"},
+          {"switch (v) { case 1: if (x) break; a(); case 2: b(); break; }", "when (v) {\n    1 -> \n        if (x) {} else {\n            a()\n            b()\n        }\n    2 -> \n        b()\n}\n"},
+          // The rest of a case after an if that breaks runs in that if's else branch.
+          {"switch (v) { case 1: if (x) { f(); break; } a(); if (y) break; b(); break; case 2: c(); }", "when (v) {\n    1 -> \n        if (x) {\n            f()\n        } else {\n            a()\n            if (y) {} else {\n                b()\n            }\n        }\n    2 -> \n        c()\n}\n"},
+          {"switch (v) { case 1: a(); if (x) break; }", "when (v) {\n    1 -> \n        {\n            a()\n            if (x) {}\n        }\n}\n"},
+          {"for (;;) { switch (v) { case 1: while (x) { break; } a(); break; } }", "for(;;){\n    when (v) {\n        1 -> \n            {\n                while(x){\n                    break\n                }\n                a()\n            }\n    }\n}\n"},
           // An empty case before cases that fall into the default joins them.
           {"switch (x) { case 1: case 2: b(); default: d(); }", "when (x) {\n    1, 2 -> \n        {\n            b()\n            d()\n        }\n    else -> \n        d()\n}\n"},
           {"switch (x) { case 1: case 2: default: d(); }", "when (x) {\n    1 -> \n        d()\n    2 -> \n        d()\n    else -> \n        d()\n}\n"},
