@@ -21,6 +21,7 @@ TEST(ObjectLiteralMapOfWrapper, Table) {
           {"v = _zM({a: {b: 1}});", "v = _zM({\n    a: _zM({\n        b: 1\n    })\n});\n"},
           {"v = zekMapOf({a: 1}, {b: 2});", "v = zekMapOf(_zM({\n    a: 1\n}), _zM({\n    b: 2\n}));\n"},
           {"@Dec({a: {b: 1}}) class C { @Dec({c: 1}) p = {d: 2}; }", "@Dec({\n    a: {\n        b: 1\n    }\n})\nclass C {\n    @Dec({\n        c: 1\n    })\n    p = _zM({\n        d: 2\n    });\n}\n"},
+          {"class A extends B { constructor() { super({a: 1}); } }", "class A extends B {\n    constructor(){\n        super(_zM({\n            a: 1\n        }));\n    }\n}\n"},
           {"v = f({a: [{b: 1}]});", "v = f(_zM({\n    a: [\n        _zM({\n            b: 1\n        })\n    ]\n}));\n"},
       },
       kotlin::wrap_object_literals_in_map_of, ts_after);
