@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pass_test_support.h"
+#include "transforms/common/object_literals.h"
+#include "transforms/toolkit/build.h"
+
+namespace zek::transforms {
+namespace {
+
+using namespace zek::pass_test;
+
+struct Case {
+  const char* name;
+  const char* src;
+  const char* want;
+};
+
+// A stand-in for a target's builder: Name({...the literal...}).
+ast::Expr build(SourceSpan span, std::string_view name, ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>,
+                const ast::List<ast::ObjectLitItem>& props) {
+  ast::Box<ast::Expr> lit(ast::Expr(ast::ObjectLit{SourceSpan(), props}));
+  return std::move(*tk::call({.span = span, .callee = tk::ident_expr({.span = SourceSpan(), .name = Atom(name)}),
+                              .args = tk::args(std::move(lit))}));
+}
+
+// The members of each object type alias of `src`.
+TypeLitTable table_of(const char* src) {
+  TypeLitTable table;
+  auto m = parse(src);
+  for (auto& item : m.body) {
+    auto& alias = *item.as<ast::Stmt>().as<ast::Decl>().as<ast::Box<ast::TsTypeAliasDecl>>();
+    table.insert_or_assign(alias.id.sym, alias.type_ann->as<ast::TsTypeLit>().members);
+  }
+  return table;
+}
+
+TEST(ObjectLitLowering, Constructions) {
+  HygieneHolder h;
+  const Case cases[] = {
+      {"typed declarations", "let a: Foo = { x: 1 }; let b: Foo[] = [{ x: 1 }, y]; let c: number[] = [1];",
+       "let a = Foo({ x: 1 }); let b = [Foo({ x: 1 }), y] as Foo[]; let c = [1] as number[];"},
+      {"left alone", "let d: ZEKJSONObject = { x: 1 }; let e: Foo | null = { x: 1 }; let g = { x: 1 };",
+       "let d: ZEKJSONObject = { x: 1 }; let e: Foo | null = { x: 1 }; let g = { x: 1 };"},
+      {"JSON object cast", "let f = { x: 1 } as ZEKJSONObject; g({ a: { b: 1 } as ZEKJSONObject });",
+       "let f: ZEKJSONObject = { x: 1 }; g({ a: { b: 1 } });"},
+      {"union casts", "h({ a: 1 } as Foo | null); h([{ a: 1 }] as (Foo | null)[]);",
+       "h({ a: 1 } as Foo | null); h([Foo({ a: 1 })] as (Foo | null)[]);"},
+      {"array builders", "zekArrayOf<Foo>({ a: 1 }, x); _zA<Bar>({ b: 2 }); zekArrayOf<ZEKJSONObject>({ c: 3 });",
+       "zekArrayOf<Foo>(Foo({ a: 1 }), x); _zA<Bar>(Bar({ b: 2 })); zekArrayOf<ZEKJSONObject>({ c: 3 });"},
+      {"class properties", "class C { x: ZEKJSONObject = { a: 1 }; n: number[] = [1, 2]; s: string[] = ['a']; f: Foo = { b: 1 }; }",
+       "class C { x = { a: 1 }; n: number[] = [1, 2]; s = ['a'] as string[]; f = Foo({ b: 1 }); }"},
+      {"assign calls", "let z = ZEKJSONObject.assign(a, b) as Foo;", "let z = ZEKJSONObject.assign<Foo>(a, b) as Foo;"},
+      {"nested member types", "h({ inner: { a: 1 }, list: [{ a: 2 }], n: { c: 3 }, other: { d: 4 } } as Outer);",
+       "h(Outer({ inner: Inner({ a: 1 }), list: [Inner({ a: 2 })] as Inner[], n: { c: 3 }, other: { d: 4 } }));"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    lower_object_literals(m.body, table_of("type Outer = { inner: Inner; list: Inner[]; n: number }"), build);
+    expect_printed(m, print(parse(c.want), false), c.name);
+  }
+}
+
+TEST(ObjectLitLowering, PackagePrefix) {
+  HygieneHolder h;
+  // The exact dotted key gives its package; a plain name finds the key ending in it.
+  TypeLitTable dotted;
+  dotted.insert_or_assign(Atom("zek.sdk.modules.foo.Outer"), table_of("type Outer = { inner: Inner }").begin()->second);
+  auto d = parse("h({ inner: { a: 1 } } as zek.sdk.modules.foo.Outer); k({ inner: { a: 1 } } as Outer);");
+  lower_object_literals(d.body, dotted, build);
+  expect_printed(d, "h(zek.sdk.modules.foo.Outer({\n    inner: zek.sdk.modules.foo.Inner({\n        a: 1\n    })\n}));\n"
+                    "k(Outer({\n    inner: zek.sdk.modules.foo.Inner({\n        a: 1\n    })\n}));\n", "prefix");
+}
+
+TEST(ObjectLitExprScanner, Finds) {
+  HygieneHolder h;
+  const std::pair<const char*, bool> cases[] = {
+      {"[1, 'a', { b: true }, [null]];", false}, {"({ k: _zA(1) });", false}, {"[x];", true},
+      {"({ a: this });", true}, {"({ y });", true}, {"o.p;", true}, {"_o.p;", false}, {"({ get g() { return x; } });", false},
+  };
+  for (auto [src, want] : cases) {
+    auto m = parse(src);
+    ObjectLitExprScanner s;
+    s.inspect_expr(*m.body[0].as<ast::Stmt>().as<ast::ExprStmt>().expr);
+    EXPECT_EQ(s.found, want) << src;
+  }
+}
+
+}  // namespace
+}  // namespace zek::transforms

@@ -1,0 +1,261 @@
+#include "transforms/common/object_literals.h"
+
+#include <string>
+
+#include "transforms/common/type_queries.h"
+#include "transforms/toolkit/build.h"
+#include "transforms/toolkit/state.h"
+#include "transforms/toolkit/syntax_builders.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+
+namespace {
+
+constexpr std::string_view kJsonObject = "ZEKJSONObject";
+constexpr std::string_view kModulesPrefix = "zek.sdk.modules.";
+
+const Ident* plain_ref_name(const TsType& t) {
+  const auto* ref = t.get_if<TsTypeRef>();
+  return ref ? ref->type_name.get_if<Ident>() : nullptr;
+}
+
+bool is_plain_ref_named(const TsType& t, std::string_view name) {
+  const Ident* id = plain_ref_name(t);
+  return id && id->sym.str() == name;
+}
+
+bool is_ident_named(const Expr& e, std::string_view name) {
+  const auto* id = e.get_if<Ident>();
+  return id && id->sym.str() == name;
+}
+
+Box<Expr> cast(Box<Expr> e, TsType t) {
+  return Box<Expr>(Expr(TsAsExpr{SourceSpan(), false, std::move(e), Box<TsType>(std::move(t))}));
+}
+
+bool is_number_array_type(const TsType& t) {
+  const auto* arr = t.get_if<TsArrayType>();
+  const auto* k = arr ? arr->elem_type->get_if<TsKeywordType>() : nullptr;
+  return k && k->kind == TsKeywordKind::TsNumberKeyword;
+}
+
+// The element type of a cast's array type: through optional wrappers, the first argument of
+// Array<T>/ZEKArray<T>, or T of T[].
+const TsType* cast_elem_type(const TsType& t) {
+  const TsType* cur = &t;
+  while (const auto* o = cur->get_if<TsOptionalType>()) cur = &*o->type_ann;
+  if (const auto* arr = cur->get_if<TsArrayType>()) return &*arr->elem_type;
+  const auto* ref = cur->get_if<TsTypeRef>();
+  const Ident* name = plain_ref_name(*cur);
+  if (!name || (name->sym.str() != "Array" && name->sym.str() != "ZEKArray") || !ref->type_params) return nullptr;
+  return &*(*ref->type_params)->params[0];
+}
+
+bool is_object_lit(const Opt<ExprOrSpread>& e) { return e && e->expr->is<ObjectLit>(); }
+
+}  // namespace
+
+void qualify_type_ref_name(TsType& t, std::string_view prefix) {
+  auto* ref = t.get_if<TsTypeRef>();
+  auto* id = ref ? ref->type_name.get_if<Ident>() : nullptr;
+  if (!id) return;
+  const std::string_view name = id->sym.str();
+  if (name.starts_with(prefix) || name == kJsonObject) return;
+  ref->type_name = toolkit::make_ts_entity_name(std::string(prefix) + "." + std::string(name));
+}
+
+bool ObjectLitLowering::take_typed_init(VarDeclarator& d) {
+  auto* id = d.name.get_if<BindingIdent>();
+  if (!id || !id->type_ann || !d.init) return false;
+  const TsType& t = *(*id->type_ann)->type_ann;
+  if (!t.is<TsArrayType>() && !(t.is<TsTypeRef>() && !is_plain_ref_named(t, kJsonObject))) return false;
+  TsType type = std::move(*(*id->type_ann)->type_ann);
+  id->type_ann.reset();
+  *d.init = cast(std::move(*d.init), std::move(type));
+  return true;
+}
+
+void ObjectLitLowering::visit_mut_var_declarator(VarDeclarator& n) {
+  if (n.init) {
+    Expr& init = **n.init;
+    const auto* arr = init.get_if<ArrayLit>();
+    if ((arr && !arr->elems.empty()) || init.is<ObjectLit>()) {
+      take_typed_init(n);
+    } else if (const auto* as = init.get_if<TsAsExpr>(); as && as->expr->is<ObjectLit>()) {
+      auto* id = n.name.get_if<BindingIdent>();
+      if (id && !id->type_ann && is_plain_ref_named(*as->type_ann, kJsonObject)) {
+        TsType json(TsTypeRef{SourceSpan(), TsEntityName(tk::ident({.span = SourceSpan(), .name = Atom(kJsonObject)})),
+                              std::nullopt});
+        id->type_ann = Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(json))});
+      }
+    }
+  }
+  visit::visit_mut_with(n.name, *this);
+  if (n.init) visit::visit_mut_with(**n.init, *this);
+}
+
+void ObjectLitLowering::visit_mut_class_prop(ClassProp& n) {
+  if (n.value && n.type_ann) {
+    Box<Expr>& value = *n.value;
+    const TsType& t = *(*n.type_ann)->type_ann;
+    const auto* arr = value->get_if<ArrayLit>();
+    if (value->is<ObjectLit>() || (arr && !arr->elems.empty() && !is_number_array_type(t))) {
+      TsType type = std::move(*(*n.type_ann)->type_ann);
+      n.type_ann.reset();
+      value = cast(std::move(value), std::move(type));
+    }
+  }
+  visit::visit_mut_children_with(n, *this);
+}
+
+void ObjectLitLowering::construct(Box<Expr>& slot, const Ident& name,
+                                  const Opt<Box<TsTypeParamInstantiation>>& args) {
+  auto& lit = slot->as<ObjectLit>();
+  annotate_nested_literals(lit.props, name.sym.str());
+  Expr built = builder_(name.span, name.sym.str(), toolkit::clone(args), lit.props);
+  *slot = std::move(built);
+}
+
+void ObjectLitLowering::lower_object_lit(Expr& e) {
+  if (auto* call = e.get_if<CallExpr>()) {
+    auto* callee = call->callee.get_if<Box<Expr>>();
+    if (!callee || !(is_ident_named(**callee, "zekArrayOf") || is_ident_named(**callee, "_zA"))) return;
+    if (call->args.empty() || !call->type_args || (*call->type_args)->params.size() != 1) return;
+    auto n = find_type_ref_ident(*(*call->type_args)->params[0]);
+    if (!n || n->ident.sym.str() == kJsonObject) return;
+    for (ExprOrSpread& a : call->args)
+      if (a.expr->is<ObjectLit>()) construct(a.expr, n->ident, n->type_args);
+    return;
+  }
+  auto* as = e.get_if<TsAsExpr>();
+  if (!as) return;
+  if (auto* arr = as->expr->get_if<ArrayLit>()) {
+    const TsType* elem = cast_elem_type(*as->type_ann);
+    if (!elem) return;
+    auto n = find_type_ref_ident(*elem);
+    if (!n || n->ident.sym.str() == kJsonObject) return;
+    for (auto& el : arr->elems)
+      if (is_object_lit(el)) construct(el->expr, n->ident, n->type_args);
+    return;
+  }
+  if (as->expr->is<ObjectLit>()) {
+    auto* ref = as->type_ann->get_if<TsTypeRef>();
+    if (!ref) return;
+    const std::string name = entity_name_text(ref->type_name);
+    if (name == kJsonObject) {
+      Expr lit = std::move(*as->expr);
+      e = std::move(lit);
+      return;
+    }
+    auto& lit = as->expr->as<ObjectLit>();
+    annotate_nested_literals(lit.props, name);
+    Expr built = builder_(ref->span, name, toolkit::clone(ref->type_params), lit.props);
+    e = std::move(built);
+    return;
+  }
+  if (auto* call = as->expr->get_if<CallExpr>(); call && !call->type_args) {
+    auto* callee = call->callee.get_if<Box<Expr>>();
+    const auto* m = callee ? (*callee)->get_if<MemberExpr>() : nullptr;
+    const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+    if (!prop || prop->sym.str() != "assign" || !is_ident_named(*m->obj, kJsonObject)) return;
+    TsTypeParamInstantiation args{SourceSpan(), {}};
+    args.params.push_back(Box<TsType>(toolkit::clone(*as->type_ann)));
+    call->type_args = Box<TsTypeParamInstantiation>(std::move(args));
+  }
+}
+
+void ObjectLitLowering::annotate_nested_literals(List<ObjectLitItem>& props, std::string_view type_name) {
+  if (table_.empty()) return;
+  const List<TsInterfaceMember>* members = nullptr;
+  std::optional<std::string> prefix;
+  if (auto it = table_.find(Atom(type_name)); it != table_.end()) {
+    members = &it->second;
+    if (type_name.size() > kModulesPrefix.size() && type_name.starts_with(kModulesPrefix)) {
+      const std::string_view rest = type_name.substr(kModulesPrefix.size());
+      if (size_t dot = rest.find('.'); dot != std::string_view::npos)
+        prefix = std::string(kModulesPrefix) + std::string(rest.substr(0, dot));
+    }
+  } else {
+    const std::string suffix = "." + std::string(type_name);
+    for (const auto& [key, list] : table_) {
+      const std::string_view k = key.str();
+      if (!k.ends_with(suffix)) continue;
+      members = &list;
+      std::string p(k);
+      for (size_t at = p.find(suffix); at != std::string::npos; at = p.find(suffix)) p.erase(at, suffix.size());
+      prefix = std::move(p);
+      break;
+    }
+    if (!members) return;
+  }
+  for (ObjectLitItem& item : props) {
+    auto* prop = item.get_if<Box<Prop>>();
+    auto* kv = prop ? (*prop)->get_if<KeyValueProp>() : nullptr;
+    const auto* key = kv ? kv->key.get_if<Ident>() : nullptr;
+    if (!key) continue;
+    const TsPropertySignature* member = nullptr;
+    for (const TsInterfaceMember& m : *members) {
+      const auto* sig = m.get_if<TsPropertySignature>();
+      if (sig && is_ident_named(*sig->key, key->sym.str())) {
+        member = sig;
+        break;
+      }
+    }
+    if (!member || !member->type_ann) continue;
+    const TsType& mt = *(*member->type_ann)->type_ann;
+    if (kv->value->is<ObjectLit>()) {
+      auto r = find_type_ref(mt, false);
+      if (!r) continue;
+      if (prefix) qualify_type_ref_name(*r, *prefix);
+      kv->value = cast(std::move(kv->value), std::move(*r));
+    } else if (const auto* arr = kv->value->get_if<ArrayLit>();
+               arr && !arr->elems.empty() && (!arr->elems[0] || arr->elems[0]->expr->is<ObjectLit>())) {
+      auto r = find_array_type(mt);
+      if (!r) continue;
+      if (prefix) {
+        if (auto* a = r->get_if<TsArrayType>()) {
+          qualify_type_ref_name(*a->elem_type, *prefix);
+        } else if (auto* ref = r->get_if<TsTypeRef>(); ref && ref->type_params && !(*ref->type_params)->params.empty()) {
+          qualify_type_ref_name(*(*ref->type_params)->params[0], *prefix);
+        }
+      }
+      kv->value = cast(std::move(kv->value), std::move(*r));
+    }
+  }
+}
+
+void ObjectLitExprScanner::inspect_expr(const Expr& e) {
+  if (found) return;
+  if (e.is<ThisExpr>()) {
+    found = true;
+  } else if (const auto* id = e.get_if<Ident>()) {
+    found = !id->sym.str().starts_with('_');
+  } else if (const auto* arr = e.get_if<ArrayLit>()) {
+    for (const auto& el : arr->elems)
+      if (el) inspect_expr(*el->expr);
+  } else if (const auto* obj = e.get_if<ObjectLit>()) {
+    for (const ObjectLitItem& item : obj->props) {
+      const auto* prop = item.get_if<Box<Prop>>();
+      if (!prop) continue;
+      if (const auto* kv = (*prop)->get_if<KeyValueProp>()) inspect_expr(*kv->value);
+      else if ((*prop)->is<Ident>()) found = true;
+      if (found) return;
+    }
+  } else if (e.is<Lit>()) {
+    return;
+  } else if (const auto* m = e.get_if<MemberExpr>()) {
+    inspect_expr(*m->obj);
+    if (const auto* c = m->prop.get_if<ComputedPropName>()) inspect_expr(*c->expr);
+  } else {
+    visit::visit_children_with(e, *this);
+  }
+}
+
+void lower_object_literals(List<ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder) {
+  ObjectLitLowering pass(std::move(table), std::move(builder));
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
+}  // namespace zek::transforms

@@ -1,0 +1,60 @@
+#pragma once
+// Object literals whose type a named type gives (a cast, a typed declaration or class
+// property, a typed array builder) become constructions of that type, built by the target's
+// construction builder. The declared member types are pushed into nested object and array
+// literals first, so those are constructed too. Casts to ZEKJSONObject are dropped (the
+// literal stays a JSON object), and ZEKJSONObject.assign(...) as T gets the type argument T.
+//
+// ObjectLitExprScanner tells whether an expression mentions `this`, a shorthand property or
+// a name not beginning with "_" (the huge-literal splitting asks it).
+#include <functional>
+#include <string_view>
+
+#include <tsl/ordered_map.h>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+// Type aliases of object type literals: the alias name (plain or dotted) and its members.
+using TypeLitTable = tsl::ordered_map<Atom, ast::List<ast::TsInterfaceMember>, std::hash<Atom>>;
+// (span, type name, type arguments, the literal's properties) -> the construction.
+using ConstructionBuilder = std::function<ast::Expr(SourceSpan, std::string_view,
+                                                    ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>,
+                                                    const ast::List<ast::ObjectLitItem>&)>;
+
+class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  ObjectLitLowering(TypeLitTable table, ConstructionBuilder builder)
+      : table_(std::move(table)), builder_(std::move(builder)) {}
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
+  void visit_mut_class_prop(ast::ClassProp& n) override;
+  void enter_expr(ast::Expr& e) override { lower_object_lit(e); }
+
+  void lower_object_lit(ast::Expr& e);
+  void annotate_nested_literals(ast::List<ast::ObjectLitItem>& props, std::string_view type_name);
+  // Moves a typed declarator's annotation into a cast of its initializer, when it is an array
+  // type or a reference other than ZEKJSONObject.
+  static bool take_typed_init(ast::VarDeclarator& d);
+
+ private:
+  void construct(ast::Box<ast::Expr>& slot, const ast::Ident& name, const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>& args);
+
+  TypeLitTable table_;
+  ConstructionBuilder builder_;
+};
+
+// Qualifies a plain type reference's name with the package `prefix`.
+void qualify_type_ref_name(ast::TsType& t, std::string_view prefix);
+
+class ObjectLitExprScanner : public visit::SkipTypes<visit::Visit> {
+ public:
+  bool found = false;
+  void visit_expr(const ast::Expr& e) override { inspect_expr(e); }
+  void inspect_expr(const ast::Expr& e);
+};
+
+void lower_object_literals(ast::List<ast::ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder);
+
+}  // namespace zek::transforms
