@@ -65,7 +65,10 @@ Lexer::Lexer(SourceSyntax syntax, uint8_t target, std::string_view text, SourceP
       comments_(comments),
       syntax_(syntax),
       target_(target) {
-  if (comments) comments_buffer_.emplace();
+  if (comments) {
+    comments_buffer_.emplace();
+    comments_handed_until_ = std::make_shared<uint32_t>(0);
+  }
   text_buffer_->reserve(256);
   state_.context.reserve(16);
   state_.context.push_back(TokenContext{TokenContextKind::BraceStmt});

@@ -638,6 +638,10 @@ class Lexer {
   std::shared_ptr<std::string> text_buffer_;
   std::shared_ptr<WordAtoms> word_atoms_;
   CommentStore* comments_;
+  // How far into the text the comments have been handed to the store (shared with copies of
+  // this lexer). A reading that reached the end hands its comments over, and a speculative
+  // reading rewound after that reads them again: those are not handed over twice.
+  std::shared_ptr<uint32_t> comments_handed_until_;
   SourceSyntax syntax_;
   LexerContext ctx_;
   uint8_t target_;

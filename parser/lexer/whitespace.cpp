@@ -1,4 +1,5 @@
 // Whitespace and comments between tokens, comment placement, and the error helpers.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -237,10 +238,13 @@ void Lexer::flush_comments() {
   for (auto& c : comments_buffer_->pending_leading.take_all())
     comments_buffer_->comments.push(BufferedComment{state_.prev_token_end, side, std::move(c)});
   sync_comments_gate();
+  uint32_t& handed = *comments_handed_until_;
   for (auto& bc : comments_buffer_->comments.take_all()) {
+    if (bc.comment.span.lo.value < handed) continue;
     if (bc.side == CommentSide::Leading) comments_->add_leading(bc.pos, std::move(bc.comment));
     else comments_->add_trailing(bc.pos, std::move(bc.comment));
   }
+  handed = std::max(handed, cur_pos().value);
 }
 
 // ---- errors

@@ -85,3 +85,36 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Inputs, ::testing::ValuesIn(std::vector<InputC
 
 }  // namespace
 }  // namespace zek::parser::testing
+
+#include "common/comments.h"
+#include "common/source_files.h"
+#include "parser/entries.h"
+
+namespace zek::parser::testing {
+namespace {
+
+// A speculative reading that reaches the end of the input hands the comments over; the
+// reading after it reaches the end again, and the comments are stored once.
+TEST(CommentsAfterFailedAttempts, AreStoredOnce) {
+  struct Case {
+    const char* src;
+    uint32_t after;  // offset of the end of the token the comment trails
+  };
+  const Case cases[] = {
+      {"x = f < A /* c */", 9},
+      {"x = a < b < c // c", 13},
+      {"x = <T>(y) /* c */", 10},
+  };
+  for (const auto& c : cases) {
+    SourceFile file(SourceName::anon(), c.src, SourcePos(1));
+    CommentStore store;
+    std::vector<Error> errors;
+    auto m = parse_module_source(file, ts_syntax(), 9, &store, errors);
+    ASSERT_TRUE(m.has_value()) << c.src;
+    auto trailing = store.get_trailing(SourcePos(1 + c.after));
+    EXPECT_EQ(trailing.size(), 1u) << c.src;
+  }
+}
+
+}  // namespace
+}  // namespace zek::parser::testing
