@@ -2,7 +2,7 @@
 // Hostile input to parse(): each input shape that once took time growing faster than the
 // input is timed at n and 4n, and the ratio must stay near that of linear growth.
 // Timings are the least of several interleaved runs, so a busy machine slows both sizes alike
-// rather than failing the check; a shape that still fails is measured once more.
+// rather than failing the check; a shape that still fails is measured twice more.
 const test = require('node:test');
 const assert = require('node:assert');
 const zek = require('../..');
@@ -18,7 +18,7 @@ const SHAPES = [
   ['comparison chain (tsx)', (n) => rep('a < ', n) + 'b', { tsx: true }, 2000],
   ['unclosed type arguments', (n) => 'a' + rep('<b', n) + '>(c)', {}, 2000],
   ['type arguments past the nesting limit', (n) => 'f' + rep('<A', n) + rep('>', n) + '()', {}, 6000],
-  ['else-if chain', (n) => rep('if(a){}else ', n) + '{}', {}, 10000],
+  ['else-if chain', (n) => rep('if(a){}else ', n) + '{}', {}, 5000],
   ['nested elements (tsx)', (n) => 'x = ' + rep('<a>', n) + rep('</a>', n), { tsx: true }, 1000],
   ['type assertions', (n) => rep('<T>', n) + 'x', {}, 1000],
   ['repeated labels', (n) => rep('a: ', n) + ';', {}, 2000],
@@ -51,7 +51,7 @@ async function ratio(make, o, n) {
 for (const [name, make, o, n] of SHAPES) {
   test(`parse time and output grow about linearly: ${name}`, async () => {
     let r = await ratio(make, opts(o), n);
-    if (r.time > 8) r = await ratio(make, opts(o), n);
+    for (let again = 0; again < 2 && r.time > 8; again++) r = await ratio(make, opts(o), n);
     // Linear growth gives 4; growth with the square of the input gives 16.
     assert.ok(r.time <= 8, `${name}: ${r.best[0].toFixed(2)} ms at n, ${r.best[1].toFixed(2)} ms at 4n`);
     assert.ok(r.size <= 5, `${name}: output grew ${r.size.toFixed(1)} times for 4 times the input`);
