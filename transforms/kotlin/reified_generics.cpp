@@ -221,21 +221,8 @@ void LambdaReturnLabeler::visit_mut_function(Function& n) {
   n.decorators.push_back(toolkit::make_call_with_str_arg("label", label));
 }
 
-void InstantiationTypeArgEraser::leave_expr(Expr& n) {
-  auto* bin = n.get_if<BinExpr>();
-  if (!bin) return;
-  auto* inst = bin->right->get_if<TsInstantiation>();
-  if (!inst) return;
-  for (Box<TsType>& t : inst->type_args->params) t = Box<TsType>(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsUnknownKeyword}));
-}
-
 void mark_reified_generics(Module& module, bool inline_reified) {
   ReifiedGenericMarker pass(inline_reified);
-  visit::visit_mut_with(module, pass);
-}
-
-void erase_instantiation_type_args(Module& module) {
-  InstantiationTypeArgEraser pass;
   visit::visit_mut_with(module, pass);
 }
 

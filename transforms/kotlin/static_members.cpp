@@ -1,0 +1,45 @@
+#include "transforms/kotlin/class_shapes.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+bool moves_to_companion(const ClassMember& m) {
+  auto not_class_value = [](const Opt<Box<Expr>>& v) { return !v || !(*v)->is<ClassExpr>(); };
+  switch (m.kind()) {
+    case ClassMember::Kind::Method: return m.as<ClassMethod>().is_static;
+    case ClassMember::Kind::PrivateMethod: return m.as<PrivateMethod>().is_static;
+    case ClassMember::Kind::ClassProp: {
+      const auto& p = m.as<ClassProp>();
+      return p.is_static && not_class_value(p.value);
+    }
+    case ClassMember::Kind::PrivateProp: {
+      const auto& p = m.as<PrivateProp>();
+      return p.is_static && not_class_value(p.value);
+    }
+    case ClassMember::Kind::StaticBlock: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void StaticMembersToCompanion::visit_mut_class(Class& n) {
+  List<ClassMember> kept;
+  kept.reserve(n.body.size());
+  for (ClassMember& m : n.body) {
+    if (moves_to_companion(m)) n.companion.push_back(std::move(m));
+    else kept.push_back(std::move(m));
+  }
+  n.body = std::move(kept);
+  visit::visit_mut_children_with(n, *this);
+}
+
+void move_statics_to_companion(Module& module) {
+  StaticMembersToCompanion pass;
+  visit::visit_mut_with(module, pass);
+}
+
+}  // namespace zek::kotlin
