@@ -4,6 +4,7 @@
 #include "transforms/common/destructuring.h"
 #include "common/diagnostics.h"
 #include "common/numbers.h"
+#include "transforms/base/helpers.h"
 #include "utils/alias_names.h"
 #include "utils/expr_predicates.h"
 #include "utils/literal_cost.h"
@@ -15,7 +16,8 @@ using namespace zek::ast;
 namespace {
 
 Ident plain(std::string_view name, SourceSpan span = SourceSpan()) { return Ident{span, Atom(name), false}; }
-Box<Expr> plain_expr(std::string_view name) { return Box<Expr>(Expr(plain(name))); }
+// A call target naming a runtime helper: marks it used so that injection supplies it.
+Box<Expr> helper_expr(std::string_view name) { return Box<Expr>(Expr(helper_reference(name))); }
 Box<Expr> str_expr(std::string_view value, SourceSpan span = SourceSpan()) {
   return Box<Expr>(Expr(Lit(Str{span, Atom(value), std::nullopt})));
 }
@@ -59,8 +61,7 @@ void ObjectSpreadLowering::rewrite_expr(Expr& n) {
   bool has_spread = false;
   for (const auto& p : lit->props) has_spread |= p.is<SpreadElement>();
   if (!has_spread) return;
-  auto callee = [&]() { return options_.assign_spread ? json_object_assign_callee() : plain_expr("_object_spread"); };
-  Box<Expr> fn = callee();
+  auto callee = [&]() { return options_.assign_spread ? json_object_assign_callee() : helper_expr("_object_spread"); };
   List<ExprOrSpread> args;
   List<ObjectLitItem> group;
   bool first = true;
@@ -71,7 +72,7 @@ void ObjectSpreadLowering::rewrite_expr(Expr& n) {
         group_arg();
         if (!first && !options_.flat_spread_args) {
           List<ExprOrSpread> nested;
-          nested.push_back(arg(Box<Expr>(call(plain_expr("_object_spread_props"), std::move(args)))));
+          nested.push_back(arg(Box<Expr>(call(helper_expr("_object_spread_props"), std::move(args)))));
           args = std::move(nested);
         }
       }
@@ -86,10 +87,9 @@ void ObjectSpreadLowering::rewrite_expr(Expr& n) {
     }
     group.push_back(std::move(item));
   }
-  if (!group.empty()) {
-    if (!options_.flat_spread_args) fn = plain_expr("_object_spread_props");
-    group_arg();
-  }
+  // The outer callee is made last, so that only a helper the output calls is marked used.
+  Box<Expr> fn = !group.empty() && !options_.flat_spread_args ? helper_expr("_object_spread_props") : callee();
+  if (!group.empty()) group_arg();
   SourceSpan span = lit->span;
   n = call(std::move(fn), std::move(args), span);
 }
@@ -145,7 +145,7 @@ Expr rest_extraction_call(Expr obj, List<Box<Expr>> excluded, bool loose) {
     args.push_back(arg(Box<Expr>(Expr(ObjectLit{SourceSpan(), {}}))));
     List<ExprOrSpread> inner;
     inner.push_back(arg(Box<Expr>(std::move(obj))));
-    args.push_back(arg(Box<Expr>(call(plain_expr("_object_destructuring_empty"), std::move(inner)))));
+    args.push_back(arg(Box<Expr>(call(helper_expr("_object_destructuring_empty"), std::move(inner)))));
     return call(json_object_assign_callee(), std::move(args));
   }
   bool all_literal = true;
@@ -161,11 +161,11 @@ Expr rest_extraction_call(Expr obj, List<Box<Expr>> excluded, bool loose) {
   Expr key_list(std::move(keys));
   if (!all_literal) {
     List<ExprOrSpread> map_args;
-    map_args.push_back(arg(plain_expr("_to_property_key")));
+    map_args.push_back(arg(helper_expr("_to_property_key")));
     key_list = call(Box<Expr>(member(key_list, plain("map"))), std::move(map_args));
   }
   args.push_back(arg(Box<Expr>(std::move(key_list))));
-  return call(plain_expr(loose ? "_object_without_properties_loose" : "_object_without_properties"), std::move(args));
+  return call(helper_expr(loose ? "_object_without_properties_loose" : "_object_without_properties"), std::move(args));
 }
 
 // ---- object rest: the pass

@@ -42,7 +42,11 @@ std::vector<Row> rows(int depth) {
          f.rewrite_module_items(m.body);
        }},
       {"nested object rest", "const " + repeat("{a: ", depth) + "{b, ...r}" + repeat("}", depth) + " = o;",
-       [](ast::Module& m) { ObjectRestLowering::run({}, m); }},
+       [](ast::Module& m) {
+         Helpers helpers;
+         HelpersScope scope(helpers);
+         ObjectRestLowering::run({}, m);
+       }},
       {"nested templates", "const s = " + repeat("`a${", depth / 4) + "x" + repeat("}`", depth / 4) + ";",
        [](ast::Module& m) {
          Helpers helpers;
@@ -51,7 +55,11 @@ std::vector<Row> rows(int depth) {
          pass.rewrite_module_items(m.body);
        }},
       {"rest in nested blocks", repeat("{", depth) + "const {a, ...r} = o;" + repeat("}", depth),
-       [](ast::Module& m) { ObjectRestLowering::run({}, m); }},
+       [](ast::Module& m) {
+         Helpers helpers;
+         HelpersScope scope(helpers);
+         ObjectRestLowering::run({}, m);
+       }},
       {"pattern in nested blocks", repeat("{", depth) + "const [a] = o;" + repeat("}", depth),
        [](ast::Module& m) {
          DestructuringFolder f;

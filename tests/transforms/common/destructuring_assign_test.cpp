@@ -5,6 +5,7 @@
 
 #include "node_run_support.h"
 #include "pass_test_support.h"
+#include "transforms/base/helpers.h"
 #include "transforms/common/destructuring.h"
 #include "transforms/common/destructuring_assign.h"
 #include "transforms/common/object_rest_spread.h"
@@ -22,6 +23,8 @@ struct Case {
 
 TEST(DestructuringAssignLowering, Assignments) {
   HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
   const Case cases[] = {
       {"swap", "[a, b] = [b, a];", "var _ref; (_ref = [b, a], a = _ref[0], b = _ref[1], _ref);"},
       {"object with targets and defaults", "({a, b: c.d, e = 1} = obj);",
@@ -61,6 +64,8 @@ void finalize(ast::Module& m) {
 // The forms that the bundle's lowerings used to leave behind, through all of them.
 TEST(DestructuringAssignLowering, ThroughTheBundleLowerings) {
   HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
   const Case cases[] = {
       {"object rest assignment", "({a, ...rest} = obj);",
        "var _obj; var _ref; (_obj = obj, rest = _object_without_properties_loose(_obj, ['a']),"
@@ -82,7 +87,12 @@ TEST(DestructuringAssignLowering, ThroughTheBundleLowerings) {
 
 TEST(DestructuringAssignLowering, Deterministic) {
   expect_deterministic("[a, b] = [b, a]; for ({x} of xs) ({[k()]: v, ...r} = o);",
-                       [](ast::Module& m) { lower_destructuring_assigns(m.body); }, "destructuring assignments");
+                       [](ast::Module& m) {
+                         Helpers helpers;
+                         HelpersScope scope(helpers);
+                         lower_destructuring_assigns(m.body);
+                       },
+                       "destructuring assignments");
 }
 
 TEST(DestructuringAssignLowering, TooDeep) {

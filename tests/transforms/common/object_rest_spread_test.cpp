@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "pass_test_support.h"
+#include "transforms/base/helpers.h"
 #include "transforms/common/object_rest_spread.h"
 
 namespace zek::transforms {
@@ -17,6 +23,8 @@ void spread(ast::Module& m, ObjectRestSpreadOptions o = {}) { lower_object_sprea
 
 TEST(ObjectSpreadLowering, AssignCalls) {
   HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
   const Case cases[] = {
       {"x = {...a};", "x = ZEKJSONObject.assign({}, a);"},
       {"x = {x: 1, ...a, y: 2};", "x = ZEKJSONObject.assign({x: 1}, a, {y: 2});"},
@@ -37,6 +45,8 @@ TEST(ObjectSpreadLowering, AssignCalls) {
 
 TEST(ObjectSpreadLowering, NestedHelperCalls) {
   HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
   const Case cases[] = {
       {"x = {a, ...x, b};", "x = _object_spread_props(_object_spread({a}, x), {b});"},
       {"x = {...a};", "x = _object_spread({}, a);"},
@@ -54,6 +64,8 @@ void rest(ast::Module& m, bool loose = true) { ObjectRestLowering::run(ObjectRes
 
 TEST(ObjectRestLowering, Lowers) {
   HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
   const Case cases[] = {
       {"const {a, ...rest} = obj;", "const {a} = obj, rest = _object_without_properties_loose(obj, ['a']);"},
       {"const {...r} = o;", "const r = ZEKJSONObject.assign({}, _object_destructuring_empty(o));"},
@@ -108,6 +120,8 @@ TEST(ObjectRestLowering, Lowers) {
 // does not read back an untyped parameter with an object default, so the text is compared).
 TEST(ObjectRestLowering, DefaultedParameter) {
   HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
   auto m = parse("function f({a, ...r} = {}) {}");
   rest(m);
   expect_printed(m,
@@ -123,6 +137,8 @@ TEST(ObjectRestLowering, DefaultedParameter) {
 // _param print alike here, but they are distinct bindings.
 TEST(ObjectRestLowering, ArrayParameterElementsGetTheirOwnTemporaries) {
   HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
   auto m = parse("function f([{a, ...r}, {b, ...s}]) {}");
   rest(m);
   expect_module(m,
@@ -142,6 +158,8 @@ TEST(ObjectRestLowering, ArrayParameterElementsGetTheirOwnTemporaries) {
 
 TEST(ObjectRestLowering, TwoRestElementsAbort) {
   HygieneHolder h;
+  Helpers helpers;
+  HelpersScope scope(helpers);
   ast::List<ast::ObjectPatItem> props;
   auto m = parse("const {a, ...b} = o;");
   auto& pat = m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::Box<ast::VarDecl>>()->decls[0].name.as<ast::ObjectPat>();
@@ -150,9 +168,73 @@ TEST(ObjectRestLowering, TwoRestElementsAbort) {
                "two rests");
 }
 
+// The helpers the output calls are marked used in the current record, and no others, so that
+// injection supplies exactly them.
+TEST(ObjectRestSpread, MarksTheHelpersItCalls) {
+  struct MarkCase {
+    const char* src;
+    bool rest;
+    ObjectRestSpreadOptions options;
+    std::vector<std::string_view> used;
+  };
+  const std::string_view all[] = {"_object_spread",
+                                  "_object_spread_props",
+                                  "_object_destructuring_empty",
+                                  "_object_without_properties",
+                                  "_object_without_properties_loose",
+                                  "_to_property_key"};
+  const MarkCase cases[] = {
+      {"x = {...a};", false, {}, {}},
+      {"x = {...a};", false, {true, false, false}, {"_object_spread"}},
+      {"x = {...a, b};", false, {true, false, false}, {"_object_spread", "_object_spread_props"}},
+      {"x = {a, ...b};", false, {true, false, false}, {"_object_spread"}},
+      {"x = {a: 1};", false, {true, false, false}, {}},
+      {"const {a, ...r} = o;", true, {true, true, true}, {"_object_without_properties_loose"}},
+      // The strict helper calls the loose one, so injection needs both.
+      {"const {a, ...r} = o;", true, {false, true, true}, {"_object_without_properties", "_object_without_properties_loose"}},
+      {"const {...r} = o;", true, {true, true, true}, {"_object_destructuring_empty"}},
+      {"const {[k()]: v, ...r} = o;", true, {true, true, true}, {"_object_without_properties_loose", "_to_property_key"}},
+  };
+  for (const auto& c : cases) {
+    HygieneHolder h;
+    Helpers helpers;
+    HelpersScope scope(helpers);
+    auto m = parse(c.src);
+    if (c.rest) ObjectRestLowering::run(c.options, m);
+    else spread(m, c.options);
+    for (std::string_view name : all) {
+      bool want = std::find(c.used.begin(), c.used.end(), name) != c.used.end();
+      EXPECT_EQ(helpers.is_used(*helper_index(name)), want) << c.src << ": " << name;
+    }
+  }
+}
+
+// Printed after injection, the module carries the helpers it calls.
+TEST(ObjectRestSpread, InjectedHelpersArePresent) {
+  const Case cases[] = {
+      {"x = {...a, b};", "function _object_spread_props("},
+      {"x = {...a};", "function _object_spread("},
+      {"const {a, ...r} = o;", "function _object_without_properties_loose("},
+      {"const {...r} = o;", "function _object_destructuring_empty("},
+      {"const {[k()]: v, ...r} = o;", "function _to_property_key("},
+  };
+  for (const auto& c : cases) {
+    HygieneHolder h;
+    Helpers helpers;
+    HelpersScope scope(helpers);
+    auto m = parse(c.src);
+    rest(m);
+    spread(m, ObjectRestSpreadOptions{true, false, false});
+    inject_helpers(m);
+    EXPECT_NE(print(m, false).find(c.want), std::string::npos) << c.src << "\n" << print(m, false);
+  }
+}
+
 TEST(ObjectRestSpread, Deterministic) {
   expect_deterministic("const {a, [k()]: v, ...r} = f(); function g({x, ...y}) { return {...y, x}; }",
                        [](ast::Module& m) {
+                         Helpers helpers;
+                         HelpersScope scope(helpers);
                          rest(m);
                          spread(m);
                        },
