@@ -4,17 +4,25 @@
 
 namespace zek::driver {
 
-PassChain& PassChain::add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass) {
-  rows_.push_back(PassRow{std::move(name), gate, std::move(pass)});
+PassChain& PassChain::add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind) {
+  rows_.push_back(PassRow{std::move(name), gate, std::move(pass), kind});
   return *this;
+}
+
+std::optional<ErrorChain> PassChain::unavailable_row() const {
+  for (const PassRow& row : rows_)
+    if (!row.pass && row.gate && row.kind == RowGate::Optional)
+      return ErrorChain::message(row.name + " is not available in this build");
+  return std::nullopt;
 }
 
 std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   timings_.clear();
+  if (auto missing = unavailable_row()) return std::unexpected(std::move(*missing));
   timings_.reserve(rows_.size());
   visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
   for (PassRow& row : rows_) {
-    if (!row.gate) {
+    if (!row.gate || !row.pass) {
       timings_.push_back(PassTiming{row.name, false, {}});
       continue;
     }
@@ -22,6 +30,7 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
     row.pass->run(m);
     timings_.push_back(PassTiming{row.name, true, std::chrono::steady_clock::now() - start});
     if (visit::take_walk_too_deep()) return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
+    if (auto refused = row.pass->take_error()) return std::unexpected(std::move(*refused));
     if (check_) {
       auto broken = find_broken_node(m);
       visit::take_walk_too_deep();

@@ -12,6 +12,7 @@
 #include <concepts>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ class ChainPass {
  public:
   virtual ~ChainPass() = default;
   virtual void run(ast::Module& m) = 0;
+  // A pass that can find input it must refuse says so here, after run; the chain stops.
+  virtual std::optional<ErrorChain> take_error() { return std::nullopt; }
 };
 
 // A visitor run over every module item in order, statements and module declarations alike.
@@ -53,10 +56,28 @@ class ModulePass final : public ChainPass {
   std::function<void(ast::Module&)> fn_;
 };
 
+// A module-level pass that may refuse its input: the error ends the run, later rows do not run.
+class CheckedModulePass final : public ChainPass {
+ public:
+  explicit CheckedModulePass(std::function<std::expected<void, ErrorChain>(ast::Module&)> fn) : fn_(std::move(fn)) {}
+  void run(ast::Module& m) override {
+    if (auto r = fn_(m); !r) error_ = std::move(r.error());
+  }
+  std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
+
+ private:
+  std::function<std::expected<void, ErrorChain>(ast::Module&)> fn_;
+  std::optional<ErrorChain> error_;
+};
+
+// How a row's gate is decided: by options (an optional row) or not at all (it always runs).
+enum class RowGate : uint8_t { Always, Optional };
+
 struct PassRow {
   std::string name;
   bool gate;
-  std::unique_ptr<ChainPass> pass;
+  std::unique_ptr<ChainPass> pass;  // null while the pass is not built
+  RowGate kind = RowGate::Optional;
 };
 
 struct PassTiming {
@@ -77,9 +98,23 @@ class PassChain {
   PassChain& add_module_pass(std::string name, bool gate, std::function<void(ast::Module&)> fn) {
     return add_row(std::move(name), gate, std::make_unique<ModulePass>(std::move(fn)));
   }
-  PassChain& add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass);
+  // A module-level pass that may refuse its input (see CheckedModulePass).
+  PassChain& add_checked_module_pass(std::string name, bool gate,
+                                     std::function<std::expected<void, ErrorChain>(ast::Module&)> fn) {
+    return add_row(std::move(name), gate, std::make_unique<CheckedModulePass>(std::move(fn)));
+  }
+  PassChain& add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind = RowGate::Optional);
+  // A row whose pass is not built yet keeps its place and its gate. Turned on by options, it
+  // fails the whole run before any pass has touched the module ("<name> is not available in
+  // this build"); a row that always runs is passed over and shows as not run in the timings.
+  PassChain& add_unbuilt(std::string name, bool gate, RowGate kind) {
+    return add_row(std::move(name), gate, nullptr, kind);
+  }
+  // The first row that is turned on by options but not built, as the error the run gives.
+  std::optional<ErrorChain> unavailable_row() const;
 
-  // Runs the rows in order. A walk stopped by the depth guard ends the run with the error
+  // Runs the rows in order, after checking that every row the options turn on is built. A
+  // pass that refuses its input ends the run with its error. A walk stopped by the depth guard ends the run with the error
   // "too deeply nested"; the module is then half rewritten and must not be printed.
   std::expected<void, ErrorChain> run(ast::Module& m);
 

@@ -1,6 +1,10 @@
 #include "driver/pipelines/task_entries.h"
 
 #include "binding/records/parse_task.h"
+#include "common/comments.h"
+#include "common/diagnostics.h"
+#include "driver/pipelines/kotlin_entries.h"
+#include "driver/pipelines/kotlin_passes.h"
 
 namespace zek::driver {
 
@@ -15,8 +19,13 @@ std::unexpected<TaskError> unavailable(const char* function, const char* pipelin
 
 }  // namespace
 
-TaskResult<FileOutput> compile_kotlin_file(KotlinOptions&, PlatformEnv&, const SourceInput&) {
-  return unavailable("toKotlin", "Kotlin compile pipeline");
+// The comments of a compile are read only by its own printer, so each call collects them in
+// its own store: nothing of one call's source reaches another's output.
+TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env, const SourceInput& source) {
+  std::optional<CommentStore> comments;
+  if (options.input.comments) comments.emplace();
+  return to_kotlin_file(env, source, options, DiagnosticHandler::expect_current(), comments ? &*comments : nullptr,
+                        run_kotlin_passes);
 }
 TaskResult<FileOutput> compile_swift_file(SwiftOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toSwift", "Swift compile pipeline");
@@ -28,8 +37,11 @@ TaskResult<FileOutput> compile_cpp_file(CppOptions&, PlatformEnv&, const SourceI
   return unavailable("toCpp", "C++ compile pipeline");
 }
 
-TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions&, PlatformEnv&, const SourceInput&) {
-  return unavailable("toKotlinCode", "Kotlin compile pipeline");
+TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& env, const SourceInput& source) {
+  std::optional<CommentStore> comments;
+  if (options.input.comments) comments.emplace();
+  return compile_kotlin(env, source, options, DiagnosticHandler::expect_current(), comments ? &*comments : nullptr,
+                        run_kotlin_passes);
 }
 TaskResult<CodeOutput> compile_swift_code(SwiftOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toSwiftCode", "Swift compile pipeline");

@@ -103,13 +103,20 @@ test('option errors: a table of bad JSON and the reader message', () => {
 });
 
 test('accepted options reach the task, which reports its missing pipeline', async () => {
-  const calls = Object.keys(OPTION_FUNCTIONS).map((fn) =>
+  const built = new Set(['toKotlin', 'toKotlinCode']);
+  const calls = Object.keys(OPTION_FUNCTIONS).filter((fn) => !built.has(fn)).map((fn) =>
     assert.rejects(zek[fn](buf(READY)), notAvailable(fn), fn));
   calls.push(assert.rejects(zek.toCppCode(buf('{}')), notAvailable('toCppCode')));
   calls.push(assert.rejects(zek.bundleKotlin(buf('[]')), notAvailable('bundleKotlin')));
-  calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "", "f", "x"]]')), notAvailable('toKotlin')));
+  // The Kotlin road is built: the code task compiles the empty source, and the file task refuses
+  // an input that is not inside its root before anything is written.
+  calls.push(zek.toKotlinCode(buf(READY)).then((t) => assert.strictEqual(JSON.parse(t).code, '')));
+  const outsideRoot = (file, root) => (e) => e.code === 'GenericFailure' &&
+    e.message.startsWith(`input file \`${file}\` is not inside root \`${root}\``);
+  calls.push(assert.rejects(zek.toKotlin(buf(READY)), outsideRoot('', '')));
+  calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "/p", "/q/f.zek", "x"]]')), outsideRoot('/q/f.zek', '/p')));
   calls.push(assert.rejects(zek.toKotlin(buf(' {"unknown": [1, {"a": null}], "input": {"fileContent": "x"}} \n')),
-    notAvailable('toKotlin')));
+    outsideRoot('', '')));
   // Invalid UTF-8 inside a string value is read with U+FFFD; outside a string it is a JSON error.
   calls.push(assert.rejects(zek.toSwift(Buffer.concat([buf('{"mode": "'), Buffer.from([0xff]), buf('", "input": {"fileContent": ""}}')])),
     notAvailable('toSwift')));
@@ -127,19 +134,22 @@ test('compile tasks load their input first', async () => {
       e.message === `failed to read ${missing}: No such file or directory`, fn);
   }
   // With fileContent the named file need not exist.
-  await assert.rejects(zek.toKotlin(opts({ fileContent: 'let a = 1' })), notAvailable('toKotlin'));
+  assert.strictEqual(JSON.parse(await zek.toKotlinCode(opts({ fileContent: 'let a = 1' }))).code, 'var a = 1\n');
   await assert.rejects(zek.toSwift(opts({ fileContent: '' })), notAvailable('toSwift'));
   // Files of a preprocessing environment go through the preprocessor: a readable file reaches
   // the compile, a directive the preprocessor refuses fails the read.
-  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename } }))), notAvailable('toKotlin'));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-pre-'));
+  const good = path.join(dir, 'good.zek');
+  fs.writeFileSync(good, 'let a = 1\n');
+  const code = async (options) => JSON.parse(await zek.toKotlinCode(buf(JSON.stringify(options)))).code;
+  assert.strictEqual(await code({ input: { filename: good } }), 'var a = 1\n');
   const bad = path.join(dir, 'bad.zek');
   fs.writeFileSync(bad, 'let a = 1\n// #endif // done\n');
   await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: bad } }))), (e) =>
     e.code === 'GenericFailure' && e.message === `failed to read ${bad}: ${bad}:2: \`endif\` takes no argument`);
+  // The plain environment of an app compile reads the file as it is.
+  assert.strictEqual(await code({ input: { filename: good }, output: { isApp: true } }), 'var a = 1\n');
   fs.rmSync(dir, { recursive: true });
-  await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: __filename }, output: { isApp: true } }))),
-    notAvailable('toKotlin'));
 });
 
 test('functions ignore their this value', async () => {
@@ -234,16 +244,21 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
       : zek[fn](buf(JSON.stringify({ mode: `m${i}`, input: { fileContent: `let v = ${i}` }, output: { isApp: i % 2 === 0, isX: i % 3 === 0 } })), ac.signal);
     const abortIt = i % 4 === 0;
     if (abortIt) controllers.push(ac);
+    const good = (text) => (isParse ? JSON.parse(text).type === 'Module' : JSON.parse(text).code === `var v = ${i}\n`);
     pending.push(p.then(
-      (text) => ({ i, outcome: isParse && JSON.parse(text).type === 'Module' ? 'resolved' : 'bad result' }),
+      (text) => ({ i, outcome: good(text) ? 'resolved' : 'bad result' }),
       (e) => ({ i, outcome: aborted(e) ? 'aborted' : (e.code === 'GenericFailure' ? 'failed' : `other:${e.code}`) })));
   }
   for (const ac of controllers) ac.abort();
   const results = await Promise.all(pending);
   for (const { i, outcome } of results) {
-    const expected = i % 4 === 0 ? ['aborted'] : i % 10 === 9 ? ['resolved'] : ['failed'];
-    // An abort that arrives after a parse has already finished leaves its result standing.
-    if (i % 4 === 0 && i % 10 === 9) expected.push('resolved');
+    const fn = fns[i % fns.length];
+    // toKotlinCode compiles unless isX turns on a pass that is not built; toKotlin has no
+    // filename inside its root, so it writes nothing and fails.
+    const resolves = i % 10 === 9 || (fn === 'toKotlinCode' && i % 3 !== 0);
+    const expected = i % 4 === 0 ? ['aborted'] : resolves ? ['resolved'] : ['failed'];
+    // An abort that arrives after a call has already finished leaves its result standing.
+    if (i % 4 === 0 && resolves) expected.push('resolved');
     assert.ok(expected.includes(outcome), `call ${i}: ${outcome}`);
   }
 });

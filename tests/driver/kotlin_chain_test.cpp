@@ -1,0 +1,256 @@
+// The Kotlin pass chain: its 68 rows in run order, the gates the options and the module decide,
+// the rows that run (and those passed over while their pass is not built), and the refusal of
+// an option that turns on a pass this build does not have.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "binding/records/platform_env.h"
+#include "driver/pipelines/kotlin_passes.h"
+#include "tests/support/pass_harness.h"
+
+namespace zek::driver {
+namespace {
+
+const std::vector<std::string> kRows = {
+    "AppStylesPass", "ExtApiProviderRegistration", "KivProviderPass", "ImportRemover",
+    "CaptureListRewriter", "ReifiedGenericMarker", "ExtApiRequestRewriter", "CloudObjectImportRewriter",
+    "DeclarationStmtRewriter", "CompositionApiRewriter", "ObjectLiteralMapOfWrapper", "ZekMapOfRewriter",
+    "ArrayAsCastRewriter", "EtsImportRewriter", "AutoImportInjector", "AndroidViewRewriter",
+    "InstantiationTypeArgEraser", "OperatorsLowering", "BindingPatRewriter", "EtsImportScanner",
+    "JsPromiseTransform", "JsInteropPass", "TypeAliasClassGenerator", "ObjectLitLowering",
+    "AvailabilityAttrRewriter", "KotlinComponentImports", "FnExprNameStripper", "ConfiguredImportsPass",
+    "ErrorCodeDeclRewriter", "OverrideParamSuppressor", "OptionalParamDefaulter", "PlatformAvailabilityRewriter",
+    "RunBlockWrapper", "RegExpLiteralLowering", "IntRangeLiteralRewriter", "AutoImportRefScanner",
+    "LoopsLowering", "ThrowableCatchParam", "AsyncFunctionLowering", "WatchCallRewriter",
+    "ParamReassignRewriter", "ConstructorMethodRewriter", "KotlinCustomElementRegistrar",
+    "StaticMembersToCompanion", "AutoImportNameMatcher", "SwitchLowering", "CondExprRewriter",
+    "BitwiseNotLowering", "DeclarationExportStripper", "ReactiveObjectTransform", "KvueAppPass",
+    "KotlinAccessorAnnotator", "OperatorAssignRewriter", "MethodPropLowering", "ClassRefRewriter",
+    "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
+    "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
+    "CloudFunctionCallRewriter", "TypeAnnRewriter", "TypeAliasClassFiles", "sort_module_items",
+};
+
+// The rows whose gate is an option (or the app class); every other row is always on.
+const std::set<std::string> kOptionalRows = {
+    "AppStylesPass",          "ExtApiProviderRegistration", "KivProviderPass",           "ImportRemover",
+    "CloudObjectImportRewriter", "CompositionApiRewriter",  "ObjectLiteralMapOfWrapper", "ZekMapOfRewriter",
+    "JsInteropPass",          "RunBlockWrapper",            "WatchCallRewriter",         "KotlinCustomElementRegistrar",
+    "DeclarationExportStripper", "ReactiveObjectTransform", "KvueAppPass",               "SuperConstructorCall",
+    "HugeLiteralSplitter",    "TypeAliasClassFiles",
+};
+
+// The rows whose pass this build does not have yet.
+const std::set<std::string> kUnbuilt = {
+    "ExtApiProviderRegistration", "KivProviderPass",     "CaptureListRewriter",     "ExtApiRequestRewriter",
+    "CloudObjectImportRewriter",  "CompositionApiRewriter", "AutoImportInjector",   "BindingPatRewriter",
+    "JsPromiseTransform",         "JsInteropPass",       "TypeAliasClassGenerator", "ObjectLitLowering",
+    "OptionalParamDefaulter",     "IntRangeLiteralRewriter", "AutoImportRefScanner", "WatchCallRewriter",
+    "AutoImportNameMatcher",      "ReactiveObjectTransform", "KvueAppPass",         "TypeofCheckRewriter",
+    "NumberLowering",             "CloudFunctionCallRewriter", "TypeAnnRewriter",   "TypeAliasClassFiles",
+};
+
+KotlinPassConfig base_config() {
+  KotlinPassConfig c;
+  c.callback_type_name = "ZEKCallback";
+  c.json_object_type_name = "ZEKJSONObject";
+  c.run_blocks = true;
+  return c;
+}
+
+struct GateCase {
+  const char* what;
+  std::function<void(KotlinPassConfig&)> set;
+  const char* source;
+  std::set<std::string> on;  // the optional rows whose gate is open; all others closed
+};
+
+TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
+  const GateCase cases[] = {
+      {"single-file defaults", [](KotlinPassConfig&) {}, "let a = 1", {"RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"app without its app class", [](KotlinPassConfig& c) { c.is_app = true; }, "class Other {}",
+       {"ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"app with its prefixed app class and split classes",
+       [](KotlinPassConfig& c) {
+         c.is_app = true;
+         c.split_class = true;
+         c.class_name_prefix = "Gen";
+       },
+       "class GenApp {}",
+       {"AppStylesPass", "ZekMapOfRewriter", "RunBlockWrapper", "KvueAppPass", "HugeLiteralSplitter",
+        "TypeAliasClassFiles"}},
+      {"the unprefixed app class does not count under a prefix",
+       [](KotlinPassConfig& c) {
+         c.is_app = true;
+         c.class_name_prefix = "Gen";
+       },
+       "class App {}", {"ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"the app class without isApp", [](KotlinPassConfig& c) { c.split_class = true; }, "class App {}",
+       {"RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"objects as maps", [](KotlinPassConfig& c) { c.obj_to_map = true; }, "",
+       {"ObjectLiteralMapOfWrapper", "ZekMapOfRewriter", "RunBlockWrapper"}},
+      {"a module", [](KotlinPassConfig& c) { c.is_module = true; }, "",
+       {"ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"providers of an app",
+       [](KotlinPassConfig& c) {
+         c.is_app = true;
+         c.ext_api_providers = binding::AtomListList{};
+       },
+       "", {"ExtApiProviderRegistration", "ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"a provider service", [](KotlinPassConfig& c) { c.ext_api_provider_service = Atom("S"); }, "",
+       {"KivProviderPass", "RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"a provider name turns off the provider class and the interop bridges",
+       [](KotlinPassConfig& c) {
+         c.ext_api_provider_service = Atom("S");
+         c.ext_api_provider_name = Atom("N");
+         c.is_plugin = true;
+       },
+       "", {"WatchCallRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"a plug-in", [](KotlinPassConfig& c) { c.is_plugin = true; }, "",
+       {"JsInteropPass", "RunBlockWrapper", "WatchCallRewriter", "HugeLiteralSplitter"}},
+      {"an x plug-in not driven by script",
+       [](KotlinPassConfig& c) {
+         c.is_plugin = true;
+         c.is_x = true;
+       },
+       "",
+       {"CloudObjectImportRewriter", "CompositionApiRewriter", "RunBlockWrapper", "WatchCallRewriter",
+        "ReactiveObjectTransform", "HugeLiteralSplitter"}},
+      {"an x plug-in driven by script, reactive objects off",
+       [](KotlinPassConfig& c) {
+         c.is_plugin = true;
+         c.is_x = true;
+         c.is_js_driven = true;
+         c.disable_reactive_object = true;
+       },
+       "",
+       {"CloudObjectImportRewriter", "CompositionApiRewriter", "JsInteropPass", "RunBlockWrapper",
+        "WatchCallRewriter", "HugeLiteralSplitter"}},
+      {"a dom2 plug-in with an element name",
+       [](KotlinPassConfig& c) {
+         c.is_plugin = true;
+         c.is_dom2 = true;
+         c.custom_element_name = "kiv-video";
+       },
+       "",
+       {"JsInteropPass", "RunBlockWrapper", "WatchCallRewriter", "KotlinCustomElementRegistrar",
+        "HugeLiteralSplitter"}},
+      {"a dom2 plug-in without an element name",
+       [](KotlinPassConfig& c) {
+         c.is_plugin = true;
+         c.is_dom2 = true;
+       },
+       "", {"JsInteropPass", "RunBlockWrapper", "WatchCallRewriter", "HugeLiteralSplitter"}},
+      {"imports removed, exports stripped, no run blocks, super calls",
+       [](KotlinPassConfig& c) {
+         c.remove_imports = true;
+         c.strip_exports = true;
+         c.run_blocks = false;
+         c.constructor_invocation = true;
+       },
+       "", {"ImportRemover", "DeclarationExportStripper", "SuperConstructorCall", "HugeLiteralSplitter"}},
+      {"optional parameters default whatever paramDefaultValue says",
+       [](KotlinPassConfig& c) { c.param_default_value = true; }, "", {"RunBlockWrapper", "HugeLiteralSplitter"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pass_test::run_in_hygiene_scope([&] {
+      ast::Module m = pass_test::parse_module(c.source);
+      KotlinPassConfig config = base_config();
+      c.set(config);
+      PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+      std::vector<std::string> names;
+      for (const auto& row : chain.rows()) {
+        names.push_back(row.name);
+        bool optional = kOptionalRows.contains(row.name);
+        // Only a missing pass needs to know: an option that opens its gate is refused.
+        if (!row.pass) EXPECT_EQ(row.kind == RowGate::Optional, optional) << row.name;
+        EXPECT_EQ(row.gate, optional ? c.on.contains(row.name) : true) << row.name;
+        EXPECT_EQ(row.pass == nullptr, kUnbuilt.contains(row.name)) << row.name;
+      }
+      EXPECT_EQ(names, kRows);
+    });
+  }
+}
+
+// Under the defaults every built row whose gate is open runs, in table order; the rows not
+// built yet that always run are passed over.
+TEST(KotlinPassChain, DefaultRunTakesTheRowsInOrder) {
+  pass_test::run_in_hygiene_scope([] {
+    ast::Module m = pass_test::parse_module("let a = [1]; f(a);");
+    PassChain chain = build_kotlin_pass_chain(base_config(), prepare_kotlin_module(m, {}));
+    ASSERT_TRUE(chain.run(m));
+    ASSERT_EQ(chain.timings().size(), kRows.size());
+    for (size_t i = 0; i < kRows.size(); ++i) {
+      const auto& t = chain.timings()[i];
+      EXPECT_EQ(t.name, kRows[i]);
+      bool gate_open = !kOptionalRows.contains(kRows[i]) || kRows[i] == "RunBlockWrapper" ||
+                       kRows[i] == "HugeLiteralSplitter";
+      EXPECT_EQ(t.ran, gate_open && !kUnbuilt.contains(kRows[i])) << kRows[i];
+    }
+  });
+}
+
+// An option that turns on a pass this build lacks fails the run before any pass has run: the
+// module stays as parsed.
+TEST(KotlinPassChain, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
+  struct Case {
+    std::function<void(KotlinPassConfig&)> set;
+    const char* error;
+  } cases[] = {
+      {[](KotlinPassConfig& c) { c.is_x = true; }, "CloudObjectImportRewriter is not available in this build"},
+      {[](KotlinPassConfig& c) { c.is_plugin = true; }, "JsInteropPass is not available in this build"},
+      {[](KotlinPassConfig& c) { c.ext_api_provider_service = Atom("S"); },
+       "KivProviderPass is not available in this build"},
+      {[](KotlinPassConfig& c) {
+         c.is_app = true;
+         c.split_class = true;
+       },
+       "KvueAppPass is not available in this build"},
+  };
+  for (const auto& c : cases) {
+    pass_test::run_in_hygiene_scope([&] {
+      // The app class is there for the app case; the others ignore it.
+      ast::Module m = pass_test::parse_module("class App {} let a = 1;");
+      KotlinPassConfig config = base_config();
+      c.set(config);
+      PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+      auto r = chain.run(m);
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().render(), c.error);
+      EXPECT_TRUE(chain.timings().empty());
+      // No run block was made: nothing ran.
+      EXPECT_EQ(m.body.size(), 2u);
+    });
+  }
+}
+
+TEST(KotlinPassChain, AConfigurationWithoutCallbackTypeIsAnInternalError) {
+  pass_test::run_in_hygiene_scope([] {
+    ast::Module m = pass_test::parse_module("");
+    KotlinPassConfig config = base_config();
+    config.callback_type_name.reset();
+    EXPECT_THROW(build_kotlin_pass_chain(config, prepare_kotlin_module(m, {})), InternalError);
+  });
+}
+
+// The pipeline sets the package only when one is given, and leaves the module printable.
+TEST(KotlinPassChain, PipelineSetsAGivenPackage) {
+  pass_test::run_in_hygiene_scope([] {
+    auto env = binding::platform_env(binding::EnvKind::Plain);
+    KotlinPassOptions options;
+    ast::Module m = pass_test::parse_module("let a = 1");
+    ASSERT_TRUE(run_kotlin_passes(*env, m, "", options));
+    EXPECT_FALSE(m.package);
+    ASSERT_TRUE(run_kotlin_passes(*env, m, "com.example", options));
+    ASSERT_TRUE(m.package);
+    EXPECT_EQ(m.package->str(), "com.example");
+  });
+}
+
+}  // namespace
+}  // namespace zek::driver

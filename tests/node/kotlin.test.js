@@ -1,0 +1,149 @@
+'use strict';
+// The Kotlin road through the module: toKotlinCode turns small programs into exact Kotlin text
+// (the pass chain and the printer together), toKotlin writes the code, map and manifest below
+// its output directory, and the same call gives the same bytes on repeat and in flight.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zek = require('../..');
+
+const HEADER = '@file:Suppress("UNCHECKED_CAST", "USELESS_CAST", "INAPPLICABLE_JVM_NAME", ' +
+  '"UNUSED_ANONYMOUS_PARAMETER", "SENSELESS_COMPARISON", "NAME_SHADOWING", "UNNECESSARY_NOT_NULL_ASSERTION")';
+
+const codeOptions = (source, output = {}) => Buffer.from(JSON.stringify({
+  input: { filename: '/p/a.zek', root: '/p', fileContent: source },
+  output: { noColor: true, ...output },
+}));
+const kotlin = async (source, output) => JSON.parse(await zek.toKotlinCode(codeOptions(source, output))).code;
+
+test('toKotlinCode: small programs to Kotlin text', async () => {
+  const cases = [
+    ['a package gets the suppression header and the package line', 'let a = 1', { package: 'com.example' },
+      `${HEADER}\npackage com.example\nvar a = 1\n`],
+    ['no package, no header', 'let a = 1', {}, 'var a = 1\n'],
+    ['top-level statements grouped into numbered run blocks', 'f()\nfunction g() {}\nh()', {},
+      'val runBlock1 = run {\n    f()\n}\nfun g() {}\nval runBlock2 = run {\n    h()\n}\n'],
+    ['a case gets every body it falls into, in order',
+      'function t(x: number) { switch (x) { case 1: a(); case 2: b(); case 3: c(); break; default: d() } }', {},
+      'fun t(x: Number) {\n    when (x) {\n        1 -> \n            {\n                a()\n                b()\n' +
+      '                c()\n            }\n        2 -> \n            {\n                b()\n                c()\n' +
+      '            }\n        3 -> \n            c()\n        else -> \n            d()\n    }\n}\n'],
+    ['async functions return a wrapped promise with labelled returns',
+      'async function f(): Promise<number> { return 1 }', {},
+      'fun f(): ZEKPromise<Number> {\n    return wrapZEKPromise(suspend w@{\n        return@w 1\n    })\n}\n'],
+    ['catch parameters are Throwable', 'function t() { try { f() } catch (e) { g(e) } }', {},
+      'fun t() {\n    try {\n        f()\n    }\n     catch (e: Throwable) {\n        g(e)\n    }\n}\n'],
+    ['class and Java class references', 'const k = ZEKAndroid.getKotlinClass(Foo)\nconst j = ZEKAndroid.getJavaClass(Foo)', {},
+      'val k = Foo::class\nval j = Foo::class.java\n'],
+    ['Number statics live on ZEKNumber', 'const m = Number.MAX_VALUE', {}, 'val m = ZEKNumber.MAX_VALUE\n'],
+    ['Array and Error get their runtime names, Set keeps its own',
+      'const a: Array<number> = new Array<number>()\nconst e = new Error("x")\nconst s = new Set<number>()', {},
+      'val a: ZEKArray<Number> = ZEKArray<Number>()\nval e = ZEKError("x")\nval s = Set<Number>()\n'],
+    ['map calls of a module take key-value pairs', 'const m = _zM({a: 1, b: "x"})', { isModule: true },
+      'val m = _zM("a" to 1, "b" to "x")\n'],
+    ['an array literal cast to an array type', 'const a = [1, 2] as Array<number>', {}, 'val a = _zA<Number>(1, 2)\n'],
+    ['regular-expression literals', 'const r = /a+b/g', {}, 'val r = ZEKRegExp("a+b", "g")\n'],
+    ['for-of iterates over the value iterator', 'function t(xs: number[]) { for (const x of xs) { f(x) } }', {},
+      'fun t(xs: ZEKArray<Number>) {\n    for(x in resolveZEKValueIterator(xs)){\n        f(x)\n    }\n}\n'],
+    ['static members move to the companion', 'class A { static n: number = 1\n static f(): number { return 1 } }', {},
+      'open class A {\n    companion object {\n        var n: Number = 1\n        fun f(): Number {\n' +
+      '            return 1\n        }\n    }\n}\n'],
+    ['compound bitwise assignments are expanded', 'function t(x: number) { let y = x; y |= 1; return y }', {},
+      'fun t(x: Number) {\n    var y = x\n    y = y or 1\n    return y\n}\n'],
+  ];
+  for (const [what, source, output, expected] of cases) {
+    assert.strictEqual(await kotlin(source, output), expected, what);
+  }
+});
+
+test('toKotlinCode: refusals are clear errors', async () => {
+  const cases = [
+    // An entry that cannot be a pair would silently vanish from the map.
+    ['const m = _zM({...o, a: 1})', { isModule: true }, 'the spread entry cannot become a map entry of _zM'],
+    // Options that turn on a pass this build lacks fail instead of skipping it.
+    ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
+    ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],
+    ['let = ;', {}, 'Syntax Error'],
+  ];
+  for (const [source, output, message] of cases) {
+    await assert.rejects(zek.toKotlinCode(codeOptions(source, output)), (e) =>
+      e.code === 'GenericFailure' && e.message.includes(message), message);
+  }
+});
+
+test('toKotlinCode: a map is returned when asked for', async () => {
+  const result = JSON.parse(await zek.toKotlinCode(codeOptions('const a = 1\nf(a)\n', { sourceMap: 'maps' })));
+  assert.strictEqual(result.code, 'val a = 1\nval runBlock1 = run {\n    f(a)\n}\n');
+  assert.deepStrictEqual(JSON.parse(result.map), {
+    version: 3, sources: ['/p/a.zek'], names: ['a', 'f'],
+    mappings: 'AAAA,IAAMA,IAAI,CAAC;AACXC,oBAAAA;IAAAA,EAAED;AAAC',
+  });
+  assert.match(result.hash, /^[0-9a-f]{40}$/);
+  const without = JSON.parse(await zek.toKotlinCode(codeOptions('const a = 1\nf(a)\n')));
+  assert.strictEqual(without.map, undefined);
+  assert.strictEqual(without.hash, result.hash);
+});
+
+test('toKotlin writes code, map and manifest below outDir, and rewrites only what changed', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kotlin-'));
+  try {
+    const options = (source, extra = {}) => Buffer.from(JSON.stringify({
+      input: { filename: '/p/pages/index.zek', root: '/p', fileContent: source },
+      output: { outDir: path.join(dir, 'out'), extname: 'kt', sourceMap: path.join(dir, 'maps'), split: true,
+        package: 'com.x', noColor: true, ...extra },
+    }));
+    const first = JSON.parse(await zek.toKotlin(options('const a = 1\nf(a)\n')));
+    assert.deepStrictEqual(first, {
+      filename: 'pages/index.kt', deps: [], chunks: [], changed: ['index.kt'], inject_apis: [], scoped_slots: [],
+      custom_elements: {}, exports: [],
+    });
+    const code = path.join(dir, 'out', 'pages', 'index.kt');
+    assert.strictEqual(fs.readFileSync(code, 'utf8'),
+      `${HEADER}\npackage com.x\nval a = 1\nval runBlock1 = run {\n    f(a)\n}\n`);
+    assert.deepStrictEqual(JSON.parse(fs.readFileSync(path.join(dir, 'maps', 'pages', 'index.kt.map'), 'utf8')), {
+      version: 3, sources: ['/p/pages/index.zek'], names: ['a', 'f'],
+      mappings: ';;AAAA,IAAMA,IAAI,CAAC;AACXC,oBAAAA;IAAAA,EAAED;AAAC',
+    });
+    const manifest = JSON.parse(fs.readFileSync(path.join(dir, 'out', 'pages', '.manifest.json'), 'utf8'));
+    assert.deepStrictEqual(manifest, {
+      version: '1', env: { vapor: false, compiler_version: '' },
+      files: { 'index.kt': { md5: manifest.files['index.kt'].md5, class: '' } },
+    });
+    assert.match(manifest.files['index.kt'].md5, /^[0-9a-f]{40}$/);
+    // The same compile again: nothing changed on disk, nothing is rewritten.
+    assert.deepStrictEqual(JSON.parse(await zek.toKotlin(options('const a = 1\nf(a)\n'))).changed, []);
+    // An output removed behind the writer's back is written again.
+    fs.rmSync(code);
+    assert.deepStrictEqual(JSON.parse(await zek.toKotlin(options('const a = 1\nf(a)\n'))).changed, ['index.kt']);
+    assert.ok(fs.existsSync(code));
+    // An input outside root is refused before anything is written.
+    const outside = Buffer.from(JSON.stringify({
+      input: { filename: '/q/x.zek', root: '/p', fileContent: 'let b = 2' },
+      output: { outDir: path.join(dir, 'elsewhere'), noColor: true },
+    }));
+    await assert.rejects(zek.toKotlin(outside), (e) => e.message.startsWith('input file `/q/x.zek` is not inside root `/p`'));
+    assert.ok(!fs.existsSync(path.join(dir, 'elsewhere')));
+    // A compile that fails writes nothing either.
+    await assert.rejects(zek.toKotlin(options('let = ;', { outDir: path.join(dir, 'failed') })));
+    assert.ok(!fs.existsSync(path.join(dir, 'failed')));
+  } finally {
+    fs.rmSync(dir, { recursive: true });
+  }
+});
+
+test('toKotlinCode gives the same bytes on repeat and with 8 calls in flight', async () => {
+  const source = [
+    'class Box<T> { static made: number = 0\n  value: T\n  constructor(v: T) { this.value = v } }',
+    'async function load(n: number): Promise<number> { return n + 1 }',
+    'function pick(x: number) { switch (x) { case 1: case 2: return "low"; default: return "high" } }',
+    'const table = _zM({one: 1, two: 2})',
+    'for (const k of [1, 2, 3]) { load(k) }',
+  ].join('\n');
+  const output = { isModule: true, sourceMap: 'maps', package: 'com.same' };
+  const first = await zek.toKotlinCode(codeOptions(source, output));
+  assert.strictEqual(await zek.toKotlinCode(codeOptions(source, output)), first);
+  const inFlight = await Promise.all(Array.from({ length: 8 }, () => zek.toKotlinCode(codeOptions(source, output))));
+  for (const text of inFlight) assert.strictEqual(text, first);
+});
