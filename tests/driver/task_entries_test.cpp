@@ -1,7 +1,9 @@
-// The task entries run without Node: the parse entry returns the tree's JSON, and a pipeline
-// not built yet says so instead of failing in some other way.
+// The task entries run without Node: the parse entry returns the tree's JSON, the Kotlin code
+// entry the Kotlin text, and a pipeline not built yet says so instead of failing in some other
+// way.
 #include <gtest/gtest.h>
 
+#include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "driver/pipelines/task_entries.h"
 
@@ -25,11 +27,19 @@ TEST(TaskEntries, ReachableWithoutNode) {
   ASSERT_TRUE(json);
   EXPECT_NE(json->find("\"type\":\"Module\""), std::string::npos);
 
+  // A compile task runs under the task's handler.
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
   KotlinOptions options;
   auto code = driver::compile_kotlin_code(options, env, *input);
-  ASSERT_FALSE(code);
-  EXPECT_EQ(code.error().render(),
-            "toKotlinCode is not available in this build: the Kotlin compile pipeline is not built yet");
+  ASSERT_TRUE(code) << code.error().render();
+  EXPECT_EQ(code->code, "var a = 1\n");
+
+  SwiftOptions swift;
+  auto swift_code = driver::compile_swift_code(swift, env, *input);
+  ASSERT_FALSE(swift_code);
+  EXPECT_EQ(swift_code.error().render(),
+            "toSwiftCode is not available in this build: the Swift compile pipeline is not built yet");
 }
 
 }  // namespace
