@@ -1,6 +1,7 @@
 #include "transforms/common/destructuring.h"
 #include "transforms/common/destructuring_assign.h"
 
+#include "ast/placeholders.h"
 #include "ast/debug.h"
 #include "ast/span.h"
 #include "common/diagnostics.h"
@@ -335,6 +336,28 @@ void DestructuringFolder::visit_mut_arrow_expr(ArrowExpr& n) {
   lower_param_pats(params, n.body->as<BlockStmt>().stmts);
   n.params.clear();
   for (auto& p : params) n.params.push_back(std::move(p.pat));
+}
+
+// A setter keeps exactly one parameter; a pattern there becomes a temporary read at the top
+// of the body, as for a function.
+void DestructuringFolder::visit_mut_setter_prop(SetterProp& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (!n.body) return;
+  List<Param> params;
+  params.push_back(Param{SourceSpan(), {}, ast::take_pat(n.param)});
+  lower_param_pats(params, n.body->stmts);
+  *n.param = std::move(params.back().pat);
+}
+
+void DestructuringFolder::visit_mut_catch_clause(CatchClause& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (!n.param) return;
+  List<Param> params;
+  params.push_back(Param{SourceSpan(), {}, std::move(*n.param)});
+  lower_param_pats(params, n.body.stmts);
+  if (params.size() > 1) internal_error("fold_fn_like should return 0 ~ 1 parameter while handling catch clause");
+  if (params.empty()) n.param.reset();
+  else n.param = std::move(params.back().pat);
 }
 
 void DestructuringFolder::visit_mut_constructor(Constructor& n) {

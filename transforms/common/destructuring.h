@@ -59,6 +59,8 @@ class DestructuringFolder : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_function(ast::Function& n) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
   void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_setter_prop(ast::SetterProp& n) override;
+  void visit_mut_catch_clause(ast::CatchClause& n) override;
   void visit_mut_for_in_stmt(ast::ForInStmt& n) override;
   void visit_mut_for_of_stmt(ast::ForOfStmt& n) override;
 

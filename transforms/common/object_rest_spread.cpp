@@ -1,5 +1,6 @@
 #include "transforms/common/object_rest_spread.h"
 
+#include "ast/placeholders.h"
 #include "ast/span.h"
 #include "transforms/common/destructuring.h"
 #include "common/diagnostics.h"
@@ -511,6 +512,19 @@ void ObjectRestLowering::visit_mut_catch_clause(CatchClause& n) {
     n.body.stmts.insert(n.body.stmts.begin(), var_stmt(std::move(inner), VarDeclKind::Let));
   }
   visit::visit_mut_children_with(n, *this);
+}
+
+// A setter's one parameter is lowered like a function's; the setter keeps one parameter.
+void ObjectRestLowering::visit_mut_setter_prop(SetterProp& n) {
+  std::optional<Stmt> decl;
+  if (n.body && has_object_rest(*n.param)) {
+    List<Param> params;
+    params.push_back(Param{SourceSpan(), {}, ast::take_pat(n.param)});
+    decl = rewrite_params(params);
+    *n.param = std::move(params.back().pat);
+  }
+  visit::visit_mut_children_with(n, *this);
+  if (decl) n.body->stmts.insert(n.body->stmts.begin(), std::move(*decl));
 }
 
 }  // namespace zek::transforms

@@ -71,6 +71,7 @@ class ObjectRestLowering : public visit::VisitMut {
   void visit_mut_for_in_stmt(ast::ForInStmt& n) override;
   void visit_mut_for_of_stmt(ast::ForOfStmt& n) override;
   void visit_mut_catch_clause(ast::CatchClause& n) override;
+  void visit_mut_setter_prop(ast::SetterProp& n) override;
 
   ast::List<ast::VarDeclarator> vars;
   ast::List<ast::VarDeclarator> mutable_vars;

@@ -9,6 +9,7 @@
 #include "transforms/common/destructuring.h"
 #include "transforms/common/destructuring_assign.h"
 #include "transforms/common/object_rest_spread.h"
+#include "transforms/base/helpers.h"
 
 namespace zek::transforms {
 namespace {
@@ -54,7 +55,10 @@ TEST(DestructuringAssignLowering, Assignments) {
   }
 }
 
+// The bundle's lowerings, with the helper record a bundle job installs.
 void finalize(ast::Module& m) {
+  Helpers helpers;
+  HelpersScope scope(helpers);
   ObjectRestLowering::run({}, m);
   lower_object_spread({}, m.body);
   DestructuringFolder folder;
@@ -77,6 +81,25 @@ TEST(DestructuringAssignLowering, ThroughTheBundleLowerings) {
        " return r; })) {}"},
       {"swap", "[a, b] = [b, a];", "var _ref; (_ref = [b, a], a = _ref[0], b = _ref[1], _ref);"},
       {"pattern head", "for ([a, b] of pairs) {}", "var _ref; for (_ref of pairs) { (a = _ref[0], b = _ref[1]); }"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    finalize(m);
+    expect_module(m, c.want, c.name);
+  }
+}
+
+// Setters and catch clauses take their pattern apart at the top of the body and keep one
+// parameter.
+TEST(DestructuringAssignLowering, SettersAndCatchClauses) {
+  HygieneHolder h;
+  const Case cases[] = {
+      {"setter", "const o = { set v({a, b}) { use(a, b); } };", "const o = { set v(ref) { let a = ref.a, b = ref.b; use(a, b); } };"},
+      {"setter with object rest", "const o = { set v({a, ...r}) { use(a, r); } };",
+       "const o = { set v(_param) { var a = _param.a, r = _object_without_properties_loose(_param, ['a']); use(a, r); } };"},
+      {"catch clause", "try {} catch ({message}) { log(message); }", "try {} catch (ref) { let message = ref.message; log(message); }"},
+      {"catch without parameter", "try {} catch { log(); }", "try {} catch { log(); }"},
+      {"plain ones stay", "const o = { set v(x) {} }; try {} catch (e) {}", "const o = { set v(x) {} }; try {} catch (e) {}"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
@@ -124,6 +147,8 @@ TEST(DestructuringAssignLowering, SameOutputInNode) {
       {"for-of declaration head", "for (const [k, v] of [['a', 1], ['b', 2]]) console.log(k, v);", ""},
       {"parameters", "const f = ({a, b = 2}) => a + b; console.log(f({a: 1}));", ""},
       {"in an arrow body", "let a, b; const f = (p) => [a, b] = p; f([8, 9]); console.log(a, b);", ""},
+      {"setter pattern", "const o = { set v([a, b]) { console.log(a + b); } }; o.v = [1, 2];", ""},
+      {"catch pattern", "try { throw { code: 7, text: 't' }; } catch ({code, text}) { console.log(code, text); }", ""},
       {"order of targets", "const log = []; const o = { set p(v) { log.push('p' + v); }, set q(v) { log.push('q' + v); } };"
        " [o.p, o.q] = [1, 2]; ({x: o.q, y: o.p} = {x: 3, y: 4}); console.log(log);", ""},
   };
