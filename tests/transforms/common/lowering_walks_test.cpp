@@ -1,0 +1,136 @@
+// The lowerings whose walk departs from the generic one: the name-map renamer skips member
+// properties, later parts of dotted type names and imported names; the loop body rewriter
+// stays out of nested functions and classes; the compound-assignment and destructuring
+// assignment lowerings never enter type-level syntax. Each row lists what the walk reaches,
+// in order.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pass_test_support.h"
+#include "transforms/common/destructuring_assign.h"
+#include "transforms/common/ident_map.h"
+#include "transforms/common/loops.h"
+#include "transforms/common/operators.h"
+
+namespace zek::transforms {
+namespace {
+
+using namespace zek::pass_test;
+
+struct Row {
+  const char* src;
+  const char* want;
+};
+
+void append(std::string& seen, std::string_view s) {
+  if (!seen.empty()) seen += ' ';
+  seen += s;
+}
+
+class RecordingRenamer : public IdentMapRenamer {
+ public:
+  explicit RecordingRenamer(const RenameMap& t) : IdentMapRenamer(t) {}
+  void visit_mut_ident(ast::Ident& n) override {
+    append(seen, n.sym.str());
+    IdentMapRenamer::visit_mut_ident(n);
+  }
+  std::string seen;
+};
+
+TEST(LoweringWalks, IdentMapRenamer) {
+  HygieneHolder h;
+  const RenameMap table{{"x", "y"}};
+  const Row rows[] = {
+      {"o.p.q; o[k].r;", "o o"},
+      {"let v: A.B.C<D> = w;", "v A D w"},
+      {"import { a as b, c } from 'm';", "b c"},
+      {"({ k: v, [c]: d });", "k v c d"},
+      {"class K extends L { m(p) { super.s; } }", "K m p s L"},
+  };
+  for (const auto& r : rows) {
+    auto m = parse(r.src);
+    RecordingRenamer pass(table);
+    for (auto& item : m.body) visit::visit_mut_with(item, pass);
+    EXPECT_EQ(pass.seen, r.want) << r.src;
+  }
+}
+
+// Statements the rewriter of one loop body reaches.
+class RecordingBodyRewriter : public LoopBodyRewriter {
+ public:
+  using LoopBodyRewriter::LoopBodyRewriter;
+  void enter_stmt(ast::Stmt& s) override {
+    append(seen, s.variant_name());
+    LoopBodyRewriter::enter_stmt(s);
+  }
+  std::string seen;
+};
+
+TEST(LoweringWalks, LoopBodyRewriter) {
+  HygieneHolder h;
+  const Row rows[] = {
+      {"{ if (a) b(); }", "Block If Expr"},
+      {"f(function () { g(); }); h(() => { i(); }); class C { m() { j(); } }", "Expr Expr Decl"},
+      {"while (a) { continue; }", "While Block Continue"},
+      {"switch (x) { case 1: y(); }", "Switch Expr"},
+  };
+  for (const auto& r : rows) {
+    auto m = parse(r.src);
+    ast::List<ast::Stmt> body;
+    for (auto& item : m.body) body.push_back(std::move(item.as<ast::Stmt>()));
+    ast::Stmt update = ast::Stmt(ast::EmptyStmt{SourceSpan()});
+    RecordingBodyRewriter pass(update, {});
+    pass.rewrite_stmts(body);
+    EXPECT_EQ(pass.seen, r.want) << r.src;
+  }
+}
+
+// Names reached, and where a type is met ("ann", "type"): it is never entered, so the type
+// arguments inside it are not met.
+template <typename Pass>
+class RecordingExprs : public Pass {
+ public:
+  void enter_expr(ast::Expr& e) override {
+    if (const auto* id = e.template get_if<ast::Ident>()) append(seen, id->sym.str());
+    Pass::enter_expr(e);
+  }
+  void visit_mut_ts_type_ann(ast::TsTypeAnn& n) override {
+    append(seen, "ann");
+    Pass::visit_mut_ts_type_ann(n);
+  }
+  void visit_mut_ts_type(ast::TsType& n) override {
+    append(seen, "type");
+    Pass::visit_mut_ts_type(n);
+  }
+  std::string seen;
+};
+
+TEST(LoweringWalks, AssignmentLowerings) {
+  HygieneHolder h;
+  const Row rows[] = {
+      {"let v: T<U> = w; function f(p: P<Q> = r): R<S> {}", "ann w ann r ann"},
+      {"x = y as T<U>; type A = B<C>;", "y type"},
+  };
+  for (const auto& r : rows) {
+    for (int which = 0; which < 2; ++which) {
+      auto m = parse(r.src);
+      std::string seen;
+      if (which == 0) {
+        RecordingExprs<OperatorAssignRewriter> pass;
+        visit::prime_walk(pass);
+        pass.visit_mut_module_items(m.body);
+        seen = pass.seen;
+      } else {
+        RecordingExprs<DestructuringAssignLowering> pass;
+        visit::prime_walk(pass);
+        pass.visit_mut_module_items(m.body);
+        seen = pass.seen;
+      }
+      EXPECT_EQ(seen, r.want) << r.src << (which == 0 ? " (compound)" : " (destructuring)");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zek::transforms
