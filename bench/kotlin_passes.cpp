@@ -1,0 +1,78 @@
+// The Kotlin pass chain in process on a 2 MB module: the rate of source through the passes
+// alone, and each pass's share of the chain's time as counters share_<pass> (summed over the
+// iterations), which bench/kotlin_calls.js ranks.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+
+#include "bench/source_rate.h"
+#include "binding/records/platform_env.h"
+#include "common/hygiene.h"
+#include "driver/parse_source.h"
+#include "driver/pipelines/kotlin_passes.h"
+
+namespace {
+
+using namespace zek;
+
+// The unit of bench/kotlin_source.js, repeated with fresh names to `bytes`.
+std::string kotlin_module(size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) {
+    std::string n = std::to_string(i);
+    text += "export class Counter" + n +
+            " {\n  private value: number = 0;\n  static made: number = 0;\n  add(step: number): number {\n"
+            "    this.value += step;\n    return this.value;\n  }\n}\n"
+            "export function total" + n +
+            "(xs: number[]): number {\n  let sum = 0;\n  for (const x of xs) {\n    sum += x;\n  }\n"
+            "  for (let k = 0; k < 3; k++) {\n    sum |= k;\n  }\n  switch (sum) {\n    case 1:\n      sum = 2;\n"
+            "    case 2:\n      sum = 3;\n      break;\n    default:\n      sum = 0;\n  }\n  try {\n"
+            "    sum = sum > 10 ? ~sum : sum;\n  } catch (e) {\n    sum = Number.MAX_VALUE;\n  }\n  return sum;\n}\n"
+            "export async function load" + n + "(n: number): Promise<number> {\n  return n + 1;\n}\n"
+            "export const table" + n + " = _zM({ one: 1, two: \"" + n + "\" });\n";
+  }
+  return text;
+}
+
+void BM_KotlinPassShares(benchmark::State& state) {
+  auto env = binding::platform_env(binding::EnvKind::Plain);
+  const std::string source = kotlin_module(2'000'000);
+  auto input = binding::register_source(*env, std::nullopt, source);
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  driver::KotlinPassOptions options;
+  options.is_module = true;
+  std::map<std::string, double> seconds;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto module = driver::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
+    if (!module) {
+      state.SkipWithError("the benchmark module does not parse");
+      return;
+    }
+    HygieneGlobals::Scope hygiene(*env->hygiene);
+    driver::PassChain chain = driver::build_kotlin_pass_chain(driver::kotlin_pass_config(options),
+                                                              driver::prepare_kotlin_module(*module, {}));
+    state.ResumeTiming();
+    if (!chain.run(*module)) {
+      state.SkipWithError("the chain failed");
+      return;
+    }
+    state.PauseTiming();
+    for (const auto& t : chain.timings()) {
+      double s = std::chrono::duration<double>(t.time).count();
+      seconds[std::string(t.name)] += s;
+      total += s;
+    }
+    { ast::Module done = std::move(*module); }  // freed outside the timing
+    state.ResumeTiming();
+  }
+  report_source_rate(state, source.size());
+  for (const auto& [name, s] : seconds)
+    if (s > 0) state.counters["share_" + name] = total > 0 ? s / total : 0;
+}
+BENCHMARK(BM_KotlinPassShares)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

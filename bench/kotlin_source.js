@@ -1,0 +1,51 @@
+'use strict';
+// The source the Kotlin benchmarks compile: one unit of everyday module code (a class with a
+// static, loops, a switch that falls through, an async function, a map literal, a try/catch),
+// repeated with fresh names until the module reaches the size asked for.
+function kotlinUnit(i) {
+  return `export class Counter${i} {
+  private value: number = 0;
+  static made: number = 0;
+  add(step: number): number {
+    this.value += step;
+    return this.value;
+  }
+}
+export function total${i}(xs: number[]): number {
+  let sum = 0;
+  for (const x of xs) {
+    sum += x;
+  }
+  for (let k = 0; k < 3; k++) {
+    sum |= k;
+  }
+  switch (sum) {
+    case 1:
+      sum = 2;
+    case 2:
+      sum = 3;
+      break;
+    default:
+      sum = 0;
+  }
+  try {
+    sum = sum > 10 ? ~sum : sum;
+  } catch (e) {
+    sum = Number.MAX_VALUE;
+  }
+  return sum;
+}
+export async function load${i}(n: number): Promise<number> {
+  return n + 1;
+}
+export const table${i} = _zM({ one: 1, two: "${i}" });
+`;
+}
+
+function kotlinModule(bytes) {
+  let text = '';
+  for (let i = 0; Buffer.byteLength(text) < bytes; i++) text += kotlinUnit(i);
+  return text;
+}
+
+module.exports = { kotlinUnit, kotlinModule };
