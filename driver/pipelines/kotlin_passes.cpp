@@ -1,5 +1,6 @@
 #include "driver/pipelines/kotlin_passes.h"
 
+#include "driver/parse_source.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
@@ -86,6 +87,34 @@ bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& n
   if (!config.is_app) return false;
   std::string app = config.class_name_prefix.value_or("") + "App";
   return names.classes.contains(Atom(app));
+}
+
+TypeLiteralTable load_import_declarations(binding::PlatformEnv& env,
+                                          const absl::flat_hash_map<Atom, Atom>& artifact_declarations) {
+  TypeLiteralTable table;
+  if (artifact_declarations.empty()) return table;
+  HygieneGlobals local_hygiene;
+  HygieneGlobals& hygiene = env.hygiene ? *env.hygiene : local_hygiene;
+  // Keys are package-qualified, so the order the packages are read in cannot change the table.
+  for (const auto& [package, path] : artifact_declarations) {
+    // The file's own diagnostics go nowhere: the compile does not depend on it.
+    DiagnosticHandler quiet(std::make_unique<CollectingEmitter>());
+    DiagnosticHandler::Scope scope(quiet);
+    auto loaded = binding::load_source(env, std::string(path.str()), std::nullopt);
+    if (!loaded) continue;
+    binding::CallSource held(std::move(*loaded));
+    SyntaxSwitches sw;
+    sw.no_early_errors = true;
+    sw.allow_complex_union_type = true;
+    sw.allow_ts_lit_type = true;
+    auto module = parse_source_file(hygiene, held.input().file, quiet, nullptr, sw);
+    if (!module || quiet.has_errors()) continue;
+    transforms::ModuleNameSetBuilder builder;
+    visit::visit_with(*module, builder);
+    for (auto& [name, members] : builder.tables.object_types)
+      table.insert_or_assign(Atom(std::string(package.str()) + "." + std::string(name.str())), std::move(members));
+  }
+  return table;
 }
 
 namespace {
@@ -239,7 +268,7 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   HygieneGlobals local_hygiene;
   HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
   if (!package.empty()) module.package = SharedText(package);
-  ModuleNamesRecord names = prepare_kotlin_module(module, {});
+  ModuleNamesRecord names = prepare_kotlin_module(module, load_import_declarations(env, options.artifact_declarations));
   PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
   codegen::kotlin::promote_by_js_deferred(module);

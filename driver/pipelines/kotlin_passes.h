@@ -68,6 +68,12 @@ ModuleNamesRecord prepare_kotlin_module(ast::Module& module, TypeLiteralTable im
 // compile; never for a compile that is not an app's.
 bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& names);
 
+// The type-literal declarations of the artifacts' declaration files, each under its package:
+// "package.Name" -> the members. A file that cannot be read or parsed adds nothing and reports
+// nothing (an artifact without its declarations still compiles).
+TypeLiteralTable load_import_declarations(binding::PlatformEnv& env,
+                                          const absl::flat_hash_map<Atom, Atom>& artifact_declarations);
+
 // The 68 rows in run order, each with its gate and its state taken from `config` and `names`.
 PassChain build_kotlin_pass_chain(KotlinPassConfig config, ModuleNamesRecord names);
 

@@ -3,6 +3,8 @@
 // an option that turns on a pass this build does not have.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -250,6 +252,43 @@ TEST(KotlinPassChain, PipelineSetsAGivenPackage) {
     ASSERT_TRUE(m.package);
     EXPECT_EQ(m.package->str(), "com.example");
   });
+}
+
+}  // namespace
+}  // namespace zek::driver
+
+namespace zek::driver {
+namespace {
+
+// The artifacts' declaration files add their object-type aliases under the package; a file
+// that is missing or does not parse adds nothing, and its errors reach no one.
+TEST(KotlinImportDeclarations, QualifiedTypeLiteralsOfReadableFiles) {
+  char dir_template[] = "/tmp/zek-decl-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name) << text;
+    return dir + "/" + name;
+  };
+  absl::flat_hash_map<Atom, Atom> artifacts = {
+      {Atom("com.video"), Atom(write("video.d.zek", "export type Options = { src: string; loop?: boolean }\n"
+                                                    "export type Handler = (e: number) => void\n"
+                                                    "export interface Player { play(): void }\n"))},
+      {Atom("com.broken"), Atom(write("broken.d.zek", "export type = {"))},
+      {Atom("com.missing"), Atom(dir + "/missing.d.zek")},
+  };
+  auto env = binding::platform_env(binding::EnvKind::Plain);
+  auto outer = std::make_unique<CollectingEmitter>();
+  CollectingEmitter* seen = outer.get();
+  DiagnosticHandler handler(std::move(outer));
+  DiagnosticHandler::Scope scope(handler);
+  TypeLiteralTable table = load_import_declarations(*env, artifacts);
+  ASSERT_EQ(table.size(), 1u);
+  ASSERT_TRUE(table.contains(Atom("com.video.Options")));
+  EXPECT_EQ(table.at(Atom("com.video.Options")).size(), 2u);
+  EXPECT_EQ(seen->size(), 0u);
+  EXPECT_FALSE(handler.has_errors());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
