@@ -129,7 +129,11 @@ Ident make_destructuring_ref(List<VarDeclarator>& out, Opt<Box<Expr>> init, bool
 
 Expr make_ref_prop_expr(const Ident& ref, Expr key, bool computed) {
   const auto* lit = key.get_if<Lit>();
-  if (lit && lit->is<BigInt>()) stop("not implemented: BigInt key in a destructuring pattern");
+  if (lit && lit->is<BigInt>() && !computed) {
+    // A big integer names the property of its decimal text, as any numeric key does.
+    key = Expr(Lit(Str{SourceSpan(), Atom(lit->as<BigInt>().value->to_decimal()), std::nullopt}));
+    lit = key.get_if<Lit>();
+  }
   if (computed || (lit && (lit->is<Str>() || lit->is<Number>()))) {
     return Expr(MemberExpr{SourceSpan(), Box<Expr>(Expr(ref)),
                            MemberKey(ComputedPropName{SourceSpan(), Box<Expr>(std::move(key))})});

@@ -38,6 +38,7 @@ TEST(DestructuringAssignLowering, Assignments) {
        "var _ref, _ref1; ((_ref = o, _ref1 = k(), v = _ref[_ref1],"
        " r = _object_without_properties_loose(_ref, [_ref1].map(_to_property_key)), _ref));"},
       {"object rest", "({a, ...r} = o);", "var _ref; ((_ref = o, a = _ref.a, r = _object_without_properties_loose(_ref, ['a']), _ref));"},
+      {"big integer key", "({1n: a} = o);", "var _ref; ((_ref = o, a = _ref['1'], _ref));"},
       {"as an argument", "f([a] = x);", "var _ref; f((_ref = x, a = _ref[0], _ref));"},
       {"for-of head", "for ([a, b] of pairs) g();", "var _ref; for (_ref of pairs) { (a = _ref[0], b = _ref[1]); g(); }"},
       {"object literal outside any function", "const o = {x: ([a, b] = arr)};",
@@ -147,6 +148,8 @@ TEST(DestructuringAssignLowering, SameOutputInNode) {
       {"for-of declaration head", "for (const [k, v] of [['a', 1], ['b', 2]]) console.log(k, v);", ""},
       {"parameters", "const f = ({a, b = 2}) => a + b; console.log(f({a: 1}));", ""},
       {"in an arrow body", "let a, b; const f = (p) => [a, b] = p; f([8, 9]); console.log(a, b);", ""},
+      {"big integer key declared", "const {1n: a} = {1: 5}; console.log(a);", ""},
+      {"big integer key assigned", "let b; ({2n: b} = {2: 6}); console.log(b);", ""},
       {"setter pattern", "const o = { set v([a, b]) { console.log(a + b); } }; o.v = [1, 2];", ""},
       {"catch pattern", "try { throw { code: 7, text: 't' }; } catch ({code, text}) { console.log(code, text); }", ""},
       {"order of targets", "const log = []; const o = { set p(v) { log.push('p' + v); }, set q(v) { log.push('q' + v); } };"
