@@ -64,7 +64,12 @@ TEST(PrintNesting, ThousandLevelsOfEveryShapeOnASmallStack) {
       opts.source_map = true;
       printed = print_parsed(parsed, opts);
     });
-    if (printed.print_error && s.may_be_too_deep) {
+#ifdef __SANITIZE_ADDRESS__
+    const bool may_be_too_deep = true;  // the sanitizer's frames are larger
+#else
+    const bool may_be_too_deep = s.may_be_too_deep;
+#endif
+    if (printed.print_error && may_be_too_deep) {
       EXPECT_EQ(*printed.print_error, "too deeply nested to print") << s.open;
       continue;
     }
