@@ -59,7 +59,6 @@ void Extractor::add(Expr e) {
       case ExprKind::SuperProp:
       case ExprKind::Cond:
       case ExprKind::Call:
-      case ExprKind::TaggedTpl:
       case ExprKind::OptChain:
       case ExprKind::ZekIfExpr:
       case ExprKind::JSXMember:
@@ -77,19 +76,34 @@ void Extractor::add(Expr e) {
         if (!(callee && callee->sym.str() == "Date" && no_args)) keep(std::move(e));
         break;
       }
+      case ExprKind::TaggedTpl: {
+        // The tag is called: only a tag known to be free of effects leaves just the
+        // substitutions to run.
+        TaggedTpl& t = e.as<TaggedTpl>();
+        if (!is_side_effect_free_callee(*t.tag, ctx_)) {
+          keep(std::move(e));
+          break;
+        }
+        for (Box<Expr>& x : t.tpl->exprs) add(std::move(*x));
+        break;
+      }
       case ExprKind::Unary: {
         UnaryExpr& u = e.as<UnaryExpr>();
         if (u.op == UnaryOperator::Delete) {
           keep(std::move(e));
           break;
         }
+        // typeof of a bare name never throws, while reading the name alone would for an
+        // undeclared global.
+        if (u.op == UnaryOperator::TypeOf && u.arg->is<Ident>()) break;
         Expr arg = std::move(*u.arg);
         e = std::move(arg);
         continue;
       }
       case ExprKind::Bin: {
         BinExpr& b = e.as<BinExpr>();
-        if (is_logical(b.op)) {
+        // `in` and `instanceof` throw for a right side of the wrong kind: they run whole.
+        if (is_logical(b.op) || b.op == BinaryOperator::In || b.op == BinaryOperator::InstanceOf) {
           keep(std::move(e));
           break;
         }

@@ -58,7 +58,11 @@ TEST(SideEffects, Table) {
       {"new Map()", {}, {"new Map()"}},
       {"-f()", {}, {"f()"}},
       {"!a", {"a"}, {}},
-      {"typeof g", {}, {"g"}},
+      // typeof of a bare name never throws, even for an undeclared global.
+      {"typeof g", {}, {}},
+      {"typeof f()", {}, {"f()"}},
+      {"(a in b)", {"a", "b"}, {"(a in b)"}},
+      {"a instanceof b", {"a", "b"}, {"a instanceof b"}},
       {"delete o.p", {"o"}, {"delete o.p"}},
       {"({...s, a: f(), b: 1})", {"s"}, {"({...s, a: f()})"}},
       {"({a: f(), b: 1, c: g()})", {}, {"f()", "g()"}},
@@ -100,6 +104,28 @@ TEST(SideEffects, Table) {
       bool same = with_contexts_ignored([&] { return equals_ignoring_spans(*got[i], *want); });
       EXPECT_TRUE(same) << c.src << " #" << i << ": " << debug_text(*got[i]);
     }
+  }
+}
+
+// The parser reports tagged templates, so they are built from a template here. A tag not
+// known to be free of effects is a call kept whole; a pure tag leaves the substitutions' effects.
+TEST(SideEffects, TaggedTemplates) {
+  struct TagCase {
+    std::vector<Atom> pure_names;
+    size_t effects;
+    bool whole;
+  };
+  const TagCase cases[] = {{{}, 1, true}, {{Atom("tag")}, 1, false}};
+  for (const auto& c : cases) {
+    Box<Expr> tpl = parse_expr("`a${f()}b${1}`");
+    Expr e(TaggedTpl{SourceSpan(), parse_expr("tag"), std::nullopt, Box<Tpl>(std::move(tpl->as<Tpl>()))});
+    PurityContext ctx;
+    ctx.pure_names = c.pure_names;
+    List<Box<Expr>> out;
+    extract_side_effects_to(ctx, out, std::move(e));
+    ASSERT_EQ(out.size(), c.effects);
+    EXPECT_EQ(out[0]->is<TaggedTpl>(), c.whole);
+    if (!c.whole) EXPECT_TRUE(out[0]->is<CallExpr>());
   }
 }
 

@@ -134,7 +134,7 @@ void collect_pat_idents(const Pat& p, std::vector<Ident>& out) {
 
 namespace {
 
-class DeclIdCollector : public visit::SkipTypes<visit::Visit> {
+class VarIdCollector : public visit::SkipTypes<visit::Visit> {
  public:
   std::vector<Ident> ids;
 
@@ -163,7 +163,7 @@ class DeclIdCollector : public visit::SkipTypes<visit::Visit> {
 
 std::vector<Ident> collect_var_ids(const Stmt& stmt) {
   if (const Decl* d = stmt.get_if<Decl>(); d && d->is<FnDecl>()) return {d->as<FnDecl>().ident};
-  DeclIdCollector c;
+  VarIdCollector c;
   c.visit_stmt(stmt);
   return std::move(c.ids);
 }
@@ -181,7 +181,7 @@ VarDecl var_decl_of(const std::vector<Ident>& ids) {
   return v;
 }
 
-std::optional<VarDecl> hoist_declared_ids(const Stmt& stmt) {
+std::optional<VarDecl> hoist_var_ids(const Stmt& stmt) {
   std::vector<Ident> ids = collect_var_ids(stmt);
   if (ids.empty()) return std::nullopt;
   return var_decl_of(ids);

@@ -45,10 +45,12 @@ bool has_nested_break(const ast::List<ast::Stmt>& stmts, bool continue_too);
 // namespaces; not catch parameters or assignment targets), and the name of a function
 // declaration that is the statement itself. A function declared inside a block is local to
 // that block in module code, so it is not collected. Duplicates are kept, in walk order.
+// Unlike utils::collect_decls (every binding a piece of code declares, let and const and
+// parameters included, for lowering passes), this is only what a function scope would lose.
 std::vector<ast::Ident> collect_var_ids(const ast::Stmt& stmt);
 
 // A `var` declaration (dummy span) of the names of collect_var_ids, none when it is empty.
-std::optional<ast::VarDecl> hoist_declared_ids(const ast::Stmt& stmt);
+std::optional<ast::VarDecl> hoist_var_ids(const ast::Stmt& stmt);
 // The `var` declaration of the given identifiers, without initialisers.
 ast::VarDecl var_decl_of(const std::vector<ast::Ident>& ids);
 

@@ -136,11 +136,11 @@ Stmt BranchSimplifier::fold_if(IfStmt s) {
       out.push_back(Stmt(ExprStmt{span, std::move(*r)}));
   }
   if (!*t.value) {
-    if (std::optional<VarDecl> v = hoist_declared_ids(*s.cons)) out.push_back(var_decl_stmt(std::move(*v)));
+    if (std::optional<VarDecl> v = hoist_var_ids(*s.cons)) out.push_back(var_decl_stmt(std::move(*v)));
     if (s.alt) out.push_back(std::move(**s.alt));
   } else {
     if (s.alt) {
-      if (std::optional<VarDecl> v = hoist_declared_ids(**s.alt)) out.push_back(var_decl_stmt(std::move(*v)));
+      if (std::optional<VarDecl> v = hoist_var_ids(**s.alt)) out.push_back(var_decl_stmt(std::move(*v)));
     }
     out.push_back(std::move(*s.cons));
   }
@@ -151,7 +151,7 @@ Stmt BranchSimplifier::fold_if(IfStmt s) {
 Stmt BranchSimplifier::fold_try(TryStmt t) {
   if (t.block.stmts.empty()) {
     std::optional<VarDecl> v;
-    if (t.handler) v = hoist_declared_ids(Stmt(std::move(t.handler->body)));
+    if (t.handler) v = hoist_var_ids(Stmt(std::move(t.handler->body)));
     if (t.finalizer) {
       List<Stmt> stmts = std::move(t.finalizer->stmts);
       if (v) insert_after_directives(stmts, var_decl_stmt(std::move(*v)));
@@ -174,7 +174,7 @@ Stmt BranchSimplifier::fold_while(WhileStmt w) {
     return Stmt(std::move(w));
   }
   Stmt r = Stmt(EmptyStmt{w.span});
-  if (std::optional<VarDecl> v = hoist_declared_ids(*w.body)) r = var_decl_stmt(std::move(*v));
+  if (std::optional<VarDecl> v = hoist_var_ids(*w.body)) r = var_decl_stmt(std::move(*v));
   if (pure) return r;
   w.body = Box<Stmt>(std::move(r));
   return Stmt(std::move(w));
@@ -212,7 +212,7 @@ Stmt BranchSimplifier::fold_for(ForStmt f) {
   const Lit* l = f.test ? (*f.test)->get_if<Lit>() : nullptr;
   if (!l || !l->is<Bool>() || l->as<Bool>().value) return Stmt(std::move(f));
   Stmt r = Stmt(EmptyStmt{f.span});
-  if (std::optional<VarDecl> v = hoist_declared_ids(*f.body)) r = var_decl_stmt(std::move(*v));
+  if (std::optional<VarDecl> v = hoist_var_ids(*f.body)) r = var_decl_stmt(std::move(*v));
   if (!f.init) return r;
   f.update.reset();
   f.body = Box<Stmt>(std::move(r));
@@ -230,12 +230,12 @@ bool empty_pattern_removable(const VarDeclarator& d) {
     if (!d.init) return true;
     const Expr& init = **d.init;
     if (const Lit* l = init.get_if<Lit>(); l && l->is<Null>()) return false;
-    return is_literal_expr(init, true);
+    return is_literal_value(init, true);
   }
   if (const ArrayPat* a = p.get_if<ArrayPat>()) {
     if (!a->elems.empty()) return false;
     if (!d.init) return true;
-    return (*d.init)->is<ArrayLit>() && is_literal_expr(**d.init, true);
+    return (*d.init)->is<ArrayLit>() && is_literal_value(**d.init, true);
   }
   return false;
 }
@@ -336,7 +336,7 @@ namespace {
 
 bool is_void_of_literal(const Expr& e) {
   const UnaryExpr* u = e.get_if<UnaryExpr>();
-  return u && u->op == UnaryOperator::Void && is_literal_expr(*u->arg, true);
+  return u && u->op == UnaryOperator::Void && is_literal_value(*u->arg, true);
 }
 
 }  // namespace

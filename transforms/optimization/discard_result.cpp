@@ -50,7 +50,7 @@ Result discard_object(Box<Expr> e, const ExprContext& ctx) {
   ObjectLit& o = e->as<ObjectLit>();
   List<ObjectLitItem> kept;
   for (ObjectLitItem& item : o.props)
-    if (item.is<SpreadElement>() || !is_literal_prop(item, true)) kept.push_back(std::move(item));
+    if (item.is<SpreadElement>() || !is_literal_value_prop(item, true)) kept.push_back(std::move(item));
   if (kept.empty()) return std::nullopt;
   o.props = std::move(kept);
   const SourceSpan span = o.span;

@@ -41,12 +41,8 @@ bool is_ident_named(const ast::Expr& e, std::string_view name);
 // The global `undefined`, `NaN`... (an identifier in the unresolved context).
 bool is_global_named(const ast::Expr& e, const ExprContext& ctx, std::string_view name);
 
-// Appends to `out`, in evaluation order, the parts of `e` that must still run when its value
-// is not needed; the rest of `e` is released.
-void extract_side_effects_to(ast::List<ast::Box<ast::Expr>>& out, ast::Box<ast::Expr> e, const ExprContext& ctx);
-
-// `value` when no source has effects left, else a sequence of the sources' effects followed by
-// `value`, with `span`.
+// `value` when no source has effects left, else a sequence of the sources' effects (taken with
+// utils::extract_side_effects_to) followed by `value`, with `span`.
 ast::Box<ast::Expr> preserve_effects(SourceSpan span, ast::Box<ast::Expr> value, ast::List<ast::Box<ast::Expr>> sources,
                                      const ExprContext& ctx);
 
@@ -54,8 +50,11 @@ ast::Box<ast::Expr> preserve_effects(SourceSpan span, ast::Box<ast::Expr> value,
 // array holes only with `allow_non_json`), templates without expressions, arrays and object
 // literals of such values (key-value properties with identifier, string or integral number
 // keys). Wrappers (parentheses, `as`, `satisfies`, assertions, instantiations) are looked through.
-bool is_literal_expr(const ast::Expr& e, bool allow_non_json);
-bool is_literal_prop(const ast::ObjectLitItem& item, bool allow_non_json);
+// Stricter than utils::is_literal_expr, which the lowering passes use with its cost: that one
+// walks into dialect if-expressions and super accesses and takes a key within 1e-10 of an
+// integer as integral; here those are not literal values, so that no fold treats them as data.
+bool is_literal_value(const ast::Expr& e, bool allow_non_json);
+bool is_literal_value_prop(const ast::ObjectLitItem& item, bool allow_non_json);
 // An identifier or string key with exactly `name`, or a computed key holding such a string.
 bool prop_name_eq(const ast::PropKey& key, std::string_view name);
 

@@ -7,6 +7,7 @@
 #include "ast/span.h"
 #include "common/numbers.h"
 #include "utils/case_and_path.h"
+#include "utils/side_effects.h"
 
 namespace zek::opt {
 
@@ -618,7 +619,7 @@ void ExprSimplifier::fold_member(Expr& e) {
     Box<Expr> value = a->elems[i] ? std::move(a->elems[i]->expr) : void_zero(aspan);
     List<Box<Expr>> effects;
     for (size_t k = 0; k < i; ++k)
-      if (a->elems[k]) extract_side_effects_to(effects, std::move(a->elems[k]->expr), expr_ctx);
+      if (a->elems[k]) utils::extract_side_effects_to(expr_ctx, effects, std::move(a->elems[k]->expr));
     if (effects.empty()) {
       const SourceSpan vspan = span_of(*value);
       List<Box<Expr>> xs;
@@ -649,7 +650,7 @@ void ExprSimplifier::fold_member(Expr& e) {
   if (ObjectLit* o = obj.get_if<ObjectLit>()) {
     if (key != Key::Name || name == "yield" || name == "__proto__") return;
     for (const ObjectLitItem& item : o->props) {
-      if (!is_literal_prop(item, false)) return;
+      if (!is_literal_value_prop(item, false)) return;
       // A `__proto__` key sets the prototype; reads through it are not plain.
       if (prop_name_eq(item.as<Box<Prop>>()->as<KeyValueProp>().key, "__proto__")) return;
     }

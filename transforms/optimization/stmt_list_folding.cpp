@@ -154,12 +154,12 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
         }
         if (*t.value) {
           if (f.alt) {
-            if (std::optional<VarDecl> v = hoist_declared_ids(**f.alt))
+            if (std::optional<VarDecl> v = hoist_var_ids(**f.alt))
               out.push_back(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
           }
           out.push_back(from_stmt<Elem>(std::move(*f.cons)));
         } else {
-          if (std::optional<VarDecl> v = hoist_declared_ids(*f.cons))
+          if (std::optional<VarDecl> v = hoist_var_ids(*f.cons))
             out.push_back(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
           if (f.alt) out.push_back(from_stmt<Elem>(std::move(**f.alt)));
         }
