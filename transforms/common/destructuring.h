@@ -33,6 +33,10 @@ class DestructuringPatRewriter : public visit::SkipTypes<visit::VisitMut> {
   // to `pending` instead, to be declared before the export).
   void lower_var_declarator(ast::List<ast::VarDeclarator>& out, ast::VarDeclarator decl);
   void visit_mut_var_declarators(ast::List<ast::VarDeclarator>& n) override;
+  // An ambient (`declare`) declaration binds no value and produces no code: its patterns stay.
+  void visit_mut_var_decl(ast::VarDecl& n) override {
+    if (!n.declare) visit::visit_mut_children_with(n, *this);
+  }
   void visit_mut_export_decl(ast::ExportDecl& n) override;
 
   ast::List<ast::VarDeclarator> pending;

@@ -64,6 +64,10 @@ class ObjectRestLowering : public visit::VisitMut {
   // The walk: statement lists, declarator lists, assignments and function-like forms.
   void visit_mut_stmts(ast::List<ast::Stmt>& n) override { rewrite_stmts(n); }
   void visit_mut_var_declarators(ast::List<ast::VarDeclarator>& n) override;
+  // An ambient (`declare`) declaration binds no value: its rest elements stay.
+  void visit_mut_var_decl(ast::VarDecl& n) override {
+    if (!n.declare) visit::visit_mut_children_with(n, *this);
+  }
   void leave_expr(ast::Expr& n) override;
   void visit_mut_function(ast::Function& n) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;

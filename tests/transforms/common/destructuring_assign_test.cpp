@@ -82,6 +82,8 @@ TEST(DestructuringAssignLowering, ThroughTheBundleLowerings) {
        " return r; })) {}"},
       {"swap", "[a, b] = [b, a];", "var _ref; (_ref = [b, a], a = _ref[0], b = _ref[1], _ref);"},
       {"pattern head", "for ([a, b] of pairs) {}", "var _ref; for (_ref of pairs) { (a = _ref[0], b = _ref[1]); }"},
+      {"ambient declaration stays", "declare const {a, b}: Foo; declare let [c]: Bar; declare var {d, ...e}: Baz;",
+       "declare const {a, b}: Foo; declare let [c]: Bar; declare var {d, ...e}: Baz;"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
