@@ -133,6 +133,53 @@ test('toKotlin writes code, map and manifest below outDir, and rewrites only wha
   }
 });
 
+test('toKotlin compares with the disk: a changed banner, a newly asked-for map or an altered file is written', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kotlin-'));
+  try {
+    const code = path.join(dir, 'a.kt');
+    const maps = path.join(dir, 'maps');
+    const steps = [
+      ['first compile', {}, null, ['a.kt']],
+      ['the same again', {}, null, []],
+      ['a banner', { banner: '// b' }, null, ['a.kt']],
+      ['the same banner', { banner: '// b' }, null, []],
+      ['a map asked for', { banner: '// b', sourceMap: maps }, null, ['a.kt']],
+      ['the same with the map', { banner: '// b', sourceMap: maps }, null, []],
+      ['the code altered on disk', { banner: '// b', sourceMap: maps }, () => fs.writeFileSync(code, 'x'), ['a.kt']],
+      ['the map removed', { banner: '// b', sourceMap: maps }, () => fs.rmSync(path.join(maps, 'a.kt.map')), ['a.kt']],
+    ];
+    for (const [what, extra, before, changed] of steps) {
+      if (before) before();
+      const result = JSON.parse(await zek.toKotlin(Buffer.from(JSON.stringify({
+        input: { filename: '/p/a.zek', root: '/p', fileContent: 'let a = 1' },
+        output: { outDir: dir, extname: 'kt', split: true, noColor: true, ...extra },
+      }))));
+      assert.deepStrictEqual(result.changed, changed, what);
+    }
+    assert.strictEqual(fs.readFileSync(code, 'utf8'), '// b\nvar a = 1\n');
+    assert.ok(fs.existsSync(path.join(maps, 'a.kt.map')));
+  } finally {
+    fs.rmSync(dir, { recursive: true });
+  }
+});
+
+test('toKotlinCode on deep and long input: a clear error or Kotlin text, never a crash', async () => {
+  const nestingLimit = (e) => e.code === 'GenericFailure' && e.message.includes("the parser's nesting limit was reached");
+  const cases = [
+    ['nested arrays', `let a = ${'['.repeat(3000)}${']'.repeat(3000)}`, nestingLimit],
+    ['nested calls', `let a = ${'f('.repeat(3000)}${')'.repeat(3000)}`, nestingLimit],
+    ['nested arrows', `let a = ${'() => '.repeat(2000)}1`, nestingLimit],
+    ['a long operator chain', `let a = ${Array.from({ length: 100000 }, (_, i) => `x${i % 10}`).join(' + ')}`,
+      (code) => code.startsWith('var a = x0 + x1 + ') && code.endsWith(' + x9\n')],
+    ['nested blocks', `function f() {${'{'.repeat(1000)}g()${'}'.repeat(1000)}}`,
+      (code) => code.startsWith('fun f() {\n    {\n') && code.includes('g()')],
+  ];
+  for (const [what, source, check] of cases) {
+    const outcome = await zek.toKotlinCode(codeOptions(source)).then((t) => JSON.parse(t).code, (e) => e);
+    assert.ok(check(outcome), `${what}: ${String(outcome).slice(0, 200)}`);
+  }
+});
+
 test('toKotlinCode gives the same bytes on repeat and with 8 calls in flight', async () => {
   const source = [
     'class Box<T> { static made: number = 0\n  value: T\n  constructor(v: T) { this.value = v } }',
