@@ -170,7 +170,9 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
         names.push_back(row.name);
         bool optional = kOptionalRows.contains(row.name);
         // Only a missing pass needs to know: an option that opens its gate is refused.
-        if (!row.pass) EXPECT_EQ(row.kind == RowGate::Optional, optional) << row.name;
+        if (!row.pass) {
+          EXPECT_EQ(row.kind == RowGate::Optional, optional) << row.name;
+        }
         EXPECT_EQ(row.gate, optional ? c.on.contains(row.name) : true) << row.name;
         EXPECT_EQ(row.pass == nullptr, kUnbuilt.contains(row.name)) << row.name;
       }
@@ -289,6 +291,52 @@ TEST(KotlinImportDeclarations, QualifiedTypeLiteralsOfReadableFiles) {
   EXPECT_EQ(seen->size(), 0u);
   EXPECT_FALSE(handler.has_errors());
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zek::driver
+
+namespace zek::driver {
+namespace {
+
+std::string read_fixture(const char* name) {
+  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/" + name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every pass of the chain leaves a whole tree behind it, over the parser's corpora and under
+// the option sets that open the built optional rows.
+TEST(KotlinPassChain, EveryPassLeavesAWholeTree) {
+  const std::string sources[] = {read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
+  const std::function<void(KotlinPassConfig&)> configs[] = {
+      [](KotlinPassConfig&) {},
+      [](KotlinPassConfig& c) {
+        c.obj_to_map = true;
+        c.remove_imports = true;
+        c.strip_exports = true;
+        c.constructor_invocation = true;
+        c.enable_inline_reified = true;
+      },
+  };
+  for (const auto& source : sources) {
+    ASSERT_FALSE(source.empty());
+    for (const auto& set : configs) {
+      pass_test::run_in_hygiene_scope([&] {
+        ast::Module m = pass_test::parse_module(source);
+        KotlinPassConfig config = base_config();
+        set(config);
+        PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+        chain.check_after_each_pass(true);
+        auto r = chain.run(m);
+        // Map entries that cannot be pairs are refused; anything else must go through.
+        if (!r) {
+          EXPECT_NE(r.error().render().find("cannot become a map entry"), std::string::npos) << r.error().render();
+        } else {
+          EXPECT_EQ(chain.timings().size(), kRows.size());
+        }
+      });
+    }
+  }
 }
 
 }  // namespace
