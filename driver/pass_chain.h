@@ -71,6 +71,7 @@ class CheckedModulePass final : public ChainPass {
 };
 
 // How a row's gate is decided: by options (an optional row) or not at all (it always runs).
+// Only a row whose pass is missing reads it: options may not turn such a row on.
 enum class RowGate : uint8_t { Always, Optional };
 
 struct PassRow {

@@ -104,4 +104,60 @@ TEST(PassChain, TheCheckHookNamesThePassThatBrokeTheTree) {
   }
 }
 
+// Rows whose pass is not built and passes that refuse their input: an option that opens an
+// unbuilt row fails the run before anything runs; an unbuilt row that always runs is passed
+// over; a refusal ends the run with its error and the rows after it do not run.
+TEST(PassChain, UnbuiltRowsAndRefusals) {
+  using driver::RowGate;
+  struct Case {
+    const char* name;
+    std::function<void(PassChain&, Log&)> middle;
+    std::optional<std::string> error;
+    Log log;
+  } cases[] = {
+      {"an unbuilt optional row turned on",
+       [](PassChain& c, Log&) { c.add_unbuilt("Missing", true, RowGate::Optional); },
+       "Missing is not available in this build", {}},
+      {"an unbuilt optional row turned off",
+       [](PassChain& c, Log&) { c.add_unbuilt("Missing", false, RowGate::Optional); }, std::nullopt,
+       {"1:a", "2:a"}},
+      {"an unbuilt row that always runs",
+       [](PassChain& c, Log&) { c.add_unbuilt("Missing", true, RowGate::Always); }, std::nullopt, {"1:a", "2:a"}},
+      {"a refusal",
+       [](PassChain& c, Log& log) {
+         c.add_checked_module_pass("refuses", true, [&log](Module&) -> std::expected<void, ErrorChain> {
+           log.push_back("refused");
+           return std::unexpected(ErrorChain::message("no"));
+         });
+       },
+       "no", {"1:a", "refused"}},
+      {"a checked pass that accepts",
+       [](PassChain& c, Log& log) {
+         c.add_checked_module_pass("accepts", true, [&log](Module&) -> std::expected<void, ErrorChain> {
+           log.push_back("accepted");
+           return {};
+         });
+       },
+       std::nullopt, {"1:a", "accepted", "2:a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module("a");
+      Log log;
+      PassChain chain;
+      chain.add("first", true, Names("1", &log));
+      c.middle(chain, log);
+      chain.add("last", true, Names("2", &log));
+      auto r = chain.run(m);
+      EXPECT_EQ(r ? std::nullopt : std::optional<std::string>(r.error().render()), c.error);
+      EXPECT_EQ(log, c.log);
+      if (r) {
+        ASSERT_EQ(chain.timings().size(), 3u);
+        EXPECT_EQ(chain.timings()[1].ran, std::string(c.name).starts_with("a checked"));
+      }
+    });
+  }
+}
+
 }  // namespace
