@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
 
 namespace zek::transforms {
@@ -25,11 +26,13 @@ std::optional<Atom> by_delegate_text(const Decorator& d) {
   return str->value;
 }
 
+// this.name = name; the property keeps the parameter's span.
 Stmt this_assign(const Ident& name) {
-  MemberExpr member{SourceSpan(), Box<Expr>(Expr(ThisExpr{SourceSpan()})), MemberKey(name)};
-  AssignExpr assign{SourceSpan(), AssignOperator::Assign, AssignLeft(Box<Expr>(Expr(std::move(member)))),
-                    Box<Expr>(Expr(name))};
-  return Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(std::move(assign)))});
+  return tk::expr_stmt(SourceSpan(),
+                       tk::assign({.span = SourceSpan(),
+                                   .op = AssignOperator::Assign,
+                                   .left = Box<Expr>(MemberExpr{SourceSpan(), tk::this_expr(SourceSpan()), MemberKey(name)}),
+                                   .right = Box<Expr>(name)}));
 }
 
 struct Lowered {

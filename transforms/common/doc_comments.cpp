@@ -90,7 +90,7 @@ void DocCommentAnnotator::annotate_export_decl(ExportDecl& n) {
   if (auto* alias = n.decl.get_if<Box<TsTypeAliasDecl>>()) apply_implements_tags(**alias, n.span.lo);
 }
 
-ModuleItem make_import_decl(std::optional<Atom> local, std::string_view source) {
+ModuleItem make_default_import_decl(std::optional<Atom> local, std::string_view source) {
   ImportDecl decl;
   if (local) decl.specifiers.push_back(ImportSpec(ImportDefaultSpecifier{SourceSpan(), Ident{SourceSpan(), *local, false}}));
   decl.src = Box<Str>(Str{SourceSpan(), Atom(source), std::nullopt});
@@ -101,7 +101,7 @@ void annotate_doc_comments(const CommentStore& comments, TargetLanguage target, 
   DocCommentAnnotator pass(comments, target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
   if (pass.uses_serialized_name && target == TargetLanguage::Kotlin) {
-    items.insert(items.begin(), make_import_decl(Atom("SerializedName"), kSerializedNameImport));
+    items.insert(items.begin(), make_default_import_decl(Atom("SerializedName"), kSerializedNameImport));
   }
 }
 

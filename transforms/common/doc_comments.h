@@ -36,6 +36,6 @@ void annotate_doc_comments(const CommentStore& comments, ast::TargetLanguage tar
                            ast::List<ast::ModuleItem>& items);
 
 // The import declaration `import <local> from "<source>"` (no specifier without a name).
-ast::ModuleItem make_import_decl(std::optional<Atom> local, std::string_view source);
+ast::ModuleItem make_default_import_decl(std::optional<Atom> local, std::string_view source);
 
 }  // namespace zek::transforms

@@ -6,6 +6,7 @@
 #include "common/diagnostics.h"
 #include "common/numbers.h"
 #include "transforms/base/helpers.h"
+#include "transforms/toolkit/build.h"
 #include "utils/alias_names.h"
 #include "utils/expr_predicates.h"
 #include "utils/literal_cost.h"
@@ -16,22 +17,17 @@ using namespace zek::ast;
 
 namespace {
 
-Ident plain(std::string_view name, SourceSpan span = SourceSpan()) { return Ident{span, Atom(name), false}; }
 // A call target naming a runtime helper: marks it used so that injection supplies it.
 Box<Expr> helper_expr(std::string_view name) { return Box<Expr>(Expr(helper_reference(name))); }
-Box<Expr> str_expr(std::string_view value, SourceSpan span = SourceSpan()) {
-  return Box<Expr>(Expr(Lit(Str{span, Atom(value), std::nullopt})));
-}
-ExprOrSpread arg(Box<Expr> e) { return ExprOrSpread{std::nullopt, std::move(e)}; }
-Expr call(Box<Expr> callee, List<ExprOrSpread> args, SourceSpan span = SourceSpan()) {
-  return Expr(CallExpr{span, CallTarget(std::move(callee)), std::move(args), std::nullopt});
-}
+// obj.prop, the name keeping its own span.
 Expr member(const Expr& obj, Ident prop) {
   return Expr(MemberExpr{SourceSpan(), Box<Expr>(obj), MemberKey(std::move(prop))});
 }
+// obj[key], a copy of obj.
 Expr computed(const Expr& obj, Box<Expr> key) {
-  return Expr(MemberExpr{SourceSpan(), Box<Expr>(obj), MemberKey(ComputedPropName{SourceSpan(), std::move(key)})});
+  return std::move(*tk::index({.span = SourceSpan(), .obj = Box<Expr>(obj), .index = std::move(key)}));
 }
+Box<Expr> str_at(SourceSpan span, std::string_view value) { return tk::str_expr({.span = span, .value = Atom(value)}); }
 // A temporary no other binding can capture: a fresh mark on the given context.
 Ident private_ident(std::string_view name, SourceSpan span) {
   return Ident{SourceSpan(span.lo, span.hi, span.ctxt.apply_mark(HygieneMark::fresh())), Atom(name), false};
@@ -53,7 +49,9 @@ bool empty_object_pat(const Pat& p) {
 // ---- object spread
 
 Box<Expr> json_object_assign_callee() {
-  return Box<Expr>(member(Expr(plain("ZEKJSONObject")), plain("assign")));
+  return tk::member({.span = SourceSpan(),
+                     .obj = tk::ident_expr({.span = SourceSpan(), .name = Atom("ZEKJSONObject")}),
+                     .prop = Atom("assign")});
 }
 
 void ObjectSpreadLowering::rewrite_expr(Expr& n) {
@@ -66,24 +64,24 @@ void ObjectSpreadLowering::rewrite_expr(Expr& n) {
   List<ExprOrSpread> args;
   List<ObjectLitItem> group;
   bool first = true;
-  auto group_arg = [&] { args.push_back(arg(Box<Expr>(Expr(ObjectLit{SourceSpan(), std::exchange(group, {})})))); };
+  auto group_arg = [&] { args.push_back(tk::arg(Box<Expr>(Expr(ObjectLit{SourceSpan(), std::exchange(group, {})})))); };
   for (auto& item : std::exchange(lit->props, {})) {
     if (auto* spread = item.get_if<SpreadElement>()) {
       if (!group.empty() || first) {
         group_arg();
         if (!first && !options_.flat_spread_args) {
           List<ExprOrSpread> nested;
-          nested.push_back(arg(Box<Expr>(call(helper_expr("_object_spread_props"), std::move(args)))));
+          nested.push_back(tk::arg(tk::call({.span = SourceSpan(), .callee = helper_expr("_object_spread_props"), .args = std::move(args)})));
           args = std::move(nested);
         }
       }
-      args.push_back(arg(std::move(spread->expr)));
+      args.push_back(tk::arg(std::move(spread->expr)));
       first = false;
       continue;
     }
     if (group.empty() && !first && !options_.flat_spread_args) {
       List<ExprOrSpread> nested;
-      nested.push_back(arg(Box<Expr>(call(callee(), std::move(args)))));
+      nested.push_back(tk::arg(tk::call({.span = SourceSpan(), .callee = callee(), .args = std::move(args)})));
       args = std::move(nested);
     }
     group.push_back(std::move(item));
@@ -92,7 +90,7 @@ void ObjectSpreadLowering::rewrite_expr(Expr& n) {
   Box<Expr> fn = !group.empty() && !options_.flat_spread_args ? helper_expr("_object_spread_props") : callee();
   if (!group.empty()) group_arg();
   SourceSpan span = lit->span;
-  n = call(std::move(fn), std::move(args), span);
+  n = std::move(*tk::call({.span = span, .callee = std::move(fn), .args = std::move(args)}));
 }
 
 void lower_object_spread(ObjectRestSpreadOptions options, List<ModuleItem>& items) {
@@ -126,13 +124,13 @@ List<Box<Expr>> excluded_keys(const List<ObjectPatItem>& props) {
   List<Box<Expr>> out;
   for (const auto& p : props) {
     if (const auto* kv = p.get_if<KeyValuePatProp>()) {
-      if (const auto* id = kv->key.get_if<Ident>()) out.push_back(str_expr(id->sym.str(), id->span));
+      if (const auto* id = kv->key.get_if<Ident>()) out.push_back(str_at(id->span, id->sym.str()));
       else if (const auto* s = kv->key.get_if<Str>()) out.push_back(Box<Expr>(Expr(Lit(*s))));
-      else if (const auto* num = kv->key.get_if<Number>()) out.push_back(str_expr(number_display(num->value)));
-      else if (const auto* big = kv->key.get_if<BigInt>()) out.push_back(str_expr(big->value->to_decimal()));
+      else if (const auto* num = kv->key.get_if<Number>()) out.push_back(str_at(SourceSpan(), number_display(num->value)));
+      else if (const auto* big = kv->key.get_if<BigInt>()) out.push_back(str_at(SourceSpan(), big->value->to_decimal()));
       else out.push_back(kv->key.as<ComputedPropName>().expr);
     } else if (const auto* a = p.get_if<AssignPatProp>()) {
-      out.push_back(str_expr(a->key.sym.str()));
+      out.push_back(str_at(SourceSpan(), a->key.sym.str()));
     } else {
       unreachable("invalid syntax (multiple rest element)");
     }
@@ -143,30 +141,35 @@ List<Box<Expr>> excluded_keys(const List<ObjectPatItem>& props) {
 Expr rest_extraction_call(Expr obj, List<Box<Expr>> excluded, bool loose) {
   List<ExprOrSpread> args;
   if (excluded.empty()) {
-    args.push_back(arg(Box<Expr>(Expr(ObjectLit{SourceSpan(), {}}))));
+    args.push_back(tk::arg(Box<Expr>(Expr(ObjectLit{SourceSpan(), {}}))));
     List<ExprOrSpread> inner;
-    inner.push_back(arg(Box<Expr>(std::move(obj))));
-    args.push_back(arg(Box<Expr>(call(helper_expr("_object_destructuring_empty"), std::move(inner)))));
-    return call(json_object_assign_callee(), std::move(args));
+    inner.push_back(tk::arg(Box<Expr>(std::move(obj))));
+    args.push_back(tk::arg(tk::call({.span = SourceSpan(), .callee = helper_expr("_object_destructuring_empty"), .args = std::move(inner)})));
+    return std::move(*tk::call({.span = SourceSpan(), .callee = json_object_assign_callee(), .args = std::move(args)}));
   }
   bool all_literal = true;
   ArrayLit keys{SourceSpan(), {}};
   for (auto& k : excluded) {
     if (const auto* lit = k->get_if<Lit>()) {
-      if (const auto* num = lit->get_if<Number>()) k = str_expr(number_display(num->value), num->span);
+      if (const auto* num = lit->get_if<Number>()) k = str_at(num->span, number_display(num->value));
     }
     all_literal &= utils::is_literal_expr(*k);
-    keys.elems.push_back(arg(std::move(k)));
+    keys.elems.push_back(tk::arg(std::move(k)));
   }
-  args.push_back(arg(Box<Expr>(std::move(obj))));
+  args.push_back(tk::arg(Box<Expr>(std::move(obj))));
   Expr key_list(std::move(keys));
   if (!all_literal) {
     List<ExprOrSpread> map_args;
-    map_args.push_back(arg(helper_expr("_to_property_key")));
-    key_list = call(Box<Expr>(member(key_list, plain("map"))), std::move(map_args));
+    map_args.push_back(tk::arg(helper_expr("_to_property_key")));
+    key_list = std::move(*tk::call(
+        {.span = SourceSpan(),
+         .callee = tk::member({.span = SourceSpan(), .obj = Box<Expr>(std::move(key_list)), .prop = Atom("map")}),
+         .args = std::move(map_args)}));
   }
-  args.push_back(arg(Box<Expr>(std::move(key_list))));
-  return call(helper_expr(loose ? "_object_without_properties_loose" : "_object_without_properties"), std::move(args));
+  args.push_back(tk::arg(Box<Expr>(std::move(key_list))));
+  return std::move(*tk::call({.span = SourceSpan(),
+                               .callee = helper_expr(loose ? "_object_without_properties_loose" : "_object_without_properties"),
+                               .args = std::move(args)}));
 }
 
 // ---- object rest: the pass
@@ -200,7 +203,7 @@ Pat ObjectRestLowering::split_rest_pattern(size_t& index, Pat pat, const Expr& o
       auto& e = arr->elems[i];
       if (!e) continue;
       Expr elem_obj = index_array_elements
-                          ? computed(obj, Box<Expr>(Expr(Lit(Number{SourceSpan(), double(i), std::nullopt}))))
+                          ? computed(obj, tk::num_expr({.span = SourceSpan(), .value = double(i)}))
                           : obj;
       *e = split_rest_pattern(index, std::move(*e), elem_obj, rest_as_assignment, index_array_elements);
     }
@@ -218,9 +221,9 @@ Pat ObjectRestLowering::split_rest_pattern(size_t& index, Pat pat, const Expr& o
         if (utils::is_valid_ident_name(s->value)) m = member(obj, Ident{s->span, s->value, false});
         else m = computed(obj, Box<Expr>(Expr(Lit(*s))));
       } else if (const auto* num = kv->key.get_if<Number>()) {
-        m = computed(obj, str_expr(number_display(num->value)));
+        m = computed(obj, str_at(SourceSpan(), number_display(num->value)));
       } else if (const auto* big = kv->key.get_if<BigInt>()) {
-        m = computed(obj, str_expr(big->value->to_decimal()));
+        m = computed(obj, str_at(SourceSpan(), big->value->to_decimal()));
       } else {
         auto& c = kv->key.as<ComputedPropName>();
         if (utils::is_literal_expr(*c.expr)) {

@@ -3,6 +3,7 @@
 #include "ast/span.h"
 #include "common/diagnostics.h"
 #include "transforms/base/helpers.h"
+#include "transforms/toolkit/build.h"
 #include "utils/literal_cost.h"
 
 namespace zek::transforms {
@@ -12,8 +13,6 @@ using namespace zek::ast;
 namespace {
 
 Atom quasi_text(const TplElement& q) { return Atom(q.cooked ? q.cooked->str() : q.raw.str()); }
-
-Expr str_expr(Atom value, SourceSpan span) { return Expr(Lit(Str{span, std::move(value), std::nullopt})); }
 
 const Str* as_str(const Expr& e) {
   const auto* lit = e.get_if<Lit>();
@@ -26,31 +25,23 @@ void check_counts(const Tpl& tpl) {
   }
 }
 
-Box<Expr> ident_expr(Ident id) { return Box<Expr>(Expr(std::move(id))); }
-
-Expr call(Box<Expr> callee, List<ExprOrSpread> args, SourceSpan span = SourceSpan()) {
-  return Expr(CallExpr{span, CallTarget(std::move(callee)), std::move(args), std::nullopt});
-}
-
-ExprOrSpread arg(Expr e) { return ExprOrSpread{std::nullopt, Box<Expr>(std::move(e))}; }
-
 }  // namespace
 
 Expr TemplateLiteralLowering::lower_tpl(Tpl& tpl) {
   check_counts(tpl);
   const SourceSpan s = tpl.span;
-  Expr acc = str_expr(quasi_text(tpl.quasis[0]), tpl.quasis[0].span);
+  Box<Expr> acc = tk::str_expr({.span = tpl.quasis[0].span, .value = quasi_text(tpl.quasis[0])});
   List<Box<Expr>> pending;
   auto flush = [&](SourceSpan sp) {
     SourceSpan cs(s.lo, sp.hi + 1, s.ctxt);
     if (plus_concatenation_) {
       for (auto& a : pending)
-        acc = Expr(BinExpr{cs, BinaryOperator::Add, SourceSpan(), Box<Expr>(std::move(acc)), std::move(a)});
+        acc = Box<Expr>(BinExpr{cs, BinaryOperator::Add, SourceSpan(), std::move(acc), std::move(a)});
     } else {
-      MemberExpr member{SourceSpan(), Box<Expr>(std::move(acc)), MemberKey(Ident{sp, Atom("concat"), false})};
+      MemberExpr member{SourceSpan(), std::move(acc), MemberKey(tk::ident({.span = sp, .name = Atom("concat")}))};
       List<ExprOrSpread> args;
-      for (auto& a : pending) args.push_back(ExprOrSpread{std::nullopt, std::move(a)});
-      acc = call(Box<Expr>(Expr(std::move(member))), std::move(args), cs);
+      for (auto& a : pending) args.push_back(tk::arg(std::move(a)));
+      acc = tk::call({.span = cs, .callee = Box<Expr>(std::move(member)), .args = std::move(args)});
     }
     pending.clear();
   };
@@ -61,10 +52,10 @@ Expr TemplateLiteralLowering::lower_tpl(Tpl& tpl) {
     if (const Str* str = as_str(*p)) {
       if (str->value.str().empty()) return;
       if (pending.empty()) {
-        Str& a = acc.as<Lit>().as<Str>();
+        Str& a = acc->as<Lit>().as<Str>();
         std::string joined(a.value.str());
         joined.append(str->value.str());
-        acc = str_expr(Atom(joined), SourceSpan(a.span.lo, sp.hi, a.span.ctxt));
+        acc = tk::str_expr({.span = SourceSpan(a.span.lo, sp.hi, a.span.ctxt), .value = Atom(joined)});
         return;
       }
       pending.push_back(std::move(p));
@@ -76,10 +67,10 @@ Expr TemplateLiteralLowering::lower_tpl(Tpl& tpl) {
   for (size_t i = 0; i < tpl.exprs.size(); ++i) {
     piece(std::move(tpl.exprs[i]));
     const TplElement& q = tpl.quasis[i + 1];
-    piece(Box<Expr>(str_expr(quasi_text(q), q.span)));
+    piece(tk::str_expr({.span = q.span, .value = quasi_text(q)}));
   }
   if (!pending.empty()) flush(last);
-  return acc;
+  return std::move(*acc);
 }
 
 Expr TemplateLiteralLowering::lower_tagged(TaggedTpl& tagged) {
@@ -89,27 +80,25 @@ Expr TemplateLiteralLowering::lower_tagged(TaggedTpl& tagged) {
   Ident tpl_object{SourceSpan(SourcePos(), SourcePos(), private_ctxt), Atom("_templateObject"), false};
   Ident data{SourceSpan(), Atom("data"), false};
 
-  Helpers& helpers = current_helpers();
-  if (loose_tagged_helper_) helpers.use_tagged_template_literal_loose();
-  else helpers.use_tagged_template_literal();
-  Ident helper{SourceSpan(SourcePos(), SourcePos(), helpers.helper_context()),
-               Atom(loose_tagged_helper_ ? "_tagged_template_literal_loose" : "_tagged_template_literal"), false};
+  Ident helper = helper_reference(loose_tagged_helper_ ? "_tagged_template_literal_loose" : "_tagged_template_literal");
 
   bool any_backslash = false;
   for (const auto& q : tpl.quasis) any_backslash |= q.raw.str().find('\\') != std::string_view::npos;
   List<ExprOrSpread> helper_args;
   ArrayLit cooked{SourceSpan(), {}};
   for (const auto& q : tpl.quasis) {
-    Expr e = q.cooked ? str_expr(Atom(q.cooked->str()), SourceSpan())
-                      : Expr(UnaryExpr{SourceSpan(), UnaryOperator::Void,
-                                       Box<Expr>(Expr(Lit(Number{SourceSpan(), 0, std::nullopt})))});
-    cooked.elems.push_back(arg(std::move(e)));
+    Box<Expr> e = q.cooked ? tk::str_expr({.span = SourceSpan(), .value = Atom(q.cooked->str())})
+                           : tk::unary({.span = SourceSpan(),
+                                        .op = UnaryOperator::Void,
+                                        .arg = tk::num_expr({.span = SourceSpan(), .value = 0})});
+    cooked.elems.push_back(tk::arg(std::move(e)));
   }
-  helper_args.push_back(arg(Expr(std::move(cooked))));
+  helper_args.push_back(tk::arg(Box<Expr>(std::move(cooked))));
   if (any_backslash) {
     ArrayLit raw{SourceSpan(), {}};
-    for (const auto& q : tpl.quasis) raw.elems.push_back(arg(str_expr(Atom(q.raw.str()), SourceSpan())));
-    helper_args.push_back(arg(Expr(std::move(raw))));
+    for (const auto& q : tpl.quasis)
+      raw.elems.push_back(tk::arg(tk::str_expr({.span = SourceSpan(), .value = Atom(q.raw.str())})));
+    helper_args.push_back(tk::arg(Box<Expr>(std::move(raw))));
   }
   tpl.quasis.clear();
 
@@ -120,27 +109,30 @@ Expr TemplateLiteralLowering::lower_tagged(TaggedTpl& tagged) {
   {
     VarDecl decl{SourceSpan(), VarDeclKind::Const, false, {}};
     decl.decls.push_back(VarDeclarator{SourceSpan(), Pat(BindingIdent{data, std::nullopt}),
-                                       Box<Expr>(call(ident_expr(helper), std::move(helper_args))), false, false});
+                                       tk::call({.span = SourceSpan(), .callee = Box<Expr>(std::move(helper)),
+                                                 .args = std::move(helper_args)}),
+                                       false, false});
     body.push_back(Stmt(Decl(Box<VarDecl>(std::move(decl)))));
   }
   {
     Function getter;
     getter.body = BlockStmt{SourceSpan(), {}};
-    getter.body->stmts.push_back(Stmt(ReturnStmt{SourceSpan(), ident_expr(data)}));
+    getter.body->stmts.push_back(tk::return_stmt(SourceSpan(), Box<Expr>(data)));
     FnExpr fn{std::nullopt, Box<Function>(std::move(getter))};
-    AssignExpr assign{SourceSpan(), AssignOperator::Assign, AssignLeft(ident_expr(tpl_object)),
-                      Box<Expr>(Expr(std::move(fn)))};
-    body.push_back(Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(std::move(assign)))}));
+    body.push_back(tk::expr_stmt(SourceSpan(), tk::assign({.span = SourceSpan(),
+                                                           .op = AssignOperator::Assign,
+                                                           .left = Box<Expr>(tpl_object),
+                                                           .right = Box<Expr>(std::move(fn))})));
   }
-  body.push_back(Stmt(ReturnStmt{SourceSpan(), ident_expr(data)}));
+  body.push_back(tk::return_stmt(SourceSpan(), Box<Expr>(data)));
   Function f;
   f.body = BlockStmt{SourceSpan(), std::move(body)};
   added.push_back(Stmt(Decl(FnDecl{tpl_object, false, Box<Function>(std::move(f))})));
 
   List<ExprOrSpread> args;
-  args.push_back(arg(call(ident_expr(tpl_object), {})));
-  for (auto& e : tpl.exprs) args.push_back(ExprOrSpread{std::nullopt, std::move(e)});
-  return call(std::move(tagged.tag), std::move(args));
+  args.push_back(tk::arg(tk::call({.span = SourceSpan(), .callee = Box<Expr>(tpl_object), .args = {}})));
+  for (auto& e : tpl.exprs) args.push_back(tk::arg(std::move(e)));
+  return std::move(*tk::call({.span = SourceSpan(), .callee = std::move(tagged.tag), .args = std::move(args)}));
 }
 
 void TemplateLiteralLowering::rewrite_expr(Expr& n) {

@@ -1,5 +1,7 @@
 #include "transforms/common/top_level_names.h"
 
+#include "transforms/toolkit/syntax_builders.h"
+
 namespace zek::transforms {
 
 using namespace zek::ast;
@@ -48,20 +50,7 @@ void TopLevelRefQualifier::leave_expr(Expr& n) {
   std::string path(qualifier_);
   path.push_back('.');
   path.append(id->sym.str());
-  n = make_member_chain_from_path(path, id->span);
-}
-
-Expr make_member_chain_from_path(std::string_view path, SourceSpan span) {
-  size_t dot = path.find('.');
-  std::string_view first = path.substr(0, dot);
-  Expr out = first == "this" ? Expr(ThisExpr{span}) : Expr(Ident{span, Atom(first), false});
-  while (dot != std::string_view::npos) {
-    size_t start = dot + 1;
-    dot = path.find('.', start);
-    std::string_view part = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-    out = Expr(MemberExpr{span, Box<Expr>(std::move(out)), MemberKey(Ident{span, Atom(part), false})});
-  }
-  return out;
+  n = toolkit::make_member_chain_from_path(path, id->span);
 }
 
 void qualify_shadowed_top_level_refs(TopLevelShadowScanner& state, Module& module) {

@@ -49,10 +49,6 @@ class TopLevelRefQualifier : public visit::VisitMut {
 
 void qualify_shadowed_top_level_refs(TopLevelShadowScanner& state, ast::Module& module);
 
-// The member chain a dotted path names, every node with `span`; a leading `this` is a
-// this-expression.
-ast::Expr make_member_chain_from_path(std::string_view path, SourceSpan span);
-
 struct ArkTsEmitScanner {
   // Appends the exported name of each named specifier (the name after `as` when there is
   // one, else the local name), when it is an identifier.

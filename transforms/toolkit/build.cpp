@@ -35,6 +35,7 @@ Box<Expr> new_expr(NewSpec s) {
   return Box<Expr>(std::move(n));
 }
 
+ExprOrSpread arg(Box<Expr> expr) { return ExprOrSpread{std::nullopt, std::move(expr)}; }
 Box<Expr> bin(BinSpec s) {
   return Box<Expr>(BinExpr{s.span, s.op, s.span, std::move(s.left), std::move(s.right)});
 }

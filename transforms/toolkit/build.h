@@ -79,6 +79,9 @@ struct NewSpec {
 };
 Box<Expr> new_expr(NewSpec s);
 
+// One argument without spread.
+ExprOrSpread arg(Box<Expr> expr);
+
 // Arguments without spread, in order.
 template <typename... E>
 List<ExprOrSpread> args(E&&... exprs) {

@@ -80,6 +80,20 @@ TEST(ToolkitBuilders, StatementsAndLiterals) {
   });
 }
 
+// One argument at a time, for argument lists built in a loop.
+TEST(ToolkitBuilders, SingleArguments) {
+  pass_test::expect_pass("0;", "g(a, ...b);", [](Module& m) {
+    SourceSpan s;
+    List<ExprOrSpread> args;
+    args.push_back(tk::arg(tk::ident_expr({.span = s, .name = "a"})));
+    args.push_back(tk::arg(tk::ident_expr({.span = s, .name = "b"})));
+    args.back().spread = s;
+    m.body.clear();
+    m.body.push_back(tk::item(tk::expr_stmt(
+        s, tk::call({.span = s, .callee = tk::ident_expr({.span = s, .name = "g"}), .args = std::move(args)}))));
+  });
+}
+
 TEST(ToolkitBuilders, ScopedStateIsRestoredAfterTheSubtree) {
   pass_test::run_in_hygiene_scope([] {
     Module m = pass_test::parse_module("x; for (;;) { x; for (;;) x; x; } x;");
