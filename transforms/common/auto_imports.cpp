@@ -1,7 +1,7 @@
 #include "transforms/common/auto_imports.h"
 
-
 #include "common/diagnostics.h"
+#include "transforms/toolkit/build.h"
 
 namespace zek::transforms {
 
@@ -93,11 +93,11 @@ void auto_import(const AutoImportTable& table, List<ModuleItem>& items) {
     ImportDecl decl;
     for (const auto& path : paths) {
       ImportNamedSpecifier spec;
-      spec.local = Ident{SourceSpan(), last_name(path), false};
-      if (path.size() == 2) spec.imported = IdentOrStr(Ident{SourceSpan(), path.front(), false});
+      spec.local = tk::ident({.span = SourceSpan(), .name = last_name(path)});
+      if (path.size() == 2) spec.imported = IdentOrStr(tk::ident({.span = SourceSpan(), .name = path.front()}));
       decl.specifiers.push_back(ImportSpec(std::move(spec)));
     }
-    decl.src = Box<Str>(Str{SourceSpan(), source, std::nullopt});
+    decl.src = Box<Str>(tk::str({.span = SourceSpan(), .value = source}));
     items.push_back(ModuleItem(ModuleDecl(std::move(decl))));
   }
 }

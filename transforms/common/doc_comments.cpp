@@ -2,6 +2,7 @@
 
 #include "common/unicode.h"
 #include "common/utf8.h"
+#include "transforms/toolkit/build.h"
 
 namespace zek::transforms {
 
@@ -57,7 +58,7 @@ void DocCommentAnnotator::annotate_property_signature(TsPropertySignature& n) {
     std::string name = "SerializedName_";
     name.append(text.substr(open + 1, close - open - 1));
     TsTypeParamDecl params{SourceSpan(), {}};
-    params.params.push_back(TsTypeParam{SourceSpan(), Ident{SourceSpan(), Atom(name), false}, false, false, false,
+    params.params.push_back(TsTypeParam{SourceSpan(), tk::ident({.span = SourceSpan(), .name = Atom(name)}), false, false, false,
                                         std::nullopt, std::nullopt});
     n.type_params = Box<TsTypeParamDecl>(std::move(params));
     break;
@@ -92,8 +93,8 @@ void DocCommentAnnotator::annotate_export_decl(ExportDecl& n) {
 
 ModuleItem make_default_import_decl(std::optional<Atom> local, std::string_view source) {
   ImportDecl decl;
-  if (local) decl.specifiers.push_back(ImportSpec(ImportDefaultSpecifier{SourceSpan(), Ident{SourceSpan(), *local, false}}));
-  decl.src = Box<Str>(Str{SourceSpan(), Atom(source), std::nullopt});
+  if (local) decl.specifiers.push_back(ImportSpec(ImportDefaultSpecifier{SourceSpan(), tk::ident({.span = SourceSpan(), .name = *local})}));
+  decl.src = Box<Str>(tk::str({.span = SourceSpan(), .value = Atom(source)}));
   return ModuleItem(ModuleDecl(std::move(decl)));
 }
 

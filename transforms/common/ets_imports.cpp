@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "transforms/toolkit/build.h"
 #include "utils/case_and_path.h"
 
 namespace zek::transforms {
@@ -61,7 +62,7 @@ void EtsImportPathRewriter::rewrite_import_decl(ImportDecl& n) {
   std::string dest = ets_path_join(module_dir, src);
   std::string rel = utils::relative_path_between(from_dir, dest);
   if (rel.empty() || !rel.starts_with('.')) rel.insert(0, "./");
-  n.src = Box<Str>(Str{n.src->span, Atom(rel), std::nullopt});
+  n.src = Box<Str>(tk::str({.span = n.src->span, .value = Atom(rel)}));
 }
 
 void EtsImportPathRewriter::run(List<ModuleItem>& items) {

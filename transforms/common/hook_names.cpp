@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "transforms/toolkit/build.h"
+
 namespace zek::transforms {
 
 using namespace zek::ast;
@@ -97,7 +99,7 @@ std::optional<ExprOrSpread> PropTypeNameElements::next() {
     }
     if (const Ident* id = e.get_if<Ident>()) {
       names_.push_back(id->sym.str());
-      return ExprOrSpread{std::nullopt, Box<Expr>(Expr(Lit(Str{SourceSpan(), id->sym, std::nullopt})))};
+      return tk::arg(tk::str_expr({.span = SourceSpan(), .value = id->sym}));
     }
   }
   return std::nullopt;
@@ -116,7 +118,7 @@ std::optional<ExprOrSpread> ForwardParamArgs::next() {
       const auto* b = r->arg->get_if<BindingIdent>();
       if (!b) continue;
       CallExpr call;
-      call.callee = CallTarget(Box<Expr>(Expr(Ident{SourceSpan(), Atom("arrayOf"), false})));
+      call.callee = CallTarget(tk::ident_expr({.span = SourceSpan(), .name = Atom("arrayOf")}));
       call.args.push_back(ExprOrSpread{SourceSpan(), Box<Expr>(Expr(b->id))});
       return ExprOrSpread{std::nullopt, Box<Expr>(Expr(std::move(call)))};
     }
