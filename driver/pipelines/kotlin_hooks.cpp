@@ -1,6 +1,6 @@
 #include "driver/pipelines/kotlin_hooks.h"
 
-#include "transforms/common/top_level_names.h"
+#include "transforms/toolkit/syntax_builders.h"
 #include "transforms/toolkit/build.h"
 
 namespace zek::driver {
@@ -64,7 +64,7 @@ CallExpr object_literal_member_hook(Atom class_name, SourceSpan span, ObjectLit 
   }
   std::string_view name = class_name.str();
   Box<Expr> callee = name.find('.') != std::string_view::npos
-                         ? Box<Expr>(transforms::make_member_chain_from_path(name, span))
+                         ? Box<Expr>(tk::make_member_chain_from_path(name, span))
                          : tk::ident_expr({.span = span, .name = class_name});
   return CallExpr{SourceSpan(), CallTarget(std::move(callee)), std::move(args), std::nullopt};
 }
