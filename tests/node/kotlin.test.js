@@ -58,6 +58,15 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
   }
 });
 
+test('toKotlinCode: the source comments are printed only when asked for', async () => {
+  const source = '// lead\nfunction f() { g() }\n';
+  const compile = async (comments) => JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
+    input: { comments, fileContent: source }, output: { noColor: true },
+  })))).code;
+  assert.strictEqual(await compile(false), 'fun f() {\n    g()\n}\n');
+  assert.strictEqual(await compile(true), '// lead\nfun f() {\n    g()\n}\n');
+});
+
 test('toKotlinCode: refusals are clear errors', async () => {
   const cases = [
     // An entry that cannot be a pair would silently vanish from the map.
