@@ -108,7 +108,10 @@ class SyntaxParser {
     std::optional<SourcePos> arrow_candidate_start;
     absl::flat_hash_map<uint32_t, SourceSpan> trailing_comma_spans;  // saved only when not empty
     uint32_t depth = 0;
-    std::optional<SourceSpan> stack_exhausted_at;
+    // Not kept: `stack_exhausted_at`. A parse that reached the nesting limit or ran low on
+    // stack stays ended, also when that happened in an attempt: another reading on the same
+    // short stack would run low again, at every level (the entry parses the input again on a
+    // large stack, where the limit decides).
     // The failure records are created on first use; one created during a dropped attempt
     // is dropped with it.
     bool had_generic_arrow_record = false;

@@ -29,7 +29,6 @@ void SyntaxParser::save(Checkpoint& cp) {
   cp.arrow_candidate_start = arrow_candidate_start;
   if (!trailing_comma_spans.empty()) cp.trailing_comma_spans = trailing_comma_spans;
   cp.depth = depth;
-  cp.stack_exhausted_at = stack_exhausted_at;
   cp.had_generic_arrow_record = failed_generic_arrows != nullptr;
   cp.had_type_args_record = failed_type_args != nullptr;
   cp.had_tag_reading_record = failed_tag_readings != nullptr;
@@ -53,7 +52,6 @@ void SyntaxParser::rewind(Checkpoint& cp) {
     trailing_comma_spans = std::move(cp.trailing_comma_spans);
   }
   depth = cp.depth;
-  if (!nesting_limit_error) stack_exhausted_at = cp.stack_exhausted_at;
   sync_fill_slow();
   if (!cp.had_generic_arrow_record) failed_generic_arrows.reset();
   if (!cp.had_type_args_record) failed_type_args.reset();

@@ -138,3 +138,23 @@ TEST(DuplicateLabels, EachReportedOnce) {
 
 }  // namespace
 }  // namespace zek::parser::testing
+
+#include "tests/support/run_on_stack.h"
+
+namespace zek::parser::testing {
+namespace {
+
+// On a stack that runs low before the nesting limit is reached, the reading that ran low is
+// not followed by other readings on the same stack (each would run low again, at every level):
+// the parse ends, and the retry on a large stack gives the nesting limit's error.
+TEST(LowStack, EndsTheParseAlsoInsideAnAttempt) {
+  for (size_t stack : {size_t{512} << 10, size_t{1} << 20}) {
+    zek::testing::run_on_stack(stack, [&] {
+      EXPECT_EQ(parse_module(kDeepArgs(3000)).error_summary(), "!Unexpected@3998-3999") << stack;
+      EXPECT_EQ(parse_module(kCompare(4000)).error_summary(), "!Unexpected@7996-7997") << stack;
+    });
+  }
+}
+
+}  // namespace
+}  // namespace zek::parser::testing

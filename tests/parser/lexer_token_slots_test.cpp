@@ -56,7 +56,7 @@ TEST(TokenSlots, LookAheadAndRewindsKeepTheTokenOrder) {
   }
 }
 
-TEST(TokenSlots, RefusedNestingEndsTheTokenStreamUntilRewound) {
+TEST(TokenSlots, RefusedNestingEndsTheTokenStreamAlsoAfterARewind) {
   for (bool peeked : {false, true}) {
     ParserFixture fresh("a b c d");
     const std::vector<std::string> all = rest(fresh.p, false);
@@ -77,8 +77,11 @@ TEST(TokenSlots, RefusedNestingEndsTheTokenStreamUntilRewound) {
     EXPECT_EQ(f.p.cur(), nullptr) << peeked;
     EXPECT_EQ(f.p.peek(), nullptr) << peeked;
     EXPECT_EQ(f.p.cur(), nullptr) << peeked;
+    // The parse stays ended: a rewound attempt is not followed by another reading on the
+    // same short stack.
     f.p.rewind(cp);
-    EXPECT_EQ(rest(f.p, peeked), all) << peeked;
+    EXPECT_EQ(rest(f.p, peeked), std::vector<std::string>{}) << peeked;
+    EXPECT_FALSE(all.empty());
   }
 }
 
