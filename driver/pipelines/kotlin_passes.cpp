@@ -1,6 +1,7 @@
 #include "driver/pipelines/kotlin_passes.h"
 
 #include "driver/parse_source.h"
+#include "driver/pipelines/kotlin_hooks.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
@@ -17,6 +18,10 @@
 #include "transforms/common/interface_conformance.h"
 #include "transforms/common/ios_guards.h"
 #include "transforms/common/loops.h"
+#include "transforms/common/numbers.h"
+#include "transforms/common/object_literals.h"
+#include "transforms/common/object_props.h"
+#include "transforms/common/overloads.h"
 #include "transforms/common/module_exports.h"
 #include "transforms/common/null_unions.h"
 #include "transforms/common/operators.h"
@@ -157,6 +162,14 @@ std::expected<void, ErrorChain> rewrite_map_calls_or_refuse(Module& m) {
   return std::unexpected(ErrorChain::message(std::string(errors.front().first_message())));
 }
 
+// The Kotlin construction of a typed object literal: the type called with named arguments.
+ast::Expr kotlin_construction(SourceSpan span, std::string_view type_name,
+                              ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>,
+                              const ast::List<ast::ObjectLitItem>& props) {
+  ast::ObjectLit lit{span, props};
+  return ast::Expr(object_literal_member_hook(Atom(type_name), span, std::move(lit)));
+}
+
 }  // namespace
 
 PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
@@ -195,12 +208,17 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                        [sw = OperatorsLoweringSwitches{.a = c.is_x, .b = c.is_plugin, .c = false}](Module& m) {
                          transforms::lower_operators(m.body, sw);
                        })
-      .add_unbuilt("BindingPatRewriter", true, Always)
+      .add_module_pass("ObjectPropExpander", true, items(transforms::expand_object_props))
       .add("EtsImportScanner", true, transforms::EtsImportScanner{})
       .add_unbuilt("JsPromiseTransform", true, Always)
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
       .add_unbuilt("TypeAliasClassGenerator", true, Always)
-      .add_unbuilt("ObjectLitLowering", true, Always)
+      // Object literals typed by an object-type alias (the module's own and the import files')
+      // become calls of the class generated for it.
+      .add_module_pass("ObjectLitLowering", true,
+                       [table = names.object_types](Module& m) {
+                         transforms::lower_object_literals(m.body, table, kotlin_construction);
+                       })
       .add_module_pass("AvailabilityAttrRewriter", true,
                        [](Module& m) { transforms::rewrite_availability_attrs(m.body, "ZEKAndroid"); })
       .add_module_pass("KotlinComponentImports", true,
@@ -215,7 +233,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_module_pass("OverrideParamSuppressor", true, [](Module& m) { transforms::lower_rest_params(m.body, false); })
       // Optional parameters get their null default on every Kotlin compile, right after the
       // override suppression.
-      .add_unbuilt("OptionalParamDefaulter", true, Always)
+      .add_module_pass("OptionalParamDefaulter", true, items(transforms::default_optional_params))
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .add_module_pass("RunBlockWrapper", c.run_blocks, kotlin::wrap_run_blocks)
       .add_module_pass("RegExpLiteralLowering", true, items(transforms::lower_regexp_literals))
@@ -250,7 +268,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       // Objects that become maps are not split into builder functions.
       .add_module_pass("HugeLiteralSplitter", !c.obj_to_map, items(transforms::run_huge_literal_splitter))
       .add_unbuilt("TypeofCheckRewriter", true, Always)
-      .add_unbuilt("NumberLowering", true, Always)
+      .add_module_pass("NumberLowering", true,
+                       [objects = c.enable_zek_number](Module& m) { transforms::lower_numbers(m.body, objects); })
       .add_module_pass("NumberStaticsRewriter", true, kotlin::rewrite_number_statics)
       .add_module_pass("IdentMapRenamer", true,
                        [table = kotlin_global_renames()](Module& m) { transforms::rename_through_map(m.body, table); })
@@ -259,7 +278,6 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_unbuilt("TypeAnnRewriter", true, Always)
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items));
-  (void)names;
   return k;
 }
 

@@ -22,7 +22,7 @@ const std::vector<std::string> kRows = {
     "CaptureListRewriter", "ReifiedGenericMarker", "ExtApiRequestRewriter", "CloudObjectImportRewriter",
     "DeclarationStmtRewriter", "CompositionApiRewriter", "ObjectLiteralMapOfWrapper", "ZekMapOfRewriter",
     "ArrayAsCastRewriter", "EtsImportRewriter", "AutoImportInjector", "AndroidViewRewriter",
-    "InstantiationTypeArgEraser", "OperatorsLowering", "BindingPatRewriter", "EtsImportScanner",
+    "InstantiationTypeArgEraser", "OperatorsLowering", "ObjectPropExpander", "EtsImportScanner",
     "JsPromiseTransform", "JsInteropPass", "TypeAliasClassGenerator", "ObjectLitLowering",
     "AvailabilityAttrRewriter", "KotlinComponentImports", "FnExprNameStripper", "ConfiguredImportsPass",
     "ErrorCodeDeclRewriter", "OverrideParamSuppressor", "OptionalParamDefaulter", "PlatformAvailabilityRewriter",
@@ -49,11 +49,11 @@ const std::set<std::string> kOptionalRows = {
 // The rows whose pass this build does not have yet.
 const std::set<std::string> kUnbuilt = {
     "ExtApiProviderRegistration", "KivProviderPass",     "CaptureListRewriter",     "ExtApiRequestRewriter",
-    "CloudObjectImportRewriter",  "CompositionApiRewriter", "AutoImportInjector",   "BindingPatRewriter",
-    "JsPromiseTransform",         "JsInteropPass",       "TypeAliasClassGenerator", "ObjectLitLowering",
-    "OptionalParamDefaulter",     "IntRangeLiteralRewriter", "AutoImportRefScanner", "WatchCallRewriter",
+    "CloudObjectImportRewriter",  "CompositionApiRewriter", "AutoImportInjector",
+    "JsPromiseTransform",         "JsInteropPass",       "TypeAliasClassGenerator",
+    "IntRangeLiteralRewriter", "AutoImportRefScanner", "WatchCallRewriter",
     "AutoImportNameMatcher",      "ReactiveObjectTransform", "KvueAppPass",         "TypeofCheckRewriter",
-    "NumberLowering",             "CloudFunctionCallRewriter", "TypeAnnRewriter",   "TypeAliasClassFiles",
+    "CloudFunctionCallRewriter", "TypeAnnRewriter",   "TypeAliasClassFiles",
 };
 
 KotlinPassConfig base_config() {

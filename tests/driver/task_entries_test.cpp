@@ -33,7 +33,7 @@ TEST(TaskEntries, ReachableWithoutNode) {
   KotlinOptions options;
   auto code = driver::compile_kotlin_code(options, env, *input);
   ASSERT_TRUE(code) << code.error().render();
-  EXPECT_EQ(code->code, "var a = 1\n");
+  EXPECT_EQ(code->code, "var a: Number = 1\n");
 
   SwiftOptions swift;
   auto swift_code = driver::compile_swift_code(swift, env, *input);

@@ -134,7 +134,7 @@ test('compile tasks load their input first', async () => {
       e.message === `failed to read ${missing}: No such file or directory`, fn);
   }
   // With fileContent the named file need not exist.
-  assert.strictEqual(JSON.parse(await zek.toKotlinCode(opts({ fileContent: 'let a = 1' }))).code, 'var a = 1\n');
+  assert.strictEqual(JSON.parse(await zek.toKotlinCode(opts({ fileContent: 'let a = 1' }))).code, 'var a: Number = 1\n');
   await assert.rejects(zek.toSwift(opts({ fileContent: '' })), notAvailable('toSwift'));
   // Files of a preprocessing environment go through the preprocessor: a readable file reaches
   // the compile, a directive the preprocessor refuses fails the read.
@@ -142,13 +142,13 @@ test('compile tasks load their input first', async () => {
   const good = path.join(dir, 'good.zek');
   fs.writeFileSync(good, 'let a = 1\n');
   const code = async (options) => JSON.parse(await zek.toKotlinCode(buf(JSON.stringify(options)))).code;
-  assert.strictEqual(await code({ input: { filename: good } }), 'var a = 1\n');
+  assert.strictEqual(await code({ input: { filename: good } }), 'var a: Number = 1\n');
   const bad = path.join(dir, 'bad.zek');
   fs.writeFileSync(bad, 'let a = 1\n// #endif // done\n');
   await assert.rejects(zek.toKotlin(buf(JSON.stringify({ input: { filename: bad } }))), (e) =>
     e.code === 'GenericFailure' && e.message === `failed to read ${bad}: ${bad}:2: \`endif\` takes no argument`);
   // The plain environment of an app compile reads the file as it is.
-  assert.strictEqual(await code({ input: { filename: good }, output: { isApp: true } }), 'var a = 1\n');
+  assert.strictEqual(await code({ input: { filename: good }, output: { isApp: true } }), 'var a: Number = 1\n');
   fs.rmSync(dir, { recursive: true });
 });
 
@@ -244,7 +244,7 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
       : zek[fn](buf(JSON.stringify({ mode: `m${i}`, input: { fileContent: `let v = ${i}` }, output: { isApp: i % 2 === 0, isX: i % 3 === 0 } })), ac.signal);
     const abortIt = i % 4 === 0;
     if (abortIt) controllers.push(ac);
-    const good = (text) => (isParse ? JSON.parse(text).type === 'Module' : JSON.parse(text).code === `var v = ${i}\n`);
+    const good = (text) => (isParse ? JSON.parse(text).type === 'Module' : JSON.parse(text).code === `var v: Number = ${i}\n`);
     pending.push(p.then(
       (text) => ({ i, outcome: good(text) ? 'resolved' : 'bad result' }),
       (e) => ({ i, outcome: aborted(e) ? 'aborted' : (e.code === 'GenericFailure' ? 'failed' : `other:${e.code}`) })));

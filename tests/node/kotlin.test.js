@@ -21,8 +21,8 @@ const kotlin = async (source, output) => JSON.parse(await zek.toKotlinCode(codeO
 test('toKotlinCode: small programs to Kotlin text', async () => {
   const cases = [
     ['a package gets the suppression header and the package line', 'let a = 1', { package: 'com.example' },
-      `${HEADER}\npackage com.example\nvar a = 1\n`],
-    ['no package, no header', 'let a = 1', {}, 'var a = 1\n'],
+      `${HEADER}\npackage com.example\nvar a: Number = 1\n`],
+    ['no package, no header', 'let a = 1', {}, 'var a: Number = 1\n'],
     ['top-level statements grouped into numbered run blocks', 'f()\nfunction g() {}\nh()', {},
       'val runBlock1 = run {\n    f()\n}\nfun g() {}\nval runBlock2 = run {\n    h()\n}\n'],
     ['a case gets every body it falls into, in order',
@@ -84,10 +84,10 @@ test('toKotlinCode: refusals are clear errors', async () => {
 
 test('toKotlinCode: a map is returned when asked for', async () => {
   const result = JSON.parse(await zek.toKotlinCode(codeOptions('const a = 1\nf(a)\n', { sourceMap: 'maps' })));
-  assert.strictEqual(result.code, 'val a = 1\nval runBlock1 = run {\n    f(a)\n}\n');
+  assert.strictEqual(result.code, 'val a: Number = 1\nval runBlock1 = run {\n    f(a)\n}\n');
   assert.deepStrictEqual(JSON.parse(result.map), {
     version: 3, sources: ['/p/a.zek'], names: ['a', 'f'],
-    mappings: 'AAAA,IAAMA,IAAI,CAAC;AACXC,oBAAAA;IAAAA,EAAED;AAAC',
+    mappings: 'AAAA,IAAMA,YAAI,CAAC;AACXC,oBAAAA;IAAAA,EAAED;AAAC',
   });
   assert.match(result.hash, /^[0-9a-f]{40}$/);
   const without = JSON.parse(await zek.toKotlinCode(codeOptions('const a = 1\nf(a)\n')));
@@ -110,10 +110,10 @@ test('toKotlin writes code, map and manifest below outDir, and rewrites only wha
     });
     const code = path.join(dir, 'out', 'pages', 'index.kt');
     assert.strictEqual(fs.readFileSync(code, 'utf8'),
-      `${HEADER}\npackage com.x\nval a = 1\nval runBlock1 = run {\n    f(a)\n}\n`);
+      `${HEADER}\npackage com.x\nval a: Number = 1\nval runBlock1 = run {\n    f(a)\n}\n`);
     assert.deepStrictEqual(JSON.parse(fs.readFileSync(path.join(dir, 'maps', 'pages', 'index.kt.map'), 'utf8')), {
       version: 3, sources: ['/p/pages/index.zek'], names: ['a', 'f'],
-      mappings: ';;AAAA,IAAMA,IAAI,CAAC;AACXC,oBAAAA;IAAAA,EAAED;AAAC',
+      mappings: ';;AAAA,IAAMA,YAAI,CAAC;AACXC,oBAAAA;IAAAA,EAAED;AAAC',
     });
     const manifest = JSON.parse(fs.readFileSync(path.join(dir, 'out', 'pages', '.manifest.json'), 'utf8'));
     assert.deepStrictEqual(manifest, {
@@ -165,7 +165,7 @@ test('toKotlin compares with the disk: a changed banner, a newly asked-for map o
       }))));
       assert.deepStrictEqual(result.changed, changed, what);
     }
-    assert.strictEqual(fs.readFileSync(code, 'utf8'), '// b\nvar a = 1\n');
+    assert.strictEqual(fs.readFileSync(code, 'utf8'), '// b\nvar a: Number = 1\n');
     assert.ok(fs.existsSync(path.join(maps, 'a.kt.map')));
   } finally {
     fs.rmSync(dir, { recursive: true });
