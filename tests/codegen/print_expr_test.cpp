@@ -158,6 +158,21 @@ TEST(PrintExpr, LiteralsAndObjects) {
   run(std::begin(cases), std::end(cases));
 }
 
+// An assignment whose target is a pattern prints the pattern whole, in every position.
+TEST(PrintExpr, AssignmentsToPatterns) {
+  static const Case cases[] = {
+      {"[a, b] = [b, a];", "[a, b] = [\n    b,\n    a\n];\n", "[a,b]=[b,a];"},
+      {"([a, b] = [b, a]);", "([a, b] = [\n    b,\n    a\n]);\n", "([a,b]=[b,a]);"},
+      {"x = [a, b] = c;", "x = [a, b] = c;\n", "x=[a,b]=c;"},
+      {"[a, ...b] = c;", "[a, ...b] = c;\n", "[a,...b]=c;"},
+      {"[a = 1, [b]] = c;", "[a = 1, [b]] = c;\n", "[a=1,[b]]=c;"},
+      {"({ a: b, c: [d] } = e);", "({ a: b, c: [d] } = e);\n", "({a:b,c:[d]}=e);"},
+      {"f([a, b] = c);", "f([a, b] = c);\n", "f([a,b]=c);"},
+      {"for ([a, b] of c);", "for ([a, b] of c);\n", "for([a,b]of c);"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
 TEST(PrintExpr, ArkTsCallTypeArguments) {
   PrintOptions ark;
   ark.printer = Printer::ArkTs;

@@ -4,6 +4,7 @@
 #include "ast/span.h"
 #include "common/diagnostics.h"
 #include "print_support.h"
+#include "visit/visitors.h"
 
 namespace zek::codegen::testing {
 namespace {
@@ -150,6 +151,44 @@ TEST(PrintFrame, ReservedRoomIsBoundedForAnySpan) {
   EXPECT_EQ(out, "x();\n");
   EXPECT_LT(out.capacity(), size_t(64) << 20);
   EXPECT_LT(entries.capacity() * sizeof(SourceMapEntry), size_t(128) << 20);
+}
+
+// Passes build their nodes without source positions: the tree prints as the parsed one
+// does, also where an assignment's target is a pattern.
+TEST(PrintTree, NodesWithoutPositionsPrintWhole) {
+  struct DropSpans : visit::VisitMut {
+    SourceSpan to;
+    void visit_mut_span(SourceSpan& s) override { s = to; }
+  };
+  struct Case {
+    const char* src;
+    const char* normal;
+    const char* minified;
+  };
+  static const Case cases[] = {
+      {"[a, b] = [b, a];", "[a, b] = [\n    b,\n    a\n];\n", "[a,b]=[b,a];"},
+      {"([a, b] = [b, a]);", "([a, b] = [\n    b,\n    a\n]);\n", "([a,b]=[b,a]);"},
+      {"x = [a, b] = c;", "x = [a, b] = c;\n", "x=[a,b]=c;"},
+      {"if (x) [a, b] = [b, a];", "if (x) [a, b] = [\n    b,\n    a\n];\n", "if(x)[a,b]=[b,a];"},
+      {"f(); [a, b] = c;", "f();\n[a, b] = c;\n", "f();[a,b]=c;"},
+      {"[a, ...b] = c;", "[a, ...b] = c;\n", "[a,...b]=c;"},
+  };
+  for (const Case& c : cases) {
+    for (SourceSpan to : {SourceSpan(), SourceSpan(SourcePos(SourcePos::kReservedStart), SourcePos(SourcePos::kReservedStart))})
+    for (bool source_map : {false, true})
+    for (bool minify : {false, true}) {
+      PrintOptions opts;
+      opts.minify = minify;
+      opts.source_map = source_map;
+      ParsedSource parsed = parse_source(c.src, opts);
+      ASSERT_TRUE(parsed.module) << parsed.errors;
+      DropSpans drop;
+      drop.to = to;
+      drop.visit_mut_module(*parsed.module);
+      Printed p = print_parsed(parsed, opts);
+      EXPECT_EQ(p.text, minify ? c.minified : c.normal) << c.src << " " << to.lo.value << (p.print_error ? *p.print_error : "");
+    }
+  }
 }
 
 }  // namespace
