@@ -50,6 +50,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['static members move to the companion', 'class A { static n: number = 1\n static f(): number { return 1 } }', {},
       'open class A {\n    companion object {\n        var n: Number = 1\n        fun f(): Number {\n' +
       '            return 1\n        }\n    }\n}\n'],
+    // Functions named ...ByJs that return a promise hand the script a Deferred; the rename of
+    // Promise runs in the chain, the Deferred rewrite once before printing.
+    ['...ByJs functions return Deferred', 'async function fetchByJs(): Promise<number> { return 1 }', {},
+      'suspend fun fetchByJs(): Deferred<Number> {\n    return wrapZEKPromise(suspend w@{\n        return@w 1\n    })\n}\n'],
+    ['optional parameters default to null', 'function f(a?: number) {}', {}, 'fun f(a: Number? = null) {}\n'],
     ['compound bitwise assignments are expanded', 'function t(x: number) { let y = x; y |= 1; return y }', {},
       'fun t(x: Number) {\n    var y = x\n    y = y or 1\n    return y\n}\n'],
   ];
