@@ -5,6 +5,7 @@
 #include "ast/debug.h"
 #include "ast/span.h"
 #include "common/diagnostics.h"
+#include "transforms/toolkit/build.h"
 #include "utils/alias_names.h"
 #include "utils/literal_cost.h"
 
@@ -14,16 +15,11 @@ using namespace zek::ast;
 
 namespace {
 
-Ident fresh_temp(std::string_view name, SourceSpan span = SourceSpan()) {
+// A temporary with a mark of its own on the empty context: temporaries of one text stay apart
+// by their marks (the hygiene renamer names them), not by numbered texts as FreshNames gives.
+Ident temp_with_own_mark(std::string_view name, SourceSpan span = SourceSpan()) {
   return Ident{SourceSpan(span.lo, span.hi, HygieneContext::empty().apply_mark(HygieneMark::fresh())), Atom(name),
                false};
-}
-Pat binding(Ident id) { return Pat(BindingIdent{std::move(id), std::nullopt}); }
-VarDeclarator declarator(Pat name, Opt<Box<Expr>> init, SourceSpan span = SourceSpan()) {
-  return VarDeclarator{span, std::move(name), std::move(init), false, false};
-}
-Stmt decl_stmt(VarDeclKind kind, List<VarDeclarator> decls, SourceSpan span = SourceSpan()) {
-  return Stmt(Decl(Box<VarDecl>(VarDecl{span, kind, false, std::move(decls)})));
 }
 
 [[noreturn]] void stop(std::string_view message) { internal_error(message); }
@@ -97,11 +93,11 @@ Expr key_expr(const PropKey& key, bool& computed) {
   return *key.as<ComputedPropName>().expr;
 }
 
-Expr member_of(const Ident& obj, Ident prop) {
-  return Expr(MemberExpr{SourceSpan(), Box<Expr>(Expr(obj)), MemberKey(std::move(prop))});
-}
-
 }  // namespace
+
+Expr member_keeping_prop_span(const Expr& obj, Ident prop) {
+  return Expr(MemberExpr{SourceSpan(), Box<Expr>(obj), MemberKey(std::move(prop))});
+}
 
 // ---- shared builders
 
@@ -113,8 +109,8 @@ void DestructuringPatFinder::inspect_pat(const Pat& n) {
 
 Ident make_destructuring_ref(List<VarDeclarator>& out, Opt<Box<Expr>> init, bool is_array) {
   if (!init) {
-    Ident ref = fresh_temp("ref");
-    out.push_back(declarator(binding(ref), std::nullopt));
+    Ident ref = temp_with_own_mark("ref");
+    out.push_back(tk::declarator({.span = SourceSpan(), .name = tk::binding(ref), .init = std::nullopt}));
     return ref;
   }
   if (!is_array) {
@@ -123,7 +119,7 @@ Ident make_destructuring_ref(List<VarDeclarator>& out, Opt<Box<Expr>> init, bool
   auto [id, aliased] = utils::alias_if_required(**init, "ref");
   if (!aliased) return id;
   SourceSpan span = span_of(**init);
-  out.push_back(declarator(binding(id), std::move(init), span));
+  out.push_back(tk::declarator({.span = span, .name = tk::binding(id), .init = std::move(init)}));
   return id;
 }
 
@@ -138,7 +134,7 @@ Expr make_ref_prop_expr(const Ident& ref, Expr key, bool computed) {
     return Expr(MemberExpr{SourceSpan(), Box<Expr>(Expr(ref)),
                            MemberKey(ComputedPropName{SourceSpan(), Box<Expr>(std::move(key))})});
   }
-  if (auto* id = key.get_if<Ident>()) return member_of(ref, std::move(*id));
+  if (auto* id = key.get_if<Ident>()) return member_keeping_prop_span(Expr(ref), std::move(*id));
   stop("not implemented: destructuring key");
 }
 
@@ -207,19 +203,22 @@ void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, Va
           ArrayLit remaining{SourceSpan(), {}};
           for (; next < lit->elems.size(); ++next) remaining.elems.push_back(std::move(lit->elems[next]));
           rest_seen = true;
-          lower_again(out, declarator(std::move(*rest->arg), Box<Expr>(Expr(std::move(remaining))), rest->span));
+          lower_again(out, tk::declarator({.span = rest->span,
+                                           .name = std::move(*rest->arg),
+                                           .init = Box<Expr>(Expr(std::move(remaining)))}));
           continue;
         }
         SourceSpan span = span_of(*e);
         Opt<Box<Expr>> init;
         if (next < lit->elems.size() && lit->elems[next]) init = std::move(lit->elems[next]->expr);
         ++next;
-        lower_again(out, declarator(std::move(*e), std::move(init), span));
+        lower_again(out, tk::declarator({.span = span, .name = std::move(*e), .init = std::move(init)}));
       }
       return;
     }
     if (arr->elems.empty()) {
-      out.push_back(declarator(binding(fresh_temp("ref")), std::move(decl.init), arr->span));
+      out.push_back(tk::declarator(
+          {.span = arr->span, .name = tk::binding(temp_with_own_mark("ref")), .init = std::move(decl.init)}));
       return;
     }
     Ident ref = make_destructuring_ref(exporting ? pending : out, std::move(decl.init), true);
@@ -227,22 +226,25 @@ void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, Va
       auto& e = arr->elems[i];
       if (!e) continue;
       if (auto* rest = e->get_if<RestPat>()) {
-        List<ExprOrSpread> args;
-        args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(Lit(Number{SourceSpan(), double(i), std::nullopt})))});
-        Expr slice(CallExpr{SourceSpan(), CallTarget(Box<Expr>(member_of(ref, Ident{SourceSpan(), Atom("slice"), false}))),
-                            std::move(args), std::nullopt});
-        lower_again(out, declarator(std::move(*rest->arg), Box<Expr>(std::move(slice))));
+        Box<Expr> slice =
+            tk::call({.span = SourceSpan(),
+                      .callee = tk::member({.span = SourceSpan(), .obj = Box<Expr>(Expr(ref)), .prop = Atom("slice")}),
+                      .args = tk::args(tk::num_expr({.span = SourceSpan(), .value = double(i)}))});
+        lower_again(out,
+                    tk::declarator({.span = SourceSpan(), .name = std::move(*rest->arg), .init = std::move(slice)}));
         continue;
       }
       Expr elem = make_ref_prop_expr(ref, Expr(Lit(Number{SourceSpan(), double(i), std::nullopt})), true);
-      lower_again(out, declarator(std::move(*e), Box<Expr>(std::move(elem))));
+      lower_again(out,
+                  tk::declarator({.span = SourceSpan(), .name = std::move(*e), .init = Box<Expr>(std::move(elem))}));
     }
     return;
   }
   if (pat.is<RestPat>()) stop("rest pattern should handled by array pattern handler: " + debug_text(pat));
   if (auto* obj = pat.get_if<ObjectPat>()) {
     if (obj->props.empty()) {
-      out.push_back(declarator(binding(fresh_temp("ref")), std::move(decl.init), obj->span));
+      out.push_back(tk::declarator(
+          {.span = obj->span, .name = tk::binding(temp_with_own_mark("ref")), .init = std::move(decl.init)}));
       return;
     }
     if (!decl.init) stop("destructuring pattern binding requires initializer");
@@ -251,7 +253,8 @@ void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, Va
         Box<Expr> init = std::move(*decl.init);
         if (init->is<TsAsExpr>()) init = Box<Expr>(Expr(ParenExpr{SourceSpan(), std::move(init)}));
         Expr read(MemberExpr{SourceSpan(), std::move(init), MemberKey(a->key)});
-        out.push_back(declarator(binding(a->key), Box<Expr>(std::move(read)), decl.span));
+        out.push_back(
+            tk::declarator({.span = decl.span, .name = tk::binding(a->key), .init = Box<Expr>(std::move(read))}));
         return;
       }
     }
@@ -261,13 +264,19 @@ void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, Va
       if (auto* kv = prop.get_if<KeyValuePatProp>()) {
         bool computed = false;
         Expr key = key_expr(kv->key, computed);
-        lower_again(out, declarator(std::move(*kv->value), Box<Expr>(make_ref_prop_expr(ref, std::move(key), computed))));
+        lower_again(out, tk::declarator({.span = SourceSpan(),
+                                         .name = std::move(*kv->value),
+                                         .init = Box<Expr>(make_ref_prop_expr(ref, std::move(key), computed))}));
       } else if (auto* a = prop.get_if<AssignPatProp>()) {
         if (a->value) {
-          Ident t = make_destructuring_ref(out, Box<Expr>(member_of(ref, a->key)), false);
-          lower_again(out, declarator(binding(a->key), Box<Expr>(make_default_cond(t, std::move(*a->value)))));
+          Ident t = make_destructuring_ref(out, Box<Expr>(member_keeping_prop_span(Expr(ref), a->key)), false);
+          lower_again(out, tk::declarator({.span = SourceSpan(),
+                                           .name = tk::binding(a->key),
+                                           .init = Box<Expr>(make_default_cond(t, std::move(*a->value)))}));
         } else {
-          lower_again(out, declarator(binding(a->key), Box<Expr>(member_of(ref, a->key))));
+          lower_again(out, tk::declarator({.span = SourceSpan(),
+                                           .name = tk::binding(a->key),
+                                           .init = Box<Expr>(member_keeping_prop_span(Expr(ref), a->key))}));
         }
       } else {
         stop("Object rest pattern should be removed by es2018::object_rest_spread pass");
@@ -277,7 +286,8 @@ void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, Va
   }
   if (auto* as = pat.get_if<AssignPat>()) {
     if (!decl.init) {
-      lower_again(out, declarator(std::move(*as->left), std::move(as->right)));
+      lower_again(out,
+                  tk::declarator({.span = SourceSpan(), .name = std::move(*as->left), .init = std::move(as->right)}));
       return;
     }
     Ident tmp;
@@ -285,10 +295,12 @@ void DestructuringPatRewriter::lower_var_declarator(List<VarDeclarator>& out, Va
     if (init_id && !init_id->span.ctxt.is_empty()) {
       tmp = *init_id;
     } else {
-      tmp = fresh_temp("tmp");
-      out.push_back(declarator(binding(tmp), std::move(decl.init), as->span));
+      tmp = temp_with_own_mark("tmp");
+      out.push_back(tk::declarator({.span = as->span, .name = tk::binding(tmp), .init = std::move(decl.init)}));
     }
-    lower_again(out, declarator(std::move(*as->left), Box<Expr>(make_default_cond(tmp, std::move(as->right)))));
+    lower_again(out, tk::declarator({.span = SourceSpan(),
+                                     .name = std::move(*as->left),
+                                     .init = Box<Expr>(make_default_cond(tmp, std::move(as->right)))}));
     return;
   }
   stop("not implemented: Pattern " + debug_text(decl));
@@ -304,9 +316,9 @@ void DestructuringFolder::lower_param_pats(List<Param>& params, List<Stmt>& body
     if (p.pat.is<ArrayPat>() || p.pat.is<ObjectPat>()) {
       SourceSpan span = span_of(p.pat);
       const auto& type_ann = p.pat.is<ArrayPat>() ? p.pat.as<ArrayPat>().type_ann : p.pat.as<ObjectPat>().type_ann;
-      Ident ref = fresh_temp("ref", span);
+      Ident ref = temp_with_own_mark("ref", span);
       Opt<Box<TsTypeAnn>> ann = type_ann;
-      decls.push_back(declarator(std::move(p.pat), Box<Expr>(Expr(ref)), span));
+      decls.push_back(tk::declarator({.span = span, .name = std::move(p.pat), .init = Box<Expr>(Expr(ref))}));
       kept.push_back(Param{p.span, std::move(p.decorators), Pat(BindingIdent{ref, std::move(ann)})});
       continue;
     }
@@ -316,7 +328,7 @@ void DestructuringFolder::lower_param_pats(List<Param>& params, List<Stmt>& body
   if (decls.empty()) return;
   DestructuringPatRewriter rewriter;
   rewriter.visit_mut_var_declarators(decls);
-  body.insert(body.begin(), decl_stmt(VarDeclKind::Let, std::move(decls)));
+  body.insert(body.begin(), tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Let, .decls = std::move(decls)}));
 }
 
 void DestructuringFolder::visit_mut_function(Function& n) {
@@ -386,13 +398,14 @@ namespace {
 void lower_for_head(ForHead& head, Box<Stmt>& body) {
   auto* decl = head.get_if<Box<VarDecl>>();
   if (!decl || (*decl)->decls.size() != 1 || (*decl)->decls[0].name.is<BindingIdent>()) return;
-  Ident ref = fresh_temp("ref");
+  Ident ref = temp_with_own_mark("ref");
   List<VarDeclarator> inner;
-  inner.push_back(declarator(std::move((*decl)->decls[0].name), Box<Expr>(Expr(ref))));
-  (*decl)->decls[0].name = binding(ref);
+  inner.push_back(
+      tk::declarator({.span = SourceSpan(), .name = std::move((*decl)->decls[0].name), .init = Box<Expr>(Expr(ref))}));
+  (*decl)->decls[0].name = tk::binding(ref);
   DestructuringPatRewriter rewriter;
   rewriter.visit_mut_var_declarators(inner);
-  Stmt first = decl_stmt(VarDeclKind::Let, std::move(inner), (*decl)->span);
+  Stmt first = tk::var_decls({.span = (*decl)->span, .kind = VarDeclKind::Let, .decls = std::move(inner)});
   if (auto* block = body->get_if<BlockStmt>()) {
     block->stmts.insert(block->stmts.begin(), std::move(first));
     return;
@@ -428,7 +441,9 @@ void DestructuringFolder::lower_stmts(List<Stmt>& stmts) {
     visit::visit_mut_children_with(s, *this);
     DestructuringPatRewriter rewriter;
     visit::visit_mut_with(s, rewriter);
-    if (!rewriter.pending.empty()) out.push_back(decl_stmt(VarDeclKind::Var, std::move(rewriter.pending)));
+    if (!rewriter.pending.empty())
+      out.push_back(
+          tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(rewriter.pending)}));
     out.push_back(std::move(s));
   }
   stmts = std::move(out);
@@ -448,7 +463,9 @@ void DestructuringFolder::rewrite_module_items(List<ModuleItem>& items) {
     visit::visit_mut_children_with(item, *this);
     DestructuringPatRewriter rewriter;
     visit::visit_mut_with(item, rewriter);
-    if (!rewriter.pending.empty()) out.push_back(ModuleItem(decl_stmt(VarDeclKind::Var, std::move(rewriter.pending))));
+    if (!rewriter.pending.empty())
+      out.push_back(ModuleItem(
+          tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(rewriter.pending)})));
     out.push_back(std::move(item));
   }
   items = std::move(out);

@@ -77,6 +77,9 @@ class DestructuringFolder : public visit::SkipTypes<visit::VisitMut> {
 ast::Ident make_destructuring_ref(ast::List<ast::VarDeclarator>& out, ast::Opt<ast::Box<ast::Expr>> init,
                                   bool is_array);
 ast::Expr make_ref_prop_expr(const ast::Ident& ref, ast::Expr key, bool computed);
+// obj.prop, a copy of obj; the name keeps its own span (the key's, where it is one of the
+// source), which the toolkit's member, spanning the name with the access, would not.
+ast::Expr member_keeping_prop_span(const ast::Expr& obj, ast::Ident prop);
 // t == null ? d : t
 ast::Expr make_default_cond(const ast::Ident& t, ast::Box<ast::Expr> d);
 

@@ -19,26 +19,16 @@ namespace {
 
 // A call target naming a runtime helper: marks it used so that injection supplies it.
 Box<Expr> helper_expr(std::string_view name) { return Box<Expr>(Expr(helper_reference(name))); }
-// obj.prop, the name keeping its own span.
-Expr member(const Expr& obj, Ident prop) {
-  return Expr(MemberExpr{SourceSpan(), Box<Expr>(obj), MemberKey(std::move(prop))});
-}
 // obj[key], a copy of obj.
 Expr computed(const Expr& obj, Box<Expr> key) {
   return std::move(*tk::index({.span = SourceSpan(), .obj = Box<Expr>(obj), .index = std::move(key)}));
 }
 Box<Expr> str_at(SourceSpan span, std::string_view value) { return tk::str_expr({.span = span, .value = Atom(value)}); }
-// A temporary no other binding can capture: a fresh mark on the given context.
-Ident private_ident(std::string_view name, SourceSpan span) {
+// A temporary no other binding can capture: a mark of its own applied to the span's own context
+// (a parameter's), where FreshNames shares one mark and numbers the texts.
+Ident temp_marked_on_span_context(std::string_view name, SourceSpan span) {
   return Ident{SourceSpan(span.lo, span.hi, span.ctxt.apply_mark(HygieneMark::fresh())), Atom(name), false};
 }
-VarDeclarator declarator(Pat name, Opt<Box<Expr>> init) {
-  return VarDeclarator{SourceSpan(), std::move(name), std::move(init), false, false};
-}
-Stmt var_stmt(List<VarDeclarator> decls, VarDeclKind kind = VarDeclKind::Var) {
-  return Stmt(Decl(Box<VarDecl>(VarDecl{SourceSpan(), kind, false, std::move(decls)})));
-}
-Pat binding(Ident id) { return Pat(BindingIdent{std::move(id), std::nullopt}); }
 bool empty_object_pat(const Pat& p) {
   const auto* o = p.get_if<ObjectPat>();
   return o && o->props.empty();
@@ -215,10 +205,11 @@ Pat ObjectRestLowering::split_rest_pattern(size_t& index, Pat pat, const Expr& o
     if (auto* kv = prop.get_if<KeyValuePatProp>()) {
       Expr m;
       if (const auto* id = kv->key.get_if<Ident>()) {
-        m = member(obj, *id);
+        m = member_keeping_prop_span(obj, *id);
       } else if (const auto* s = kv->key.get_if<Str>()) {
         // A key that is no identifier name (a-b, 1x, class) can only be read computed.
-        if (utils::is_valid_ident_name(s->value)) m = member(obj, Ident{s->span, s->value, false});
+        if (utils::is_valid_ident_name(s->value))
+          m = member_keeping_prop_span(obj, Ident{s->span, s->value, false});
         else m = computed(obj, Box<Expr>(Expr(Lit(*s))));
       } else if (const auto* num = kv->key.get_if<Number>()) {
         m = computed(obj, str_at(SourceSpan(), number_display(num->value)));
@@ -232,7 +223,7 @@ Pat ObjectRestLowering::split_rest_pattern(size_t& index, Pat pat, const Expr& o
           auto [t, aliased] = utils::alias_if_required(*c.expr, "key");
           if (aliased) {
             ++index;
-            vars.push_back(declarator(binding(t), std::move(c.expr)));
+            vars.push_back(tk::declarator({.span = SourceSpan(), .name = tk::binding(t), .init = std::move(c.expr)}));
           }
           c.expr = Box<Expr>(Expr(t));
           m = computed(obj, Box<Expr>(Expr(t)));
@@ -253,7 +244,8 @@ Pat ObjectRestLowering::split_rest_pattern(size_t& index, Pat pat, const Expr& o
     exprs.push_back(Box<Expr>(
         Expr(AssignExpr{SourceSpan(), AssignOperator::Assign, std::move(left), Box<Expr>(std::move(value))})));
   } else {
-    push_binding(declarator(std::move(*rest.arg), Box<Expr>(std::move(value))));
+    push_binding(
+        tk::declarator({.span = SourceSpan(), .name = std::move(*rest.arg), .init = Box<Expr>(std::move(value))}));
   }
   return pat;
 }
@@ -285,20 +277,25 @@ void ObjectRestLowering::rewrite_var_declarators(List<VarDeclarator>& decls) {
     }
     if (auto* o = d.name.get_if<ObjectPat>(); o && d.init && o->props.size() == 1 && o->props[0].is<RestPat>()) {
       Pat target = std::move(*o->props[0].as<RestPat>().arg);
-      vars.push_back(declarator(std::move(target), Box<Expr>(rest_extraction_call(std::move(**d.init), {}, false))));
+      vars.push_back(tk::declarator({.span = SourceSpan(),
+                                     .name = std::move(target),
+                                     .init = Box<Expr>(rest_extraction_call(std::move(**d.init), {}, false))}));
       continue;
     }
     Ident temp;
     bool aliased = false;
     if (d.init) std::tie(temp, aliased) = utils::alias_if_required(**d.init, "ref");
-    else temp = private_ident("_ref", SourceSpan());
+    else temp = temp_marked_on_span_context("_ref", SourceSpan());
     bool had_init = d.init.has_value();
-    if (aliased) push_binding(declarator(binding(temp), std::move(*d.init)));
+    if (aliased)
+      push_binding(tk::declarator({.span = SourceSpan(), .name = tk::binding(temp), .init = std::move(*d.init)}));
     size_t index = vars.size();
     Pat split = split_rest_pattern(index, std::move(d.name), Expr(temp), false, true);
     EmptyPatPropPruner pruner;
     pruner.prune_pat(split);
-    insert_binding(index, declarator(std::move(split), had_init ? Opt<Box<Expr>>(Box<Expr>(Expr(temp))) : std::nullopt));
+    insert_binding(index, tk::declarator({.span = SourceSpan(),
+                                          .name = std::move(split),
+                                          .init = had_init ? Opt<Box<Expr>>(Box<Expr>(Expr(temp))) : std::nullopt}));
   }
   decls = std::move(vars);
   vars = std::move(saved);
@@ -315,7 +312,7 @@ void ObjectRestLowering::leave_expr(Expr& n) {
   auto* left = a->left.get_if<Box<Pat>>();
   if (!left || !(*left)->is<ObjectPat>() || !has_object_rest(**left)) return;
   Ident t = utils::alias_ident_for(*a->right, "_tmp");
-  mutable_vars.push_back(declarator(binding(t), std::nullopt));
+  mutable_vars.push_back(tk::declarator({.span = SourceSpan(), .name = tk::binding(t), .init = std::nullopt}));
   List<Box<Expr>> saved = std::move(exprs);
   exprs.clear();
   size_t index = vars.size();
@@ -343,8 +340,11 @@ void ObjectRestLowering::rewrite_stmts(List<Stmt>& stmts) {
   for (auto& s : stmts) {
     ObjectRestLowering sub(options_);
     visit::visit_mut_with(s, sub);
-    if (!sub.mutable_vars.empty()) out.push_back(var_stmt(std::move(sub.mutable_vars)));
-    if (!sub.vars.empty()) out.push_back(var_stmt(std::move(sub.vars)));
+    if (!sub.mutable_vars.empty())
+      out.push_back(
+          tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(sub.mutable_vars)}));
+    if (!sub.vars.empty())
+      out.push_back(tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(sub.vars)}));
     out.push_back(std::move(s));
     for (auto& e : sub.exprs) out.push_back(Stmt(ExprStmt{SourceSpan(), std::move(e)}));
   }
@@ -360,8 +360,12 @@ void ObjectRestLowering::rewrite_module_items(List<ModuleItem>& items) {
   for (auto& item : items) {
     ObjectRestLowering sub(options_);
     if (holds_object_rest(item)) visit::visit_mut_with(item, sub);
-    if (!sub.mutable_vars.empty()) out.push_back(ModuleItem(var_stmt(std::move(sub.mutable_vars))));
-    if (!sub.vars.empty()) out.push_back(ModuleItem(var_stmt(std::move(sub.vars))));
+    if (!sub.mutable_vars.empty())
+      out.push_back(ModuleItem(
+          tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(sub.mutable_vars)})));
+    if (!sub.vars.empty())
+      out.push_back(
+          ModuleItem(tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(sub.vars)})));
     out.push_back(std::move(item));
     for (auto& e : sub.exprs) out.push_back(ModuleItem(Stmt(ExprStmt{SourceSpan(), std::move(e)})));
   }
@@ -384,7 +388,7 @@ std::optional<Stmt> ObjectRestLowering::rewrite_params(List<Param>& params) {
   mutable_vars.clear();
   exprs.clear();
   for (auto& p : params) {
-    auto fresh_param = [&] { return private_ident("_param", p.span); };
+    auto fresh_param = [&] { return temp_marked_on_span_context("_param", p.span); };
     // Each object element of an array parameter gets a temporary of its own, which its
     // rest extraction reads: the elements are different values.
     if (auto* arr = p.pat.get_if<ArrayPat>()) {
@@ -393,8 +397,9 @@ std::optional<Stmt> ObjectRestLowering::rewrite_params(List<Param>& params) {
         Ident t = fresh_param();
         size_t index = vars.size();
         Pat split = split_rest_pattern(index, std::move(*e), Expr(t), false, true);
-        insert_binding(index, declarator(std::move(split), Box<Expr>(Expr(t))));
-        *e = binding(t);
+        insert_binding(index,
+                       tk::declarator({.span = SourceSpan(), .name = std::move(split), .init = Box<Expr>(Expr(t))}));
+        *e = tk::binding(t);
       }
       continue;
     }
@@ -405,18 +410,19 @@ std::optional<Stmt> ObjectRestLowering::rewrite_params(List<Param>& params) {
       if (a->left->is<BindingIdent>() || a->left->is<RestPat>()) continue;
       // A destructured parameter with a default: the default stays on the temporary.
       Pat split = split_rest_pattern(index, std::move(*a->left), Expr(t), false, true);
-      insert_binding(index, declarator(std::move(split), Box<Expr>(Expr(t))));
-      *a->left = binding(t);
+      insert_binding(index,
+                     tk::declarator({.span = SourceSpan(), .name = std::move(split), .init = Box<Expr>(Expr(t))}));
+      *a->left = tk::binding(t);
       continue;
     }
     Opt<Box<TsTypeAnn>> type_ann;
     if (const auto* o = p.pat.get_if<ObjectPat>()) type_ann = o->type_ann;
     Pat split = split_rest_pattern(index, std::move(p.pat), Expr(t), false, false);
-    insert_binding(index, declarator(std::move(split), Box<Expr>(Expr(t))));
+    insert_binding(index, tk::declarator({.span = SourceSpan(), .name = std::move(split), .init = Box<Expr>(Expr(t))}));
     p.pat = Pat(BindingIdent{t, std::move(type_ann)});
   }
   std::optional<Stmt> out;
-  if (!vars.empty()) out = var_stmt(std::move(vars));
+  if (!vars.empty()) out = tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Var, .decls = std::move(vars)});
   vars = std::move(saved_vars);
   mutable_vars = std::move(saved_mutable);
   exprs = std::move(saved_exprs);
@@ -486,13 +492,13 @@ void ObjectRestLowering::rewrite_for_head(Head& head, Box<Stmt>& body) {
   auto* decl = head.template get_if<Box<VarDecl>>();
   if (!decl || (*decl)->decls.size() != 1 || !has_object_rest((*decl)->decls[0].name)) return;
   // for (const {a, ...r} of xs) body  ->  for (const _ref of xs) { const {a} = _ref, r = ...; body }
-  Ident ref = private_ident("_ref", SourceSpan());
+  Ident ref = temp_marked_on_span_context("_ref", SourceSpan());
   Pat pat = std::move((*decl)->decls[0].name);
-  (*decl)->decls[0].name = binding(ref);
+  (*decl)->decls[0].name = tk::binding(ref);
   List<VarDeclarator> inner;
-  inner.push_back(declarator(std::move(pat), Box<Expr>(Expr(ref))));
+  inner.push_back(tk::declarator({.span = SourceSpan(), .name = std::move(pat), .init = Box<Expr>(Expr(ref))}));
   rewrite_var_declarators(inner);
-  prepend_to_body(body, var_stmt(std::move(inner), (*decl)->kind));
+  prepend_to_body(body, tk::var_decls({.span = SourceSpan(), .kind = (*decl)->kind, .decls = std::move(inner)}));
 }
 
 void ObjectRestLowering::visit_mut_for_in_stmt(ForInStmt& n) {
@@ -507,12 +513,13 @@ void ObjectRestLowering::visit_mut_for_of_stmt(ForOfStmt& n) {
 
 void ObjectRestLowering::visit_mut_catch_clause(CatchClause& n) {
   if (n.param && has_object_rest(*n.param)) {
-    Ident ref = private_ident("_ref", SourceSpan());
+    Ident ref = temp_marked_on_span_context("_ref", SourceSpan());
     List<VarDeclarator> inner;
-    inner.push_back(declarator(std::move(*n.param), Box<Expr>(Expr(ref))));
-    n.param = binding(ref);
+    inner.push_back(tk::declarator({.span = SourceSpan(), .name = std::move(*n.param), .init = Box<Expr>(Expr(ref))}));
+    n.param = tk::binding(ref);
     rewrite_var_declarators(inner);
-    n.body.stmts.insert(n.body.stmts.begin(), var_stmt(std::move(inner), VarDeclKind::Let));
+    n.body.stmts.insert(n.body.stmts.begin(),
+                        tk::var_decls({.span = SourceSpan(), .kind = VarDeclKind::Let, .decls = std::move(inner)}));
   }
   visit::visit_mut_children_with(n, *this);
 }

@@ -6,7 +6,8 @@ namespace zek::toolkit {
 
 Ident ident(IdentSpec s) { return Ident{s.span, std::move(s.name), false}; }
 Box<Expr> ident_expr(IdentSpec s) { return Box<Expr>(ident(std::move(s))); }
-Pat binding(IdentSpec s) { return Pat(BindingIdent{ident(std::move(s)), std::nullopt}); }
+Pat binding(IdentSpec s) { return binding(ident(std::move(s))); }
+Pat binding(Ident id) { return Pat(BindingIdent{std::move(id), std::nullopt}); }
 
 Str str(StrSpec s) { return Str{s.span, std::move(s.value), std::nullopt}; }
 Box<Expr> str_expr(StrSpec s) { return Box<Expr>(Lit(str(std::move(s)))); }
@@ -72,16 +73,16 @@ BlockStmt block(SourceSpan span, List<Stmt> stmts) { return BlockStmt{span, std:
 Stmt block_stmt(SourceSpan span, List<Stmt> stmts) { return Stmt(block(span, std::move(stmts))); }
 
 Stmt var_decl(VarSpec s) {
-  VarDecl d;
-  d.span = s.span;
-  d.kind = s.kind;
-  VarDeclarator one;
-  one.span = s.span;
-  one.name = std::move(s.name);
-  one.init = std::move(s.init);
-  d.decls.push_back(std::move(one));
-  return Stmt(Decl(Box<VarDecl>(std::move(d))));
+  List<VarDeclarator> one;
+  one.push_back(declarator({.span = s.span, .name = std::move(s.name), .init = std::move(s.init)}));
+  return var_decls({.span = s.span, .kind = s.kind, .decls = std::move(one)});
 }
+
+VarDeclarator declarator(DeclaratorSpec s) {
+  return VarDeclarator{s.span, std::move(s.name), std::move(s.init), false, false};
+}
+
+Stmt var_decls(VarDeclsSpec s) { return Stmt(Decl(Box<VarDecl>(VarDecl{s.span, s.kind, false, std::move(s.decls)}))); }
 
 Stmt if_stmt(IfSpec s) {
   IfStmt n;

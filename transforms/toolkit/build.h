@@ -26,6 +26,8 @@ Ident ident(IdentSpec s);
 Box<Expr> ident_expr(IdentSpec s);
 // A binding of a name (a pattern without a type annotation).
 Pat binding(IdentSpec s);
+// A binding of a name already made (a temporary, a name taken from the source).
+Pat binding(Ident id);
 
 struct StrSpec {
   SourceSpan span;
@@ -149,6 +151,22 @@ struct VarSpec {
 };
 // One declaration of one binding: `kind name = init;`.
 Stmt var_decl(VarSpec s);
+
+struct DeclaratorSpec {
+  SourceSpan span;
+  Pat name;
+  Opt<Box<Expr>> init;
+};
+// `name = init`, one entry of a declaration.
+VarDeclarator declarator(DeclaratorSpec s);
+
+struct VarDeclsSpec {
+  SourceSpan span;
+  VarDeclKind kind;
+  List<VarDeclarator> decls;
+};
+// One declaration of several bindings: `kind a = x, b = y;`.
+Stmt var_decls(VarDeclsSpec s);
 
 struct IfSpec {
   SourceSpan span;

@@ -94,6 +94,55 @@ TEST(ToolkitBuilders, SingleArguments) {
   });
 }
 
+// Declarations of several bindings, each with or without a value, from names already made.
+TEST(ToolkitBuilders, DeclarationsOfSeveralBindings) {
+  struct Entry {
+    const char* name;
+    const char* init;  // nullptr: no value
+  };
+  struct Case {
+    VarDeclKind kind;
+    std::vector<Entry> entries;
+    const char* want;
+  } cases[] = {
+      {VarDeclKind::Var, {{"a", "x"}, {"b", nullptr}, {"c", "y"}}, "var a = x, b, c = y;"},
+      {VarDeclKind::Let, {{"r", nullptr}}, "let r;"},
+      {VarDeclKind::Const, {{"k", "v"}, {"j", "w"}}, "const k = v, j = w;"},
+  };
+  for (const Case& c : cases) {
+    pass_test::expect_pass("0;", c.want, [&](Module& m) {
+      SourceSpan s;
+      List<VarDeclarator> decls;
+      for (const Entry& e : c.entries) {
+        Opt<Box<Expr>> init;
+        if (e.init) init = tk::ident_expr({.span = s, .name = e.init});
+        decls.push_back(tk::declarator(
+            {.span = s, .name = tk::binding(tk::ident({.span = s, .name = e.name})), .init = std::move(init)}));
+      }
+      m.body.clear();
+      m.body.push_back(tk::item(tk::var_decls({.span = s, .kind = c.kind, .decls = std::move(decls)})));
+    });
+  }
+}
+
+// The declaration and each declarator carry the spans they are given; a bound name keeps its own.
+TEST(ToolkitBuilders, DeclarationsKeepTheirSpans) {
+  SourceSpan outer = SourceSpan::from(1, 20);
+  SourceSpan one = SourceSpan::from(5, 9);
+  SourceSpan name_span = SourceSpan::from(5, 6);
+  List<VarDeclarator> decls;
+  decls.push_back(tk::declarator(
+      {.span = one, .name = tk::binding(tk::ident({.span = name_span, .name = "a"})), .init = std::nullopt}));
+  Stmt st = tk::var_decls({.span = outer, .kind = VarDeclKind::Let, .decls = std::move(decls)});
+  const VarDecl& d = *st.as<Decl>().as<Box<VarDecl>>();
+  EXPECT_EQ(d.span, outer);
+  ASSERT_EQ(d.decls.size(), 1u);
+  EXPECT_EQ(d.decls[0].span, one);
+  EXPECT_EQ(d.decls[0].name.as<BindingIdent>().id.span, name_span);
+  EXPECT_FALSE(d.declare);
+  EXPECT_FALSE(d.decls[0].definite);
+}
+
 TEST(ToolkitBuilders, ScopedStateIsRestoredAfterTheSubtree) {
   pass_test::run_in_hygiene_scope([] {
     Module m = pass_test::parse_module("x; for (;;) { x; for (;;) x; x; } x;");
