@@ -7,6 +7,7 @@
 #include "driver/parse_source.h"
 #include "driver/pipelines/kotlin_emit.h"
 #include "driver/pipelines/output_writer.h"
+#include "transforms/common/declaration_files.h"
 #include "utils/case_and_path.h"
 #include "utils/module_idents.h"
 
@@ -73,11 +74,12 @@ TaskResult<CodeOutput> compile_kotlin(binding::PlatformEnv& env, const binding::
   auto module = parse_source_file(hygiene, source.file, handler, comments, sw);
   if (!module) return std::unexpected(module.error());
 
-  // A declaration file's exports are rewritten before the passes; until that rewrite exists
-  // such an input fails instead of compiling to wrong output.
-  if (in.filename.ends_with(".d.ts"))
-    return std::unexpected(TaskError::message(
-        "compiling a .d.ts input is not available in this build: its export declaration rewrite is not built yet"));
+  // A declaration file describes shapes: its variables typed by an object type and without a
+  // value go before the passes see it.
+  if (in.filename.ends_with(".d.ts")) {
+    HygieneGlobals::Scope scope(hygiene);
+    transforms::collect_export_decls(module->body);
+  }
 
   KotlinPassOptions pass_options = kotlin_pass_options(options);
   if (auto r = passes(env, *module, out.package, pass_options); !r) return std::unexpected(r.error());

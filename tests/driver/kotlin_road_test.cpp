@@ -147,13 +147,24 @@ TEST(KotlinEmit, SyntaxErrorsStopTheRoad) {
   EXPECT_EQ(r.error().chain.front(), "Syntax Error");
 }
 
-TEST(KotlinEmit, DeclarationFileInputsAreNotSilentlyMiscompiled) {
-  for (const char* name : {"/p/a.d.ts", "/p/a.D.TS", "/p/a.ts"}) {
-    Road road("a(1)", name);
+// Only a name ending in exactly ".d.ts" is a declaration file: its shape variables (an object
+// type, no value) are dropped before the passes.
+TEST(KotlinEmit, DeclarationFileInputsLoseTheirShapeVariables) {
+  struct Case {
+    const char* name;
+    const char* code;
+  } cases[] = {
+      {"/p/a.d.ts", "var keep = 1\n"},
+      {"/p/a.D.TS", "var shape: {\n    var a: Number\n}\nvar keep = 1\n"},
+      {"/p/a.ts", "var shape: {\n    var a: Number\n}\nvar keep = 1\n"},
+  };
+  for (const auto& c : cases) {
+    Road road("let shape: { a: number }\nlet keep = 1", c.name);
     KotlinOptions o;
-    o.input.filename = name;
+    o.input.filename = c.name;
     auto r = road.code(o);
-    EXPECT_EQ(r.has_value(), std::string_view(name) != "/p/a.d.ts") << name;
+    ASSERT_TRUE(r) << c.name << ": " << r.error().render();
+    EXPECT_EQ(r->code, c.code) << c.name;
   }
 }
 
