@@ -101,8 +101,9 @@ EmitResult JsEmitter::emit_object_pat_item(const ObjectPatItem& item) {
       ZEK_EMIT(punct(":"));
       ZEK_EMIT(opt_space());
       ZEK_EMIT(emit_pat(*kv.value));
-      // The list prints the space between items; the item ends on its last token.
-      return record(std::max(a, b));
+      // The end is recorded before the item's own space, so it lands on the item's last token.
+      ZEK_EMIT(record(std::max(a, b)));
+      return opt_space();
     }
     case ObjectPatItem::Kind::Assign: {
       const AssignPatProp& ap = item.as<AssignPatProp>();

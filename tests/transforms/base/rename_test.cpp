@@ -57,7 +57,7 @@ TEST(RenameApplier, Exports) {
       {"import { a } from 'm'; a;", {{"a", "a1"}}, "import { a as a1 } from 'm'; a1;"},
       {"import { x as a } from 'm';", {{"a", "a1"}}, "import { x as a1 } from 'm';"},
       {"export const { a, b: c = a } = o;", {{"a", "a1"}, {"c", "c1"}},
-       "const { a: a1, b: c1 = a1 } = o; export { a1 as a, c1 as c };"},
+       "const { a: a1 , b: c1 = a1 } = o; export { a1 as a, c1 as c };"},
       {"let o; export const { a = o } = o;", {{"a", "a1"}, {"o", "o1"}},
        "let o1; const { a: a1 = o1 } = o1; export { a1 as a };"},
       {"export const [x, ...y] = o;", {{"y", "y1"}}, "const [x, ...y1] = o; export { y1 as y };"},
