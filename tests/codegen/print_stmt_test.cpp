@@ -68,6 +68,9 @@ TEST(PrintStmt, Declarations) {
   static const Case cases[] = {
       {"var a = 1, b;", "var a = 1, b;\n", "var a=1,b;"},
       {"const { a } = o;", "const { a  } = o;\n", "const{a}=o;"},
+      // Items of an object pattern write their own trailing space besides the list's spacing.
+      {"const { a, b = 1, c: d } = o;", "const { a , b =1 , c: d  } = o;\n", "const{a,b=1,c:d}=o;"},
+      {"const { a: b, c: [d] } = o;", "const { a: b , c: [\n    d\n]  } = o;\n", "const{a:b,c:[d]}=o;"},
       {"let [a, , ...r] = xs;", "let [a, , ...r] = xs;\n", "let[a,,...r]=xs;"},
       {"declare const x: number;", "declare const x: number;\n", "declare const x:number;"},
       {"function* g() {}", "function* g() {}\n", "function*g(){}"},
