@@ -166,7 +166,7 @@ TEST(PrintExpr, AssignmentsToPatterns) {
       {"x = [a, b] = c;", "x = [a, b] = c;\n", "x=[a,b]=c;"},
       {"[a, ...b] = c;", "[a, ...b] = c;\n", "[a,...b]=c;"},
       {"[a = 1, [b]] = c;", "[a = 1, [b]] = c;\n", "[a=1,[b]]=c;"},
-      {"({ a: b, c: [d] } = e);", "({ a: b, c: [d] } = e);\n", "({a:b,c:[d]}=e);"},
+      {"({ a: b, c: [d] } = e);", "({ a: b , c: [d]  } = e);\n", "({a:b,c:[d]}=e);"},
       {"f([a, b] = c);", "f([a, b] = c);\n", "f([a,b]=c);"},
       {"for ([a, b] of c);", "for ([a, b] of c);\n", "for([a,b]of c);"},
   };

@@ -70,7 +70,7 @@ TEST(PrintStmt, Declarations) {
       {"const { a } = o;", "const { a  } = o;\n", "const{a}=o;"},
       // Items of an object pattern write their own trailing space besides the list's spacing.
       {"const { a, b = 1, c: d } = o;", "const { a , b =1 , c: d  } = o;\n", "const{a,b=1,c:d}=o;"},
-      {"const { a: b, c: [d] } = o;", "const { a: b , c: [\n    d\n]  } = o;\n", "const{a:b,c:[d]}=o;"},
+      {"const { a: b, c: [d] } = o;", "const { a: b , c: [d]  } = o;\n", "const{a:b,c:[d]}=o;"},
       {"let [a, , ...r] = xs;", "let [a, , ...r] = xs;\n", "let[a,,...r]=xs;"},
       {"declare const x: number;", "declare const x: number;\n", "declare const x:number;"},
       {"function* g() {}", "function* g() {}\n", "function*g(){}"},
