@@ -61,8 +61,22 @@ void BasicTextWriter::start_line() {
 void BasicTextWriter::advance(std::string_view text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
-  uint32_t line = line_, column = column_;
-  for (size_t i = 0; i < n; ++i) {
+  // Nearly all text is printable ASCII, one UTF-16 unit a byte: skip that prefix eight bytes
+  // at a time, then a byte at a time, and read the rest (from the first byte that may be a
+  // line break or part of a multi-byte character) closely.
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  size_t i = 0;
+  while (i + 8 <= n) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    // A byte at or above 0x80, or below 0x10 ('\n' and '\r' among them).
+    if (((x - kOnes * 0x10) & ~x & kHigh) | (x & kHigh)) break;
+    i += 8;
+  }
+  while (i < n && static_cast<unsigned char>(p[i] - 0x10) < 0x70) ++i;
+  uint32_t line = line_, column = column_ + static_cast<uint32_t>(i);
+  for (; i < n; ++i) {
     unsigned char b = p[i];
     if (b == '\n' || (b == '\r' && (i + 1 == n || p[i + 1] != '\n'))) {
       ++line;

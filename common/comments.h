@@ -1,7 +1,14 @@
 #pragma once
 // The comment store: leading and trailing comments keyed by source position. The lexer
 // fills it; passes and printers read it. One store is shared by the tasks of a platform
-// environment, so every operation takes the store's lock.
+// environment, so every operation that reads or changes the maps takes the store's lock.
+//
+// Printers ask for comments at nearly every position they print, and almost every answer is
+// "none". A lock-free filter of the positions that were ever given comments answers most of
+// those queries without the lock: a position the filter has never seen has no comments.
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -27,19 +34,66 @@ class CommentStore {
   void add_trailing(SourcePos pos, Comment c);
   void add_leading_list(SourcePos pos, std::vector<Comment> list);
   void add_trailing_list(SourcePos pos, std::vector<Comment> list);
-  bool has_leading(SourcePos pos) const;
-  bool has_trailing(SourcePos pos) const;
-  std::vector<Comment> get_leading(SourcePos pos) const;
-  std::vector<Comment> get_trailing(SourcePos pos) const;
-  std::optional<std::vector<Comment>> take_leading(SourcePos pos);
-  std::optional<std::vector<Comment>> take_trailing(SourcePos pos);
+  // The "nothing here" answers are inline: they cost a load and a test.
+  bool has_leading(SourcePos pos) const {
+    return leading_filter_.may_contain(pos.value) && has_locked(leading_, pos);
+  }
+  bool has_trailing(SourcePos pos) const {
+    return trailing_filter_.may_contain(pos.value) && has_locked(trailing_, pos);
+  }
+  std::vector<Comment> get_leading(SourcePos pos) const {
+    if (!leading_filter_.may_contain(pos.value)) return {};
+    return get_locked(leading_, pos);
+  }
+  std::vector<Comment> get_trailing(SourcePos pos) const {
+    if (!trailing_filter_.may_contain(pos.value)) return {};
+    return get_locked(trailing_, pos);
+  }
+  std::optional<std::vector<Comment>> take_leading(SourcePos pos) {
+    if (!leading_filter_.may_contain(pos.value)) return std::nullopt;
+    return take_locked(leading_, pos);
+  }
+  std::optional<std::vector<Comment>> take_trailing(SourcePos pos) {
+    if (!trailing_filter_.may_contain(pos.value)) return std::nullopt;
+    return take_locked(trailing_, pos);
+  }
   void clear();
 
  private:
+  // One bit per hashed position, set (under the lock) when the position gets an entry and
+  // cleared only by clear(). A clear bit means the position has no entry; a set bit may be a
+  // collision or a taken entry, and the query then looks in the map under the lock. A bit is
+  // set before the lock is released, so a query that misses it is ordered before that add.
+  class PosFilter {
+   public:
+    void add(uint32_t pos) {
+      const uint32_t h = hash(pos);
+      words_[h >> 6].fetch_or(uint64_t(1) << (h & 63), std::memory_order_release);
+    }
+    bool may_contain(uint32_t pos) const {
+      const uint32_t h = hash(pos);
+      return (words_[h >> 6].load(std::memory_order_acquire) >> (h & 63)) & 1;
+    }
+    void reset() {
+      for (auto& w : words_) w.store(0, std::memory_order_release);
+    }
+
+   private:
+    static constexpr uint32_t kBits = 1u << 15;
+    static uint32_t hash(uint32_t pos) { return (pos * 0x9E3779B1u) >> (32 - 15); }
+    std::array<std::atomic<uint64_t>, kBits / 64> words_{};
+  };
+
   using Map = tsl::ordered_map<uint32_t, std::vector<Comment>>;
+  bool has_locked(const Map& map, SourcePos pos) const;
+  std::vector<Comment> get_locked(const Map& map, SourcePos pos) const;
+  std::optional<std::vector<Comment>> take_locked(Map& map, SourcePos pos);
+
   mutable std::mutex mu_;
   Map leading_;
   Map trailing_;
+  PosFilter leading_filter_;
+  PosFilter trailing_filter_;
 };
 
 }  // namespace zek

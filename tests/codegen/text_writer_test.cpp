@@ -67,6 +67,14 @@ TEST(BasicTextWriter, EdgeCases) {
        {indent(), raw("a\n"), raw("b")}, "    a\nb", {}, 1, 1},
       {"a pending position lands before a span's start",
        {indent(), pos(2), punct_at("x", sp(3, 4))}, "    x", {{2, 0, 4}, {3, 0, 4}, {4, 0, 5}}, 0, 5},
+      {"long plain text counts one unit a byte",
+       {raw("abcdefghijklmnopqrstuvwxyz"), pos(9)}, "abcdefghijklmnopqrstuvwxyz", {{9, 0, 26}}, 0, 26},
+      {"long text breaks lines after a plain run",
+       {raw("abcdefgh\r\nabcdefgh\rabcdefghijklmnopq\n0123456789")}, "abcdefgh\r\nabcdefgh\rabcdefghijklmnopq\n0123456789",
+       {}, 3, 10},
+      {"long text with a tab and characters of every length after a plain run",
+       {raw("abcdefghi\tj\xF0\x9F\x98\x80\xC3\xA9\xE4\xB8\xADklmnopqr")},
+       "abcdefghi\tj\xF0\x9F\x98\x80\xC3\xA9\xE4\xB8\xADklmnopqr", {}, 0, 23},
   };
   for (const auto& c : cases) {
     std::string out;
