@@ -96,8 +96,15 @@ class KotlinEmitter {
   // The whole module after the driver's header: leading comments of the module, every item,
   // the trailing comments at its end.
   EmitResult emit_module_body(const ast::Module& module);
-  EmitResult emit_leading_comments(SourcePos pos, bool is_end);
-  EmitResult emit_trailing_comments(SourcePos pos, bool space_before);
+  // Asked at nearly every position printed: the common "no store" answer is inline.
+  EmitResult emit_leading_comments(SourcePos pos, bool is_end) {
+    if (pos.value == 0 || !comments_) return {};
+    return emit_leading_comments_at(is_end ? SourcePos(pos.value - 1) : pos);
+  }
+  EmitResult emit_trailing_comments(SourcePos pos, bool space_before) {
+    if (pos.value == 0 || !comments_) return {};
+    return emit_trailing_comments_at(pos, space_before);
+  }
   bool is_empty_comments(SourceSpan span) const;
 
   // Lists: `present` false is an absent list. Each element goes through `print`; `span_of`
@@ -252,6 +259,8 @@ class KotlinEmitter {
   EmitResult opt_space() { return config_.minify ? EmitResult{} : w_.write_space(); }
   EmitResult line() { return w_.write_line(); }
   EmitResult print_comment(const Comment& c);
+  EmitResult emit_leading_comments_at(SourcePos at);
+  EmitResult emit_trailing_comments_at(SourcePos pos, bool space_before);
   EmitResult emit_method_one(const ast::ClassMethod& m);
   EmitResult emit_fn_decl_one(const ast::Ident& name, const ast::Function& f,
                               const std::vector<ast::Ident>& modifiers, bool inline_mark);

@@ -54,17 +54,14 @@ EmitResult KotlinEmitter::print_comment(const Comment& c) {
   return line();
 }
 
-EmitResult KotlinEmitter::emit_leading_comments(SourcePos pos, bool is_end) {
-  if (pos.value == 0 || !comments_) return {};
-  SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
+EmitResult KotlinEmitter::emit_leading_comments_at(SourcePos at) {
   auto taken = comments_->take_leading(at);
   if (!taken) return {};
   for (const auto& c : *taken) ZEK_EMIT(print_comment(c));
   return {};
 }
 
-EmitResult KotlinEmitter::emit_trailing_comments(SourcePos pos, bool space_before) {
-  if (pos.value == 0 || !comments_) return {};
+EmitResult KotlinEmitter::emit_trailing_comments_at(SourcePos pos, bool space_before) {
   auto taken = comments_->take_trailing(pos);
   if (!taken) return {};
   for (const auto& c : *taken) {
