@@ -166,6 +166,14 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           known_to_fail = type_args_before_paren_at(*key);
         }
         std::optional<Box<Expr>> r;
+        TypeArgsKey call_key{};
+        if (!known_to_fail && !async_arrow) {
+          // Created before the attempt, so that its rewind keeps the record.
+          if (!failed_type_arg_calls) failed_type_arg_calls = std::make_shared<absl::flat_hash_set<TypeArgsKey>>();
+          call_key = type_args_key();
+          call_key.bottom ^= static_cast<uint64_t>(no_call) << 62;
+          known_to_fail = failed_type_arg_calls->contains(call_key);
+        }
         if (!known_to_fail) {
           // The callee is taken into the result only once the attempt has succeeded, so a
           // failed attempt leaves it in place.
@@ -196,6 +204,8 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
             if (key && p.is(TokenKind::OpenParen)) p.note_type_args_before_paren(*key);
             return std::unexpected(p.unexpected_error("( or `"));
           });
+          // A failure from the nesting limit or a low stack ends the parse anyway.
+          if (!r && !async_arrow && !stack_exhausted_at) failed_type_arg_calls->insert(call_key);
         }
         if (r) {
           if ((*r)->is<ArrowExpr>()) return std::move(*r);

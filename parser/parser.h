@@ -117,6 +117,7 @@ class SyntaxParser {
     bool had_generic_arrow_record = false;
     bool had_type_args_record = false;
     bool had_tag_reading_record = false;
+    bool had_type_arg_calls_record = false;
     size_t error_count = 0;
     std::vector<Error> module_errors;
   };

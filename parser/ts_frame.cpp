@@ -32,6 +32,7 @@ void SyntaxParser::save(Checkpoint& cp) {
   cp.had_generic_arrow_record = failed_generic_arrows != nullptr;
   cp.had_type_args_record = failed_type_args != nullptr;
   cp.had_tag_reading_record = failed_tag_readings != nullptr;
+  cp.had_type_arg_calls_record = failed_type_arg_calls != nullptr;
   cp.error_count = lexer.errors().size();
   if (!lexer.module_errors().empty()) cp.module_errors = lexer.module_errors();
 }
@@ -56,6 +57,7 @@ void SyntaxParser::rewind(Checkpoint& cp) {
   if (!cp.had_generic_arrow_record) failed_generic_arrows.reset();
   if (!cp.had_type_args_record) failed_type_args.reset();
   if (!cp.had_tag_reading_record) failed_tag_readings.reset();
+  if (!cp.had_type_arg_calls_record) failed_type_arg_calls.reset();
   auto& errs = lexer.errors();
   if (errs.size() > cp.error_count) errs.erase(errs.begin() + static_cast<std::ptrdiff_t>(cp.error_count), errs.end());
   lexer.module_errors() = std::move(cp.module_errors);

@@ -69,6 +69,9 @@ TEST(FuzzRegressions, FindingsGiveTheirErrors) {
       {"shebang", true, ""},
       {"assign_props_deep", false, "assignment property is invalid syntax"},
       {"proto_twice", false, "__proto__"},
+      // Calls with type arguments inside unclosed calls: every level read its rest twice.
+      {"type_arg_calls_unclosed", false, "'const' declarations must be initialized"},
+      {"type_arg_calls_nested", false, "Unexpected eof"},
   };
   for (const auto& c : cases) {
     auto r = run_file(fs::path(ZEK_FUZZ_DIR) / "regressions" / c.file);

@@ -45,6 +45,7 @@ const auto kElseIf = [](int n) { return rep("if(a){}else ", n) + "{}"; };
 const auto kJsx = [](int n) { return "x = " + rep("<a>", n) + rep("</a>", n); };
 const auto kAssertions = [](int n) { return rep("<T>", n) + "x"; };
 const auto kTernaryTags = [](int n) { return "x = " + rep("s<0?<p>N<", n); };
+const auto kNestedCalls = [](int n) { return "c(c)<b>(<b>" + rep("(c(c)<b>", n); };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, Shapes, ::testing::ValuesIn(std::vector<ShapeCase>{
     // Comparison chains: read as comparisons; past the nesting limit of the type-argument
@@ -65,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Shapes, ::testing::ValuesIn(std::vector<ShapeC
     // one of the reading that got furthest (the end of the input), not the tag's name.
     {"ternary_tags", kTernaryTags, true, 2, "!Eof@22-22"},
     {"ternary_tags", kTernaryTags, true, 200, "!Eof@1804-1804"},
+    // A failed call with type arguments is not retried for the calls inside its arguments.
+    {"nested_calls", kNestedCalls, false, 200, "!Eof@1611-1611"},
 }), [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name) + "_" + std::to_string(i.param.n) + (i.param.tsx ? "_tsx" : ""); });
 
 // Shorter forms of the same readings, with their trees: the records of failed readings and
