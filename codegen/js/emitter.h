@@ -12,6 +12,7 @@
 
 #include "ast/list_format.h"
 #include "ast/nodes.h"
+#include "codegen/stack_guard.h"
 #include "codegen/text_writer.h"
 #include "common/comments.h"
 #include "common/source_files.h"
@@ -191,13 +192,11 @@ class JsEmitter {
   // The format of a heritage list, given the caller's.
   virtual ast::ListFormat heritage_format(ast::ListFormat requested) const { return requested; }
 
-  // The printer recurses with the tree; below this address the thread's stack is nearly used
-  // up, and a print that reaches it stops with an error instead of overflowing the stack.
-  uintptr_t stack_limit_ = 0;
-  bool stack_exhausted() const {
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stack_limit_;
-  }
-  static EmitResult too_deep() { return std::unexpected(EmitError{"too deeply nested to print"}); }
+  // The printer recurses with the tree; a print that nearly uses up the thread's stack stops
+  // with an error instead of overflowing it.
+  StackGuard stack_guard_;
+  bool stack_exhausted() const { return stack_guard_.exhausted(); }
+  static EmitResult too_deep() { return StackGuard::too_deep(); }
 
   // ---- small writing steps
   EmitResult kw(std::string_view t) { return wr_.write_keyword(t); }

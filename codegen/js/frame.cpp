@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <pthread.h>
-
 #include "ast/span.h"
 #include "codegen/js/emitter.h"
 #include "common/diagnostics.h"
@@ -12,29 +10,13 @@ namespace zek::codegen {
 
 using namespace zek::ast;
 
-namespace {
-constexpr size_t kStackReserve = size_t(128) << 10;
-}  // namespace
-
 JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<TextWriter> writer,
                      std::shared_ptr<CommentStore> comments, EmitterConfig config)
     : owned_writer_(std::move(writer)),
       wr_(owned_writer_.get()),
       files_(std::move(files)),
       comments_(std::move(comments)),
-      cfg_(config) {
-  // The stack of the thread that prints: its lowest address, plus room for the deepest single
-  // step and for the writer and the comment store beneath it.
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-    void* addr = nullptr;
-    size_t size = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr && size > kStackReserve) {
-      stack_limit_ = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
-    }
-    pthread_attr_destroy(&attr);
-  }
-}
+      cfg_(config) {}
 
 std::string_view JsEmitter::var_kind_keyword(VarDeclKind kind) const { return operator_text(kind); }
 

@@ -5,8 +5,8 @@
 // The emitter walks the tree read-only; every operation returns success or the writer's
 // first error, and a caller stops at once and passes the error up. Context flags (below) are
 // set by a construct's printer around what it prints and read by the printers nested in it.
-// Long left-nested operator chains and long statement lists are printed with loops, so the
-// depth of the call stack follows the nesting of the source, not its length.
+// Long left-nested operator chains, else-if chains and long statement lists are printed with
+// loops, so the depth of the call stack follows the nesting of the source, not its length.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +16,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/nodes.h"
+#include "codegen/stack_guard.h"
 #include "codegen/text_writer.h"
 #include "common/comments.h"
 #include "common/source_files.h"
@@ -251,6 +252,10 @@ class KotlinEmitter {
   bool in_inline_fn = false;
 
  private:
+  // The printer recurses with the tree; a print that nearly uses up the thread's stack stops
+  // with an error instead of overflowing it.
+  StackGuard stack_guard_;
+
   EmitResult mark(SourcePos pos) { return pos.value != 0 ? w_.add_source_pos(pos) : EmitResult{}; }
   EmitResult punct(std::string_view text) { return w_.write_punct(text); }
   EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }

@@ -17,6 +17,7 @@ bool usable_pos(uint32_t p) { return p != 0 && p < SourcePos::kReservedStart - 4
 }  // namespace
 
 EmitResult KotlinEmitter::emit_expr(const Expr& e) {
+  if (stack_guard_.exhausted()) return StackGuard::too_deep();
   switch (e.kind()) {
     case ExprKind::This: {
       const auto& t = e.as<ThisExpr>();
@@ -511,34 +512,53 @@ EmitResult KotlinEmitter::emit_arrow(const ArrowExpr& a) {
   return w_.decrease_indent();
 }
 
-EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& s) {
-  ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(mark(s.span.lo));
-  ZEK_EMIT(keyword("if"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_expr(*s.test));
-  ZEK_EMIT(punct(")"));
-  ZEK_EMIT(opt_space());
-  bool saved_cons = in_if_consequent, saved_else = if_has_else;
-  in_if_consequent = true;
-  if_has_else = s.alt.has_value();
-  auto r = emit_stmt(*s.cons);
-  in_if_consequent = saved_cons;
-  if_has_else = saved_else;
-  ZEK_EMIT(std::move(r));
-  if (s.alt) {
-    const Stmt& alt = **s.alt;
-    if (s.cons->is<BlockStmt>() && !config_.minify) ZEK_EMIT(space());
+// An else-if chain is printed link by link in a loop, so a chain of any length costs the
+// stack of one link; each link is closed afterwards as the statement printer would close it.
+EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
+  const IfStmt* s = &first;
+  std::vector<const IfStmt*> open_links;  // links whose else is the next link, outermost first
+  for (;;) {
+    ZEK_EMIT(emit_leading_comments(s->span.lo, false));
+    ZEK_EMIT(w_.commit_pending_semi());
+    ZEK_EMIT(mark(s->span.lo));
+    ZEK_EMIT(keyword("if"));
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct("("));
+    ZEK_EMIT(emit_expr(*s->test));
+    ZEK_EMIT(punct(")"));
+    ZEK_EMIT(opt_space());
+    bool saved_cons = in_if_consequent, saved_else = if_has_else;
+    in_if_consequent = true;
+    if_has_else = s->alt.has_value();
+    auto r = emit_stmt(*s->cons);
+    in_if_consequent = saved_cons;
+    if_has_else = saved_else;
+    ZEK_EMIT(std::move(r));
+    if (!s->alt) break;
+    const Stmt& alt = **s->alt;
+    if (s->cons->is<BlockStmt>() && !config_.minify) ZEK_EMIT(space());
     ZEK_EMIT(w_.write_keyword("else", span_of(alt)));
     if (stmt_starts_with_alnum(alt) || !config_.minify) ZEK_EMIT(space());
+    if (const auto* next = alt.get_if<IfStmt>()) {
+      open_links.push_back(s);
+      s = next;
+      continue;
+    }
     ZEK_EMIT(emit_stmt(alt));
+    break;
   }
-  return mark(s.span.hi);
+  ZEK_EMIT(mark(s->span.hi));
+  for (auto it = open_links.rbegin(); it != open_links.rend(); ++it) {
+    const Stmt& inner = **(*it)->alt;
+    if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(inner).hi, true));
+    if (!config_.minify) ZEK_EMIT(line());
+    ZEK_EMIT(mark((*it)->span.hi));
+  }
+  return {};
 }
 
 EmitResult KotlinEmitter::emit_pat(const Pat& p) {
+  if (stack_guard_.exhausted()) return StackGuard::too_deep();
   switch (p.kind()) {
     case PatKind::Ident: ZEK_EMIT(emit_binding_ident(p.as<BindingIdent>())); break;
     case PatKind::Array: ZEK_EMIT(emit_array_pat(p.as<ArrayPat>())); break;

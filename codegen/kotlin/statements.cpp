@@ -38,6 +38,7 @@ bool for_head_ends_with_alnum(const ForHead& h) {
 }  // namespace
 
 EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
+  if (stack_guard_.exhausted()) return StackGuard::too_deep();
   switch (s.kind()) {
     case StmtKind::Block: return emit_block_stmt(s.as<BlockStmt>());
     case StmtKind::Empty: ZEK_EMIT(emit_leading_comments(s.as<EmptyStmt>().span.lo, false)); break;

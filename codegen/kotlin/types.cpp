@@ -27,6 +27,7 @@ EmitResult KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsT
 }
 
 EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
+  if (stack_guard_.exhausted()) return StackGuard::too_deep();
   ZEK_EMIT(emit_leading_comments(span_of(t).lo, false));
   switch (t.kind()) {
     case TsTypeKind::TsKeywordType: {
