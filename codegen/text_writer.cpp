@@ -58,7 +58,7 @@ void BasicTextWriter::start_line() {
 
 // One pass over the text: line breaks ("\n", "\r\n" once, a lone "\r") and the UTF-16 length
 // of what follows the last one.
-void BasicTextWriter::advance(std::string_view text) {
+void BasicTextWriter::advance_text(std::string_view text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   // Nearly all text is printable ASCII, one UTF-16 unit a byte: skip that prefix eight bytes

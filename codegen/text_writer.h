@@ -148,7 +148,15 @@ class BasicTextWriter final : public TextWriter {
     entries_->push_back(SourceMapEntry{pos.value, line_, column_});
   }
   void record_slow(SourcePos pos);
-  void advance(std::string_view text);
+  // Most writes are one printable ASCII character (punctuation, a space): one column.
+  void advance(std::string_view text) {
+    if (text.size() == 1 && static_cast<unsigned char>(text[0] - 0x10) < 0x70) {
+      ++column_;
+      return;
+    }
+    advance_text(text);
+  }
+  void advance_text(std::string_view text);
 
   std::optional<SourcePos> pending_pos_;
   std::string& out_;
