@@ -58,10 +58,10 @@ class VisitMut {
   // before the node's children are walked (a replacement made there is walked), leave_*
   // after them (a replacement made there is not walked again). An override of
   // visit_mut_expr (visit_mut_stmt) takes the place of the hooks for the nodes it handles.
-  virtual void enter_expr(Expr& n) {}
-  virtual void leave_expr(Expr& n) {}
-  virtual void enter_stmt(Stmt& n) {}
-  virtual void leave_stmt(Stmt& n) {}
+  virtual void enter_expr(Expr&) {}
+  virtual void leave_expr(Expr&) {}
+  virtual void enter_stmt(Stmt&) {}
+  virtual void leave_stmt(Stmt&) {}
 #define ZEK_STRUCT(Name, snake) virtual void visit_mut_##snake(Name& n);
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)

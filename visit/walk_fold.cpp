@@ -3,6 +3,8 @@
 
 namespace zek::visit {
 
+using namespace walk_detail;
+
 SourceSpan Fold::fold_span(SourceSpan n) { return n; }
 
 #define ZEK_STRUCT(Name, snake)                                                        \

@@ -8,7 +8,8 @@
 // "single-child chains" below), so deep chains that the parser builds without a depth limit
 // do not overflow a worker's stack.
 // Included only by walk_mut.cpp, walk_read.cpp and walk_fold.cpp, each of which
-// instantiates the walks of one interface, so the three compile in parallel.
+// instantiates the walks of one interface, so the three compile in parallel. Everything here
+// is in namespace walk_detail, which nothing else uses.
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -23,7 +24,7 @@ namespace zek::visit {
 bool stack_running_low();
 void note_too_deep(WalkState& s);
 
-namespace {
+namespace walk_detail {
 
 // ---- method dispatch: the visitor method of a node or container type, behind the depth
 // guard. A call that would nest deeper than the guard allows (or past the stack reserve of
@@ -347,7 +348,7 @@ void walk_bin_chain(V& v, N& top) {
 
 // The default fold of an Expr and of a BinExpr moves the node out and back unchanged apart
 // from its folded fields, so the chain is folded in place.
-[[maybe_unused]] void fold_bin_chain(Fold& v, BinExpr& top) {
+inline void fold_bin_chain(Fold& v, BinExpr& top) {
   auto fold = [&](auto& field) { fold_field(v, field); };
   if (chains_iterate(v)) iterate_bin_chain(v, top, fold);
   else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { fold(field); });
@@ -513,11 +514,11 @@ N fold_children(Fold& v, N n) {
   return n;
 }
 
-}  // namespace
+}  // namespace walk_detail
 }  // namespace zek::visit
 
 namespace zek::visit {
-namespace {
+namespace walk_detail {
 
 // The default method of a node: its children; for an expression or a statement, with its
 // enter and leave hooks around them.
@@ -531,5 +532,5 @@ void walk_method(V& v, N& n) {
   }
 }
 
-}  // namespace
+}  // namespace walk_detail
 }  // namespace zek::visit

@@ -3,6 +3,8 @@
 
 namespace zek::visit {
 
+using namespace walk_detail;
+
 void VisitMut::visit_mut_span(SourceSpan&) {}
 
 #define ZEK_STRUCT(Name, snake)                                                \

@@ -3,6 +3,8 @@
 
 namespace zek::visit {
 
+using namespace walk_detail;
+
 void Visit::visit_span(const SourceSpan&) {}
 
 #define ZEK_STRUCT(Name, snake)                                                \

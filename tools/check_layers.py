@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Checks the include structure of the sources against the layer order.
+
+A file may include headers of its own layer and of lower layers; a header of a higher layer,
+or of another layer at the same level (siblings such as the printers and the passes), is an
+error. Headers hold no anonymous namespace. Tests, benchmarks and tools are not checked: the
+passes' tests use the printers, for one. Run from the build (CTest) or by hand:
+`python3 tools/check_layers.py [source root]`. Prints each violation and exits 1 if any.
+"""
+import re
+import sys
+from pathlib import Path
+
+# (directory prefix, level), lowest level first. The longest matching prefix names a file's
+# layer.
+LAYERS = [
+    ("common", 0),
+    ("ast", 1),
+    ("parser", 2),
+    ("visit", 2),
+    ("utils", 3),
+    ("preprocessor", 3),
+    ("codegen", 4),
+    ("transforms/toolkit", 4),
+    ("transforms/base", 5),
+    ("transforms/common", 6),
+    ("transforms/optimization", 6),
+    ("transforms/kotlin", 7),
+    ("transforms/swift", 7),
+    ("transforms/arkts", 7),
+    ("transforms/cpp", 7),
+    ("bundler", 8),
+    ("driver", 9),
+    ("binding/records", 10),
+    ("driver/pipelines", 11),
+    ("binding", 12),
+]
+# Layers that may not include each other whatever their levels: passes never print.
+APART = [("transforms", "codegen")]
+SKIP = {"tests", "bench", "tools", "node_modules", "docs", "examples", "scripts", "cmake", ".git"}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def layer_of(rel):
+    best = None
+    for prefix, level in LAYERS:
+        if rel == prefix or rel.startswith(prefix + "/"):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, level)
+    return best
+
+
+def apart(a, b):
+    for x, y in APART:
+        for p, q in ((a, b), (b, a)):
+            if (p == x or p.startswith(x + "/")) and (q == y or q.startswith(y + "/")):
+                return True
+    return False
+
+
+def main():
+    root = Path(sys.argv[1]).resolve() if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
+    errors = []
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in (".h", ".cpp", ".inc", ".def") or not path.is_file():
+            continue
+        rel = path.relative_to(root).as_posix()
+        top = rel.split("/")[0]
+        if top in SKIP or top.startswith("build"):
+            continue
+        text = path.read_text(errors="replace")
+        if path.suffix == ".h" and re.search(r"^\s*namespace\s*\{", text, re.M):
+            errors.append(f"{rel}: an anonymous namespace in a header")
+        own = layer_of(rel)
+        if own is None:
+            continue
+        for inc in INCLUDE.findall(text):
+            target = layer_of(inc)
+            if target is None or target[0] == own[0]:
+                continue
+            if target[1] > own[1] or target[1] == own[1] or apart(own[0], target[0]):
+                errors.append(f"{rel}: includes {inc} ({target[0]}, level {target[1]}) from {own[0]} (level {own[1]})")
+    for e in errors:
+        print(e)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
