@@ -204,10 +204,7 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
       }
       if (f.is_generator) ZEK_EMIT(punct("*"));
       if (f.type_params) {
-        ZEK_EMIT(emit_leading_comments((*f.type_params)->span.lo, false));
-        ZEK_EMIT(punct("<"));
-        ZEK_EMIT(emit_ts_type_param_list((*f.type_params)->span, (*f.type_params)->params));
-        ZEK_EMIT(punct(">"));
+        ZEK_EMIT(emit_ts_type_param_decl(**f.type_params));
         ZEK_EMIT(space());
       }
       ZEK_EMIT(emit_prop_name(m.key));

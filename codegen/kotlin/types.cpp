@@ -243,10 +243,7 @@ EmitResult KotlinEmitter::emit_ts_fn_params(SourceSpan owner, const List<TsFnTyp
 EmitResult KotlinEmitter::emit_ts_fn_type(const TsFnType& t) {
   ZEK_EMIT(emit_leading_comments(t.span.lo, false));
   if (t.type_params) {
-    ZEK_EMIT(emit_leading_comments((*t.type_params)->span.lo, false));
-    ZEK_EMIT(punct("<"));
-    ZEK_EMIT(emit_ts_type_param_list((*t.type_params)->span, (*t.type_params)->params));
-    ZEK_EMIT(punct(">"));
+    ZEK_EMIT(emit_ts_type_param_decl(**t.type_params));
   }
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
@@ -266,10 +263,7 @@ EmitResult KotlinEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
   ZEK_EMIT(keyword("new"));
   if (t.type_params) {
     ZEK_EMIT(space());
-    ZEK_EMIT(emit_leading_comments((*t.type_params)->span.lo, false));
-    ZEK_EMIT(punct("<"));
-    ZEK_EMIT(emit_ts_type_param_list((*t.type_params)->span, (*t.type_params)->params));
-    ZEK_EMIT(punct(">"));
+    ZEK_EMIT(emit_ts_type_param_decl(**t.type_params));
   }
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
@@ -312,10 +306,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         const auto& s = m.as<TsCallSignatureDecl>();
         ZEK_EMIT(emit_leading_comments(s.span.lo, false));
         if (s.type_params) {
-          ZEK_EMIT(emit_leading_comments((*s.type_params)->span.lo, false));
-          ZEK_EMIT(punct("<"));
-          ZEK_EMIT(emit_ts_type_param_list((*s.type_params)->span, (*s.type_params)->params));
-          ZEK_EMIT(punct(">"));
+          ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
         }
         ZEK_EMIT(punct("("));
         ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
@@ -336,10 +327,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(keyword("new"));
         if (s.type_params) {
           ZEK_EMIT(space());
-          ZEK_EMIT(emit_leading_comments((*s.type_params)->span.lo, false));
-          ZEK_EMIT(punct("<"));
-          ZEK_EMIT(emit_ts_type_param_list((*s.type_params)->span, (*s.type_params)->params));
-          ZEK_EMIT(punct(">"));
+          ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
         }
         ZEK_EMIT(punct("("));
         ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
@@ -364,10 +352,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(emit_expr(*s.key));
         if (s.computed) ZEK_EMIT(punct("]"));
         if (s.type_params) {
-          ZEK_EMIT(emit_leading_comments((*s.type_params)->span.lo, false));
-          ZEK_EMIT(punct("<"));
-          ZEK_EMIT(emit_ts_type_param_list((*s.type_params)->span, (*s.type_params)->params));
-          ZEK_EMIT(punct(">"));
+          ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
         }
         if (s.type_ann) {
           ZEK_EMIT(punct(":"));
@@ -416,10 +401,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(keyword("fun"));
         if (s.type_params) {
           ZEK_EMIT(space());
-          ZEK_EMIT(emit_leading_comments((*s.type_params)->span.lo, false));
-          ZEK_EMIT(punct("<"));
-          ZEK_EMIT(emit_ts_type_param_list((*s.type_params)->span, (*s.type_params)->params));
-          ZEK_EMIT(punct(">"));
+          ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
         }
         ZEK_EMIT(space());
         if (s.computed) ZEK_EMIT(punct("["));
