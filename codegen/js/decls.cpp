@@ -213,13 +213,7 @@ EmitResult JsEmitter::emit_import_decl(const ImportDecl& d) {
     ZEK_EMIT(kw("from"));
     ZEK_EMIT(opt_space());
   }
-  ZEK_EMIT(emit_str_lit(*d.src));
-  if (d.asserts) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(kw("assert"));
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(emit_object_lit(**d.asserts));
-  }
+  ZEK_EMIT(emit_module_source(*d.src, d.asserts ? &**d.asserts : nullptr));
   ZEK_EMIT(semi());
   return record(d.span.hi);
 }
@@ -314,13 +308,7 @@ EmitResult JsEmitter::emit_named_export(const NamedExport& d) {
     else ZEK_EMIT(space());
     ZEK_EMIT(kw("from"));
     ZEK_EMIT(opt_space());
-    ZEK_EMIT(emit_str_lit(**d.src));
-    if (d.asserts) {
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(kw("assert"));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(emit_object_lit(**d.asserts));
-    }
+    ZEK_EMIT(emit_module_source(**d.src, d.asserts ? &**d.asserts : nullptr));
   }
   ZEK_EMIT(semi());
   return record(d.span.hi);
@@ -359,6 +347,16 @@ EmitResult JsEmitter::emit_namespace_export_specifier(const ExportNamespaceSpeci
   return record(s.span.hi);
 }
 
+// The module a declaration names, with its import assertions when it has them.
+EmitResult JsEmitter::emit_module_source(const Str& src, const ObjectLit* asserts) {
+  ZEK_EMIT(emit_str_lit(src));
+  if (!asserts) return {};
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(kw("assert"));
+  ZEK_EMIT(opt_space());
+  return emit_object_lit(*asserts);
+}
+
 EmitResult JsEmitter::emit_module_export_name(const IdentOrStr& n) {
   if (const auto* id = n.get_if<Ident>()) return emit_ident(*id);
   return emit_str_lit(n.as<Str>());
@@ -373,13 +371,7 @@ EmitResult JsEmitter::emit_export_all(const ExportAll& d) {
   ZEK_EMIT(opt_space());
   ZEK_EMIT(kw("from"));
   ZEK_EMIT(opt_space());
-  ZEK_EMIT(emit_str_lit(*d.src));
-  if (d.asserts) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(kw("assert"));
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(emit_object_lit(**d.asserts));
-  }
+  ZEK_EMIT(emit_module_source(*d.src, d.asserts ? &**d.asserts : nullptr));
   ZEK_EMIT(semi());
   return record(d.span.hi);
 }

@@ -106,6 +106,7 @@ class JsEmitter {
   EmitResult emit_export_specifier(const ast::ExportSpec& s);
   EmitResult emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
   EmitResult emit_module_export_name(const ast::IdentOrStr& n);
+  EmitResult emit_module_source(const ast::Str& src, const ast::ObjectLit* asserts);
   EmitResult emit_export_all(const ast::ExportAll& d);
   EmitResult emit_ts_export_assignment(const ast::TsExportAssignment& d);
 

@@ -661,10 +661,7 @@ EmitResult JsEmitter::emit_arrow_head(const ArrowExpr& a) {
   }
   if (a.is_generator) ZEK_EMIT(punct("*"));
   if (a.type_params) {
-    ZEK_EMIT(comments_at((*a.type_params)->span.lo));
-    ZEK_EMIT(punct("<"));
-    ZEK_EMIT(emit_ts_type_param_list((*a.type_params)->span, (*a.type_params)->params));
-    ZEK_EMIT(punct(">"));
+    ZEK_EMIT(emit_ts_type_param_decl(**a.type_params));
   }
   if (cfg_.minify && single) {
     ZEK_EMIT(emit_arrow_params(a.span, a.params));

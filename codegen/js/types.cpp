@@ -276,10 +276,7 @@ EmitResult JsEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<TsTupl
 EmitResult JsEmitter::emit_ts_fn_type(const TsFnType& t) {
   ZEK_EMIT(comments_at(t.span.lo));
   if (t.type_params) {
-    ZEK_EMIT(comments_at((*t.type_params)->span.lo));
-    ZEK_EMIT(punct("<"));
-    ZEK_EMIT(emit_ts_type_param_list((*t.type_params)->span, (*t.type_params)->params));
-    ZEK_EMIT(punct(">"));
+    ZEK_EMIT(emit_ts_type_param_decl(**t.type_params));
   }
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_ts_fn_type_param_list(t.span, t.params));
@@ -386,10 +383,7 @@ EmitResult emit_member_key(JsEmitter& e, const Sig& s) {
 EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
   auto type_params = [&](const Opt<Box<TsTypeParamDecl>>& tp) -> EmitResult {
     if (!tp) return {};
-    ZEK_EMIT(comments_at((*tp)->span.lo));
-    ZEK_EMIT(punct("<"));
-    ZEK_EMIT(emit_ts_type_param_list((*tp)->span, (*tp)->params));
-    return punct(">");
+    return emit_ts_type_param_decl(**tp);
   };
   auto annotation = [&](const Opt<Box<TsTypeAnn>>& ann) -> EmitResult {
     if (!ann) return {};
