@@ -125,6 +125,8 @@ class JsEmitter {
   EmitResult emit_auto_accessor_key(const ast::ClassMemberKey& k);
   EmitResult emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
   EmitResult emit_ts_fn_type_param_list(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params);
+  EmitResult emit_ts_fn_sig_tail(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params,
+                                 const ast::TsTypeAnn& result);
 
   // ---- patterns, object literals, property names
   EmitResult emit_pat(const ast::Pat& p);

@@ -273,18 +273,24 @@ EmitResult JsEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<TsTupl
       [](const TsTupleElement& e) { return e.span.hi; });
 }
 
+// Function and constructor types end alike: the parameters, then the arrow and the result.
+EmitResult JsEmitter::emit_ts_fn_sig_tail(SourceSpan owner, const List<TsFnTypeParam>& params,
+                                          const TsTypeAnn& result) {
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_ts_fn_type_param_list(owner, params));
+  ZEK_EMIT(punct(")"));
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("=>"));
+  ZEK_EMIT(opt_space());
+  return emit_ts_type_ann(result);
+}
+
 EmitResult JsEmitter::emit_ts_fn_type(const TsFnType& t) {
   ZEK_EMIT(comments_at(t.span.lo));
   if (t.type_params) {
     ZEK_EMIT(emit_ts_type_param_decl(**t.type_params));
   }
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_ts_fn_type_param_list(t.span, t.params));
-  ZEK_EMIT(punct(")"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("=>"));
-  ZEK_EMIT(opt_space());
-  return emit_ts_type_ann(*t.type_ann);
+  return emit_ts_fn_sig_tail(t.span, t.params, *t.type_ann);
 }
 
 EmitResult JsEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
@@ -298,13 +304,7 @@ EmitResult JsEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
     ZEK_EMIT(space());
     ZEK_EMIT(emit_ts_type_param_decl(**t.type_params));
   }
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_ts_fn_type_param_list(t.span, t.params));
-  ZEK_EMIT(punct(")"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("=>"));
-  ZEK_EMIT(opt_space());
-  return emit_ts_type_ann(*t.type_ann);
+  return emit_ts_fn_sig_tail(t.span, t.params, *t.type_ann);
 }
 
 EmitResult JsEmitter::emit_ts_entity_name(const TsEntityName& n) {
