@@ -69,15 +69,20 @@ EmitResult JsEmitter::emit_var_decl(const VarDecl& v) {
       [](const VarDeclarator& d) { return d.span.hi; });
 }
 
+// The " = value" of an initializer, a default value or "export =".
+EmitResult JsEmitter::emit_initializer(const Expr& value) {
+  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("="));
+  ZEK_EMIT(opt_space());
+  return emit_expr(value);
+}
+
 EmitResult JsEmitter::emit_var_declarator(const VarDeclarator& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   ZEK_EMIT(record(d.span.lo));
   ZEK_EMIT(emit_pat(d.name));
   if (d.init) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("="));
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(emit_expr(**d.init));
+    ZEK_EMIT(emit_initializer(**d.init));
   }
   return {};
 }
@@ -125,10 +130,7 @@ EmitResult JsEmitter::emit_ts_enum_member(const TsEnumMember& m) {
   if (const auto* id = m.id.get_if<Ident>()) ZEK_EMIT(emit_ident(*id));
   else ZEK_EMIT(emit_str_lit(m.id.as<Str>()));
   if (m.init) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("="));
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(emit_expr(**m.init));
+    ZEK_EMIT(emit_initializer(**m.init));
   }
   return {};
 }
@@ -381,10 +383,7 @@ EmitResult JsEmitter::emit_export_all(const ExportAll& d) {
 EmitResult JsEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   ZEK_EMIT(kw("export"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(emit_expr(*d.expr));
+  ZEK_EMIT(emit_initializer(*d.expr));
   return semi();
 }
 

@@ -92,6 +92,7 @@ class JsEmitter {
   EmitResult emit_decl(const ast::Decl& d);
   EmitResult emit_fn_decl(const ast::FnDecl& f);
   EmitResult emit_var_decl(const ast::VarDecl& v);
+  EmitResult emit_initializer(const ast::Expr& value);
   EmitResult emit_var_declarator(const ast::VarDeclarator& d);
   EmitResult emit_ts_type_alias_decl(const ast::TsTypeAliasDecl& d);
   EmitResult emit_ts_enum_decl(const ast::TsEnumDecl& d);

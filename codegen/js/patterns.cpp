@@ -83,10 +83,7 @@ EmitResult JsEmitter::emit_assign_pat(const AssignPat& p) {
   ZEK_EMIT(comments_at(p.span.lo));
   ZEK_EMIT(record(p.span.lo));
   ZEK_EMIT(emit_pat(*p.left));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(emit_expr(*p.right));
+  ZEK_EMIT(emit_initializer(*p.right));
   return record(p.span.hi);
 }
 

@@ -440,10 +440,7 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
       ZEK_EMIT(type_params(s.type_params));
       ZEK_EMIT(annotation(s.type_ann));
       if (s.init) {
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(punct("="));
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(emit_expr(**s.init));
+        ZEK_EMIT(emit_initializer(**s.init));
       }
       return {};
     }
