@@ -6,23 +6,8 @@
 namespace zek::codegen::testing {
 namespace {
 
-struct Case {
-  const char* src;
-  const char* normal;
-  const char* minified;
-};
-
-void run(const Case* begin, const Case* end, PrintOptions opts = {}) {
-  for (const Case* c = begin; c != end; ++c) {
-    opts.minify = false;
-    EXPECT_EQ(print_text(c->src, opts), c->normal) << c->src;
-    opts.minify = true;
-    EXPECT_EQ(print_text(c->src, opts), c->minified) << c->src << " (minified)";
-  }
-}
-
 TEST(PrintExpr, OperatorsAndSpacing) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"a - -b;", "a - -b;\n", "a- -b;"},
       {"a + +b;", "a + +b;\n", "a+ +b;"},
       {"a - --b;", "a - --b;\n", "a- --b;"},
@@ -56,11 +41,11 @@ TEST(PrintExpr, OperatorsAndSpacing) {
       {"(a, b);", "(a, b);\n", "(a,b);"},
       {"x++; --y;", "x++;\n--y;\n", "x++;--y;"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintExpr, CallsMembersAndNew) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"f(a, b);", "f(a, b);\n", "f(a,b);"},
       {"f(...xs);", "f(...xs);\n", "f(...xs);"},
       {"new A();", "new A();\n", "new A;"},
@@ -86,11 +71,11 @@ TEST(PrintExpr, CallsMembersAndNew) {
        "    constructor(){\n        super(x);\n    }\n}\n",
        "class A extends B{m(){super.x;super[x];new.target;}constructor(){super(x);}}"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintExpr, FunctionsArrowsAndTemplates) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"(x) => x;", "(x)=>x;\n", "x=>x;"},
       {"(a, b) => a;", "(a, b)=>a;\n", "(a,b)=>a;"},
       {"async (x) => x;", "async (x)=>x;\n", "async x=>x;"},
@@ -109,32 +94,32 @@ TEST(PrintExpr, FunctionsArrowsAndTemplates) {
       {"async function f() { await x; await (x); }", "async function f() {\n    await x;\n    await (x);\n}\n",
        "async function f(){await x;await (x);}"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintExpr, TaggedTemplatesKeepTheirRawText) {
   PrintOptions js;
   js.syntax = parser::SourceSyntax::plain();
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"tag`a\\n${b}\\x41`;", "tag`a\\n${b}\\x41`;\n", "tag`a\\n${b}\\x41`;"},
       {"new A()`x`;", "new A()`x`;\n", "new A()`x`;"},
   };
-  run(std::begin(cases), std::end(cases), js);
+  run_print_cases(std::begin(cases), std::end(cases), js);
 }
 
 TEST(PrintExpr, TypeScriptExpressions) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"x as const;", "x as const;\n", "x as const;"},
       {"x as T;", "x as T;\n", "x as T;"},
       {"x satisfies T;", "x satisfies T;\n", "x satisfies T;"},
       {"x!;", "x!;\n", "x!;"},
       {"f<T>;", "f<T>;\n", "f<T>;"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintExpr, LiteralsAndObjects) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"[1, 2];", "[\n    1,\n    2\n];\n", "[1,2];"},
       {"[];", "[];\n", "[];"},
       {"[a, , b];", "[\n    a,\n    ,\n    b\n];\n", "[a,,b];"},
@@ -155,12 +140,12 @@ TEST(PrintExpr, LiteralsAndObjects) {
       {"'it\\'s';", "'it\\'s';\n", "\"it's\";"},
       {"true; null;", "true;\nnull;\n", "true;null;"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 // An assignment whose target is a pattern prints the pattern whole, in every position.
 TEST(PrintExpr, AssignmentsToPatterns) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"[a, b] = [b, a];", "[a, b] = [\n    b,\n    a\n];\n", "[a,b]=[b,a];"},
       {"([a, b] = [b, a]);", "([a, b] = [\n    b,\n    a\n]);\n", "([a,b]=[b,a]);"},
       {"x = [a, b] = c;", "x = [a, b] = c;\n", "x=[a,b]=c;"},
@@ -170,18 +155,18 @@ TEST(PrintExpr, AssignmentsToPatterns) {
       {"f([a, b] = c);", "f([a, b] = c);\n", "f([a,b]=c);"},
       {"for ([a, b] of c);", "for ([a, b] of c);\n", "for([a,b]of c);"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintExpr, ArkTsCallTypeArguments) {
   PrintOptions ark;
   ark.printer = Printer::ArkTs;
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"f<number>(x);", "f<number>(x);\n", "f<number>(x);"},
       {"f?.(x);", "f?.(x);\n", "f?.(x);"},
       {"new C<T>(x);", "new C<T>(x);\n", "new C<T>(x);"},
   };
-  run(std::begin(cases), std::end(cases), ark);
+  run_print_cases(std::begin(cases), std::end(cases), ark);
 }
 
 // Left-nested runs of operators, member accesses, calls and assertions, and right-nested runs

@@ -6,23 +6,8 @@
 namespace zek::codegen::testing {
 namespace {
 
-struct Case {
-  const char* src;
-  const char* normal;
-  const char* minified;
-};
-
-void run(const Case* begin, const Case* end, PrintOptions opts = {}) {
-  for (const Case* c = begin; c != end; ++c) {
-    opts.minify = false;
-    EXPECT_EQ(print_text(c->src, opts), c->normal) << c->src;
-    opts.minify = true;
-    EXPECT_EQ(print_text(c->src, opts), c->minified) << c->src << " (minified)";
-  }
-}
-
 TEST(PrintStmt, Statements) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"{}", "{}", "{}"},
       {"if (a) x(); else y();", "if (a) x();\nelse y();\n", "if(a)x();else y();"},
       {"if (a) {} else {}", "if (a) {} else {}\n", "if(a){}else{}"},
@@ -52,20 +37,20 @@ TEST(PrintStmt, Statements) {
       {"debugger;", "debugger;\n", "debugger;"},
       {";", ";\n", ";"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintStmt, FinallyInArkTs) {
   PrintOptions ark;
   ark.printer = Printer::ArkTs;
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"try {} finally {}", "try {} finally {}\n", "try{}finally {}"},
   };
-  run(std::begin(cases), std::end(cases), ark);
+  run_print_cases(std::begin(cases), std::end(cases), ark);
 }
 
 TEST(PrintStmt, Declarations) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"var a = 1, b;", "var a = 1, b;\n", "var a=1,b;"},
       {"const { a } = o;", "const { a  } = o;\n", "const{a}=o;"},
       // Items of an object pattern write their own trailing space besides the list's spacing.
@@ -98,22 +83,22 @@ TEST(PrintStmt, Declarations) {
       {"export = x;", "export = x;\n", "export=x;"},
       {"export as namespace N;", "export as namespace N;\n", "export as namespace N;"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintStmt, VarBecomesLetInArkTs) {
   PrintOptions ark;
   ark.printer = Printer::ArkTs;
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"var a = 1;", "let a = 1;\n", "let a=1;"},
       {"declare var a: any;", "declare let a: Object;\n", "declare let a:Object;"},
       {"const a: unknown[] = [];", "const a: Object[] = [];\n", "const a:Object[]=[];"},
   };
-  run(std::begin(cases), std::end(cases), ark);
+  run_print_cases(std::begin(cases), std::end(cases), ark);
 }
 
 TEST(PrintStmt, Classes) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"class A {}", "class A {\n}\n", "class A{}"},
       {"(class {});", "(class {\n});\n", "(class{});"},
       {"class A<T> extends B<T> implements C, D {}", "class A<T> extends B<T> implements C, D {\n}\n",
@@ -136,23 +121,23 @@ TEST(PrintStmt, Classes) {
        "@d\nclass A{@e\nm(){}@f\np=1;}"},
       {"@d export class A {}", "@d\nexport class A {\n}\n", "@d\nexport class A{}"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintStmt, ArkTsClassForms) {
   PrintOptions ark;
   ark.printer = Printer::ArkTs;
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"class A { x!: number; add__overload__1() {} }", "class A {\n    x!: number;\n    add() {}\n}\n",
        "class A{x!: number;add(){}}"},
       {"@ZEKOverloadDecl @throws(E) @keep class A { m(@p a) {} }",
        "@keep\nclass A {\n    m(@p\n    a) {}\n}\n", "@keep\nclass A{m(@p\na){}}"},
   };
-  run(std::begin(cases), std::end(cases), ark);
+  run_print_cases(std::begin(cases), std::end(cases), ark);
 }
 
 TEST(PrintStmt, Types) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"let a: A | B[];", "let a: A | B[];\n", "let a:A|B[];"},
       {"let a: (A | B)[];", "let a: (A | B)[];\n", "let a:(A|B)[];"},
       {"let a: A & B;", "let a: A & B;\n", "let a:A&B;"},
@@ -179,13 +164,13 @@ TEST(PrintStmt, Types) {
       {"function f<const in out T extends U = V>() {}", "function f<const in out T extends U = V>() {}\n",
        "function f<const in out T extends U=V>(){}"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
 }
 
 TEST(PrintStmt, Jsx) {
   PrintOptions tsx;
   tsx.syntax = parser::SourceSyntax::typescript().with_switch(0, true);
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"<a b={x}>t</a>;", "<a b={x}>t</a>;\n", "<a b={x}>t</a>;"},
       {"<a/>;", "<a/>;\n", "<a/>;"},
       {"<a {...p} />;", "<a {...p}/>;\n", "<a {...p}/>;"},
@@ -196,11 +181,11 @@ TEST(PrintStmt, Jsx) {
       {"<a>{}{...x}</a>;", "<a>{}{...x}</a>;\n", "<a>{}{...x}</a>;"},
       {"<a b=<c/> />;", "<a b=<c/>/>;\n", "<a b=<c/>/>;"},
   };
-  run(std::begin(cases), std::end(cases), tsx);
+  run_print_cases(std::begin(cases), std::end(cases), tsx);
 }
 
 TEST(PrintStmt, Comments) {
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"// c\nx();", "// c\nx();\n", "// c\nx();"},
       {"/* c */ x();", "/* c */ x();\n", "/* c */x();"},
       {"x(); // c\ny();", "x(); // c\ny();\n", "x();// c\ny();"},
@@ -211,7 +196,7 @@ TEST(PrintStmt, Comments) {
       {"function f() { return /* c */ a; }", "function f() {\n    return /* c */ a;\n}\n",
        "function f(){return /* c */a;}"},
   };
-  run(std::begin(cases), std::end(cases));
+  run_print_cases(std::begin(cases), std::end(cases));
   PrintOptions none;
   none.comments = false;
   EXPECT_EQ(print_text("// c\nx(); /* d */", none), "x();\n");

@@ -1,5 +1,7 @@
 #include "print_support.h"
 
+#include <gtest/gtest.h>
+
 #include "codegen/arkts/emitter.h"
 #include "parser/entries.h"
 
@@ -49,6 +51,15 @@ std::string print_text(std::string_view src, const PrintOptions& opts) {
   Printed p = print_source(src, opts);
   if (!p.parse_errors.empty()) return "<parse error: " + p.parse_errors + ">";
   return p.text;
+}
+
+void run_print_cases(const PrintCase* begin, const PrintCase* end, PrintOptions opts) {
+  for (const PrintCase* c = begin; c != end; ++c) {
+    opts.minify = false;
+    EXPECT_EQ(print_text(c->src, opts), c->normal) << c->src;
+    opts.minify = true;
+    EXPECT_EQ(print_text(c->src, opts), c->minified) << c->src << " (minified)";
+  }
 }
 
 }  // namespace zek::codegen::testing

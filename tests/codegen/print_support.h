@@ -45,4 +45,14 @@ Printed print_source(std::string_view src, const PrintOptions& opts = {});
 // The printed text, or the parse errors when the source does not parse.
 std::string print_text(std::string_view src, const PrintOptions& opts = {});
 
+// One row of a printing table: the source, its text printed normally and minified.
+struct PrintCase {
+  const char* src;
+  const char* normal;
+  const char* minified;
+};
+// Prints every row both ways with the options (their minify flag is set per print) and
+// checks the two texts.
+void run_print_cases(const PrintCase* begin, const PrintCase* end, PrintOptions opts = {});
+
 }  // namespace zek::codegen::testing

@@ -160,12 +160,7 @@ TEST(PrintTree, NodesWithoutPositionsPrintWhole) {
     SourceSpan to;
     void visit_mut_span(SourceSpan& s) override { s = to; }
   };
-  struct Case {
-    const char* src;
-    const char* normal;
-    const char* minified;
-  };
-  static const Case cases[] = {
+  static const PrintCase cases[] = {
       {"[a, b] = [b, a];", "[a, b] = [\n    b,\n    a\n];\n", "[a,b]=[b,a];"},
       {"([a, b] = [b, a]);", "([a, b] = [\n    b,\n    a\n]);\n", "([a,b]=[b,a]);"},
       {"x = [a, b] = c;", "x = [a, b] = c;\n", "x=[a,b]=c;"},
@@ -173,7 +168,7 @@ TEST(PrintTree, NodesWithoutPositionsPrintWhole) {
       {"f(); [a, b] = c;", "f();\n[a, b] = c;\n", "f();[a,b]=c;"},
       {"[a, ...b] = c;", "[a, ...b] = c;\n", "[a,...b]=c;"},
   };
-  for (const Case& c : cases) {
+  for (const PrintCase& c : cases) {
     for (SourceSpan to : {SourceSpan(), SourceSpan(SourcePos(SourcePos::kReservedStart), SourcePos(SourcePos::kReservedStart))})
     for (bool source_map : {false, true})
     for (bool minify : {false, true}) {
