@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kotlin_print_support.h"
+#include "tests/support/nested_source.h"
 #include "tests/support/run_on_stack.h"
 
 namespace zek::kotlin_test {
@@ -13,13 +14,7 @@ namespace {
 
 constexpr size_t kWorkerStack = size_t(2) << 20;
 
-std::string nest(const char* prefix, const char* open, int n, const char* mid, const char* close) {
-  std::string s = prefix;
-  for (int i = 0; i < n; ++i) s += open;
-  s += mid;
-  for (int i = 0; i < n; ++i) s += close;
-  return s;
-}
+using zek::testing::nest;
 
 TEST(KotlinNesting, ElseIfChains) {
   struct Case {
