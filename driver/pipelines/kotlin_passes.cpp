@@ -7,7 +7,9 @@
 #include "common/hygiene.h"
 #include "transforms/common/app_styles.h"
 #include "transforms/common/availability_attrs.h"
+#include "transforms/common/capture_lists.h"
 #include "transforms/common/configured_imports.h"
+#include "transforms/common/enum_values.h"
 #include "transforms/common/ets_imports.h"
 #include "transforms/common/for_in_of.h"
 #include "transforms/common/generic_args.h"
@@ -28,6 +30,9 @@
 #include "transforms/common/param_reassign.h"
 #include "transforms/common/regexp_literals.h"
 #include "transforms/common/rest_params.h"
+#include "transforms/common/type_alias_classes.h"
+#include "transforms/common/type_annotations.h"
+#include "transforms/common/typeof_checks.h"
 #include "transforms/kotlin/accessor_annotations.h"
 #include "transforms/kotlin/async_functions.h"
 #include "transforms/kotlin/catch_params.h"
@@ -186,7 +191,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_unbuilt("ExtApiProviderRegistration", c.ext_api_providers.has_value() && c.is_app, Optional)
       .add_unbuilt("KivProviderPass", c.ext_api_provider_service.has_value() && !c.ext_api_provider_name, Optional)
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
-      .add_unbuilt("CaptureListRewriter", true, Always)
+      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin))
       .add_module_pass("ReifiedGenericMarker", true,
                        [inline_reified = c.enable_inline_reified](Module& m) {
                          kotlin::mark_reified_generics(m, inline_reified);
@@ -212,7 +217,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("EtsImportScanner", true, transforms::EtsImportScanner{})
       .add_unbuilt("JsPromiseTransform", true, Always)
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
-      .add_unbuilt("TypeAliasClassGenerator", true, Always)
+      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{})
       // Object literals typed by an object-type alias (the module's own and the import files')
       // become calls of the class generated for it.
       .add_module_pass("ObjectLitLowering", true,
@@ -237,7 +242,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .add_module_pass("RunBlockWrapper", c.run_blocks, kotlin::wrap_run_blocks)
       .add_module_pass("RegExpLiteralLowering", true, items(transforms::lower_regexp_literals))
-      .add_unbuilt("IntRangeLiteralRewriter", true, Always)
+      .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{})
       .add_unbuilt("AutoImportRefScanner", true, Always)
       .add_module_pass("LoopsLowering", true,
                        [](Module& m) { transforms::lower_loops(m.body, ast::TargetLanguage::Kotlin); })
@@ -267,7 +272,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_module_pass("OptionalIndexGetRewriter", true, kotlin::rewrite_optional_index_gets)
       // Objects that become maps are not split into builder functions.
       .add_module_pass("HugeLiteralSplitter", !c.obj_to_map, items(transforms::run_huge_literal_splitter))
-      .add_unbuilt("TypeofCheckRewriter", true, Always)
+      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false))
       .add_module_pass("NumberLowering", true,
                        [objects = c.enable_zek_number](Module& m) { transforms::lower_numbers(m.body, objects); })
       .add_module_pass("NumberStaticsRewriter", true, kotlin::rewrite_number_statics)
@@ -275,7 +280,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                        [table = kotlin_global_renames()](Module& m) { transforms::rename_through_map(m.body, table); })
       .add_module_pass("ForInOfLowering", true, items(transforms::lower_for_in_of))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
-      .add_unbuilt("TypeAnnRewriter", true, Always)
+      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items));
   return k;

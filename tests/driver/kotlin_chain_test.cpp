@@ -48,12 +48,12 @@ const std::set<std::string> kOptionalRows = {
 
 // The rows whose pass this build does not have yet.
 const std::set<std::string> kUnbuilt = {
-    "ExtApiProviderRegistration", "KivProviderPass",     "CaptureListRewriter",     "ExtApiRequestRewriter",
+    "ExtApiProviderRegistration", "KivProviderPass",     "ExtApiRequestRewriter",
     "CloudObjectImportRewriter",  "CompositionApiRewriter", "AutoImportInjector",
-    "JsPromiseTransform",         "JsInteropPass",       "TypeAliasClassGenerator",
-    "IntRangeLiteralRewriter", "AutoImportRefScanner", "WatchCallRewriter",
-    "AutoImportNameMatcher",      "ReactiveObjectTransform", "KvueAppPass",         "TypeofCheckRewriter",
-    "CloudFunctionCallRewriter", "TypeAnnRewriter",   "TypeAliasClassFiles",
+    "JsPromiseTransform",         "JsInteropPass",
+    "AutoImportRefScanner", "WatchCallRewriter",
+    "AutoImportNameMatcher",      "ReactiveObjectTransform", "KvueAppPass",
+    "CloudFunctionCallRewriter", "TypeAliasClassFiles",
 };
 
 KotlinPassConfig base_config() {

@@ -57,6 +57,19 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['optional parameters default to null', 'function f(a?: number) {}', {}, 'fun f(a: Number? = null) {}\n'],
     ['compound bitwise assignments are expanded', 'function t(x: number) { let y = x; y |= 1; return y }', {},
       'fun t(x: Number) {\n    var y = x\n    y = y or 1\n    return y\n}\n'],
+    ['an object-type alias is a class constructed with named arguments',
+      'type Point = { x: number; y?: string }\nconst p: Point = { x: 1 }', {},
+      'open class Point (\n    open var x: Number,\n    open var y: String? = null,\n)\nval p = Point(x = 1)\n'],
+    ['enum members get their values', 'enum E { A, B = 10, C }', {},
+      'enum class E(override val value: Int) : ZEKEnumInt {\n    A(0),\n    B(10),\n    C(11)\n}\n'],
+    ['capture-list statements leave closure bodies', 'const f = () => { "[weak self]"; g() }', {},
+      'val f = fun(){\n    g()\n}\n'],
+    ['typeof tests narrow when asked for', 'function t(x: any) { if (typeof x === "string") { g(x) } }',
+      { transform: { enableNarrowType: true } }, 'fun t(x: Any) {\n    if (x is String) {\n        g(x)\n    }\n}\n'],
+    ['typeof comparisons keep their runtime form otherwise', 'function t(x: any) { if (typeof x !== "boolean") { g(x) } }', {},
+      'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) !== "boolean") {\n        g(x)\n    }\n}\n'],
+    ['literal and union types take a Kotlin type', 'let s: "a" | "b" = "a"\nlet o: { a: number } | null = null', {},
+      'var s: String = "a"\nvar o: ZEKJSONObject? = null\n'],
   ];
   for (const [what, source, output, expected] of cases) {
     assert.strictEqual(await kotlin(source, output), expected, what);

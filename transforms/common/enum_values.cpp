@@ -1,0 +1,71 @@
+#include "transforms/common/enum_values.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "transforms/toolkit/build.h"
+
+namespace zek::transforms {
+
+using namespace zek::ast;
+namespace tk = zek::toolkit;
+
+namespace {
+
+const Number* number_literal(const Expr& e) {
+  const auto* lit = e.get_if<Lit>();
+  return lit ? lit->get_if<Number>() : nullptr;
+}
+
+// The value as a 32-bit signed number: fractions cut, out-of-range values saturated, NaN as 0.
+int64_t saturate_to_int32(double v) {
+  if (std::isnan(v)) return 0;
+  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  if (v <= lo) return static_cast<int64_t>(lo);
+  if (v >= hi) return static_cast<int64_t>(hi);
+  return static_cast<int64_t>(std::trunc(v));
+}
+
+// The number of a literal initialiser, through signs and parentheses.
+std::optional<double> literal_value(const Expr& e) {
+  if (const Number* n = number_literal(e)) return n->value;
+  if (const auto* p = e.get_if<ParenExpr>()) return literal_value(*p->expr);
+  const auto* u = e.get_if<UnaryExpr>();
+  if (!u || (u->op != UnaryOperator::Minus && u->op != UnaryOperator::Plus)) return std::nullopt;
+  auto v = literal_value(*u->arg);
+  if (v && u->op == UnaryOperator::Minus) *v = -*v;
+  return v;
+}
+
+}  // namespace
+
+void IntRangeLiteralRewriter::visit_mut_ts_enum_decl(TsEnumDecl& n) {
+  if (!n.members.empty()) {
+    const auto& first = n.members.front();
+    if (!first.init || number_literal(**first.init)) {
+      int64_t counter = first.init ? saturate_to_int32(number_literal(**first.init)->value) : 0;
+      for (size_t i = 0; i < n.members.size(); ++i) {
+        auto& m = n.members[i];
+        if (!m.init) {
+          m.init = tk::num_expr({.span = SourceSpan(), .value = static_cast<double>(counter)});
+        } else if (i > 0) {
+          // A later literal number restarts the count there; any other initialiser keeps the
+          // count going.
+          if (auto v = literal_value(**m.init)) counter = saturate_to_int32(*v);
+        }
+        ++counter;
+      }
+    }
+  }
+  for (auto& m : n.members)
+    if (m.init) visit::visit_mut_with(**m.init, *this);
+}
+
+void number_enum_members(List<ModuleItem>& items) {
+  IntRangeLiteralRewriter pass;
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
+}  // namespace zek::transforms

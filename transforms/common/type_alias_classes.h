@@ -1,0 +1,28 @@
+#pragma once
+// A type alias of an object type (type Point = { x: number; y?: number }) becomes a class of
+// the same name whose fields are the members, constructed from named arguments: the typed
+// printers write it as a class with a primary constructor, which is what the constructions
+// that object-literal lowering builds for the alias (Point(x = 1)) call. A property keeps its
+// type, optional mark and readonly flag; a member without a type is Any; a method becomes a
+// field of function type. A property type parameter named SerializedName_<name> becomes the
+// field's SerializedName("<name>") annotation. An alias whose object type has members no
+// field can stand for (index, call and construct signatures, accessors, computed or
+// non-identifier keys) stays an alias, as do aliases of every other type. Class, function and
+// namespace declarations are walked on, so aliases nested in them are found too.
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::transforms {
+
+class TypeAliasClassGenerator : public visit::VisitMut {
+ public:
+  void visit_mut_decl(ast::Decl& n) override;
+};
+
+// The class for an alias of an object type, or nothing when the alias is of another kind or
+// its members cannot all become fields.
+std::optional<ast::ClassDecl> type_alias_class(const ast::TsTypeAliasDecl& alias);
+
+void generate_type_alias_classes(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::transforms
