@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "common/diagnostics.h"
+#include "common/hygiene.h"
+#include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
 
@@ -33,6 +37,79 @@ std::string_view scope_label(TargetLanguage t) {
   unreachable(std::string("Unsupported target language: ") + std::string(target_name(t)));
 }
 
+// Whether a closure (a function, arrow, class or accessor) inside the walked nodes names one
+// of `names`. Any name of that text counts, a shadowing one too: a copy too many costs a
+// little output, a copy too few changes what the program does.
+class CaptureFinder : public visit::Visit {
+ public:
+  explicit CaptureFinder(const absl::flat_hash_set<Atom>& names) : names_(names) {}
+  // The names a closure names.
+  absl::flat_hash_set<Atom> found;
+
+  void visit_ident(const Ident& n) override {
+    if (closures_ > 0 && names_.contains(n.sym)) found.insert(n.sym);
+  }
+  // Property names are no references; only computed keys are walked.
+  void visit_member_key(const MemberKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, static_cast<visit::Visit&>(*this));
+  }
+  void visit_prop_key(const PropKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, static_cast<visit::Visit&>(*this));
+  }
+  void visit_function(const Function& n) override { in_closure(n); }
+  void visit_arrow_expr(const ArrowExpr& n) override { in_closure(n); }
+  void visit_class(const Class& n) override { in_closure(n); }
+  void visit_getter_prop(const GetterProp& n) override { in_closure(n); }
+  void visit_setter_prop(const SetterProp& n) override { in_closure(n); }
+
+ private:
+  template <typename N>
+  void in_closure(const N& n) {
+    auto inside = toolkit::scoped_set(closures_, closures_ + 1);
+    visit::visit_children_with(n, static_cast<visit::Visit&>(*this));
+  }
+
+  const absl::flat_hash_set<Atom>& names_;
+  unsigned closures_ = 0;
+};
+
+// Every name text written in the walked nodes: the carriers avoid them all, so that no
+// carrier hides a name the loop reads, whatever the later renaming does.
+class NameCollector : public visit::Visit {
+ public:
+  absl::flat_hash_set<Atom> names;
+  void visit_ident(const Ident& n) override { names.insert(n.sym); }
+};
+
+// A name with the binding's own context, so that it stays the source's name.
+Ident source_name(Atom sym, HygieneContext ctxt) { return Ident{SourceSpan().with_ctxt(ctxt), sym, false}; }
+
+// `kind a = x, b = y;` from (name, value) pairs, with the type annotations given.
+Stmt declare(VarDeclKind kind, std::vector<std::pair<Pat, Box<Expr>>> pairs) {
+  List<VarDeclarator> decls;
+  decls.reserve(pairs.size());
+  for (auto& [name, init] : pairs)
+    decls.push_back(tk::declarator({.span = SourceSpan(), .name = std::move(name), .init = std::move(init)}));
+  return tk::var_decls({.span = SourceSpan(), .kind = kind, .decls = std::move(decls)});
+}
+
+Pat binding_with_type(Ident id, const Opt<Box<TsTypeAnn>>& type_ann) {
+  return Pat(BindingIdent{std::move(id), type_ann ? Opt<Box<TsTypeAnn>>(toolkit::clone(*type_ann)) : std::nullopt});
+}
+
+Stmt assign_stmt(const Ident& to, Box<Expr> value) {
+  return tk::expr_stmt(SourceSpan(), tk::assign({.span = SourceSpan(),
+                                                 .op = AssignOperator::Assign,
+                                                 .left = Box<Expr>(Expr(to)),
+                                                 .right = std::move(value)}));
+}
+
+// A head name that a closure in the loop names, with the type annotation its binding wrote.
+struct HeadName {
+  Ident id;
+  const Opt<Box<TsTypeAnn>>* type_ann;
+};
+
 }  // namespace
 
 // ---- LoopBodyRewriter
@@ -62,7 +139,8 @@ void LoopBodyRewriter::visit_mut_stmts(List<Stmt>& list) {
   List<Stmt> out;
   out.reserve(list.size() + found);
   for (Stmt& s : list) {
-    if (continues_this_loop(s)) out.push_back(toolkit::clone(update_));
+    if (continues_this_loop(s))
+      for (const Stmt& step : step_) out.push_back(toolkit::clone(step));
     out.push_back(std::move(s));
   }
   list = std::move(out);
@@ -80,7 +158,7 @@ void LoopBodyRewriter::leave_stmt(Stmt& s) {
   // Reached only outside statement lists: a branch of an `if`, the body of a label or `with`.
   if (continues_this_loop(s)) {
     List<Stmt> both;
-    both.push_back(toolkit::clone(update_));
+    for (const Stmt& step : step_) both.push_back(toolkit::clone(step));
     both.push_back(std::move(s));
     s = tk::block_stmt(SourceSpan(), std::move(both));
   }
@@ -115,6 +193,11 @@ void LoopsLowering::leave_stmt(Stmt& s) {
 
 void LoopsLowering::lower_for(Stmt& s, std::vector<Atom> labels) {
   ForStmt& f = s.as<ForStmt>();
+  if (std::optional<Stmt> lowered = lower_per_iteration(f, labels)) {
+    s = std::move(*lowered);
+    if (!labels.empty()) scope_blocks_.insert(&s);
+    return;
+  }
   const SourceSpan span = f.span;
   Box<Expr> test = f.test ? std::move(*f.test) : Box<Expr>(Expr(Lit(Bool{span, true})));
   List<Stmt> body;
@@ -139,6 +222,91 @@ void LoopsLowering::lower_for(Stmt& s, std::vector<Atom> labels) {
   s = Stmt(LabeledStmt{SourceSpan(), Ident{SourceSpan(), label, false},
                        Box<Stmt>(tk::block_stmt(span, std::move(scope)))});
   if (!labels.empty()) scope_blocks_.insert(&s);
+}
+
+Ident LoopsLowering::made_name(std::string_view base, absl::flat_hash_set<Atom>& taken) {
+  if (!mark_) mark_ = HygieneMark::fresh(HygieneMark::root());
+  std::string text(base);
+  for (unsigned n = 1; taken.contains(Atom(text)); ++n) text = fmt::format("{}{}", base, n);
+  Atom sym(text);
+  taken.insert(sym);
+  return Ident{SourceSpan().with_ctxt(SourceSpan().ctxt.apply_mark(*mark_)), sym, false};
+}
+
+std::optional<Stmt> LoopsLowering::lower_per_iteration(ForStmt& f, std::span<const Atom> labels) {
+  auto* head = f.init ? f.init->get_if<Box<VarDecl>>() : nullptr;
+  if (!head || (*head)->kind == VarDeclKind::Var) return std::nullopt;
+  std::vector<HeadName> names;
+  absl::flat_hash_set<Atom> texts;
+  for (const VarDeclarator& d : (*head)->decls) {
+    if (const auto* id = d.name.get_if<BindingIdent>()) {
+      names.push_back({id->id, &id->type_ann});
+    } else {
+      std::vector<std::pair<Atom, HygieneContext>> bound;
+      collect_binding_names(d.name, bound);
+      for (const auto& [sym, ctxt] : bound) names.push_back({source_name(sym, ctxt), nullptr});
+    }
+  }
+  for (const HeadName& n : names) texts.insert(n.id.sym);
+  CaptureFinder in_loop(texts);
+  if (f.test) visit::visit_with(**f.test, in_loop);
+  if (f.update) visit::visit_with(**f.update, in_loop);
+  visit::visit_with(*f.body, in_loop);
+  std::erase_if(names, [&](const HeadName& n) { return !in_loop.found.contains(n.id.sym); });
+  if (names.empty()) return std::nullopt;
+  NameCollector written;
+  visit::visit_with(f, written);
+  std::vector<Ident> carriers;
+  for (const HeadName& n : names) carriers.push_back(made_name(fmt::format("_{}", n.id.sym.str()), written.names));
+  // The update runs in the binding of the iteration it leads into, so each iteration runs the
+  // update of the one before it first, but for the first iteration, which a flag tells.
+  std::optional<Ident> flag;
+  if (f.update) flag = made_name("_first", written.names);
+
+  const SourceSpan span = f.span;
+  const VarDeclKind kind = (*head)->kind;
+  // The head as written (closures in its initialisers keep its bindings), then the carriers.
+  List<Stmt> scope;
+  scope.push_back(Stmt(Decl(std::move(*head))));
+  std::vector<std::pair<Pat, Box<Expr>>> carried;
+  for (size_t i = 0; i < names.size(); ++i)
+    carried.emplace_back(binding_with_type(carriers[i], names[i].type_ann ? *names[i].type_ann : Opt<Box<TsTypeAnn>>()),
+                         Box<Expr>(Expr(names[i].id)));
+  if (flag) carried.emplace_back(tk::binding(*flag), tk::bool_expr({.span = SourceSpan(), .value = true}));
+  scope.push_back(declare(VarDeclKind::Let, std::move(carried)));
+
+  // Each iteration: its own bindings, the update, the test, the body, then the copies back to
+  // the carriers, which every `continue` makes too.
+  List<Stmt> iteration;
+  std::vector<std::pair<Pat, Box<Expr>>> fresh;
+  for (size_t i = 0; i < names.size(); ++i)
+    fresh.emplace_back(binding_with_type(names[i].id, names[i].type_ann ? *names[i].type_ann : Opt<Box<TsTypeAnn>>()),
+                       Box<Expr>(Expr(carriers[i])));
+  iteration.push_back(declare(kind, std::move(fresh)));
+  if (flag) {
+    iteration.push_back(tk::if_stmt({.span = SourceSpan(),
+                                     .test = Box<Expr>(Expr(*flag)),
+                                     .cons = assign_stmt(*flag, tk::bool_expr({.span = SourceSpan(), .value = false})),
+                                     .alt = tk::expr_stmt(SourceSpan(), std::move(*f.update))}));
+  }
+  if (f.test) {
+    Box<Expr> stop = tk::unary({.span = SourceSpan(), .op = UnaryOperator::Bang, .arg = tk::paren(SourceSpan(), std::move(*f.test))});
+    iteration.push_back(tk::if_stmt(
+        {.span = SourceSpan(), .test = std::move(stop), .cons = Stmt(BreakStmt{SourceSpan(), std::nullopt}), .alt = std::nullopt}));
+  }
+  List<Stmt> body;
+  if (auto* block = f.body->get_if<BlockStmt>()) body = std::move(block->stmts);
+  else body.push_back(std::move(*f.body));
+  List<Stmt> step;
+  for (size_t i = 0; i < names.size(); ++i) step.push_back(assign_stmt(carriers[i], Box<Expr>(Expr(names[i].id))));
+  LoopBodyRewriter(step, labels).rewrite_stmts(body);
+  for (Stmt& b : body) iteration.push_back(std::move(b));
+  for (Stmt& b : step) iteration.push_back(std::move(b));
+
+  scope.push_back(Stmt(WhileStmt{span, tk::bool_expr({.span = span, .value = true}),
+                                 Box<Stmt>(tk::block_stmt(SourceSpan(), std::move(iteration)))}));
+  return Stmt(LabeledStmt{SourceSpan(), Ident{SourceSpan(), Atom(scope_label(target_)), false},
+                          Box<Stmt>(tk::block_stmt(span, std::move(scope)))});
 }
 
 // `L: scope: { init; loop }` becomes `scope: { init; L: loop }`, so that `continue L` and

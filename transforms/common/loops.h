@@ -10,7 +10,20 @@
 // Labels that named a lowered loop keep naming it: they move onto the `while`, inside the
 // block that holds the initialiser. A `continue` in a single-statement slot (`if (c)
 // continue;`) gets a block holding the copy and the `continue`.
+//
+// A `let` or `const` head makes one binding per iteration, which a closure made in the
+// test, the update or the body keeps. Where such a closure names a head binding, that name
+// gets a carrier that holds its value from one iteration to the next. Each iteration declares
+// the name afresh from its carrier, runs the update (which belongs to the new iteration's
+// binding; a flag skips it before the first), the test and the body, and copies the name back
+// to its carrier at the end and before each `continue`:
+//   scope: { let i = 0; let _i = i, _first = true;
+//            while (true) { let i = _i; if (_first) _first = false; else i++;
+//                           if (!(i < n)) break; body; _i = i; } }
+// Where nothing captures a head binding the loop keeps the plain form.
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -28,8 +41,11 @@ inline constexpr std::string_view kSwiftScopeLabel = "ZEKiOS_do";
 // Inserts copies of the update before each `continue` of one lowered loop's body.
 class LoopBodyRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  // `labels`: the labels written on the loop, outermost first.
-  LoopBodyRewriter(const ast::Stmt& update, std::span<const Atom> labels) : update_(update), labels_(labels) {}
+  // `step`: the statements each `continue` of the loop runs first (the update, the copies to
+  // the carriers); `labels`: the labels written on the loop, outermost first.
+  LoopBodyRewriter(std::span<const ast::Stmt> step, std::span<const Atom> labels) : step_(step), labels_(labels) {}
+  LoopBodyRewriter(const ast::Stmt& update, std::span<const Atom> labels)
+      : LoopBodyRewriter(std::span<const ast::Stmt>(&update, 1), labels) {}
   void rewrite_stmts(ast::List<ast::Stmt>& list);
 
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
@@ -46,7 +62,7 @@ class LoopBodyRewriter : public visit::SkipTypes<visit::VisitMut> {
  private:
   bool continues_this_loop(const ast::Stmt& s) const;
 
-  const ast::Stmt& update_;
+  std::span<const ast::Stmt> step_;
   std::span<const Atom> labels_;
   // Loops entered inside the body and not yet left.
   unsigned inner_loops_ = 0;
@@ -60,6 +76,11 @@ class LoopsLowering : public visit::VisitMut {
 
  private:
   void lower_for(ast::Stmt& s, std::vector<Atom> labels);
+  // The loop with one binding per iteration of each head name a closure in it names; none
+  // when no closure names one.
+  std::optional<ast::Stmt> lower_per_iteration(ast::ForStmt& f, std::span<const Atom> labels);
+  // A name made by the pass, `base` or `base` numbered, none of `taken` (which gains it).
+  ast::Ident made_name(std::string_view base, absl::flat_hash_set<Atom>& taken);
   void move_label_inside(ast::Stmt& s);
 
   ast::TargetLanguage target_;
@@ -68,6 +89,8 @@ class LoopsLowering : public visit::VisitMut {
   absl::flat_hash_map<const ast::Stmt*, std::vector<Atom>> loop_labels_;
   // Labelled blocks made for labelled loops, whose own labels move inside when left.
   absl::flat_hash_set<const ast::Stmt*> scope_blocks_;
+  // The mark of the carriers and flags this pass makes, once it makes one.
+  std::optional<HygieneMark> mark_;
 };
 
 // Runs the loop lowering over every item of the module.

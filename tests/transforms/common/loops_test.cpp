@@ -54,6 +54,63 @@ TEST(LoopsLowering, Kotlin) {
   }
 }
 
+// A closure in the loop that names a `let` or `const` head binding sees one binding per
+// iteration: a carrier holds the value between iterations.
+const Case kPerIteration[] = {
+    {"arrow in the body", "for (let i = 0; i < 3; i++) fns.push(() => i);",
+     "ZEKAndroid_run: { let i = 0; let _i = i, _first = true; while (true) { let i = _i;"
+     " if (_first) _first = false; else i++; if (!(i < 3)) break; fns.push(() => i); _i = i; } }"},
+    {"continue copies back", "for (let i = 0; i < n; i++) { if (c) continue; f(() => i); }",
+     "ZEKAndroid_run: { let i = 0; let _i = i, _first = true; while (true) { let i = _i;"
+     " if (_first) _first = false; else i++; if (!(i < n)) break; if (c) { _i = i; continue; } f(() => i); _i = i; } }"},
+    {"only captured declarators get carriers", "for (let i = 0, n = a.length; i < n; i++) g(function () { return i; });",
+     "ZEKAndroid_run: { let i = 0, n = a.length; let _i = i, _first = true; while (true) { let i = _i;"
+     " if (_first) _first = false; else i++; if (!(i < n)) break; g(function () { return i; }); _i = i; } }"},
+    {"const head, no test or update", "for (const x = f(); ; ) { g(() => x); break; }",
+     "ZEKAndroid_run: { const x = f(); let _x = x; while (true) { const x = _x; g(() => x); break; _x = x; } }"},
+    {"closure in the update", "for (let i = 0; i < 3; fns.push(() => i), i++) {}",
+     "ZEKAndroid_run: { let i = 0; let _i = i, _first = true; while (true) { let i = _i;"
+     " if (_first) _first = false; else fns.push(() => i), i++; if (!(i < 3)) break; _i = i; } }"},
+    {"closure in the test", "for (let i = 0; ok(() => i); ) i++;",
+     "ZEKAndroid_run: { let i = 0; let _i = i; while (true) { let i = _i; if (!(ok(() => i))) break; i++; _i = i; } }"},
+    {"carriers avoid the loop's names", "for (let i = 0, _i = 1, _first = 2; i < 2; i++) h(() => i + _i + _first);",
+     "ZEKAndroid_run: { let i = 0, _i = 1, _first = 2; let _i1 = i, __i = _i, __first = _first, _first1 = true;"
+     " while (true) { let i = _i1, _i = __i, _first = __first; if (_first1) _first1 = false; else i++;"
+     " if (!(i < 2)) break; h(() => i + _i + _first); _i1 = i; __i = _i; __first = _first; } }"},
+    {"pattern head", "for (let [a, b] = [0, 1]; a < 3; a++) h(() => b);",
+     "ZEKAndroid_run: { let [a, b] = [0, 1]; let _b = b, _first = true; while (true) { let b = _b;"
+     " if (_first) _first = false; else a++; if (!(a < 3)) break; h(() => b); _b = b; } }"},
+    {"type annotation kept", "for (let i: number = 0; i < 3; i++) f(() => i);",
+     "ZEKAndroid_run: { let i: number = 0; let _i: number = i, _first = true; while (true) { let i: number = _i;"
+     " if (_first) _first = false; else i++; if (!(i < 3)) break; f(() => i); _i = i; } }"},
+    {"class member", "for (let i = 0; i < 2; ) cs.push(class { m() { return i++; } });",
+     "ZEKAndroid_run: { let i = 0; let _i = i; while (true) { let i = _i; if (!(i < 2)) break;"
+     " cs.push(class { m() { return i++; } }); _i = i; } }"},
+    {"object getter", "for (let i = 0; i < 2; ) os.push({ get v() { return i++; } });",
+     "ZEKAndroid_run: { let i = 0; let _i = i; while (true) { let i = _i; if (!(i < 2)) break;"
+     " os.push({ get v() { return i++; } }); _i = i; } }"},
+    {"labelled loop keeps its label", "l: for (let i = 0; i < 2; i++) { if (a) continue l; f(() => i); }",
+     "ZEKAndroid_run: { let i = 0; let _i = i, _first = true; l: while (true) { let i = _i;"
+     " if (_first) _first = false; else i++; if (!(i < 2)) break; if (a) { _i = i; continue l; } f(() => i); _i = i; } }"},
+    {"property names are no capture", "for (let i = 0; i < 3; i++) g(() => o.i, { i: 1 });",
+     "ZEKAndroid_run: { let i = 0; while (i < 3) { g(() => o.i, { i: 1 }); i++; } }"},
+    {"shorthand property is a capture", "for (let i = 0; i < 3; ) g(() => ({ i }));",
+     "ZEKAndroid_run: { let i = 0; let _i = i; while (true) { let i = _i; if (!(i < 3)) break; g(() => ({ i })); _i = i; } }"},
+    {"var head keeps the plain form", "for (var i = 0; i < 3; i++) fns.push(() => i);",
+     "ZEKAndroid_run: { var i = 0; while (i < 3) { fns.push(() => i); i++; } }"},
+    {"no closure keeps the plain form", "for (let i = 0; i < 3; i++) fns.push(i);",
+     "ZEKAndroid_run: { let i = 0; while (i < 3) { fns.push(i); i++; } }"},
+};
+
+TEST(LoopsLowering, PerIterationBindings) {
+  HygieneHolder h;
+  for (const auto& c : kPerIteration) {
+    auto m = parse(c.src);
+    lower_loops(m.body, TargetLanguage::Kotlin);
+    expect_module(m, c.want, c.name);
+  }
+}
+
 const Case kPrinted[] = {
     {"nested loops: each continue gets its own update",
      "for (i = 0; i < 2; i++) { for (j = 0; j < 2; j++) { continue; } continue; }",
@@ -124,6 +181,42 @@ TEST(LoopsLowering, SameOutputInNode) {
       {"no init", "let i = 0; for (; i < 3; i++) { console.log(i); } console.log('end', i);", ""},
       {"init of an outer name", "let i; for (i = 10; i > 7; i--) { if (i == 9) continue; console.log(i); } console.log(i);", ""},
       {"continue in a labelled block", "for (let i = 0; i < 3; i++) { l: { if (i == 1) continue; console.log(i); } }", ""},
+      // Closures made in the loop see the binding of their own iteration.
+      {"closures per iteration", "const fs = []; for (let i = 0; i < 3; i++) fs.push(() => i); console.log(fs.map(f => f()));", ""},
+      {"body assigns the binding",
+       "const fs = []; for (let i = 0; i < 6; i++) { fs.push(() => i); i++; } console.log(fs.map(f => f()));", ""},
+      {"closure sees later assignments of its iteration",
+       "const fs = []; for (let i = 0; i < 3; i++) { fs.push(() => i); i += 10; i -= 10; } console.log(fs.map(f => f()));", ""},
+      {"continue with closures",
+       "const fs = []; for (let i = 0; i < 5; i++) { if (i % 2) continue; fs.push(() => i); } console.log(fs.map(f => f()));", ""},
+      {"continue outer with closures in both loops",
+       "const fs = []; outer: for (let i = 0; i < 3; i++) { for (let j = 0; j < 3; j++) { if (j == 2) continue outer;"
+       " fs.push(() => i * 10 + j); } fs.push(() => -i); } console.log(fs.map(f => f()));", ""},
+      {"label chain with closures",
+       "const fs = []; a: b: for (let i = 0; i < 4; i++) { if (i & 1) continue a; fs.push(() => i); if (i == 2) break b; }"
+       " console.log(fs.map(f => f()));", ""},
+      {"several declarators",
+       "const fs = []; for (let i = 0, j = 10, k = 'k'; i < 3; i++, j--) fs.push(() => [i, j, k].join()); console.log(fs.map(f => f()));", ""},
+      {"update makes the closure",
+       "const fs = []; for (let i = 0; i < 3; fs.push(() => i), i++) {} console.log(fs.map(f => f()));", ""},
+      {"update closure sees the next body's assignment",
+       "const fs = []; for (let i = 0; i < 6; fs.push(() => i), i++) { i++; } console.log(fs.map(f => f()));", ""},
+      {"test makes the closure",
+       "const fs = []; for (let i = 0; fs.push(() => i), i < 3; i++) {} console.log(fs.map(f => f()));", ""},
+      {"initialiser closure keeps the first binding",
+       "const fs = []; for (let i = 0, get = () => i; i < 3; i++) { fs.push(() => i + get()); } console.log(fs.map(f => f()));", ""},
+      {"const head", "const fs = []; for (const o = { n: 0 }; o.n < 3; o.n++) fs.push(() => o.n); console.log(fs.map(f => f()));", ""},
+      {"pattern head",
+       "const fs = []; for (let [a, b] = [0, 5]; a < 3; a++, b++) fs.push(() => a + ':' + b); console.log(fs.map(f => f()));", ""},
+      {"class member and getter",
+       "const fs = []; for (let i = 0; i < 2; i++) { const C = class { m() { return i; } }; const o = { get v() { return i; } };"
+       " fs.push(() => new C().m() + o.v); } console.log(fs.map(f => f()));", ""},
+      {"names that look like carriers",
+       "const fs = []; for (let i = 0, _i = 5; i < 2; i++, _i++) fs.push(() => i + _i); console.log(fs.map(f => f()));", ""},
+      {"break leaves the last value", "const fs = []; for (let i = 0; ; i++) { fs.push(() => i); if (i == 2) break; } console.log(fs.map(f => f()));", ""},
+      {"nested closures over both loops",
+       "const fs = []; for (let i = 0; i < 2; i++) for (let j = 0; j < 2; j++) fs.push(() => () => i + '' + j);"
+       " console.log(fs.map(f => f()()));", ""},
   };
   HygieneHolder h;
   std::vector<std::string> labels, before, after;
