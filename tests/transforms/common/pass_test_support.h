@@ -1,7 +1,9 @@
 #pragma once
-// Shared by the common-pass tests: sources parsed into modules, modules compared by their printed
-// text with the printed parse of the expected source, exact abort messages, and the
-// determinism check (a pass run twice, and on eight threads at once, gives the same tree).
+// Shared by the common-pass tests: the pass harness (tests/support/pass_harness.h) in the
+// forms these tables use (sources parsed into modules, modules compared by their printed text
+// with the printed parse of the expected source or with exact text), exact abort messages,
+// and the determinism check (a pass run twice, and on eight threads at once, gives the same
+// tree).
 #include <functional>
 #include <string>
 #include <string_view>

@@ -7,11 +7,7 @@
 
 #include <unistd.h>
 
-#include "codegen/js/emitter.h"
-#include "common/source_files.h"
-#include "parser/entries.h"
-#include "transforms/base/fixer.h"
-#include "transforms/base/resolver.h"
+#include "tests/support/pass_harness.h"
 
 namespace zek::opt_test {
 
@@ -19,30 +15,16 @@ using namespace zek::ast;
 
 Env::Env() : unresolved(HygieneMark::fresh()), top_level(HygieneMark::fresh()) {}
 
+// TypeScript without the dialect's restrictions (parameters need no type annotations).
 Module parse(Env& env, std::string_view src) {
-  SourceFile file(SourceName::anon(), std::string(src), SourcePos(1));
-  std::vector<parser::Error> errors;
-  // TypeScript without the dialect's restrictions (parameters need no type annotations).
-  auto syntax = parser::SourceSyntax::typescript().with_switch(1, true).with_switch(3, true);
-  auto r = parser::parse_module_source(file, syntax, 9, nullptr, errors);
-  if (!r || !errors.empty()) {
-    ADD_FAILURE() << "cannot parse: " << src;
-    return Module{};
-  }
-  transforms::Resolver resolver(env.unresolved, env.top_level, true);
-  resolver.visit_mut_module(*r);
-  return std::move(*r);
+  Module m = pass_test::parse_module(src, pass_test::Road{.loose = true});
+  pass_test::resolve(m, pass_test::Marks{env.unresolved, env.top_level});
+  return m;
 }
 
 std::string print(Module& m, bool minify) {
-  transforms::Fixer f(TargetLanguage::TypeScript);
-  f.visit_mut_module(m);
-  std::string out;
-  codegen::EmitterConfig cfg;
-  cfg.minify = minify;
-  auto r = codegen::print_js_module(m, out, nullptr, nullptr, nullptr, cfg);
-  if (!r) return "<print error: " + r.error().message + ">";
-  return out;
+  pass_test::fix(m);
+  return pass_test::print_module(m, pass_test::Road{.minify = minify});
 }
 
 std::string canonical(std::string_view src, bool minify) {

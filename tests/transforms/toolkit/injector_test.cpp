@@ -44,13 +44,7 @@ struct AfterMarks : tk::StmtInjector {
   }
 };
 
-struct Case {
-  const char* name;
-  const char* src;
-  const char* want;
-};
-
-const Case kHoisting[] = {
+const pass_test::Row kHoisting[] = {
     {"statement list", "x = y ** z; f();", "const p = Math.pow(y, z); x = p; f();"},
     {"if branch", "if (c) x = y ** z;", "if (c) { const p = Math.pow(y, z); x = p; }"},
     {"if test stays before the if", "if (a ** 2) f();", "const p = Math.pow(a, 2); if (p) f();"},
@@ -79,32 +73,16 @@ const Case kHoisting[] = {
     {"nothing to do", "if (c) x = y * z;", "if (c) x = y * z;"},
 };
 
-TEST(StmtInjector, InsertBefore) {
-  for (const Case& c : kHoisting) {
-    SCOPED_TRACE(c.name);
-    pass_test::expect_pass(c.src, c.want, [](Module& m) {
-      PowHoisting pass;
-      visit::visit_mut_with(m.body, pass);
-    });
-  }
-}
+TEST(StmtInjector, InsertBefore) { pass_test::expect_rows(kHoisting, {pass_test::walk<PowHoisting>()}); }
 
-const Case kAfter[] = {
+const pass_test::Row kAfter[] = {
     {"statement list", "mark(); f();", "mark(); after(); f();"},
     {"if branch", "if (c) mark();", "if (c) { mark(); after(); }"},
     {"arrow body", "const f = () => mark();", "const f = () => { return mark(); after(); };"},
     {"module item", "export default mark();", "export default mark(); after();"},
 };
 
-TEST(StmtInjector, InsertAfter) {
-  for (const Case& c : kAfter) {
-    SCOPED_TRACE(c.name);
-    pass_test::expect_pass(c.src, c.want, [](Module& m) {
-      AfterMarks pass;
-      visit::visit_mut_with(m.body, pass);
-    });
-  }
-}
+TEST(StmtInjector, InsertAfter) { pass_test::expect_rows(kAfter, {pass_test::walk<AfterMarks>()}); }
 
 TEST(StmtInjector, InsertingOutsideAnyStatementIsAnInternalError) {
   AfterMarks pass;

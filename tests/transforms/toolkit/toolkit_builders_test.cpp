@@ -39,23 +39,14 @@ struct LoopDepth : visit::VisitMut {
   }
 };
 
-TEST(ToolkitBuilders, PassesBuiltWithThemRead) {
-  struct Case {
-    const char* src;
-    const char* want;
-  } cases[] = {
-      {"a = x ** y;", "a = Math.pow(x, y);"},
-      {"f(x ** y ** z);", "f(Math.pow(x, Math.pow(y, z)));"},
-      {"(a ** b) ** c;", "Math.pow((Math.pow(a, b)), c);"},
-      {"a + b;", "a + b;"},
-  };
-  for (const Case& c : cases) {
-    pass_test::expect_pass(c.src, c.want, [](Module& m) {
-      PowLowering pass;
-      visit::visit_mut_with(m.body, pass);
-    });
-  }
-}
+const pass_test::Row kPowRows[] = {
+    {"assigned", "a = x ** y;", "a = Math.pow(x, y);"},
+    {"right-nested", "f(x ** y ** z);", "f(Math.pow(x, Math.pow(y, z)));"},
+    {"parenthesised left", "(a ** b) ** c;", "Math.pow((Math.pow(a, b)), c);"},
+    {"nothing to do", "a + b;", "a + b;"},
+};
+
+TEST(ToolkitBuilders, PassesBuiltWithThemRead) { pass_test::expect_rows(kPowRows, {pass_test::walk<PowLowering>()}); }
 
 TEST(ToolkitBuilders, StatementsAndLiterals) {
   pass_test::expect_pass("0;", "let r = a ? 'y' : null; if (r) {} else f(this, 1.5, true);", [](Module& m) {
