@@ -5,6 +5,7 @@
 
 #include "node_run_support.h"
 #include "pass_test_support.h"
+#include "tests/support/pass_harness.h"
 #include "transforms/common/loops.h"
 
 namespace zek::transforms {
@@ -13,11 +14,9 @@ namespace {
 using namespace zek::pass_test;
 using ast::TargetLanguage;
 
-struct Case {
-  const char* name;
-  const char* src;
-  const char* want;
-};
+using Case = pass_test::Row;
+
+void lower_for_kotlin(ast::Module& m) { lower_loops(m.body, TargetLanguage::Kotlin); }
 
 // Kotlin. Nested scope blocks carry the same label, which the printers turn into nested run
 // blocks; the parser would refuse such text, so those rows compare the printed text.
@@ -45,14 +44,7 @@ const Case kKotlin[] = {
     {"class method", "class C { m() { for (; a; i++) continue; } }", "class C { m() { while (a) { i++; continue; i++; } } }"},
 };
 
-TEST(LoopsLowering, Kotlin) {
-  HygieneHolder h;
-  for (const auto& c : kKotlin) {
-    auto m = parse(c.src);
-    lower_loops(m.body, TargetLanguage::Kotlin);
-    expect_module(m, c.want, c.name);
-  }
-}
+TEST(LoopsLowering, Kotlin) { expect_rows(kKotlin, {lower_for_kotlin}); }
 
 // A closure in the loop that names a `let` or `const` head binding sees one binding per
 // iteration: a carrier holds the value between iterations.
@@ -102,13 +94,17 @@ const Case kPerIteration[] = {
      "ZEKAndroid_run: { let i = 0; while (i < 3) { fns.push(i); i++; } }"},
 };
 
-TEST(LoopsLowering, PerIterationBindings) {
-  HygieneHolder h;
-  for (const auto& c : kPerIteration) {
-    auto m = parse(c.src);
-    lower_loops(m.body, TargetLanguage::Kotlin);
-    expect_module(m, c.want, c.name);
-  }
+TEST(LoopsLowering, PerIterationBindings) { expect_rows(kPerIteration, {lower_for_kotlin}); }
+
+// The per-iteration form as the Kotlin printer writes it: the carriers and the flag are
+// variables of the run block, the fresh binding a variable of the loop body.
+TEST(LoopsLowering, PerIterationBindingsInKotlin) {
+  const Case rows[] = {{"closure in the body", "for (let i: number = 0; i < 3; i++) { if (c) continue; fns.push(() => i); }",
+                        "run {\n    var i: Number = 0\n    var _i: Number = i\n    var _first = true\n    while(true){\n"
+                        "        var i: Number = _i\n        if (_first) _first = false\n        else i++\n"
+                        "        if (!(i < 3)) break\n        if (c) {\n            _i = i\n            continue\n        }\n"
+                        "        fns.push(fun()i)\n        _i = i\n    }\n}\n"}};
+  expect_rows(rows, {lower_for_kotlin}, Road{.printer = pass_test::Printer::Kotlin, .want = Want::Text});
 }
 
 const Case kPrinted[] = {
@@ -124,20 +120,12 @@ const Case kPrinted[] = {
      "                }\n                j++;\n            }\n        }\n        i++;\n    }\n}\n"},
 };
 
-TEST(LoopsLowering, NestedScopes) {
-  HygieneHolder h;
-  for (const auto& c : kPrinted) {
-    auto m = parse(c.src);
-    lower_loops(m.body, TargetLanguage::Kotlin);
-    expect_printed(m, c.want, c.name);
-  }
-}
+TEST(LoopsLowering, NestedScopes) { expect_rows(kPrinted, {lower_for_kotlin}, Road{.want = Want::Text}); }
 
 TEST(LoopsLowering, Swift) {
-  HygieneHolder h;
-  auto m = parse("for (var i = 0; i < 1; i++) {} for (; a; ) {}");
-  lower_loops(m.body, TargetLanguage::Swift);
-  expect_module(m, "ZEKiOS_do: { var i = 0; while (i < 1) { i++; } } while (a) {}", "swift");
+  const Case rows[] = {{"swift", "for (var i = 0; i < 1; i++) {} for (; a; ) {}",
+                        "ZEKiOS_do: { var i = 0; while (i < 1) { i++; } } while (a) {}"}};
+  expect_rows(rows, {[](ast::Module& m) { lower_loops(m.body, TargetLanguage::Swift); }});
 }
 
 TEST(LoopsLowering, OtherTargetsAbort) {
@@ -224,7 +212,7 @@ TEST(LoopsLowering, SameOutputInNode) {
     auto m = parse(p.src);
     lower_loops(m.body, TargetLanguage::Kotlin);
     labels.push_back(p.name);
-    before.push_back(p.src);
+    before.emplace_back(p.src);
     after.push_back(number_scope_labels(print(m, false)));
   }
   expect_same_in_node(labels, before, after);
