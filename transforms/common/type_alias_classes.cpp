@@ -49,6 +49,8 @@ ClassProp field(SourceSpan span, Ident key, Box<TsTypeAnn> type, bool optional, 
 ClassProp property_field(const TsPropertySignature& p) {
   Box<TsTypeAnn> type = p.type_ann ? *p.type_ann : type_ann(p.span, TsType(TsKeywordType{p.span, TsKeywordKind::TsAnyKeyword}));
   ClassProp f = field(p.span, *plain_key(p.key, false), std::move(type), p.optional, p.readonly);
+  // A member given an initial value by an earlier pass keeps it as the field's default.
+  f.value = p.init;
   if (p.type_params) {
     for (const auto& tp : (*p.type_params)->params) {
       std::string_view name = tp.name.sym.str();

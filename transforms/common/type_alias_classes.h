@@ -3,7 +3,7 @@
 // the same name whose fields are the members, constructed from named arguments: the typed
 // printers write it as a class with a primary constructor, which is what the constructions
 // that object-literal lowering builds for the alias (Point(x = 1)) call. A property keeps its
-// type, optional mark and readonly flag; a member without a type is Any; a method becomes a
+// type, optional mark, readonly flag and initial value; a member without a type is Any; a method becomes a
 // field of function type. A property type parameter named SerializedName_<name> becomes the
 // field's SerializedName("<name>") annotation. An alias whose object type has members no
 // field can stand for (index, call and construct signatures, accessors, computed or

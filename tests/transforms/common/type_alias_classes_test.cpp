@@ -45,7 +45,7 @@ TEST(TypeAliasClassGenerator, ObjectTypeAliasesBecomeClasses) {
   }
 }
 
-TEST(TypeAliasClassGenerator, SerializedNamesBecomeAnnotations) {
+TEST(TypeAliasClassGenerator, SerializedNamesAndInitialValues) {
   HygieneHolder h;
   // The doc-comment pass writes the serialized name as a type parameter of the property.
   auto m = parse("type J = { a: string; b: number };");
@@ -56,8 +56,11 @@ TEST(TypeAliasClassGenerator, SerializedNamesBecomeAnnotations) {
                                            .is_in = false, .is_out = false, .is_const = false,
                                            .constraint = std::nullopt, .default_ = std::nullopt});
   a.type_params = ast::Box<ast::TsTypeParamDecl>(std::move(params));
+  auto& b = alias.type_ann->as<ast::TsTypeLit>().members[1].as<ast::TsPropertySignature>();
+  b.init = ast::Box<ast::Expr>(ast::Expr(ast::Lit(ast::Number{{}, 7, std::nullopt})));
   generate_type_alias_classes(m.body);
-  expect_printed(m, "@struct\nclass J {\n    @SerializedName(\"user_id\")\n    a: string;\n    b: number;\n}\n", "serialized");
+  expect_printed(m, "@struct\nclass J {\n    @SerializedName(\"user_id\")\n    a: string;\n    b: number = 7;\n}\n",
+                 "serialized name and initial value");
 }
 
 TEST(TypeAliasClassGenerator, KotlinText) {

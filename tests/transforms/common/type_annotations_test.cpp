@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "../../support/run_on_stack.h"
+#include "common/diagnostics.h"
 #include "pass_test_support.h"
 #include "transforms/common/type_annotations.h"
 
@@ -48,6 +50,28 @@ TEST(TypeAnnRewriter, TypesReachedFromExpressions) {
   auto m = parse("const v = g<\"a\" | \"b\">(x as 1, (y: \"k\"): \"k\" => y, new K<true>());");
   rewrite_type_annotations(m.body, "ZEKJSONObject");
   expect_module(m, "const v = g<string>(x as number, (y: string): string => y, new K<boolean>());", "expressions");
+}
+
+// Types nested as deep as the parser allows are rewritten, or stop with the walk's clear
+// message, on a worker-sized stack.
+TEST(TypeAnnRewriter, DeepTypesOnAWorkerStack) {
+  for (int depth : {900, 1900}) {
+    std::string src = "let a: ";
+    for (int i = 0; i < depth; ++i) src += "Array<";
+    src += "\"a\" | \"b\"";
+    for (int i = 0; i < depth; ++i) src += ">";
+    src += ";";
+    HygieneHolder h;
+    auto m = parse(src);
+    bool too_deep = true;
+    zek::testing::run_on_stack(size_t(2) << 20, [&] {
+      rewrite_type_annotations(m.body, "ZEKJSONObject");
+      too_deep = visit::take_walk_too_deep();
+    });
+    const std::string result = too_deep ? "too deeply nested" : print(m, true);
+    if (depth == 900) EXPECT_NE(result.find("Array<string>"), std::string::npos) << depth;
+    else EXPECT_TRUE(result == "too deeply nested" || result.find("Array<string>") != std::string::npos) << depth;
+  }
 }
 
 TEST(TypeAnnRewriter, Deterministic) {
