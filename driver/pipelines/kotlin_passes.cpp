@@ -6,11 +6,13 @@
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "transforms/common/app_styles.h"
+#include "transforms/common/auto_import_refs.h"
 #include "transforms/common/availability_attrs.h"
 #include "transforms/common/capture_lists.h"
 #include "transforms/common/configured_imports.h"
 #include "transforms/common/enum_values.h"
 #include "transforms/common/ets_imports.h"
+#include "transforms/common/ext_api_requests.h"
 #include "transforms/common/for_in_of.h"
 #include "transforms/common/generic_args.h"
 #include "transforms/common/huge_literals.h"
@@ -18,6 +20,7 @@
 #include "transforms/common/if_blocks.h"
 #include "transforms/common/import_sort.h"
 #include "transforms/common/interface_conformance.h"
+#include "transforms/common/js_promises.h"
 #include "transforms/common/ios_guards.h"
 #include "transforms/common/loops.h"
 #include "transforms/common/numbers.h"
@@ -196,7 +199,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                        [inline_reified = c.enable_inline_reified](Module& m) {
                          kotlin::mark_reified_generics(m, inline_reified);
                        })
-      .add_unbuilt("ExtApiRequestRewriter", true, Always)
+      .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{})
       .add_unbuilt("CloudObjectImportRewriter", c.is_x, Optional)
       .add_module_pass("DeclarationStmtRewriter", true, items(transforms::put_if_branches_in_blocks))
       .add_unbuilt("CompositionApiRewriter", c.is_x, Optional)
@@ -215,7 +218,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                        })
       .add_module_pass("ObjectPropExpander", true, items(transforms::expand_object_props))
       .add("EtsImportScanner", true, transforms::EtsImportScanner{})
-      .add_unbuilt("JsPromiseTransform", true, Always)
+      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_type_name.value_or(""), true))
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
       .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{})
       // Object literals typed by an object-type alias (the module's own and the import files')
@@ -243,7 +246,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_module_pass("RunBlockWrapper", c.run_blocks, kotlin::wrap_run_blocks)
       .add_module_pass("RegExpLiteralLowering", true, items(transforms::lower_regexp_literals))
       .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{})
-      .add_unbuilt("AutoImportRefScanner", true, Always)
+      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{})
       .add_module_pass("LoopsLowering", true,
                        [](Module& m) { transforms::lower_loops(m.body, ast::TargetLanguage::Kotlin); })
       .add_module_pass("ThrowableCatchParam", true, kotlin::type_catch_params)

@@ -48,10 +48,10 @@ const std::set<std::string> kOptionalRows = {
 
 // The rows whose pass this build does not have yet.
 const std::set<std::string> kUnbuilt = {
-    "ExtApiProviderRegistration", "KivProviderPass",     "ExtApiRequestRewriter",
+    "ExtApiProviderRegistration", "KivProviderPass",
     "CloudObjectImportRewriter",  "CompositionApiRewriter", "AutoImportInjector",
-    "JsPromiseTransform",         "JsInteropPass",
-    "AutoImportRefScanner", "WatchCallRewriter",
+    "JsInteropPass",
+    "WatchCallRewriter",
     "AutoImportNameMatcher",      "ReactiveObjectTransform", "KvueAppPass",
     "CloudFunctionCallRewriter", "TypeAliasClassFiles",
 };

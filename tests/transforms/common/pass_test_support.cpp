@@ -31,6 +31,13 @@ void expect_module(const Module& got, std::string_view expected, std::string_vie
   expect_module(got, expected, Road{}, label);
 }
 
+void expect_module_with_types(const Module& got, std::string_view expected, std::string_view label) {
+  Module want = parse(expected);
+  std::string got_text = print(got, false);
+  std::string want_text = print(want, false);
+  if (got_text != want_text) ADD_FAILURE() << label << "\n--- got:\n" << got_text << "--- want:\n" << want_text;
+}
+
 void expect_printed(const Module& got, std::string_view expected, std::string_view label) {
   expect_module(got, expected, Road{.want = Want::Text}, label);
 }

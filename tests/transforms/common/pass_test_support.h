@@ -33,6 +33,10 @@ ast::Module parse_jsx(std::string_view src);
 // difference both debug texts are reported under `label`.
 void expect_module(const ast::Module& got, std::string_view expected, std::string_view label);
 
+// The same comparison on the readable print, which keeps type annotations and type arguments
+// (the minified print leaves them out): for passes that rewrite types.
+void expect_module_with_types(const ast::Module& got, std::string_view expected, std::string_view label);
+
 // The module printed as JavaScript/TypeScript (minified: no raw literal text reused).
 std::string print(const ast::Module& m, bool minify);
 
