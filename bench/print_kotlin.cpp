@@ -66,6 +66,7 @@ void print_kotlin(benchmark::State& state, bool source_map, bool comments = fals
     return;
   }
   size_t out_bytes = 0;
+  size_t points = 0;
   for (auto _ : state) {
     zek::CommentStore store;
     std::string out;
@@ -77,12 +78,14 @@ void print_kotlin(benchmark::State& state, bool source_map, bool comments = fals
     auto r = emitter.emit_module_body(*m.module);
     if (!r) state.SkipWithError(("the print failed: " + r.error().message).c_str());
     out_bytes = out.size();
+    points = entries.size();
     benchmark::DoNotOptimize(out.data());
     benchmark::DoNotOptimize(entries.data());
   }
   const double bytes = double(state.iterations()) * double(out_bytes);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.counters["output_MB_per_s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+  if (source_map) state.counters["points_per_KB"] = double(points) * 1000.0 / double(out_bytes);
 }
 
 void BM_PrintKotlinWithSourceMap(benchmark::State& state) { print_kotlin(state, true); }

@@ -1,14 +1,42 @@
 #include "codegen/text_writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zek::codegen {
+
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The high bit of every byte of `x` that the column count must look at closely: a byte of a
+// multi-byte character (0x80 and up) or a control byte below 0x10 ('\n' and '\r' among them).
+// Exact for each byte: no carry crosses from one byte into the next.
+inline uint64_t close_look_bytes(uint64_t x) {
+  const uint64_t upper_bits_set = (x & 0x7070707070707070ull) + 0x7F7F7F7F7F7F7F7Full;
+  return (x | ~upper_bits_set) & kHighBits;
+}
+
+// Whether the last `n` (1 to 8) bytes before `end` are all printable ASCII; the eight bytes
+// before `end` must be readable.
+inline bool plain_tail(const char* end, size_t n) {
+  uint64_t x;
+  std::memcpy(&x, end - 8, 8);
+  return (close_look_bytes(x) >> (8 * (8 - n))) == 0;
+}
+
+inline bool plain_byte(unsigned char b) { return static_cast<unsigned char>(b - 0x10) < 0x70; }
+
+}  // namespace
 
 BasicTextWriter::BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* entries,
                                  WriterDialect dialect)
     : out_(out),
       entries_(entries),
       first_entry_(entries ? entries->size() : 0),
+      base_(out.size()),
+      scanned_(out.size()),
       dialect_(dialect) {}
 
 std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
@@ -28,100 +56,106 @@ std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
   return {count, after};
 }
 
+void BasicTextWriter::record_point(uint32_t pos) {
+  const size_t end = out_.size();
+  if (end != scanned_) {
+    // The usual few bytes since the last point: one load of the eight bytes that end there.
+    const size_t n = end - scanned_;
+    if (n <= 8 && end >= 8 && plain_tail(out_.data() + end, n)) {
+      column_ += static_cast<uint32_t>(n);
+      scanned_ = end;
+    } else {
+      scan(end);
+    }
+  }
+  if (has_own_points_) {
+    const SourceMapEntry& last = entries_->back();
+    if (last.line == line_ && last.column == column_) return record_slow(pos);
+  }
+  has_own_points_ = true;
+  entries_->push_back(SourceMapEntry{pos, line_, column_});
+}
+
 // Output points only move forward, so an equal (position, line, column) triple can only
 // have been recorded at the current output point: the entries recorded there are the last
 // ones of the list, and looking through them keeps each triple once, in first-recorded order.
-void BasicTextWriter::record_slow(SourcePos pos) {
+void BasicTextWriter::record_slow(uint32_t pos) {
   for (size_t i = entries_->size(); i > first_entry_; --i) {
     const SourceMapEntry& e = (*entries_)[i - 1];
     if (e.line != line_ || e.column != column_) break;
-    if (e.pos == pos.value) return;
+    if (e.pos == pos) return;
   }
-  entries_->push_back(SourceMapEntry{pos.value, line_, column_});
+  entries_->push_back(SourceMapEntry{pos, line_, column_});
 }
 
 void BasicTextWriter::start_line() {
-  static constexpr char kSpaces[] = "                                                                ";
-  size_t width = size_t(indent_) * 4;
-  for (size_t left = width; left > 0;) {
-    size_t n = left < sizeof(kSpaces) - 1 ? left : sizeof(kSpaces) - 1;
-    out_.append(kSpaces, n);
-    left -= n;
-  }
+  out_.append(size_t(indent_) * 4, ' ');
   at_line_start_ = false;
-  if (entries_) {
-    column_ += static_cast<uint32_t>(width);
-    if (pending_pos_) record(*pending_pos_);
+  if (pending_pos_ != 0) {
+    const uint32_t pos = pending_pos_;
+    pending_pos_ = 0;
+    record_point(pos);
   }
-  pending_pos_.reset();
 }
 
-// One pass over the text: line breaks ("\n", "\r\n" once, a lone "\r") and the UTF-16 length
-// of what follows the last one.
-void BasicTextWriter::advance_text(std::string_view text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  // Nearly all text is printable ASCII, one UTF-16 unit a byte: skip that prefix eight bytes
-  // at a time, then a byte at a time, and read the rest (from the first byte that may be a
-  // line break or part of a multi-byte character) closely.
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  size_t i = 0;
-  while (i + 8 <= n) {
-    uint64_t x;
-    std::memcpy(&x, p + i, 8);
-    // A byte at or above 0x80, or below 0x10 ('\n' and '\r' among them).
-    if (((x - kOnes * 0x10) & ~x & kHigh) | (x & kHigh)) break;
-    i += 8;
-  }
-  while (i < n && static_cast<unsigned char>(p[i] - 0x10) < 0x70) ++i;
-  uint32_t line = line_, column = column_ + static_cast<uint32_t>(i);
-  for (; i < n; ++i) {
-    unsigned char b = p[i];
-    if (b == '\n' || (b == '\r' && (i + 1 == n || p[i + 1] != '\n'))) {
+
+// Counts the text written since the last count: line breaks ("\n", "\r\n" once, a lone "\r")
+// and the UTF-16 length of what follows the last one. Nearly all of it is printable ASCII, one
+// unit a byte, and is skipped eight bytes at a time.
+void BasicTextWriter::scan(size_t end) const {
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(out_.data());
+  size_t i = scanned_;
+  uint32_t line = line_;
+  uint32_t column = column_;
+  while (i < end) {
+    const size_t run = i;
+    while (i + 8 <= end) {
+      uint64_t x;
+      std::memcpy(&x, data + i, 8);
+      if (const uint64_t look = close_look_bytes(x)) {
+        i += static_cast<size_t>(std::countr_zero(look) / 8);
+        goto close_look;
+      }
+      i += 8;
+    }
+    while (i < end && plain_byte(data[i])) ++i;
+  close_look:
+    column += static_cast<uint32_t>(i - run);
+    if (i == end) break;
+    const unsigned char b = data[i];
+    if (b == '\n') {
+      // The second byte of "\r\n": the "\r" already ended the line.
+      if (i == base_ || data[i - 1] != '\r') ++line;
+      column = 0;
+    } else if (b == '\r') {
       ++line;
       column = 0;
-    } else if (b != '\r') {
+    } else {
       column += static_cast<uint32_t>((b & 0xC0) != 0x80) + (b >= 0xF0);
     }
+    ++i;
   }
   line_ = line;
   column_ = column;
+  scanned_ = end;
 }
 
-// A literal's start lands on its first character, after the indentation of a fresh line,
-// like every other point: a map never points into indentation.
-EmitResult BasicTextWriter::write_literal(std::string_view text, SourceSpan span) {
-  if (text.empty()) return {};
-  if (at_line_start_) start_line();
-  record(span.lo);
-  out_.append(text);
-  if (entries_) {
-    advance(text);
-    record(span.hi);
-  }
-  return {};
+void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
+  // About one point for every five source bytes; the room is taken at once, which spares the
+  // copies and the peak of growing step by step. A module built by passes may carry any span,
+  // so the estimate is capped.
+  constexpr size_t kMaxEstimate = size_t(32) << 20;
+  if (module.lo.value == 0 || module.lo.is_reserved() || module.hi.value <= module.lo.value) return;
+  const size_t source = std::min<size_t>(module.hi.value - module.lo.value, kMaxEstimate);
+  out_.reserve(out_.size() + source * text_eighths / 8);
+  if (entries_) entries_->reserve(entries_->size() + source / 4);
 }
 
 EmitResult BasicTextWriter::write_line() {
-  pending_pos_.reset();
+  pending_pos_ = 0;
   if (at_line_start_) return {};
   out_.push_back('\n');
-  if (entries_) {
-    ++line_;
-    column_ = 0;
-  }
   at_line_start_ = true;
-  return {};
-}
-
-EmitResult BasicTextWriter::add_source_pos(SourcePos pos) {
-  if (!entries_) return {};
-  if (at_line_start_) {
-    pending_pos_ = pos;
-  } else {
-    record(pos);
-  }
   return {};
 }
 

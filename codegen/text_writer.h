@@ -96,7 +96,7 @@ class BasicTextWriter final : public TextWriter {
     return {};
   }
   EmitResult write_semi(OptSpan span = std::nullopt) override { return write(span, ";"); }
-  EmitResult write_space() override { return write(std::nullopt, " "); }
+  EmitResult write_space() override { return write_char(' '); }
   EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) override {
     return write(span, text);
   }
@@ -108,7 +108,7 @@ class BasicTextWriter final : public TextWriter {
     return write_literal(text, span);
   }
   EmitResult write_comment(std::string_view text) override { return write(std::nullopt, text); }
-  EmitResult write_literal(std::string_view text, SourceSpan span) override;
+  EmitResult write_literal(std::string_view text, SourceSpan span) override { return write(span, text); }
   EmitResult write_raw(std::string_view text) override { return write(std::nullopt, text); }
   EmitResult write_symbol(std::string_view text, SourceSpan span) override {
     return write(span, text);
@@ -117,56 +117,89 @@ class BasicTextWriter final : public TextWriter {
     return write(span, text);
   }
   bool has_source_map() const override { return entries_ != nullptr; }
-  EmitResult add_source_pos(SourcePos pos) override;
+  EmitResult add_source_pos(SourcePos pos) override {
+    if (!entries_) return {};
+    if (at_line_start_) {
+      pending_pos_ = pos.value;
+    } else {
+      record(pos);
+    }
+    return {};
+  }
   EmitResult commit_pending_semi() override { return {}; }
 
   // The current output line and UTF-16 column (kept only while recording a source map).
-  uint32_t line() const { return line_; }
-  uint32_t column() const { return column_; }
+  uint32_t line() const {
+    if (!entries_) return 0;
+    sync();
+    return line_;
+  }
+  uint32_t column() const {
+    if (!entries_) return 0;
+    sync();
+    return column_;
+  }
   bool at_line_start() const { return at_line_start_; }
 
+  // Takes room in the output and the point list, at once, for printing a module with this
+  // span: its text is about `text_eighths` eighths of its source length.
+  void reserve_for(SourceSpan module, size_t text_eighths);
+
  private:
-  EmitResult write(OptSpan span, std::string_view text) {
+  // Writing only appends: the output line and column are worked out when a point is recorded,
+  // over the text written since the last point, eight bytes at a time.
+  [[gnu::always_inline]] EmitResult write(OptSpan span, std::string_view text) {
     if (text.empty()) return {};
     if (at_line_start_) start_line();
-    if (span) record(span->lo);
-    out_.append(text);
-    if (entries_) {
-      advance(text);
-      if (span) record(span->hi);
+    if (span) {
+      record(span->lo);
+      append(text);
+      record(span->hi);
+    } else {
+      append(text);
     }
     return {};
+  }
+  EmitResult write_char(char c) {
+    if (at_line_start_) start_line();
+    out_.push_back(c);
+    return {};
+  }
+  void append(std::string_view text) {
+    if (text.size() == 1) {
+      out_.push_back(text[0]);
+    } else {
+      out_.append(text);
+    }
   }
   // Writes the indentation of a fresh line and records the position waiting for it.
   void start_line();
   void record(SourcePos pos) {
-    if (!entries_ || pos.value == 0) return;
-    if (entries_->size() > first_entry_) {
-      const SourceMapEntry& last = entries_->back();
-      if (last.line == line_ && last.column == column_) return record_slow(pos);
-    }
-    entries_->push_back(SourceMapEntry{pos.value, line_, column_});
+    if (entries_ && pos.value != 0) record_point(pos.value);
   }
-  void record_slow(SourcePos pos);
-  // Most writes are one printable ASCII character (punctuation, a space): one column.
-  void advance(std::string_view text) {
-    if (text.size() == 1 && static_cast<unsigned char>(text[0] - 0x10) < 0x70) {
-      ++column_;
-      return;
-    }
-    advance_text(text);
+  void record_point(uint32_t pos);
+  void record_slow(uint32_t pos);
+  // Brings line_ and column_ up to the end of the output.
+  void sync() const {
+    const size_t end = out_.size();
+    if (end != scanned_) scan(end);
   }
-  void advance_text(std::string_view text);
+  void scan(size_t end) const;
 
-  std::optional<SourcePos> pending_pos_;
   std::string& out_;
   std::vector<SourceMapEntry>* entries_;
   // Entries before this index were recorded by someone else; de-duplication looks only at
   // this writer's own points.
   size_t first_entry_;
+  bool has_own_points_ = false;
+  // Where this writer's text starts in `out_`, and how far line_ and column_ describe it.
+  size_t base_;
+  mutable size_t scanned_;
+  mutable uint32_t line_ = 0;
+  mutable uint32_t column_ = 0;
+  // The position waiting for the next line's first text (0: none).
+  uint32_t pending_pos_ = 0;
   uint32_t indent_ = 0;
-  uint32_t line_ = 0;
-  uint32_t column_ = 0;
   bool at_line_start_ = true;
   WriterDialect dialect_;
 };
@@ -174,10 +207,12 @@ class BasicTextWriter final : public TextWriter {
 class WriterRef {
  public:
   explicit WriterRef(TextWriter* w) : any_(w), basic_(dynamic_cast<BasicTextWriter*>(w)) {}
-#define ZEK_WRITER_CALL(name)                                                \
-  template <typename... A>                                                   \
-  EmitResult name(A&&... a) {                                                \
-    return basic_ ? basic_->name(std::forward<A>(a)...) : any_->name(std::forward<A>(a)...); \
+#define ZEK_WRITER_CALL(name)                                          \
+  template <typename... A>                                             \
+  [[gnu::always_inline]] EmitResult name(A&&... a) {                   \
+    if (basic_) [[likely]]                                             \
+      return basic_->name(std::forward<A>(a)...);                      \
+    return any_->name(std::forward<A>(a)...);                          \
   }
   ZEK_WRITER_CALL(increase_indent)
   ZEK_WRITER_CALL(decrease_indent)
@@ -199,6 +234,8 @@ class WriterRef {
   ZEK_WRITER_CALL(commit_pending_semi)
 #undef ZEK_WRITER_CALL
   uint32_t get_indent() const { return basic_ ? basic_->get_indent() : any_->get_indent(); }
+  // The basic writer, or null when the printer writes through another one.
+  BasicTextWriter* basic() const { return basic_; }
   bool has_source_map() const { return basic_ ? basic_->has_source_map() : any_->has_source_map(); }
 
  private:

@@ -155,15 +155,8 @@ bool JsEmitter::no_comments_before_close(SourceSpan span) const {
 }
 
 void reserve_for_print(const Module& m, std::string& out, std::vector<SourceMapEntry>* entries) {
-  // Printed text is about as long as its source, with about one point for every five source
-  // bytes; room for a little more, taken at once, spares the copies and the peak of growing
-  // step by step.
-  // A module built by passes may carry any span, so the estimate is capped.
-  constexpr size_t kMaxEstimate = size_t(32) << 20;
-  if (m.span.lo.value == 0 || m.span.lo.is_reserved() || m.span.hi.value <= m.span.lo.value) return;
-  const size_t source = std::min<size_t>(m.span.hi.value - m.span.lo.value, kMaxEstimate);
-  out.reserve(out.size() + source + source / 8);
-  if (entries) entries->reserve(entries->size() + source / 4);
+  // Printed text is about as long as its source; room for a little more.
+  BasicTextWriter(out, entries).reserve_for(m.span, 9);
 }
 
 std::expected<void, EmitError> print_js_module(const Module& m, std::string& out, std::vector<SourceMapEntry>* entries,

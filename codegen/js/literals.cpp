@@ -2,6 +2,7 @@
 #include <gmp.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "codegen/js/emitter.h"
 #include "codegen/js/quote.h"
@@ -11,6 +12,26 @@ namespace zek::codegen {
 using namespace zek::ast;
 
 namespace {
+
+// Whether a name holds a backslash (a marked one among them): rare, and names are short, so
+// eight bytes are looked at a time.
+bool has_backslash(std::string_view s) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const char* p = s.data();
+  const size_t n = s.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    x ^= kOnes * static_cast<unsigned char>('\\');
+    if ((x - kOnes) & ~x & kHigh) return true;
+  }
+  for (; i < n; ++i) {
+    if (p[i] == '\\') return true;
+  }
+  return false;
+}
 
 bool all_ascii(std::string_view s) {
   for (unsigned char b : s) {
@@ -54,10 +75,15 @@ EmitResult JsEmitter::emit_ident(const Ident& id) {
   ZEK_EMIT(comments_at(id.span.lo));
   ZEK_EMIT(commit());
   ZEK_EMIT(record(id.span.lo));
-  std::string buf1, buf2;
-  std::string_view text = drop_nul_after_backslash(ident_text(id.sym.str()), buf1);
-  if (cfg_.ascii_only) text = escape_ident_ascii(text, cfg_.target, buf2);
-  ZEK_EMIT(wr_.write_symbol(text, SourceSpan()));
+  std::string_view text = ident_text(id.sym.str());
+  if (cfg_.ascii_only || has_backslash(text)) [[unlikely]] {
+    std::string buf1, buf2;
+    text = drop_nul_after_backslash(text, buf1);
+    if (cfg_.ascii_only) text = escape_ident_ascii(text, cfg_.target, buf2);
+    ZEK_EMIT(wr_.write_text(text));
+  } else {
+    ZEK_EMIT(wr_.write_text(text));
+  }
   if (id.optional) ZEK_EMIT(punct("?"));
   return {};
 }

@@ -28,6 +28,8 @@ EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
 }
 
 EmitResult KotlinEmitter::emit_module_body(const Module& module) {
+  // Kotlin text runs a little longer than its source.
+  if (BasicTextWriter* basic = w_.basic()) basic->reserve_for(module.span, 10);
   ZEK_EMIT(emit_leading_comments(module.span.lo, false));
   if (module.body.empty()) ZEK_EMIT(mark(module.span.lo));
   // A plain loop: a module of many thousand statements costs no stack.

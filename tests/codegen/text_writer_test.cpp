@@ -52,6 +52,8 @@ TEST(BasicTextWriter, EdgeCases) {
        {punct("("), literal("'a'", sp(3, 6))}, "('a'", {{3, 0, 1}, {6, 0, 4}}, 0, 4},
       {"an empty literal records nothing", {indent(), literal("", sp(3, 6))}, "", {}, 0, 0},
       {"CR LF counts once, a lone CR counts", {raw("a\r\nb\rc\n")}, "a\r\nb\rc\n", {}, 3, 0},
+      {"CR LF split over two writes counts once", {raw("a\r"), raw("\nb"), pos(9)}, "a\r\nb", {{9, 1, 1}}, 1, 1},
+      {"a point after a lone CR at the end of a write", {raw("a\r"), pos(9), raw("b")}, "a\rb", {{9, 1, 0}}, 1, 1},
       {"column after the last line break", {raw("ab\ncd"), pos(9)}, "ab\ncd", {{9, 1, 2}}, 1, 2},
       {"U+2028 is no line break", {raw("a\xE2\x80\xA8" "b")}, "a\xE2\x80\xA8" "b", {}, 0, 3},
       {"a character above U+FFFF counts two units",
