@@ -71,32 +71,83 @@ DeadCodeEliminator::DeadCodeEliminator(DceConfig cfg, HygieneMark unresolved_mar
 void DeadCodeEliminator::reset() {
   ++iteration;
   changed = false;
+  previous_data_ = std::move(data);
   data = std::make_shared<DceData>();
 }
 
 void DeadCodeEliminator::run_on_module(Module& m) {
   visit::prime_walk(*this);
-  if (declared_names->empty()) declared_names = std::make_shared<IdentKeySet>(collect_declared_names(m.body));
+  module_items_ = &m.body;
   auto fresh = std::make_shared<DceData>();
   analyze_usage(m.body, *fresh);
   discount_closed_cycles(*fresh);
   data = std::move(fresh);
-  // After the first iteration only a binding without reads can lead to a removal: when every
-  // declared name is read somewhere, the walk would change nothing and is skipped.
-  if (iteration > 1 && !has_removal_candidate()) return;
+  // After the first iteration only a binding whose counts changed can lead to a removal:
+  // every other decision comes out as it did, and it kept what it met.
+  if (iteration > 1 && previous_data_ && !has_new_candidate(*previous_data_)) return;
   // The walk injects no helpers; a record of its own keeps anything it might mark away from
   // the module's record.
   transforms::Helpers helpers(true);
   transforms::HelpersScope helpers_scope(helpers);
   visit_mut_module_items(m.body);
+  module_items_ = nullptr;
 }
 
-bool DeadCodeEliminator::has_removal_candidate() const {
-  for (const IdentKey& k : *declared_names) {
-    const UseCounts* u = data->use_counts_of(k);
-    if (!u || u->reads == 0) return true;
+namespace {
+
+// What a removal decision reads of a binding: its counts (none when it has no entry) and
+// whether top-level code uses it.
+struct BindingState {
+  bool has_counts = false;
+  bool top_level = false;
+  UseCounts counts;
+
+  bool operator==(const BindingState& o) const {
+    return has_counts == o.has_counts && top_level == o.top_level && counts.reads == o.counts.reads &&
+           counts.writes == o.counts.writes;
+  }
+  // Every removal needs a binding without counts or without reads.
+  bool may_go() const { return !has_counts || counts.reads == 0; }
+};
+
+BindingState state_of(const DceData& d, std::optional<uint32_t> node) {
+  BindingState s;
+  if (!node) return s;
+  s.has_counts = d.has_counts[*node] != 0;
+  s.top_level = d.top_level[*node] != 0;
+  if (s.has_counts) s.counts = d.counts[*node];
+  return s;
+}
+
+}  // namespace
+
+// The walk only removes what its decisions allow, and a decision reads the counts of one
+// binding and the code below the node it decides on (walked, and so settled, before it). A
+// node that survived the last walk therefore survives this one unless its binding's state
+// changed to one that allows a removal.
+bool DeadCodeEliminator::has_new_candidate(const DceData& prev) const {
+  for (uint32_t i = 0; i < data->node_keys.size(); ++i) {
+    const BindingState now = state_of(*data, i);
+    if (!now.may_go()) continue;
+    if (!(now == state_of(prev, prev.find_node(data->node_keys[i])))) return true;
+  }
+  for (uint32_t i = 0; i < prev.node_keys.size(); ++i) {
+    if (data->find_node(prev.node_keys[i])) continue;
+    // Gone from the analysis: no counts now.
+    if (!(BindingState{} == state_of(prev, i))) return true;
   }
   return false;
+}
+
+const IdentKeySet& DeadCodeEliminator::declared() {
+  // Collected on first use. Code removed before then only declared names whose every use
+  // went with it, so no assignment left in the module is affected by their absence.
+  if (!declared_ready_) {
+    if (declared_names->empty() && module_items_)
+      declared_names = std::make_shared<IdentKeySet>(collect_declared_names(*module_items_));
+    declared_ready_ = true;
+  }
+  return *declared_names;
 }
 
 void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark) {
@@ -127,12 +178,12 @@ bool DeadCodeEliminator::is_droppable_binding(const IdentKey& name, bool is_var)
   return true;
 }
 
-bool DeadCodeEliminator::is_droppable_assign_target(const IdentKey& name) const {
+bool DeadCodeEliminator::is_droppable_assign_target(const IdentKey& name) {
   if (!config.remove_top_level && !in_block) return false;
   if (is_retained(config.retained_names, name.sym)) return false;
-  if (!declared_names->contains(name)) return false;
   const UseCounts* u = data->use_counts_of(name);
-  return u && u->reads == 0;
+  if (!u || u->reads != 0) return false;
+  return declared().contains(name);
 }
 
 // ---------------------------------------------------------------------------------------

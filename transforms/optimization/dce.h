@@ -88,7 +88,7 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   void run_on_module(ast::Module& m);
 
   bool is_droppable_binding(const ast::IdentKey& name, bool is_var) const;
-  bool is_droppable_assign_target(const ast::IdentKey& name) const;
+  bool is_droppable_assign_target(const ast::IdentKey& name);
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
@@ -116,7 +116,15 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   template <typename Elem>
   void fold_list(ast::List<Elem>& list);
   void walk_block_stmts(ast::List<ast::Stmt>& stmts);
-  bool has_removal_candidate() const;
+  // Whether a binding's state changed since the previous iteration to one that allows a
+  // removal; when none did, the iteration's walk would change nothing and is skipped.
+  bool has_new_candidate(const DceData& previous) const;
+  // The names the module declares (see is_droppable_assign_target).
+  const IdentKeySet& declared();
+
+  std::shared_ptr<const DceData> previous_data_;
+  const ast::List<ast::ModuleItem>* module_items_ = nullptr;
+  bool declared_ready_ = false;
 };
 
 // Runs the pass until an iteration changes nothing.

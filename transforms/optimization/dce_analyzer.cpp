@@ -53,40 +53,47 @@ bool DceData::is_top_level_ref(const IdentKey& k) const {
 // Cycle discount
 
 void discount_closed_cycles(DceData& data) {
+  if (data.edges.empty()) return;
   const uint32_t n = static_cast<uint32_t>(data.node_keys.size());
-  // Tarjan's algorithm, iterative so that long dependency chains need no stack depth.
+  // The successors of every node in one array (offsets by node), filled from the edge map in
+  // two passes: no list per node.
+  std::vector<uint32_t> first(n + 1, 0);
+  for (const auto& [key, _] : data.edges) ++first[static_cast<uint32_t>(key >> 32) + 1];
+  for (uint32_t v = 0; v < n; ++v) first[v + 1] += first[v];
+  std::vector<uint32_t> succ(data.edges.size());
+  {
+    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    for (const auto& [key, _] : data.edges) succ[fill[static_cast<uint32_t>(key >> 32)]++] = static_cast<uint32_t>(key);
+  }
+
+  // Tarjan's algorithm, iterative so that long dependency chains need no stack depth. Only
+  // nodes with successors start a search: any other node is a group of its own.
   constexpr uint32_t kUnvisited = UINT32_MAX;
   std::vector<uint32_t> index(n, kUnvisited), low(n, 0), comp(n, kUnvisited);
+  std::vector<uint32_t> comp_size;
   std::vector<char> on_stack(n, 0);
   std::vector<uint32_t> stack;
-  std::vector<std::vector<uint32_t>> components;
-  std::vector<std::vector<uint32_t>> succ(n), preds(n);
-  for (const auto& [key, _] : data.edges) {
-    const uint32_t from = static_cast<uint32_t>(key >> 32), to = static_cast<uint32_t>(key);
-    succ[from].push_back(to);
-    preds[to].push_back(from);
-  }
   uint32_t next_index = 0;
   struct Frame {
     uint32_t v;
-    size_t i;
+    uint32_t i;
   };
   std::vector<Frame> frames;
   for (uint32_t root = 0; root < n; ++root) {
-    if (index[root] != kUnvisited) continue;
-    frames.push_back({root, 0});
+    if (index[root] != kUnvisited || first[root] == first[root + 1]) continue;
+    frames.push_back({root, first[root]});
     index[root] = low[root] = next_index++;
     stack.push_back(root);
     on_stack[root] = 1;
     while (!frames.empty()) {
       Frame& f = frames.back();
-      if (f.i < succ[f.v].size()) {
-        uint32_t w = succ[f.v][f.i++];
+      if (f.i < first[f.v + 1]) {
+        uint32_t w = succ[f.i++];
         if (index[w] == kUnvisited) {
           index[w] = low[w] = next_index++;
           stack.push_back(w);
           on_stack[w] = 1;
-          frames.push_back({w, 0});
+          frames.push_back({w, first[w]});
         } else if (on_stack[w]) {
           low[f.v] = std::min(low[f.v], index[w]);
         }
@@ -96,42 +103,40 @@ void discount_closed_cycles(DceData& data) {
       frames.pop_back();
       if (!frames.empty()) low[frames.back().v] = std::min(low[frames.back().v], low[v]);
       if (low[v] == index[v]) {
-        std::vector<uint32_t> c;
-        uint32_t w;
+        const uint32_t c = static_cast<uint32_t>(comp_size.size());
+        uint32_t size = 0, w;
         do {
           w = stack.back();
           stack.pop_back();
           on_stack[w] = 0;
-          comp[w] = static_cast<uint32_t>(components.size());
-          c.push_back(w);
+          comp[w] = c;
+          ++size;
         } while (w != v);
-        components.push_back(std::move(c));
+        comp_size.push_back(size);
       }
     }
   }
 
-  for (size_t ci = 0; ci < components.size(); ++ci) {
-    const std::vector<uint32_t>& c = components[ci];
-    if (c.size() < 2) continue;
-    bool closed = true;
-    for (uint32_t v : c) {
-      if (data.top_level[v]) closed = false;
-      for (uint32_t from : preds[v])
-        if (comp[from] != ci) closed = false;
-    }
-    if (!closed) continue;
-    for (uint32_t i : c) {
-      for (uint32_t j : c) {
-        if (i == j) continue;
-        auto it = data.edges.find((uint64_t{i} << 32) | j);
-        if (it == data.edges.end()) continue;
-        data.has_counts[j] = 1;
-        UseCounts& u = data.counts[j];
-        // Wraps below zero on purpose: such a binding then counts as used.
-        u.reads -= it->second.reads;
-        u.writes -= it->second.writes;
-      }
-    }
+  // A group of two or more is closed when no top-level code uses a member and no edge enters
+  // it from outside.
+  std::vector<char> closed(comp_size.size(), 0);
+  bool any = false;
+  for (size_t c = 0; c < comp_size.size(); ++c) any |= (closed[c] = comp_size[c] >= 2);
+  if (!any) return;
+  for (uint32_t v = 0; v < n; ++v)
+    if (comp[v] != kUnvisited && data.top_level[v]) closed[comp[v]] = 0;
+  for (const auto& [key, _] : data.edges) {
+    const uint32_t from = static_cast<uint32_t>(key >> 32), to = static_cast<uint32_t>(key);
+    if (comp[to] != kUnvisited && comp[from] != comp[to]) closed[comp[to]] = 0;
+  }
+  for (const auto& [key, use] : data.edges) {
+    const uint32_t from = static_cast<uint32_t>(key >> 32), to = static_cast<uint32_t>(key);
+    if (from == to || comp[to] == kUnvisited || comp[from] != comp[to] || !closed[comp[to]]) continue;
+    data.has_counts[to] = 1;
+    UseCounts& u = data.counts[to];
+    // Wraps below zero on purpose: such a binding then counts as used.
+    u.reads -= use.reads;
+    u.writes -= use.writes;
   }
 }
 
@@ -222,7 +227,8 @@ class Restore {
 };
 
 void DceAnalyzer::record_use(const IdentKey& id, bool is_write) {
-  if (id.sym.str() == "arguments") scopes_.back().found_arguments = true;
+  static const Atom arguments("arguments");
+  if (id.sym == arguments) scopes_.back().found_arguments = true;
   if (id == current_fn_ || id == current_class_ || id == current_interface_) return;
   const std::vector<uint32_t>* path = nullptr;
   for (size_t i = scopes_.size(); i-- > 0;) {
