@@ -33,6 +33,12 @@ TEST(DeadCodeElimination, Driver) {
       {"function f() { return f(); }", ""},
       {"let y = 1; function g() { return y; }", ""},
       {"'use asm'; function f() {}", "'use asm'; function f() {}"},
+      // A group that only closes once a use from outside is gone goes in a later iteration.
+      {"function a() { return b(); } function b() { return a(); } let c = a; console.log(2);", "console.log(2);", true},
+      {"function a() { return b(); } function b() { return a(); } let c = a; c;",
+       "function a() { return b(); } function b() { return a(); } let c = a; c;"},
+      // Assignments to write-only names, inside code that goes and after it.
+      {"let z; function f() { let y; y = 1; } z = 2;", "2;"},
   });
   // The loop ends when an iteration changes nothing.
   Env env;
