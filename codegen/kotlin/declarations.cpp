@@ -349,6 +349,20 @@ EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
   return emit_ts_type(*d.type_ann);
 }
 
+namespace {
+
+// An enum is String-based when its first member's value is anything but a number (a
+// negative number is one too).
+bool enum_has_string_base(const List<TsEnumMember>& members) {
+  if (members.empty() || !members[0].init) return false;
+  const Expr* init = members[0].init->get();
+  if (const auto* u = init->get_if<UnaryExpr>(); u && u->op == UnaryOperator::Minus) init = u->arg.get();
+  const auto* lit = init->get_if<Lit>();
+  return !(lit && lit->is<Number>());
+}
+
+}  // namespace
+
 EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
   ZEK_EMIT(emit_leading_comments(d.span.lo, false));
   ZEK_EMIT(w_.write_keyword("enum", d.id.span));
@@ -356,12 +370,7 @@ EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
   ZEK_EMIT(keyword("class"));
   ZEK_EMIT(space());
   ZEK_EMIT(emit_ident(d.id));
-  bool string_base = false;
-  if (!d.members.empty() && d.members[0].init) {
-    const Expr& init = **d.members[0].init;
-    const auto* lit = init.get_if<Lit>();
-    string_base = !(lit && lit->is<Number>());
-  }
+  const bool string_base = enum_has_string_base(d.members);
   ZEK_EMIT(punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt"));
   ZEK_EMIT(opt_space());
   ZEK_EMIT(punct("{"));

@@ -109,7 +109,12 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
         // Written as it stands: the word is the pass's own text (run, outer@), never escaped.
         ZEK_EMIT(w_.write_symbol(word, SourceSpan()));
       } else {
+        // Kotlin marks a label with "@" where it is declared and where a jump names it.
         ZEK_EMIT(emit_ident(l.label));
+        ZEK_EMIT(punct("@"));
+        ZEK_EMIT(opt_space());
+        ZEK_EMIT(emit_stmt(*l.body));
+        break;
       }
       ZEK_EMIT(opt_space());
       ZEK_EMIT(emit_stmt(*l.body));
@@ -124,7 +129,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(mark(sp.lo));
       ZEK_EMIT(keyword(brk ? "break" : "continue"));
       if (label) {
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct("@"));
         ZEK_EMIT(emit_ident(*label));
       }
       ZEK_EMIT(mark(sp.hi));
@@ -302,9 +307,18 @@ EmitResult KotlinEmitter::emit_block_stmt(const BlockStmt& b) {
   return line();
 }
 
-EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stmts, uint32_t format) {
-  return emit_list(owner, stmts.data(), stmts.size(), true, format, [&](const Stmt& s) { return emit_stmt(s); },
-                   [](const Stmt& s) { return span_of(s); });
+EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stmts, uint32_t format,
+                                         bool nested_blocks_run) {
+  return emit_list(
+      owner, stmts.data(), stmts.size(), true, format,
+      [&](const Stmt& s) -> EmitResult {
+        if (nested_blocks_run && s.is<BlockStmt>()) {
+          ZEK_EMIT(keyword("run"));
+          ZEK_EMIT(opt_space());
+        }
+        return emit_stmt(s);
+      },
+      [](const Stmt& s) { return span_of(s); });
 }
 
 EmitResult KotlinEmitter::emit_catch_clause(const CatchClause& c) {
@@ -333,14 +347,14 @@ EmitResult KotlinEmitter::emit_when_branches(SourceSpan owner, const List<Switch
         ZEK_EMIT(space());
         ZEK_EMIT(punct("->"));
         ZEK_EMIT(space());
-        ZEK_EMIT(emit_stmt_list(c.span, c.cons, lf::WhenBranchStatements));
+        ZEK_EMIT(emit_stmt_list(c.span, c.cons, lf::WhenBranchStatements, false));
       }
     } else if (!c.cons.empty()) {
       ZEK_EMIT(keyword("else"));
       ZEK_EMIT(space());
       ZEK_EMIT(punct("->"));
       ZEK_EMIT(space());
-      ZEK_EMIT(emit_stmt_list(c.span, c.cons, lf::WhenBranchStatements));
+      ZEK_EMIT(emit_stmt_list(c.span, c.cons, lf::WhenBranchStatements, false));
     }
     return emit_trailing_comments(c.span.hi, false);
   };

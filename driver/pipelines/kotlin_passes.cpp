@@ -9,6 +9,7 @@
 #include "transforms/common/auto_import_refs.h"
 #include "transforms/common/availability_attrs.h"
 #include "transforms/common/capture_lists.h"
+#include "transforms/common/class_members.h"
 #include "transforms/common/configured_imports.h"
 #include "transforms/common/enum_values.h"
 #include "transforms/common/ets_imports.h"
@@ -294,6 +295,10 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   HygieneGlobals local_hygiene;
   HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
   if (!package.empty()) module.package = SharedText(package);
+  // Kotlin's secondary constructors take no `val` parameters: a constructor's parameter
+  // properties become class properties assigned in its body before any pass (or name table)
+  // reads the class.
+  transforms::lower_param_props(module.body);
   ModuleNamesRecord names = prepare_kotlin_module(module, load_import_declarations(env, options.artifact_declarations));
   PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));

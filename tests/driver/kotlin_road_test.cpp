@@ -107,7 +107,7 @@ TEST(KotlinEmit, Table) {
       {"a(1)", {}, "a(1)\n"},
       {"a(1)", "io.app", header + "\npackage io.app\na(1)\n"},
       {"{ a() }\nx: while (true) { break x }\n{ b() }", {},
-       "val runBlock1 = run {\n    a()\n}\nval runBlock2 = x while(true){\n    break x\n}\nval runBlock3 = run {\n    b()\n}\n"},
+       "val runBlock1 = run {\n    a()\n}\nval runBlock2 = x@ while(true){\n    break@x\n}\nval runBlock3 = run {\n    b()\n}\n"},
       {"", {}, ""},
       {"", "p", header + "\npackage p\n"},
   };

@@ -65,6 +65,28 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'open class A {\n    open fun m(): P {\n        return P(a = 1)\n    }\n}\n'],
     ['an anonymous class held by a property takes its name', 'class A { h = class { run() {} } }', {},
       'open class A {\n    open inner class h {\n        open fun run() {}\n    }\n}\n'],
+    // A when branch has no break of its own: a break left inside the case (here in a try)
+    // leaves a labelled one-pass loop around it.
+    ['a break inside a try of a case', 'function t(x: number, c: boolean) { switch (x) { case 1: try { if (c) { break } a() } ' +
+      'catch (e) {} b(); break; default: d() } }', {},
+      'fun t(x: Number, c: Boolean) {\n    when (x) {\n        1 -> \n            switch1@ do {\n                try {\n' +
+      '                    if (c) {\n                        break@switch1\n                    }\n                    a()\n' +
+      '                }\n                 catch (e: Throwable) {}\n                b()\n            }\n            while (false)\n' +
+      '        else -> \n            d()\n    }\n}\n'],
+    ['a continue in such a case names its loop', 'function t(x: number) { while (x > 0) { switch (x) { case 1: ' +
+      'try { if (x) { break } continue } finally {} } } }', {},
+      'fun t(x: Number) {\n    loop2@ while(x > 0){\n        when (x) {\n            1 -> \n                switch1@ do {\n' +
+      '                    try {\n                        if (x) {\n                            break@switch1\n                        }\n' +
+      '                        continue@loop2\n                    }\n                     finally {}\n                }\n' +
+      '                while (false)\n        }\n    }\n}\n'],
+    // Blocks inside a run block run at once (bare braces would be a lambda); labels carry "@".
+    ['a nested block and a labelled loop in a run block', 'let n = 0\n{ n = 1 }\nL: while (true) { break L }', {},
+      'var n: Number = 0\nval runBlock1 = run {\n    run {\n        n = 1\n    }\n    L@ while(true){\n        break@L\n    }\n}\n'],
+    // A secondary constructor takes no val parameters: the parameter property becomes a property.
+    ['a readonly constructor parameter keeps its property', 'class P { constructor(readonly name: string) {} }', {},
+      'open class P {\n    open var name: String\n    constructor(name: String){\n        this.name = name\n    }\n}\n'],
+    ['enum entries carry their values', 'enum Mode { Idle, Counting, Done = 5, After }', {},
+      'enum class Mode(override val value: Int) : ZEKEnumInt {\n    Idle(0),\n    Counting(1),\n    Done(5),\n    After(6)\n}\n'],
     ['compound bitwise assignments are expanded', 'function t(x: number) { let y = x; y |= 1; return y }', {},
       'fun t(x: Number) {\n    var y = x\n    y = y or 1\n    return y\n}\n'],
     ['an object-type alias is a class constructed with named arguments',
@@ -209,7 +231,7 @@ test('toKotlinCode on deep and long input: a clear error or Kotlin text, never a
     ['a long operator chain', `let a = ${Array.from({ length: 100000 }, (_, i) => `x${i % 10}`).join(' + ')}`,
       (code) => code.startsWith('var a = x0 + x1 + ') && code.endsWith(' + x9\n')],
     ['nested blocks', `function f() {${'{'.repeat(1000)}g()${'}'.repeat(1000)}}`,
-      (code) => code.startsWith('fun f() {\n    {\n') && code.includes('g()')],
+      (code) => code.startsWith('fun f() {\n    run {\n        run {\n') && code.includes('g()')],
   ];
   for (const [what, source, check] of cases) {
     const outcome = await zek.toKotlinCode(codeOptions(source)).then((t) => JSON.parse(t).code, (e) => e);

@@ -1,5 +1,11 @@
 #include "transforms/kotlin/switches.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "transforms/toolkit/build.h"
 
 namespace zek::kotlin {
@@ -97,7 +103,130 @@ void lift_breaks_out_of_ifs(List<Stmt>& stmts) {
   }
 }
 
+// The unlabelled breaks of a case body, which leave the switch: everything reached without
+// entering a nested loop or switch (their breaks are their own) or an expression.
+// Iterative, for long else-if chains.
+void collect_case_breaks(List<Stmt>& body, std::vector<BreakStmt*>& breaks) {
+  std::vector<Stmt*> todo;
+  for (auto it = body.rbegin(); it != body.rend(); ++it) todo.push_back(&*it);
+  auto push_list = [&](List<Stmt>& stmts) {
+    for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) todo.push_back(&*it);
+  };
+  while (!todo.empty()) {
+    Stmt& s = *todo.back();
+    todo.pop_back();
+    switch (s.kind()) {
+      case Stmt::Kind::Break:
+        if (!s.as<BreakStmt>().label) breaks.push_back(&s.as<BreakStmt>());
+        break;
+      case Stmt::Kind::Block: push_list(s.as<BlockStmt>().stmts); break;
+      case Stmt::Kind::If: {
+        IfStmt& i = s.as<IfStmt>();
+        if (i.alt) todo.push_back(i.alt->get());
+        todo.push_back(i.cons.get());
+        break;
+      }
+      case Stmt::Kind::Try: {
+        TryStmt& t = *s.as<Box<TryStmt>>();
+        if (t.finalizer) push_list(t.finalizer->stmts);
+        if (t.handler) push_list(t.handler->body.stmts);
+        push_list(t.block.stmts);
+        break;
+      }
+      case Stmt::Kind::Labeled: todo.push_back(s.as<LabeledStmt>().body.get()); break;
+      case Stmt::Kind::With: todo.push_back(s.as<WithStmt>().body.get()); break;
+      default: break;
+    }
+  }
+}
+
+bool is_loop(const Stmt& s) {
+  switch (s.kind()) {
+    case Stmt::Kind::While:
+    case Stmt::Kind::DoWhile:
+    case Stmt::Kind::For:
+    case Stmt::Kind::ForIn:
+    case Stmt::Kind::ForOf: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+void SwitchLowering::enter_stmt(Stmt& s) {
+  if (auto* l = s.get_if<LabeledStmt>()) {
+    pending_label_ = l->label.sym;
+    return;
+  }
+  if (!is_loop(s)) {
+    pending_label_.reset();
+    return;
+  }
+  LoopFrame frame{std::exchange(pending_label_, std::nullopt)};
+  frame.one_pass = frame.label && std::ranges::find(one_pass_labels_, *frame.label) != one_pass_labels_.end();
+  loops_.push_back(std::move(frame));
+}
+
+void SwitchLowering::leave_stmt(Stmt& s) {
+  if (!is_loop(s) || loops_.empty()) return;
+  LoopFrame frame = std::move(loops_.back());
+  loops_.pop_back();
+  if (!frame.made) return;
+  // A continue inside a case that had to become a loop of its own names this loop.
+  s = Stmt(LabeledStmt{SourceSpan(), toolkit::ident({.span = SourceSpan(), .name = *frame.label}),
+                       Box<Stmt>(std::move(s))});
+}
+
+// An unlabelled continue whose nearest loop is a case's one-pass loop would only end the
+// case; it names the loop it belongs to instead.
+void SwitchLowering::visit_mut_continue_stmt(ContinueStmt& n) {
+  if (n.label || loops_.empty() || !loops_.back().one_pass) return;
+  for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
+    if (it->one_pass) continue;
+    if (!it->label) {
+      it->label = Atom(fmt::format("loop{}", ++labels_made_));
+      it->made = true;
+    }
+    n.label = toolkit::ident({.span = SourceSpan(), .name = *it->label});
+    return;
+  }
+}
+
+void SwitchLowering::visit_mut_function(Function& n) {
+  auto saved = std::exchange(loops_, {});
+  SkipTypes<visit::VisitMut>::visit_mut_function(n);
+  loops_ = std::move(saved);
+}
+
+void SwitchLowering::visit_mut_arrow_expr(ArrowExpr& n) {
+  auto saved = std::exchange(loops_, {});
+  SkipTypes<visit::VisitMut>::visit_mut_arrow_expr(n);
+  loops_ = std::move(saved);
+}
+
+void SwitchLowering::visit_mut_constructor(Constructor& n) {
+  auto saved = std::exchange(loops_, {});
+  SkipTypes<visit::VisitMut>::visit_mut_constructor(n);
+  loops_ = std::move(saved);
+}
+
+// A `when` branch cannot be left early: a break that stays inside the case (in a try, a
+// nested if...) would leave an enclosing loop or not compile. Such a body runs inside a
+// labelled `do { } while (false)` that the break leaves by name (the walk that follows
+// points its continues at the loop they belong to).
+void SwitchLowering::wrap_inner_breaks(List<Stmt>& body) {
+  std::vector<BreakStmt*> breaks;
+  collect_case_breaks(body, breaks);
+  if (breaks.empty()) return;
+  const Atom label(fmt::format("switch{}", ++labels_made_));
+  one_pass_labels_.push_back(label);
+  for (BreakStmt* b : breaks) b->label = toolkit::ident({.span = SourceSpan(), .name = label});
+  Stmt once(DoWhileStmt{SourceSpan(), toolkit::bool_expr({.span = SourceSpan(), .value = false}),
+                        Box<Stmt>(toolkit::block_stmt(SourceSpan(), std::move(body)))});
+  body = List<Stmt>();
+  body.push_back(Stmt(LabeledStmt{SourceSpan(), toolkit::ident({.span = SourceSpan(), .name = label}),
+                                  Box<Stmt>(std::move(once))}));
+}
 
 bool stmts_complete_normally(const List<Stmt>& stmts) { return list_completes(stmts); }
 
@@ -145,6 +274,7 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
       }
     }
     lift_breaks_out_of_ifs(body);
+    wrap_inner_breaks(body);
     if (body.size() > 1) {
       Stmt block = tk::block_stmt(SourceSpan(), std::move(body));
       body = List<Stmt>();

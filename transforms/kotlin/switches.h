@@ -3,7 +3,11 @@
 // several conditions at once and has no `break`. Fall-through is resolved by copying the
 // bodies a case runs into, empty cases join the next case's conditions, the trailing `break`
 // of each case goes, a break that ends an if of the case turns the rest of the case into that
-// if's else branch, and every case body becomes one statement.
+// if's else branch, a break deeper inside leaves a labelled one-pass loop around the case,
+// and every case body becomes one statement.
+#include <optional>
+#include <vector>
+
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -14,6 +18,28 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   // Rewrites the switch, then walks its discriminant and the remaining cases, so a switch
   // nested in a case body is rewritten after the outer one.
   void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
+
+  // The loops around the switch being lowered, so that a continue inside a wrapped case can
+  // name its loop; a function starts with none.
+  void enter_stmt(ast::Stmt& s) override;
+  void leave_stmt(ast::Stmt& s) override;
+  void visit_mut_continue_stmt(ast::ContinueStmt& n) override;
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+
+ private:
+  struct LoopFrame {
+    std::optional<Atom> label;  // the loop's own label, or the one made for it
+    bool made = false;          // the label was made here: the loop gets wrapped on the way out
+    bool one_pass = false;      // a case's one-pass loop, which no continue of the source names
+  };
+  void wrap_inner_breaks(ast::List<ast::Stmt>& body);
+
+  std::vector<LoopFrame> loops_;
+  std::vector<Atom> one_pass_labels_;
+  std::optional<Atom> pending_label_;  // the label of the statement being entered
+  int labels_made_ = 0;
 };
 
 // Whether control can reach the end of the statement list (some path runs past its last

@@ -97,6 +97,8 @@ TEST(KotlinDeclarations, TypeAliasesEnumsAndModules) {
       {"enum E { A = \"a\", B = 2 }", "enum class E(override val value: String) : ZEKEnumString {\n    A(\"a\"),\n    B(2)\n}\n"},
       {"enum E {}", "enum class E(override val value: Int) : ZEKEnumInt {\n}\n"},
       {"enum E { A }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A\n}\n"},
+      // A negative number is a number: the enum is Int-based.
+      {"enum E { A = -1, B = 0 }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A(-1),\n    B(0)\n}\n"},
       {"interface A<T> extends B, C<T> { x: number }", "interface A<T> : B, C<T> {\n    var x: Number\n}\n"},
       {"interface A {}", "interface A {\n}\n"},
   };

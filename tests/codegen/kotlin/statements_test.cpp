@@ -20,7 +20,12 @@ TEST(KotlinStatements, Table) {
       {"if (a) { f(); } else { g(); }", "if (a) {\n    f()\n} else {\n    g()\n}\n"},
       {"if (a) { f(); }", "if (a) {\n    f()\n}\n"},
       {"if (a) f(); else g();", "if (a) f()\nelse g()\n"},
-      {"outer: while (a) { break outer; }", "outer while(a){\n    break outer\n}\n"},
+      // Kotlin marks a label with "@" where it stands and where a jump names it.
+      {"outer: while (a) { break outer; }", "outer@ while(a){\n    break@outer\n}\n"},
+      {"outer: while (a) { continue outer; }", "outer@ while(a){\n    continue@outer\n}\n"},
+      // A block among statements runs at once: bare braces would be a lambda.
+      {"{ a(); { b(); } }", "{\n    a()\n    run {\n        b()\n    }\n}\n"},
+      {"if (a) { b(); }", "if (a) {\n    b()\n}\n"},
       {"while (a) { continue; }", "while(a){\n    continue\n}\n"},
       {"ZEKAndroid_run: { f(); }", "run {\n    f()\n}\n"},
       {"ZEKAndroid_aZEKAndroid_b: for (;;) {}", "ab for(;;){}\n"},

@@ -16,8 +16,9 @@ TEST(RunBlockWrapper, Table) {
           {"function f() {} class C {}", "fun f() {}\nopen class C {\n}\n"},
           {"a(); b();", "{\n    a()\n    b()\n}\n"},
           {"a(); const y = 1; b();", "{\n    a()\n}\nval y = 1\n{\n    b()\n}\n"},
-          {"{ a(); } b();", "{\n    {\n        a()\n    }\n    b()\n}\n"},
-          {"outer: for (;;) { break outer; }", "{\n    outer for(;;){\n        break outer\n    }\n}\n"},
+          // A source block inside a run block runs as one of its own, not as a lambda.
+          {"{ a(); } b();", "{\n    run {\n        a()\n    }\n    b()\n}\n"},
+          {"outer: for (;;) { break outer; }", "{\n    outer@ for(;;){\n        break@outer\n    }\n}\n"},
       },
       kotlin::wrap_run_blocks, kotlin_after);
 }

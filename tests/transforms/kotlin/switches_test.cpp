@@ -35,7 +35,21 @@ TEST(SwitchLowering, Table) {
           // A default that falls through runs the next case too.
           {"switch (x) { default: d(); case 1: a(); break; }", "when (x) {\n    else -> \n        {\n            d()\n            a()\n        }\n    1 -> \n        a()\n}\n"},
           {"switch (x) {}", "when (x) {\n}\n"},
-          {"l: for (;;) { switch (x) { case 1: a(); break l; } }", "l for(;;){\n    when (x) {\n        1 -> \n            {\n                a()\n                break l\n            }\n    }\n}\n"},
+          {"l: for (;;) { switch (x) { case 1: a(); break l; } }", "l@ for(;;){\n    when (x) {\n        1 -> \n            {\n                a()\n                break@l\n            }\n    }\n}\n"},
+          // A break deeper inside the case (in a try, under an if with an else) leaves a
+          // labelled one-pass loop around the case body.
+          {"switch (x) { case 1: try { if (c) break; a(); } catch (e) {} b(); break; case 2: d(); }",
+           "when (x) {\n    1 -> \n        switch1@ do {\n            try {\n                if (c) break@switch1\n                a()\n            }\n             catch (e) {}\n            b()\n        }\n        while (false)\n    2 -> \n        d()\n}\n"},
+          {"switch (x) { case 1: if (c) break; else { b(); break; } }",
+           "when (x) {\n    1 -> \n        switch1@ do {\n            if (c) break@switch1\n            else {\n                b()\n                break@switch1\n            }\n        }\n        while (false)\n}\n"},
+          // A continue in such a case names its loop, which gets a label when it has none.
+          {"while (w) { switch (x) { case 1: try { if (c) break; continue; } finally {} } }",
+           "loop2@ while(w){\n    when (x) {\n        1 -> \n            switch1@ do {\n                try {\n                    if (c) break@switch1\n                    continue@loop2\n                }\n                 finally {}\n            }\n            while (false)\n    }\n}\n"},
+          {"l: while (w) { switch (x) { case 1: try { if (c) break; switch (y) { case 2: continue; } } finally {} } }",
+           "l@ while(w){\n    when (x) {\n        1 -> \n            switch1@ do {\n                try {\n                    if (c) break@switch1\n                    when (y) {\n                        2 -> \n                            continue@l\n                    }\n                }\n                 finally {}\n            }\n            while (false)\n    }\n}\n"},
+          // Breaks of loops inside the case and continues outside a wrapped case stay as they are.
+          {"while (w) { switch (x) { case 1: while (v) { if (c) break; } continue; } }",
+           "while(w){\n    when (x) {\n        1 -> \n            {\n                while(v){\n                    if (c) break\n                }\n                continue\n            }\n    }\n}\n"},
           {"switch (x) { case 1: a(); throw e; case 2: b(); }", "when (x) {\n    1 -> \n        {\n            a()\n            throw e\n        }\n    2 -> \n        b()\n}\n"},
           {"function f() { switch (x) { case 1: if (c) { return 1; } else { return 2; } case 2: b(); break; } }", "fun f() {\n    when (x) {\n        1 -> \n            if (c) {\n                return 1\n            } else {\n                return 2\n            }\n        2 -> \n            b()\n    }\n}\n"},
           {"switch (x) { case 1: switch (y) { case 2: a(); case 3: b(); break; } break; }", "when (x) {\n    1 -> \n        when (y) {\n            2 -> \n                {\n                    a()\n                    b()\n                }\n            3 -> \n                b()\n        }\n}\n"},
