@@ -641,7 +641,10 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
     ZEK_EMIT(opt_space());
     ZEK_EMIT(punct(nullable ? std::string_view("null") : *default_text));
   }
+  // Kotlin has no accessor with a parameter list and no body: an abstract property declares
+  // its type only, so a bodiless accessor is not written.
   auto accessor = [&](const ClassMethod& acc, std::string_view word) -> EmitResult {
+    if (!acc.function->body) return {};
     ZEK_EMIT(line());
     ZEK_EMIT(w_.increase_indent());
     for (const auto& d : acc.function->decorators) ZEK_EMIT(emit_decorator(d));

@@ -260,6 +260,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          kotlin::register_custom_element(m, name, dom2);
                        })
       .add_module_pass("StaticMembersToCompanion", true, kotlin::move_statics_to_companion)
+      // Getters and setters become properties with get()/set(value) accessors once static ones
+      // sit in the companion; a static accessor is an instance property of the companion object.
+      // The accessor annotations below see the merged properties.
+      .add_module_pass("AccessorPropMerger", true,
+                       [](Module& m) { transforms::merge_accessor_props(m.body, false); })
       .add_unbuilt("AutoImportNameMatcher", true, Always)
       .add_module_pass("SwitchLowering", true, kotlin::lower_switches)
       .add_module_pass("CondExprRewriter", true, kotlin::rewrite_cond_exprs)

@@ -74,7 +74,7 @@ bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& n
 TypeLiteralTable load_import_declarations(binding::PlatformEnv& env,
                                           const absl::flat_hash_map<Atom, Atom>& artifact_declarations);
 
-// The 68 rows in run order, each with its gate and its state taken from `config` and `names`.
+// The rows in run order, each with its gate and its state taken from `config` and `names`.
 PassChain build_kotlin_pass_chain(KotlinPassConfig config, ModuleNamesRecord names);
 
 // The whole pipeline over one module: package name, preparation, chain, and the printer's

@@ -1,4 +1,4 @@
-// The Kotlin pass chain: its 68 rows in run order, the gates the options and the module decide,
+// The Kotlin pass chain: its rows in run order, the gates the options and the module decide,
 // the rows that run (and those passed over while their pass is not built), and the refusal of
 // an option that turns on a pass this build does not have.
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ const std::vector<std::string> kRows = {
     "RunBlockWrapper", "RegExpLiteralLowering", "IntRangeLiteralRewriter", "AutoImportRefScanner",
     "LoopsLowering", "ThrowableCatchParam", "AsyncFunctionLowering", "WatchCallRewriter",
     "ParamReassignRewriter", "ConstructorMethodRewriter", "KotlinCustomElementRegistrar",
-    "StaticMembersToCompanion", "AutoImportNameMatcher", "SwitchLowering", "CondExprRewriter",
+    "StaticMembersToCompanion", "AccessorPropMerger", "AutoImportNameMatcher", "SwitchLowering", "CondExprRewriter",
     "BitwiseNotLowering", "DeclarationExportStripper", "ReactiveObjectTransform", "KvueAppPass",
     "KotlinAccessorAnnotator", "OperatorAssignRewriter", "MethodPropLowering", "ClassRefRewriter",
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",

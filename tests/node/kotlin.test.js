@@ -108,6 +108,34 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
   }
 });
 
+// Getters and setters are Kotlin properties with get()/set(value) accessors, and nested
+// classes keep their supertype call.
+test('toKotlinCode: class accessors and nested classes', async () => {
+  const cases = [
+    ['a getter is a val with a get() accessor', 'class A { get g(): number { return 1 } }', {},
+      'open class A {\n    open val g: Number\n        get(): Number {\n            return 1\n        }\n}\n'],
+    ['a getter and setter pair is one var', 'class A { private _v: number = 0\n get v(): number { return this._v }\n' +
+      ' set v(x: number) { this._v = x } }', {},
+      'open class A {\n    private var _v: Number = 0\n    open var v: Number\n        get(): Number {\n' +
+      '            return this._v\n        }\n        set(x: Number) {\n            this._v = x\n        }\n}\n'],
+    ['a static getter is a property of the companion', 'class A { static get s(): string { return "a" } }', {},
+      'open class A {\n    companion object {\n        val s: String\n            get(): String {\n' +
+      '                return "a"\n            }\n    }\n}\n'],
+    ['an overriding getter overrides the property', 'class B { get g(): number { return 1 } }\n' +
+      'class A extends B { override get g(): number { return 2 } }', { transform: { constructorInvocation: true } },
+      'open class B {\n    open val g: Number\n        get(): Number {\n            return 1\n        }\n}\n' +
+      'open class A : B() {\n    override val g: Number\n        get(): Number {\n            return 2\n        }\n}\n'],
+    ['an abstract getter is an abstract property', 'abstract class A { abstract get g(): number }', {},
+      'abstract class A {\n    abstract val g: Number\n}\n'],
+    ['a class held by a property calls its supertype constructor', 'class B {}\nclass A { h = class extends B {} }',
+      { transform: { constructorInvocation: true } },
+      'open class B {\n}\nopen class A {\n    open inner class h : B() {\n    }\n}\n'],
+  ];
+  for (const [what, source, output, expected] of cases) {
+    assert.strictEqual(await kotlin(source, output), expected, what);
+  }
+});
+
 test('toKotlinCode: the source comments are printed only when asked for', async () => {
   const source = '// lead\nfunction f() { g() }\n';
   const compile = async (comments) => JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({

@@ -148,6 +148,8 @@ void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
     if (target) {
       if (!is_getter && !target->type_ann) target->type_ann = setter_type();
       if (method->is_override) target->is_override = true;
+      // An abstract accessor has no body to carry: the property it joins is abstract.
+      if (method->is_abstract) target->is_abstract = true;
       (is_getter ? target->getter : target->setter) = std::move(*method);
       continue;
     }
@@ -156,6 +158,7 @@ void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
     prop.type_ann = is_getter ? method->function->return_type : setter_type();
     prop.is_static = keep_static_ && method->is_static;
     prop.is_override = method->is_override;
+    prop.is_abstract = method->is_abstract;
     source_static.push_back(method->is_static);
     (is_getter ? prop.getter : prop.setter) = std::move(*method);
     n.push_back(ClassMember(std::move(prop)));

@@ -69,6 +69,7 @@ std::string members_of(const ast::Module& m) {
     out += key ? key->sym.to_string() : std::string("[computed]");
     if (prop->is_static) out += " static";
     if (prop->is_override) out += " override";
+    if (prop->is_abstract) out += " abstract";
     if (prop->getter) out += " get";
     if (prop->setter) out += " set";
     if (prop->type_ann) {
@@ -103,6 +104,9 @@ TEST(AccessorPropMerger, MergesAccessors) {
       {"static and instance accessors", false,
        "class C { static get x(): A { return 1; } get x(): B { return 2; } static set x(v: A) {} }",
        "x get set: A; x get: B"},
+      {"abstract getter", false, "abstract class C { abstract get x(): T; }", "x abstract get: T"},
+      {"abstract pair", false, "abstract class C { abstract get x(): T; abstract set x(v: T); }",
+       "x abstract get set: T"},
       {"methods and constructor kept", false, "class C { constructor() {} m() {} }", "Constructor; Method"},
   };
   for (const auto& c : cases) {
@@ -138,6 +142,11 @@ TEST(AccessorPropMerger, PrintsAsKotlinProperties) {
        "        get(): U {\n"
        "            return u\n"
        "        }\n"
+       "}\n"},
+      // Kotlin writes no accessor without a body: the abstract property declares its type.
+      {"abstract class C { abstract get x(): T; abstract set x(v: T); }",
+       "abstract class C {\n"
+       "    abstract var x: T\n"
        "}\n"},
   };
   for (const auto& c : cases) {
