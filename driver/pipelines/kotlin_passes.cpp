@@ -48,6 +48,7 @@
 #include "transforms/kotlin/map_literals.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/result_types.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/kotlin/switches.h"
 
@@ -307,6 +308,9 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   ModuleNamesRecord names = prepare_kotlin_module(module, load_import_declarations(env, options.artifact_declarations));
   PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
+  // Kotlin reads a block body without a declared result as returning Unit: what returns a
+  // value gets its type once every pass has shaped the returns.
+  kotlin::fill_result_types(module);
   codegen::kotlin::promote_by_js_deferred(module);
   return {};
 }

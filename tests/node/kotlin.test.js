@@ -88,7 +88,15 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['enum entries carry their values', 'enum Mode { Idle, Counting, Done = 5, After }', {},
       'enum class Mode(override val value: Int) : ZEKEnumInt {\n    Idle(0),\n    Counting(1),\n    Done(5),\n    After(6)\n}\n'],
     ['compound bitwise assignments are expanded', 'function t(x: number) { let y = x; y |= 1; return y }', {},
-      'fun t(x: Number) {\n    var y = x\n    y = y or 1\n    return y\n}\n'],
+      'fun t(x: Number): Any? {\n    var y = x\n    y = y or 1\n    return y\n}\n'],
+    // Kotlin reads a block body without a declared result as Unit: a function that returns a
+    // value gets the type its values plainly have, else Any?; an async one a promise of it.
+    ['a function returning a value gets its result type', 'function f(x: number) { if (x > 1) { return x * 2 } return 0 }', {},
+      'fun f(x: Number): Number {\n    if (x > 1) {\n        return x * 2\n    }\n    return 0\n}\n'],
+    ['a method returning what is not plain gets Any?', 'class C { m() { return this } }', {},
+      'open class C {\n    open fun m(): Any? {\n        return this\n    }\n}\n'],
+    ['an async function returning a value returns a promise of it', 'async function f() { return "x" }', {},
+      'fun f(): ZEKPromise<String> {\n    return wrapZEKPromise(suspend w@{\n        return@w "x"\n    })\n}\n'],
     ['an object-type alias is a class constructed with named arguments',
       'type Point = { x: number; y?: string }\nconst p: Point = { x: 1 }', {},
       'open class Point (\n    open var x: Number,\n    open var y: String? = null,\n)\nval p = Point(x = 1)\n'],

@@ -1,13 +1,12 @@
 #include "transforms/kotlin/async_functions.h"
 
+#include "transforms/kotlin/result_types.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 
 namespace zek::kotlin {
 
 using namespace zek::ast;
-
-namespace {
 
 bool is_labelled_value_call(const Expr& e) {
   const auto* call = e.get_if<CallExpr>();
@@ -19,6 +18,23 @@ bool is_labelled_value_call(const Expr& e) {
   const auto* obj = m->obj->get_if<Ident>();
   const auto* prop = m->prop.get_if<Ident>();
   return obj && prop && obj->sym.str() == "ZEKAndroid" && prop->sym.str() == "label";
+}
+
+namespace {
+
+// An async function without a declared result that returns a value returns a promise of
+// that value's type (a promise of nothing would not take the value).
+template <typename Params>
+void type_untyped_async_result(Opt<Box<TsTypeAnn>>& return_type, const BlockStmt& body, const Params& params) {
+  if (return_type) return;
+  auto type = returned_value_type(body, params);
+  if (!type) return;
+  const SourceSpan s = body.span;
+  List<Box<TsType>> args;
+  args.push_back(std::move(*type));
+  TsTypeRef ref{s, TsEntityName(Ident{s, Atom("ZEKPromise"), false}),
+                Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{s, std::move(args)})};
+  return_type = Box<TsTypeAnn>(TsTypeAnn{s, Box<TsType>(TsType(std::move(ref)))});
 }
 
 Box<Expr> str_lit(std::string_view text) { return Box<Expr>(Expr(Lit(Str{SourceSpan(), Atom(text), std::nullopt}))); }
@@ -114,6 +130,7 @@ void AsyncFunctionLowering::visit_mut_function(Function& n) {
   }
   if (!n.is_async) return;
   n.is_async = false;
+  type_untyped_async_result(n.return_type, *n.body, n.params);
   ReturnLabelRewriter returns(own);
   visit::visit_mut_with(n.body->stmts, returns);
   std::optional<std::string> outer = label_decorator_text(n.decorators);
@@ -130,6 +147,7 @@ void AsyncFunctionLowering::visit_mut_arrow_expr(ArrowExpr& n) {
   n.is_async = false;
   auto* block = n.body->get_if<BlockStmt>();
   if (!block) return;
+  type_untyped_async_result(n.return_type, *block, n.params);
   ReturnLabelRewriter returns(own);
   visit::visit_mut_with(block->stmts, returns);
   wrap_async_body(returns.used ? std::optional<std::string_view>(own) : std::nullopt, std::nullopt, n.return_type,

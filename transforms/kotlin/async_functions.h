@@ -38,6 +38,9 @@ class ReturnLabelRewriter : public visit::SkipTypes<visit::VisitMut> {
   bool used = false;
 };
 
+// Whether `e` is a ZEKAndroid.label(...) call: the value of a return that leaves a lambda.
+bool is_labelled_value_call(const ast::Expr& e);
+
 // ZEKAndroid.label("L", value): a labelled value for the printer; a value that already is
 // such a call gets the label L instead of its own.
 ast::Box<ast::Expr> make_labelled_value(std::string_view label, ast::Opt<ast::Box<ast::Expr>> value);

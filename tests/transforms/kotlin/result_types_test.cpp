@@ -1,0 +1,42 @@
+// Result types of functions that return a value without declaring one, printed as Kotlin.
+#include <gtest/gtest.h>
+
+#include "kotlin_pass_support.h"
+#include "transforms/kotlin/result_types.h"
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+TEST(ResultTypeFiller, Table) {
+  expect_table(
+      {
+          // The type every returned value plainly has: literals, typed parameters, arithmetic,
+          // comparisons.
+          {"function f() { return 1; }", "fun f(): Number {\n    return 1\n}\n"},
+          {"function f(x: number) { if (x) { return x + 1; } return 2; }",
+           "fun f(x: Number): Number {\n    if (x) {\n        return x + 1\n    }\n    return 2\n}\n"},
+          {"function f(s: string) { return s + 1; }", "fun f(s: String): String {\n    return s + 1\n}\n"},
+          {"function f(a: number) { return a > 1; }", "fun f(a: Number): Boolean {\n    return a > 1\n}\n"},
+          {"function f(p: Box<number>) { return p; }", "fun f(p: Box<Number>): Box<Number> {\n    return p\n}\n"},
+          // Values that disagree or take more than a look give a nullable Any.
+          {"function f(x: number) { if (x) { return \"a\"; } return x; }",
+           "fun f(x: Number): Any? {\n    if (x) {\n        return \"a\"\n    }\n    return x\n}\n"},
+          {"function f() { return g(); }", "fun f(): Any? {\n    return g()\n}\n"},
+          {"function f(p?: number) { return p; }", "fun f(p: Number?): Any? {\n    return p\n}\n"},
+          // Returns inside loops, switches and try statements count; those of nested functions do not.
+          {"function f(x: number) { while (x) { switch (x) { case 1: try { return 1; } finally {} } } }",
+           "fun f(x: Number): Number {\n    while(x){\n        when (x) {\n            1 -> \n                try {\n"
+           "                    return 1\n                }\n                 finally {}\n        }\n    }\n}\n"},
+          {"function f() { const g = () => { return 1; }; g(); }",
+           "fun f() {\n    val g = fun(): Number {\n        return 1\n    }\n    g()\n}\n"},
+          {"class A { m() { return 1; } n() { return; } }",
+           "open class A {\n    open fun m(): Number {\n        return 1\n    }\n    open fun n() {\n        return\n    }\n}\n"},
+          // A declared type stays; generators are left alone.
+          {"function f(): string { return 1; }", "fun f(): String {\n    return 1\n}\n"},
+          {"function f() { g(); }", "fun f() {\n    g()\n}\n"},
+      },
+      kotlin::fill_result_types, kotlin_after);
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test

@@ -1,0 +1,167 @@
+#include "transforms/kotlin/result_types.h"
+
+#include <vector>
+
+#include "ast/equality.h"
+#include "transforms/kotlin/async_functions.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+// The values the body returns to its own caller: found through the statements only, so
+// nested functions and lambdas keep theirs. Iterative, for long else-if chains.
+std::vector<const Expr*> returned_values(const BlockStmt& body) {
+  std::vector<const Expr*> found;
+  std::vector<const Stmt*> todo;
+  auto push_list = [&](const List<Stmt>& stmts) {
+    for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) todo.push_back(&*it);
+  };
+  push_list(body.stmts);
+  while (!todo.empty()) {
+    const Stmt& s = *todo.back();
+    todo.pop_back();
+    switch (s.kind()) {
+      case Stmt::Kind::Return: {
+        const auto& r = s.as<ReturnStmt>();
+        if (r.arg && !is_labelled_value_call(**r.arg)) found.push_back(r.arg->get());
+        break;
+      }
+      case Stmt::Kind::Block: push_list(s.as<BlockStmt>().stmts); break;
+      case Stmt::Kind::If: {
+        const auto& i = s.as<IfStmt>();
+        if (i.alt) todo.push_back(i.alt->get());
+        todo.push_back(i.cons.get());
+        break;
+      }
+      case Stmt::Kind::Try: {
+        const TryStmt& t = *s.as<Box<TryStmt>>();
+        if (t.finalizer) push_list(t.finalizer->stmts);
+        if (t.handler) push_list(t.handler->body.stmts);
+        push_list(t.block.stmts);
+        break;
+      }
+      case Stmt::Kind::Switch: {
+        const auto& cases = s.as<SwitchStmt>().cases;
+        for (auto it = cases.rbegin(); it != cases.rend(); ++it) push_list(it->cons);
+        break;
+      }
+      case Stmt::Kind::Labeled: todo.push_back(s.as<LabeledStmt>().body.get()); break;
+      case Stmt::Kind::With: todo.push_back(s.as<WithStmt>().body.get()); break;
+      case Stmt::Kind::While: todo.push_back(s.as<WhileStmt>().body.get()); break;
+      case Stmt::Kind::DoWhile: todo.push_back(s.as<DoWhileStmt>().body.get()); break;
+      case Stmt::Kind::For: todo.push_back(s.as<ForStmt>().body.get()); break;
+      case Stmt::Kind::ForIn: todo.push_back(s.as<ForInStmt>().body.get()); break;
+      case Stmt::Kind::ForOf: todo.push_back(s.as<ForOfStmt>().body.get()); break;
+      default: break;
+    }
+  }
+  return found;
+}
+
+Box<TsType> keyword(TsKeywordKind kind) { return Box<TsType>(TsType(TsKeywordType{SourceSpan(), kind})); }
+
+bool is_keyword(const TsType& t, TsKeywordKind kind) {
+  const auto* k = t.get_if<TsKeywordType>();
+  return k && k->kind == kind;
+}
+
+// The type a value plainly has; none when it takes more than a look at the value.
+std::optional<Box<TsType>> value_type(const Expr& e, const List<Pat>& params, unsigned depth = 0) {
+  if (depth > 64) return std::nullopt;
+  switch (e.kind()) {
+    case Expr::Kind::Paren: return value_type(*e.as<ParenExpr>().expr, params, depth + 1);
+    case Expr::Kind::Lit: {
+      const Lit& l = e.as<Lit>();
+      if (l.is<Number>()) return keyword(TsKeywordKind::TsNumberKeyword);
+      if (l.is<Str>()) return keyword(TsKeywordKind::TsStringKeyword);
+      if (l.is<Bool>()) return keyword(TsKeywordKind::TsBooleanKeyword);
+      return std::nullopt;
+    }
+    case Expr::Kind::Tpl: return keyword(TsKeywordKind::TsStringKeyword);
+    case Expr::Kind::Ident: {
+      const Ident& id = e.as<Ident>();
+      for (const Pat& p : params) {
+        const auto* b = p.get_if<BindingIdent>();
+        if (b && b->id.sym == id.sym) {
+          if (!b->type_ann || b->id.optional) return std::nullopt;
+          return (*b->type_ann)->type_ann;
+        }
+      }
+      return std::nullopt;
+    }
+    case Expr::Kind::Unary:
+      if (e.as<UnaryExpr>().op == UnaryOperator::Bang) return keyword(TsKeywordKind::TsBooleanKeyword);
+      return std::nullopt;
+    case Expr::Kind::Bin: {
+      const BinExpr& b = e.as<BinExpr>();
+      switch (b.op) {
+        case BinaryOperator::EqEq: case BinaryOperator::NotEq: case BinaryOperator::EqEqEq:
+        case BinaryOperator::NotEqEq: case BinaryOperator::Lt: case BinaryOperator::LtEq:
+        case BinaryOperator::Gt: case BinaryOperator::GtEq: case BinaryOperator::In:
+        case BinaryOperator::InstanceOf:
+          return keyword(TsKeywordKind::TsBooleanKeyword);
+        case BinaryOperator::Add: case BinaryOperator::Sub: case BinaryOperator::Mul:
+        case BinaryOperator::Div: case BinaryOperator::Mod: {
+          auto left = value_type(*b.left, params, depth + 1);
+          auto right = value_type(*b.right, params, depth + 1);
+          if (!left || !right) return std::nullopt;
+          const bool strings = is_keyword(**left, TsKeywordKind::TsStringKeyword) ||
+                               is_keyword(**right, TsKeywordKind::TsStringKeyword);
+          if (b.op == BinaryOperator::Add && strings) return keyword(TsKeywordKind::TsStringKeyword);
+          if (is_keyword(**left, TsKeywordKind::TsNumberKeyword) && is_keyword(**right, TsKeywordKind::TsNumberKeyword))
+            return keyword(TsKeywordKind::TsNumberKeyword);
+          return std::nullopt;
+        }
+        default: return std::nullopt;
+      }
+    }
+    default: return std::nullopt;
+  }
+}
+
+Box<TsTypeAnn> annotation(Box<TsType> type) { return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), std::move(type)}); }
+
+}  // namespace
+
+std::optional<Box<TsType>> returned_value_type(const BlockStmt& body, const List<Pat>& params) {
+  std::vector<const Expr*> values = returned_values(body);
+  if (values.empty()) return std::nullopt;
+  std::optional<Box<TsType>> agreed = value_type(*values[0], params);
+  for (size_t i = 1; agreed && i < values.size(); ++i) {
+    auto next = value_type(*values[i], params);
+    if (!next || !with_contexts_ignored([&] { return equals_ignoring_spans(**agreed, **next); })) agreed.reset();
+  }
+  if (agreed) return agreed;
+  return Box<TsType>(TsType(TsOptionalType{SourceSpan(), keyword(TsKeywordKind::TsAnyKeyword)}));
+}
+
+std::optional<Box<TsType>> returned_value_type(const BlockStmt& body, const List<Param>& params) {
+  List<Pat> pats;
+  pats.reserve(params.size());
+  for (const Param& p : params) pats.push_back(p.pat);
+  return returned_value_type(body, pats);
+}
+
+void ResultTypeFiller::visit_mut_function(Function& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (n.return_type || !n.body || n.is_async || n.is_generator) return;
+  if (auto type = returned_value_type(*n.body, n.params)) n.return_type = annotation(std::move(*type));
+}
+
+void ResultTypeFiller::visit_mut_arrow_expr(ArrowExpr& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (n.return_type || n.is_async || n.is_generator) return;
+  const auto* body = n.body->get_if<BlockStmt>();
+  if (!body) return;
+  if (auto type = returned_value_type(*body, n.params)) n.return_type = annotation(std::move(*type));
+}
+
+void fill_result_types(Module& module) {
+  ResultTypeFiller pass;
+  visit::visit_mut_with(module, pass);
+}
+
+}  // namespace zek::kotlin

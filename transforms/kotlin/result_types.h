@@ -1,0 +1,32 @@
+#pragma once
+// Result types for functions that return a value but declare no type: Kotlin reads a block
+// body without one as returning Unit, so such a function would not compile. The type is what
+// every returned value agrees on where that is plain from the value (a literal, a typed
+// parameter, arithmetic, a comparison), and a nullable Any otherwise.
+#include <optional>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+// The result type of a body with the given parameters: none when no return of the body (its
+// nested functions aside) gives a value; the type the returned values agree on, else Any?.
+std::optional<ast::Box<ast::TsType>> returned_value_type(const ast::BlockStmt& body,
+                                                         const ast::List<ast::Pat>& params);
+std::optional<ast::Box<ast::TsType>> returned_value_type(const ast::BlockStmt& body,
+                                                         const ast::List<ast::Param>& params);
+
+// Gives the functions, methods and anonymous functions without a declared result that return
+// a value their result type. Async functions are typed when they are lowered (they return a
+// promise of the type), generators are left alone; lambdas infer their own.
+class ResultTypeFiller : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+};
+
+// Runs the filler over a whole module.
+void fill_result_types(ast::Module& module);
+
+}  // namespace zek::kotlin
