@@ -70,11 +70,15 @@ ClassProp method_field(const TsMethodSignature& s) {
 
 }  // namespace
 
+bool members_become_fields(const List<TsInterfaceMember>& members) {
+  for (const auto& m : members)
+    if (!can_be_field(m)) return false;
+  return true;
+}
+
 std::optional<ClassDecl> type_alias_class(const TsTypeAliasDecl& alias) {
   const auto* lit = alias.type_ann->get_if<TsTypeLit>();
-  if (!lit) return std::nullopt;
-  for (const auto& m : lit->members)
-    if (!can_be_field(m)) return std::nullopt;
+  if (!lit || !members_become_fields(lit->members)) return std::nullopt;
   Class c{};
   c.span = alias.span;
   c.decorators.push_back(Decorator{alias.span, tk::ident_expr({.span = alias.span, .name = Atom("struct")})});
@@ -85,6 +89,19 @@ std::optional<ClassDecl> type_alias_class(const TsTypeAliasDecl& alias) {
     else c.body.emplace_back(method_field(m.as<TsMethodSignature>()));
   }
   return ClassDecl{alias.id, alias.declare, Box<Class>(std::move(c))};
+}
+
+void TypeAliasClassGenerator::visit_mut_module_item(ModuleItem& n) {
+  auto* md = n.get_if<ModuleDecl>();
+  auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
+  const auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
+  if (alias) {
+    if (auto made = type_alias_class(**alias)) {
+      n = ModuleItem(Stmt(Decl(std::move(*made))));
+      return;
+    }
+  }
+  visit::visit_mut_children_with(n, *this);
 }
 
 void TypeAliasClassGenerator::visit_mut_decl(Decl& n) {

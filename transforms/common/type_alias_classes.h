@@ -8,7 +8,9 @@
 // field's SerializedName("<name>") annotation. An alias whose object type has members no
 // field can stand for (index, call and construct signatures, accessors, computed or
 // non-identifier keys) stays an alias, as do aliases of every other type. Class, function and
-// namespace declarations are walked on, so aliases nested in them are found too.
+// namespace declarations are walked on, so aliases nested in them are found too. An exported
+// alias that becomes a class loses its export: the typed targets have no export keyword, and
+// only a plain class declaration is written in the constructor-property form.
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -16,8 +18,13 @@ namespace zek::transforms {
 
 class TypeAliasClassGenerator : public visit::VisitMut {
  public:
+  void visit_mut_module_item(ast::ModuleItem& n) override;
   void visit_mut_decl(ast::Decl& n) override;
 };
+
+// Whether every member of an object type can become a field of the generated class; an alias
+// whose members cannot stays an alias (and its literals stay JSON objects).
+bool members_become_fields(const ast::List<ast::TsInterfaceMember>& members);
 
 // The class for an alias of an object type, or nothing when the alias is of another kind or
 // its members cannot all become fields.

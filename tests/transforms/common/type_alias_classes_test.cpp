@@ -22,10 +22,10 @@ const Row kRows[] = {
      "type H = { run(a: number): string; stop?(): void; bare };",
      "@struct\nclass H {\n    run: (a: number) => string;\n    stop?: () => void;\n    bare: any;\n}\n"},
     {"an empty object type", "type E = {};", "@struct\nclass E {\n}\n"},
-    {"exported, and nested in functions and class methods",
+    {"exported (the export goes), and nested in functions and class methods",
      "export type A = { a: number };\nfunction f() { type B = { b: number }; }\n"
      "class K { m() { type D = { d: number }; } }",
-     "@struct\nexport class A {\n    a: number;\n}\nfunction f() {\n    @struct\n    class B {\n        b: number;\n    }\n}\n"
+     "@struct\nclass A {\n    a: number;\n}\nfunction f() {\n    @struct\n    class B {\n        b: number;\n    }\n}\n"
      "class K {\n    m() {\n        @struct\n        class D {\n            d: number;\n        }\n    }\n}\n"},
     {"aliases of other types and object types no class can stand for stay",
      "type F = (a: number) => void;\ntype S = string | number;\n"
@@ -42,6 +42,10 @@ const Row kKotlin[] = {
      "type Point = { x: number; y?: string; run(a: number): string };",
      "open class Point (\n    open var x: Number,\n    open var y: String? = null,\n"
      "    open var run: (a: Number) -> String,\n)\n"},
+    {"an exported alias takes the same constructor-property form",
+     "export type P = { x: number };", "open class P (\n    open var x: Number,\n)\n"},
+    {"an exported alias that no class can stand for stays exported as an alias",
+     "export type K = { \"a-b\": number };", "typealias K = {\n    var \"a-b\": Number\n}\n"},
 };
 
 TEST(TypeAliasClassGenerator, KotlinText) {
