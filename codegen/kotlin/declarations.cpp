@@ -354,11 +354,8 @@ namespace {
 // An enum is String-based when its first member's value is anything but a number (a
 // negative number is one too).
 bool enum_has_string_base(const List<TsEnumMember>& members) {
-  if (members.empty() || !members[0].init) return false;
-  const Expr* init = members[0].init->get();
-  if (const auto* u = init->get_if<UnaryExpr>(); u && u->op == UnaryOperator::Minus) init = u->arg.get();
-  const auto* lit = init->get_if<Lit>();
-  return !(lit && lit->is<Number>());
+  // A signed number (-1, +(2)) is as numeric as a bare one.
+  return !members.empty() && members[0].init && !is_signed_num_lit(**members[0].init);
 }
 
 }  // namespace

@@ -44,8 +44,9 @@ std::optional<double> literal_value(const Expr& e) {
 void IntRangeLiteralRewriter::visit_mut_ts_enum_decl(TsEnumDecl& n) {
   if (!n.members.empty()) {
     const auto& first = n.members.front();
-    if (!first.init || number_literal(**first.init)) {
-      int64_t counter = first.init ? saturate_to_int32(number_literal(**first.init)->value) : 0;
+    const std::optional<double> start = first.init ? literal_value(**first.init) : 0.0;
+    if (start) {
+      int64_t counter = saturate_to_int32(*start);
       for (size_t i = 0; i < n.members.size(); ++i) {
         auto& m = n.members[i];
         if (!m.init) {

@@ -95,6 +95,8 @@ TEST(KotlinDeclarations, TypeAliasesEnumsAndModules) {
       {"type V = (...rest: string[]) => void;", "fun interface V {\n    operator fun invoke(vararg rest: ZEKArray<String>)\n}\n"},
       {"enum E { A = 1, B = 2 }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A(1),\n    B(2)\n}\n"},
       {"enum E { A = \"a\", B = 2 }", "enum class E(override val value: String) : ZEKEnumString {\n    A(\"a\"),\n    B(2)\n}\n"},
+      {"enum E { A = +(2) }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A(+(2))\n}\n"},
+      {"enum E { A = -x }", "enum class E(override val value: String) : ZEKEnumString {\n    A(-x)\n}\n"},
       {"enum E {}", "enum class E(override val value: Int) : ZEKEnumInt {\n}\n"},
       {"enum E { A }", "enum class E(override val value: Int) : ZEKEnumInt {\n    A\n}\n"},
       // A negative number is a number: the enum is Int-based.
