@@ -180,6 +180,22 @@ ast::Expr kotlin_construction(SourceSpan span, std::string_view type_name,
   return ast::Expr(object_literal_member_hook(Atom(type_name), span, std::move(lit)));
 }
 
+// The object types split by the test that the type-alias class generation applies: those
+// that become classes, and the names of those that stay aliases (of a JSON object).
+struct ObjectTypeTables {
+  transforms::TypeLitTable classes;
+  transforms::JsonTypeNames json;
+};
+
+ObjectTypeTables split_object_types(const transforms::TypeLitTable& all) {
+  ObjectTypeTables out;
+  for (const auto& [name, members] : all) {
+    if (transforms::members_become_fields(members)) out.classes.insert_or_assign(name, members);
+    else out.json.insert(name);
+  }
+  return out;
+}
+
 }  // namespace
 
 PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
@@ -224,10 +240,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
       .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{})
       // Object literals typed by an object-type alias (the module's own and the import files')
-      // become calls of the class generated for it.
+      // become calls of the class generated for it; those of an alias that stays an alias
+      // stay JSON objects.
       .add_module_pass("ObjectLitLowering", true,
-                       [table = names.object_types](Module& m) {
-                         transforms::lower_object_literals(m.body, table, kotlin_construction);
+                       [tables = split_object_types(names.object_types)](Module& m) {
+                         transforms::lower_object_literals(m.body, tables.classes, kotlin_construction, tables.json);
                        })
       .add_module_pass("AvailabilityAttrRewriter", true,
                        [](Module& m) { transforms::rewrite_availability_attrs(m.body, "ZEKAndroid"); })

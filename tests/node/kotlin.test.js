@@ -104,6 +104,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'enum class E(override val value: Int) : ZEKEnumInt {\n    A(0),\n    B(10),\n    C(11)\n}\n'],
     ['an exported object-type alias is the same class', 'export type P = { x: number }\nconst p: P = { x: 1 }', {},
       'open class P (\n    open var x: Number,\n)\nval p = P(x = 1)\n'],
+    ['literals of an object-type alias that stays an alias stay JSON objects',
+      'type K = { "a-b": number }\ntype O = { inner: K; n: number }\nconst o: O = { inner: { "a-b": 1 }, n: 2 }\n' +
+      'const k: K = { "a-b": 3 }', {},
+      'typealias K = ZEKJSONObject\nopen class O (\n    open var inner: K,\n    open var n: Number,\n)\n' +
+      'val o = O(inner = _zO("a-b" to 1), n = 2)\nval k: K = _zO("a-b" to 3)\n'],
     ['a negative first member makes a numeric enum that counts on', 'enum E { A = -1, B }', {},
       'enum class E(override val value: Int) : ZEKEnumInt {\n    A(-1),\n    B(0)\n}\n'],
     ['capture-list statements leave closure bodies', 'const f = () => { "[weak self]"; g() }', {},

@@ -77,11 +77,36 @@ bool ObjectLitLowering::take_typed_init(VarDeclarator& d) {
   return true;
 }
 
+bool ObjectLitLowering::stays_json(std::string_view type_name) const {
+  if (type_name == kJsonObject) return true;
+  if (json_types_.empty()) return false;
+  const Atom name(type_name);
+  if (json_types_.contains(name)) return true;
+  if (table_.contains(name)) return false;
+  const std::string suffix = "." + std::string(type_name);
+  for (const Atom& key : json_types_)
+    if (key.str().ends_with(suffix)) return true;
+  return false;
+}
+
+namespace {
+
+// The name of a plain type reference, or empty.
+std::string_view plain_ref_text(const Opt<Box<TsTypeAnn>>& ann) {
+  const Ident* id = ann ? plain_ref_name(*(*ann)->type_ann) : nullptr;
+  return id ? id->sym.str() : std::string_view();
+}
+
+}  // namespace
+
 void ObjectLitLowering::visit_mut_var_declarator(VarDeclarator& n) {
   if (n.init) {
     Expr& init = **n.init;
     const auto* arr = init.get_if<ArrayLit>();
-    if ((arr && !arr->elems.empty()) || init.is<ObjectLit>()) {
+    const auto* id = n.name.get_if<BindingIdent>();
+    if (id && init.is<ObjectLit>() && stays_json(plain_ref_text(id->type_ann))) {
+      // A literal of a JSON type keeps its declared type and stays a literal.
+    } else if ((arr && !arr->elems.empty()) || init.is<ObjectLit>()) {
       take_typed_init(n);
     } else if (const auto* as = init.get_if<TsAsExpr>(); as && as->expr->is<ObjectLit>()) {
       auto* id = n.name.get_if<BindingIdent>();
@@ -101,7 +126,9 @@ void ObjectLitLowering::visit_mut_class_prop(ClassProp& n) {
     Box<Expr>& value = *n.value;
     const TsType& t = *(*n.type_ann)->type_ann;
     const auto* arr = value->get_if<ArrayLit>();
-    if (value->is<ObjectLit>() || (arr && !arr->elems.empty() && !is_number_array_type(t))) {
+    const bool json = value->is<ObjectLit>() && plain_ref_name(t) && stays_json(plain_ref_name(t)->sym.str()) &&
+                      !is_plain_ref_named(t, kJsonObject);
+    if (!json && (value->is<ObjectLit>() || (arr && !arr->elems.empty() && !is_number_array_type(t)))) {
       TsType type = std::move(*(*n.type_ann)->type_ann);
       n.type_ann.reset();
       value = cast(std::move(value), std::move(type));
@@ -124,7 +151,7 @@ void ObjectLitLowering::lower_object_lit(Expr& e) {
     if (!callee || !(is_ident_named(**callee, "zekArrayOf") || is_ident_named(**callee, "_zA"))) return;
     if (call->args.empty() || !call->type_args || (*call->type_args)->params.size() != 1) return;
     auto n = find_type_ref_ident(*(*call->type_args)->params[0]);
-    if (!n || n->ident.sym.str() == kJsonObject) return;
+    if (!n || stays_json(n->ident.sym.str())) return;
     for (ExprOrSpread& a : call->args)
       if (a.expr->is<ObjectLit>()) construct(a.expr, n->ident, n->type_args);
     return;
@@ -135,7 +162,7 @@ void ObjectLitLowering::lower_object_lit(Expr& e) {
     const TsType* elem = cast_elem_type(*as->type_ann);
     if (!elem) return;
     auto n = find_type_ref_ident(*elem);
-    if (!n || n->ident.sym.str() == kJsonObject) return;
+    if (!n || stays_json(n->ident.sym.str())) return;
     for (auto& el : arr->elems)
       if (is_object_lit(el)) construct(el->expr, n->ident, n->type_args);
     return;
@@ -144,7 +171,7 @@ void ObjectLitLowering::lower_object_lit(Expr& e) {
     auto* ref = as->type_ann->get_if<TsTypeRef>();
     if (!ref) return;
     const std::string name = entity_name_text(ref->type_name);
-    if (name == kJsonObject) {
+    if (stays_json(name)) {
       Expr lit = std::move(*as->expr);
       e = std::move(lit);
       return;
@@ -253,8 +280,9 @@ void ObjectLitExprScanner::inspect_expr(const Expr& e) {
   }
 }
 
-void lower_object_literals(List<ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder) {
-  ObjectLitLowering pass(std::move(table), std::move(builder));
+void lower_object_literals(List<ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder,
+                           JsonTypeNames json_types) {
+  ObjectLitLowering pass(std::move(table), std::move(builder), std::move(json_types));
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -4,12 +4,15 @@
 // construction builder. The declared member types are pushed into nested object and array
 // literals first, so those are constructed too. Casts to ZEKJSONObject are dropped (the
 // literal stays a JSON object), and ZEKJSONObject.assign(...) as T gets the type argument T.
+// The object types named as JSON types (aliases no class stands for) are treated like
+// ZEKJSONObject: their literals are never constructed, and a declaration keeps its type.
 //
 // ObjectLitExprScanner tells whether an expression mentions `this`, a shorthand property or
 // a name not beginning with "_" (the huge-literal splitting asks it).
 #include <functional>
 #include <string_view>
 
+#include <absl/container/flat_hash_set.h>
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
@@ -19,6 +22,8 @@ namespace zek::transforms {
 
 // Type aliases of object type literals: the alias name (plain or dotted) and its members.
 using TypeLitTable = tsl::ordered_map<Atom, ast::List<ast::TsInterfaceMember>, std::hash<Atom>>;
+// Names (plain or dotted) of object types whose literals stay JSON objects.
+using JsonTypeNames = absl::flat_hash_set<Atom>;
 // (span, type name, type arguments, the literal's properties) -> the construction.
 using ConstructionBuilder = std::function<ast::Expr(SourceSpan, std::string_view,
                                                     ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>,
@@ -26,8 +31,8 @@ using ConstructionBuilder = std::function<ast::Expr(SourceSpan, std::string_view
 
 class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
-  ObjectLitLowering(TypeLitTable table, ConstructionBuilder builder)
-      : table_(std::move(table)), builder_(std::move(builder)) {}
+  ObjectLitLowering(TypeLitTable table, ConstructionBuilder builder, JsonTypeNames json_types = {})
+      : table_(std::move(table)), builder_(std::move(builder)), json_types_(std::move(json_types)) {}
   void visit_mut_var_declarator(ast::VarDeclarator& n) override;
   void visit_mut_class_prop(ast::ClassProp& n) override;
   void enter_expr(ast::Expr& e) override { lower_object_lit(e); }
@@ -37,12 +42,16 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // Moves a typed declarator's annotation into a cast of its initializer, when it is an array
   // type or a reference other than ZEKJSONObject.
   static bool take_typed_init(ast::VarDeclarator& d);
+  // Whether literals of the named type stay JSON objects: ZEKJSONObject and the JSON types
+  // (a dotted one also by its last name, unless the table has that name itself).
+  bool stays_json(std::string_view type_name) const;
 
  private:
   void construct(ast::Box<ast::Expr>& slot, const ast::Ident& name, const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>& args);
 
   TypeLitTable table_;
   ConstructionBuilder builder_;
+  JsonTypeNames json_types_;
 };
 
 // Qualifies a plain type reference's name with the package `prefix`.
@@ -55,6 +64,7 @@ class ObjectLitExprScanner : public visit::SkipTypes<visit::Visit> {
   void inspect_expr(const ast::Expr& e);
 };
 
-void lower_object_literals(ast::List<ast::ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder);
+void lower_object_literals(ast::List<ast::ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder,
+                           JsonTypeNames json_types = {});
 
 }  // namespace zek::transforms

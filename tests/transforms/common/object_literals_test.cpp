@@ -62,6 +62,28 @@ TEST(ObjectLitLowering, Constructions) {
   }
 }
 
+TEST(ObjectLitLowering, JsonTypesStayLiterals) {
+  HygieneHolder h;
+  // Kept and pkg.Far are object types that stay aliases: their literals are never
+  // constructed, and what declares one keeps its type; other types are constructed as before.
+  const Case cases[] = {
+      {"declarations and casts", "let a: Kept = { x: 1 }; let b = { x: 1 } as Kept; let c: Kept[] = [{ x: 1 }];",
+       "let a: Kept = { x: 1 }; let b = { x: 1 }; let c = [{ x: 1 }] as Kept[];"},
+      {"array builders and class properties", "_zA<Kept>({ x: 1 }); class C { k: Kept = { x: 1 }; f: Foo = { b: 1 } }",
+       "_zA<Kept>({ x: 1 }); class C { k: Kept = { x: 1 }; f = Foo({ b: 1 }) }"},
+      {"a member of a JSON type in a constructed literal", "h({ k: { x: 1 }, inner: { a: 1 } } as Outer);",
+       "h(Outer({ k: { x: 1 }, inner: Inner({ a: 1 }) }));"},
+      {"a dotted JSON type by its last name", "h({ y: 1 } as Far); h({ y: 1 } as pkg.Far); h({ y: 1 } as Near);",
+       "h({ y: 1 }); h({ y: 1 }); h(Near({ y: 1 }));"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    lower_object_literals(m.body, table_of("type Outer = { inner: Inner; k: Kept }"), build,
+                          JsonTypeNames{Atom("Kept"), Atom("pkg.Far")});
+    expect_printed(m, print(parse(c.want), false), c.name);
+  }
+}
+
 TEST(ObjectLitLowering, PackagePrefix) {
   HygieneHolder h;
   // The exact dotted key gives its package; a plain name finds the key ending in it.
