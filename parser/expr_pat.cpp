@@ -22,10 +22,37 @@ Pat ident_pat(Ident id) { return Pat(std::in_place_type<BindingIdent>, std::move
 }  // namespace
 
 PResult<Pat> SyntaxParser::expr_to_pat(ReparseKind kind, Box<Expr> expr) {
-  SourceSpan span = span_of(*expr);
   // The shorthand properties with a default read in the expression become defaults of the
-  // pattern. (The items are converted within the expression's own call.)
-  if (kind == ReparseKind::Assignment || kind == ReparseKind::Binding) forget_assign_props_from(span.lo);
+  // pattern, except those inside a default value, which stays an expression. (The items are
+  // converted within the expression's own call.)
+  if (kind != ReparseKind::Assignment && kind != ReparseKind::Binding) return expr_to_pat_here(kind, std::move(expr));
+  const SourcePos from = span_of(*expr).lo;
+  const size_t mark = default_value_spans.size();
+  PResult<Pat> out = expr_to_pat_here(kind, std::move(expr));
+  settle_assign_props(from, mark);
+  return out;
+}
+
+void SyntaxParser::settle_assign_props(SourcePos from, size_t mark) {
+  const auto first = default_value_spans.begin() + static_cast<std::ptrdiff_t>(mark);
+  const auto last = default_value_spans.end();
+  // The entries of the expression are the last ones, not in source order (an object literal's
+  // own entry follows those of the literals inside it); the defaults are disjoint and ascending.
+  size_t keep = pending_assign_props.size();
+  while (keep > 0 && pending_assign_props[keep - 1].span.lo >= from) --keep;
+  if (first != last) {
+    for (size_t i = keep; i < pending_assign_props.size(); ++i) {
+      const SourcePos lo = pending_assign_props[i].span.lo;
+      auto d = std::upper_bound(first, last, lo, [](SourcePos p, const SourceSpan& s) { return p < s.lo; });
+      if (d != first && lo < std::prev(d)->hi) report_cover_error(pending_assign_props[i]);
+    }
+  }
+  pending_assign_props.resize(keep);
+  default_value_spans.resize(mark);
+}
+
+PResult<Pat> SyntaxParser::expr_to_pat_here(ReparseKind kind, Box<Expr> expr) {
+  SourceSpan span = span_of(*expr);
   if (expr->is<Invalid>()) return Pat(std::in_place_type<Invalid>, span);
 
   if (kind == ReparseKind::Assignment) {
@@ -70,10 +97,11 @@ PResult<Pat> SyntaxParser::expr_to_pat(ReparseKind kind, Box<Expr> expr) {
         if (a.left.is<Box<Pat>>()) {
           left = std::move(a.left.as<Box<Pat>>());
         } else {
-          auto p = expr_to_pat(kind, std::move(a.left.as<Box<Expr>>()));
+          auto p = expr_to_pat_here(kind, std::move(a.left.as<Box<Expr>>()));
           if (!p) return p;
           left = Box<Pat>(std::move(*p));
         }
+        default_value_spans.push_back(span_of(*a.right));
         return Pat(std::in_place_type<AssignPat>, a.span, std::move(left), std::move(a.right), std::nullopt);
       }
       break;
@@ -184,6 +212,7 @@ PResult<ObjectPatItem> SyntaxParser::object_prop_to_pat(size_t index, ObjectLitI
     case PropKind::Assign: {
       AssignProp& a = prop.as<AssignProp>();
       SourceSpan sp(a.key.span.lo, span_of(*a.value).hi);
+      default_value_spans.push_back(span_of(*a.value));
       return ObjectPatItem(std::in_place_type<AssignPatProp>, sp, std::move(a.key), std::move(a.value));
     }
     default: return std::unexpected(Error(ast::span_of(prop), SyntaxError(SyntaxErrorKind::InvalidPat)));

@@ -38,13 +38,14 @@ inline PResult<Stmt> SyntaxParser::read_statement(bool include_decl, bool top_le
   return s;
 }
 
-void SyntaxParser::report_assign_props_slow(size_t mark) {
+void SyntaxParser::report_cover_error(const PendingCoverError& e) {
   static constexpr std::string_view kOneProto = "at most one `__proto__` property in an object literal";
-  for (size_t i = mark; i < pending_assign_props.size(); ++i) {
-    const PendingCoverError& e = pending_assign_props[i];
-    if (e.proto) emit_error(e.span, SyntaxError::unexpected("__proto__", kOneProto));
-    else emit_error(e.span, SyntaxErrorKind::AssignProperty);
-  }
+  if (e.proto) emit_error(e.span, SyntaxError::unexpected("__proto__", kOneProto));
+  else emit_error(e.span, SyntaxErrorKind::AssignProperty);
+}
+
+void SyntaxParser::report_assign_props_slow(size_t mark) {
+  for (size_t i = mark; i < pending_assign_props.size(); ++i) report_cover_error(pending_assign_props[i]);
   pending_assign_props.resize(mark);
 }
 

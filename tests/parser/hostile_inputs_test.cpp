@@ -43,6 +43,18 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Inputs, ::testing::ValuesIn(std::vector<InputC
     {"({a = 0}) => 1", false, ""},
     {"f = async ({a = 0}) => 1", false, ""},
     {"x = [(a) => { [{b = 0}] = o; }]", false, ""},
+    // A default value stays an expression, inside an assignment target or parameter too.
+    {"[x = {b = 0}] = o", false, "AssignProperty@6-11"},
+    {"(a = {b = 0}) => 1", false, "AssignProperty@6-11"},
+    {"({a = {b = 0}} = o)", false, "AssignProperty@7-12"},
+    {"({a: c = {b = 0}} = o)", false, "AssignProperty@10-15"},
+    {"[x = [{b = 0}], y = {c = 1}] = o", false, "AssignProperty@7-12 AssignProperty@21-26"},
+    {"([x = {b = 0}] = o) => 1", false, "AssignProperty@7-12"},
+    {"(a = {__proto__: 1, __proto__: 2}) => 1", false, "Unexpected@20-29"},
+    {"[x = ({b = 0}) => 1] = o", false, ""},
+    {"[x = ({b = 0} = o)] = p", false, ""},
+    {"({a = 0, b = 1}) => 1", false, ""},
+    {"({a = 0, b: [c = 1]} = o)", false, ""},
     // Escapes that are a lone 8 or 9.
     {"'\\8'", false, "LegacyDecimal@1-3"},
     {"'\\9'", true, ""},
