@@ -379,6 +379,8 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here()
   PResult<Box<Expr>> left = parse_unary_expr_here(ended);
   if (ended && *ended) return left;
   if (!left) {
+    // Past the nesting limit the parse ends with the limit's error, not a missing operand.
+    if (stack_exhausted_at) return left;
     if (PResult<void> at = require_cur(); !at) {
       left = std::unexpected(std::move(at.error()));
       return left;

@@ -174,6 +174,9 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           call_key.bottom ^= static_cast<uint64_t>(no_call) << 62;
           known_to_fail = failed_type_arg_calls->contains(call_key);
         }
+        // What the attempt read after a callee when it succeeded: the type arguments, with the
+        // call or template that follows them still to be read.
+        std::optional<Box<TsTypeParamInstantiation>> read_args;
         if (!known_to_fail) {
           // The callee is taken into the result only once the attempt has succeeded, so a
           // failed attempt leaves it in place.
@@ -186,26 +189,37 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
             }
             auto args = p.parse_ts_type_args();
             if (!args) return std::unexpected(std::move(args.error()));
-            if (!no_call && p.is(TokenKind::OpenParen)) {
-              auto call_args = p.parse_args(false);
-              if (!call_args) return std::unexpected(std::move(call_args.error()));
-              return std::optional<Box<Expr>>(Box<Expr>::make<CallExpr>(
-                  p.span_since(start), CallTarget(std::move(held)), std::move(*call_args), std::move(*args)));
-            }
-            if (p.is(TokenKind::Backtick)) {
-              // parse_tagged_tpl, with the tag moved in after the template has been read.
-              if (p.is_ts()) p.emit_error(p.cur_span(), SyntaxErrorKind::ZEKTaggedTpl);
-              auto tpl = p.parse_tpl(true);
-              if (!tpl) return std::unexpected(std::move(tpl.error()));
-              SourceSpan span(span_of(*held).lo, p.last_pos());
-              return std::optional<Box<Expr>>(
-                  Box<Expr>::make<TaggedTpl>(span, std::move(held), std::move(*args), Box<Tpl>(std::move(*tpl))));
+            // Type arguments followed by `(` (where a call may follow) or a template decide the
+            // reading: the arguments or the template are read after the attempt, and their
+            // errors are the input's. Reading them inside the attempt would read the calls
+            // within them again as operators after every failure: time growing with the
+            // square of the nesting.
+            if ((!no_call && p.is(TokenKind::OpenParen)) || p.is(TokenKind::Backtick)) {
+              read_args = std::move(*args);
+              return std::optional<Box<Expr>>(std::move(held));
             }
             if (key && p.is(TokenKind::OpenParen)) p.note_type_args_before_paren(*key);
             return std::unexpected(p.unexpected_error("( or `"));
           });
           // A failure from the nesting limit or a low stack ends the parse anyway.
           if (!r && !async_arrow && !stack_exhausted_at) failed_type_arg_calls->insert(call_key);
+        }
+        if (r && read_args) {
+          if (is(TokenKind::OpenParen)) {
+            auto call_args = parse_args(false);
+            if (!call_args) return std::unexpected(std::move(call_args.error()));
+            callee = CallTarget(Box<Expr>::make<CallExpr>(span_since(start), CallTarget(std::move(*r)),
+                                                          std::move(*call_args), std::move(read_args)));
+            continue;
+          }
+          // parse_tagged_tpl, with the tag moved in after the template has been read.
+          if (is_ts()) emit_error(cur_span(), SyntaxErrorKind::ZEKTaggedTpl);
+          auto tpl = parse_tpl(true);
+          if (!tpl) return std::unexpected(std::move(tpl.error()));
+          SourceSpan span(span_of(**r).lo, last_pos());
+          callee = CallTarget(
+              Box<Expr>::make<TaggedTpl>(span, std::move(*r), std::move(read_args), Box<Tpl>(std::move(*tpl))));
+          continue;
         }
         if (r) {
           if ((*r)->is<ArrowExpr>()) return std::move(*r);

@@ -72,6 +72,9 @@ TEST(FuzzRegressions, FindingsGiveTheirErrors) {
       // Calls with type arguments inside unclosed calls: every level read its rest twice.
       {"type_arg_calls_unclosed", false, "'const' declarations must be initialized"},
       {"type_arg_calls_nested", false, "Unexpected eof"},
+      // The same shape 3,000 levels deep: every level read the levels inside it once more,
+      // and the nesting limit's error came after a misleading "Expression expected".
+      {"type_arg_calls_deep", false, "nesting limit"},
   };
   for (const auto& c : cases) {
     auto r = run_file(fs::path(ZEK_FUZZ_DIR) / "regressions" / c.file);

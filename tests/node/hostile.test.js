@@ -22,6 +22,8 @@ const SHAPES = [
   ['nested elements (tsx)', (n) => 'x = ' + rep('<a>', n) + rep('</a>', n), { tsx: true }, 1000],
   ['type assertions', (n) => rep('<T>', n) + 'x', {}, 1000],
   ['repeated labels', (n) => rep('a: ', n) + ';', {}, 2000],
+  ['unclosed calls with type arguments', (n) => 'c(c)<b>(<b>' + rep('(c(c)<b>', n), {}, 400],
+  ['calls with type arguments in calls', (n) => rep('f<T>(', n) + 'x' + rep(')', n), {}, 200],
 ];
 
 async function timeOnce(src, o) {

@@ -29,6 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Inputs, ::testing::ValuesIn(std::vector<InputC
     // Shorthand properties with a default are patterns only.
     {"obj = {x = 0}", false, "AssignProperty@7-12"},
     {"f({x = 0})", false, "AssignProperty@3-8"},
+    {"f<T>({x = 0})", false, "AssignProperty@6-11"},
     {"[{a = 0}]", false, "AssignProperty@2-7"},
     {"[...{a = 0}]", false, "AssignProperty@5-10"},
     {"for ({a = 0};;);", false, "AssignProperty@6-11"},

@@ -46,6 +46,7 @@ const auto kJsx = [](int n) { return "x = " + rep("<a>", n) + rep("</a>", n); };
 const auto kAssertions = [](int n) { return rep("<T>", n) + "x"; };
 const auto kTernaryTags = [](int n) { return "x = " + rep("s<0?<p>N<", n); };
 const auto kNestedCalls = [](int n) { return "c(c)<b>(<b>" + rep("(c(c)<b>", n); };
+const auto kCallsInCalls = [](int n) { return rep("f<T>(", n) + "x" + rep(")", n); };
 
 INSTANTIATE_TEST_SUITE_P(Hostile, Shapes, ::testing::ValuesIn(std::vector<ShapeCase>{
     // Comparison chains: read as comparisons; past the nesting limit of the type-argument
@@ -66,8 +67,12 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Shapes, ::testing::ValuesIn(std::vector<ShapeC
     // one of the reading that got furthest (the end of the input), not the tag's name.
     {"ternary_tags", kTernaryTags, true, 2, "!Eof@22-22"},
     {"ternary_tags", kTernaryTags, true, 200, "!Eof@1804-1804"},
-    // A failed call with type arguments is not retried for the calls inside its arguments.
+    // A failed call with type arguments is not retried for the calls inside its arguments,
+    // and type arguments followed by `(` decide the reading: the arguments are read once.
     {"nested_calls", kNestedCalls, false, 200, "!Eof@1611-1611"},
+    {"nested_calls", kNestedCalls, false, 1500, "!Eof@12011-12011"},
+    {"calls_in_calls", kCallsInCalls, false, 1000, ""},
+    {"calls_in_calls", kCallsInCalls, false, 3000, "!Unexpected@9992-9993"},
 }), [](const ::testing::TestParamInfo<ShapeCase>& i) { return std::string(i.param.name) + "_" + std::to_string(i.param.n) + (i.param.tsx ? "_tsx" : ""); });
 
 // Shorter forms of the same readings, with their trees: the records of failed readings and
@@ -93,6 +98,11 @@ INSTANTIATE_TEST_SUITE_P(Hostile, Readings, ::testing::ValuesIn(std::vector<Expr
     {"a < b < c", false, "(< (< a b) c)"},
     {"f<T>(x)", false, "(call f<T> x)"},
     {"f<A<B>>()", false, "(call f<A<B>>)"},
+    {"f<T>(g<U>(x))", false, "(call f<T> (call g<U> x))"},
+    {"f<T>`a${g<U>(x)}`", false, "(tag f<T> (call g<U> x))"},
+    {"f<T>(1+)", false, "error: Expression expected"},
+    {"f<T>(x", false, "error: Unexpected eof"},
+    {"a < b > c", false, "(> (< a b) c)"},
     {"a < b > (c)", false, "(call a<b> c)"},
     {"<T>(x) => x", false, "(=> <T> [x] x)"},
     {"<T>x => x", false, "(=> <T> [x] x)"},
