@@ -63,22 +63,6 @@ void SyntaxParser::rewind(Checkpoint& cp) {
   lexer.module_errors() = std::move(cp.module_errors);
 }
 
-SyntaxParser::SavedTokenContexts SyntaxParser::isolate_token_contexts() {
-  auto& stack = lexer.state().context;
-  SavedTokenContexts saved;
-  saved.size = stack.size();
-  if (saved.size <= SavedTokenContexts::kInline) std::copy(stack.begin(), stack.end(), saved.small);
-  else saved.large = stack;
-  stack.truncate(1);
-  return saved;
-}
-
-void SyntaxParser::restore_token_contexts(const SavedTokenContexts& saved) {
-  auto& stack = lexer.state().context;
-  if (saved.size <= SavedTokenContexts::kInline) stack.assign(saved.small, saved.small + saved.size);
-  else stack = saved.large;
-}
-
 PResult<std::optional<std::string_view>> SyntaxParser::parse_ts_modifier_at_word(
     std::initializer_list<std::string_view> allowed, bool stop_on_start_of_class_static_blocks) {
   using Out = std::optional<std::string_view>;

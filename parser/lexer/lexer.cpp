@@ -85,16 +85,10 @@ Lexer::~Lexer() = default;
 static_assert(std::is_trivially_copyable_v<TokenContext>);
 
 void Lexer::save(LexerMark& m) {
-  // The state is copied without its stack, so the copy allocates nothing; the stack goes to
-  // the mark's inline storage, deep stacks (rare) to a vector.
+  // The state is copied without its stack, so the copy allocates nothing; the stack keeps a
+  // journal of its changes while the mark lives.
   m.state.assign_all_but_context(state_);
-  const auto& ctxs = state_.context;
-  m.context_count = static_cast<uint32_t>(ctxs.size());
-  if (ctxs.size() <= LexerMark::kInlineContexts) {
-    if (!ctxs.empty()) std::memcpy(m.contexts, ctxs.data(), ctxs.size() * sizeof(TokenContext));
-  } else {
-    m.deep_contexts = ctxs;
-  }
+  state_.context.save(m.contexts);
   m.cur = cur_;
   m.ctx = ctx_;
   m.restart = restart_;
@@ -103,12 +97,7 @@ void Lexer::save(LexerMark& m) {
 
 void Lexer::reset_to(LexerMark& m) {
   state_.assign_all_but_context(m.state);
-  if (m.context_count <= LexerMark::kInlineContexts) {
-    const auto* first = reinterpret_cast<const TokenContext*>(m.contexts);
-    state_.context.assign(first, first + m.context_count);
-  } else {
-    state_.context = m.deep_contexts;
-  }
+  state_.context.reset_to(m.contexts);
   cur_ = m.cur;
   quick_end_ = quick_end();
   ctx_ = m.ctx;

@@ -4,6 +4,7 @@
 // and pops of the token-context stack. A Lexer is copyable: a copy (a parser snapshot)
 // has its own cursor and state and shares the error lists, the raw-text interner, the
 // scratch text buffer and the comment lists with the original.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -76,25 +77,58 @@ class TokenContextStack {
   using Vec = std::vector<TokenContext>;
   using const_iterator = Vec::const_iterator;
 
+  // A saved size of the stack, to which reset_to brings it back: the entries popped since
+  // are kept in a journal while a mark lives, so a save costs the same on a deep stack as on
+  // a shallow one (a speculative reading at every level of a deeply nested input would
+  // otherwise copy the whole stack at every level). Marks nest: one saved after another is
+  // given up or taken back first. A mark cannot be copied.
+  class Mark {
+   public:
+    Mark() = default;
+    Mark(const Mark&) = delete;
+    Mark& operator=(const Mark&) = delete;
+    ~Mark() {
+      if (owner_) owner_->release_mark();
+    }
+
+   private:
+    friend class TokenContextStack;
+    TokenContextStack* owner_ = nullptr;
+    size_t journal_ = 0;
+    uint32_t size_ = 0;
+    uint32_t base_ = 0;
+  };
+
+  // A view hidden by isolate_bottom, given back by end_isolation.
+  struct Isolation {
+    uint32_t base = 0;
+    uint32_t size = 0;
+  };
+
   TokenContextStack() = default;
-  TokenContextStack(const TokenContextStack& o) : v_(o.v_) {
+  // Copies take the entries, not the journal: marks belong to the stack they were made on.
+  TokenContextStack(const TokenContextStack& o) : v_(o.v_), base_(o.base_) {
     gate_[0] = o.gate_[0];
     gate_[2] = o.gate_[2];
   }
   TokenContextStack& operator=(const TokenContextStack& o) {
     v_ = o.v_;
+    base_ = o.base_;
     gate_[0] = o.gate_[0];
     gate_[2] = o.gate_[2];
     return *this;
   }
-  TokenContextStack(TokenContextStack&& o) noexcept : v_(std::move(o.v_)) {
+  TokenContextStack(TokenContextStack&& o) noexcept : v_(std::move(o.v_)), base_(o.base_) {
     gate_[0] = o.gate_[0];
     gate_[2] = o.gate_[2];
+    o.base_ = 0;
     o.sync();
   }
   TokenContextStack& operator=(TokenContextStack&& o) noexcept {
     if (this != &o) {
       v_ = std::move(o.v_);
+      base_ = o.base_;
+      o.base_ = 0;
       gate_[2] = o.gate_[2];
       sync();
       o.sync();
@@ -102,11 +136,12 @@ class TokenContextStack {
     return *this;
   }
   TokenContextStack& operator=(const Vec& v) {
-    v_ = v;
+    truncate(0);
+    for (const TokenContext& c : v) push_back(c);
     sync();
     return *this;
   }
-  operator const Vec&() const { return v_; }
+  operator Vec() const { return Vec(begin(), end()); }
 
   bool quick_top() const { return gate_[0] == 0; }
   // Whether the quick read may run: quick_top(), no regular expression pending and no
@@ -117,55 +152,108 @@ class TokenContextStack {
     return g == 0;
   }
 
-  bool empty() const { return v_.empty(); }
-  size_t size() const { return v_.size(); }
+  bool empty() const { return v_.size() == base_; }
+  size_t size() const { return v_.size() - base_; }
   size_t capacity() const { return v_.capacity(); }
   void reserve(size_t n) { v_.reserve(n); }
-  const TokenContext* data() const { return v_.data(); }
+  const TokenContext* data() const { return v_.data() + base_; }
   const TokenContext& back() const { return v_.back(); }
-  const TokenContext& front() const { return v_.front(); }
-  const TokenContext& operator[](size_t i) const { return v_[i]; }
-  const_iterator begin() const { return v_.begin(); }
+  const TokenContext& front() const { return v_[base_]; }
+  const TokenContext& operator[](size_t i) const { return v_[base_ + i]; }
+  const_iterator begin() const { return v_.begin() + base_; }
   const_iterator end() const { return v_.end(); }
 
   void push_back(const TokenContext& c) {
     v_.push_back(c);
+    if (marks_ != 0) [[unlikely]] journal_.push_back({c, true});
     gate_[0] = !quick_token_context(c.kind);
   }
   void pop_back() {
+    if (marks_ != 0) [[unlikely]] journal_.push_back({v_.back(), false});
     v_.pop_back();
     sync();
   }
   // pop_back for a stack of two entries or more, which keeps one at least.
   void pop_back_above_one() {
+    if (marks_ != 0) [[unlikely]] journal_.push_back({v_.back(), false});
     v_.pop_back();
     gate_[0] = !quick_token_context(v_.back().kind);
   }
-  void clear() {
-    v_.clear();
-    gate_[0] = 1;
-  }
+  void clear() { truncate(0); }
   void assign(const TokenContext* first, const TokenContext* last) {
-    v_.assign(first, last);
-    sync();
+    truncate(0);
+    for (; first != last; ++first) push_back(*first);
   }
   // Drops every entry above the first `n`.
   void truncate(size_t n) {
-    if (n < v_.size()) {
-      v_.resize(n);
-      sync();
-    }
+    while (size() > n) pop_back();
+    sync();
   }
 
-  friend bool operator==(const TokenContextStack& a, const TokenContextStack& b) { return a.v_ == b.v_; }
-  friend bool operator==(const TokenContextStack& a, const Vec& b) { return a.v_ == b; }
+  // Saves the stack as it is into `m` (see Mark).
+  void save(Mark& m) {
+    if (m.owner_ != this) {
+      if (m.owner_) m.owner_->release_mark();
+      m.owner_ = this;
+      ++marks_;
+    }
+    m.journal_ = journal_.size();
+    m.size_ = static_cast<uint32_t>(v_.size());
+    m.base_ = base_;
+  }
+  // Brings the stack back to what it was when `m` was saved; `m` stays a mark of that state.
+  void reset_to(const Mark& m) {
+    while (journal_.size() > m.journal_) {
+      const Change& c = journal_.back();
+      if (c.pushed) v_.pop_back();
+      else v_.push_back(c.context);
+      journal_.pop_back();
+    }
+    base_ = m.base_;
+    sync();
+  }
+
+  // Leaves only the bottom entry in view (a copy of it on top, which is what the view's
+  // changes act on), hiding the others until end_isolation, without copying them.
+  Isolation isolate_bottom() {
+    Isolation saved{base_, static_cast<uint32_t>(v_.size())};
+    if (!empty()) {
+      push_back(front());
+      base_ = saved.size;
+    }
+    sync();
+    return saved;
+  }
+  // Puts back the stack hidden by isolate_bottom, as it was then.
+  void end_isolation(const Isolation& saved) {
+    while (v_.size() > saved.size) pop_back();
+    base_ = saved.base;
+    sync();
+  }
+
+  friend bool operator==(const TokenContextStack& a, const TokenContextStack& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const TokenContextStack& a, const Vec& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
  private:
   friend class PendingRegexp;
   friend class Lexer;
-  void sync() { gate_[0] = !(!v_.empty() && quick_token_context(v_.back().kind)); }
+  struct Change {
+    TokenContext context;
+    bool pushed;  // else popped
+  };
+  void sync() { gate_[0] = !(!empty() && quick_token_context(v_.back().kind)); }
+  void release_mark() {
+    if (--marks_ == 0) journal_.clear();
+  }
 
   Vec v_;
+  // Where the entries in view begin (see isolate_bottom).
+  uint32_t base_ = 0;
+  // Marks alive on this stack; while there are any, every change is journaled.
+  uint32_t marks_ = 0;
+  std::vector<Change> journal_;
   // [0]: the quick read may not run under the innermost entry, or the stack is empty;
   // [1]: a regular expression is pending; [2]: leading comments wait for their token;
   // [3]: zero.
@@ -350,12 +438,8 @@ struct CommentsBuffer {
 // a reading and undo it in place instead of working on a copy of the lexer. The error lists
 // are not part of it; the parser trims them itself.
 struct LexerMark {
-  static constexpr size_t kInlineContexts = 24;
   LexerState state;  // all but the context stack, which is kept below
-  uint32_t context_count = 0;
-  // The stack, inline up to kInlineContexts entries (uninitialised storage, filled by save).
-  alignas(TokenContext) unsigned char contexts[kInlineContexts * sizeof(TokenContext)];
-  std::vector<TokenContext> deep_contexts;
+  TokenContextStack::Mark contexts;
   const char* cur = nullptr;
   LexerContext ctx;
   std::optional<SourcePos> restart;
