@@ -1,5 +1,10 @@
 #include "utils/prop_names.h"
 
+#include <charconv>
+#include <fmt/format.h>
+
+#include "ast/span.h"
+
 namespace zek::utils {
 
 using namespace zek::ast;
@@ -29,5 +34,42 @@ bool prop_name_is(const PropKey& key, std::string_view text) {
 }
 
 bool is_array_of_fn_name(std::string_view text) { return text == "_zA" || text == "zekArrayOf"; }
+
+std::string number_key_text(double v) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+std::string prop_key_text(const PropKey& key) {
+  switch (key.kind()) {
+    case PropKey::Kind::Ident: return std::string(key.as<Ident>().sym.str());
+    case PropKey::Kind::Str: return std::string(key.as<Str>().value.str());
+    case PropKey::Kind::Num: return number_key_text(key.as<Number>().value);
+    case PropKey::Kind::BigInt: return key.as<BigInt>().value->to_decimal();
+    default: return "[computed]";
+  }
+}
+
+std::string describe_object_entry(const ObjectLitItem& item) {
+  if (item.is<SpreadElement>()) return "the spread entry";
+  const Prop& p = *item.as<Box<Prop>>();
+  switch (p.kind()) {
+    case Prop::Kind::Assign: return fmt::format("the assignment entry '{}'", p.as<AssignProp>().key.sym.str());
+    case Prop::Kind::Getter: return fmt::format("the getter '{}'", prop_key_text(p.as<GetterProp>().key));
+    case Prop::Kind::Setter: return fmt::format("the setter '{}'", prop_key_text(p.as<SetterProp>().key));
+    case Prop::Kind::Method: return fmt::format("the method '{}'", prop_key_text(p.as<MethodProp>().key));
+    case Prop::Kind::GetterAndSetter:
+      return fmt::format("the accessor pair '{}'", prop_key_text(p.as<GetterAndSetterProp>().key));
+    case Prop::Kind::Shorthand: return fmt::format("the entry '{}'", p.as<Ident>().sym.str());
+    case Prop::Kind::KeyValue: return fmt::format("the entry '{}'", prop_key_text(p.as<KeyValueProp>().key));
+  }
+  return "the entry";
+}
+
+SourceSpan object_entry_span(const ObjectLitItem& item) {
+  if (const auto* s = item.get_if<SpreadElement>()) return SourceSpan(s->dot3_token.lo, span_of(*s->expr).hi, s->dot3_token.ctxt);
+  return span_of(*item.as<Box<Prop>>());
+}
 
 }  // namespace zek::utils

@@ -162,10 +162,9 @@ transforms::GenericArgCounts kotlin_type_arg_counts() {
   return t;
 }
 
-// Map-call entries that cannot be pairs would otherwise vanish from the map: each is reported,
-// and the compile fails naming the first.
-std::expected<void, ErrorChain> rewrite_map_calls_or_refuse(Module& m) {
-  auto errors = kotlin::rewrite_map_of_calls(m);
+// Entries that cannot be pairs would otherwise vanish from their map or object: each is
+// reported, and the compile fails naming the first.
+std::expected<void, ErrorChain> refuse_on(std::vector<Diagnostic> errors) {
   if (errors.empty()) return {};
   if (auto* handler = DiagnosticHandler::current())
     for (const auto& d : errors) handler->emit(d);
@@ -223,7 +222,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_unbuilt("CompositionApiRewriter", c.is_x, Optional)
       .add_module_pass("ObjectLiteralMapOfWrapper", c.obj_to_map, kotlin::wrap_object_literals_in_map_of)
       .add_checked_module_pass("ZekMapOfRewriter", c.is_app || c.is_module || c.obj_to_map,
-                               rewrite_map_calls_or_refuse)
+                               [](Module& m) { return refuse_on(kotlin::rewrite_map_of_calls(m)); })
       .add_module_pass("ArrayAsCastRewriter", true, kotlin::rewrite_array_casts)
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{})
       .add_unbuilt("AutoImportInjector", true, Always)
@@ -298,7 +297,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_module_pass("OptionalChainRewriter", true, kotlin::rewrite_optional_chains)
       .add_module_pass("OptionalIndexGetRewriter", true, kotlin::rewrite_optional_index_gets)
       // Objects that become maps are not split into builder functions.
-      .add_module_pass("HugeLiteralSplitter", !c.obj_to_map, items(transforms::run_huge_literal_splitter))
+      .add_checked_module_pass("HugeLiteralSplitter", !c.obj_to_map,
+                               [](Module& m) { return refuse_on(transforms::run_huge_literal_splitter(m.body)); })
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false))
       .add_module_pass("NumberLowering", true,
                        [objects = c.enable_zek_number](Module& m) { transforms::lower_numbers(m.body, objects); })

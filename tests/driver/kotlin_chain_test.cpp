@@ -328,9 +328,12 @@ TEST(KotlinPassChain, EveryPassLeavesAWholeTree) {
         PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
         chain.check_after_each_pass(true);
         auto r = chain.run(m);
-        // Map entries that cannot be pairs are refused; anything else must go through.
+        // Map and object entries that cannot be pairs are refused; anything else must go through.
         if (!r) {
-          EXPECT_NE(r.error().render().find("cannot become a map entry"), std::string::npos) << r.error().render();
+          std::string text = r.error().render();
+          EXPECT_TRUE(text.find("cannot become a map entry") != text.npos ||
+                      text.find("cannot become an entry of _zO") != text.npos)
+              << text;
         } else {
           EXPECT_EQ(chain.timings().size(), kRows.size());
         }

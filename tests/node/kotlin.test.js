@@ -166,6 +166,10 @@ test('toKotlinCode: refusals are clear errors', async () => {
   const cases = [
     // An entry that cannot be a pair would silently vanish from the map.
     ['const m = _zM({...o, a: 1})', { isModule: true }, 'the spread entry cannot become a map entry of _zM'],
+    // Nor may an object literal lose its accessors or spreads on the way to a _zO call.
+    ['const o = { get x() { return 1 }, a: 2 }', {}, "the getter 'x' cannot become an entry of _zO"],
+    ['const o = { set x(v) {}, a: 2 }', {}, "the setter 'x' cannot become an entry of _zO"],
+    ['const o = { ...p, a: 1 }', {}, 'the spread entry cannot become an entry of _zO'],
     // Options that turn on a pass this build lacks fail instead of skipping it.
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "common/numbers.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "utils/prop_names.h"
 
 namespace zek::transforms {
 
@@ -90,6 +93,14 @@ bool blocks_chunking(ArrayLit& lit) {
   return false;
 }
 
+}  // namespace
+
+namespace {
+// Whether prop_to_pair_arg gives the entry a pair: shorthand and key-value properties do.
+bool has_pair(const ObjectLitItem& item) {
+  const auto* boxed = item.get_if<Box<Prop>>();
+  return boxed && ((*boxed)->is<Ident>() || (*boxed)->is<KeyValueProp>());
+}
 }  // namespace
 
 std::optional<ExprOrSpread> prop_to_pair_arg(const ObjectLitItem& item) {
@@ -203,17 +214,23 @@ void HugeLiteralSplitter::leave_expr(Expr& n) {
   auto* obj = n.get_if<ObjectLit>();
   if (!obj || in_decorator_) return;
   if (obj->props.size() < 500) {
+    for (const auto& item : obj->props)
+      if (!has_pair(item))
+        errors.push_back(
+            Diagnostic::error(fmt::format("{} cannot become an entry of _zO", utils::describe_object_entry(item)))
+                .with_span(utils::object_entry_span(item)));
     n = make_obj_of_call(*obj);
   } else if (auto ref = split_huge_object(*obj, state_, 500)) {
     n = std::move(*ref);
   }
 }
 
-void run_huge_literal_splitter(List<ModuleItem>& items) {
+std::vector<Diagnostic> run_huge_literal_splitter(List<ModuleItem>& items) {
   HugeLiteralState state;
   HugeLiteralSplitter pass(state);
   for (auto& item : items) visit::visit_mut_with(item, pass);
   for (auto& s : state.generated) items.insert(items.begin(), ModuleItem(std::move(s)));
+  return std::move(pass.errors);
 }
 
 }  // namespace zek::transforms

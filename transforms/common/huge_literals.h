@@ -6,8 +6,10 @@
 // chunks of 300 pairs, an array of more than 1000 plain elements the sum of chunks of 1000.
 // The generated functions and constants go to the front of the module.
 #include <optional>
+#include <vector>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -34,11 +36,16 @@ class HugeLiteralSplitter : public visit::VisitMut {
   // Object literals in decorator arguments are annotation data and stay literals.
   void visit_mut_decorator(ast::Decorator& n) override;
 
+  // One error for each entry that a _zO call could not hold (a spread, an accessor...):
+  // left out silently, it would vanish from the object.
+  std::vector<Diagnostic> errors;
+
  private:
   HugeLiteralState& state_;
   bool in_decorator_ = false;
 };
 
-void run_huge_literal_splitter(ast::List<ast::ModuleItem>& items);
+// Returns the errors of the entries that no _zO call can hold; the caller refuses the compile.
+std::vector<Diagnostic> run_huge_literal_splitter(ast::List<ast::ModuleItem>& items);
 
 }  // namespace zek::transforms

@@ -6,6 +6,7 @@
 #include "ast/span.h"
 #include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
+#include "utils/prop_names.h"
 
 namespace zek::kotlin {
 
@@ -31,41 +32,6 @@ Box<Expr> str_key(Atom value, SourceSpan span, Opt<SharedText> raw = std::nullop
   return Box<Expr>(Expr(Lit(Str{span, std::move(value), std::move(raw)})));
 }
 
-// The shortest decimal text of a number key, never with an exponent (1 -> "1", 0.5 -> "0.5").
-std::string number_key_text(double v) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
-}
-
-std::string prop_key_text(const PropKey& key) {
-  switch (key.kind()) {
-    case PropKey::Kind::Ident: return std::string(key.as<Ident>().sym.str());
-    case PropKey::Kind::Str: return std::string(key.as<Str>().value.str());
-    case PropKey::Kind::Num: return number_key_text(key.as<Number>().value);
-    case PropKey::Kind::BigInt: return key.as<BigInt>().value->to_decimal();
-    default: return "[computed]";
-  }
-}
-
-// How an entry that has no pair is named in the error.
-std::string entry_description(const ObjectLitItem& item) {
-  if (item.is<SpreadElement>()) return "the spread entry";
-  const Prop& p = *item.as<Box<Prop>>();
-  switch (p.kind()) {
-    case Prop::Kind::Assign: return fmt::format("the assignment entry '{}'", p.as<AssignProp>().key.sym.str());
-    case Prop::Kind::Getter: return fmt::format("the getter '{}'", prop_key_text(p.as<GetterProp>().key));
-    case Prop::Kind::Setter: return fmt::format("the setter '{}'", prop_key_text(p.as<SetterProp>().key));
-    case Prop::Kind::Method: return fmt::format("the method '{}'", prop_key_text(p.as<MethodProp>().key));
-    default: return "the accessor pair";
-  }
-}
-
-SourceSpan entry_span(const ObjectLitItem& item) {
-  if (const auto* s = item.get_if<SpreadElement>()) return SourceSpan(s->dot3_token.lo, span_of(*s->expr).hi, s->dot3_token.ctxt);
-  return span_of(*item.as<Box<Prop>>());
-}
-
 }  // namespace
 
 std::optional<ExprOrSpread> prop_to_map_entry(const ObjectLitItem& item) {
@@ -81,7 +47,7 @@ std::optional<ExprOrSpread> prop_to_map_entry(const ObjectLitItem& item) {
   switch (kv->key.kind()) {
     case PropKey::Kind::Ident: key = str_key(kv->key.as<Ident>().sym, kv->key.as<Ident>().span); break;
     case PropKey::Kind::Str: key = Box<Expr>(Expr(Lit(kv->key.as<Str>()))); break;
-    case PropKey::Kind::Num: key = str_key(Atom(number_key_text(kv->key.as<Number>().value)), SourceSpan()); break;
+    case PropKey::Kind::Num: key = str_key(Atom(utils::number_key_text(kv->key.as<Number>().value)), SourceSpan()); break;
     case PropKey::Kind::BigInt: key = str_key(Atom(kv->key.as<BigInt>().value->to_decimal()), SourceSpan()); break;
     case PropKey::Kind::Computed: key = kv->key.as<ComputedPropName>().expr; break;
   }
@@ -128,8 +94,8 @@ void ZekMapOfRewriter::leave_expr(Expr& n) {
         entries.push_back(std::move(*e));
         continue;
       }
-      errors.push_back(Diagnostic::error(fmt::format("{} cannot become a map entry of {}", entry_description(item), name))
-                           .with_span(entry_span(item)));
+      errors.push_back(Diagnostic::error(fmt::format("{} cannot become a map entry of {}", utils::describe_object_entry(item), name))
+                           .with_span(utils::object_entry_span(item)));
     }
   } else if (const auto* arr = arg.get_if<ArrayLit>()) {
     for (const Opt<ExprOrSpread>& el : arr->elems) {

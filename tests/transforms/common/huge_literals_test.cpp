@@ -75,27 +75,37 @@ std::string one_line(const Module& m) {
   return out;
 }
 
+// Entries that no pair can hold are left out of the call and each reported, so the chain can
+// refuse the compile instead of losing them.
 TEST(HugeLiteralSplitter, SmallObjectsBecomeShortConstructorCalls) {
   HygieneHolder h;
   struct Case {
     const char* name;
     const char* src;
     const char* want;
+    const char* errors;
   } cases[] = {
-      {"empty", "x = {};", "x = _zO();"},
+      {"empty", "x = {};", "x = _zO();", ""},
       {"key kinds", "x = {[k]: 1, 'b': 2, 3: 4, c, 5n: 6, 0.5: 7, 1e21: 8};",
-       "x = _zO(k to 1, 'b' to 2, \"3\" to 4, \"c\" to c, \"5\" to 6, \"0.5\" to 7, \"1000000000000000000000\" to 8);"},
-      {"spread, methods and accessors give nothing", "x = {...a, m() {}, get g() { return 1; }, set s(v) {}, a: 1};",
-       "x = _zO(\"a\" to 1);"},
-      {"binary values parenthesized", "x = {a: x + y, b: c ? d : e};", "x = _zO(\"a\" to (x + y), \"b\" to c ? d : e);"},
-      {"nested first", "x = {a: {b: 1}};", "x = _zO(\"a\" to _zO(\"b\" to 1));"},
+       "x = _zO(k to 1, 'b' to 2, \"3\" to 4, \"c\" to c, \"5\" to 6, \"0.5\" to 7, \"1000000000000000000000\" to 8);", ""},
+      {"spread, methods and accessors are reported", "x = {...a, m() {}, get g() { return 1; }, set s(v) {}, a: 1};",
+       "x = _zO(\"a\" to 1);",
+       "the spread entry cannot become an entry of _zO @5; the method 'm' cannot become an entry of _zO @11; "
+       "the getter 'g' cannot become an entry of _zO @19; the setter 's' cannot become an entry of _zO @42"},
+      {"binary values parenthesized", "x = {a: x + y, b: c ? d : e};", "x = _zO(\"a\" to (x + y), \"b\" to c ? d : e);", ""},
+      {"nested first", "x = {a: {b: 1}};", "x = _zO(\"a\" to _zO(\"b\" to 1));", ""},
       {"decorator arguments stay literals", "@Opt({a: 1}) class C { m() { return {b: 2}; } }",
-       "@Opt({ a: 1 }) class C { m() { return _zO(\"b\" to 2); } }"},
+       "@Opt({ a: 1 }) class C { m() { return _zO(\"b\" to 2); } }", ""},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
-    run_huge_literal_splitter(m.body);
+    std::string errors;
+    for (const auto& d : run_huge_literal_splitter(m.body)) {
+      if (!errors.empty()) errors += "; ";
+      errors += std::string(d.first_message()) + " @" + std::to_string(d.span.primary_spans().front().lo.value - m.span.lo.value);
+    }
     EXPECT_EQ(one_line(m), c.want) << c.name;
+    EXPECT_EQ(errors, c.errors) << c.name;
   }
 }
 
