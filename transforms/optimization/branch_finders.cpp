@@ -19,6 +19,7 @@ void JumpFinder::visit_continue_stmt(const ContinueStmt& n) {
   if (!n.label && in_conditional) found = true;
 }
 void JumpFinder::visit_if_stmt(const IfStmt& n) {
+  if (found) return;
   const bool saved = in_conditional;
   in_conditional = true;
   visit_stmt(*n.cons);
@@ -26,6 +27,7 @@ void JumpFinder::visit_if_stmt(const IfStmt& n) {
   in_conditional = saved;
 }
 void JumpFinder::visit_switch_stmt(const SwitchStmt& n) {
+  if (found) return;
   visit_expr(*n.discriminant);
   for (const SwitchCase& c : n.cases) {
     const bool saved = in_conditional;
@@ -36,20 +38,31 @@ void JumpFinder::visit_switch_stmt(const SwitchStmt& n) {
 }
 void JumpFinder::visit_method_prop(const MethodProp& n) { visit_prop_key(n.key); }
 
+// The finders stop looking once they found what they look for, and are primed so that the
+// walks go through the methods they keep without calling them.
 bool has_conditional_jump(const List<Stmt>& stmts) {
   JumpFinder f;
-  for (const Stmt& s : stmts) f.visit_stmt(s);
+  visit::prime_walk(f);
+  for (const Stmt& s : stmts) {
+    f.visit_stmt(s);
+    if (f.found) break;
+  }
   return f.found;
 }
 bool has_conditional_jump(const Stmt& stmt) {
   JumpFinder f;
+  visit::prime_walk(f);
   f.visit_stmt(stmt);
   return f.found;
 }
 bool has_jump(const List<Stmt>& stmts) {
   JumpFinder f;
+  visit::prime_walk(f);
   f.in_conditional = true;
-  for (const Stmt& s : stmts) f.visit_stmt(s);
+  for (const Stmt& s : stmts) {
+    f.visit_stmt(s);
+    if (f.found) break;
+  }
   return f.found;
 }
 
@@ -100,10 +113,12 @@ class NestedBreakFinder : public visit::SkipTypes<visit::Visit> {
 
 bool has_nested_break(const List<Stmt>& stmts, bool continue_too) {
   NestedBreakFinder f(continue_too);
+  visit::prime_walk(f);
   for (const Stmt& s : stmts) {
     if (const BreakStmt* b = s.get_if<BreakStmt>(); b && !b->label) continue;
     if (const ContinueStmt* c = s.get_if<ContinueStmt>(); c && !c->label && continue_too) continue;
     f.visit_stmt(s);
+    if (f.found) break;
   }
   return f.found;
 }
@@ -164,6 +179,7 @@ class VarIdCollector : public visit::SkipTypes<visit::Visit> {
 std::vector<Ident> collect_var_ids(const Stmt& stmt) {
   if (const Decl* d = stmt.get_if<Decl>(); d && d->is<FnDecl>()) return {d->as<FnDecl>().ident};
   VarIdCollector c;
+  visit::prime_walk(c);
   c.visit_stmt(stmt);
   return std::move(c.ids);
 }
