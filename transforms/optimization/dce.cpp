@@ -77,6 +77,9 @@ void DeadCodeEliminator::reset() {
 
 void DeadCodeEliminator::run_on_module(Module& m) {
   visit::prime_walk(*this);
+  // The last walk's removals left no binding that could go now: the analysis would find
+  // nothing new, and the walk would change nothing.
+  if (settled_) return;
   module_items_ = &m.body;
   auto fresh = std::make_shared<DceData>();
   analyze_usage(m.body, *fresh);
@@ -85,12 +88,14 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   // After the first iteration only a binding whose counts changed can lead to a removal:
   // every other decision comes out as it did, and it kept what it met.
   if (iteration > 1 && previous_data_ && !has_new_candidate(*previous_data_)) return;
+  start_removal_record();
   // The walk injects no helpers; a record of its own keeps anything it might mark away from
   // the module's record.
   transforms::Helpers helpers(true);
   transforms::HelpersScope helpers_scope(helpers);
   visit_mut_module_items(m.body);
   module_items_ = nullptr;
+  if (changed && removals_exact_) settled_ = !removals_leave_candidate();
 }
 
 namespace {
@@ -136,6 +141,93 @@ bool DeadCodeEliminator::has_new_candidate(const DceData& prev) const {
     // Gone from the analysis: no counts now.
     if (!(BindingState{} == state_of(prev, i))) return true;
   }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Removal record: what the walk took away, so that the next iteration's counts are known
+// without a new analysis when the removals allow it.
+
+void DeadCodeEliminator::start_removal_record() {
+  settled_ = false;
+  removed_uses_.assign(data->node_keys.size(), UseCounts{});
+  touched_.clear();
+  kept_decls_.clear();
+  // The counts of code whose uses depend on its surroundings (eval, `arguments`,
+  // if-expressions), and what the other configurations rewrite besides removing, are left
+  // to the next analysis.
+  removals_exact_ = config.remove_top_level && !config.assume_pure && !config.drop_unused_var_decls &&
+                    !data->context_dependent;
+}
+
+void DeadCodeEliminator::record_removed_uses(const DceData& part) {
+  if (!removals_exact_) return;
+  if (part.context_dependent) {
+    removals_exact_ = false;
+    return;
+  }
+  for (uint32_t i = 0; i < part.node_keys.size(); ++i) {
+    if (!part.has_counts[i]) continue;
+    std::optional<uint32_t> n = data->find_node(part.node_keys[i]);
+    // A use the module's analysis did not count (a name of an enclosing declaration), or of
+    // a member of a group of declarations: the next analysis settles it.
+    if (!n || !data->has_counts[*n] || (*n < data->in_group.size() && data->in_group[*n])) {
+      removals_exact_ = false;
+      return;
+    }
+    UseCounts& r = removed_uses_[*n];
+    if (r.reads == 0 && r.writes == 0) touched_.push_back(*n);
+    r.reads += part.counts[i].reads;
+    r.writes += part.counts[i].writes;
+  }
+}
+
+void DeadCodeEliminator::record_removed(const Decl& d) {
+  if (!removals_exact_) return;
+  DceData part;
+  analyze_usage(d, part);
+  record_removed_uses(part);
+}
+
+void DeadCodeEliminator::record_removed(const VarDeclarator& d) {
+  if (!removals_exact_) return;
+  DceData part;
+  analyze_usage(d, part);
+  record_removed_uses(part);
+}
+
+void DeadCodeEliminator::record_removed_write(const Ident& target, bool with_read) {
+  if (!removals_exact_) return;
+  DceData part;
+  const uint32_t n = part.node_of(to_key(target));
+  if (with_read) part.add_use(n, false);
+  part.add_use(n, true);
+  record_removed_uses(part);
+}
+
+// Whether a binding whose uses the walk removed could go in the next iteration: it has no
+// reads left and a declaration the walk kept (without one nothing of it is left to remove,
+// since an assignment would have left a write).
+bool DeadCodeEliminator::removals_leave_candidate() const {
+  absl::flat_hash_set<IdentKey> kept;
+  bool kept_built = false;
+  for (uint32_t n : touched_) {
+    const UseCounts& old = data->counts[n];
+    const UseCounts& gone = removed_uses_[n];
+    if (gone.reads > old.reads || gone.writes > old.writes) return true;
+    const uint32_t reads = old.reads - gone.reads, writes = old.writes - gone.writes;
+    if (reads != 0) continue;
+    if (writes != 0) return true;
+    if (!kept_built) {
+      kept.insert(kept_decls_.begin(), kept_decls_.end());
+      kept_built = true;
+    }
+    if (kept.contains(data->node_keys[n])) return true;
+  }
+  if (touched_.empty()) return false;
+  // A binding without counts lets `name__overload__N` go when it is `name`.
+  for (const IdentKey& k : data->node_keys)
+    if (k.sym.str().find("__overload__") != std::string_view::npos) return true;
   return false;
 }
 
@@ -347,9 +439,13 @@ void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
   visit::visit_mut_children_with(d, *this);
   const BindingIdent* b = d.name.get_if<BindingIdent>();
   if (!b) return;
-  if (!is_droppable_binding(to_key(*b), var_decl_kind == VarDeclKind::Var)) return;
-  if (d.init && utils::may_have_side_effects(**d.init, expr_ctx)) return;
+  if (!is_droppable_binding(to_key(*b), var_decl_kind == VarDeclKind::Var) ||
+      (d.init && utils::may_have_side_effects(**d.init, expr_ctx))) {
+    if (removals_exact_) kept_decls_.push_back(to_key(*b));
+    return;
+  }
   changed = true;
+  record_removed(d);
   d.name = Pat(Invalid{});
 }
 
@@ -392,23 +488,43 @@ bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
 }  // namespace
 
 void DeadCodeEliminator::visit_mut_decl(Decl& d) {
+  // Declarations kept inside this one are gone with it when it goes.
+  const size_t kept_before = kept_decls_.size();
   visit::visit_mut_children_with(d, *this);
   bool drop = false;
+  const Ident* name = nullptr;
   switch (d.kind()) {
     case Decl::Kind::Class: {
       const ClassDecl& c = d.as<ClassDecl>();
       drop = is_droppable_binding(to_key(c.ident), false) && !class_members_block_removal(*c.class_, expr_ctx);
+      name = &c.ident;
       break;
     }
-    case Decl::Kind::Fn: drop = is_droppable_binding(to_key(d.as<FnDecl>().ident), true); break;
-    case Decl::Kind::TsInterface: drop = is_droppable_binding(to_key(d.as<Box<TsInterfaceDecl>>()->id), true); break;
-    case Decl::Kind::TsTypeAlias: drop = is_droppable_binding(to_key(d.as<Box<TsTypeAliasDecl>>()->id), true); break;
-    case Decl::Kind::TsEnum: drop = is_droppable_binding(to_key(d.as<Box<TsEnumDecl>>()->id), true); break;
+    case Decl::Kind::Fn:
+      name = &d.as<FnDecl>().ident;
+      drop = is_droppable_binding(to_key(*name), true);
+      break;
+    case Decl::Kind::TsInterface:
+      name = &d.as<Box<TsInterfaceDecl>>()->id;
+      drop = is_droppable_binding(to_key(*name), true);
+      break;
+    case Decl::Kind::TsTypeAlias:
+      name = &d.as<Box<TsTypeAliasDecl>>()->id;
+      drop = is_droppable_binding(to_key(*name), true);
+      break;
+    case Decl::Kind::TsEnum:
+      name = &d.as<Box<TsEnumDecl>>()->id;
+      drop = is_droppable_binding(to_key(*name), true);
+      break;
     default: break;
   }
   if (drop) {
     changed = true;
+    kept_decls_.resize(kept_before);
+    record_removed(d);
     d = dummy_decl();
+  } else if (name && removals_exact_) {
+    kept_decls_.push_back(to_key(*name));
   }
 }
 
@@ -419,6 +535,7 @@ void DeadCodeEliminator::visit_mut_assign_expr(AssignExpr& a) {
   if (!is_droppable_assign_target(to_key(*id))) return;
   if (utils::may_have_side_effects(*a.right, expr_ctx)) return;
   changed = true;
+  record_removed_write(*id, a.op != AssignOperator::Assign);
   a.left = AssignLeft(Box<Pat>(Pat(Invalid{})));
 }
 
@@ -443,6 +560,8 @@ void DeadCodeEliminator::leave_expr(Expr& e) {
       if (!kv || !kv->value->is<Ident>()) return;
     }
     changed = true;
+    // The call's function goes: its type annotations held uses.
+    if (f.return_type || f.type_params) removals_exact_ = false;
     Expr obj = std::move(**r->arg);
     e = std::move(obj);
     return;

@@ -52,6 +52,12 @@ struct DceData {
   std::vector<uint8_t> top_level;
   // Edges a -> b (key a << 32 | b): code belonging to the declaration of a uses b.
   absl::flat_hash_map<uint64_t, UseCounts> edges;
+  // Members of a group of two or more declarations that use each other (set by
+  // discount_closed_cycles; empty or shorter when there is none).
+  std::vector<uint8_t> in_group;
+  // The code calls something named `eval`, uses `arguments` or holds an if-expression, whose
+  // uses depend on more than the code itself.
+  bool context_dependent = false;
 
   uint32_t node_of(const ast::IdentKey& k);
   std::optional<uint32_t> find_node(const ast::IdentKey& k) const;
@@ -69,6 +75,11 @@ void discount_closed_cycles(DceData& data);
 
 // Fills `data` with the uses of every identifier in the module items.
 void analyze_usage(const ast::List<ast::ModuleItem>& items, DceData& data);
+// Fills `data` with the uses inside one declaration, declarator or statement, analysed on its
+// own: uses that the whole module's analysis leaves out for the enclosing declarations (their
+// own names) are counted here.
+void analyze_usage(const ast::Decl& d, DceData& data);
+void analyze_usage(const ast::VarDeclarator& d, DceData& data);
 
 class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
  public:
@@ -122,7 +133,23 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // The names the module declares (see is_droppable_assign_target).
   const IdentKeySet& declared();
 
+  void start_removal_record();
+  void record_removed_uses(const DceData& part);
+  void record_removed(const ast::Decl& d);
+  void record_removed(const ast::VarDeclarator& d);
+  void record_removed_write(const ast::Ident& target, bool with_read);
+  bool removals_leave_candidate() const;
+
   std::shared_ptr<const DceData> previous_data_;
+  // The uses the walk removed, by node of `data`, and the nodes that lost any; the names of
+  // the declarations it kept. Kept while `removals_exact_`: every removal was of code whose
+  // uses are its own.
+  std::vector<UseCounts> removed_uses_;
+  std::vector<uint32_t> touched_;
+  std::vector<ast::IdentKey> kept_decls_;
+  bool removals_exact_ = false;
+  // The last walk's removals leave nothing to remove: the next iteration does nothing.
+  bool settled_ = false;
   const ast::List<ast::ModuleItem>* module_items_ = nullptr;
   bool declared_ready_ = false;
 };

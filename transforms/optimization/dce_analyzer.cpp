@@ -119,6 +119,9 @@ void discount_closed_cycles(DceData& data) {
 
   // A group of two or more is closed when no top-level code uses a member and no edge enters
   // it from outside.
+  data.in_group.assign(n, 0);
+  for (uint32_t v = 0; v < n; ++v)
+    if (comp[v] != kUnvisited && comp_size[comp[v]] >= 2) data.in_group[v] = 1;
   std::vector<char> closed(comp_size.size(), 0);
   bool any = false;
   for (size_t c = 0; c < comp_size.size(); ++c) any |= (closed[c] = comp_size[c] >= 2);
@@ -201,10 +204,12 @@ class DceAnalyzer : public visit::Visit {
     if (child.found_eval) {
       for (const IdentKey& k : child.eval_affected) data_.add_use(data_.node_of(k), false);
       scopes_.back().found_eval = true;
+      data_.context_dependent = true;
     }
     if (child.found_arguments) {
       for (const IdentKey& k : child.arguments_affected) data_.add_use(data_.node_of(k), false);
       if (is_arrow) scopes_.back().found_arguments = true;
+      data_.context_dependent = true;
     }
   }
   void jsx_name(const JSXTagName& n);
@@ -228,7 +233,10 @@ class Restore {
 
 void DceAnalyzer::record_use(const IdentKey& id, bool is_write) {
   static const Atom arguments("arguments");
-  if (id.sym == arguments) scopes_.back().found_arguments = true;
+  if (id.sym == arguments) {
+    scopes_.back().found_arguments = true;
+    data_.context_dependent = true;
+  }
   if (id == current_fn_ || id == current_class_ || id == current_interface_) return;
   const std::vector<uint32_t>* path = nullptr;
   for (size_t i = scopes_.size(); i-- > 0;) {
@@ -351,6 +359,7 @@ void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) {
 }
 
 void DceAnalyzer::visit_expr(const Expr& e) {
+  if (e.kind() == ExprKind::ZekIfExpr) data_.context_dependent = true;
   Restore<bool> r(in_var_decl_, false);
   visit::visit_children_with(e, *this);
   if (const Ident* i = e.get_if<Ident>()) read(*i);
@@ -365,15 +374,20 @@ void DceAnalyzer::visit_prop(const Prop& p) {
 }
 
 void DceAnalyzer::visit_call_expr(const CallExpr& c) {
-  if (const Box<Expr>* callee = c.callee.get_if<Box<Expr>>(); callee && is_ident_named(**callee, "eval"))
+  if (const Box<Expr>* callee = c.callee.get_if<Box<Expr>>(); callee && is_ident_named(**callee, "eval")) {
     scopes_.back().found_eval = true;
+    data_.context_dependent = true;
+  }
   visit::visit_children_with(c, *this);
 }
 
 void DceAnalyzer::visit_constructor(const Constructor& c) {
   if (c.super_expr) {
     const Box<Expr>* callee = c.super_expr->callee.get_if<Box<Expr>>();
-    if (callee && is_ident_named(**callee, "eval")) scopes_.back().found_eval = true;
+    if (callee && is_ident_named(**callee, "eval")) {
+      scopes_.back().found_eval = true;
+      data_.context_dependent = true;
+    }
   }
   visit::visit_children_with(c, *this);
 }
@@ -530,6 +544,18 @@ void analyze_usage(const List<ModuleItem>& items, DceData& data) {
   DceAnalyzer a(data);
   visit::prime_walk(a);
   for (const ModuleItem& it : items) a.visit_module_item(it);
+}
+
+void analyze_usage(const Decl& d, DceData& data) {
+  DceAnalyzer a(data);
+  visit::prime_walk(a);
+  a.visit_decl(d);
+}
+
+void analyze_usage(const VarDeclarator& d, DceData& data) {
+  DceAnalyzer a(data);
+  visit::prime_walk(a);
+  a.visit_var_declarator(d);
 }
 
 }  // namespace zek::opt

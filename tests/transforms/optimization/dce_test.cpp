@@ -3,6 +3,8 @@
 // run in Node.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "opt_test_support.h"
 #include "transforms/optimization/dce.h"
 #include "transforms/optimization/declared_names.h"
@@ -145,6 +147,88 @@ TEST(DeclaredNames, Table) {
     std::string got;
     for (const std::string& n : names) got += (got.empty() ? "" : " ") + n;
     EXPECT_EQ(got, want) << src;
+  }
+}
+
+
+// Programs of declarations that use, assign and nest each other, generated from a fixed seed.
+class ProgramGen {
+ public:
+  explicit ProgramGen(unsigned seed) : rng_(seed) {}
+  std::string program() { return stmts(0, 3 + pick(10)); }
+
+ private:
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  std::string name() { return names_.empty() ? "g" : names_[pick(static_cast<int>(names_.size()))]; }
+  std::string expr(int depth) {
+    switch (pick(depth > 2 ? 3 : 8)) {
+      case 0: return std::to_string(pick(9));
+      case 1: return name();
+      case 2: return name() + " + " + name();
+      case 3: return "function () { return " + name() + "; }";
+      case 4: return "() => " + name();
+      case 5: return name() + "()";
+      case 6: return "(" + assignable() + " = " + expr(depth + 1) + ")";
+      default: return "{ a: " + name() + " }";
+    }
+  }
+  std::string assignable() { return vars_.empty() ? "g" : vars_[pick(static_cast<int>(vars_.size()))]; }
+  std::string stmts(int depth, int count) {
+    std::string out;
+    const size_t names_mark = names_.size(), vars_mark = vars_.size();
+    for (int i = 0; i < count; ++i) {
+      const std::string n = "n" + std::to_string(next_++);
+      int kind = pick(depth > 1 ? 6 : 14);
+      if (depth > 0 && kind >= 12) kind = 0;  // exports only at the top
+      switch (kind) {
+        case 0: out += "var " + n + " = " + expr(depth) + ";\n"; break;
+        case 1: out += "let " + n + " = " + expr(depth) + ";\n"; break;
+        case 2: out += "const " + n + " = " + expr(depth) + ";\n"; break;
+        case 3: out += assignable() + " = " + expr(depth) + ";\n"; break;
+        case 4: out += "console.log(" + name() + ");\n"; break;
+        case 5: out += "if (" + name() + ") { " + assignable() + " = 1; }\n"; break;
+        case 6: out += "function " + n + "(p" + n + ") { " + stmts(depth + 1, 1 + pick(4)) + " return " + name() + "; }\n"; break;
+        case 7: out += "class " + n + " { m() { " + stmts(depth + 1, 1 + pick(3)) + " return " + name() + "; } }\n"; break;
+        case 8: out += "for (var " + n + " = 0; " + n + " < 2; " + n + "++) { " + assignable() + " = " + name() + "; }\n"; break;
+        case 9: out += "var { a: " + n + " } = " + expr(depth) + ";\n"; break;
+        case 10: out += "const " + n + " = (q) => { " + stmts(depth + 1, 1 + pick(3)) + " return " + name() + "; };\n"; break;
+        case 11: out += "{ " + stmts(depth + 1, 1 + pick(3)) + " }\n"; break;
+        case 12: out += "export const " + n + " = " + expr(depth) + ";\n"; break;
+        default: out += "export function " + n + "() { return " + name() + "; }\n"; break;
+      }
+      if (kind != 3 && kind != 4 && kind != 5 && kind != 11) names_.push_back(n);
+      if (kind == 0 || kind == 1 || kind == 8 || kind == 9) vars_.push_back(n);
+    }
+    if (depth > 0) {
+      names_.resize(names_mark);
+      vars_.resize(vars_mark);
+    }
+    return out;
+  }
+
+  std::mt19937 rng_;
+  int next_ = 0;
+  std::vector<std::string> names_, vars_;
+};
+
+// The driver skips the analysis or the walk of an iteration when the last one shows that
+// nothing more can go; a pass made afresh for every iteration never skips. Both reach the
+// same module.
+TEST(DeadCodeElimination, SkippedIterationsChangeNothing) {
+  for (unsigned seed = 0; seed < 1500; ++seed) {
+    const std::string src = ProgramGen(seed).program();
+    Env env;
+    Module fast = parse(env, src);
+    opt::run_dce(fast, plain(), env.unresolved);
+    Module full = parse(env, src);
+    bool changed = true;
+    while (changed) {
+      opt::DeadCodeEliminator pass(plain(), env.unresolved);
+      pass.reset();
+      pass.run_on_module(full);
+      changed = pass.changed;
+    }
+    ASSERT_EQ(print(fast), print(full)) << src;
   }
 }
 
