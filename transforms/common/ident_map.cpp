@@ -4,11 +4,15 @@ namespace zek::transforms {
 
 using namespace zek::ast;
 
+IdentMapRenamer::IdentMapRenamer(const RenameMap& table) {
+  table_.reserve(table.size());
+  for (const auto& [from, to] : table) table_.emplace(Atom(from), Atom(to));
+}
+
 void IdentMapRenamer::visit_mut_ident(Ident& n) {
   if (table_.empty()) return;
-  const std::string_view name = n.sym.str();
-  auto it = table_.find(absl::string_view(name.data(), name.size()));
-  if (it != table_.end()) n.sym = Atom(it->second);
+  auto it = table_.find(n.sym);
+  if (it != table_.end()) n.sym = it->second;
 }
 
 void IdentMapRenamer::visit_mut_member_expr(MemberExpr& n) { visit::visit_mut_with(*n.obj, *this); }

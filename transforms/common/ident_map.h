@@ -17,14 +17,15 @@ using RenameMap = absl::flat_hash_map<std::string, std::string>;
 
 class IdentMapRenamer : public visit::VisitMut {
  public:
-  explicit IdentMapRenamer(const RenameMap& table) : table_(table) {}
+  // The table is read once into atoms: a lookup per identifier then hashes one word.
+  explicit IdentMapRenamer(const RenameMap& table);
   void visit_mut_ident(ast::Ident& n) override;
   void visit_mut_member_expr(ast::MemberExpr& n) override;
   void visit_mut_ts_entity_name(ast::TsEntityName& n) override;
   void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& n) override;
 
  private:
-  const RenameMap& table_;
+  absl::flat_hash_map<Atom, Atom> table_;
 };
 
 void rename_through_map(ast::List<ast::ModuleItem>& items, const RenameMap& table);

@@ -1,5 +1,8 @@
 #include "transforms/common/param_reassign.h"
 
+#include <algorithm>
+#include <span>
+
 #include "transforms/toolkit/build.h"
 #include "utils/case_and_path.h"
 
@@ -43,14 +46,27 @@ void ParamReassignFinder::visit_update_expr(const UpdateExpr& n) {
   if (const auto* id = n.arg->get_if<Ident>()) note(*id);
 }
 
-void rewrite_reassigned_params(const ParamTable& table, List<Stmt>& body) {
-  if (table.empty()) return;
-  ParamReassignFinder finder(table);
-  for (const Stmt& s : body) visit::visit_with(s, finder);
-  if (finder.found.empty()) return;
+
+namespace {
+
+// The names of `log` that `table` holds, each once, in the order first logged; their bindings
+// get the reassigned name.
+std::vector<Atom> found_params(const ParamTable& table, std::span<const Atom> log) {
+  std::vector<Atom> found;
+  for (const Atom& name : log) {
+    auto it = table.find(name);
+    if (it == table.end() || std::find(found.begin(), found.end(), name) != found.end()) continue;
+    found.push_back(name);
+    it->second->id.sym = reassigned_name(name);
+  }
+  return found;
+}
+
+void prepend_copies(const std::vector<Atom>& found, List<Stmt>& body) {
+  if (found.empty()) return;
   List<Stmt> copies;
-  copies.reserve(finder.found.size() + body.size());
-  for (const Atom& name : finder.found) {
+  copies.reserve(found.size() + body.size());
+  for (const Atom& name : found) {
     copies.push_back(tk::var_decl({.span = SourceSpan(),
                                    .kind = VarDeclKind::Var,
                                    .name = tk::binding({.span = SourceSpan(), .name = name}),
@@ -60,34 +76,78 @@ void rewrite_reassigned_params(const ParamTable& table, List<Stmt>& body) {
   body = std::move(copies);
 }
 
-void ParamReassignRewriter::visit_mut_function(Function& n) {
-  if (!n.params.empty() && n.body) {
-    ParamTable table;
-    for (Param& p : n.params) add_param(table, p.pat);
-    rewrite_reassigned_params(table, n.body->stmts);
+}  // namespace
+
+void rewrite_reassigned_params(const ParamTable& table, List<Stmt>& body) {
+  if (table.empty()) return;
+  ParamReassignFinder finder(table);
+  for (const Stmt& s : body) visit::visit_with(s, finder);
+  prepend_copies(finder.found, body);
+}
+
+void ParamReassignRewriter::note(const Ident& id) {
+  if (!frames_.empty()) log_.push_back(id.sym);
+}
+
+void ParamReassignRewriter::visit_mut_assign_expr(AssignExpr& n) {
+  if (const auto* e = n.left.get_if<Box<Expr>>()) {
+    if (const auto* id = (*e)->get_if<Ident>()) note(*id);
+  } else if (const auto* id = n.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+    note(id->id);
   }
   visit::visit_mut_children_with(n, *this);
+}
+
+void ParamReassignRewriter::visit_mut_update_expr(UpdateExpr& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (const auto* id = n.arg->get_if<Ident>()) note(*id);
+}
+
+void ParamReassignRewriter::visit_mut_block_stmt(BlockStmt& n) {
+  Frame* f = frames_.empty() || frames_.back().body != &n ? nullptr : &frames_.back();
+  if (f) f->start = log_.size();
+  visit::visit_mut_children_with(n, *this);
+  // The walk of the body may have grown frames_, but every frame it pushed is gone again.
+  if (f) frames_.back().end = log_.size();
+}
+
+template <typename N>
+void ParamReassignRewriter::walk_function(N& n, ParamTable table, BlockStmt* body) {
+  if (!body || table.empty()) {
+    visit::visit_mut_children_with(n, *this);
+    return;
+  }
+  frames_.push_back(Frame{body, std::move(table)});
+  visit::visit_mut_children_with(n, *this);
+  Frame f = std::move(frames_.back());
+  frames_.pop_back();
+  auto found = found_params(f.table, std::span<const Atom>(log_).subspan(f.start, f.end - f.start));
+  if (frames_.empty()) log_.clear();  // no enclosing function reads what was logged
+  prepend_copies(found, body->stmts);
+}
+
+void ParamReassignRewriter::visit_mut_function(Function& n) {
+  ParamTable table;
+  if (n.body)
+    for (Param& p : n.params) add_param(table, p.pat);
+  walk_function(n, std::move(table), n.body ? &*n.body : nullptr);
 }
 
 void ParamReassignRewriter::visit_mut_arrow_expr(ArrowExpr& n) {
   auto* body = n.body->get_if<BlockStmt>();
-  if (!n.params.empty() && body) {
-    ParamTable table;
+  ParamTable table;
+  if (body)
     for (Pat& p : n.params)
       if (auto* id = p.get_if<BindingIdent>()) table.emplace(id->id.sym, id);
-    rewrite_reassigned_params(table, body->stmts);
-  }
-  visit::visit_mut_children_with(n, *this);
+  walk_function(n, std::move(table), body);
 }
 
 void ParamReassignRewriter::visit_mut_constructor(Constructor& n) {
-  if (!n.params.empty() && n.body) {
-    ParamTable table;
+  ParamTable table;
+  if (n.body)
     for (CtorParam& p : n.params)
       if (auto* param = p.get_if<Param>()) add_param(table, param->pat);
-    rewrite_reassigned_params(table, n.body->stmts);
-  }
-  visit::visit_mut_children_with(n, *this);
+  walk_function(n, std::move(table), n.body ? &*n.body : nullptr);
 }
 
 void copy_reassigned_params(List<ModuleItem>& items) {

@@ -34,11 +34,34 @@ class ParamReassignFinder : public visit::SkipTypes<visit::Visit> {
 
 void rewrite_reassigned_params(const ParamTable& table, ast::List<ast::Stmt>& body);
 
+// One walk finds and rewrites: every assignment or update of a name is logged in walk order
+// while some function with parameters encloses it, and a function's body, once walked, reads
+// its own stretch of the log (its nested functions included), so no body is walked twice.
 class ParamReassignRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   void visit_mut_function(ast::Function& n) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
   void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_block_stmt(ast::BlockStmt& n) override;
+  void visit_mut_assign_expr(ast::AssignExpr& n) override;
+  void visit_mut_update_expr(ast::UpdateExpr& n) override;
+
+ private:
+  // A function whose parameters may be reassigned, while its children are walked.
+  struct Frame {
+    const ast::BlockStmt* body;
+    ParamTable table;
+    size_t start = 0;  // the log's size when the body's walk began
+    size_t end = 0;    // and when it ended
+  };
+  // Walks the children of a function-like node whose parameters are `table` and body `body`,
+  // then copies the parameters its body reassigned.
+  template <typename N>
+  void walk_function(N& n, ParamTable table, ast::BlockStmt* body);
+  void note(const ast::Ident& id);
+
+  std::vector<Frame> frames_;
+  std::vector<Atom> log_;
 };
 
 void copy_reassigned_params(ast::List<ast::ModuleItem>& items);

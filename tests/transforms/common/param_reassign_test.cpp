@@ -31,6 +31,16 @@ TEST(ParamReassignRewriter, CopiesReassignedParams) {
       {"arrow with expression body", "const g = (n) => n = 1;", "const g = (n) => n = 1;"},
       {"method and constructor", "class C { m(v) { v = 1; } constructor(w, private p) { w = 2; p = 3; } }",
        "class C { m(reassignedV) { var v = reassignedV; v = 1; } constructor(reassignedW, private p) { var w = reassignedW; w = 2; p = 3; } }"},
+      {"nested functions copy their own", "function f(a) { function g(b) { b = 1; a = 2; } }",
+       "function f(reassignedA) { var a = reassignedA; function g(reassignedB) { var b = reassignedB; b = 1; a = 2; } }"},
+      {"an inner parameter of the same name", "function f(a) { const g = (a) => { a = 1; }; }",
+       "function f(reassignedA) { var a = reassignedA; const g = (reassignedA) => { var a = reassignedA; a = 1; }; }"},
+      {"a default value is not the body", "function f(a, b: () => void = () => { a = 1; }) { return b; }",
+       "function f(a, b: () => void = () => { a = 1; }) { return b; }"},
+      {"a nested default is in the outer body", "function f(a) { function g(b: () => void = () => { a = 1; }) {} }",
+       "function f(reassignedA) { var a = reassignedA; function g(b: () => void = () => { a = 1; }) {} }"},
+      {"three levels, found in walk order", "function f(a, b) { const g = () => { const h = (c) => { c++; b = 1; }; a = 2; }; }",
+       "function f(reassignedA, reassignedB) { var b = reassignedB; var a = reassignedA; const g = () => { const h = (reassignedC) => { var c = reassignedC; c++; b = 1; }; a = 2; }; }"},
       {"member targets are no reassignment", "function f(o) { o.x = 1; o[0]++; }", "function f(o) { o.x = 1; o[0]++; }"},
   };
   for (const auto& c : cases) {
