@@ -103,16 +103,16 @@ bool has_pair(const ObjectLitItem& item) {
 }
 }  // namespace
 
-std::optional<ExprOrSpread> prop_to_pair_arg(const ObjectLitItem& item) {
-  const auto* boxed = item.get_if<Box<Prop>>();
+std::optional<ExprOrSpread> prop_to_pair_arg(ObjectLitItem& item) {
+  auto* boxed = item.get_if<Box<Prop>>();
   if (!boxed) return std::nullopt;
-  const Prop& prop = **boxed;
+  Prop& prop = **boxed;
   Box<Expr> key;
   Box<Expr> value;
   if (const auto* id = prop.get_if<Ident>()) {
     key = str_lit(id->sym.str(), SourceSpan());
     value = make_box(Expr(*id));
-  } else if (const auto* kv = prop.get_if<KeyValueProp>()) {
+  } else if (auto* kv = prop.get_if<KeyValueProp>()) {
     switch (kv->key.kind()) {
       case PropKey::Kind::Ident: key = str_lit(kv->key.as<Ident>().sym.str(), kv->key.as<Ident>().span); break;
       case PropKey::Kind::Str: key = make_box(Expr(Lit(kv->key.as<Str>()))); break;
@@ -126,9 +126,9 @@ std::optional<ExprOrSpread> prop_to_pair_arg(const ObjectLitItem& item) {
         key = str_lit(b.value->to_decimal(), b.span);
         break;
       }
-      case PropKey::Kind::Computed: key = make_box(Expr(*kv->key.as<ComputedPropName>().expr)); break;
+      case PropKey::Kind::Computed: key = std::move(kv->key.as<ComputedPropName>().expr); break;
     }
-    value = make_box(Expr(*kv->value));
+    value = std::move(kv->value);
     // A pair binds tighter than any operator but the member and call forms.
     if (value->is<BinExpr>()) value = tk::paren(SourceSpan(), std::move(value));
   } else {
@@ -138,14 +138,15 @@ std::optional<ExprOrSpread> prop_to_pair_arg(const ObjectLitItem& item) {
   return ExprOrSpread{std::nullopt, std::move(pair)};
 }
 
-Expr make_obj_of_call(const ObjectLit& lit) {
+Expr make_obj_of_call(ObjectLit&& lit) {
   List<ExprOrSpread> pairs;
-  for (const auto& item : lit.props)
+  pairs.reserve(lit.props.size());
+  for (auto& item : lit.props)
     if (auto pair = prop_to_pair_arg(item)) pairs.push_back(std::move(*pair));
   return std::move(*call_named("_zO", lit.span, std::move(pairs)));
 }
 
-std::optional<Expr> split_huge_object(const ObjectLit& lit, HugeLiteralState& state, size_t limit) {
+std::optional<Expr> split_huge_object(ObjectLit& lit, HugeLiteralState& state, size_t limit) {
   if (lit.props.size() <= limit) return std::nullopt;
   for (const auto& item : lit.props) {
     const auto* boxed = item.get_if<Box<Prop>>();
@@ -183,7 +184,7 @@ std::optional<Expr> split_huge_object(const ObjectLit& lit, HugeLiteralState& st
   return Expr(Ident{SourceSpan(), Atom(constant), false});
 }
 
-std::optional<Expr> split_huge_array(const ArrayLit& lit, HugeLiteralState& state, size_t chunk) {
+std::optional<Expr> split_huge_array(ArrayLit& lit, HugeLiteralState& state, size_t chunk) {
   if (lit.elems.size() <= chunk) return std::nullopt;
   SourceSpan span = lit.span;
   std::string counter = std::to_string(state.counter);
@@ -191,7 +192,8 @@ std::optional<Expr> split_huge_array(const ArrayLit& lit, HugeLiteralState& stat
   for (size_t start = 0, i = 0; start < lit.elems.size(); start += chunk, ++i) {
     names.push_back("__gen_hugeArray" + counter + "_" + std::to_string(i));
     size_t end = std::min(start + chunk, lit.elems.size());
-    List<Opt<ExprOrSpread>> elems(lit.elems.begin() + start, lit.elems.begin() + end);
+    List<Opt<ExprOrSpread>> elems(std::make_move_iterator(lit.elems.begin() + start),
+                                  std::make_move_iterator(lit.elems.begin() + end));
     List<Box<TsType>> args;
     args.push_back(nullable_any(span));
     state.generated.push_back(chunk_function(names.back(), span,
@@ -219,7 +221,7 @@ void HugeLiteralSplitter::leave_expr(Expr& n) {
         errors.push_back(
             Diagnostic::error(fmt::format("{} cannot become an entry of _zO", utils::describe_object_entry(item)))
                 .with_span(utils::object_entry_span(item)));
-    n = make_obj_of_call(*obj);
+    n = make_obj_of_call(std::move(*obj));
   } else if (auto ref = split_huge_object(*obj, state_, 500)) {
     n = std::move(*ref);
   }
@@ -229,7 +231,14 @@ std::vector<Diagnostic> run_huge_literal_splitter(List<ModuleItem>& items) {
   HugeLiteralState state;
   HugeLiteralSplitter pass(state);
   for (auto& item : items) visit::visit_mut_with(item, pass);
-  for (auto& s : state.generated) items.insert(items.begin(), ModuleItem(std::move(s)));
+  if (!state.generated.empty()) {
+    // Each made item goes in front of those before it: the last made comes first.
+    List<ModuleItem> out;
+    out.reserve(state.generated.size() + items.size());
+    for (auto it = state.generated.rbegin(); it != state.generated.rend(); ++it) out.push_back(ModuleItem(std::move(*it)));
+    for (auto& item : items) out.push_back(std::move(item));
+    items = std::move(out);
+  }
   return std::move(pass.errors);
 }
 

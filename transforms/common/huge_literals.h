@@ -19,14 +19,17 @@ struct HugeLiteralState {
   uint32_t counter = 0;            // literals split so far, objects and arrays alike
 };
 
-// "key" to value for a key-value or shorthand property; none for other entries.
-std::optional<ast::ExprOrSpread> prop_to_pair_arg(const ast::ObjectLitItem& item);
-// _zO(pairs...)
-ast::Expr make_obj_of_call(const ast::ObjectLit& lit);
-// The reference to the constant that replaces the literal, or none when it does not qualify.
-std::optional<ast::Expr> split_huge_object(const ast::ObjectLit& lit, HugeLiteralState& state, size_t limit = 500);
-// The sum of the chunk calls that replaces the literal, or none when it is small enough.
-std::optional<ast::Expr> split_huge_array(const ast::ArrayLit& lit, HugeLiteralState& state, size_t chunk = 1000);
+// "key" to value for a key-value or shorthand property; none for other entries. The key and
+// value move out of the entry.
+std::optional<ast::ExprOrSpread> prop_to_pair_arg(ast::ObjectLitItem& item);
+// _zO(pairs...), made of the literal's entries, which move into it.
+ast::Expr make_obj_of_call(ast::ObjectLit&& lit);
+// The reference to the constant that replaces the literal, or none when it does not qualify
+// (the literal is then left as it was; otherwise its entries have moved into the chunks).
+std::optional<ast::Expr> split_huge_object(ast::ObjectLit& lit, HugeLiteralState& state, size_t limit = 500);
+// The sum of the chunk calls that replaces the literal, or none when it is small enough (the
+// literal is then left as it was; otherwise its elements have moved into the chunks).
+std::optional<ast::Expr> split_huge_array(ast::ArrayLit& lit, HugeLiteralState& state, size_t chunk = 1000);
 
 class HugeLiteralSplitter : public visit::VisitMut {
  public:
