@@ -18,15 +18,16 @@ using namespace zek::ast;
 namespace {
 
 // One declaration that produces an accessor key: a property (name, item index, type) or a
-// top-level function named like the accessor.
+// top-level function named like the accessor. The type is the declaration's own annotation
+// (read while the entries live, before anything is changed) or a shared keyword type.
 struct Entry {
   bool is_function = false;
   std::string name;
   size_t index = 0;
-  Opt<TsType> type;
+  const TsType* type = nullptr;
 };
 
-bool same_type(const Opt<TsType>& a, const Opt<TsType>& b) {
+bool same_type(const TsType* a, const TsType* b) {
   if (!a || !b) return !a && !b;
   // Two annotations written alike at different places are the same type: positions are not
   // part of what a type is.
@@ -37,9 +38,20 @@ bool same_entry(const Entry& a, const Entry& b) {
   return a.is_function == b.is_function && a.name == b.name && a.index == b.index && same_type(a.type, b.type);
 }
 
+const TsType* keyword_type(TsKeywordKind kind) {
+  static const TsType string_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword});
+  static const TsType number_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsNumberKeyword});
+  static const TsType boolean_type(TsKeywordType{SourceSpan(), TsKeywordKind::TsBooleanKeyword});
+  switch (kind) {
+    case TsKeywordKind::TsStringKeyword: return &string_type;
+    case TsKeywordKind::TsNumberKeyword: return &number_type;
+    default: return &boolean_type;
+  }
+}
+
 // The type a variable's initial value plainly has: the literal kinds.
-Opt<TsType> infer_literal_type(const Opt<Box<Expr>>& init) {
-  if (!init) return std::nullopt;
+const TsType* infer_literal_type(const Opt<Box<Expr>>& init) {
+  if (!init) return nullptr;
   const Expr& e = **init;
   TsKeywordKind kind;
   if (e.is<Tpl>()) {
@@ -49,16 +61,16 @@ Opt<TsType> infer_literal_type(const Opt<Box<Expr>>& init) {
       case Lit::Kind::Str: kind = TsKeywordKind::TsStringKeyword; break;
       case Lit::Kind::Num: kind = TsKeywordKind::TsNumberKeyword; break;
       case Lit::Kind::Bool: kind = TsKeywordKind::TsBooleanKeyword; break;
-      default: return std::nullopt;
+      default: return nullptr;
     }
   } else {
-    return std::nullopt;
+    return nullptr;
   }
-  return TsType(TsKeywordType{SourceSpan(), kind});
+  return keyword_type(kind);
 }
 
-Opt<TsType> declared_or_inferred(const Opt<Box<TsTypeAnn>>& ann, const Opt<Box<Expr>>& init) {
-  if (ann) return *(*ann)->type_ann;
+const TsType* declared_or_inferred(const Opt<Box<TsTypeAnn>>& ann, const Opt<Box<Expr>>& init) {
+  if (ann) return &*(*ann)->type_ann;
   return infer_literal_type(init);
 }
 
@@ -164,23 +176,27 @@ void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
       add_property(map, name, Entry{false, name, i, declared_or_inferred(id->type_ann, decl.init)});
     } else if (const auto* fn = d->get_if<FnDecl>()) {
       std::string name(fn->ident.sym.str());
-      map[name].push_back(Entry{true, name, i, std::nullopt});
+      map[name].push_back(Entry{true, name, i, nullptr});
     }
   }
   // A name marked twice keeps the index recorded first.
   tsl::ordered_map<std::string, size_t> marked;
   mark_clashes(map, [&](const Entry& e) { marked.emplace(e.name, e.index); });
   if (marked.empty()) return;
-  std::vector<size_t> at;
-  for (const auto& [name, index] : marked) at.push_back(index);
-  std::sort(at.begin(), at.end(), std::greater<>());
-  at.erase(std::unique(at.begin(), at.end()), at.end());
-  for (size_t index : at) {
-    List<Decorator> decorators;
-    decorators.push_back(Decorator{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("JvmField"), false}))});
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(index),
-                 ModuleItem(Stmt(DecoratorStmt{SourceSpan(), std::move(decorators)})));
+  std::vector<bool> at(items.size(), false);
+  for (const auto& [name, index] : marked) at[index] = true;
+  // One pass over the items: each marked item gets its annotation statement just before it.
+  List<ModuleItem> out;
+  out.reserve(items.size() + marked.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (at[i]) {
+      List<Decorator> decorators;
+      decorators.push_back(Decorator{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("JvmField"), false}))});
+      out.push_back(ModuleItem(Stmt(DecoratorStmt{SourceSpan(), std::move(decorators)})));
+    }
+    out.push_back(std::move(items[i]));
   }
+  items = std::move(out);
 }
 
 void KotlinAccessorAnnotator::annotate_class_members(List<ClassMember>& members) {
