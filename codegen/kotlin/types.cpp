@@ -300,6 +300,22 @@ bool is_optional_type(const TsTypeAnn& a) { return a.type_ann->is<TsOptionalType
 }  // namespace
 
 EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsInterfaceMember>& members) {
+  // Kotlin declares an accessor pair as one property: a getter signature is a val, or a var
+  // when a setter of the same name sits in the same body; that setter then writes nothing.
+  auto accessor_name = [](bool computed, const Box<Expr>& key) -> const Ident* {
+    return computed ? nullptr : key->get_if<Ident>();
+  };
+  auto has_accessor = [&](TsInterfaceMemberKind kind, const Ident* name) {
+    if (!name) return false;
+    for (const auto& other : members) {
+      if (other.kind() != kind) continue;
+      const Ident* id = kind == TsInterfaceMemberKind::TsGetterSignature
+                            ? accessor_name(other.as<TsGetterSignature>().computed, other.as<TsGetterSignature>().key)
+                            : accessor_name(other.as<TsSetterSignature>().computed, other.as<TsSetterSignature>().key);
+      if (id && id->sym == name->sym) return true;
+    }
+    return false;
+  };
   auto print = [&](const TsInterfaceMember& m) -> EmitResult {
     switch (m.kind()) {
       case TsInterfaceMemberKind::TsCallSignatureDecl: {
@@ -370,26 +386,36 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
       }
       case TsInterfaceMemberKind::TsGetterSignature: {
         const auto& s = m.as<TsGetterSignature>();
-        ZEK_EMIT(keyword("get"));
+        bool with_setter = has_accessor(TsInterfaceMemberKind::TsSetterSignature, accessor_name(s.computed, s.key));
+        ZEK_EMIT(w_.write_keyword(with_setter ? "var" : "val", s.span));
         ZEK_EMIT(space());
+        if (s.computed) ZEK_EMIT(punct("["));
         ZEK_EMIT(emit_expr(*s.key));
-        ZEK_EMIT(punct("("));
-        ZEK_EMIT(punct(")"));
+        if (s.computed) ZEK_EMIT(punct("]"));
         if (s.type_ann) {
           ZEK_EMIT(punct(":"));
           ZEK_EMIT(opt_space());
           ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+          if (s.optional && !is_optional_type(**s.type_ann)) ZEK_EMIT(punct("?"));
         }
         return {};
       }
       case TsInterfaceMemberKind::TsSetterSignature: {
         const auto& s = m.as<TsSetterSignature>();
-        ZEK_EMIT(keyword("set"));
+        if (has_accessor(TsInterfaceMemberKind::TsGetterSignature, accessor_name(s.computed, s.key))) return {};
+        ZEK_EMIT(w_.write_keyword("var", s.span));
         ZEK_EMIT(space());
+        if (s.computed) ZEK_EMIT(punct("["));
         ZEK_EMIT(emit_expr(*s.key));
-        ZEK_EMIT(punct("("));
-        ZEK_EMIT(emit_ts_fn_param(s.param));
-        return punct(")");
+        if (s.computed) ZEK_EMIT(punct("]"));
+        // The property's type is the one the setter takes.
+        if (const auto* b = s.param.get_if<BindingIdent>(); b && b->type_ann) {
+          ZEK_EMIT(punct(":"));
+          ZEK_EMIT(opt_space());
+          ZEK_EMIT(emit_ts_type_ann(**b->type_ann));
+          if (s.optional && !is_optional_type(**b->type_ann)) ZEK_EMIT(punct("?"));
+        }
+        return {};
       }
       case TsInterfaceMemberKind::TsMethodSignature: {
         const auto& s = m.as<TsMethodSignature>();

@@ -144,6 +144,8 @@ test('toKotlinCode: class accessors and nested classes', async () => {
       'open class A : B() {\n    override val g: Number\n        get(): Number {\n            return 2\n        }\n}\n'],
     ['an abstract getter is an abstract property', 'abstract class A { abstract get g(): number }', {},
       'abstract class A {\n    abstract val g: Number\n}\n'],
+    ['interface accessors are properties', 'interface I { get x(): number; set x(v: number); get y(): string }', {},
+      'interface I {\n    var x: Number\n    val y: String\n}\n'],
     ['a class held by a property calls its supertype constructor', 'class B {}\nclass A { h = class extends B {} }',
       { transform: { constructorInvocation: true } },
       'open class B {\n}\nopen class A {\n    open inner class h : B() {\n    }\n}\n'],

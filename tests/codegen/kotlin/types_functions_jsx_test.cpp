@@ -41,7 +41,11 @@ TEST(KotlinTypes, Table) {
       {"(a: number) => string", "(a: Number) -> String"},
       {"new (x: number) => Foo", "new(x: Number) => Foo"},
       {"[a: string, number]", "[a: String, Number]"},
-      {"{ get g(): void; set s(v: number) }", "{\n    get g(): Unit\n    set s(v: Number)\n}"},
+      // Accessor signatures declare properties: a getter a val, a setter a var of its
+      // parameter's type, and a pair one var.
+      {"{ get g(): void; set s(v: number) }", "{\n    val g: Unit\n    var s: Number\n}"},
+      {"{ set x(v: string); get x(): number; m(): void }", "{\n    var x: Number\n    fun m()\n}"},
+      {"{ get x?(): number }", "{\n    val x: Number?\n}"},
       {"{}", "{\n}"},
       {"T[K]", "T[K]"},
       {"(A)", "(A)"},
