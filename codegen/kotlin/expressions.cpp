@@ -537,7 +537,11 @@ EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     if (!s->alt) break;
     const Stmt& alt = **s->alt;
     if (s->cons->is<BlockStmt>() && !config_.minify) ZEK_EMIT(space());
-    ZEK_EMIT(w_.write_keyword("else", span_of(alt)));
+    // "else" stands for the start of its branch; the branch's end is recorded where the
+    // branch ends, not here, where it would send the text between "else" and the branch to
+    // the end of the whole if.
+    ZEK_EMIT(mark(span_of(alt).lo));
+    ZEK_EMIT(keyword("else"));
     if (stmt_starts_with_alnum(alt) || !config_.minify) ZEK_EMIT(space());
     if (const auto* next = alt.get_if<IfStmt>()) {
       open_links.push_back(s);

@@ -66,6 +66,17 @@ TEST(KotlinFrame, SourceMapPointsOfClassesAndWhen) {
   EXPECT_EQ(points_of(p, {"class", "m()", "switch", "case", "f()"}), "class@0:0 m()@1:4 switch@3:0 case@4:4 f()@5:8 ");
 }
 
+TEST(KotlinFrame, SourceMapPointsOfElse) {
+  auto p = print_module("if (a) {\n  f();\n} else {\n  g();\n}\n");
+  ASSERT_EQ(p.text, "if (a) {\n    f()\n} else {\n    g()\n}\n");
+  // "else" leads to the start of its branch; the end of the branch (which is the end of the
+  // if) is recorded after the branch only, never right after "else".
+  EXPECT_EQ(points_of(p, {"if", "f()", "{\n  g", "g()"}), "if@0:0 f()@1:4 {\n  g@2:2 g()@3:4 ");
+  const uint32_t end = p.start + static_cast<uint32_t>(p.source.rfind('}') + 1);
+  for (const auto& e : p.entries)
+    if (e.pos == end) EXPECT_EQ(e.line, 4u) << "the end of the else branch recorded at " << e.line << ":" << e.column;
+}
+
 // A left-nested chain of `n` additions of x, built directly (a parser test of its own covers
 // reading such chains).
 Expr chain(size_t n) {
