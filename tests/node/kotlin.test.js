@@ -146,6 +146,10 @@ test('toKotlinCode: class accessors and nested classes', async () => {
       'abstract class A {\n    abstract val g: Number\n}\n'],
     ['interface accessors are properties', 'interface I { get x(): number; set x(v: number); get y(): string }', {},
       'interface I {\n    var x: Number\n    val y: String\n}\n'],
+    ['a class overrides what interface accessors declare', 'interface I { get x(): number; get y(): number }\n' +
+      'class A implements I { x: number = 1\n get y(): number { return 2 } }', {},
+      'interface I {\n    val x: Number\n    val y: Number\n}\nopen class A : I {\n    override var x: Number = 1\n' +
+      '    override val y: Number\n        get(): Number {\n            return 2\n        }\n}\n'],
     ['a class held by a property calls its supertype constructor', 'class B {}\nclass A { h = class extends B {} }',
       { transform: { constructorInvocation: true } },
       'open class B {\n}\nopen class A {\n    open inner class h : B() {\n    }\n}\n'],

@@ -46,9 +46,22 @@ bool is_union_type_object(const TsTypeAnn& ann) {
   return id && id->sym.str() == "ZEKUnionTypeObject";
 }
 
+// The name an accessor signature declares: the Kotlin printer writes it as a property, which
+// an implementing class must override like any other.
+const Ident* accessor_signature_name(const TsInterfaceMember& m) {
+  auto name = [](const auto& sig) -> const Ident* { return sig.computed ? nullptr : sig.key->template get_if<Ident>(); };
+  if (const auto* g = m.get_if<TsGetterSignature>()) return name(*g);
+  if (const auto* s = m.get_if<TsSetterSignature>()) return name(*s);
+  return nullptr;
+}
+
 InterfaceMemberTable member_table(TsInterfaceDecl& decl) {
   InterfaceMemberTable table;
   for (auto& member : decl.body.body) {
+    if (const Ident* accessor = accessor_signature_name(member)) {
+      table.try_emplace(accessor->sym);
+      continue;
+    }
     auto sig = signature_of(member);
     if (!sig) continue;
     std::vector<uint32_t> positions;

@@ -71,6 +71,10 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
        "interface I { m(): void } class A implements I { static m() {} } class B implements ns.I { m() {} }", "", ""},
       {"interfaces extending", "export interface I { a: number; b(): void } interface J extends I, ns.I { a: number; c: string }",
        "export interface I { a: number; b(): void } interface J extends I, ns.I { a: number; c: string }", "J.a", ""},
+      // Accessor signatures declare members the class overrides, by a property or an accessor.
+      {"accessor signatures", "interface I { get a(): number; set b(v: number); } class A implements I { a = 1; get b(): number { return 1; } }",
+       "interface I { get a(): number; set b(v: number); } class A implements I { a = 1; get b(): number { return 1; } }",
+       "A.a A.b", ""},
   };
   for (const auto& c : cases) {
     for (bool swift : {false, true}) {
