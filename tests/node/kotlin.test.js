@@ -47,6 +47,14 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['regular-expression literals', 'const r = /a+b/g', {}, 'val r = ZEKRegExp("a+b", "g")\n'],
     ['for-of iterates over the value iterator', 'function t(xs: number[]) { for (const x of xs) { f(x) } }', {},
       'fun t(xs: ZEKArray<Number>) {\n    for(x in resolveZEKValueIterator(xs)){\n        f(x)\n    }\n}\n'],
+    ['a for-of head naming an outer binding assigns it each element',
+      'function t(xs: number[]): number { let x = 0\nfor (x of xs) { f(x) }\nreturn x }', {},
+      'fun t(xs: ZEKArray<Number>): Number {\n    var x: Number = 0\n    for(_x in resolveZEKValueIterator(xs)){\n' +
+      '        x = _x\n        f(x)\n    }\n    return x\n}\n'],
+    ['a for-in var head used after the loop is declared before it',
+      'function t(o: any) { for (var k in o) { f(k) }\ng(k) }', {},
+      'fun t(o: Any) {\n    var k: String? = null\n    for(_k in resolveZEKKeyIterator(o)){\n        k = _k\n' +
+      '        f(k)\n    }\n    g(k)\n}\n'],
     ['static members move to the companion', 'class A { static n: number = 1\n static f(): number { return 1 } }', {},
       'open class A {\n    companion object {\n        var n: Number = 1\n        fun f(): Number {\n' +
       '            return 1\n        }\n    }\n}\n'],

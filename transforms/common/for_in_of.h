@@ -2,7 +2,22 @@
 // for-in and for-of loops iterate over the runtime's iterators on Kotlin and Swift: the key
 // iterator for for-in, the value iterator for for-of, and every non-await for-of becomes a
 // for-in over the value iterator. A head declaring one plain name becomes that name alone.
+//
+// A loop head of the native targets always declares a new variable, so a head that assigns a
+// binding of its own (for (x of xs) with x declared outside, for (o.p in q)) iterates over a
+// fresh variable that the body assigns to the binding first: the binding holds each element
+// in turn and the last one after the loop. A `var` head whose name the statements around the
+// loop use too (the binding outlives the loop) is lowered the same way, with the binding
+// declared before the loop (nullable, as it is unset until the first iteration) unless a
+// statement before it in the same list declares it already. Destructuring heads that assign
+// stay as they are.
+#include <optional>
+
+#include <absl/container/flat_hash_map.h>
+
 #include "ast/nodes.h"
+#include "transforms/toolkit/fresh_names.h"
+#include "transforms/toolkit/injector.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -10,12 +25,23 @@ namespace zek::transforms {
 inline constexpr std::string_view kKeyIterator = "resolveZEKKeyIterator";
 inline constexpr std::string_view kValueIterator = "resolveZEKValueIterator";
 
-class ForInOfLowering : public visit::VisitMut {
+class ForInOfLowering : public visit::SkipTypes<toolkit::StmtInjector> {
  public:
+  void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
   void leave_stmt(ast::Stmt& s) override;
 
  private:
-  void rewrite_for_in(ast::ForInStmt& s);
+  // Finds the loops of the list whose `var` head outlives them, before the list is walked.
+  template <typename T>
+  void find_outliving_var_heads(const ast::List<T>& list);
+  // Makes the head a fresh variable that the body assigns to the head's binding, when the
+  // head assigns a binding of its own or is a `var` head that outlives the loop.
+  void lower_assigning_head(const ast::Stmt& loop, ast::ForHead& left, ast::Box<ast::Stmt>& body, bool keys);
+
+  // The loops with an outliving `var` head, and whether the binding is to be declared.
+  absl::flat_hash_map<const ast::Stmt*, bool> var_heads_;
+  std::optional<toolkit::FreshNames> fresh_;
 };
 
 // name(arg): an identifier callee, one argument, no type arguments, empty spans.
