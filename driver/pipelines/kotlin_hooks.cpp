@@ -47,6 +47,16 @@ Function bridge_call_hook(const List<Param>& params, Box<Expr> value, const Opt<
   return f;
 }
 
+bool object_literal_member_has_arg(const ObjectLitItem& item) {
+  const auto* boxed = item.get_if<Box<Prop>>();
+  if (!boxed) return false;
+  const Prop& p = **boxed;
+  if (p.is<Ident>()) return true;
+  if (const auto* kv = p.get_if<KeyValueProp>()) return name_of_key(kv->key).has_value();
+  if (const auto* m = p.get_if<MethodProp>()) return name_of_key(m->key).has_value();
+  return false;
+}
+
 CallExpr object_literal_member_hook(Atom class_name, SourceSpan span, ObjectLit lit) {
   List<ExprOrSpread> args;
   for (auto& item : lit.props) {

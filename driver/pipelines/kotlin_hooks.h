@@ -16,4 +16,7 @@ ast::Function bridge_call_hook(const ast::List<ast::Param>& params, ast::Box<ast
 // becomes a member chain, at `span` like a plain one.
 ast::CallExpr object_literal_member_hook(Atom class_name, SourceSpan span, ast::ObjectLit lit);
 
+// Whether object_literal_member_hook gives the entry an argument.
+bool object_literal_member_has_arg(const ast::ObjectLitItem& item);
+
 }  // namespace zek::driver

@@ -176,6 +176,11 @@ ast::Expr kotlin_construction(SourceSpan span, std::string_view type_name,
                               ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>,
                               const ast::List<ast::ObjectLitItem>& props) {
   ast::ObjectLit lit{span, props};
+  // An entry that no named argument stands for (a spread, an accessor, a computed key) would
+  // vanish from the value: such a literal stays a literal, and the object rewrite refuses it
+  // naming the entry.
+  for (const auto& item : props)
+    if (!object_literal_member_has_arg(item)) return ast::Expr(std::move(lit));
   return ast::Expr(object_literal_member_hook(Atom(type_name), span, std::move(lit)));
 }
 

@@ -38,6 +38,28 @@ TEST(KotlinHooks, ObjectLiteralBecomesConstructorCall) {
   }
 }
 
+// The chain constructs a literal only when every entry has an argument; the others stay
+// literals, so that the object rewrite names what could not be carried.
+TEST(KotlinHooks, EntriesWithAnArgument) {
+  struct Case {
+    const char* src;
+    bool has_arg;
+  } cases[] = {
+      {"o = {a}", true},           {"o = {b: 1}", true},         {"o = {'c': 1}", true},
+      {"o = {m() {}}", true},      {"o = {...s}", false},        {"o = {[k]: 1}", false},
+      {"o = {3: 4}", false},       {"o = {get g() { return 1 }}", false},
+      {"o = {set g(v) {}}", false}, {"o = {'m'() {}}", true},
+  };
+  for (const auto& c : cases) {
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module(c.src);
+      const ObjectLit& lit = assigned_value(m).as<ObjectLit>();
+      ASSERT_EQ(lit.props.size(), 1u) << c.src;
+      EXPECT_EQ(object_literal_member_has_arg(lit.props[0]), c.has_arg) << c.src;
+    });
+  }
+}
+
 TEST(KotlinHooks, BridgedCallReturnsItsValue) {
   struct Case {
     const char* src;  // the bridged function: its parameters, statements and return type

@@ -184,6 +184,8 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['const o = { get x() { return 1 }, a: 2 }', {}, "the getter 'x' cannot become an entry of _zO"],
     ['const o = { set x(v) {}, a: 2 }', {}, "the setter 'x' cannot become an entry of _zO"],
     ['const o = { ...p, a: 1 }', {}, 'the spread entry cannot become an entry of _zO'],
+    // A literal typed by a class keeps it: its constructor call has no argument for a spread.
+    ['type P = { a: number }\nconst p: P = { a: 1, ...q }', {}, 'the spread entry cannot become an entry of _zO'],
     // Options that turn on a pass this build lacks fail instead of skipping it.
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],
