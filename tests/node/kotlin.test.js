@@ -96,7 +96,7 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['enum entries carry their values', 'enum Mode { Idle, Counting, Done = 5, After }', {},
       'enum class Mode(override val value: Int) : ZEKEnumInt {\n    Idle(0),\n    Counting(1),\n    Done(5),\n    After(6)\n}\n'],
     ['compound bitwise assignments are expanded', 'function t(x: number) { let y = x; y |= 1; return y }', {},
-      'fun t(x: Number): Any? {\n    var y = x\n    y = y or 1\n    return y\n}\n'],
+      'fun t(x: Number): Number {\n    var y = x\n    y = y or 1\n    return y\n}\n'],
     // Kotlin reads a block body without a declared result as Unit: a function that returns a
     // value gets the type its values plainly have, else Any?; an async one a promise of it.
     ['a function returning a value gets its result type', 'function f(x: number) { if (x > 1) { return x * 2 } return 0 }', {},

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "ast/equality.h"
 #include "transforms/kotlin/async_functions.h"
 
@@ -11,13 +13,22 @@ using namespace zek::ast;
 
 namespace {
 
-// The values the body returns to its own caller: found through the statements only, so
-// nested functions and lambdas keep theirs. Iterative, for long else-if chains.
-std::vector<const Expr*> returned_values(const BlockStmt& body) {
-  std::vector<const Expr*> found;
+// What a body says about its own values, found through its statements only (nested
+// functions and lambdas keep theirs): the values it returns to its caller and the names it
+// declares. Iterative, for long else-if chains.
+struct BodyFacts {
+  std::vector<const Expr*> returned;
+  std::vector<const VarDeclarator*> locals;
+};
+
+BodyFacts body_facts(const BlockStmt& body) {
+  BodyFacts facts;
   std::vector<const Stmt*> todo;
   auto push_list = [&](const List<Stmt>& stmts) {
     for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) todo.push_back(&*it);
+  };
+  auto add_locals = [&](const VarDecl& v) {
+    for (const VarDeclarator& d : v.decls) facts.locals.push_back(&d);
   };
   push_list(body.stmts);
   while (!todo.empty()) {
@@ -26,9 +37,12 @@ std::vector<const Expr*> returned_values(const BlockStmt& body) {
     switch (s.kind()) {
       case Stmt::Kind::Return: {
         const auto& r = s.as<ReturnStmt>();
-        if (r.arg && !is_labelled_value_call(**r.arg)) found.push_back(r.arg->get());
+        if (r.arg && !is_labelled_value_call(**r.arg)) facts.returned.push_back(r.arg->get());
         break;
       }
+      case Stmt::Kind::Decl:
+        if (const auto* v = s.as<Decl>().get_if<Box<VarDecl>>()) add_locals(**v);
+        break;
       case Stmt::Kind::Block: push_list(s.as<BlockStmt>().stmts); break;
       case Stmt::Kind::If: {
         const auto& i = s.as<IfStmt>();
@@ -52,13 +66,19 @@ std::vector<const Expr*> returned_values(const BlockStmt& body) {
       case Stmt::Kind::With: todo.push_back(s.as<WithStmt>().body.get()); break;
       case Stmt::Kind::While: todo.push_back(s.as<WhileStmt>().body.get()); break;
       case Stmt::Kind::DoWhile: todo.push_back(s.as<DoWhileStmt>().body.get()); break;
-      case Stmt::Kind::For: todo.push_back(s.as<ForStmt>().body.get()); break;
+      case Stmt::Kind::For: {
+        const auto& f = s.as<ForStmt>();
+        if (f.init)
+          if (const auto* v = f.init->get_if<Box<VarDecl>>()) add_locals(**v);
+        todo.push_back(f.body.get());
+        break;
+      }
       case Stmt::Kind::ForIn: todo.push_back(s.as<ForInStmt>().body.get()); break;
       case Stmt::Kind::ForOf: todo.push_back(s.as<ForOfStmt>().body.get()); break;
       default: break;
     }
   }
-  return found;
+  return facts;
 }
 
 Box<TsType> keyword(TsKeywordKind kind) { return Box<TsType>(TsType(TsKeywordType{SourceSpan(), kind})); }
@@ -68,11 +88,51 @@ bool is_keyword(const TsType& t, TsKeywordKind kind) {
   return k && k->kind == kind;
 }
 
+// The names a value can read: the function's parameters and the body's own declarations.
+// Each name is worked out once (a name met again while its own type is being worked out, as
+// in let a = a + a, is not plain), so no chain of declarations costs more than its length.
+struct Scope {
+  const List<Pat>& params;
+  const std::vector<const VarDeclarator*>& locals;
+  absl::flat_hash_map<Atom, std::optional<Box<TsType>>> known;
+};
+
+std::optional<Box<TsType>> value_type(const Expr& e, Scope& scope, unsigned depth = 0);
+
+// The type of a name: its parameter's declared type, or the one type every declaration of it
+// in the body gives (declared, or that of its initial value).
+std::optional<Box<TsType>> name_type(Atom name, Scope& scope, unsigned depth) {
+  if (auto it = scope.known.find(name); it != scope.known.end()) return it->second;
+  scope.known.emplace(name, std::nullopt);  // while it is being worked out
+  std::optional<Box<TsType>> found;
+  bool seen = false;
+  auto agree = [&](std::optional<Box<TsType>> t) {
+    if (seen && (!found || !t || !with_contexts_ignored([&] { return equals_ignoring_spans(**found, **t); })))
+      found.reset();
+    else if (!seen)
+      found = std::move(t);
+    seen = true;
+  };
+  for (const Pat& p : scope.params) {
+    const auto* b = p.get_if<BindingIdent>();
+    if (!b || b->id.sym != name) continue;
+    agree(b->type_ann && !b->id.optional ? std::optional<Box<TsType>>((*b->type_ann)->type_ann) : std::nullopt);
+  }
+  for (const VarDeclarator* d : scope.locals) {
+    const auto* b = d->name.get_if<BindingIdent>();
+    if (!b || b->id.sym != name) continue;
+    if (b->type_ann) agree((*b->type_ann)->type_ann);
+    else agree(d->init ? value_type(**d->init, scope, depth + 1) : std::nullopt);
+  }
+  scope.known.insert_or_assign(name, found);
+  return found;
+}
+
 // The type a value plainly has; none when it takes more than a look at the value.
-std::optional<Box<TsType>> value_type(const Expr& e, const List<Pat>& params, unsigned depth = 0) {
+std::optional<Box<TsType>> value_type(const Expr& e, Scope& scope, unsigned depth) {
   if (depth > 64) return std::nullopt;
   switch (e.kind()) {
-    case Expr::Kind::Paren: return value_type(*e.as<ParenExpr>().expr, params, depth + 1);
+    case Expr::Kind::Paren: return value_type(*e.as<ParenExpr>().expr, scope, depth + 1);
     case Expr::Kind::Lit: {
       const Lit& l = e.as<Lit>();
       if (l.is<Number>()) return keyword(TsKeywordKind::TsNumberKeyword);
@@ -81,17 +141,7 @@ std::optional<Box<TsType>> value_type(const Expr& e, const List<Pat>& params, un
       return std::nullopt;
     }
     case Expr::Kind::Tpl: return keyword(TsKeywordKind::TsStringKeyword);
-    case Expr::Kind::Ident: {
-      const Ident& id = e.as<Ident>();
-      for (const Pat& p : params) {
-        const auto* b = p.get_if<BindingIdent>();
-        if (b && b->id.sym == id.sym) {
-          if (!b->type_ann || b->id.optional) return std::nullopt;
-          return (*b->type_ann)->type_ann;
-        }
-      }
-      return std::nullopt;
-    }
+    case Expr::Kind::Ident: return name_type(e.as<Ident>().sym, scope, depth + 1);
     case Expr::Kind::Unary:
       if (e.as<UnaryExpr>().op == UnaryOperator::Bang) return keyword(TsKeywordKind::TsBooleanKeyword);
       return std::nullopt;
@@ -105,8 +155,8 @@ std::optional<Box<TsType>> value_type(const Expr& e, const List<Pat>& params, un
           return keyword(TsKeywordKind::TsBooleanKeyword);
         case BinaryOperator::Add: case BinaryOperator::Sub: case BinaryOperator::Mul:
         case BinaryOperator::Div: case BinaryOperator::Mod: {
-          auto left = value_type(*b.left, params, depth + 1);
-          auto right = value_type(*b.right, params, depth + 1);
+          auto left = value_type(*b.left, scope, depth + 1);
+          auto right = value_type(*b.right, scope, depth + 1);
           if (!left || !right) return std::nullopt;
           const bool strings = is_keyword(**left, TsKeywordKind::TsStringKeyword) ||
                                is_keyword(**right, TsKeywordKind::TsStringKeyword);
@@ -127,11 +177,13 @@ Box<TsTypeAnn> annotation(Box<TsType> type) { return Box<TsTypeAnn>(TsTypeAnn{So
 }  // namespace
 
 std::optional<Box<TsType>> returned_value_type(const BlockStmt& body, const List<Pat>& params) {
-  std::vector<const Expr*> values = returned_values(body);
+  const BodyFacts facts = body_facts(body);
+  const std::vector<const Expr*>& values = facts.returned;
   if (values.empty()) return std::nullopt;
-  std::optional<Box<TsType>> agreed = value_type(*values[0], params);
+  Scope scope{params, facts.locals, {}};
+  std::optional<Box<TsType>> agreed = value_type(*values[0], scope);
   for (size_t i = 1; agreed && i < values.size(); ++i) {
-    auto next = value_type(*values[i], params);
+    auto next = value_type(*values[i], scope);
     if (!next || !with_contexts_ignored([&] { return equals_ignoring_spans(**agreed, **next); })) agreed.reset();
   }
   if (agreed) return agreed;

@@ -2,7 +2,7 @@
 // Result types for functions that return a value but declare no type: Kotlin reads a block
 // body without one as returning Unit, so such a function would not compile. The type is what
 // every returned value agrees on where that is plain from the value (a literal, a typed
-// parameter, arithmetic, a comparison), and a nullable Any otherwise.
+// parameter or local, arithmetic, a comparison), and a nullable Any otherwise.
 #include <optional>
 
 #include "ast/nodes.h"

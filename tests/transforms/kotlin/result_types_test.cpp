@@ -18,6 +18,19 @@ TEST(ResultTypeFiller, Table) {
           {"function f(s: string) { return s + 1; }", "fun f(s: String): String {\n    return s + 1\n}\n"},
           {"function f(a: number) { return a > 1; }", "fun f(a: Number): Boolean {\n    return a > 1\n}\n"},
           {"function f(p: Box<number>) { return p; }", "fun f(p: Box<Number>): Box<Number> {\n    return p\n}\n"},
+          // A local's type is the one its declarations give (declared, or of the initial value);
+          // a name declared with two types is not plain.
+          {"function f(x: number) { let y = x; y = y * 2; return y; }",
+           "fun f(x: Number): Number {\n    var y = x\n    y = y * 2\n    return y\n}\n"},
+          {"function f() { let k: Box<number> = mk(); return k; }",
+           "fun f(): Box<Number> {\n    var k: Box<Number> = mk()\n    return k\n}\n"},
+          {"function f(a: number) { let s = \"x\"; if (a) { let s = 2; } return s; }",
+           "fun f(a: Number): Any? {\n    var s = \"x\"\n    if (a) {\n        var s = 2\n    }\n    return s\n}\n"},
+          {"function f() { let a = b; let b = a; return a; }", "fun f(): Any? {\n    var a = b\n    var b = a\n    return a\n}\n"},
+          // A name read again while its own type is worked out ends the look at once (each
+          // name is worked out once, however often it is read).
+          {"function f(n: number) { let a = ((a + a) + (a + a)) + ((a + a) + (a + a)); let b = n; b = b + b + b + b; return b; }",
+           "fun f(n: Number): Number {\n    var a = ((a + a) + (a + a)) + ((a + a) + (a + a))\n    var b = n\n    b = b + b + b + b\n    return b\n}\n"},
           // Values that disagree or take more than a look give a nullable Any.
           {"function f(x: number) { if (x) { return \"a\"; } return x; }",
            "fun f(x: Number): Any? {\n    if (x) {\n        return \"a\"\n    }\n    return x\n}\n"},
