@@ -55,6 +55,10 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'function t(o: any) { for (var k in o) { f(k) }\ng(k) }', {},
       'fun t(o: Any) {\n    var k: String? = null\n    for(_k in resolveZEKKeyIterator(o)){\n        k = _k\n' +
       '        f(k)\n    }\n    g(k)\n}\n'],
+    ['a three-clause var head used after the loop is declared in front of it',
+      'function t(a: number[]): number { for (var i = 0; i < a.length; i++) { if (a[i] > 2) break }\nreturn i }', {},
+      'fun t(a: ZEKArray<Number>): Number {\n    var i: Number = 0\n    while(i < a.length){\n        if (a[i] > 2) {\n' +
+      '            break\n        }\n        i++\n    }\n    return i\n}\n'],
     ['static members move to the companion', 'class A { static n: number = 1\n static f(): number { return 1 } }', {},
       'open class A {\n    companion object {\n        var n: Number = 1\n        fun f(): Number {\n' +
       '            return 1\n        }\n    }\n}\n'],

@@ -13,9 +13,8 @@
 // stay as they are.
 #include <optional>
 
-#include <absl/container/flat_hash_map.h>
-
 #include "ast/nodes.h"
+#include "transforms/common/loops.h"
 #include "transforms/toolkit/fresh_names.h"
 #include "transforms/toolkit/injector.h"
 #include "visit/visitors.h"
@@ -32,15 +31,15 @@ class ForInOfLowering : public visit::SkipTypes<toolkit::StmtInjector> {
   void leave_stmt(ast::Stmt& s) override;
 
  private:
-  // Finds the loops of the list whose `var` head outlives them, before the list is walked.
+  // Notes the loops of the list whose `var` head outlives them, before the list is walked.
   template <typename T>
   void find_outliving_var_heads(const ast::List<T>& list);
   // Makes the head a fresh variable that the body assigns to the head's binding, when the
   // head assigns a binding of its own or is a `var` head that outlives the loop.
   void lower_assigning_head(const ast::Stmt& loop, ast::ForHead& left, ast::Box<ast::Stmt>& body, bool keys);
 
-  // The loops with an outliving `var` head, and whether the binding is to be declared.
-  absl::flat_hash_map<const ast::Stmt*, bool> var_heads_;
+  // The loops with an outliving `var` head, with the names the list declared before them.
+  OutlivingVarHeads var_heads_;
   std::optional<toolkit::FreshNames> fresh_;
 };
 

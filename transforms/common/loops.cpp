@@ -104,6 +104,72 @@ Stmt assign_stmt(const Ident& to, Box<Expr> value) {
                                                  .right = std::move(value)}));
 }
 
+const Stmt* stmt_of(const Stmt& s) { return &s; }
+const Stmt* stmt_of(const ModuleItem& m) { return m.get_if<Stmt>(); }
+Stmt* stmt_of(Stmt& s) { return &s; }
+Stmt* stmt_of(ModuleItem& m) { return m.get_if<Stmt>(); }
+Stmt as_elem(Stmt s, const Stmt*) { return s; }
+ModuleItem as_elem(Stmt s, const ModuleItem*) { return ModuleItem(std::move(s)); }
+
+// The loop a statement is, through its labels.
+template <typename S>
+S& loop_of(S& s) {
+  S* cur = &s;
+  while (auto* l = cur->template get_if<LabeledStmt>()) cur = &*l->body;
+  return *cur;
+}
+
+// Which of the wanted names the walked nodes name; property names are not names.
+class NameUses : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit NameUses(const absl::flat_hash_set<Atom>& wanted) : wanted_(wanted) {}
+  absl::flat_hash_set<Atom> found;
+
+  void visit_ident(const Ident& n) override {
+    if (wanted_.contains(n.sym)) found.insert(n.sym);
+  }
+  void visit_member_key(const MemberKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, static_cast<visit::Visit&>(*this));
+  }
+  void visit_prop_key(const PropKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_children_with(n, static_cast<visit::Visit&>(*this));
+  }
+
+ private:
+  const absl::flat_hash_set<Atom>& wanted_;
+};
+
+// Adds the wanted names that a declaration statement declares.
+void add_declared(const Stmt& s, const absl::flat_hash_set<Atom>& wanted, absl::flat_hash_set<Atom>& declared) {
+  const auto* d = s.get_if<Decl>();
+  if (!d) return;
+  auto add = [&](Atom name) {
+    if (wanted.contains(name)) declared.insert(name);
+  };
+  if (const auto* v = d->get_if<Box<VarDecl>>()) {
+    for (const VarDeclarator& decl : (*v)->decls)
+      if (const auto* b = decl.name.get_if<BindingIdent>()) add(b->id.sym);
+  } else if (const auto* f = d->get_if<FnDecl>()) {
+    add(f->ident.sym);
+  } else if (const auto* c = d->get_if<ClassDecl>()) {
+    add(c->ident.sym);
+  }
+}
+
+// The names of a three-clause loop's `var` head, when every binding of it is a plain name.
+std::vector<Atom> for_var_head_names(const Stmt& loop) {
+  const auto* f = loop.get_if<ForStmt>();
+  const auto* head = f && f->init ? f->init->get_if<Box<VarDecl>>() : nullptr;
+  if (!head || (*head)->kind != VarDeclKind::Var) return {};
+  std::vector<Atom> names;
+  for (const VarDeclarator& d : (*head)->decls) {
+    const auto* b = d.name.get_if<BindingIdent>();
+    if (!b) return {};
+    names.push_back(b->id.sym);
+  }
+  return names;
+}
+
 // A head name that a closure in the loop names, with the type annotation its binding wrote.
 struct HeadName {
   Ident id;
@@ -111,6 +177,60 @@ struct HeadName {
 };
 
 }  // namespace
+
+template <typename T>
+OutlivingVarHeads outliving_var_heads(const List<T>& list, const VarHeadNames& head_names) {
+  struct Candidate {
+    size_t at;
+    const Stmt* loop;
+    std::vector<Atom> names;
+  };
+  std::vector<Candidate> candidates;
+  absl::flat_hash_set<Atom> wanted;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Stmt* s = stmt_of(list[i]);
+    if (!s) continue;
+    const Stmt& loop = loop_of(*s);
+    std::vector<Atom> names = head_names(loop);
+    if (names.empty()) continue;
+    wanted.insert(names.begin(), names.end());
+    candidates.push_back({i, &loop, std::move(names)});
+  }
+  OutlivingVarHeads out;
+  if (candidates.empty()) return out;
+  // The statements naming each name, other than loops declaring it in their own heads.
+  absl::flat_hash_map<Atom, size_t> users;
+  size_t next = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    NameUses u(wanted);
+    visit::visit_with(list[i], u);
+    if (next < candidates.size() && candidates[next].at == i) {
+      for (const Atom& n : candidates[next].names) u.found.erase(n);
+      ++next;
+    }
+    for (const Atom& n : u.found) ++users[n];
+  }
+  absl::flat_hash_set<Atom> declared;
+  next = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (next < candidates.size() && candidates[next].at == i) {
+      const Candidate& c = candidates[next++];
+      bool outlives = false;
+      for (const Atom& n : c.names) outlives = outlives || users.contains(n);
+      if (!outlives) continue;
+      absl::flat_hash_set<Atom> before;
+      for (const Atom& n : c.names)
+        if (!declared.insert(n).second) before.insert(n);
+      out.emplace(c.loop, std::move(before));
+      continue;
+    }
+    if (const Stmt* s = stmt_of(list[i])) add_declared(*s, wanted, declared);
+  }
+  return out;
+}
+
+template OutlivingVarHeads outliving_var_heads(const List<Stmt>&, const VarHeadNames&);
+template OutlivingVarHeads outliving_var_heads(const List<ModuleItem>&, const VarHeadNames&);
 
 // ---- LoopBodyRewriter
 
@@ -189,6 +309,48 @@ void LoopsLowering::leave_stmt(Stmt& s) {
     return;
   }
   if (const auto* l = s.get_if<LabeledStmt>(); l && scope_blocks_.contains(&*l->body)) move_label_inside(s);
+}
+
+template <typename T>
+void LoopsLowering::hoist_outliving_var_heads(List<T>& list) {
+  OutlivingVarHeads heads = outliving_var_heads(list, for_var_head_names);
+  if (heads.empty()) return;
+  List<T> out;
+  out.reserve(list.size() + heads.size());
+  for (T& el : list) {
+    Stmt* s = stmt_of(el);
+    Stmt* loop = s ? &loop_of(*s) : nullptr;
+    auto it = loop ? heads.find(loop) : heads.end();
+    if (it != heads.end()) {
+      ForStmt& f = loop->as<ForStmt>();
+      VarDecl& head = *f.init->as<Box<VarDecl>>();
+      // One statement per binding, in order: a declaration, or an assignment where the list
+      // declared the name before.
+      for (VarDeclarator& d : head.decls) {
+        const Ident id = d.name.as<BindingIdent>().id;
+        if (!it->second.contains(id.sym)) {
+          out.push_back(as_elem(tk::var_decl({.span = d.span, .kind = VarDeclKind::Var, .name = std::move(d.name),
+                                              .init = std::move(d.init)}),
+                                &el));
+        } else if (d.init) {
+          out.push_back(as_elem(assign_stmt(id, std::move(*d.init)), &el));
+        }
+      }
+      f.init.reset();
+    }
+    out.push_back(std::move(el));
+  }
+  list = std::move(out);
+}
+
+void LoopsLowering::visit_mut_stmts(List<Stmt>& list) {
+  hoist_outliving_var_heads(list);
+  visit::VisitMut::visit_mut_stmts(list);
+}
+
+void LoopsLowering::visit_mut_module_items(List<ModuleItem>& list) {
+  hoist_outliving_var_heads(list);
+  visit::VisitMut::visit_mut_module_items(list);
 }
 
 void LoopsLowering::lower_for(Stmt& s, std::vector<Atom> labels) {
@@ -324,7 +486,8 @@ void LoopsLowering::move_label_inside(Stmt& s) {
 
 void lower_loops(List<ModuleItem>& items, TargetLanguage target) {
   LoopsLowering pass(target);
-  for (auto& item : items) visit::visit_mut_with(item, pass);
+  visit::prime_walk(pass);
+  pass.visit_mut_module_items(items);
 }
 
 }  // namespace zek::transforms

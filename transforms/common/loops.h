@@ -21,6 +21,12 @@
 //            while (true) { let i = _i; if (_first) _first = false; else i++;
 //                           if (!(i < n)) break; body; _i = i; } }
 // Where nothing captures a head binding the loop keeps the plain form.
+//
+// A `var` head's bindings belong to the function, but the scope block keeps them to the loop:
+// where the statements around the loop name them too, the head's declarations move in front
+// of the loop instead (a name the list declares before the loop is assigned there instead),
+// and the loop keeps no scope block.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -68,13 +74,30 @@ class LoopBodyRewriter : public visit::SkipTypes<visit::VisitMut> {
   unsigned inner_loops_ = 0;
 };
 
+// The names a loop's `var` head declares, or none for a loop without one.
+using VarHeadNames = std::function<std::vector<Atom>(const ast::Stmt& loop)>;
+// Per loop whose `var` head outlives it: the names of its head that the list declares before it.
+using OutlivingVarHeads = absl::flat_hash_map<const ast::Stmt*, absl::flat_hash_set<Atom>>;
+
+// The loops of a statement list (each the loop statement, through its labels) whose `var`
+// head declares a name that another statement of the list names: a use after the loop, or
+// a function that reads it. Another loop declaring the same name in its own `var` head is no
+// use of it. Property names are no uses.
+template <typename T>
+OutlivingVarHeads outliving_var_heads(const ast::List<T>& list, const VarHeadNames& head_names);
+
 class LoopsLowering : public visit::VisitMut {
  public:
   explicit LoopsLowering(ast::TargetLanguage target) : target_(target) {}
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
+  void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
 
  private:
+  // Moves the declarations of `var` heads that outlive their loops in front of the loops.
+  template <typename T>
+  void hoist_outliving_var_heads(ast::List<T>& list);
   void lower_for(ast::Stmt& s, std::vector<Atom> labels);
   // The loop with one binding per iteration of each head name a closure in it names; none
   // when no closure names one.

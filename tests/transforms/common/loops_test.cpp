@@ -46,6 +46,24 @@ const Case kKotlin[] = {
 
 TEST(LoopsLowering, Kotlin) { expect_rows(kKotlin, {lower_for_kotlin}); }
 
+// A `var` head whose bindings the statements around the loop name: the declarations move in
+// front of the loop, which keeps no scope block.
+const Case kOutlivingVarHeads[] = {
+    {"used after the loop", "for (var i = 0, n = 2; i < n; i++) {} f(i);",
+     "var i = 0; var n = 2; while (i < n) { i++; } f(i);"},
+    {"declared before: assigned; a later loop of the same name assigns too",
+     "var i = 5; L: for (var i = 0; i < 2; i++) { continue L; } for (var j = 0, i = 1; ; ) {} f(i, j);",
+     "var i = 5; i = 0; L: while (i < 2) { i++; continue L; i++; } var j = 0; i = 1; while (true) {} f(i, j);"},
+    {"named by a function of the list", "function t() { for (var k = 0; k < 1; k++) {} return () => k; }",
+     "function t() { var k = 0; while (k < 1) { k++; } return () => k; }"},
+    {"loops of the same name alone, a property of the name, or a let head keep the scope",
+     "for (var i = 0; ; ) {} for (var i = 1; ; ) {} a.i = 1; for (let j = 0; ; ) {} f(j);",
+     "ZEKAndroid_run: { var i = 0; while (true) {} } ZEKAndroid_run: { var i = 1; while (true) {} } a.i = 1;"
+     " ZEKAndroid_run: { let j = 0; while (true) {} } f(j);"},
+};
+
+TEST(LoopsLowering, OutlivingVarHeads) { expect_rows(kOutlivingVarHeads, {lower_for_kotlin}); }
+
 // A closure in the loop that names a `let` or `const` head binding sees one binding per
 // iteration: a carrier holds the value between iterations.
 const Case kPerIteration[] = {
