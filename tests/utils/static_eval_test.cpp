@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -339,7 +341,10 @@ std::vector<std::string> number_texts() {
 
 TEST(StaticEval, StringToNumberMatchesNode) {
   std::vector<std::string> texts = number_texts();
-  std::string dir = ::testing::TempDir();
+  // A directory of this run's own: test runs of other checkouts may be under way at once.
+  std::string dir_template = ::testing::TempDir() + "/zek_str2num_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
+  const std::string dir = dir_template;
   std::string in_path = dir + "/zek_str2num_in.txt";
   std::string js_path = dir + "/zek_str2num.js";
   {
@@ -379,6 +384,7 @@ TEST(StaticEval, StringToNumberMatchesNode) {
     EXPECT_EQ(mine, node_out[i]) << "text: '" << texts[i] << "'";
   }
   EXPECT_GT(known, texts.size() - 10);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
