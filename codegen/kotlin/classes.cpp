@@ -640,6 +640,10 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
     ZEK_EMIT(punct("="));
     ZEK_EMIT(opt_space());
     ZEK_EMIT(punct(nullable ? std::string_view("null") : *default_text));
+  } else if (nullable && !in_interface && !p.is_abstract && !p.declare && !has_delegate && !p.getter && !p.setter) {
+    // Kotlin has no property without a first value: an optional one of a plain class starts
+    // as null, as the source's starts undefined.
+    ZEK_EMIT(punct(" = null"));
   }
   // Kotlin has no accessor with a parameter list and no body: an abstract property declares
   // its type only, so a bodiless accessor is not written.

@@ -162,6 +162,8 @@ test('toKotlinCode: class accessors and nested classes', async () => {
       'class A implements I { x: number = 1\n get y(): number { return 2 } }', {},
       'interface I {\n    val x: Number\n    val y: Number\n}\nopen class A : I {\n    override var x: Number = 1\n' +
       '    override val y: Number\n        get(): Number {\n            return 2\n        }\n}\n'],
+    ['an optional property starts as null', 'class A { y?: number\n z: string | null }', {},
+      'open class A {\n    open var y: Number? = null\n    open var z: String? = null\n}\n'],
     ['a class held by a property calls its supertype constructor', 'class B {}\nclass A { h = class extends B {} }',
       { transform: { constructorInvocation: true } },
       'open class B {\n}\nopen class A {\n    open inner class h : B() {\n    }\n}\n'],

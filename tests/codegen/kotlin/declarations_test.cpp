@@ -119,7 +119,11 @@ TEST(KotlinDeclarations, Classes) {
       {"class A implements C {}", "open class A : C {\n}\n"},
       {"class A extends B<T> {}", "open class A : B<T> {\n}\n"},
       {"class A { x: number = 1; }", "open class A {\n    open var x: Number = 1\n}\n"},
-      {"class A { private x?: string; }", "open class A {\n    private var x: String?\n}\n"},
+      // An optional property starts as null: Kotlin has no property without a first value.
+      // An abstract one, and one with a delegate, take none.
+      {"class A { private x?: string; }", "open class A {\n    private var x: String? = null\n}\n"},
+      {"abstract class A { abstract x?: string; @by(\"notNull\") y?: string; }",
+       "abstract class A {\n    abstract var x: String?\n    open var y: String? by Delegates.notNull()\n}\n"},
       {"class A { readonly y: number; }", "open class A {\n    open val y: Number\n}\n"},
       {"class A { x!: string; }", "open class A {\n    open lateinit var x: String\n}\n"},
       {"class A { @by(\"notNull\") x: string; }", "open class A {\n    open var x: String by Delegates.notNull()\n}\n"},
