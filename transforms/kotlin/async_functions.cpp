@@ -25,7 +25,7 @@ namespace {
 // An async function without a declared result that returns a value returns a promise of
 // that value's type (a promise of nothing would not take the value).
 template <typename Params>
-void type_untyped_async_result(Opt<Box<TsTypeAnn>>& return_type, const BlockStmt& body, const Params& params) {
+void type_untyped_async_result(Opt<Box<TsTypeAnn>>& return_type, BlockStmt& body, const Params& params) {
   if (return_type) return;
   auto type = returned_value_type(body, params);
   if (!type) return;

@@ -6,6 +6,8 @@
 
 #include "ast/equality.h"
 #include "transforms/kotlin/async_functions.h"
+#include "transforms/kotlin/switches.h"
+#include "transforms/toolkit/build.h"
 
 namespace zek::kotlin {
 
@@ -18,13 +20,14 @@ namespace {
 // declares. Iterative, for long else-if chains.
 struct BodyFacts {
   std::vector<const Expr*> returned;
+  std::vector<ReturnStmt*> bare;  // returns without a value
   std::vector<const VarDeclarator*> locals;
 };
 
-BodyFacts body_facts(const BlockStmt& body) {
+BodyFacts body_facts(BlockStmt& body) {
   BodyFacts facts;
-  std::vector<const Stmt*> todo;
-  auto push_list = [&](const List<Stmt>& stmts) {
+  std::vector<Stmt*> todo;
+  auto push_list = [&](List<Stmt>& stmts) {
     for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) todo.push_back(&*it);
   };
   auto add_locals = [&](const VarDecl& v) {
@@ -32,12 +35,13 @@ BodyFacts body_facts(const BlockStmt& body) {
   };
   push_list(body.stmts);
   while (!todo.empty()) {
-    const Stmt& s = *todo.back();
+    Stmt& s = *todo.back();
     todo.pop_back();
     switch (s.kind()) {
       case Stmt::Kind::Return: {
-        const auto& r = s.as<ReturnStmt>();
-        if (r.arg && !is_labelled_value_call(**r.arg)) facts.returned.push_back(r.arg->get());
+        auto& r = s.as<ReturnStmt>();
+        if (!r.arg) facts.bare.push_back(&r);
+        else if (!is_labelled_value_call(**r.arg)) facts.returned.push_back(r.arg->get());
         break;
       }
       case Stmt::Kind::Decl:
@@ -45,20 +49,20 @@ BodyFacts body_facts(const BlockStmt& body) {
         break;
       case Stmt::Kind::Block: push_list(s.as<BlockStmt>().stmts); break;
       case Stmt::Kind::If: {
-        const auto& i = s.as<IfStmt>();
+        auto& i = s.as<IfStmt>();
         if (i.alt) todo.push_back(i.alt->get());
         todo.push_back(i.cons.get());
         break;
       }
       case Stmt::Kind::Try: {
-        const TryStmt& t = *s.as<Box<TryStmt>>();
+        TryStmt& t = *s.as<Box<TryStmt>>();
         if (t.finalizer) push_list(t.finalizer->stmts);
         if (t.handler) push_list(t.handler->body.stmts);
         push_list(t.block.stmts);
         break;
       }
       case Stmt::Kind::Switch: {
-        const auto& cases = s.as<SwitchStmt>().cases;
+        auto& cases = s.as<SwitchStmt>().cases;
         for (auto it = cases.rbegin(); it != cases.rend(); ++it) push_list(it->cons);
         break;
       }
@@ -67,7 +71,7 @@ BodyFacts body_facts(const BlockStmt& body) {
       case Stmt::Kind::While: todo.push_back(s.as<WhileStmt>().body.get()); break;
       case Stmt::Kind::DoWhile: todo.push_back(s.as<DoWhileStmt>().body.get()); break;
       case Stmt::Kind::For: {
-        const auto& f = s.as<ForStmt>();
+        auto& f = s.as<ForStmt>();
         if (f.init)
           if (const auto* v = f.init->get_if<Box<VarDecl>>()) add_locals(**v);
         todo.push_back(f.body.get());
@@ -176,8 +180,9 @@ Box<TsTypeAnn> annotation(Box<TsType> type) { return Box<TsTypeAnn>(TsTypeAnn{So
 
 }  // namespace
 
-std::optional<Box<TsType>> returned_value_type(const BlockStmt& body, const List<Pat>& params) {
-  const BodyFacts facts = body_facts(body);
+namespace {
+
+std::optional<Box<TsType>> agreed_type(const BodyFacts& facts, const List<Pat>& params) {
   const std::vector<const Expr*>& values = facts.returned;
   if (values.empty()) return std::nullopt;
   Scope scope{params, facts.locals, {}};
@@ -190,25 +195,53 @@ std::optional<Box<TsType>> returned_value_type(const BlockStmt& body, const List
   return Box<TsType>(TsType(TsOptionalType{SourceSpan(), keyword(TsKeywordKind::TsAnyKeyword)}));
 }
 
-std::optional<Box<TsType>> returned_value_type(const BlockStmt& body, const List<Param>& params) {
+List<Pat> param_pats(const List<Param>& params) {
   List<Pat> pats;
   pats.reserve(params.size());
   for (const Param& p : params) pats.push_back(p.pat);
-  return returned_value_type(body, pats);
+  return pats;
+}
+
+// A body that returns values on some paths and nothing on others (a bare return, or running
+// off its end) gives null on those: Kotlin wants a value on every path of a typed body.
+Box<TsType> typed_paths(BlockStmt& body, BodyFacts& facts, Box<TsType> type) {
+  const bool runs_off = stmts_complete_normally(body.stmts);
+  if (facts.bare.empty() && !runs_off) return type;
+  for (ReturnStmt* r : facts.bare) r->arg = tk::null_expr(SourceSpan());
+  if (runs_off) body.stmts.push_back(tk::return_stmt(SourceSpan(), tk::null_expr(SourceSpan())));
+  if (type->is<TsOptionalType>()) return type;
+  return Box<TsType>(TsType(TsOptionalType{SourceSpan(), std::move(type)}));
+}
+
+std::optional<Box<TsType>> result_type(BlockStmt& body, const List<Pat>& params) {
+  BodyFacts facts = body_facts(body);
+  auto type = agreed_type(facts, params);
+  if (!type) return std::nullopt;
+  return typed_paths(body, facts, std::move(*type));
+}
+
+}  // namespace
+
+std::optional<Box<TsType>> returned_value_type(BlockStmt& body, const List<Pat>& params) {
+  return agreed_type(body_facts(body), params);
+}
+
+std::optional<Box<TsType>> returned_value_type(BlockStmt& body, const List<Param>& params) {
+  return returned_value_type(body, param_pats(params));
 }
 
 void ResultTypeFiller::visit_mut_function(Function& n) {
   visit::visit_mut_children_with(n, *this);
   if (n.return_type || !n.body || n.is_async || n.is_generator) return;
-  if (auto type = returned_value_type(*n.body, n.params)) n.return_type = annotation(std::move(*type));
+  if (auto type = result_type(*n.body, param_pats(n.params))) n.return_type = annotation(std::move(*type));
 }
 
 void ResultTypeFiller::visit_mut_arrow_expr(ArrowExpr& n) {
   visit::visit_mut_children_with(n, *this);
   if (n.return_type || n.is_async || n.is_generator) return;
-  const auto* body = n.body->get_if<BlockStmt>();
+  auto* body = n.body->get_if<BlockStmt>();
   if (!body) return;
-  if (auto type = returned_value_type(*body, n.params)) n.return_type = annotation(std::move(*type));
+  if (auto type = result_type(*body, n.params)) n.return_type = annotation(std::move(*type));
 }
 
 void fill_result_types(Module& module) {

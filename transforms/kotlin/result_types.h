@@ -12,13 +12,12 @@ namespace zek::kotlin {
 
 // The result type of a body with the given parameters: none when no return of the body (its
 // nested functions aside) gives a value; the type the returned values agree on, else Any?.
-std::optional<ast::Box<ast::TsType>> returned_value_type(const ast::BlockStmt& body,
-                                                         const ast::List<ast::Pat>& params);
-std::optional<ast::Box<ast::TsType>> returned_value_type(const ast::BlockStmt& body,
-                                                         const ast::List<ast::Param>& params);
+std::optional<ast::Box<ast::TsType>> returned_value_type(ast::BlockStmt& body, const ast::List<ast::Pat>& params);
+std::optional<ast::Box<ast::TsType>> returned_value_type(ast::BlockStmt& body, const ast::List<ast::Param>& params);
 
 // Gives the functions, methods and anonymous functions without a declared result that return
-// a value their result type. Async functions are typed when they are lowered (they return a
+// a value their result type; where such a body gives nothing on some path (a bare return, or
+// running off its end) it gives null there and the type is nullable. Async functions are typed when they are lowered (they return a
 // promise of the type), generators are left alone; lambdas infer their own.
 class ResultTypeFiller : public visit::SkipTypes<visit::VisitMut> {
  public:

@@ -38,8 +38,18 @@ TEST(ResultTypeFiller, Table) {
           {"function f(p?: number) { return p; }", "fun f(p: Number?): Any? {\n    return p\n}\n"},
           // Returns inside loops, switches and try statements count; those of nested functions do not.
           {"function f(x: number) { while (x) { switch (x) { case 1: try { return 1; } finally {} } } }",
-           "fun f(x: Number): Number {\n    while(x){\n        when (x) {\n            1 -> \n                try {\n"
-           "                    return 1\n                }\n                 finally {}\n        }\n    }\n}\n"},
+           "fun f(x: Number): Number? {\n    while(x){\n        when (x) {\n            1 -> \n                try {\n"
+           "                    return 1\n                }\n                 finally {}\n        }\n    }\n    return null\n}\n"},
+          // A path that gives nothing (a bare return, running off the end) gives null, and the
+          // type is nullable; a body whose every path returns or throws stays as it is.
+          {"function f(x: number) { if (x) { return 1; } }",
+           "fun f(x: Number): Number? {\n    if (x) {\n        return 1\n    }\n    return null\n}\n"},
+          {"function f(x: number) { if (x) { return; } return \"a\"; }",
+           "fun f(x: Number): String? {\n    if (x) {\n        return null\n    }\n    return \"a\"\n}\n"},
+          {"function f(x: number) { if (x) { return g(); } }",
+           "fun f(x: Number): Any? {\n    if (x) {\n        return g()\n    }\n    return null\n}\n"},
+          {"function f(x: number) { if (x) { return 1; } else { throw e; } }",
+           "fun f(x: Number): Number {\n    if (x) {\n        return 1\n    } else {\n        throw e\n    }\n}\n"},
           {"function f() { const g = () => { return 1; }; g(); }",
            "fun f() {\n    val g = fun(): Number {\n        return 1\n    }\n    g()\n}\n"},
           {"class A { m() { return 1; } n() { return; } }",
