@@ -605,8 +605,13 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
   }
   if (p.is_abstract) ZEK_EMIT(punct("abstract "));
   if (p.is_override) ZEK_EMIT(punct("override "));
-  if (!in_interface && ((p.definite && !has_delegate) ||
-                        (!p.definite && !nullable && json_object_class && !default_text && !has_delegate)))
+  // The accessors written (those with a body): Kotlin allows no lateinit on a property with
+  // its own accessors, and no first value where a custom getter leaves no backing field.
+  const bool own_getter = p.getter && p.getter->function->body;
+  const bool own_accessor = own_getter || (p.setter && p.setter->function->body);
+  if (!in_interface && !own_accessor &&
+      ((p.definite && !has_delegate) ||
+       (!p.definite && !nullable && json_object_class && !default_text && !has_delegate)))
     ZEK_EMIT(punct("lateinit "));
   ZEK_EMIT(keyword(p.readonly || (p.getter && !p.setter) ? "val" : "var"));
   ZEK_EMIT(space());
@@ -635,14 +640,14 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
       ZEK_EMIT(emit_expr(**p.value));
       if (seq) ZEK_EMIT(punct(")"));
     }
-  } else if ((nullable || default_text) && (json_object_class || in_struct_class)) {
+  } else if ((nullable || default_text) && (json_object_class || in_struct_class) && !own_getter) {
     ZEK_EMIT(opt_space());
     ZEK_EMIT(punct("="));
     ZEK_EMIT(opt_space());
     ZEK_EMIT(punct(nullable ? std::string_view("null") : *default_text));
-  } else if (nullable && !in_interface && !p.is_abstract && !p.declare && !has_delegate && !p.getter && !p.setter) {
-    // Kotlin has no property without a first value: an optional one of a plain class starts
-    // as null, as the source's starts undefined.
+  } else if (nullable && !in_interface && !p.is_abstract && !p.declare && !has_delegate && !own_getter) {
+    // Kotlin has no property with a backing field and no first value: an optional one of a
+    // plain class starts as null, as the source's starts undefined.
     ZEK_EMIT(punct(" = null"));
   }
   // Kotlin has no accessor with a parameter list and no body: an abstract property declares

@@ -143,6 +143,19 @@ TEST(AccessorPropMerger, PrintsAsKotlinProperties) {
        "            return u\n"
        "        }\n"
        "}\n"},
+      // A property with its own getter has no backing field: no lateinit and no first value,
+      // even in a JSON-object class.
+      {"@JSONObject class J { get x(): String { return a; } get n(): boolean { return true; } }",
+       "open class J {\n"
+       "    open val x: String\n"
+       "        get(): String {\n"
+       "            return a\n"
+       "        }\n"
+       "    open val n: Boolean\n"
+       "        get(): Boolean {\n"
+       "            return true\n"
+       "        }\n"
+       "}\n"},
       // Kotlin writes no accessor without a body: the abstract property declares its type.
       {"abstract class C { abstract get x(): T; abstract set x(v: T); }",
        "abstract class C {\n"
