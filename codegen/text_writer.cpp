@@ -6,30 +6,6 @@
 
 namespace zek::codegen {
 
-namespace {
-
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// The high bit of every byte of `x` that the column count must look at closely: a byte of a
-// multi-byte character (0x80 and up) or a control byte below 0x10 ('\n' and '\r' among them).
-// Exact for each byte: no carry crosses from one byte into the next.
-inline uint64_t close_look_bytes(uint64_t x) {
-  const uint64_t upper_bits_set = (x & 0x7070707070707070ull) + 0x7F7F7F7F7F7F7F7Full;
-  return (x | ~upper_bits_set) & kHighBits;
-}
-
-// Whether the last `n` (1 to 8) bytes before `end` are all printable ASCII; the eight bytes
-// before `end` must be readable.
-inline bool plain_tail(const char* end, size_t n) {
-  uint64_t x;
-  std::memcpy(&x, end - 8, 8);
-  return (close_look_bytes(x) >> (8 * (8 - n))) == 0;
-}
-
-inline bool plain_byte(unsigned char b) { return static_cast<unsigned char>(b - 0x10) < 0x70; }
-
-}  // namespace
-
 BasicTextWriter::BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* entries,
                                  WriterDialect dialect)
     : out_(out),
@@ -57,22 +33,13 @@ std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
 }
 
 void BasicTextWriter::record_point(uint32_t pos) {
-  const size_t end = out_.size();
-  if (end != scanned_) {
-    // The usual few bytes since the last point: one load of the eight bytes that end there.
-    const size_t n = end - scanned_;
-    if (n <= 8 && end >= 8 && plain_tail(out_.data() + end, n)) {
-      column_ += static_cast<uint32_t>(n);
-      scanned_ = end;
-    } else {
-      scan(end);
-    }
+  sync();
+  // A point at the place of the last one may repeat it; elsewhere the place is new, but for
+  // a column 0 that a "\r" and then a "\n" written apart both lead to.
+  if (out_.size() == last_point_at_ || (column_ == 0 && last_point_at_ != SIZE_MAX)) [[unlikely]] {
+    return record_slow(pos);
   }
-  if (has_own_points_) {
-    const SourceMapEntry& last = entries_->back();
-    if (last.line == line_ && last.column == column_) return record_slow(pos);
-  }
-  has_own_points_ = true;
+  last_point_at_ = out_.size();
   entries_->push_back(SourceMapEntry{pos, line_, column_});
 }
 
@@ -85,12 +52,20 @@ void BasicTextWriter::record_slow(uint32_t pos) {
     if (e.line != line_ || e.column != column_) break;
     if (e.pos == pos) return;
   }
+  last_point_at_ = out_.size();
   entries_->push_back(SourceMapEntry{pos, line_, column_});
 }
 
 void BasicTextWriter::start_line() {
-  out_.append(size_t(indent_) * 4, ' ');
+  const size_t width = size_t(indent_) * 4;
+  const bool counted = scanned_ == out_.size();
+  out_.append(width, ' ');
   at_line_start_ = false;
+  if (!entries_) return;
+  if (counted) {
+    column_ += static_cast<uint32_t>(width);
+    scanned_ = out_.size();
+  }
   if (pending_pos_ != 0) {
     const uint32_t pos = pending_pos_;
     pending_pos_ = 0;
@@ -98,6 +73,11 @@ void BasicTextWriter::start_line() {
   }
 }
 
+namespace {
+
+inline bool plain_byte(unsigned char b) { return static_cast<unsigned char>(b - 0x10) < 0x70; }
+
+}  // namespace
 
 // Counts the text written since the last count: line breaks ("\n", "\r\n" once, a lone "\r")
 // and the UTF-16 length of what follows the last one. Nearly all of it is printable ASCII, one
@@ -154,8 +134,18 @@ void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
 EmitResult BasicTextWriter::write_line() {
   pending_pos_ = 0;
   if (at_line_start_) return {};
-  out_.push_back('\n');
   at_line_start_ = true;
+  if (!entries_) {
+    out_.push_back('\n');
+    return {};
+  }
+  // The line is counted here, so the next line's points count only their own text.
+  sync();
+  const bool after_cr = out_.size() > base_ && out_.back() == '\r';
+  out_.push_back('\n');
+  if (!after_cr) ++line_;
+  column_ = 0;
+  scanned_ = out_.size();
   return {};
 }
 

@@ -10,6 +10,7 @@
 // Every operation returns success or an error; a printer stops at the first error and passes
 // it up unchanged. BasicTextWriter itself never fails.
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -179,10 +180,32 @@ class BasicTextWriter final : public TextWriter {
   }
   void record_point(uint32_t pos);
   void record_slow(uint32_t pos);
-  // Brings line_ and column_ up to the end of the output.
+  // Brings line_ and column_ up to the end of the output. Points are mostly a few bytes
+  // apart: eight bytes that end there are looked at once.
   void sync() const {
     const size_t end = out_.size();
-    if (end != scanned_) scan(end);
+    if (end == scanned_) return;
+    const size_t n = end - scanned_;
+    if (n <= 8 && end >= 8 && plain_tail(out_.data() + end, n)) {
+      column_ += static_cast<uint32_t>(n);
+      scanned_ = end;
+      return;
+    }
+    scan(end);
+  }
+  // The high bit of every byte of `x` that the column count must look at closely: a byte of
+  // a multi-byte character (0x80 and up) or a control byte below 0x10 ('\n' and '\r' among
+  // them). Exact for each byte: no carry crosses from one byte into the next.
+  static uint64_t close_look_bytes(uint64_t x) {
+    const uint64_t upper_bits_set = (x & 0x7070707070707070ull) + 0x7F7F7F7F7F7F7F7Full;
+    return (x | ~upper_bits_set) & 0x8080808080808080ull;
+  }
+  // Whether the last `n` (1 to 8) bytes before `end` are all printable ASCII; the eight bytes
+  // before `end` must be readable.
+  static bool plain_tail(const char* end, size_t n) {
+    uint64_t x;
+    std::memcpy(&x, end - 8, 8);
+    return (close_look_bytes(x) >> (8 * (8 - n))) == 0;
   }
   void scan(size_t end) const;
 
@@ -191,7 +214,8 @@ class BasicTextWriter final : public TextWriter {
   // Entries before this index were recorded by someone else; de-duplication looks only at
   // this writer's own points.
   size_t first_entry_;
-  bool has_own_points_ = false;
+  // Where in `out_` this writer's last point was recorded (none yet: SIZE_MAX).
+  size_t last_point_at_ = SIZE_MAX;
   // Where this writer's text starts in `out_`, and how far line_ and column_ describe it.
   size_t base_;
   mutable size_t scanned_;
