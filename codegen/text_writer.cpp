@@ -40,8 +40,11 @@ void BasicTextWriter::record_point(uint32_t pos) {
     return record_slow(pos);
   }
   last_point_at_ = out_.size();
-  entries_->push_back(SourceMapEntry{pos, line_, column_});
+  push_point(pos);
 }
+
+// Apart from record_point, whose common path then saves no registers.
+void BasicTextWriter::push_point(uint32_t pos) { entries_->push_back(SourceMapEntry{pos, line_, column_}); }
 
 // Output points only move forward, so an equal (position, line, column) triple can only
 // have been recorded at the current output point: the entries recorded there are the last
