@@ -7,6 +7,7 @@
 // set by a construct's printer around what it prints and read by the printers nested in it.
 // Long left-nested operator chains, else-if chains and long statement lists are printed with
 // loops, so the depth of the call stack follows the nesting of the source, not its length.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -296,8 +297,20 @@ class KotlinEmitter {
     bool ticks = false;
     bool unmark = false;  // the name holds a marked backslash
   };
-  const IdentForm& ident_form(const Atom& sym);
+  // A small cache by the atom's word answers most names without hashing; the map's keys
+  // keep every cached atom alive, so a word cannot come back as another name.
+  const IdentForm& ident_form(const Atom& sym) {
+    FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> 56];
+    if (slot.word != sym.word()) slot = FormSlot{sym.word(), ident_form_of(sym)};
+    return slot.form;
+  }
+  IdentForm ident_form_of(const Atom& sym);
   absl::flat_hash_map<Atom, IdentForm> ident_forms_;
+  struct FormSlot {
+    uint64_t word = 0;  // no atom has the word 0
+    IdentForm form;
+  };
+  std::array<FormSlot, 256> form_cache_{};
 
   std::unique_ptr<TextWriter> writer_;
   // Calls the basic writer without dynamic dispatch.

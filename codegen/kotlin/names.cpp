@@ -8,7 +8,7 @@ namespace zek::codegen::kotlin {
 
 using namespace zek::ast;
 
-const KotlinEmitter::IdentForm& KotlinEmitter::ident_form(const Atom& sym) {
+KotlinEmitter::IdentForm KotlinEmitter::ident_form_of(const Atom& sym) {
   auto it = ident_forms_.find(sym);
   if (it != ident_forms_.end()) return it->second;
   IdentForm form;
