@@ -211,6 +211,7 @@ void DeadCodeEliminator::record_removed_write(const Ident& target, bool with_rea
 bool DeadCodeEliminator::removals_leave_candidate() const {
   absl::flat_hash_set<IdentKey> kept;
   bool kept_built = false;
+  bool lost_all = false;
   for (uint32_t n : touched_) {
     const UseCounts& old = data->counts[n];
     const UseCounts& gone = removed_uses_[n];
@@ -223,11 +224,15 @@ bool DeadCodeEliminator::removals_leave_candidate() const {
       kept_built = true;
     }
     if (kept.contains(data->node_keys[n])) return true;
+    lost_all = true;
   }
-  if (touched_.empty()) return false;
+  if (!lost_all) return false;
   // A binding without counts lets `name__overload__N` go when it is `name`.
-  for (const IdentKey& k : data->node_keys)
-    if (k.sym.str().find("__overload__") != std::string_view::npos) return true;
+  constexpr std::string_view kOverload = "__overload__";
+  for (const IdentKey& k : data->node_keys) {
+    const std::string_view text = k.sym.str();
+    if (text.size() > kOverload.size() && text.find(kOverload) != std::string_view::npos) return true;
+  }
   return false;
 }
 
