@@ -210,11 +210,12 @@ class KotlinEmitter {
   // ---- statements
   EmitResult emit_stmt(const ast::Stmt& s);
   EmitResult emit_block_stmt(const ast::BlockStmt& b);
-  // A block that is an item of the list (not the one body of a branch) is written as a run
-  // block: a bare brace there would be a lambda that never runs. A when branch's list is its
-  // body, so it passes false.
+  // A block that is an item of the list (not the one body of a branch) goes through
+  // emit_nested_block: a bare brace there would be a lambda that never runs. A when branch's
+  // list is its body, so it passes false.
   EmitResult emit_stmt_list(SourceSpan owner, const ast::List<ast::Stmt>& stmts, uint32_t format,
                             bool nested_blocks_run = true);
+  EmitResult emit_nested_block(const ast::BlockStmt& b);
   EmitResult emit_catch_clause(const ast::CatchClause& c);
   EmitResult emit_when_branches(SourceSpan owner, const ast::List<ast::SwitchCase>& cases);
   EmitResult emit_for_head(const ast::ForHead& h);

@@ -1,4 +1,6 @@
 // Statements: switch as when, labelled returns in coroutine bodies, run-scope labels.
+#include <algorithm>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 
@@ -307,15 +309,32 @@ EmitResult KotlinEmitter::emit_block_stmt(const BlockStmt& b) {
   return line();
 }
 
+// A block among statements: braces there would make a lambda that never runs. A block that
+// declares nothing is written as its statements, in place (so a break or continue in it
+// still reaches its loop); one that declares names keeps them to itself in a run block.
+EmitResult KotlinEmitter::emit_nested_block(const BlockStmt& b) {
+  if (stack_guard_.exhausted()) return StackGuard::too_deep();
+  const bool declares = std::ranges::any_of(b.stmts, [](const Stmt& s) { return s.is<Decl>(); });
+  if (declares || config_.minify) {
+    ZEK_EMIT(keyword("run"));
+    ZEK_EMIT(opt_space());
+    return emit_block_stmt(b);
+  }
+  ZEK_EMIT(emit_leading_comments(b.span.lo, false));
+  ZEK_EMIT(mark(b.span.lo));
+  for (const Stmt& s : b.stmts) {
+    if (const auto* inner = s.get_if<BlockStmt>()) ZEK_EMIT(emit_nested_block(*inner));
+    else ZEK_EMIT(emit_stmt(s));
+  }
+  return emit_leading_comments(b.span.hi, true);
+}
+
 EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stmts, uint32_t format,
                                          bool nested_blocks_run) {
   return emit_list(
       owner, stmts.data(), stmts.size(), true, format,
       [&](const Stmt& s) -> EmitResult {
-        if (nested_blocks_run && s.is<BlockStmt>()) {
-          ZEK_EMIT(keyword("run"));
-          ZEK_EMIT(opt_space());
-        }
+        if (nested_blocks_run && s.is<BlockStmt>()) return emit_nested_block(s.as<BlockStmt>());
         return emit_stmt(s);
       },
       [](const Stmt& s) { return span_of(s); });

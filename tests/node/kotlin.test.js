@@ -91,9 +91,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       '                    try {\n                        if (x) {\n                            break@switch1\n                        }\n' +
       '                        continue@loop2\n                    }\n                     finally {}\n                }\n' +
       '                while (false)\n        }\n    }\n}\n'],
-    // Blocks inside a run block run at once (bare braces would be a lambda); labels carry "@".
-    ['a nested block and a labelled loop in a run block', 'let n = 0\n{ n = 1 }\nL: while (true) { break L }', {},
-      'var n: Number = 0\nval runBlock1 = run {\n    run {\n        n = 1\n    }\n    L@ while(true){\n        break@L\n    }\n}\n'],
+    // Blocks inside a run block run at once (bare braces would be a lambda): in place, or as a
+    // run block when they declare names; labels carry "@".
+    ['nested blocks and a labelled loop in a run block', 'let n = 0\n{ n = 1 }\n{ const m = 2; n = m }\nL: while (true) { break L }', {},
+      'var n: Number = 0\nval runBlock1 = run {\n    n = 1\n    run {\n        val m: Number = 2\n        n = m\n    }\n' +
+      '    L@ while(true){\n        break@L\n    }\n}\n'],
     // A secondary constructor takes no val parameters: the parameter property becomes a property.
     ['a readonly constructor parameter keeps its property', 'class P { constructor(readonly name: string) {} }', {},
       'open class P {\n    open var name: String\n    constructor(name: String){\n        this.name = name\n    }\n}\n'],
@@ -305,7 +307,7 @@ test('toKotlinCode on deep and long input: a clear error or Kotlin text, never a
     ['a long operator chain', `let a = ${Array.from({ length: 100000 }, (_, i) => `x${i % 10}`).join(' + ')}`,
       (code) => code.startsWith('var a = x0 + x1 + ') && code.endsWith(' + x9\n')],
     ['nested blocks', `function f() {${'{'.repeat(1000)}g()${'}'.repeat(1000)}}`,
-      (code) => code.startsWith('fun f() {\n    run {\n        run {\n') && code.includes('g()')],
+      (code) => code === 'fun f() {\n    g()\n}\n'],
   ];
   for (const [what, source, check] of cases) {
     const outcome = await zek.toKotlinCode(codeOptions(source)).then((t) => JSON.parse(t).code, (e) => e);

@@ -23,8 +23,11 @@ TEST(KotlinStatements, Table) {
       // Kotlin marks a label with "@" where it stands and where a jump names it.
       {"outer: while (a) { break outer; }", "outer@ while(a){\n    break@outer\n}\n"},
       {"outer: while (a) { continue outer; }", "outer@ while(a){\n    continue@outer\n}\n"},
-      // A block among statements runs at once: bare braces would be a lambda.
-      {"{ a(); { b(); } }", "{\n    a()\n    run {\n        b()\n    }\n}\n"},
+      // A block among statements runs at once (bare braces would be a lambda): as its
+      // statements in place when it declares nothing, else as a run block keeping its names.
+      {"{ a(); { b(); } }", "{\n    a()\n    b()\n}\n"},
+      {"{ a(); { let v = 1; b(v); } }", "{\n    a()\n    run {\n        var v = 1\n        b(v)\n    }\n}\n"},
+      {"while (a) { { if (b) continue; } c(); }", "while(a){\n    if (b) continue\n    c()\n}\n"},
       {"if (a) { b(); }", "if (a) {\n    b()\n}\n"},
       {"while (a) { continue; }", "while(a){\n    continue\n}\n"},
       {"ZEKAndroid_run: { f(); }", "run {\n    f()\n}\n"},

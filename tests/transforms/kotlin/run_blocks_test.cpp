@@ -16,8 +16,9 @@ TEST(RunBlockWrapper, Table) {
           {"function f() {} class C {}", "fun f() {}\nopen class C {\n}\n"},
           {"a(); b();", "{\n    a()\n    b()\n}\n"},
           {"a(); const y = 1; b();", "{\n    a()\n}\nval y = 1\n{\n    b()\n}\n"},
-          // A source block inside a run block runs as one of its own, not as a lambda.
-          {"{ a(); } b();", "{\n    run {\n        a()\n    }\n    b()\n}\n"},
+          // A source block inside a run block runs in place, not as a lambda.
+          {"{ a(); } b();", "{\n    a()\n    b()\n}\n"},
+          {"{ const v = 1; a(v); } b();", "{\n    run {\n        val v = 1\n        a(v)\n    }\n    b()\n}\n"},
           {"outer: for (;;) { break outer; }", "{\n    outer@ for(;;){\n        break@outer\n    }\n}\n"},
       },
       kotlin::wrap_run_blocks, kotlin_after);
