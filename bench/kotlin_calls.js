@@ -1,9 +1,13 @@
 'use strict';
 // toKotlinCode through Node: one large module (2 MB) compiled alone, then 200 small modules
 // with every call in flight. Prints the megabytes of source per second of each (goal for the
-// large module on one worker: at least 10 MB/s; the in-flight rate should rise with the pool,
-// UV_THREADPOOL_SIZE) and, when bench_kotlin_passes has been built, the ten passes that take
-// the largest share of the pass time on the large module.
+// large module on one worker: at least 10 MB/s; the in-flight rate should rise with the pool)
+// and, when bench_kotlin_passes has been built, the ten passes that take the largest share of
+// the pass time on the large module.
+// The in-flight rate is measured once per pool size (UV_THREADPOOL_SIZE 1, 2, 4 and 8), each in
+// a process of its own since the pool's size is read when it starts, next to the CPUs the
+// process kept busy meanwhile (CPU time over wall time): a machine that gives the process fewer
+// cores than it has workers caps the rate there, whatever the pool.
 // Usage: node bench/kotlin_calls.js
 const fs = require('fs');
 const path = require('path');
@@ -28,7 +32,24 @@ async function median(run, rounds) {
   return times.sort((a, b) => a - b)[times.length >> 1];
 }
 
+// The 200 small modules in flight, five rounds: MB/s of the median round and the CPUs busy.
+async function smallModules() {
+  const small = Array.from({ length: 200 }, (_, i) => options(kotlinModule(2000).replaceAll('Counter', `C${i}_`)));
+  const smallMB = small.reduce((n, b) => n + Buffer.byteLength(JSON.parse(b).input.fileContent), 0) / 1e6;
+  await Promise.all(small.map((o) => zek.toKotlinCode(o)));  // warm-up
+  const cpu = process.cpuUsage();
+  const wall = process.hrtime.bigint();
+  const smallTime = await median(() => Promise.all(small.map((o) => zek.toKotlinCode(o))), 5);
+  const used = process.cpuUsage(cpu);
+  const cpus = (used.user + used.system) / 1e3 / (Number(process.hrtime.bigint() - wall) / 1e6);
+  return { mbps: smallMB / smallTime, cpus };
+}
+
 (async () => {
+  if (process.env.ZEK_BENCH_SMALL_ONLY) {
+    console.log(JSON.stringify(await smallModules()));
+    return;
+  }
   const large = kotlinModule(2e6);
   const largeOptions = options(large);
   await zek.toKotlinCode(largeOptions);  // warm-up
@@ -37,13 +58,12 @@ async function median(run, rounds) {
   console.log(`large module: ${largeMB.toFixed(2)} MB in ${(largeTime * 1e3).toFixed(1)} ms: ` +
     `${(largeMB / largeTime).toFixed(1)} MB/s (goal: 10 MB/s)`);
 
-  const small = Array.from({ length: 200 }, (_, i) => options(kotlinModule(2000).replaceAll('Counter', `C${i}_`)));
-  const smallMB = small.reduce((n, b) => n + Buffer.byteLength(JSON.parse(b).input.fileContent), 0) / 1e6;
-  await Promise.all(small.map((o) => zek.toKotlinCode(o)));  // warm-up
-  const smallTime = await median(() => Promise.all(small.map((o) => zek.toKotlinCode(o))), 5);
-  const pool = process.env.UV_THREADPOOL_SIZE || 4;
-  console.log(`200 small modules in flight (${pool} workers): ${smallMB.toFixed(2)} MB in ` +
-    `${(smallTime * 1e3).toFixed(1)} ms: ${(smallMB / smallTime).toFixed(1)} MB/s`);
+  for (const pool of [1, 2, 4, 8]) {
+    const env = { ...process.env, UV_THREADPOOL_SIZE: String(pool), ZEK_BENCH_SMALL_ONLY: '1' };
+    const { mbps, cpus } = JSON.parse(execFileSync(process.execPath, [__filename], { env, encoding: 'utf8' }));
+    console.log(`200 small modules in flight, ${pool} worker${pool > 1 ? 's' : ''}: ${mbps.toFixed(1)} MB/s ` +
+      `(${cpus.toFixed(2)} CPUs busy)`);
+  }
 
   const exe = path.join(__dirname, '..', process.env.ZEK_BUILD_DIR || 'build', 'bench', 'bench_kotlin_passes');
   if (!fs.existsSync(exe)) return;

@@ -1,10 +1,14 @@
 // The Kotlin pass chain in process on a 2 MB module: the rate of source through the passes
 // alone, and each pass's share of the chain's time as counters share_<pass> (summed over the
-// iterations), which bench/kotlin_calls.js ranks.
+// iterations), which bench/kotlin_calls.js ranks. ZEK_BENCH_BYTES=<n> compiles a module of about
+// n bytes instead (a small one keeps an instruction-count run under callgrind short).
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "bench/source_rate.h"
 #include "binding/records/platform_env.h"
@@ -35,9 +39,21 @@ std::string kotlin_module(size_t bytes) {
   return text;
 }
 
+// The module size: ZEK_BENCH_BYTES when it holds a positive number, else 2 MB.
+size_t module_bytes() {
+  size_t bytes = 2'000'000;
+  if (const char* env = std::getenv("ZEK_BENCH_BYTES")) {
+    std::string_view text(env);
+    size_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec == std::errc() && end == text.data() + text.size() && n > 0) bytes = n;
+  }
+  return bytes;
+}
+
 void BM_KotlinPassShares(benchmark::State& state) {
   auto env = binding::platform_env(binding::EnvKind::Plain);
-  const std::string source = kotlin_module(2'000'000);
+  const std::string source = kotlin_module(module_bytes());
   auto input = binding::register_source(*env, std::nullopt, source);
   DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
   DiagnosticHandler::Scope scope(handler);

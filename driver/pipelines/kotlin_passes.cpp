@@ -191,11 +191,12 @@ struct ObjectTypeTables {
   transforms::JsonTypeNames json;
 };
 
-ObjectTypeTables split_object_types(const transforms::TypeLitTable& all) {
+// The members move into the class table: the chain is their last reader.
+ObjectTypeTables split_object_types(transforms::TypeLitTable all) {
   ObjectTypeTables out;
-  for (const auto& [name, members] : all) {
-    if (transforms::members_become_fields(members)) out.classes.insert_or_assign(name, members);
-    else out.json.insert(name);
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (transforms::members_become_fields(it->second)) out.classes.insert_or_assign(it->first, std::move(it.value()));
+    else out.json.insert(it->first);
   }
   return out;
 }
@@ -247,7 +248,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       // become calls of the class generated for it; those of an alias that stays an alias
       // stay JSON objects.
       .add_module_pass("ObjectLitLowering", true,
-                       [tables = split_object_types(names.object_types)](Module& m) {
+                       [tables = split_object_types(std::move(names.object_types))](Module& m) {
                          transforms::lower_object_literals(m.body, tables.classes, kotlin_construction, tables.json);
                        })
       .add_module_pass("AvailabilityAttrRewriter", true,
