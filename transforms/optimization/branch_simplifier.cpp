@@ -181,10 +181,11 @@ Stmt BranchSimplifier::fold_while(WhileStmt w) {
 }
 
 Stmt BranchSimplifier::fold_do_while(Stmt s) {
-  if (has_conditional_jump(s)) return s;
+  // The test is read before the body is searched: most loops stop at the test.
   DoWhileStmt& d = s.as<DoWhileStmt>();
   utils::StaticBool t = utils::as_pure_bool(*d.test, expr_ctx);
   if (!t.value || t.purity != Purity::Pure) return s;
+  if (has_conditional_jump(s)) return s;
   if (*t.value) return Stmt(ForStmt{d.span, std::nullopt, std::nullopt, std::nullopt, std::move(d.body)});
 
   // do { B } while (false): B runs once. A break or continue nested in B (outside inner
@@ -298,7 +299,7 @@ void BranchSimplifier::leave_expr(Expr& e) {
         const UnaryExpr* u = x.get_if<UnaryExpr>();
         return u && u->op == UnaryOperator::Void && !utils::may_have_side_effects(*u->arg, expr_ctx);
       };
-      if (!utils::may_have_side_effects(*c.test, expr_ctx) && undefinedish(*c.cons) && undefinedish(*c.alt))
+      if (undefinedish(*c.cons) && undefinedish(*c.alt) && !utils::may_have_side_effects(*c.test, expr_ctx))
         replace_expr(e, c.cons);
       return;
     }

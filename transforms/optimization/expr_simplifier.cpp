@@ -310,7 +310,7 @@ void ExprSimplifier::fold(Expr& e) {
 void ExprSimplifier::fold_unary(Expr& e) {
   UnaryExpr& u = e.as<UnaryExpr>();
   const SourceSpan span = u.span;
-  const bool arg_effects = utils::may_have_side_effects(*u.arg, expr_ctx);
+  auto arg_effects = [&] { return utils::may_have_side_effects(*u.arg, expr_ctx); };
   switch (u.op) {
     case UnaryOperator::Minus:
       // -NaN is NaN, as long as NaN is the global one.
@@ -318,7 +318,7 @@ void ExprSimplifier::fold_unary(Expr& e) {
       return;
     case UnaryOperator::Plus: {
       utils::StaticNumber n = utils::as_static_number(*u.arg, expr_ctx);
-      if (!n.value || arg_effects || std::isinf(*n.value)) return;
+      if (!n.value || std::isinf(*n.value) || arg_effects()) return;
       List<Box<Expr>> sources;
       sources.push_back(take_box(u.arg));
       replace_with(e, preserve_effects(span, number_expr(*n.value, span, expr_ctx), std::move(sources), expr_ctx));
@@ -339,14 +339,14 @@ void ExprSimplifier::fold_unary(Expr& e) {
     }
     case UnaryOperator::Tilde: {
       utils::StaticNumber n = utils::as_static_number(*u.arg, expr_ctx);
-      if (!n.value || arg_effects || !is_integral(*n.value)) return;
+      if (!n.value || !is_integral(*n.value) || arg_effects()) return;
       // JavaScript converts the operand with ToInt32 (modulo 2^32), not by saturating it.
       const int32_t operand = utils::to_int32(*n.value);
       replace_with(e, number_expr(static_cast<double>(~operand), span, expr_ctx));
       return;
     }
     case UnaryOperator::Void:
-      if (!arg_effects && !is_zero_lit(*u.arg)) u.arg = num_lit(0, span_of(*u.arg));
+      if (!is_zero_lit(*u.arg) && !arg_effects()) u.arg = num_lit(0, span_of(*u.arg));
       return;
     default: return;
   }
