@@ -193,21 +193,18 @@ void SwitchLowering::visit_mut_continue_stmt(ContinueStmt& n) {
 }
 
 void SwitchLowering::visit_mut_function(Function& n) {
-  auto saved = std::exchange(loops_, {});
+  OwnLoops scope(loops_);
   SkipTypes<visit::VisitMut>::visit_mut_function(n);
-  loops_ = std::move(saved);
 }
 
 void SwitchLowering::visit_mut_arrow_expr(ArrowExpr& n) {
-  auto saved = std::exchange(loops_, {});
+  OwnLoops scope(loops_);
   SkipTypes<visit::VisitMut>::visit_mut_arrow_expr(n);
-  loops_ = std::move(saved);
 }
 
 void SwitchLowering::visit_mut_constructor(Constructor& n) {
-  auto saved = std::exchange(loops_, {});
+  OwnLoops scope(loops_);
   SkipTypes<visit::VisitMut>::visit_mut_constructor(n);
-  loops_ = std::move(saved);
 }
 
 // A `when` branch cannot be left early: a break that stays inside the case (in a try, a

@@ -6,6 +6,7 @@
 // if's else branch, a break deeper inside leaves a labelled one-pass loop around the case,
 // and every case body becomes one statement.
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ast/nodes.h"
@@ -33,6 +34,18 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
     std::optional<Atom> label;  // the loop's own label, or the one made for it
     bool made = false;          // the label was made here: the loop gets wrapped on the way out
     bool one_pass = false;      // a case's one-pass loop, which no continue of the source names
+  };
+  // A function's jumps never reach the loops around it: they are set aside while it is walked.
+  class OwnLoops {
+   public:
+    explicit OwnLoops(std::vector<LoopFrame>& loops) : loops_(loops), outer_(std::exchange(loops, {})) {}
+    ~OwnLoops() { loops_ = std::move(outer_); }
+    OwnLoops(const OwnLoops&) = delete;
+    OwnLoops& operator=(const OwnLoops&) = delete;
+
+   private:
+    std::vector<LoopFrame>& loops_;
+    std::vector<LoopFrame> outer_;
   };
   void wrap_inner_breaks(ast::List<ast::Stmt>& body);
 
