@@ -45,6 +45,7 @@
 #include "transforms/kotlin/component_imports.h"
 #include "transforms/kotlin/custom_elements.h"
 #include "transforms/kotlin/expression_rewrites.h"
+#include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/map_literals.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
@@ -334,6 +335,9 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   // Kotlin reads a block body without a declared result as returning Unit: what returns a
   // value gets its type once every pass has shaped the returns.
   kotlin::fill_result_types(module);
+  // Kotlin labels only loops and lambdas: a labelled statement that is no loop becomes a
+  // labelled one-pass loop, once the loops are in their final shape.
+  kotlin::lower_labelled_blocks(module);
   codegen::kotlin::promote_by_js_deferred(module);
   return {};
 }

@@ -96,6 +96,11 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['nested blocks and a labelled loop in a run block', 'let n = 0\n{ n = 1 }\n{ const m = 2; n = m }\nL: while (true) { break L }', {},
       'var n: Number = 0\nval runBlock1 = run {\n    n = 1\n    run {\n        val m: Number = 2\n        n = m\n    }\n' +
       '    L@ while(true){\n        break@L\n    }\n}\n'],
+    // Kotlin labels only loops and lambdas: a labelled block runs as a labelled one-pass loop.
+    ['a labelled block', 'function f(xs: number[]) { for (const x of xs) { L: { if (x > 1) { break L } if (x > 2) { continue } g(x) } } }', {},
+      'fun f(xs: ZEKArray<Number>) {\n    loop1@ for(x in resolveZEKValueIterator(xs)){\n        L@ do {\n            if (x > 1) {\n' +
+      '                break@L\n            }\n            if (x > 2) {\n                continue@loop1\n            }\n            g(x)\n' +
+      '        }\n        while (false)\n    }\n}\n'],
     // A secondary constructor takes no val parameters: the parameter property becomes a property.
     ['a readonly constructor parameter keeps its property', 'class P { constructor(readonly name: string) {} }', {},
       'open class P {\n    open var name: String\n    constructor(name: String){\n        this.name = name\n    }\n}\n'],

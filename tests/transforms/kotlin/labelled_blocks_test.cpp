@@ -1,0 +1,33 @@
+// Labelled statements that are no loops, printed as Kotlin.
+#include <gtest/gtest.h>
+
+#include "kotlin_pass_support.h"
+#include "transforms/kotlin/labelled_blocks.h"
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+TEST(LabelledBlockLowering, Table) {
+  expect_table(
+      {
+          // The statement runs once inside a labelled one-pass loop that break L leaves.
+          {"L: { if (a) break L; b(); }",
+           "L@ do {\n    if (a) break@L\n    b()\n}\nwhile (false)\n"},
+          {"M: if (a) { break M; }", "M@ do {\n    if (a) {\n        break@M\n    }\n}\nwhile (false)\n"},
+          // Unlabelled jumps inside it belong to the loop around it, which they now name (it
+          // gets a label when it has none).
+          {"while (w) { L: { if (a) continue; if (b) break; c(); } }",
+           "loop1@ while(w){\n    L@ do {\n        if (a) continue@loop1\n        if (b) break@loop1\n        c()\n    }\n    while (false)\n}\n"},
+          {"O: while (w) { L: { continue; } }",
+           "O@ while(w){\n    L@ do {\n        continue@O\n    }\n    while (false)\n}\n"},
+          // Jumps of loops and functions inside it stay theirs; labelled loops are left alone.
+          {"while (w) { L: { while (v) { break; } const f = () => { while (u) { continue; } }; } }",
+           "while(w){\n    L@ do {\n        while(v){\n            break\n        }\n        val f = fun(){\n            while(u){\n"
+           "                continue\n            }\n        }\n    }\n    while (false)\n}\n"},
+          {"L: while (w) { break L; }", "L@ while(w){\n    break@L\n}\n"},
+      },
+      kotlin::lower_labelled_blocks, kotlin_after);
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test

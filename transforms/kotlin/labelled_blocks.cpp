@@ -1,0 +1,97 @@
+#include "transforms/kotlin/labelled_blocks.h"
+
+#include <fmt/format.h>
+
+#include "ast/span.h"
+#include "transforms/toolkit/build.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+bool is_loop(const Stmt& s) {
+  switch (s.kind()) {
+    case Stmt::Kind::While:
+    case Stmt::Kind::DoWhile:
+    case Stmt::Kind::For:
+    case Stmt::Kind::ForIn:
+    case Stmt::Kind::ForOf: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void LabelledBlockLowering::enter_stmt(Stmt& s) {
+  if (auto* l = s.get_if<LabeledStmt>()) {
+    pending_label_ = l->label.sym;
+    pending_once_ = !is_loop(*l->body);
+    if (pending_once_) {
+      List<Stmt> stmts;
+      if (auto* b = l->body->get_if<BlockStmt>()) stmts = std::move(b->stmts);
+      else stmts.push_back(std::move(*l->body));
+      l->body = Box<Stmt>(Stmt(DoWhileStmt{SourceSpan(), tk::bool_expr({.span = SourceSpan(), .value = false}),
+                                           Box<Stmt>(tk::block_stmt(ast::span_of(s), std::move(stmts)))}));
+    }
+    return;
+  }
+  if (!is_loop(s)) {
+    pending_label_.reset();
+    return;
+  }
+  frames_.push_back(Frame{std::exchange(pending_label_, std::nullopt), false, std::exchange(pending_once_, false)});
+}
+
+void LabelledBlockLowering::leave_stmt(Stmt& s) {
+  if (!is_loop(s) || frames_.empty()) return;
+  Frame frame = std::move(frames_.back());
+  frames_.pop_back();
+  if (!frame.made) return;
+  s = Stmt(LabeledStmt{SourceSpan(), tk::ident({.span = SourceSpan(), .name = *frame.label}), Box<Stmt>(std::move(s))});
+}
+
+std::optional<Atom> LabelledBlockLowering::outer_loop_label() {
+  for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+    if (it->once) continue;
+    if (!it->label) {
+      it->label = Atom(fmt::format("loop{}", ++labels_made_));
+      it->made = true;
+    }
+    return it->label;
+  }
+  return std::nullopt;
+}
+
+void LabelledBlockLowering::visit_mut_break_stmt(BreakStmt& n) {
+  if (n.label || frames_.empty() || !frames_.back().once) return;
+  if (auto label = outer_loop_label()) n.label = tk::ident({.span = SourceSpan(), .name = *label});
+}
+
+void LabelledBlockLowering::visit_mut_continue_stmt(ContinueStmt& n) {
+  if (n.label || frames_.empty() || !frames_.back().once) return;
+  if (auto label = outer_loop_label()) n.label = tk::ident({.span = SourceSpan(), .name = *label});
+}
+
+void LabelledBlockLowering::visit_mut_function(Function& n) {
+  OwnFrames scope(frames_);
+  SkipTypes<visit::VisitMut>::visit_mut_function(n);
+}
+
+void LabelledBlockLowering::visit_mut_arrow_expr(ArrowExpr& n) {
+  OwnFrames scope(frames_);
+  SkipTypes<visit::VisitMut>::visit_mut_arrow_expr(n);
+}
+
+void LabelledBlockLowering::visit_mut_constructor(Constructor& n) {
+  OwnFrames scope(frames_);
+  SkipTypes<visit::VisitMut>::visit_mut_constructor(n);
+}
+
+void lower_labelled_blocks(Module& module) {
+  LabelledBlockLowering pass;
+  visit::visit_mut_with(module, pass);
+}
+
+}  // namespace zek::kotlin

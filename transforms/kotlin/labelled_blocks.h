@@ -1,0 +1,56 @@
+#pragma once
+// Labelled statements that are no loops (L: { ... break L; ... }): Kotlin labels only loops and
+// lambdas, and a labelled brace would be a lambda that never runs. The statement becomes a
+// labelled `do { ... } while (false)`, which runs once and which `break L` leaves by name; an
+// unlabelled break or continue inside it, which belongs to a loop around it, names that loop
+// (which gets a label when it has none).
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::kotlin {
+
+class LabelledBlockLowering : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void enter_stmt(ast::Stmt& s) override;
+  void leave_stmt(ast::Stmt& s) override;
+  void visit_mut_break_stmt(ast::BreakStmt& n) override;
+  void visit_mut_continue_stmt(ast::ContinueStmt& n) override;
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+
+ private:
+  struct Frame {
+    std::optional<Atom> label;  // the loop's own label, or the one made for it
+    bool made = false;          // the label was made here: the loop gets it on the way out
+    bool once = false;          // a labelled statement turned into a one-pass loop
+  };
+  // A function's jumps never reach the loops around it: they are set aside while it is walked.
+  class OwnFrames {
+   public:
+    explicit OwnFrames(std::vector<Frame>& frames) : frames_(frames), outer_(std::exchange(frames, {})) {}
+    ~OwnFrames() { frames_ = std::move(outer_); }
+    OwnFrames(const OwnFrames&) = delete;
+    OwnFrames& operator=(const OwnFrames&) = delete;
+
+   private:
+    std::vector<Frame>& frames_;
+    std::vector<Frame> outer_;
+  };
+  // The label a jump out of the innermost one-pass loop names: that of the loop around it.
+  std::optional<Atom> outer_loop_label();
+
+  std::vector<Frame> frames_;
+  std::optional<Atom> pending_label_;  // the label of the statement being entered
+  bool pending_once_ = false;
+  int labels_made_ = 0;
+};
+
+// Runs the pass over a whole module.
+void lower_labelled_blocks(ast::Module& module);
+
+}  // namespace zek::kotlin
