@@ -225,14 +225,17 @@ Stmt BranchSimplifier::fold_switch(Stmt stmt) {
 
   const size_t m = sw.cases.size();
   const bool default_last = m > 0 && !sw.cases.back().test;
-  bool all_empty = true, tests_pure = true;
-  for (const SwitchCase& c : sw.cases) {
-    if (c.test && !c.cons.empty()) all_empty = false;
-    if (c.test && utils::may_have_side_effects(**c.test, expr_ctx)) tests_pure = false;
-  }
+  bool all_empty = true;
+  for (const SwitchCase& c : sw.cases) all_empty = all_empty && (!c.test || c.cons.empty());
   // Every case falls into the final default: only its body runs. Tests after one that
-  // matches would not run, so they must be free of effects to be dropped.
-  if (all_empty && default_last && tests_pure && !lexical && !has_conditional_jump(sw.cases.back().cons) &&
+  // matches would not run, so they must be free of effects to be dropped. (The searches of
+  // the code run only where the cheaper conditions hold.)
+  auto tests_pure = [&] {
+    for (const SwitchCase& c : sw.cases)
+      if (c.test && utils::may_have_side_effects(**c.test, expr_ctx)) return false;
+    return true;
+  };
+  if (all_empty && default_last && !lexical && tests_pure() && !has_conditional_jump(sw.cases.back().cons) &&
       !has_nested_break(sw.cases.back().cons, false)) {
     List<Stmt> body = std::move(sw.cases.back().cons);
     if (cut_after_jump(body, false)) {
@@ -246,9 +249,12 @@ Stmt BranchSimplifier::fold_switch(Stmt stmt) {
   // Nothing can match: only the declarations remain.
   bool all_literal = m > 0;
   for (const SwitchCase& c : sw.cases) all_literal = all_literal && is_str_null_num(c.test);
-  bool cond_jump = false;
-  for (const SwitchCase& c : sw.cases) cond_jump = cond_jump || has_conditional_jump(c.cons);
-  if (matching && !selected && !non_constant && all_literal && !cond_jump) {
+  auto cond_jump = [&] {
+    for (const SwitchCase& c : sw.cases)
+      if (has_conditional_jump(c.cons)) return true;
+    return false;
+  };
+  if (matching && !selected && !non_constant && all_literal && !cond_jump()) {
     std::vector<Ident> ids;
     for (const SwitchCase& c : sw.cases) append_var_ids(c.cons, ids);
     ids.insert(ids.end(), dropped_ids.begin(), dropped_ids.end());
