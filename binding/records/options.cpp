@@ -2,6 +2,8 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -501,6 +503,17 @@ std::string decode_options_text(std::string_view bytes) {
   out.reserve(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
+    // A run of ASCII bytes (most of any options text, source included) is copied as it is,
+    // eight bytes at a time while they fit.
+    size_t run = i;
+    for (uint64_t word; run + 8 <= bytes.size(); run += 8) {
+      std::memcpy(&word, bytes.data() + run, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
+    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
+    out.append(bytes.substr(i, run - i));
+    i = run;
+    if (i == bytes.size()) break;
     size_t start = i;
     char32_t c = utf8::decode(bytes, i);
     if (c == utf8::kReplacement && i == start + 1 && static_cast<unsigned char>(bytes[start]) >= 0x80) {

@@ -132,6 +132,29 @@ TEST(JsonReader, FloatDescriptions) {
   for (auto [v, text] : cases) EXPECT_EQ(format_float(v), text) << v;
 }
 
+TEST(JsonReader, DecodesOptionsTextByteRuns) {
+  // ASCII runs of every length around the eight-byte steps, with valid and invalid bytes
+  // after them; each invalid byte becomes one replacement character.
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in;
+    std::string want;
+  } cases[] = {
+      {"", ""},
+      {"abcdefg", "abcdefg"},
+      {"abcdefgh", "abcdefgh"},
+      {"abcdefghijklmnopq", "abcdefghijklmnopq"},
+      {"abcdefg\xFF", "abcdefg" + r},
+      {"abcdefgh\xFFi", "abcdefgh" + r + "i"},
+      {"abcdefghi\xFF", "abcdefghi" + r},
+      {"\xFF\xFE" "abcdefghij", r + r + "abcdefghij"},
+      {"abcdefgh\xC3\xA9" "abcdefgh\xE2\x82\xAC\xF0\x9F\x98\x80z", "abcdefgh\xC3\xA9" "abcdefgh\xE2\x82\xAC\xF0\x9F\x98\x80z"},
+      {"abcdefgh\xE2\x82", "abcdefgh" + r + r},
+      {"abcdefgh\xC3", "abcdefgh" + r},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_options_text(c.in), c.want) << c.in;
+}
+
 TEST(JsonReader, DecodesInvalidUtf8AsReplacement) {
   std::string bytes = "{\"mode\":\"a\xFF" "b\"}";
   auto text = decode_options_text(bytes);
