@@ -6,13 +6,13 @@
 #include <unicode/utf8.h>
 
 #include "common/json_writer.h"
+#include "driver/input_source_map.h"
 
 namespace zek::driver {
 
 // ---- Base64 VLQ
 
 void append_vlq(std::string& out, int64_t value) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   // The sign goes into the lowest bit; then five bits per digit, lowest first, the sixth bit
   // saying that more digits follow.
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
@@ -20,7 +20,7 @@ void append_vlq(std::string& out, int64_t value) {
     uint32_t digit = v & 31;
     v >>= 5;
     if (v) digit |= 32;
-    out.push_back(kDigits[digit]);
+    out.push_back(kVlqDigits[digit]);
   } while (v);
 }
 
@@ -38,6 +38,8 @@ uint32_t SourceMapBuilder::add_source(std::string_view name) {
 void SourceMapBuilder::set_source_content(uint32_t source, std::string_view content) {
   contents_.at(source) = std::string(content);
 }
+
+bool SourceMapBuilder::has_source_content(uint32_t source) const { return contents_.at(source).has_value(); }
 
 uint32_t SourceMapBuilder::add_name(std::string_view name) {
   auto [it, added] = name_index_.try_emplace(std::string(name), static_cast<uint32_t>(names_.size()));
@@ -217,9 +219,16 @@ std::optional<std::pair<uint32_t, uint32_t>> Utf16Resolver::resolve(SourcePos po
 
 // ---- the map of a print
 
-SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
-                           const SourceMapBuildConfig& config) {
-  SourceMapBuilder builder;
+namespace {
+
+using Original = SourceMapBuilder::Original;
+
+// The rules both builders share: positions to files, sources added on first use, lines and
+// UTF-16 columns. `place_entry(file, source, line, column, pos)` gives the original place of
+// a resolved point, or nothing to leave the point out.
+template <typename PlaceEntry>
+SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::span<const SourceMapEntry> entries,
+                    const SourceMapBuildConfig& config, PlaceEntry&& place_entry) {
   SourceFileRef file;
   uint32_t file_source = 0;
   std::optional<Utf16Resolver> resolver;
@@ -232,7 +241,7 @@ SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMap
     if (e.pos == kUnknownPos) {
       // A generated node without a place of its own: the start of the latest source. Before
       // any source there is nothing it could name, so it is left out.
-      if (last_source) builder.add_mapping(e.line, e.column, SourceMapBuilder::Original{*last_source, 0, 0, {}});
+      if (last_source) builder.add_mapping(e.line, e.column, Original{*last_source, 0, 0, {}});
       continue;
     }
     const SourcePos pos(e.pos);
@@ -242,19 +251,83 @@ SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMap
       auto [it, added] = source_of_file.try_emplace(file.get(), 0);
       if (added) {
         it->second = builder.add_source(source_map_file_name(config, file->name()));
-        if (config.inline_sources_content) builder.set_source_content(it->second, file->text());
+        if (config.inline_sources_content && !builder.has_source_content(it->second))
+          builder.set_source_content(it->second, file->text());
       }
       file_source = it->second;
       resolver.emplace(*file);
     }
     auto place = resolver->resolve(pos);
     if (!place) continue;
-    last_source = file_source;
-    std::optional<uint32_t> name;
-    if (auto text = source_map_name_for_pos(config, pos)) name = builder.add_name(*text);
-    builder.add_mapping(e.line, e.column, SourceMapBuilder::Original{file_source, place->first, place->second, name});
+    std::optional<Original> original = place_entry(*file, file_source, place->first, place->second, pos);
+    if (!original) continue;
+    last_source = original->source;
+    builder.add_mapping(e.line, e.column, *original);
   }
   return builder.build();
+}
+
+std::optional<uint32_t> name_for_pos(SourceMapBuilder& builder, const SourceMapBuildConfig& config, SourcePos pos) {
+  if (auto text = source_map_name_for_pos(config, pos)) return builder.add_name(*text);
+  return std::nullopt;
+}
+
+}  // namespace
+
+SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
+                           const SourceMapBuildConfig& config) {
+  SourceMapBuilder builder;
+  return build_map(builder, files, entries, config,
+                   [&](const SourceFile&, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
+                     return std::optional<Original>(Original{source, line, column, name_for_pos(builder, config, pos)});
+                   });
+}
+
+SourceMap build_bundle_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
+                                  const SourceMapBuildConfig& config) {
+  // One load per file name for the whole map, failures remembered as no map. Each input
+  // map's sources enter the builder on first use.
+  struct Loaded {
+    std::optional<InputSourceMap> map;
+    std::vector<uint32_t> builder_source;  // per input source: its index here, or kNone
+  };
+  absl::flat_hash_map<std::pair<SourceName::Kind, std::string>, Loaded> loaded;
+  const SourceFile* current_file = nullptr;
+  Loaded* current = nullptr;
+  SourceMapBuilder builder;
+  return build_map(
+      builder, files, entries, config,
+      [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) -> std::optional<Original> {
+        if (current_file != &file) {
+          current_file = &file;
+          auto [it, added] = loaded.try_emplace(std::pair{file.name().kind(), file.name().text()});
+          if (added) {
+            if (auto outcome = load_input_source_map(file); outcome && *outcome) {
+              it->second.map = std::move(**outcome);
+              it->second.builder_source.assign(it->second.map->sources().size(), InputSourceMap::kNone);
+            }
+          }
+          current = &it->second;
+        }
+        if (!current->map) return Original{source, line, column, name_for_pos(builder, config, pos)};
+        const InputSourceMap& map = *current->map;
+        const InputSourceMap::Token* token = map.lookup_token(line, column);
+        if (!token || token->dst_line != line) return std::nullopt;
+        // A segment without a source says that its output has no original place: mapping it to
+        // the generated file at the segment's (absent) source place would point at nothing.
+        if (token->source == InputSourceMap::kNone) return std::nullopt;
+        uint32_t& composed = current->builder_source[token->source];
+        if (composed == InputSourceMap::kNone) {
+          composed = builder.add_source(map.sources()[token->source]);
+          const auto& content = map.sources_content()[token->source];
+          if (config.inline_sources_content && content && !builder.has_source_content(composed))
+            builder.set_source_content(composed, *content);
+        }
+        std::optional<uint32_t> name = token->name != InputSourceMap::kNone
+                                           ? std::optional<uint32_t>(builder.add_name(map.names()[token->name]))
+                                           : name_for_pos(builder, config, pos);
+        return Original{composed, token->src_line, token->src_column, name};
+      });
 }
 
 // ---- JSON

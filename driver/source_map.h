@@ -39,6 +39,9 @@ struct SourceMapBuildConfig {
   bool inline_sources_content = false;
 };
 
+// The digits of Base64 VLQ, by value.
+inline constexpr std::string_view kVlqDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 // The Base64 VLQ form of one value, appended.
 void append_vlq(std::string& out, int64_t value);
 
@@ -56,6 +59,7 @@ class SourceMapBuilder {
  public:
   uint32_t add_source(std::string_view name);
   void set_source_content(uint32_t source, std::string_view content);
+  bool has_source_content(uint32_t source) const;
   uint32_t add_name(std::string_view name);
   size_t source_count() const { return sources_.size(); }
 
@@ -120,6 +124,16 @@ class Utf16Resolver {
 // The map of a printed text from the points its writer recorded.
 SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
                            const SourceMapBuildConfig& config);
+
+// The map of a bundle's print. The rules are those of build_source_map; besides, each file's
+// input source map (load_input_source_map, read once per file name; a file whose map cannot
+// be found or read is mapped to itself) moves every point of that file on to the place the
+// input map gives for it: its source, line, column and name (the identifier at the point when
+// the input map names none), with the source's content from the input map when contents are
+// inlined. A point for which the input map has no segment on the same line, or only one
+// without a source, is left out.
+SourceMap build_bundle_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
+                                  const SourceMapBuildConfig& config);
 
 // The map as JSON: {"version":3,"sources":[...],"sourcesContent":[...],"names":[...],
 // "mappings":"..."}, no white space, "sourcesContent" only when some source has content.
