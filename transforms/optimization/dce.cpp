@@ -160,6 +160,12 @@ void DeadCodeEliminator::start_removal_record() {
                     !data->context_dependent;
 }
 
+// Only bindings the analysis counted can lose uses, so a kept declaration of any other
+// binding is not recorded.
+void DeadCodeEliminator::keep_decl(const IdentKey& name) {
+  if (std::optional<uint32_t> n = data->find_node(name); n && data->has_counts[*n]) kept_decls_.push_back(*n);
+}
+
 void DeadCodeEliminator::record_removed_uses(const DceData& part) {
   if (!removals_exact_) return;
   if (part.context_dependent) {
@@ -184,33 +190,32 @@ void DeadCodeEliminator::record_removed_uses(const DceData& part) {
 
 void DeadCodeEliminator::record_removed(const Decl& d) {
   if (!removals_exact_) return;
-  DceData part;
-  analyze_usage(d, part);
-  record_removed_uses(part);
+  scratch_.clear();
+  analyze_usage(d, scratch_);
+  record_removed_uses(scratch_);
 }
 
 void DeadCodeEliminator::record_removed(const VarDeclarator& d) {
   if (!removals_exact_) return;
-  DceData part;
-  analyze_usage(d, part);
-  record_removed_uses(part);
+  scratch_.clear();
+  analyze_usage(d, scratch_);
+  record_removed_uses(scratch_);
 }
 
 void DeadCodeEliminator::record_removed_write(const Ident& target, bool with_read) {
   if (!removals_exact_) return;
-  DceData part;
-  const uint32_t n = part.node_of(to_key(target));
-  if (with_read) part.add_use(n, false);
-  part.add_use(n, true);
-  record_removed_uses(part);
+  scratch_.clear();
+  const uint32_t n = scratch_.node_of(to_key(target));
+  if (with_read) scratch_.add_use(n, false);
+  scratch_.add_use(n, true);
+  record_removed_uses(scratch_);
 }
 
 // Whether a binding whose uses the walk removed could go in the next iteration: it has no
 // reads left and a declaration the walk kept (without one nothing of it is left to remove,
 // since an assignment would have left a write).
 bool DeadCodeEliminator::removals_leave_candidate() const {
-  absl::flat_hash_set<IdentKey> kept;
-  bool kept_built = false;
+  std::vector<uint8_t> kept;
   bool lost_all = false;
   for (uint32_t n : touched_) {
     const UseCounts& old = data->counts[n];
@@ -219,11 +224,11 @@ bool DeadCodeEliminator::removals_leave_candidate() const {
     const uint32_t reads = old.reads - gone.reads, writes = old.writes - gone.writes;
     if (reads != 0) continue;
     if (writes != 0) return true;
-    if (!kept_built) {
-      kept.insert(kept_decls_.begin(), kept_decls_.end());
-      kept_built = true;
+    if (kept.empty()) {
+      kept.assign(data->node_keys.size(), 0);
+      for (uint32_t k : kept_decls_) kept[k] = 1;
     }
-    if (kept.contains(data->node_keys[n])) return true;
+    if (kept[n]) return true;
     lost_all = true;
   }
   if (!lost_all) return false;
@@ -446,7 +451,7 @@ void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
   if (!b) return;
   if (!is_droppable_binding(to_key(*b), var_decl_kind == VarDeclKind::Var) ||
       (d.init && utils::may_have_side_effects(**d.init, expr_ctx))) {
-    if (removals_exact_) kept_decls_.push_back(to_key(*b));
+    if (removals_exact_) keep_decl(to_key(*b));
     return;
   }
   changed = true;
@@ -529,7 +534,7 @@ void DeadCodeEliminator::visit_mut_decl(Decl& d) {
     record_removed(d);
     d = dummy_decl();
   } else if (name && removals_exact_) {
-    kept_decls_.push_back(to_key(*name));
+    keep_decl(to_key(*name));
   }
 }
 

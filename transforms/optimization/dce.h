@@ -60,6 +60,8 @@ struct DceData {
   bool context_dependent = false;
 
   uint32_t node_of(const ast::IdentKey& k);
+  // Empties every table, keeping what they allocated where the tables allow it.
+  void clear();
   std::optional<uint32_t> find_node(const ast::IdentKey& k) const;
   void add_edge(uint32_t from, uint32_t to, bool is_write);
   void add_use(uint32_t node, bool is_write);
@@ -134,6 +136,7 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   const IdentKeySet& declared();
 
   void start_removal_record();
+  void keep_decl(const ast::IdentKey& name);
   void record_removed_uses(const DceData& part);
   void record_removed(const ast::Decl& d);
   void record_removed(const ast::VarDeclarator& d);
@@ -146,7 +149,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // uses are its own.
   std::vector<UseCounts> removed_uses_;
   std::vector<uint32_t> touched_;
-  std::vector<ast::IdentKey> kept_decls_;
+  std::vector<uint32_t> kept_decls_;
+  // Reused for the analysis of each removed piece.
+  DceData scratch_;
   bool removals_exact_ = false;
   // The last walk's removals leave nothing to remove: the next iteration does nothing.
   bool settled_ = false;

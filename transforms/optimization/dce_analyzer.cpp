@@ -20,6 +20,17 @@ uint32_t DceData::node_of(const IdentKey& k) {
   return it->second;
 }
 
+void DceData::clear() {
+  node_keys.clear();
+  node_ids.clear();
+  counts.clear();
+  has_counts.clear();
+  top_level.clear();
+  edges.clear();
+  in_group.clear();
+  context_dependent = false;
+}
+
 std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
   auto it = node_ids.find(k);
   if (it == node_ids.end()) return std::nullopt;
