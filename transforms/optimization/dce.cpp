@@ -79,7 +79,10 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   visit::prime_walk(*this);
   // The last walk's removals left no binding that could go now: the analysis would find
   // nothing new, and the walk would change nothing.
-  if (settled_) return;
+  if (settled_) {
+    settled_ = false;
+    return;
+  }
   module_items_ = &m.body;
   auto fresh = std::make_shared<DceData>();
   analyze_usage(m.body, *fresh);
