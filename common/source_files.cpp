@@ -115,6 +115,103 @@ void SourceFile::scan_lines() const {
   }
 }
 
+namespace {
+
+// Lines longer than this many bytes get points of column counts along them.
+constexpr uint32_t kLongLineBytes = 4 * SourceFile::kColumnMarkBytes;
+
+// One character counted: the counts move past it to `next`.
+inline void count_char(SourceFile::ColumnCount& c, char32_t ch, size_t next) {
+  const size_t len = next - c.offset;
+  ++c.col;
+  c.col_display += char_display_width(ch);
+  if (len > 1) c.excess += len == 4 ? 2 : static_cast<uint32_t>(len - 1);
+  c.offset = static_cast<uint32_t>(next);
+}
+
+}  // namespace
+
+const std::vector<SourceFile::ColumnCount>& SourceFile::column_marks() const {
+  std::call_once(marks_once_, [this] { scan_column_marks(); });
+  return column_marks_;
+}
+
+void SourceFile::scan_column_marks() const {
+  const std::vector<SourcePos>& starts = lines().starts;
+  const std::string_view text = text_;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const uint32_t lo = starts[k].value - start_.value;
+    const uint32_t hi = k + 1 < starts.size() ? starts[k + 1].value - start_.value : static_cast<uint32_t>(text.size());
+    if (hi - lo <= kLongLineBytes) continue;
+    ColumnCount c{lo, 0, 0, 0};
+    uint32_t next_mark = lo + kColumnMarkBytes;
+    while (c.offset < hi) {
+      size_t i = c.offset;
+      const char32_t ch = utf8::decode(text, i);
+      count_char(c, ch, i);
+      if (c.offset >= next_mark && c.offset < hi) {
+        column_marks_.push_back(c);
+        next_mark = c.offset + kColumnMarkBytes;
+      }
+    }
+  }
+}
+
+SourceFile::ColumnCount SourceFile::column_start_before(size_t index, uint32_t offset) const {
+  const std::vector<SourcePos>& starts = lines().starts;
+  ColumnCount line_start{starts[index].value - start_.value, 0, 0, 0};
+  const uint32_t line_end =
+      index + 1 < starts.size() ? starts[index + 1].value - start_.value : static_cast<uint32_t>(text_.size());
+  if (line_end - line_start.offset <= kLongLineBytes || offset - line_start.offset < kColumnMarkBytes) return line_start;
+  const auto& marks = column_marks();
+  auto it = std::upper_bound(marks.begin(), marks.end(), offset,
+                             [](uint32_t o, const ColumnCount& m) { return o < m.offset; });
+  if (it == marks.begin() || std::prev(it)->offset < line_start.offset) return line_start;
+  return *std::prev(it);
+}
+
+SourceFile::ColumnCount SourceFile::count_columns(ColumnCount from, uint32_t offset) const {
+  const std::string_view text = text_;
+  while (from.offset < offset) {
+    size_t i = from.offset;
+    char32_t ch = utf8::decode(text, i);
+    if (i > offset) break;
+    count_char(from, ch, i);
+  }
+  return from;
+}
+
+uint32_t SourceFile::display_col(SourcePos pos) const {
+  auto idx = line_index(pos);
+  if (!idx) return 0;
+  const uint32_t offset = pos.value - start_.value;
+  return count_columns(column_start_before(*idx, offset), offset).col_display;
+}
+
+SourceFile::ColumnCount SourceFile::boundary_at_display_col(size_t index, uint32_t col) const {
+  const std::vector<SourcePos>& starts = lines().starts;
+  const uint32_t lo = starts[index].value - start_.value;
+  const uint32_t hi = index + 1 < starts.size() ? starts[index + 1].value - start_.value - 1
+                                               : static_cast<uint32_t>(text_.size());
+  ColumnCount c{lo, 0, 0, 0};
+  if (hi - lo > kLongLineBytes) {
+    // The last point on the line not past the column; display columns grow along a line.
+    const auto& marks = column_marks();
+    auto first = std::lower_bound(marks.begin(), marks.end(), lo,
+                                  [](const ColumnCount& m, uint32_t o) { return m.offset < o; });
+    auto last = std::lower_bound(first, marks.end(), hi, [](const ColumnCount& m, uint32_t o) { return m.offset < o; });
+    auto it = std::upper_bound(first, last, col, [](uint32_t v, const ColumnCount& m) { return v < m.col_display; });
+    if (it != first) c = *std::prev(it);
+  }
+  const std::string_view text = text_;
+  while (c.offset < hi && c.col_display < col) {
+    size_t i = c.offset;
+    const char32_t ch = utf8::decode(text, i);
+    count_char(c, ch, i);
+  }
+  return c;
+}
+
 std::optional<size_t> SourceFile::line_index(SourcePos pos) const {
   if (!contains(pos)) return std::nullopt;
   const std::vector<SourcePos>& starts = lines().starts;
@@ -260,11 +357,19 @@ std::optional<SourceLoc> SourceFileMap::lookup_char_pos(SourcePos pos) const {
   const size_t stop = pos.value - f->start_pos().value;
 
   thread_local ColumnCursor cursor;
-  if (!same_file(cursor.file, f) || cursor.line != idx || cursor.offset > stop) {
-    cursor.file = f;
-    cursor.line = idx;
-    cursor.offset = line_start.value - f->start_pos().value;
-    cursor.col = cursor.col_display = cursor.excess = 0;
+  const bool carry = same_file(cursor.file, f) && cursor.line == idx && cursor.offset <= stop;
+  if (!carry || stop - cursor.offset > SourceFile::kColumnMarkBytes) {
+    // Counting starts from the line's start or, on a long line, from the nearest point
+    // recorded before pos, unless the carried count is nearer.
+    SourceFile::ColumnCount from = f->column_start_before(idx, static_cast<uint32_t>(stop));
+    if (!carry || from.offset > cursor.offset) {
+      cursor.file = f;
+      cursor.line = idx;
+      cursor.offset = from.offset;
+      cursor.col = from.col;
+      cursor.col_display = from.col_display;
+      cursor.excess = from.excess;
+    }
   }
   SourceLoc loc;
   loc.line = static_cast<uint32_t>(idx + 1);

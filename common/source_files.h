@@ -95,6 +95,30 @@ class SourceFile {
   // The text from lo to hi (both inside this file, lo <= hi).
   std::optional<std::string_view> text_between(SourcePos lo, SourcePos hi) const;
 
+  // Columns of a character boundary on its line, counted from the line's start: characters
+  // (malformed bytes count one each), display columns (see char_display_width) and UTF-8
+  // bytes beyond UTF-16 units. `offset` is the boundary's byte offset in the text.
+  struct ColumnCount {
+    uint32_t offset = 0;
+    uint32_t col = 0;
+    uint32_t col_display = 0;
+    uint32_t excess = 0;
+  };
+  // The counts at the nearest point at or before `offset` (a byte offset in the text) from
+  // which counting may start: the start of line `index` (which holds the offset) or, on a long
+  // line, the last of the points recorded along it every kColumnMarkBytes bytes. Reports on a
+  // long line then count the columns of each place from near it, not from the line's start.
+  ColumnCount column_start_before(size_t index, uint32_t offset) const;
+  // Counts on from `from` over the characters that start before `offset` (on from's line).
+  // A character that straddles `offset` is not counted.
+  ColumnCount count_columns(ColumnCount from, uint32_t offset) const;
+  // The display column of pos on its line; 0 outside the file.
+  uint32_t display_col(SourcePos pos) const;
+  // The first character boundary of line `index` at or past display column `col` (the line's
+  // end when the line is narrower), with its columns.
+  ColumnCount boundary_at_display_col(size_t index, uint32_t col) const;
+  static constexpr uint32_t kColumnMarkBytes = 1024;
+
  private:
   // The line table and the wide characters are found on first use, by whichever thread asks
   // first: most texts are parsed and never reported on, and then never need them.
@@ -104,12 +128,17 @@ class SourceFile {
   };
   const Lines& lines() const;
   void scan_lines() const;
+  // The points along long lines (see column_start_before), in text order, found on first use.
+  const std::vector<ColumnCount>& column_marks() const;
+  void scan_column_marks() const;
 
   SourceName name_;
   std::string text_;
   SourcePos start_;
   mutable std::once_flag lines_once_;
   mutable Lines lines_;
+  mutable std::once_flag marks_once_;
+  mutable std::vector<ColumnCount> column_marks_;
 };
 
 using SourceFileRef = std::shared_ptr<const SourceFile>;

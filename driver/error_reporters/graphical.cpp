@@ -215,6 +215,66 @@ CutLine cut_long_line(std::string_view line, uint32_t focus, uint32_t width) {
   return out;
 }
 
+CutLine cut_file_line(const SourceFile& file, size_t index, SourcePos from, SourcePos to, uint32_t pad, uint32_t focus,
+                      bool tabs_as_blanks, uint32_t width) {
+  const std::string_view text = file.text();
+  const uint32_t base = file.start_pos().value;
+  const uint32_t from_off = from.value - base, to_off = to.value - base;
+  // The width of the part shown, from the column of `from` (which the blanks stand for) on.
+  const SourceFile::ColumnCount at_from = file.count_columns(file.column_start_before(index, from_off), from_off);
+  const SourceFile::ColumnCount at_to = file.count_columns(file.column_start_before(index, to_off), to_off);
+  const uint32_t line_w = pad + (at_to.col_display - at_from.col_display);
+  if (line_w <= width) {
+    const std::string_view part = text.substr(from_off, to_off - from_off);
+    return CutLine{std::string(pad, ' ') + (tabs_as_blanks ? expand_tabs(part) : std::string(part)), 0, line_w};
+  }
+  uint32_t start = focus > width / 3 ? focus - width / 3 : 0;
+  const uint32_t end = std::min(line_w, start + width);
+  start = end > width ? end - width : 0;
+  CutLine out;
+  if (start > 0) out.text = "...";
+  uint32_t shown_from = start, shown_to = start;
+  bool begun = false;
+  // The blanks before `from`.
+  for (uint32_t c = start; c < std::min(pad, end); ++c) {
+    if (!begun) {
+      shown_from = c;
+      begun = true;
+    }
+    out.text.push_back(' ');
+    shown_to = c + 1;
+  }
+  // The characters of the window: from the first one that starts at or past its first
+  // column, while they end inside it.
+  if (end > pad) {
+    const uint32_t shift = at_from.col_display - pad;  // the line's columns less the shown ones
+    SourceFile::ColumnCount c = file.boundary_at_display_col(index, std::max(start, pad) + shift);
+    if (c.offset < from_off) c = at_from;
+    while (c.offset < to_off) {
+      const uint32_t col = c.col_display - shift;
+      if (col >= end) break;
+      size_t i = c.offset;
+      const char32_t ch = utf8::decode(text, i);
+      const uint32_t w = char_display_width(ch);
+      if (col + w <= end && col >= start) {
+        if (!begun) {
+          shown_from = col;
+          begun = true;
+        }
+        if (ch == '\t' && tabs_as_blanks) out.text.append("    ");
+        else out.text.append(text.substr(c.offset, i - c.offset));
+        shown_to = col + w;
+      }
+      c.col_display += w;
+      c.offset = static_cast<uint32_t>(i);
+    }
+  }
+  if (shown_to < line_w) out.text += "...";
+  out.shift = (start > 0 ? 3 : 0) - static_cast<int64_t>(shown_from);
+  out.visible_end = shown_to;
+  return out;
+}
+
 namespace {
 
 // Breaks text into lines of at most `width` display columns at blanks.
@@ -300,8 +360,10 @@ void render_snippets(std::string& out, const SourceFileMap& map, bool skip_filen
     for (size_t k = 0; k < lines.size(); ++k) {
       uint32_t line_no = first_line + static_cast<uint32_t>(k);
       std::string num = std::to_string(line_no);
-      // The excerpt starts at its first non-blank character; pad the first line back to its column.
-      std::string full = (k == 0 ? std::string(v.column, ' ') : std::string()) + expand_tabs(lines[k]);
+      // The excerpt starts at its first non-blank character; the first line is padded back to
+      // its column.
+      const SourcePos seg_lo(v.start.value + static_cast<uint32_t>(lines[k].data() - v.text.data()));
+      const SourcePos seg_hi(seg_lo.value + static_cast<uint32_t>(lines[k].size()));
       // A long line is cut around the first label on it, or around the group's first label.
       uint32_t focus = group_first ? group_first->col_display : 0;
       for (const auto& l : g.labels) {
@@ -311,7 +373,7 @@ void render_snippets(std::string& out, const SourceFileMap& map, bool skip_filen
           break;
         }
       }
-      CutLine shown = cut_long_line(full, focus);
+      CutLine shown = cut_file_line(*g.file, line_no - 1, seg_lo, seg_hi, k == 0 ? v.column : 0, focus, true);
       out += std::string(num_w - num.size() + 1, ' ') + num + " " + std::string(st.bar()) + " " + shown.text + "\n";
       for (const auto& l : g.labels) {
         auto a = map.lookup_char_pos(l.lo);
@@ -321,8 +383,8 @@ void render_snippets(std::string& out, const SourceFileMap& map, bool skip_filen
         auto b = map.lookup_char_pos(l.hi);
         if (b && b->line == line_no && b->col_display > a->col_display) width = b->col_display - a->col_display;
         else if (b && b->line != line_no) {
-          uint32_t line_w = display_width(full);
-          width = line_w > col ? line_w - col : 1;
+          // To the end of the line, which the marks below stop at what is shown anyway.
+          width = shown.visible_end > col ? shown.visible_end - col : 1;
         }
         // Marks under a cut line: from the first shown column to the last.
         if (col + width > shown.visible_end) width = shown.visible_end > col ? shown.visible_end - col : 1;

@@ -60,6 +60,12 @@ struct CutLine {
   uint32_t visible_end = 0;
 };
 CutLine cut_long_line(std::string_view line, uint32_t focus, uint32_t width = kExcerptWidth);
+// cut_long_line for the part [from, to) of line `index` of `file`, shown after `pad` blanks
+// (the display columns before `from`), with tabs shown as four blanks when `tabs_as_blanks`.
+// Columns are counted through the file's column points, so the cost follows the window, not
+// the line's length.
+CutLine cut_file_line(const SourceFile& file, size_t index, SourcePos from, SourcePos to, uint32_t pad, uint32_t focus,
+                      bool tabs_as_blanks, uint32_t width = kExcerptWidth);
 
 // The name a report shows for a file: the path or custom name; none for anonymous files.
 std::optional<std::string> report_file_name(const SourceName& name);

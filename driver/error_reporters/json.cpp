@@ -64,33 +64,33 @@ std::expected<JsonError, std::string> parse_json_error(std::string_view text) {
 }
 
 std::optional<std::string> json_error_frame(std::string_view text, uint64_t line, uint64_t column) {
-  std::vector<std::string_view> lines;
-  size_t s = 0;
-  while (s < text.size()) {
-    size_t nl = text.find('\n', s);
-    std::string_view l = text.substr(s, nl == std::string_view::npos ? std::string_view::npos : nl - s);
-    if (nl != std::string_view::npos && !l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    if (nl == std::string_view::npos) break;
-    s = nl + 1;
-  }
-  if (lines.empty()) return std::nullopt;
+  return json_error_frame(SourceFile(SourceName::anon(), std::string(text), SourcePos(1)), line, column);
+}
+
+std::optional<std::string> json_error_frame(const SourceFile& file, uint64_t line, uint64_t column) {
+  const std::string_view text = file.text();
+  if (text.empty()) return std::nullopt;
+  // A line feed at the end of the text ends the last line rather than starting another.
+  const size_t line_count = file.line_count() - (text.back() == '\n' ? 1 : 0);
   // Long lines are cut around the column (see cut_long_line).
   const uint32_t focus = static_cast<uint32_t>(std::min<uint64_t>(column, UINT32_MAX));
   int64_t shift = 0;
   auto numbered = [&](uint64_t n) {
     std::string num = std::to_string(n);
-    CutLine cut = cut_long_line(lines[n - 1], focus);
+    auto bounds = *file.line_bounds(n - 1);
+    SourcePos to = bounds.second;
+    if (auto t = file.line_text(n - 1)) to = SourcePos(bounds.first.value + static_cast<uint32_t>(t->size()));
+    CutLine cut = cut_file_line(file, n - 1, bounds.first, to, 0, focus, false);
     if (n == line) shift = cut.shift;
     return (num.size() < 4 ? std::string(4 - num.size(), ' ') : std::string()) + num + " | " + cut.text;
   };
   std::vector<std::string> parts;
-  if (line >= 2 && line - 1 <= lines.size()) parts.push_back(" " + numbered(line - 1));
-  if (line >= 1 && line <= lines.size()) {
+  if (line >= 2 && line - 1 <= line_count) parts.push_back(" " + numbered(line - 1));
+  if (line >= 1 && line <= line_count) {
     parts.push_back(">" + numbered(line));
     if (column != 0) parts.push_back(std::string(static_cast<size_t>(std::max<int64_t>(0, static_cast<int64_t>(column) + shift)) + 7, ' ') + "^");
   }
-  if (line + 1 <= lines.size()) parts.push_back(" " + numbered(line + 1));
+  if (line + 1 <= line_count) parts.push_back(" " + numbered(line + 1));
   std::string out;
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i) out.push_back('\n');
@@ -107,7 +107,7 @@ JsonError make_json_error(const Diagnostic& d, const SourceFileMap& map, bool sk
   if (loc) {
     e.line = loc->line;
     e.column = loc->col_display;
-    if (loc->file) e.frame = json_error_frame(loc->file->text(), e.line, e.column);
+    if (loc->file) e.frame = json_error_frame(*loc->file, e.line, e.column);
   }
   e.message = std::string(d.first_message());
   if (d.code) e.code = d.code->text;

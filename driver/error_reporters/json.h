@@ -38,6 +38,7 @@ std::expected<JsonError, std::string> parse_json_error(std::string_view text);
 // The source excerpt of a record: the lines around `line` (1-based), the marked line with a
 // caret under `column` unless the column is 0. None when the text has no lines.
 std::optional<std::string> json_error_frame(std::string_view file_text, uint64_t line, uint64_t column);
+std::optional<std::string> json_error_frame(const SourceFile& file, uint64_t line, uint64_t column);
 
 // Builds the record of one diagnostic.
 JsonError make_json_error(const Diagnostic& d, const SourceFileMap& map, bool skip_filename);

@@ -295,6 +295,46 @@ TEST(SourceFileMap, LookupsInAnyOrderAgreeWithAFreshCount) {
   EXPECT_EQ(map.lookup_char_pos(b->end_pos())->col_utf16, 5u);
 }
 
+// On lines long enough for the points of column counts (past 4 KB), lookups that start from
+// the nearest point give what a count from the line's start gives, in any order, and the
+// boundary at a display column is the first one at or past it.
+TEST(SourceFileMap, LongLinesCountFromTheirPoints) {
+  SourceFileMap map;
+  std::string line;
+  const char* pieces[] = {"ab", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\t", "\xFF", "e\xCC\x81"};
+  for (size_t i = 0; line.size() < 9000; ++i) line += pieces[(i * 5 + i / 4) % 7];
+  auto f = add(map, "long.zek", "x\n" + line + "\n" + line.substr(0, 3000));
+  std::vector<uint32_t> offsets;
+  for (uint32_t off = 0; off <= f->text().size(); off += 7) offsets.push_back(off);
+  for (int round = 0; round < 2; ++round) {
+    for (size_t k = 0; k < offsets.size(); ++k) {
+      // Forward, then jumping between the two ends.
+      const uint32_t off = round == 0 ? offsets[k] : offsets[k % 2 ? offsets.size() - 1 - k / 2 : k / 2];
+      SourcePos pos = f->start_pos() + off;
+      auto got = map.lookup_char_pos(pos);
+      ASSERT_TRUE(got) << off;
+      SourceLoc want = counted_from_line_start(*f, pos);
+      EXPECT_EQ(std::tuple(got->line, got->col, got->col_display, got->col_byte, got->col_utf16),
+                std::tuple(want.line, want.col, want.col_display, want.col_byte, want.col_utf16))
+          << "round " << round << " offset " << off;
+    }
+  }
+  const uint32_t line_start = 2, line_end = 2 + static_cast<uint32_t>(line.size());
+  const uint32_t line_w = counted_from_line_start(*f, f->start_pos() + line_end).col_display;
+  for (uint32_t col : {0u, 1u, 100u, 2500u, 5000u, line_w - 1, line_w, line_w + 10}) {
+    SourceFile::ColumnCount c = f->boundary_at_display_col(1, col);
+    const SourcePos at = f->start_pos() + c.offset;
+    EXPECT_EQ(c.col_display, counted_from_line_start(*f, at).col_display) << col;
+    EXPECT_TRUE(c.col_display >= col || c.offset == line_end) << col;
+    // The boundary before it (if any on the line) is short of the column.
+    if (c.offset > line_start) {
+      uint32_t prev = c.offset - 1;
+      while (prev > line_start && (static_cast<unsigned char>(f->text()[prev]) & 0xC0) == 0x80) --prev;
+      EXPECT_LT(counted_from_line_start(*f, f->start_pos() + prev).col_display, col) << col;
+    }
+  }
+}
+
 TEST(SourceFileMap, ByteOrderMarkIsDropped) {
   SourceFileMap map;
   auto f = add(map, "bom.zek", "\xEF\xBB\xBFlet");

@@ -55,6 +55,39 @@ TEST(CutLongLine, Table) {
   }
 }
 
+// The cut of a line of a file, which counts columns from the file's points along long lines,
+// gives what the cut of the line's text gives, wherever the focus is and whatever the line
+// holds (wide, zero-width and four-byte characters, tabs, malformed bytes), lines long enough
+// for the points (past 4 KB) included.
+TEST(CutFileLine, AgreesWithTheCutOfTheText) {
+  auto mixed = [](size_t n) {
+    const char* pieces[] = {"ab", "\u4e00", "\u0301", "\t", "\xF0\x9F\x98\x80", "\xC3", "xyz", "\xE2\x82"};
+    std::string s;
+    for (size_t i = 0; s.size() < n; ++i) s += pieces[(i * 7 + i / 3) % 8];
+    return s;
+  };
+  const std::string lines[] = {digits(30), digits(9000), mixed(50), mixed(300), mixed(12000),
+                               std::string(5000, '\t') + "x", "\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00"};
+  for (const std::string& line : lines) {
+    for (uint32_t pad : {0u, 3u}) {
+      Fixture fx("first\n" + line + "\nlast");
+      const SourcePos from(fx.file->start_pos().value + 6);
+      const SourcePos to(from.value + static_cast<uint32_t>(line.size()));
+      const std::string padded = std::string(pad, ' ') + line;
+      const uint32_t line_w = cut_long_line(padded, 0, UINT32_MAX).visible_end;
+      for (uint32_t width : {9u, 200u}) {
+        for (uint32_t focus : {0u, 1u, 5u, 150u, line_w / 2, line_w > 4 ? line_w - 4 : 0u, line_w}) {
+          CutLine want = cut_long_line(padded, focus, width);
+          CutLine got = cut_file_line(*fx.file, 1, from, to, pad, focus, false, width);
+          EXPECT_EQ(got.text, want.text) << line.size() << " pad " << pad << " @" << focus << " w" << width;
+          EXPECT_EQ(got.shift, want.shift) << line.size() << " pad " << pad << " @" << focus << " w" << width;
+          EXPECT_EQ(got.visible_end, want.visible_end) << line.size() << " pad " << pad << " @" << focus;
+        }
+      }
+    }
+  }
+}
+
 TEST(GraphicalEmitter, CutsALongLineAroundTheLabel) {
   std::string text = std::string(1000, 'a') + "BAD" + std::string(1000, 'b') + "\nshort\n";
   Fixture fx(text);

@@ -24,6 +24,8 @@ const SHAPES = [
   ['repeated labels', (n) => rep('a: ', n) + ';', {}, 2000],
   ['unclosed calls with type arguments', (n) => 'c(c)<b>(<b>' + rep('(c(c)<b>', n), {}, 400],
   ['calls with type arguments in calls', (n) => rep('f<T>(', n) + 'x' + rep(')', n), {}, 200],
+  // Every error of the chain is reported on one very long line.
+  ['keyof chain', (n) => 'type X = ' + rep('keyof ', n) + 'A;', {}, 25000],
 ];
 
 async function timeOnce(src, o) {
