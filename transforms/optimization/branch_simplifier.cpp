@@ -103,10 +103,12 @@ Stmt BranchSimplifier::fold_stmt(Stmt s) {
     case Stmt::Kind::Expr: {
       ExprStmt& es = s.as<ExprStmt>();
       if (is_str_lit(*es.expr)) return s;
-      const SourceSpan span = es.span;
-      std::optional<Box<Expr>> r = discard_result(take_box(es.expr), false, expr_ctx);
+      // The statement is out of the tree here: its expression is taken without a placeholder
+      // and the result put back in its place.
+      std::optional<Box<Expr>> r = discard_result(std::move(es.expr), false, expr_ctx);
       if (!r) return Stmt(EmptyStmt{SourceSpan()});
-      return Stmt(ExprStmt{span, std::move(*r)});
+      es.expr = std::move(*r);
+      return s;
     }
     default: return s;
   }
@@ -246,12 +248,15 @@ bool empty_pattern_removable(const VarDeclarator& d) {
 Stmt BranchSimplifier::fold_var_decl(Stmt s) {
   VarDecl& v = *s.as<Decl>().as<Box<VarDecl>>();
   if (v.decls.empty()) return Stmt(EmptyStmt{v.span});
-  List<VarDeclarator> kept;
-  kept.reserve(v.decls.size());
-  for (VarDeclarator& d : v.decls)
-    if (!empty_pattern_removable(d)) kept.push_back(std::move(d));
-  if (kept.empty()) return Stmt(EmptyStmt{v.span});
-  v.decls = std::move(kept);
+  // Compacted in place: most declarations lose nothing.
+  size_t kept = 0;
+  for (size_t i = 0; i < v.decls.size(); ++i) {
+    if (empty_pattern_removable(v.decls[i])) continue;
+    if (kept != i) v.decls[kept] = std::move(v.decls[i]);
+    ++kept;
+  }
+  if (kept == 0) return Stmt(EmptyStmt{v.span});
+  v.decls.erase(v.decls.begin() + static_cast<std::ptrdiff_t>(kept), v.decls.end());
   return s;
 }
 
