@@ -43,8 +43,15 @@ void BasicTextWriter::record_point(uint32_t pos) {
   push_point(pos);
 }
 
-// Apart from record_point, whose common path then saves no registers.
-void BasicTextWriter::push_point(uint32_t pos) { entries_->push_back(SourceMapEntry{pos, line_, column_}); }
+// The list's growth is a call of its own, so that appending to a list with room (the common
+// case) needs no registers saved.
+void BasicTextWriter::push_point(uint32_t pos) {
+  std::vector<SourceMapEntry>& v = *entries_;
+  if (v.size() == v.capacity()) [[unlikely]] return grow_points(pos);
+  v.push_back(SourceMapEntry{pos, line_, column_});
+}
+
+void BasicTextWriter::grow_points(uint32_t pos) { entries_->push_back(SourceMapEntry{pos, line_, column_}); }
 
 // Output points only move forward, so an equal (position, line, column) triple can only
 // have been recorded at the current output point: the entries recorded there are the last
@@ -56,7 +63,7 @@ void BasicTextWriter::record_slow(uint32_t pos) {
     if (e.pos == pos) return;
   }
   last_point_at_ = out_.size();
-  entries_->push_back(SourceMapEntry{pos, line_, column_});
+  push_point(pos);
 }
 
 void BasicTextWriter::start_line() {

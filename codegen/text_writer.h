@@ -179,7 +179,8 @@ class BasicTextWriter final : public TextWriter {
     if (entries_ && pos.value != 0) record_point(pos.value);
   }
   void record_point(uint32_t pos);
-  [[gnu::noinline]] void push_point(uint32_t pos);
+  void push_point(uint32_t pos);
+  [[gnu::noinline]] void grow_points(uint32_t pos);
   void record_slow(uint32_t pos);
   // Brings line_ and column_ up to the end of the output. Points are mostly a few bytes
   // apart: eight bytes that end there are looked at once.
