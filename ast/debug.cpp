@@ -1,6 +1,7 @@
 // Debug text: the generic forms, the leaves, and every node through the description.
 #include "ast/debug.h"
 
+#include <pthread.h>
 #include <unicode/uchar.h>
 
 #include <charconv>
@@ -194,10 +195,45 @@ bool fmt_debug(TsKeywordKind v, DebugFormatter& f) { return f.write(variant_name
 // ---- nodes
 namespace {
 
+// Room kept below the deepest node whose text is written: the writes of its leaves and the
+// allocations they make.
+constexpr uintptr_t kStackReserve = 128 * 1024;
+
+// The lowest stack address the text of a node may start at on the calling thread, or 0 when
+// the thread's bounds are unknown. Read once per thread: a thread's stack does not move.
+uintptr_t debug_stack_floor() {
+  thread_local const uintptr_t floor = [] {
+    uintptr_t f = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return f;
+    void* addr = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr && size > 2 * kStackReserve) {
+      f = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+    }
+    pthread_attr_destroy(&attr);
+    return f;
+  }();
+  return floor;
+}
+
+// The text of every node goes through here. The writer recurses with the tree, so a tree
+// nested deeper than the thread's stack allows ends its text with "too deeply nested" there
+// (and the write reports a failure, which stops the rest) instead of overflowing the stack.
+bool stack_too_low() {
+  char here;
+  const uintptr_t floor = debug_stack_floor();
+  return floor != 0 && reinterpret_cast<uintptr_t>(&here) < floor;
+}
+
 // A struct prints in struct form under its name with every field in declaration order; an
 // enum prints its variant name in tuple form around the payload.
 template <typename T>
 bool fmt_node(const T& v, DebugFormatter& f) {
+  if (stack_too_low()) [[unlikely]] {
+    f.write(kDebugTooDeep);
+    return false;
+  }
   if constexpr (NodeTraits<T>::is_struct) {
     auto b = f.record(NodeTraits<T>::name);
     NodeTraits<T>::for_each_field(v, [&](auto field, const auto& value) { b.field(field.name, value); });

@@ -147,6 +147,10 @@ bool fmt_debug(const std::vector<T, A>& v, DebugFormatter& f) {
   return b.finish();
 }
 
+// What stands in the text where a node lies deeper than the writer's stack allows; the text
+// ends there.
+inline constexpr std::string_view kDebugTooDeep = "too deeply nested";
+
 // The debug text of a value, plain or alternate.
 template <typename T>
 std::string debug_text(const T& v, bool alternate = false) {
