@@ -111,7 +111,7 @@ class BasicTextWriter final : public TextWriter {
   EmitResult write_comment(std::string_view text) override { return write(std::nullopt, text); }
   EmitResult write_literal(std::string_view text, SourceSpan span) override { return write(span, text); }
   EmitResult write_raw(std::string_view text) override { return write(std::nullopt, text); }
-  EmitResult write_symbol(std::string_view text, SourceSpan span) override {
+  [[gnu::always_inline]] EmitResult write_symbol(std::string_view text, SourceSpan span) override {
     return write(span, text);
   }
   EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) override {
