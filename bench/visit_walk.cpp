@@ -1,8 +1,13 @@
 // Cost of the default walks over a synthetic module: statements mixing calls, members,
 // operator chains, arrows and annotated declarations, walked by an identifier-counting
-// visitor of each interface, with and without SkipTypes.
+// visitor of each interface, with and without SkipTypes. Then the empty walks (a visitor
+// that overrides nothing) of Visit and VisitMut over a parsed TypeScript module of a few
+// megabytes, in megabytes of source per second: the floor that every pass's walk stands on,
+// entered with the visitor's own type (its kept defaults known) and through the interface.
 #include <benchmark/benchmark.h>
 
+#include "bench/source_rate.h"
+#include "bench/ts_module.h"
 #include "visit/visitors.h"
 
 using namespace zek::ast;
@@ -79,6 +84,53 @@ void BM_Fold(benchmark::State& state) {
   }
 }
 
+struct EmptyMut : VisitMut {};
+struct EmptyRead : Visit {};
+
+void BM_EmptyVisitMut(benchmark::State& state) {
+  const zek::bench::TsModule& src = zek::bench::ts_module();
+  Module m = src.module;
+  for (auto _ : state) {
+    EmptyMut v;
+    visit_mut_with(m, v);
+    benchmark::DoNotOptimize(m.body.data());
+  }
+  report_source_rate(state, src.text.size());
+}
+void BM_EmptyVisit(benchmark::State& state) {
+  const zek::bench::TsModule& src = zek::bench::ts_module();
+  for (auto _ : state) {
+    EmptyRead v;
+    visit_with(src.module, v);
+    benchmark::DoNotOptimize(v.walk_state.depth);
+  }
+  report_source_rate(state, src.text.size());
+}
+// The same walks with the visitor seen only as the interface: its kept defaults unknown.
+void BM_EmptyVisitMutThroughInterface(benchmark::State& state) {
+  const zek::bench::TsModule& src = zek::bench::ts_module();
+  Module m = src.module;
+  for (auto _ : state) {
+    EmptyMut v;
+    visit_mut_with(m, static_cast<VisitMut&>(v));
+    benchmark::DoNotOptimize(m.body.data());
+  }
+  report_source_rate(state, src.text.size());
+}
+void BM_EmptyVisitThroughInterface(benchmark::State& state) {
+  const zek::bench::TsModule& src = zek::bench::ts_module();
+  for (auto _ : state) {
+    EmptyRead v;
+    visit_with(src.module, static_cast<Visit&>(v));
+    benchmark::DoNotOptimize(v.walk_state.depth);
+  }
+  report_source_rate(state, src.text.size());
+}
+
+BENCHMARK(BM_EmptyVisitMut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyVisit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyVisitMutThroughInterface)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyVisitThroughInterface)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisitMut<CountMut>);
 BENCHMARK(BM_VisitMut<SkipTypes<CountMut>>);
 BENCHMARK(BM_Visit<CountRead>);

@@ -16,6 +16,48 @@ namespace zek::visit {
 
 using namespace zek::ast;
 
+// Nested visitor calls a walk makes before it stops descending and reports "too deeply
+// nested": a worker thread's stack holds this many with room to spare, and every tree the
+// parser accepts stays far below it (long chains are walked without nesting).
+inline constexpr std::uint32_t kMaxWalkDepth = 20000;
+// The message of a walk stopped by the depth guard.
+inline constexpr const char* kTooDeeplyNested = "too deeply nested";
+
+// The place of every visitor method in a visitor's kept-methods table: the span method, the
+// four hooks (VisitMut only), then one per node kind and one per container shape.
+namespace method_bits {
+enum : std::uint16_t {
+  span_bit,
+  enter_expr_bit,
+  leave_expr_bit,
+  enter_stmt_bit,
+  leave_stmt_bit,
+#define ZEK_STRUCT(Name, snake) snake##_bit,
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) snake##_bit,
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#define ZEK_CONTAINER(Type, name) name##_bit,
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#include "ast/nodes_undef.inc"
+#undef ZEK_CONTAINER
+  count
+};
+}  // namespace method_bits
+
+// One bit per visitor method (method_bits), set where the visitor keeps the interface's
+// default. A table is made once per visitor type, at compile time.
+struct KeptMethods {
+  static constexpr int kWords = (method_bits::count + 63) / 64;
+  std::uint64_t words[kWords] = {};
+  constexpr void set(int bit) { words[bit >> 6] |= std::uint64_t(1) << (bit & 63); }
+  constexpr bool has(int bit) const { return words[bit >> 6] >> (bit & 63) & 1u; }
+};
+// The table of a visitor whose type is unknown: every method counts as overridden.
+inline constexpr KeptMethods kNoMethodsKept{};
+
 // What the walks keep per visitor: which default methods it keeps (found from its type by
 // the typed entry operations below, so that chains are walked in one activation), and the
 // depth guard. A copy starts afresh and finds the defaults of its own type again.
@@ -27,20 +69,19 @@ class WalkState {
   // One bit per tracked method (visit/walk_impl.h) and kFound once known; 0 while unknown,
   // which the walks take as "every method overridden": always correct, never iterative.
   std::uint32_t kept = 0;
+  // Every method the visitor keeps (set with `kept`): the walks skip the calls of a kept
+  // method that would do nothing but walk on, as far as nothing it reaches is overridden.
+  const KeptMethods* methods = &kNoMethodsKept;
   // Visitor methods the walks have entered and not yet left.
   std::uint32_t depth = 0;
+  // The depth at which the guard's slow path runs next: kMaxWalkDepth, or 0 once the walk
+  // has stopped, so that the inline check of every call is one comparison.
+  std::uint32_t depth_limit = kMaxWalkDepth;
   // The walk met a nesting deeper than the guard allows and skipped what lay below it.
   bool too_deep = false;
   // The walk met a moved-from (null) box, which it skipped: a pass left the tree broken.
   bool null_box = false;
 };
-
-// Nested visitor calls a walk makes before it stops descending and reports "too deeply
-// nested": a worker thread's stack holds this many with room to spare, and every tree the
-// parser accepts stays far below it (long chains are walked without nesting).
-inline constexpr std::uint32_t kMaxWalkDepth = 20000;
-// The message of a walk stopped by the depth guard.
-inline constexpr const char* kTooDeeplyNested = "too deeply nested";
 
 // Whether a walk on this thread stopped at the depth guard since the last call; clears it.
 // The pass chain asks after each pass, so a guard tripped in a nested visitor is seen too.
@@ -169,13 +210,74 @@ constexpr std::uint32_t kept_defaults() {
   return bits;
 }
 
+// The kept-methods table of visitor type V (see kept_defaults).
+template <typename V>
+constexpr KeptMethods kept_methods() {
+  KeptMethods k;
+  if constexpr (std::derived_from<V, VisitMut>) {
+    if (std::is_same_v<decltype(&V::visit_mut_span), void (VisitMut::*)(SourceSpan&)>) k.set(method_bits::span_bit);
+    if (std::is_same_v<decltype(&V::enter_expr), void (VisitMut::*)(Expr&)>) k.set(method_bits::enter_expr_bit);
+    if (std::is_same_v<decltype(&V::leave_expr), void (VisitMut::*)(Expr&)>) k.set(method_bits::leave_expr_bit);
+    if (std::is_same_v<decltype(&V::enter_stmt), void (VisitMut::*)(Stmt&)>) k.set(method_bits::enter_stmt_bit);
+    if (std::is_same_v<decltype(&V::leave_stmt), void (VisitMut::*)(Stmt&)>) k.set(method_bits::leave_stmt_bit);
+#define ZEK_STRUCT(Name, snake) \
+  if (std::is_same_v<decltype(&V::visit_mut_##snake), void (VisitMut::*)(Name&)>) k.set(method_bits::snake##_bit);
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#include "ast/nodes_undef.inc"
+#undef ZEK_CONTAINER
+  } else if constexpr (std::derived_from<V, Visit>) {
+    if (std::is_same_v<decltype(&V::visit_span), void (Visit::*)(const SourceSpan&)>) k.set(method_bits::span_bit);
+    for (int h = method_bits::enter_expr_bit; h <= method_bits::leave_stmt_bit; ++h) k.set(h);  // no hooks
+#define ZEK_STRUCT(Name, snake) \
+  if (std::is_same_v<decltype(&V::visit_##snake), void (Visit::*)(const Name&)>) k.set(method_bits::snake##_bit);
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#include "ast/nodes_undef.inc"
+#undef ZEK_CONTAINER
+  } else {
+    if (std::is_same_v<decltype(&V::fold_span), SourceSpan (Fold::*)(SourceSpan)>) k.set(method_bits::span_bit);
+    for (int h = method_bits::enter_expr_bit; h <= method_bits::leave_stmt_bit; ++h) k.set(h);
+#define ZEK_STRUCT(Name, snake) \
+  if (std::is_same_v<decltype(&V::fold_##snake), Name (Fold::*)(Name)>) k.set(method_bits::snake##_bit);
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#include "ast/nodes_undef.inc"
+#undef ZEK_CONTAINER
+  }
+  return k;
+}
+template <typename V>
+inline constexpr KeptMethods kKeptMethods = kept_methods<V>();
+
 // Lets the walks know which defaults `v` keeps, when V is its most derived type (a visitor
 // seen through a base class keeps the unknown state, and is walked recursively). The typed
 // entry operations below call it; call it yourself before calling a visitor method directly
 // on a tree with long chains.
 template <typename V>
 void prime_walk(V& v) {
-  if (v.walk_state.kept == 0 && typeid(v) == typeid(V)) v.walk_state.kept = kept_defaults<V>();
+  if (v.walk_state.kept == 0 && typeid(v) == typeid(V)) {
+    v.walk_state.kept = kept_defaults<V>();
+    v.walk_state.methods = &kKeptMethods<V>;
+  }
 }
 
 // Typed entry operations: chosen over the ones above for a visitor of a derived type, they

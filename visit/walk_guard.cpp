@@ -31,8 +31,6 @@ uintptr_t thread_stack_floor() {
 // Set when a walk on this thread stops at the guard; read and cleared by take_walk_too_deep.
 thread_local bool tl_too_deep = false;
 
-}  // namespace
-
 bool stack_running_low() {
   // A thread's stack does not move while it runs, and reading its bounds is slow, so each
   // thread reads them once.
@@ -43,7 +41,19 @@ bool stack_running_low() {
 
 void note_too_deep(WalkState& s) {
   s.too_deep = true;
+  s.depth_limit = 0;  // every later call takes the slow path, which refuses it
   tl_too_deep = true;
+}
+
+}  // namespace
+
+bool enter_level_slow(WalkState& s) {
+  if (s.too_deep || s.depth >= kMaxWalkDepth || ((s.depth & 63) == 0 && stack_running_low())) {
+    --s.depth;
+    if (!s.too_deep) note_too_deep(s);
+    return false;
+  }
+  return true;
 }
 
 bool take_walk_too_deep() {

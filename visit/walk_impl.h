@@ -12,6 +12,7 @@
 // is in namespace walk_detail, which nothing else uses.
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ast/reflect.h"
@@ -20,41 +21,221 @@
 
 namespace zek::visit {
 
-// The depth guard's slow paths (visit/walk_guard.cpp).
-bool stack_running_low();
-void note_too_deep(WalkState& s);
+// The depth guard's slow path (visit/walk_guard.cpp): runs when a call reaches the depth
+// limit or a multiple of 64 levels; says whether the call may go on (undoing its level when
+// not).
+bool enter_level_slow(WalkState& s);
 
 namespace walk_detail {
+
+// Whether a field type holds anything a visitor can see.
+template <typename T>
+constexpr bool walkable() {
+  if constexpr (std::is_same_v<T, SourceSpan>) return true;
+  else if constexpr (is_box<T>::value) return walkable<typename T::element_type>();
+  else if constexpr (is_vector<T>::value || is_optional<T>::value) return walkable<typename T::value_type>();
+  else return NodeTraits<T>::is_struct || NodeTraits<T>::is_enum;
+}
+
+// ---- what each default method reaches
+// The method bit (visit/visitors.h) of each node and container type.
+template <typename T>
+inline constexpr int kMethodBit = -1;
+#define ZEK_STRUCT(Name, snake) template <> inline constexpr int kMethodBit<Name> = method_bits::snake##_bit;
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#include "ast/nodes_undef.inc"
+#undef ZEK_CONTAINER
+
+// For every method, from the node description: the methods its default reaches when every
+// method it calls is a default too (itself, the span method and the hooks included), whether
+// that walk can meet a box (which may be a moved-from one), and the deepest nesting of
+// guarded calls it makes, when that is bounded (no node kind in it can hold itself).
+struct WalkGraph {
+  static constexpr int N = method_bits::count;
+  static constexpr int kMaxEdges = 2048;
+  static constexpr std::uint32_t kUnbounded = ~0u;
+  KeptMethods reach[N];
+  bool boxes[N] = {};
+  std::uint32_t depth[N] = {};
+  int edge_begin[N] = {};
+  int edge_end[N] = {};
+  int edges[kMaxEdges] = {};
+  int edge_count = 0;
+};
+
+template <typename F>
+constexpr void graph_field(WalkGraph& g, int self) {
+  if constexpr (!walkable<F>()) {
+    return;
+  } else if constexpr (std::is_same_v<F, SourceSpan> || std::is_same_v<F, std::optional<SourceSpan>>) {
+    g.reach[self].set(method_bits::span_bit);
+  } else if constexpr (is_box<F>::value) {
+    g.boxes[self] = true;
+    graph_field<typename F::element_type>(g, self);
+  } else {
+    static_assert(kMethodBit<F> >= 0, "a walked field type has no visitor method");
+    g.edges[g.edge_count++] = kMethodBit<F>;
+  }
+}
+template <auto First, auto... M>
+constexpr void graph_members(WalkGraph& g, int self, MemberList<First, M...>) {
+  (graph_field<MemberValue<M>>(g, self), ...);
+}
+template <typename... P>
+constexpr void graph_payloads(WalkGraph& g, int self, TypeList<void, P...>) {
+  (graph_field<P>(g, self), ...);
+}
+template <typename T>
+constexpr void graph_node(WalkGraph& g) {
+  const int self = kMethodBit<T>;
+  g.reach[self].set(self);
+  if constexpr (std::is_same_v<T, Expr>) {
+    g.reach[self].set(method_bits::enter_expr_bit);
+    g.reach[self].set(method_bits::leave_expr_bit);
+  } else if constexpr (std::is_same_v<T, Stmt>) {
+    g.reach[self].set(method_bits::enter_stmt_bit);
+    g.reach[self].set(method_bits::leave_stmt_bit);
+  }
+  g.edge_begin[self] = g.edge_count;
+  if constexpr (is_vector<T>::value) {
+    using E = typename T::value_type;
+    if constexpr (is_optional<E>::value) graph_field<typename E::value_type>(g, self);
+    else graph_field<E>(g, self);
+  } else if constexpr (is_optional<T>::value) {
+    graph_field<typename T::value_type>(g, self);
+  } else if constexpr (NodeTraits<T>::is_enum) {
+    graph_payloads(g, self, typename T::Payloads{});
+  } else {
+    graph_members(g, self, typename MembersOf<T>::list{});
+  }
+  g.edge_end[self] = g.edge_count;
+}
+
+constexpr WalkGraph build_walk_graph() {
+  WalkGraph g;
+#define ZEK_STRUCT(Name, snake) graph_node<Name>(g);
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
+#include "ast/nodes.def"
+#include "visit/containers.def"
+#include "ast/nodes_undef.inc"
+#undef ZEK_CONTAINER
+  // Reach and boxes: closed over the edges until nothing changes.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int a = 0; a < WalkGraph::N; ++a) {
+      for (int e = g.edge_begin[a]; e < g.edge_end[a]; ++e) {
+        const int b = g.edges[e];
+        for (int w = 0; w < KeptMethods::kWords; ++w) {
+          const std::uint64_t merged = g.reach[a].words[w] | g.reach[b].words[w];
+          if (merged != g.reach[a].words[w]) {
+            g.reach[a].words[w] = merged;
+            changed = true;
+          }
+        }
+        if (g.boxes[b] && !g.boxes[a]) {
+          g.boxes[a] = true;
+          changed = true;
+        }
+      }
+    }
+  }
+  // Depths: a method is bounded once every method it calls is; those on a cycle never are.
+  for (int a = 0; a < WalkGraph::N; ++a) g.depth[a] = WalkGraph::kUnbounded;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int a = 0; a < WalkGraph::N; ++a) {
+      if (g.depth[a] != WalkGraph::kUnbounded) continue;
+      std::uint32_t deepest = 0;
+      bool bounded = true;
+      for (int e = g.edge_begin[a]; e < g.edge_end[a] && bounded; ++e) {
+        if (g.depth[g.edges[e]] == WalkGraph::kUnbounded) bounded = false;
+        else if (g.depth[g.edges[e]] > deepest) deepest = g.depth[g.edges[e]];
+      }
+      if (bounded) {
+        g.depth[a] = deepest + 1;
+        changed = true;
+      }
+    }
+  }
+  return g;
+}
+inline constexpr WalkGraph kWalkGraph = build_walk_graph();
+
+// Whether a call of T's method can be left out when the visitor keeps every method T's walk
+// reaches: such a walk calls nothing the visitor wrote and changes nothing. It must also
+// meet no box (a moved-from box is reported by the walk) and nest boundedly, so that the
+// depth guard can tell beforehand that it would not have stopped inside it.
+template <typename T>
+constexpr bool kSkippable = kMethodBit<T> >= 0 && !kWalkGraph.boxes[kMethodBit<T>] &&
+                            kWalkGraph.depth[kMethodBit<T>] != WalkGraph::kUnbounded;
+
+// Whether every method in `want` is kept; the words tested are settled at compile time.
+template <const KeptMethods& want>
+[[gnu::always_inline]] inline bool keeps_all(const KeptMethods& kept) {
+  bool all = true;
+  [&]<int... W>(std::integer_sequence<int, W...>) {
+    ((want.words[W] == 0 || (all = all && (kept.words[W] & want.words[W]) == want.words[W])), ...);
+  }(std::make_integer_sequence<int, KeptMethods::kWords>{});
+  return all;
+}
+
+template <typename T>
+inline constexpr KeptMethods kReach = kWalkGraph.reach[kMethodBit<T>];
+
+// Whether the walk may leave out the call of T's method on a node, with the visitor's state.
+template <typename T, typename I>
+[[gnu::always_inline]] inline bool skip_call(I& v, const T& n) {
+  const WalkState& s = v.walk_state;
+  if constexpr (kSkippable<T>) {
+    return keeps_all<kReach<T>>(*s.methods) && s.depth + kWalkGraph.depth[kMethodBit<T>] < s.depth_limit;
+  } else if constexpr (is_vector<T>::value || is_optional<T>::value) {
+    // An empty container: its default method only enters and leaves a level.
+    bool empty;
+    if constexpr (is_vector<T>::value) empty = n.empty();
+    else empty = !n.has_value();
+    return empty && s.methods->has(kMethodBit<T>) && s.depth + 1 < s.depth_limit;
+  } else {
+    return false;
+  }
+}
 
 // ---- method dispatch: the visitor method of a node or container type, behind the depth
 // guard. A call that would nest deeper than the guard allows (or past the stack reserve of
 // the thread) is not made: the walk records the failure and skips the subtree, and every
 // later call of the same visitor is skipped too, so the walk ends soon.
 template <typename I>
-inline bool enter_level(I& v) {
+[[gnu::always_inline]] inline bool enter_level(I& v) {
   WalkState& s = v.walk_state;
-  if (s.too_deep) [[unlikely]] return false;
-  if (++s.depth >= kMaxWalkDepth || ((s.depth & 63) == 0 && stack_running_low())) [[unlikely]] {
-    --s.depth;
-    note_too_deep(s);
-    return false;
-  }
+  const std::uint32_t d = ++s.depth;
+  if (d >= s.depth_limit || (d & 63) == 0) [[unlikely]] return enter_level_slow(s);
   return true;
 }
 
 #define ZEK_STRUCT(Name, snake)                                                 \
   [[maybe_unused]] inline void call(VisitMut& v, Name& n) {                     \
-    if (!enter_level(v)) return;                                                \
+    if (skip_call(v, n) || !enter_level(v)) return;                             \
     v.visit_mut_##snake(n);                                                     \
     --v.walk_state.depth;                                                       \
   }                                                                             \
   [[maybe_unused]] inline void call(Visit& v, const Name& n) {                  \
-    if (!enter_level(v)) return;                                                \
+    if (skip_call(v, n) || !enter_level(v)) return;                             \
     v.visit_##snake(n);                                                         \
     --v.walk_state.depth;                                                       \
   }                                                                             \
   [[maybe_unused]] inline Name call(Fold& v, Name&& n) {                        \
-    if (!enter_level(v)) return std::move(n);                                   \
+    if (skip_call(v, n) || !enter_level(v)) return std::move(n);                \
     Name out = v.fold_##snake(std::move(n));                                    \
     --v.walk_state.depth;                                                       \
     return out;                                                                 \
@@ -70,30 +251,22 @@ inline bool enter_level(I& v) {
 #undef ZEK_STRUCT
 #undef ZEK_ENUM
 #undef ZEK_CONTAINER
-inline void call(VisitMut& v, SourceSpan& n) { v.visit_mut_span(n); }
-inline void call(Visit& v, const SourceSpan& n) { v.visit_span(n); }
-inline SourceSpan call(Fold& v, SourceSpan&& n) { return v.fold_span(n); }
+// A kept span method does nothing: its calls are left out.
+inline void call(VisitMut& v, SourceSpan& n) {
+  if (!v.walk_state.methods->has(method_bits::span_bit)) v.visit_mut_span(n);
+}
+inline void call(Visit& v, const SourceSpan& n) {
+  if (!v.walk_state.methods->has(method_bits::span_bit)) v.visit_span(n);
+}
+inline SourceSpan call(Fold& v, SourceSpan&& n) {
+  if (v.walk_state.methods->has(method_bits::span_bit)) return n;
+  return v.fold_span(n);
+}
 
 template <typename V, typename T>
 concept Callable = requires(V& v, T& n) { call(v, n); };
 template <typename T>
 concept Folds = requires(Fold& v, T&& n) { call(v, std::move(n)); };
-
-template <typename T>
-struct is_node_container : std::false_type {};
-template <typename T, typename A>
-struct is_node_container<std::vector<T, A>> : std::true_type {};
-template <typename T>
-struct is_node_container<std::optional<T>> : std::true_type {};
-
-// Whether a field type holds anything a visitor can see.
-template <typename T>
-constexpr bool walkable() {
-  if constexpr (std::is_same_v<T, SourceSpan>) return true;
-  else if constexpr (is_box<T>::value) return walkable<typename T::element_type>();
-  else if constexpr (is_vector<T>::value || is_optional<T>::value) return walkable<typename T::value_type>();
-  else return NodeTraits<T>::is_struct || NodeTraits<T>::is_enum;
-}
 
 // ---- one field, through the method of its type
 template <typename V, typename T>

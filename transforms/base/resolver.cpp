@@ -37,6 +37,8 @@ Resolver::Resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool
   root_.mark = top_level_mark;
   root_.has_mark = true;
   root_.kind = ResolverScopeKind::Function;
+  // The class is final, so its kept defaults are known here, whichever entry the caller uses.
+  visit::prime_walk(*this);
 }
 
 Resolver resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool typescript) {

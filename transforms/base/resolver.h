@@ -45,7 +45,7 @@ struct ResolverScope {
   bool root_marked() const { return has_mark && mark.is_root(); }
 };
 
-class Resolver : public visit::VisitMut {
+class Resolver final : public visit::VisitMut {
  public:
   // Throws InternalError when `unresolved_mark` is the root mark.
   Resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool typescript);
