@@ -58,14 +58,35 @@ HygieneContext HygieneGlobals::apply_mark(HygieneContext ctxt, HygieneMark mark)
   std::unique_lock lock(mu_);
   check_context(ctxt);
   check_mark(mark);
+  if (ctxt.is_empty()) {
+    if (uint32_t made = marks_[mark.id].on_empty) return HygieneContext(made);
+    HygieneContext c = add_context(ctxt, mark);
+    marks_[mark.id].on_empty = c.id;
+    return c;
+  }
   uint64_t key = (static_cast<uint64_t>(ctxt.id) << 32) | mark.id;
   auto it = applied_.find(key);
   if (it != applied_.end()) return HygieneContext(it->second);
+  HygieneContext c = add_context(ctxt, mark);
+  applied_.emplace(key, c.id);
+  return c;
+}
+
+std::pair<HygieneMark, HygieneContext> HygieneGlobals::fresh_mark_and_context(HygieneMark parent) {
+  std::unique_lock lock(mu_);
+  check_mark(parent);
+  if (marks_.size() >= kMaxEntries) internal_error("internal error: too many hygiene marks");
+  marks_.push_back(MarkData{parent});
+  HygieneMark mark(static_cast<uint32_t>(marks_.size() - 1));
+  HygieneContext c = add_context(HygieneContext::empty(), mark);
+  marks_.back().on_empty = c.id;
+  return {mark, c};
+}
+
+HygieneContext HygieneGlobals::add_context(HygieneContext parent, HygieneMark mark) {
   if (contexts_.size() >= kMaxEntries) internal_error("internal error: too many hygiene contexts");
-  contexts_.push_back(ContextData{mark, ctxt});
-  auto id = static_cast<uint32_t>(contexts_.size() - 1);
-  applied_.emplace(key, id);
-  return HygieneContext(id);
+  contexts_.push_back(ContextData{mark, parent});
+  return HygieneContext(static_cast<uint32_t>(contexts_.size() - 1));
 }
 
 HygieneMark HygieneGlobals::outer_mark(HygieneContext ctxt) const {

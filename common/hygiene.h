@@ -28,6 +28,9 @@ class HygieneGlobals {
   bool is_descendant_of(HygieneMark mark, HygieneMark ancestor) const;
 
   HygieneContext apply_mark(HygieneContext ctxt, HygieneMark mark);
+  // A fresh mark whose parent is `parent`, and the empty context with it applied (what
+  // HygieneContext::empty().apply_mark(HygieneMark::fresh(parent)) gives), made in one update.
+  std::pair<HygieneMark, HygieneContext> fresh_mark_and_context(HygieneMark parent);
   HygieneMark outer_mark(HygieneContext ctxt) const;
   HygieneContext parent_context(HygieneContext ctxt) const;
   // The marks of a context, the first applied first.
@@ -55,6 +58,9 @@ class HygieneGlobals {
   using Slot = ScopedThreadValue<HygieneGlobals>;
   struct MarkData {
     HygieneMark parent;
+    // The context of this mark applied to the empty context, once made (0 until then): the
+    // most common application, looked up here instead of in `applied_`.
+    uint32_t on_empty = 0;
   };
   struct ContextData {
     HygieneMark outer;
@@ -62,11 +68,15 @@ class HygieneGlobals {
   };
   void check_mark(HygieneMark mark) const;    // caller holds the lock
   void check_context(HygieneContext c) const;  // caller holds the lock
+  // Appends the context of `mark` applied to `parent`; the caller holds the lock and records
+  // where it is found.
+  HygieneContext add_context(HygieneContext parent, HygieneMark mark);
 
   mutable std::shared_mutex mu_;
   std::vector<MarkData> marks_;
   std::vector<ContextData> contexts_;
-  // (context id << 32 | mark id) -> the context with that mark applied
+  // (context id << 32 | mark id) -> the context with that mark applied, for contexts other
+  // than the empty one
   absl::flat_hash_map<uint64_t, uint32_t> applied_;
 };
 

@@ -601,9 +601,37 @@ void dispatch_payload(E& n, F&& f) {
 // hooks_on_start the walk is the default method of `start` (its enter and leave hooks run
 // around it); without, it is the walk of its children only. A tail child taken over in place
 // has its hooks run here, the leave hooks innermost first once the chain is done.
+// The walk of iterate_tails for a visitor with no hook on the family: the same calls, with no
+// leave hooks to hold back.
+template <typename I, typename E, typename Step>
+void iterate_tails_plain(I& v, E& start, Step&& visit) {
+  using T = std::remove_const_t<E>;
+  const bool loop = keeps<T>(v);
+  E* cur = &start;
+  do {
+    E* next = nullptr;
+    dispatch_payload(*cur, [&](auto& payload) {
+      using P = std::remove_cvref_t<decltype(payload)>;
+      if constexpr (TailIn<P, T>) {
+        if (loop && keeps<P>(v)) {
+          next = walk_all_but_tail(payload, visit);
+          return;
+        }
+      }
+      visit(payload);
+    });
+    cur = next;
+  } while (cur);
+}
+
 template <typename I, typename E, typename Step>
 void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit) {
   using T = std::remove_const_t<E>;
+  if constexpr (std::is_same_v<T, Expr>) {
+    if (!hooked<Hook::EnterExpr>(v) && !hooked<Hook::LeaveExpr>(v)) return iterate_tails_plain(v, start, visit);
+  } else {
+    if (!hooked<Hook::EnterStmt>(v) && !hooked<Hook::LeaveStmt>(v)) return iterate_tails_plain(v, start, visit);
+  }
   const bool loop = keeps<T>(v);
   const bool leaves = leaves_hooked<I, T>(v);
   PendingLeaves<E> pending;

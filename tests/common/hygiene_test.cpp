@@ -2,6 +2,7 @@
 
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/diagnostics.h"
@@ -62,6 +63,39 @@ TEST(Hygiene, ApplyMarkIsInterned) {
   EXPECT_TRUE(c.is_empty());
   EXPECT_EQ(c.remove_mark(), HygieneMark::root());
   EXPECT_TRUE(c.is_empty());
+}
+
+// A mark made together with its context on the empty context is the mark and the context
+// that making the mark and then applying it give: same numbers, same tables, and a later
+// application finds that context.
+TEST(Hygiene, FreshMarkAndContextIsFreshThenApply) {
+  HygieneGlobals together, apart;
+  HygieneMark parent_t, parent_a;
+  for (int round = 0; round < 3; ++round) {
+    HygieneMark mt, ma;
+    HygieneContext ct, ca;
+    {
+      HygieneGlobals::Scope scope(together);
+      if (round == 0) parent_t = HygieneMark::fresh();
+      std::tie(mt, ct) = together.fresh_mark_and_context(parent_t);
+      EXPECT_EQ(HygieneContext::empty().apply_mark(mt), ct);
+      EXPECT_EQ(mt.parent(), parent_t);
+      EXPECT_EQ(ct.outer(), mt);
+      EXPECT_EQ(ct.parent(), HygieneContext::empty());
+      EXPECT_EQ(ct.apply_mark(mt), ct.apply_mark(mt));
+    }
+    {
+      HygieneGlobals::Scope scope(apart);
+      if (round == 0) parent_a = HygieneMark::fresh();
+      ma = HygieneMark::fresh(parent_a);
+      ca = HygieneContext::empty().apply_mark(ma);
+      EXPECT_EQ(ca.apply_mark(ma), ca.apply_mark(ma));
+    }
+    EXPECT_EQ(mt, ma);
+    EXPECT_EQ(ct, ca);
+  }
+  EXPECT_EQ(together.mark_count(), apart.mark_count());
+  EXPECT_EQ(together.context_count(), apart.context_count());
 }
 
 TEST(Hygiene, MisuseIsAnInternalError) {

@@ -211,9 +211,9 @@ void DeclarationHoister::hoist_function_decl(Ident& name) {
   // Sloppy code: a function in a block is also bound in the enclosing function, unless a
   // lexical binding or parameter of that name is visible from here.
   for (const ResolverScope* s = &resolver_.current_scope(); s; s = s->parent) {
-    auto it = s->value_names.find(name.sym);
-    if (it == s->value_names.end()) continue;
-    if (it->second >= DeclarationKind::Var) resolver_.declare(name, DeclarationKind::Function);
+    const DeclarationKind* kind = s->value_names.find(name.sym);
+    if (!kind) continue;
+    if (*kind >= DeclarationKind::Var) resolver_.declare(name, DeclarationKind::Function);
     return;
   }
   resolver_.declare(name, DeclarationKind::Function);

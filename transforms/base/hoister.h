@@ -3,6 +3,8 @@
 // declares in the current scope the names visible in the whole list (function declarations,
 // var declarations of nested statements, the list's own let/const/class declarations,
 // imports and, with TypeScript, type-level declarations).
+#include <absl/container/flat_hash_set.h>
+
 #include "transforms/base/resolver.h"
 
 namespace zek::transforms {

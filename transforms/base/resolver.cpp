@@ -2,7 +2,10 @@
 // The TypeScript half is in resolver_types.cpp, the hoisting run in hoister.cpp.
 #include "transforms/base/resolver.h"
 
+#include <tuple>
+
 #include "common/diagnostics.h"
+#include "common/hygiene.h"
 #include "transforms/base/hoister.h"
 #include "transforms/base/restore.h"
 #include "transforms/base/scope_frame.h"
@@ -10,11 +13,6 @@
 namespace zek::transforms {
 
 namespace {
-
-const Atom& nan_atom() {
-  static const Atom a("NaN");
-  return a;
-}
 
 bool is_use_strict(const Stmt& s) {
   const ExprStmt* es = s.get_if<ExprStmt>();
@@ -30,7 +28,7 @@ bool is_use_strict(const Stmt& s) {
 }  // namespace
 
 Resolver::Resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool typescript)
-    : unresolved_mark_(unresolved_mark), top_level_mark_(top_level_mark), typescript_(typescript) {
+    : unresolved_mark_(unresolved_mark), top_level_mark_(top_level_mark), typescript_(typescript), nan_("NaN") {
   if (unresolved_mark.is_root()) internal_error("Marker provided to resolver should not be the root mark");
   unresolved_ctxt_ = HygieneContext::empty().apply_mark(unresolved_mark);
   if (!top_level_mark.is_root()) (void)HygieneContext::empty().apply_mark(top_level_mark);
@@ -55,7 +53,13 @@ HygieneMark Resolver::mark_of(ResolverScope& s) {
 
 HygieneContext Resolver::context_of(ResolverScope& s) {
   if (!s.has_ctxt) {
-    s.ctxt = HygieneContext::empty().apply_mark(mark_of(s));
+    if (s.has_mark) {
+      s.ctxt = HygieneContext::empty().apply_mark(s.mark);
+    } else {
+      // Most scopes need their mark only for this context: both in one update of the store.
+      std::tie(s.mark, s.ctxt) = HygieneGlobals::expect_current().fresh_mark_and_context(top_level_mark_);
+      s.has_mark = true;
+    }
     s.has_ctxt = true;
   }
   return s.ctxt;
@@ -73,7 +77,7 @@ void Resolver::declare(Ident& id, DeclarationKind kind) {
 }
 
 std::optional<HygieneMark> Resolver::lookup_mark(const Atom& name, bool stop_at_function) {
-  if (name == nan_atom()) return unresolved_mark_;
+  if (name == nan_) return unresolved_mark_;
   for (ResolverScope* s = scope_; s; s = s->parent) {
     if (s->has_name(name)) {
       if (s->root_marked()) return std::nullopt;
@@ -116,7 +120,7 @@ void Resolver::visit_mut_ident(Ident& n) {
   switch (ident_role_) {
     case IdentRole::Binding: declare(n, declaration_kind_); break;
     case IdentRole::Reference: {
-      if (n.sym == nan_atom()) {
+      if (n.sym == nan_) {
         n.span.ctxt = unresolved_ctxt_;
         break;
       }

@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <optional>
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
-
 #include "ast/nodes.h"
 #include "common/span.h"
+#include "transforms/base/scope_names.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -27,8 +25,8 @@ enum class ResolverScopeKind : uint8_t { Block, Function };
 
 // One open scope. Child scopes live on the call stack while their construct is visited.
 struct ResolverScope {
-  absl::flat_hash_map<Atom, DeclarationKind> value_names;
-  absl::flat_hash_set<Atom> type_names;
+  ScopeNames<DeclarationKind> value_names;
+  ScopeNames<bool> type_names;
   ResolverScope* parent = nullptr;
   // A child scope's fresh mark and its context are made the first time the scope needs them
   // (a declaration, a marked span, a reference resolved to it); most scopes never do.
@@ -39,7 +37,7 @@ struct ResolverScope {
   bool has_ctxt = false;
 
   bool has_name(const Atom& name) const {
-    return (!value_names.empty() && value_names.contains(name)) || (!type_names.empty() && type_names.contains(name));
+    return value_names.contains(name) || type_names.contains(name);
   }
   // Only the module scope can have the root mark (a root top-level mark).
   bool root_marked() const { return has_mark && mark.is_root(); }
@@ -183,6 +181,8 @@ class Resolver final : public visit::VisitMut {
   IdentRole ident_role_ = IdentRole::Reference;
   bool in_type_context_ = false;
   bool strict_mode_ = false;
+  // "NaN", which always resolves to the unresolved mark.
+  Atom nan_;
 };
 
 // Builds the pass; see Resolver.
