@@ -438,7 +438,7 @@ class Spine {
 // The walk of an expression (statement) whose enter hook has run: its children, then its
 // leave hook. Defined with the single-child chains below.
 template <typename I, typename E, typename Step>
-void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit);
+inline void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit);
 
 // One loop for the chain walk of all three interfaces. `visit` walks one field through the
 // visitor (a nested call). Each link below the top is an Expr of its own, whose default
@@ -624,14 +624,11 @@ void iterate_tails_plain(I& v, E& start, Step&& visit) {
   } while (cur);
 }
 
+// The walk of iterate_tails for a visitor with a hook on the family, out of line so that the
+// walk without hooks keeps a small frame.
 template <typename I, typename E, typename Step>
-void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit) {
+[[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start, Step&& visit) {
   using T = std::remove_const_t<E>;
-  if constexpr (std::is_same_v<T, Expr>) {
-    if (!hooked<Hook::EnterExpr>(v) && !hooked<Hook::LeaveExpr>(v)) return iterate_tails_plain(v, start, visit);
-  } else {
-    if (!hooked<Hook::EnterStmt>(v) && !hooked<Hook::LeaveStmt>(v)) return iterate_tails_plain(v, start, visit);
-  }
   const bool loop = keeps<T>(v);
   const bool leaves = leaves_hooked<I, T>(v);
   PendingLeaves<E> pending;
@@ -659,6 +656,16 @@ void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit) {
     cur = next;
   }
   pending.run(v);
+}
+
+template <typename I, typename E, typename Step>
+[[gnu::always_inline]] inline void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit) {
+  using T = std::remove_const_t<E>;
+  bool hooks;
+  if constexpr (std::is_same_v<T, Expr>) hooks = hooked<Hook::EnterExpr>(v) || hooked<Hook::LeaveExpr>(v);
+  else hooks = hooked<Hook::EnterStmt>(v) || hooked<Hook::LeaveStmt>(v);
+  if (hooks) iterate_tails_hooked(v, start, hooks_on_start, visit);
+  else iterate_tails_plain(v, start, visit);
 }
 
 // ---- default walk of a node or container
