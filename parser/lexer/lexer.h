@@ -163,7 +163,8 @@ class TokenContextStack {
   const_iterator begin() const { return v_.begin() + base_; }
   const_iterator end() const { return v_.end(); }
 
-  void push_back(const TokenContext& c) {
+  // By value: `c` may be one of the entries, which the push can move.
+  void push_back(TokenContext c) {
     v_.push_back(c);
     if (marks_ != 0) [[unlikely]] journal_.push_back({c, true});
     gate_[0] = !quick_token_context(c.kind);

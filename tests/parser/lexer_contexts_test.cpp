@@ -125,6 +125,47 @@ TEST(LexerContextsTest, QuickReadMarkFollowsEveryStackChange) {
   }
 }
 
+// Marks and isolated views give back the stack exactly, on stacks of every size, also when
+// the stack's entries move (a push at full capacity): the mark keeps the size and a journal
+// of the changes, the view hides the entries below the bottom's copy.
+TEST(LexerContextsTest, MarksAndIsolationGiveBackTheStack) {
+  using K = TokenContextKind;
+  const TokenContext bottom{K::TplText, true, SourcePos(77)};
+  const K kinds[] = {K::ParenExpr, K::BraceExpr, K::TplSubst, K::JSXChildren};
+  for (size_t size = 1; size <= 40; ++size) {
+    TokenContextStack s;
+    s.push_back(bottom);
+    for (size_t i = 1; i < size; ++i) s.push_back(TokenContext{kinds[i % 4], false, SourcePos(static_cast<uint32_t>(i))});
+    const std::vector<TokenContext> before = s;
+    // At sizes 1, 2, 4... the vector is full: the next push moves the entries.
+    TokenContextStack::Mark outer;
+    s.save(outer);
+    TokenContextStack::Isolation view = s.isolate_bottom();
+    ASSERT_EQ(s.size(), 1u) << size;
+    EXPECT_EQ(s.front(), bottom) << size;
+    EXPECT_EQ(s.back(), bottom) << size;
+    {
+      TokenContextStack::Mark inner;
+      s.save(inner);
+      s.pop_back();
+      s.push_back(TokenContext{K::BraceStmt});
+      s.push_back(TokenContext{K::ParenStmt, true});
+      s.reset_to(inner);
+      EXPECT_EQ(s, std::vector<TokenContext>{bottom}) << size;
+    }
+    s.pop_back();
+    EXPECT_TRUE(s.empty());
+    s.end_isolation(view);
+    EXPECT_EQ(s, before) << size;
+    // Changes after the mark, below and above its size, are taken back.
+    s.truncate(size / 2);
+    for (size_t i = 0; i < 5; ++i) s.push_back(TokenContext{K::FnExpr});
+    s.reset_to(outer);
+    EXPECT_EQ(s, before) << size;
+    EXPECT_EQ(s.quick_top(), quick_token_context(s.back().kind)) << size;
+  }
+}
+
 // Stack changes made from outside the lexer (the parser pops entries, a saved reading is
 // put back) decide how the next bytes read: as tag children text or as code.
 TEST(LexerContextsTest, OutsideStackChangesSteerTheNextRead) {
