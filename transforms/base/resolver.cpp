@@ -51,17 +51,15 @@ HygieneMark Resolver::mark_of(ResolverScope& s) {
   return s.mark;
 }
 
-HygieneContext Resolver::context_of(ResolverScope& s) {
-  if (!s.has_ctxt) {
-    if (s.has_mark) {
-      s.ctxt = HygieneContext::empty().apply_mark(s.mark);
-    } else {
-      // Most scopes need their mark only for this context: both in one update of the store.
-      std::tie(s.mark, s.ctxt) = HygieneGlobals::expect_current().fresh_mark_and_context(top_level_mark_);
-      s.has_mark = true;
-    }
-    s.has_ctxt = true;
+HygieneContext Resolver::make_context(ResolverScope& s) {
+  if (s.has_mark) {
+    s.ctxt = HygieneContext::empty().apply_mark(s.mark);
+  } else {
+    // Most scopes need their mark only for this context: both in one update of the store.
+    std::tie(s.mark, s.ctxt) = HygieneGlobals::expect_current().fresh_mark_and_context(top_level_mark_);
+    s.has_mark = true;
   }
+  s.has_ctxt = true;
   return s.ctxt;
 }
 

@@ -151,7 +151,9 @@ class Resolver final : public visit::VisitMut {
   friend class DeclarationHoister;
 
   HygieneMark mark_of(ResolverScope& s);
-  HygieneContext context_of(ResolverScope& s);
+  // The scope's context, made the first time it is asked for.
+  HygieneContext context_of(ResolverScope& s) { return s.has_ctxt ? s.ctxt : make_context(s); }
+  HygieneContext make_context(ResolverScope& s);
   void mark_span(SourceSpan& span);
   // A function's own parts, in the function's scope (already open).
   void visit_function_in_scope(Function& f);
