@@ -1,8 +1,9 @@
 'use strict';
 // Hostile input to parse(): each input shape that once took time growing faster than the
-// input is timed at n and 4n, and the ratio must stay near that of linear growth.
-// Timings are the least of several interleaved runs, so a busy machine slows both sizes alike
-// rather than failing the check; a shape that still fails is measured twice more.
+// input is measured at n and 4n, and the ratio must stay near that of linear growth.
+// What is measured is the CPU time the process spends on the call, not the time on the clock:
+// a busy machine delays a call without adding to its CPU time. Each figure is the least of
+// several interleaved runs, and a shape that still fails is measured twice more.
 const test = require('node:test');
 const assert = require('node:assert');
 const zek = require('../..');
@@ -29,7 +30,7 @@ const SHAPES = [
 ];
 
 async function timeOnce(src, o) {
-  const t0 = process.hrtime.bigint();
+  const c0 = process.cpuUsage();
   let size;
   try {
     size = (await zek.parse(src, o)).length;
@@ -37,7 +38,8 @@ async function timeOnce(src, o) {
     assert.ok(e instanceof Error && typeof e.message === 'string' && e.message.length > 0, 'a proper error');
     size = e.message.length;
   }
-  return { ms: Number(process.hrtime.bigint() - t0) / 1e6, size };
+  const c = process.cpuUsage(c0);
+  return { ms: (c.user + c.system) / 1e3, size };
 }
 
 async function ratio(make, o, n) {
