@@ -18,6 +18,9 @@ namespace {
 
 EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
   codegen::TextWriter& w = e.writer();
+  // Kotlin text runs a little longer than its source: room for it up front saves the
+  // output's regrowth on every print.
+  if (auto* basic = dynamic_cast<codegen::BasicTextWriter*>(&w)) basic->reserve_for(m.span, 10);
   ZEK_EMIT(e.emit_leading_comments(m.span.lo, false));
   if (m.body.empty() && m.span.lo.value != 0) ZEK_EMIT(w.add_source_pos(m.span.lo));
   if (m.package) {
