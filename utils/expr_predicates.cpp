@@ -266,6 +266,17 @@ Decorator by_decorator(std::string_view text) {
   return Decorator{SourceSpan(), Box<Expr>(Expr(std::move(call)))};
 }
 
+bool is_loop_stmt(const Stmt& s) {
+  switch (s.kind()) {
+    case Stmt::Kind::While:
+    case Stmt::Kind::DoWhile:
+    case Stmt::Kind::For:
+    case Stmt::Kind::ForIn:
+    case Stmt::Kind::ForOf: return true;
+    default: return false;
+  }
+}
+
 TsTypeAnn zek_promise_type_ann(TsType t) {
   TsTypeParamInstantiation args{SourceSpan(), {}};
   args.params.push_back(Box<TsType>(std::move(t)));

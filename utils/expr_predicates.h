@@ -79,6 +79,8 @@ bool contains_tagged_member(const ast::TsType& t);
 std::optional<ast::Expr> find_original_position_prop(const ast::List<ast::ObjectLitItem>& props);
 // The atom's text is a valid identifier name that is not a reserved word.
 bool is_valid_ident_name(const Atom& name);
+// A while, do-while, for, for-in or for-of statement: what a continue can name.
+bool is_loop_stmt(const ast::Stmt& s);
 
 // ---- builders (every span is the empty span)
 

@@ -9,16 +9,13 @@
 #include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::transforms {
 
 using namespace zek::ast;
 
 namespace {
-
-bool is_loop(const Stmt& s) {
-  return s.is<WhileStmt>() || s.is<DoWhileStmt>() || s.is<ForStmt>() || s.is<ForInStmt>() || s.is<ForOfStmt>();
-}
 
 std::string_view target_name(TargetLanguage t) {
   switch (t) {
@@ -267,11 +264,11 @@ void LoopBodyRewriter::visit_mut_stmts(List<Stmt>& list) {
 }
 
 void LoopBodyRewriter::enter_stmt(Stmt& s) {
-  if (is_loop(s)) ++inner_loops_;
+  if (utils::is_loop_stmt(s)) ++inner_loops_;
 }
 
 void LoopBodyRewriter::leave_stmt(Stmt& s) {
-  if (is_loop(s)) {
+  if (utils::is_loop_stmt(s)) {
     --inner_loops_;
     return;
   }

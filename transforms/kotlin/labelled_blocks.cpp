@@ -4,30 +4,16 @@
 
 #include "ast/span.h"
 #include "transforms/toolkit/build.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::kotlin {
 
 using namespace zek::ast;
 
-namespace {
-
-bool is_loop(const Stmt& s) {
-  switch (s.kind()) {
-    case Stmt::Kind::While:
-    case Stmt::Kind::DoWhile:
-    case Stmt::Kind::For:
-    case Stmt::Kind::ForIn:
-    case Stmt::Kind::ForOf: return true;
-    default: return false;
-  }
-}
-
-}  // namespace
-
 void LabelledBlockLowering::enter_stmt(Stmt& s) {
   if (auto* l = s.get_if<LabeledStmt>()) {
     pending_label_ = l->label.sym;
-    pending_once_ = !is_loop(*l->body);
+    pending_once_ = !utils::is_loop_stmt(*l->body);
     if (pending_once_) {
       List<Stmt> stmts;
       if (auto* b = l->body->get_if<BlockStmt>()) stmts = std::move(b->stmts);
@@ -37,7 +23,7 @@ void LabelledBlockLowering::enter_stmt(Stmt& s) {
     }
     return;
   }
-  if (!is_loop(s)) {
+  if (!utils::is_loop_stmt(s)) {
     pending_label_.reset();
     return;
   }
@@ -45,7 +31,7 @@ void LabelledBlockLowering::enter_stmt(Stmt& s) {
 }
 
 void LabelledBlockLowering::leave_stmt(Stmt& s) {
-  if (!is_loop(s) || frames_.empty()) return;
+  if (!utils::is_loop_stmt(s) || frames_.empty()) return;
   Frame frame = std::move(frames_.back());
   frames_.pop_back();
   if (!frame.made) return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "transforms/toolkit/build.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::kotlin {
 
@@ -140,16 +141,6 @@ void collect_case_breaks(List<Stmt>& body, std::vector<BreakStmt*>& breaks) {
   }
 }
 
-bool is_loop(const Stmt& s) {
-  switch (s.kind()) {
-    case Stmt::Kind::While:
-    case Stmt::Kind::DoWhile:
-    case Stmt::Kind::For:
-    case Stmt::Kind::ForIn:
-    case Stmt::Kind::ForOf: return true;
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -158,7 +149,7 @@ void SwitchLowering::enter_stmt(Stmt& s) {
     pending_label_ = l->label.sym;
     return;
   }
-  if (!is_loop(s)) {
+  if (!utils::is_loop_stmt(s)) {
     pending_label_.reset();
     return;
   }
@@ -168,7 +159,7 @@ void SwitchLowering::enter_stmt(Stmt& s) {
 }
 
 void SwitchLowering::leave_stmt(Stmt& s) {
-  if (!is_loop(s) || loops_.empty()) return;
+  if (!utils::is_loop_stmt(s) || loops_.empty()) return;
   LoopFrame frame = std::move(loops_.back());
   loops_.pop_back();
   if (!frame.made) return;
