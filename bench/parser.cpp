@@ -8,13 +8,12 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "ast/node_pool.h"
+#include "bench/typical_module.h"
 #include "common/source_files.h"
 #include "parser/entries.h"
 #include "source_rate.h"
@@ -26,25 +25,11 @@ std::atomic<long long> g_live_bytes{0};
 // nothing for the accounting.
 std::atomic<bool> g_counting{false};
 
-std::string fixture_text(const char* name) {
-  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using zek::bench::fixture_text;
 
 std::string corpus_text() { return fixture_text("parser/valid_corpus.ts"); }
 
-std::string large_source(const char* name) {
-  const std::string unit = fixture_text(name);
-  std::string out;
-  out.reserve((4u << 20) + unit.size() + 1);
-  while (out.size() < (4u << 20)) {
-    out += unit;
-    out += '\n';
-  }
-  return out;
-}
+std::string large_source(const char* name) { return zek::bench::repeated_fixture_text(name, 4u << 20); }
 
 // One parse of `file`; no tree (and the benchmark marked failed) when the corpus does not
 // parse cleanly.

@@ -8,15 +8,12 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "bench/typical_module.h"
 #include "codegen/js/emitter.h"
-#include "common/source_files.h"
-#include "parser/entries.h"
 
 namespace {
 
@@ -25,40 +22,13 @@ std::atomic<long long> g_peak_bytes{0};
 // Heap blocks are counted only while the memory is measured, so the timed prints pay nothing.
 std::atomic<bool> g_counting{false};
 
-std::string fixture_text(const char* name) {
-  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// A few megabytes of source: the tree (about 18 bytes per source byte) is far larger than the
-// caches, as a real bundle module's is.
+// A few megabytes of source.
 constexpr size_t kSourceBytes = size_t(4) << 20;
 
-struct LargeModule {
-  std::shared_ptr<zek::SourceFileMap> files;
-  std::optional<zek::ast::Module> module;
-};
+using LargeModule = zek::bench::TypicalModule;
 
 const LargeModule& large_module() {
-  static const LargeModule m = [] {
-    LargeModule out;
-    const std::string unit = fixture_text("parser/typical_module.ts");
-    std::string text;
-    while (text.size() < kSourceBytes) {
-      text += unit;
-      text += '\n';
-    }
-    out.files = std::make_shared<zek::SourceFileMap>();
-    auto file = out.files->new_source_file(zek::SourceName::custom("large.ts"), std::move(text));
-    if (!file) return out;
-    const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true).with_switch(3, true);
-    std::vector<zek::parser::Error> errors;
-    auto parsed = zek::parser::parse_module_source(**file, syntax, 9, nullptr, errors);
-    if (parsed && errors.empty()) out.module = std::move(*parsed);
-    return out;
-  }();
+  static const LargeModule m = zek::bench::parse_typical_module(kSourceBytes);
   return m;
 }
 

@@ -3,57 +3,31 @@
 // megabytes (10^6 bytes) of output text per second.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "bench/typical_module.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/comments.h"
-#include "common/source_files.h"
-#include "parser/entries.h"
 
 namespace {
 
-std::string fixture_text(const char* name) {
-  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 constexpr size_t kSourceBytes = size_t(4) << 20;
 
-struct LargeModule {
-  std::unique_ptr<zek::SourceFileMap> files;
-  std::optional<zek::ast::Module> module;
-};
+using LargeModule = zek::bench::TypicalModule;
 
 const LargeModule& large_module() {
   static const LargeModule m = [] {
-    LargeModule out;
-    const std::string unit = fixture_text("parser/typical_module.ts");
-    std::string text;
-    while (text.size() < kSourceBytes) {
-      text += unit;
-      text += '\n';
-    }
-    out.files = std::make_unique<zek::SourceFileMap>();
-    auto file = out.files->new_source_file(zek::SourceName::custom("large.ts"), std::move(text));
-    if (!file) return out;
-    const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true).with_switch(3, true);
-    std::vector<zek::parser::Error> errors;
-    auto parsed = zek::parser::parse_module_source(**file, syntax, 9, nullptr, errors);
-    if (!parsed || !errors.empty()) return out;
+    LargeModule out = zek::bench::parse_typical_module(kSourceBytes);
     // The fixture imports relative paths, which the Kotlin passes rewrite to packages before
     // printing; the benchmark prints the rest.
-    auto& body = parsed->body;
-    std::erase_if(body, [](const zek::ast::ModuleItem& item) {
-      const auto* d = item.get_if<zek::ast::ModuleDecl>();
-      return d && d->is<zek::ast::ImportDecl>();
-    });
-    out.module = std::move(*parsed);
+    if (out.module) {
+      std::erase_if(out.module->body, [](const zek::ast::ModuleItem& item) {
+        const auto* d = item.get_if<zek::ast::ModuleDecl>();
+        return d && d->is<zek::ast::ImportDecl>();
+      });
+    }
     return out;
   }();
   return m;
