@@ -151,19 +151,14 @@ class Fold {
 
 // Entry operations: *_with calls the visitor's method for the node's own type;
 // *_children_with runs that type's default walk.
-#define ZEK_STRUCT(Name, snake)                             \
+#define ZEK_EACH_METHOD(Name, snake)                        \
   void visit_mut_with(Name& n, VisitMut& v);                \
   void visit_mut_children_with(Name& n, VisitMut& v);       \
   void visit_with(const Name& n, Visit& v);                 \
   void visit_children_with(const Name& n, Visit& v);        \
   Name fold_with(Name n, Fold& v);                          \
   Name fold_children_with(Name n, Fold& v);
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
 
 // The methods whose defaults the walks look up, and the hooks; the bit of each is its place
 // in this list. A visitor that keeps the default of a method here lets the walks go on in the
@@ -220,48 +215,21 @@ constexpr KeptMethods kept_methods() {
     if (std::is_same_v<decltype(&V::leave_expr), void (VisitMut::*)(Expr&)>) k.set(method_bits::leave_expr_bit);
     if (std::is_same_v<decltype(&V::enter_stmt), void (VisitMut::*)(Stmt&)>) k.set(method_bits::enter_stmt_bit);
     if (std::is_same_v<decltype(&V::leave_stmt), void (VisitMut::*)(Stmt&)>) k.set(method_bits::leave_stmt_bit);
-#define ZEK_STRUCT(Name, snake) \
+#define ZEK_EACH_METHOD(Name, snake) \
   if (std::is_same_v<decltype(&V::visit_mut_##snake), void (VisitMut::*)(Name&)>) k.set(method_bits::snake##_bit);
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
   } else if constexpr (std::derived_from<V, Visit>) {
     if (std::is_same_v<decltype(&V::visit_span), void (Visit::*)(const SourceSpan&)>) k.set(method_bits::span_bit);
     for (int h = method_bits::enter_expr_bit; h <= method_bits::leave_stmt_bit; ++h) k.set(h);  // no hooks
-#define ZEK_STRUCT(Name, snake) \
+#define ZEK_EACH_METHOD(Name, snake) \
   if (std::is_same_v<decltype(&V::visit_##snake), void (Visit::*)(const Name&)>) k.set(method_bits::snake##_bit);
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
   } else {
     if (std::is_same_v<decltype(&V::fold_span), SourceSpan (Fold::*)(SourceSpan)>) k.set(method_bits::span_bit);
     for (int h = method_bits::enter_expr_bit; h <= method_bits::leave_stmt_bit; ++h) k.set(h);
-#define ZEK_STRUCT(Name, snake) \
+#define ZEK_EACH_METHOD(Name, snake) \
   if (std::is_same_v<decltype(&V::fold_##snake), Name (Fold::*)(Name)>) k.set(method_bits::snake##_bit);
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
   }
   return k;
 }

@@ -41,17 +41,8 @@ constexpr bool walkable() {
 // The method bit (visit/visitors.h) of each node and container type.
 template <typename T>
 inline constexpr int kMethodBit = -1;
-#define ZEK_STRUCT(Name, snake) template <> inline constexpr int kMethodBit<Name> = method_bits::snake##_bit;
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#define ZEK_EACH_METHOD(Name, snake) template <> inline constexpr int kMethodBit<Name> = method_bits::snake##_bit;
+#include "visit/each_method.inc"
 
 // For every method, from the node description: the methods its default reaches when every
 // method it calls is a default too (itself, the span method and the hooks included), whether
@@ -120,17 +111,8 @@ constexpr void graph_node(WalkGraph& g) {
 
 constexpr WalkGraph build_walk_graph() {
   WalkGraph g;
-#define ZEK_STRUCT(Name, snake) graph_node<Name>(g);
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#define ZEK_EACH_METHOD(Name, snake) graph_node<Name>(g);
+#include "visit/each_method.inc"
   // Reach and boxes: closed over the edges until nothing changes.
   for (bool changed = true; changed;) {
     changed = false;
@@ -223,7 +205,7 @@ template <typename I>
   return true;
 }
 
-#define ZEK_STRUCT(Name, snake)                                                 \
+#define ZEK_EACH_METHOD(Name, snake)                                            \
   [[maybe_unused]] inline void call(VisitMut& v, Name& n) {                     \
     if (skip_call(v, n) || !enter_level(v)) return;                             \
     v.visit_mut_##snake(n);                                                     \
@@ -240,17 +222,7 @@ template <typename I>
     --v.walk_state.depth;                                                       \
     return out;                                                                 \
   }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#undef ZEK_STRUCT
-#undef ZEK_ENUM
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
 // A kept span method does nothing: its calls are left out.
 inline void call(VisitMut& v, SourceSpan& n) {
   if (!v.walk_state.methods->has(method_bits::span_bit)) v.visit_mut_span(n);

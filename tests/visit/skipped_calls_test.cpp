@@ -84,41 +84,23 @@ class MutRecorder : public VisitMut {
  public:
   Trace t;
   void visit_mut_span(SourceSpan& s) override { t.push_back("span|" + at(s)); }
-#define ZEK_STRUCT(Name, snake)                  \
+#define ZEK_EACH_METHOD(Name, snake)             \
   void visit_mut_##snake(Name& n) override {     \
     t.push_back(call_of(#snake, n));             \
     visit_mut_children_with(n, *this);           \
   }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
 };
 class ReadRecorder : public Visit {
  public:
   Trace t;
   void visit_span(const SourceSpan& s) override { t.push_back("span|" + at(s)); }
-#define ZEK_STRUCT(Name, snake)                      \
+#define ZEK_EACH_METHOD(Name, snake)                 \
   void visit_##snake(const Name& n) override {       \
     t.push_back(call_of(#snake, n));                 \
     visit_children_with(n, *this);                   \
   }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
 };
 
 // The calls of one method in a full trace.

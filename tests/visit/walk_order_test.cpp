@@ -41,22 +41,12 @@ class MutRecorder : public VisitMut {
  public:
   explicit MutRecorder(Log& log) : log_(log) {}
   void visit_mut_span(SourceSpan& s) override { log_.span(s); }
-#define ZEK_STRUCT(Name, snake)                  \
+#define ZEK_EACH_METHOD(Name, snake)             \
   void visit_mut_##snake(Name& n) override {     \
     log_.note(#snake, n);                        \
     visit_mut_children_with(n, *this);           \
   }
-#define ZEK_FIELD(Name, field, ...)
-#define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_VARIANT(Name, Variant, ...)
-#define ZEK_ENUM_END(Name)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#undef ZEK_STRUCT
-#undef ZEK_ENUM
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
  private:
   Log& log_;
 };
@@ -65,18 +55,12 @@ class ReadRecorder : public Visit {
  public:
   explicit ReadRecorder(Log& log) : log_(log) {}
   void visit_span(const SourceSpan& s) override { log_.span(s); }
-#define ZEK_STRUCT(Name, snake)                      \
+#define ZEK_EACH_METHOD(Name, snake)                 \
   void visit_##snake(const Name& n) override {       \
     log_.note(#snake, n);                            \
     visit_children_with(n, *this);                   \
   }
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#undef ZEK_STRUCT
-#undef ZEK_ENUM
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
  private:
   Log& log_;
 };
@@ -88,17 +72,12 @@ class FoldRecorder : public Fold {
     log_.span(s);
     return s;
   }
-#define ZEK_STRUCT(Name, snake)                        \
+#define ZEK_EACH_METHOD(Name, snake)                   \
   Name fold_##snake(Name n) override {                 \
     log_.note(#snake, n);                              \
     return fold_children_with(std::move(n), *this);    \
   }
-#define ZEK_ENUM(Name, snake) ZEK_STRUCT(Name, snake)
-#define ZEK_CONTAINER(Type, name) ZEK_STRUCT(Type, name)
-#include "ast/nodes.def"
-#include "visit/containers.def"
-#include "ast/nodes_undef.inc"
-#undef ZEK_CONTAINER
+#include "visit/each_method.inc"
  private:
   Log& log_;
 };
