@@ -1,7 +1,5 @@
 #include "transforms/kotlin/labelled_blocks.h"
 
-#include <fmt/format.h>
-
 #include "ast/span.h"
 #include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
@@ -42,7 +40,7 @@ std::optional<Atom> LabelledBlockLowering::outer_loop_label() {
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
     if (it->once) continue;
     if (!it->label) {
-      it->label = Atom(fmt::format("loop{}", ++labels_made_));
+      it->label = labels_.make("loop");
       it->made = true;
     }
     return it->label;
@@ -76,7 +74,7 @@ void LabelledBlockLowering::visit_mut_constructor(Constructor& n) {
 }
 
 void lower_labelled_blocks(Module& module) {
-  LabelledBlockLowering pass;
+  LabelledBlockLowering pass(module);
   visit::visit_mut_with(module, pass);
 }
 

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "ast/nodes.h"
+#include "transforms/kotlin/label_names.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
 
 class LabelledBlockLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
+  // The labels it makes are fresh in `module`, the module it walks.
+  explicit LabelledBlockLowering(ast::Module& module) : labels_(module) {}
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
   void visit_mut_break_stmt(ast::BreakStmt& n) override;
@@ -47,7 +50,7 @@ class LabelledBlockLowering : public visit::SkipTypes<visit::VisitMut> {
   std::vector<Frame> frames_;
   std::optional<Atom> pending_label_;  // the label of the statement being entered
   bool pending_once_ = false;
-  int labels_made_ = 0;
+  LabelNames labels_;
 };
 
 // Runs the pass over a whole module.

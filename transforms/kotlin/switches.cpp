@@ -1,7 +1,5 @@
 #include "transforms/kotlin/switches.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -175,7 +173,7 @@ void SwitchLowering::visit_mut_continue_stmt(ContinueStmt& n) {
   for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) {
     if (it->one_pass) continue;
     if (!it->label) {
-      it->label = Atom(fmt::format("loop{}", ++labels_made_));
+      it->label = labels_.make("loop");
       it->made = true;
     }
     n.label = toolkit::ident({.span = SourceSpan(), .name = *it->label});
@@ -206,7 +204,7 @@ void SwitchLowering::wrap_inner_breaks(List<Stmt>& body) {
   std::vector<BreakStmt*> breaks;
   collect_case_breaks(body, breaks);
   if (breaks.empty()) return;
-  const Atom label(fmt::format("switch{}", ++labels_made_));
+  const Atom label = labels_.make("switch");
   one_pass_labels_.push_back(label);
   for (BreakStmt* b : breaks) b->label = toolkit::ident({.span = SourceSpan(), .name = label});
   Stmt once(DoWhileStmt{SourceSpan(), toolkit::bool_expr({.span = SourceSpan(), .value = false}),
@@ -292,7 +290,7 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
 }
 
 void lower_switches(Module& module) {
-  SwitchLowering pass;
+  SwitchLowering pass(module);
   visit::visit_mut_with(module, pass);
 }
 

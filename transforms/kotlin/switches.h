@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "ast/nodes.h"
+#include "transforms/kotlin/label_names.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
 
 class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
+  // The labels it makes are fresh in `module`, the module it walks.
+  explicit SwitchLowering(ast::Module& module) : labels_(module) {}
   // Rewrites the switch, then walks its discriminant and the remaining cases, so a switch
   // nested in a case body is rewritten after the outer one.
   void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
@@ -52,7 +55,7 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   std::vector<LoopFrame> loops_;
   std::vector<Atom> one_pass_labels_;
   std::optional<Atom> pending_label_;  // the label of the statement being entered
-  int labels_made_ = 0;
+  LabelNames labels_;
 };
 
 // Whether control can reach the end of the statement list (some path runs past its last

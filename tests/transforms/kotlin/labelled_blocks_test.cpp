@@ -25,6 +25,10 @@ TEST(LabelledBlockLowering, Table) {
            "while(w){\n    L@ do {\n        while(v){\n            break\n        }\n        val f = fun(){\n            while(u){\n"
            "                continue\n            }\n        }\n    }\n    while (false)\n}\n"},
           {"L: while (w) { break L; }", "L@ while(w){\n    break@L\n}\n"},
+          // A made label skips the names the source labels with, so `continue loop1` keeps
+          // its target.
+          {"loop1: while (w) { while (v) { L: { if (a) continue; if (b) continue loop1; } } }",
+           "loop1@ while(w){\n    loop2@ while(v){\n        L@ do {\n            if (a) continue@loop2\n            if (b) continue@loop1\n        }\n        while (false)\n    }\n}\n"},
       },
       kotlin::lower_labelled_blocks, kotlin_after);
 }

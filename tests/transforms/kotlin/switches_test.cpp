@@ -50,6 +50,12 @@ TEST(SwitchLowering, Table) {
           // Breaks of loops inside the case and continues outside a wrapped case stay as they are.
           {"while (w) { switch (x) { case 1: while (v) { if (c) break; } continue; } }",
            "while(w){\n    when (x) {\n        1 -> \n            {\n                while(v){\n                    if (c) break\n                }\n                continue\n            }\n    }\n}\n"},
+          // Made labels skip the names the source already labels with: `break switch1` and
+          // `continue loop2` keep their own targets.
+          {"switch1: while (w) { switch (x) { case 1: try { if (c) break; if (d) break switch1; } finally {} } }",
+           "switch1@ while(w){\n    when (x) {\n        1 -> \n            switch2@ do {\n                try {\n                    if (c) break@switch2\n                    if (d) break@switch1\n                }\n                 finally {}\n            }\n            while (false)\n    }\n}\n"},
+          {"loop2: while (w) { while (v) { if (q) continue loop2; switch (x) { case 1: try { if (c) break; continue; } finally {} } } }",
+           "loop2@ while(w){\n    loop3@ while(v){\n        if (q) continue@loop2\n        when (x) {\n            1 -> \n                switch1@ do {\n                    try {\n                        if (c) break@switch1\n                        continue@loop3\n                    }\n                     finally {}\n                }\n                while (false)\n        }\n    }\n}\n"},
           {"switch (x) { case 1: a(); throw e; case 2: b(); }", "when (x) {\n    1 -> \n        {\n            a()\n            throw e\n        }\n    2 -> \n        b()\n}\n"},
           {"function f() { switch (x) { case 1: if (c) { return 1; } else { return 2; } case 2: b(); break; } }", "fun f() {\n    when (x) {\n        1 -> \n            if (c) {\n                return 1\n            } else {\n                return 2\n            }\n        2 -> \n            b()\n    }\n}\n"},
           {"switch (x) { case 1: switch (y) { case 2: a(); case 3: b(); break; } break; }", "when (x) {\n    1 -> \n        when (y) {\n            2 -> \n                {\n                    a()\n                    b()\n                }\n            3 -> \n                b()\n        }\n}\n"},
