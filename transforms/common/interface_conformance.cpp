@@ -1,5 +1,8 @@
 #include "transforms/common/interface_conformance.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "transforms/common/type_queries.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -91,17 +94,135 @@ bool allows_null(const TsType& t) {
   return false;
 }
 
+// The class an item declares, with its name.
+std::pair<const Ident*, Class*> item_class(ModuleItem& item) {
+  Decl* decl = nullptr;
+  if (auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
+  if (auto* md = item.get_if<ModuleDecl>()) {
+    if (auto* e = md->get_if<ExportDecl>()) decl = &e->decl;
+    if (auto* dd = md->get_if<ExportDefaultDecl>()) {
+      if (auto* c = dd->decl.get_if<ClassExpr>(); c && c->ident) return {&*c->ident, c->class_.get()};
+    }
+  }
+  auto* c = decl ? decl->get_if<ClassDecl>() : nullptr;
+  return c ? std::pair<const Ident*, Class*>{&c->ident, c->class_.get()} : std::pair<const Ident*, Class*>{};
+}
+
+// The class a heritage expression names: `B`, or `B(...)` once the super call is made.
+const Ident* heritage_name(const Expr& e) {
+  if (const auto* id = e.get_if<Ident>()) return id;
+  const auto* call = e.get_if<CallExpr>();
+  const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+  return callee ? (*callee)->get_if<Ident>() : nullptr;
+}
+
+ClassMemberInfo class_info(const Class& c) {
+  ClassMemberInfo info;
+  if (c.super_class) {
+    if (const Ident* base = heritage_name(**c.super_class)) info.base = base->sym;
+  }
+  for (const auto& impl : c.implements)
+    if (const Ident* name = plain_ident(*impl.expr)) info.interfaces.push_back(name->sym);
+  for (const auto& member : c.body) {
+    if (const auto* m = member.get_if<ClassMethod>()) {
+      const Ident* key = prop_key_ident(m->key);
+      if (!key || m->is_static || m->accessibility == AccessModifier::Private) continue;
+      int arity = m->kind == MethodKind::Method ? static_cast<int>(m->function->params.size()) : -1;
+      info.members.try_emplace(key->sym, arity);
+    } else if (const auto* p = member.get_if<ClassProp>()) {
+      const Ident* key = prop_key_ident(p->key);
+      if (key && !p->is_static && p->accessibility != AccessModifier::Private) info.members.try_emplace(key->sym, -1);
+    }
+  }
+  return info;
+}
+
 }  // namespace
 
 void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
   if (!swift_ && interfaces.empty()) interfaces[Atom("IKivError")][Atom("errCode")] = {};
+  std::vector<std::pair<Atom, std::vector<Atom>>> extended;  // interface -> the interfaces it extends
   for (auto& item : items) {
     TsInterfaceDecl* decl = item_interface(item);
     if (!decl) continue;
     InterfaceMemberTable table = member_table(*decl);
+    if (!swift_) {
+      std::vector<Atom> bases;
+      for (const auto& ext : decl->extends)
+        if (const Ident* base = plain_ident(*ext.expr)) bases.push_back(base->sym);
+      if (!bases.empty()) extended.emplace_back(decl->id.sym, std::move(bases));
+    }
     if (!table.empty()) interfaces[decl->id.sym] = std::move(table);
   }
+  if (!swift_) {
+    // An interface declares what the interfaces it extends declare too: a class implementing
+    // it overrides those members as well. Repeated until nothing is added, so chains of any
+    // order in the module are followed (and cycles end).
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& [name, bases] : extended) {
+        for (const Atom& base : bases) {
+          auto from = interfaces.find(base);
+          if (from == interfaces.end() || base == name) continue;
+          InterfaceMemberTable inherited = from->second;
+          InterfaceMemberTable& table = interfaces[name];
+          for (auto& [member, positions] : inherited) grew |= table.try_emplace(member, std::move(positions)).second;
+        }
+      }
+    }
+    for (auto& item : items) {
+      auto [name, cls] = item_class(item);
+      if (name) classes.try_emplace(name->sym, class_info(*cls));
+    }
+  }
   for (auto& item : items) visit::visit_mut_with(item, *this);
+}
+
+void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
+  // Every member name declared above the class: its base classes in the module, and the
+  // interfaces any of them implements.
+  tsl::ordered_map<Atom, int, std::hash<Atom>> above;
+  auto add_interface = [&](const Atom& name) {
+    auto it = interfaces.find(name);
+    if (it == interfaces.end()) return;
+    for (const auto& [member, positions] : it->second) above.try_emplace(member, -2);
+  };
+  std::vector<Atom> seen;
+  std::optional<Atom> base;
+  if (n.super_class) {
+    if (const Ident* b = heritage_name(**n.super_class)) base = b->sym;
+  }
+  while (base && std::ranges::find(seen, *base) == seen.end()) {
+    seen.push_back(*base);
+    auto it = classes.find(*base);
+    if (it == classes.end()) break;
+    for (const auto& [member, arity] : it->second.members) above.try_emplace(member, arity);
+    for (const Atom& i : it->second.interfaces) add_interface(i);
+    base = it->second.base;
+  }
+  static const Atom kToString("toString");
+  for (auto& member : n.body) {
+    if (auto* m = member.get_if<ClassMethod>()) {
+      const Ident* key = prop_key_ident(m->key);
+      if (!key || m->is_static || m->accessibility == AccessModifier::Private) continue;
+      const bool plain = m->kind == MethodKind::Method;
+      const int arity = plain ? static_cast<int>(m->function->params.size()) : -1;
+      if (plain && arity == 0 && key->sym == kToString) {
+        m->is_override = true;
+        continue;
+      }
+      // A method overrides one of the same parameter count (with another count it is an
+      // overload in Kotlin); an accessor overrides a property or accessor. -2: an interface
+      // member, whose shape the interface table does not keep.
+      auto found = above.find(key->sym);
+      if (found != above.end() && (found->second == -2 || found->second == arity)) m->is_override = true;
+    } else if (auto* p = member.get_if<ClassProp>()) {
+      const Ident* key = prop_key_ident(p->key);
+      if (!key || p->is_static || p->accessibility == AccessModifier::Private) continue;
+      auto found = above.find(key->sym);
+      if (found != above.end() && (found->second == -2 || found->second == -1)) p->is_override = true;
+    }
+  }
 }
 
 void ErrorCodeDeclRewriter::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
@@ -152,6 +273,7 @@ void ErrorCodeDeclRewriter::visit_mut_class(Class& n) {
       }
     }
   }
+  if (!swift_) mark_base_overrides(n);
   // Classes declared inside this one's methods are met too.
   visit::visit_mut_children_with(n, *this);
 }

@@ -3,7 +3,10 @@
 // interface declares are marked as overrides (Kotlin needs the mark), and a parameter the
 // interface types as ZEKUnionTypeObject, written `any` in the class, takes that type (its
 // optional form when the class allowed null). On Swift (the switch on) only the retyping is
-// done, and interfaces are not entered.
+// done, and interfaces are not entered. On Kotlin an interface also lends its members to
+// the interfaces that extend it, and a class's members that a base class of the module (or an
+// interface that base implements) declares are marked too, as is toString().
+#include <optional>
 #include <vector>
 
 #include <tsl/ordered_map.h>
@@ -17,6 +20,16 @@ namespace zek::transforms {
 using InterfaceMemberTable = tsl::ordered_map<Atom, std::vector<uint32_t>, std::hash<Atom>>;
 using InterfaceTable = tsl::ordered_map<Atom, InterfaceMemberTable, std::hash<Atom>>;
 
+// What a class of the module declares that a subclass's member of the same name overrides:
+// its non-static, non-private members by name, with the parameter count of a method (-1 for
+// a property or accessor), its base class and the interfaces it implements.
+struct ClassMemberInfo {
+  tsl::ordered_map<Atom, int, std::hash<Atom>> members;
+  std::optional<Atom> base;
+  std::vector<Atom> interfaces;
+};
+using ClassTable = tsl::ordered_map<Atom, ClassMemberInfo, std::hash<Atom>>;
+
 class ErrorCodeDeclRewriter : public visit::VisitMut {
  public:
   explicit ErrorCodeDeclRewriter(bool swift) : swift_(swift) {}
@@ -26,8 +39,14 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   void visit_mut_class(ast::Class& n) override;
 
   InterfaceTable interfaces;
+  // Kotlin only: the module's classes, for the members a subclass overrides.
+  ClassTable classes;
 
  private:
+  // Marks the members of `n` that override a member of a base class of the module, of an
+  // interface such a base implements, or Any's toString().
+  void mark_base_overrides(ast::Class& n);
+
   bool swift_;
 };
 

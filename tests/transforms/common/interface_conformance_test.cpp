@@ -75,6 +75,22 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
       {"accessor signatures", "interface I { get a(): number; set b(v: number); } class A implements I { a = 1; get b(): number { return 1; } }",
        "interface I { get a(): number; set b(v: number); } class A implements I { a = 1; get b(): number { return 1; } }",
        "A.a A.b", ""},
+      // A class implementing an interface overrides what the interfaces it extends declare.
+      {"inherited interface members", "interface I { a(): void } interface J extends I { b(): void } class C implements J { a() {} b() {} }",
+       "interface I { a(): void } interface J extends I { b(): void } class C implements J { a() {} b() {} }", "C.a C.b", ""},
+      // A subclass overrides its module bases' non-private, non-static members (an abstract
+      // one too), a method only one of the same parameter count, and Any's toString().
+      {"base class members", "abstract class S { abstract area(): number; f(a) {} g(a) {} private p() {} static s() {} x = 1; get y(): number { return 1; } }"
+       " class Q extends S { area() { return 1; } f(a) {} g(a, b) {} p() {} s() {} x = 2; get y(): number { return 2; } toString() { return ''; } }",
+       "abstract class S { abstract area(): number; f(a) {} g(a) {} private p() {} static s() {} x = 1; get y(): number { return 1; } }"
+       " class Q extends S { area() { return 1; } f(a) {} g(a, b) {} p() {} s() {} x = 2; get y(): number { return 2; } toString() { return ''; } }",
+       "Q.area Q.f Q.x Q.y Q.toString", ""},
+      // Up the chain of bases, through a made super call, and to what a base implements.
+      {"bases of bases", "interface I { m(): void } class A implements I { m() {} n() {} } class B extends A {} class C extends B() { m() {} n() {} o() {} }",
+       "interface I { m(): void } class A implements I { m() {} n() {} } class B extends A {} class C extends B() { m() {} n() {} o() {} }",
+       "A.m C.m C.n", ""},
+      {"a cycle of bases ends", "class A extends B { m() {} } class B extends A { m() {} }",
+       "class A extends B { m() {} } class B extends A { m() {} }", "A.m B.m", ""},
   };
   for (const auto& c : cases) {
     for (bool swift : {false, true}) {
