@@ -1,7 +1,9 @@
 #include "transforms/common/object_literals.h"
 
+#include <algorithm>
 #include <string>
 
+#include "ast/span.h"
 #include "transforms/common/type_queries.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
@@ -134,12 +136,186 @@ void ObjectLitLowering::visit_mut_class_prop(ClassProp& n) {
       value = cast(std::move(value), std::move(type));
     }
   }
+  const bool was_class = n.value && (*n.value)->is<ClassExpr>();
   visit::visit_mut_children_with(n, *this);
+  // A property whose value is a class expression declares a nested class; an object made
+  // here for an interface is a value, which the parentheses keep one.
+  if (!was_class && n.value && (*n.value)->is<ClassExpr>()) {
+    Box<Expr>& value = *n.value;
+    value = Box<Expr>(Expr(ParenExpr{span_of(*value), std::move(value)}));
+  }
+}
+
+namespace {
+
+// The name a signature or literal entry gives its member: an identifier or a string key.
+std::optional<Atom> key_name(const Expr& key, bool computed) {
+  if (computed) return std::nullopt;
+  if (const auto* id = key.get_if<Ident>()) return id->sym;
+  const auto* lit = key.get_if<Lit>();
+  if (const auto* s = lit ? lit->get_if<Str>() : nullptr) return s->value;
+  return std::nullopt;
+}
+
+std::optional<Atom> prop_key_name(const PropKey& key) {
+  if (const auto* id = key.get_if<Ident>()) return id->sym;
+  if (const auto* s = key.get_if<Str>()) return s->value;
+  return std::nullopt;
+}
+
+// A property signature's name, type (T? when optional) and optional flag.
+struct PropShape {
+  Atom name;
+  Opt<Box<TsTypeAnn>> type;
+  bool optional = false;
+};
+
+std::optional<PropShape> prop_shape(const TsInterfaceMember& m) {
+  const auto* p = m.get_if<TsPropertySignature>();
+  if (!p) return std::nullopt;
+  auto name = key_name(*p->key, p->computed);
+  if (!name) return std::nullopt;
+  PropShape shape{*name, std::nullopt, p->optional};
+  if (p->type_ann) {
+    TsTypeAnn ann = toolkit::clone(**p->type_ann);
+    if (p->optional && !ann.type_ann->is<TsOptionalType>())
+      ann.type_ann = Box<TsType>(TsType(TsOptionalType{SourceSpan(), std::move(ann.type_ann)}));
+    shape.type = Box<TsTypeAnn>(std::move(ann));
+  }
+  return shape;
+}
+
+std::optional<Atom> member_name(const TsInterfaceMember& m) {
+  if (const auto* p = m.get_if<TsPropertySignature>()) return key_name(*p->key, p->computed);
+  if (const auto* p = m.get_if<TsMethodSignature>()) return key_name(*p->key, p->computed);
+  if (const auto* p = m.get_if<TsGetterSignature>()) return key_name(*p->key, p->computed);
+  if (const auto* p = m.get_if<TsSetterSignature>()) return key_name(*p->key, p->computed);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ObjectLitLowering::collect_interfaces(const List<ModuleItem>& items) {
+  for (const auto& item : items) {
+    const Decl* decl = nullptr;
+    if (const auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
+    if (const auto* md = item.get_if<ModuleDecl>()) {
+      if (const auto* e = md->get_if<ExportDecl>()) decl = &e->decl;
+    }
+    const auto* boxed = decl ? decl->get_if<Box<TsInterfaceDecl>>() : nullptr;
+    if (!boxed) continue;
+    const TsInterfaceDecl& i = **boxed;
+    InterfaceShape& shape = interfaces_[i.id.sym];
+    for (const auto& m : i.body.body) shape.members.push_back(toolkit::clone(m));
+    for (const auto& ext : i.extends)
+      if (const auto* base = ext.expr->get_if<Ident>()) shape.bases.push_back(base->sym);
+  }
+}
+
+std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::string_view name,
+                                                        const Opt<Box<TsTypeParamInstantiation>>& args) {
+  if (interfaces_.empty()) return std::nullopt;
+  auto found = interfaces_.find(Atom(name));
+  if (found == interfaces_.end()) return std::nullopt;
+  for (const auto& item : lit.props) {
+    const auto* prop = item.get_if<Box<Prop>>();
+    if (!prop) return std::nullopt;
+    const Prop& p = **prop;
+    if (p.is<Ident>()) continue;
+    if (const auto* kv = p.get_if<KeyValueProp>(); kv && prop_key_name(kv->key)) continue;
+    if (const auto* m = p.get_if<MethodProp>(); m && prop_key_name(m->key)) continue;
+    return std::nullopt;
+  }
+  // What the interface declares, its own members first, then those of the interfaces it
+  // extends (each once).
+  std::vector<const TsInterfaceMember*> declared;
+  std::vector<Atom> todo{found->first}, seen;
+  while (!todo.empty()) {
+    Atom next = todo.back();
+    todo.pop_back();
+    if (std::ranges::find(seen, next) != seen.end()) continue;
+    seen.push_back(next);
+    auto it = interfaces_.find(next);
+    if (it == interfaces_.end()) continue;
+    for (const auto& m : it->second.members) declared.push_back(&m);
+    for (auto b = it->second.bases.rbegin(); b != it->second.bases.rend(); ++b) todo.push_back(*b);
+  }
+  auto declares = [&](const Atom& member) {
+    return std::ranges::any_of(declared, [&](const TsInterfaceMember* m) { return member_name(*m) == member; });
+  };
+  auto shape_of = [&](const Atom& member) -> std::optional<PropShape> {
+    for (const TsInterfaceMember* m : declared)
+      if (auto shape = prop_shape(*m); shape && shape->name == member) return shape;
+    return std::nullopt;
+  };
+  Class cls;
+  cls.span = lit.span;
+  std::vector<Atom> given;
+  for (auto& item : lit.props) {
+    Prop& p = *item.as<Box<Prop>>();
+    if (auto* m = p.get_if<MethodProp>()) {
+      const Atom key = *prop_key_name(m->key);
+      given.push_back(key);
+      ClassMethod method;
+      method.span = span_of(m->key);
+      method.key = std::move(m->key);
+      method.function = std::move(m->function);
+      method.kind = MethodKind::Method;
+      method.is_override = declares(key);
+      cls.body.push_back(ClassMember(std::move(method)));
+      continue;
+    }
+    ClassProp out;
+    if (auto* id = p.get_if<Ident>()) {
+      out.span = id->span;
+      out.key = PropKey(*id);
+      out.value = Box<Expr>(Expr(*id));
+    } else {
+      auto& kv = p.as<KeyValueProp>();
+      out.span = span_of(kv.key);
+      out.key = std::move(kv.key);
+      out.value = std::move(kv.value);
+    }
+    const Atom key = *prop_key_name(out.key);
+    given.push_back(key);
+    out.is_override = declares(key);
+    if (auto shape = shape_of(key)) {
+      out.type_ann = std::move(shape->type);
+      // A nested literal takes the member's declared type, so the walk builds it as that
+      // type (a class construction, or an object implementing another interface).
+      if (out.type_ann && (*out.value)->is<ObjectLit>()) {
+        const TsType* t = (*out.type_ann)->type_ann.get();
+        if (const auto* o = t->get_if<TsOptionalType>()) t = o->type_ann.get();
+        if (t->is<TsTypeRef>()) *out.value = cast(std::move(*out.value), toolkit::clone(*t));
+      }
+    }
+    cls.body.push_back(ClassMember(std::move(out)));
+  }
+  // An optional property the literal leaves out is still a member to implement: it starts
+  // as null, as the source's is absent.
+  for (const TsInterfaceMember* m : declared) {
+    auto shape = prop_shape(*m);
+    if (!shape || !shape->optional || std::ranges::find(given, shape->name) != given.end()) continue;
+    given.push_back(shape->name);
+    ClassProp out;
+    out.key = PropKey(toolkit::ident({.span = SourceSpan(), .name = shape->name}));
+    out.type_ann = std::move(shape->type);
+    out.is_optional = true;
+    out.is_override = true;
+    cls.body.push_back(ClassMember(std::move(out)));
+  }
+  cls.implements.push_back(TsExprWithTypeArgs{
+      lit.span, Box<Expr>(Expr(toolkit::ident({.span = SourceSpan(), .name = found->first}))), toolkit::clone(args)});
+  return Expr(ClassExpr{std::nullopt, Box<Class>(std::move(cls))});
 }
 
 void ObjectLitLowering::construct(Box<Expr>& slot, const Ident& name,
                                   const Opt<Box<TsTypeParamInstantiation>>& args) {
   auto& lit = slot->as<ObjectLit>();
+  if (auto object = interface_object(lit, name.sym.str(), args)) {
+    *slot = std::move(*object);
+    return;
+  }
   annotate_nested_literals(lit.props, name.sym.str());
   Expr built = builder_(name.span, name.sym.str(), toolkit::clone(args), lit.props);
   *slot = std::move(built);
@@ -177,6 +353,10 @@ void ObjectLitLowering::lower_object_lit(Expr& e) {
       return;
     }
     auto& lit = as->expr->as<ObjectLit>();
+    if (auto object = interface_object(lit, name, ref->type_params)) {
+      e = std::move(*object);
+      return;
+    }
     annotate_nested_literals(lit.props, name);
     Expr built = builder_(ref->span, name, toolkit::clone(ref->type_params), lit.props);
     e = std::move(built);
@@ -283,6 +463,7 @@ void ObjectLitExprScanner::inspect_expr(const Expr& e) {
 void lower_object_literals(List<ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder,
                            JsonTypeNames json_types) {
   ObjectLitLowering pass(std::move(table), std::move(builder), std::move(json_types));
+  pass.collect_interfaces(items);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -10,7 +10,9 @@
 // ObjectLitExprScanner tells whether an expression mentions `this`, a shorthand property or
 // a name not beginning with "_" (the huge-literal splitting asks it).
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <absl/container/flat_hash_set.h>
 #include <tsl/ordered_map.h>
@@ -38,6 +40,9 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   void enter_expr(ast::Expr& e) override { lower_object_lit(e); }
 
   void lower_object_lit(ast::Expr& e);
+  // Reads the interfaces the module declares at its top level: a literal typed by one is an
+  // object that implements it, since an interface has no constructor to call.
+  void collect_interfaces(const ast::List<ast::ModuleItem>& items);
   void annotate_nested_literals(ast::List<ast::ObjectLitItem>& props, std::string_view type_name);
   // Moves a typed declarator's annotation into a cast of its initializer, when it is an array
   // type or a reference other than ZEKJSONObject.
@@ -49,7 +54,20 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
  private:
   void construct(ast::Box<ast::Expr>& slot, const ast::Ident& name, const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>& args);
 
+  // The object for a literal typed by one of the module's interfaces: an anonymous class
+  // expression implementing it (the Kotlin printer writes it `object : I { ... }`), whose
+  // members override what the interface (and those it extends) declares, with the declared
+  // types, and whose optional properties the literal leaves out start as null. None when
+  // `name` is no such interface or the literal has an entry that cannot be a member.
+  std::optional<ast::Expr> interface_object(ast::ObjectLit& lit, std::string_view name,
+                                            const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>& args);
+  struct InterfaceShape {
+    ast::List<ast::TsInterfaceMember> members;
+    std::vector<Atom> bases;
+  };
+
   TypeLitTable table_;
+  tsl::ordered_map<Atom, InterfaceShape, std::hash<Atom>> interfaces_;
   ConstructionBuilder builder_;
   JsonTypeNames json_types_;
 };

@@ -62,6 +62,39 @@ TEST(ObjectLitLowering, Constructions) {
   }
 }
 
+// An interface has no constructor: a literal typed by one of the module's interfaces is an
+// object implementing it, printed here as Kotlin.
+TEST(ObjectLitLowering, InterfaceObjects) {
+  HygieneHolder h;
+  const Case cases[] = {
+      {"declared members override with their types, a left-out optional one starts as null",
+       "interface P { x: number; y?: string; z?: number; } const p: P = { x: 1, y: 'b' };",
+       "interface P {\n    var x: Number\n    var y: String?\n    var z: Number?\n}\nval p = object : P {\n"
+       "    override var x: Number = 1\n    override var y: String? = \"b\"\n    override var z: Number? = null\n}\n"},
+      {"methods, shorthands, members of extended interfaces and extra members",
+       "interface B { m(): void } interface I extends B { n: number } function f(n: number) { return { n, m() {}, k: 2 } as I; }",
+       "interface B {\n    fun m()\n}\ninterface I : B {\n    var n: Number\n}\nfun f(n: Number) {\n    return object : I {\n"
+       "        override var n: Number = n\n        override fun m() {}\n        open var k = 2\n    }\n}\n"},
+      {"a nested literal takes its member's interface",
+       "interface J { q: number } interface I { j: J } const i: I = { j: { q: 1 } };",
+       "interface J {\n    var q: Number\n}\ninterface I {\n    var j: J\n}\nval i = object : I {\n"
+       "    override var j: J = (object : J {\n        override var q: Number = 1\n    })\n}\n"},
+      // So does a class property's (in parentheses: a bare class expression there would
+      // declare a nested class).
+      {"a class property typed by an interface", "interface J { q: number } class C { j: J = { q: 1 }; }",
+       "interface J {\n    var q: Number\n}\nopen class C {\n    open var j = (object : J {\n"
+       "        override var q: Number = 1\n    })\n}\n"},
+      {"an entry no member can stand for keeps the construction",
+       "interface I { a: number } const i: I = { ...o, a: 1 };",
+       "interface I {\n    var a: Number\n}\nval i = I(object : ZEKJSONObject() {\n    ...o\n    var a: Number = 1\n})\n"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse(c.src);
+    lower_object_literals(m.body, {}, build);
+    EXPECT_EQ(print_kotlin(m), c.want) << c.name;
+  }
+}
+
 TEST(ObjectLitLowering, JsonTypesStayLiterals) {
   HygieneHolder h;
   // Kept and pkg.Far are object types that stay aliases: their literals are never
