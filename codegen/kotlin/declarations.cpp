@@ -1,6 +1,12 @@
 // Declarations: val/var (with lazy delegation), functions with their decorator-driven
 // modifiers and overloads, class heads (struct, interface and extension forms), type
 // aliases and function interfaces, enum classes and modules.
+#include <fmt/format.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "utils/expr_predicates.h"
@@ -358,6 +364,41 @@ bool enum_has_string_base(const List<TsEnumMember>& members) {
   return !members.empty() && members[0].init && !is_signed_num_lit(**members[0].init);
 }
 
+// The value of a number literal, through signs and parentheses.
+std::optional<double> signed_num_value(const Expr& start) {
+  const Expr* e = &start;
+  bool negative = false;
+  while (true) {
+    if (const auto* u = e->get_if<UnaryExpr>()) {
+      if (u->op != UnaryOperator::Minus && u->op != UnaryOperator::Plus) return std::nullopt;
+      if (u->op == UnaryOperator::Minus) negative = !negative;
+      e = u->arg.get();
+    } else if (const auto* p = e->get_if<ParenExpr>()) {
+      e = p->expr.get();
+    } else {
+      const auto* l = e->get_if<Lit>();
+      const auto* n = l ? l->get_if<Number>() : nullptr;
+      if (!n) return std::nullopt;
+      return negative ? -n->value : n->value;
+    }
+  }
+}
+
+// An Int-based enum holds whole numbers of 32 bits only: another value would be a Kotlin
+// Long or Double argument that no Int parameter takes. The runtime has no enum base for
+// them, so such an enum is refused by name rather than written as Kotlin that fails.
+std::optional<std::string> enum_value_outside_int(const TsEnumDecl& d) {
+  for (const auto& m : d.members) {
+    if (!m.init) continue;
+    auto v = signed_num_value(**m.init);
+    if (!v || (std::trunc(*v) == *v && *v >= -2147483648.0 && *v <= 2147483647.0)) continue;
+    const std::string_view name = m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();
+    return fmt::format("the enum member '{}.{}' has the value {}, which the Int base of a Kotlin enum cannot hold",
+                       d.id.sym.str(), name, *v);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
@@ -368,6 +409,9 @@ EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
   ZEK_EMIT(space());
   ZEK_EMIT(emit_ident(d.id));
   const bool string_base = enum_has_string_base(d.members);
+  if (!string_base) {
+    if (auto refused = enum_value_outside_int(d)) return std::unexpected(EmitError{std::move(*refused)});
+  }
   ZEK_EMIT(punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt"));
   ZEK_EMIT(opt_space());
   ZEK_EMIT(punct("{"));

@@ -1,8 +1,5 @@
 #include "transforms/common/enum_values.h"
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "transforms/toolkit/build.h"
@@ -17,15 +14,6 @@ namespace {
 const Number* number_literal(const Expr& e) {
   const auto* lit = e.get_if<Lit>();
   return lit ? lit->get_if<Number>() : nullptr;
-}
-
-// The value as a 32-bit signed number: fractions cut, out-of-range values saturated, NaN as 0.
-int64_t saturate_to_int32(double v) {
-  if (std::isnan(v)) return 0;
-  constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-  if (v <= lo) return static_cast<int64_t>(lo);
-  if (v >= hi) return static_cast<int64_t>(hi);
-  return static_cast<int64_t>(std::trunc(v));
 }
 
 // The number of a literal initialiser, through signs and parentheses.
@@ -46,15 +34,17 @@ void IntRangeLiteralRewriter::visit_mut_ts_enum_decl(TsEnumDecl& n) {
     const auto& first = n.members.front();
     const std::optional<double> start = first.init ? literal_value(**first.init) : 0.0;
     if (start) {
-      int64_t counter = saturate_to_int32(*start);
+      // The count goes on from the exact value before it (a value the printer's Int base
+      // cannot hold is refused there by name, not cut to another member's value here).
+      double counter = *start;
       for (size_t i = 0; i < n.members.size(); ++i) {
         auto& m = n.members[i];
         if (!m.init) {
-          m.init = tk::num_expr({.span = SourceSpan(), .value = static_cast<double>(counter)});
+          m.init = tk::num_expr({.span = SourceSpan(), .value = counter});
         } else if (i > 0) {
           // A later literal number restarts the count there; any other initialiser keeps the
           // count going.
-          if (auto v = literal_value(**m.init)) counter = saturate_to_int32(*v);
+          if (auto v = literal_value(**m.init)) counter = *v;
         }
         ++counter;
       }

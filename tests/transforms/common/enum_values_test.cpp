@@ -15,9 +15,11 @@ const pass_test::Row kRows[] = {
      "enum E { A = 0, B = -3, C = -2, D = +(7), F = 8 }"},
     {"other initialisers keep counting", "enum E { A, B = f(), C, D = 1 << 3, F }",
      "enum E { A = 0, B = f(), C = 2, D = 1 << 3, F = 4 }"},
-    {"fractions are cut", "enum E { A = 1.75, B }", "enum E { A = 1.75, B = 2 }"},
-    {"the first value is saturated to 32 bits", "enum E { A = 1e12, B }\nenum F { A = -1e12 }",
-     "enum E { A = 1e12, B = 2147483648 }\nenum F { A = -1e12 }"},
+    // The count goes on from the value itself, as the source's does; whether Kotlin can
+    // hold it is the printer's question.
+    {"a fraction counts on", "enum E { A = 1.75, B }", "enum E { A = 1.75, B = 2.75 }"},
+    {"a value beyond 32 bits counts on", "enum E { A = 1e12, B }\nenum F { A = -1e12 }",
+     "enum E { A = 1e12, B = 1000000000001 }\nenum F { A = -1e12 }"},
     {"a string enum stays", "enum S { A = \"a\", B = \"b\" }", "enum S { A = \"a\", B = \"b\" }"},
     {"a first initialiser that is no number literal leaves the rest", "enum S { A = \"a\", B }",
      "enum S { A = \"a\", B }"},
