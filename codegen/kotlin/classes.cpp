@@ -1,5 +1,7 @@
 // Classes: heads of class expressions, bodies (heritage, members, companion object, the
 // generated members of struct classes), constructors, methods and properties.
+#include <fmt/format.h>
+
 #include <deque>
 
 #include "ast/span.h"
@@ -230,6 +232,29 @@ EmitResult KotlinEmitter::emit_class_body(const Class& c) {
   ZEK_EMIT(w_.decrease_indent());
   ZEK_EMIT(line());
   return punct("}");
+}
+
+EmitResult KotlinEmitter::emit_member_name_text(const Str& s) {
+  // The JVM takes no member name that is empty or holds one of these, even in backticks;
+  // nor can a backtick name hold a backtick or a line break.
+  const std::string_view text = s.value.str();
+  if (text.empty() || text.find_first_of(".;[]/<>:\\`\r\n") != std::string_view::npos)
+    return std::unexpected(EmitError{fmt::format("the member name \"{}\" cannot be a Kotlin name", text)});
+  // The text is the name itself: none of the markers that pass-made identifiers carry.
+  ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+  ZEK_EMIT(w_.commit_pending_semi());
+  ZEK_EMIT(mark(s.span.lo));
+  const bool ticks = is_kotlin_hard_keyword(text) || text.find('$') != std::string_view::npos ||
+                     !utils::is_valid_ident_name(s.value);
+  if (ticks) ZEK_EMIT(punct("`"));
+  ZEK_EMIT(w_.write_symbol(text, SourceSpan()));
+  if (ticks) ZEK_EMIT(punct("`"));
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_member_name(const PropKey& k) {
+  if (const auto* s = k.get_if<Str>()) return emit_member_name_text(*s);
+  return emit_prop_name(k);
 }
 
 EmitResult KotlinEmitter::emit_class_members(SourceSpan owner, const List<ClassMember>& members) {
@@ -489,7 +514,7 @@ EmitResult KotlinEmitter::emit_method_one(const ClassMethod& m) {
   if (m.kind == MethodKind::Method) {
     if (f.is_generator) ZEK_EMIT(punct("*"));
     if (ctor_mode) ZEK_EMIT(keyword("constructor"));
-    else ZEK_EMIT(emit_prop_name(m.key));
+    else ZEK_EMIT(emit_member_name(m.key));
   } else {
     ZEK_EMIT(keyword(m.kind == MethodKind::Getter ? "get" : "set"));
     bool loose_key = m.key.is<Str>() || m.key.is<ComputedPropName>();
@@ -580,8 +605,13 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
     class_prop_not_static = saved_static;
     return r;
   }
+  // A setter less visible than its property is written with its own visibility; Kotlin
+  // allows no private setter on an open property, so such a property is not open.
+  auto rank = [](std::optional<AccessModifier> m) { return m ? static_cast<int>(*m) : 0; };
+  const bool narrower_setter = p.setter && rank(p.setter->accessibility) > rank(p.accessibility);
+  const bool private_setter = narrower_setter && p.setter->accessibility == AccessModifier::Private;
   if (!config_.disable_open_by_default && !in_companion && !p.is_override &&
-      p.accessibility != AccessModifier::Private && !p.is_abstract)
+      p.accessibility != AccessModifier::Private && !p.is_abstract && !private_setter)
     ZEK_EMIT(punct("open "));
   bool nullable = p.is_optional;
   std::optional<std::string_view> default_text;
@@ -615,7 +645,7 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
     ZEK_EMIT(punct("lateinit "));
   ZEK_EMIT(keyword(p.readonly || (p.getter && !p.setter) ? "val" : "var"));
   ZEK_EMIT(space());
-  ZEK_EMIT(emit_prop_name(p.key));
+  ZEK_EMIT(emit_member_name(p.key));
   if (p.type_ann) {
     ZEK_EMIT(punct(":"));
     ZEK_EMIT(space());
@@ -657,6 +687,10 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
     ZEK_EMIT(line());
     ZEK_EMIT(w_.increase_indent());
     for (const auto& d : acc.function->decorators) ZEK_EMIT(emit_decorator(d));
+    if (word == "set" && narrower_setter) {
+      ZEK_EMIT(keyword(access_text(*acc.accessibility)));
+      ZEK_EMIT(space());
+    }
     ZEK_EMIT(keyword(word));
     ZEK_EMIT(emit_fn_tail(*acc.function));
     return w_.decrease_indent();

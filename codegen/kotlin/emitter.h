@@ -190,6 +190,10 @@ class KotlinEmitter {
   EmitResult emit_spread_element(const ast::SpreadElement& s);
   EmitResult emit_computed_prop_name(const ast::ComputedPropName& c);
   EmitResult emit_prop_name(const ast::PropKey& k);
+  // The name of a class or interface member: a string key names the member as an identifier
+  // (backticks where it needs them); one that no Kotlin name can hold is an error.
+  EmitResult emit_member_name(const ast::PropKey& k);
+  EmitResult emit_member_name_text(const ast::Str& s);
   EmitResult emit_new(const ast::NewExpr& n, bool ignore_empty_args);
   EmitResult emit_backtick_tpl(const ast::Tpl& t);
   EmitResult emit_tpl(const ast::Tpl& t);

@@ -316,6 +316,16 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
     }
     return false;
   };
+  // A string key names the member (Kotlin has no quoted member names).
+  auto member_key = [&](bool computed, const Expr& key) -> EmitResult {
+    if (!computed) {
+      if (const auto* lit = key.get_if<Lit>(); lit && lit->is<Str>()) return emit_member_name_text(lit->as<Str>());
+      return emit_expr(key);
+    }
+    ZEK_EMIT(punct("["));
+    ZEK_EMIT(emit_expr(key));
+    return punct("]");
+  };
   auto print = [&](const TsInterfaceMember& m) -> EmitResult {
     switch (m.kind()) {
       case TsInterfaceMemberKind::TsCallSignatureDecl: {
@@ -364,9 +374,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         }
         ZEK_EMIT(w_.write_keyword(s.readonly ? "val" : "var", s.span));
         ZEK_EMIT(space());
-        if (s.computed) ZEK_EMIT(punct("["));
-        ZEK_EMIT(emit_expr(*s.key));
-        if (s.computed) ZEK_EMIT(punct("]"));
+        ZEK_EMIT(member_key(s.computed, *s.key));
         if (s.type_params) {
           ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
         }
@@ -389,9 +397,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         bool with_setter = has_accessor(TsInterfaceMemberKind::TsSetterSignature, accessor_name(s.computed, s.key));
         ZEK_EMIT(w_.write_keyword(with_setter ? "var" : "val", s.span));
         ZEK_EMIT(space());
-        if (s.computed) ZEK_EMIT(punct("["));
-        ZEK_EMIT(emit_expr(*s.key));
-        if (s.computed) ZEK_EMIT(punct("]"));
+        ZEK_EMIT(member_key(s.computed, *s.key));
         if (s.type_ann) {
           ZEK_EMIT(punct(":"));
           ZEK_EMIT(opt_space());
@@ -405,9 +411,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         if (has_accessor(TsInterfaceMemberKind::TsGetterSignature, accessor_name(s.computed, s.key))) return {};
         ZEK_EMIT(w_.write_keyword("var", s.span));
         ZEK_EMIT(space());
-        if (s.computed) ZEK_EMIT(punct("["));
-        ZEK_EMIT(emit_expr(*s.key));
-        if (s.computed) ZEK_EMIT(punct("]"));
+        ZEK_EMIT(member_key(s.computed, *s.key));
         // The property's type is the one the setter takes.
         if (const auto* b = s.param.get_if<BindingIdent>(); b && b->type_ann) {
           ZEK_EMIT(punct(":"));
@@ -430,21 +434,25 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
           ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
         }
         ZEK_EMIT(space());
-        if (s.computed) ZEK_EMIT(punct("["));
-        ZEK_EMIT(emit_expr(*s.key));
-        if (s.computed) ZEK_EMIT(punct("]"));
-        if (s.optional && (!s.type_ann || !is_optional_type(**s.type_ann))) ZEK_EMIT(punct("?"));
+        ZEK_EMIT(member_key(s.computed, *s.key));
         ZEK_EMIT(punct("("));
         ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
         ZEK_EMIT(punct(")"));
-        if (s.type_ann) {
-          const TsType& rt = *(*s.type_ann)->type_ann;
-          const auto* kw = rt.get_if<TsKeywordType>();
-          if (!kw || kw->kind != TsKeywordKind::TsVoidKeyword) {
-            ZEK_EMIT(punct(":"));
-            ZEK_EMIT(opt_space());
-            ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
-          }
+        const TsKeywordType* kw = s.type_ann ? (*s.type_ann)->type_ann->get_if<TsKeywordType>() : nullptr;
+        const bool gives_value = s.type_ann && (!kw || kw->kind != TsKeywordKind::TsVoidKeyword);
+        if (gives_value) {
+          ZEK_EMIT(punct(":"));
+          ZEK_EMIT(opt_space());
+          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+        }
+        // Kotlin has no optional member function: an optional method has a default body, so
+        // an implementation may leave it out. That body gives no value, so its result type
+        // admits null.
+        if (s.optional) {
+          if (!gives_value) return punct(" {}");
+          const bool nullable = is_optional_type(**s.type_ann) || (kw && kw->kind == TsKeywordKind::TsNeverKeyword);
+          if (!nullable) ZEK_EMIT(punct("?"));
+          ZEK_EMIT(punct(" = null"));
         }
         return {};
       }

@@ -110,6 +110,14 @@ void ClassExprNamer::visit_mut_class_prop(ClassProp& n) {
   visit::visit_mut_children_with(n, *this);
 }
 
+namespace {
+// The more visible of two accessibilities (none is public).
+Opt<AccessModifier> wider_access(Opt<AccessModifier> a, Opt<AccessModifier> b) {
+  auto rank = [](Opt<AccessModifier> m) { return m ? static_cast<int>(*m) : 0; };
+  return rank(a) <= rank(b) ? a : b;
+}
+}  // namespace
+
 void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
   List<ClassMember> members = std::move(n);
   n.clear();
@@ -147,6 +155,9 @@ void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
     };
     if (target) {
       if (!is_getter && !target->type_ann) target->type_ann = setter_type();
+      // A property made from its other accessor is as visible as the more visible of the
+      // two; the printer restricts a narrower setter on its own.
+      if (target->getter || target->setter) target->accessibility = wider_access(target->accessibility, method->accessibility);
       if (method->is_override) target->is_override = true;
       // An abstract accessor has no body to carry: the property it joins is abstract.
       if (method->is_abstract) target->is_abstract = true;
@@ -159,6 +170,8 @@ void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
     prop.is_static = keep_static_ && method->is_static;
     prop.is_override = method->is_override;
     prop.is_abstract = method->is_abstract;
+    // A private or protected accessor gives a property of the same visibility, not a public one.
+    prop.accessibility = method->accessibility;
     source_static.push_back(method->is_static);
     (is_getter ? prop.getter : prop.setter) = std::move(*method);
     n.push_back(ClassMember(std::move(prop)));

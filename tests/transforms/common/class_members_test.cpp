@@ -156,6 +156,32 @@ TEST(AccessorPropMerger, PrintsAsKotlinProperties) {
        "            return true\n"
        "        }\n"
        "}\n"},
+      // An accessor's visibility is the property's; a setter narrower than its getter keeps
+      // its own, and a private one leaves the property final (Kotlin has no private setter
+      // on an open property).
+      {"class C { private get a(): T { return 1; } private set a(v: T) {} protected get b(): T { return 2; }"
+       " get c(): T { return 3; } private set c(v: T) {} get d(): T { return 4; } protected set d(v: T) {} }",
+       "open class C {\n"
+       "    private var a: T\n"
+       "        get(): T {\n"
+       "            return 1\n"
+       "        }\n"
+       "        set(v: T) {}\n"
+       "    protected open val b: T\n"
+       "        get(): T {\n"
+       "            return 2\n"
+       "        }\n"
+       "    var c: T\n"
+       "        get(): T {\n"
+       "            return 3\n"
+       "        }\n"
+       "        private set(v: T) {}\n"
+       "    open var d: T\n"
+       "        get(): T {\n"
+       "            return 4\n"
+       "        }\n"
+       "        protected set(v: T) {}\n"
+       "}\n"},
       // Kotlin writes no accessor without a body: the abstract property declares its type.
       {"abstract class C { abstract get x(): T; abstract set x(v: T); }",
        "abstract class C {\n"

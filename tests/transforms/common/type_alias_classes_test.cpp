@@ -45,7 +45,7 @@ const Row kKotlin[] = {
     {"an exported alias takes the same constructor-property form",
      "export type P = { x: number };", "open class P (\n    open var x: Number,\n)\n"},
     {"an exported alias that no class can stand for stays exported as an alias",
-     "export type K = { \"a-b\": number };", "typealias K = {\n    var \"a-b\": Number\n}\n"},
+     "export type K = { \"a-b\": number };", "typealias K = {\n    var `a-b`: Number\n}\n"},
 };
 
 TEST(TypeAliasClassGenerator, KotlinText) {
