@@ -138,6 +138,38 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'fun t(x: Any) {\n    if (ZEKAndroid.`typeof`(x) !== "boolean") {\n        g(x)\n    }\n}\n'],
     ['literal and union types take a Kotlin type', 'let s: "a" | "b" = "a"\nlet o: { a: number } | null = null', {},
       'var s: String = "a"\nvar o: ZEKJSONObject? = null\n'],
+    // Kotlin needs `override` on every member that overrides or implements another.
+    ['members of a base class, abstract ones and toString() are overridden',
+      'abstract class S { abstract area(): number; name(): string { return "s" } }\n' +
+      'class Q extends S { area(): number { return 1 } name(): string { return "q" } toString(): string { return "Q" } }',
+      { transform: { constructorInvocation: true } },
+      'abstract class S {\n    abstract fun area(): Number\n    open fun name(): String {\n        return "s"\n    }\n}\n' +
+      'open class Q : S() {\n    override fun area(): Number {\n        return 1\n    }\n    override fun name(): String {\n' +
+      '        return "q"\n    }\n    override fun toString(): String {\n        return "Q"\n    }\n}\n'],
+    ['members of an extended interface are overridden', 'interface I1 { a(): void }\ninterface I2 extends I1 { b(): void }\n' +
+      'class C implements I2 { a() {} b() {} }', {},
+      'interface I1 {\n    fun a()\n}\ninterface I2 : I1 {\n    fun b()\n}\nopen class C : I2 {\n    override fun a() {}\n' +
+      '    override fun b() {}\n}\n'],
+    // An interface cannot be constructed: its literal is an object implementing it.
+    ['a literal typed by an interface is an object implementing it', 'interface P { x: number; y?: string }\nconst p: P = { x: 1 }', {},
+      'interface P {\n    var x: Number\n    var y: String?\n}\nval p = object : P {\n    override var x: Number = 1\n' +
+      '    override var y: String? = null\n}\n'],
+    ['optional interface methods have a default body', 'interface L { start?(): void; name?(n: number): string; stop(): void }\n' +
+      'class A implements L { stop() {} }', {},
+      'interface L {\n    fun start() {}\n    fun name(n: Number): String? = null\n    fun stop()\n}\nopen class A : L {\n' +
+      '    override fun stop() {}\n}\n'],
+    ['string keys name class members', 'class A { "a-b": number = 1; "ok": string = "x" }', {},
+      'open class A {\n    open var `a-b`: Number = 1\n    open var ok: String = "x"\n}\n'],
+    ['made labels do not take the names of labels in the source',
+      'function t(x: number, c: boolean) { switch1: while (c) { switch (x) { case 1: try { if (c) { break } ' +
+      'if (x > 1) { break switch1 } } finally {} a() } } }', {},
+      'fun t(x: Number, c: Boolean) {\n    switch1@ while(c){\n        when (x) {\n            1 -> \n' +
+      '                switch2@ do {\n                    try {\n                        if (c) {\n' +
+      '                            break@switch2\n                        }\n                        if (x > 1) {\n' +
+      '                            break@switch1\n                        }\n                    }\n                     finally {}\n' +
+      '                    a()\n                }\n                while (false)\n        }\n    }\n}\n'],
+    ['an Int enum holds every 32-bit value', 'enum E { A = -2147483648, B = 2147483647 }', {},
+      'enum class E(override val value: Int) : ZEKEnumInt {\n    A(-2147483648),\n    B(2147483647)\n}\n'],
   ];
   for (const [what, source, output, expected] of cases) {
     assert.strictEqual(await kotlin(source, output), expected, what);
@@ -174,6 +206,10 @@ test('toKotlinCode: class accessors and nested classes', async () => {
     ['an optional property with only a setter keeps its field and starts as null',
       'class A { set v(x: number | null) {} }', {},
       'open class A {\n    open var v: Number? = null\n        set(x: Number?) {}\n}\n'],
+    ['accessors keep their visibility; a narrower setter keeps its own', 'class A { private get x(): number { return 1 }\n' +
+      ' get y(): number { return 2 }\n private set y(v: number) {} }', {},
+      'open class A {\n    private val x: Number\n        get(): Number {\n            return 1\n        }\n    var y: Number\n' +
+      '        get(): Number {\n            return 2\n        }\n        private set(v: Number) {}\n}\n'],
     ['a class held by a property calls its supertype constructor', 'class B {}\nclass A { h = class extends B {} }',
       { transform: { constructorInvocation: true } },
       'open class B {\n}\nopen class A {\n    open inner class h : B() {\n    }\n}\n'],
@@ -202,6 +238,13 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['const o = { ...p, a: 1 }', {}, 'the spread entry cannot become an entry of _zO'],
     // A literal typed by a class keeps it: its constructor call has no argument for a spread.
     ['type P = { a: number }\nconst p: P = { a: 1, ...q }', {}, 'the spread entry cannot become an entry of _zO'],
+    // An Int enum cannot hold a value beyond 32 bits or a fraction, and the runtime has no
+    // other numeric enum base.
+    ['enum E { A = 3000000000 }', {}, "the enum member 'E.A' has the value 3000000000, which the Int base of a Kotlin enum cannot hold"],
+    ['enum E { A = 2147483647, B }', {}, "the enum member 'E.B' has the value 2147483648, which the Int base"],
+    ['enum E { A = 1.5 }', {}, "the enum member 'E.A' has the value 1.5, which the Int base"],
+    // A member name that no JVM name can hold, even in backticks.
+    ['class A { "a.b": number = 1 }', {}, 'the member name "a.b" cannot be a Kotlin name'],
     // Options that turn on a pass this build lacks fail instead of skipping it.
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],
