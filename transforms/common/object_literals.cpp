@@ -163,22 +163,84 @@ std::optional<Atom> prop_key_name(const PropKey& key) {
   return std::nullopt;
 }
 
-// A property signature's name, type (T? when optional) and optional flag.
+// Type parameter -> the type it stands for in the interface being implemented.
+using TypeArgs = std::vector<std::pair<Atom, Box<TsType>>>;
+
+// A copy of a member's type with the interface's type parameters replaced by their arguments.
+class TypeArgSubstitution : public visit::VisitMut {
+ public:
+  explicit TypeArgSubstitution(const TypeArgs& args) : args_(args) {}
+  void visit_mut_ts_type(TsType& t) override {
+    if (const auto* ref = t.get_if<TsTypeRef>(); ref && !ref->type_params) {
+      if (const auto* id = ref->type_name.get_if<Ident>()) {
+        for (const auto& [name, type] : args_) {
+          if (name != id->sym) continue;
+          t = toolkit::clone(*type);
+          return;
+        }
+      }
+    }
+    visit::visit_mut_children_with(t, *this);
+  }
+
+ private:
+  const TypeArgs& args_;
+};
+
+Box<TsType> substituted(const TsType& t, const TypeArgs& args) {
+  Box<TsType> copy(toolkit::clone(t));
+  if (args.empty()) return copy;
+  TypeArgSubstitution sub(args);
+  sub.visit_mut_ts_type(*copy);
+  return copy;
+}
+
+// The arguments the interface `params` takes from `given` (read through `outer`); a
+// parameter given nothing stands for Any?.
+TypeArgs bind_type_args(const std::vector<Atom>& params, const Opt<Box<TsTypeParamInstantiation>>& given,
+                        const TypeArgs& outer) {
+  TypeArgs args;
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (given && i < (*given)->params.size()) {
+      args.emplace_back(params[i], substituted(*(*given)->params[i], outer));
+      continue;
+    }
+    TsType any(TsKeywordType{SourceSpan(), TsKeywordKind::TsAnyKeyword});
+    args.emplace_back(params[i], Box<TsType>(TsType(TsOptionalType{SourceSpan(), Box<TsType>(std::move(any))})));
+  }
+  return args;
+}
+
+// The name, type (T? when optional) and optional flag of a property, or of an accessor
+// (which the interface declares as a property).
 struct PropShape {
   Atom name;
   Opt<Box<TsTypeAnn>> type;
   bool optional = false;
 };
 
-std::optional<PropShape> prop_shape(const TsInterfaceMember& m) {
-  const auto* p = m.get_if<TsPropertySignature>();
-  if (!p) return std::nullopt;
-  auto name = key_name(*p->key, p->computed);
+std::optional<PropShape> prop_shape(const TsInterfaceMember& m, const TypeArgs& args) {
+  std::optional<Atom> name;
+  const Opt<Box<TsTypeAnn>>* type = nullptr;
+  bool optional = false;
+  if (const auto* p = m.get_if<TsPropertySignature>()) {
+    name = key_name(*p->key, p->computed);
+    type = &p->type_ann;
+    optional = p->optional;
+  } else if (const auto* g = m.get_if<TsGetterSignature>()) {
+    name = key_name(*g->key, g->computed);
+    type = &g->type_ann;
+    optional = g->optional;
+  } else if (const auto* st = m.get_if<TsSetterSignature>()) {
+    name = key_name(*st->key, st->computed);
+    if (const auto* b = st->param.get_if<BindingIdent>()) type = &b->type_ann;
+    optional = st->optional;
+  }
   if (!name) return std::nullopt;
-  PropShape shape{*name, std::nullopt, p->optional};
-  if (p->type_ann) {
-    TsTypeAnn ann = toolkit::clone(**p->type_ann);
-    if (p->optional && !ann.type_ann->is<TsOptionalType>())
+  PropShape shape{*name, std::nullopt, optional};
+  if (type && *type) {
+    TsTypeAnn ann{(**type)->span, substituted(*(**type)->type_ann, args)};
+    if (optional && !ann.type_ann->is<TsOptionalType>())
       ann.type_ann = Box<TsType>(TsType(TsOptionalType{SourceSpan(), std::move(ann.type_ann)}));
     shape.type = Box<TsTypeAnn>(std::move(ann));
   }
@@ -207,8 +269,10 @@ void ObjectLitLowering::collect_interfaces(const List<ModuleItem>& items) {
     const TsInterfaceDecl& i = **boxed;
     InterfaceShape& shape = interfaces_[i.id.sym];
     for (const auto& m : i.body.body) shape.members.push_back(toolkit::clone(m));
+    if (i.type_params)
+      for (const auto& tp : (*i.type_params)->params) shape.type_params.push_back(tp.name.sym);
     for (const auto& ext : i.extends)
-      if (const auto* base = ext.expr->get_if<Ident>()) shape.bases.push_back(base->sym);
+      if (const auto* base = ext.expr->get_if<Ident>()) shape.bases.emplace_back(base->sym, toolkit::clone(ext.type_args));
   }
 }
 
@@ -227,25 +291,33 @@ std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::str
     return std::nullopt;
   }
   // What the interface declares, its own members first, then those of the interfaces it
-  // extends (each once).
-  std::vector<const TsInterfaceMember*> declared;
-  std::vector<Atom> todo{found->first}, seen;
+  // extends (each once), each with the type arguments its interface takes there.
+  std::vector<TypeArgs> bound;
+  std::vector<std::pair<const TsInterfaceMember*, size_t>> declared;
+  std::vector<std::pair<Atom, TypeArgs>> todo;
+  todo.emplace_back(found->first, bind_type_args(found->second.type_params, args, {}));
+  std::vector<Atom> seen;
   while (!todo.empty()) {
-    Atom next = todo.back();
+    auto [next, next_args] = std::move(todo.back());
     todo.pop_back();
     if (std::ranges::find(seen, next) != seen.end()) continue;
     seen.push_back(next);
     auto it = interfaces_.find(next);
     if (it == interfaces_.end()) continue;
-    for (const auto& m : it->second.members) declared.push_back(&m);
-    for (auto b = it->second.bases.rbegin(); b != it->second.bases.rend(); ++b) todo.push_back(*b);
+    bound.push_back(std::move(next_args));
+    for (const auto& m : it->second.members) declared.emplace_back(&m, bound.size() - 1);
+    for (auto b = it->second.bases.rbegin(); b != it->second.bases.rend(); ++b) {
+      auto base = interfaces_.find(b->first);
+      if (base == interfaces_.end()) continue;
+      todo.emplace_back(b->first, bind_type_args(base->second.type_params, b->second, bound.back()));
+    }
   }
   auto declares = [&](const Atom& member) {
-    return std::ranges::any_of(declared, [&](const TsInterfaceMember* m) { return member_name(*m) == member; });
+    return std::ranges::any_of(declared, [&](const auto& d) { return member_name(*d.first) == member; });
   };
   auto shape_of = [&](const Atom& member) -> std::optional<PropShape> {
-    for (const TsInterfaceMember* m : declared)
-      if (auto shape = prop_shape(*m); shape && shape->name == member) return shape;
+    for (const auto& [m, at] : declared)
+      if (auto shape = prop_shape(*m, bound[at]); shape && shape->name == member) return shape;
     return std::nullopt;
   };
   Class cls;
@@ -293,8 +365,8 @@ std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::str
   }
   // An optional property the literal leaves out is still a member to implement: it starts
   // as null, as the source's is absent.
-  for (const TsInterfaceMember* m : declared) {
-    auto shape = prop_shape(*m);
+  for (const auto& [m, at] : declared) {
+    auto shape = prop_shape(*m, bound[at]);
     if (!shape || !shape->optional || std::ranges::find(given, shape->name) != given.end()) continue;
     given.push_back(shape->name);
     ClassProp out;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
@@ -63,7 +64,9 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
                                             const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>& args);
   struct InterfaceShape {
     ast::List<ast::TsInterfaceMember> members;
-    std::vector<Atom> bases;
+    std::vector<Atom> type_params;
+    // The interfaces it extends, with the type arguments it gives them.
+    std::vector<std::pair<Atom, ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>>> bases;
   };
 
   TypeLitTable table_;

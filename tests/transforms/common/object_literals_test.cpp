@@ -84,6 +84,15 @@ TEST(ObjectLitLowering, InterfaceObjects) {
       {"a class property typed by an interface", "interface J { q: number } class C { j: J = { q: 1 }; }",
        "interface J {\n    var q: Number\n}\nopen class C {\n    open var j = (object : J {\n"
        "        override var q: Number = 1\n    })\n}\n"},
+      // The members of a generic interface (and of one it extends) take its type arguments.
+      {"type arguments", "interface B<T> { v: T; w?: T[]; } interface N<M> extends B<M> { n: string; } const b: N<number> = { v: 1, n: 'x' };",
+       "interface B<T> {\n    var v: T\n    var w: ZEKArray<T>?\n}\ninterface N<M> : B<M> {\n    var n: String\n}\n"
+       "val b = object : N<Number> {\n    override var v: Number = 1\n    override var n: String = \"x\"\n"
+       "    override var w: ZEKArray<Number>? = null\n}\n"},
+      // Accessor signatures declare properties, with the type the getter gives or the setter takes.
+      {"accessor signatures", "interface I { get x(): number; set x(v: number); set y(v: string); } const i: I = { x: 1, y: 'a' };",
+       "interface I {\n    var x: Number\n    var y: String\n}\nval i = object : I {\n    override var x: Number = 1\n"
+       "    override var y: String = \"a\"\n}\n"},
       {"an entry no member can stand for keeps the construction",
        "interface I { a: number } const i: I = { ...o, a: 1 };",
        "interface I {\n    var a: Number\n}\nval i = I(object : ZEKJSONObject() {\n    ...o\n    var a: Number = 1\n})\n"},
