@@ -1,8 +1,9 @@
 // Source-map positions over one long line: a minified print of N bytes on a single line,
 // with astral and other multi-byte characters spread through it and a recorded point every
-// few bytes. Both the map builder's UTF-16 columns and the registry's column lookups carry
-// their count forward from the previous point, so the time per byte stays flat as the line
-// grows (the complexity fit reports O(N)).
+// few bytes (the print is the source itself, so its points name their own bytes). Both the map
+// builder's UTF-16 columns (of the source and of the printed text) and the registry's column
+// lookups carry their count forward from the previous point, so the time per byte stays flat
+// as the line grows (the complexity fit reports O(N)).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,15 +28,14 @@ std::string long_line(size_t bytes) {
   return text;
 }
 
-// A point at every fifth byte (on a character boundary), in increasing order.
+// A point at every fifth byte (on a character boundary), in increasing order, printed where
+// it stands in the source.
 std::vector<SourceMapEntry> points(const SourceFile& f) {
   std::vector<SourceMapEntry> out;
   const std::string_view text = f.text();
-  uint32_t column = 0;
   for (size_t i = 0; i < text.size(); i += 5) {
     while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    out.push_back(SourceMapEntry{f.start_pos().value + static_cast<uint32_t>(i), 0, column});
-    column += 5;
+    if (i < text.size()) out.push_back(SourceMapEntry{f.start_pos().value + static_cast<uint32_t>(i), static_cast<uint32_t>(i)});
   }
   return out;
 }
@@ -46,7 +46,7 @@ void BM_BuildSourceMap(benchmark::State& state) {
   std::vector<SourceMapEntry> entries = points(*f);
   f->multibyte_chars();  // the table is made once per file, outside the loop
   for (auto _ : state) {
-    driver::SourceMap map = driver::build_source_map(files, entries, {});
+    driver::SourceMap map = driver::build_source_map(files, f->text(), entries, {});
     benchmark::DoNotOptimize(map.mappings.data());
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));

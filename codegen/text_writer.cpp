@@ -11,8 +11,6 @@ BasicTextWriter::BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* 
     : out_(out),
       entries_(entries),
       first_entry_(entries ? entries->size() : 0),
-      base_(out.size()),
-      scanned_(out.size()),
       dialect_(dialect) {}
 
 std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
@@ -32,102 +30,35 @@ std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
   return {count, after};
 }
 
-void BasicTextWriter::record_point(uint32_t pos) {
-  sync();
-  // A point at the place of the last one may repeat it; elsewhere the place is new, but for
-  // a column 0 that a "\r" and then a "\n" written apart both lead to.
-  if (out_.size() == last_point_at_ || (column_ == 0 && last_point_at_ != SIZE_MAX)) [[unlikely]] {
-    return record_slow(pos);
-  }
-  last_point_at_ = out_.size();
-  push_point(pos);
-}
-
-// The list's growth is a call of its own, so that appending to a list with room (the common
-// case) needs no registers saved.
-void BasicTextWriter::push_point(uint32_t pos) {
-  std::vector<SourceMapEntry>& v = *entries_;
-  if (v.size() == v.capacity()) [[unlikely]] return grow_points(pos);
-  v.push_back(SourceMapEntry{pos, line_, column_});
-}
-
-void BasicTextWriter::grow_points(uint32_t pos) { entries_->push_back(SourceMapEntry{pos, line_, column_}); }
-
-// Output points only move forward, so an equal (position, line, column) triple can only
-// have been recorded at the current output point: the entries recorded there are the last
-// ones of the list, and looking through them keeps each triple once, in first-recorded order.
+// Output offsets only move forward, so an equal (position, offset) pair can only have been
+// recorded at the current output point: the entries recorded there are the last ones of the
+// list, and looking through them keeps each pair once, in first-recorded order. The list's
+// growth is here too, so that appending to a list with room needs no registers saved.
 void BasicTextWriter::record_slow(uint32_t pos) {
-  for (size_t i = entries_->size(); i > first_entry_; --i) {
-    const SourceMapEntry& e = (*entries_)[i - 1];
-    if (e.line != line_ || e.column != column_) break;
-    if (e.pos == pos) return;
+  const size_t at = out_.size();
+  if (at > UINT32_MAX) {
+    points_overflowed_ = true;
+    return;
   }
-  last_point_at_ = out_.size();
-  push_point(pos);
+  if (at == last_point_at_) {
+    for (size_t i = entries_->size(); i > first_entry_; --i) {
+      const SourceMapEntry& e = (*entries_)[i - 1];
+      if (e.offset != at) break;
+      if (e.pos == pos) return;
+    }
+  }
+  last_point_at_ = at;
+  entries_->push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
 }
 
 void BasicTextWriter::start_line() {
-  const size_t width = size_t(indent_) * 4;
-  const bool counted = scanned_ == out_.size();
-  out_.append(width, ' ');
+  out_.append(size_t(indent_) * 4, ' ');
   at_line_start_ = false;
-  if (!entries_) return;
-  if (counted) {
-    column_ += static_cast<uint32_t>(width);
-    scanned_ = out_.size();
-  }
   if (pending_pos_ != 0) {
     const uint32_t pos = pending_pos_;
     pending_pos_ = 0;
-    record_point(pos);
+    record(SourcePos(pos));
   }
-}
-
-namespace {
-
-inline bool plain_byte(unsigned char b) { return static_cast<unsigned char>(b - 0x10) < 0x70; }
-
-}  // namespace
-
-// Counts the text written since the last count: line breaks ("\n", "\r\n" once, a lone "\r")
-// and the UTF-16 length of what follows the last one. Nearly all of it is printable ASCII, one
-// unit a byte, and is skipped eight bytes at a time.
-void BasicTextWriter::scan(size_t end) const {
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(out_.data());
-  size_t i = scanned_;
-  uint32_t line = line_;
-  uint32_t column = column_;
-  while (i < end) {
-    const size_t run = i;
-    while (i + 8 <= end) {
-      uint64_t x;
-      std::memcpy(&x, data + i, 8);
-      if (const uint64_t look = close_look_bytes(x)) {
-        i += static_cast<size_t>(std::countr_zero(look) / 8);
-        goto close_look;
-      }
-      i += 8;
-    }
-    while (i < end && plain_byte(data[i])) ++i;
-  close_look:
-    column += static_cast<uint32_t>(i - run);
-    if (i == end) break;
-    const unsigned char b = data[i];
-    if (b == '\n') {
-      // The second byte of "\r\n": the "\r" already ended the line.
-      if (i == base_ || data[i - 1] != '\r') ++line;
-      column = 0;
-    } else if (b == '\r') {
-      ++line;
-      column = 0;
-    } else {
-      column += static_cast<uint32_t>((b & 0xC0) != 0x80) + (b >= 0xF0);
-    }
-    ++i;
-  }
-  line_ = line;
-  column_ = column;
-  scanned_ = end;
 }
 
 void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
@@ -145,17 +76,7 @@ EmitResult BasicTextWriter::write_line() {
   pending_pos_ = 0;
   if (at_line_start_) return {};
   at_line_start_ = true;
-  if (!entries_) {
-    out_.push_back('\n');
-    return {};
-  }
-  // The line is counted here, so the next line's points count only their own text.
-  sync();
-  const bool after_cr = out_.size() > base_ && out_.back() == '\r';
   out_.push_back('\n');
-  if (!after_cr) ++line_;
-  column_ = 0;
-  scanned_ = out_.size();
   return {};
 }
 

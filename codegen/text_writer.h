@@ -4,8 +4,8 @@
 // Printers never write line ends, indentation or columns themselves: they hand the writer
 // texts of a kind (keyword, punctuation, literal...) and source positions, and the writer
 // appends the text to the driver's buffer, indents fresh lines and, when a source map is
-// wanted, records where each position landed in the output (line, and column in UTF-16
-// code units, the unit source maps count in).
+// wanted, records where each position landed in the output (its byte offset; the map writer
+// turns offsets into lines and UTF-16 columns).
 //
 // Every operation returns success or an error; a printer stops at the first error and passes
 // it up unchanged. BasicTextWriter itself never fails.
@@ -38,6 +38,9 @@ using EmitResult = std::expected<void, EmitError>;
   } while (0)
 
 using OptSpan = std::optional<SourceSpan>;
+
+// The failure of a print whose text outgrew the byte offsets a source-map point holds.
+inline constexpr std::string_view kPointsOverflowMessage = "the printed text is too long for a source map (4 GiB or more)";
 
 // Calls a writer operation without dynamic dispatch when the writer is the basic one (the
 // printers' hot path), through the interface otherwise.
@@ -129,26 +132,18 @@ class BasicTextWriter final : public TextWriter {
   }
   EmitResult commit_pending_semi() override { return {}; }
 
-  // The current output line and UTF-16 column (kept only while recording a source map).
-  uint32_t line() const {
-    if (!entries_) return 0;
-    sync();
-    return line_;
-  }
-  uint32_t column() const {
-    if (!entries_) return 0;
-    sync();
-    return column_;
-  }
   bool at_line_start() const { return at_line_start_; }
+  // Whether the text grew beyond the offsets a source-map point can hold (4 GiB) while points
+  // were recorded: the points after that are missing, so the print must fail.
+  bool points_overflowed() const { return points_overflowed_; }
 
   // Takes room in the output and the point list, at once, for printing a module with this
   // span: its text is about `text_eighths` eighths of its source length.
   void reserve_for(SourceSpan module, size_t text_eighths);
 
  private:
-  // Writing only appends: the output line and column are worked out when a point is recorded,
-  // over the text written since the last point, eight bytes at a time.
+  // Writing only appends; a point is the source position and the output's length at the
+  // time. Lines and columns are counted by the map writer, once, over the finished text.
   [[gnu::always_inline]] EmitResult write(OptSpan span, std::string_view text) {
     if (text.empty()) return {};
     if (at_line_start_) start_line();
@@ -175,41 +170,20 @@ class BasicTextWriter final : public TextWriter {
   }
   // Writes the indentation of a fresh line and records the position waiting for it.
   void start_line();
-  void record(SourcePos pos) {
+  [[gnu::always_inline]] void record(SourcePos pos) {
     if (entries_ && pos.value != 0) record_point(pos.value);
   }
-  void record_point(uint32_t pos);
-  void push_point(uint32_t pos);
-  [[gnu::noinline]] void grow_points(uint32_t pos);
-  void record_slow(uint32_t pos);
-  // Brings line_ and column_ up to the end of the output. Points are mostly a few bytes
-  // apart: eight bytes that end there are looked at once.
-  void sync() const {
-    const size_t end = out_.size();
-    if (end == scanned_) return;
-    const size_t n = end - scanned_;
-    if (n <= 8 && end >= 8 && plain_tail(out_.data() + end, n)) {
-      column_ += static_cast<uint32_t>(n);
-      scanned_ = end;
-      return;
-    }
-    scan(end);
+  [[gnu::always_inline]] void record_point(uint32_t pos) {
+    const size_t at = out_.size();
+    std::vector<SourceMapEntry>& v = *entries_;
+    // A point at the place of the last one may repeat it; a point beyond what an offset can
+    // hold is not kept (the print then fails, see points_overflowed).
+    if (at == last_point_at_ || at > UINT32_MAX || v.size() == v.capacity()) [[unlikely]]
+      return record_slow(pos);
+    last_point_at_ = at;
+    v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
   }
-  // The high bit of every byte of `x` that the column count must look at closely: a byte of
-  // a multi-byte character (0x80 and up) or a control byte below 0x10 ('\n' and '\r' among
-  // them). Exact for each byte: no carry crosses from one byte into the next.
-  static uint64_t close_look_bytes(uint64_t x) {
-    const uint64_t upper_bits_set = (x & 0x7070707070707070ull) + 0x7F7F7F7F7F7F7F7Full;
-    return (x | ~upper_bits_set) & 0x8080808080808080ull;
-  }
-  // Whether the last `n` (1 to 8) bytes before `end` are all printable ASCII; the eight bytes
-  // before `end` must be readable.
-  static bool plain_tail(const char* end, size_t n) {
-    uint64_t x;
-    std::memcpy(&x, end - 8, 8);
-    return (close_look_bytes(x) >> (8 * (8 - n))) == 0;
-  }
-  void scan(size_t end) const;
+  [[gnu::noinline]] void record_slow(uint32_t pos);
 
   std::string& out_;
   std::vector<SourceMapEntry>* entries_;
@@ -218,15 +192,12 @@ class BasicTextWriter final : public TextWriter {
   size_t first_entry_;
   // Where in `out_` this writer's last point was recorded (none yet: SIZE_MAX).
   size_t last_point_at_ = SIZE_MAX;
-  // Where this writer's text starts in `out_`, and how far line_ and column_ describe it.
-  size_t base_;
-  mutable size_t scanned_;
-  mutable uint32_t line_ = 0;
-  mutable uint32_t column_ = 0;
   // The position waiting for the next line's first text (0: none).
   uint32_t pending_pos_ = 0;
   uint32_t indent_ = 0;
   bool at_line_start_ = true;
+  // A point fell beyond the offsets a point can hold.
+  bool points_overflowed_ = false;
   WriterDialect dialect_;
 };
 

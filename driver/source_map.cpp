@@ -227,14 +227,22 @@ using Original = SourceMapBuilder::Original;
 // UTF-16 columns. `place_entry(file, source, line, column, pos)` gives the original place of
 // a resolved point, or nothing to leave the point out.
 template <typename PlaceEntry>
-SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::span<const SourceMapEntry> entries,
-                    const SourceMapBuildConfig& config, PlaceEntry&& place_entry) {
+SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::string_view text,
+                    std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config,
+                    PlaceEntry&& place_entry) {
   SourceFileRef file;
   uint32_t file_source = 0;
   std::optional<Utf16Resolver> resolver;
   absl::flat_hash_map<const SourceFile*, uint32_t> source_of_file;
   std::optional<uint32_t> last_source;
-  for (const SourceMapEntry& e : entries) {
+  OutputPlaces places(text);
+  SamePlacePoints seen;
+  for (const SourceMapEntry& entry : entries) {
+    // A point past the text names no output place.
+    if (entry.offset > text.size()) continue;
+    const OutputPlaces::Place at = places.at(entry.offset);
+    if (!seen.add(entry.pos, at)) continue;
+    const SourceMapPlace e{entry.pos, at.line, at.column};
     constexpr uint32_t kUnknownPos = 0xFFFFFFFFu;
     if (e.pos >= SourcePos::kReservedStart && e.pos < kUnknownPos) continue;
     if (e.pos == 0 && e.line == 0 && e.column == 0) continue;
@@ -274,17 +282,17 @@ std::optional<uint32_t> name_for_pos(SourceMapBuilder& builder, const SourceMapB
 
 }  // namespace
 
-SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
+SourceMap build_source_map(const SourceFileMap& files, std::string_view text, std::span<const SourceMapEntry> entries,
                            const SourceMapBuildConfig& config) {
   SourceMapBuilder builder;
-  return build_map(builder, files, entries, config,
+  return build_map(builder, files, text, entries, config,
                    [&](const SourceFile&, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
                      return std::optional<Original>(Original{source, line, column, name_for_pos(builder, config, pos)});
                    });
 }
 
-SourceMap build_bundle_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
-                                  const SourceMapBuildConfig& config) {
+SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view text,
+                                  std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config) {
   // One load per file name for the whole map, failures remembered as no map. Each input
   // map's sources enter the builder on first use.
   struct Loaded {
@@ -296,7 +304,7 @@ SourceMap build_bundle_source_map(const SourceFileMap& files, std::span<const So
   Loaded* current = nullptr;
   SourceMapBuilder builder;
   return build_map(
-      builder, files, entries, config,
+      builder, files, text, entries, config,
       [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) -> std::optional<Original> {
         if (current_file != &file) {
           current_file = &file;

@@ -2,10 +2,11 @@
 // Output source maps: the points a printer's text writer recorded (common/source_map_entry.h)
 // become a revision 3 source map, written as JSON.
 //
-//   SourceMap map = build_source_map(files, entries, config);
+//   SourceMap map = build_source_map(files, text, entries, config);
 //   std::expected<std::string, ErrorChain> json = write_source_map_json(map);
 //
-// Columns in the map are UTF-16 code units, on the output side (the writer counts them) and
+// Columns in the map are UTF-16 code units, on the output side (counted here over the printed
+// text, from the byte offsets the writer recorded, in one forward pass) and
 // on the source side (resolved here from the file's table of multi-byte characters, walking
 // it forward from the previous lookup, so a map over ordered points costs one pass over it).
 #include <cstdint>
@@ -121,8 +122,9 @@ class Utf16Resolver {
   Utf16OffsetCache at_pos_;
 };
 
-// The map of a printed text from the points its writer recorded.
-SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
+// The map of a printed text from the points its writer recorded while writing it. Points at the
+// same output place (line and column) keep each position once; a point past the text is left out.
+SourceMap build_source_map(const SourceFileMap& files, std::string_view text, std::span<const SourceMapEntry> entries,
                            const SourceMapBuildConfig& config);
 
 // The map of a bundle's print. The rules are those of build_source_map; besides, each file's
@@ -132,8 +134,8 @@ SourceMap build_source_map(const SourceFileMap& files, std::span<const SourceMap
 // the input map names none), with the source's content from the input map when contents are
 // inlined. A point for which the input map has no segment on the same line, or only one
 // without a source, is left out.
-SourceMap build_bundle_source_map(const SourceFileMap& files, std::span<const SourceMapEntry> entries,
-                                  const SourceMapBuildConfig& config);
+SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view text,
+                                  std::span<const SourceMapEntry> entries, const SourceMapBuildConfig& config);
 
 // The map as JSON: {"version":3,"sources":[...],"sourcesContent":[...],"names":[...],
 // "mappings":"..."}, no white space, "sourcesContent" only when some source has content.

@@ -39,8 +39,12 @@ std::expected<void, EmitError> print_arkts_module(const Module& m, std::string& 
                                                   std::shared_ptr<const SourceFileMap> files,
                                                   std::shared_ptr<CommentStore> comments, EmitterConfig config) {
   reserve_for_print(m, out, entries);
-  ArkTsEmitter e(std::move(files), std::make_unique<BasicTextWriter>(out, entries), std::move(comments), config);
-  return e.emit_module(m);
+  auto writer = std::make_unique<BasicTextWriter>(out, entries);
+  const BasicTextWriter& basic = *writer;
+  ArkTsEmitter e(std::move(files), std::move(writer), std::move(comments), config);
+  ZEK_EMIT(e.emit_module(m));
+  if (basic.points_overflowed()) return std::unexpected(EmitError{std::string(kPointsOverflowMessage)});
+  return {};
 }
 
 }  // namespace zek::codegen

@@ -163,8 +163,12 @@ std::expected<void, EmitError> print_js_module(const Module& m, std::string& out
                                                std::shared_ptr<const SourceFileMap> files,
                                                std::shared_ptr<CommentStore> comments, EmitterConfig config) {
   reserve_for_print(m, out, entries);
-  JsEmitter e(std::move(files), std::make_unique<BasicTextWriter>(out, entries), std::move(comments), config);
-  return e.emit_module(m);
+  auto writer = std::make_unique<BasicTextWriter>(out, entries);
+  const BasicTextWriter& basic = *writer;
+  JsEmitter e(std::move(files), std::move(writer), std::move(comments), config);
+  ZEK_EMIT(e.emit_module(m));
+  if (basic.points_overflowed()) return std::unexpected(EmitError{std::string(kPointsOverflowMessage)});
+  return {};
 }
 
 }  // namespace zek::codegen

@@ -101,11 +101,14 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
   std::string text;
   std::vector<SourceMapEntry> entries;
   {
-    codegen::kotlin::KotlinEmitter emitter(
-        std::make_unique<codegen::BasicTextWriter>(text, r.want_map ? &entries : nullptr, codegen::WriterDialect::Kotlin),
-        r.comments, r.files, r.printer);
+    auto writer =
+        std::make_unique<codegen::BasicTextWriter>(text, r.want_map ? &entries : nullptr, codegen::WriterDialect::Kotlin);
+    const codegen::BasicTextWriter& basic = *writer;
+    codegen::kotlin::KotlinEmitter emitter(std::move(writer), r.comments, r.files, r.printer);
     if (auto e = emit_items(emitter, *r.module); !e)
       return std::unexpected(TaskError::message(e.error().message).context("failed to emit module"));
+    if (basic.points_overflowed())
+      return std::unexpected(TaskError::message(std::string(codegen::kPointsOverflowMessage)).context("failed to emit module"));
   }
   // The printer writes UTF-8 only; text that is not would be corrupted on its way to the host.
   if (!is_utf8(text)) internal_error("invalid utf8 character detected");
@@ -121,7 +124,7 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
     config.file_name = r.file_name;
     config.root = r.root;
     config.inline_sources_content = r.inline_sources_content;
-    auto json = write_source_map_json(build_source_map(*r.files, entries, config));
+    auto json = write_source_map_json(build_source_map(*r.files, text, entries, config));
     if (!json) return std::unexpected(json.error());
     out.map = std::move(*json);
   }

@@ -45,7 +45,7 @@ TEST(PrintTree, LiteralStartingALineIsRecordedAfterTheIndent) {
   ASSERT_EQ(p.text, "[\n    1,\n    'a'\n];\n");
   // Source offsets 2 ("1") and 5 ("'a'") are positions 3 and 6 (the file starts at 1).
   bool saw_num = false, saw_str = false;
-  for (const SourceMapEntry& e : p.entries) {
+  for (const SourceMapPlace& e : resolve_source_map_places(p.text, p.entries)) {
     if (e.pos == 3) {
       EXPECT_EQ(e.line, 1u);
       EXPECT_EQ(e.column, 4u);

@@ -76,7 +76,7 @@ std::string check_points(std::string_view src, uint32_t file_start, std::string_
   for (size_t i = 0; i < out.size(); ++i) {
     if (out[i] == '\n') line_starts.push_back(i + 1);
   }
-  for (const SourceMapEntry& e : entries) {
+  for (const SourceMapPlace& e : resolve_source_map_places(out, entries)) {
     size_t s = e.pos - file_start;
     auto o = output_offset(out, line_starts, e.line, e.column);
     if (s > src.size() || !o) return "point outside the texts at " + std::to_string(e.pos);

@@ -29,7 +29,9 @@ struct WriterCase {
   const char* name;
   std::vector<Step> steps;
   std::string text;
-  std::vector<SourceMapEntry> entries;
+  // The points with their output places, as the map writer resolves them.
+  std::vector<SourceMapPlace> places;
+  // The place of the end of the text.
   uint32_t line, column;
 };
 
@@ -74,6 +76,10 @@ TEST(BasicTextWriter, EdgeCases) {
       {"long text breaks lines after a plain run",
        {raw("abcdefgh\r\nabcdefgh\rabcdefghijklmnopq\n0123456789")}, "abcdefgh\r\nabcdefgh\rabcdefghijklmnopq\n0123456789",
        {}, 3, 10},
+      {"a point on either side of a CR LF written in two pieces is kept once",
+       {raw("a\r"), pos(9), raw("\n"), pos(9), pos(8), raw("b")}, "a\r\nb", {{9, 1, 0}, {8, 1, 0}}, 1, 1},
+      {"the same position at one offset through a span and a pending position is kept once",
+       {punct("a"), line(), pos(3), punct_at("b", sp(3, 4))}, "a\nb", {{3, 1, 0}, {4, 1, 1}}, 1, 1},
       {"long text with a tab and characters of every length after a plain run",
        {raw("abcdefghi\tj\xF0\x9F\x98\x80\xC3\xA9\xE4\xB8\xADklmnopqr")},
        "abcdefghi\tj\xF0\x9F\x98\x80\xC3\xA9\xE4\xB8\xADklmnopqr", {}, 0, 23},
@@ -84,9 +90,10 @@ TEST(BasicTextWriter, EdgeCases) {
     BasicTextWriter w(out, &entries);
     for (const auto& step : c.steps) step(w);
     EXPECT_EQ(out, c.text) << c.name;
-    EXPECT_EQ(entries, c.entries) << c.name;
-    EXPECT_EQ(w.line(), c.line) << c.name;
-    EXPECT_EQ(w.column(), c.column) << c.name;
+    EXPECT_EQ(resolve_source_map_places(out, entries), c.places) << c.name;
+    const OutputPlaces::Place end = OutputPlaces(out).at(out.size());
+    EXPECT_EQ(end.line, c.line) << c.name;
+    EXPECT_EQ(end.column, c.column) << c.name;
     EXPECT_TRUE(w.has_source_map()) << c.name;
   }
 }
@@ -100,29 +107,60 @@ TEST(BasicTextWriter, WithoutSourceMapKeepsNoPositions) {
   (void)w.write_line();
   (void)w.write_raw("x\ny");
   EXPECT_EQ(out, "    abc\n    x\ny");
-  EXPECT_EQ(w.line(), 0u);
-  EXPECT_EQ(w.column(), 0u);
   EXPECT_FALSE(w.has_source_map());
 }
 
-TEST(BasicTextWriter, SharedEntryListKeepsEarlierPoints) {
-  // A driver may print several modules into one list: a new writer does not take the points
-  // of an earlier one for its own.
-  std::string out1, out2;
+// A point is the source position and the byte offset in the text; the writer counts no lines
+// or columns, and repeats no point at one offset.
+TEST(BasicTextWriter, PointsAreByteOffsets) {
+  std::string out;
+  std::vector<SourceMapEntry> entries;
+  BasicTextWriter w(out, &entries);
+  (void)w.increase_indent();
+  (void)w.write_raw("\xC3\xA9");
+  (void)w.write_symbol("x", sp(7, 8));
+  (void)w.add_source_pos(SourcePos(8));
+  (void)w.write_line();
+  (void)w.add_source_pos(SourcePos(9));
+  (void)w.write_punct(";");
+  EXPECT_EQ(out, "    \xC3\xA9x\n    ;");
+  EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{7, 6}, {8, 7}, {9, 12}}));
+  EXPECT_EQ(resolve_source_map_places(out, entries), (std::vector<SourceMapPlace>{{7, 0, 5}, {8, 0, 6}, {9, 1, 4}}));
+}
+
+TEST(BasicTextWriter, WritersSharingATextAndAList) {
+  // A driver may print several pieces into one text and one list: each writer's points are
+  // offsets in the whole text.
+  std::string out;
   std::vector<SourceMapEntry> entries;
   {
-    BasicTextWriter w(out1, &entries);
-    (void)w.add_source_pos(SourcePos(5));
+    BasicTextWriter w(out, &entries);
+    (void)w.write_punct("x", sp(5, 6));
+    (void)w.write_line();
   }
-  BasicTextWriter w(out2, &entries);
+  BasicTextWriter w(out, &entries);
+  (void)w.add_source_pos(SourcePos(1));  // at a line start of its own: pending
+  (void)w.write_punct("y");
   (void)w.add_source_pos(SourcePos(5));
-  (void)w.write_punct("x");
-  EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{5, 0, 0}}));
-  BasicTextWriter w3(out2, &entries);
-  (void)w3.add_source_pos(SourcePos(1));  // at a line start of its own: pending
-  (void)w3.write_punct("y");
-  (void)w3.add_source_pos(SourcePos(5));
-  EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{5, 0, 0}, {1, 0, 0}, {5, 0, 1}}));
+  EXPECT_EQ(out, "x\ny");
+  EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{5, 0}, {6, 1}, {1, 2}, {5, 3}}));
+  EXPECT_EQ(resolve_source_map_places(out, entries),
+            (std::vector<SourceMapPlace>{{5, 0, 0}, {6, 0, 1}, {1, 1, 0}, {5, 1, 1}}));
+}
+
+// Places of offsets asked out of order, or past the text: the count starts again, and the end
+// of the text stands for anything past it.
+TEST(OutputPlaces, OffsetsOutOfOrderAndPastTheEnd) {
+  OutputPlaces places("ab\ncd");
+  const struct {
+    size_t offset;
+    uint32_t line, column;
+  } cases[] = {{4, 1, 1}, {1, 0, 1}, {3, 1, 0}, {99, 1, 2}, {0, 0, 0}};
+  for (const auto& c : cases) {
+    const OutputPlaces::Place p = places.at(c.offset);
+    EXPECT_EQ(p.line, c.line) << c.offset;
+    EXPECT_EQ(p.column, c.column) << c.offset;
+  }
 }
 
 TEST(BasicTextWriter, OperatorsPerDialect) {

@@ -12,9 +12,12 @@
 #include "common/json_writer.h"
 #include "driver/input_source_map.h"
 #include "driver/source_map.h"
+#include "tests/driver/printed_points.h"
 
 using namespace zek;
 using namespace zek::driver;
+using zek::testing::plain_lines;
+using zek::testing::points_at;
 
 namespace {
 
@@ -220,7 +223,8 @@ TEST(BundleSourceMap, ComposesThroughInputMaps) {
   names.insert({SourcePos(g + 4), Atom("a")});
   names.insert({SourcePos(g + 15), Atom("bb")});
 
-  std::vector<SourceMapEntry> entries = {
+  const std::string text = plain_lines();
+  std::vector<SourceMapEntry> entries = points_at(text, {
       {g, 0, 0},            // "let" at 0:0 -> orig 3:2
       {g + 4, 0, 4},        // "a" at 0:4 -> orig 3:6, the map's name
       {g + 8, 0, 8},        // "1" at 0:8 -> the segment at 0:4
@@ -231,11 +235,11 @@ TEST(BundleSourceMap, ComposesThroughInputMaps) {
       {a, 2, 0},            // a file without an input map maps to itself
       {a + 4, 2, 4},
       {b, 3, 0},  // so does a file whose map is broken
-  };
+  });
   SourceMapBuildConfig config;
   config.names = &names;
   config.inline_sources_content = true;
-  auto json = write_source_map_json(build_bundle_source_map(files, entries, config));
+  auto json = write_source_map_json(build_bundle_source_map(files, text, entries, config));
   ASSERT_TRUE(json) << json.error().render();
 
   std::string gen_json;
@@ -260,7 +264,7 @@ TEST(BundleSourceMap, ComposesThroughInputMaps) {
   // Without inlined contents there is no "sourcesContent", and the input map's content is
   // not taken either.
   config.inline_sources_content = false;
-  json = write_source_map_json(build_bundle_source_map(files, entries, config));
+  json = write_source_map_json(build_bundle_source_map(files, text, entries, config));
   ASSERT_TRUE(json);
   EXPECT_EQ(json->find("sourcesContent"), std::string::npos);
 }
@@ -275,12 +279,12 @@ TEST(BundleSourceMap, InputSourcesAreSharedAcrossFiles) {
   auto two = *files.new_source_file(
       SourceName::custom("two.js"),
       inline_comment(R"({"version":3,"sources":["shared.ts"],"sourcesContent":["SECOND"],"names":[],"mappings":"AAEA"})"));
-  std::vector<SourceMapEntry> entries = {{one->start_pos().value, 0, 0},
-                                         {two->start_pos().value, 0, 3},
-                                         {one->start_pos().value + 1, 0, 6}};
+  const std::string text = plain_lines();
+  std::vector<SourceMapEntry> entries = points_at(
+      text, {{one->start_pos().value, 0, 0}, {two->start_pos().value, 0, 3}, {one->start_pos().value + 1, 0, 6}});
   SourceMapBuildConfig config;
   config.inline_sources_content = true;
-  auto json = write_source_map_json(build_bundle_source_map(files, entries, config));
+  auto json = write_source_map_json(build_bundle_source_map(files, text, entries, config));
   ASSERT_TRUE(json);
   auto decoded = InputSourceMap::from_json(*json);
   ASSERT_TRUE(decoded);

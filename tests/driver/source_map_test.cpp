@@ -5,9 +5,12 @@
 #include <string>
 
 #include "driver/source_map.h"
+#include "tests/driver/printed_points.h"
 
 using namespace zek;
 using namespace zek::driver;
+using zek::testing::plain_lines;
+using zek::testing::points_at;
 
 namespace {
 
@@ -95,7 +98,8 @@ TEST(SourceMap, MapOfAPrint) {
   const uint32_t s = f->start_pos().value;
   SourceMapNames names;
   names.insert({SourcePos(s + 8), Atom("x")});
-  std::vector<SourceMapEntry> entries = {
+  const std::string text = plain_lines();
+  std::vector<SourceMapEntry> entries = points_at(text, {
       {0xFFFFFFFFu, 0, 0},             // before any source: nothing to name
       {s, 0, 0},                       // let
       {s, 0, 0},                       // recorded twice
@@ -103,12 +107,12 @@ TEST(SourceMap, MapOfAPrint) {
       {s + 8, 0, 6},                   // x, after the emoji: UTF-16 column 6
       {s + 15, 1, 0},                  // y
       {0xFFFFFFFFu, 1, 2},             // the start of the latest source
-  };
+  });
   SourceMapBuildConfig config;
   config.names = &names;
   config.root = "/src";
   config.inline_sources_content = true;
-  auto json = write_source_map_json(build_source_map(files, entries, config));
+  auto json = write_source_map_json(build_source_map(files, text, entries, config));
   ASSERT_TRUE(json);
   EXPECT_EQ(*json,
             "{\"version\":3,\"sources\":[\"a.zek\"],\"sourcesContent\":[\"let \xF0\x9F\x98\x80x = 1;\\ny\"],"
@@ -117,7 +121,7 @@ TEST(SourceMap, MapOfAPrint) {
   config.inline_sources_content = false;
   config.names = nullptr;
   config.file_name = "given.zek";
-  json = write_source_map_json(build_source_map(files, entries, config));
+  json = write_source_map_json(build_source_map(files, text, entries, config));
   ASSERT_TRUE(json);
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"given.zek\"],\"names\":[],\"mappings\":\"AAAA,MAAM;AACN,EADA\"}");
 }
@@ -127,12 +131,26 @@ TEST(SourceMap, PointsAcrossFiles) {
   SourceFileMap files;
   auto a = add(files, SourceName::real("a.zek"), "aa");
   auto b = add(files, SourceName::real("b.zek"), "bb");
-  std::vector<SourceMapEntry> entries = {{b->start_pos().value + 1, 0, 0},
-                                         {a->start_pos().value, 0, 4},
-                                         {b->start_pos().value, 0, 8}};
-  auto json = write_source_map_json(build_source_map(files, entries, {}));
+  const std::string text = plain_lines();
+  std::vector<SourceMapEntry> entries =
+      points_at(text, {{b->start_pos().value + 1, 0, 0}, {a->start_pos().value, 0, 4}, {b->start_pos().value, 0, 8}});
+  auto json = write_source_map_json(build_source_map(files, text, entries, {}));
   ASSERT_TRUE(json);
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"b.zek\",\"a.zek\"],\"names\":[],\"mappings\":\"AAAC,ICAD,IDAA\"}");
+}
+
+// The printed text's lines and UTF-16 columns are counted from the byte offsets of the points:
+// a 4-byte character is two units, a 2-byte one is one, "\r\n" ends one line; a point past the
+// text and a second point of a position at one place are left out.
+TEST(SourceMap, OutputPlacesOfByteOffsets) {
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("a.zek"), "x y z");
+  const uint32_t s = f->start_pos().value;
+  const std::string text = "\xC3\xA9\xF0\x9F\x98\x80x\r\ny z";
+  std::vector<SourceMapEntry> entries = {{s, 6}, {s + 2, 9}, {s + 2, 9}, {s + 4, 11}, {s + 4, 13}};
+  auto json = write_source_map_json(build_source_map(files, text, entries, {}));
+  ASSERT_TRUE(json);
+  EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"a.zek\"],\"names\":[],\"mappings\":\"GAAA;AAAE,EAAE\"}");
 }
 
 TEST(SourceMap, TextThatIsNotUtf8IsAnError) {
@@ -140,8 +158,8 @@ TEST(SourceMap, TextThatIsNotUtf8IsAnError) {
   auto f = add(files, SourceName::real("bad.zek"), "a\xFF");
   SourceMapBuildConfig config;
   config.inline_sources_content = true;
-  std::vector<SourceMapEntry> entries = {{f->start_pos().value, 0, 0}};
-  auto json = write_source_map_json(build_source_map(files, entries, config));
+  std::vector<SourceMapEntry> entries = {{f->start_pos().value, 0}};
+  auto json = write_source_map_json(build_source_map(files, "a", entries, config));
   ASSERT_FALSE(json);
   EXPECT_EQ(json.error().render(), "source map is not utf-8");
 }

@@ -38,7 +38,7 @@ std::string points_of(const Printed& p, std::initializer_list<const char*> needl
     out += n;
     out += "@";
     bool found = false;
-    for (const auto& e : p.entries) {
+    for (const auto& e : resolve_source_map_places(p.text, p.entries)) {
       if (e.pos == pos) {
         out += std::to_string(e.line) + ":" + std::to_string(e.column);
         found = true;
@@ -56,7 +56,7 @@ TEST(KotlinFrame, SourceMapPointsLandOnTheirTokens) {
   ASSERT_EQ(p.text, "fun f(a: Number) {\n    return a + g(b)\n}\nval x = _zA(1, 2)\n");
   EXPECT_EQ(points_of(p, {"function", "a:", "return", "+", "g(", "b)", "const", "x =", "[1", "2]"}),
             "function@0:0 a:@0:6 return@1:4 +@1:13 g(@1:15 b)@1:17 const@3:0 x =@3:4 [1@3:8 2]@3:15 ");
-  // Each (position, line, column) triple is recorded once.
+  // Each (position, output offset) pair is recorded once.
   for (size_t i = 1; i < p.entries.size(); ++i) EXPECT_FALSE(p.entries[i] == p.entries[i - 1]);
 }
 
@@ -73,7 +73,7 @@ TEST(KotlinFrame, SourceMapPointsOfElse) {
   // if) is recorded after the branch only, never right after "else".
   EXPECT_EQ(points_of(p, {"if", "f()", "{\n  g", "g()"}), "if@0:0 f()@1:4 {\n  g@2:2 g()@3:4 ");
   const uint32_t end = p.start + static_cast<uint32_t>(p.source.rfind('}') + 1);
-  for (const auto& e : p.entries)
+  for (const auto& e : resolve_source_map_places(p.text, p.entries))
     if (e.pos == end) EXPECT_EQ(e.line, 4u) << "the end of the else branch recorded at " << e.line << ":" << e.column;
 }
 
