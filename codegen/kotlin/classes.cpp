@@ -254,6 +254,11 @@ EmitResult KotlinEmitter::emit_member_name_text(const Str& s) {
 
 EmitResult KotlinEmitter::emit_member_name(const PropKey& k) {
   if (const auto* s = k.get_if<Str>()) return emit_member_name_text(*s);
+  // ["a-b"] names the member as "a-b" does.
+  if (const auto* c = k.get_if<ComputedPropName>()) {
+    const auto* lit = c->expr->get_if<Lit>();
+    if (const auto* s = lit ? lit->get_if<Str>() : nullptr) return emit_member_name_text(*s);
+  }
   return emit_prop_name(k);
 }
 

@@ -158,8 +158,9 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'class A implements L { stop() {} }', {},
       'interface L {\n    fun start() {}\n    fun name(n: Number): String? = null\n    fun stop()\n}\nopen class A : L {\n' +
       '    override fun stop() {}\n}\n'],
-    ['string keys name class members', 'class A { "a-b": number = 1; "ok": string = "x" }', {},
-      'open class A {\n    open var `a-b`: Number = 1\n    open var ok: String = "x"\n}\n'],
+    ['string keys name class members', 'class A { "a-b": number = 1; "ok": string = "x"; ["c d"](): number { return 1 } }', {},
+      'open class A {\n    open var `a-b`: Number = 1\n    open var ok: String = "x"\n    open fun `c d`(): Number {\n' +
+      '        return 1\n    }\n}\n'],
     ['made labels do not take the names of labels in the source',
       'function t(x: number, c: boolean) { switch1: while (c) { switch (x) { case 1: try { if (c) { break } ' +
       'if (x > 1) { break switch1 } } finally {} a() } } }', {},
