@@ -2,8 +2,9 @@
 // toKotlinCode through Node: one large module (2 MB) compiled alone, then 200 small modules
 // with every call in flight. Prints the megabytes of source per second of each (goal for the
 // large module on one worker: at least 10 MB/s; the in-flight rate should rise with the pool)
-// and, when bench_kotlin_passes has been built, the ten passes that take the largest share of
-// the pass time on the large module.
+// and, when bench_kotlin_stages and bench_kotlin_passes have been built, the time of each stage
+// of one call on the large module (options, parse, the chain, the emit...) and the ten passes
+// that take the largest share of the pass time.
 // The in-flight rate is measured once per pool size (UV_THREADPOOL_SIZE 1, 2, 4 and 8), each in
 // a process of its own since the pool's size is read when it starts, next to the CPUs the
 // process kept busy meanwhile (CPU time over wall time): a machine that gives the process fewer
@@ -65,7 +66,20 @@ async function smallModules() {
       `(${cpus.toFixed(2)} CPUs busy)`);
   }
 
-  const exe = path.join(__dirname, '..', process.env.ZEK_BUILD_DIR || 'build', 'bench', 'bench_kotlin_passes');
+  const benchDir = path.join(__dirname, '..', process.env.ZEK_BUILD_DIR || 'build', 'bench');
+  const stagesExe = path.join(benchDir, 'bench_kotlin_stages');
+  if (fs.existsSync(stagesExe)) {
+    const out = JSON.parse(execFileSync(stagesExe,
+      ['--benchmark_filter=BM_KotlinStages', '--benchmark_min_time=3', '--benchmark_format=json'], { encoding: 'utf8' }));
+    const stages = Object.entries(out.benchmarks[0]).filter(([k]) => k.startsWith('ms_')).map(([k, v]) => [k.slice(3), v]);
+    const total = stages.reduce((n, [, v]) => n + v, 0);
+    console.log(`the stages of one call on the large module, in process (${total.toFixed(1)} ms in all):`);
+    for (const [name, ms] of stages) {
+      console.log(`  ${ms.toFixed(1).padStart(7)} ms ${(ms / total * 100).toFixed(1).padStart(5)}%  ${name}`);
+    }
+  }
+
+  const exe = path.join(benchDir, 'bench_kotlin_passes');
   if (!fs.existsSync(exe)) return;
   const out = JSON.parse(execFileSync(exe, ['--benchmark_filter=BM_KotlinPassShares', '--benchmark_format=json'],
     { encoding: 'utf8' }));

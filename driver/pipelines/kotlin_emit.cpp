@@ -1,5 +1,8 @@
 #include "driver/pipelines/kotlin_emit.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <fmt/format.h>
 #include <unicode/utf8.h>
 
@@ -64,6 +67,18 @@ bool is_utf8(std::string_view s) {
   const auto n = static_cast<int32_t>(s.size());
   const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
   while (i < n) {
+    // Printed text is mostly ASCII: its runs are passed over eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, bytes + i, 8);
+      if (w & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i == n) break;
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
     UChar32 c;
     U8_NEXT(bytes, i, n, c);
     if (c < 0) return false;

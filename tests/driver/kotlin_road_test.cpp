@@ -110,6 +110,10 @@ TEST(KotlinEmit, Table) {
        "val runBlock1 = run {\n    a()\n}\nval runBlock2 = x@ while(true){\n    break@x\n}\nval runBlock3 = run {\n    b()\n}\n"},
       {"", {}, ""},
       {"", "p", header + "\npackage p\n"},
+      // Text beyond ASCII, before, across and after the eight-byte runs the UTF-8 check skips.
+      {"a(\"\u00e9\")", {}, "a(\"\u00e9\")\n"},
+      {"a(\"abcdefghijklmn\U0001F600\")", {}, "a(\"abcdefghijklmn\U0001F600\")\n"},
+      {"let \u4e2d = 1", {}, "var \u4e2d = 1\n"},
   };
   for (const auto& c : cases) {
     Road road(c.source);

@@ -1,0 +1,213 @@
+// One toKotlinCode call on a 2 MB module taken apart into the stages the call runs through,
+// each timed on its own: reading the options text, registering the source, parsing, what runs
+// before the pass chain (parameter properties, import declarations, name tables), the chain,
+// what runs after it (result types, labelled blocks, deferred returns), the Kotlin emit (print,
+// UTF-8 check, hash), the result record's JSON text and freeing the tree and the source. Each
+// stage is reported as counter ms_<stage> (milliseconds per call) next to the rate of the whole.
+// ZEK_BENCH_BYTES=<n> compiles a module of about n bytes instead. BM_KotlinCall runs the same
+// call as the binding's worker does, in one piece.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/source_rate.h"
+#include "binding/records/options.h"
+#include "binding/records/platform_env.h"
+#include "binding/records/results.h"
+#include "codegen/kotlin/emitter.h"
+#include "common/diagnostics.h"
+#include "common/hygiene.h"
+#include "common/json_writer.h"
+#include "driver/parse_source.h"
+#include "driver/pipelines/kotlin_emit.h"
+#include "driver/pipelines/kotlin_passes.h"
+#include "driver/pipelines/task_entries.h"
+#include "transforms/common/class_members.h"
+#include "transforms/kotlin/labelled_blocks.h"
+#include "transforms/kotlin/result_types.h"
+
+namespace {
+
+using namespace zek;
+
+// The unit of bench/kotlin_source.js, repeated with fresh names to `bytes`.
+std::string kotlin_module(size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) {
+    std::string n = std::to_string(i);
+    text += "export class Counter" + n +
+            " {\n  private value: number = 0;\n  static made: number = 0;\n  add(step: number): number {\n"
+            "    this.value += step;\n    return this.value;\n  }\n}\n"
+            "export function total" + n +
+            "(xs: number[]): number {\n  let sum = 0;\n  for (const x of xs) {\n    sum += x;\n  }\n"
+            "  for (let k = 0; k < 3; k++) {\n    sum |= k;\n  }\n  switch (sum) {\n    case 1:\n      sum = 2;\n"
+            "    case 2:\n      sum = 3;\n      break;\n    default:\n      sum = 0;\n  }\n  try {\n"
+            "    sum = sum > 10 ? ~sum : sum;\n  } catch (e) {\n    sum = Number.MAX_VALUE;\n  }\n  return sum;\n}\n"
+            "export async function load" + n + "(n: number): Promise<number> {\n  return n + 1;\n}\n"
+            "export const table" + n + " = _zM({ one: 1, two: \"" + n + "\" });\n";
+  }
+  return text;
+}
+
+size_t module_bytes() {
+  size_t bytes = 2'000'000;
+  if (const char* env = std::getenv("ZEK_BENCH_BYTES")) {
+    std::string_view text(env);
+    size_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec == std::errc() && end == text.data() + text.size() && n > 0) bytes = n;
+  }
+  return bytes;
+}
+
+// The options text bench/kotlin_calls.js sends.
+std::string options_text(const std::string& source) {
+  std::string out;
+  JsonWriter w(out);
+  w.begin_object();
+  w.key("input").begin_object();
+  w.key("filename").string("/bench/module.zek");
+  w.key("root").string("/bench");
+  w.key("fileContent").string(source);
+  w.end_object();
+  w.key("output").begin_object();
+  w.key("isModule").boolean(true);
+  w.key("noColor").boolean(true);
+  w.end_object();
+  w.end_object();
+  return out;
+}
+
+class Stages {
+ public:
+  explicit Stages(benchmark::State& state) : state_(state) {}
+  template <class F>
+  auto run(const char* name, F&& f) {
+    auto t = std::chrono::steady_clock::now();
+    if constexpr (std::is_void_v<decltype(f())>) {
+      f();
+      add(name, t);
+    } else {
+      auto r = f();
+      add(name, t);
+      return r;
+    }
+  }
+  void report() {
+    const double calls = static_cast<double>(state_.iterations());
+    for (const auto& [name, s] : seconds_) state_.counters[std::string("ms_") + name] = s * 1e3 / calls;
+  }
+
+ private:
+  void add(const char* name, std::chrono::steady_clock::time_point t) {
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    for (auto& [n, total] : seconds_)
+      if (n == name) {
+        total += s;
+        return;
+      }
+    seconds_.emplace_back(name, s);
+  }
+  benchmark::State& state_;
+  std::vector<std::pair<std::string, double>> seconds_;
+};
+
+void BM_KotlinStages(benchmark::State& state) {
+  auto env = binding::platform_env(binding::EnvKind::Plain);
+  const std::string source = kotlin_module(module_bytes());
+  const std::string text = options_text(source);
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  Stages stages(state);
+  for (auto _ : state) {
+    auto options = stages.run("options", [&] { return binding::read_kotlin_options(binding::decode_options_text(text)); });
+    if (!options) {
+      state.SkipWithError("the options do not read");
+      return;
+    }
+    auto loaded = stages.run("register", [&] {
+      binding::KotlinOptions copy = *options;  // the task's own copy
+      return binding::load_source(*env, copy.input.filename, copy.input.file_content);
+    });
+    std::optional<binding::CallSource> held;
+    held.emplace(std::move(*loaded));
+    auto module = stages.run("parse", [&] {
+      return driver::parse_source_file(*env->hygiene, held->input().file, handler, nullptr, {});
+    });
+    if (!module) {
+      state.SkipWithError("the benchmark module does not parse");
+      return;
+    }
+    HygieneGlobals::Scope hygiene(*env->hygiene);
+    auto pass_options = driver::kotlin_pass_options(*options);
+    auto chain = stages.run("before_chain", [&] {
+      transforms::lower_param_props(module->body);
+      auto names = driver::prepare_kotlin_module(
+          *module, driver::load_import_declarations(*env, pass_options.artifact_declarations));
+      return driver::build_kotlin_pass_chain(driver::kotlin_pass_config(pass_options), std::move(names));
+    });
+    if (!stages.run("chain", [&] { return chain.run(*module).has_value(); })) {
+      state.SkipWithError("the chain failed");
+      return;
+    }
+    stages.run("after_chain", [&] {
+      kotlin::fill_result_types(*module);
+      kotlin::lower_labelled_blocks(*module);
+      codegen::kotlin::promote_by_js_deferred(*module);
+    });
+    auto out = stages.run("emit", [&] {
+      driver::KotlinEmitRequest request{.module = &*module,
+                                        .files = held->input().map.get(),
+                                        .comments = nullptr,
+                                        .printer = {},
+                                        .file_name = held->input().file->name().display(),
+                                        .root = "/bench"};
+      return driver::emit_kotlin_module(*env->hygiene, request);
+    });
+    if (!out) {
+      state.SkipWithError("the emit failed");
+      return;
+    }
+    auto json = stages.run("result_json", [&] { return binding::serialize_code_output(*out); });
+    benchmark::DoNotOptimize(json.data());
+    stages.run("free", [&] {
+      { ast::Module gone = std::move(*module); }
+      held.reset();
+      chain = driver::PassChain();
+    });
+  }
+  stages.report();
+  report_source_rate(state, source.size());
+}
+BENCHMARK(BM_KotlinStages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole call as the binding's worker runs it: options, source, pipeline, result text.
+void BM_KotlinCall(benchmark::State& state) {
+  auto env = binding::platform_env(binding::EnvKind::Plain);
+  const std::string source = kotlin_module(module_bytes());
+  const std::string text = options_text(source);
+  for (auto _ : state) {
+    auto options = binding::read_kotlin_options(binding::decode_options_text(text));
+    binding::KotlinOptions copy = *options;
+    auto loaded = binding::load_source(*env, copy.input.filename, copy.input.file_content);
+    binding::CallSource held(std::move(*loaded));
+    DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+    DiagnosticHandler::Scope scope(handler);
+    auto out = driver::compile_kotlin_code(copy, *env, held.input());
+    if (!out) {
+      state.SkipWithError("the compile failed");
+      return;
+    }
+    auto json = binding::serialize_code_output(*out);
+    benchmark::DoNotOptimize(json.data());
+  }
+  report_source_rate(state, source.size());
+}
+BENCHMARK(BM_KotlinCall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
