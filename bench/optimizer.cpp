@@ -2,9 +2,14 @@
 // elimination (run to its fixed point) over a module of a few megabytes, in megabytes of
 // source per second. The module is typical application code with constants to fold, dead
 // branches and unused declarations, repeated; parsing and resolution are not timed.
+// ZEK_BENCH_BYTES=<n> builds a module of about n bytes instead of 4 MB (a small one keeps an
+// instruction-count run under callgrind short).
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "common/hygiene.h"
 #include "common/source_files.h"
@@ -41,10 +46,22 @@ std::string unit(int k) {
          "}\n";
 }
 
+size_t module_bytes() {
+  size_t bytes = 4u << 20;
+  if (const char* env = std::getenv("ZEK_BENCH_BYTES")) {
+    std::string_view text(env);
+    size_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec == std::errc() && end == text.data() + text.size() && n > 0) bytes = n;
+  }
+  return bytes;
+}
+
 std::string large_module() {
+  const size_t bytes = module_bytes();
   std::string out;
-  out.reserve(5u << 20);
-  for (int k = 0; out.size() < (4u << 20); ++k) out += unit(k);
+  out.reserve(bytes + (64u << 10));
+  for (int k = 0; out.size() < bytes; ++k) out += unit(k);
   return out;
 }
 
@@ -94,6 +111,7 @@ void run_passes(benchmark::State& state, unsigned passes) {
     state.ResumeTiming();
   }
   report_source_rate(state, text.size());
+  state.counters["module_bytes"] = static_cast<double>(text.size());
 }
 
 void BM_EmptyWalk(benchmark::State& state) { run_passes(state, kEmptyWalk); }

@@ -91,6 +91,7 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   // After the first iteration only a binding whose counts changed can lead to a removal:
   // every other decision comes out as it did, and it kept what it met.
   if (iteration > 1 && previous_data_ && !has_new_candidate(*previous_data_)) return;
+  plan_skips();
   start_removal_record();
   // The walk injects no helpers; a record of its own keeps anything it might mark away from
   // the module's record.
@@ -145,6 +146,31 @@ bool DeadCodeEliminator::has_new_candidate(const DceData& prev) const {
     if (!(BindingState{} == state_of(prev, i))) return true;
   }
   return false;
+}
+
+// A declaration or assignment changes only when its binding has no reads (or no counts at
+// all); what else the walk changes the analysis noted as forced. A list element with neither
+// inside it is left out. Only the outermost such elements are noted: the walk never reaches
+// the others. Elements the analysis did not meet are always walked.
+void DeadCodeEliminator::plan_skips() {
+  skipped_.clear();
+  // These configurations rewrite statements by rules the analysis does not note.
+  if (walk_everything || expr_ctx.assume_no_side_effects || config.drop_unused_var_decls) return;
+  const DceData& d = *data;
+  std::vector<uint8_t> live(d.regions.size(), 0);
+  auto mark = [&](uint32_t r) {
+    while (r != DceData::kNoRegion && !live[r]) {
+      live[r] = 1;
+      r = d.regions[r].parent;
+    }
+  };
+  for (uint32_t r : d.forced) mark(r);
+  for (const DceData::Site& site : d.sites)
+    if (!d.has_counts[site.node] || d.counts[site.node].reads == 0) mark(site.region);
+  for (uint32_t r = 0; r < d.regions.size(); ++r) {
+    const uint32_t p = d.regions[r].parent;
+    if (!live[r] && (p == DceData::kNoRegion || live[p])) skipped_.insert(d.regions[r].at);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -230,6 +256,11 @@ bool DeadCodeEliminator::removals_leave_candidate() const {
     if (kept.empty()) {
       kept.assign(data->node_keys.size(), 0);
       for (uint32_t k : kept_decls_) kept[k] = 1;
+      // Declarations in elements the walk left out were kept too, unrecorded; any
+      // declaration the analysis met counts as kept (at worst one more analysis runs).
+      if (!skipped_.empty())
+        for (const DceData::Site& site : data->sites)
+          if (site.is_decl) kept[site.node] = 1;
     }
     if (kept[n]) return true;
     lost_all = true;
@@ -321,8 +352,10 @@ void DeadCodeEliminator::fold_list(List<Elem>& list) {
         }
         continue;
       }
+      if (!skipped_.empty() && skipped_.contains(&el)) continue;
       visit_mut_module_item(el);
     } else {
+      if (!skipped_.empty() && skipped_.contains(&el)) continue;
       visit_mut_stmt(el);
     }
   }

@@ -59,6 +59,27 @@ struct DceData {
   // uses depend on more than the code itself.
   bool context_dependent = false;
 
+  // Where the removal walk can change something, so that it can leave out the statements
+  // where it cannot. A region is a statement met as an element of a statement or module-item
+  // list (by address), with the region around it (kNoRegion at the top).
+  static constexpr uint32_t kNoRegion = UINT32_MAX;
+  struct Region {
+    const void* at;
+    uint32_t parent;
+  };
+  // A declaration of (or an assignment to) a binding, by node, in a region: the walk changes
+  // it only when the binding has no reads left.
+  struct Site {
+    uint32_t node;
+    uint32_t region;
+    bool is_decl;
+  };
+  std::vector<Region> regions;
+  std::vector<Site> sites;
+  // Regions holding a change that does not depend on any counts: an empty statement in a
+  // list, an empty declaration, a called function expression that returns an object...
+  std::vector<uint32_t> forced;
+
   uint32_t node_of(const ast::IdentKey& k);
   // Empties every table, keeping what they allocated where the tables allow it.
   void clear();
@@ -92,6 +113,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   std::shared_ptr<const DceData> data;
   std::shared_ptr<const IdentKeySet> declared_names;
   uint16_t iteration = 0;
+  // Walk every statement, also where the analysis shows that nothing can change (the tests
+  // compare both).
+  bool walk_everything = false;
   bool changed = false;
   bool in_fn = false;
   bool in_block = false;
@@ -142,6 +166,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   void record_removed(const ast::VarDeclarator& d);
   void record_removed_write(const ast::Ident& target, bool with_read);
   bool removals_leave_candidate() const;
+  // Chooses the list elements the walk leaves out: those holding no place where it could
+  // change anything with this iteration's counts.
+  void plan_skips();
 
   std::shared_ptr<const DceData> previous_data_;
   // The uses the walk removed, by node of `data`, and the nodes that lost any; the names of
@@ -153,6 +180,8 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // Reused for the analysis of each removed piece.
   DceData scratch_;
   bool removals_exact_ = false;
+  // The statements and module items (by address) that the walk leaves out.
+  absl::flat_hash_set<const void*> skipped_;
   // The last walk's removals leave nothing to remove: the next iteration does nothing.
   bool settled_ = false;
   const ast::List<ast::ModuleItem>* module_items_ = nullptr;

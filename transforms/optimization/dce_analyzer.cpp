@@ -29,6 +29,9 @@ void DceData::clear() {
   edges.clear();
   in_group.clear();
   context_dependent = false;
+  regions.clear();
+  sites.clear();
+  forced.clear();
 }
 
 std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
@@ -171,7 +174,10 @@ class DceAnalyzer : public visit::Visit {
  public:
   explicit DceAnalyzer(DceData& data) : data_(data) { scopes_.emplace_back(); }
 
+  void visit_module_items(const List<ModuleItem>& items) override;
+  void visit_stmts(const List<Stmt>& stmts) override;
   void visit_module_item(const ModuleItem& item) override;
+  void visit_decl(const Decl& d) override;
   void visit_function(const Function& f) override;
   void visit_arrow_expr(const ArrowExpr& a) override;
   void visit_fn_decl(const FnDecl& f) override;
@@ -224,8 +230,15 @@ class DceAnalyzer : public visit::Visit {
     }
   }
   void jsx_name(const JSXTagName& n);
+  template <typename Elem>
+  void visit_region_list(const List<Elem>& list);
+  void site(const Ident& id, bool is_decl) { data_.sites.push_back({data_.node_of(to_key(id)), region_, is_decl}); }
+  void force() {
+    if (region_ != DceData::kNoRegion) data_.forced.push_back(region_);
+  }
 
   DceData& data_;
+  uint32_t region_ = DceData::kNoRegion;
   std::vector<AnalyzerScope> scopes_;
   std::optional<IdentKey> current_class_, current_fn_, current_interface_;
   bool in_var_decl_ = false;
@@ -263,6 +276,43 @@ void DceAnalyzer::record_use(const IdentKey& id, bool is_write) {
     data_.top_level[to] = 1;
   }
   data_.add_use(to, is_write);
+}
+
+bool is_empty_stmt(const Stmt& s) {
+  return s.is<EmptyStmt>() || (s.is<BlockStmt>() && s.as<BlockStmt>().stmts.empty());
+}
+
+// Every element of a list is a region of its own; an empty statement is dropped by the list
+// around it, a change in the enclosing region.
+template <typename Elem>
+void DceAnalyzer::visit_region_list(const List<Elem>& list) {
+  const uint32_t outer = region_;
+  for (const Elem& el : list) {
+    const Stmt* s;
+    if constexpr (std::is_same_v<Elem, Stmt>) s = &el;
+    else s = el.template get_if<Stmt>();
+    if (s && is_empty_stmt(*s)) force();
+    region_ = static_cast<uint32_t>(data_.regions.size());
+    data_.regions.push_back({&el, outer});
+    if constexpr (std::is_same_v<Elem, Stmt>) visit_stmt(el);
+    else visit_module_item(el);
+    region_ = outer;
+  }
+}
+
+void DceAnalyzer::visit_module_items(const List<ModuleItem>& items) { visit_region_list(items); }
+void DceAnalyzer::visit_stmts(const List<Stmt>& stmts) { visit_region_list(stmts); }
+
+void DceAnalyzer::visit_decl(const Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::TsTypeAlias: site(d.as<Box<TsTypeAliasDecl>>()->id, true); break;
+    case Decl::Kind::TsEnum: site(d.as<Box<TsEnumDecl>>()->id, true); break;
+    case Decl::Kind::Var:
+      if (d.as<Box<VarDecl>>()->decls.empty()) force();
+      break;
+    default: break;
+  }
+  visit::visit_children_with(d, *this);
 }
 
 void collect_param_idents(const Pat& p, std::vector<IdentKey>& out) {
@@ -321,6 +371,7 @@ void DceAnalyzer::visit_arrow_expr(const ArrowExpr& a) {
 }
 
 void DceAnalyzer::visit_fn_decl(const FnDecl& f) {
+  site(f.ident, true);
   const IdentKey k = to_key(f.ident);
   with_path(k, [&] {
     Restore<std::optional<IdentKey>> r(current_fn_, k);
@@ -330,6 +381,7 @@ void DceAnalyzer::visit_fn_decl(const FnDecl& f) {
 }
 
 void DceAnalyzer::visit_class_decl(const ClassDecl& c) {
+  site(c.ident, true);
   const IdentKey k = to_key(c.ident);
   with_path(k, [&] {
     Restore<std::optional<IdentKey>> r(current_class_, k);
@@ -339,6 +391,7 @@ void DceAnalyzer::visit_class_decl(const ClassDecl& c) {
 }
 
 void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
+  site(i.id, true);
   const IdentKey k = to_key(i.id);
   with_path(k, [&] {
     Restore<std::optional<IdentKey>> r(current_interface_, k);
@@ -349,6 +402,8 @@ void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
 }
 
 void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) {
+  if (const BindingIdent* b = d.name.get_if<BindingIdent>()) site(b->id, true);
+  else if (d.name.is<Invalid>()) force();  // the walk drops such a declarator
   const bool saved = in_var_decl_;
   in_var_decl_ = true;
   visit_pat(d.name);
@@ -385,9 +440,15 @@ void DceAnalyzer::visit_prop(const Prop& p) {
 }
 
 void DceAnalyzer::visit_call_expr(const CallExpr& c) {
-  if (const Box<Expr>* callee = c.callee.get_if<Box<Expr>>(); callee && is_ident_named(**callee, "eval")) {
-    scopes_.back().found_eval = true;
-    data_.context_dependent = true;
+  if (const Box<Expr>* callee = c.callee.get_if<Box<Expr>>()) {
+    if (is_ident_named(**callee, "eval")) {
+      scopes_.back().found_eval = true;
+      data_.context_dependent = true;
+    }
+    // A called function expression without arguments may be replaced by the object it returns.
+    const Expr* target = callee->get();
+    while (target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
+    if (target->is<FnExpr>() && c.args.empty()) force();
   }
   visit::visit_children_with(c, *this);
 }
@@ -431,10 +492,17 @@ const Ident* prototype_owner(const AssignLeft& left) {
   return proto->obj->get_if<Ident>();
 }
 
+bool is_invalid_target(const AssignLeft& left) {
+  if (const Box<Expr>* e = left.get_if<Box<Expr>>()) return (*e)->is<Invalid>();
+  return left.as<Box<Pat>>()->is<Invalid>();
+}
+
 }  // namespace
 
 void DceAnalyzer::visit_assign_expr(const AssignExpr& a) {
+  if (is_invalid_target(a.left)) force();  // the walk replaces it by its value
   if (const Ident* id = assigned_ident(a.left)) {
+    site(*id, false);
     if (a.op != AssignOperator::Assign) read(*id);
     write(*id);
     visit_expr(*a.right);
@@ -554,7 +622,7 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
 void analyze_usage(const List<ModuleItem>& items, DceData& data) {
   DceAnalyzer a(data);
   visit::prime_walk(a);
-  for (const ModuleItem& it : items) a.visit_module_item(it);
+  a.visit_module_items(items);
 }
 
 void analyze_usage(const Decl& d, DceData& data) {

@@ -154,7 +154,9 @@ TEST(DeclaredNames, Table) {
 // Programs of declarations that use, assign and nest each other, generated from a fixed seed.
 class ProgramGen {
  public:
-  explicit ProgramGen(unsigned seed) : rng_(seed) {}
+  // With `more_shapes`, also empty statements and blocks, labels, loops, called function
+  // expressions and assignments nested in conditions.
+  explicit ProgramGen(unsigned seed, bool more_shapes = false) : rng_(seed), more_shapes_(more_shapes) {}
   std::string program() { return stmts(0, 3 + pick(10)); }
 
  private:
@@ -180,6 +182,17 @@ class ProgramGen {
       const std::string n = "n" + std::to_string(next_++);
       int kind = pick(depth > 1 ? 6 : 14);
       if (depth > 0 && kind >= 12) kind = 0;  // exports only at the top
+      if (more_shapes_ && pick(3) == 0) {
+        switch (pick(6)) {
+          case 0: out += ";\n"; break;
+          case 1: out += "{}\n"; break;
+          case 2: out += "(function () { return { a: " + name() + " }; })();\n"; break;
+          case 3: out += "if (" + name() + ") { " + stmts(depth + 1, 1 + pick(2)) + " } else { ; }\n"; break;
+          case 4: out += "l" + n + ": while (" + name() + ") { " + stmts(depth + 1, 1 + pick(2)) + " break l" + n + "; }\n"; break;
+          default: out += "if ((" + assignable() + " = " + expr(depth) + ")) {}\n"; break;
+        }
+        continue;
+      }
       switch (kind) {
         case 0: out += "var " + n + " = " + expr(depth) + ";\n"; break;
         case 1: out += "let " + n + " = " + expr(depth) + ";\n"; break;
@@ -207,6 +220,7 @@ class ProgramGen {
   }
 
   std::mt19937 rng_;
+  bool more_shapes_;
   int next_ = 0;
   std::vector<std::string> names_, vars_;
 };
@@ -229,6 +243,30 @@ TEST(DeadCodeElimination, SkippedIterationsChangeNothing) {
       changed = pass.changed;
     }
     ASSERT_EQ(print(fast), print(full)) << src;
+  }
+}
+
+// The walk leaves out the statements where the analysis finds nothing it could change; a
+// walk of every statement reaches the same module, in every configuration.
+TEST(DeadCodeElimination, LeftOutStatementsChangeNothing) {
+  opt::DceConfig inner_only = plain();
+  inner_only.remove_top_level = false;
+  const opt::DceConfig configs[] = {plain(), inner_only, pipelines()};
+  for (unsigned seed = 0; seed < 1500; ++seed) {
+    const std::string src = ProgramGen(seed, true).program();
+    for (const opt::DceConfig& config : configs) {
+      Env env;
+      Module fast = parse(env, src);
+      opt::run_dce(fast, config, env.unresolved);
+      Module full = parse(env, src);
+      opt::DeadCodeEliminator pass(config, env.unresolved);
+      pass.walk_everything = true;
+      do {
+        pass.reset();
+        pass.run_on_module(full);
+      } while (pass.changed);
+      ASSERT_EQ(print(fast), print(full)) << src;
+    }
   }
 }
 
