@@ -158,6 +158,10 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'class A implements L { stop() {} }', {},
       'interface L {\n    fun start() {}\n    fun name(n: Number): String? = null\n    fun stop()\n}\nopen class A : L {\n' +
       '    override fun stop() {}\n}\n'],
+    ['a class implements the optional properties it leaves out', 'interface P { t?: string; n: number }\n' +
+      'class A implements P { n: number = 1 }', {},
+      'interface P {\n    var t: String?\n    var n: Number\n}\nopen class A : P {\n    override var n: Number = 1\n' +
+      '    override var t: String? = null\n}\n'],
     ['string keys name class members', 'class A { "a-b": number = 1; "ok": string = "x"; ["c d"](): number { return 1 } }', {},
       'open class A {\n    open var `a-b`: Number = 1\n    open var ok: String = "x"\n    open fun `c d`(): Number {\n' +
       '        return 1\n    }\n}\n'],

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "transforms/common/type_args.h"
 #include "transforms/common/type_queries.h"
+#include "transforms/toolkit/build.h"
+#include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
 
 namespace zek::transforms {
@@ -147,6 +150,16 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
     if (!decl) continue;
     InterfaceMemberTable table = member_table(*decl);
     if (!swift_) {
+      InterfaceOptionals& opt = optionals[decl->id.sym];
+      if (decl->type_params)
+        for (const auto& tp : (*decl->type_params)->params) opt.type_params.push_back(tp.name.sym);
+      for (const auto& ext : decl->extends)
+        if (const Ident* base = plain_ident(*ext.expr)) opt.bases.emplace_back(base->sym, toolkit::clone(ext.type_args));
+      for (const auto& member : decl->body.body) {
+        const auto* p = member.get_if<TsPropertySignature>();
+        const Ident* key = p && p->optional && !p->computed ? p->key->get_if<Ident>() : nullptr;
+        if (key) opt.props.emplace_back(key->sym, toolkit::clone(p->type_ann));
+      }
       std::vector<Atom> bases;
       for (const auto& ext : decl->extends)
         if (const Ident* base = plain_ident(*ext.expr)) bases.push_back(base->sym);
@@ -176,6 +189,74 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
     }
   }
   for (auto& item : items) visit::visit_mut_with(item, *this);
+}
+
+void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
+  if (optionals.empty() || n.implements.empty()) return;
+  // The names the class has already: its own members and those of its bases in the module.
+  std::vector<Atom> have;
+  for (const auto& member : n.body) {
+    const PropKey* key = nullptr;
+    if (const auto* m = member.get_if<ClassMethod>(); m && !m->is_static) key = &m->key;
+    if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static) key = &p->key;
+    if (const Ident* id = key ? prop_key_ident(*key) : nullptr) have.push_back(id->sym);
+  }
+  std::vector<Atom> seen_bases;
+  std::optional<Atom> base;
+  if (n.super_class) {
+    if (const Ident* b = heritage_name(**n.super_class)) base = b->sym;
+  }
+  while (base && std::ranges::find(seen_bases, *base) == seen_bases.end()) {
+    seen_bases.push_back(*base);
+    auto it = classes.find(*base);
+    if (it == classes.end()) break;
+    for (const auto& [member, arity] : it->second.members) have.push_back(member);
+    // A base that implements an interface of the module has its left-out optional properties
+    // added itself.
+    std::vector<Atom> through = it->second.interfaces;
+    for (size_t i = 0; i < through.size(); ++i) {
+      auto opt = optionals.find(through[i]);
+      if (opt == optionals.end()) continue;
+      for (const auto& [name, type] : opt->second.props) have.push_back(name);
+      for (const auto& [b, args] : opt->second.bases)
+        if (std::ranges::find(through, b) == through.end()) through.push_back(b);
+    }
+    base = it->second.base;
+  }
+  // Each implemented interface and those it extends, with the type arguments each takes.
+  std::vector<std::pair<Atom, TypeArgs>> todo;
+  for (auto impl = n.implements.rbegin(); impl != n.implements.rend(); ++impl) {
+    const Ident* name = plain_ident(*impl->expr);
+    auto it = name ? optionals.find(name->sym) : optionals.end();
+    if (it != optionals.end()) todo.emplace_back(it->first, bind_type_args(it->second.type_params, impl->type_args, {}));
+  }
+  std::vector<Atom> seen;
+  while (!todo.empty()) {
+    auto [next, args] = std::move(todo.back());
+    todo.pop_back();
+    if (std::ranges::find(seen, next) != seen.end()) continue;
+    seen.push_back(next);
+    const InterfaceOptionals& opt = optionals.find(next)->second;
+    for (const auto& [name, type] : opt.props) {
+      if (std::ranges::find(have, name) != have.end()) continue;
+      have.push_back(name);
+      ClassProp prop;
+      prop.key = PropKey(toolkit::ident({.span = SourceSpan(), .name = name}));
+      if (type) {
+        TsTypeAnn ann{(*type)->span, substitute_type_args(*(*type)->type_ann, args)};
+        if (!ann.type_ann->is<TsOptionalType>())
+          ann.type_ann = Box<TsType>(TsType(TsOptionalType{SourceSpan(), std::move(ann.type_ann)}));
+        prop.type_ann = Box<TsTypeAnn>(std::move(ann));
+      }
+      prop.is_optional = true;
+      prop.is_override = true;
+      n.body.push_back(ClassMember(std::move(prop)));
+    }
+    for (auto b = opt.bases.rbegin(); b != opt.bases.rend(); ++b) {
+      auto it = optionals.find(b->first);
+      if (it != optionals.end()) todo.emplace_back(it->first, bind_type_args(it->second.type_params, b->second, args));
+    }
+  }
 }
 
 void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
@@ -273,7 +354,10 @@ void ErrorCodeDeclRewriter::visit_mut_class(Class& n) {
       }
     }
   }
-  if (!swift_) mark_base_overrides(n);
+  if (!swift_) {
+    mark_base_overrides(n);
+    add_left_out_optionals(n);
+  }
   // Classes declared inside this one's methods are met too.
   visit::visit_mut_children_with(n, *this);
 }

@@ -7,6 +7,7 @@
 // the interfaces that extend it, and a class's members that a base class of the module (or an
 // interface that base implements) declares are marked too, as is toString().
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <tsl/ordered_map.h>
@@ -41,11 +42,23 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   InterfaceTable interfaces;
   // Kotlin only: the module's classes, for the members a subclass overrides.
   ClassTable classes;
+  // Kotlin only: each interface's optional properties (name, declared type), type parameters
+  // and the interfaces it extends with their type arguments.
+  struct InterfaceOptionals {
+    std::vector<Atom> type_params;
+    std::vector<std::pair<Atom, ast::Opt<ast::Box<ast::TsTypeAnn>>>> props;
+    std::vector<std::pair<Atom, ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>>> bases;
+  };
+  tsl::ordered_map<Atom, InterfaceOptionals, std::hash<Atom>> optionals;
 
  private:
   // Marks the members of `n` that override a member of a base class of the module, of an
   // interface such a base implements, or Any's toString().
   void mark_base_overrides(ast::Class& n);
+  // Kotlin requires every property of an interface to be implemented; an optional one that a
+  // class (and its bases in the module) leaves out is added to it, starting as null as the
+  // source's starts absent.
+  void add_left_out_optionals(ast::Class& n);
 
   bool swift_;
 };

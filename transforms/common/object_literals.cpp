@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ast/span.h"
+#include "transforms/common/type_args.h"
 #include "transforms/common/type_queries.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
@@ -163,54 +164,6 @@ std::optional<Atom> prop_key_name(const PropKey& key) {
   return std::nullopt;
 }
 
-// Type parameter -> the type it stands for in the interface being implemented.
-using TypeArgs = std::vector<std::pair<Atom, Box<TsType>>>;
-
-// A copy of a member's type with the interface's type parameters replaced by their arguments.
-class TypeArgSubstitution : public visit::VisitMut {
- public:
-  explicit TypeArgSubstitution(const TypeArgs& args) : args_(args) {}
-  void visit_mut_ts_type(TsType& t) override {
-    if (const auto* ref = t.get_if<TsTypeRef>(); ref && !ref->type_params) {
-      if (const auto* id = ref->type_name.get_if<Ident>()) {
-        for (const auto& [name, type] : args_) {
-          if (name != id->sym) continue;
-          t = toolkit::clone(*type);
-          return;
-        }
-      }
-    }
-    visit::visit_mut_children_with(t, *this);
-  }
-
- private:
-  const TypeArgs& args_;
-};
-
-Box<TsType> substituted(const TsType& t, const TypeArgs& args) {
-  Box<TsType> copy(toolkit::clone(t));
-  if (args.empty()) return copy;
-  TypeArgSubstitution sub(args);
-  sub.visit_mut_ts_type(*copy);
-  return copy;
-}
-
-// The arguments the interface `params` takes from `given` (read through `outer`); a
-// parameter given nothing stands for Any?.
-TypeArgs bind_type_args(const std::vector<Atom>& params, const Opt<Box<TsTypeParamInstantiation>>& given,
-                        const TypeArgs& outer) {
-  TypeArgs args;
-  for (size_t i = 0; i < params.size(); ++i) {
-    if (given && i < (*given)->params.size()) {
-      args.emplace_back(params[i], substituted(*(*given)->params[i], outer));
-      continue;
-    }
-    TsType any(TsKeywordType{SourceSpan(), TsKeywordKind::TsAnyKeyword});
-    args.emplace_back(params[i], Box<TsType>(TsType(TsOptionalType{SourceSpan(), Box<TsType>(std::move(any))})));
-  }
-  return args;
-}
-
 // The name, type (T? when optional) and optional flag of a property, or of an accessor
 // (which the interface declares as a property).
 struct PropShape {
@@ -239,7 +192,7 @@ std::optional<PropShape> prop_shape(const TsInterfaceMember& m, const TypeArgs& 
   if (!name) return std::nullopt;
   PropShape shape{*name, std::nullopt, optional};
   if (type && *type) {
-    TsTypeAnn ann{(**type)->span, substituted(*(**type)->type_ann, args)};
+    TsTypeAnn ann{(**type)->span, substitute_type_args(*(**type)->type_ann, args)};
     if (optional && !ann.type_ann->is<TsOptionalType>())
       ann.type_ann = Box<TsType>(TsType(TsOptionalType{SourceSpan(), std::move(ann.type_ann)}));
     shape.type = Box<TsTypeAnn>(std::move(ann));

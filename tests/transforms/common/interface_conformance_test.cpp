@@ -119,5 +119,34 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
   }
 }
 
+// Kotlin requires every property of an interface to be implemented: an optional one that a
+// class and its module bases leave out is added, starting as null, with the type the
+// interface gives it (its type arguments put in). Swift adds nothing.
+TEST(ErrorCodeDeclRewriter, AddsLeftOutOptionalProperties) {
+  HygieneHolder h;
+  struct Row {
+    const char* src;
+    const char* kotlin;
+  } rows[] = {
+      {"interface P { t?: string; n: number; readonly r?: number; } class A implements P { n = 1; t?: string = 'a'; }"
+       " class C extends A implements P {}",
+       "interface P {\n    var t: String?\n    var n: Number\n    val r: Number?\n}\nopen class A : P {\n"
+       "    override var n = 1\n    override var t: String? = \"a\"\n    override var r: Number? = null\n}\n"
+       "open class C : A, P {\n}\n"},
+      {"interface B<T> { v?: T; } interface N extends B<string> { n?: number; } class K implements N {} class M<U> implements B<U> {}",
+       "interface B<T> {\n    var v: T?\n}\ninterface N : B<String> {\n    var n: Number?\n}\nopen class K : N {\n"
+       "    override var n: Number? = null\n    override var v: String? = null\n}\nopen class M<U> : B<U> {\n"
+       "    override var v: U? = null\n}\n"},
+  };
+  for (const auto& r : rows) {
+    auto m = parse(r.src);
+    rewrite_interface_conformance(m.body, false);
+    EXPECT_EQ(print_kotlin(m), r.kotlin) << r.src;
+    auto swift = parse(r.src);
+    rewrite_interface_conformance(swift.body, true);
+    expect_module(swift, r.src, "swift adds nothing");
+  }
+}
+
 }  // namespace
 }  // namespace zek::transforms
