@@ -221,11 +221,11 @@ void ObjectLitLowering::collect_interfaces(const List<ModuleItem>& items) {
     if (!boxed) continue;
     const TsInterfaceDecl& i = **boxed;
     InterfaceShape& shape = interfaces_[i.id.sym];
-    for (const auto& m : i.body.body) shape.members.push_back(toolkit::clone(m));
-    if (i.type_params)
+    shape.bodies.push_back(&i.body.body);
+    if (i.type_params && shape.type_params.empty())
       for (const auto& tp : (*i.type_params)->params) shape.type_params.push_back(tp.name.sym);
     for (const auto& ext : i.extends)
-      if (const auto* base = ext.expr->get_if<Ident>()) shape.bases.emplace_back(base->sym, toolkit::clone(ext.type_args));
+      if (const auto* base = ext.expr->get_if<Ident>()) shape.bases.emplace_back(base->sym, &ext.type_args);
   }
 }
 
@@ -258,11 +258,12 @@ std::optional<Expr> ObjectLitLowering::interface_object(ObjectLit& lit, std::str
     auto it = interfaces_.find(next);
     if (it == interfaces_.end()) continue;
     bound.push_back(std::move(next_args));
-    for (const auto& m : it->second.members) declared.emplace_back(&m, bound.size() - 1);
+    for (const auto* body : it->second.bodies)
+      for (const auto& m : *body) declared.emplace_back(&m, bound.size() - 1);
     for (auto b = it->second.bases.rbegin(); b != it->second.bases.rend(); ++b) {
       auto base = interfaces_.find(b->first);
       if (base == interfaces_.end()) continue;
-      todo.emplace_back(b->first, bind_type_args(base->second.type_params, b->second, bound.back()));
+      todo.emplace_back(b->first, bind_type_args(base->second.type_params, *b->second, bound.back()));
     }
   }
   auto declares = [&](const Atom& member) {

@@ -62,11 +62,12 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // `name` is no such interface or the literal has an entry that cannot be a member.
   std::optional<ast::Expr> interface_object(ast::ObjectLit& lit, std::string_view name,
                                             const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>& args);
+  // Read from the module's interface declarations, which the pass never changes or moves.
   struct InterfaceShape {
-    ast::List<ast::TsInterfaceMember> members;
+    std::vector<const ast::List<ast::TsInterfaceMember>*> bodies;  // one per declaration of the name
     std::vector<Atom> type_params;
     // The interfaces it extends, with the type arguments it gives them.
-    std::vector<std::pair<Atom, ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>>> bases;
+    std::vector<std::pair<Atom, const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>*>> bases;
   };
 
   TypeLitTable table_;
