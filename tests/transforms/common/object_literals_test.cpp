@@ -93,6 +93,9 @@ TEST(ObjectLitLowering, InterfaceObjects) {
       {"accessor signatures", "interface I { get x(): number; set x(v: number); set y(v: string); } const i: I = { x: 1, y: 'a' };",
        "interface I {\n    var x: Number\n    var y: String\n}\nval i = object : I {\n    override var x: Number = 1\n"
        "    override var y: String = \"a\"\n}\n"},
+      {"every declaration of a merged interface", "interface M { a: number; } interface M { b?: string; } const m: M = { a: 1 };",
+       "interface M {\n    var a: Number\n}\ninterface M {\n    var b: String?\n}\nval m = object : M {\n"
+       "    override var a: Number = 1\n    override var b: String? = null\n}\n"},
       {"an entry no member can stand for keeps the construction",
        "interface I { a: number } const i: I = { ...o, a: 1 };",
        "interface I {\n    var a: Number\n}\nval i = I(object : ZEKJSONObject() {\n    ...o\n    var a: Number = 1\n})\n"},
