@@ -76,7 +76,56 @@ Stmt BranchSimplifier::revisited_block(List<Stmt> stmts, SourceSpan span) {
 // Statements
 
 // Every statement is folded right after its children (the walks run this hook around each).
+// Most statements stay as they are: those are settled in place, without taking the statement
+// out and putting it back.
 void BranchSimplifier::leave_stmt(Stmt& s) {
+  switch (s.kind()) {
+    case Stmt::Kind::Expr: {
+      ExprStmt& es = s.as<ExprStmt>();
+      if (is_str_lit(*es.expr)) return;
+      // Nothing reads the statement while its expression is out: the result goes back in.
+      std::optional<Box<Expr>> r = discard_result(std::move(es.expr), false, expr_ctx);
+      if (!r) s = Stmt(EmptyStmt{SourceSpan()});
+      else es.expr = std::move(*r);
+      return;
+    }
+    case Stmt::Kind::Decl:
+      if (s.as<Decl>().is<Box<VarDecl>>()) fold_var_decl(s);
+      return;
+    case Stmt::Kind::If: {
+      IfStmt& f = s.as<IfStmt>();
+      const IfStmt* inner = f.cons->get_if<IfStmt>();
+      if (inner && inner->alt) break;
+      if (utils::as_pure_bool(*f.test, expr_ctx).value) break;
+      if (f.alt) {
+        const Stmt& a = **f.alt;
+        if (a.is<EmptyStmt>() || (a.is<BlockStmt>() && a.as<BlockStmt>().stmts.empty())) f.alt.reset();
+      }
+      return;
+    }
+    case Stmt::Kind::While:
+      if (!utils::as_pure_bool(*s.as<WhileStmt>().test, expr_ctx).value) return;
+      break;
+    case Stmt::Kind::DoWhile: {
+      utils::StaticBool t = utils::as_pure_bool(*s.as<DoWhileStmt>().test, expr_ctx);
+      if (!t.value || t.purity != Purity::Pure) return;
+      break;
+    }
+    case Stmt::Kind::For: {
+      const ForStmt& f = s.as<ForStmt>();
+      const Lit* l = f.test ? (*f.test)->get_if<Lit>() : nullptr;
+      if (!l || !l->is<Bool>() || l->as<Bool>().value) return;
+      break;
+    }
+    case Stmt::Kind::Try: {
+      const TryStmt& t = *s.as<Box<TryStmt>>();
+      if (!t.block.stmts.empty() && (t.handler || (t.finalizer && !t.finalizer->stmts.empty()))) return;
+      break;
+    }
+    case Stmt::Kind::Labeled:
+    case Stmt::Kind::Switch: break;
+    default: return;
+  }
   Stmt taken = std::move(s);
   s = fold_stmt(std::move(taken));
 }
@@ -98,7 +147,7 @@ Stmt BranchSimplifier::fold_stmt(Stmt s) {
     case Stmt::Kind::DoWhile: return fold_do_while(std::move(s));
     case Stmt::Kind::For: return fold_for(std::move(s.as<ForStmt>()));
     case Stmt::Kind::Decl:
-      if (s.as<Decl>().is<Box<VarDecl>>()) return fold_var_decl(std::move(s));
+      if (s.as<Decl>().is<Box<VarDecl>>()) fold_var_decl(s);
       return s;
     case Stmt::Kind::Expr: {
       ExprStmt& es = s.as<ExprStmt>();
@@ -245,9 +294,12 @@ bool empty_pattern_removable(const VarDeclarator& d) {
 
 }  // namespace
 
-Stmt BranchSimplifier::fold_var_decl(Stmt s) {
+void BranchSimplifier::fold_var_decl(Stmt& s) {
   VarDecl& v = *s.as<Decl>().as<Box<VarDecl>>();
-  if (v.decls.empty()) return Stmt(EmptyStmt{v.span});
+  if (v.decls.empty()) {
+    s = Stmt(EmptyStmt{v.span});
+    return;
+  }
   // Compacted in place: most declarations lose nothing.
   size_t kept = 0;
   for (size_t i = 0; i < v.decls.size(); ++i) {
@@ -255,9 +307,11 @@ Stmt BranchSimplifier::fold_var_decl(Stmt s) {
     if (kept != i) v.decls[kept] = std::move(v.decls[i]);
     ++kept;
   }
-  if (kept == 0) return Stmt(EmptyStmt{v.span});
+  if (kept == 0) {
+    s = Stmt(EmptyStmt{v.span});
+    return;
+  }
   v.decls.erase(v.decls.begin() + static_cast<std::ptrdiff_t>(kept), v.decls.end());
-  return s;
 }
 
 // ---------------------------------------------------------------------------------------

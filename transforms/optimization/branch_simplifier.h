@@ -38,7 +38,8 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
   ast::Stmt fold_while(ast::WhileStmt s);
   ast::Stmt fold_do_while(ast::Stmt s);
   ast::Stmt fold_for(ast::ForStmt s);
-  ast::Stmt fold_var_decl(ast::Stmt s);
+  // In place: the declaration, or an empty statement when no declarator is left.
+  void fold_var_decl(ast::Stmt& s);
   ast::Stmt fold_switch(ast::Stmt s);
   // A block of `stmts`, visited again so that its list is folded.
   ast::Stmt revisited_block(ast::List<ast::Stmt> stmts, SourceSpan span);

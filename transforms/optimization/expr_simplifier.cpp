@@ -493,6 +493,11 @@ void ExprSimplifier::fold_bin(Expr& e) {
   BinExpr& b = e.as<BinExpr>();
   const SourceSpan span = b.span;
   auto replace_number = [&](double v) {
+    // Literal operands leave no effects behind: the number takes their place directly.
+    if (b.left->is<Lit>() && b.right->is<Lit>()) {
+      replace_with(e, number_expr(v, span, expr_ctx));
+      return;
+    }
     List<Box<Expr>> sources;
     sources.push_back(take_box(b.left));
     sources.push_back(take_box(b.right));

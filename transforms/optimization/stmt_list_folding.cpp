@@ -60,6 +60,34 @@ bool module_decl_runs_code(const ModuleDecl& d) {
   }
 }
 
+// The folded list, built only from the first element that changes: most lists keep every
+// element as it stands, and are then left in place without a new buffer.
+template <typename Elem>
+class ListRebuild {
+ public:
+  explicit ListRebuild(List<Elem>& list) : list_(list) {}
+  // Element i stays, after what came before it.
+  void keep(size_t i) {
+    if (started_) out_.push_back(std::move(list_[i]));
+  }
+  // Element i goes or is replaced (by what push adds next): the elements before it stay.
+  void change(size_t i) {
+    if (started_) return;
+    started_ = true;
+    out_.reserve(list_.size());
+    for (size_t k = 0; k < i; ++k) out_.push_back(std::move(list_[k]));
+  }
+  void push(Elem e) { out_.push_back(std::move(e)); }
+  void finish() {
+    if (started_) list_ = std::move(out_);
+  }
+
+ private:
+  List<Elem>& list_;
+  List<Elem> out_;
+  bool started_ = false;
+};
+
 }  // namespace
 
 template <typename Elem>
@@ -67,35 +95,39 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
   visit::prime_walk(*this);
   const bool was_in_stmt_list = in_stmt_list;
   in_stmt_list = false;
-  const size_t entry_len = list.size();
   for (Elem& el : list) {
     in_stmt_list = true;
     if (Stmt* s = as_stmt(el)) visit_mut_stmt(*s);
     else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
   }
 
-  List<Elem> out;
-  out.reserve(entry_len);
+  ListRebuild<Elem> out(list);
   for (size_t i = 0; i < list.size(); ++i) {
     Elem& el = list[i];
     Stmt* sp = as_stmt(el);
     if (!sp) {
-      out.push_back(std::move(el));
+      out.keep(i);
       continue;
     }
     Stmt& s = *sp;
     switch (s.kind()) {
-      case Stmt::Kind::Empty: continue;
+      case Stmt::Kind::Empty: out.change(i); continue;
       case Stmt::Kind::Expr: {
         const Expr& x = *s.as<ExprStmt>().expr;
-        if (was_in_stmt_list && x.is<Lit>() && !x.as<Lit>().is<Str>()) continue;
-        out.push_back(std::move(el));
+        if (was_in_stmt_list && x.is<Lit>() && !x.as<Lit>().is<Str>()) out.change(i);
+        else out.keep(i);
         continue;
       }
       case Stmt::Kind::Return:
       case Stmt::Kind::Throw:
       case Stmt::Kind::Break:
       case Stmt::Kind::Continue: {
+        if (i + 1 == list.size()) {
+          // Nothing follows the jump.
+          out.keep(i);
+          out.finish();
+          return;
+        }
         bool movable = true;
         if constexpr (std::is_same_v<Elem, ModuleItem>) {
           for (size_t k = i + 1; k < list.size(); ++k)
@@ -104,16 +136,17 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
         }
         if (!movable) {
           // An export that runs code stays after the jump, so the tail stays as written.
-          for (size_t k = i; k < list.size(); ++k) out.push_back(std::move(list[k]));
-          list = std::move(out);
+          for (size_t k = i; k < list.size(); ++k) out.keep(k);
+          out.finish();
           return;
         }
+        out.change(i);
         std::vector<Ident> ids;
         List<Elem> fns;
         for (size_t k = i + 1; k < list.size(); ++k) {
           Stmt* t = as_stmt(list[k]);
           if (!t) {
-            out.push_back(std::move(list[k]));
+            out.push(std::move(list[k]));
             continue;
           }
           if (const Decl* d = t->get_if<Decl>(); d && d->is<FnDecl>()) {
@@ -123,52 +156,57 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
           std::vector<Ident> more = collect_var_ids(*t);
           ids.insert(ids.end(), more.begin(), more.end());
         }
-        if (!ids.empty()) out.push_back(from_stmt<Elem>(var_decl_stmt(var_decl_of(ids))));
-        out.push_back(std::move(el));
-        for (Elem& f : fns) out.push_back(std::move(f));
-        list = std::move(out);
+        if (!ids.empty()) out.push(from_stmt<Elem>(var_decl_stmt(var_decl_of(ids))));
+        out.push(std::move(el));
+        for (Elem& f : fns) out.push(std::move(f));
+        out.finish();
         return;
       }
       case Stmt::Kind::Block: {
         List<Stmt>& inner = s.as<BlockStmt>().stmts;
-        if (inner.empty()) continue;
+        if (inner.empty()) {
+          out.change(i);
+          continue;
+        }
         if (can_inline_block(inner)) {
+          out.change(i);
           for (Stmt& x : inner)
-            if (!x.is<EmptyStmt>()) out.push_back(from_stmt<Elem>(std::move(x)));
+            if (!x.is<EmptyStmt>()) out.push(from_stmt<Elem>(std::move(x)));
           continue;
         }
         visit_mut_stmts(inner);
-        out.push_back(std::move(el));
+        out.keep(i);
         continue;
       }
       case Stmt::Kind::If: {
         IfStmt& f = s.as<IfStmt>();
         utils::StaticBool t = utils::as_pure_bool(*f.test, expr_ctx);
         if (!t.value) {
-          out.push_back(std::move(el));
+          out.keep(i);
           continue;
         }
+        out.change(i);
         if (t.purity != Purity::Pure) {
           if (std::optional<Box<Expr>> r = discard_result(take_box(f.test), true, expr_ctx))
-            out.push_back(from_stmt<Elem>(Stmt(ExprStmt{SourceSpan(), std::move(*r)})));
+            out.push(from_stmt<Elem>(Stmt(ExprStmt{SourceSpan(), std::move(*r)})));
         }
         if (*t.value) {
           if (f.alt) {
             if (std::optional<VarDecl> v = hoist_var_ids(**f.alt))
-              out.push_back(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
+              out.push(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
           }
-          out.push_back(from_stmt<Elem>(std::move(*f.cons)));
+          out.push(from_stmt<Elem>(std::move(*f.cons)));
         } else {
           if (std::optional<VarDecl> v = hoist_var_ids(*f.cons))
-            out.push_back(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
-          if (f.alt) out.push_back(from_stmt<Elem>(std::move(**f.alt)));
+            out.push(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
+          if (f.alt) out.push(from_stmt<Elem>(std::move(**f.alt)));
         }
         continue;
       }
-      default: out.push_back(std::move(el)); continue;
+      default: out.keep(i); continue;
     }
   }
-  list = std::move(out);
+  out.finish();
 }
 
 void BranchSimplifier::visit_mut_stmts(List<Stmt>& stmts) { fold_statement_list(stmts); }
