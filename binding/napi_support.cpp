@@ -1,10 +1,14 @@
 #include "binding/napi_support.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "binding/records/options.h"
+#include "binding/records/result_buffers.h"
+#include "binding/records/result_text.h"
 
 namespace zek::binding {
 
@@ -190,8 +194,122 @@ void disconnect_signal(napi_env env, napi_value signal) {
   }
 }
 
+namespace {
+
+// The host's node_api_create_external_string_latin1, looked up when first needed: the module
+// also loads into hosts that lack it, and then always copies.
+using ExternalLatin1Fn = napi_status (*)(napi_env, char*, size_t, napi_finalize, void*, napi_value*, bool*);
+ExternalLatin1Fn external_latin1() {
+  static const ExternalLatin1Fn fn =
+      reinterpret_cast<ExternalLatin1Fn>(dlsym(RTLD_DEFAULT, "node_api_create_external_string_latin1"));
+  return fn;
+}
+// Its two-byte sibling, node_api_create_external_string_utf16, likewise.
+using ExternalUtf16Fn = napi_status (*)(napi_env, char16_t*, size_t, napi_finalize, void*, napi_value*, bool*);
+ExternalUtf16Fn external_utf16() {
+  static const ExternalUtf16Fn fn =
+      reinterpret_cast<ExternalUtf16Fn>(dlsym(RTLD_DEFAULT, "node_api_create_external_string_utf16"));
+  return fn;
+}
+
+// Results from this size up are lent to the JavaScript string instead of copied: below it a
+// copy is cheap (the engine's ordinary heap), above it the copy needs a fresh large block.
+constexpr size_t kLendFrom = size_t{64} << 10;
+// The engine's longest string.
+constexpr size_t kMaxStringLength = (size_t{1} << 29) - 24;
+
+// Called when the engine lets go of a lent result (`data` is the text's units, `hint` the text
+// that holds them): the text goes back to the pool.
+template <class Text, void (*GiveBack)(Text&&)>
+void return_lent(napi_env env, void*, void* hint) {
+  std::unique_ptr<Text> text(static_cast<Text*>(hint));
+  int64_t ignored = 0;
+  napi_adjust_external_memory(env, -static_cast<int64_t>(text->capacity() * sizeof(typename Text::value_type)),
+                              &ignored);
+  GiveBack(std::move(*text));
+}
+
+// Lends `text` to a new string through `lend` (a host's external-string function), when the
+// host has it and the text's block is not far larger than the text, so that a string kept
+// alive holds little more memory than its own. The text is left as it was when it is not
+// lent; the returned status is then napi_generic_failure.
+template <class Text, class LendFn, void (*GiveBack)(Text&&)>
+napi_status lend_text(napi_env env, LendFn lend, Text& text, napi_value* out) {
+  if (!lend || text.size() > kMaxStringLength || text.capacity() > 2 * text.size()) return napi_generic_failure;
+  auto held = std::make_unique<Text>(std::move(text));
+  // The engine is told of the lent bytes, so that they count towards its next collection:
+  // only a collection gives the text back to the pool, and a text reused from the pool is
+  // memory already touched, where a fresh one costs a page fault per page written.
+  const auto lent_bytes = static_cast<int64_t>(held->capacity() * sizeof(typename Text::value_type));
+  int64_t ignored = 0;
+  napi_adjust_external_memory(env, lent_bytes, &ignored);
+  bool copied = false;
+  napi_status st = lend(env, held->data(), held->size(), return_lent<Text, GiveBack>, held.get(), out, &copied);
+  if (st == napi_ok) {
+    // The text now belongs to the string (when the host copied it instead, it has already
+    // given it back).
+    held.release();
+    return st;
+  }
+  napi_adjust_external_memory(env, -lent_bytes, &ignored);
+  clear_exception(env);
+  text = std::move(*held);
+  return st;
+}
+
+}  // namespace
+
+Task::~Task() { drop_result(); }
+
+void Task::drop_result() {
+  if (auto* text = std::get_if<std::string>(&result)) give_back_result_buffer(std::move(*text));
+  result = std::monostate{};
+  if (wide_ready_) give_back_wide_buffer(std::move(wide_));
+  wide_ready_ = false;
+  std::u16string().swap(wide_);
+}
+
+void Task::ready_text() {
+  auto* text = std::get_if<std::string>(&result);
+  if (!text || text->size() < kLendFrom) return;
+  // Checked here, on the worker, to keep the JavaScript thread's share of a call small. A text
+  // that is not ASCII is decoded here too, into a pooled two-byte text: the JavaScript thread
+  // then takes it over (or copies it) without decoding it, and the UTF-8 text goes back to
+  // the pool at once.
+  ascii_ = all_ascii(*text);
+  if (ascii_) return;
+  std::u16string wide = take_wide_buffer(text->size());
+  if (utf8_to_utf16(*text, wide) && wide.size() <= kMaxStringLength) {
+    wide_ = std::move(wide);
+    wide_ready_ = true;
+    give_back_result_buffer(std::move(*text));
+    text->clear();
+  } else {
+    give_back_wide_buffer(std::move(wide));
+  }
+}
+
 napi_status Task::text_value(napi_env env, std::string& text, napi_value* out) {
-  return napi_create_string_utf8(env, text.data(), text.size(), out);
+  if (wide_ready_) return wide_value(env, out);
+  if (!ascii_) return napi_create_string_utf8(env, text.data(), text.size(), out);
+  // An ASCII text reads the same as Latin-1 text: lent as it is, or copied without decoding.
+  if (lend_text<std::string, ExternalLatin1Fn, give_back_result_buffer>(env, external_latin1(), text, out) ==
+      napi_ok) {
+    return napi_ok;
+  }
+  return napi_create_string_latin1(env, text.data(), text.size(), out);
+}
+
+napi_status Task::wide_value(napi_env env, napi_value* out) {
+  wide_ready_ = false;
+  std::u16string wide = std::move(wide_);
+  if (lend_text<std::u16string, ExternalUtf16Fn, give_back_wide_buffer>(env, external_utf16(), wide, out) ==
+      napi_ok) {
+    return napi_ok;
+  }
+  napi_status st = napi_create_string_utf16(env, wide.data(), wide.size(), out);
+  give_back_wide_buffer(std::move(wide));
+  return st;
 }
 
 struct TaskQueue {
@@ -202,6 +320,7 @@ struct TaskQueue {
     // compute() keeps its own guard; this one only makes sure nothing escapes into the host.
     try {
       task->compute();
+      task->ready_text();
     } catch (const std::exception& e) {
       task->result = CallError{kStatusGenericFailure, std::string("failed to handle: ") + e.what()};
     } catch (...) {

@@ -67,27 +67,41 @@ void disconnect_signal(napi_env env, napi_value signal);
 
 // One task: built on the JavaScript thread, computed on a worker thread, completed back on the
 // JavaScript thread. compute() fills the result and never touches Node-API.
+//
+// A text result becomes a JavaScript string with the same text, made so that the JavaScript
+// thread does little more than hand memory over: on the worker, a large text is checked for
+// ASCII, and one that is not ASCII is turned into the two-byte form the engine keeps such
+// strings in; on the JavaScript thread, a large text is then lent to the string (no copy, no
+// fresh block in the engine's heap) and comes back to the result pool when the engine lets go
+// of the string. Result texts taken from the pool (take_result_buffer) and any other text go
+// back to it when the task is done with them.
 class Task {
  public:
-  virtual ~Task() = default;
+  virtual ~Task();
   virtual void compute() = 0;
-  // The JavaScript value of a text result, made on the JavaScript thread: a copy of the text
-  // unless the task hands the text itself over.
-  virtual napi_status text_value(napi_env env, std::string& text, napi_value* out);
   // An abort cancelled the task before it began: its inputs are freed now, on the JavaScript
   // thread, rather than when the host gets round to the completion.
   virtual void drop_inputs() {}
   // The result of a task whose call was aborted, dropped as soon as the abort and the worker
   // are both done with it (on either thread).
-  virtual void drop_result() { result = std::monostate{}; }
+  void drop_result();
 
   std::variant<std::monostate, std::string, CallError> result;
 
  private:
   friend struct TaskQueue;
+  // On the worker, after compute(): readies a text result for its hand-over.
+  void ready_text();
+  // On the JavaScript thread: the string of the text result (`text` is the result's text).
+  napi_status text_value(napi_env env, std::string& text, napi_value* out);
+  napi_status wide_value(napi_env env, napi_value* out);
+
   std::shared_ptr<CallLink> link_;
   napi_async_work work_ = nullptr;
   napi_deferred deferred_ = nullptr;
+  bool ascii_ = false;       // the text result is large and all ASCII
+  bool wide_ready_ = false;  // it is large and not ASCII, and `wide_` holds it (the text is empty)
+  std::u16string wide_;
 };
 
 // Queues the task on the host's worker pool and returns its promise.

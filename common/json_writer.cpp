@@ -45,17 +45,24 @@ void reserve_text(std::string& text, size_t capacity) {
 }
 
 size_t release_spare_pages(std::string& text) {
-  const size_t block = text.capacity() + 1;  // the terminator's byte is part of the block
-  if (text.capacity() < kLargeBlock) return block;
+  // The terminator's byte is part of the block.
+  return release_spare_pages(text.data(), text.size() + 1, text.capacity() + 1);
+}
+
+size_t release_spare_pages(void* data, size_t used, size_t block) {
+  if (block < kLargeBlock) return block;
 #if defined(__linux__) && defined(MADV_DONTNEED)
   static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto base = reinterpret_cast<uintptr_t>(text.data());
-  // From the huge page after the text's end (so that the one holding it stays whole) to the
-  // last whole page inside the block.
-  uintptr_t lo = (base + text.size() + 1 + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
+  const auto base = reinterpret_cast<uintptr_t>(data);
+  // From the huge page after the kept bytes (so that the one holding their end stays whole)
+  // to the last whole page inside the block.
+  uintptr_t lo = (base + used + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
   uintptr_t hi = (base + block) & ~(page - 1);
   if (hi <= lo) return block;
   if (madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0) return lo - base;
+#else
+  (void)data;
+  (void)used;
 #endif
   return block;
 }

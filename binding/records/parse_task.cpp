@@ -1,8 +1,6 @@
 #include "binding/records/parse_task.h"
 
 #include <algorithm>
-#include <mutex>
-#include <vector>
 
 #include "binding/records/task_diagnostics.h"
 #include "binding/records/tree_json/tree_json.h"
@@ -22,71 +20,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// Texts below this are cheap to make afresh (and a moved-from text has nothing to keep).
-constexpr size_t kSmallestKept = 4096;
-
-struct Pooled {
-  std::string text;
-  // The bytes of the text's block that may hold memory pages (see give_back_result_buffer).
-  size_t held;
-};
-struct BufferPool {
-  std::mutex mutex;
-  std::vector<Pooled> texts;
-  size_t bytes = 0;
-};
-BufferPool& buffer_pool() {
-  static BufferPool* pool = new BufferPool();  // never destroyed: threads may outlive exit
-  return *pool;
-}
-
 }  // namespace
-
-std::string take_result_buffer(size_t capacity_hint) {
-  std::string text;
-  {
-    BufferPool& pool = buffer_pool();
-    std::lock_guard lock(pool.mutex);
-    if (!pool.texts.empty()) {
-      // The smallest text that is large enough, else the largest one.
-      size_t pick = 0;
-      for (size_t i = 1; i < pool.texts.size(); ++i) {
-        size_t c = pool.texts[i].text.capacity(), best = pool.texts[pick].text.capacity();
-        bool fits = c >= capacity_hint, best_fits = best >= capacity_hint;
-        if (fits ? !best_fits || c < best : !best_fits && c > best) pick = i;
-      }
-      text = std::move(pool.texts[pick].text);
-      pool.bytes -= pool.texts[pick].held;
-      pool.texts.erase(pool.texts.begin() + static_cast<ptrdiff_t>(pick));
-    }
-  }
-  text.clear();
-  reserve_text(text, capacity_hint);
-  return text;
-}
-
-void give_back_result_buffer(std::string&& text) {
-  std::string held = std::move(text);
-  if (held.capacity() < kSmallestKept) return;
-  // The pool is bounded by the memory it holds, not by capacity: a result is written into a
-  // generous reservation, and the part past what it wrote is handed back to the system here
-  // (a large text's pages only; a small text counts whole). So a large result is kept by
-  // what it really occupies, and an untouched reservation costs the pool nothing.
-  const size_t bytes = release_spare_pages(held);
-  if (bytes > kResultPoolBytes) return;
-  held.clear();
-  BufferPool& pool = buffer_pool();
-  std::lock_guard lock(pool.mutex);
-  if (pool.texts.size() >= kResultPoolBuffers || pool.bytes + bytes > kResultPoolBytes) return;
-  pool.bytes += bytes;
-  pool.texts.push_back({std::move(held), bytes});
-}
-
-ResultBufferStats result_buffer_stats() {
-  BufferPool& pool = buffer_pool();
-  std::lock_guard lock(pool.mutex);
-  return {pool.texts.size(), pool.bytes};
-}
 
 TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
   const bool json_mode = options.error_format && *options.error_format == "json";

@@ -36,6 +36,7 @@ TEST(ResultBuffers, PoolStaysWithinItsBounds) {
   ResultBufferStats stats = result_buffer_stats();
   EXPECT_LE(stats.buffers, kResultPoolBuffers);
   EXPECT_LE(stats.bytes, kResultPoolBytes);
+  EXPECT_LE(stats.small_bytes, kResultPoolSmallBytes);
   // A text that wrote more than the whole pool may hold is freed, not kept.
   std::string huge;
   huge.assign(kResultPoolBytes + 1, 'x');
@@ -49,7 +50,10 @@ TEST(ResultBuffers, PoolStaysWithinItsBounds) {
 
 // Empties the pool, so that a test sees only the texts it gives back.
 void drain_pool() {
-  while (result_buffer_stats().buffers > 0) (void)take_result_buffer(0);
+  while (result_buffer_stats().buffers > 0) {
+    (void)take_result_buffer(0);
+    (void)take_wide_buffer(0);
+  }
 }
 
 // A large text counts by what its result wrote, not by its capacity: a generous reservation
@@ -87,6 +91,65 @@ TEST(ResultBuffers, LargeTextCountsByWhatItWrote) {
   again.assign(cap, 'b');
   EXPECT_EQ(again.find_first_not_of('b'), std::string::npos);
   give_back_result_buffer(std::move(again));
+  drain_pool();
+}
+
+// Small blocks are kept up to their own share of the pool; large results, which the engine
+// gives back in batches, are kept past it, up to the whole pool.
+TEST(ResultBuffers, LargeTextsAreKeptPastTheShareOfSmallOnes) {
+  drain_pool();
+  // Two large results of each kind, written while the small texts are in use.
+  std::vector<std::string> narrow;
+  std::vector<std::u16string> wide;
+  for (int i = 0; i < 2; ++i) {
+    narrow.push_back(take_result_buffer(8u << 20));
+    narrow.back().assign(5u << 20, 'n');
+    wide.push_back(take_wide_buffer(4u << 20));
+    wide.back().assign(3u << 20, u'w');
+  }
+  std::vector<std::string> small;
+  for (size_t i = 0; i < kResultPoolSmallBytes / (1u << 20) + 8; ++i) small.push_back(take_result_buffer(1u << 20));
+  for (auto& t : small) give_back_result_buffer(std::move(t));
+  const ResultBufferStats filled = result_buffer_stats();
+  EXPECT_LE(filled.small_bytes, kResultPoolSmallBytes);
+  EXPECT_GT(filled.small_bytes, kResultPoolSmallBytes - (2u << 20));
+  // The large ones come back at once: all four are kept.
+  for (auto& t : narrow) give_back_result_buffer(std::move(t));
+  for (auto& t : wide) give_back_wide_buffer(std::move(t));
+  const ResultBufferStats stats = result_buffer_stats();
+  EXPECT_EQ(stats.buffers, filled.buffers + 4);
+  EXPECT_EQ(stats.small_bytes, filled.small_bytes);
+  EXPECT_GT(stats.bytes, kResultPoolSmallBytes + (20u << 20));
+  EXPECT_LE(stats.bytes, kResultPoolBytes);
+  drain_pool();
+}
+
+// Both kinds of text come back empty, in the same block, and whole: the spare pages of a
+// large block that went back to the system read as fresh memory once written again.
+TEST(ResultBuffers, WideTextsAreTakenAgainLikeNarrowOnes) {
+  drain_pool();
+  for (size_t units : {size_t{3000}, size_t{100} << 10, size_t{3} << 20}) {
+    SCOPED_TRACE(units);
+    std::u16string text = take_wide_buffer(units);
+    ASSERT_GE(text.capacity(), units);
+    text.assign(units / 3, u'\u4E16');
+    const char16_t* data = text.data();
+    const size_t capacity = text.capacity();
+    give_back_wide_buffer(std::move(text));
+    EXPECT_EQ(result_buffer_stats().buffers, 1u);
+    std::u16string again = take_wide_buffer(units);
+    EXPECT_TRUE(again.empty());
+    EXPECT_EQ(again.data(), data);
+    again.assign(capacity, u'\u00E9');
+    EXPECT_EQ(again.find_first_not_of(u'\u00E9'), std::u16string::npos);
+    give_back_wide_buffer(std::move(again));
+    drain_pool();
+  }
+  // A narrow request does not take a wide text, nor the other way round.
+  give_back_wide_buffer(take_wide_buffer(1u << 20));
+  std::string narrow = take_result_buffer(16);
+  EXPECT_EQ(result_buffer_stats().buffers, 1u);
+  give_back_result_buffer(std::move(narrow));
   drain_pool();
 }
 

@@ -1,0 +1,112 @@
+#include "binding/records/result_buffers.h"
+
+#include <mutex>
+#include <vector>
+
+#include "common/json_writer.h"
+
+namespace zek::binding {
+namespace {
+
+// Texts below this are cheap to make afresh (and a moved-from text has nothing to keep).
+constexpr size_t kSmallestKept = 4096;
+// Blocks from this size have their spare pages handed back (see release_spare_pages).
+constexpr size_t kLargeBlock = size_t{4} << 20;
+
+template <class Text>
+struct Pooled {
+  Text text;
+  size_t held;  // the bytes of the text's block that may hold memory pages
+  bool large;
+};
+
+struct BufferPool {
+  std::mutex mutex;
+  std::vector<Pooled<std::string>> texts;
+  std::vector<Pooled<std::u16string>> wide;
+  size_t bytes = 0;
+  size_t small_bytes = 0;
+};
+BufferPool& buffer_pool() {
+  static BufferPool* pool = new BufferPool();  // never destroyed: threads may outlive exit
+  return *pool;
+}
+
+template <class Text>
+size_t block_bytes(const Text& text) {
+  return (text.capacity() + 1) * sizeof(typename Text::value_type);  // with the terminator
+}
+
+// The smallest text of `list` that holds `capacity_hint` units, else the largest one; taken
+// out of the pool (the caller holds the lock).
+template <class Text>
+Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacity_hint) {
+  if (list.empty()) return Text();
+  size_t pick = 0;
+  for (size_t i = 1; i < list.size(); ++i) {
+    size_t c = list[i].text.capacity(), best = list[pick].text.capacity();
+    bool fits = c >= capacity_hint, best_fits = best >= capacity_hint;
+    if (fits ? !best_fits || c < best : !best_fits && c > best) pick = i;
+  }
+  Pooled<Text>& p = list[pick];
+  Text text = std::move(p.text);
+  pool.bytes -= p.held;
+  if (!p.large) pool.small_bytes -= p.held;
+  list.erase(list.begin() + static_cast<ptrdiff_t>(pick));
+  return text;
+}
+
+template <class Text>
+Text take(std::vector<Pooled<Text>> BufferPool::*list, size_t capacity_hint) {
+  Text text;
+  {
+    BufferPool& pool = buffer_pool();
+    std::lock_guard lock(pool.mutex);
+    text = take_from(pool, pool.*list, capacity_hint);
+  }
+  text.clear();
+  if (capacity_hint > text.capacity()) {
+    text.reserve(capacity_hint);
+    // A large block is touched in huge pages where the system has them (see reserve_text).
+    if (block_bytes(text) >= kLargeBlock) advise_huge_pages(text.data(), block_bytes(text));
+  }
+  return text;
+}
+
+template <class Text>
+void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
+  Text text = std::move(given);
+  const size_t block = block_bytes(text);
+  if (block < kSmallestKept) return;
+  // The part of a large block past what its result wrote goes back to the system here, so a
+  // large text is kept by what it really occupies, and an untouched reservation costs the
+  // pool nothing.
+  const bool large = block >= kLargeBlock;
+  const size_t used = (text.size() + 1) * sizeof(typename Text::value_type);
+  const size_t held = large ? release_spare_pages(text.data(), used, block) : block;
+  if (held > kResultPoolBytes) return;
+  text.clear();
+  BufferPool& pool = buffer_pool();
+  std::lock_guard lock(pool.mutex);
+  auto& texts = pool.*list;
+  if (texts.size() >= kResultPoolBuffers || pool.bytes + held > kResultPoolBytes) return;
+  if (!large && pool.small_bytes + held > kResultPoolSmallBytes) return;
+  pool.bytes += held;
+  if (!large) pool.small_bytes += held;
+  texts.push_back({std::move(text), held, large});
+}
+
+}  // namespace
+
+std::string take_result_buffer(size_t capacity_hint) { return take(&BufferPool::texts, capacity_hint); }
+void give_back_result_buffer(std::string&& text) { give_back(&BufferPool::texts, std::move(text)); }
+std::u16string take_wide_buffer(size_t capacity_hint) { return take(&BufferPool::wide, capacity_hint); }
+void give_back_wide_buffer(std::u16string&& text) { give_back(&BufferPool::wide, std::move(text)); }
+
+ResultBufferStats result_buffer_stats() {
+  BufferPool& pool = buffer_pool();
+  std::lock_guard lock(pool.mutex);
+  return {pool.texts.size() + pool.wide.size(), pool.bytes, pool.small_bytes};
+}
+
+}  // namespace zek::binding
