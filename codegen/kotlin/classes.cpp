@@ -90,8 +90,7 @@ EmitResult KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
   if (!ce.ident) {
     ZEK_EMIT(keyword("object"));
   } else {
-    ZEK_EMIT(keyword("class"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("class "));
     ZEK_EMIT(emit_ident(*ce.ident));
     if (c.type_params) ZEK_EMIT(emit_ts_type_param_decl(**c.type_params));
   }
@@ -100,8 +99,7 @@ EmitResult KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
 
 EmitResult KotlinEmitter::emit_class_heritage(const Class& c) {
   if (!c.super_class && c.implements.empty()) return {};
-  ZEK_EMIT(space());
-  ZEK_EMIT(punct(":"));
+  ZEK_EMIT(punct(" :"));
   if (c.super_class) {
     ZEK_EMIT(space());
     ZEK_EMIT(emit_expr(**c.super_class));
@@ -319,14 +317,11 @@ EmitResult KotlinEmitter::emit_class_member(const ClassMember& m) {
       ZEK_EMIT(emit_ident(p.key.id));
       ZEK_EMIT(mark(p.key.span.hi));
       if (p.type_ann) {
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct(": "));
         ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
       }
       if (p.value) {
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(punct("="));
-        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct(config_.minify ? "=" : " = "));
         bool seq = (*p.value)->is<SeqExpr>();
         if (seq) ZEK_EMIT(punct("("));
         ZEK_EMIT(emit_expr(**p.value));
@@ -346,9 +341,7 @@ EmitResult KotlinEmitter::emit_class_member(const ClassMember& m) {
         ZEK_EMIT(emit_ident(a.key.as<PrivateName>().id));
       }
       if (a.value) {
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(punct("="));
-        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct(config_.minify ? "=" : " = "));
         ZEK_EMIT(emit_expr(**a.value));
       }
       return {};
@@ -535,8 +528,7 @@ EmitResult KotlinEmitter::emit_method_one(const ClassMethod& m) {
     ZEK_EMIT(punct(" "));
   }
   if (f.return_type) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
     const TsTypeAnn& rt = **f.return_type;
     if (as_deferred) {
       const auto& ref = rt.type_ann->as<TsTypeRef>();
@@ -652,8 +644,7 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
   ZEK_EMIT(space());
   ZEK_EMIT(emit_member_name(p.key));
   if (p.type_ann) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(punct(": "));
     ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
     if (p.is_optional && !(*p.type_ann)->type_ann->is<TsOptionalType>()) ZEK_EMIT(punct("?"));
   }
@@ -676,9 +667,7 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
       if (seq) ZEK_EMIT(punct(")"));
     }
   } else if ((nullable || default_text) && (json_object_class || in_struct_class) && !own_getter) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("="));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct(config_.minify ? "=" : " = "));
     ZEK_EMIT(punct(nullable ? std::string_view("null") : *default_text));
   } else if (nullable && !in_interface && !p.is_abstract && !p.declare && !has_delegate && !own_getter) {
     // Kotlin has no property with a backing field and no first value: an optional one of a

@@ -30,8 +30,7 @@ EmitResult KotlinEmitter::emit_decl(const Decl& d) {
     case DeclKind::TsModule: {
       const auto& m = *d.as<Box<TsModuleDecl>>();
       ZEK_EMIT(emit_leading_comments(m.span.lo, false));
-      ZEK_EMIT(keyword("module"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(keyword("module "));
       if (const auto* s = m.id.get_if<Str>()) ZEK_EMIT(emit_str_lit(*s));
       else ZEK_EMIT(emit_ident(m.id.as<Ident>()));
       ZEK_EMIT(opt_space());
@@ -61,17 +60,13 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
       const auto* call = init.get_if<CallExpr>();
       if (b && !b->type_ann && call && is_float_literal_call(*call)) {
         // The float literal would make the variable a Kotlin Float.
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(punct("Number"));
+        ZEK_EMIT(punct(config_.minify ? ":Number" : ": Number"));
       }
     }
     ZEK_EMIT(opt_space());
     if (d.is_lazy) {
       ZEK_EMIT(punct("by"));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(keyword("lazy"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(keyword(config_.minify ? "lazy" : " lazy "));
       ZEK_EMIT(punct("{"));
       ZEK_EMIT(line());
       ZEK_EMIT(w_.increase_indent());
@@ -80,8 +75,7 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
       ZEK_EMIT(w_.decrease_indent());
       ZEK_EMIT(punct("}"));
     } else {
-      ZEK_EMIT(punct("="));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(config_.minify ? "=" : "= "));
       ZEK_EMIT(emit_expr(init));
     }
   }
@@ -154,8 +148,7 @@ EmitResult KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f,
   // (the tree is rewritten so before printing; see promote_by_js_deferred).
   const bool by_js = rt_name == "ZEKPromise" && name.sym.str().ends_with("ByJs");
   if (f.is_async || name.sym.str() == "async" || rt_name == "Deferred" || by_js) {
-    ZEK_EMIT(keyword("suspend"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("suspend "));
   }
   for (const auto& w : words) {
     ZEK_EMIT(emit_ident(w));
@@ -163,8 +156,7 @@ EmitResult KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f,
   }
   ZEK_EMIT(keyword("fun"));
   if (f.is_generator) {
-    ZEK_EMIT(punct("*"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct(config_.minify ? "*" : "* "));
   } else {
     ZEK_EMIT(space());
   }
@@ -225,12 +217,10 @@ EmitResult KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_h
     r = [&]() -> EmitResult {
       if (!is_final && !config_.disable_open_by_default && !c.is_abstract &&
           !cd.ident.sym.str().ends_with("ReactiveObject")) {
-        ZEK_EMIT(punct("open"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct("open "));
       }
       if (c.is_abstract) {
-        ZEK_EMIT(keyword("abstract"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword("abstract "));
       }
       for (const auto& w : words) {
         ZEK_EMIT(emit_ident(w));
@@ -259,8 +249,7 @@ EmitResult KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
       if (!key) continue;
       if (!first) ZEK_EMIT(line());
       first = false;
-      ZEK_EMIT(punct("fun"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct("fun "));
       ZEK_EMIT(emit_ident(cd.ident));
       ZEK_EMIT(punct("."));
       ZEK_EMIT(emit_ident(*key));
@@ -271,15 +260,13 @@ EmitResult KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
     if (!prop || prop->value || !prop->getter || !prop->setter) continue;
     if (!first) ZEK_EMIT(line());
     first = false;
-    ZEK_EMIT(keyword("var"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("var "));
     ZEK_EMIT(emit_ident(cd.ident));
     ZEK_EMIT(punct("."));
     ZEK_EMIT(emit_prop_name(prop->key));
     const Function& getter = *prop->getter->function;
     if (getter.return_type) {
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(config_.minify ? ":" : ": "));
       ZEK_EMIT(emit_ts_type_ann(**getter.return_type));
       ZEK_EMIT(line());
       ZEK_EMIT(w_.increase_indent());
@@ -314,19 +301,14 @@ EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
     // with an invoke operator does.
     const auto& fn = d.type_ann->as<TsFnOrConstructorType>().as<TsFnType>();
     ZEK_EMIT(punct("fun"));
-    ZEK_EMIT(space());
-    ZEK_EMIT(keyword("interface"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword(" interface "));
     ZEK_EMIT(emit_ident(d.id));
     if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
-    ZEK_EMIT(space());
-    ZEK_EMIT(punct("{"));
+    ZEK_EMIT(punct(" {"));
     ZEK_EMIT(line());
     ZEK_EMIT(w_.increase_indent());
     ZEK_EMIT(punct("operator"));
-    ZEK_EMIT(space());
-    ZEK_EMIT(keyword("fun"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword(" fun "));
     ZEK_EMIT(punct("invoke"));
     if (fn.type_params) ZEK_EMIT(emit_ts_type_param_decl(**fn.type_params));
     ZEK_EMIT(punct("("));
@@ -336,22 +318,17 @@ EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
     ZEK_EMIT(punct(")"));
     const auto* kw = fn.type_ann->type_ann->get_if<TsKeywordType>();
     if (!kw || kw->kind != TsKeywordKind::TsVoidKeyword) {
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(config_.minify ? ":" : " : "));
       ZEK_EMIT(emit_ts_type_ann(*fn.type_ann));
     }
     ZEK_EMIT(w_.decrease_indent());
     ZEK_EMIT(line());
     return punct("}");
   }
-  ZEK_EMIT(keyword("typealias"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(keyword("typealias "));
   ZEK_EMIT(emit_ident(d.id));
   if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct(config_.minify ? "=" : " = "));
   return emit_ts_type(*d.type_ann);
 }
 
@@ -404,17 +381,14 @@ std::optional<std::string> enum_value_outside_int(const TsEnumDecl& d) {
 EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
   ZEK_EMIT(emit_leading_comments(d.span.lo, false));
   ZEK_EMIT(w_.write_keyword("enum", d.id.span));
-  ZEK_EMIT(space());
-  ZEK_EMIT(keyword("class"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(keyword(" class "));
   ZEK_EMIT(emit_ident(d.id));
   const bool string_base = enum_has_string_base(d.members);
   if (!string_base) {
     if (auto refused = enum_value_outside_int(d)) return std::unexpected(EmitError{std::move(*refused)});
   }
   ZEK_EMIT(punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("{"));
+  ZEK_EMIT(punct(config_.minify ? "{" : " {"));
   ZEK_EMIT(emit_enum_members(d.span, d.members));
   return punct("}");
 }

@@ -83,6 +83,104 @@ inline constexpr uint32_t ObjectBody = 0x402403c1;
 inline constexpr uint32_t NamedSpecifiers = 0x1b0;
 }  // namespace lf
 
+// The emitter's way to its writer. Every print goes through the basic writer, which writes
+// every kind of text alike (only operators and line ends have ways of their own): a text is
+// written with its inlined write, so a mark of punctuation costs no call of its own. Any other
+// writer is called through its interface with the kind of text it is given.
+class KotlinWriterRef {
+ public:
+  explicit KotlinWriterRef(TextWriter* w) : any_(w), basic_(dynamic_cast<BasicTextWriter*>(w)) {}
+
+  BasicTextWriter* basic() const { return basic_; }
+
+#define ZEK_KOTLIN_TEXT(name)                                                            \
+  [[gnu::always_inline]] EmitResult name(std::string_view text, OptSpan span = std::nullopt) { \
+    if (basic_) [[likely]] {                                                             \
+      (void)basic_->write_symbol(text, span ? *span : SourceSpan());                     \
+      return {};                                                                         \
+    }                                                                                    \
+    return any_->name(text, span);                                                       \
+  }
+  ZEK_KOTLIN_TEXT(write_punct)
+  ZEK_KOTLIN_TEXT(write_keyword)
+#undef ZEK_KOTLIN_TEXT
+#define ZEK_KOTLIN_TEXT(name)                                           \
+  [[gnu::always_inline]] EmitResult name(std::string_view text, SourceSpan span) { \
+    if (basic_) [[likely]] {                                            \
+      (void)basic_->write_symbol(text, span);                           \
+      return {};                                                        \
+    }                                                                   \
+    return any_->name(text, span);                                      \
+  }
+  ZEK_KOTLIN_TEXT(write_literal)
+  ZEK_KOTLIN_TEXT(write_symbol)
+  ZEK_KOTLIN_TEXT(write_spanned)
+#undef ZEK_KOTLIN_TEXT
+#define ZEK_KOTLIN_TEXT(name)                                    \
+  [[gnu::always_inline]] EmitResult name(std::string_view text) { \
+    if (basic_) [[likely]] {                                     \
+      (void)basic_->write_symbol(text, SourceSpan());            \
+      return {};                                                 \
+    }                                                            \
+    return any_->name(text);                                     \
+  }
+  ZEK_KOTLIN_TEXT(write_text)
+  ZEK_KOTLIN_TEXT(write_raw)
+  ZEK_KOTLIN_TEXT(write_comment)
+#undef ZEK_KOTLIN_TEXT
+  [[gnu::always_inline]] EmitResult write_space() {
+    if (basic_) [[likely]] {
+      (void)basic_->write_symbol(" ", SourceSpan());
+      return {};
+    }
+    return any_->write_space();
+  }
+  [[gnu::always_inline]] EmitResult write_line() {
+    if (basic_) [[likely]] {
+      (void)basic_->write_line();
+      return {};
+    }
+    return any_->write_line();
+  }
+  [[gnu::always_inline]] EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) {
+    if (basic_) [[likely]] {
+      (void)basic_->write_operator(text, span);
+      return {};
+    }
+    return any_->write_operator(text, span);
+  }
+  [[gnu::always_inline]] EmitResult add_source_pos(SourcePos pos) {
+    if (basic_) [[likely]] {
+      (void)basic_->add_source_pos(pos);
+      return {};
+    }
+    return any_->add_source_pos(pos);
+  }
+  // The basic writer keeps no pending semicolon.
+  [[gnu::always_inline]] EmitResult commit_pending_semi() {
+    if (basic_) [[likely]] return {};
+    return any_->commit_pending_semi();
+  }
+  [[gnu::always_inline]] EmitResult increase_indent() {
+    if (basic_) [[likely]] {
+      (void)basic_->increase_indent();
+      return {};
+    }
+    return any_->increase_indent();
+  }
+  [[gnu::always_inline]] EmitResult decrease_indent() {
+    if (basic_) [[likely]] {
+      (void)basic_->decrease_indent();
+      return {};
+    }
+    return any_->decrease_indent();
+  }
+
+ private:
+  TextWriter* any_;
+  BasicTextWriter* basic_;
+};
+
 class KotlinEmitter {
  public:
   // `comments` and `source_map` may be null (no comments printed; no trailing commas read
@@ -266,13 +364,15 @@ class KotlinEmitter {
   // with an error instead of overflowing it.
   StackGuard stack_guard_;
 
-  EmitResult mark(SourcePos pos) { return pos.value != 0 ? w_.add_source_pos(pos) : EmitResult{}; }
-  EmitResult punct(std::string_view text) { return w_.write_punct(text); }
-  EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }
-  EmitResult space() { return w_.write_space(); }
+  [[gnu::always_inline]] EmitResult mark(SourcePos pos) {
+    return pos.value != 0 ? w_.add_source_pos(pos) : EmitResult{};
+  }
+  [[gnu::always_inline]] EmitResult punct(std::string_view text) { return w_.write_punct(text); }
+  [[gnu::always_inline]] EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }
+  [[gnu::always_inline]] EmitResult space() { return w_.write_space(); }
   // A space unless minify.
-  EmitResult opt_space() { return config_.minify ? EmitResult{} : w_.write_space(); }
-  EmitResult line() { return w_.write_line(); }
+  [[gnu::always_inline]] EmitResult opt_space() { return config_.minify ? EmitResult{} : w_.write_space(); }
+  [[gnu::always_inline]] EmitResult line() { return w_.write_line(); }
   EmitResult print_comment(const Comment& c);
   EmitResult emit_leading_comments_at(SourcePos at);
   EmitResult emit_trailing_comments_at(SourcePos pos, bool space_before);
@@ -287,7 +387,9 @@ class KotlinEmitter {
   EmitResult emit_bin_chain(const ast::BinExpr& b);
   const ast::Expr* chain_link(const ast::Expr& e) const;
   EmitResult emit_access_chain(const ast::Expr& e);
-  EmitResult emit_access_open(const ast::Expr& e);
+  // Opens a link of a chain; `opened` is where the last link opened (UINT32_MAX: none yet).
+  EmitResult emit_access_open(const ast::Expr& e, uint32_t& opened);
+  EmitResult emit_access_root(const ast::Expr& root, uint32_t opened);
   EmitResult emit_access_close(const ast::Expr& e);
   EmitResult emit_call_close(const ast::CallExpr& c);
   EmitResult emit_unary(const ast::UnaryExpr& u);
@@ -296,30 +398,41 @@ class KotlinEmitter {
   // How an identifier's name is written, decided once per name: an identifier is written
   // many times and the decision reads the whole name several times.
   struct IdentForm {
-    uint32_t offset = 0;  // 2 after a "::" prefix
     uint32_t length = 0;  // of the name after the prefix, cut before "__overload__"
+    uint8_t offset = 0;   // 2 after a "::" prefix
     bool prefix = false;
     bool ticks = false;
     bool unmark = false;  // the name holds a marked backslash
+    // Written as the atom's text from `offset`, with no prefix, ticks or unmarking.
+    bool plain() const { return !prefix && !ticks && !unmark; }
   };
-  // A small cache by the atom's word answers most names without hashing; the map's keys
-  // keep every cached atom alive, so a word cannot come back as another name.
-  const IdentForm& ident_form(const Atom& sym) {
-    FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> 56];
-    if (slot.word != sym.word()) slot = FormSlot{sym.word(), ident_form_of(sym)};
+  // A small cache by the atom's word answers nearly all names without hashing; the map's
+  // keys keep every cached atom alive, so a word cannot come back as another name.
+  [[gnu::always_inline]] const IdentForm& ident_form(const Atom& sym) {
+    FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
+    if (slot.word != sym.word()) [[unlikely]] fill_form_slot(slot, sym);
     return slot.form;
   }
   IdentForm ident_form_of(const Atom& sym);
-  absl::flat_hash_map<Atom, IdentForm> ident_forms_;
   struct FormSlot {
     uint64_t word = 0;  // no atom has the word 0
     IdentForm form;
   };
-  std::array<FormSlot, 256> form_cache_{};
+  void fill_form_slot(FormSlot& slot, const Atom& sym);
+  // The identifier's name alone: no comments, no point.
+  [[gnu::always_inline]] EmitResult emit_ident_name(const ast::Ident& id) {
+    const IdentForm& form = ident_form(id.sym);
+    if (!form.plain()) [[unlikely]] return emit_ident_text(id.sym, form);
+    return w_.write_symbol(id.sym.str().substr(0, form.length), SourceSpan());
+  }
+  // The identifier's name with its prefix, ticks and unmarking, for a name that is not plain.
+  EmitResult emit_ident_text(const Atom& sym, const IdentForm& form);
+  absl::flat_hash_map<Atom, IdentForm> ident_forms_;
+  static constexpr unsigned kFormCacheBits = 10;
+  std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_{};
 
   std::unique_ptr<TextWriter> writer_;
-  // Calls the basic writer without dynamic dispatch.
-  WriterRef w_;
+  KotlinWriterRef w_;
   CommentStore* comments_;
   const SourceFileMap* source_map_;
   EmitterConfig config_;

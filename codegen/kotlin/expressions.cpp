@@ -89,13 +89,9 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(emit_leading_comments(c.span.lo, false));
       ZEK_EMIT(mark(c.span.lo));
       ZEK_EMIT(emit_expr(*c.test));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("?"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(config_.minify ? "?" : " ? "));
       ZEK_EMIT(emit_expr(*c.cons));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(config_.minify ? ":" : " : "));
       ZEK_EMIT(emit_expr(*c.alt));
       ZEK_EMIT(mark(c.span.hi));
       break;
@@ -108,8 +104,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       ZEK_EMIT(mark(s.span.lo));
       for (size_t i = 0; i < s.exprs.size(); ++i) {
         if (i > 0) {
-          ZEK_EMIT(punct(","));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(punct(config_.minify ? "," : ", "));
         }
         ZEK_EMIT(emit_expr(*s.exprs[i]));
       }
@@ -240,9 +235,7 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       const auto& t = e.as<TsSatisfiesExpr>();
       ZEK_EMIT(emit_leading_comments(t.span.lo, false));
       ZEK_EMIT(emit_expr(*t.expr));
-      ZEK_EMIT(space());
-      ZEK_EMIT(keyword("satisfies"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(keyword(" satisfies "));
       ZEK_EMIT(emit_ts_type(*t.type_ann));
       break;
     }
@@ -501,8 +494,7 @@ EmitResult KotlinEmitter::emit_arrow(const ArrowExpr& a) {
   ZEK_EMIT(emit_pat_list(a.span, a.params));
   if (parens) ZEK_EMIT(punct(")"));
   if (a.return_type) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
     ZEK_EMIT(emit_ts_type_ann(**a.return_type));
     ZEK_EMIT(opt_space());
   }
@@ -521,12 +513,9 @@ EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     ZEK_EMIT(emit_leading_comments(s->span.lo, false));
     ZEK_EMIT(w_.commit_pending_semi());
     ZEK_EMIT(mark(s->span.lo));
-    ZEK_EMIT(keyword("if"));
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("("));
+    ZEK_EMIT(keyword(config_.minify ? "if(" : "if ("));
     ZEK_EMIT(emit_expr(*s->test));
-    ZEK_EMIT(punct(")"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct(config_.minify ? ")" : ") "));
     bool saved_cons = in_if_consequent, saved_else = if_has_else;
     in_if_consequent = true;
     if_has_else = s->alt.has_value();
@@ -612,8 +601,7 @@ EmitResult KotlinEmitter::emit_object_pat(const ObjectPat& p) {
         ZEK_EMIT(emit_leading_comments(sp.lo, false));
         ZEK_EMIT(mark(sp.lo));
         ZEK_EMIT(emit_prop_name(kv.key));
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct(config_.minify ? ":" : ": "));
         ZEK_EMIT(emit_pat(*kv.value));
         ZEK_EMIT(opt_space());
         return mark(sp.hi);
@@ -665,15 +653,38 @@ const Expr* KotlinEmitter::chain_link(const Expr& e) const {
   return next && (next->is<MemberExpr>() || next->is<CallExpr>()) ? next : nullptr;
 }
 
-EmitResult KotlinEmitter::emit_access_open(const Expr& e) {
+EmitResult KotlinEmitter::emit_access_open(const Expr& e, uint32_t& opened) {
+  SourcePos lo;
   if (const auto* m = e.get_if<MemberExpr>()) {
-    ZEK_EMIT(emit_leading_comments(m->span.lo, false));
-    return mark(m->span.lo);
+    lo = m->span.lo;
+  } else {
+    lo = e.as<CallExpr>().span.lo;
+    ZEK_EMIT(w_.commit_pending_semi());
   }
-  const auto& c = e.as<CallExpr>();
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
-  return mark(c.span.lo);
+  // A link that starts where the link outside it started adds nothing: its comments were
+  // taken there and its point was recorded at this same place.
+  if (lo.value == opened) return {};
+  opened = lo.value;
+  ZEK_EMIT(emit_leading_comments(lo, false));
+  return mark(lo);
+}
+
+EmitResult KotlinEmitter::emit_access_root(const Expr& root, uint32_t opened) {
+  // The operand at the root of a chain mostly starts where the chain does: its comments and
+  // point are already written, and a name or `this` is written as it stands.
+  if (const auto* id = root.get_if<Ident>(); id && id->span.lo.value == opened) {
+    ZEK_EMIT(w_.commit_pending_semi());
+    ZEK_EMIT(emit_ident_name(*id));
+  } else if (const auto* t = root.get_if<ThisExpr>(); t && t->span.lo.value == opened) {
+    ZEK_EMIT(keyword("this"));
+    ZEK_EMIT(mark(t->span.hi));
+  } else if (const auto* n = root.get_if<NewExpr>()) {
+    return emit_new(*n, false);
+  } else {
+    return emit_expr(root);
+  }
+  if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(root).hi, true));
+  return {};
 }
 
 EmitResult KotlinEmitter::emit_access_close(const Expr& e) {
@@ -714,22 +725,26 @@ EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
 
 EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   // A left-nested run of member accesses and calls (a.b().c.d()...) is printed in a loop:
-  // the openings outside in, the innermost operand, then the rest inside out.
+  // the openings outside in, the innermost operand, then the links inside out.
   absl::InlinedVector<const Expr*, 16> chain;
   for (const Expr* cur = &e; cur; cur = chain_link(*cur)) chain.push_back(cur);
-  if (chain.size() == 1) {
-    if (const auto* c = e.get_if<CallExpr>()) return emit_call_expr(*c);
-    const auto& m = e.as<MemberExpr>();
-    ZEK_EMIT(emit_access_open(e));
-    if (const auto* n = m.obj->get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
-    else ZEK_EMIT(emit_expr(*m.obj));
-    return emit_access_close(e);
+  const Expr& last = *chain.back();
+  const auto* last_call = last.get_if<CallExpr>();
+  // A call in a shape of its own, or on super or import, is printed whole.
+  const bool whole = last_call && (!last_call->callee.is<Box<Expr>>() || is_special_call(*last_call, config_.float_literals));
+  uint32_t opened = UINT32_MAX;
+  const size_t opens = whole ? chain.size() - 1 : chain.size();
+  for (size_t i = 0; i < opens; ++i) ZEK_EMIT(emit_access_open(*chain[i], opened));
+  if (whole) {
+    ZEK_EMIT(emit_call_expr(*last_call));
+  } else {
+    ZEK_EMIT(emit_access_root(last_call ? *last_call->callee.as<Box<Expr>>() : *last.as<MemberExpr>().obj, opened));
+    ZEK_EMIT(emit_access_close(last));
   }
-  for (size_t i = 0; i + 1 < chain.size(); ++i) ZEK_EMIT(emit_access_open(*chain[i]));
-  ZEK_EMIT(emit_expr(*chain.back()));
+  // The outermost link's trailing comments are the caller's (emit_expr).
+  if (chain.size() > 1 && comments_) ZEK_EMIT(emit_trailing_comments(span_of(last).hi, true));
   for (size_t i = chain.size() - 1; i-- > 0;) {
     ZEK_EMIT(emit_access_close(*chain[i]));
-    // The outermost link's trailing comments are the caller's (emit_expr).
     if (i > 0 && comments_) ZEK_EMIT(emit_trailing_comments(span_of(*chain[i]).hi, true));
   }
   return {};

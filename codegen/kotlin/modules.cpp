@@ -41,30 +41,25 @@ EmitResult KotlinEmitter::emit_import_decl(const ImportDecl& d) {
     else if (const auto* df = s.get_if<ImportDefaultSpecifier>()) def = df;
   }
   if (!def && named.empty()) {
-    ZEK_EMIT(keyword("import"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("import "));
     ZEK_EMIT(w_.write_raw(src));
     return mark(d.span.hi);
   }
   if (def) {
-    ZEK_EMIT(keyword("import"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("import "));
     ZEK_EMIT(w_.write_symbol(src, d.src->span));
     std::string_view local = def->local.sym.str();
     bool same = src == local ||
                 (src.size() > local.size() && src.ends_with(local) && src[src.size() - local.size() - 1] == '.');
     if (!same) {
-      ZEK_EMIT(space());
-      ZEK_EMIT(keyword("as"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(keyword(" as "));
       ZEK_EMIT(emit_ident(def->local));
     }
     // The named imports of the same declaration follow, one line each.
     if (!named.empty()) ZEK_EMIT(line());
   }
   for (const auto* n : named) {
-    ZEK_EMIT(keyword("import"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("import "));
     ZEK_EMIT(w_.write_symbol(src, d.src->span));
     ZEK_EMIT(w_.write_raw("."));
     if (n->imported) {
@@ -75,9 +70,7 @@ EmitResult KotlinEmitter::emit_import_decl(const ImportDecl& d) {
         const auto& s = n->imported->as<Str>();
         ZEK_EMIT(emit_ident(Ident{s.span, s.value, false}));
       }
-      ZEK_EMIT(space());
-      ZEK_EMIT(keyword("as"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(keyword(" as "));
     }
     ZEK_EMIT(emit_ident(n->local));
     ZEK_EMIT(line());
@@ -112,9 +105,7 @@ EmitResult KotlinEmitter::emit_module_export_name(const IdentOrStr& n) {
 EmitResult KotlinEmitter::emit_namespace_export_specifier(const ExportNamespaceSpecifier& s) {
   ZEK_EMIT(emit_leading_comments(s.span.lo, false));
   ZEK_EMIT(mark(s.span.lo));
-  ZEK_EMIT(punct("*"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(keyword("as"));
+  ZEK_EMIT(punct(config_.minify ? "*as" : "* as"));
   ZEK_EMIT(space());
   ZEK_EMIT(emit_module_export_name(s.name));
   return mark(s.span.hi);
@@ -135,8 +126,7 @@ EmitResult KotlinEmitter::emit_named_export(const NamedExport& d) {
   if (ns) {
     ZEK_EMIT(emit_namespace_export_specifier(*ns));
     if (!others.empty()) {
-      ZEK_EMIT(punct(","));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(config_.minify ? "," : ", "));
     }
   }
   if (!others.empty() || !ns) {
@@ -148,9 +138,7 @@ EmitResult KotlinEmitter::emit_named_export(const NamedExport& d) {
       ZEK_EMIT(mark(n.span.lo));
       ZEK_EMIT(emit_module_export_name(n.orig));
       if (n.exported) {
-        ZEK_EMIT(space());
-        ZEK_EMIT(keyword("as"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword(" as "));
         ZEK_EMIT(emit_module_export_name(*n.exported));
       }
       return {};
@@ -162,13 +150,10 @@ EmitResult KotlinEmitter::emit_named_export(const NamedExport& d) {
   if (d.src) {
     if (!others.empty() || !ns) ZEK_EMIT(opt_space());
     else ZEK_EMIT(space());
-    ZEK_EMIT(keyword("from"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(keyword(config_.minify ? "from" : "from "));
     ZEK_EMIT(emit_str_lit(**d.src));
     if (d.asserts) {
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(keyword("assert"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(keyword(config_.minify ? "assert" : " assert "));
       ZEK_EMIT(emit_object_lit(**d.asserts));
     }
   }
@@ -199,14 +184,10 @@ EmitResult KotlinEmitter::emit_export_all(const ExportAll& d) {
   ZEK_EMIT(emit_leading_comments(d.span.lo, false));
   ZEK_EMIT(mark(d.span.lo));
   ZEK_EMIT(punct("*"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(keyword("from"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(keyword(config_.minify ? "from" : " from "));
   ZEK_EMIT(emit_str_lit(*d.src));
   if (d.asserts) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(keyword("assert"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(keyword(config_.minify ? "assert" : " assert "));
     ZEK_EMIT(emit_object_lit(**d.asserts));
   }
   return mark(d.span.hi);
@@ -215,14 +196,11 @@ EmitResult KotlinEmitter::emit_export_all(const ExportAll& d) {
 EmitResult KotlinEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
   ZEK_EMIT(emit_leading_comments(d.span.lo, false));
   if (d.is_export) {
-    ZEK_EMIT(keyword("export"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("export "));
   }
-  ZEK_EMIT(keyword("import"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(keyword("import "));
   if (d.is_type_only) {
-    ZEK_EMIT(keyword("type"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("type "));
   }
   ZEK_EMIT(emit_ident(d.id));
   ZEK_EMIT(punct(config_.minify ? "=" : " = "));
@@ -232,9 +210,7 @@ EmitResult KotlinEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d
 EmitResult KotlinEmitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
   ZEK_EMIT(emit_leading_comments(d.span.lo, false));
   ZEK_EMIT(keyword("export"));
-  ZEK_EMIT(space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(space());
+  ZEK_EMIT(punct(" = "));
   return emit_ident(d.id);
 }
 

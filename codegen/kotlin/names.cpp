@@ -45,12 +45,19 @@ KotlinEmitter::IdentForm KotlinEmitter::ident_form_of(const Atom& sym) {
   return ident_forms_.emplace(sym, form).first->second;
 }
 
+void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
+  slot = FormSlot{sym.word(), ident_form_of(sym)};
+}
+
 EmitResult KotlinEmitter::emit_ident(const Ident& id) {
   ZEK_EMIT(emit_leading_comments(id.span.lo, false));
   ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(mark(id.span.lo));
-  const IdentForm& form = ident_form(id.sym);
-  std::string_view name = id.sym.str().substr(form.offset, form.length);
+  return emit_ident_name(id);
+}
+
+EmitResult KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
+  std::string_view name = sym.str().substr(form.offset, form.length);
   if (form.prefix) ZEK_EMIT(punct("::"));
   if (form.ticks) ZEK_EMIT(punct("`"));
   if (form.unmark) {
@@ -108,8 +115,7 @@ EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
         ZEK_EMIT(punct("mutableSetOf("));
         for (size_t i = 0; i < options.size(); ++i) {
           if (i > 0) {
-            ZEK_EMIT(punct(","));
-            ZEK_EMIT(space());
+            ZEK_EMIT(punct(", "));
           }
           ZEK_EMIT(punct("RegexOption."));
           ZEK_EMIT(punct(options[i]));

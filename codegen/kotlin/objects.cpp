@@ -92,8 +92,7 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
         if (is_original_position(kv)) return {};
         ZEK_EMIT(emit_leading_comments(sp.lo, false));
         if (real_pos(key_pos)) ZEK_EMIT(mark(key_pos));
-        ZEK_EMIT(punct("var"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct("var "));
         // The key as a property name of the anonymous object.
         switch (kv.key.kind()) {
           case PropKeyKind::Ident: ZEK_EMIT(emit_ident(kv.key.as<Ident>())); break;
@@ -121,18 +120,14 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
         const Expr& v = *kv.value;
         if (utils::is_number_expr(v) || utils::is_new_zek_number(v)) ZEK_EMIT(punct(": Number"));
         else if (utils::is_number_array_lit(v)) ZEK_EMIT(punct(": ZEKArray<Number>"));
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(punct("="));
-        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct(config_.minify ? "=" : " = "));
         if (!real_pos(key_pos) && real_pos(value_pos)) ZEK_EMIT(mark(value_pos));
         return emit_expr(v);
       }
       ZEK_EMIT(emit_leading_comments(sp.lo, false));
       if (real_pos(key_pos)) ZEK_EMIT(mark(key_pos));
       ZEK_EMIT(emit_prop_name(kv.key));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("="));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(config_.minify ? "=" : " = "));
       if (!real_pos(key_pos) && real_pos(value_pos)) ZEK_EMIT(mark(value_pos));
       return emit_expr(*kv.value);
     }
@@ -155,11 +150,9 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
       ZEK_EMIT(keyword(getter ? "get" : "set"));
       if (!(config_.minify && (key.is<Str>() || key.is<ComputedPropName>()))) ZEK_EMIT(space());
       ZEK_EMIT(emit_prop_name(key));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(punct(config_.minify ? "(" : " ("));
       if (!getter) ZEK_EMIT(emit_pat(*p.as<SetterProp>().param));
-      ZEK_EMIT(punct(")"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(punct(config_.minify ? ")" : ") "));
       const Opt<BlockStmt>& body = getter ? p.as<GetterProp>().body : p.as<SetterProp>().body;
       if (body) ZEK_EMIT(emit_block_stmt(*body));
       return {};
@@ -169,14 +162,12 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
       ZEK_EMIT(keyword(gs.setter ? "var" : "val"));
       ZEK_EMIT(space());
       ZEK_EMIT(emit_prop_name(gs.key));
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(": "));
       ZEK_EMIT(emit_ts_type_ann(*gs.type_ann));
       if (gs.getter) {
         ZEK_EMIT(line());
         ZEK_EMIT(w_.increase_indent());
-        ZEK_EMIT(punct("get()"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct("get() "));
         if (gs.getter->body) ZEK_EMIT(emit_block_stmt(*gs.getter->body));
         ZEK_EMIT(w_.decrease_indent());
       }
@@ -186,8 +177,7 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
         ZEK_EMIT(punct("set"));
         ZEK_EMIT(punct("("));
         ZEK_EMIT(emit_pat(*gs.setter->param));
-        ZEK_EMIT(punct(")"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct(") "));
         if (gs.setter->body) ZEK_EMIT(emit_block_stmt(*gs.setter->body));
         ZEK_EMIT(w_.decrease_indent());
       }
@@ -199,8 +189,7 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
       ZEK_EMIT(emit_leading_comments(f.span.lo, false));
       ZEK_EMIT(mark(f.span.lo));
       if (f.is_async) {
-        ZEK_EMIT(keyword("suspend"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword("suspend "));
       }
       if (f.is_generator) ZEK_EMIT(punct("*"));
       if (f.type_params) {

@@ -55,9 +55,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       const auto& w = s.as<WithStmt>();
       ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(mark(w.span.lo));
-      ZEK_EMIT(keyword("with"));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(keyword(config_.minify ? "with(" : "with ("));
       ZEK_EMIT(emit_expr(*w.obj));
       ZEK_EMIT(punct(")"));
       ZEK_EMIT(emit_stmt(*w.body));
@@ -113,8 +111,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       } else {
         // Kotlin marks a label with "@" where it is declared and where a jump names it.
         ZEK_EMIT(emit_ident(l.label));
-        ZEK_EMIT(punct("@"));
-        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct(config_.minify ? "@" : "@ "));
         ZEK_EMIT(emit_stmt(*l.body));
         break;
       }
@@ -143,12 +140,10 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(sw.span.lo, false));
       ZEK_EMIT(mark(sw.span.lo));
-      ZEK_EMIT(keyword("when"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(keyword("when "));
       ZEK_EMIT(punct("("));
       ZEK_EMIT(emit_expr(*sw.discriminant));
-      ZEK_EMIT(punct(")"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(") "));
       ZEK_EMIT(punct("{"));
       ZEK_EMIT(emit_when_branches(sw.span, sw.cases));
       if (sw.span.hi.value != 0) ZEK_EMIT(mark(SourcePos(sw.span.hi.value - 1)));
@@ -176,17 +171,14 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(emit_leading_comments(t.span.lo, false));
       ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(mark(t.span.lo));
-      ZEK_EMIT(keyword("try"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(keyword(config_.minify ? "try" : "try "));
       ZEK_EMIT(emit_block_stmt(t.block));
       if (t.handler) {
         ZEK_EMIT(opt_space());
         ZEK_EMIT(emit_catch_clause(*t.handler));
       }
       if (t.finalizer) {
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(keyword("finally"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword(config_.minify ? "finally " : " finally "));
         ZEK_EMIT(emit_block_stmt(*t.finalizer));
       }
       break;
@@ -211,9 +203,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(keyword("do"));
       if (stmt_starts_with_alnum(*d.body) || !config_.minify) ZEK_EMIT(space());
       ZEK_EMIT(emit_stmt(*d.body));
-      ZEK_EMIT(keyword("while"));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(keyword(config_.minify ? "while(" : "while ("));
       ZEK_EMIT(emit_expr(*d.test));
       ZEK_EMIT(punct(")"));
       ZEK_EMIT(mark(d.span.hi));
@@ -254,8 +244,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(keyword("for"));
       if (of) {
         if (s.as<ForOfStmt>().is_await) {
-          ZEK_EMIT(space());
-          ZEK_EMIT(keyword("await"));
+          ZEK_EMIT(keyword(" await"));
         }
         ZEK_EMIT(opt_space());
       }
@@ -316,8 +305,7 @@ EmitResult KotlinEmitter::emit_nested_block(const BlockStmt& b) {
   if (stack_guard_.exhausted()) return StackGuard::too_deep();
   const bool declares = std::ranges::any_of(b.stmts, [](const Stmt& s) { return s.is<Decl>(); });
   if (declares || config_.minify) {
-    ZEK_EMIT(keyword("run"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(keyword(config_.minify ? "run" : "run "));
     return emit_block_stmt(b);
   }
   ZEK_EMIT(emit_leading_comments(b.span.lo, false));
@@ -343,8 +331,7 @@ EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stm
 EmitResult KotlinEmitter::emit_catch_clause(const CatchClause& c) {
   ZEK_EMIT(emit_leading_comments(c.span.lo, false));
   ZEK_EMIT(mark(c.span.lo));
-  ZEK_EMIT(keyword("catch"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(keyword(config_.minify ? "catch" : "catch "));
   if (c.param) {
     ZEK_EMIT(punct("("));
     ZEK_EMIT(emit_pat(*c.param));
@@ -363,16 +350,12 @@ EmitResult KotlinEmitter::emit_when_branches(SourceSpan owner, const List<Switch
       if (c.cons.empty()) {
         ZEK_EMIT(punct(","));
       } else {
-        ZEK_EMIT(space());
-        ZEK_EMIT(punct("->"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct(" -> "));
         ZEK_EMIT(emit_stmt_list(c.span, c.cons, lf::WhenBranchStatements, false));
       }
     } else if (!c.cons.empty()) {
       ZEK_EMIT(keyword("else"));
-      ZEK_EMIT(space());
-      ZEK_EMIT(punct("->"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(" -> "));
       ZEK_EMIT(emit_stmt_list(c.span, c.cons, lf::WhenBranchStatements, false));
     }
     return emit_trailing_comments(c.span.hi, false);

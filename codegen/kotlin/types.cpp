@@ -60,8 +60,7 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
       return {};
     }
     case TsTypeKind::TsTypeQuery: {
-      ZEK_EMIT(keyword("typeof"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(keyword("typeof "));
       return emit_ts_type_query_target(t.as<TsTypeQuery>().expr_name);
     }
     case TsTypeKind::TsTypeLit: {
@@ -98,22 +97,15 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
     case TsTypeKind::TsConditionalType: {
       const auto& c = t.as<TsConditionalType>();
       ZEK_EMIT(emit_ts_type(*c.check_type));
-      ZEK_EMIT(space());
-      ZEK_EMIT(keyword("extends"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(keyword(" extends "));
       ZEK_EMIT(emit_ts_type(*c.extends_type));
-      ZEK_EMIT(space());
-      ZEK_EMIT(punct("?"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(" ? "));
       ZEK_EMIT(emit_ts_type(*c.true_type));
-      ZEK_EMIT(space());
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(" : "));
       return emit_ts_type(*c.false_type);
     }
     case TsTypeKind::TsInferType: {
-      ZEK_EMIT(keyword("infer"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(keyword("infer "));
       return emit_ts_type_param(t.as<TsInferType>().type_param);
     }
     case TsTypeKind::TsParenthesizedType: {
@@ -142,20 +134,15 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
       if (m.readonly) {
         if (*m.readonly == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
         if (*m.readonly == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
-        ZEK_EMIT(keyword("readonly"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword("readonly "));
       }
       ZEK_EMIT(punct("["));
       ZEK_EMIT(emit_ident(m.type_param.name));
       if (m.type_param.constraint) {
-        ZEK_EMIT(space());
-        ZEK_EMIT(keyword("in"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword(" in "));
       }
       if (m.type_param.default_) {
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(punct("="));
-        ZEK_EMIT(opt_space());
+        ZEK_EMIT(punct(config_.minify ? "=" : " = "));
         ZEK_EMIT(emit_ts_type(**m.type_param.default_));
       }
       if (m.type_param.constraint) ZEK_EMIT(emit_ts_type(**m.type_param.constraint));
@@ -165,8 +152,7 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
         if (*m.optional == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
         ZEK_EMIT(punct("?"));
       }
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(": "));
       if (m.type_ann) ZEK_EMIT(emit_ts_type(**m.type_ann));
       ZEK_EMIT(line());
       ZEK_EMIT(w_.decrease_indent());
@@ -176,15 +162,12 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
     case TsTypeKind::TsTypePredicate: {
       const auto& p = t.as<TsTypePredicate>();
       if (p.asserts) {
-        ZEK_EMIT(keyword("asserts"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword("asserts "));
       }
       if (const auto* th = p.param_name.get_if<TsThisType>()) ZEK_EMIT(w_.write_keyword("this", th->span));
       else ZEK_EMIT(emit_ident(p.param_name.as<Ident>()));
       if (p.type_ann) {
-        ZEK_EMIT(space());
-        ZEK_EMIT(keyword("is"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword(" is "));
         ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
       }
       return {};
@@ -248,17 +231,14 @@ EmitResult KotlinEmitter::emit_ts_fn_type(const TsFnType& t) {
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
   ZEK_EMIT(punct(")"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("->"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct(config_.minify ? "->" : " -> "));
   return emit_ts_type_ann(*t.type_ann);
 }
 
 EmitResult KotlinEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
   ZEK_EMIT(emit_leading_comments(t.span.lo, false));
   if (t.is_abstract) {
-    ZEK_EMIT(keyword("abstract"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("abstract "));
   }
   ZEK_EMIT(keyword("new"));
   if (t.type_params) {
@@ -268,9 +248,7 @@ EmitResult KotlinEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
   ZEK_EMIT(punct(")"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("=>"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct(config_.minify ? "=>" : " => "));
   return emit_ts_type_ann(*t.type_ann);
 }
 
@@ -338,9 +316,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
         ZEK_EMIT(punct(")"));
         if (s.type_ann) {
-          ZEK_EMIT(space());
-          ZEK_EMIT(punct(":"));
-          ZEK_EMIT(space());
+          ZEK_EMIT(punct(" : "));
           ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
         }
         return {};
@@ -348,8 +324,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
       case TsInterfaceMemberKind::TsConstructSignatureDecl: {
         const auto& s = m.as<TsConstructSignatureDecl>();
         ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-        ZEK_EMIT(keyword("fun"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(keyword("fun "));
         ZEK_EMIT(keyword("new"));
         if (s.type_params) {
           ZEK_EMIT(space());
@@ -359,8 +334,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
         ZEK_EMIT(punct(")"));
         if (s.type_ann) {
-          ZEK_EMIT(punct(":"));
-          ZEK_EMIT(space());
+          ZEK_EMIT(punct(": "));
           ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
         }
         return {};
@@ -369,8 +343,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         const auto& s = m.as<TsPropertySignature>();
         ZEK_EMIT(emit_leading_comments(s.span.lo, false));
         if (s.is_override) {
-          ZEK_EMIT(keyword("override"));
-          ZEK_EMIT(space());
+          ZEK_EMIT(keyword("override "));
         }
         ZEK_EMIT(w_.write_keyword(s.readonly ? "val" : "var", s.span));
         ZEK_EMIT(space());
@@ -379,15 +352,12 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
           ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
         }
         if (s.type_ann) {
-          ZEK_EMIT(punct(":"));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(punct(config_.minify ? ":" : ": "));
           ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
           if (s.optional && !is_optional_type(**s.type_ann)) ZEK_EMIT(punct("?"));
         }
         if (s.init) {
-          ZEK_EMIT(opt_space());
-          ZEK_EMIT(punct("="));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(punct(config_.minify ? "=" : " = "));
           ZEK_EMIT(emit_expr(**s.init));
         }
         return {};
@@ -399,8 +369,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(space());
         ZEK_EMIT(member_key(s.computed, *s.key));
         if (s.type_ann) {
-          ZEK_EMIT(punct(":"));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(punct(config_.minify ? ":" : ": "));
           ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
           if (s.optional && !is_optional_type(**s.type_ann)) ZEK_EMIT(punct("?"));
         }
@@ -414,8 +383,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(member_key(s.computed, *s.key));
         // The property's type is the one the setter takes.
         if (const auto* b = s.param.get_if<BindingIdent>(); b && b->type_ann) {
-          ZEK_EMIT(punct(":"));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(punct(config_.minify ? ":" : ": "));
           ZEK_EMIT(emit_ts_type_ann(**b->type_ann));
           if (s.optional && !is_optional_type(**b->type_ann)) ZEK_EMIT(punct("?"));
         }
@@ -425,8 +393,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         const auto& s = m.as<TsMethodSignature>();
         ZEK_EMIT(emit_leading_comments(s.span.lo, false));
         if (s.is_override) {
-          ZEK_EMIT(keyword("override"));
-          ZEK_EMIT(space());
+          ZEK_EMIT(keyword("override "));
         }
         ZEK_EMIT(keyword("fun"));
         if (s.type_params) {
@@ -477,8 +444,7 @@ EmitResult KotlinEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
   ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
   ZEK_EMIT(punct("]"));
   if (s.type_ann) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
     ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
   }
   return {};
@@ -490,8 +456,7 @@ EmitResult KotlinEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<Ts
                      ZEK_EMIT(emit_leading_comments(e.span.lo, false));
                      if (e.label) {
                        ZEK_EMIT(emit_pat(*e.label));
-                       ZEK_EMIT(punct(":"));
-                       ZEK_EMIT(opt_space());
+                       ZEK_EMIT(punct(config_.minify ? ":" : ": "));
                      }
                      return emit_ts_type(*e.ty);
                    },
@@ -501,26 +466,20 @@ EmitResult KotlinEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<Ts
 EmitResult KotlinEmitter::emit_ts_type_param(const TsTypeParam& p) {
   ZEK_EMIT(emit_leading_comments(p.span.lo, false));
   if (reified_type_params) {
-    ZEK_EMIT(punct("reified"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(punct("reified "));
   }
   if (p.is_const) {
-    ZEK_EMIT(keyword("const"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("const "));
   }
   if (p.is_in) {
-    ZEK_EMIT(keyword("in"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("in "));
   }
   if (p.is_out) {
-    ZEK_EMIT(keyword("out"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword("out "));
   }
   ZEK_EMIT(emit_ident(p.name));
   if (p.constraint) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(keyword(":"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword(" : "));
     ZEK_EMIT(emit_ts_type(**p.constraint));
   }
   return {};
@@ -569,9 +528,7 @@ EmitResult KotlinEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
   ZEK_EMIT(emit_ident(d.id));
   if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
   if (!d.extends.empty()) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(keyword(":"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(keyword(" : "));
     ZEK_EMIT(emit_heritage_list(d.span, d.extends));
   }
   ZEK_EMIT(opt_space());
@@ -629,9 +586,7 @@ EmitResult KotlinEmitter::emit_ts_type_query_target(const TsQueryTarget& t) {
 EmitResult KotlinEmitter::emit_ts_export_assignment(const TsExportAssignment& a) {
   ZEK_EMIT(emit_leading_comments(a.span.lo, false));
   ZEK_EMIT(keyword("export"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct(config_.minify ? "=" : " = "));
   return emit_expr(*a.expr);
 }
 
