@@ -50,8 +50,14 @@ struct DceData {
   std::vector<uint8_t> has_counts;
   // Bindings used by code that belongs to no declaration.
   std::vector<uint8_t> top_level;
-  // Edges a -> b (key a << 32 | b): code belonging to the declaration of a uses b.
-  absl::flat_hash_map<uint64_t, UseCounts> edges;
+  // Edges from -> to: code belonging to the declaration of `from` uses `to`. Appended as the
+  // uses are met (one pair may appear more than once, its uses then add up).
+  struct Edge {
+    uint32_t from;
+    uint32_t to;
+    UseCounts uses;
+  };
+  std::vector<Edge> edges;
   // Members of a group of two or more declarations that use each other (set by
   // discount_closed_cycles; empty or shorter when there is none).
   std::vector<uint8_t> in_group;

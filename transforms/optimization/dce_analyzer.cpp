@@ -41,7 +41,8 @@ std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
 }
 
 void DceData::add_edge(uint32_t from, uint32_t to, bool is_write) {
-  UseCounts& u = edges[(uint64_t{from} << 32) | to];
+  if (edges.empty() || edges.back().from != from || edges.back().to != to) edges.push_back({from, to, {}});
+  UseCounts& u = edges.back().uses;
   if (is_write) ++u.writes;
   else ++u.reads;
 }
@@ -69,15 +70,16 @@ bool DceData::is_top_level_ref(const IdentKey& k) const {
 void discount_closed_cycles(DceData& data) {
   if (data.edges.empty()) return;
   const uint32_t n = static_cast<uint32_t>(data.node_keys.size());
-  // The successors of every node in one array (offsets by node), filled from the edge map in
-  // two passes: no list per node.
+  // The successors of every node in one array (offsets by node), filled from the edge list in
+  // two passes: no list per node. A pair listed twice is a successor twice, which changes no
+  // group.
   std::vector<uint32_t> first(n + 1, 0);
-  for (const auto& [key, _] : data.edges) ++first[static_cast<uint32_t>(key >> 32) + 1];
+  for (const DceData::Edge& e : data.edges) ++first[e.from + 1];
   for (uint32_t v = 0; v < n; ++v) first[v + 1] += first[v];
   std::vector<uint32_t> succ(data.edges.size());
   {
     std::vector<uint32_t> fill(first.begin(), first.end() - 1);
-    for (const auto& [key, _] : data.edges) succ[fill[static_cast<uint32_t>(key >> 32)]++] = static_cast<uint32_t>(key);
+    for (const DceData::Edge& e : data.edges) succ[fill[e.from]++] = e.to;
   }
 
   // Tarjan's algorithm, iterative so that long dependency chains need no stack depth. Only
@@ -142,12 +144,12 @@ void discount_closed_cycles(DceData& data) {
   if (!any) return;
   for (uint32_t v = 0; v < n; ++v)
     if (comp[v] != kUnvisited && data.top_level[v]) closed[comp[v]] = 0;
-  for (const auto& [key, _] : data.edges) {
-    const uint32_t from = static_cast<uint32_t>(key >> 32), to = static_cast<uint32_t>(key);
-    if (comp[to] != kUnvisited && comp[from] != comp[to]) closed[comp[to]] = 0;
+  for (const DceData::Edge& e : data.edges) {
+    if (comp[e.to] != kUnvisited && comp[e.from] != comp[e.to]) closed[comp[e.to]] = 0;
   }
-  for (const auto& [key, use] : data.edges) {
-    const uint32_t from = static_cast<uint32_t>(key >> 32), to = static_cast<uint32_t>(key);
+  for (const DceData::Edge& e : data.edges) {
+    const uint32_t from = e.from, to = e.to;
+    const UseCounts& use = e.uses;
     if (from == to || comp[to] == kUnvisited || comp[from] != comp[to] || !closed[comp[to]]) continue;
     data.has_counts[to] = 1;
     UseCounts& u = data.counts[to];
