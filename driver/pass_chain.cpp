@@ -1,11 +1,143 @@
 #include "driver/pass_chain.h"
 
+#include <bit>
+
+#include <absl/container/flat_hash_map.h>
+
 #include "common/diagnostics.h"
 
 namespace zek::driver {
 
+using namespace zek::ast;
+
+namespace {
+
+// The census bit of each name of ZEK_CENSUS_NAMES, by the name's atom.
+const absl::flat_hash_map<Atom, std::uint64_t>& census_names() {
+  static const absl::flat_hash_map<Atom, std::uint64_t> table = [] {
+    absl::flat_hash_map<Atom, std::uint64_t> t;
+    int bit = 0;
+#define ZEK_CENSUS_NAME(text) t.emplace(Atom(text), std::uint64_t(1) << bit++);
+    ZEK_CENSUS_NAMES(ZEK_CENSUS_NAME)
+#undef ZEK_CENSUS_NAME
+    return t;
+  }();
+  return table;
+}
+
+// Notes the kinds of ZEK_CENSUS_KINDS, the operators and the names it meets; the walk goes on
+// below every node it notes, and the walks' own skips leave out only what holds none of them.
+class CensusTaker final : public visit::Visit {
+ public:
+  NodeCensus census;
+
+#define ZEK_CENSUS_NOTE(Name, snake)                                 \
+  void visit_##snake(const Name& n) override {                      \
+    census.kinds |= std::uint64_t(1) << census_bits::snake##_bit;   \
+    visit::visit_children_with(n, *this);                           \
+  }
+  ZEK_CENSUS_KINDS(ZEK_CENSUS_NOTE)
+#undef ZEK_CENSUS_NOTE
+  void visit_ident(const Ident& n) override {
+    if (auto it = names_.find(n.sym); it != names_.end()) census.names |= it->second;
+  }
+  void visit_unary_expr(const UnaryExpr& n) override {
+    census.add_unary(n.op);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_assign_expr(const AssignExpr& n) override {
+    census.add_assign(n.op);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_update_expr(const UpdateExpr& n) override {
+    census.add_update(n.op);
+    visit::visit_children_with(n, *this);
+  }
+
+ private:
+  const absl::flat_hash_map<Atom, std::uint64_t>& names_ = census_names();
+};
+
+}  // namespace
+
+NodeCensus NodeCensus::everything() {
+  NodeCensus c;
+  c.kinds = c.unary_ops = c.assign_ops = c.update_ops = c.names = ~std::uint64_t(0);
+  return c;
+}
+
+
+NodeCensus& NodeCensus::operator|=(const NodeCensus& o) {
+  names |= o.names;
+  kinds |= o.kinds;
+  unary_ops |= o.unary_ops;
+  assign_ops |= o.assign_ops;
+  update_ops |= o.update_ops;
+  return *this;
+}
+
+bool NodeCensus::meets(const NodeCensus& o) const {
+  std::uint64_t any =
+      (kinds & o.kinds) | (unary_ops & o.unary_ops) | (assign_ops & o.assign_ops) | (update_ops & o.update_ops) |
+      (names & o.names);
+  return any != 0;
+}
+
+bool NodeCensus::covers(const NodeCensus& o) const {
+  std::uint64_t missing = (o.kinds & ~kinds) | (o.unary_ops & ~unary_ops) | (o.assign_ops & ~assign_ops) |
+                          (o.update_ops & ~update_ops) | (o.names & ~names);
+  return missing == 0;
+}
+
+NodeCensus census_of_names(std::initializer_list<std::string_view> names) {
+  NodeCensus c;
+  for (std::string_view n : names) {
+    auto it = census_names().find(Atom(n));
+    if (it == census_names().end()) internal_error("the census counts no name " + std::string(n));
+    c.names |= it->second;
+  }
+  return c;
+}
+
+NodeCensus census_of_unary(std::initializer_list<UnaryOperator> ops) {
+  NodeCensus c;
+  for (auto op : ops) c.add_unary(op);
+  return c;
+}
+
+NodeCensus census_of_assign(std::initializer_list<AssignOperator> ops) {
+  NodeCensus c;
+  for (auto op : ops) c.add_assign(op);
+  return c;
+}
+
+NodeCensus census_of_update(std::initializer_list<UpdateOperator> ops) {
+  NodeCensus c;
+  for (auto op : ops) c.add_update(op);
+  return c;
+}
+
+NodeCensus take_census(const ModuleItem& item) {
+  CensusTaker taker;
+  visit::visit_with(item, taker);
+  // A stretch the walk could not finish may hold anything; the stop is this walk's own and
+  // says nothing about the passes.
+  if (taker.walk_too_deep()) {
+    visit::take_walk_too_deep();
+    return NodeCensus::everything();
+  }
+  return taker.census;
+}
+
+
 PassChain& PassChain::add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind) {
   rows_.push_back(PassRow{std::move(name), gate, std::move(pass), kind});
+  return *this;
+}
+
+PassChain& PassChain::reach(PassReach r) {
+  if (rows_.empty()) internal_error("a pass reach given before any row");
+  rows_.back().reach = std::move(r);
   return *this;
 }
 
@@ -21,13 +153,23 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   if (auto missing = unavailable_row()) return std::unexpected(std::move(*missing));
   timings_.reserve(rows_.size());
   visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
+  counted_ = false;
+  std::string_view last_ran;
   for (PassRow& row : rows_) {
     if (!row.gate || !row.pass) {
       timings_.push_back(PassTiming{row.name, false, {}});
       continue;
     }
     auto start = std::chrono::steady_clock::now();
-    row.pass->run(m);
+    if (census_on_ && row.reach) {
+      if (!counted_) count_all(m);
+      else if (check_) check_census(m, last_ran);
+      run_reaching(row, m);
+    } else {
+      row.pass->run(m);
+      counted_ = false;
+    }
+    last_ran = row.name;
     timings_.push_back(PassTiming{row.name, true, std::chrono::steady_clock::now() - start});
     if (visit::take_walk_too_deep()) return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
     if (auto refused = row.pass->take_error()) return std::unexpected(std::move(*refused));
@@ -37,7 +179,87 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
       if (broken) internal_error("pass " + row.name + " left " + *broken + " in the tree");
     }
   }
+  if (check_ && counted_) check_census(m, last_ran);
   return {};
+}
+
+void PassChain::count_all(const ast::Module& m) {
+  census_.clear();
+  census_.reserve(m.body.size());
+  for (const auto& item : m.body) census_.push_back(take_census(item));
+  counted_ = true;
+}
+
+namespace {
+
+// What `fresh` holds that `kept` lacks, named.
+std::string missing_from(const NodeCensus& kept, const NodeCensus& fresh) {
+  std::string out;
+  int bit = 0;
+#define ZEK_CENSUS_MISSING(Name, snake) \
+  if ((fresh.kinds & ~kept.kinds) >> bit & 1) out += " " #Name; \
+  ++bit;
+  ZEK_CENSUS_KINDS(ZEK_CENSUS_MISSING)
+#undef ZEK_CENSUS_MISSING
+  bit = 0;
+#define ZEK_CENSUS_MISSING(text) \
+  if ((fresh.names & ~kept.names) >> bit & 1) out += std::string(" name ") + text; \
+  ++bit;
+  ZEK_CENSUS_NAMES(ZEK_CENSUS_MISSING)
+#undef ZEK_CENSUS_MISSING
+  if (fresh.unary_ops & ~kept.unary_ops)
+    out += " unary operator " + std::to_string(std::countr_zero(fresh.unary_ops & ~kept.unary_ops));
+  if (fresh.assign_ops & ~kept.assign_ops)
+    out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops & ~kept.assign_ops));
+  if (fresh.update_ops & ~kept.update_ops) out += " an update operator";
+  return out;
+}
+
+}  // namespace
+
+void PassChain::check_census(const ast::Module& m, std::string_view last_pass) const {
+  if (census_.size() != m.body.size())
+    internal_error("pass " + std::string(last_pass) + " changed the module items without saying so");
+  for (size_t i = 0; i < census_.size(); ++i) {
+    NodeCensus fresh = take_census(m.body[i]);
+    if (!census_[i].covers(fresh))
+      internal_error("pass " + std::string(last_pass) + " left syntax in module item " + std::to_string(i) +
+                     " that its census does not show:" + missing_from(census_[i], fresh));
+  }
+}
+
+// Runs a pass that says what it reaches over the items it can change, and brings the census
+// up to date: an item it walked gains what the pass creates (or is counted afresh), and a
+// change to the item list the census cannot follow drops the census until the next such row.
+void PassChain::run_reaching(PassRow& row, ast::Module& m) {
+  const PassReach& r = *row.reach;
+  const size_t n = m.body.size();
+  walked_.assign(n, 0);
+  if (row.pass->per_item()) {
+    row.pass->begin(m);
+    for (size_t i = 0; i < n; ++i) {
+      if (r.acts_on && !census_[i].meets(*r.acts_on)) continue;
+      row.pass->run_item(m.body[i]);
+      walked_[i] = 1;
+    }
+  } else {
+    bool any = !r.acts_on;
+    for (size_t i = 0; i < n && !any; ++i) any = census_[i].meets(*r.acts_on);
+    if (!any) return;
+    row.pass->run(m);
+    walked_.assign(n, 1);
+  }
+  if (m.body.size() != n || r.items == ItemChanges::Any) {
+    if (check_ && m.body.size() != n && r.items == ItemChanges::None)
+      internal_error("pass " + row.name + " changed the module items without saying so");
+    counted_ = false;
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!walked_[i]) continue;
+    if (r.creates) census_[i] |= *r.creates;
+    else census_[i] = take_census(m.body[i]);
+  }
 }
 
 namespace {

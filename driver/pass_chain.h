@@ -4,11 +4,18 @@
 // state is the pass object itself, built with its settings when the row is added; a row whose
 // gate is false is skipped. The chain keeps the time each pass took, for benchmarks.
 //
+// A row may say what its pass can reach (PassReach): the syntax it acts on and what it may
+// leave behind. The chain then keeps a census of each module item (NodeCensus below)
+// and walks a pass only over the items whose census meets what it acts on; the items it
+// leaves out are the ones the walk could not have changed. The pass still runs, in its place.
+//
 //   PassChain chain;
 //   chain.add("CaptureListRewriter", true, CaptureListRewriter{false});
 //   chain.add_module_pass("ImportRemover", cfg.remove_imports, [](Module& m) { remove_imports(m); });
 //   if (auto r = chain.run(module); !r) return std::unexpected(r.error());
 #include <chrono>
+#include <cstdint>
+#include <initializer_list>
 #include <concepts>
 #include <expected>
 #include <functional>
@@ -24,6 +31,92 @@
 
 namespace zek::driver {
 
+// A census of the syntax a stretch of the tree holds: one bit for each node kind that some
+// pass of a chain keys on (ZEK_CENSUS_KINDS), one per unary, assignment and update operator,
+// and one for each identifier name some pass keys on (ZEK_CENSUS_NAMES). A pass that acts only on some kinds of
+// syntax declares them as a census; where a module item's census shares nothing with it,
+// walking the item cannot change it, and the chain leaves the item out. A census only ever
+// over-approximates: a bit may be set for syntax that is gone, never missing for syntax that
+// is there.
+#define ZEK_CENSUS_KINDS(X)                                                                          \
+  X(IfStmt, if_stmt) X(TsAsExpr, ts_as_expr) X(AssignPat, assign_pat) X(TsInstantiation, ts_instantiation) \
+  X(ArrowExpr, arrow_expr) X(TsTypeAliasDecl, ts_type_alias_decl) X(FnExpr, fn_expr) X(FnDecl, fn_decl)   \
+  X(RestPat, rest_pat) X(Regex, regex) X(TsEnumDecl, ts_enum_decl) X(ClassExpr, class_expr)               \
+  X(ForStmt, for_stmt) X(TryStmt, try_stmt) X(Constructor, constructor) X(Class, class)                   \
+  X(SwitchStmt, switch_stmt) X(CondExpr, cond_expr) X(MethodProp, method_prop)                            \
+  X(OptChainExpr, opt_chain_expr) X(ForInStmt, for_in_stmt) X(ForOfStmt, for_of_stmt)                     \
+  X(ObjectLit, object_lit) X(ArrayLit, array_lit) X(ClassMethod, class_method) X(Prop, prop)              \
+  X(TsTypeParamDecl, ts_type_param_decl) X(Decorator, decorator) X(TsInterfaceDecl, ts_interface_decl)    \
+  X(Param, param) X(ClassProp, class_prop) X(TsPropertySignature, ts_property_signature)                  \
+  X(PrivateMethod, private_method)
+#define ZEK_CENSUS_NAMES(X)                                                                            \
+  X("kiv_request") X("request") X("_zM") X("zekMapOf") X("Function") X("Array") X("Set") X("Map")       \
+  X("getAndroidView") X("$constructor") X("ZEKiOS") X("getKotlinClass") X("getJavaClass")              \
+  X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
+  X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error")
+
+class NodeCensus {
+ public:
+  std::uint64_t kinds = 0;  // one bit per entry of ZEK_CENSUS_KINDS
+  std::uint64_t unary_ops = 0;
+  std::uint64_t assign_ops = 0;
+  std::uint64_t update_ops = 0;
+  std::uint64_t names = 0;  // one bit per entry of ZEK_CENSUS_NAMES
+
+  // Every bit set: what a stretch of unknown content may hold.
+  static NodeCensus everything();
+
+  void add_unary(ast::UnaryOperator op) { unary_ops |= std::uint64_t(1) << static_cast<int>(op); }
+  void add_assign(ast::AssignOperator op) { assign_ops |= std::uint64_t(1) << static_cast<int>(op); }
+  void add_update(ast::UpdateOperator op) { update_ops |= std::uint64_t(1) << static_cast<int>(op); }
+
+  NodeCensus& operator|=(const NodeCensus& o);
+  // Whether this census and `o` share any bit.
+  bool meets(const NodeCensus& o) const;
+  // Whether every bit of `o` is set here (this census may stand for a stretch that `o` was
+  // taken of).
+  bool covers(const NodeCensus& o) const;
+  friend bool operator==(const NodeCensus&, const NodeCensus&) = default;
+};
+
+// The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
+namespace census_bits {
+using namespace zek::ast;
+enum : int {
+#define ZEK_CENSUS_BIT(Name, snake) snake##_bit,
+  ZEK_CENSUS_KINDS(ZEK_CENSUS_BIT)
+#undef ZEK_CENSUS_BIT
+  count
+};
+static_assert(count <= 64);
+template <typename T>
+inline constexpr int kBit = -1;
+#define ZEK_CENSUS_BIT(Name, snake) \
+  template <>                       \
+  inline constexpr int kBit<Name> = snake##_bit;
+ZEK_CENSUS_KINDS(ZEK_CENSUS_BIT)
+#undef ZEK_CENSUS_BIT
+}  // namespace census_bits
+
+// A census of the node kinds T...
+template <typename... T>
+NodeCensus census_of() {
+  static_assert(((census_bits::kBit<T> >= 0) && ...), "a kind missing from ZEK_CENSUS_KINDS");
+  NodeCensus c;
+  c.kinds = ((std::uint64_t(1) << census_bits::kBit<T>) | ...);
+  return c;
+}
+// A census of these names (each one of ZEK_CENSUS_NAMES).
+NodeCensus census_of_names(std::initializer_list<std::string_view> names);
+NodeCensus census_of_unary(std::initializer_list<ast::UnaryOperator> ops);
+NodeCensus census_of_assign(std::initializer_list<ast::AssignOperator> ops);
+NodeCensus census_of_update(std::initializer_list<ast::UpdateOperator> ops);
+inline NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= b; }
+
+// The census of one module item, taken by a walk over all of it. An item nested deeper than
+// the walks allow counts as holding everything.
+NodeCensus take_census(const ast::ModuleItem& item);
+
 // One pass of a chain, whatever its kind.
 class ChainPass {
  public:
@@ -31,6 +124,30 @@ class ChainPass {
   virtual void run(ast::Module& m) = 0;
   // A pass that can find input it must refuse says so here, after run; the chain stops.
   virtual std::optional<ErrorChain> take_error() { return std::nullopt; }
+  // A pass that walks module items one by one, each on its own: run() is run_item() on every
+  // item in order, and the chain may call run_item() on some of them instead.
+  virtual bool per_item() const { return false; }
+  // Called with the module before run_item() is.
+  virtual void begin(ast::Module&) {}
+  virtual void run_item(ast::ModuleItem&) {}
+};
+
+// How a pass may change the list of module items.
+enum class ItemChanges : uint8_t {
+  None,     // it changes items in place only
+  Inserts,  // it may insert new items, keeping the others in their order
+  Any,      // it may also remove or reorder them
+};
+
+// What a row's pass can reach, for the census the chain keeps of each module item.
+struct PassReach {
+  // The syntax the pass acts on: an item whose census meets none of it is one the pass
+  // leaves as it is (and takes nothing from). Unset: the pass may act anywhere.
+  std::optional<NodeCensus> acts_on;
+  // What an item the pass walked may hold afterwards that it did not hold before. Unset:
+  // such an item is counted afresh.
+  std::optional<NodeCensus> creates;
+  ItemChanges items = ItemChanges::None;
 };
 
 // A visitor run over every module item in order, statements and module declarations alike.
@@ -40,10 +157,47 @@ class VisitorPass final : public ChainPass {
  public:
   explicit VisitorPass(P pass) : pass_(std::move(pass)) {}
   void run(ast::Module& m) override { visit::visit_mut_with(m.body, pass_); }
+  // A visitor that keeps the default walk of the item list walks each item on its own; the
+  // item is walked one level down, as it is from the list.
+  bool per_item() const override { return kItemWise; }
+  void run_item(ast::ModuleItem& item) override {
+    if constexpr (kItemWise) {
+      ++pass_.walk_state.depth;
+      visit::visit_mut_with(item, pass_);
+      --pass_.walk_state.depth;
+    }
+  }
   P& pass() { return pass_; }
 
  private:
+  static constexpr bool kItemWise = visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit);
   P pass_;
+};
+
+// A visitor made for the module it walks (it reads the whole module first, e.g. for the
+// names it must not make or the declarations it looks up), walked item by item like
+// VisitorPass.
+template <typename P>
+  requires std::derived_from<P, visit::VisitMut>
+class ModuleVisitorPass final : public ChainPass {
+ public:
+  explicit ModuleVisitorPass(std::function<P(ast::Module&)> make) : make_(std::move(make)) {}
+  void run(ast::Module& m) override {
+    begin(m);
+    visit::visit_mut_with(m.body, *pass_);
+  }
+  bool per_item() const override { return true; }
+  void begin(ast::Module& m) override { pass_.emplace(make_(m)); }
+  void run_item(ast::ModuleItem& item) override {
+    ++pass_->walk_state.depth;
+    visit::visit_mut_with(item, *pass_);
+    --pass_->walk_state.depth;
+  }
+
+ private:
+  static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));
+  std::function<P(ast::Module&)> make_;
+  std::optional<P> pass_;
 };
 
 // A pass that takes the whole module at once.
@@ -79,6 +233,7 @@ struct PassRow {
   bool gate;
   std::unique_ptr<ChainPass> pass;  // null while the pass is not built
   RowGate kind = RowGate::Optional;
+  std::optional<PassReach> reach;  // unset: the census is counted afresh after the pass
 };
 
 struct PassTiming {
@@ -95,6 +250,21 @@ class PassChain {
   PassChain& add(std::string name, bool gate, P pass) {
     return add_row(std::move(name), gate, std::make_unique<VisitorPass<P>>(std::move(pass)));
   }
+  // A visitor pass and what it can reach: it walks only the items it can change.
+  template <typename P>
+    requires std::derived_from<P, visit::VisitMut>
+  PassChain& add(std::string name, bool gate, P pass, PassReach r) {
+    static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit),
+                  "a pass that walks the item list itself cannot be left out item by item");
+    add_row(std::move(name), gate, std::make_unique<VisitorPass<P>>(std::move(pass)));
+    return reach(std::move(r));
+  }
+  // A visitor made by `make` for the module it walks, and what it can reach.
+  template <typename P>
+  PassChain& add_made_for_module(std::string name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
+    add_row(std::move(name), gate, std::make_unique<ModuleVisitorPass<P>>(std::move(make)));
+    return reach(std::move(r));
+  }
   // A module-level pass; it runs when `gate` is true.
   PassChain& add_module_pass(std::string name, bool gate, std::function<void(ast::Module&)> fn) {
     return add_row(std::move(name), gate, std::make_unique<ModulePass>(std::move(fn)));
@@ -105,6 +275,8 @@ class PassChain {
     return add_row(std::move(name), gate, std::make_unique<CheckedModulePass>(std::move(fn)));
   }
   PassChain& add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind = RowGate::Optional);
+  // What the pass of the row added last can reach (see PassReach).
+  PassChain& reach(PassReach r);
   // A row whose pass is not built yet keeps its place and its gate. Turned on by options, it
   // fails the whole run before any pass has touched the module ("<name> is not available in
   // this build"); a row that always runs is passed over and shows as not run in the timings.
@@ -125,12 +297,25 @@ class PassChain {
 
   // For tests: after every pass that ran, check that the tree is whole (no placeholder left
   // by take(), no moved-from box); a broken tree is an internal error naming the pass.
+  // It also counts every item afresh before each pass that the census steers, and a census
+  // that misses syntax an item holds is an internal error naming the pass that ran last.
   void check_after_each_pass(bool on) { check_ = on; }
+  // For tests: with the census off, every pass walks every item.
+  void use_census(bool on) { census_on_ = on; }
 
  private:
+  void run_reaching(PassRow& row, ast::Module& m);
+  void count_all(const ast::Module& m);
+  void check_census(const ast::Module& m, std::string_view last_pass) const;
+
   std::vector<PassRow> rows_;
   std::vector<PassTiming> timings_;
   bool check_ = false;
+  bool census_on_ = true;
+  // The census of each module item, while `counted`.
+  std::vector<NodeCensus> census_;
+  std::vector<char> walked_;
+  bool counted_ = false;
 };
 
 // What is wrong with a tree that a pass should have left whole: a placeholder expression or

@@ -202,6 +202,39 @@ ObjectTypeTables split_object_types(transforms::TypeLitTable all) {
   return out;
 }
 
+// What the rows' passes reach (see PassReach). A pass acting on syntax that most modules
+// hold only here and there walks only the items that hold it; an item it walked is counted
+// afresh afterwards unless the row says what the pass makes.
+using ast::UnaryOperator;
+PassReach acting_on(NodeCensus acts_on) { return PassReach{std::move(acts_on), std::nullopt, ItemChanges::None}; }
+PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
+  return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None};
+}
+// Every assignment operator that reads its target first (+=, ??=...).
+NodeCensus compound_assigns() {
+  NodeCensus c = census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::To});
+  c.assign_ops = ~c.assign_ops;
+  return c;
+}
+NodeCensus any_assignment() {
+  NodeCensus c;
+  c.assign_ops = c.update_ops = ~std::uint64_t(0);
+  return c;
+}
+// What a function body may hold: the kinds that carry a function.
+NodeCensus function_kinds() {
+  return census_of<ast::FnDecl, ast::FnExpr, ast::ArrowExpr, ast::ClassMethod, ast::PrivateMethod, ast::MethodProp>();
+}
+
+// A pass acting anywhere that makes nothing a census counts but what `creates` says.
+PassReach acting_anywhere(NodeCensus creates) { return PassReach{std::nullopt, std::move(creates), ItemChanges::None}; }
+// A pass over the item list that may add items of its own (hoisted declarations, imports) or
+// drop some.
+PassReach inserting_items_acting_on(std::optional<NodeCensus> acts_on, std::optional<NodeCensus> creates = std::nullopt) {
+  return PassReach{std::move(acts_on), std::move(creates), ItemChanges::Inserts};
+}
+
+
 }  // namespace
 
 PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
@@ -218,105 +251,143 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_unbuilt("ExtApiProviderRegistration", c.ext_api_providers.has_value() && c.is_app, Optional)
       .add_unbuilt("KivProviderPass", c.ext_api_provider_service.has_value() && !c.ext_api_provider_name, Optional)
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
-      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin))
-      .add_module_pass("ReifiedGenericMarker", true,
-                       [inline_reified = c.enable_inline_reified](Module& m) {
-                         kotlin::mark_reified_generics(m, inline_reified);
-                       })
-      .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{})
+      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
+           acting_on(census_of<ast::FnDecl, ast::FnExpr, ast::ArrowExpr>(), NodeCensus{}))
+      .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
+           acting_on(census_of<ast::TsTypeParamDecl>()))
+      .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
+           acting_on(census_of_names({"kiv_request", "request"})))
       .add_unbuilt("CloudObjectImportRewriter", c.is_x, Optional)
-      .add_module_pass("DeclarationStmtRewriter", true, items(transforms::put_if_branches_in_blocks))
+      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{}, acting_on(census_of<ast::IfStmt>(), NodeCensus{}))
       .add_unbuilt("CompositionApiRewriter", c.is_x, Optional)
       .add_module_pass("ObjectLiteralMapOfWrapper", c.obj_to_map, kotlin::wrap_object_literals_in_map_of)
       .add_checked_module_pass("ZekMapOfRewriter", c.is_app || c.is_module || c.obj_to_map,
                                [](Module& m) { return refuse_on(kotlin::rewrite_map_of_calls(m)); })
-      .add_module_pass("ArrayAsCastRewriter", true, kotlin::rewrite_array_casts)
-      .add("EtsImportRewriter", true, transforms::EtsImportRewriter{})
+      .reach(acting_on(census_of_names({"_zM", "zekMapOf"}), NodeCensus{}))
+      .add("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{}, acting_on(census_of<ast::TsAsExpr>()))
+      .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
       .add_unbuilt("AutoImportInjector", true, Always)
       // The arity table belongs to the pass that completes bare generic types.
-      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(kotlin_type_arg_counts(), false))
-      .add_module_pass("InstantiationTypeArgEraser", true, kotlin::erase_instantiation_type_args)
-      .add_module_pass("OperatorsLowering", true,
-                       [sw = OperatorsLoweringSwitches{.a = c.is_x, .b = c.is_plugin, .c = false}](Module& m) {
-                         transforms::lower_operators(m.body, sw);
-                       })
-      .add_module_pass("ObjectPropExpander", true, items(transforms::expand_object_props))
-      .add("EtsImportScanner", true, transforms::EtsImportScanner{})
-      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_type_name.value_or(""), true))
+      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(kotlin_type_arg_counts(), false),
+           acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}), NodeCensus{}))
+      .add("InstantiationTypeArgEraser", true, kotlin::InstantiationTypeArgEraser{},
+           acting_on(census_of<ast::TsInstantiation>()))
+      .add("OperatorsLowering", true,
+           transforms::OperatorsLowering(OperatorsLoweringSwitches{.a = c.is_x, .b = c.is_plugin, .c = false}),
+           acting_on(census_of<ast::Param, ast::TsPropertySignature, ast::ClassProp>()))
+      .add("ObjectPropExpander", true, transforms::ObjectPropExpander{},
+           acting_on(census_of<ast::Prop>(), census_of<ast::FnExpr>()))
+      .add("EtsImportScanner", true, transforms::EtsImportScanner{}, acting_on(census_of<ast::ArrowExpr>()))
+      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_type_name.value_or(""), true),
+           acting_on(census_of<ast::FnDecl, ast::ClassMethod>()))
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
-      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{})
+      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{},
+           acting_on(census_of<ast::TsTypeAliasDecl>()))
       // Object literals typed by an object-type alias (the module's own and the import files')
       // become calls of the class generated for it; those of an alias that stays an alias
       // stay JSON objects.
-      .add_module_pass("ObjectLitLowering", true,
-                       [tables = split_object_types(std::move(names.object_types))](Module& m) {
-                         transforms::lower_object_literals(m.body, tables.classes, kotlin_construction, tables.json);
-                       })
-      .add_module_pass("AvailabilityAttrRewriter", true,
-                       [](Module& m) { transforms::rewrite_availability_attrs(m.body, "ZEKAndroid"); })
+      .add_made_for_module<transforms::ObjectLitLowering>(
+          "ObjectLitLowering", true,
+          [tables = split_object_types(std::move(names.object_types))](Module& m) {
+            transforms::ObjectLitLowering pass(tables.classes, kotlin_construction, tables.json);
+            pass.collect_interfaces(m.body);
+            return pass;
+          },
+          acting_on(census_of<ast::ObjectLit>()))
+      .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKAndroid"),
+           acting_on(census_of<ast::Decorator>()))
       .add_module_pass("KotlinComponentImports", true,
                        [x = c.is_x](Module& m) { kotlin::add_component_imports(m, x); })
-      .add_module_pass("FnExprNameStripper", true, kotlin::strip_fn_expr_names)
+      .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
+      .add("FnExprNameStripper", true, kotlin::FnExprNameStripper{}, acting_on(census_of<ast::FnExpr>(), NodeCensus{}))
       .add_module_pass("ConfiguredImportsPass", true,
                        [imports = std::move(c.imports)](Module& m) {
                          transforms::ensure_configured_imports(m.body, imports);
                        })
+      .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
       .add_module_pass("ErrorCodeDeclRewriter", true,
                        [](Module& m) { transforms::rewrite_interface_conformance(m.body, false); })
-      .add_module_pass("OverrideParamSuppressor", true, [](Module& m) { transforms::lower_rest_params(m.body, false); })
+      .reach(acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(), census_of<ast::ClassProp>()))
+      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
+           acting_on(census_of<ast::RestPat>()))
       // Optional parameters get their null default on every Kotlin compile, right after the
       // override suppression.
-      .add_module_pass("OptionalParamDefaulter", true, items(transforms::default_optional_params))
+      .add("OptionalParamDefaulter", true, transforms::OptionalParamDefaulter{},
+           acting_on(census_of<ast::Param>(), census_of<ast::AssignPat>()))
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
+      .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
       .add_module_pass("RunBlockWrapper", c.run_blocks, kotlin::wrap_run_blocks)
-      .add_module_pass("RegExpLiteralLowering", true, items(transforms::lower_regexp_literals))
-      .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{})
-      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{})
+      .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
+      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{}, acting_on(census_of<ast::Regex>()))
+      .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, acting_on(census_of<ast::TsEnumDecl>()))
+      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       .add_module_pass("LoopsLowering", true,
                        [](Module& m) { transforms::lower_loops(m.body, ast::TargetLanguage::Kotlin); })
-      .add_module_pass("ThrowableCatchParam", true, kotlin::type_catch_params)
-      .add_module_pass("AsyncFunctionLowering", true, kotlin::lower_async_functions)
+      .reach(inserting_items_acting_on(census_of<ast::ForStmt>()))
+      .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{}, acting_on(census_of<ast::TryStmt>(), NodeCensus{}))
+      .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
+           acting_on(function_kinds(), census_of<ast::FnExpr, ast::Decorator>() | census_of_names({"Promise"})))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
-      .add_module_pass("ParamReassignRewriter", true, items(transforms::copy_reassigned_params))
-      .add_module_pass("ConstructorMethodRewriter", true, kotlin::rewrite_constructor_super_calls)
+      .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
+           acting_on(any_assignment(), NodeCensus{}))
+      .add("ConstructorMethodRewriter", true, kotlin::ConstructorMethodRewriter{},
+           acting_on(census_of<ast::Constructor>() | census_of_names({"$constructor"})))
       .add_module_pass("KotlinCustomElementRegistrar", c.is_plugin && c.is_dom2 && c.custom_element_name.has_value(),
                        [name = c.custom_element_name.value_or(""), dom2 = c.is_dom2](Module& m) {
                          kotlin::register_custom_element(m, name, dom2);
                        })
-      .add_module_pass("StaticMembersToCompanion", true, kotlin::move_statics_to_companion)
+      .add("StaticMembersToCompanion", true, kotlin::StaticMembersToCompanion{},
+           acting_on(census_of<ast::Class>(), NodeCensus{}))
       // Getters and setters become properties with get()/set(value) accessors once static ones
       // sit in the companion; a static accessor is an instance property of the companion object.
       // The accessor annotations below see the merged properties.
-      .add_module_pass("AccessorPropMerger", true,
-                       [](Module& m) { transforms::merge_accessor_props(m.body, false); })
+      .add("AccessorPropMerger", true, transforms::AccessorPropMerger(false),
+           acting_on(census_of<ast::Class>(), census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>()))
       .add_unbuilt("AutoImportNameMatcher", true, Always)
-      .add_module_pass("SwitchLowering", true, kotlin::lower_switches)
-      .add_module_pass("CondExprRewriter", true, kotlin::rewrite_cond_exprs)
-      .add_module_pass("BitwiseNotLowering", true, kotlin::lower_bitwise_not)
+      .add_made_for_module<kotlin::SwitchLowering>(
+          "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
+          acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>()))
+      .add("CondExprRewriter", true, kotlin::CondExprRewriter{}, acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>()))
+      .add("BitwiseNotLowering", true, kotlin::BitwiseNotLowering{}, acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{}))
       .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
       .add_unbuilt("ReactiveObjectTransform", c.is_x && !c.disable_reactive_object, Optional)
       .add_unbuilt("KvueAppPass", c.is_app && app_found, Optional)
       .add_module_pass("KotlinAccessorAnnotator", true, kotlin::annotate_jvm_accessors)
+      .reach(inserting_items_acting_on(std::nullopt, census_of<ast::TsAsExpr, ast::ClassProp, ast::ClassMethod,
+                                                               ast::Decorator, ast::FnExpr, ast::Param>()))
       .add_module_pass("OperatorAssignRewriter", true, items(transforms::expand_compound_assigns))
-      .add_module_pass("MethodPropLowering", true, kotlin::lower_method_props)
-      .add_module_pass("ClassRefRewriter", true, kotlin::rewrite_class_refs)
+      .reach(inserting_items_acting_on(compound_assigns(), census_of_assign({ast::AssignOperator::Assign})))
+      .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
+      .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
+           acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{}))
       .add_module_pass("SuperConstructorCall", c.constructor_invocation, kotlin::write_super_constructor_calls)
-      .add_module_pass("OptionalChainRewriter", true, kotlin::rewrite_optional_chains)
-      .add_module_pass("OptionalIndexGetRewriter", true, kotlin::rewrite_optional_index_gets)
+      .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{}, acting_on(census_of<ast::OptChainExpr>()))
+      .add("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{}, acting_on(census_of<ast::OptChainExpr>()))
       // Objects that become maps are not split into builder functions.
       .add_checked_module_pass("HugeLiteralSplitter", !c.obj_to_map,
                                [](Module& m) { return refuse_on(transforms::run_huge_literal_splitter(m.body)); })
-      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false))
-      .add_module_pass("NumberLowering", true,
-                       [objects = c.enable_zek_number](Module& m) { transforms::lower_numbers(m.body, objects); })
-      .add_module_pass("NumberStaticsRewriter", true, kotlin::rewrite_number_statics)
-      .add_module_pass("IdentMapRenamer", true,
-                       [table = kotlin_global_renames()](Module& m) { transforms::rename_through_map(m.body, table); })
+      .reach(inserting_items_acting_on(census_of<ast::ObjectLit, ast::ArrayLit>(),
+                                       census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit>() |
+                                           census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::To})))
+      // Without narrowing the pass changes nothing.
+      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false),
+           acting_on(c.enable_narrow_type ? census_of_unary({UnaryOperator::TypeOf}) : NodeCensus{}))
+      .add("NumberLowering", true, transforms::NumberLowering(c.enable_zek_number),
+           acting_anywhere(census_of<ast::TsAsExpr>()))
+      .add("NumberStaticsRewriter", true, kotlin::NumberStaticsRewriter{},
+           acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}), census_of<ast::TsAsExpr>()))
+      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renames()),
+           acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
+                                      "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
+                     NodeCensus{}))
       .add_module_pass("ForInOfLowering", true, items(transforms::lower_for_in_of))
+      .reach(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(), census_of<ast::ForInStmt>()))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
-      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")))
+      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
+           acting_anywhere(NodeCensus{}))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
-      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items));
+      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
+      .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any});
   return k;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ast/debug.h"
 #include "binding/records/platform_env.h"
 #include "driver/pipelines/kotlin_passes.h"
 #include "tests/support/pass_harness.h"
@@ -338,6 +339,86 @@ TEST(KotlinPassChain, EveryPassLeavesAWholeTree) {
           EXPECT_EQ(chain.timings().size(), kRows.size());
         }
       });
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zek::driver
+
+namespace zek::driver {
+namespace {
+
+// The chain leaves a module item out of a pass only where walking it could change nothing:
+// with the census on and off, every pass leaves the same module behind, over the parser's
+// corpora and a module with an item for each kind of syntax a pass keys on, under the
+// option sets that open the optional rows. The census is checked against a fresh count
+// before every pass it steers.
+TEST(KotlinPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
+  const std::string keyed = R"(
+export class Shape<T> { static count: number = 0; private w = 0; constructor(readonly name: string, ...rest: number[]) { super(); }
+  get width(): number { return this.w; } set width(v: number) { this.w = v; } $constructor() {}
+  handler = class { run() {} }; async load(): Promise<number> { return 1; } }
+export function lower(xs: number[], o?: { a?: { b: number } }, ...more: string[]): number {
+  let n = 0;
+  for (const x of xs) { n += x; }
+  for (const k in o) { n++; }
+  for (let i = 0; i < 3; i++) { n |= i; }
+  switch (n) { case 1: n = 2; case 2: if (n > 1) break; n = 3; break; default: n = 0; }
+  try { n = n > 10 ? ~n : -n; } catch (e) { n = Number.MAX_VALUE; }
+  const t = typeof n === "string" ? typeof 5 : "x";
+  const c = o?.a?.b ?? o?.["a"];
+  const r = /ab+c/gi;
+  const k = ZEKAndroid.getKotlinClass(Shape);
+  const f = function named() { return [1, 2] as Array<number>; };
+  kiv_request("x"); kiv.request("y");
+  if (ZEKiOS.available("13")) { n = 1; }
+  label: for (;;) { continue label; }
+  return n;
+}
+export const table = _zM({ one: 1, two: "2" });
+export const obj = { m() { return 1; }, short: 1 };
+enum Color { Red, Green = 4, Blue }
+type Point = { x: number; y?: string };
+const p: Point = { x: 1 };
+const fnRef = <T,>(v: T): T => v;
+const inst = fnRef<number>;
+async function later(): Promise<void> { await Promise.resolve(new Error("e")); }
+let arr: Array<RegExp> = []; const m: Map<string, Symbol> = new Map();
+)";
+  const std::string sources[] = {keyed, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
+  const std::function<void(KotlinPassConfig&)> configs[] = {
+      [](KotlinPassConfig&) {},
+      [](KotlinPassConfig& c) {
+        c.obj_to_map = true;
+        c.remove_imports = true;
+        c.strip_exports = true;
+        c.constructor_invocation = true;
+        c.enable_inline_reified = true;
+        c.enable_narrow_type = true;
+        c.enable_zek_number = true;
+      },
+  };
+  for (const auto& source : sources) {
+    ASSERT_FALSE(source.empty());
+    for (const auto& set : configs) {
+      std::string texts[2];
+      for (int census = 0; census < 2; ++census) {
+        pass_test::run_in_hygiene_scope([&] {
+          ast::Module m = pass_test::parse_module(source);
+          KotlinPassConfig config = base_config();
+          set(config);
+          PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+          chain.use_census(census == 1);
+          chain.check_after_each_pass(true);
+          auto r = chain.run(m);
+          // The module made for this test goes through every pass under the defaults (objects
+          // that become maps refuse its method entry).
+          if (&source == &sources[0] && &set == &configs[0]) EXPECT_TRUE(r) << r.error().render();
+          texts[census] = r ? ast::debug_text(m) : r.error().render();
+        });
+      }
+      EXPECT_EQ(texts[0], texts[1]);
     }
   }
 }

@@ -160,4 +160,164 @@ TEST(PassChain, UnbuiltRowsAndRefusals) {
   }
 }
 
+// Rows that say what their pass reaches: a visitor walks only the items whose census meets
+// what it acts on (still in row order, and the row still counts as run); a module pass runs
+// when any item does; the census follows what passes make.
+TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
+  using driver::ItemChanges;
+  using driver::NodeCensus;
+  using driver::PassReach;
+  using driver::census_of;
+  using driver::census_of_names;
+  // Replaces every `if` statement with a call of Number, which the census must learn of.
+  struct IfToCall : visit::VisitMut {
+    void leave_stmt(Stmt& s) override {
+      if (!s.is<IfStmt>()) return;
+      s = Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("Number"), false}))});
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(PassChain&, Log&)> rows;
+    Log log;
+  } cases[] = {
+      {"a visitor over the items holding a switch",
+       [](PassChain& c, Log& log) {
+         c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
+       },
+       {"s:b", "s:f", "s:c"}},
+      {"a visitor over the items naming Number",
+       [](PassChain& c, Log& log) {
+         c.add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
+       },
+       {"n:Number", "n:x"}},
+      {"a visitor acting anywhere",
+       [](PassChain& c, Log& log) { c.add("all", true, Names("a", &log), PassReach{std::nullopt, NodeCensus{}}); },
+       {"a:Number", "a:x", "a:b", "a:f", "a:c", "a:d"}},
+      {"a module pass when no item meets it",
+       [](PassChain& c, Log& log) {
+         c.add_module_pass("regexps", true, [&log](Module&) { log.push_back("ran"); })
+             .reach(PassReach{census_of<Regex>(), NodeCensus{}});
+       },
+       {}},
+      {"a module pass when an item meets it",
+       [](PassChain& c, Log& log) {
+         c.add_module_pass("ifs", true, [&log](Module&) { log.push_back("ran"); })
+             .reach(PassReach{census_of<IfStmt>(), NodeCensus{}});
+       },
+       {"ran"}},
+      {"what a pass makes is counted for the next",
+       [](PassChain& c, Log& log) {
+         c.add("ifs", true, IfToCall{}, PassReach{census_of<IfStmt>(), census_of_names({"Number"})})
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
+       },
+       {"n:Number", "n:x", "n:Number"}},
+      {"an item a pass leaves unsaid is counted afresh",
+       [](PassChain& c, Log& log) {
+         c.add("ifs", true, IfToCall{}, PassReach{census_of<IfStmt>(), std::nullopt})
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
+       },
+       {"n:Number", "n:x", "n:Number"}},
+      {"an item a pass adds is counted",
+       [](PassChain& c, Log& log) {
+         c.add_module_pass("adds", true,
+                           [](Module& m) {
+                             m.body.push_back(
+                                 ModuleItem(Stmt(SwitchStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("e"), false})), {}})));
+                           })
+             .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Inserts})
+             .add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
+       },
+       {"s:b", "s:f", "s:c", "s:e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool check : {false, true}) {
+      pass_test::run_in_hygiene_scope([&] {
+        Module m = pass_test::parse_module("Number.x; switch (b) {} function f() { switch (c) {} } if (d) {}");
+        Log log;
+        PassChain chain;
+        c.rows(chain, log);
+        chain.check_after_each_pass(check);
+        ASSERT_TRUE(chain.run(m));
+        EXPECT_EQ(log, c.log);
+        for (const auto& t : chain.timings()) EXPECT_TRUE(t.ran) << t.name;
+      });
+    }
+  }
+}
+
+// A census that misses what a pass made (or an item list changed without saying so) is an
+// internal error under the test hook, naming the pass; without the hook the run goes on.
+TEST(PassChain, TheCheckHookFindsAStaleCensus) {
+  using driver::ItemChanges;
+  using driver::NodeCensus;
+  using driver::PassReach;
+  using driver::census_of;
+  struct Case {
+    const char* name;
+    std::function<void(Module&)> makes;
+    ItemChanges items;
+    const char* what;
+  } cases[] = {
+      {"makes a switch unsaid",
+       [](Module& m) {
+         m.body[0] = ModuleItem(Stmt(SwitchStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("e"), false})), {}}));
+       },
+       ItemChanges::None, "pass makes left syntax in module item 0 that its census does not show: SwitchStmt"},
+      {"adds an item unsaid", [](Module& m) { m.body.push_back(ModuleItem(Stmt(EmptyStmt{SourceSpan()}))); },
+       ItemChanges::None, "pass makes changed the module items without saying so"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool check : {false, true}) {
+      pass_test::run_in_hygiene_scope([&] {
+        Module m = pass_test::parse_module("a; b;");
+        Log log;
+        PassChain chain;
+        chain.add_module_pass("makes", true, c.makes)
+            .reach(PassReach{std::nullopt, NodeCensus{}, c.items})
+            .add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
+        chain.check_after_each_pass(check);
+        if (!check) {
+          EXPECT_TRUE(chain.run(m));
+          return;
+        }
+        try {
+          (void)chain.run(m);
+          ADD_FAILURE() << "no internal error";
+        } catch (const InternalError& e) {
+          EXPECT_EQ(e.message(), c.what);
+        }
+      });
+    }
+  }
+}
+
+// An item nested past what the census walk follows (a long chain of assignments, which it
+// walks recursively) counts as holding everything: the passes still walk it, and the stop of
+// the census walk is not taken for one of theirs.
+TEST(PassChain, AnItemTooDeepToCountHoldsEverything) {
+  using driver::NodeCensus;
+  using driver::PassReach;
+  using driver::census_of;
+  Box<Expr> e(Ident{SourceSpan(), Atom("a"), false});
+  for (int i = 0; i < 50000; ++i) {
+    e = Box<Expr>(AssignExpr{SourceSpan(), AssignOperator::Assign,
+                             AssignLeft(Box<Expr>(Expr(Ident{SourceSpan(), Atom("b"), false}))), std::move(e)});
+  }
+  Module m;
+  m.body.push_back(ModuleItem(Stmt(ExprStmt{SourceSpan(), std::move(e)})));
+  EXPECT_EQ(driver::take_census(m.body[0]), NodeCensus::everything());
+  EXPECT_FALSE(visit::take_walk_too_deep());
+  Log log;
+  PassChain chain;
+  chain.add_module_pass("switches", true, [&](Module&) { log.push_back("ran"); })
+      .reach(PassReach{census_of<SwitchStmt>(), NodeCensus{}});
+  std::expected<void, ErrorChain> r;
+  zek::testing::run_on_stack(8u << 20, [&] { r = chain.run(m); });
+  EXPECT_TRUE(r);
+  EXPECT_EQ(log, Log{"ran"});
+}
+
 }  // namespace
