@@ -70,6 +70,15 @@ bool DceData::is_top_level_ref(const IdentKey& k) const {
 void discount_closed_cycles(DceData& data) {
   if (data.edges.empty()) return;
   const uint32_t n = static_cast<uint32_t>(data.node_keys.size());
+  // Every member of a group of two or more has an edge to another member, which has edges of
+  // its own: without such an edge there is no group, and nothing to discount.
+  {
+    std::vector<uint8_t> has_out(n, 0);
+    for (const DceData::Edge& e : data.edges) has_out[e.from] = 1;
+    bool chain = false;
+    for (const DceData::Edge& e : data.edges) chain = chain || (e.from != e.to && has_out[e.to]);
+    if (!chain) return;
+  }
   // The successors of every node in one array (offsets by node), filled from the edge list in
   // two passes: no list per node. A pair listed twice is a successor twice, which changes no
   // group.
