@@ -43,9 +43,15 @@ export const table${i} = _zM({ one: 1, two: "${i}" });
 }
 
 function kotlinModule(bytes) {
-  let text = '';
-  for (let i = 0; Buffer.byteLength(text) < bytes; i++) text += kotlinUnit(i);
-  return text;
+  // The units' lengths are summed as they come: measuring the growing text itself would
+  // flatten it on every step, which made building a 2 MB module take seconds.
+  const units = [];
+  for (let i = 0, length = 0; length < bytes; i++) {
+    const unit = kotlinUnit(i);
+    units.push(unit);
+    length += Buffer.byteLength(unit);
+  }
+  return units.join('');
 }
 
 module.exports = { kotlinUnit, kotlinModule };
