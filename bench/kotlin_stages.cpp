@@ -25,11 +25,10 @@
 #include "common/json_writer.h"
 #include "driver/parse_source.h"
 #include "driver/pipelines/kotlin_emit.h"
+#include "driver/pipelines/kotlin_finish.h"
 #include "driver/pipelines/kotlin_passes.h"
 #include "driver/pipelines/task_entries.h"
 #include "transforms/common/class_members.h"
-#include "transforms/kotlin/labelled_blocks.h"
-#include "transforms/kotlin/result_types.h"
 
 namespace {
 
@@ -156,9 +155,7 @@ void BM_KotlinStages(benchmark::State& state) {
       return;
     }
     stages.run("after_chain", [&] {
-      kotlin::fill_result_types(*module);
-      kotlin::lower_labelled_blocks(*module);
-      codegen::kotlin::promote_by_js_deferred(*module);
+      driver::finish_kotlin_module(*module);
     });
     auto out = stages.run("emit", [&] {
       driver::KotlinEmitRequest request{.module = &*module,

@@ -8,9 +8,7 @@ namespace zek::codegen::kotlin {
 
 using namespace zek::ast;
 
-namespace {
-
-void promote(std::string_view name, Function& f) {
+void promote_by_js_function(std::string_view name, Function& f) {
   if (!name.ends_with("ByJs") || !f.return_type) return;
   auto* ref = (*f.return_type)->type_ann->get_if<TsTypeRef>();
   if (!ref || !ref->type_params) return;
@@ -18,14 +16,16 @@ void promote(std::string_view name, Function& f) {
   if (id && id->sym.str() == "ZEKPromise") id->sym = Atom("Deferred");
 }
 
+namespace {
+
 class ByJsPromoter final : public visit::VisitMut {
  public:
   void visit_mut_fn_decl(FnDecl& n) override {
-    promote(n.ident.sym.str(), *n.function);
+    promote_by_js_function(n.ident.sym.str(), *n.function);
     visit::VisitMut::visit_mut_fn_decl(n);
   }
   void visit_mut_class_method(ClassMethod& n) override {
-    if (const auto* id = n.key.get_if<Ident>()) promote(id->sym.str(), *n.function);
+    if (const auto* id = n.key.get_if<Ident>()) promote_by_js_function(id->sym.str(), *n.function);
     visit::VisitMut::visit_mut_class_method(n);
   }
 };

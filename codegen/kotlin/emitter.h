@@ -481,6 +481,8 @@ bool is_kotlin_package_path(std::string_view src);
 // Deferred<...> in Kotlin. The tree is rewritten once, before any printing, so every printing
 // of the module (the Kotlin text, the bundle hash) sees the same tree.
 void promote_by_js_deferred(ast::Module& module);
+// The same for one function of the given name (a declared function's or a method's).
+void promote_by_js_function(std::string_view name, ast::Function& f);
 
 }  // namespace zek::codegen::kotlin
 

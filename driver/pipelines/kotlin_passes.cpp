@@ -1,6 +1,7 @@
 #include "driver/pipelines/kotlin_passes.h"
 
 #include "driver/parse_source.h"
+#include "driver/pipelines/kotlin_finish.h"
 #include "driver/pipelines/kotlin_hooks.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -404,12 +405,10 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
   // Kotlin reads a block body without a declared result as returning Unit: what returns a
-  // value gets its type once every pass has shaped the returns.
-  kotlin::fill_result_types(module);
-  // Kotlin labels only loops and lambdas: a labelled statement that is no loop becomes a
-  // labelled one-pass loop, once the loops are in their final shape.
-  kotlin::lower_labelled_blocks(module);
-  codegen::kotlin::promote_by_js_deferred(module);
+  // value gets its type once every pass has shaped the returns. Kotlin labels only loops and
+  // lambdas: a labelled statement that is no loop becomes a labelled one-pass loop, once the
+  // loops are in their final shape. Both, and the deferred results, in one walk.
+  finish_kotlin_module(module);
   return {};
 }
 

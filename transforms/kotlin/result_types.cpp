@@ -230,18 +230,26 @@ std::optional<Box<TsType>> returned_value_type(BlockStmt& body, const List<Param
   return returned_value_type(body, param_pats(params));
 }
 
-void ResultTypeFiller::visit_mut_function(Function& n) {
-  visit::visit_mut_children_with(n, *this);
+void fill_result_type(Function& n) {
   if (n.return_type || !n.body || n.is_async || n.is_generator) return;
   if (auto type = result_type(*n.body, param_pats(n.params))) n.return_type = annotation(std::move(*type));
 }
 
-void ResultTypeFiller::visit_mut_arrow_expr(ArrowExpr& n) {
-  visit::visit_mut_children_with(n, *this);
+void fill_result_type(ArrowExpr& n) {
   if (n.return_type || n.is_async || n.is_generator) return;
   auto* body = n.body->get_if<BlockStmt>();
   if (!body) return;
   if (auto type = result_type(*body, n.params)) n.return_type = annotation(std::move(*type));
+}
+
+void ResultTypeFiller::visit_mut_function(Function& n) {
+  visit::visit_mut_children_with(n, *this);
+  fill_result_type(n);
+}
+
+void ResultTypeFiller::visit_mut_arrow_expr(ArrowExpr& n) {
+  visit::visit_mut_children_with(n, *this);
+  fill_result_type(n);
 }
 
 void fill_result_types(Module& module) {

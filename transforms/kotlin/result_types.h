@@ -28,4 +28,10 @@ class ResultTypeFiller : public visit::SkipTypes<visit::VisitMut> {
 // Runs the filler over a whole module.
 void fill_result_types(ast::Module& module);
 
+// What the filler does for one function or block-bodied lambda that declares no result type,
+// from its own body alone: nested functions and lambdas neither change nor depend on it, so a
+// walk may give each its type before or after walking into it.
+void fill_result_type(ast::Function& n);
+void fill_result_type(ast::ArrowExpr& n);
+
 }  // namespace zek::kotlin
