@@ -1,6 +1,7 @@
 #include "driver/pipelines/kotlin_passes.h"
 
 #include "driver/parse_source.h"
+#include "driver/pipelines/declaration_cache.h"
 #include "driver/pipelines/kotlin_finish.h"
 #include "driver/pipelines/kotlin_hooks.h"
 #include "codegen/kotlin/emitter.h"
@@ -109,27 +110,13 @@ bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& n
 TypeLiteralTable load_import_declarations(binding::PlatformEnv& env,
                                           const absl::flat_hash_map<Atom, Atom>& artifact_declarations) {
   TypeLiteralTable table;
-  if (artifact_declarations.empty()) return table;
-  HygieneGlobals local_hygiene;
-  HygieneGlobals& hygiene = env.hygiene ? *env.hygiene : local_hygiene;
   // Keys are package-qualified, so the order the packages are read in cannot change the table.
+  // A file read at an earlier compile with the same text is not parsed again.
   for (const auto& [package, path] : artifact_declarations) {
-    // The file's own diagnostics go nowhere: the compile does not depend on it.
-    DiagnosticHandler quiet(std::make_unique<CollectingEmitter>());
-    DiagnosticHandler::Scope scope(quiet);
-    auto loaded = binding::load_source(env, std::string(path.str()), std::nullopt);
-    if (!loaded) continue;
-    binding::CallSource held(std::move(*loaded));
-    SyntaxSwitches sw;
-    sw.no_early_errors = true;
-    sw.allow_complex_union_type = true;
-    sw.allow_ts_lit_type = true;
-    auto module = parse_source_file(hygiene, held.input().file, quiet, nullptr, sw);
-    if (!module || quiet.has_errors()) continue;
-    transforms::ModuleNameSetBuilder builder;
-    visit::visit_with(*module, builder);
-    for (auto& [name, members] : builder.tables.object_types)
-      table.insert_or_assign(Atom(std::string(package.str()) + "." + std::string(name.str())), std::move(members));
+    auto types = declaration_file_object_types(env, std::string(path.str()));
+    if (!types) continue;
+    for (const auto& [name, members] : *types)
+      table.insert_or_assign(Atom(std::string(package.str()) + "." + std::string(name.str())), members);
   }
   return table;
 }

@@ -1,0 +1,72 @@
+// The declaration files of artifacts, read at every Kotlin compile: a file whose text has not
+// changed gives the result kept from the last read; any change of text, a file gone or broken,
+// and another environment read it afresh.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/diagnostics.h"
+#include "driver/pipelines/declaration_cache.h"
+
+namespace zek::driver {
+namespace {
+
+// The object types as "Name:member count" in order; "null" for no result.
+std::string summary(const std::shared_ptr<const DeclaredObjectTypes>& types) {
+  if (!types) return "null";
+  std::string out;
+  for (const auto& [name, members] : *types) out += std::string(name.str()) + ":" + std::to_string(members.size()) + " ";
+  return out;
+}
+
+TEST(DeclarationFileCache, KeptWhileTheTextStaysTheSame) {
+  char dir_template[] = "/tmp/zek-declarations-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string path = std::string(dir_template) + "/video.d.zek";
+  auto plain = binding::platform_env(binding::EnvKind::Plain);
+  auto other = binding::platform_env(binding::EnvKind::Default);
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+
+  struct Step {
+    const char* what;
+    std::optional<std::string> text;  // written before the read; none removes the file
+    binding::PlatformEnv* env;
+    std::string want;
+    bool kept;  // the result is the one of the step before
+  };
+  const std::vector<Step> steps = {
+      {"first read", "export type Options = { src: string; loop?: boolean }\n", plain.get(), "Options:2 ", false},
+      {"same text", "export type Options = { src: string; loop?: boolean }\n", plain.get(), "Options:2 ", true},
+      {"same length, other text", "export type Options = { src: string; lap?: boolean; }\n", plain.get(),
+       "Options:2 ", false},
+      {"a type added", "export type Options = { src: string }\nexport type Size = { w: number; h: number }\n",
+       plain.get(), "Options:1 Size:2 ", false},
+      {"another environment", "export type Options = { src: string }\nexport type Size = { w: number; h: number }\n",
+       other.get(), "Options:1 Size:2 ", false},
+      {"broken", "export type = {", plain.get(), "null", false},
+      {"still broken", "export type = {", plain.get(), "null", true},
+      {"mended", "export type Options = { src: string }\n", plain.get(), "Options:1 ", false},
+      {"gone", std::nullopt, plain.get(), "null", false},
+      {"back", "export type Options = { src: string }\n", plain.get(), "Options:1 ", false},
+  };
+  std::shared_ptr<const DeclaredObjectTypes> last;
+  for (const auto& step : steps) {
+    if (step.text) std::ofstream(path, std::ios::trunc) << *step.text;
+    else std::filesystem::remove(path);
+    auto types = declaration_file_object_types(*step.env, path);
+    EXPECT_EQ(summary(types), step.want) << step.what;
+    if (types && last) EXPECT_EQ(types == last, step.kept) << step.what;
+    last = types;
+  }
+  EXPECT_FALSE(handler.has_errors());
+  std::filesystem::remove_all(dir_template);
+}
+
+}  // namespace
+}  // namespace zek::driver
