@@ -583,6 +583,12 @@ void ExprSimplifier::fold_bin(Expr& e) {
 void ExprSimplifier::fold_member(Expr& e) {
   if (is_modifying) return;
   MemberExpr& m = e.as<MemberExpr>();
+  // Only reads of array, string and object literals fold; most objects are something else.
+  {
+    const Expr& o = *m.obj;
+    const Lit* l = o.get_if<Lit>();
+    if (!o.is<ArrayLit>() && !o.is<ObjectLit>() && !(l && l->is<Str>())) return;
+  }
   enum class Key { Length, Index, Name } key;
   int64_t index = 0;
   std::string_view name;
