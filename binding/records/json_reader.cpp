@@ -1,6 +1,9 @@
 #include "binding/records/json_reader.h"
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -8,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "common/json_writer.h"
 #include "common/utf8.h"
 
 namespace zek::binding {
@@ -141,9 +145,22 @@ ReadStatus JsonReader::parse_escape(std::string& out) {
 
 ReadStatus JsonReader::parse_string_body(std::string& out) {
   out.clear();
+  const char* text = s_.data();
+  const size_t n = s_.size();
   while (true) {
     size_t start = i_;
-    while (i_ < s_.size()) {
+    // A run of plain bytes, eight at a time (a source text in the options is megabytes of
+    // them): the lowest marked byte of a word is the first that ends the run.
+    while (i_ + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, text + i_, 8);
+      if (uint64_t marks = json_detail::escape_marks(w)) {
+        i_ += static_cast<size_t>(std::countr_zero(marks)) >> 3;
+        break;
+      }
+      i_ += 8;
+    }
+    while (i_ < n) {
       unsigned char c = static_cast<unsigned char>(s_[i_]);
       if (c == '"' || c == '\\' || c < 0x20) break;
       ++i_;

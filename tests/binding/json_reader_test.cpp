@@ -123,6 +123,27 @@ TEST(JsonReader, StringEscapesAndDescriptions) {
   EXPECT_EQ(describe_string("a\"\n\t\\\x01"), "\"a\\\"\\n\\t\\\\\\u{1}\"");
 }
 
+TEST(JsonReader, StringRunsEndAtEveryOffset) {
+  // A quote, an escape or a raw control character at every place around the eight-byte steps
+  // of the plain-run scan, after plain ASCII and after bytes beyond ASCII (which never end a run).
+  for (const std::string plain : {std::string("abcdefghijklmnopqrstu"), std::string("\xC3\xA9\xE2\x82\xAC" "abcdefghijklmnop")}) {
+    for (size_t at = 0; at <= 17; ++at) {
+      const std::string head = plain.substr(0, at), tail = plain.substr(at);
+      const std::string prefix = R"({"mode": ")";
+      auto escaped = read_kotlin_options(prefix + head + R"(\n\"\\)" + tail + R"("})");
+      ASSERT_TRUE(escaped) << at << ": " << escaped.error().text();
+      EXPECT_EQ(escaped->mode, head + "\n\"\\" + tail) << at;
+      auto ended = read_kotlin_options(prefix + head + R"("})");
+      ASSERT_TRUE(ended) << at;
+      EXPECT_EQ(ended->mode, head) << at;
+      auto raw = read_kotlin_options(prefix + head + "\x01" + tail + R"("})");
+      ASSERT_FALSE(raw) << at;
+      EXPECT_EQ(raw.error().message, "control character (\\u0000-\\u001F) found while parsing a string") << at;
+      EXPECT_EQ(raw.error().column, prefix.size() + head.size() + 1) << at;
+    }
+  }
+}
+
 TEST(JsonReader, FloatDescriptions) {
   const std::pair<double, const char*> cases[] = {
       {1.5, "1.5"},          {1e3, "1000.0"},          {-0.0, "-0.0"},
