@@ -183,7 +183,10 @@ struct AnalyzerScope {
 
 class DceAnalyzer : public visit::Visit {
  public:
-  explicit DceAnalyzer(DceData& data) : data_(data) { scopes_.emplace_back(); }
+  DceAnalyzer(DceData& data, bool whole_module) : data_(data) {
+    scopes_.emplace_back();
+    if (whole_module) node_cache_.resize(size_t{1} << kNodeCacheBits);
+  }
 
   void visit_module_items(const List<ModuleItem>& items) override;
   void visit_stmts(const List<Stmt>& stmts) override;
@@ -210,9 +213,29 @@ class DceAnalyzer : public visit::Visit {
   void visit_ts_type_query(const TsTypeQuery&) override {}
 
  private:
-  void record_use(const IdentKey& id, bool is_write);
-  void read(const Ident& id) { record_use(to_key(id), false); }
-  void write(const Ident& id) { record_use(to_key(id), true); }
+  void record_use(const IdentKey& id, bool is_write) {
+    record_use(id.sym, id.ctxt, is_write, [&] { return data_.node_of(id); });
+  }
+  void read(const Ident& id) { record_use(id.sym, id.span.ctxt, false, [&] { return node_of(id); }); }
+  void write(const Ident& id) { record_use(id.sym, id.span.ctxt, true, [&] { return node_of(id); }); }
+  template <typename F>
+  void record_use(const Atom& sym, HygieneContext ctxt, bool is_write, F&& node);
+  bool is_own_name(const Atom& sym, HygieneContext ctxt) const {
+    auto same = [&](const std::optional<IdentKey>& k) { return k && k->sym == sym && k->ctxt == ctxt; };
+    return same(current_fn_) || same(current_class_) || same(current_interface_);
+  }
+  // The node of a binding, through a small table of recently met names (most uses are of a
+  // name met shortly before) in front of the analysis's map.
+  uint32_t node_of(const Ident& id) {
+    if (node_cache_.empty()) return data_.node_of(to_key(id));
+    const uint64_t word = id.sym.word();
+    const uint32_t ctxt = id.span.ctxt.id;
+    NodeSlot& slot = node_cache_[((word ^ (uint64_t{ctxt} << 40)) * 0x9E3779B97F4A7C15ull) >> (64 - kNodeCacheBits)];
+    if (slot.node != kNoNode && slot.word == word && slot.ctxt == ctxt) return slot.node;
+    const uint32_t node = data_.node_of(to_key(id));
+    slot = {word, ctxt, node};
+    return node;
+  }
   template <typename F>
   void with_path(const IdentKey& id, F&& body) {
     const uint32_t node = data_.node_of(id);
@@ -243,13 +266,22 @@ class DceAnalyzer : public visit::Visit {
   void jsx_name(const JSXTagName& n);
   template <typename Elem>
   void visit_region_list(const List<Elem>& list);
-  void site(const Ident& id, bool is_decl) { data_.sites.push_back({data_.node_of(to_key(id)), region_, is_decl}); }
+  void site(const Ident& id, bool is_decl) { data_.sites.push_back({node_of(id), region_, is_decl}); }
   void force() {
     if (region_ != DceData::kNoRegion) data_.forced.push_back(region_);
   }
 
   DceData& data_;
   uint32_t region_ = DceData::kNoRegion;
+  static constexpr int kNodeCacheBits = 10;
+  static constexpr uint32_t kNoNode = UINT32_MAX;
+  struct NodeSlot {
+    uint64_t word = 0;
+    uint32_t ctxt = 0;
+    uint32_t node = kNoNode;
+  };
+  // Empty (no table) for the analyses of small removed pieces.
+  std::vector<NodeSlot> node_cache_;
   std::vector<AnalyzerScope> scopes_;
   std::optional<IdentKey> current_class_, current_fn_, current_interface_;
   bool in_var_decl_ = false;
@@ -266,13 +298,14 @@ class Restore {
   T saved_;
 };
 
-void DceAnalyzer::record_use(const IdentKey& id, bool is_write) {
+template <typename F>
+void DceAnalyzer::record_use(const Atom& sym, HygieneContext ctxt, bool is_write, F&& node) {
   static const Atom arguments("arguments");
-  if (id.sym == arguments) {
+  if (sym == arguments) {
     scopes_.back().found_arguments = true;
     data_.context_dependent = true;
   }
-  if (id == current_fn_ || id == current_class_ || id == current_interface_) return;
+  if (is_own_name(sym, ctxt)) return;
   const std::vector<uint32_t>* path = nullptr;
   for (size_t i = scopes_.size(); i-- > 0;) {
     if (!scopes_[i].decl_path.empty()) {
@@ -280,7 +313,7 @@ void DceAnalyzer::record_use(const IdentKey& id, bool is_write) {
       break;
     }
   }
-  const uint32_t to = data_.node_of(id);
+  const uint32_t to = node();
   if (path) {
     for (uint32_t from : *path) data_.add_edge(from, to, is_write);
   } else {
@@ -436,6 +469,12 @@ void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) {
 }
 
 void DceAnalyzer::visit_expr(const Expr& e) {
+  // An identifier has nothing below it to analyse. Its walk would only enter and leave one
+  // level, which the walk itself leaves out while that stays under the depth limit.
+  if (const Ident* i = e.get_if<Ident>(); i && walk_state.depth + 1 < walk_state.depth_limit) {
+    read(*i);
+    return;
+  }
   if (e.kind() == ExprKind::ZekIfExpr) data_.context_dependent = true;
   Restore<bool> r(in_var_decl_, false);
   visit::visit_children_with(e, *this);
@@ -631,19 +670,19 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
 }  // namespace
 
 void analyze_usage(const List<ModuleItem>& items, DceData& data) {
-  DceAnalyzer a(data);
+  DceAnalyzer a(data, true);
   visit::prime_walk(a);
   a.visit_module_items(items);
 }
 
 void analyze_usage(const Decl& d, DceData& data) {
-  DceAnalyzer a(data);
+  DceAnalyzer a(data, false);
   visit::prime_walk(a);
   a.visit_decl(d);
 }
 
 void analyze_usage(const VarDeclarator& d, DceData& data) {
-  DceAnalyzer a(data);
+  DceAnalyzer a(data, false);
   visit::prime_walk(a);
   a.visit_var_declarator(d);
 }
