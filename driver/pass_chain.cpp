@@ -242,6 +242,9 @@ void PassChain::run_reaching(PassRow& row, ast::Module& m) {
       row.pass->run_item(m.body[i]);
       walked_[i] = 1;
     }
+  } else if (row.pass->filters_items()) {
+    for (size_t i = 0; i < n; ++i) walked_[i] = !r.acts_on || census_[i].meets(*r.acts_on);
+    row.pass->run_filtered(m, walked_);
   } else {
     bool any = !r.acts_on;
     for (size_t i = 0; i < n && !any; ++i) any = census_[i].meets(*r.acts_on);

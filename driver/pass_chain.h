@@ -13,6 +13,7 @@
 //   chain.add("CaptureListRewriter", true, CaptureListRewriter{false});
 //   chain.add_module_pass("ImportRemover", cfg.remove_imports, [](Module& m) { remove_imports(m); });
 //   if (auto r = chain.run(module); !r) return std::unexpected(r.error());
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -48,12 +49,13 @@ namespace zek::driver {
   X(ObjectLit, object_lit) X(ArrayLit, array_lit) X(ClassMethod, class_method) X(Prop, prop)              \
   X(TsTypeParamDecl, ts_type_param_decl) X(Decorator, decorator) X(TsInterfaceDecl, ts_interface_decl)    \
   X(Param, param) X(ClassProp, class_prop) X(TsPropertySignature, ts_property_signature)                  \
-  X(PrivateMethod, private_method)
+  X(PrivateMethod, private_method) X(TsFnOrConstructorType, ts_fn_or_constructor_type)                  \
+  X(TsModuleDecl, ts_module_decl)
 #define ZEK_CENSUS_NAMES(X)                                                                            \
   X("kiv_request") X("request") X("_zM") X("zekMapOf") X("Function") X("Array") X("Set") X("Map")       \
   X("getAndroidView") X("$constructor") X("ZEKiOS") X("getKotlinClass") X("getJavaClass")              \
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
-  X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error")
+  X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")
 
 class NodeCensus {
  public:
@@ -130,6 +132,11 @@ class ChainPass {
   // Called with the module before run_item() is.
   virtual void begin(ast::Module&) {}
   virtual void run_item(ast::ModuleItem&) {}
+  // A pass over the whole module that can leave module items unwalked: run_filtered() walks
+  // only the items marked in `walk` (one mark per item, in order), and does the rest of its
+  // work (tables of the whole module, items it adds) as run() does.
+  virtual bool filters_items() const { return false; }
+  virtual void run_filtered(ast::Module& m, const std::vector<char>& walk) { run(m); }
 };
 
 // How a pass may change the list of module items.
@@ -200,6 +207,63 @@ class ModuleVisitorPass final : public ChainPass {
   std::optional<P> pass_;
 };
 
+// A visitor pass that runs through its own entry on the whole module (it walks the item list
+// itself, e.g. to add statements around items or read the top-level declarations), but walks
+// each top-level item only through its module-item method: the chain can leave items out of
+// that walk. An item left out is known by its place in the list when the pass starts, which
+// such a pass keeps until it has walked the item.
+template <typename P>
+  requires std::derived_from<P, visit::VisitMut>
+class ItemFilteredPass final : public ChainPass {
+ public:
+  ItemFilteredPass(P pass, std::function<std::optional<ErrorChain>(P&, ast::Module&)> run)
+      : pass_(std::move(pass)), run_(std::move(run)) {}
+  void run(ast::Module& m) override { run_filtered(m, {}); }
+  bool filters_items() const override { return true; }
+  void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
+    pass_.skipped.clear();
+    for (size_t i = 0; i < walk.size() && i < m.body.size(); ++i)
+      if (!walk[i]) pass_.skipped.push_back(&m.body[i]);
+    std::sort(pass_.skipped.begin(), pass_.skipped.end());
+    visit::prime_walk(pass_);
+    error_ = run_(pass_, m);
+    pass_.skipped.clear();
+  }
+  std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
+
+ private:
+  class Filtered final : public P {
+   public:
+    explicit Filtered(P p) : P(std::move(p)) {}
+    std::vector<const ast::ModuleItem*> skipped;  // sorted
+    void visit_mut_module_item(ast::ModuleItem& n) override {
+      if (!skipped.empty() && std::binary_search(skipped.begin(), skipped.end(), &n)) return;
+      P::visit_mut_module_item(n);
+    }
+  };
+  Filtered pass_;
+  std::function<std::optional<ErrorChain>(P&, ast::Module&)> run_;
+  std::optional<ErrorChain> error_;
+};
+
+// A module-level pass told which items to walk (see ChainPass::run_filtered); it may refuse
+// its input as CheckedModulePass does.
+class MaskedModulePass final : public ChainPass {
+ public:
+  using Fn = std::function<std::expected<void, ErrorChain>(ast::Module&, const std::vector<char>&)>;
+  explicit MaskedModulePass(Fn fn) : fn_(std::move(fn)) {}
+  void run(ast::Module& m) override { run_filtered(m, std::vector<char>(m.body.size(), 1)); }
+  bool filters_items() const override { return true; }
+  void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
+    if (auto r = fn_(m, walk); !r) error_ = std::move(r.error());
+  }
+  std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
+
+ private:
+  Fn fn_;
+  std::optional<ErrorChain> error_;
+};
+
 // A pass that takes the whole module at once.
 class ModulePass final : public ChainPass {
  public:
@@ -263,6 +327,20 @@ class PassChain {
   template <typename P>
   PassChain& add_made_for_module(std::string name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
     add_row(std::move(name), gate, std::make_unique<ModuleVisitorPass<P>>(std::move(make)));
+    return reach(std::move(r));
+  }
+  // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:
+  // it walks only the items whose census meets what it acts on, and always runs.
+  template <typename P, typename F>
+  PassChain& add_item_filtered(std::string name, bool gate, P pass, F run, PassReach r) {
+    add_row(std::move(name), gate,
+            std::make_unique<ItemFilteredPass<P>>(
+                std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run))));
+    return reach(std::move(r));
+  }
+  // A module-level pass told which items to walk (see MaskedModulePass), and what it reaches.
+  PassChain& add_masked_module_pass(std::string name, bool gate, MaskedModulePass::Fn fn, PassReach r) {
+    add_row(std::move(name), gate, std::make_unique<MaskedModulePass>(std::move(fn)));
     return reach(std::move(r));
   }
   // A module-level pass; it runs when `gate` is true.

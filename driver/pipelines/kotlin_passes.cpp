@@ -214,6 +214,23 @@ NodeCensus function_kinds() {
   return census_of<ast::FnDecl, ast::FnExpr, ast::ArrowExpr, ast::ClassMethod, ast::PrivateMethod, ast::MethodProp>();
 }
 
+// The entry of an item-filtered pass that cannot refuse its input.
+template <typename F>
+auto walking(F f) {
+  return [f](auto& p, Module& m) -> std::optional<ErrorChain> {
+    f(p, m);
+    return std::nullopt;
+  };
+}
+// The entry of an item-filtered pass that refuses the entries it reports (see refuse_on).
+template <typename F>
+auto refusing(F f) {
+  return [f](auto& p, Module& m) -> std::optional<ErrorChain> {
+    if (auto r = refuse_on(f(p, m)); !r) return std::move(r.error());
+    return std::nullopt;
+  };
+}
+
 // A pass acting anywhere that makes nothing a census counts but what `creates` says.
 PassReach acting_anywhere(NodeCensus creates) { return PassReach{std::nullopt, std::move(creates), ItemChanges::None}; }
 // A pass over the item list that may add items of its own (hoisted declarations, imports) or
@@ -244,14 +261,17 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
            acting_on(census_of<ast::TsTypeParamDecl>()))
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
-           acting_on(census_of_names({"kiv_request", "request"})))
+           acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{}))
       .add_unbuilt("CloudObjectImportRewriter", c.is_x, Optional)
       .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{}, acting_on(census_of<ast::IfStmt>(), NodeCensus{}))
       .add_unbuilt("CompositionApiRewriter", c.is_x, Optional)
       .add_module_pass("ObjectLiteralMapOfWrapper", c.obj_to_map, kotlin::wrap_object_literals_in_map_of)
-      .add_checked_module_pass("ZekMapOfRewriter", c.is_app || c.is_module || c.obj_to_map,
-                               [](Module& m) { return refuse_on(kotlin::rewrite_map_of_calls(m)); })
-      .reach(acting_on(census_of_names({"_zM", "zekMapOf"}), NodeCensus{}))
+      .add_item_filtered("ZekMapOfRewriter", c.is_app || c.is_module || c.obj_to_map, kotlin::ZekMapOfRewriter{},
+                         refusing([](kotlin::ZekMapOfRewriter& p, Module& m) {
+                           visit::visit_mut_with(m, p);
+                           return std::move(p.errors);
+                         }),
+                         acting_on(census_of_names({"_zM", "zekMapOf"}), NodeCensus{}))
       .add("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{}, acting_on(census_of<ast::TsAsExpr>()))
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
       .add_unbuilt("AutoImportInjector", true, Always)
@@ -262,12 +282,12 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            acting_on(census_of<ast::TsInstantiation>()))
       .add("OperatorsLowering", true,
            transforms::OperatorsLowering(OperatorsLoweringSwitches{.a = c.is_x, .b = c.is_plugin, .c = false}),
-           acting_on(census_of<ast::Param, ast::TsPropertySignature, ast::ClassProp>()))
+           acting_on(census_of<ast::TsFnOrConstructorType>(), NodeCensus{}))
       .add("ObjectPropExpander", true, transforms::ObjectPropExpander{},
            acting_on(census_of<ast::Prop>(), census_of<ast::FnExpr>()))
       .add("EtsImportScanner", true, transforms::EtsImportScanner{}, acting_on(census_of<ast::ArrowExpr>()))
       .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_type_name.value_or(""), true),
-           acting_on(census_of<ast::FnDecl, ast::ClassMethod>()))
+           acting_on(census_of<ast::ObjectLit>(), census_of_names({"Promise"})))
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
       .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{},
            acting_on(census_of<ast::TsTypeAliasDecl>()))
@@ -284,18 +304,19 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
           acting_on(census_of<ast::ObjectLit>()))
       .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKAndroid"),
            acting_on(census_of<ast::Decorator>()))
+      // Imports follow only from the component base names.
       .add_module_pass("KotlinComponentImports", true,
                        [x = c.is_x](Module& m) { kotlin::add_component_imports(m, x); })
-      .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
+      .reach(inserting_items_acting_on(census_of_names({"ZEKComponent", "ZEKContainer"}), NodeCensus{}))
       .add("FnExprNameStripper", true, kotlin::FnExprNameStripper{}, acting_on(census_of<ast::FnExpr>(), NodeCensus{}))
       .add_module_pass("ConfiguredImportsPass", true,
                        [imports = std::move(c.imports)](Module& m) {
                          transforms::ensure_configured_imports(m.body, imports);
                        })
       .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
-      .add_module_pass("ErrorCodeDeclRewriter", true,
-                       [](Module& m) { transforms::rewrite_interface_conformance(m.body, false); })
-      .reach(acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(), census_of<ast::ClassProp>()))
+      .add_item_filtered("ErrorCodeDeclRewriter", true, transforms::ErrorCodeDeclRewriter(false),
+                         walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
+                         acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(), census_of<ast::ClassProp>()))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
            acting_on(census_of<ast::RestPat>()))
       // Optional parameters get their null default on every Kotlin compile, right after the
@@ -304,17 +325,22 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            acting_on(census_of<ast::Param>(), census_of<ast::AssignPat>()))
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
-      .add_module_pass("RunBlockWrapper", c.run_blocks, kotlin::wrap_run_blocks)
-      .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
+      // Statements go into blocks at the top of the module and of namespaces: only the items
+      // holding a namespace are walked.
+      .add_item_filtered("RunBlockWrapper", c.run_blocks, kotlin::RunBlockWrapper{},
+                         walking([](kotlin::RunBlockWrapper& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         inserting_items_acting_on(census_of<ast::TsModuleDecl>(), NodeCensus{}))
       .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{}, acting_on(census_of<ast::Regex>()))
       .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, acting_on(census_of<ast::TsEnumDecl>()))
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
-      .add_module_pass("LoopsLowering", true,
-                       [](Module& m) { transforms::lower_loops(m.body, ast::TargetLanguage::Kotlin); })
-      .reach(inserting_items_acting_on(census_of<ast::ForStmt>()))
+      .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
+                         walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         inserting_items_acting_on(census_of<ast::ForStmt>(),
+                                       census_of<ast::IfStmt>() | census_of_assign({ast::AssignOperator::Assign}) |
+                                           census_of_unary({UnaryOperator::Bang})))
       .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{}, acting_on(census_of<ast::TryStmt>(), NodeCensus{}))
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
-           acting_on(function_kinds(), census_of<ast::FnExpr, ast::Decorator>() | census_of_names({"Promise"})))
+           acting_on(function_kinds(), census_of<ast::FnExpr, ast::Decorator>()))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
            acting_on(any_assignment(), NodeCensus{}))
@@ -340,11 +366,16 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
       .add_unbuilt("ReactiveObjectTransform", c.is_x && !c.disable_reactive_object, Optional)
       .add_unbuilt("KvueAppPass", c.is_app && app_found, Optional)
-      .add_module_pass("KotlinAccessorAnnotator", true, kotlin::annotate_jvm_accessors)
-      .reach(inserting_items_acting_on(std::nullopt, census_of<ast::TsAsExpr, ast::ClassProp, ast::ClassMethod,
-                                                               ast::Decorator, ast::FnExpr, ast::Param>()))
-      .add_module_pass("OperatorAssignRewriter", true, items(transforms::expand_compound_assigns))
-      .reach(inserting_items_acting_on(compound_assigns(), census_of_assign({ast::AssignOperator::Assign})))
+      // Classes are annotated where they stand; the clashes of top-level declarations are
+      // read from the item list.
+      .add_item_filtered("KotlinAccessorAnnotator", true, kotlin::KotlinAccessorAnnotator{},
+                         walking([](kotlin::KotlinAccessorAnnotator& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         inserting_items_acting_on(census_of<ast::Class>(),
+                                                   census_of<ast::TsAsExpr, ast::ClassProp, ast::ClassMethod,
+                                                             ast::Decorator, ast::FnExpr, ast::Param>()))
+      .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
+                         walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         inserting_items_acting_on(compound_assigns(), census_of_assign({ast::AssignOperator::Assign})))
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
            acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{}))
@@ -352,9 +383,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{}, acting_on(census_of<ast::OptChainExpr>()))
       .add("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{}, acting_on(census_of<ast::OptChainExpr>()))
       // Objects that become maps are not split into builder functions.
-      .add_checked_module_pass("HugeLiteralSplitter", !c.obj_to_map,
-                               [](Module& m) { return refuse_on(transforms::run_huge_literal_splitter(m.body)); })
-      .reach(inserting_items_acting_on(census_of<ast::ObjectLit, ast::ArrayLit>(),
+      .add_masked_module_pass("HugeLiteralSplitter", !c.obj_to_map,
+                              [](Module& m, const std::vector<char>& walk) {
+                                return refuse_on(transforms::run_huge_literal_splitter(m.body, walk));
+                              },
+                              inserting_items_acting_on(census_of<ast::ObjectLit, ast::ArrayLit>(),
                                        census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit>() |
                                            census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::To})))
       // Without narrowing the pass changes nothing.
@@ -368,8 +401,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
                                       "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
                      NodeCensus{}))
-      .add_module_pass("ForInOfLowering", true, items(transforms::lower_for_in_of))
-      .reach(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(), census_of<ast::ForInStmt>()))
+      .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
+                         walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(), census_of<ast::ForInStmt>()))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
            acting_anywhere(NodeCensus{}))

@@ -385,6 +385,10 @@ const fnRef = <T,>(v: T): T => v;
 const inst = fnRef<number>;
 async function later(): Promise<void> { await Promise.resolve(new Error("e")); }
 let arr: Array<RegExp> = []; const m: Map<string, Symbol> = new Map();
+for (var i = 0; i < 2; i++) { arr.push(/x/); }
+let total = i;
+for (var key in m) { total += 1; }
+export const last = key;
 )";
   const std::string sources[] = {keyed, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   const std::function<void(KotlinPassConfig&)> configs[] = {

@@ -218,6 +218,37 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
              .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
        },
        {"n:Number", "n:x", "n:Number"}},
+      {"a pass over the item list walks only the items that meet it, and always runs",
+       [](PassChain& c, Log& log) {
+         c.add_item_filtered("list", true, Names("l", &log),
+                             [&log](Names& p, Module& m) -> std::optional<ErrorChain> {
+                               log.push_back("items:" + std::to_string(m.body.size()));
+                               visit::visit_mut_with(m.body, p);
+                               return std::nullopt;
+                             },
+                             PassReach{census_of<SwitchStmt>(), NodeCensus{}})
+             .add_item_filtered("none", true, Names("x", &log),
+                                [&log](Names& p, Module& m) -> std::optional<ErrorChain> {
+                                  log.push_back("ran");
+                                  visit::visit_mut_with(m.body, p);
+                                  return std::nullopt;
+                                },
+                                PassReach{census_of<Regex>(), NodeCensus{}});
+       },
+       {"items:4", "l:b", "l:f", "l:c", "ran"}},
+      {"a module pass told which items to walk",
+       [](PassChain& c, Log& log) {
+         c.add_masked_module_pass(
+             "masked", true,
+             [&log](Module&, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+               std::string marks;
+               for (char w : walk) marks += w ? '1' : '0';
+               log.push_back(marks);
+               return {};
+             },
+             PassReach{census_of<IfStmt>(), NodeCensus{}});
+       },
+       {"0001"}},
       {"an item a pass adds is counted",
        [](PassChain& c, Log& log) {
          c.add_module_pass("adds", true,

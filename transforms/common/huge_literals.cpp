@@ -228,9 +228,14 @@ void HugeLiteralSplitter::leave_expr(Expr& n) {
 }
 
 std::vector<Diagnostic> run_huge_literal_splitter(List<ModuleItem>& items) {
+  return run_huge_literal_splitter(items, std::vector<char>(items.size(), 1));
+}
+
+std::vector<Diagnostic> run_huge_literal_splitter(List<ModuleItem>& items, const std::vector<char>& walk) {
   HugeLiteralState state;
   HugeLiteralSplitter pass(state);
-  for (auto& item : items) visit::visit_mut_with(item, pass);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (i >= walk.size() || walk[i]) visit::visit_mut_with(items[i], pass);
   if (!state.generated.empty()) {
     // Each made item goes in front of those before it: the last made comes first.
     List<ModuleItem> out;

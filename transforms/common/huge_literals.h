@@ -50,5 +50,8 @@ class HugeLiteralSplitter : public visit::VisitMut {
 
 // Returns the errors of the entries that no _zO call can hold; the caller refuses the compile.
 std::vector<Diagnostic> run_huge_literal_splitter(ast::List<ast::ModuleItem>& items);
+// The same, walking only the items marked in `walk` (one mark per item, in order; an item
+// past the marks is walked).
+std::vector<Diagnostic> run_huge_literal_splitter(ast::List<ast::ModuleItem>& items, const std::vector<char>& walk);
 
 }  // namespace zek::transforms
