@@ -27,8 +27,8 @@
 #include "driver/pipelines/kotlin_emit.h"
 #include "driver/pipelines/kotlin_finish.h"
 #include "driver/pipelines/kotlin_passes.h"
+#include "driver/pipelines/kotlin_prepare.h"
 #include "driver/pipelines/task_entries.h"
-#include "transforms/common/class_members.h"
 
 namespace {
 
@@ -145,9 +145,8 @@ void BM_KotlinStages(benchmark::State& state) {
     HygieneGlobals::Scope hygiene(*env->hygiene);
     auto pass_options = driver::kotlin_pass_options(*options);
     auto chain = stages.run("before_chain", [&] {
-      transforms::lower_param_props(module->body);
-      auto names = driver::prepare_kotlin_module(
-          *module, driver::load_import_declarations(*env, pass_options.artifact_declarations));
+      auto names = driver::prepare_kotlin_names(
+          *module, driver::load_import_declarations(*env, pass_options.artifact_declarations), true);
       return driver::build_kotlin_pass_chain(driver::kotlin_pass_config(pass_options), std::move(names));
     });
     if (!stages.run("chain", [&] { return chain.run(*module).has_value(); })) {

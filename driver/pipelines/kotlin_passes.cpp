@@ -4,6 +4,7 @@
 #include "driver/pipelines/declaration_cache.h"
 #include "driver/pipelines/kotlin_finish.h"
 #include "driver/pipelines/kotlin_hooks.h"
+#include "driver/pipelines/kotlin_prepare.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
@@ -94,11 +95,7 @@ KotlinPassConfig kotlin_pass_config(const KotlinPassOptions& o) {
 }
 
 ModuleNamesRecord prepare_kotlin_module(Module& module, TypeLiteralTable import_file_decls) {
-  transforms::rewrite_null_unions(module.body);
-  ModuleNamesRecord names;
-  names.object_types = std::move(import_file_decls);
-  transforms::collect_module_names(names, module);
-  return names;
+  return prepare_kotlin_names(module, std::move(import_file_decls), false);
 }
 
 bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& names) {
@@ -420,9 +417,9 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   if (!package.empty()) module.package = SharedText(package);
   // Kotlin's secondary constructors take no `val` parameters: a constructor's parameter
   // properties become class properties assigned in its body before any pass (or name table)
-  // reads the class.
-  transforms::lower_param_props(module.body);
-  ModuleNamesRecord names = prepare_kotlin_module(module, load_import_declarations(env, options.artifact_declarations));
+  // reads the class; in the same walk as the preparation.
+  ModuleNamesRecord names =
+      prepare_kotlin_names(module, load_import_declarations(env, options.artifact_declarations), true);
   PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
   // Kotlin reads a block body without a declared result as returning Unit: what returns a

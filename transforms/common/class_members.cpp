@@ -81,6 +81,10 @@ std::optional<Lowered> lower_param_prop(const TsParamProp& pp) {
 
 void ParamPropLowering::visit_mut_class(Class& n) {
   visit::visit_mut_children_with(n, *this);
+  lower_class_param_props(n);
+}
+
+void lower_class_param_props(Class& n) {
   List<ClassMember> props;
   for (auto& member : n.body) {
     auto* ctor = member.get_if<Constructor>();

@@ -30,6 +30,9 @@ class AccessorPropMerger : public visit::VisitMut {
   bool keep_static_;
 };
 
+// What ParamPropLowering does to one class, its nested classes aside.
+void lower_class_param_props(ast::Class& n);
+
 // Each pass over every item of a module.
 void lower_param_props(ast::List<ast::ModuleItem>& items);
 void name_class_exprs(ast::List<ast::ModuleItem>& items);
