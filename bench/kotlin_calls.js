@@ -71,7 +71,10 @@ async function smallModules() {
   if (fs.existsSync(stagesExe)) {
     const out = JSON.parse(execFileSync(stagesExe,
       ['--benchmark_filter=BM_KotlinStages', '--benchmark_min_time=3', '--benchmark_format=json'], { encoding: 'utf8' }));
-    const stages = Object.entries(out.benchmarks[0]).filter(([k]) => k.startsWith('ms_')).map(([k, v]) => [k.slice(3), v]);
+    // In the order the call runs them (the report lists its counters by name).
+    const order = ['options', 'register', 'parse', 'before_chain', 'chain', 'after_chain', 'emit', 'result_json', 'free'];
+    const stages = Object.entries(out.benchmarks[0]).filter(([k]) => k.startsWith('ms_')).map(([k, v]) => [k.slice(3), v])
+      .sort((a, b) => order.indexOf(a[0]) - order.indexOf(b[0]));
     const total = stages.reduce((n, [, v]) => n + v, 0);
     console.log(`the stages of one call on the large module, in process (${total.toFixed(1)} ms in all):`);
     for (const [name, ms] of stages) {
