@@ -276,8 +276,18 @@ void Task::ready_text() {
   // that is not ASCII is decoded here too, into a pooled two-byte text: the JavaScript thread
   // then takes it over (or copies it) without decoding it, and the UTF-8 text goes back to
   // the pool at once.
-  ascii_ = all_ascii(*text);
-  if (ascii_) return;
+  one_byte_ = all_ascii(*text);
+  if (one_byte_) return;
+  // A text whose characters all have a one-byte form (accented Latin letters, say) takes that
+  // form: half the memory of two bytes a character, and the engine's faster strings.
+  std::string narrow = take_result_buffer(text->size());
+  if (utf8_to_latin1(*text, narrow)) {
+    give_back_result_buffer(std::move(*text));
+    *text = std::move(narrow);
+    one_byte_ = true;
+    return;
+  }
+  give_back_result_buffer(std::move(narrow));
   std::u16string wide = take_wide_buffer(text->size());
   if (utf8_to_utf16(*text, wide) && wide.size() <= kMaxStringLength) {
     wide_ = std::move(wide);
@@ -291,7 +301,7 @@ void Task::ready_text() {
 
 napi_status Task::text_value(napi_env env, std::string& text, napi_value* out) {
   if (wide_ready_) return wide_value(env, out);
-  if (!ascii_) return napi_create_string_utf8(env, text.data(), text.size(), out);
+  if (!one_byte_) return napi_create_string_utf8(env, text.data(), text.size(), out);
   // An ASCII text reads the same as Latin-1 text: lent as it is, or copied without decoding.
   if (lend_text<std::string, ExternalLatin1Fn, give_back_result_buffer>(env, external_latin1(), text, out) ==
       napi_ok) {

@@ -70,8 +70,8 @@ void disconnect_signal(napi_env env, napi_value signal);
 //
 // A text result becomes a JavaScript string with the same text, made so that the JavaScript
 // thread does little more than hand memory over: on the worker, a large text is checked for
-// ASCII, and one that is not ASCII is turned into the two-byte form the engine keeps such
-// strings in; on the JavaScript thread, a large text is then lent to the string (no copy, no
+// ASCII, and one that is not ASCII is turned into the form the engine keeps such strings in
+// (Latin-1 when every character has a one-byte form, UTF-16 otherwise); on the JavaScript thread, a large text is then lent to the string (no copy, no
 // fresh block in the engine's heap) and comes back to the result pool when the engine lets go
 // of the string. Result texts taken from the pool (take_result_buffer) and any other text go
 // back to it when the task is done with them.
@@ -99,7 +99,7 @@ class Task {
   std::shared_ptr<CallLink> link_;
   napi_async_work work_ = nullptr;
   napi_deferred deferred_ = nullptr;
-  bool ascii_ = false;       // the text result is large and all ASCII
+  bool one_byte_ = false;    // the text result is large and in Latin-1 (ASCII, or made so)
   bool wide_ready_ = false;  // it is large and not ASCII, and `wide_` holds it (the text is empty)
   std::u16string wide_;
 };

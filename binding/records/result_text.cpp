@@ -95,4 +95,40 @@ bool utf8_to_utf16(std::string_view text, std::u16string& out) {
   return ok;
 }
 
+bool utf8_to_latin1(std::string_view text, std::string& out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  bool ok = true;
+  out.clear();
+  // Never more characters than bytes.
+  out.resize_and_overwrite(n, [&](char* dst, size_t) -> size_t {
+    size_t i = 0, o = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+      // ASCII runs are copied sixteen bytes at a time.
+      while (i + 16 <= n) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(block) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), block);
+        i += 16;
+        o += 16;
+      }
+#endif
+      while (i < n && s[i] < 0x80) dst[o++] = static_cast<char>(s[i++]);
+      if (i == n) break;
+      // Only the two-byte sequences of U+0080..U+00FF (lead byte C2 or C3, then one
+      // continuation byte) have a Latin-1 form; anything else, malformed text included (which
+      // reads as U+FFFD), needs two bytes per character.
+      if ((s[i] & 0xFE) != 0xC2 || i + 1 == n || (s[i + 1] & 0xC0) != 0x80) {
+        ok = false;
+        return 0;
+      }
+      dst[o++] = static_cast<char>(((s[i] & 0x03) << 6) | (s[i + 1] & 0x3F));
+      i += 2;
+    }
+    return o;
+  });
+  return ok;
+}
+
 }  // namespace zek::binding

@@ -14,4 +14,9 @@ bool all_ascii(std::string_view text);
 // unspecified) when the converter fails.
 bool utf8_to_utf16(std::string_view text, std::u16string& out);
 
+// The Latin-1 form of a UTF-8 text into `out`, when every character of the text is below
+// U+0100 and every sequence is well formed (the engine keeps such a text in one byte per
+// character); false (and `out` left unspecified) otherwise, at the first character that is not.
+bool utf8_to_latin1(std::string_view text, std::string& out);
+
 }  // namespace zek::binding

@@ -85,5 +85,49 @@ TEST(Utf8ToUtf16, LongTextsAgreeWithAWholeConversion) {
   }
 }
 
+// Texts whose characters all have a one-byte form read back as the same characters; any other
+// character, and any malformed sequence (which reads as U+FFFD), refuses the one-byte form.
+TEST(Utf8ToLatin1, OneByteFormOrNone) {
+  const struct {
+    std::string_view utf8;
+    bool one_byte;
+  } cases[] = {
+      {"", true},
+      {"plain ascii", true},
+      {"\xC2\x80", true},
+      {"caf\xC3\xA9 gr\xC3\xBC\xC3\x9F" "e \xC3\xBF", true},
+      {"\xC2\xA0 and sixteen ascii bytes \xC3\x80", true},
+      {"\xC4\x80", false},                       // U+0100
+      {"\xE4\xB8\x96", false},
+      {"\xF0\x9F\x98\x80", false},
+      {"\xEF\xBF\xBD", false},                  // U+FFFD itself
+      {"a\xC3", false},                           // cut short at the end
+      {"\xC3" "a", false},                        // cut short by an ASCII byte
+      {"\xC3\xC3\xA9", false},
+      {"\xC0\xAF", false},                       // an overlong form
+      {"\xC1\xBF", false},
+      {"\x80", false},
+      {"\xFF", false},
+  };
+  for (const auto& c : cases) {
+    std::string out = "stale";
+    EXPECT_EQ(utf8_to_latin1(c.utf8, out), c.one_byte) << c.utf8;
+    if (!c.one_byte) continue;
+    std::u16string wide;
+    ASSERT_TRUE(utf8_to_utf16(c.utf8, wide));
+    ASSERT_EQ(out.size(), wide.size()) << c.utf8;
+    for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(static_cast<unsigned char>(out[i]), wide[i]) << c.utf8;
+  }
+  // The character at every offset within and across the sixteen-byte ASCII blocks.
+  for (size_t at = 0; at < 40; ++at) {
+    std::string text = std::string(at, 'x') + "\xC3\xA9" + std::string(70, 'y') + "\xC2\xA9";
+    std::string out;
+    ASSERT_TRUE(utf8_to_latin1(text, out));
+    EXPECT_EQ(out, std::string(at, 'x') + "\xE9" + std::string(70, 'y') + "\xA9") << at;
+    text += "\xE4\xB8\x96";
+    EXPECT_FALSE(utf8_to_latin1(text, out)) << at;
+  }
+}
+
 }  // namespace
 }  // namespace zek::binding
