@@ -9,6 +9,7 @@
 // process and prints how much its resident memory grew.
 // Usage: node bench/parse_calls.js [--memory]
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const zek = require('..');
@@ -18,24 +19,34 @@ const corpus = fs.readFileSync(path.join(root, 'tests', 'fixtures', 'parser', 'v
 // The large source of BM_SourceToJson/1: the corpus repeated to 2 MB.
 let large = '';
 while (Buffer.byteLength(large) < (2 << 20)) large += corpus;
-// The same with non-ASCII text in it, as real files have: names, strings and comments.
+// The same with non-ASCII text in it, as real files have: names, strings and comments; once
+// with characters beyond Latin-1 (the result is handed over in two bytes a character), once
+// with accented Latin letters only (one byte a character).
 const accents = 'export const greeting = "grüße, 世界 😀, naïve café";\n';
 const largeWide = large.split(corpus).join(accents + corpus);
+const largeLatin = large.split(corpus).join('export const greeting = "grüße, naïve café";\n' + corpus);
 const opts = Buffer.from('{}');
 
 // Medians of several kinds of call, made in turn round after round, so that a figure and the
-// round trip it is compared with are taken in the same stretch of time.
+// round trip it is compared with are taken in the same stretch of time. Beside the clock time,
+// the process's CPU time for each call (every thread's), which a busy machine disturbs less.
+const median = (list) => list.sort((a, b) => a - b)[list.length >> 1];
 async function medians(calls, rounds) {
   const times = calls.map(() => []);
+  const cpu = calls.map(() => []);
   for (let r = 0; r < rounds; r++) {
     for (const [i, call] of calls.entries()) {
+      const c = process.cpuUsage();
       const t = process.hrtime.bigint();
       await call();
       times[i].push(Number(process.hrtime.bigint() - t) / 1e3);
+      const used = process.cpuUsage(c);
+      cpu[i].push(used.user + used.system);
     }
   }
-  return times.map((list) => list.sort((a, b) => a - b)[list.length >> 1]);
+  return { wall: times.map(median), cpu: cpu.map(median) };
 }
+const cpuText = (us) => `CPU ${(us / 1e3).toFixed(us < 1e4 ? 3 : 1)} ms`;
 
 // In-process figures from the Google Benchmark executable, when it is there: microseconds per
 // call for the 7 KB corpus and the 2 MB source.
@@ -65,25 +76,29 @@ function memory() {
     await stat();
     await zek.parse(corpus, opts);
   }
-  const [roundTrip, empty, tiny, small] = await medians([
+  const { wall: [roundTrip, empty, tiny, small], cpu: [, , , smallCpu] } = await medians([
     stat, () => zek.parse('', opts), () => zek.parse('let a = 1;', opts), () => zek.parse(corpus, opts),
   ], 2000);
   for (let i = 0; i < 3; i++) await zek.parse(largeWide, opts);
-  const [largeAscii, largeNonAscii] = await medians([() => zek.parse(large, opts), () => zek.parse(largeWide, opts)], 15);
+  const { wall: [largeAscii, largeNonAscii, largeOneByte], cpu: largeCpu } = await medians(
+    [() => zek.parse(large, opts), () => zek.parse(largeWide, opts), () => zek.parse(largeLatin, opts)], 15);
   const rate = (text, us) => Buffer.byteLength(text) / us;  // MB/s
 
   const base = inProcess();
+  // Figures taken on a busy machine vary with its load: printed beside them.
+  console.log(`load average: ${os.loadavg().map((l) => l.toFixed(1)).join(', ')}`);
   console.log(`round trip (fs.stat callback): ${roundTrip.toFixed(1)} us`);
   console.log(`parse(''): ${empty.toFixed(1)} us, ${(empty / roundTrip).toFixed(2)}x the round trip`);
   console.log(`parse('let a = 1;'): ${tiny.toFixed(1)} us, ${(tiny / roundTrip).toFixed(2)}x the round trip`);
-  const smallLine = `parse(${(Buffer.byteLength(corpus) / 1e3).toFixed(1)} KB): ${small.toFixed(1)} us`;
+  const smallLine = `parse(${(Buffer.byteLength(corpus) / 1e3).toFixed(1)} KB): ${small.toFixed(1)} us (${cpuText(smallCpu)})`;
   if (base) {
     console.log(`${smallLine}; in process ${base.small.toFixed(1)} us + round trip = ${(base.small + roundTrip).toFixed(1)} us: ${(small / (base.small + roundTrip)).toFixed(2)}x`);
   } else {
     console.log(`${smallLine} (build bench_parse_json for the in-process figures)`);
   }
-  for (const [name, text, us] of [['ASCII', large, largeAscii], ['non-ASCII', largeWide, largeNonAscii]]) {
-    const line = `parse(${(Buffer.byteLength(text) / 1e6).toFixed(2)} MB, ${name}): ${(us / 1e3).toFixed(1)} ms, ${rate(text, us).toFixed(1)} MB/s`;
+  for (const [name, text, us, cpu] of [['ASCII', large, largeAscii, largeCpu[0]],
+    ['non-ASCII', largeWide, largeNonAscii, largeCpu[1]], ['non-ASCII, Latin-1 only', largeLatin, largeOneByte, largeCpu[2]]]) {
+    const line = `parse(${(Buffer.byteLength(text) / 1e6).toFixed(2)} MB, ${name}): ${(us / 1e3).toFixed(1)} ms (${cpuText(cpu)}), ${rate(text, us).toFixed(1)} MB/s`;
     if (base) {
       const inRate = rate(large, base.large);
       console.log(`${line}; in process ${inRate.toFixed(1)} MB/s: ${(inRate / rate(text, us)).toFixed(2)}x`);
