@@ -277,3 +277,29 @@ test('noColor sets NO_COLOR to "1" for the process', () => {
   assert.strictEqual(out.status, 0, out.stderr);
   assert.deepStrictEqual(JSON.parse(out.stdout), [null, null, '1']);
 });
+
+test('large compile results of every character width arrive whole, also after collections', async () => {
+  // A result past 64 KB is handed over without a copy: as it is when ASCII, in Latin-1 when
+  // every character has a one-byte form, in UTF-16 otherwise; one string of each is kept
+  // while others come and go and the engine collects.
+  require('node:v8').setFlagsFromString('--expose-gc');
+  const collect = require('node:vm').runInNewContext('gc');
+  const words = ['plain', 'grüße, café', '世界 😀', 'a\u00ffb'];
+  const source = (w, n) => Array.from({ length: n }, (_, i) => `const w${i} = ${JSON.stringify(w)}`).join('\n');
+  const expected = (w, n) => Array.from({ length: n }, (_, i) => `val w${i} = ${JSON.stringify(w)}\n`).join('');
+  const compile = async (w, n) => JSON.parse(await zek.toKotlinCode(buf(JSON.stringify({
+    input: { filename: '/p/a.zek', root: '/p', fileContent: source(w, n) }, output: { noColor: true } })))).code;
+  const kept = [];
+  for (const w of words) {
+    const code = await compile(w, 5000);
+    assert.ok(code.length > 64 * 1024);
+    assert.strictEqual(code, expected(w, 5000), w);
+    kept.push({ w, code });
+  }
+  for (let round = 0; round < 3; round++) {
+    const codes = await Promise.all(words.map((w) => compile(w, 5000 + round)));
+    codes.forEach((code, i) => assert.strictEqual(code, expected(words[i], 5000 + round), words[i]));
+    collect();
+  }
+  for (const k of kept) assert.strictEqual(k.code, expected(k.w, 5000), k.w);
+});
