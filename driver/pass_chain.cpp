@@ -34,6 +34,7 @@ class CensusTaker final : public visit::Visit {
 #define ZEK_CENSUS_NOTE(Name, snake)                                 \
   void visit_##snake(const Name& n) override {                      \
     census.kinds |= std::uint64_t(1) << census_bits::snake##_bit;   \
+    note(n);                                                        \
     visit::visit_children_with(n, *this);                           \
   }
   ZEK_CENSUS_KINDS(ZEK_CENSUS_NOTE)
@@ -53,8 +54,29 @@ class CensusTaker final : public visit::Visit {
     census.add_update(n.op);
     visit::visit_children_with(n, *this);
   }
+  void visit_function(const Function& n) override {
+    if (n.is_async) add(CensusTrait::AsyncFunction);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_expr_stmt(const ExprStmt& n) override {
+    const auto* lit = n.expr ? n.expr->get_if<Lit>() : nullptr;
+    const auto* str = lit ? lit->get_if<Str>() : nullptr;
+    if (str && (str->value.str().starts_with("[weak ") || str->value.str().starts_with("[unowned ")))
+      add(CensusTrait::CaptureListMarker);
+    visit::visit_children_with(n, *this);
+  }
 
  private:
+  void add(CensusTrait t) { census.traits |= std::uint64_t(1) << static_cast<int>(t); }
+  template <typename N>
+  void note(const N&) {}
+  void note(const ArrowExpr& n) {
+    if (n.is_async) add(CensusTrait::AsyncFunction);
+  }
+  void note(const Param& n) {
+    if (const auto* id = n.pat.get_if<BindingIdent>(); id && id->id.optional) add(CensusTrait::OptionalParam);
+  }
+
   const absl::flat_hash_map<Atom, std::uint64_t>& names_ = census_names();
 };
 
@@ -62,13 +84,14 @@ class CensusTaker final : public visit::Visit {
 
 NodeCensus NodeCensus::everything() {
   NodeCensus c;
-  c.kinds = c.unary_ops = c.assign_ops = c.update_ops = c.names = ~std::uint64_t(0);
+  c.kinds = c.unary_ops = c.assign_ops = c.update_ops = c.names = c.traits = ~std::uint64_t(0);
   return c;
 }
 
 
 NodeCensus& NodeCensus::operator|=(const NodeCensus& o) {
   names |= o.names;
+  traits |= o.traits;
   kinds |= o.kinds;
   unary_ops |= o.unary_ops;
   assign_ops |= o.assign_ops;
@@ -79,13 +102,13 @@ NodeCensus& NodeCensus::operator|=(const NodeCensus& o) {
 bool NodeCensus::meets(const NodeCensus& o) const {
   std::uint64_t any =
       (kinds & o.kinds) | (unary_ops & o.unary_ops) | (assign_ops & o.assign_ops) | (update_ops & o.update_ops) |
-      (names & o.names);
+      (names & o.names) | (traits & o.traits);
   return any != 0;
 }
 
 bool NodeCensus::covers(const NodeCensus& o) const {
   std::uint64_t missing = (o.kinds & ~kinds) | (o.unary_ops & ~unary_ops) | (o.assign_ops & ~assign_ops) |
-                          (o.update_ops & ~update_ops) | (o.names & ~names);
+                          (o.update_ops & ~update_ops) | (o.names & ~names) | (o.traits & ~traits);
   return missing == 0;
 }
 
@@ -96,6 +119,12 @@ NodeCensus census_of_names(std::initializer_list<std::string_view> names) {
     if (it == census_names().end()) internal_error("the census counts no name " + std::string(n));
     c.names |= it->second;
   }
+  return c;
+}
+
+NodeCensus census_of_traits(std::initializer_list<CensusTrait> traits) {
+  NodeCensus c;
+  for (auto t : traits) c.traits |= std::uint64_t(1) << static_cast<int>(t);
   return c;
 }
 
@@ -212,6 +241,7 @@ std::string missing_from(const NodeCensus& kept, const NodeCensus& fresh) {
   if (fresh.assign_ops & ~kept.assign_ops)
     out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops & ~kept.assign_ops));
   if (fresh.update_ops & ~kept.update_ops) out += " an update operator";
+  if (fresh.traits & ~kept.traits) out += " trait " + std::to_string(std::countr_zero(fresh.traits & ~kept.traits));
   return out;
 }
 

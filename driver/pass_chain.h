@@ -34,7 +34,8 @@ namespace zek::driver {
 
 // A census of the syntax a stretch of the tree holds: one bit for each node kind that some
 // pass of a chain keys on (ZEK_CENSUS_KINDS), one per unary, assignment and update operator,
-// and one for each identifier name some pass keys on (ZEK_CENSUS_NAMES). A pass that acts only on some kinds of
+// one for each identifier name some pass keys on (ZEK_CENSUS_NAMES), and a few traits of
+// nodes (CensusTrait). A pass that acts only on some kinds of
 // syntax declares them as a census; where a module item's census shares nothing with it,
 // walking the item cannot change it, and the chain leaves the item out. A census only ever
 // over-approximates: a bit may be set for syntax that is gone, never missing for syntax that
@@ -50,12 +51,19 @@ namespace zek::driver {
   X(TsTypeParamDecl, ts_type_param_decl) X(Decorator, decorator) X(TsInterfaceDecl, ts_interface_decl)    \
   X(Param, param) X(ClassProp, class_prop) X(TsPropertySignature, ts_property_signature)                  \
   X(PrivateMethod, private_method) X(TsFnOrConstructorType, ts_fn_or_constructor_type)                  \
-  X(TsModuleDecl, ts_module_decl)
+  X(TsModuleDecl, ts_module_decl) X(TsLitType, ts_lit_type)                                             \
+  X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)
 #define ZEK_CENSUS_NAMES(X)                                                                            \
   X("kiv_request") X("request") X("_zM") X("zekMapOf") X("Function") X("Array") X("Set") X("Map")       \
   X("getAndroidView") X("$constructor") X("ZEKiOS") X("getKotlinClass") X("getJavaClass")              \
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
   X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")
+
+enum class CensusTrait : uint8_t {
+  AsyncFunction,      // an async function or arrow
+  OptionalParam,      // a parameter written `name?`
+  CaptureListMarker,  // a statement that is a "[weak ..."/"[unowned ..." string
+};
 
 class NodeCensus {
  public:
@@ -64,6 +72,7 @@ class NodeCensus {
   std::uint64_t assign_ops = 0;
   std::uint64_t update_ops = 0;
   std::uint64_t names = 0;  // one bit per entry of ZEK_CENSUS_NAMES
+  std::uint64_t traits = 0;  // one bit per CensusTrait
 
   // Every bit set: what a stretch of unknown content may hold.
   static NodeCensus everything();
@@ -113,6 +122,7 @@ NodeCensus census_of_names(std::initializer_list<std::string_view> names);
 NodeCensus census_of_unary(std::initializer_list<ast::UnaryOperator> ops);
 NodeCensus census_of_assign(std::initializer_list<ast::AssignOperator> ops);
 NodeCensus census_of_update(std::initializer_list<ast::UpdateOperator> ops);
+NodeCensus census_of_traits(std::initializer_list<CensusTrait> traits);
 inline NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= b; }
 
 // The census of one module item, taken by a walk over all of it. An item nested deeper than

@@ -206,10 +206,6 @@ NodeCensus any_assignment() {
   c.assign_ops = c.update_ops = ~std::uint64_t(0);
   return c;
 }
-// What a function body may hold: the kinds that carry a function.
-NodeCensus function_kinds() {
-  return census_of<ast::FnDecl, ast::FnExpr, ast::ArrowExpr, ast::ClassMethod, ast::PrivateMethod, ast::MethodProp>();
-}
 
 // The entry of an item-filtered pass that cannot refuse its input.
 template <typename F>
@@ -254,7 +250,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_unbuilt("KivProviderPass", c.ext_api_provider_service.has_value() && !c.ext_api_provider_name, Optional)
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
-           acting_on(census_of<ast::FnDecl, ast::FnExpr, ast::ArrowExpr>(), NodeCensus{}))
+           acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))
       .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
            acting_on(census_of<ast::TsTypeParamDecl>()))
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
@@ -313,13 +309,14 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
       .add_item_filtered("ErrorCodeDeclRewriter", true, transforms::ErrorCodeDeclRewriter(false),
                          walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
-                         acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(), census_of<ast::ClassProp>()))
+                         acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
+                                   census_of<ast::ClassProp, ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>()))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
            acting_on(census_of<ast::RestPat>()))
       // Optional parameters get their null default on every Kotlin compile, right after the
       // override suppression.
       .add("OptionalParamDefaulter", true, transforms::OptionalParamDefaulter{},
-           acting_on(census_of<ast::Param>(), census_of<ast::AssignPat>()))
+           acting_on(census_of_traits({CensusTrait::OptionalParam}), census_of<ast::AssignPat>()))
       .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
       .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
       // Statements go into blocks at the top of the module and of namespaces: only the items
@@ -337,7 +334,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                            census_of_unary({UnaryOperator::Bang})))
       .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{}, acting_on(census_of<ast::TryStmt>(), NodeCensus{}))
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
-           acting_on(function_kinds(), census_of<ast::FnExpr, ast::Decorator>()))
+           acting_on(census_of_traits({CensusTrait::AsyncFunction}), census_of<ast::FnExpr, ast::Decorator>()))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
            acting_on(any_assignment(), NodeCensus{}))
@@ -385,7 +382,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                 return refuse_on(transforms::run_huge_literal_splitter(m.body, walk));
                               },
                               inserting_items_acting_on(census_of<ast::ObjectLit, ast::ArrayLit>(),
-                                       census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit>() |
+                                       census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit, ast::TsUnionOrIntersectionType>() |
                                            census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::To})))
       // Without narrowing the pass changes nothing.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false),
@@ -403,7 +400,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(), census_of<ast::ForInStmt>()))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
-           acting_anywhere(NodeCensus{}))
+           acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{}))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any});

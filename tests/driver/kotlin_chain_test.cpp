@@ -389,6 +389,9 @@ for (var i = 0; i < 2; i++) { arr.push(/x/); }
 let total = i;
 for (var key in m) { total += 1; }
 export const last = key;
+function capture() { "[weak self]"; const g = () => { "[unowned other]"; return 1; }; return g; }
+let picked: "a" | "b" | null = null;
+let shape: { a: 1; b?: string } | undefined;
 )";
   const std::string sources[] = {keyed, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   const std::function<void(KotlinPassConfig&)> configs[] = {
