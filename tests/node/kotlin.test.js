@@ -59,6 +59,10 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'function t(a: number[]): number { for (var i = 0; i < a.length; i++) { if (a[i] > 2) break }\nreturn i }', {},
       'fun t(a: ZEKArray<Number>): Number {\n    var i: Number = 0\n    while(i < a.length){\n        if (a[i] > 2) {\n' +
       '            break\n        }\n        i++\n    }\n    return i\n}\n'],
+    ['a three-clause let loop keeps its head to itself in a run block',
+      'function t(n: number) { for (let i = 0; i < n; i++) { if (i == 1) { continue } f(i) } }', {},
+      'fun t(n: Number) {\n    run {\n        var i: Number = 0\n        while(i < n){\n            if (i == 1) {\n' +
+      '                i++\n                continue\n            }\n            f(i)\n            i++\n        }\n    }\n}\n'],
     ['static members move to the companion', 'class A { static n: number = 1\n static f(): number { return 1 } }', {},
       'open class A {\n    companion object {\n        var n: Number = 1\n        fun f(): Number {\n' +
       '            return 1\n        }\n    }\n}\n'],

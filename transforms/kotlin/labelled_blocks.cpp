@@ -8,7 +8,19 @@ namespace zek::kotlin {
 
 using namespace zek::ast;
 
+namespace {
+
+// A label the printer writes as a plain word before the statement (the `run` of a loop's scope
+// block): no label of the program, so the statement keeps its shape.
+bool is_printed_word(const LabeledStmt& l) { return l.label.sym.str().starts_with("ZEKAndroid_"); }
+
+}  // namespace
+
 void LabelledBlockLowering::enter_stmt(Stmt& s) {
+  if (auto* l = s.get_if<LabeledStmt>(); l && is_printed_word(*l)) {
+    pending_label_.reset();
+    return;
+  }
   if (auto* l = s.get_if<LabeledStmt>()) {
     pending_label_ = l->label.sym;
     pending_once_ = !utils::is_loop_stmt(*l->body);

@@ -29,6 +29,10 @@ TEST(LabelledBlockLowering, Table) {
           // its target.
           {"loop1: while (w) { while (v) { L: { if (a) continue; if (b) continue loop1; } } }",
            "loop1@ while(w){\n    loop2@ while(v){\n        L@ do {\n            if (a) continue@loop2\n            if (b) continue@loop1\n        }\n        while (false)\n    }\n}\n"},
+          // The scope block of a lowered loop is labelled with a word for the printer, not by
+          // the program: it stays a block, printed as a run block.
+          {"ZEKAndroid_run: { let i = 0; while (i < n) { if (a) { i++; continue; } i++; } }",
+           "run {\n    var i = 0\n    while(i < n){\n        if (a) {\n            i++\n            continue\n        }\n        i++\n    }\n}\n"},
       },
       kotlin::lower_labelled_blocks, kotlin_after);
 }

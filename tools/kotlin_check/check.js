@@ -1,0 +1,126 @@
+'use strict';
+// Compiles the toKotlinCode output of a set of sources with kotlinc in one run and lists the
+// compile errors per source, then a census of the errors by cause. Not part of the test suite:
+// kotlinc is slow and not on every machine.
+//
+//   node tools/kotlin_check/check.js [--kotlinc PATH] [--keep DIR] [--only N,...] [extra.zek ...]
+//
+// Sources: every toKotlinCode call of the Node Kotlin tests (recorded while they run), the
+// programs in examples/, the parser fixtures, the programs beside this script (everyday code of
+// the dialect) and any file given. A source the compiler refuses
+// is listed with its message and not compiled. stubs.kt declares the runtime names the Kotlin
+// text uses, and the free functions the test programs call without declaring them.
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { execFileSync, spawnSync } = require('child_process');
+
+const root = path.resolve(__dirname, '..', '..');
+const zek = require(root);
+
+const args = process.argv.slice(2);
+let kotlinc = 'kotlinc';
+let keep = null;
+let only = null;
+const extra = [];
+for (let i = 0; i < args.length; i++) {
+  if (args[i] === '--kotlinc') kotlinc = args[++i];
+  else if (args[i] === '--keep') keep = args[++i];
+  else if (args[i] === '--only') only = new Set(args[++i].split(',').map(Number));
+  else extra.push(path.resolve(args[i]));
+}
+
+const work = keep ? path.resolve(keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'zek-ktcheck-'));
+fs.mkdirSync(work, { recursive: true });
+
+// Sources from the Node tests: run each test file with the recorder preloaded.
+const sources = [];
+const seen = new Set();
+const add = (label, input, output) => {
+  const key = JSON.stringify([input.fileContent ?? input.filename, output]);
+  if (seen.has(key)) return;
+  seen.add(key);
+  sources.push({ label, input, output });
+};
+for (const test of ['kotlin.test.js', 'kotlin_source_map.test.js']) {
+  const log = path.join(work, `${test}.jsonl`);
+  fs.rmSync(log, { force: true });
+  spawnSync(process.execPath, ['-r', path.join(__dirname, 'record.js'), path.join(root, 'tests', 'node', test)],
+    { env: { ...process.env, ZEK_KT_RECORD: log }, stdio: 'ignore' });
+  if (!fs.existsSync(log)) continue;
+  for (const line of fs.readFileSync(log, 'utf8').split('\n')) {
+    if (!line) continue;
+    const o = JSON.parse(line);
+    if (o.input?.fileContent === undefined) continue;
+    add(`${test}: ${o.input.fileContent.split('\n')[0].slice(0, 60)}`, o.input, o.output || {});
+  }
+}
+const files = [
+  ...fs.readdirSync(path.join(root, 'examples')).filter((f) => /\.(zek|ts)$/.test(f)).map((f) => path.join(root, 'examples', f)),
+  ...fs.readdirSync(path.join(root, 'tests', 'fixtures', 'parser')).filter((f) => /\.(zek|ts|tsx)$/.test(f))
+    .map((f) => path.join(root, 'tests', 'fixtures', 'parser', f)),
+  ...fs.readdirSync(path.join(__dirname, 'programs')).map((f) => path.join(__dirname, 'programs', f)),
+  ...extra,
+];
+for (const f of files) {
+  add(path.relative(root, f), { filename: f, root: path.dirname(f), fileContent: fs.readFileSync(f, 'utf8') }, {});
+}
+
+(async () => {
+  const kt = [];
+  const refused = [];
+  for (const [i, s] of sources.entries()) {
+    if (only && !only.has(i)) continue;
+    const output = { ...s.output, noColor: true, package: `zc.s${i}` };
+    const options = Buffer.from(JSON.stringify({ input: s.input, output }));
+    try {
+      const code = JSON.parse(await zek.toKotlinCode(options)).code
+        .replace(/^(package zc\.s\d+)$/m, '$1\nimport stubs.*');
+      if (code.length > 65536) {
+        refused.push({ i, s, message: `skipped: ${code.length} bytes of Kotlin is more than kotlinc takes in one piece` });
+        continue;
+      }
+      const file = path.join(work, `s${i}.kt`);
+      fs.writeFileSync(file, code);
+      kt.push({ i, s, file, code: code.split('\n') });
+    } catch (e) {
+      refused.push({ i, s, message: e.message.split('\n').find((l) => l.trim()) || e.message });
+    }
+  }
+  const stubs = path.join(__dirname, 'stubs.kt');
+  const run = spawnSync(kotlinc, ['-nowarn', '-d', path.join(work, 'classes'), stubs,
+    path.join(__dirname, 'stubs_runtime.kt'), ...kt.map((k) => k.file)],
+  { encoding: 'utf8', maxBuffer: 1 << 28, env: { ...process.env, JAVA_OPTS: process.env.JAVA_OPTS || '-Xmx2g' } });
+  const text = `${run.stdout}\n${run.stderr}`;
+  const errors = new Map();
+  const census = new Map();
+  const cause = (m) => m
+    .replace(/unresolved reference: .*/, 'unresolved reference: X')
+    .replace(/'[^']*'/g, "'X'")
+    .replace(/inferred type is .* but .* was expected/, 'inferred type is T but U was expected')
+    .replace(/\b(public|private|internal|protected)? ?(final |open |abstract )?(fun|val|var) [^ ]+ .*/, '$3 X ...');
+  for (const line of text.split('\n')) {
+    const m = /^(.*?\.kt):(\d+):(\d+): error: (.*)$/.exec(line);
+    if (!m) continue;
+    const file = path.resolve(m[1]);
+    if (!errors.has(file)) errors.set(file, []);
+    errors.get(file).push({ line: +m[2], col: +m[3], message: m[4] });
+    const c = file === path.resolve(stubs) ? `stubs: ${m[4]}` : cause(m[4]);
+    census.set(c, (census.get(c) || 0) + 1);
+  }
+  for (const r of refused) console.log(`[s${r.i}] ${r.s.label}\n  refused: ${r.message}`);
+  let failing = 0;
+  for (const k of kt) {
+    const list = errors.get(path.resolve(k.file));
+    if (!list) continue;
+    failing++;
+    console.log(`[s${k.i}] ${k.s.label}  (${k.file})`);
+    for (const e of list) console.log(`  ${e.line}:${e.col}: ${e.message}\n      | ${(k.code[e.line - 1] || '').trim()}`);
+  }
+  if (errors.has(path.resolve(stubs))) console.log('stubs.kt has errors:', errors.get(path.resolve(stubs)));
+  console.log(`\n${kt.length} sources compiled (${failing} with errors), ${refused.length} refused by the compiler.`);
+  console.log('Errors by cause:');
+  for (const [c, n] of [...census].sort((a, b) => b[1] - a[1] || (a[0] < b[0] ? -1 : 1))) console.log(`  ${String(n).padStart(4)}  ${c}`);
+  if (run.status !== 0 && errors.size === 0) console.log(text);
+  if (!keep) fs.rmSync(work, { recursive: true, force: true });
+})();

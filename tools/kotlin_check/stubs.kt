@@ -1,0 +1,118 @@
+// Declarations of the runtime names that the compiler's Kotlin text uses, enough for kotlinc
+// to type-check that text, and the free names the test programs use without declaring them.
+// Only the signatures matter; the bodies do nothing.
+package stubs
+
+// Numbers: the runtime gives Number the operators of the source language.
+operator fun Number.compareTo(o: Number): Int = 0
+operator fun Number.plus(o: Number): Number = 0
+operator fun Number.minus(o: Number): Number = 0
+operator fun Number.times(o: Number): Number = 0
+operator fun Number.div(o: Number): Number = 0
+operator fun Number.rem(o: Number): Number = 0
+operator fun Number.inc(): Number = this
+operator fun Number.dec(): Number = this
+operator fun Number.unaryMinus(): Number = this
+operator fun Number.unaryPlus(): Number = this
+infix fun Number.or(o: Number): Number = 0
+infix fun Number.and(o: Number): Number = 0
+infix fun Number.xor(o: Number): Number = 0
+infix fun Number.shl(o: Number): Number = 0
+infix fun Number.shr(o: Number): Number = 0
+infix fun Number.ushr(o: Number): Number = 0
+fun Number.inv(): Number = this
+object ZEKNumber {
+    val MAX_VALUE: Number = 0
+    val MIN_VALUE: Number = 0
+    val MAX_SAFE_INTEGER: Number = 0
+    val MIN_SAFE_INTEGER: Number = 0
+    val EPSILON: Number = 0
+    val NaN: Number = 0
+    val POSITIVE_INFINITY: Number = 0
+    val NEGATIVE_INFINITY: Number = 0
+    fun isInteger(x: Any?): Boolean = false
+    fun isFinite(x: Any?): Boolean = false
+    fun isNaN(x: Any?): Boolean = false
+}
+
+// Collections and object values.
+open class ZEKArray<T>(vararg items: T) : Iterable<T> {
+    var length: Number = 0
+    override fun iterator(): Iterator<T> = throw Exception()
+    operator fun get(i: Number): T = throw Exception()
+    operator fun set(i: Number, v: T) {}
+    fun push(vararg v: T): Number = 0
+    fun <R> map(f: (T) -> R): ZEKArray<R> = throw Exception()
+    fun filter(f: (T) -> Boolean): ZEKArray<T> = this
+    fun join(s: String = ","): String = ""
+    fun indexOf(v: T): Number = 0
+    fun includes(v: T): Boolean = false
+}
+fun <T> _zA(vararg items: T): ZEKArray<T> = ZEKArray(*items)
+open class ZEKJSONObject {
+    operator fun get(key: String): Any? = null
+    operator fun set(key: String, value: Any?) {}
+}
+fun _zO(vararg entries: Pair<String, Any?>): ZEKJSONObject = ZEKJSONObject()
+class ZEKMap<K, V> {
+    fun get(key: K): V? = null
+    fun set(key: K, value: V): ZEKMap<K, V> = this
+    fun has(key: K): Boolean = false
+    var size: Number = 0
+}
+fun <K, V> _zM(vararg entries: Pair<K, V>): ZEKMap<K, V> = ZEKMap()
+class ZEKUnionTypeObject
+class ZEKSymbol
+open class ZEKObject
+class ZEKRegExp(val source: String, val flags: String = "") {
+    fun test(s: String): Boolean = false
+}
+open class ZEKError(message: String? = null) : Exception(message) {
+    open var name: String = ""
+}
+interface ZEKEnumInt { val value: Int }
+interface ZEKEnumString { val value: String }
+fun <T> resolveZEKValueIterator(a: Iterable<T>): Iterable<T> = a
+fun resolveZEKValueIterator(a: Any?): Iterable<Any?> = emptyList()
+fun resolveZEKKeyIterator(o: Any?): Iterable<String> = emptyList()
+
+// Promises.
+interface Deferred<out T>
+open class ZEKPromise<T> : Deferred<T>
+fun <T> wrapZEKPromise(block: suspend () -> T): ZEKPromise<T> = ZEKPromise()
+suspend fun <T> await(p: ZEKPromise<T>): T = throw Exception()
+
+// Platform helpers.
+object ZEKAndroid {
+    fun `typeof`(x: Any?): String = ""
+}
+object console {
+    fun log(vararg a: Any?) {}
+    fun warn(vararg a: Any?) {}
+    fun error(vararg a: Any?) {}
+}
+object kiv {
+    fun <T> request(o: Any?): ZEKPromise<T> = ZEKPromise()
+}
+fun <T> kiv_request(o: Any?): ZEKPromise<T> = ZEKPromise()
+
+// Free names of the test programs.
+fun f(vararg a: Any?): Any? = null
+fun g(vararg a: Any?): Any? = null
+fun h(vararg a: Any?): Any? = null
+fun a(vararg a: Any?): Any? = null
+fun b(vararg a: Any?): Any? = null
+fun c(vararg a: Any?): Any? = null
+fun d(vararg a: Any?): Any? = null
+fun load(vararg a: Any?): Any? = null
+fun fetchItem(vararg a: Any?): ZEKPromise<Any?> = ZEKPromise()
+val o: Any? = null
+val p: Any? = null
+open class Foo
+open class R
+open class P(open var a: Any? = null)
+class Set<T>(vararg items: T) {
+    fun add(v: T): Set<T> = this
+    fun has(v: T): Boolean = false
+    var size: Number = 0
+}
