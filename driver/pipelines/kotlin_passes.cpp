@@ -292,6 +292,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
           [tables = split_object_types(std::move(names.object_types))](Module& m) {
             transforms::ObjectLitLowering pass(tables.classes, kotlin_construction, tables.json);
             pass.collect_interfaces(m.body);
+            pass.collect_signatures(m.body);
             return pass;
           },
           acting_on(census_of<ast::ObjectLit>()))

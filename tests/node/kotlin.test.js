@@ -79,6 +79,10 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'fun f(): ZEKPromise<ZEKJSONObject> {\n    return wrapZEKPromise(suspend w@{\n        return@w _zO("a" to 1)\n    })\n}\n'],
     ['a cast object literal names the return type', 'class A { m() { return { a: 1 } as P } }', {},
       'open class A {\n    open fun m(): P {\n        return P(a = 1)\n    }\n}\n'],
+    ['a literal returned as, or passed for, a type alias class is constructed',
+      'type P = { a: number }\nfunction f(): P { return { a: 1 } }\nfunction g(p: P) {}\ng({ a: 2 })', {},
+      'open class P (\n    open var a: Number,\n)\nfun f(): P {\n    return P(a = 1)\n}\nfun g(p: P) {}\n' +
+      'val runBlock1 = run {\n    g(P(a = 2))\n}\n'],
     ['an anonymous class held by a property takes its name', 'class A { h = class { run() {} } }', {},
       'open class A {\n    open inner class h {\n        open fun run() {}\n    }\n}\n'],
     // A when branch has no break of its own: a break left inside the case (here in a try)

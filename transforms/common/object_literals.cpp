@@ -486,10 +486,200 @@ void ObjectLitExprScanner::inspect_expr(const Expr& e) {
   }
 }
 
+namespace {
+
+const Decl* item_decl(const ModuleItem& item) {
+  if (const auto* s = item.get_if<Stmt>()) return s->get_if<Decl>();
+  if (const auto* md = item.get_if<ModuleDecl>()) {
+    if (const auto* e = md->get_if<ExportDecl>()) return &e->decl;
+  }
+  return nullptr;
+}
+
+const TsType* binding_type(const BindingIdent& b) { return b.type_ann ? (*b.type_ann)->type_ann.get() : nullptr; }
+
+// The type a parameter pattern declares (through a default value), or null; whether it is a
+// rest parameter, after which no argument has one parameter.
+const TsType* pat_type(const Pat& p, bool& rest) {
+  if (const auto* b = p.get_if<BindingIdent>()) return binding_type(*b);
+  if (const auto* a = p.get_if<AssignPat>()) return pat_type(*a->left, rest);
+  rest = p.is<RestPat>();
+  return nullptr;
+}
+
+// What a bare object literal in an expression slot is: the literal, through parentheses.
+Box<Expr>* bare_literal(Box<Expr>& slot) {
+  Box<Expr>* cur = &slot;
+  while (auto* p = (*cur)->get_if<ParenExpr>()) cur = &p->expr;
+  return (*cur)->is<ObjectLit>() ? cur : nullptr;
+}
+
+}  // namespace
+
+ObjectLitLowering::ParamTypes ObjectLitLowering::param_types(const List<Param>& params) const {
+  ParamTypes out;
+  for (const Param& p : params) {
+    bool rest = false;
+    const TsType* t = pat_type(p.pat, rest);
+    if (rest) break;
+    out.push_back(t);
+  }
+  return out;
+}
+
+ObjectLitLowering::ParamTypes ObjectLitLowering::ctor_param_types(const List<CtorParam>& params) const {
+  ParamTypes out;
+  for (const CtorParam& c : params) {
+    bool rest = false;
+    const TsType* t = nullptr;
+    if (const auto* p = c.get_if<Param>()) {
+      t = pat_type(p->pat, rest);
+    } else {
+      const auto& target = c.as<TsParamProp>().param;
+      if (const auto* b = target.get_if<BindingIdent>()) t = binding_type(*b);
+      else if (const auto* a = target.get_if<AssignPat>()) t = pat_type(*a->left, rest);
+    }
+    if (rest) break;
+    out.push_back(t);
+  }
+  return out;
+}
+
+void ObjectLitLowering::collect_signatures(const List<ModuleItem>& items) {
+  // A name declared twice (overloads, a merged declaration) keeps no signature.
+  auto note = [](auto& table, Atom name, ParamTypes types) {
+    auto [it, fresh] = table.try_emplace(name, std::move(types));
+    if (!fresh) it->second.reset();
+  };
+  for (const auto& item : items) {
+    const Decl* decl = item_decl(item);
+    if (!decl) continue;
+    if (const auto* f = decl->get_if<FnDecl>()) {
+      note(functions_, f->ident.sym, param_types(f->function->params));
+    } else if (const auto* c = decl->get_if<ClassDecl>()) {
+      ParamTypes ctor;
+      for (const auto& member : c->class_->body)
+        if (const auto* k = member.get_if<Constructor>(); k && k->body) ctor = ctor_param_types(k->params);
+      note(constructors_, c->ident.sym, std::move(ctor));
+    }
+  }
+}
+
+void ObjectLitLowering::push_type_params(const Opt<Box<TsTypeParamDecl>>& decl) {
+  if (!decl) return;
+  for (const auto& p : (*decl)->params) type_params_.push_back(p.name.sym);
+}
+
+void ObjectLitLowering::type_literal(Box<Expr>& slot, const TsType* type) {
+  if (!type) return;
+  Box<Expr>* lit = bare_literal(slot);
+  const Ident* name = lit ? plain_ref_name(*type) : nullptr;
+  if (!name || stays_json(name->sym.str()) || std::ranges::find(type_params_, name->sym) != type_params_.end()) return;
+  // Only the object types the module declares are known to be constructed so: a class, an
+  // interface or an object-type alias that becomes a class.
+  if (!constructors_.contains(name->sym) && !interfaces_.contains(name->sym) && !table_.contains(name->sym)) return;
+  *lit = cast(std::move(*lit), toolkit::clone(*type));
+}
+
+void ObjectLitLowering::type_args_of(List<ExprOrSpread>& args, const ParamTypes* params) {
+  if (!params) return;
+  for (size_t i = 0; i < args.size() && i < params->size(); ++i) {
+    if (args[i].spread) return;
+    type_literal(args[i].expr, (*params)[i]);
+  }
+}
+
+void ObjectLitLowering::visit_mut_function(Function& n) {
+  const size_t marks = type_params_.size();
+  push_type_params(n.type_params);
+  const TsType* ret = n.return_type ? (*n.return_type)->type_ann.get() : nullptr;
+  if (ret && n.is_async) {
+    const auto* ref = ret->get_if<TsTypeRef>();
+    const Ident* name = plain_ref_name(*ret);
+    ret = name && name->sym.str() == "Promise" && ref->type_params && (*ref->type_params)->params.size() == 1
+              ? (*ref->type_params)->params[0].get()
+              : nullptr;
+  }
+  returns_.push_back(n.is_generator ? nullptr : ret);
+  SkipTypes<visit::VisitMut>::visit_mut_function(n);
+  returns_.pop_back();
+  type_params_.resize(marks);
+}
+
+void ObjectLitLowering::visit_mut_arrow_expr(ArrowExpr& n) {
+  const size_t marks = type_params_.size();
+  push_type_params(n.type_params);
+  const TsType* ret = n.return_type ? (*n.return_type)->type_ann.get() : nullptr;
+  if (ret && n.is_async) {
+    const auto* ref = ret->get_if<TsTypeRef>();
+    const Ident* name = plain_ref_name(*ret);
+    ret = name && name->sym.str() == "Promise" && ref->type_params && (*ref->type_params)->params.size() == 1
+              ? (*ref->type_params)->params[0].get()
+              : nullptr;
+  }
+  if (auto* body = n.body->get_if<Box<Expr>>()) type_literal(*body, ret);
+  returns_.push_back(ret);
+  SkipTypes<visit::VisitMut>::visit_mut_arrow_expr(n);
+  returns_.pop_back();
+  type_params_.resize(marks);
+}
+
+void ObjectLitLowering::visit_mut_constructor(Constructor& n) {
+  returns_.push_back(nullptr);
+  SkipTypes<visit::VisitMut>::visit_mut_constructor(n);
+  returns_.pop_back();
+}
+
+void ObjectLitLowering::visit_mut_class(Class& n) {
+  const size_t marks = type_params_.size();
+  push_type_params(n.type_params);
+  auto& methods = methods_.emplace_back();
+  for (const auto& member : n.body) {
+    const auto* m = member.get_if<ClassMethod>();
+    if (!m || m->is_static || m->kind != MethodKind::Method) continue;
+    const std::optional<Atom> key = prop_key_name(m->key);
+    if (!key) continue;
+    auto [it, fresh] = methods.try_emplace(*key, param_types(m->function->params));
+    if (!fresh) it->second.reset();
+  }
+  SkipTypes<visit::VisitMut>::visit_mut_class(n);
+  methods_.pop_back();
+  type_params_.resize(marks);
+}
+
+void ObjectLitLowering::visit_mut_return_stmt(ReturnStmt& n) {
+  if (n.arg && !returns_.empty()) type_literal(*n.arg, returns_.back());
+  SkipTypes<visit::VisitMut>::visit_mut_return_stmt(n);
+}
+
+void ObjectLitLowering::visit_mut_call_expr(CallExpr& n) {
+  if (auto* callee = n.callee.get_if<Box<Expr>>(); callee && !n.type_args) {
+    const ParamTypes* params = nullptr;
+    if (const auto* id = (*callee)->get_if<Ident>()) {
+      if (auto it = functions_.find(id->sym); it != functions_.end() && it->second) params = &*it->second;
+    } else if (const auto* m = (*callee)->get_if<MemberExpr>(); m && m->obj->is<ThisExpr>() && !methods_.empty()) {
+      const auto* prop = m->prop.get_if<Ident>();
+      auto& methods = methods_.back();
+      if (auto it = prop ? methods.find(prop->sym) : methods.end(); it != methods.end() && it->second) params = &*it->second;
+    }
+    type_args_of(n.args, params);
+  }
+  SkipTypes<visit::VisitMut>::visit_mut_call_expr(n);
+}
+
+void ObjectLitLowering::visit_mut_new_expr(NewExpr& n) {
+  const auto* id = n.callee->get_if<Ident>();
+  if (id && n.args && !n.type_args) {
+    if (auto it = constructors_.find(id->sym); it != constructors_.end() && it->second) type_args_of(*n.args, &*it->second);
+  }
+  SkipTypes<visit::VisitMut>::visit_mut_new_expr(n);
+}
+
 void lower_object_literals(List<ModuleItem>& items, TypeLitTable table, ConstructionBuilder builder,
                            JsonTypeNames json_types) {
   ObjectLitLowering pass(std::move(table), std::move(builder), std::move(json_types));
   pass.collect_interfaces(items);
+  pass.collect_signatures(items);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -2,7 +2,10 @@
 // Object literals whose type a named type gives (a cast, a typed declaration or class
 // property, a typed array builder) become constructions of that type, built by the target's
 // construction builder. The declared member types are pushed into nested object and array
-// literals first, so those are constructed too. Casts to ZEKJSONObject are dropped (the
+// literals first, so those are constructed too. A literal returned from a function whose
+// declared return type (of an async one, the promised type) names a type, or passed to a
+// parameter of a function, constructor or method of this class declared in the module whose
+// type names one, is typed by it just the same. Casts to ZEKJSONObject are dropped (the
 // literal stays a JSON object), and ZEKJSONObject.assign(...) as T gets the type argument T.
 // The object types named as JSON types (aliases no class stands for) are treated like
 // ZEKJSONObject: their literals are never constructed, and a declaration keeps its type.
@@ -15,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <tsl/ordered_map.h>
 
@@ -38,12 +42,22 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
       : table_(std::move(table)), builder_(std::move(builder)), json_types_(std::move(json_types)) {}
   void visit_mut_var_declarator(ast::VarDeclarator& n) override;
   void visit_mut_class_prop(ast::ClassProp& n) override;
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_class(ast::Class& n) override;
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override;
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+  void visit_mut_new_expr(ast::NewExpr& n) override;
   void enter_expr(ast::Expr& e) override { lower_object_lit(e); }
 
   void lower_object_lit(ast::Expr& e);
   // Reads the interfaces the module declares at its top level: a literal typed by one is an
   // object that implements it, since an interface has no constructor to call.
   void collect_interfaces(const ast::List<ast::ModuleItem>& items);
+  // Reads the parameter types of the functions and class constructors the module declares at
+  // its top level (a name declared twice is left out: its calls have no one signature).
+  void collect_signatures(const ast::List<ast::ModuleItem>& items);
   void annotate_nested_literals(ast::List<ast::ObjectLitItem>& props, std::string_view type_name);
   // Moves a typed declarator's annotation into a cast of its initializer, when it is an array
   // type or a reference other than ZEKJSONObject.
@@ -70,8 +84,27 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
     std::vector<std::pair<Atom, const ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>*>> bases;
   };
 
+  // The type a literal in `slot` takes from `type`, when that names an object type: casts the
+  // literal to it, so the walk constructs it as it does a cast literal.
+  void type_literal(ast::Box<ast::Expr>& slot, const ast::TsType* type);
+  void type_args_of(ast::List<ast::ExprOrSpread>& args, const std::vector<const ast::TsType*>* params);
+  // The declared type of each parameter (null where none names a type) up to a rest parameter.
+  using ParamTypes = std::vector<const ast::TsType*>;
+  ParamTypes param_types(const ast::List<ast::Param>& params) const;
+  ParamTypes ctor_param_types(const ast::List<ast::CtorParam>& params) const;
+  // The type parameters in scope, which no literal is constructed as.
+  void push_type_params(const ast::Opt<ast::Box<ast::TsTypeParamDecl>>& decl);
+
   TypeLitTable table_;
   tsl::ordered_map<Atom, InterfaceShape, std::hash<Atom>> interfaces_;
+  // Read from the module's declarations; the pass changes no parameter and no return type.
+  absl::flat_hash_map<Atom, std::optional<ParamTypes>> functions_;
+  absl::flat_hash_map<Atom, std::optional<ParamTypes>> constructors_;
+  // The methods of the classes being walked, innermost last (this.m(...) calls).
+  std::vector<absl::flat_hash_map<Atom, std::optional<ParamTypes>>> methods_;
+  // The return type of each function being walked, innermost last (null: none to give).
+  std::vector<const ast::TsType*> returns_;
+  std::vector<Atom> type_params_;
   ConstructionBuilder builder_;
   JsonTypeNames json_types_;
 };

@@ -107,6 +107,45 @@ TEST(ObjectLitLowering, InterfaceObjects) {
   }
 }
 
+// A literal returned from a function with a declared return type, or passed to a parameter
+// of the module's functions, constructors or this class's methods, takes the type declared
+// there when that is an object type of the module; other literals stay as they are.
+TEST(ObjectLitLowering, TypesFromSignatures) {
+  HygieneHolder h;
+  const char* decls = "class Foo { a: number = 0 } interface I { a: number } type Outer = { inner: Inner };";
+  const Case cases[] = {
+      {"returns of functions, methods and arrows",
+       "function f(): Foo { return { a: 1 }; } class C { m(): Outer { return ({ inner: { b: 1 } }); } }"
+       " const g = (): Foo => ({ a: 2 });",
+       "function f(): Foo { return Foo({ a: 1 }); } class C { m(): Outer { return (Outer({ inner: Inner({ b: 1 }) })); } }"
+       " const g = (): Foo => (Foo({ a: 2 }));"},
+      {"an async function returns the promised type", "async function f(): Promise<Foo> { return { a: 1 }; }",
+       "async function f(): Promise<Foo> { return Foo({ a: 1 }); }"},
+      {"a nested function returns its own type", "function f(): Foo { const g = function () { return { a: 1 }; }; return { a: 2 }; }",
+       "function f(): Foo { const g = function () { return { a: 1 }; }; return Foo({ a: 2 }); }"},
+      {"arguments of functions, constructors and this class's methods",
+       "function p(x: number, o: Foo, ...r: Foo[]) {} p(1, { a: 1 }, { a: 2 });"
+       " class D { constructor(o: Outer) {} m(o?: Foo) {} n() { this.m({ a: 3 }); new D({ inner: { b: 1 } }); } }",
+       "function p(x: number, o: Foo, ...r: Foo[]) {} p(1, Foo({ a: 1 }), { a: 2 });"
+       " class D { constructor(o: Outer) {} m(o?: Foo) {} n() { this.m(Foo({ a: 3 })); new D(Outer({ inner: Inner({ b: 1 }) })); } }"},
+      // Types the module does not declare, JSON objects, type parameters, overloaded names and
+      // spread arguments give no type.
+      {"left alone",
+       "function a(): Other { return { a: 1 }; } function b(): ZEKJSONObject { return { a: 1 }; }"
+       " function c<T>(): T { return { a: 1 }; } function d(o: Foo) {} function d(o: Outer) {} d({ a: 1 });"
+       " function e(o: Foo, q: Foo) {} e(...xs, { a: 1 }); x.m({ a: 1 });",
+       "function a(): Other { return { a: 1 }; } function b(): ZEKJSONObject { return { a: 1 }; }"
+       " function c<T>(): T { return { a: 1 }; } function d(o: Foo) {} function d(o: Outer) {} d({ a: 1 });"
+       " function e(o: Foo, q: Foo) {} e(...xs, { a: 1 }); x.m({ a: 1 });"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse((std::string(decls) + " " + c.src).c_str());
+    lower_object_literals(m.body, table_of("type Outer = { inner: Inner }"), build);
+    auto want = parse((std::string(decls) + " " + c.want).c_str());
+    expect_printed(m, print(want, false), c.name);
+  }
+}
+
 TEST(ObjectLitLowering, JsonTypesStayLiterals) {
   HygieneHolder h;
   // Kept and pkg.Far are object types that stay aliases: their literals are never
