@@ -4,7 +4,8 @@
 // what runs after it (result types, labelled blocks, deferred returns), the Kotlin emit (print,
 // UTF-8 check, hash), the result record's JSON text and freeing the tree and the source. Each
 // stage is reported as counter ms_<stage> (milliseconds per call) next to the rate of the whole.
-// ZEK_BENCH_BYTES=<n> compiles a module of about n bytes instead. BM_KotlinCall runs the same
+// ZEK_BENCH_BYTES=<n> compiles a module of about n bytes instead. BM_KotlinStages/1 asks for a
+// source map too, which adds the stage map_names and the map's share of the emit. BM_KotlinCall runs the same
 // call as the binding's worker does, in one piece.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,7 @@
 #include "driver/pipelines/kotlin_passes.h"
 #include "driver/pipelines/kotlin_prepare.h"
 #include "driver/pipelines/task_entries.h"
+#include "utils/module_idents.h"
 
 namespace {
 
@@ -156,13 +158,21 @@ void BM_KotlinStages(benchmark::State& state) {
     stages.run("after_chain", [&] {
       driver::finish_kotlin_module(*module);
     });
+    const bool want_map = state.range(0) != 0;
+    utils::ModuleIdentCollector names;
+    if (want_map)
+      stages.run("map_names", [&] {
+        for (const auto& item : module->body) names.visit_module_item(item);
+      });
     auto out = stages.run("emit", [&] {
       driver::KotlinEmitRequest request{.module = &*module,
                                         .files = held->input().map.get(),
                                         .comments = nullptr,
                                         .printer = {},
                                         .file_name = held->input().file->name().display(),
-                                        .root = "/bench"};
+                                        .root = "/bench",
+                                        .want_map = want_map,
+                                        .names = want_map ? &names.names_by_pos : nullptr};
       return driver::emit_kotlin_module(*env->hygiene, request);
     });
     if (!out) {
@@ -180,7 +190,8 @@ void BM_KotlinStages(benchmark::State& state) {
   stages.report();
   report_source_rate(state, source.size());
 }
-BENCHMARK(BM_KotlinStages)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 1: the call asks for a source map (the names it records, its points and its JSON).
+BENCHMARK(BM_KotlinStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole call as the binding's worker runs it: options, source, pipeline, result text.
 void BM_KotlinCall(benchmark::State& state) {

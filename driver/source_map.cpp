@@ -12,7 +12,10 @@ namespace zek::driver {
 
 // ---- Base64 VLQ
 
-void append_vlq(std::string& out, int64_t value) {
+namespace {
+
+// The digits of `value` at `p` (at most 13); returns the end of what it wrote.
+inline char* put_vlq(char* p, int64_t value) {
   // The sign goes into the lowest bit; then five bits per digit, lowest first, the sixth bit
   // saying that more digits follow.
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
@@ -20,8 +23,16 @@ void append_vlq(std::string& out, int64_t value) {
     uint32_t digit = v & 31;
     v >>= 5;
     if (v) digit |= 32;
-    out.push_back(kVlqDigits[digit]);
+    *p++ = kVlqDigits[digit];
   } while (v);
+  return p;
+}
+
+}  // namespace
+
+void append_vlq(std::string& out, int64_t value) {
+  char digits[16];
+  out.append(digits, put_vlq(digits, value));
 }
 
 // ---- builder
@@ -74,22 +85,27 @@ SourceMap SourceMapBuilder::build() {
       prev_column = 0;
       first_on_line = true;
     }
-    if (!first_on_line) out.push_back(',');
+    // A segment's separator and its five values at most are put together, then appended once.
+    char segment[1 + 5 * 13];
+    char* p = segment;
+    if (!first_on_line) *p++ = ',';
     first_on_line = false;
-    append_vlq(out, int64_t(m.out_column) - prev_column);
+    p = put_vlq(p, int64_t(m.out_column) - prev_column);
     prev_column = m.out_column;
-    if (!m.original) continue;
-    const Original& o = *m.original;
-    append_vlq(out, int64_t(o.source) - prev_source);
-    append_vlq(out, int64_t(o.line) - prev_src_line);
-    append_vlq(out, int64_t(o.column) - prev_src_column);
-    prev_source = o.source;
-    prev_src_line = o.line;
-    prev_src_column = o.column;
-    if (o.name) {
-      append_vlq(out, int64_t(*o.name) - prev_name);
-      prev_name = *o.name;
+    if (m.original) {
+      const Original& o = *m.original;
+      p = put_vlq(p, int64_t(o.source) - prev_source);
+      p = put_vlq(p, int64_t(o.line) - prev_src_line);
+      p = put_vlq(p, int64_t(o.column) - prev_src_column);
+      prev_source = o.source;
+      prev_src_line = o.line;
+      prev_src_column = o.column;
+      if (o.name) {
+        p = put_vlq(p, int64_t(*o.name) - prev_name);
+        prev_name = *o.name;
+      }
     }
+    out.append(segment, p);
   }
   map.sources = std::move(sources_);
   map.sources_content = std::move(contents_);
@@ -185,8 +201,9 @@ std::optional<std::string_view> source_map_name_for_pos(const SourceMapBuildConf
 
 // ---- UTF-16 columns
 
-uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetCache& cache) {
-  const std::vector<MultiByteChar>& chars = file.multibyte_chars();
+namespace {
+
+uint32_t utf16_offset_in(const std::vector<MultiByteChar>& chars, SourcePos pos, Utf16OffsetCache& cache) {
   if (cache.index > chars.size()) cache = Utf16OffsetCache{};
   if (pos.value >= cache.pos) {
     while (cache.index < chars.size() && chars[cache.index].pos < pos) {
@@ -203,17 +220,29 @@ uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetC
   return cache.offset;
 }
 
+}  // namespace
+
+uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetCache& cache) {
+  return utf16_offset_in(file.multibyte_chars(), pos, cache);
+}
+
+Utf16Resolver::Utf16Resolver(const SourceFile& file)
+    : file_(&file), starts_(&file.line_starts()), chars_(&file.multibyte_chars()) {}
+
 std::optional<std::pair<uint32_t, uint32_t>> Utf16Resolver::resolve(SourcePos pos) {
   if (!file_->contains(pos)) return std::nullopt;
-  const std::vector<SourcePos>& starts = file_->line_starts();
-  if (pos < starts[line_]) {
-    line_ = *file_->line_index(pos);
-  } else {
-    while (line_ + 1 < starts.size() && starts[line_ + 1] <= pos) ++line_;
-  }
+  const std::vector<SourcePos>& starts = *starts_;
+  // Points mostly move on by a line or two; a longer way, forward or back, is searched for.
+  constexpr size_t kSteps = 8;
+  size_t steps = 0;
+  while (line_ + 1 < starts.size() && starts[line_ + 1] <= pos && steps < kSteps) ++line_, ++steps;
+  if (pos < starts[line_] || (line_ + 1 < starts.size() && starts[line_ + 1] <= pos))
+    line_ = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
   const SourcePos line_start = starts[line_];
   const uint32_t bytes = pos.value - line_start.value;
-  const uint32_t excess = utf16_column_offset(*file_, pos, at_pos_) - utf16_column_offset(*file_, line_start, at_line_start_);
+  // An ASCII file has no columns to correct.
+  if (chars_->empty()) return std::pair{static_cast<uint32_t>(line_), bytes};
+  const uint32_t excess = utf16_offset_in(*chars_, pos, at_pos_) - utf16_offset_in(*chars_, line_start, at_line_start_);
   return std::pair{static_cast<uint32_t>(line_), bytes - excess};
 }
 

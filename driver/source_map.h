@@ -111,12 +111,15 @@ uint32_t utf16_column_offset(const SourceFile& file, SourcePos pos, Utf16OffsetC
 // previous query: linear over a whole print whose points come in order.
 class Utf16Resolver {
  public:
-  explicit Utf16Resolver(const SourceFile& file) : file_(&file) {}
+  explicit Utf16Resolver(const SourceFile& file);
   // Nothing when the position lies on no line of the file.
   std::optional<std::pair<uint32_t, uint32_t>> resolve(SourcePos pos);
 
  private:
   const SourceFile* file_;
+  // The file's line starts and multi-byte characters, looked up once.
+  const std::vector<SourcePos>* starts_;
+  const std::vector<MultiByteChar>* chars_;
   size_t line_ = 0;
   Utf16OffsetCache at_line_start_;
   Utf16OffsetCache at_pos_;

@@ -64,6 +64,45 @@ TEST(SourceMap, Utf16Columns) {
   }
 }
 
+// Over many lines, in and out of order: short steps and long jumps either way give what the
+// line table and a count of UTF-16 units give, with multi-byte characters on some lines and
+// an all-ASCII file.
+TEST(SourceMap, Utf16ColumnsAcrossLongJumps) {
+  for (const bool wide : {false, true}) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += (wide && i % 3 == 0 ? "\xF0\x9F\x98\x80\xC3\xA9 line " : "plain line ") + std::to_string(i) + "\n";
+    SourceFileMap files;
+    auto f = add(files, SourceName::custom(wide ? "wide" : "ascii"), text);
+    // The expected place of each byte offset that starts a character.
+    auto expected = [&](uint32_t offset) {
+      uint32_t line = 0, column = 0;
+      for (uint32_t i = 0; i < offset;) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+          ++line, column = 0, ++i;
+          continue;
+        }
+        const uint32_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        column += len == 4 ? 2 : 1;
+        i += len;
+      }
+      return std::pair{line, column};
+    };
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < text.size(); i += 7)
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) offsets.push_back(i);
+    std::vector<uint32_t> order = offsets;  // forward in small steps
+    for (size_t i = 0; i < offsets.size(); i += 37) order.push_back(offsets[offsets.size() - 1 - i]);  // long jumps back
+    for (size_t i = 0; i < offsets.size(); i += 53) order.push_back(offsets[i]);  // long jumps forward
+    Utf16Resolver r(*f);
+    for (uint32_t offset : order) {
+      auto got = r.resolve(f->start_pos() + offset);
+      ASSERT_TRUE(got) << offset;
+      EXPECT_EQ(*got, expected(offset)) << (wide ? "wide " : "ascii ") << offset;
+    }
+  }
+}
+
 TEST(SourceMap, SourceNames) {
   struct Case {
     const char* name;
