@@ -63,6 +63,7 @@ void BM_PrintJsWithSourceMap(benchmark::State& state) {
   const double besides_output = double(g_peak_bytes.load()) - double(malloc_usable_size(out.data()));
   state.counters["extra_memory_per_output_byte"] = besides_output / double(out.size());
   state.counters["points_per_KB"] = double(entries.size()) * 1000.0 / double(out.size());
+  state.counters["output_bytes"] = double(out.size());
 }
 BENCHMARK(BM_PrintJsWithSourceMap)->Unit(benchmark::kMillisecond);
 

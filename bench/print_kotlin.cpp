@@ -50,7 +50,7 @@ void print_kotlin(benchmark::State& state, bool source_map, bool comments = fals
                                                         zek::codegen::WriterDialect::Kotlin),
         comments ? &store : nullptr, m.files.get());
     auto r = emitter.emit_module_body(*m.module);
-    if (!r) state.SkipWithError(("the print failed: " + r.error().message).c_str());
+    if (!r) state.SkipWithError(("the print failed: " + std::string(r.error().message)).c_str());
     out_bytes = out.size();
     points = entries.size();
     benchmark::DoNotOptimize(out.data());

@@ -1,10 +1,25 @@
 #include "codegen/text_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 #include <bit>
 #include <cstring>
 
 namespace zek::codegen {
+
+static_assert(std::is_trivially_copy_constructible_v<EmitResult> && std::is_trivially_move_constructible_v<EmitResult> &&
+                  std::is_trivially_destructible_v<EmitResult> && sizeof(EmitResult) <= 16,
+              "a printing step's result must fit in two registers");
+
+EmitError::EmitError(std::string text) {
+  thread_local std::array<std::string, kEmitErrorSlots> slots;
+  thread_local size_t next = 0;
+  std::string& slot = slots[next];
+  next = (next + 1) % kEmitErrorSlots;
+  slot = std::move(text);
+  message = slot.c_str();
+}
 
 BasicTextWriter::BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* entries,
                                  WriterDialect dialect)
@@ -28,6 +43,28 @@ std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
     }
   }
   return {count, after};
+}
+
+void BasicTextWriter::record_point(uint32_t pos) {
+  const size_t at = out_.size();
+  std::vector<SourceMapEntry>& v = *entries_;
+  // A point at the place of the last one may repeat it (mostly the very last point); a point
+  // beyond what an offset can hold is not kept (the print then fails, see points_overflowed).
+  if (at == last_point_at_) [[unlikely]] {
+    if (v.back().pos == pos) return;
+    return record_slow(pos);
+  }
+  if (at > UINT32_MAX || v.size() == v.capacity()) [[unlikely]]
+    return record_slow(pos);
+  last_point_at_ = at;
+  v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
+}
+
+void BasicTextWriter::write_with_points(SourceSpan span, std::string_view text) {
+  if (at_line_start_) start_line();
+  record(span.lo);
+  append(text);
+  record(span.hi);
 }
 
 // Output offsets only move forward, so an equal (position, offset) pair can only have been

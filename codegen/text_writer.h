@@ -23,10 +23,22 @@
 
 namespace zek::codegen {
 
-// A writer's failure: the text already written stays, and the driver reports it.
+// A printer's failure: the text already written stays, and the driver reports it.
+//
+// Every printing step returns an EmitResult, so it is kept to two registers: the message is
+// a pointer, to a string literal or, for a text made at run time, to a per-thread slot. A slot
+// is reused after kEmitErrorSlots more such errors on the same thread, so a caller reads or
+// copies the message when the print returns, before printing again on the thread.
 struct EmitError {
-  std::string message;
+  const char* message;
+
+  // A fixed message: the literal itself.
+  template <size_t N>
+  EmitError(const char (&text)[N]) : message(text) {}  // NOLINT: implicit, like a string
+  // A message made at run time.
+  EmitError(std::string text);  // NOLINT
 };
+inline constexpr size_t kEmitErrorSlots = 16;
 
 using EmitResult = std::expected<void, EmitError>;
 
@@ -40,7 +52,7 @@ using EmitResult = std::expected<void, EmitError>;
 using OptSpan = std::optional<SourceSpan>;
 
 // The failure of a print whose text outgrew the byte offsets a source-map point holds.
-inline constexpr std::string_view kPointsOverflowMessage = "the printed text is too long for a source map (4 GiB or more)";
+inline constexpr char kPointsOverflowMessage[] = "the printed text is too long for a source map (4 GiB or more)";
 
 // Calls a writer operation without dynamic dispatch when the writer is the basic one (the
 // printers' hot path), through the interface otherwise.
@@ -99,25 +111,25 @@ class BasicTextWriter final : public TextWriter {
     indent_ = level;
     return {};
   }
-  EmitResult write_semi(OptSpan span = std::nullopt) override { return write(span, ";"); }
-  EmitResult write_space() override { return write_char(' '); }
-  EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) override {
+  [[gnu::always_inline]] EmitResult write_semi(OptSpan span = std::nullopt) override { return write(span, ";"); }
+  [[gnu::always_inline]] EmitResult write_space() override { return write_char(' '); }
+  [[gnu::always_inline]] EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) override {
     return write(span, text);
   }
   EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) override;
-  EmitResult write_text(std::string_view text) override { return write(std::nullopt, text); }
-  EmitResult write_text_alt(std::string_view text) override { return write(std::nullopt, text); }
+  [[gnu::always_inline]] EmitResult write_text(std::string_view text) override { return write(std::nullopt, text); }
+  [[gnu::always_inline]] EmitResult write_text_alt(std::string_view text) override { return write(std::nullopt, text); }
   EmitResult write_line() override;
-  EmitResult write_spanned(std::string_view text, SourceSpan span) override {
+  [[gnu::always_inline]] EmitResult write_spanned(std::string_view text, SourceSpan span) override {
     return write_literal(text, span);
   }
-  EmitResult write_comment(std::string_view text) override { return write(std::nullopt, text); }
-  EmitResult write_literal(std::string_view text, SourceSpan span) override { return write(span, text); }
-  EmitResult write_raw(std::string_view text) override { return write(std::nullopt, text); }
+  [[gnu::always_inline]] EmitResult write_comment(std::string_view text) override { return write(std::nullopt, text); }
+  [[gnu::always_inline]] EmitResult write_literal(std::string_view text, SourceSpan span) override { return write(span, text); }
+  [[gnu::always_inline]] EmitResult write_raw(std::string_view text) override { return write(std::nullopt, text); }
   [[gnu::always_inline]] EmitResult write_symbol(std::string_view text, SourceSpan span) override {
     return write(span, text);
   }
-  EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) override {
+  [[gnu::always_inline]] EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) override {
     return write(span, text);
   }
   bool has_source_map() const override { return entries_ != nullptr; }
@@ -131,6 +143,17 @@ class BasicTextWriter final : public TextWriter {
     return {};
   }
   EmitResult commit_pending_semi() override { return {}; }
+
+  // A source position where the output stands now (the next line's first text when at a line
+  // start); position 0 is none and changes nothing. The printers' own form of add_source_pos.
+  [[gnu::always_inline]] void add_point(SourcePos pos) {
+    if (!entries_ || pos.value == 0) return;
+    if (at_line_start_) {
+      pending_pos_ = pos.value;
+    } else {
+      record_point(pos.value);
+    }
+  }
 
   bool at_line_start() const { return at_line_start_; }
   // Whether the text grew beyond the offsets a source-map point can hold (4 GiB) while points
@@ -146,22 +169,23 @@ class BasicTextWriter final : public TextWriter {
   // time. Lines and columns are counted by the map writer, once, over the finished text.
   [[gnu::always_inline]] EmitResult write(OptSpan span, std::string_view text) {
     if (text.empty()) return {};
-    if (at_line_start_) start_line();
-    if (span) {
-      record(span->lo);
-      append(text);
-      record(span->hi);
-    } else {
-      append(text);
+    // Text with points is written out of line: the printers' frames stay small where they
+    // nest, and the text without points (most of it) is a few inlined instructions.
+    if (span && entries_) {
+      write_with_points(*span, text);
+      return {};
     }
+    if (at_line_start_) start_line();
+    append(text);
     return {};
   }
-  EmitResult write_char(char c) {
+  [[gnu::noinline]] void write_with_points(SourceSpan span, std::string_view text);
+  [[gnu::always_inline]] EmitResult write_char(char c) {
     if (at_line_start_) start_line();
     out_.push_back(c);
     return {};
   }
-  void append(std::string_view text) {
+  [[gnu::always_inline]] void append(std::string_view text) {
     if (text.size() == 1) {
       out_.push_back(text[0]);
     } else {
@@ -173,16 +197,7 @@ class BasicTextWriter final : public TextWriter {
   [[gnu::always_inline]] void record(SourcePos pos) {
     if (entries_ && pos.value != 0) record_point(pos.value);
   }
-  [[gnu::always_inline]] void record_point(uint32_t pos) {
-    const size_t at = out_.size();
-    std::vector<SourceMapEntry>& v = *entries_;
-    // A point at the place of the last one may repeat it; a point beyond what an offset can
-    // hold is not kept (the print then fails, see points_overflowed).
-    if (at == last_point_at_ || at > UINT32_MAX || v.size() == v.capacity()) [[unlikely]]
-      return record_slow(pos);
-    last_point_at_ = at;
-    v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
-  }
+  void record_point(uint32_t pos);
   [[gnu::noinline]] void record_slow(uint32_t pos);
 
   std::string& out_;

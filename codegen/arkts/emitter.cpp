@@ -43,7 +43,7 @@ std::expected<void, EmitError> print_arkts_module(const Module& m, std::string& 
   const BasicTextWriter& basic = *writer;
   ArkTsEmitter e(std::move(files), std::move(writer), std::move(comments), config);
   ZEK_EMIT(e.emit_module(m));
-  if (basic.points_overflowed()) return std::unexpected(EmitError{std::string(kPointsOverflowMessage)});
+  if (basic.points_overflowed()) return std::unexpected(EmitError{kPointsOverflowMessage});
   return {};
 }
 

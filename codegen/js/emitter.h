@@ -36,11 +36,13 @@ inline constexpr uint32_t kNoSpaceWhenEmpty = 1u << 18;
 
 class JsEmitter {
  public:
-  JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<TextWriter> writer,
+  // The printer writes through the basic writer only, so that its writes are direct calls
+  // (most of them inlined) rather than calls through the writer interface.
+  JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
             std::shared_ptr<CommentStore> comments, EmitterConfig config);
   virtual ~JsEmitter() = default;
 
-  TextWriter& writer() { return *owned_writer_; }
+  BasicTextWriter& writer() { return *owned_writer_; }
   const EmitterConfig& config() const { return cfg_; }
 
   // ---- frame and comments
@@ -203,16 +205,19 @@ class JsEmitter {
   static EmitResult too_deep() { return StackGuard::too_deep(); }
 
   // ---- small writing steps
-  EmitResult kw(std::string_view t) { return wr_.write_keyword(t); }
-  EmitResult punct(std::string_view t) { return wr_.write_punct(t); }
-  EmitResult op(std::string_view t) { return wr_.write_operator(t); }
-  EmitResult space() { return wr_.write_space(); }
-  EmitResult opt_space() { return cfg_.minify ? EmitResult{} : wr_.write_space(); }
-  EmitResult semi() { return wr_.write_semi(); }
-  EmitResult line() { return wr_.write_line(); }
-  EmitResult opt_line() { return cfg_.minify ? EmitResult{} : wr_.write_line(); }
-  EmitResult record(SourcePos p) { return p.value == 0 ? EmitResult{} : wr_.add_source_pos(p); }
-  EmitResult commit() { return wr_.commit_pending_semi(); }
+  [[gnu::always_inline]] EmitResult kw(std::string_view t) { return wr_.write_keyword(t); }
+  [[gnu::always_inline]] EmitResult punct(std::string_view t) { return wr_.write_punct(t); }
+  [[gnu::always_inline]] EmitResult op(std::string_view t) { return wr_.write_operator(t); }
+  [[gnu::always_inline]] EmitResult space() { return wr_.write_space(); }
+  [[gnu::always_inline]] EmitResult opt_space() { return cfg_.minify ? EmitResult{} : wr_.write_space(); }
+  [[gnu::always_inline]] EmitResult semi() { return wr_.write_semi(); }
+  [[gnu::always_inline]] EmitResult line() { return wr_.write_line(); }
+  [[gnu::always_inline]] EmitResult opt_line() { return cfg_.minify ? EmitResult{} : wr_.write_line(); }
+  [[gnu::always_inline]] EmitResult record(SourcePos p) {
+    wr_.add_point(p);
+    return {};
+  }
+  [[gnu::always_inline]] EmitResult commit() { return wr_.commit_pending_semi(); }
   EmitResult comments_at(SourcePos p) {
     return comments_ && p.value != 0 ? emit_leading_comments(p, false) : EmitResult{};
   }
@@ -256,8 +261,8 @@ class JsEmitter {
   // The left-nested chains being printed (a.b.c(), a + b + c), innermost last; one stack for
   // the whole print, so that printing a chain allocates nothing.
   std::vector<const ast::Expr*> chain_nodes_;
-  std::unique_ptr<TextWriter> owned_writer_;
-  WriterRef wr_;
+  std::unique_ptr<BasicTextWriter> owned_writer_;
+  BasicTextWriter& wr_;
   std::shared_ptr<const SourceFileMap> files_;
   std::shared_ptr<CommentStore> comments_;
   EmitterConfig cfg_;

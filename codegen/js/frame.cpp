@@ -10,10 +10,10 @@ namespace zek::codegen {
 
 using namespace zek::ast;
 
-JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<TextWriter> writer,
+JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
                      std::shared_ptr<CommentStore> comments, EmitterConfig config)
     : owned_writer_(std::move(writer)),
-      wr_(owned_writer_.get()),
+      wr_(*owned_writer_),
       files_(std::move(files)),
       comments_(std::move(comments)),
       cfg_(config) {}
@@ -167,7 +167,7 @@ std::expected<void, EmitError> print_js_module(const Module& m, std::string& out
   const BasicTextWriter& basic = *writer;
   JsEmitter e(std::move(files), std::move(writer), std::move(comments), config);
   ZEK_EMIT(e.emit_module(m));
-  if (basic.points_overflowed()) return std::unexpected(EmitError{std::string(kPointsOverflowMessage)});
+  if (basic.points_overflowed()) return std::unexpected(EmitError{kPointsOverflowMessage});
   return {};
 }
 

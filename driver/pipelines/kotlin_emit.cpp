@@ -123,7 +123,7 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
     if (auto e = emit_items(emitter, *r.module); !e)
       return std::unexpected(TaskError::message(e.error().message).context("failed to emit module"));
     if (basic.points_overflowed())
-      return std::unexpected(TaskError::message(std::string(codegen::kPointsOverflowMessage)).context("failed to emit module"));
+      return std::unexpected(TaskError::message(codegen::kPointsOverflowMessage).context("failed to emit module"));
   }
   // The printer writes UTF-8 only; text that is not would be corrupted on its way to the host.
   if (!is_utf8(text)) internal_error("invalid utf8 character detected");

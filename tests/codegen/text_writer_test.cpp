@@ -206,3 +206,27 @@ TEST(BasicTextWriter, IndentCanBeSavedAndRestored) {
 
 }  // namespace
 }  // namespace zek::codegen
+
+namespace zek::codegen {
+namespace {
+
+// A printing step's error carries its message as a literal or as text made at run time; the
+// latter stays readable while fewer than kEmitErrorSlots further such errors are made.
+TEST(EmitError, MessagesOfEveryKind) {
+  const EmitError fixed{"too deeply nested to print"};
+  EXPECT_STREQ(fixed.message, "too deeply nested to print");
+  std::string made = "the member name \"x\" cannot be a Kotlin name";
+  const EmitError dynamic{made};
+  made.clear();
+  EXPECT_STREQ(dynamic.message, "the member name \"x\" cannot be a Kotlin name");
+  std::vector<EmitError> later;
+  for (size_t i = 0; i + 1 < kEmitErrorSlots; ++i) later.emplace_back(std::string("error ") + std::to_string(i));
+  EXPECT_STREQ(dynamic.message, "the member name \"x\" cannot be a Kotlin name");
+  for (size_t i = 0; i < later.size(); ++i) EXPECT_EQ(later[i].message, "error " + std::to_string(i));
+  const EmitResult failed = std::unexpected(EmitError{std::string("a") + "b"});
+  ASSERT_FALSE(failed);
+  EXPECT_STREQ(failed.error().message, "ab");
+}
+
+}  // namespace
+}  // namespace zek::codegen

@@ -47,7 +47,7 @@ std::string print_js(const Module& m, bool minify) {
   codegen::EmitterConfig cfg;
   cfg.minify = minify;
   auto r = codegen::print_js_module(m, out, nullptr, nullptr, nullptr, cfg);
-  if (!r) return "<print error: " + r.error().message + ">";
+  if (!r) return "<print error: " + std::string(r.error().message) + ">";
   return out;
 }
 
@@ -57,7 +57,7 @@ std::string print_kotlin(const Module& m) {
   codegen::kotlin::KotlinEmitter emitter(
       std::make_unique<codegen::BasicTextWriter>(text, &entries, codegen::WriterDialect::Kotlin), nullptr, nullptr);
   auto r = emitter.emit_module_body(m);
-  if (!r) return "<print error: " + r.error().message + ">";
+  if (!r) return "<print error: " + std::string(r.error().message) + ">";
   return text;
 }
 

@@ -45,7 +45,7 @@ Printed print_module(std::string_view src, EmitterConfig config, bool jsx,
                         &comments, &files, config);
   if (prepare) prepare(*module, emitter);
   auto r = emitter.emit_module_body(*module);
-  out.text = r ? text : "error: " + r.error().message;
+  out.text = r ? text : "error: " + std::string(r.error().message);
   return out;
 }
 

@@ -52,7 +52,7 @@ inline Script parse_script(const std::string& text) {
 inline std::string print_js(const Module& m) {
   std::string out;
   auto r = codegen::print_js_module(m, out, nullptr, nullptr, nullptr, codegen::EmitterConfig{});
-  if (!r) return "<print error: " + r.error().message + ">";
+  if (!r) return "<print error: " + std::string(r.error().message) + ">";
   std::string joined;
   for (char ch : out) {
     if (ch == '\n') {
