@@ -53,6 +53,9 @@ void SourceMapBuilder::set_source_content(uint32_t source, std::string_view cont
 bool SourceMapBuilder::has_source_content(uint32_t source) const { return contents_.at(source).has_value(); }
 
 uint32_t SourceMapBuilder::add_name(std::string_view name) {
+  // Most named points repeat a name already kept: found without making a key first.
+  if (auto found = name_index_.find(absl::string_view(name.data(), name.size())); found != name_index_.end())
+    return found->second;
   auto [it, added] = name_index_.try_emplace(std::string(name), static_cast<uint32_t>(names_.size()));
   if (added) names_.emplace_back(name);
   return it->second;
