@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ast/span.h"
 #include "transforms/common/type_args.h"
 #include "transforms/common/type_queries.h"
 #include "transforms/toolkit/build.h"
@@ -259,6 +260,41 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
   }
 }
 
+namespace {
+
+// The returns of a function body, not those of the functions inside it.
+class ReturnsToInt : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_return_stmt(ReturnStmt& n) override {
+    if (!n.arg) return;
+    SourceSpan span = span_of(**n.arg);
+    Box<Expr> value = tk::paren(span, std::move(*n.arg));
+    n.arg = tk::call({.span = span, .callee = tk::member({.span = span, .obj = std::move(value), .prop = Atom("toInt")}), .args = {}});
+  }
+  void visit_mut_function(Function&) override {}
+  void visit_mut_arrow_expr(ArrowExpr&) override {}
+  void visit_mut_class(Class&) override {}
+};
+
+// hashCode(): number would hide Kotlin's Any.hashCode(): Int with another result type, which
+// Kotlin refuses: it overrides it, giving its number as an Int.
+bool is_number_hash_code(const ClassMethod& m, const Ident& key) {
+  static const Atom kHashCode("hashCode");
+  if (key.sym != kHashCode || m.kind != MethodKind::Method || !m.function->params.empty() || !m.function->body) return false;
+  const auto* ret = m.function->return_type ? (*m.function->return_type)->type_ann->get_if<TsKeywordType>() : nullptr;
+  return ret && ret->kind == TsKeywordKind::TsNumberKeyword;
+}
+
+void override_with_int(ClassMethod& m) {
+  m.is_override = true;
+  SourceSpan span = (*m.function->return_type)->span;
+  m.function->return_type = Box<TsTypeAnn>(TsTypeAnn{span, Box<TsType>(toolkit::make_ts_type_ref("Int", span))});
+  ReturnsToInt returns;
+  visit::visit_mut_with(*m.function->body, returns);
+}
+
+}  // namespace
+
 void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
   // Every member name declared above the class: its base classes in the module, and the
   // interfaces any of them implements.
@@ -290,6 +326,10 @@ void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
       const int arity = plain ? static_cast<int>(m->function->params.size()) : -1;
       if (plain && arity == 0 && key->sym == kToString) {
         m->is_override = true;
+        continue;
+      }
+      if (!swift_ && is_number_hash_code(*m, *key)) {
+        override_with_int(*m);
         continue;
       }
       // A method overrides one of the same parameter count (with another count it is an

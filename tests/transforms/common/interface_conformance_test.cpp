@@ -119,6 +119,35 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
   }
 }
 
+// hashCode(): number would hide Kotlin's Any.hashCode(): Int with another result type: on
+// Kotlin it overrides it, returning Int, each of its own returns converted (not those of the
+// functions inside it). Any other hashCode, and Swift, are left alone.
+TEST(ErrorCodeDeclRewriter, NumberHashCodeOverridesAnyHashCode) {
+  HygieneHolder h;
+  struct Row {
+    const char* src;
+    const char* kotlin;
+    const char* marks;
+  } rows[] = {
+      {"class K { hashCode(): number { const f = (): number => { return 2; }; if (a) return 1; return this.id + 1; } }",
+       "class K { hashCode(): Int { const f = (): number => { return 2; }; if (a) return (1).toInt(); return (this.id + 1).toInt(); } }",
+       "K.hashCode"},
+      {"class K { hashCode(x: number): number { return x; } static hashCode(): number { return 1; } }"
+       " class L { hashCode(): string { return ''; } }",
+       "class K { hashCode(x: number): number { return x; } static hashCode(): number { return 1; } }"
+       " class L { hashCode(): string { return ''; } }",
+       ""},
+  };
+  for (const auto& r : rows) {
+    for (bool swift : {false, true}) {
+      auto m = parse(r.src);
+      rewrite_interface_conformance(m.body, swift);
+      expect_module(m, swift ? r.src : r.kotlin, swift ? "swift" : "kotlin");
+      EXPECT_EQ(overrides(m), swift ? "" : r.marks) << r.src;
+    }
+  }
+}
+
 // Kotlin requires every property of an interface to be implemented: an optional one that a
 // class and its module bases leave out is added, starting as null, with the type the
 // interface gives it (its type arguments put in). Swift adds nothing.
