@@ -52,6 +52,7 @@
 #include "transforms/kotlin/map_literals.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/member_refs.h"
 #include "transforms/kotlin/result_types.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/kotlin/switches.h"
@@ -425,6 +426,8 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   // lambdas: a labelled statement that is no loop becomes a labelled one-pass loop, once the
   // loops are in their final shape. Both, and the deferred results, in one walk.
   finish_kotlin_module(module);
+  // Optional calls of methods and this["k"] reads of class members, as Kotlin reads them.
+  kotlin::rewrite_member_refs(module);
   return {};
 }
 

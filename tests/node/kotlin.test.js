@@ -83,6 +83,12 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'type P = { a: number }\nfunction f(): P { return { a: 1 } }\nfunction g(p: P) {}\ng({ a: 2 })', {},
       'open class P (\n    open var a: Number,\n)\nfun f(): P {\n    return P(a = 1)\n}\nfun g(p: P) {}\n' +
       'val runBlock1 = run {\n    g(P(a = 2))\n}\n'],
+    ['an optional call of an optional method calls it', 'interface L { on?(x: number): void }\nfunction f(l: L) { l.on?.(1) }', {},
+      'interface L {\n    fun on(x: Number) {}\n}\nfun f(l: L) {\n    l.on(1)\n}\n'],
+    ['hashCode(): number overrides Any.hashCode with an Int', 'class K { id: number = 1; hashCode(): number { return this.id } }', {},
+      'open class K {\n    open var id: Number = 1\n    override fun hashCode(): Int {\n        return (this.id).toInt()\n    }\n}\n'],
+    ['this["a-b"] reads the member', 'class K { "a-b": number = 1; m(): number { return this["a-b"] } }', {},
+      'open class K {\n    open var `a-b`: Number = 1\n    open fun m(): Number {\n        return this.`a-b`\n    }\n}\n'],
     ['an anonymous class held by a property takes its name', 'class A { h = class { run() {} } }', {},
       'open class A {\n    open inner class h {\n        open fun run() {}\n    }\n}\n'],
     // A when branch has no break of its own: a break left inside the case (here in a try)
