@@ -44,12 +44,13 @@ EmitResult KotlinEmitter::emit_decl(const Decl& d) {
 EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
   ZEK_EMIT(emit_leading_comments(v.span.lo, false));
   ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(mark(v.span.lo));
+  if (v.decls.empty()) ZEK_EMIT(mark(v.span.lo));
+  const std::string_view word = v.kind == VarDeclKind::Const ? "val " : "var ";
   for (size_t i = 0; i < v.decls.size(); ++i) {
     const auto& d = v.decls[i];
     if (i > 0) ZEK_EMIT(line());
-    ZEK_EMIT(keyword(v.kind == VarDeclKind::Const ? "val" : "var"));
-    ZEK_EMIT(space());
+    // The declaration's point goes with its first word.
+    ZEK_EMIT(w_.write_between(i == 0 ? v.span.lo : SourcePos(), word, SourcePos()));
     ZEK_EMIT(emit_leading_comments(d.span.lo, false));
     ZEK_EMIT(mark(d.span.lo));
     ZEK_EMIT(emit_pat(d.name));

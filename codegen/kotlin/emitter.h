@@ -156,6 +156,38 @@ class KotlinWriterRef {
     }
     return any_->add_source_pos(pos);
   }
+  // `text` with the point of `before` at its start and of `after` at its end (a zero position
+  // records nothing), as marks either side of the text record them. Within a line the basic
+  // writer records both in its inlined write; at the start of a line the marks go as marks,
+  // since a mark there waits for the line's indentation.
+  [[gnu::always_inline]] EmitResult write_between(SourcePos before, std::string_view text, SourcePos after) {
+    if (basic_ && !text.empty() && !basic_->at_line_start()) [[likely]] {
+      SourceSpan around;  // not the ordering constructor: `before` goes first whatever it is
+      around.lo = before;
+      around.hi = after;
+      (void)basic_->write_symbol(text, around);
+      return {};
+    }
+    if (before.value != 0) ZEK_EMIT(add_source_pos(before));
+    ZEK_EMIT(write_symbol(text, SourceSpan()));
+    if (after.value != 0) ZEK_EMIT(add_source_pos(after));
+    return {};
+  }
+  // An operator (the writer spells it in its dialect) between two points, as write_between.
+  [[gnu::always_inline]] EmitResult write_operator_between(SourcePos before, std::string_view text,
+                                                           SourcePos after) {
+    if (basic_ && !text.empty() && !basic_->at_line_start()) [[likely]] {
+      SourceSpan around;
+      around.lo = before;
+      around.hi = after;
+      (void)basic_->write_operator(text, around);
+      return {};
+    }
+    if (before.value != 0) ZEK_EMIT(add_source_pos(before));
+    ZEK_EMIT(write_operator(text));
+    if (after.value != 0) ZEK_EMIT(add_source_pos(after));
+    return {};
+  }
   // The basic writer keeps no pending semicolon.
   [[gnu::always_inline]] EmitResult commit_pending_semi() {
     if (basic_) [[likely]] return {};
@@ -424,6 +456,16 @@ class KotlinEmitter {
     const IdentForm& form = ident_form(id.sym);
     if (!form.plain()) [[unlikely]] return emit_ident_text(id.sym, form);
     return w_.write_symbol(id.sym.str().substr(0, form.length), SourceSpan());
+  }
+  // The identifier's name with the point of its start, and of `after` at its end (zero: none).
+  [[gnu::always_inline]] EmitResult emit_ident_marked(const ast::Ident& id, SourcePos after) {
+    const IdentForm& form = ident_form(id.sym);
+    if (!form.plain()) [[unlikely]] {
+      ZEK_EMIT(mark(id.span.lo));
+      ZEK_EMIT(emit_ident_text(id.sym, form));
+      return mark(after);
+    }
+    return w_.write_between(id.span.lo, id.sym.str().substr(0, form.length), after);
   }
   // The identifier's name with its prefix, ticks and unmarking, for a name that is not plain.
   EmitResult emit_ident_text(const Atom& sym, const IdentForm& form);

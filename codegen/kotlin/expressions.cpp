@@ -344,11 +344,9 @@ EmitResult KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
     }
   }
   if (before) ZEK_EMIT(space());
-  ZEK_EMIT(mark(b.op_span.lo));
-  if (b.op == BinaryOperator::InstanceOf) ZEK_EMIT(keyword("is"));
-  else if (b.op == BinaryOperator::NullishCoalescing) ZEK_EMIT(keyword("?:"));
-  else ZEK_EMIT(w_.write_operator(operator_text(b.op)));
-  ZEK_EMIT(mark(b.op_span.hi));
+  if (b.op == BinaryOperator::InstanceOf) ZEK_EMIT(w_.write_between(b.op_span.lo, "is", b.op_span.hi));
+  else if (b.op == BinaryOperator::NullishCoalescing) ZEK_EMIT(w_.write_between(b.op_span.lo, "?:", b.op_span.hi));
+  else ZEK_EMIT(w_.write_operator_between(b.op_span.lo, operator_text(b.op), b.op_span.hi));
   bool after = !config_.minify;
   if (config_.minify) {
     if (is_in_or_instanceof(b.op)) after = starts_with_alnum(*b.right);
@@ -697,8 +695,13 @@ EmitResult KotlinEmitter::emit_access_close(const Expr& e) {
       SourcePos p = span_of(m->prop).lo;
       if (p.value != 0) ZEK_EMIT(emit_leading_comments(p, true));
       ZEK_EMIT(punct("."));
-      if (const auto* id = m->prop.get_if<Ident>()) ZEK_EMIT(emit_ident(*id));
-      else ZEK_EMIT(emit_private_name(m->prop.as<PrivateName>()));
+      if (const auto* id = m->prop.get_if<Ident>()) {
+        // The name and the access end together: one write records both points.
+        ZEK_EMIT(emit_leading_comments(id->span.lo, false));
+        ZEK_EMIT(w_.commit_pending_semi());
+        return emit_ident_marked(*id, m->span.hi);
+      }
+      ZEK_EMIT(emit_private_name(m->prop.as<PrivateName>()));
     }
     return mark(m->span.hi);
   }

@@ -52,8 +52,7 @@ void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
 EmitResult KotlinEmitter::emit_ident(const Ident& id) {
   ZEK_EMIT(emit_leading_comments(id.span.lo, false));
   ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(mark(id.span.lo));
-  return emit_ident_name(id);
+  return emit_ident_marked(id, SourcePos());
 }
 
 EmitResult KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
@@ -135,13 +134,13 @@ EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
 EmitResult KotlinEmitter::emit_str_lit(const Str& s) {
   ZEK_EMIT(w_.commit_pending_semi());
   ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-  ZEK_EMIT(mark(s.span.lo));
   if (s.value.str() == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
+    ZEK_EMIT(mark(s.span.lo));
     ZEK_EMIT(w_.write_literal(s.raw->str(), SourceSpan()));
     return mark(s.span.hi);
   }
-  if (s.raw) return w_.write_literal(convert_raw_str_lit(s.raw->str()), SourceSpan());
-  return w_.write_literal(quote_kotlin_string(s.value.str()), SourceSpan());
+  if (s.raw) return w_.write_between(s.span.lo, convert_raw_str_lit(s.raw->str()), SourcePos());
+  return w_.write_between(s.span.lo, quote_kotlin_string(s.value.str()), SourcePos());
 }
 
 EmitResult KotlinEmitter::emit_num_lit(const Number& n) {
@@ -162,9 +161,7 @@ EmitResult KotlinEmitter::emit_bigint_lit(const BigInt& b) {
 }
 
 EmitResult KotlinEmitter::emit_tpl_element(const TplElement& e) {
-  ZEK_EMIT(mark(e.span.lo));
-  ZEK_EMIT(w_.write_literal(convert_tpl_text(e), SourceSpan()));
-  return mark(e.span.hi);
+  return w_.write_between(e.span.lo, convert_tpl_text(e), e.span.hi);
 }
 
 EmitResult KotlinEmitter::emit_block_or_expr_body(const ArrowBody& body) {

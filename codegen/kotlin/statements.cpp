@@ -65,8 +65,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       const auto& r = s.as<ReturnStmt>();
       ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(emit_leading_comments(r.span.lo, false));
-      ZEK_EMIT(mark(r.span.lo));
-      ZEK_EMIT(keyword("return"));
+      ZEK_EMIT(w_.write_between(r.span.lo, "return", SourcePos()));
       std::string_view label;
       const Expr* value = r.arg ? r.arg->get() : nullptr;
       if (value) {
@@ -276,8 +275,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
 
 EmitResult KotlinEmitter::emit_block_stmt(const BlockStmt& b) {
   ZEK_EMIT(emit_leading_comments(b.span.lo, false));
-  ZEK_EMIT(mark(b.span.lo));
-  ZEK_EMIT(punct("{"));
+  ZEK_EMIT(w_.write_between(b.span.lo, "{", SourcePos()));
   const bool inner_comments = !is_empty_comments(b.span);
   uint32_t format = 0;
   if (!config_.minify && (!b.stmts.empty() || inner_comments)) format = lf::MultiLineIndented;
@@ -292,8 +290,7 @@ EmitResult KotlinEmitter::emit_block_stmt(const BlockStmt& b) {
   if_has_else = saved_else;
   ZEK_EMIT(std::move(r));
   ZEK_EMIT(emit_leading_comments(b.span.hi, true));
-  if (b.span.hi.value != 0) ZEK_EMIT(mark(SourcePos(b.span.hi.value - 1)));
-  ZEK_EMIT(punct("}"));
+  ZEK_EMIT(w_.write_between(SourcePos(b.span.hi.value != 0 ? b.span.hi.value - 1 : 0), "}", SourcePos()));
   if (config_.minify || (b.stmts.empty() && !inner_comments) || keep_line_open) return {};
   return line();
 }
