@@ -488,10 +488,18 @@ bool is_kotlin_hard_keyword(std::string_view text);
 std::string unmark_ident_text(std::string_view name);
 // The Kotlin string literal (quotes included) for the raw source text of a string literal.
 std::string convert_raw_str_lit(std::string_view raw);
+// Whether the raw text of a string literal is already the Kotlin literal convert_raw_str_lit
+// makes of it: in double quotes, with no escape, tab or "$" inside.
+bool raw_str_lit_is_kotlin(std::string_view raw);
 // The Kotlin string literal (quotes included) for a cooked string value.
 std::string quote_kotlin_string(std::string_view value);
 // The text of one template piece inside a Kotlin raw string ("""...""").
 std::string convert_tpl_text(const ast::TplElement& e);
+// The piece's text that convert_tpl_text starts from (its cooked text when it has one).
+std::string_view tpl_piece_text(const ast::TplElement& e);
+// Whether convert_tpl_text writes this text as it stands: printable ASCII, line feeds and
+// tabs, with no "$" and no quote.
+bool tpl_text_is_plain(std::string_view text);
 // The float literal (with its "f") for a number literal.
 std::string float_literal_text(const ast::Number& n);
 

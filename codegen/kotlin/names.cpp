@@ -139,7 +139,11 @@ EmitResult KotlinEmitter::emit_str_lit(const Str& s) {
     ZEK_EMIT(w_.write_literal(s.raw->str(), SourceSpan()));
     return mark(s.span.hi);
   }
-  if (s.raw) return w_.write_between(s.span.lo, convert_raw_str_lit(s.raw->str()), SourcePos());
+  if (s.raw) {
+    // Most literals are written as they stand, with no converted copy.
+    if (raw_str_lit_is_kotlin(s.raw->str())) return w_.write_between(s.span.lo, s.raw->str(), SourcePos());
+    return w_.write_between(s.span.lo, convert_raw_str_lit(s.raw->str()), SourcePos());
+  }
   return w_.write_between(s.span.lo, quote_kotlin_string(s.value.str()), SourcePos());
 }
 
@@ -161,6 +165,7 @@ EmitResult KotlinEmitter::emit_bigint_lit(const BigInt& b) {
 }
 
 EmitResult KotlinEmitter::emit_tpl_element(const TplElement& e) {
+  if (std::string_view text = tpl_piece_text(e); tpl_text_is_plain(text)) return w_.write_between(e.span.lo, text, e.span.hi);
   return w_.write_between(e.span.lo, convert_tpl_text(e), e.span.hi);
 }
 

@@ -203,6 +203,10 @@ std::string convert_raw_str_lit(std::string_view raw) {
   return out;
 }
 
+bool raw_str_lit_is_kotlin(std::string_view raw) {
+  return !raw.empty() && raw[0] == '"' && raw.find_first_of("\t$\\") == std::string_view::npos;
+}
+
 std::string quote_kotlin_string(std::string_view v) {
   std::string out;
   out.reserve(v.size() + 2);
@@ -266,12 +270,22 @@ std::string quote_kotlin_string(std::string_view v) {
   return out;
 }
 
+bool tpl_text_is_plain(std::string_view text) {
+  for (unsigned char c : text) {
+    const bool printable = c >= 0x20 && c < 0x7F && c != '$' && c != '"';
+    if (!printable && c != '\n' && c != '\t') return false;
+  }
+  return true;
+}
+
+std::string_view tpl_piece_text(const ast::TplElement& e) { return e.cooked ? e.cooked->str() : e.raw.str(); }
+
 std::string convert_tpl_text(const ast::TplElement& e) {
   // A Kotlin raw string has no escapes: the piece's cooked text is written as it is, and the
   // few characters a raw string cannot hold as themselves are written as templates of a
   // character: a "$" that would start a template, a quote that would close the string, and
   // control characters other than tab and line feed.
-  std::string_view t = e.cooked ? e.cooked->str() : e.raw.str();
+  std::string_view t = tpl_piece_text(e);
   std::string out;
   out.reserve(t.size());
   size_t i = 0;

@@ -67,6 +67,37 @@ TEST(KotlinLiterals, SourceStringsBecomeKotlinStrings) {
   for (const auto& c : cases) EXPECT_EQ(convert_raw_str_lit(c.src), c.want) << c.src;
 }
 
+// The printer writes these texts as they stand, without converting a copy: only where the
+// conversion would give the same text.
+TEST(KotlinLiterals, TextsWrittenAsTheyStand) {
+  struct Row {
+    const char* text;
+    bool as_it_stands;
+  };
+  const Row raw_strings[] = {
+      {R"("plain words")", true}, {R"("")", true},           {R"("it's")", true},
+      {"\"h\xC3\xA9llo\"", true},  {R"('single')", false},    {R"("cost $5")", false},
+      {R"("a\nb")", false},        {"\"tab\there\"", false}, {"", false},
+  };
+  for (const auto& r : raw_strings) {
+    EXPECT_EQ(codegen::kotlin::raw_str_lit_is_kotlin(r.text), r.as_it_stands) << r.text;
+    if (r.as_it_stands) EXPECT_EQ(convert_raw_str_lit(r.text), r.text) << r.text;
+  }
+  const Row template_pieces[] = {
+      {"plain words ", true},   {"", true},          {"two\nlines\tand a tab", true},
+      {"it's {x}", true},       {"$x", false},       {"say \"hi\"", false},
+      {"h\xC3\xA9llo", false},   {"bell\x07", false}, {"del\x7F", false},
+      {"\r", false},
+  };
+  for (const auto& r : template_pieces) {
+    EXPECT_EQ(codegen::kotlin::tpl_text_is_plain(r.text), r.as_it_stands) << r.text;
+    ast::TplElement piece;
+    piece.raw = SharedText(r.text);
+    piece.cooked = SharedText(r.text);
+    if (r.as_it_stands) EXPECT_EQ(codegen::kotlin::convert_tpl_text(piece), r.text) << r.text;
+  }
+}
+
 TEST(KotlinLiterals, ValuesWithoutSourceText) {
   const Case cases[] = {
       {"a\nb", R"("a\nb")"},
