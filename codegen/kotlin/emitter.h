@@ -244,9 +244,13 @@ class KotlinEmitter {
   template <typename T, typename Print, typename SpanOf>
   EmitResult emit_list(SourceSpan parent, const T* items, size_t count, bool present,
                        uint32_t format, Print&& print, SpanOf&& span_of);
-  EmitResult emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format);
+  // The separator and the end of a list are inlined into each list printer, where the format
+  // is mostly a constant.
+  [[gnu::always_inline]] inline EmitResult emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format);
   // `end_break`: for preserved lines, whether the source broke the line before the end.
-  EmitResult emit_list_end(SourceSpan parent, uint32_t format, bool end_break = true);
+  [[gnu::always_inline]] inline EmitResult emit_list_end(SourceSpan parent, uint32_t format, bool end_break = true);
+  // Whether the source text of a list ends with a comma before its closing bracket.
+  bool source_has_trailing_comma(SourceSpan parent) const;
   // Whether the source text between two positions holds a line break.
   bool source_breaks(SourcePos from, SourcePos to) const;
 

@@ -3,7 +3,37 @@
 // members, statements...) is laid out here by its format, with a per-kind element printer.
 // Included by codegen/kotlin/emitter.h.
 
+#include "common/diagnostics.h"
+
 namespace zek::codegen::kotlin {
+
+EmitResult KotlinEmitter::emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format) {
+  uint32_t delim = format & (lf::BarDelimited | lf::AmpersandDelimited | lf::CommaDelimited | lf::NewlineDelimited);
+  if (delim != 0 && (delim & (delim - 1)) != 0) unreachable();
+  if (delim == lf::BarDelimited) return punct(config_.minify ? "|" : " |");
+  if (delim == lf::AmpersandDelimited) return punct(config_.minify ? "&" : " &");
+  if (delim == lf::CommaDelimited) return w_.write_punct(",", prev.is_dummy() ? cur : prev);
+  if (delim == lf::NewlineDelimited) return line();
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_list_end(SourceSpan parent, uint32_t format, bool end_break) {
+  bool comma = false;
+  if (format & lf::ForceTrailingComma) {
+    comma = format & lf::CommaDelimited;
+  } else if ((format & lf::AllowTrailingComma) && (format & lf::CommaDelimited)) {
+    comma = source_has_trailing_comma(parent);
+  }
+  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) ZEK_EMIT(punct(config_.minify ? "," : ", "));
+  if ((format & lf::Indented) && !config_.minify) ZEK_EMIT(w_.decrease_indent());
+  if (((format & lf::MultiLine) && !(format & lf::NoTrailingNewline)) ||
+      ((format & lf::PreserveLines) && !(format & lf::MultiLine) && end_break)) {
+    if (!config_.minify) ZEK_EMIT(line());
+  } else if (format & lf::SpaceBetweenBraces) {
+    if (!config_.minify) ZEK_EMIT(space());
+  }
+  return {};
+}
 
 template <typename T, typename Print, typename SpanOf>
 EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t count, bool present,

@@ -79,53 +79,21 @@ bool KotlinEmitter::is_empty_comments(SourceSpan span) const {
   return !comments_->has_leading(SourcePos(span.hi.value - 1));
 }
 
-EmitResult KotlinEmitter::emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format) {
-  uint32_t delim = format & (lf::BarDelimited | lf::AmpersandDelimited | lf::CommaDelimited | lf::NewlineDelimited);
-  if (delim != 0 && (delim & (delim - 1)) != 0) unreachable();
-  if (delim == lf::BarDelimited) {
-    if (!config_.minify) ZEK_EMIT(space());
-    return punct("|");
-  }
-  if (delim == lf::AmpersandDelimited) {
-    if (!config_.minify) ZEK_EMIT(space());
-    return punct("&");
-  }
-  if (delim == lf::CommaDelimited) return w_.write_punct(",", prev.is_dummy() ? cur : prev);
-  if (delim == lf::NewlineDelimited) return line();
-  return {};
-}
-
 bool KotlinEmitter::source_breaks(SourcePos from, SourcePos to) const {
   if (!source_map_ || from.value == 0 || to.value <= from.value || to.value >= SourcePos::kReservedStart) return false;
   auto snippet = source_map_->span_to_snippet(SourceSpan(from, to));
   return snippet && snippet->text.find_first_of("\n\r") != std::string_view::npos;
 }
 
-EmitResult KotlinEmitter::emit_list_end(SourceSpan parent, uint32_t format, bool end_break) {
-  bool comma = false;
-  if (format & lf::ForceTrailingComma) {
-    comma = format & lf::CommaDelimited;
-  } else if ((format & lf::AllowTrailingComma) && !parent.is_dummy() && source_map_) {
-    if (auto snippet = source_map_->span_to_snippet(parent)) {
-      std::string_view t = snippet->text;
-      if (!t.empty()) t.remove_suffix(1);
-      while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
-        t.remove_suffix(1);
-      comma = !t.empty() && t.back() == ',' && (format & lf::CommaDelimited);
-    }
-  }
-  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) {
-    ZEK_EMIT(punct(","));
-    if (!config_.minify) ZEK_EMIT(space());
-  }
-  if ((format & lf::Indented) && !config_.minify) ZEK_EMIT(w_.decrease_indent());
-  if (((format & lf::MultiLine) && !(format & lf::NoTrailingNewline)) ||
-      ((format & lf::PreserveLines) && !(format & lf::MultiLine) && end_break)) {
-    if (!config_.minify) ZEK_EMIT(line());
-  } else if (format & lf::SpaceBetweenBraces) {
-    if (!config_.minify) ZEK_EMIT(space());
-  }
-  return {};
+bool KotlinEmitter::source_has_trailing_comma(SourceSpan parent) const {
+  if (parent.is_dummy() || !source_map_) return false;
+  auto snippet = source_map_->span_to_snippet(parent);
+  if (!snippet) return false;
+  std::string_view t = snippet->text;
+  if (!t.empty()) t.remove_suffix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
+    t.remove_suffix(1);
+  return !t.empty() && t.back() == ',';
 }
 
 }  // namespace zek::codegen::kotlin
