@@ -1,6 +1,6 @@
 'use strict';
-// toKotlinCode through Node: one large module (2 MB) compiled alone, then 200 small modules
-// with every call in flight. Prints the megabytes of source per second of each (goal for the
+// toKotlinCode through Node: one large module (2 MB) compiled alone on one worker, then 200
+// small modules with every call in flight. Prints the megabytes of source per second of each (goal for the
 // large module on one worker: at least 10 MB/s; the in-flight rate should rise with the pool)
 // and, when bench_kotlin_stages and bench_kotlin_passes have been built, the time of each stage
 // of one call on the large module (options, parse, the chain, the emit...) and the ten passes
@@ -46,18 +46,34 @@ async function smallModules() {
   return { mbps: smallMB / smallTime, cpus };
 }
 
+// The large module, five calls after a warm-up: the median call's time and MB/s.
+async function largeModule() {
+  const large = kotlinModule(2e6);
+  const largeOptions = options(large);
+  await zek.toKotlinCode(largeOptions);  // warm-up
+  const time = await median(() => zek.toKotlinCode(largeOptions), 5);
+  const mb = Buffer.byteLength(large) / 1e6;
+  return { mb, time, mbps: mb / time };
+}
+
 (async () => {
   if (process.env.ZEK_BENCH_SMALL_ONLY) {
     console.log(JSON.stringify(await smallModules()));
     return;
   }
-  const large = kotlinModule(2e6);
-  const largeOptions = options(large);
-  await zek.toKotlinCode(largeOptions);  // warm-up
-  const largeTime = await median(() => zek.toKotlinCode(largeOptions), 5);
-  const largeMB = Buffer.byteLength(large) / 1e6;
-  console.log(`large module: ${largeMB.toFixed(2)} MB in ${(largeTime * 1e3).toFixed(1)} ms: ` +
-    `${(largeMB / largeTime).toFixed(1)} MB/s (goal: 10 MB/s)`);
+  if (process.env.ZEK_BENCH_LARGE_ONLY) {
+    console.log(JSON.stringify(await largeModule()));
+    return;
+  }
+  // The goal is a rate on one worker, so the large module runs in a process whose pool has one:
+  // each call then finds the memory the worker kept from the call before, as a worker does
+  // that compiles one module after another.
+  {
+    const env = { ...process.env, UV_THREADPOOL_SIZE: '1', ZEK_BENCH_LARGE_ONLY: '1' };
+    const { mb, time, mbps } = JSON.parse(execFileSync(process.execPath, [__filename], { env, encoding: 'utf8' }));
+    console.log(`large module, 1 worker: ${mb.toFixed(2)} MB in ${(time * 1e3).toFixed(1)} ms: ` +
+      `${mbps.toFixed(1)} MB/s (goal: 10 MB/s)`);
+  }
 
   for (const pool of [1, 2, 4, 8]) {
     const env = { ...process.env, UV_THREADPOOL_SIZE: String(pool), ZEK_BENCH_SMALL_ONLY: '1' };
