@@ -1,7 +1,9 @@
 // The Kotlin pass chain in process on a 2 MB module: the rate of source through the passes
 // alone, and each pass's share of the chain's time as counters share_<pass> (summed over the
-// iterations), which bench/kotlin_calls.js ranks. ZEK_BENCH_BYTES=<n> compiles a module of about
-// n bytes instead (a small one keeps an instruction-count run under callgrind short).
+// iterations; share_census is the census the chain keeps of each item), which
+// bench/kotlin_calls.js ranks; then the same chain with the census off. ZEK_BENCH_BYTES=<n>
+// compiles a module of about n bytes instead (a small one keeps an instruction-count run
+// under callgrind short).
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -51,7 +53,9 @@ size_t module_bytes() {
   return bytes;
 }
 
-void BM_KotlinPassShares(benchmark::State& state) {
+// Runs the chain over the module in each iteration: with the census on, the counters give
+// each pass's share of the chain's time.
+void run_chain(benchmark::State& state, bool census) {
   auto env = binding::platform_env(binding::EnvKind::Plain);
   const std::string source = kotlin_module(module_bytes());
   auto input = binding::register_source(*env, std::nullopt, source);
@@ -71,6 +75,7 @@ void BM_KotlinPassShares(benchmark::State& state) {
     HygieneGlobals::Scope hygiene(*env->hygiene);
     driver::PassChain chain = driver::build_kotlin_pass_chain(driver::kotlin_pass_config(options),
                                                               driver::prepare_kotlin_module(*module, {}));
+    chain.use_census(census);
     state.ResumeTiming();
     if (!chain.run(*module)) {
       state.SkipWithError("the chain failed");
@@ -82,6 +87,10 @@ void BM_KotlinPassShares(benchmark::State& state) {
       seconds[std::string(t.name)] += s;
       total += s;
     }
+    // The census the chain keeps of each item, counted as a row of its own.
+    double counting = std::chrono::duration<double>(chain.census_time()).count();
+    seconds["census"] += counting;
+    total += counting;
     { ast::Module done = std::move(*module); }  // freed outside the timing
     state.ResumeTiming();
   }
@@ -89,6 +98,11 @@ void BM_KotlinPassShares(benchmark::State& state) {
   for (const auto& [name, s] : seconds)
     if (s > 0) state.counters["share_" + name] = total > 0 ? s / total : 0;
 }
+void BM_KotlinPassShares(benchmark::State& state) { run_chain(state, true); }
 BENCHMARK(BM_KotlinPassShares)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same chain with every pass walking every item: what the census saves.
+void BM_KotlinPassesWithoutCensus(benchmark::State& state) { run_chain(state, false); }
+BENCHMARK(BM_KotlinPassesWithoutCensus)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

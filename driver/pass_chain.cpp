@@ -183,23 +183,30 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   timings_.reserve(rows_.size());
   visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
   counted_ = false;
+  census_time_ = {};
   std::string_view last_ran;
   for (PassRow& row : rows_) {
     if (!row.gate || !row.pass) {
       timings_.push_back(PassTiming{row.name, false, {}});
       continue;
     }
-    auto start = std::chrono::steady_clock::now();
+    std::chrono::nanoseconds counting{};
     if (census_on_ && row.reach) {
+      auto count_start = std::chrono::steady_clock::now();
       if (!counted_) count_all(m);
       else if (check_) check_census(m, last_ran);
-      run_reaching(row, m);
+      census_time_ += std::chrono::steady_clock::now() - count_start;
+    }
+    auto start = std::chrono::steady_clock::now();
+    if (census_on_ && row.reach) {
+      counting = run_reaching(row, m);
     } else {
       row.pass->run(m);
       counted_ = false;
     }
     last_ran = row.name;
-    timings_.push_back(PassTiming{row.name, true, std::chrono::steady_clock::now() - start});
+    census_time_ += counting;
+    timings_.push_back(PassTiming{row.name, true, std::chrono::steady_clock::now() - start - counting});
     if (visit::take_walk_too_deep()) return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
     if (auto refused = row.pass->take_error()) return std::unexpected(std::move(*refused));
     if (check_) {
@@ -261,7 +268,7 @@ void PassChain::check_census(const ast::Module& m, std::string_view last_pass) c
 // Runs a pass that says what it reaches over the items it can change, and brings the census
 // up to date: an item it walked gains what the pass creates (or is counted afresh), and a
 // change to the item list the census cannot follow drops the census until the next such row.
-void PassChain::run_reaching(PassRow& row, ast::Module& m) {
+std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   const PassReach& r = *row.reach;
   const size_t n = m.body.size();
   walked_.assign(n, 0);
@@ -278,7 +285,7 @@ void PassChain::run_reaching(PassRow& row, ast::Module& m) {
   } else {
     bool any = !r.acts_on;
     for (size_t i = 0; i < n && !any; ++i) any = census_[i].meets(*r.acts_on);
-    if (!any) return;
+    if (!any) return {};
     row.pass->run(m);
     walked_.assign(n, 1);
   }
@@ -286,13 +293,17 @@ void PassChain::run_reaching(PassRow& row, ast::Module& m) {
     if (check_ && m.body.size() != n && r.items == ItemChanges::None)
       internal_error("pass " + row.name + " changed the module items without saying so");
     counted_ = false;
-    return;
+    return {};
   }
-  for (size_t i = 0; i < n; ++i) {
-    if (!walked_[i]) continue;
-    if (r.creates) census_[i] |= *r.creates;
-    else census_[i] = take_census(m.body[i]);
+  if (r.creates) {
+    for (size_t i = 0; i < n; ++i)
+      if (walked_[i]) census_[i] |= *r.creates;
+    return {};
   }
+  auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < n; ++i)
+    if (walked_[i]) census_[i] = take_census(m.body[i]);
+  return std::chrono::steady_clock::now() - start;
 }
 
 namespace {

@@ -380,8 +380,10 @@ class PassChain {
   std::expected<void, ErrorChain> run(ast::Module& m);
 
   const std::vector<PassRow>& rows() const { return rows_; }
-  // One entry per row of the last run, in row order.
+  // One entry per row of the last run, in row order; a row's time leaves out the census
+  // counts made for it, which census_time() sums.
   const std::vector<PassTiming>& timings() const { return timings_; }
+  std::chrono::nanoseconds census_time() const { return census_time_; }
 
   // For tests: after every pass that ran, check that the tree is whole (no placeholder left
   // by take(), no moved-from box); a broken tree is an internal error naming the pass.
@@ -392,7 +394,8 @@ class PassChain {
   void use_census(bool on) { census_on_ = on; }
 
  private:
-  void run_reaching(PassRow& row, ast::Module& m);
+  // Returns the time spent counting items afresh.
+  std::chrono::nanoseconds run_reaching(PassRow& row, ast::Module& m);
   void count_all(const ast::Module& m);
   void check_census(const ast::Module& m, std::string_view last_pass) const;
 
@@ -404,6 +407,7 @@ class PassChain {
   std::vector<NodeCensus> census_;
   std::vector<char> walked_;
   bool counted_ = false;
+  std::chrono::nanoseconds census_time_{};
 };
 
 // What is wrong with a tree that a pass should have left whole: a placeholder expression or
