@@ -1,7 +1,8 @@
 'use strict';
 // toKotlinCode through Node: one large module (2 MB) compiled alone on one worker, then 200
-// small modules with every call in flight. Prints the megabytes of source per second of each (goal for the
-// large module on one worker: at least 10 MB/s; the in-flight rate should rise with the pool)
+// small modules with every call in flight. Prints the megabytes of source per second of each
+// (goal for the large module on one worker: at least 10 MB/s; the in-flight rate should rise
+// with the pool)
 // and, when bench_kotlin_stages and bench_kotlin_passes have been built, the time of each stage
 // of one call on the large module (options, parse, the chain, the emit...) and the ten passes
 // that take the largest share of the pass time.
