@@ -63,6 +63,12 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'function t(n: number) { for (let i = 0; i < n; i++) { if (i == 1) { continue } f(i) } }', {},
       'fun t(n: Number) {\n    run {\n        var i: Number = 0\n        while(i < n){\n            if (i == 1) {\n' +
       '                i++\n                continue\n            }\n            f(i)\n            i++\n        }\n    }\n}\n'],
+    ['a loop scope that a labelled jump leaves runs once instead of in a run block',
+      'function t(g: number[][]) { o: for (let i = 0; i < 2; i++) { for (let j = 0; j < 2; j++) { if (j > i) continue o } } }', {},
+      'fun t(g: ZEKArray<ZEKArray<Number>>) {\n    run {\n        var i: Number = 0\n        o@ while(i < 2){\n' +
+      '            do {\n                var j: Number = 0\n                while(j < 2){\n                    if (j > i) {\n' +
+      '                        i++\n                        continue@o\n                    }\n                    j++\n' +
+      '                }\n            }\n            while (false)\n            i++\n        }\n    }\n}\n'],
     ['static members move to the companion', 'class A { static n: number = 1\n static f(): number { return 1 } }', {},
       'open class A {\n    companion object {\n        var n: Number = 1\n        fun f(): Number {\n' +
       '            return 1\n        }\n    }\n}\n'],

@@ -1,5 +1,8 @@
 #include "transforms/kotlin/labelled_blocks.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "ast/span.h"
 #include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
@@ -14,11 +17,14 @@ namespace {
 // block): no label of the program, so the statement keeps its shape.
 bool is_printed_word(const LabeledStmt& l) { return l.label.sym.str().starts_with("ZEKAndroid_"); }
 
+constexpr std::string_view kRunWord = "ZEKAndroid_run";
+
 }  // namespace
 
 void LabelledBlockLowering::enter_stmt(Stmt& s) {
   if (auto* l = s.get_if<LabeledStmt>(); l && is_printed_word(*l)) {
     pending_label_.reset();
+    if (l->label.sym.str() == kRunWord) frames_.push_back(Frame{std::nullopt, false, false, true});
     return;
   }
   if (auto* l = s.get_if<LabeledStmt>()) {
@@ -41,6 +47,14 @@ void LabelledBlockLowering::enter_stmt(Stmt& s) {
 }
 
 void LabelledBlockLowering::leave_stmt(Stmt& s) {
+  if (auto* l = s.get_if<LabeledStmt>(); l && is_printed_word(*l) && l->label.sym.str() == kRunWord) {
+    if (frames_.empty() || !frames_.back().run) return;
+    const bool crossed = frames_.back().crossed;
+    frames_.pop_back();
+    if (crossed)
+      s = Stmt(DoWhileStmt{SourceSpan(), tk::bool_expr({.span = SourceSpan(), .value = false}), std::move(l->body)});
+    return;
+  }
   if (!utils::is_loop_stmt(s) || frames_.empty()) return;
   Frame frame = std::move(frames_.back());
   frames_.pop_back();
@@ -48,9 +62,16 @@ void LabelledBlockLowering::leave_stmt(Stmt& s) {
   s = Stmt(LabeledStmt{SourceSpan(), tk::ident({.span = SourceSpan(), .name = *frame.label}), Box<Stmt>(std::move(s))});
 }
 
+void LabelledBlockLowering::note_jump(const Atom& label) {
+  auto target = std::find_if(frames_.rbegin(), frames_.rend(), [&](const Frame& f) { return !f.run && f.label == label; });
+  if (target == frames_.rend()) return;
+  for (auto it = frames_.rbegin(); it != target; ++it)
+    if (it->run) it->crossed = true;
+}
+
 std::optional<Atom> LabelledBlockLowering::outer_loop_label() {
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-    if (it->once) continue;
+    if (it->once || it->run) continue;
     if (!it->label) {
       it->label = labels_.make("loop");
       it->made = true;
@@ -61,12 +82,20 @@ std::optional<Atom> LabelledBlockLowering::outer_loop_label() {
 }
 
 void LabelledBlockLowering::visit_mut_break_stmt(BreakStmt& n) {
-  if (n.label || frames_.empty() || !frames_.back().once) return;
+  if (n.label) {
+    note_jump(n.label->sym);
+    return;
+  }
+  if (frames_.empty() || !frames_.back().once) return;
   if (auto label = outer_loop_label()) n.label = tk::ident({.span = SourceSpan(), .name = *label});
 }
 
 void LabelledBlockLowering::visit_mut_continue_stmt(ContinueStmt& n) {
-  if (n.label || frames_.empty() || !frames_.back().once) return;
+  if (n.label) {
+    note_jump(n.label->sym);
+    return;
+  }
+  if (frames_.empty() || !frames_.back().once) return;
   if (auto label = outer_loop_label()) n.label = tk::ident({.span = SourceSpan(), .name = *label});
 }
 

@@ -4,6 +4,9 @@
 // labelled `do { ... } while (false)`, which runs once and which `break L` leaves by name; an
 // unlabelled break or continue inside it, which belongs to a loop around it, names that loop
 // (which gets a label when it has none).
+// A loop's scope block is a run block, a lambda that no break or continue leaves before
+// Kotlin 2.2: one that a jump inside it leaves for a loop around it becomes a one-pass
+// `do { ... } while (false)`, which scopes its names just the same.
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,6 +34,8 @@ class LabelledBlockLowering : public visit::SkipTypes<visit::VisitMut> {
     std::optional<Atom> label;  // the loop's own label, or the one made for it
     bool made = false;          // the label was made here: the loop gets it on the way out
     bool once = false;          // a labelled statement turned into a one-pass loop
+    bool run = false;           // a loop's scope block, printed as a run block (a lambda)
+    bool crossed = false;       // (run) a jump inside it names a loop around it
   };
   // A function's jumps never reach the loops around it: they are set aside while it is walked.
   class OwnFrames {
@@ -46,6 +51,8 @@ class LabelledBlockLowering : public visit::SkipTypes<visit::VisitMut> {
   };
   // The label a jump out of the innermost one-pass loop names: that of the loop around it.
   std::optional<Atom> outer_loop_label();
+  // A jump naming `label` leaves the run blocks it is in up to the loop of that name.
+  void note_jump(const Atom& label);
 
   std::vector<Frame> frames_;
   std::optional<Atom> pending_label_;  // the label of the statement being entered

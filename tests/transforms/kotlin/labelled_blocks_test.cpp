@@ -33,6 +33,15 @@ TEST(LabelledBlockLowering, Table) {
           // the program: it stays a block, printed as a run block.
           {"ZEKAndroid_run: { let i = 0; while (i < n) { if (a) { i++; continue; } i++; } }",
            "run {\n    var i = 0\n    while(i < n){\n        if (a) {\n            i++\n            continue\n        }\n        i++\n    }\n}\n"},
+          // One that a jump inside leaves for a loop around it becomes a one-pass loop: a run
+          // block is a lambda, which no break or continue leaves. Jumps to loops inside it
+          // keep it a run block.
+          {"o: while (a) { ZEKAndroid_run: { let j = 0; while (b) { if (c) continue o; break; } }"
+           " ZEKAndroid_run: { let k = 0; p: while (d) { while (e) { break p; } } } }",
+           "o@ while(a){\n    do {\n        var j = 0\n        while(b){\n"
+           "            if (c) continue@o\n            break\n        }\n    }\n    while (false)\n"
+           "    run {\n        var k = 0\n        p@ while(d){\n            while(e){\n"
+           "                break@p\n            }\n        }\n    }\n}\n"},
       },
       kotlin::lower_labelled_blocks, kotlin_after);
 }
