@@ -96,8 +96,8 @@ class KotlinWriterRef {
 #define ZEK_KOTLIN_TEXT(name)                                                            \
   [[gnu::always_inline]] EmitResult name(std::string_view text, OptSpan span = std::nullopt) { \
     if (basic_) [[likely]] {                                                             \
-      (void)basic_->write_symbol(text, span ? *span : SourceSpan());                     \
-      return {};                                                                         \
+      if (span && !span->is_dummy()) return basic_->write_symbol(text, *span);           \
+      return basic_->write_raw(text);                                                    \
     }                                                                                    \
     return any_->name(text, span);                                                       \
   }
@@ -107,8 +107,8 @@ class KotlinWriterRef {
 #define ZEK_KOTLIN_TEXT(name)                                           \
   [[gnu::always_inline]] EmitResult name(std::string_view text, SourceSpan span) { \
     if (basic_) [[likely]] {                                            \
-      (void)basic_->write_symbol(text, span);                           \
-      return {};                                                        \
+      if (!span.is_dummy()) return basic_->write_symbol(text, span);    \
+      return basic_->write_raw(text);                                   \
     }                                                                   \
     return any_->name(text, span);                                      \
   }
@@ -118,10 +118,7 @@ class KotlinWriterRef {
 #undef ZEK_KOTLIN_TEXT
 #define ZEK_KOTLIN_TEXT(name)                                    \
   [[gnu::always_inline]] EmitResult name(std::string_view text) { \
-    if (basic_) [[likely]] {                                     \
-      (void)basic_->write_symbol(text, SourceSpan());            \
-      return {};                                                 \
-    }                                                            \
+    if (basic_) [[likely]] return basic_->write_raw(text);       \
     return any_->name(text);                                     \
   }
   ZEK_KOTLIN_TEXT(write_text)
@@ -129,48 +126,44 @@ class KotlinWriterRef {
   ZEK_KOTLIN_TEXT(write_comment)
 #undef ZEK_KOTLIN_TEXT
   [[gnu::always_inline]] EmitResult write_space() {
-    if (basic_) [[likely]] {
-      (void)basic_->write_symbol(" ", SourceSpan());
-      return {};
-    }
+    if (basic_) [[likely]] return basic_->write_space();
     return any_->write_space();
   }
   [[gnu::always_inline]] EmitResult write_line() {
-    if (basic_) [[likely]] {
-      (void)basic_->write_line();
-      return {};
-    }
+    if (basic_) [[likely]] return basic_->write_line();
     return any_->write_line();
   }
   [[gnu::always_inline]] EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) {
-    if (basic_) [[likely]] {
-      (void)basic_->write_operator(text, span);
-      return {};
-    }
+    if (basic_) [[likely]] return basic_->write_operator(text, span);
     return any_->write_operator(text, span);
   }
   [[gnu::always_inline]] EmitResult add_source_pos(SourcePos pos) {
     if (basic_) [[likely]] {
-      (void)basic_->add_source_pos(pos);
+      basic_->add_point(pos);
       return {};
     }
     return any_->add_source_pos(pos);
   }
   // `text` with the point of `before` at its start and of `after` at its end (a zero position
-  // records nothing), as marks either side of the text record them. Within a line the basic
-  // writer records both in its inlined write; at the start of a line the marks go as marks,
-  // since a mark there waits for the line's indentation.
+  // records nothing), as marks either side of the text record them. Two points within a line
+  // go with the text in one write of the basic writer; at the start of a line the marks go as
+  // marks, since a mark there waits for the line's indentation.
   [[gnu::always_inline]] EmitResult write_between(SourcePos before, std::string_view text, SourcePos after) {
-    if (basic_ && !text.empty() && !basic_->at_line_start()) [[likely]] {
-      SourceSpan around;  // not the ordering constructor: `before` goes first whatever it is
-      around.lo = before;
-      around.hi = after;
-      (void)basic_->write_symbol(text, around);
+    if (basic_) [[likely]] {
+      if (before.value != 0 && after.value != 0 && !text.empty() && !basic_->at_line_start()) {
+        SourceSpan around;  // not the ordering constructor: `before` goes first whatever it is
+        around.lo = before;
+        around.hi = after;
+        return basic_->write_symbol(text, around);
+      }
+      basic_->add_point(before);
+      (void)basic_->write_raw(text);
+      basic_->add_point(after);
       return {};
     }
-    if (before.value != 0) ZEK_EMIT(add_source_pos(before));
-    ZEK_EMIT(write_symbol(text, SourceSpan()));
-    if (after.value != 0) ZEK_EMIT(add_source_pos(after));
+    if (before.value != 0) ZEK_EMIT(any_->add_source_pos(before));
+    ZEK_EMIT(any_->write_symbol(text, SourceSpan()));
+    if (after.value != 0) ZEK_EMIT(any_->add_source_pos(after));
     return {};
   }
   // An operator (the writer spells it in its dialect) between two points, as write_between.
@@ -180,8 +173,7 @@ class KotlinWriterRef {
       SourceSpan around;
       around.lo = before;
       around.hi = after;
-      (void)basic_->write_operator(text, around);
-      return {};
+      return basic_->write_operator(text, around);
     }
     if (before.value != 0) ZEK_EMIT(add_source_pos(before));
     ZEK_EMIT(write_operator(text));
@@ -194,17 +186,11 @@ class KotlinWriterRef {
     return any_->commit_pending_semi();
   }
   [[gnu::always_inline]] EmitResult increase_indent() {
-    if (basic_) [[likely]] {
-      (void)basic_->increase_indent();
-      return {};
-    }
+    if (basic_) [[likely]] return basic_->increase_indent();
     return any_->increase_indent();
   }
   [[gnu::always_inline]] EmitResult decrease_indent() {
-    if (basic_) [[likely]] {
-      (void)basic_->decrease_indent();
-      return {};
-    }
+    if (basic_) [[likely]] return basic_->decrease_indent();
     return any_->decrease_indent();
   }
 

@@ -89,7 +89,7 @@ EmitResult KotlinEmitter::emit_qualified_name(const JSXMemberExpr& n) {
 }
 
 EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
-  ZEK_EMIT(emit_leading_comments(span_of(lit).lo, false));
+  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(lit).lo, false));
   switch (lit.kind()) {
     case LitKind::Str: return emit_str_lit(lit.as<Str>());
     case LitKind::Bool: {

@@ -28,7 +28,7 @@ EmitResult KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsT
 
 EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
   if (stack_guard_.exhausted()) return StackGuard::too_deep();
-  ZEK_EMIT(emit_leading_comments(span_of(t).lo, false));
+  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(t).lo, false));
   switch (t.kind()) {
     case TsTypeKind::TsKeywordType: {
       const auto& k = t.as<TsKeywordType>();
@@ -43,8 +43,10 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
     case TsTypeKind::TsTypeRef: {
       const auto& r = t.as<TsTypeRef>();
       if (const auto* id = r.type_name.get_if<Ident>()) {
-        bool out = id->sym.str() == "KotlinVarianceAnnotationOut";
-        if (out || id->sym.str() == "KotlinVarianceAnnotationIn") {
+        static const Atom kOut("KotlinVarianceAnnotationOut");
+        static const Atom kIn("KotlinVarianceAnnotationIn");
+        const bool out = id->sym == kOut;
+        if (out || id->sym == kIn) {
           ZEK_EMIT(keyword(out ? "out" : "in"));
           ZEK_EMIT(space());
           if (r.type_params) ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
@@ -536,7 +538,7 @@ EmitResult KotlinEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
 }
 
 EmitResult KotlinEmitter::emit_ts_ns_body(const TsNamespaceContent& body) {
-  ZEK_EMIT(emit_leading_comments(span_of(body).lo, false));
+  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(body).lo, false));
   ZEK_EMIT(punct("{"));
   ZEK_EMIT(w_.increase_indent());
   if (body.is<TsNamespaceDecl>()) internal_error("not implemented: emit_ts_ns_decl");
@@ -558,7 +560,7 @@ EmitResult KotlinEmitter::emit_ts_module_ref(const TsModuleReference& r) {
     return punct(")");
   }
   const auto& n = r.as<TsEntityName>();
-  ZEK_EMIT(emit_leading_comments(span_of(n).lo, false));
+  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(n).lo, false));
   return emit_ts_entity_name(n);
 }
 
@@ -579,7 +581,7 @@ EmitResult KotlinEmitter::emit_ts_import_type(const TsImportType& t) {
 EmitResult KotlinEmitter::emit_ts_type_query_target(const TsQueryTarget& t) {
   if (const auto* imp = t.get_if<TsImportType>()) return emit_ts_import_type(*imp);
   const auto& n = t.as<TsEntityName>();
-  ZEK_EMIT(emit_leading_comments(span_of(n).lo, false));
+  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(n).lo, false));
   return emit_ts_entity_name(n);
 }
 
