@@ -89,6 +89,10 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'type P = { a: number }\nfunction f(): P { return { a: 1 } }\nfunction g(p: P) {}\ng({ a: 2 })', {},
       'open class P (\n    open var a: Number,\n)\nfun f(): P {\n    return P(a = 1)\n}\nfun g(p: P) {}\n' +
       'val runBlock1 = run {\n    g(P(a = 2))\n}\n'],
+    ['a literal of a class made without arguments makes it, then sets the properties',
+      'class P { x: number = 0 }\nfunction f(): P { return { x: 1 } }', {},
+      'open class P {\n    open var x: Number = 0\n}\nfun f(): P {\n    return P().also(fun(_zekMade){\n' +
+      '        _zekMade.x = 1\n    }\n    )\n}\n'],
     ['an optional call of an optional method calls it', 'interface L { on?(x: number): void }\nfunction f(l: L) { l.on?.(1) }', {},
       'interface L {\n    fun on(x: Number) {}\n}\nfun f(l: L) {\n    l.on(1)\n}\n'],
     ['hashCode(): number overrides Any.hashCode with an Int', 'class K { id: number = 1; hashCode(): number { return this.id } }', {},

@@ -342,6 +342,12 @@ void ObjectLitLowering::construct(Box<Expr>& slot, const Ident& name,
     *slot = std::move(*object);
     return;
   }
+  if (!args) {
+    if (auto made = made_then_set(lit, name.sym.str())) {
+      *slot = std::move(*made);
+      return;
+    }
+  }
   annotate_nested_literals(lit.props, name.sym.str());
   Expr built = builder_(name.span, name.sym.str(), toolkit::clone(args), lit.props);
   *slot = std::move(built);
@@ -382,6 +388,12 @@ void ObjectLitLowering::lower_object_lit(Expr& e) {
     if (auto object = interface_object(lit, name, ref->type_params)) {
       e = std::move(*object);
       return;
+    }
+    if (!ref->type_params) {
+      if (auto made = made_then_set(lit, name)) {
+        e = std::move(*made);
+        return;
+      }
     }
     annotate_nested_literals(lit.props, name);
     Expr built = builder_(ref->span, name, toolkit::clone(ref->type_params), lit.props);
@@ -558,11 +570,59 @@ void ObjectLitLowering::collect_signatures(const List<ModuleItem>& items) {
       note(functions_, f->ident.sym, param_types(f->function->params));
     } else if (const auto* c = decl->get_if<ClassDecl>()) {
       ParamTypes ctor;
-      for (const auto& member : c->class_->body)
-        if (const auto* k = member.get_if<Constructor>(); k && k->body) ctor = ctor_param_types(k->params);
+      bool takes_args = false;
+      absl::flat_hash_set<Atom> settable;
+      for (const auto& member : c->class_->body) {
+        if (const auto* k = member.get_if<Constructor>()) {
+          if (k->body) ctor = ctor_param_types(k->params);
+          takes_args |= !k->params.empty();
+        } else if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static && !p->readonly) {
+          if (auto key = prop_key_name(p->key)) settable.insert(*key);
+        }
+      }
       note(constructors_, c->ident.sym, std::move(ctor));
+      if (!takes_args && !c->class_->is_abstract && !c->class_->type_params && !c->declare)
+        settable_.try_emplace(c->ident.sym, std::move(settable));
     }
   }
+}
+
+std::optional<Expr> ObjectLitLowering::made_then_set(ObjectLit& lit, std::string_view name) {
+  if (settable_.empty() || table_.contains(Atom(name))) return std::nullopt;
+  auto found = settable_.find(Atom(name));
+  if (found == settable_.end() || constructors_.at(found->first) == std::nullopt) return std::nullopt;
+  for (const auto& item : lit.props) {
+    const auto* prop = item.get_if<Box<Prop>>();
+    std::optional<Atom> key;
+    if (prop && (*prop)->is<Ident>()) key = (*prop)->as<Ident>().sym;
+    else if (const auto* kv = prop ? (*prop)->get_if<KeyValueProp>() : nullptr) key = prop_key_name(kv->key);
+    if (!key || !found->second.contains(*key)) return std::nullopt;
+  }
+  const Atom made("_zekMade");
+  List<Stmt> sets;
+  for (auto& item : lit.props) {
+    Prop& p = *item.as<Box<Prop>>();
+    Atom key;
+    Box<Expr> value;
+    if (auto* id = p.get_if<Ident>()) {
+      key = id->sym;
+      value = Box<Expr>(Expr(*id));
+    } else {
+      auto& kv = p.as<KeyValueProp>();
+      key = *prop_key_name(kv.key);
+      value = std::move(kv.value);
+    }
+    const SourceSpan span = span_of(*value);
+    Box<Expr> target = tk::member({.span = span, .obj = tk::ident_expr({.span = SourceSpan(), .name = made}), .prop = key});
+    sets.push_back(tk::expr_stmt(span, tk::assign({.span = span, .op = AssignOperator::Assign, .left = std::move(target),
+                                                   .right = std::move(value)})));
+  }
+  List<Pat> params;
+  params.push_back(tk::binding({.span = SourceSpan(), .name = made}));
+  Box<Expr> fn = tk::arrow({.span = SourceSpan(), .params = std::move(params), .body = ArrowBody(tk::block(SourceSpan(), std::move(sets)))});
+  Box<Expr> object = tk::new_expr({.span = lit.span, .callee = tk::ident_expr({.span = lit.span, .name = found->first}), .args = {}});
+  return std::move(*tk::call({.span = lit.span, .callee = tk::member({.span = lit.span, .obj = std::move(object), .prop = Atom("also")}),
+                              .args = tk::args(std::move(fn))}));
 }
 
 void ObjectLitLowering::push_type_params(const Opt<Box<TsTypeParamDecl>>& decl) {

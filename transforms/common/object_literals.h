@@ -100,6 +100,13 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // Read from the module's declarations; the pass changes no parameter and no return type.
   absl::flat_hash_map<Atom, std::optional<ParamTypes>> functions_;
   absl::flat_hash_map<Atom, std::optional<ParamTypes>> constructors_;
+  // The module's classes made without arguments (no constructor parameters, not abstract, not
+  // generic), with the properties a literal may set after making one.
+  absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>> settable_;
+  // A literal of such a class, all of whose entries set its properties: the class made without
+  // arguments, then each entry assigned (`new C().also((o) => { o.k = v; })`), since Kotlin has
+  // no constructor parameters named after the properties to call.
+  std::optional<ast::Expr> made_then_set(ast::ObjectLit& lit, std::string_view name);
   // The methods of the classes being walked, innermost last (this.m(...) calls).
   std::vector<absl::flat_hash_map<Atom, std::optional<ParamTypes>>> methods_;
   // The return type of each function being walked, innermost last (null: none to give).

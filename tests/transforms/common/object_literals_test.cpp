@@ -112,7 +112,7 @@ TEST(ObjectLitLowering, InterfaceObjects) {
 // there when that is an object type of the module; other literals stay as they are.
 TEST(ObjectLitLowering, TypesFromSignatures) {
   HygieneHolder h;
-  const char* decls = "class Foo { a: number = 0 } interface I { a: number } type Outer = { inner: Inner };";
+  const char* decls = "class Foo { constructor(a: number) {} } interface I { a: number } type Outer = { inner: Inner };";
   const Case cases[] = {
       {"returns of functions, methods and arrows",
        "function f(): Foo { return { a: 1 }; } class C { m(): Outer { return ({ inner: { b: 1 } }); } }"
@@ -141,6 +141,34 @@ TEST(ObjectLitLowering, TypesFromSignatures) {
   for (const auto& c : cases) {
     auto m = parse((std::string(decls) + " " + c.src).c_str());
     lower_object_literals(m.body, table_of("type Outer = { inner: Inner }"), build);
+    auto want = parse((std::string(decls) + " " + c.want).c_str());
+    expect_printed(m, print(want, false), c.name);
+  }
+}
+
+// A literal of a class of the module made without arguments: no constructor parameter is
+// named after its properties, so the class is made and each entry assigned. Where an entry
+// sets no settable property of its own, or the class takes arguments, is abstract or generic,
+// the literal gets the construction as before.
+TEST(ObjectLitLowering, ClassesMadeThenSet) {
+  HygieneHolder h;
+  const char* decls = "class P { x: number = 0; y: number = 0; readonly r: number = 0; static s = 1; }"
+                      " class A { constructor(public a: number) {} } abstract class B { x = 0 } class G<T> { x = 0 }";
+  const Case cases[] = {
+      {"typed declarations, returns and arguments",
+       "const p: P = { x: 1, y }; function f(): P { return { x: 2 }; } function g(p: P) {} g({ y: 3 });",
+       "const p = new P().also((_zekMade) => { _zekMade.x = 1; _zekMade.y = y; });"
+       " function f(): P { return new P().also((_zekMade) => { _zekMade.x = 2; }); } function g(p: P) {}"
+       " g(new P().also((_zekMade) => { _zekMade.y = 3; }));"},
+      {"constructed as before",
+       "const a: P = { r: 1 }; const b: P = { s: 1 }; const c: P = { z: 1 }; const d: A = { a: 1 }; const e: B = { x: 1 };"
+       " const g: G<number> = { x: 1 };",
+       "const a = P({ r: 1 }); const b = P({ s: 1 }); const c = P({ z: 1 }); const d = A({ a: 1 }); const e = B({ x: 1 });"
+       " const g = G({ x: 1 });"},
+  };
+  for (const auto& c : cases) {
+    auto m = parse((std::string(decls) + " " + c.src).c_str());
+    lower_object_literals(m.body, {}, build);
     auto want = parse((std::string(decls) + " " + c.want).c_str());
     expect_printed(m, print(want, false), c.name);
   }
