@@ -18,12 +18,22 @@ const MemberExpr* member_callee(const CallExpr& c) {
   return callee ? (*callee)->get_if<MemberExpr>() : nullptr;
 }
 
-bool prop_is(const MemberExpr& m, std::string_view name) {
+bool prop_is(const MemberExpr& m, const Atom& name) {
   const auto* id = m.prop.get_if<Ident>();
   return id && id->sym == name;
 }
 
 bool pat_starts_with_alnum(const Pat& p);
+
+// Member names the printer looks for on every call; atoms compare as one word. Made on first
+// use, after the process's atom table exists.
+const Atom& member_name(int which) {
+  static const Atom names[] = {Atom("toFloat"), Atom("getKotlinFunction"), Atom("label")};
+  return names[which];
+}
+const Atom& name_to_float() { return member_name(0); }
+const Atom& name_get_kotlin_function() { return member_name(1); }
+const Atom& name_label() { return member_name(2); }
 
 }  // namespace
 
@@ -203,14 +213,14 @@ bool is_signed_num_lit(const Expr& start) {
 const Expr* is_float_literal_call(const CallExpr& c) {
   if (!c.args.empty()) return nullptr;
   const auto* m = member_callee(c);
-  if (!m || !prop_is(*m, "toFloat") || !is_signed_num_lit(*m->obj)) return nullptr;
+  if (!m || !prop_is(*m, name_to_float()) || !is_signed_num_lit(*m->obj)) return nullptr;
   return m->obj.get();
 }
 
 const Expr* kotlin_function_ref_arg(const CallExpr& c) {
   if (c.args.empty()) return nullptr;
   const auto* m = member_callee(c);
-  if (!m || !prop_is(*m, "getKotlinFunction")) return nullptr;
+  if (!m || !prop_is(*m, name_get_kotlin_function())) return nullptr;
   const auto* obj = as_ident(*m->obj);
   if (!obj || obj->sym.str().size() < 10 || !obj->sym.str().starts_with("ZEKAndroid")) return nullptr;
   return c.args[0].expr.get();
@@ -220,7 +230,7 @@ std::optional<LabelCallParts> label_call_parts(const Expr& e) {
   const auto* c = e.get_if<CallExpr>();
   if (!c) return std::nullopt;
   const auto* m = member_callee(*c);
-  if (!m || !prop_is(*m, "label")) return std::nullopt;
+  if (!m || !prop_is(*m, name_label())) return std::nullopt;
   const auto* obj = as_ident(*m->obj);
   if (!obj || obj->sym.str() != "ZEKAndroid") return std::nullopt;
   // A label call without a string label is no label call: the return keeps it as its value.

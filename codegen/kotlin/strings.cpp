@@ -204,7 +204,11 @@ std::string convert_raw_str_lit(std::string_view raw) {
 }
 
 bool raw_str_lit_is_kotlin(std::string_view raw) {
-  return !raw.empty() && raw[0] == '"' && raw.find_first_of("\t$\\") == std::string_view::npos;
+  if (raw.empty() || raw[0] != '"') return false;
+  for (char c : raw) {
+    if (c == '\t' || c == '$' || c == '\\') return false;
+  }
+  return true;
 }
 
 std::string quote_kotlin_string(std::string_view v) {
