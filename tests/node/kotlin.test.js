@@ -93,6 +93,10 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'class P { x: number = 0 }\nfunction f(): P { return { x: 1 } }', {},
       'open class P {\n    open var x: Number = 0\n}\nfun f(): P {\n    return P().also(fun(_zekMade){\n' +
       '        _zekMade.x = 1\n    }\n    )\n}\n'],
+    ['an overriding method takes the defaults of the one it overrides',
+      'class S { label(p?: string): string { return "" } }\nclass T extends S { constructor() { super() }\nlabel(p?: string): string { return "x" } }', {},
+      'open class S {\n    open fun label(p: String? = null): String {\n        return ""\n    }\n}\nopen class T : S {\n' +
+      '    constructor() : super() {}\n    override fun label(p: String?): String {\n        return "x"\n    }\n}\n'],
     ['an optional call of an optional method calls it', 'interface L { on?(x: number): void }\nfunction f(l: L) { l.on?.(1) }', {},
       'interface L {\n    fun on(x: Number) {}\n}\nfun f(l: L) {\n    l.on(1)\n}\n'],
     ['hashCode(): number overrides Any.hashCode with an Int', 'class K { id: number = 1; hashCode(): number { return this.id } }', {},

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
@@ -339,8 +340,21 @@ void OptionalParamDefaulter::visit_mut_var_decl(VarDecl& n) {
   in_var_decl_ = false;
 }
 
+void OptionalParamDefaulter::visit_mut_class_method(ClassMethod& n) {
+  if (n.is_override) overriding_ = n.function.get();
+  visit::VisitMut::visit_mut_class_method(n);
+  overriding_ = nullptr;
+}
+
+void OptionalParamDefaulter::visit_mut_function(Function& n) {
+  const bool saved = std::exchange(no_defaults_, &n == overriding_);
+  overriding_ = nullptr;
+  visit::VisitMut::visit_mut_function(n);
+  no_defaults_ = saved;
+}
+
 void OptionalParamDefaulter::visit_mut_param(Param& n) {
-  if (!in_var_decl_) {
+  if (!in_var_decl_ && !no_defaults_) {
     if (auto* id = n.pat.get_if<BindingIdent>(); id && id->id.optional) {
       BindingIdent left = std::move(*id);
       n.pat = Pat(AssignPat{SourceSpan(), Box<Pat>(Pat(std::move(left))), tk::null_expr(SourceSpan()), std::nullopt});

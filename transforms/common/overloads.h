@@ -40,13 +40,19 @@ bool overload_types_equal(const ast::TsType& a, const ast::TsType& b);
 
 void lower_overload_signatures(ast::TargetLanguage target, ast::List<ast::ModuleItem>& items);
 
+// An overriding method's optional parameters take no default: Kotlin gives an override the
+// defaults of the member it overrides and refuses its own.
 class OptionalParamDefaulter : public visit::VisitMut {
  public:
   void visit_mut_var_decl(ast::VarDecl& n) override;
   void visit_mut_param(ast::Param& n) override;
+  void visit_mut_class_method(ast::ClassMethod& n) override;
+  void visit_mut_function(ast::Function& n) override;
 
  private:
   bool in_var_decl_ = false;
+  const ast::Function* overriding_ = nullptr;  // the function of the overriding method entered
+  bool no_defaults_ = false;                   // the parameters walked are an override's
 };
 
 void default_optional_params(ast::List<ast::ModuleItem>& items);

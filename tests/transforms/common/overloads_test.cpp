@@ -129,6 +129,9 @@ TEST(LowerOverloadSignatures, Aborts) {
 const char* const kDefaulted =
     "function f(a?: number = null) {}\nclass C {\n    m(b?: string = null) {}\n    constructor(c? = null){}\n}\n";
 
+const char* const kOverride =
+    "class D extends C {\n    m(b?: string) {\n        function k(c?: number = null) {}\n    }\n}\n";
+
 TEST(OptionalParamDefaulter, Defaults) {
   HygieneHolder h;
   const Case cases[] = {
@@ -137,11 +140,15 @@ TEST(OptionalParamDefaulter, Defaults) {
       {"function in a declaration", "const g = function (a?: number) {};", "const g = function (a?: number) {};"},
       {"arrow parameters stay", "const h = (a?: number) => a;", "const h = (a?: number) => a;"},
       {"required stay", "function f(a: number, b = 1) {}", "function f(a: number, b = 1) {}"},
+      // An override takes the defaults of what it overrides; a function inside it is its own.
+      {"an override's parameters stay", "class D extends C { override m(b?: string) { function k(c?: number) {} } }",
+       "OVERRIDE"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
     default_optional_params(m.body);
-    expect_printed(m, std::string(c.want) == "PRINTED" ? kDefaulted : print(parse(c.want), false), c.name);
+    const std::string want = c.want;
+    expect_printed(m, want == "PRINTED" ? kDefaulted : want == "OVERRIDE" ? kOverride : print(parse(c.want), false), c.name);
   }
 }
 
