@@ -47,6 +47,20 @@ open class ZEKArray<T>(vararg items: T) : Iterable<T> {
     fun join(s: String = ","): String = ""
     fun indexOf(v: T): Number = 0
     fun includes(v: T): Boolean = false
+    fun slice(from: Number = 0, to: Number? = null): ZEKArray<T> = this
+    fun sort(f: ((T, T) -> Number)? = null): ZEKArray<T> = this
+    fun forEach(f: (T) -> Unit) {}
+    fun reverse(): ZEKArray<T> = this
+}
+fun String.split(sep: String): ZEKArray<String> = ZEKArray()
+object Math {
+    val PI: Number = 0
+    fun sqrt(x: Number): Number = 0
+    fun abs(x: Number): Number = 0
+    fun floor(x: Number): Number = 0
+    fun trunc(x: Number): Number = 0
+    fun max(vararg x: Number): Number = 0
+    fun min(vararg x: Number): Number = 0
 }
 fun <T> _zA(vararg items: T): ZEKArray<T> = ZEKArray(*items)
 open class ZEKJSONObject {
@@ -114,5 +128,14 @@ open class P(open var a: Any? = null)
 class Set<T>(vararg items: T) {
     fun add(v: T): Set<T> = this
     fun has(v: T): Boolean = false
+    var size: Number = 0
+}
+class Map<K, V> {
+    fun get(key: K): V? = null
+    fun set(key: K, value: V): Map<K, V> = this
+    fun has(key: K): Boolean = false
+    fun delete(key: K): Boolean = false
+    fun keys(): Iterable<K> = emptyList()
+    fun values(): Iterable<V> = emptyList()
     var size: Number = 0
 }
