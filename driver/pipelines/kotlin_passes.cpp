@@ -425,6 +425,7 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   // value gets its type once every pass has shaped the returns. Kotlin labels only loops and
   // lambdas: a labelled statement that is no loop becomes a labelled one-pass loop, once the
   // loops are in their final shape. Both, and the deferred results, in one walk.
+  kotlin::give_expected_result_types(module);
   finish_kotlin_module(module);
   // Optional calls of methods and this["k"] reads of class members, as Kotlin reads them.
   kotlin::rewrite_member_refs(module);

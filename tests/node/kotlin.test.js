@@ -97,6 +97,9 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'class S { label(p?: string): string { return "" } }\nclass T extends S { constructor() { super() }\nlabel(p?: string): string { return "x" } }', {},
       'open class S {\n    open fun label(p: String? = null): String {\n        return ""\n    }\n}\nopen class T : S {\n' +
       '    constructor() : super() {}\n    override fun label(p: String?): String {\n        return "x"\n    }\n}\n'],
+    ['a closure returned as a function type returns what that type returns',
+      'function f(): () => number { let n = 0\nreturn () => { n += 1\nreturn n } }', {},
+      'fun f(): () -> Number {\n    var n: Number = 0\n    return fun(): Number {\n        n += 1\n        return n\n    }\n}\n'],
     ['an optional call of an optional method calls it', 'interface L { on?(x: number): void }\nfunction f(l: L) { l.on?.(1) }', {},
       'interface L {\n    fun on(x: Number) {}\n}\nfun f(l: L) {\n    l.on(1)\n}\n'],
     ['hashCode(): number overrides Any.hashCode with an Int', 'class K { id: number = 1; hashCode(): number { return this.id } }', {},

@@ -4,6 +4,7 @@
 // every returned value agrees on where that is plain from the value (a literal, a typed
 // parameter or local, arithmetic, a comparison), and a nullable Any otherwise.
 #include <optional>
+#include <vector>
 
 #include "ast/nodes.h"
 #include "visit/visitors.h"
@@ -27,6 +28,25 @@ class ResultTypeFiller : public visit::SkipTypes<visit::VisitMut> {
 
 // Runs the filler over a whole module.
 void fill_result_types(ast::Module& module);
+
+// A function or arrow without a declared result that is returned from a function whose result
+// is a function type, or initialises a declaration of a function type, returns what that type
+// returns: its body alone often cannot say (a captured local, a member), and Any? there would
+// not be the declared function type. Run before the filler, which leaves typed results be.
+class ExpectedResultTypes : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override;
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
+
+ private:
+  // The result of the function type each function being walked returns, innermost last.
+  std::vector<const ast::TsTypeAnn*> returns_;
+};
+
+void give_expected_result_types(ast::Module& module);
 
 // What the filler does for one function or block-bodied lambda that declares no result type,
 // from its own body alone: nested functions and lambdas neither change nor depend on it, so a

@@ -61,5 +61,25 @@ TEST(ResultTypeFiller, Table) {
       kotlin::fill_result_types, kotlin_after);
 }
 
+// A function or arrow returned as, or declared as, a function type returns what that type
+// returns; then the filler leaves it be. Typed ones, async ones and other values stay.
+TEST(ExpectedResultTypes, Table) {
+  auto both = [](ast::Module& m) {
+    kotlin::give_expected_result_types(m);
+    kotlin::fill_result_types(m);
+  };
+  expect_table(
+      {
+          {"function f(): () => number { let n = 0; return () => { n += 1; return n; }; }",
+           "fun f(): () -> Number {\n    var n = 0\n    return fun(): Number {\n        n += 1\n        return n\n    }\n}\n"},
+          {"const g: (x: number) => string = (x) => { return h(x); }; const k: (x: number) => string = function (x) { return h(x); };",
+           "val g: (x: Number) -> String = fun(x): String {\n    return h(x)\n}\nval k: (x: Number) -> String = fun(x): String {\n"
+           "    return h(x)\n}\n"},
+          {"function f(): (x: number) => number { return (x: number): any => { return x; }; } const b: number = 1;",
+           "fun f(): (x: Number) -> Number {\n    return fun(x: Number): Any {\n        return x\n    }\n}\nval b: Number = 1\n"},
+      },
+      both, kotlin_after);
+}
+
 }  // namespace
 }  // namespace zek::kotlin_pass_test
