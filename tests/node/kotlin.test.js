@@ -89,6 +89,10 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'type P = { a: number }\nfunction f(): P { return { a: 1 } }\nfunction g(p: P) {}\ng({ a: 2 })', {},
       'open class P (\n    open var a: Number,\n)\nfun f(): P {\n    return P(a = 1)\n}\nfun g(p: P) {}\n' +
       'val runBlock1 = run {\n    g(P(a = 2))\n}\n'],
+    ['a literal pushed onto an array property of an interface type implements it',
+      'interface L { n: number }\nclass O { ls: L[] = []\nadd() { this.ls.push({ n: 1 }) } }', {},
+      'interface L {\n    var n: Number\n}\nopen class O {\n    open var ls: ZEKArray<L> = _zA()\n    open fun add() {\n' +
+      '        this.ls.push(object : L {\n            override var n: Number = 1\n        })\n    }\n}\n'],
     ['a literal of a class made without arguments makes it, then sets the properties',
       'class P { x: number = 0 }\nfunction f(): P { return { x: 1 } }', {},
       'open class P {\n    open var x: Number = 0\n}\nfun f(): P {\n    return P().also(fun(_zekMade){\n' +

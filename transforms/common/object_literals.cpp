@@ -694,7 +694,12 @@ void ObjectLitLowering::visit_mut_class(Class& n) {
   const size_t marks = type_params_.size();
   push_type_params(n.type_params);
   auto& methods = methods_.emplace_back();
+  auto& arrays = array_props_.emplace_back();
   for (const auto& member : n.body) {
+    if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static && p->type_ann) {
+      const TsType* elem = cast_elem_type(*(*p->type_ann)->type_ann);
+      if (auto key = prop_key_name(p->key); key && elem) arrays.insert_or_assign(*key, toolkit::clone(*elem));
+    }
     const auto* m = member.get_if<ClassMethod>();
     if (!m || m->is_static || m->kind != MethodKind::Method) continue;
     const std::optional<Atom> key = prop_key_name(m->key);
@@ -704,6 +709,7 @@ void ObjectLitLowering::visit_mut_class(Class& n) {
   }
   SkipTypes<visit::VisitMut>::visit_mut_class(n);
   methods_.pop_back();
+  array_props_.pop_back();
   type_params_.resize(marks);
 }
 
@@ -721,6 +727,17 @@ void ObjectLitLowering::visit_mut_call_expr(CallExpr& n) {
       const auto* prop = m->prop.get_if<Ident>();
       auto& methods = methods_.back();
       if (auto it = prop ? methods.find(prop->sym) : methods.end(); it != methods.end() && it->second) params = &*it->second;
+    } else if (m && !array_props_.empty()) {
+      // this.xs.push(...) and unshift(...) on an array property of this class.
+      const auto* verb = m->prop.get_if<Ident>();
+      const auto* target = m->obj->get_if<MemberExpr>();
+      const auto* name = target && target->obj->is<ThisExpr>() ? target->prop.get_if<Ident>() : nullptr;
+      if (name && verb && (verb->sym.str() == "push" || verb->sym.str() == "unshift")) {
+        auto& arrays = array_props_.back();
+        if (auto it = arrays.find(name->sym); it != arrays.end())
+          for (auto& a : n.args)
+            if (!a.spread) type_literal(a.expr, &it->second);
+      }
     }
     type_args_of(n.args, params);
   }

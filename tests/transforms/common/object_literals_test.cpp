@@ -128,6 +128,11 @@ TEST(ObjectLitLowering, TypesFromSignatures) {
        " class D { constructor(o: Outer) {} m(o?: Foo) {} n() { this.m({ a: 3 }); new D({ inner: { b: 1 } }); } }",
        "function p(x: number, o: Foo, ...r: Foo[]) {} p(1, Foo({ a: 1 }), { a: 2 });"
        " class D { constructor(o: Outer) {} m(o?: Foo) {} n() { this.m(Foo({ a: 3 })); new D(Outer({ inner: Inner({ b: 1 }) })); } }"},
+      {"pushed onto an array property of this class",
+       "class E { xs: Foo[] = []; ys: Array<Outer> = []; n() { this.xs.push({ a: 1 }, ...more); this.ys.unshift({ inner: { b: 1 } });"
+       " this.xs.pop({ a: 2 }); o.xs.push({ a: 3 }); } }",
+       "class E { xs: Foo[] = []; ys: Array<Outer> = []; n() { this.xs.push(Foo({ a: 1 }), ...more);"
+       " this.ys.unshift(Outer({ inner: Inner({ b: 1 }) })); this.xs.pop({ a: 2 }); o.xs.push({ a: 3 }); } }"},
       // Types the module does not declare, JSON objects, type parameters, overloaded names and
       // spread arguments give no type.
       {"left alone",
