@@ -9,7 +9,8 @@
 // programs in examples/, the parser fixtures, the programs beside this script (everyday code of
 // the dialect) and any file given. A source the compiler refuses
 // is listed with its message and not compiled. stubs.kt declares the runtime names the Kotlin
-// text uses, and the free functions the test programs call without declaring them.
+// text uses, and the free functions the test programs call without declaring them; Map and Set
+// are imported by name, since Kotlin's own would win over a star import.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -75,7 +76,7 @@ for (const f of files) {
     const options = Buffer.from(JSON.stringify({ input: s.input, output }));
     try {
       const code = JSON.parse(await zek.toKotlinCode(options)).code
-        .replace(/^(package zc\.s\d+)$/m, '$1\nimport stubs.*');
+        .replace(/^(package zc\.s\d+)$/m, '$1\nimport stubs.*\nimport stubs.Map\nimport stubs.Set');
       if (code.length > 65536) {
         refused.push({ i, s, message: `skipped: ${code.length} bytes of Kotlin is more than kotlinc takes in one piece` });
         continue;

@@ -139,3 +139,6 @@ class Map<K, V> {
     fun values(): Iterable<V> = emptyList()
     var size: Number = 0
 }
+fun parseInt(s: String, radix: Number = 10): Number = 0
+fun parseFloat(s: String): Number = 0
+fun isNaN(x: Any?): Boolean = false
