@@ -410,11 +410,12 @@ class KotlinEmitter {
   EmitResult emit_type_alias(const ast::TsTypeAliasDecl& d);
   EmitResult emit_enum(const ast::TsEnumDecl& d);
   EmitResult emit_bin_chain(const ast::BinExpr& b);
-  const ast::Expr* chain_link(const ast::Expr& e) const;
+  // The steps of a chain are inlined into emit_access_chain, their one caller.
+  [[gnu::always_inline]] inline const ast::Expr* chain_link(const ast::Expr& e) const;
   EmitResult emit_access_chain(const ast::Expr& e);
   // Opens a link of a chain; `opened` is where the last link opened (UINT32_MAX: none yet).
-  EmitResult emit_access_open(const ast::Expr& e, uint32_t& opened);
-  EmitResult emit_access_root(const ast::Expr& root, uint32_t opened);
+  [[gnu::always_inline]] inline EmitResult emit_access_open(const ast::Expr& e, uint32_t& opened);
+  [[gnu::always_inline]] inline EmitResult emit_access_root(const ast::Expr& root, uint32_t opened);
   EmitResult emit_access_close(const ast::Expr& e);
   EmitResult emit_call_close(const ast::CallExpr& c);
   EmitResult emit_unary(const ast::UnaryExpr& u);
