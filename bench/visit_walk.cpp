@@ -3,7 +3,8 @@
 // visitor of each interface, with and without SkipTypes. Then the empty walks (a visitor
 // that overrides nothing) of Visit and VisitMut over a parsed TypeScript module of a few
 // megabytes, in megabytes of source per second: the floor that every pass's walk stands on,
-// entered with the visitor's own type (its kept defaults known) and through the interface.
+// entered with the visitor's own type (its kept defaults known) and through the interface;
+// and a walk with an expression hook, called for every expression or for the kinds it names.
 #include <benchmark/benchmark.h>
 
 #include "bench/source_rate.h"
@@ -127,7 +128,34 @@ void BM_EmptyVisitThroughInterface(benchmark::State& state) {
   report_source_rate(state, src.text.size());
 }
 
+// A pass whose enter hook acts on calls only: called for every expression, and with the
+// kinds it acts on named (visitors.h: kEnterExprKinds), which lets the walk call it for calls
+// only and leave out the leaves.
+struct CallHookEveryKind : VisitMut {
+  long n = 0;
+  void enter_expr(Expr& e) override {
+    if (e.is<CallExpr>()) ++n;
+  }
+};
+struct CallHookNamedKinds : CallHookEveryKind {
+  static constexpr std::uint64_t kEnterExprKinds = kinds_of<Expr, CallExpr>();
+};
+
+template <typename V>
+void BM_CallHook(benchmark::State& state) {
+  const zek::bench::TsModule& src = zek::bench::ts_module();
+  Module m = src.module;
+  for (auto _ : state) {
+    V v;
+    visit_mut_with(m, v);
+    benchmark::DoNotOptimize(v.n);
+  }
+  report_source_rate(state, src.text.size());
+}
+
 BENCHMARK(BM_EmptyVisitMut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallHook<CallHookEveryKind>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CallHook<CallHookNamedKinds>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyVisit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyVisitMutThroughInterface)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyVisitThroughInterface)->Unit(benchmark::kMillisecond);

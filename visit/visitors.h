@@ -58,6 +58,38 @@ struct KeptMethods {
 // The table of a visitor whose type is unknown: every method counts as overridden.
 inline constexpr KeptMethods kNoMethodsKept{};
 
+// The place of each node enum in a KindSkips table, in the order of the node description.
+namespace enum_slots {
+enum : std::uint16_t {
+#define ZEK_STRUCT(Name, snake)
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) snake##_slot,
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
+  count
+};
+}  // namespace enum_slots
+
+// Per node enum, one bit per variant (bit i for variant i): the variants whose call the walks
+// may leave out for a visitor, because the enum's method, the hooks and everything the
+// payload's walk reaches are kept defaults that could only walk on. Made once per visitor type.
+struct KindSkips {
+  std::uint64_t kinds[enum_slots::count] = {};
+};
+// The table of a visitor whose type is unknown: no call is left out.
+inline constexpr KindSkips kNoKindSkips{};
+
+// The kinds of Expr (Stmt) whose nodes each hook is called for, one bit per variant.
+struct HookKinds {
+  std::uint64_t enter_expr = ~std::uint64_t(0);
+  std::uint64_t leave_expr = ~std::uint64_t(0);
+  std::uint64_t enter_stmt = ~std::uint64_t(0);
+  std::uint64_t leave_stmt = ~std::uint64_t(0);
+};
+
 // What the walks keep per visitor: which default methods it keeps (found from its type by
 // the typed entry operations below, so that chains are walked in one activation), and the
 // depth guard. A copy starts afresh and finds the defaults of its own type again.
@@ -72,6 +104,10 @@ class WalkState {
   // Every method the visitor keeps (set with `kept`): the walks skip the calls of a kept
   // method that would do nothing but walk on, as far as nothing it reaches is overridden.
   const KeptMethods* methods = &kNoMethodsKept;
+  // The variants of each node enum whose calls the walks leave out (set with `kept`).
+  const KindSkips* kind_skips = &kNoKindSkips;
+  // The kinds each hook wants (set with `kept`; every kind while unknown).
+  HookKinds hook_kinds;
   // Visitor methods the walks have entered and not yet left.
   std::uint32_t depth = 0;
   // The depth at which the guard's slow path runs next: kMaxWalkDepth, or 0 once the walk
@@ -236,6 +272,43 @@ constexpr KeptMethods kept_methods() {
 template <typename V>
 inline constexpr KeptMethods kKeptMethods = kept_methods<V>();
 
+// ---- hook interest
+// A VisitMut pass whose enter_expr (leave_expr, enter_stmt, leave_stmt) acts on a few kinds of
+// node only may say which, with a static member of its class:
+//   static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<Expr, CallExpr, MemberExpr>();
+// and likewise kLeaveExprKinds, kEnterStmtKinds and kLeaveStmtKinds. A walk that knows the
+// visitor's type (the typed entry operations, prime_walk) then calls the hook only for nodes
+// whose kind, when the hook is due, is one of those, and leaves out the calls of leaves (an
+// identifier, a literal...) that no overridden method or hook wants. A hook without the
+// member is called for every node; through the interface every hook is called for every node,
+// so a hook must do nothing for the kinds it leaves out.
+template <typename E, typename... P>
+constexpr std::uint64_t kinds_of() {
+  static_assert(sizeof...(P) > 0, "name at least one payload type of the enum");
+  return (std::uint64_t(0) | ... | (std::uint64_t(1) << E::template index_of<P>()));
+}
+
+// The hook kinds that visitor type V declares (see above).
+template <typename V>
+constexpr HookKinds hook_kinds_of() {
+  HookKinds k;
+  if constexpr (requires { V::kEnterExprKinds; }) k.enter_expr = V::kEnterExprKinds;
+  if constexpr (requires { V::kLeaveExprKinds; }) k.leave_expr = V::kLeaveExprKinds;
+  if constexpr (requires { V::kEnterStmtKinds; }) k.enter_stmt = V::kEnterStmtKinds;
+  if constexpr (requires { V::kLeaveStmtKinds; }) k.leave_stmt = V::kLeaveStmtKinds;
+  return k;
+}
+
+// The kind-skip table of a visitor that keeps `methods` and whose hooks want `hooks`
+// (visit/walk_kinds.cpp).
+KindSkips make_kind_skips(const KeptMethods& methods, const HookKinds& hooks);
+// The kind-skip table of visitor type V, made on its first use.
+template <typename V>
+const KindSkips& kind_skips_of() {
+  static const KindSkips table = make_kind_skips(kKeptMethods<V>, hook_kinds_of<V>());
+  return table;
+}
+
 // Lets the walks know which defaults `v` keeps, when V is its most derived type (a visitor
 // seen through a base class keeps the unknown state, and is walked recursively). The typed
 // entry operations below call it; call it yourself before calling a visitor method directly
@@ -245,6 +318,8 @@ void prime_walk(V& v) {
   if (v.walk_state.kept == 0 && typeid(v) == typeid(V)) {
     v.walk_state.kept = kept_defaults<V>();
     v.walk_state.methods = &kKeptMethods<V>;
+    v.walk_state.hook_kinds = hook_kinds_of<V>();
+    v.walk_state.kind_skips = &kind_skips_of<V>();
   }
 }
 

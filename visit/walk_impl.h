@@ -176,6 +176,38 @@ template <const KeptMethods& want>
 template <typename T>
 inline constexpr KeptMethods kReach = kWalkGraph.reach[kMethodBit<T>];
 
+// ---- node enums by kind
+// An enum whose walk can hold itself (Expr, Stmt, Pat...) is never skippable as a whole, but
+// many of its variants are leaves: an identifier, a literal, `this`. The call of the enum's
+// method on such a variant is left out where the visitor keeps the enum's method and all
+// its payload's walk reaches, and no hook it overrides wants the kind (visitors.h: KindSkips).
+template <typename T>
+inline constexpr int kEnumSlot = -1;
+#define ZEK_STRUCT(Name, snake)
+#define ZEK_FIELD(Name, field, ...)
+#define ZEK_STRUCT_END(Name)
+#define ZEK_ENUM(Name, snake) template <> inline constexpr int kEnumSlot<Name> = enum_slots::snake##_slot;
+#define ZEK_VARIANT(Name, Variant, ...)
+#define ZEK_ENUM_END(Name)
+#include "ast/nodes.def"
+#include "ast/nodes_undef.inc"
+
+// The nesting of guarded calls that a left-out call of enum E would have made: its own and
+// its payload's, the deepest over the variants that can be left out; 0 when none can.
+template <typename... P>
+constexpr std::uint32_t leaf_variant_depth(TypeList<void, P...>) {
+  std::uint32_t deepest = 0;
+  ((kSkippable<P> && kWalkGraph.depth[kMethodBit<P>] + 1 > deepest ? deepest = kWalkGraph.depth[kMethodBit<P>] + 1 : 0), ...);
+  return deepest;
+}
+template <typename E>
+constexpr std::uint32_t enum_leaf_depth() {
+  if constexpr (NodeTraits<E>::is_enum) return leaf_variant_depth(typename E::Payloads{});
+  else return 0;
+}
+template <typename E>
+inline constexpr std::uint32_t kEnumLeafDepth = enum_leaf_depth<E>();
+
 // Whether the walk may leave out the call of T's method on a node, with the visitor's state.
 template <typename T, typename I>
 [[gnu::always_inline]] inline bool skip_call(I& v, const T& n) {
@@ -188,6 +220,9 @@ template <typename T, typename I>
     if constexpr (is_vector<T>::value) empty = n.empty();
     else empty = !n.has_value();
     return empty && s.methods->has(kMethodBit<T>) && s.depth + 1 < s.depth_limit;
+  } else if constexpr (kEnumLeafDepth<T> > 0) {
+    return (s.kind_skips->kinds[kEnumSlot<T>] >> static_cast<unsigned>(n.kind()) & 1u) &&
+           s.depth + kEnumLeafDepth<T> < s.depth_limit;
   } else {
     return false;
   }
@@ -324,20 +359,24 @@ bool hooked(I& v) {
 template <typename I, typename E>
 void hook_enter(I& v, E& n) {
   if constexpr (std::is_same_v<I, VisitMut>) {
+    const HookKinds& want = v.walk_state.hook_kinds;
+    const unsigned kind = static_cast<unsigned>(n.kind());
     if constexpr (std::is_same_v<E, Expr>) {
-      if (hooked<Hook::EnterExpr>(v)) v.enter_expr(n);
+      if (hooked<Hook::EnterExpr>(v) && (want.enter_expr >> kind & 1u)) v.enter_expr(n);
     } else if constexpr (std::is_same_v<E, Stmt>) {
-      if (hooked<Hook::EnterStmt>(v)) v.enter_stmt(n);
+      if (hooked<Hook::EnterStmt>(v) && (want.enter_stmt >> kind & 1u)) v.enter_stmt(n);
     }
   }
 }
 template <typename I, typename E>
 void hook_leave(I& v, E& n) {
   if constexpr (std::is_same_v<I, VisitMut>) {
+    const HookKinds& want = v.walk_state.hook_kinds;
+    const unsigned kind = static_cast<unsigned>(n.kind());
     if constexpr (std::is_same_v<E, Expr>) {
-      if (hooked<Hook::LeaveExpr>(v)) v.leave_expr(n);
+      if (hooked<Hook::LeaveExpr>(v) && (want.leave_expr >> kind & 1u)) v.leave_expr(n);
     } else if constexpr (std::is_same_v<E, Stmt>) {
-      if (hooked<Hook::LeaveStmt>(v)) v.leave_stmt(n);
+      if (hooked<Hook::LeaveStmt>(v) && (want.leave_stmt >> kind & 1u)) v.leave_stmt(n);
     }
   }
 }
