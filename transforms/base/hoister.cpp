@@ -36,6 +36,7 @@ void DeclarationHoister::declare_with(Ident& id, DeclarationKind kind, bool type
   resolver_.set_in_type_context(type_context);
   resolver_.declare(id, kind);
   resolver_.set_in_type_context(saved);
+  note_settled(id);
 }
 
 void DeclarationHoister::hoist_stmts(List<Stmt>& stmts) {
@@ -55,29 +56,28 @@ void DeclarationHoister::hoist_module_items(List<ModuleItem>& items) {
   }
 }
 
+// A nested list searched once to no effect stays so (contexts, once given, stay), and a run
+// outside a catch body keeps no state that a search of it could change: the list is passed
+// over. A run inside a catch body searches it again, since it notes the names it meets.
+void DeclarationHoister::hoist_nested(List<Stmt>& stmts) {
+  Restore r(in_block_, true);
+  if (!in_catch_body_ && resolver_.settled_lists_.contains(&stmts)) return;
+  const int before = unsettled_;
+  hoist_stmts(stmts);
+  if (unsettled_ == before) resolver_.settled_lists_.insert(&stmts);
+}
+
 void DeclarationHoister::hoist_stmt(Stmt& s) {
   switch (s.kind()) {
-    case StmtKind::Block: {
-      Restore r(in_block_, true);
-      hoist_stmts(s.as<BlockStmt>().stmts);
+    case StmtKind::Block: hoist_nested(s.as<BlockStmt>().stmts); break;
+    case StmtKind::Switch:
+      for (SwitchCase& c : s.as<SwitchStmt>().cases) hoist_nested(c.cons);
       break;
-    }
-    case StmtKind::Switch: {
-      Restore r(in_block_, true);
-      for (SwitchCase& c : s.as<SwitchStmt>().cases) hoist_stmts(c.cons);
-      break;
-    }
     case StmtKind::Try: {
       TryStmt& t = *s.as<Box<TryStmt>>();
-      {
-        Restore r(in_block_, true);
-        hoist_stmts(t.block.stmts);
-      }
+      hoist_nested(t.block.stmts);
       if (t.handler) hoist_catch(*t.handler);
-      if (t.finalizer) {
-        Restore r(in_block_, true);
-        hoist_stmts(t.finalizer->stmts);
-      }
+      if (t.finalizer) hoist_nested(t.finalizer->stmts);
       break;
     }
     case StmtKind::If: {
@@ -181,6 +181,7 @@ void DeclarationHoister::hoist_pat(Pat& p) {
 }
 
 void DeclarationHoister::hoist_catch(CatchClause& c) {
+  ++unsettled_;  // its names depend on the run's catch state: never passed over
   absl::flat_hash_set<Atom> saved_body = std::exchange(catch_body_names_, {});
   const bool saved_in_catch = in_catch_body_;
   absl::flat_hash_set<Atom> saved_params = catch_param_names_;
@@ -202,6 +203,11 @@ void DeclarationHoister::hoist_catch(CatchClause& c) {
 }
 
 void DeclarationHoister::hoist_function_decl(Ident& name) {
+  declare_function(name);
+  note_settled(name);
+}
+
+void DeclarationHoister::declare_function(Ident& name) {
   if (catch_param_names_.contains(name.sym)) return;
   if (!in_block_) {
     resolver_.declare(name, DeclarationKind::Function);
@@ -220,6 +226,11 @@ void DeclarationHoister::hoist_function_decl(Ident& name) {
 }
 
 void DeclarationHoister::add_binding(Ident& id) {
+  bind(id);
+  note_settled(id);
+}
+
+void DeclarationHoister::bind(Ident& id) {
   if (in_catch_body_) {
     if (resolver_.lookup_mark(id.sym, true) && catch_param_names_.contains(id.sym)) return;
     catch_body_names_.insert(id.sym);

@@ -22,6 +22,15 @@ class DeclarationHoister {
   void set_in_block(bool v) { in_block_ = v; }
 
  private:
+  // A statement list nested in the list being hoisted (a block, a case, a try block): only
+  // its var declarations and sloppy-mode functions reach this far.
+  void hoist_nested(List<Stmt>& stmts);
+  // Notes a name this run met that has no context after it (see Resolver::settled_lists_).
+  void note_settled(const Ident& id) {
+    if (id.span.ctxt.is_empty()) ++unsettled_;
+  }
+  void declare_function(Ident& name);
+  void bind(Ident& id);
   void hoist_stmt(Stmt& s);
   void hoist_decl(Decl& d);
   void hoist_var_decl(VarDecl& v);
@@ -34,6 +43,8 @@ class DeclarationHoister {
   DeclarationKind hoisting_kind_;
   bool in_block_ = false;
   bool in_catch_body_ = false;
+  // Names met without a context and catch clauses met, so far in this run.
+  int unsettled_ = 0;
   absl::flat_hash_set<Atom> catch_param_names_;
   absl::flat_hash_set<Atom> catch_body_names_;
 };

@@ -95,7 +95,23 @@ void Resolver::visit_mut_module(Module& n) {
 
 void Resolver::visit_mut_script(Script& n) { process_stmts(n.body); }
 
+// Counts the lists being visited; the settled lists are forgotten when the outermost ends.
+class OpenList {
+ public:
+  explicit OpenList(int& open, SettledLists& settled) : open_(open), settled_(settled) { ++open_; }
+  ~OpenList() {
+    if (--open_ == 0) settled_.clear();
+  }
+  OpenList(const OpenList&) = delete;
+  OpenList& operator=(const OpenList&) = delete;
+
+ private:
+  int& open_;
+  SettledLists& settled_;
+};
+
 void Resolver::visit_mut_module_items(List<ModuleItem>& items) {
+  OpenList open(open_lists_, settled_lists_);
   DeclarationHoister(*this).hoist_module_items(items);
   for (ModuleItem& item : items) visit_mut_module_item(item);
 }
@@ -103,6 +119,7 @@ void Resolver::visit_mut_module_items(List<ModuleItem>& items) {
 void Resolver::visit_mut_stmts(List<Stmt>& stmts) { process_stmts(stmts); }
 
 void Resolver::process_stmts(List<Stmt>& stmts) {
+  OpenList open(open_lists_, settled_lists_);
   DeclarationHoister(*this).hoist_stmts(stmts);
   for (Stmt& s : stmts) visit_mut_stmt(s);
 }

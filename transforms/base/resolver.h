@@ -7,6 +7,7 @@
 // (hoister.cpp) declares the names visible in the whole list, then the list is visited in
 // order; identifiers that already carry a context are never changed again.
 #include <cstdint>
+#include <array>
 #include <optional>
 
 #include "ast/nodes.h"
@@ -43,6 +44,24 @@ struct ResolverScope {
   bool root_marked() const { return has_mark && mark.is_root(); }
 };
 
+// Nested statement lists that a hoisting run has searched and found settled: every name it
+// met there already carries a context, and no catch clause is inside, so the runs of the
+// lists inside them would search them again to no effect and pass over them instead. A
+// small cache by address: a list it has lost is searched again, which is always correct.
+// The resolver empties it when the outermost list being visited ends.
+class SettledLists {
+ public:
+  bool contains(const List<Stmt>* l) const { return slots_[slot(l)] == l; }
+  void insert(const List<Stmt>* l) { slots_[slot(l)] = l; }
+  void clear() { slots_.fill(nullptr); }
+
+ private:
+  static constexpr int kBits = 9;
+  static size_t slot(const List<Stmt>* l) {
+    return static_cast<size_t>((reinterpret_cast<std::uintptr_t>(l) >> 3) * 0x9E3779B97F4A7C15ull >> (64 - kBits));
+  }
+  std::array<const List<Stmt>*, size_t(1) << kBits> slots_{};
+};
 class Resolver final : public visit::VisitMut {
  public:
   // Throws InternalError when `unresolved_mark` is the root mark.
@@ -72,12 +91,8 @@ class Resolver final : public visit::VisitMut {
   void visit_mut_ident(Ident& n) override;
   void visit_mut_binding_ident(BindingIdent& n) override;
   void visit_mut_private_name(PrivateName&) override {}
-  // Nodes that hold no identifier are not entered.
-  void visit_mut_lit(Lit&) override {}
-  void visit_mut_str(Str&) override {}
-  void visit_mut_this_expr(ThisExpr&) override {}
-  void visit_mut_tpl_elements(List<TplElement>&) override {}
-  void visit_mut_ts_keyword_type(TsKeywordType&) override {}
+  // Literals, `this`, template texts and keyword types hold no identifier: their defaults are
+  // kept, so the walk leaves their calls out altogether.
 
   // ---- statements
   void visit_mut_block_stmt(BlockStmt& n) override;
@@ -172,6 +187,9 @@ class Resolver final : public visit::VisitMut {
   void visit_getter_prop(GetterProp& p);
   void visit_computed_key(PropKey& key);
   void visit_signature_params(List<TsFnTypeParam>& params, IdentRole role);
+
+  SettledLists settled_lists_;
+  int open_lists_ = 0;
 
   ResolverScope root_;
   ResolverScope* scope_ = &root_;

@@ -172,3 +172,48 @@ TEST(Resolver, RecordedSuperCallSeesTheConstructorParameters) {
   EXPECT_FALSE(param.span.ctxt.is_empty());
   EXPECT_EQ(arg.span.ctxt, param.span.ctxt);
 }
+
+// Statement lists nested several levels deep are met by the hoisting run of every list around
+// them; what each run declares, and the order in which contexts are made, do not depend on
+// how often a list was searched before.
+TEST(Resolver, DeeplyNestedLists) {
+  enum Road { ModuleRoad, SloppyScript };
+  struct NestedCase {
+    const char* name;
+    Road road;
+    const char* source;
+    const char* idents;
+  };
+  const NestedCase cases[] = {
+      {"var three blocks down", ModuleRoad, "function f() { { { { var a; let b; } a; b; } } a; b; }",
+       "f#2 a#3 b#6 a#3 b#1 a#3 b#1"},
+      {"vars in every kind of nested list", ModuleRoad,
+       "function f() { if (x) { while (y) { switch (z) { case 1: { var a; } } } } else { try { { var b; } } finally { { var c; } } } a; b; c; }",
+       "f#2 x#1 y#1 z#1 a#3 b#3 c#3 a#3 b#3 c#3"},
+      {"a catch clause inside nested blocks", ModuleRoad,
+       "function f() { { { try {} catch (e) { { var e; var g; } { let h; } } } } e; g; h; }",
+       "f#2 e#3 e#3 g#3 h#9 e#3 g#3 h#1"},
+      {"catch clauses nested in catch clauses", ModuleRoad,
+       "function f() { try {} catch (e) { { try {} catch (e) { { var e; } } } var e; } e; }", "f#2 e#3 e#5 e#5 e#3 e#3"},
+      {"blocks inside a catch body", ModuleRoad, "function f() { try {} catch (e) { { { var k; } k; } } k; }",
+       "f#2 e#5 k#3 k#3 k#3"},
+      {"functions in nested blocks", ModuleRoad, "{ { function g() {} g; } g; } g;", "g#4 g#4 g#1 g#1"},
+      {"sloppy functions several blocks down", SloppyScript, "function f() { { { function g() {} } g; } g; }",
+       "f#2 g#3 g#3 g#3"},
+  };
+  for (const NestedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.road == SloppyScript) {
+      HygieneGlobals globals;
+      HygieneGlobals::Scope scope(globals);
+      HygieneMark unresolved = HygieneMark::fresh();
+      HygieneMark top = HygieneMark::fresh();
+      Script s = parse_script(c.source);
+      Resolver r(unresolved, top, false);
+      r.visit_mut_script(s);
+      EXPECT_EQ(idents_of(s), c.idents) << c.source;
+    } else {
+      EXPECT_EQ(resolve(c.source, true), c.idents) << c.source;
+    }
+  }
+}
