@@ -240,16 +240,25 @@ template <typename I>
   return true;
 }
 
+// The test whether a call is left out sits at the call site (call); the call itself, with
+// its guard, is a function of its own (call_method), so that a left-out call costs a few
+// instructions in the walk that meets it.
 #define ZEK_EACH_METHOD(Name, snake)                                            \
-  [[maybe_unused]] inline void call(VisitMut& v, Name& n) {                     \
-    if (skip_call(v, n) || !enter_level(v)) return;                             \
+  [[maybe_unused]] inline void call_method(VisitMut& v, Name& n) {              \
+    if (!enter_level(v)) return;                                                \
     v.visit_mut_##snake(n);                                                     \
     --v.walk_state.depth;                                                       \
   }                                                                             \
-  [[maybe_unused]] inline void call(Visit& v, const Name& n) {                  \
-    if (skip_call(v, n) || !enter_level(v)) return;                             \
+  [[maybe_unused, gnu::always_inline]] inline void call(VisitMut& v, Name& n) { \
+    if (!skip_call(v, n)) call_method(v, n);                                    \
+  }                                                                             \
+  [[maybe_unused]] inline void call_method(Visit& v, const Name& n) {           \
+    if (!enter_level(v)) return;                                                \
     v.visit_##snake(n);                                                         \
     --v.walk_state.depth;                                                       \
+  }                                                                             \
+  [[maybe_unused, gnu::always_inline]] inline void call(Visit& v, const Name& n) { \
+    if (!skip_call(v, n)) call_method(v, n);                                    \
   }                                                                             \
   [[maybe_unused]] inline Name call(Fold& v, Name&& n) {                        \
     if (skip_call(v, n) || !enter_level(v)) return std::move(n);                \
@@ -259,10 +268,10 @@ template <typename I>
   }
 #include "visit/each_method.inc"
 // A kept span method does nothing: its calls are left out.
-inline void call(VisitMut& v, SourceSpan& n) {
+[[gnu::always_inline]] inline void call(VisitMut& v, SourceSpan& n) {
   if (!v.walk_state.methods->has(method_bits::span_bit)) v.visit_mut_span(n);
 }
-inline void call(Visit& v, const SourceSpan& n) {
+[[gnu::always_inline]] inline void call(Visit& v, const SourceSpan& n) {
   if (!v.walk_state.methods->has(method_bits::span_bit)) v.visit_span(n);
 }
 inline SourceSpan call(Fold& v, SourceSpan&& n) {
@@ -277,7 +286,7 @@ concept Folds = requires(Fold& v, T&& n) { call(v, std::move(n)); };
 
 // ---- one field, through the method of its type
 template <typename V, typename T>
-void walk_field(V& v, T& f) {
+[[gnu::always_inline]] inline void walk_field(V& v, T& f) {
   using U = std::remove_const_t<T>;
   if constexpr (!walkable<U>()) {
     return;

@@ -140,8 +140,9 @@ void Resolver::visit_mut_ident(Ident& n) {
         break;
       }
       HygieneContext c = unresolved_ctxt_;
+      const std::uint64_t bit = ScopeNames<bool>::bit_of(n.sym);
       for (ResolverScope* s = scope_; s; s = s->parent) {
-        if (s->has_name(n.sym)) {
+        if (s->has_name(n.sym, bit)) {
           if (!s->root_marked()) c = context_of(*s);
           break;
         }

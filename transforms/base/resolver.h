@@ -37,7 +37,10 @@ struct ResolverScope {
   HygieneContext ctxt;
   bool has_ctxt = false;
 
-  bool has_name(const Atom& name) const {
+  bool has_name(const Atom& name) const { return has_name(name, ScopeNames<bool>::bit_of(name)); }
+  // The same, with the name's filter bit (ScopeNames::bit_of) picked by the caller.
+  bool has_name(const Atom& name, std::uint64_t bit) const {
+    if (!value_names.may_hold(bit) && !type_names.may_hold(bit)) return false;
     return value_names.contains(name) || type_names.contains(name);
   }
   // Only the module scope can have the root mark (a root top-level mark).

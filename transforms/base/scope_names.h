@@ -2,8 +2,10 @@
 // The names one scope of the resolver declares, with a value each. Most scopes declare a
 // handful: those stay in place and are searched in order, which costs less than hashing and
 // allocates nothing. A scope that declares more (a module's top level) moves them into a hash
-// map once. Nothing iterates a table, so its order never reaches output.
+// map once. A 64-bit filter of the recorded names answers most searches for a name the scope
+// lacks. Nothing iterates a table, so its order never reaches output.
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include <absl/container/flat_hash_map.h>
@@ -18,8 +20,17 @@ class ScopeNames {
  public:
   bool empty() const { return few_.empty() && many_.empty(); }
 
+  // One of 64 bits picked by the name: a name whose bit is clear in a table's filter is not
+  // recorded there, which settles most searches of a scope that lacks the name at once. A
+  // search through several tables picks the bit once.
+  static std::uint64_t bit_of(const Atom& name) {
+    return std::uint64_t(1) << ((name.word() * 0x9E3779B97F4A7C15ull) >> 58);
+  }
+  bool may_hold(std::uint64_t bit) const { return filter_ & bit; }
+
   // The value recorded for `name`, or null.
   const V* find(const Atom& name) const {
+    if (!(filter_ & bit_of(name))) return nullptr;
     if (many_.empty()) {
       for (const auto& [n, v] : few_)
         if (n == name) return &v;
@@ -31,6 +42,7 @@ class ScopeNames {
   bool contains(const Atom& name) const { return find(name) != nullptr; }
 
   void insert_or_assign(const Atom& name, V value) {
+    filter_ |= bit_of(name);
     if (!many_.empty()) {
       many_.insert_or_assign(name, value);
       return;
@@ -57,6 +69,7 @@ class ScopeNames {
 
  private:
   static constexpr size_t kInPlace = 8;
+  std::uint64_t filter_ = 0;
   absl::InlinedVector<std::pair<Atom, V>, kInPlace> few_;
   absl::flat_hash_map<Atom, V> many_;
 };

@@ -1,5 +1,6 @@
 // The resolver's per-scope name tables: the same answers kept in place (a few names) as moved
-// into a hash map (many), across the move, with values replaced and dynamic atoms held.
+// into a hash map (many), across the move, with values replaced and dynamic atoms held, and
+// absent names told apart whether their filter bit is set or not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +27,8 @@ TEST(ScopeNames, FindsWhatWasRecordedAtEverySize) {
       ASSERT_TRUE(t.find(name(i))) << i;
       EXPECT_EQ(*t.find(name(i)), i * 10);
     }
-    EXPECT_FALSE(t.contains(name(count)));
+    // Absent names, many of which share a filter bit with a recorded one.
+    for (int i = count; i < count + 200; ++i) EXPECT_FALSE(t.contains(name(i))) << i;
     EXPECT_FALSE(t.contains(Atom("")));
     t.insert(name(count), 5);
     EXPECT_EQ(*t.find(name(count)), 5);
