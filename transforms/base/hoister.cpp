@@ -182,13 +182,15 @@ void DeclarationHoister::hoist_pat(Pat& p) {
 
 void DeclarationHoister::hoist_catch(CatchClause& c) {
   ++unsettled_;  // its names depend on the run's catch state: never passed over
-  absl::flat_hash_set<Atom> saved_body = std::exchange(catch_body_names_, {});
+  ScopeNames<bool> saved_body = std::exchange(catch_body_names_, {});
   const bool saved_in_catch = in_catch_body_;
-  absl::flat_hash_set<Atom> saved_params = catch_param_names_;
+  ScopeNames<bool> saved_params = catch_param_names_;
   if (c.param) {
-    std::vector<std::pair<Atom, HygieneContext>> names;
+    auto& names = resolver_.binding_names_;
+    names.clear();
     collect_binding_names(*c.param, names);
     for (auto& [name, ctxt] : names) catch_param_names_.insert(name);
+    names.clear();
   }
   {
     Restore b(in_block_, true);

@@ -3,8 +3,6 @@
 // declares in the current scope the names visible in the whole list (function declarations,
 // var declarations of nested statements, the list's own let/const/class declarations,
 // imports and, with TypeScript, type-level declarations).
-#include <absl/container/flat_hash_set.h>
-
 #include "transforms/base/resolver.h"
 
 namespace zek::transforms {
@@ -45,8 +43,9 @@ class DeclarationHoister {
   bool in_catch_body_ = false;
   // Names met without a context and catch clauses met, so far in this run.
   int unsettled_ = 0;
-  absl::flat_hash_set<Atom> catch_param_names_;
-  absl::flat_hash_set<Atom> catch_body_names_;
+  // A few names each, kept in place (ScopeNames) rather than in a hash set of their own.
+  ScopeNames<bool> catch_param_names_;
+  ScopeNames<bool> catch_body_names_;
 };
 
 }  // namespace zek::transforms

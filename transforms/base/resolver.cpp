@@ -264,13 +264,14 @@ void Resolver::visit_function_in_scope(Function& f) {
     visit_mut_decorators(f.decorators);
   }
   // Later parameters are visible to the default values of earlier ones.
-  std::vector<std::pair<Atom, HygieneContext>> names;
+  auto& names = binding_names_;
   for (Param& p : f.params) {
     if (p.pat.is<RestPat>()) continue;
     names.clear();
     collect_binding_names(p.pat, names);
     for (auto& [name, ctxt] : names) scope_->value_names.insert_or_assign(name, DeclarationKind::Parameter);
   }
+  names.clear();
   for (Param& p : f.params) {
     {
       Restore role(ident_role_, IdentRole::Reference);

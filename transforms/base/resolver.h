@@ -6,9 +6,11 @@
 // Every statement or module-item list is resolved in two phases: a hoisting run
 // (hoister.cpp) declares the names visible in the whole list, then the list is visited in
 // order; identifiers that already carry a context are never changed again.
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ast/nodes.h"
 #include "common/span.h"
@@ -192,6 +194,9 @@ class Resolver final : public visit::VisitMut {
   void visit_signature_params(List<TsFnTypeParam>& params, IdentRole role);
 
   SettledLists settled_lists_;
+  // The names of one binding pattern, collected and used before anything else is visited:
+  // one buffer for the whole run.
+  std::vector<std::pair<Atom, HygieneContext>> binding_names_;
   int open_lists_ = 0;
 
   ResolverScope root_;
