@@ -497,6 +497,10 @@ EmitResult KotlinEmitter::emit_arrow(const ArrowExpr& a) {
     ZEK_EMIT(opt_space());
   }
   if (const auto* b = a.body->get_if<BlockStmt>()) return emit_block_stmt(*b);
+  // An expression body: Kotlin infers the result from it.
+  if (!a.return_type) ZEK_EMIT(opt_space());
+  ZEK_EMIT(punct("="));
+  ZEK_EMIT(opt_space());
   ZEK_EMIT(w_.increase_indent());
   ZEK_EMIT(emit_expr(*a.body->as<Box<Expr>>()));
   return w_.decrease_indent();

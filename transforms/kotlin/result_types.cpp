@@ -240,7 +240,22 @@ void fill_result_type(ArrowExpr& n) {
   if (n.return_type || n.is_async || n.is_generator) return;
   auto* body = n.body->get_if<BlockStmt>();
   if (!body) return;
-  if (auto type = result_type(*body, n.params)) n.return_type = annotation(std::move(*type));
+  BodyFacts facts = body_facts(*body);
+  auto type = agreed_type(facts, n.params);
+  if (!type) return;
+  // A body that only returns a value its statements cannot type (a member, a call): Kotlin
+  // infers the type of an expression body (fun(x) = x.name), where Any? would not be the
+  // type a caller expects (the R of map(f: (T) -> R)).
+  const auto* any = (*type)->get_if<TsOptionalType>();
+  const auto* kw = any ? any->type_ann->get_if<TsKeywordType>() : nullptr;
+  if (kw && kw->kind == TsKeywordKind::TsAnyKeyword && body->stmts.size() == 1) {
+    if (auto* r = body->stmts[0].get_if<ReturnStmt>(); r && r->arg) {
+      Box<Expr> value = std::move(*r->arg);
+      *n.body = ArrowBody(std::move(value));
+      return;
+    }
+  }
+  n.return_type = annotation(typed_paths(*body, facts, std::move(*type)));
 }
 
 void ResultTypeFiller::visit_mut_function(Function& n) {

@@ -73,7 +73,7 @@ TEST(KotlinExpressions, Table) {
       {"!x", "!x"},
       {"x++", "x++"},
       {"--x", "--x"},
-      {"(x: number): string => x", "fun(x: Number): String x"},
+      {"(x: number): string => x", "fun(x: Number): String = x"},
       {"(a: number) => { return a; }", "fun(a: Number){\n    return a\n}\n"},
       {"async (x: number) => x + 1", "suspend { x: Number -> \n    x + 1\n}"},
       {"() => {}", "fun(){}"},

@@ -121,7 +121,7 @@ TEST(LoopsLowering, PerIterationBindingsInKotlin) {
                         "run {\n    var i: Number = 0\n    var _i: Number = i\n    var _first = true\n    while(true){\n"
                         "        var i: Number = _i\n        if (_first) _first = false\n        else i++\n"
                         "        if (!(i < 3)) break\n        if (c) {\n            _i = i\n            continue\n        }\n"
-                        "        fns.push(fun()i)\n        _i = i\n    }\n}\n"}};
+                        "        fns.push(fun() = i)\n        _i = i\n    }\n}\n"}};
   expect_rows(rows, {lower_for_kotlin}, Road{.printer = pass_test::Printer::Kotlin, .want = Want::Text});
 }
 

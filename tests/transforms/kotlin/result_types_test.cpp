@@ -18,6 +18,10 @@ TEST(ResultTypeFiller, Table) {
           {"function f(s: string) { return s + 1; }", "fun f(s: String): String {\n    return s + 1\n}\n"},
           {"function f(a: number) { return a > 1; }", "fun f(a: Number): Boolean {\n    return a > 1\n}\n"},
           {"function f(p: Box<number>) { return p; }", "fun f(p: Box<Number>): Box<Number> {\n    return p\n}\n"},
+          // An arrow that only returns a value its statements cannot type gets it as its
+          // expression body, from which Kotlin infers the type; with other statements it is Any?.
+          {"const f = (u) => { return u.name; }; const g = (x) => { h(x); return x.y; };",
+           "val f = fun(u) = u.name\nval g = fun(x): Any? {\n    h(x)\n    return x.y\n}\n"},
           // A local's type is the one its declarations give (declared, or of the initial value);
           // a name declared with two types is not plain.
           {"function f(x: number) { let y = x; y = y * 2; return y; }",
