@@ -85,7 +85,7 @@ for (const f of files) {
       fs.writeFileSync(file, code);
       kt.push({ i, s, file, code: code.split('\n') });
     } catch (e) {
-      refused.push({ i, s, message: e.message.split('\n').find((l) => l.trim()) || e.message });
+      refused.push({ i, s, message: e.message.split('\n').map((l) => l.trim()).filter(Boolean).join(' | ') });
     }
   }
   const stubs = path.join(__dirname, 'stubs.kt');
