@@ -265,13 +265,14 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                            visit::visit_mut_with(m, p);
                            return std::move(p.errors);
                          }),
-                         acting_on(census_of_names({"_zM", "zekMapOf"}), NodeCensus{}))
+                         acting_on(census_of_names({"_zM", "zekMapOf"}), census_of_assign({ast::AssignOperator::To})))
       .add("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{}, acting_on(census_of<ast::TsAsExpr>()))
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
       .add_unbuilt("AutoImportInjector", true, Always)
       // The arity table belongs to the pass that completes bare generic types.
       .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(kotlin_type_arg_counts(), false),
-           acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}), NodeCensus{}))
+           acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}),
+                     census_of<ast::TsInstantiation>()))
       .add("InstantiationTypeArgEraser", true, kotlin::InstantiationTypeArgEraser{},
            acting_on(census_of<ast::TsInstantiation>()))
       .add("OperatorsLowering", true,
@@ -312,7 +313,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_item_filtered("ErrorCodeDeclRewriter", true, transforms::ErrorCodeDeclRewriter(false),
                          walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
                          acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
-                                   census_of<ast::ClassProp, ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>()))
+                                   census_of<ast::ClassProp, ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit,
+                                             ast::TsFnOrConstructorType>()))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
            acting_on(census_of<ast::RestPat>()))
       // Optional parameters get their null default on every Kotlin compile, right after the
@@ -352,7 +354,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       // sit in the companion; a static accessor is an instance property of the companion object.
       // The accessor annotations below see the merged properties.
       .add("AccessorPropMerger", true, transforms::AccessorPropMerger(false),
-           acting_on(census_of<ast::Class>(), census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>()))
+           acting_on(census_of<ast::Class>(), census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
+                                                  census_of_assign({ast::AssignOperator::Assign})))
       .add_unbuilt("AutoImportNameMatcher", true, Always)
       .add_made_for_module<kotlin::SwitchLowering>(
           "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
@@ -368,7 +371,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          walking([](kotlin::KotlinAccessorAnnotator& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          inserting_items_acting_on(census_of<ast::Class>(),
                                                    census_of<ast::TsAsExpr, ast::ClassProp, ast::ClassMethod,
-                                                             ast::Decorator, ast::FnExpr, ast::Param>()))
+                                                             ast::Decorator, ast::FnExpr, ast::Param>() |
+                                                       census_of_assign({ast::AssignOperator::Assign})))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          inserting_items_acting_on(compound_assigns(), census_of_assign({ast::AssignOperator::Assign})))
@@ -399,7 +403,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                      NodeCensus{}))
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
                          walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(), census_of<ast::ForInStmt>()))
+                         inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
+                                                   census_of<ast::ForInStmt>() |
+                                                       census_of_assign({ast::AssignOperator::Assign})))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
            acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{}))

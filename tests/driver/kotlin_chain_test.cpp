@@ -392,6 +392,10 @@ export const last = key;
 function capture() { "[weak self]"; const g = () => { "[unowned other]"; return 1; }; return g; }
 let picked: "a" | "b" | null = null;
 let shape: { a: 1; b?: string } | undefined;
+function kinds(v: any, xs: number[]) { let x0 = 0; for (x0 of xs) {} for (shape in v) {} return v instanceof Map || v instanceof Array; }
+let label = 1;
+function getLabel(): number { return label; }
+class Holder { get item(): number { return 1; } static get made(): string { return ""; } }
 )";
   const std::string sources[] = {keyed, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   const std::function<void(KotlinPassConfig&)> configs[] = {
