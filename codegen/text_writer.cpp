@@ -60,6 +60,10 @@ void BasicTextWriter::record_point(uint32_t pos) {
   v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
 }
 
+void BasicTextWriter::grow(size_t more) {
+  out_.reserve(std::max(out_.capacity() * 2, out_.size() + more));
+}
+
 void BasicTextWriter::write_with_points(SourceSpan span, std::string_view text) {
   if (at_line_start_) start_line();
   record(span.lo);

@@ -182,16 +182,20 @@ class BasicTextWriter final : public TextWriter {
   [[gnu::noinline]] void write_with_points(SourceSpan span, std::string_view text);
   [[gnu::always_inline]] EmitResult write_char(char c) {
     if (at_line_start_) start_line();
-    out_.push_back(c);
+    append(std::string_view(&c, 1));
     return {};
   }
+  // Appends with no call on the way: the room is checked here (and grown out of line, by
+  // doubling), and the bytes are copied in place; a short text of known length is a store.
   [[gnu::always_inline]] void append(std::string_view text) {
-    if (text.size() == 1) {
-      out_.push_back(text[0]);
-    } else {
-      out_.append(text);
-    }
+    const size_t len = out_.size();
+    if (text.size() > out_.capacity() - len) [[unlikely]] grow(text.size());
+    out_.resize_and_overwrite(len + text.size(), [len, text](char* p, size_t n) noexcept {
+      std::memcpy(p + len, text.data(), text.size());
+      return n;
+    });
   }
+  [[gnu::noinline]] void grow(size_t more);
   // Writes the indentation of a fresh line and records the position waiting for it.
   void start_line();
   [[gnu::always_inline]] void record(SourcePos pos) {

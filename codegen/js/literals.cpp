@@ -76,7 +76,8 @@ EmitResult JsEmitter::emit_ident(const Ident& id) {
   ZEK_EMIT(commit());
   ZEK_EMIT(record(id.span.lo));
   std::string_view text = ident_text(id.sym.str());
-  if (cfg_.ascii_only || has_backslash(text)) [[unlikely]] {
+  // A name the atom knows to need no JSON escape holds no backslash: most are not looked at.
+  if (cfg_.ascii_only || (!id.sym.json_plain() && has_backslash(text))) [[unlikely]] {
     std::string buf1, buf2;
     text = drop_nul_after_backslash(text, buf1);
     if (cfg_.ascii_only) text = escape_ident_ascii(text, cfg_.target, buf2);
