@@ -60,6 +60,15 @@ void BasicTextWriter::record_point(uint32_t pos) {
   v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
 }
 
+void BasicTextWriter::append_any(std::string_view text) {
+  const size_t len = out_.size();
+  if (text.size() > out_.capacity() - len) [[unlikely]] grow(text.size());
+  out_.resize_and_overwrite(len + text.size(), [&](char* p, size_t n) noexcept {
+    std::memcpy(p + len, text.data(), text.size());
+    return n;
+  });
+}
+
 void BasicTextWriter::grow(size_t more) {
   out_.reserve(std::max(out_.capacity() * 2, out_.size() + more));
 }

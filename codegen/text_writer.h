@@ -186,15 +186,18 @@ class BasicTextWriter final : public TextWriter {
     return {};
   }
   // Appends with no call on the way: the room is checked here (and grown out of line, by
-  // doubling), and the bytes are copied in place; a short text of known length is a store.
+  // doubling), and the bytes are stored in place; a short text of known length is a store.
   [[gnu::always_inline]] void append(std::string_view text) {
     const size_t len = out_.size();
     if (text.size() > out_.capacity() - len) [[unlikely]] grow(text.size());
-    out_.resize_and_overwrite(len + text.size(), [len, text](char* p, size_t n) noexcept {
-      std::memcpy(p + len, text.data(), text.size());
+    const char* data = text.data();
+    const size_t size = text.size();
+    out_.resize_and_overwrite(len + size, [len, data, size](char* p, size_t n) noexcept {
+      std::memcpy(p + len, data, size);
       return n;
     });
   }
+  [[gnu::noinline]] void append_any(std::string_view text);
   [[gnu::noinline]] void grow(size_t more);
   // Writes the indentation of a fresh line and records the position waiting for it.
   void start_line();

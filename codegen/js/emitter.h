@@ -248,6 +248,7 @@ class JsEmitter {
   EmitResult emit_unary(const ast::UnaryExpr& u);
   EmitResult emit_stmt_body(const ast::Stmt& s);
   [[gnu::noinline]] EmitResult emit_other_stmt(const ast::Stmt& s);
+  [[gnu::noinline]] EmitResult emit_other_ts_type(const ast::TsType& t);
   // The item steps of a statement list, as small function objects (the list nests with blocks).
   struct StmtItem {
     JsEmitter* e;

@@ -31,15 +31,6 @@ EmitResult JsEmitter::emit_ts_type(const TsType& t) {
       }
       return {};
     }
-    case TsType::Kind::TsTypeQuery: {
-      const TsTypeQuery& q = t.as<TsTypeQuery>();
-      ZEK_EMIT(kw("typeof"));
-      ZEK_EMIT(space());
-      ZEK_EMIT(emit_ts_query_target(q.expr_name));
-      // The query's type arguments (typeof f<T>) are part of its meaning.
-      if (q.type_args) ZEK_EMIT(emit_ts_type_param_instantiation(**q.type_args));
-      return {};
-    }
     case TsType::Kind::TsTypeLit: {
       const TsTypeLit& l = t.as<TsTypeLit>();
       ZEK_EMIT(punct("{"));
@@ -68,6 +59,31 @@ EmitResult JsEmitter::emit_ts_type(const TsType& t) {
       const TsIntersectionType& in = u.as<TsIntersectionType>();
       return emit_ts_types(in.span, &in.types, 264u);
     }
+    case TsType::Kind::TsParenthesizedType:
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_ts_type(*t.as<TsParenthesizedType>().type_ann));
+      return punct(")");
+    case TsType::Kind::TsLitType: return emit_ts_lit(t.as<TsLitType>().lit);
+    case TsType::Kind::TsImportType: return emit_ts_import_type(t.as<TsImportType>());
+    default:
+      return emit_other_ts_type(t);
+  }
+  return {};
+}
+
+// The kinds of type that are rare in printed code: out of line, so that the frame of the common
+// kinds, which nest, stays small.
+EmitResult JsEmitter::emit_other_ts_type(const TsType& t) {
+  switch (t.kind()) {
+    case TsType::Kind::TsTypeQuery: {
+      const TsTypeQuery& q = t.as<TsTypeQuery>();
+      ZEK_EMIT(kw("typeof"));
+      ZEK_EMIT(space());
+      ZEK_EMIT(emit_ts_query_target(q.expr_name));
+      // The query's type arguments (typeof f<T>) are part of its meaning.
+      if (q.type_args) ZEK_EMIT(emit_ts_type_param_instantiation(**q.type_args));
+      return {};
+    }
     case TsType::Kind::TsConditionalType: {
       const TsConditionalType& c = t.as<TsConditionalType>();
       ZEK_EMIT(emit_ts_type(*c.check_type));
@@ -88,10 +104,6 @@ EmitResult JsEmitter::emit_ts_type(const TsType& t) {
       ZEK_EMIT(kw("infer"));
       ZEK_EMIT(space());
       return emit_ts_type_param(t.as<TsInferType>().type_param);
-    case TsType::Kind::TsParenthesizedType:
-      ZEK_EMIT(punct("("));
-      ZEK_EMIT(emit_ts_type(*t.as<TsParenthesizedType>().type_ann));
-      return punct(")");
     case TsType::Kind::TsTypeOperator: {
       const TsTypeOperator& o = t.as<TsTypeOperator>();
       ZEK_EMIT(kw(operator_text(o.op)));
@@ -145,7 +157,6 @@ EmitResult JsEmitter::emit_ts_type(const TsType& t) {
       ZEK_EMIT(wr_.decrease_indent());
       return punct("}");
     }
-    case TsType::Kind::TsLitType: return emit_ts_lit(t.as<TsLitType>().lit);
     case TsType::Kind::TsTypePredicate: {
       const TsTypePredicate& p = t.as<TsTypePredicate>();
       if (p.asserts) {
@@ -161,9 +172,9 @@ EmitResult JsEmitter::emit_ts_type(const TsType& t) {
       }
       return {};
     }
-    case TsType::Kind::TsImportType: return emit_ts_import_type(t.as<TsImportType>());
+    default:
+      return {};
   }
-  return {};
 }
 
 EmitResult JsEmitter::emit_ts_type_ann(const TsTypeAnn& a) {

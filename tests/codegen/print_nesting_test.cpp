@@ -44,6 +44,8 @@ TEST(PrintNesting, ThousandLevelsOfEveryShapeOnASmallStack) {
       {"x = ", "- ", "1", ""},
       {"let x: ", "Array<", "T", ">"},
       {"let x: ", "(", "T", ")[]"},
+      {"let x: ", "{ a: ", "T", " }"},
+      {"let x: ", "{ m(): ", "T", " }"},
   };
   for (const auto& s : shapes) {
     // The deepest nesting of the shape that the parser reads, 1,000 levels at least.
