@@ -59,6 +59,8 @@ void print_kotlin(benchmark::State& state, bool source_map, bool comments = fals
   const double bytes = double(state.iterations()) * double(out_bytes);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.counters["output_MB_per_s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+  // The size of one print, for working out a figure per output byte (instructions, say).
+  state.counters["output_bytes"] = double(out_bytes);
   if (source_map) state.counters["points_per_KB"] = double(points) * 1000.0 / double(out_bytes);
 }
 

@@ -52,7 +52,7 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
     // The declaration's point goes with its first word.
     ZEK_EMIT(w_.write_between(i == 0 ? v.span.lo : SourcePos(), word, SourcePos()));
     ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-    ZEK_EMIT(mark(d.span.lo));
+    if (!name_marks_start(d.name, d.span.lo)) ZEK_EMIT(mark(d.span.lo));
     ZEK_EMIT(emit_pat(d.name));
     if (!d.init) continue;
     const Expr& init = **d.init;

@@ -392,6 +392,12 @@ class KotlinEmitter {
   [[gnu::always_inline]] EmitResult mark(SourcePos pos) {
     return pos.value != 0 ? w_.add_source_pos(pos) : EmitResult{};
   }
+  // Whether printing the pattern starts by recording `pos` itself, with nothing written before
+  // it: a plain name that starts there (its point then needs no mark of its own before it).
+  bool name_marks_start(const ast::Pat& p, SourcePos pos) const {
+    const auto* b = p.get_if<ast::BindingIdent>();
+    return b && b->id.span.lo.value == pos.value && w_.basic();
+  }
   [[gnu::always_inline]] EmitResult punct(std::string_view text) { return w_.write_punct(text); }
   [[gnu::always_inline]] EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }
   [[gnu::always_inline]] EmitResult space() { return w_.write_space(); }

@@ -37,7 +37,7 @@ EmitResult KotlinEmitter::emit_params(SourceSpan owner, const List<Param>& param
 
 EmitResult KotlinEmitter::emit_param(const Param& p) {
   ZEK_EMIT(emit_leading_comments(p.span.lo, false));
-  ZEK_EMIT(mark(p.span.lo));
+  if (!p.decorators.empty() || !name_marks_start(p.pat, p.span.lo)) ZEK_EMIT(mark(p.span.lo));
   for (const auto& d : p.decorators) {
     // by(x) on a parameter is Kotlin delegation, written by the class printers.
     if (utils::by_call_argument(d)) continue;

@@ -81,7 +81,9 @@ TEST(KotlinLiterals, TextsWrittenAsTheyStand) {
   };
   for (const auto& r : raw_strings) {
     EXPECT_EQ(codegen::kotlin::raw_str_lit_is_kotlin(r.text), r.as_it_stands) << r.text;
-    if (r.as_it_stands) EXPECT_EQ(convert_raw_str_lit(r.text), r.text) << r.text;
+    if (r.as_it_stands) {
+      EXPECT_EQ(convert_raw_str_lit(r.text), r.text) << r.text;
+    }
   }
   const Row template_pieces[] = {
       {"plain words ", true},   {"", true},          {"two\nlines\tand a tab", true},
@@ -94,7 +96,9 @@ TEST(KotlinLiterals, TextsWrittenAsTheyStand) {
     ast::TplElement piece;
     piece.raw = SharedText(r.text);
     piece.cooked = SharedText(r.text);
-    if (r.as_it_stands) EXPECT_EQ(codegen::kotlin::convert_tpl_text(piece), r.text) << r.text;
+    if (r.as_it_stands) {
+      EXPECT_EQ(codegen::kotlin::convert_tpl_text(piece), r.text) << r.text;
+    }
   }
 }
 
