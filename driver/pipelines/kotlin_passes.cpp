@@ -433,8 +433,9 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   // loops are in their final shape. Both, and the deferred results, in one walk.
   kotlin::give_expected_result_types(module);
   finish_kotlin_module(module);
-  // Optional calls of methods and this["k"] reads of class members, as Kotlin reads them.
-  kotlin::rewrite_member_refs(module);
+  // Optional calls of methods and this["k"] reads of class members, as Kotlin reads them; a
+  // destructuring pattern left is refused.
+  if (auto r = refuse_on(kotlin::rewrite_member_refs(module)); !r) return std::unexpected(std::move(r.error()));
   return {};
 }
 

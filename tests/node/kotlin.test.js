@@ -288,6 +288,10 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['enum E { A = 1.5 }', {}, "the enum member 'E.A' has the value 1.5, which the Int base"],
     // A member name that no JVM name can hold, even in backticks.
     ['class A { "a.b": number = 1 }', {}, 'the member name "a.b" cannot be a Kotlin name'],
+    // No pass of this road lowers destructuring, which Kotlin cannot read as written.
+    ['function f(p: number[]) { const [a, b] = p; return a }', {}, 'an array destructuring pattern cannot be written as Kotlin'],
+    ['const f = ({ x }: any) => x', {}, 'an object destructuring pattern cannot be written as Kotlin'],
+    ['for (const [k, v] of m) { g(k, v) }', {}, 'an array destructuring pattern cannot be written as Kotlin'],
     // Options that turn on a pass this build lacks fail instead of skipping it.
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],

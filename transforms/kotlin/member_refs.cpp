@@ -102,9 +102,20 @@ void MemberRefRewriter::leave_expr(Expr& e) {
   m->prop = MemberKey(Ident{key->span, key->value, false});
 }
 
-void rewrite_member_refs(Module& module) {
+void MemberRefRewriter::visit_mut_array_pat(ArrayPat& n) {
+  errors.push_back(Diagnostic::error("an array destructuring pattern cannot be written as Kotlin; bind its elements one by one")
+                       .with_span(n.span));
+}
+
+void MemberRefRewriter::visit_mut_object_pat(ObjectPat& n) {
+  errors.push_back(Diagnostic::error("an object destructuring pattern cannot be written as Kotlin; bind its members one by one")
+                       .with_span(n.span));
+}
+
+std::vector<Diagnostic> rewrite_member_refs(Module& module) {
   MemberRefRewriter pass(module);
   visit::visit_mut_with(module, pass);
+  return std::move(pass.errors);
 }
 
 }  // namespace zek::kotlin

@@ -6,11 +6,14 @@
 //   optional method of an interface has a default body that does nothing;
 // - `this["k"]` inside a class that declares the member "k" reads the member (`this.k`, a
 //   name Kotlin writes in backticks when it is no identifier): a class has no index operator.
+// The same walk refuses destructuring patterns, which no pass of this road lowers and which
+// Kotlin cannot read: each is reported where it stands, instead of printing invalid Kotlin.
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -21,6 +24,10 @@ class MemberRefRewriter : public visit::SkipTypes<visit::VisitMut> {
   explicit MemberRefRewriter(const ast::Module& module);
   void visit_mut_class(ast::Class& n) override;
   void leave_expr(ast::Expr& e) override;
+  void visit_mut_array_pat(ast::ArrayPat& n) override;
+  void visit_mut_object_pat(ast::ObjectPat& n) override;
+
+  std::vector<Diagnostic> errors;
 
  private:
   absl::flat_hash_set<Atom> methods_;     // names declared as methods
@@ -29,7 +36,7 @@ class MemberRefRewriter : public visit::SkipTypes<visit::VisitMut> {
   std::vector<absl::flat_hash_set<Atom>> classes_;
 };
 
-// Runs the pass over a whole module.
-void rewrite_member_refs(ast::Module& module);
+// Runs the pass over a whole module; returns the destructuring patterns it refuses.
+std::vector<Diagnostic> rewrite_member_refs(ast::Module& module);
 
 }  // namespace zek::kotlin

@@ -2,6 +2,9 @@
 // this["k"] reads of class members, printed as Kotlin.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kotlin_pass_support.h"
 #include "transforms/kotlin/member_refs.h"
 
@@ -29,6 +32,27 @@ TEST(MemberRefRewriter, Table) {
            "            }\n        }\n        this.`a-b` = 3\n    }\n}\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
+}
+
+// Destructuring patterns are refused where they stand, the outermost one of a nest once.
+TEST(MemberRefRewriter, RefusesDestructuring) {
+  struct Row {
+    const char* src;
+    std::vector<std::string> messages;
+  } rows[] = {
+      {"const [a, [b]] = xs; function f({ x }) {} const g = ([y]) => y;",
+       {"an array destructuring pattern cannot be written as Kotlin; bind its elements one by one",
+        "an object destructuring pattern cannot be written as Kotlin; bind its members one by one",
+        "an array destructuring pattern cannot be written as Kotlin; bind its elements one by one"}},
+      {"const a = 1; function f(x) { return x; }", {}},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> got;
+    kotlin_after(r.src, [&](ast::Module& m) {
+      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
+    });
+    EXPECT_EQ(got, r.messages) << r.src;
+  }
 }
 
 }  // namespace
