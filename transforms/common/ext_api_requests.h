@@ -11,6 +11,7 @@ namespace zek::transforms {
 class ExtApiRequestRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   // Through the leave hook, so a long chain of calls stays one iterative walk.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
   void leave_expr(ast::Expr& e) override;
   // The rewrite of one call, after its callee and arguments have been walked.
   static void type_request_call(ast::CallExpr& call);

@@ -24,6 +24,7 @@ class AndroidViewRewriter : public visit::VisitMut {
   void visit_mut_ts_type_ref(ast::TsTypeRef& n) override;
   // instanceof operands and getAndroidView calls, once their children are done (a hook, so
   // long operator chains are still walked without nesting).
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr, ast::CallExpr>();
   void leave_expr(ast::Expr& n) override;
 
  private:

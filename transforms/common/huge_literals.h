@@ -35,6 +35,7 @@ class HugeLiteralSplitter : public visit::VisitMut {
  public:
   explicit HugeLiteralSplitter(HugeLiteralState& state) : state_(state) {}
   // Children first: nested literals are rewritten before the literal that holds them.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::ArrayLit, ast::ObjectLit>();
   void leave_expr(ast::Expr& n) override;
   // Object literals in decorator arguments are annotation data and stay literals.
   void visit_mut_decorator(ast::Decorator& n) override;

@@ -9,6 +9,7 @@ namespace zek::transforms {
 class DeclarationStmtRewriter : public visit::VisitMut {
  public:
   // After the branches are walked, so a long else-if chain is walked without nesting.
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::IfStmt>();
   void leave_stmt(ast::Stmt& n) override;
 };
 

@@ -13,12 +13,14 @@ namespace zek::transforms {
 // The division rule alone.
 class NumberLiteralRewriter : public visit::VisitMut {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr>();
   void leave_expr(ast::Expr& e) override;
 };
 
 class NumberLowering : public visit::VisitMut {
  public:
   explicit NumberLowering(bool number_objects) : number_objects_(number_objects) {}
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr, ast::CallExpr, ast::NewExpr>();
   void leave_expr(ast::Expr& e) override;
   void visit_mut_var_declarator(ast::VarDeclarator& n) override;
   void visit_mut_key_value_prop(ast::KeyValueProp& n) override;

@@ -19,6 +19,7 @@ namespace zek::transforms {
 
 class OperatorAssignRewriter : public visit::SkipTypes<toolkit::StmtInjector> {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::AssignExpr>();
   void leave_expr(ast::Expr& e) override;
 
  private:

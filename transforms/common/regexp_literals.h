@@ -12,6 +12,7 @@ inline constexpr std::string_view kRegExpClass = "ZEKRegExp";
 
 class RegExpLiteralLowering : public visit::VisitMut {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::Lit>();
   void leave_expr(ast::Expr& e) override;
 };
 

@@ -15,6 +15,7 @@ class TypeofCheckRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   TypeofCheckRewriter(bool narrow, bool swift_names) : narrow_(narrow), swift_names_(swift_names) {}
   // After the operands, so nested comparisons are rewritten first and chains stay iterative.
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr>();
   void leave_expr(ast::Expr& e) override;
 
  private:

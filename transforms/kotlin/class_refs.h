@@ -10,6 +10,7 @@ namespace zek::kotlin {
 // getKotlinFunction(f) -> ::f; inner calls first.
 class ClassRefRewriter : public visit::VisitMut {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
   void leave_expr(ast::Expr& n) override;
 };
 

@@ -10,12 +10,14 @@ namespace zek::kotlin {
 // test ? a : b -> if (test) { a } else { b }, the branches walked after the rewrite.
 class CondExprRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::CondExpr>();
   void enter_expr(ast::Expr& n) override;
 };
 
 // ~x -> x.inv(); the new call's parts are walked, so ~~x gives x.inv().inv().
 class BitwiseNotLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::UnaryExpr>();
   void enter_expr(ast::Expr& n) override;
 };
 
@@ -28,12 +30,14 @@ class MethodPropLowering : public visit::SkipTypes<visit::VisitMut> {
 // A member access after an optional chain becomes optional too; x?.[k] -> x?.get(k).
 class OptionalChainRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::MemberExpr, ast::OptChainExpr>();
   void leave_expr(ast::Expr& n) override;
 };
 
 // x?.[k] -> x?.get(k) again, for the optional index accesses the previous pass made.
 class OptionalIndexGetRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::OptChainExpr>();
   void leave_expr(ast::Expr& n) override;
 };
 

@@ -14,6 +14,7 @@ namespace zek::kotlin {
 // {a: 1} -> _zM({a: 1}); not inside decorators, and not the argument of a map call itself.
 class ObjectLiteralMapOfWrapper : public visit::VisitMut {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::ObjectLit>();
   void leave_expr(ast::Expr& n) override;
   void visit_mut_call_expr(ast::CallExpr& n) override;
   void visit_mut_decorator(ast::Decorator& n) override;
@@ -28,6 +29,7 @@ class ObjectLiteralMapOfWrapper : public visit::VisitMut {
 // call is left as it stands.
 class ZekMapOfRewriter : public visit::VisitMut {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
   void leave_expr(ast::Expr& n) override;
   std::vector<Diagnostic> errors;
 };
@@ -36,6 +38,7 @@ class ZekMapOfRewriter : public visit::VisitMut {
 // pass: it is reported in `errors` and the cast is left as written, so no element is lost.
 class ArrayAsCastRewriter : public visit::VisitMut {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::TsAsExpr>();
   void leave_expr(ast::Expr& n) override;
   std::vector<Diagnostic> errors;
 };

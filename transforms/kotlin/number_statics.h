@@ -10,6 +10,8 @@ namespace zek::kotlin {
 // typeof 5 -> typeof (5 as Int), typeof 3000000000 -> typeof (3000000000 as Long).
 class NumberStaticsRewriter : public visit::VisitMut {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds =
+      visit::kinds_of<ast::Expr, ast::MemberExpr, ast::OptChainExpr, ast::UnaryExpr>();
   void leave_expr(ast::Expr& n) override;
 };
 

@@ -55,6 +55,7 @@ class LambdaReturnLabeler : public visit::SkipTypes<visit::VisitMut> {
 // x instanceof List<string>: the instantiation's type arguments become `unknown`.
 class InstantiationTypeArgEraser : public visit::SkipTypes<visit::VisitMut> {
  public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr>();
   void leave_expr(ast::Expr& n) override;
 };
 
