@@ -93,6 +93,10 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
       'interface L { n: number }\nclass O { ls: L[] = []\nadd() { this.ls.push({ n: 1 }) } }', {},
       'interface L {\n    var n: Number\n}\nopen class O {\n    open var ls: ZEKArray<L> = _zA()\n    open fun add() {\n' +
       '        this.ls.push(object : L {\n            override var n: Number = 1\n        })\n    }\n}\n'],
+    ['a literal pushed onto a typed local array is constructed as its element type',
+      'type P = { a: number }\nfunction f(): P[] { const out: P[] = []\nout.push({ a: 1 })\nreturn out }', {},
+      'open class P (\n    open var a: Number,\n)\nfun f(): ZEKArray<P> {\n    val out: ZEKArray<P> = _zA()\n' +
+      '    out.push(P(a = 1))\n    return out\n}\n'],
     ['a literal of a class made without arguments makes it, then sets the properties',
       'class P { x: number = 0 }\nfunction f(): P { return { x: 1 } }', {},
       'open class P {\n    open var x: Number = 0\n}\nfun f(): P {\n    return P().also(fun(_zekMade){\n' +

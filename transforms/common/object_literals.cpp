@@ -103,6 +103,12 @@ std::string_view plain_ref_text(const Opt<Box<TsTypeAnn>>& ann) {
 }  // namespace
 
 void ObjectLitLowering::visit_mut_var_declarator(VarDeclarator& n) {
+  if (const auto* id = n.name.get_if<BindingIdent>(); id && id->type_ann) {
+    if (const TsType* elem = cast_elem_type(*(*id->type_ann)->type_ann)) {
+      auto [it, fresh] = array_locals_.back().try_emplace(id->id.sym, toolkit::clone(*elem));
+      if (!fresh) it->second.reset();
+    }
+  }
   if (n.init) {
     Expr& init = **n.init;
     const auto* arr = init.get_if<ArrayLit>();
@@ -661,7 +667,9 @@ void ObjectLitLowering::visit_mut_function(Function& n) {
               : nullptr;
   }
   returns_.push_back(n.is_generator ? nullptr : ret);
+  array_locals_.emplace_back();
   SkipTypes<visit::VisitMut>::visit_mut_function(n);
+  array_locals_.pop_back();
   returns_.pop_back();
   type_params_.resize(marks);
 }
@@ -679,14 +687,18 @@ void ObjectLitLowering::visit_mut_arrow_expr(ArrowExpr& n) {
   }
   if (auto* body = n.body->get_if<Box<Expr>>()) type_literal(*body, ret);
   returns_.push_back(ret);
+  array_locals_.emplace_back();
   SkipTypes<visit::VisitMut>::visit_mut_arrow_expr(n);
+  array_locals_.pop_back();
   returns_.pop_back();
   type_params_.resize(marks);
 }
 
 void ObjectLitLowering::visit_mut_constructor(Constructor& n) {
   returns_.push_back(nullptr);
+  array_locals_.emplace_back();
   SkipTypes<visit::VisitMut>::visit_mut_constructor(n);
+  array_locals_.pop_back();
   returns_.pop_back();
 }
 
@@ -727,21 +739,32 @@ void ObjectLitLowering::visit_mut_call_expr(CallExpr& n) {
       const auto* prop = m->prop.get_if<Ident>();
       auto& methods = methods_.back();
       if (auto it = prop ? methods.find(prop->sym) : methods.end(); it != methods.end() && it->second) params = &*it->second;
-    } else if (m && !array_props_.empty()) {
-      // this.xs.push(...) and unshift(...) on an array property of this class.
-      const auto* verb = m->prop.get_if<Ident>();
+    } else if (const auto* verb = m ? m->prop.get_if<Ident>() : nullptr;
+               verb && (verb->sym.str() == "push" || verb->sym.str() == "unshift")) {
+      // xs.push(...) and unshift(...) on an array the function declares, or this.xs on an
+      // array property of this class.
       const auto* target = m->obj->get_if<MemberExpr>();
       const auto* name = target && target->obj->is<ThisExpr>() ? target->prop.get_if<Ident>() : nullptr;
-      if (name && verb && (verb->sym.str() == "push" || verb->sym.str() == "unshift")) {
+      if (name && !array_props_.empty()) {
         auto& arrays = array_props_.back();
-        if (auto it = arrays.find(name->sym); it != arrays.end())
-          for (auto& a : n.args)
-            if (!a.spread) type_literal(a.expr, &it->second);
+        if (auto it = arrays.find(name->sym); it != arrays.end()) type_pushed_literals(n, it->second);
+      } else if (const auto* local = m->obj->get_if<Ident>()) {
+        for (auto frame = array_locals_.rbegin(); frame != array_locals_.rend(); ++frame) {
+          auto it = frame->find(local->sym);
+          if (it == frame->end()) continue;
+          if (it->second) type_pushed_literals(n, *it->second);
+          break;
+        }
       }
     }
     type_args_of(n.args, params);
   }
   SkipTypes<visit::VisitMut>::visit_mut_call_expr(n);
+}
+
+void ObjectLitLowering::type_pushed_literals(CallExpr& n, const TsType& elem) {
+  for (auto& a : n.args)
+    if (!a.spread) type_literal(a.expr, &elem);
 }
 
 void ObjectLitLowering::visit_mut_new_expr(NewExpr& n) {

@@ -5,7 +5,8 @@
 // literals first, so those are constructed too. A literal returned from a function whose
 // declared return type (of an async one, the promised type) names a type, or passed to a
 // parameter of a function, constructor or method of this class declared in the module whose
-// type names one, or pushed onto an array property of this class, is typed by it just the same. Casts to ZEKJSONObject are dropped (the
+// type names one, or pushed onto an array property of this class or an array the function
+// declares, is typed by it just the same. Casts to ZEKJSONObject are dropped (the
 // literal stays a JSON object), and ZEKJSONObject.assign(...) as T gets the type argument T.
 // The object types named as JSON types (aliases no class stands for) are treated like
 // ZEKJSONObject: their literals are never constructed, and a declaration keeps its type.
@@ -111,6 +112,11 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   std::vector<absl::flat_hash_map<Atom, std::optional<ParamTypes>>> methods_;
   // The element types of their array properties, innermost class last (this.xs.push(...)).
   std::vector<absl::flat_hash_map<Atom, ast::TsType>> array_props_;
+  // The element types of the arrays each function being walked declares (xs.push(...)), the
+  // module's own first; a name declared twice in one function keeps none.
+  std::vector<absl::flat_hash_map<Atom, std::optional<ast::TsType>>> array_locals_ =
+      std::vector<absl::flat_hash_map<Atom, std::optional<ast::TsType>>>(1);
+  void type_pushed_literals(ast::CallExpr& n, const ast::TsType& elem);
   // The return type of each function being walked, innermost last (null: none to give).
   std::vector<const ast::TsType*> returns_;
   std::vector<Atom> type_params_;

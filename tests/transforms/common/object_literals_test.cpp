@@ -133,6 +133,13 @@ TEST(ObjectLitLowering, TypesFromSignatures) {
        " this.xs.pop({ a: 2 }); o.xs.push({ a: 3 }); } }",
        "class E { xs: Foo[] = []; ys: Array<Outer> = []; n() { this.xs.push(Foo({ a: 1 }), ...more);"
        " this.ys.unshift(Outer({ inner: Inner({ b: 1 }) })); this.xs.pop({ a: 2 }); o.xs.push({ a: 3 }); } }"},
+      {"pushed onto an array the function or module declares",
+       "const top: Foo[] = []; top.push({ a: 0 }); function h() { const xs: Foo[] = []; let ys: Array<Foo> = [], zs = [];"
+       " xs.push({ a: 1 }); ys.unshift({ a: 2 }); zs.push({ a: 3 }); const k = () => { xs.push({ a: 4 }); }; }"
+       " function j() { let d: Foo[] = []; let d: Outer[] = []; d.push({ a: 5 }); }",
+       "const top: Foo[] = []; top.push(Foo({ a: 0 })); function h() { const xs: Foo[] = []; let ys: Array<Foo> = [], zs = [];"
+       " xs.push(Foo({ a: 1 })); ys.unshift(Foo({ a: 2 })); zs.push({ a: 3 }); const k = () => { xs.push(Foo({ a: 4 })); }; }"
+       " function j() { let d: Foo[] = []; let d: Outer[] = []; d.push({ a: 5 }); }"},
       // Types the module does not declare, JSON objects, type parameters, overloaded names and
       // spread arguments give no type.
       {"left alone",
