@@ -142,3 +142,4 @@ class Map<K, V> {
 fun parseInt(s: String, radix: Number = 10): Number = 0
 fun parseFloat(s: String): Number = 0
 fun isNaN(x: Any?): Boolean = false
+fun String.charAt(i: Number): String = ""
