@@ -45,7 +45,9 @@ std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
   return {count, after};
 }
 
-void BasicTextWriter::record_point(uint32_t pos) {
+void BasicTextWriter::record_point(uint32_t pos) { push_point(pos); }
+
+void BasicTextWriter::push_point(uint32_t pos) {
   const size_t at = out_.size();
   std::vector<SourceMapEntry>& v = *entries_;
   // A point at the place of the last one may repeat it (mostly the very last point); a point
@@ -75,9 +77,9 @@ void BasicTextWriter::grow(size_t more) {
 
 void BasicTextWriter::write_with_points(SourceSpan span, std::string_view text) {
   if (at_line_start_) start_line();
-  record(span.lo);
+  if (span.lo.value != 0) push_point(span.lo.value);
   append(text);
-  record(span.hi);
+  if (span.hi.value != 0) push_point(span.hi.value);
 }
 
 // Output offsets only move forward, so an equal (position, offset) pair can only have been

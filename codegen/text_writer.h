@@ -205,6 +205,7 @@ class BasicTextWriter final : public TextWriter {
     if (entries_ && pos.value != 0) record_point(pos.value);
   }
   void record_point(uint32_t pos);
+  [[gnu::always_inline]] inline void push_point(uint32_t pos);
   [[gnu::noinline]] void record_slow(uint32_t pos);
 
   std::string& out_;
