@@ -9,13 +9,11 @@
 // call as the binding's worker does, in one piece.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <chrono>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "bench/kotlin_module.h"
 #include "bench/source_rate.h"
 #include "binding/records/options.h"
 #include "binding/records/platform_env.h"
@@ -35,36 +33,6 @@
 namespace {
 
 using namespace zek;
-
-// The unit of bench/kotlin_source.js, repeated with fresh names to `bytes`.
-std::string kotlin_module(size_t bytes) {
-  std::string text;
-  for (int i = 0; text.size() < bytes; ++i) {
-    std::string n = std::to_string(i);
-    text += "export class Counter" + n +
-            " {\n  private value: number = 0;\n  static made: number = 0;\n  add(step: number): number {\n"
-            "    this.value += step;\n    return this.value;\n  }\n}\n"
-            "export function total" + n +
-            "(xs: number[]): number {\n  let sum = 0;\n  for (const x of xs) {\n    sum += x;\n  }\n"
-            "  for (let k = 0; k < 3; k++) {\n    sum |= k;\n  }\n  switch (sum) {\n    case 1:\n      sum = 2;\n"
-            "    case 2:\n      sum = 3;\n      break;\n    default:\n      sum = 0;\n  }\n  try {\n"
-            "    sum = sum > 10 ? ~sum : sum;\n  } catch (e) {\n    sum = Number.MAX_VALUE;\n  }\n  return sum;\n}\n"
-            "export async function load" + n + "(n: number): Promise<number> {\n  return n + 1;\n}\n"
-            "export const table" + n + " = _zM({ one: 1, two: \"" + n + "\" });\n";
-  }
-  return text;
-}
-
-size_t module_bytes() {
-  size_t bytes = 2'000'000;
-  if (const char* env = std::getenv("ZEK_BENCH_BYTES")) {
-    std::string_view text(env);
-    size_t n = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec == std::errc() && end == text.data() + text.size() && n > 0) bytes = n;
-  }
-  return bytes;
-}
 
 // The options text bench/kotlin_calls.js sends.
 std::string options_text(const std::string& source) {
@@ -120,7 +88,7 @@ class Stages {
 
 void BM_KotlinStages(benchmark::State& state) {
   auto env = binding::platform_env(binding::EnvKind::Plain);
-  const std::string source = kotlin_module(module_bytes());
+  const std::string source = kotlin_module(bench_module_bytes(2'000'000));
   const std::string text = options_text(source);
   DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
   DiagnosticHandler::Scope scope(handler);
@@ -196,7 +164,7 @@ BENCHMARK(BM_KotlinStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRe
 // The whole call as the binding's worker runs it: options, source, pipeline, result text.
 void BM_KotlinCall(benchmark::State& state) {
   auto env = binding::platform_env(binding::EnvKind::Plain);
-  const std::string source = kotlin_module(module_bytes());
+  const std::string source = kotlin_module(bench_module_bytes(2'000'000));
   const std::string text = options_text(source);
   for (auto _ : state) {
     auto options = binding::read_kotlin_options(binding::decode_options_text(text));

@@ -6,10 +6,7 @@
 // instruction-count run under callgrind short).
 #include <benchmark/benchmark.h>
 
-#include <charconv>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "common/hygiene.h"
 #include "common/source_files.h"
@@ -46,19 +43,8 @@ std::string unit(int k) {
          "}\n";
 }
 
-size_t module_bytes() {
-  size_t bytes = 4u << 20;
-  if (const char* env = std::getenv("ZEK_BENCH_BYTES")) {
-    std::string_view text(env);
-    size_t n = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec == std::errc() && end == text.data() + text.size() && n > 0) bytes = n;
-  }
-  return bytes;
-}
-
 std::string large_module() {
-  const size_t bytes = module_bytes();
+  const size_t bytes = bench_module_bytes(4u << 20);
   std::string out;
   out.reserve(bytes + (64u << 10));
   for (int k = 0; out.size() < bytes; ++k) out += unit(k);
