@@ -266,7 +266,12 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                            return std::move(p.errors);
                          }),
                          acting_on(census_of_names({"_zM", "zekMapOf"}), census_of_assign({ast::AssignOperator::To})))
-      .add("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{}, acting_on(census_of<ast::TsAsExpr>()))
+      .add_item_filtered("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{},
+                         refusing([](kotlin::ArrayAsCastRewriter& p, Module& m) {
+                           visit::visit_mut_with(m, p);
+                           return std::move(p.errors);
+                         }),
+                         acting_on(census_of<ast::TsAsExpr>()))
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
       .add_unbuilt("AutoImportInjector", true, Always)
       // The arity table belongs to the pass that completes bare generic types.

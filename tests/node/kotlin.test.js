@@ -283,6 +283,8 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['const o = { get x() { return 1 }, a: 2 }', {}, "the getter 'x' cannot become an entry of _zO"],
     ['const o = { set x(v) {}, a: 2 }', {}, "the setter 'x' cannot become an entry of _zO"],
     ['const o = { ...p, a: 1 }', {}, 'the spread entry cannot become an entry of _zO'],
+    // Nor an array literal a hole, on the way to a _zA call.
+    ['const a = [1, , 2] as number[]', {}, 'a hole in an array literal cannot become an element of _zA'],
     // A literal typed by a class keeps it: its constructor call has no argument for a spread.
     ['type P = { a: number }\nconst p: P = { a: 1, ...q }', {}, 'the spread entry cannot become an entry of _zO'],
     // An Int enum cannot hold a value beyond 32 bits or a fraction, and the runtime has no

@@ -31,6 +31,18 @@ std::string resolve(const char* source, bool typescript, bool root_top_level = f
   return idents_of(m);
 }
 
+// A sloppy script (block functions hoist to their function), resolved without types.
+std::string resolve_script(const char* source) {
+  HygieneGlobals globals;
+  HygieneGlobals::Scope scope(globals);
+  HygieneMark unresolved = HygieneMark::fresh();
+  HygieneMark top = HygieneMark::fresh();
+  Script s = parse_script(source);
+  Resolver r(unresolved, top, false);
+  r.visit_mut_script(s);
+  return idents_of(s);
+}
+
 void run(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(resolve(c.source, c.typescript), c.idents) << c.name << ": " << c.source;
 }
@@ -143,16 +155,7 @@ TEST(Resolver, SloppyScriptBlockFunctions) {
       {"function f() { 'use strict'; { function g() {} } g; }", "f#2 g#4 g#1"},
       {"function f() { try {} catch (g) { { function g() {} } } }", "f#2 g#5 g#6"},
   };
-  for (const ScriptCase& c : cases) {
-    HygieneGlobals globals;
-    HygieneGlobals::Scope scope(globals);
-    HygieneMark unresolved = HygieneMark::fresh();
-    HygieneMark top = HygieneMark::fresh();
-    Script s = parse_script(c.source);
-    Resolver r(unresolved, top, false);
-    r.visit_mut_script(s);
-    EXPECT_EQ(idents_of(s), c.idents) << c.source;
-  }
+  for (const ScriptCase& c : cases) EXPECT_EQ(resolve_script(c.source), c.idents) << c.source;
 }
 
 TEST(Resolver, RecordedSuperCallSeesTheConstructorParameters) {
@@ -203,17 +206,7 @@ TEST(Resolver, DeeplyNestedLists) {
   };
   for (const NestedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.road == SloppyScript) {
-      HygieneGlobals globals;
-      HygieneGlobals::Scope scope(globals);
-      HygieneMark unresolved = HygieneMark::fresh();
-      HygieneMark top = HygieneMark::fresh();
-      Script s = parse_script(c.source);
-      Resolver r(unresolved, top, false);
-      r.visit_mut_script(s);
-      EXPECT_EQ(idents_of(s), c.idents) << c.source;
-    } else {
-      EXPECT_EQ(resolve(c.source, true), c.idents) << c.source;
-    }
+    const std::string idents = c.road == SloppyScript ? resolve_script(c.source) : resolve(c.source, true);
+    EXPECT_EQ(idents, c.idents) << c.source;
   }
 }
