@@ -28,23 +28,6 @@ BasicTextWriter::BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* 
       first_entry_(entries ? entries->size() : 0),
       dialect_(dialect) {}
 
-std::pair<size_t, size_t> count_line_breaks(std::string_view text) {
-  size_t count = 0, after = 0;
-  const char* p = text.data();
-  size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    char c = p[i];
-    if (c == '\n') {
-      ++count;
-      after = i + 1;
-    } else if (c == '\r' && (i + 1 == n || p[i + 1] != '\n')) {
-      ++count;
-      after = i + 1;
-    }
-  }
-  return {count, after};
-}
-
 void BasicTextWriter::record_point(uint32_t pos) { push_point(pos); }
 
 void BasicTextWriter::push_point(uint32_t pos) {

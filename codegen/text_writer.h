@@ -263,15 +263,4 @@ class WriterRef {
   BasicTextWriter* basic_;
 };
 
-// Number of line breaks in `text` ("\n", "\r\n" counted once, or a lone "\r"; no other
-// character) and the byte index just after the last one (0 when there is none).
-std::pair<size_t, size_t> count_line_breaks(std::string_view text);
-
-// Length of UTF-8 `text` in UTF-16 code units: characters above U+FFFF count 2.
-inline size_t utf16_length(std::string_view text) {
-  size_t n = 0;
-  for (unsigned char b : text) n += static_cast<size_t>((b & 0xC0) != 0x80) + (b >= 0xF0);
-  return n;
-}
-
 }  // namespace zek::codegen
