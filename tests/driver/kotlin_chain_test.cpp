@@ -305,23 +305,27 @@ std::string read_fixture(const char* name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The defaults, and the option sets that open the built optional rows.
+const std::function<void(KotlinPassConfig&)> kOptionSets[] = {
+    [](KotlinPassConfig&) {},
+    [](KotlinPassConfig& c) {
+      c.obj_to_map = true;
+      c.remove_imports = true;
+      c.strip_exports = true;
+      c.constructor_invocation = true;
+      c.enable_inline_reified = true;
+      c.enable_narrow_type = true;
+      c.enable_zek_number = true;
+    },
+};
+
 // Every pass of the chain leaves a whole tree behind it, over the parser's corpora and under
 // the option sets that open the built optional rows.
 TEST(KotlinPassChain, EveryPassLeavesAWholeTree) {
   const std::string sources[] = {read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
-  const std::function<void(KotlinPassConfig&)> configs[] = {
-      [](KotlinPassConfig&) {},
-      [](KotlinPassConfig& c) {
-        c.obj_to_map = true;
-        c.remove_imports = true;
-        c.strip_exports = true;
-        c.constructor_invocation = true;
-        c.enable_inline_reified = true;
-      },
-  };
   for (const auto& source : sources) {
     ASSERT_FALSE(source.empty());
-    for (const auto& set : configs) {
+    for (const auto& set : kOptionSets) {
       pass_test::run_in_hygiene_scope([&] {
         ast::Module m = pass_test::parse_module(source);
         KotlinPassConfig config = base_config();
@@ -398,21 +402,9 @@ function getLabel(): number { return label; }
 class Holder { get item(): number { return 1; } static get made(): string { return ""; } }
 )";
   const std::string sources[] = {keyed, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
-  const std::function<void(KotlinPassConfig&)> configs[] = {
-      [](KotlinPassConfig&) {},
-      [](KotlinPassConfig& c) {
-        c.obj_to_map = true;
-        c.remove_imports = true;
-        c.strip_exports = true;
-        c.constructor_invocation = true;
-        c.enable_inline_reified = true;
-        c.enable_narrow_type = true;
-        c.enable_zek_number = true;
-      },
-  };
   for (const auto& source : sources) {
     ASSERT_FALSE(source.empty());
-    for (const auto& set : configs) {
+    for (const auto& set : kOptionSets) {
       std::string texts[2];
       for (int census = 0; census < 2; ++census) {
         pass_test::run_in_hygiene_scope([&] {
@@ -425,7 +417,7 @@ class Holder { get item(): number { return 1; } static get made(): string { retu
           auto r = chain.run(m);
           // The module made for this test goes through every pass under the defaults (objects
           // that become maps refuse its method entry).
-          if (&source == &sources[0] && &set == &configs[0]) EXPECT_TRUE(r) << r.error().render();
+          if (&source == &sources[0] && &set == &kOptionSets[0]) EXPECT_TRUE(r) << r.error().render();
           texts[census] = r ? ast::debug_text(m) : r.error().render();
         });
       }

@@ -655,17 +655,26 @@ void ObjectLitLowering::type_args_of(List<ExprOrSpread>& args, const ParamTypes*
   }
 }
 
+namespace {
+
+// The type a function's returns take: its declared result, or for an async function the T of
+// its declared Promise<T> (nothing for any other declared result).
+const TsType* returned_type(const Opt<Box<TsTypeAnn>>& declared, bool is_async) {
+  const TsType* ret = declared ? (*declared)->type_ann.get() : nullptr;
+  if (!ret || !is_async) return ret;
+  const auto* ref = ret->get_if<TsTypeRef>();
+  const Ident* name = plain_ref_name(*ret);
+  return name && name->sym.str() == "Promise" && ref->type_params && (*ref->type_params)->params.size() == 1
+             ? (*ref->type_params)->params[0].get()
+             : nullptr;
+}
+
+}  // namespace
+
 void ObjectLitLowering::visit_mut_function(Function& n) {
   const size_t marks = type_params_.size();
   push_type_params(n.type_params);
-  const TsType* ret = n.return_type ? (*n.return_type)->type_ann.get() : nullptr;
-  if (ret && n.is_async) {
-    const auto* ref = ret->get_if<TsTypeRef>();
-    const Ident* name = plain_ref_name(*ret);
-    ret = name && name->sym.str() == "Promise" && ref->type_params && (*ref->type_params)->params.size() == 1
-              ? (*ref->type_params)->params[0].get()
-              : nullptr;
-  }
+  const TsType* ret = returned_type(n.return_type, n.is_async);
   returns_.push_back(n.is_generator ? nullptr : ret);
   array_locals_.emplace_back();
   SkipTypes<visit::VisitMut>::visit_mut_function(n);
@@ -677,14 +686,7 @@ void ObjectLitLowering::visit_mut_function(Function& n) {
 void ObjectLitLowering::visit_mut_arrow_expr(ArrowExpr& n) {
   const size_t marks = type_params_.size();
   push_type_params(n.type_params);
-  const TsType* ret = n.return_type ? (*n.return_type)->type_ann.get() : nullptr;
-  if (ret && n.is_async) {
-    const auto* ref = ret->get_if<TsTypeRef>();
-    const Ident* name = plain_ref_name(*ret);
-    ret = name && name->sym.str() == "Promise" && ref->type_params && (*ref->type_params)->params.size() == 1
-              ? (*ref->type_params)->params[0].get()
-              : nullptr;
-  }
+  const TsType* ret = returned_type(n.return_type, n.is_async);
   if (auto* body = n.body->get_if<Box<Expr>>()) type_literal(*body, ret);
   returns_.push_back(ret);
   array_locals_.emplace_back();
