@@ -617,31 +617,31 @@ void dispatch_payload(E& n, F&& f) {
   else n.visit(f);
 }
 
-// Walks an Expr or a Stmt; `visit` walks one field through the visitor (a nested call). With
-// hooks_on_start the walk is the default method of `start` (its enter and leave hooks run
-// around it); without, it is the walk of its children only. A tail child taken over in place
-// has its hooks run here, the leave hooks innermost first once the chain is done.
+// One link of a tail chain: walks `cur`'s payload, all of it, or all but a tail child that the
+// visitor keeps the default walk of, which it returns to be walked in place of a nested call.
+template <typename I, typename E, typename Step>
+[[gnu::always_inline]] inline E* walk_tail_link(I& v, E& cur, bool loop, Step& visit) {
+  using T = std::remove_const_t<E>;
+  E* next = nullptr;
+  dispatch_payload(cur, [&](auto& payload) {
+    using P = std::remove_cvref_t<decltype(payload)>;
+    if constexpr (TailIn<P, T>) {
+      if (loop && keeps<P>(v)) {
+        next = walk_all_but_tail(payload, visit);
+        return;
+      }
+    }
+    visit(payload);
+  });
+  return next;
+}
+
 // The walk of iterate_tails for a visitor with no hook on the family: the same calls, with no
 // leave hooks to hold back.
 template <typename I, typename E, typename Step>
 void iterate_tails_plain(I& v, E& start, Step&& visit) {
-  using T = std::remove_const_t<E>;
-  const bool loop = keeps<T>(v);
-  E* cur = &start;
-  do {
-    E* next = nullptr;
-    dispatch_payload(*cur, [&](auto& payload) {
-      using P = std::remove_cvref_t<decltype(payload)>;
-      if constexpr (TailIn<P, T>) {
-        if (loop && keeps<P>(v)) {
-          next = walk_all_but_tail(payload, visit);
-          return;
-        }
-      }
-      visit(payload);
-    });
-    cur = next;
-  } while (cur);
+  const bool loop = keeps<std::remove_const_t<E>>(v);
+  for (E* cur = &start; cur;) cur = walk_tail_link(v, *cur, loop, visit);
 }
 
 // The walk of iterate_tails for a visitor with a hook on the family, out of line so that the
@@ -656,17 +656,7 @@ template <typename I, typename E, typename Step>
   E* cur = &start;
   bool cur_leaves = hooks_on_start;
   while (cur) {
-    E* next = nullptr;
-    dispatch_payload(*cur, [&](auto& payload) {
-      using P = std::remove_cvref_t<decltype(payload)>;
-      if constexpr (TailIn<P, T>) {
-        if (loop && keeps<P>(v)) {
-          next = walk_all_but_tail(payload, visit);
-          return;
-        }
-      }
-      visit(payload);
-    });
+    E* next = walk_tail_link(v, *cur, loop, visit);
     if (leaves && cur_leaves) {
       if (next) pending.push(cur);
       else hook_leave(v, *cur);
@@ -678,6 +668,10 @@ template <typename I, typename E, typename Step>
   pending.run(v);
 }
 
+// Walks an Expr or a Stmt; `visit` walks one field through the visitor (a nested call). With
+// hooks_on_start the walk is the default method of `start` (its enter and leave hooks run
+// around it); without, it is the walk of its children only. A tail child taken over in place
+// has its hooks run here, the leave hooks innermost first once the chain is done.
 template <typename I, typename E, typename Step>
 [[gnu::always_inline]] inline void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit) {
   using T = std::remove_const_t<E>;

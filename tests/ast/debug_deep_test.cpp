@@ -3,21 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ast/debug.h"
+#include "tests/support/nested_tree.h"
 #include "tests/support/run_on_stack.h"
 
 using namespace zek::ast;
 
-namespace {
+using zek::testing::nested_blocks;
 
-Stmt nested_blocks(int depth) {
-  Stmt s = Stmt(BlockStmt{SourceSpan::from(1, 2), {}});
-  for (int i = 0; i < depth; ++i) {
-    List<Stmt> body;
-    body.push_back(std::move(s));
-    s = Stmt(BlockStmt{SourceSpan::from(1, 2), std::move(body)});
-  }
-  return s;
-}
+namespace {
 
 Expr nested_arrays(int depth) {
   Expr e = Ident{SourceSpan::from(1, 2), zek::Atom("a"), false};

@@ -3,25 +3,18 @@
 // stack; with and without overridden methods.
 #include <gtest/gtest.h>
 
+#include "tests/support/nested_tree.h"
 #include "tests/support/run_on_stack.h"
 #include "visit/visitors.h"
 
 using namespace zek::ast;
 using namespace zek::visit;
 
+using zek::testing::nested_blocks;
+
 namespace {
 
 constexpr size_t kWorkerStack = size_t{2} << 20;
-
-Stmt nested_blocks(int depth) {
-  Stmt s = Stmt(BlockStmt{SourceSpan::from(1, 2), {}});
-  for (int i = 0; i < depth; ++i) {
-    List<Stmt> body;
-    body.push_back(std::move(s));
-    s = Stmt(BlockStmt{SourceSpan::from(1, 2), std::move(body)});
-  }
-  return s;
-}
 
 struct KeepsAll : Fold {};
 struct CountsBlocks : Fold {

@@ -9,6 +9,7 @@
 #include "transforms/kotlin/switches.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
+#include "utils/nested_stmts.h"
 
 namespace zek::kotlin {
 
@@ -27,62 +28,20 @@ struct BodyFacts {
 
 BodyFacts body_facts(BlockStmt& body) {
   BodyFacts facts;
-  std::vector<Stmt*> todo;
-  auto push_list = [&](List<Stmt>& stmts) {
-    for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) todo.push_back(&*it);
-  };
   auto add_locals = [&](const VarDecl& v) {
     for (const VarDeclarator& d : v.decls) facts.locals.push_back(&d);
   };
-  push_list(body.stmts);
-  while (!todo.empty()) {
-    Stmt& s = *todo.back();
-    todo.pop_back();
-    switch (s.kind()) {
-      case Stmt::Kind::Return: {
-        auto& r = s.as<ReturnStmt>();
-        if (!r.arg) facts.bare.push_back(&r);
-        else if (!is_labelled_value_call(**r.arg)) facts.returned.push_back(r.arg->get());
-        break;
-      }
-      case Stmt::Kind::Decl:
-        if (const auto* v = s.as<Decl>().get_if<Box<VarDecl>>()) add_locals(**v);
-        break;
-      case Stmt::Kind::Block: push_list(s.as<BlockStmt>().stmts); break;
-      case Stmt::Kind::If: {
-        auto& i = s.as<IfStmt>();
-        if (i.alt) todo.push_back(i.alt->get());
-        todo.push_back(i.cons.get());
-        break;
-      }
-      case Stmt::Kind::Try: {
-        TryStmt& t = *s.as<Box<TryStmt>>();
-        if (t.finalizer) push_list(t.finalizer->stmts);
-        if (t.handler) push_list(t.handler->body.stmts);
-        push_list(t.block.stmts);
-        break;
-      }
-      case Stmt::Kind::Switch: {
-        auto& cases = s.as<SwitchStmt>().cases;
-        for (auto it = cases.rbegin(); it != cases.rend(); ++it) push_list(it->cons);
-        break;
-      }
-      case Stmt::Kind::Labeled: todo.push_back(s.as<LabeledStmt>().body.get()); break;
-      case Stmt::Kind::With: todo.push_back(s.as<WithStmt>().body.get()); break;
-      case Stmt::Kind::While: todo.push_back(s.as<WhileStmt>().body.get()); break;
-      case Stmt::Kind::DoWhile: todo.push_back(s.as<DoWhileStmt>().body.get()); break;
-      case Stmt::Kind::For: {
-        auto& f = s.as<ForStmt>();
-        if (f.init)
-          if (const auto* v = f.init->get_if<Box<VarDecl>>()) add_locals(**v);
-        todo.push_back(f.body.get());
-        break;
-      }
-      case Stmt::Kind::ForIn: todo.push_back(s.as<ForInStmt>().body.get()); break;
-      case Stmt::Kind::ForOf: todo.push_back(s.as<ForOfStmt>().body.get()); break;
-      default: break;
+  utils::for_each_nested_stmt(body.stmts, true, [&](Stmt& s) {
+    if (auto* r = s.get_if<ReturnStmt>()) {
+      if (!r->arg) facts.bare.push_back(r);
+      else if (!is_labelled_value_call(**r->arg)) facts.returned.push_back(r->arg->get());
+    } else if (const auto* d = s.get_if<Decl>()) {
+      if (const auto* v = d->get_if<Box<VarDecl>>()) add_locals(**v);
+    } else if (const auto* f = s.get_if<ForStmt>()) {
+      if (f->init)
+        if (const auto* v = f->init->get_if<Box<VarDecl>>()) add_locals(**v);
     }
-  }
+  });
   return facts;
 }
 

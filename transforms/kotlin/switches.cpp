@@ -6,6 +6,7 @@
 
 #include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
+#include "utils/nested_stmts.h"
 
 namespace zek::kotlin {
 
@@ -106,39 +107,10 @@ void lift_breaks_out_of_ifs(List<Stmt>& stmts) {
 // entering a nested loop or switch (their breaks are their own) or an expression.
 // Iterative, for long else-if chains.
 void collect_case_breaks(List<Stmt>& body, std::vector<BreakStmt*>& breaks) {
-  std::vector<Stmt*> todo;
-  for (auto it = body.rbegin(); it != body.rend(); ++it) todo.push_back(&*it);
-  auto push_list = [&](List<Stmt>& stmts) {
-    for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) todo.push_back(&*it);
-  };
-  while (!todo.empty()) {
-    Stmt& s = *todo.back();
-    todo.pop_back();
-    switch (s.kind()) {
-      case Stmt::Kind::Break:
-        if (!s.as<BreakStmt>().label) breaks.push_back(&s.as<BreakStmt>());
-        break;
-      case Stmt::Kind::Block: push_list(s.as<BlockStmt>().stmts); break;
-      case Stmt::Kind::If: {
-        IfStmt& i = s.as<IfStmt>();
-        if (i.alt) todo.push_back(i.alt->get());
-        todo.push_back(i.cons.get());
-        break;
-      }
-      case Stmt::Kind::Try: {
-        TryStmt& t = *s.as<Box<TryStmt>>();
-        if (t.finalizer) push_list(t.finalizer->stmts);
-        if (t.handler) push_list(t.handler->body.stmts);
-        push_list(t.block.stmts);
-        break;
-      }
-      case Stmt::Kind::Labeled: todo.push_back(s.as<LabeledStmt>().body.get()); break;
-      case Stmt::Kind::With: todo.push_back(s.as<WithStmt>().body.get()); break;
-      default: break;
-    }
-  }
+  utils::for_each_nested_stmt(body, false, [&](Stmt& s) {
+    if (auto* b = s.get_if<BreakStmt>(); b && !b->label) breaks.push_back(b);
+  });
 }
-
 
 }  // namespace
 

@@ -1,0 +1,62 @@
+#pragma once
+// Statements nested in a statement list, reached without entering functions, classes or
+// expressions.
+#include <vector>
+
+#include "ast/nodes.h"
+
+namespace zek::utils {
+
+// Passes every statement nested in `body` to `f` (compound ones too, before what they hold), in
+// source order: through blocks, both branches of an if, a try's block, handler and finalizer,
+// and labelled and with bodies; with `into_loops_and_switches`, also through loop bodies and
+// switch cases. Iterative, for long else-if chains.
+template <typename F>
+void for_each_nested_stmt(ast::List<ast::Stmt>& body, bool into_loops_and_switches, F&& f) {
+  using ast::Stmt;
+  std::vector<Stmt*> todo;
+  auto push_list = [&](ast::List<Stmt>& stmts) {
+    for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) todo.push_back(&*it);
+  };
+  push_list(body);
+  while (!todo.empty()) {
+    Stmt& s = *todo.back();
+    todo.pop_back();
+    f(s);
+    switch (s.kind()) {
+      case Stmt::Kind::Block: push_list(s.as<ast::BlockStmt>().stmts); break;
+      case Stmt::Kind::If: {
+        auto& i = s.as<ast::IfStmt>();
+        if (i.alt) todo.push_back(i.alt->get());
+        todo.push_back(i.cons.get());
+        break;
+      }
+      case Stmt::Kind::Try: {
+        ast::TryStmt& t = *s.as<ast::Box<ast::TryStmt>>();
+        if (t.finalizer) push_list(t.finalizer->stmts);
+        if (t.handler) push_list(t.handler->body.stmts);
+        push_list(t.block.stmts);
+        break;
+      }
+      case Stmt::Kind::Labeled: todo.push_back(s.as<ast::LabeledStmt>().body.get()); break;
+      case Stmt::Kind::With: todo.push_back(s.as<ast::WithStmt>().body.get()); break;
+      default:
+        if (!into_loops_and_switches) break;
+        switch (s.kind()) {
+          case Stmt::Kind::Switch: {
+            auto& cases = s.as<ast::SwitchStmt>().cases;
+            for (auto it = cases.rbegin(); it != cases.rend(); ++it) push_list(it->cons);
+            break;
+          }
+          case Stmt::Kind::While: todo.push_back(s.as<ast::WhileStmt>().body.get()); break;
+          case Stmt::Kind::DoWhile: todo.push_back(s.as<ast::DoWhileStmt>().body.get()); break;
+          case Stmt::Kind::For: todo.push_back(s.as<ast::ForStmt>().body.get()); break;
+          case Stmt::Kind::ForIn: todo.push_back(s.as<ast::ForInStmt>().body.get()); break;
+          case Stmt::Kind::ForOf: todo.push_back(s.as<ast::ForOfStmt>().body.get()); break;
+          default: break;
+        }
+    }
+  }
+}
+
+}  // namespace zek::utils
