@@ -22,6 +22,12 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
   void leave_stmt(ast::Stmt& s) override;
   void leave_expr(ast::Expr& e) override;
+  // The kinds the two hooks fold: the walk leaves out the hooks for every other node.
+  static constexpr std::uint64_t kLeaveStmtKinds =
+      visit::kinds_of<ast::Stmt, ast::ExprStmt, ast::Decl, ast::IfStmt, ast::WhileStmt, ast::DoWhileStmt,
+                      ast::ForStmt, ast::Box<ast::TryStmt>, ast::LabeledStmt, ast::SwitchStmt>();
+  static constexpr std::uint64_t kLeaveExprKinds =
+      visit::kinds_of<ast::Expr, ast::BinExpr, ast::AssignExpr, ast::CondExpr, ast::SeqExpr>();
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
   void visit_mut_pat(ast::Pat& p) override;
   void visit_mut_object_pat_item(ast::ObjectPatItem& p) override;

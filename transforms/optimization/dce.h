@@ -142,6 +142,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_var_declarator(ast::VarDeclarator& d) override;
   void visit_mut_assign_expr(ast::AssignExpr& a) override;
   void leave_expr(ast::Expr& e) override;
+  // The kinds the two hooks rewrite: the walk leaves out the hooks for every other node.
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::ExprStmt, ast::Decl>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::AssignExpr>();
   void visit_mut_function(ast::Function& f) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& a) override;
   void visit_mut_block_stmt(ast::BlockStmt& b) override;

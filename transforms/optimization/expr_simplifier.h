@@ -32,6 +32,10 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_update_expr(ast::UpdateExpr& u) override;
   void visit_mut_opt_chain_expr(ast::OptChainExpr&) override {}
   void leave_expr(ast::Expr& e) override;
+  // The kinds `fold` rewrites: the walk leaves out the hook for every other node.
+  static constexpr std::uint64_t kLeaveExprKinds =
+      visit::kinds_of<ast::Expr, ast::ArrayLit, ast::ObjectLit, ast::UnaryExpr, ast::CondExpr, ast::ParenExpr,
+                      ast::SeqExpr, ast::BinExpr, ast::MemberExpr>();
   void visit_mut_call_expr(ast::CallExpr& c) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
   void visit_mut_assign_expr(ast::AssignExpr& a) override;
