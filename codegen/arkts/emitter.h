@@ -9,7 +9,11 @@ namespace zek::codegen {
 
 class ArkTsEmitter : public JsEmitter {
  public:
-  using JsEmitter::JsEmitter;
+  ArkTsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
+               std::shared_ptr<CommentStore> comments, EmitterConfig config)
+      : JsEmitter(std::move(files), std::move(writer), std::move(comments), config) {
+    cuts_names_ = true;
+  }
 
   EmitResult emit_decorator(const ast::Decorator& d) override;
   EmitResult emit_param(const ast::Param& p) override;

@@ -33,15 +33,13 @@ EmitResult JsEmitter::emit_class_decl(const ClassDecl& c, bool skip_decorators) 
   ZEK_EMIT(comments_at(cls.span.lo));
   // The class's span begins after "declare".
   if (c.declare) {
-    ZEK_EMIT(kw("declare"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("declare "));
   }
   ZEK_EMIT(record(cls.span.lo));
   if (!skip_decorators) {
     for (const Decorator& d : cls.decorators) ZEK_EMIT(emit_decorator(d));
   }
-  ZEK_EMIT(kw("class"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(kw("class "));
   ZEK_EMIT(emit_ident(c.ident));
   if (cls.type_params) ZEK_EMIT(emit_ts_type_param_decl(**cls.type_params));
   return emit_class_tail(cls);
@@ -49,20 +47,16 @@ EmitResult JsEmitter::emit_class_decl(const ClassDecl& c, bool skip_decorators) 
 
 EmitResult JsEmitter::emit_class_tail(const Class& c) {
   if (c.super_class) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(kw("extends"));
+    ZEK_EMIT(kw(" extends"));
     if (!cfg_.minify || expr_starts_with_word_char(**c.super_class)) ZEK_EMIT(space());
     ZEK_EMIT(emit_expr(**c.super_class));
     if (c.super_type_params) ZEK_EMIT(emit_type_args(**c.super_type_params));
   }
   if (!c.implements.empty()) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(kw("implements"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw(" implements "));
     ZEK_EMIT(emit_ts_heritage_list(c.span, c.implements, 272u));
   }
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("{"));
+  ZEK_EMIT(opt_spaced(" {"));
   ZEK_EMIT(emit_list(
       c.span, &c.body, 65u, [&](const ClassMember& m) { return emit_class_member(m); },
       [](const ClassMember& m) { return span_of(m).hi; }));
@@ -73,9 +67,7 @@ EmitResult JsEmitter::emit_class_tail(const Class& c) {
 // A class property's initialiser; a sequence is wrapped so that its commas are not read as
 // ending the property.
 EmitResult JsEmitter::emit_class_prop_value(const Expr& value) {
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced(" = "));
   if (value.is<SeqExpr>()) {
     ZEK_EMIT(punct("("));
     ZEK_EMIT(emit_expr(value));
@@ -91,8 +83,7 @@ EmitResult JsEmitter::emit_class_member(const ClassMember& m) {
       ZEK_EMIT(comments_at(c.span.lo));
       ZEK_EMIT(record(c.span.lo));
       ZEK_EMIT(emit_accessibility(c.accessibility));
-      ZEK_EMIT(kw("constructor"));
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(kw("constructor("));
       ZEK_EMIT(emit_ctor_param_list(c.span, c.params));
       ZEK_EMIT(punct(")"));
       if (c.body) return emit_block_stmt(*c.body);
@@ -115,8 +106,7 @@ EmitResult JsEmitter::emit_class_member(const ClassMember& m) {
       }
       if (cm.kind == MethodKind::Method) {
         if (fn.is_async) {
-          ZEK_EMIT(kw("async"));
-          ZEK_EMIT(space());
+          ZEK_EMIT(kw("async "));
         }
         if (fn.is_generator) ZEK_EMIT(punct("*"));
       } else {
@@ -133,19 +123,15 @@ EmitResult JsEmitter::emit_class_member(const ClassMember& m) {
       ZEK_EMIT(comments_at(pm.span.lo));
       ZEK_EMIT(record(pm.span.lo));
       if (pm.is_static) {
-        ZEK_EMIT(kw("static"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("static "));
       }
       if (pm.kind == MethodKind::Getter) {
-        ZEK_EMIT(kw("get"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("get "));
       } else if (pm.kind == MethodKind::Setter) {
-        ZEK_EMIT(kw("set"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("set "));
       } else {
         if (fn.is_async) {
-          ZEK_EMIT(kw("async"));
-          ZEK_EMIT(space());
+          ZEK_EMIT(kw("async "));
         }
         if (fn.is_generator) ZEK_EMIT(punct("*"));
       }
@@ -159,18 +145,15 @@ EmitResult JsEmitter::emit_class_member(const ClassMember& m) {
       for (const Decorator& d : p.decorators) ZEK_EMIT(emit_decorator(d));
       if (p.accessibility && *p.accessibility != AccessModifier::Public) ZEK_EMIT(emit_accessibility(p.accessibility));
       if (p.is_static) {
-        ZEK_EMIT(kw("static"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("static "));
       }
       if (p.readonly) {
-        ZEK_EMIT(kw("readonly"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("readonly "));
       }
       ZEK_EMIT(emit_prop_name(p.key));
       if (p.definite && prints_definite_mark()) ZEK_EMIT(punct("!"));
       if (p.type_ann) {
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct(": "));
         ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
       }
       if (p.value) ZEK_EMIT(emit_class_prop_value(**p.value));
@@ -184,17 +167,14 @@ EmitResult JsEmitter::emit_class_member(const ClassMember& m) {
       ZEK_EMIT(emit_decorator_list(p.span, p.decorators));
       ZEK_EMIT(emit_accessibility(p.accessibility));
       if (p.is_static) {
-        ZEK_EMIT(kw("static"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("static "));
       }
       if (p.readonly) {
-        ZEK_EMIT(kw("readonly"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("readonly "));
       }
       ZEK_EMIT(emit_private_name(p.key));
       if (p.type_ann) {
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct(": "));
         ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
       }
       if (p.value) ZEK_EMIT(emit_class_prop_value(**p.value));
@@ -219,11 +199,9 @@ EmitResult JsEmitter::emit_class_member(const ClassMember& m) {
       const AutoAccessor& a = m.as<AutoAccessor>();
       ZEK_EMIT(emit_decorator_list(a.span, a.decorators));
       if (a.is_static) {
-        ZEK_EMIT(kw("static"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("static "));
       }
-      ZEK_EMIT(kw("accessor"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw("accessor "));
       ZEK_EMIT(emit_auto_accessor_key(a.key));
       if (a.value) ZEK_EMIT(emit_class_prop_value(**a.value));
       return semi();
@@ -268,8 +246,7 @@ EmitResult JsEmitter::emit_function_tail(const Function& f) {
   ZEK_EMIT(emit_param_list(f.span, f.params));
   ZEK_EMIT(punct(")"));
   if (f.return_type) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced(": "));
     ZEK_EMIT(emit_ts_type_ann(**f.return_type));
   }
   if (f.body) {
@@ -302,12 +279,10 @@ EmitResult JsEmitter::emit_ctor_param_list(SourceSpan owner, const List<CtorPara
         ZEK_EMIT(emit_accessibility(pp.accessibility));
         for (const Decorator& d : pp.decorators) ZEK_EMIT(emit_decorator(d));
         if (pp.is_override) {
-          ZEK_EMIT(kw("override"));
-          ZEK_EMIT(space());
+          ZEK_EMIT(kw("override "));
         }
         if (pp.readonly) {
-          ZEK_EMIT(kw("readonly"));
-          ZEK_EMIT(space());
+          ZEK_EMIT(kw("readonly "));
         }
         if (const auto* a = pp.param.get_if<AssignPat>()) {
           ZEK_EMIT(comments_at(a->span.lo));
@@ -317,8 +292,7 @@ EmitResult JsEmitter::emit_ctor_param_list(SourceSpan owner, const List<CtorPara
         ZEK_EMIT(comments_at(b.id.span.lo));
         ZEK_EMIT(emit_ident(b.id));
         if (b.type_ann) {
-          ZEK_EMIT(punct(":"));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(opt_spaced(": "));
           ZEK_EMIT(emit_ts_type_ann(**b.type_ann));
         }
         return {};
@@ -341,8 +315,7 @@ EmitResult JsEmitter::emit_ts_fn_type_param_list(SourceSpan owner, const List<Ts
             const BindingIdent& b = p.as<BindingIdent>();
             ZEK_EMIT(emit_ident(b.id));
             if (b.type_ann) {
-              ZEK_EMIT(punct(":"));
-              ZEK_EMIT(opt_space());
+              ZEK_EMIT(opt_spaced(": "));
               ZEK_EMIT(emit_ts_type_ann(**b.type_ann));
             }
             return {};

@@ -32,18 +32,15 @@ EmitResult JsEmitter::emit_fn_decl(const FnDecl& f) {
   ZEK_EMIT(commit());
   // The function's span begins after "declare".
   if (f.declare) {
-    ZEK_EMIT(kw("declare"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("declare "));
   }
   ZEK_EMIT(record(fn.span.lo));
   if (fn.is_async) {
-    ZEK_EMIT(kw("async"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("async "));
   }
   ZEK_EMIT(kw("function"));
   if (fn.is_generator) {
-    ZEK_EMIT(punct("*"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced("* "));
   } else {
     ZEK_EMIT(space());
   }
@@ -56,8 +53,7 @@ EmitResult JsEmitter::emit_var_decl(const VarDecl& v) {
   ZEK_EMIT(commit());
   // The declaration's span begins at its kind keyword, after "declare".
   if (v.declare) {
-    ZEK_EMIT(kw("declare"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("declare "));
   }
   ZEK_EMIT(record(v.span.lo));
   ZEK_EMIT(kw(var_kind_keyword(v.kind)));
@@ -71,9 +67,7 @@ EmitResult JsEmitter::emit_var_decl(const VarDecl& v) {
 
 // The " = value" of an initializer, a default value or "export =".
 EmitResult JsEmitter::emit_initializer(const Expr& value) {
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced(" = "));
   return emit_expr(value);
 }
 
@@ -90,16 +84,12 @@ EmitResult JsEmitter::emit_var_declarator(const VarDeclarator& d) {
 EmitResult JsEmitter::emit_ts_type_alias_decl(const TsTypeAliasDecl& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   if (d.declare) {
-    ZEK_EMIT(kw("declare"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("declare "));
   }
-  ZEK_EMIT(kw("type"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(kw("type "));
   ZEK_EMIT(emit_ident(d.id));
   if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced(" = "));
   ZEK_EMIT(emit_ts_type(*d.type_ann));
   return semi();
 }
@@ -107,18 +97,14 @@ EmitResult JsEmitter::emit_ts_type_alias_decl(const TsTypeAliasDecl& d) {
 EmitResult JsEmitter::emit_ts_enum_decl(const TsEnumDecl& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   if (d.declare) {
-    ZEK_EMIT(kw("declare"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("declare "));
   }
   if (d.is_const) {
-    ZEK_EMIT(kw("const"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("const "));
   }
-  ZEK_EMIT(kw("enum"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(kw("enum "));
   ZEK_EMIT(emit_ident(d.id));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("{"));
+  ZEK_EMIT(opt_spaced(" {"));
   ZEK_EMIT(emit_list(
       d.span, &d.members, 81u, [&](const TsEnumMember& m) { return emit_ts_enum_member(m); },
       [](const TsEnumMember& m) { return m.span.hi; }));
@@ -140,14 +126,12 @@ EmitResult JsEmitter::emit_ts_enum_member(const TsEnumMember& m) {
 EmitResult JsEmitter::emit_ts_module_decl(const TsModuleDecl& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   if (d.declare) {
-    ZEK_EMIT(kw("declare"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("declare "));
   }
   if (d.global) {
     ZEK_EMIT(kw("global"));
   } else {
-    ZEK_EMIT(kw("module"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("module "));
     if (const auto* id = d.id.get_if<Ident>()) ZEK_EMIT(emit_ident(*id));
     else ZEK_EMIT(emit_str_lit(d.id.as<Str>()));
   }
@@ -182,14 +166,11 @@ EmitResult JsEmitter::emit_import_decl(const ImportDecl& d) {
         break;
       case ImportSpec::Kind::Namespace:
         if (default_written) {
-          ZEK_EMIT(punct(","));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(opt_spaced(", "));
         }
         if (d.specifiers.size() > 2) internal_error("assertion failed: n.specifiers.len() <= 2");
-        ZEK_EMIT(punct("*"));
-        ZEK_EMIT(opt_space());
-        ZEK_EMIT(kw("as"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(opt_spaced("* "));
+        ZEK_EMIT(kw("as "));
         ZEK_EMIT(emit_ident(s.as<ImportStarAsSpecifier>().local));
         namespace_written = true;
         break;
@@ -197,23 +178,18 @@ EmitResult JsEmitter::emit_import_decl(const ImportDecl& d) {
   }
   if (named.empty()) {
     if (default_written || namespace_written) {
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("from"));
+      ZEK_EMIT(kw(" from"));
       ZEK_EMIT(opt_space());
     }
   } else {
     if (default_written) {
-      ZEK_EMIT(punct(","));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced(", "));
     }
     ZEK_EMIT(punct("{"));
     ZEK_EMIT(emit_list(
         d.span, &named, 432u, [&](const ImportNamedSpecifier* n) { return emit_import_named_specifier(*n); },
         [](const ImportNamedSpecifier* n) { return n->span.hi; }));
-    ZEK_EMIT(punct("}"));
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(kw("from"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced("} from "));
   }
   ZEK_EMIT(emit_module_source(*d.src, d.asserts ? &**d.asserts : nullptr));
   ZEK_EMIT(semi());
@@ -225,9 +201,7 @@ EmitResult JsEmitter::emit_import_named_specifier(const ImportNamedSpecifier& s)
   if (s.imported) {
     if (const auto* id = s.imported->get_if<Ident>()) ZEK_EMIT(emit_ident(*id));
     else ZEK_EMIT(emit_str_lit(s.imported->as<Str>()));
-    ZEK_EMIT(space());
-    ZEK_EMIT(kw("as"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw(" as "));
   }
   ZEK_EMIT(emit_ident(s.local));
   return record(s.span.hi);
@@ -237,12 +211,10 @@ EmitResult JsEmitter::emit_export_decl(const ExportDecl& d) {
   ZEK_EMIT(record(d.span.lo));
   if (const auto* c = d.decl.get_if<ClassDecl>()) {
     for (const Decorator& dec : c->class_->decorators) ZEK_EMIT(emit_decorator(dec));
-    ZEK_EMIT(kw("export"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("export "));
     ZEK_EMIT(emit_class_decl(*c, true));
   } else {
-    ZEK_EMIT(kw("export"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("export "));
     ZEK_EMIT(emit_decl(d.decl));
   }
   return record(d.span.hi);
@@ -251,10 +223,7 @@ EmitResult JsEmitter::emit_export_decl(const ExportDecl& d) {
 EmitResult JsEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   ZEK_EMIT(record(d.span.lo));
-  ZEK_EMIT(kw("export"));
-  ZEK_EMIT(space());
-  ZEK_EMIT(kw("default"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(kw("export default "));
   switch (d.decl.kind()) {
     case DefaultExportDecl::Kind::Class: ZEK_EMIT(emit_class_expr(d.decl.as<ClassExpr>())); break;
     case DefaultExportDecl::Kind::Fn: ZEK_EMIT(emit_fn_expr(d.decl.as<FnExpr>())); break;
@@ -267,9 +236,7 @@ EmitResult JsEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
 
 EmitResult JsEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
   ZEK_EMIT(record(d.span.lo));
-  ZEK_EMIT(kw("export"));
-  ZEK_EMIT(space());
-  ZEK_EMIT(kw("default"));
+  ZEK_EMIT(kw("export default"));
   if (!cfg_.minify || expr_starts_with_word_char(*d.expr)) ZEK_EMIT(space());
   ZEK_EMIT(emit_expr(*d.expr));
   ZEK_EMIT(semi());
@@ -288,13 +255,11 @@ EmitResult JsEmitter::emit_named_export(const NamedExport& d) {
       others.push_back(&s);
     }
   }
-  ZEK_EMIT(kw("export"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced("export "));
   if (ns) {
     ZEK_EMIT(emit_namespace_export_specifier(*ns));
     if (!others.empty()) {
-      ZEK_EMIT(punct(","));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced(", "));
     }
   }
   bool braces = !others.empty() || !ns;
@@ -308,8 +273,7 @@ EmitResult JsEmitter::emit_named_export(const NamedExport& d) {
   if (d.src) {
     if (braces) ZEK_EMIT(opt_space());
     else ZEK_EMIT(space());
-    ZEK_EMIT(kw("from"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced("from "));
     ZEK_EMIT(emit_module_source(**d.src, d.asserts ? &**d.asserts : nullptr));
   }
   ZEK_EMIT(semi());
@@ -327,9 +291,7 @@ EmitResult JsEmitter::emit_export_specifier(const ExportSpec& s) {
       if (const auto* id = n.orig.get_if<Ident>()) ZEK_EMIT(emit_ident(*id));
       else ZEK_EMIT(emit_str_lit(n.orig.as<Str>()));
       if (n.exported) {
-        ZEK_EMIT(space());
-        ZEK_EMIT(kw("as"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw(" as "));
         ZEK_EMIT(emit_module_export_name(*n.exported));
       }
       return record(n.span.hi);
@@ -341,10 +303,8 @@ EmitResult JsEmitter::emit_export_specifier(const ExportSpec& s) {
 EmitResult JsEmitter::emit_namespace_export_specifier(const ExportNamespaceSpecifier& s) {
   ZEK_EMIT(comments_at(s.span.lo));
   ZEK_EMIT(record(s.span.lo));
-  ZEK_EMIT(punct("*"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(kw("as"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(opt_spaced("* "));
+  ZEK_EMIT(kw("as "));
   ZEK_EMIT(emit_module_export_name(s.name));
   return record(s.span.hi);
 }
@@ -353,9 +313,7 @@ EmitResult JsEmitter::emit_namespace_export_specifier(const ExportNamespaceSpeci
 EmitResult JsEmitter::emit_module_source(const Str& src, const ObjectLit* asserts) {
   ZEK_EMIT(emit_str_lit(src));
   if (!asserts) return {};
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(kw("assert"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced(" assert "));
   return emit_object_lit(*asserts);
 }
 
@@ -367,12 +325,7 @@ EmitResult JsEmitter::emit_module_export_name(const IdentOrStr& n) {
 EmitResult JsEmitter::emit_export_all(const ExportAll& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   ZEK_EMIT(record(d.span.lo));
-  ZEK_EMIT(kw("export"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("*"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(kw("from"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced("export * from "));
   ZEK_EMIT(emit_module_source(*d.src, d.asserts ? &**d.asserts : nullptr));
   ZEK_EMIT(semi());
   return record(d.span.hi);
@@ -392,17 +345,13 @@ EmitResult JsEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
 EmitResult JsEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   if (d.declare) {
-    ZEK_EMIT(kw("declare"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("declare "));
   }
-  ZEK_EMIT(kw("interface"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(kw("interface "));
   ZEK_EMIT(emit_ident(d.id));
   if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
   if (!d.extends.empty()) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(kw("extends"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw(" extends "));
     ZEK_EMIT(emit_ts_heritage_list(d.span, d.extends, 272u));
   }
   ZEK_EMIT(opt_space());
@@ -449,22 +398,17 @@ EmitResult JsEmitter::emit_ts_namespace_content(const TsNamespaceContent& c) {
 EmitResult JsEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
   ZEK_EMIT(comments_at(d.span.lo));
   if (d.is_export) {
-    ZEK_EMIT(kw("export"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("export "));
   }
-  ZEK_EMIT(kw("import"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(kw("import "));
   if (d.is_type_only) {
-    ZEK_EMIT(kw("type"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("type "));
   }
   ZEK_EMIT(emit_ident(d.id));
   if (cfg_.minify) {
     ZEK_EMIT(punct("="));
   } else {
-    ZEK_EMIT(space());
-    ZEK_EMIT(punct("="));
-    ZEK_EMIT(space());
+    ZEK_EMIT(punct(" = "));
   }
   ZEK_EMIT(emit_ts_module_reference(d.module_ref));
   return semi();
@@ -477,20 +421,14 @@ EmitResult JsEmitter::emit_ts_module_reference(const TsModuleReference& r) {
   }
   const TsExternalModuleRef& e = r.as<TsExternalModuleRef>();
   ZEK_EMIT(comments_at(e.span.lo));
-  ZEK_EMIT(kw("require"));
-  ZEK_EMIT(punct("("));
+  ZEK_EMIT(kw("require("));
   ZEK_EMIT(emit_str_lit(e.expr));
   return punct(")");
 }
 
 EmitResult JsEmitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
   ZEK_EMIT(comments_at(d.span.lo));
-  ZEK_EMIT(kw("export"));
-  ZEK_EMIT(space());
-  ZEK_EMIT(kw("as"));
-  ZEK_EMIT(space());
-  ZEK_EMIT(kw("namespace"));
-  ZEK_EMIT(space());
+  ZEK_EMIT(kw("export as namespace "));
   ZEK_EMIT(emit_ident(d.id));
   return semi();
 }

@@ -177,10 +177,14 @@ class JsEmitter {
   EmitResult emit_jsx_element_name(const ast::JSXTagName& n);
 
   // ---- list steps, shared by every list of the printer
-  // True when the list prints nothing at all.
-  bool emit_list_open(bool present, size_t count, ast::ListFormat format) const;
-  EmitResult emit_list_separator(ast::ListFormat format, bool& comments_after_item);
-  EmitResult emit_list_end(SourceSpan parent, ast::ListFormat format);
+  // The steps are inline so that a list whose format is known where it is printed tests only
+  // the bits it has. True when the list prints nothing at all.
+  [[gnu::always_inline]] bool emit_list_open(bool present, size_t count, ast::ListFormat format) const {
+    if (!present) return format.has(ast::ListFormat::SkipIfAbsent) || format.has(ast::ListFormat::SkipIfAbsentOrEmpty);
+    return count == 0 && format.has(ast::ListFormat::SkipIfAbsentOrEmpty);
+  }
+  [[gnu::always_inline]] EmitResult emit_list_separator(ast::ListFormat format, bool& comments_after_item);
+  [[gnu::always_inline]] EmitResult emit_list_end(SourceSpan parent, ast::ListFormat format);
   EmitResult emit_list_close() { return {}; }
   // The whole list: `print(item)` prints one item, `end(item)` gives where it ends.
   template <typename Range, typename Print, typename End>
@@ -188,8 +192,9 @@ class JsEmitter {
 
  protected:
   // ---- the hooks where the ArkTS printer differs
-  // The part of a name that is printed.
+  // The part of a name that is printed; asked only when `cuts_names_` is set.
   virtual std::string_view ident_text(std::string_view name) const { return name; }
+  bool cuts_names_ = false;
   virtual std::string_view var_kind_keyword(ast::VarDeclKind kind) const;
   virtual bool prints_call_type_args() const { return false; }
   virtual bool space_after_finally() const { return false; }
@@ -207,9 +212,17 @@ class JsEmitter {
   // ---- small writing steps
   [[gnu::always_inline]] EmitResult kw(std::string_view t) { return wr_.write_keyword(t); }
   [[gnu::always_inline]] EmitResult punct(std::string_view t) { return wr_.write_punct(t); }
-  [[gnu::always_inline]] EmitResult op(std::string_view t) { return wr_.write_operator(t); }
+  // Operators are written as they are spelled in JavaScript.
+  [[gnu::always_inline]] EmitResult op(std::string_view t) { return wr_.write_punct(t); }
   [[gnu::always_inline]] EmitResult space() { return wr_.write_space(); }
   [[gnu::always_inline]] EmitResult opt_space() { return cfg_.minify ? EmitResult{} : wr_.write_space(); }
+  // Marks and words with optional spaces among them, in one write: every space of `text` is
+  // one that minified output leaves out.
+  [[gnu::always_inline]] EmitResult opt_spaced(std::string_view text) {
+    if (cfg_.minify) [[unlikely]] return write_without_spaces(text);
+    return wr_.write_punct(text);
+  }
+  [[gnu::noinline]] EmitResult write_without_spaces(std::string_view text);
   [[gnu::always_inline]] EmitResult semi() { return wr_.write_semi(); }
   [[gnu::always_inline]] EmitResult line() { return wr_.write_line(); }
   [[gnu::always_inline]] EmitResult opt_line() { return cfg_.minify ? EmitResult{} : wr_.write_line(); }
@@ -225,6 +238,9 @@ class JsEmitter {
     return comments_ ? emit_trailing_comments(p, space_before) : EmitResult{};
   }
   EmitResult emit_comment(const Comment& c);
+  [[gnu::noinline]] EmitResult emit_ident_text(std::string_view name);
+  // The comma a comma list may end with, for the formats that keep or always write one.
+  [[gnu::noinline]] EmitResult emit_trailing_comma(SourceSpan parent, ast::ListFormat format);
   // Whether a block has no comment to print before its closing brace.
   bool no_comments_before_close(SourceSpan span) const;
   EmitResult emit_type_args(const ast::TsTypeParamInstantiation& args);
@@ -305,6 +321,47 @@ EmitResult JsEmitter::emit_list(SourceSpan parent, const Range* items, ast::List
   }
   ZEK_EMIT(emit_list_end(parent, format));
   return emit_list_close();
+}
+
+inline EmitResult JsEmitter::emit_list_separator(ast::ListFormat format, bool& comments_after_item) {
+  using LF = ast::ListFormat;
+  if (format.has(LF::BarSeparated)) {
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct("|"));
+  } else if (format.has(LF::AmpersandSeparated)) {
+    ZEK_EMIT(opt_space());
+    ZEK_EMIT(punct("&"));
+  } else if (format.has(LF::CommaSeparated)) {
+    if (format.has(LF::SpaceBetweenItems) && !format.has(LF::SeparateLines) && !format.has(LF::ItemLines) &&
+        !cfg_.minify) {
+      // The comma and its space in one write.
+      return punct(", ");
+    }
+    ZEK_EMIT(punct(","));
+  }
+  if (format.has(LF::SeparateLines) || format.has(LF::ItemLines)) {
+    ZEK_EMIT(opt_line());
+    comments_after_item = false;
+  } else if (format.has(LF::SpaceBetweenItems)) {
+    ZEK_EMIT(opt_space());
+  }
+  return {};
+}
+
+inline EmitResult JsEmitter::emit_list_end(SourceSpan parent, ast::ListFormat format) {
+  using LF = ast::ListFormat;
+  if (format.has(LF::CommaSeparated) && (format.has(LF::AlwaysTrailingComma) || format.has(LF::KeepTrailingComma))) {
+    ZEK_EMIT(emit_trailing_comma(parent, format));
+  }
+  if (format.has(LF::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_.decrease_indent());
+  bool line_due =
+      (format.has(LF::SeparateLines) && !format.has(LF::NoFinalLineBreak)) || format.has(LF::ItemLines);
+  if (line_due) {
+    ZEK_EMIT(opt_line());
+  } else if (format.has(LF::SpaceInsideBrackets)) {
+    ZEK_EMIT(opt_space());
+  }
+  return {};
 }
 
 // Reserves room in the output and the point list for printing a module, from the length of

@@ -83,13 +83,9 @@ EmitResult JsEmitter::emit_expr_node(const Expr& e) {
       ZEK_EMIT(comments_at(span.lo));
       ZEK_EMIT(record(span.lo));
       ZEK_EMIT(emit_expr(*c.test));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("?"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced(" ? "));
       ZEK_EMIT(emit_expr(*c.cons));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced(" : "));
       ZEK_EMIT(emit_expr(*c.alt));
       ZEK_EMIT(record(span.hi));
       break;
@@ -102,8 +98,7 @@ EmitResult JsEmitter::emit_expr_node(const Expr& e) {
       bool first = true;
       for (const Box<Expr>& x : s.exprs) {
         if (!first) {
-          ZEK_EMIT(punct(","));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(opt_spaced(", "));
         }
         first = false;
         ZEK_EMIT(emit_expr(*x));
@@ -142,8 +137,7 @@ EmitResult JsEmitter::emit_expr_node(const Expr& e) {
     case Expr::Kind::Await:
       ZEK_EMIT(comments_at(span.lo));
       ZEK_EMIT(record(span.lo));
-      ZEK_EMIT(kw("await"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw("await "));
       ZEK_EMIT(emit_expr(*e.as<AwaitExpr>().arg));
       break;
     case Expr::Kind::Paren:
@@ -275,8 +269,20 @@ const Expr* chain_head(const Expr& e) {
 
 EmitResult JsEmitter::emit_expr(const Expr& e) {
   if (stack_exhausted()) return too_deep();
+  // Names are most of the expressions printed: straight to their printer.
+  if (const Ident* id = e.get_if<Ident>()) {
+    ZEK_EMIT(emit_ident(*id));
+    return trailing_at(id->span.hi, true);
+  }
   const Expr* head = chain_head(e);
   if (!head) return emit_expr_node(e);
+  // A run of one node (a.b, f(x), a + b) needs no stack.
+  if (!chain_head(*head)) {
+    ZEK_EMIT(emit_chain_open(e, false));
+    ZEK_EMIT(emit_expr(*head));
+    ZEK_EMIT(emit_chain_close(e, false));
+    return trailing_at(span_of(e).hi, true);
+  }
   const size_t base = chain_nodes_.size();
   chain_nodes_.push_back(&e);
   for (const Expr* next = chain_head(*head); next; next = chain_head(*head)) {
@@ -405,12 +411,9 @@ EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
       ZEK_EMIT(comments_at(c.span.lo));
       ZEK_EMIT(record(c.span.lo));
       ZEK_EMIT(emit_expr(*c.test));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("?"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced(" ? "));
       ZEK_EMIT(emit_expr(*c.cons));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct(":"));
+      ZEK_EMIT(opt_spaced(" :"));
       return opt_space();
     }
     case Expr::Kind::Yield: {
@@ -513,19 +516,13 @@ EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
     }
     case Expr::Kind::TsNonNull: return punct("!");
     case Expr::Kind::TsAs:
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("as"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw(" as "));
       return emit_ts_type(*e.as<TsAsExpr>().type_ann);
     case Expr::Kind::TsSatisfies:
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("satisfies"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw(" satisfies "));
       return emit_ts_type(*e.as<TsSatisfiesExpr>().type_ann);
     case Expr::Kind::TsConstAssertion:
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("as"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw(" as "));
       return kw("const");
     case Expr::Kind::TsInstantiation: return emit_type_args(*e.as<TsInstantiation>().type_args);
     default: return {};
@@ -671,8 +668,7 @@ EmitResult JsEmitter::emit_arrow_head(const ArrowExpr& a) {
     ZEK_EMIT(punct(")"));
   }
   if (a.return_type) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced(": "));
     ZEK_EMIT(emit_ts_type_ann(**a.return_type));
     ZEK_EMIT(opt_space());
   }
@@ -741,8 +737,7 @@ EmitResult JsEmitter::emit_fn_expr(const FnExpr& f) {
   ZEK_EMIT(commit());
   ZEK_EMIT(record(fn.span.lo));
   if (fn.is_async) {
-    ZEK_EMIT(kw("async"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("async "));
   }
   ZEK_EMIT(kw("function"));
   if (fn.is_generator) ZEK_EMIT(punct("*"));

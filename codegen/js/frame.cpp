@@ -90,60 +90,35 @@ EmitResult JsEmitter::emit_trailing_comments(SourcePos p, bool space_before) {
   return {};
 }
 
-bool JsEmitter::emit_list_open(bool present, size_t count, ListFormat format) const {
-  if (!present) return format.has(ListFormat::SkipIfAbsent) || format.has(ListFormat::SkipIfAbsentOrEmpty);
-  return count == 0 && format.has(ListFormat::SkipIfAbsentOrEmpty);
-}
-
-EmitResult JsEmitter::emit_list_separator(ListFormat format, bool& comments_after_item) {
-  if (format.has(ListFormat::BarSeparated)) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("|"));
-  } else if (format.has(ListFormat::AmpersandSeparated)) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("&"));
-  } else if (format.has(ListFormat::CommaSeparated)) {
-    ZEK_EMIT(punct(","));
-  }
-  if (format.has(ListFormat::SeparateLines) || format.has(ListFormat::ItemLines)) {
-    ZEK_EMIT(opt_line());
-    comments_after_item = false;
-  } else if (format.has(ListFormat::SpaceBetweenItems)) {
-    ZEK_EMIT(opt_space());
-  }
-  return {};
-}
-
 namespace {
 bool is_synthetic(SourceSpan s) {
   return s.lo.value >= SourcePos::kReservedStart || (s.lo.value == 0 && s.hi.value == 0);
 }
 }  // namespace
 
-EmitResult JsEmitter::emit_list_end(SourceSpan parent, ListFormat format) {
-  if (format.has(ListFormat::CommaSeparated)) {
-    bool due = false;
-    if (format.has(ListFormat::AlwaysTrailingComma)) {
-      due = true;
-    } else if (format.has(ListFormat::KeepTrailingComma) && !is_synthetic(parent) && files_) {
-      if (auto text = files_->span_to_snippet(parent); text && text->text.size() >= 3) {
-        std::string_view t = text->text.substr(0, text->text.size() - 1);
-        while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-        due = !t.empty() && t.back() == ',';
-      }
-    }
-    if (due && !(format.has(ListFormat::TrailingCommaOptionalWhenMinified) && cfg_.minify)) {
-      ZEK_EMIT(punct(","));
-      ZEK_EMIT(opt_space());
+EmitResult JsEmitter::emit_trailing_comma(SourceSpan parent, ListFormat format) {
+  bool due = false;
+  if (format.has(ListFormat::AlwaysTrailingComma)) {
+    due = true;
+  } else if (format.has(ListFormat::KeepTrailingComma) && !is_synthetic(parent) && files_) {
+    if (auto text = files_->span_to_snippet(parent); text && text->text.size() >= 3) {
+      std::string_view t = text->text.substr(0, text->text.size() - 1);
+      while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+      due = !t.empty() && t.back() == ',';
     }
   }
-  if (format.has(ListFormat::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_.decrease_indent());
-  bool line_due = (format.has(ListFormat::SeparateLines) && !format.has(ListFormat::NoFinalLineBreak)) ||
-                  format.has(ListFormat::ItemLines);
-  if (line_due) {
-    ZEK_EMIT(opt_line());
-  } else if (format.has(ListFormat::SpaceInsideBrackets)) {
-    ZEK_EMIT(opt_space());
+  if (due && !(format.has(ListFormat::TrailingCommaOptionalWhenMinified) && cfg_.minify)) {
+    ZEK_EMIT(opt_spaced(", "));
+  }
+  return {};
+}
+
+EmitResult JsEmitter::write_without_spaces(std::string_view text) {
+  while (!text.empty()) {
+    const size_t space = text.find(' ');
+    ZEK_EMIT(wr_.write_punct(text.substr(0, space)));
+    if (space == std::string_view::npos) break;
+    text.remove_prefix(space + 1);
   }
   return {};
 }

@@ -89,8 +89,7 @@ EmitResult JsEmitter::emit_jsx_child(const JSXChild& c) {
       return punct("}");
     }
     case JSXChild::Kind::JSXSpreadChild:
-      ZEK_EMIT(punct("{"));
-      ZEK_EMIT(punct("..."));
+      ZEK_EMIT(punct("{..."));
       ZEK_EMIT(emit_expr(*c.as<JSXSpreadChild>().expr));
       return punct("}");
     case JSXChild::Kind::JSXElement: return emit_jsx_element(*c.as<Box<JSXElement>>());

@@ -75,18 +75,28 @@ EmitResult JsEmitter::emit_ident(const Ident& id) {
   ZEK_EMIT(comments_at(id.span.lo));
   ZEK_EMIT(commit());
   ZEK_EMIT(record(id.span.lo));
-  std::string_view text = ident_text(id.sym.str());
-  // A name the atom knows to need no JSON escape holds no backslash: most are not looked at.
-  if (cfg_.ascii_only || (!id.sym.json_plain() && has_backslash(text))) [[unlikely]] {
-    std::string buf1, buf2;
-    text = drop_nul_after_backslash(text, buf1);
-    if (cfg_.ascii_only) text = escape_ident_ascii(text, cfg_.target, buf2);
-    ZEK_EMIT(wr_.write_text(text));
+  // A name the atom knows to need no JSON escape holds no backslash, and is written as it
+  // stands unless the printer cuts names or escapes them.
+  if (cfg_.ascii_only || cuts_names_ || !id.sym.json_plain()) [[unlikely]] {
+    ZEK_EMIT(emit_ident_text(id.sym.str()));
   } else {
-    ZEK_EMIT(wr_.write_text(text));
+    ZEK_EMIT(wr_.write_text(id.sym.str()));
   }
   if (id.optional) ZEK_EMIT(punct("?"));
   return {};
+}
+
+// The text of a name that may need its form changed: the part the printer prints, without the
+// NUL kept after a backslash, and escaped to ASCII when asked.
+EmitResult JsEmitter::emit_ident_text(std::string_view name) {
+  std::string_view text = ident_text(name);
+  if (cfg_.ascii_only || has_backslash(text)) {
+    std::string buf1, buf2;
+    text = drop_nul_after_backslash(text, buf1);
+    if (cfg_.ascii_only) text = escape_ident_ascii(text, cfg_.target, buf2);
+    return wr_.write_text(text);
+  }
+  return wr_.write_text(text);
 }
 
 EmitResult JsEmitter::emit_lit(const Lit& lit) {

@@ -22,8 +22,7 @@ EmitResult JsEmitter::emit_pat(const Pat& p) {
       const BindingIdent& b = p.as<BindingIdent>();
       ZEK_EMIT(emit_ident(b.id));
       if (b.type_ann) {
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(opt_space());
+        ZEK_EMIT(opt_spaced(": "));
         ZEK_EMIT(emit_ts_type_ann(**b.type_ann));
       }
       end = b.id.span.hi;
@@ -55,8 +54,7 @@ EmitResult JsEmitter::emit_rest_pat(const RestPat& p) {
   ZEK_EMIT(wr_.write_punct("...", p.dot3_token));
   ZEK_EMIT(emit_pat(*p.arg));
   if (p.type_ann) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced(": "));
     ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
   }
   return {};
@@ -72,8 +70,7 @@ EmitResult JsEmitter::emit_array_pat(const ArrayPat& p) {
   ZEK_EMIT(punct("]"));
   if (p.optional) ZEK_EMIT(punct("?"));
   if (p.type_ann) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(punct(": "));
     ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
   }
   return record(p.span.hi);
@@ -95,8 +92,7 @@ EmitResult JsEmitter::emit_object_pat_item(const ObjectPatItem& item) {
       ZEK_EMIT(comments_at(std::min(a, b)));
       ZEK_EMIT(record(std::min(a, b)));
       ZEK_EMIT(emit_prop_name(kv.key));
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced(": "));
       ZEK_EMIT(emit_pat(*kv.value));
       // The end is recorded before the item's own space, so it lands on the item's last token.
       ZEK_EMIT(record(std::max(a, b)));
@@ -111,8 +107,7 @@ EmitResult JsEmitter::emit_object_pat_item(const ObjectPatItem& item) {
         ZEK_EMIT(record(ap.span.hi));
         return opt_space();
       }
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("="));
+      ZEK_EMIT(opt_spaced(" ="));
       ZEK_EMIT(emit_expr(**ap.value));
       ZEK_EMIT(record(ap.span.hi));
       return opt_space();
@@ -135,8 +130,7 @@ EmitResult JsEmitter::emit_object_pat(const ObjectPat& p) {
   ZEK_EMIT(punct("}"));
   if (p.optional) ZEK_EMIT(punct("?"));
   if (p.type_ann) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(punct(": "));
     ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
   }
   return record(p.span.hi);
@@ -181,8 +175,7 @@ EmitResult JsEmitter::emit_prop(const Prop& p) {
       if (!is_synthetic(ks)) ZEK_EMIT(record(ks.lo));
       ZEK_EMIT(emit_prop_name(kv.key));
       if (!is_synthetic(ks) && is_synthetic(vs)) ZEK_EMIT(record(ks.hi));
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced(": "));
       if (is_synthetic(ks) && !is_synthetic(vs)) ZEK_EMIT(record(vs.lo));
       return emit_expr(*kv.value);
     }
@@ -209,8 +202,7 @@ EmitResult JsEmitter::emit_prop(const Prop& p) {
       ZEK_EMIT(comments_at(fn.span.lo));
       ZEK_EMIT(record(fn.span.lo));
       if (fn.is_async) {
-        ZEK_EMIT(kw("async"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("async "));
       }
       if (fn.is_generator) ZEK_EMIT(punct("*"));
       ZEK_EMIT(emit_prop_name(m.key));
@@ -236,8 +228,7 @@ EmitResult JsEmitter::emit_getter_prop(const GetterProp& g) {
   ZEK_EMIT(punct(")"));
   // The getter's return type is kept, as a method's is.
   if (g.type_ann) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced(": "));
     ZEK_EMIT(emit_ts_type_ann(**g.type_ann));
   }
   ZEK_EMIT(opt_space());

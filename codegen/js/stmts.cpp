@@ -61,9 +61,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
       break;
     case Stmt::Kind::With: {
       const WithStmt& w = s.as<WithStmt>();
-      ZEK_EMIT(kw("with"));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(opt_spaced("with ("));
       ZEK_EMIT(emit_expr(*w.obj));
       ZEK_EMIT(punct(")"));
       ZEK_EMIT(emit_stmt(*w.body));
@@ -79,8 +77,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
     case Stmt::Kind::Labeled: {
       const LabeledStmt& l = s.as<LabeledStmt>();
       ZEK_EMIT(emit_ident(l.label));
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced(": "));
       ZEK_EMIT(emit_stmt(*l.body));
       break;
     }
@@ -99,11 +96,9 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
     case Stmt::Kind::If: ZEK_EMIT(emit_if_stmt(s.as<IfStmt>())); break;
     case Stmt::Kind::Switch: {
       const SwitchStmt& sw = s.as<SwitchStmt>();
-      ZEK_EMIT(kw("switch"));
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(kw("switch("));
       ZEK_EMIT(emit_expr(*sw.discriminant));
-      ZEK_EMIT(punct(")"));
-      ZEK_EMIT(punct("{"));
+      ZEK_EMIT(punct("){"));
       ZEK_EMIT(emit_switch_cases(sw.span, sw.cases));
       if (span.hi.value != 0) ZEK_EMIT(record(span.hi - 1));
       ZEK_EMIT(punct("}"));
@@ -117,8 +112,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
       break;
     case Stmt::Kind::Try: {
       const TryStmt& t = *s.as<Box<TryStmt>>();
-      ZEK_EMIT(kw("try"));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(opt_spaced("try "));
       ZEK_EMIT(emit_block_stmt(t.block));
       if (t.handler) {
         ZEK_EMIT(opt_space());
@@ -134,8 +128,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
     }
     case Stmt::Kind::While: {
       const WhileStmt& w = s.as<WhileStmt>();
-      ZEK_EMIT(kw("while"));
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(kw("while("));
       ZEK_EMIT(emit_expr(*w.test));
       ZEK_EMIT(punct(")"));
       ZEK_EMIT(emit_stmt(*w.body));
@@ -146,9 +139,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
       ZEK_EMIT(kw("do"));
       if (gap_before(cfg_, stmt_starts_with_word_char(*d.body))) ZEK_EMIT(space());
       ZEK_EMIT(emit_stmt(*d.body));
-      ZEK_EMIT(kw("while"));
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(opt_spaced("while ("));
       ZEK_EMIT(emit_expr(*d.test));
       ZEK_EMIT(punct(")"));
       if (cfg_.target < 2) ZEK_EMIT(semi());
@@ -157,8 +148,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
     }
     case Stmt::Kind::For: {
       const ForStmt& f = s.as<ForStmt>();
-      ZEK_EMIT(kw("for"));
-      ZEK_EMIT(punct("("));
+      ZEK_EMIT(kw("for("));
       if (f.init) ZEK_EMIT(emit_for_init(*f.init));
       ZEK_EMIT(punct(";"));
       if (f.test) {
@@ -182,8 +172,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
       ZEK_EMIT(kw("for"));
       if (is_of) {
         if (s.as<ForOfStmt>().is_await) {
-          ZEK_EMIT(space());
-          ZEK_EMIT(kw("await"));
+          ZEK_EMIT(kw(" await"));
         }
         ZEK_EMIT(opt_space());
       }
@@ -253,12 +242,9 @@ EmitResult JsEmitter::emit_if_stmt(const IfStmt& s) {
   ZEK_EMIT(comments_at(s.span.lo));
   ZEK_EMIT(commit());
   ZEK_EMIT(record(s.span.lo));
-  ZEK_EMIT(kw("if"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("("));
+  ZEK_EMIT(opt_spaced("if ("));
   ZEK_EMIT(emit_expr(*s.test));
-  ZEK_EMIT(punct(")"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced(") "));
   ZEK_EMIT(emit_stmt(*s.cons));
   if (s.alt) {
     if (s.cons->is<BlockStmt>()) ZEK_EMIT(opt_space());
@@ -291,8 +277,7 @@ EmitResult JsEmitter::emit_switch_cases(SourceSpan owner, const List<SwitchCase>
 EmitResult JsEmitter::emit_catch_clause(const CatchClause& c) {
   ZEK_EMIT(comments_at(c.span.lo));
   ZEK_EMIT(record(c.span.lo));
-  ZEK_EMIT(kw("catch"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced("catch "));
   if (c.param) {
     ZEK_EMIT(punct("("));
     ZEK_EMIT(emit_pat(*c.param));

@@ -77,8 +77,7 @@ EmitResult JsEmitter::emit_other_ts_type(const TsType& t) {
   switch (t.kind()) {
     case TsType::Kind::TsTypeQuery: {
       const TsTypeQuery& q = t.as<TsTypeQuery>();
-      ZEK_EMIT(kw("typeof"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw("typeof "));
       ZEK_EMIT(emit_ts_query_target(q.expr_name));
       // The query's type arguments (typeof f<T>) are part of its meaning.
       if (q.type_args) ZEK_EMIT(emit_ts_type_param_instantiation(**q.type_args));
@@ -87,22 +86,15 @@ EmitResult JsEmitter::emit_other_ts_type(const TsType& t) {
     case TsType::Kind::TsConditionalType: {
       const TsConditionalType& c = t.as<TsConditionalType>();
       ZEK_EMIT(emit_ts_type(*c.check_type));
-      ZEK_EMIT(space());
-      ZEK_EMIT(kw("extends"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw(" extends "));
       ZEK_EMIT(emit_ts_type(*c.extends_type));
-      ZEK_EMIT(space());
-      ZEK_EMIT(punct("?"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(" ? "));
       ZEK_EMIT(emit_ts_type(*c.true_type));
-      ZEK_EMIT(space());
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(" : "));
       return emit_ts_type(*c.false_type);
     }
     case TsType::Kind::TsInferType:
-      ZEK_EMIT(kw("infer"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw("infer "));
       return emit_ts_type_param(t.as<TsInferType>().type_param);
     case TsType::Kind::TsTypeOperator: {
       const TsTypeOperator& o = t.as<TsTypeOperator>();
@@ -125,22 +117,17 @@ EmitResult JsEmitter::emit_other_ts_type(const TsType& t) {
       if (m.readonly) {
         if (*m.readonly == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
         if (*m.readonly == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
-        ZEK_EMIT(kw("readonly"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("readonly "));
       }
       ZEK_EMIT(punct("["));
       ZEK_EMIT(emit_ident(m.type_param.name));
       if (m.type_param.constraint) {
-        ZEK_EMIT(space());
-        ZEK_EMIT(kw("in"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw(" in "));
         ZEK_EMIT(emit_ts_type(**m.type_param.constraint));
       }
       // The key remapping ([K in T as N]) is part of the type's meaning.
       if (m.name_type) {
-        ZEK_EMIT(space());
-        ZEK_EMIT(kw("as"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw(" as "));
         ZEK_EMIT(emit_ts_type(**m.name_type));
       }
       ZEK_EMIT(punct("]"));
@@ -149,8 +136,7 @@ EmitResult JsEmitter::emit_other_ts_type(const TsType& t) {
         if (*m.optional == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
         ZEK_EMIT(punct("?"));
       }
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(punct(": "));
       if (m.type_ann) ZEK_EMIT(emit_ts_type(**m.type_ann));
       ZEK_EMIT(semi());
       ZEK_EMIT(line());
@@ -160,14 +146,11 @@ EmitResult JsEmitter::emit_other_ts_type(const TsType& t) {
     case TsType::Kind::TsTypePredicate: {
       const TsTypePredicate& p = t.as<TsTypePredicate>();
       if (p.asserts) {
-        ZEK_EMIT(kw("asserts"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("asserts "));
       }
       ZEK_EMIT(emit_ts_predicate_subject(p.param_name));
       if (p.type_ann) {
-        ZEK_EMIT(space());
-        ZEK_EMIT(kw("is"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw(" is "));
         ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
       }
       return {};
@@ -222,28 +205,21 @@ EmitResult JsEmitter::emit_ts_tpl_lit_type(const TsTplLitType& t) {
 EmitResult JsEmitter::emit_ts_type_param(const TsTypeParam& p) {
   ZEK_EMIT(comments_at(p.span.lo));
   if (p.is_const) {
-    ZEK_EMIT(kw("const"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("const "));
   }
   if (p.is_in) {
-    ZEK_EMIT(kw("in"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("in "));
   }
   if (p.is_out) {
-    ZEK_EMIT(kw("out"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("out "));
   }
   ZEK_EMIT(emit_ident(p.name));
   if (p.constraint) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(kw("extends"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw(" extends "));
     ZEK_EMIT(emit_ts_type(**p.constraint));
   }
   if (p.default_) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("="));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced(" = "));
     ZEK_EMIT(emit_ts_type(**p.default_));
   }
   return {};
@@ -276,8 +252,7 @@ EmitResult JsEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<TsTupl
         ZEK_EMIT(comments_at(e.span.lo));
         if (e.label) {
           ZEK_EMIT(emit_pat(*e.label));
-          ZEK_EMIT(punct(":"));
-          ZEK_EMIT(opt_space());
+          ZEK_EMIT(opt_spaced(": "));
         }
         return emit_ts_type(*e.ty);
       },
@@ -289,10 +264,7 @@ EmitResult JsEmitter::emit_ts_fn_sig_tail(SourceSpan owner, const List<TsFnTypeP
                                           const TsTypeAnn& result) {
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_ts_fn_type_param_list(owner, params));
-  ZEK_EMIT(punct(")"));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("=>"));
-  ZEK_EMIT(opt_space());
+  ZEK_EMIT(opt_spaced(") => "));
   return emit_ts_type_ann(result);
 }
 
@@ -307,8 +279,7 @@ EmitResult JsEmitter::emit_ts_fn_type(const TsFnType& t) {
 EmitResult JsEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
   ZEK_EMIT(comments_at(t.span.lo));
   if (t.is_abstract) {
-    ZEK_EMIT(kw("abstract"));
-    ZEK_EMIT(space());
+    ZEK_EMIT(kw("abstract "));
   }
   ZEK_EMIT(kw("new"));
   if (t.type_params) {
@@ -350,8 +321,7 @@ EmitResult JsEmitter::emit_ts_query_target(const TsQueryTarget& t) {
 
 EmitResult JsEmitter::emit_ts_import_type(const TsImportType& t) {
   ZEK_EMIT(comments_at(t.span.lo));
-  ZEK_EMIT(kw("import"));
-  ZEK_EMIT(punct("("));
+  ZEK_EMIT(kw("import("));
   ZEK_EMIT(emit_str_lit(t.arg));
   ZEK_EMIT(punct(")"));
   if (t.qualifier) {
@@ -398,8 +368,7 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
   };
   auto annotation = [&](const Opt<Box<TsTypeAnn>>& ann) -> EmitResult {
     if (!ann) return {};
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced(": "));
     ZEK_EMIT(comments_at((*ann)->span.lo));
     return emit_ts_type(*(*ann)->type_ann);
   };
@@ -412,9 +381,7 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
       ZEK_EMIT(emit_ts_fn_type_param_list(s.span, s.params));
       ZEK_EMIT(punct(")"));
       if (s.type_ann) {
-        ZEK_EMIT(space());
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct(" : "));
         ZEK_EMIT(comments_at(s.type_ann->get()->span.lo));
         ZEK_EMIT(emit_ts_type(*(*s.type_ann)->type_ann));
       }
@@ -432,8 +399,7 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
       ZEK_EMIT(emit_ts_fn_type_param_list(s.span, s.params));
       ZEK_EMIT(punct(")"));
       if (s.type_ann) {
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(punct(": "));
         ZEK_EMIT(comments_at((*s.type_ann)->span.lo));
         ZEK_EMIT(emit_ts_type(*(*s.type_ann)->type_ann));
       }
@@ -443,8 +409,7 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
       const TsPropertySignature& s = m.as<TsPropertySignature>();
       ZEK_EMIT(comments_at(s.span.lo));
       if (s.readonly) {
-        ZEK_EMIT(kw("readonly"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("readonly "));
       }
       ZEK_EMIT(emit_member_key(*this, s));
       if (s.optional) ZEK_EMIT(punct("?"));
@@ -457,22 +422,18 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsGetterSignature: {
       const TsGetterSignature& s = m.as<TsGetterSignature>();
-      ZEK_EMIT(kw("get"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw("get "));
       ZEK_EMIT(emit_member_key(*this, s));
-      ZEK_EMIT(punct("("));
-      ZEK_EMIT(punct(")"));
+      ZEK_EMIT(punct("()"));
       if (s.type_ann) {
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(opt_space());
+        ZEK_EMIT(opt_spaced(": "));
         ZEK_EMIT(emit_ts_type(*(*s.type_ann)->type_ann));
       }
       return {};
     }
     case TsInterfaceMember::Kind::TsSetterSignature: {
       const TsSetterSignature& s = m.as<TsSetterSignature>();
-      ZEK_EMIT(kw("set"));
-      ZEK_EMIT(space());
+      ZEK_EMIT(kw("set "));
       ZEK_EMIT(emit_member_key(*this, s));
       ZEK_EMIT(punct("("));
       switch (s.param.kind()) {
@@ -480,8 +441,7 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
           const BindingIdent& b = s.param.as<BindingIdent>();
           ZEK_EMIT(emit_ident(b.id));
           if (b.type_ann) {
-            ZEK_EMIT(punct(":"));
-            ZEK_EMIT(opt_space());
+            ZEK_EMIT(opt_spaced(": "));
             ZEK_EMIT(emit_ts_type_ann(**b.type_ann));
           }
           break;
@@ -496,8 +456,7 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
       const TsMethodSignature& s = m.as<TsMethodSignature>();
       ZEK_EMIT(comments_at(s.span.lo));
       if (s.readonly) {
-        ZEK_EMIT(kw("readonly"));
-        ZEK_EMIT(space());
+        ZEK_EMIT(kw("readonly "));
       }
       ZEK_EMIT(emit_member_key(*this, s));
       if (s.optional) ZEK_EMIT(punct("?"));
@@ -515,15 +474,13 @@ EmitResult JsEmitter::emit_ts_interface_member(const TsInterfaceMember& m) {
 EmitResult JsEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
   ZEK_EMIT(comments_at(s.span.lo));
   if (s.readonly) {
-    ZEK_EMIT(kw("readonly"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced("readonly "));
   }
   ZEK_EMIT(punct("["));
   ZEK_EMIT(emit_ts_fn_type_param_list(s.span, s.params));
   ZEK_EMIT(punct("]"));
   if (s.type_ann) {
-    ZEK_EMIT(punct(":"));
-    ZEK_EMIT(opt_space());
+    ZEK_EMIT(opt_spaced(": "));
     ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
   }
   return {};
