@@ -378,7 +378,7 @@ EmitResult JsEmitter::emit_ts_heritage_list(SourceSpan owner, const List<TsExprW
 }
 
 EmitResult JsEmitter::emit_ts_namespace_content(const TsNamespaceContent& c) {
-  ZEK_EMIT(comments_at(span_of(c).lo));
+  ZEK_EMIT(comments_before(c));
   ZEK_EMIT(punct("{"));
   ZEK_EMIT(wr_.increase_indent());
   if (const auto* block = c.get_if<TsModuleBlock>()) {
@@ -416,7 +416,7 @@ EmitResult JsEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
 
 EmitResult JsEmitter::emit_ts_module_reference(const TsModuleReference& r) {
   if (const auto* n = r.get_if<TsEntityName>()) {
-    ZEK_EMIT(comments_at(span_of(*n).lo));
+    ZEK_EMIT(comments_before(*n));
     return emit_ts_entity_name(*n);
   }
   const TsExternalModuleRef& e = r.as<TsExternalModuleRef>();

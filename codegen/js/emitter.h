@@ -12,6 +12,7 @@
 
 #include "ast/list_format.h"
 #include "ast/nodes.h"
+#include "ast/span.h"
 #include "codegen/stack_guard.h"
 #include "codegen/text_writer.h"
 #include "common/comments.h"
@@ -237,6 +238,15 @@ class JsEmitter {
   EmitResult trailing_at(SourcePos p, bool space_before) {
     return comments_ ? emit_trailing_comments(p, space_before) : EmitResult{};
   }
+  // The same for a node, whose span is worked out only when there are comments to print.
+  template <typename Node>
+  EmitResult comments_before(const Node& n) {
+    return comments_ ? comments_at(ast::span_of(n).lo) : EmitResult{};
+  }
+  template <typename Node>
+  EmitResult trailing_after(const Node& n) {
+    return comments_ ? emit_trailing_comments(ast::span_of(n).hi, true) : EmitResult{};
+  }
   EmitResult emit_comment(const Comment& c);
   [[gnu::noinline]] EmitResult emit_ident_text(std::string_view name);
   // The comma a comma list may end with, for the formats that keep or always write one.
@@ -254,10 +264,12 @@ class JsEmitter {
   EmitResult emit_jsx_attr(const ast::JSXAttrItem& a);
   EmitResult emit_jsx_child(const ast::JSXChild& c);
   EmitResult emit_class_prop_value(const ast::Expr& value);
+  EmitResult emit_expr_any(const ast::Expr& e);
   EmitResult emit_expr_node(const ast::Expr& e);
   EmitResult emit_whole_chain_node(const ast::Expr& e);
   EmitResult emit_chain_open(const ast::Expr& e, bool inner_bin);
   EmitResult emit_chain_close(const ast::Expr& e, bool needs_dot);
+  [[gnu::noinline]] EmitResult emit_member_dots(SourcePos lo, bool needs_dot);
   EmitResult emit_arrow(const ast::ArrowExpr& a);
   EmitResult emit_arrow_head(const ast::ArrowExpr& a);
   EmitResult emit_tpl(const ast::Tpl& t);

@@ -267,9 +267,15 @@ const Expr* chain_head(const Expr& e) {
 }
 }  // namespace
 
+// Names are most of the expressions printed: without comments, a name goes straight to its
+// printer, through a step that keeps no frame of its own.
 EmitResult JsEmitter::emit_expr(const Expr& e) {
+  if (const Ident* id = e.get_if<Ident>(); id && !comments_) return emit_ident(*id);
+  return emit_expr_any(e);
+}
+
+EmitResult JsEmitter::emit_expr_any(const Expr& e) {
   if (stack_exhausted()) return too_deep();
-  // Names are most of the expressions printed: straight to their printer.
   if (const Ident* id = e.get_if<Ident>()) {
     ZEK_EMIT(emit_ident(*id));
     return trailing_at(id->span.hi, true);
@@ -279,9 +285,14 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
   // A run of one node (a.b, f(x), a + b) needs no stack.
   if (!chain_head(*head)) {
     ZEK_EMIT(emit_chain_open(e, false));
-    ZEK_EMIT(emit_expr(*head));
+    if (const Ident* id = head->get_if<Ident>()) {
+      ZEK_EMIT(emit_ident(*id));
+      ZEK_EMIT(trailing_at(id->span.hi, true));
+    } else {
+      ZEK_EMIT(emit_expr(*head));
+    }
     ZEK_EMIT(emit_chain_close(e, false));
-    return trailing_at(span_of(e).hi, true);
+    return trailing_after(e);
   }
   const size_t base = chain_nodes_.size();
   chain_nodes_.push_back(&e);
@@ -302,7 +313,7 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
     const Expr& node = *chain_nodes_[i - 1];
     const bool inner = inner_bin(i - 1);
     r = emit_chain_close(node, false);
-    if (r && !inner) r = trailing_at(span_of(node).hi, true);
+    if (r && !inner) r = trailing_after(node);
   }
   chain_nodes_.resize(base);
   return r;
@@ -444,7 +455,7 @@ EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
       ZEK_EMIT(comments_at(b.span.lo));
       return record(b.span.lo);
     }
-    default: return comments_at(span_of(e).lo);
+    default: return comments_before(e);
   }
 }
 
@@ -452,30 +463,25 @@ EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
   switch (e.kind()) {
     case Expr::Kind::Member: {
       const MemberExpr& m = e.as<MemberExpr>();
-      auto dots = [&](SourcePos lo) -> EmitResult {
-        if (needs_dot) {
-          if (lo.value >= 2) ZEK_EMIT(comments_at(lo - 2));
+      if (const Ident* id = m.prop.get_if<Ident>()) [[likely]] {
+        if (needs_dot || comments_) [[unlikely]] {
+          ZEK_EMIT(emit_member_dots(id->span.lo, needs_dot));
+        } else {
           ZEK_EMIT(punct("."));
         }
-        if (lo.value != 0) ZEK_EMIT(comments_at(lo - 1));
-        return punct(".");
-      };
-      switch (m.prop.kind()) {
-        case MemberKey::Kind::Ident:
-          ZEK_EMIT(dots(m.prop.as<Ident>().span.lo));
-          ZEK_EMIT(emit_ident(m.prop.as<Ident>()));
-          break;
-        case MemberKey::Kind::PrivateName:
-          ZEK_EMIT(dots(m.prop.as<PrivateName>().span.lo));
-          ZEK_EMIT(emit_private_name(m.prop.as<PrivateName>()));
-          break;
-        case MemberKey::Kind::Computed: ZEK_EMIT(emit_computed_prop_name(m.prop.as<ComputedPropName>())); break;
+        ZEK_EMIT(emit_ident(*id));
+      } else if (const auto* p = m.prop.get_if<PrivateName>()) {
+        ZEK_EMIT(emit_member_dots(p->span.lo, needs_dot));
+        ZEK_EMIT(emit_private_name(*p));
+      } else {
+        ZEK_EMIT(emit_computed_prop_name(m.prop.as<ComputedPropName>()));
       }
       return record(m.span.hi);
     }
     case Expr::Kind::Call: {
       const CallExpr& c = e.as<CallExpr>();
       if (c.type_args && prints_call_type_args()) ZEK_EMIT(emit_type_args(**c.type_args));
+      if (c.args.empty()) return punct("()");
       ZEK_EMIT(punct("("));
       ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, 1296u));
       return punct(")");
@@ -529,6 +535,17 @@ EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
   }
 }
 
+// The dot of a member access, and a second one after a number that needs it, each with the
+// comments before it.
+EmitResult JsEmitter::emit_member_dots(SourcePos lo, bool needs_dot) {
+  if (needs_dot) {
+    if (lo.value >= 2) ZEK_EMIT(comments_at(lo - 2));
+    ZEK_EMIT(punct("."));
+  }
+  if (lo.value != 0) ZEK_EMIT(comments_at(lo - 1));
+  return punct(".");
+}
+
 namespace {
 bool is_keyword_op(BinaryOperator op) { return op == BinaryOperator::In || op == BinaryOperator::InstanceOf; }
 }  // namespace
@@ -576,7 +593,7 @@ EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
     if (r) r = emit_expr(*next->left);
     b = next;
   }
-  for (size_t i = chain_nodes_.size(); r && i > base; --i) r = trailing_at(span_of(*chain_nodes_[i - 1]).hi, true);
+  for (size_t i = chain_nodes_.size(); r && i > base; --i) r = trailing_after(*chain_nodes_[i - 1]);
   chain_nodes_.resize(base);
   return r;
 }
@@ -633,7 +650,7 @@ EmitResult JsEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSp
   return emit_list(
       owner, &args, format,
       [&](const ExprOrSpread& a) -> EmitResult {
-        ZEK_EMIT(comments_at(span_of(a).lo));
+        ZEK_EMIT(comments_before(a));
         if (a.spread) ZEK_EMIT(punct("..."));
         return emit_expr(*a.expr);
       },
@@ -768,7 +785,7 @@ EmitResult JsEmitter::emit_array_elements(SourceSpan owner, const List<Opt<ExprO
       owner, &elems, format,
       [&](const Opt<ExprOrSpread>& a) -> EmitResult {
         if (!a) return {};
-        ZEK_EMIT(comments_at(span_of(*a).lo));
+        ZEK_EMIT(comments_before(*a));
         if (a->spread) ZEK_EMIT(punct("..."));
         return emit_expr(*a->expr);
       },

@@ -9,7 +9,7 @@ using namespace zek::ast;
 
 EmitResult JsEmitter::emit_ts_type(const TsType& t) {
   if (stack_exhausted()) return too_deep();
-  if (!t.is<TsImportType>()) ZEK_EMIT(comments_at(span_of(t).lo));
+  if (!t.is<TsImportType>()) ZEK_EMIT(comments_before(t));
   switch (t.kind()) {
     case TsType::Kind::TsKeywordType: {
       const TsKeywordType& k = t.as<TsKeywordType>();
@@ -295,7 +295,7 @@ EmitResult JsEmitter::emit_ts_entity_name(const TsEntityName& n) {
     return emit_ident(*id);
   }
   const TsQualifiedName& q = *n.as<Box<TsQualifiedName>>();
-  ZEK_EMIT(comments_at(span_of(q).lo));
+  ZEK_EMIT(comments_before(q));
   return emit_ts_qualified_name(q);
 }
 
