@@ -402,6 +402,8 @@ bool is_void_of_literal(const Expr& e) {
 }  // namespace
 
 void BranchSimplifier::visit_mut_pat(Pat& p) {
+  // A plain name holds nothing to fold (its type annotation is not entered).
+  if (p.is<BindingIdent>()) return;
   visit::visit_mut_children_with(p, *this);
   if (AssignPat* ap = p.get_if<AssignPat>()) {
     // A default of undefined is no default. ({} = 1) is kept: without it, a missing value

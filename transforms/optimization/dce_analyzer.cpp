@@ -242,8 +242,11 @@ class DceAnalyzer : public visit::Visit {
     std::vector<uint32_t>& path = scopes_.back().decl_path;
     const size_t old = path.size();
     path.push_back(node);
+    const size_t saved_scope = path_scope_;
+    path_scope_ = scopes_.size() - 1;
     body();
     scopes_.back().decl_path.resize(old);
+    path_scope_ = saved_scope;
   }
   // Runs `body` in a child scope, then carries its findings (direct eval, `arguments`) over.
   template <typename F>
@@ -283,6 +286,10 @@ class DceAnalyzer : public visit::Visit {
   // Empty (no table) for the analyses of small removed pieces.
   std::vector<NodeSlot> node_cache_;
   std::vector<AnalyzerScope> scopes_;
+  // The innermost scope whose declaration path is not empty (kNoScope when none is): the
+  // declarations a use met now is attributed to.
+  static constexpr size_t kNoScope = SIZE_MAX;
+  size_t path_scope_ = kNoScope;
   std::optional<IdentKey> current_class_, current_fn_, current_interface_;
   bool in_var_decl_ = false;
 };
@@ -306,13 +313,7 @@ void DceAnalyzer::record_use(const Atom& sym, HygieneContext ctxt, bool is_write
     data_.context_dependent = true;
   }
   if (is_own_name(sym, ctxt)) return;
-  const std::vector<uint32_t>* path = nullptr;
-  for (size_t i = scopes_.size(); i-- > 0;) {
-    if (!scopes_[i].decl_path.empty()) {
-      path = &scopes_[i].decl_path;
-      break;
-    }
-  }
+  const std::vector<uint32_t>* path = path_scope_ == kNoScope ? nullptr : &scopes_[path_scope_].decl_path;
   const uint32_t to = node();
   if (path) {
     for (uint32_t from : *path) data_.add_edge(from, to, is_write);
@@ -476,8 +477,12 @@ void DceAnalyzer::visit_expr(const Expr& e) {
     return;
   }
   if (e.kind() == ExprKind::ZekIfExpr) data_.context_dependent = true;
-  Restore<bool> r(in_var_decl_, false);
-  visit::visit_children_with(e, *this);
+  if (in_var_decl_) {
+    Restore<bool> r(in_var_decl_, false);
+    visit::visit_children_with(e, *this);
+  } else {
+    visit::visit_children_with(e, *this);
+  }
   if (const Ident* i = e.get_if<Ident>()) read(*i);
 }
 

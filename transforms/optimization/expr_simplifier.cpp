@@ -267,6 +267,8 @@ void ExprSimplifier::visit_mut_seq_expr(SeqExpr& s) {
 }
 
 void ExprSimplifier::visit_mut_pat(Pat& p) {
+  // A plain name holds nothing to fold (its type annotation is not entered).
+  if (p.is<BindingIdent>()) return;
   FlagScope cal(in_callee, false);
   visit::visit_mut_children_with(p, *this);
   if (AssignPat* ap = p.get_if<AssignPat>()) {
