@@ -56,6 +56,13 @@ bool is_integral(double v) { return std::isfinite(v) && v - std::trunc(v) == 0; 
 size_t number_text_length(double v) {
   if (std::isnan(v)) return 3;
   if (std::isinf(v)) return v > 0 ? 3 : 4;
+  // A whole number below 2^53 prints as its decimal digits (and a sign): counted without
+  // formatting it, as most folded numbers are.
+  if (const double a = std::fabs(v); a < 9007199254740992.0 && a == std::trunc(a)) {
+    size_t digits = 1;
+    for (auto n = static_cast<uint64_t>(a); n >= 10; n /= 10) ++digits;
+    return digits + (std::signbit(v) ? 1 : 0);
+  }
   return number_display(v).size();
 }
 
