@@ -19,29 +19,14 @@ namespace {
 
 constexpr auto kKeepBytes = [](char*, size_t n) { return n; };
 
-// Blocks from this size up get the huge-page hint.
+// Blocks from this size up have their spare pages handed back (see release_spare_pages).
 constexpr size_t kLargeBlock = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 
 }  // namespace
 
-void advise_huge_pages(const void* data, size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // Only whole huge pages inside the block: the hint must not reach memory it does not own.
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  uintptr_t lo = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  uintptr_t hi = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);  // a hint: failure is fine
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
 void reserve_text(std::string& text, size_t capacity) {
-  if (capacity <= text.capacity()) return;
-  text.reserve(capacity);
-  if (text.capacity() >= kLargeBlock) advise_huge_pages(text.data(), text.capacity() + 1);
+  if (capacity > text.capacity()) text.reserve(capacity);
 }
 
 size_t release_spare_pages(std::string& text) {

@@ -57,13 +57,10 @@ class TextCursor {
 // cheaper than a general conversion.
 inline char* put_decimal(char* p, uint32_t v);
 
-// Marks the whole huge pages inside a block of memory for huge pages where the system offers
-// them (a hint: nothing happens where it does not).
-void advise_huge_pages(const void* data, size_t size);
-
-// Reserves room for `capacity` bytes in `text`. A large block is also marked for huge pages
-// where the system offers them: the first touch of fresh memory page by page costs more than
-// writing it, and a huge page is touched once for 512 small ones.
+// Reserves room for `capacity` bytes in `text`. Large blocks are not hinted for huge pages:
+// where the system compacts memory to serve such a hint, the first calls that touch fresh
+// blocks stall for hundreds of milliseconds, far more than touching the pages one by one
+// costs; the result pools keep touched blocks for later calls anyway.
 void reserve_text(std::string& text, size_t capacity);
 
 // Hands the memory pages of a large text's spare capacity (past its length) back to the

@@ -65,11 +65,7 @@ Text take(std::vector<Pooled<Text>> BufferPool::*list, size_t capacity_hint) {
     text = take_from(pool, pool.*list, capacity_hint);
   }
   text.clear();
-  if (capacity_hint > text.capacity()) {
-    text.reserve(capacity_hint);
-    // A large block is touched in huge pages where the system has them (see reserve_text).
-    if (block_bytes(text) >= kLargeBlock) advise_huge_pages(text.data(), block_bytes(text));
-  }
+  if (capacity_hint > text.capacity()) text.reserve(capacity_hint);
   return text;
 }
 

@@ -5,18 +5,12 @@
 
 #include <unicode/ustring.h>
 
-#include "common/json_writer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace zek::binding {
-
-namespace {
-// Blocks from this many units up get the huge-page hint.
-constexpr size_t kHugeFrom = size_t{2} << 20;
-}  // namespace
 
 bool all_ascii(std::string_view text) {
   const char* p = text.data();
@@ -50,11 +44,8 @@ bool utf8_to_utf16(std::string_view text, std::u16string& out) {
   const size_t n = text.size();
   if (n > size_t{INT32_MAX}) return false;  // past the converter's lengths (and any string's)
   bool ok = true;
-  // A fresh block for a large result: touched in huge pages where the system has them (see
-  // reserve_text), not page by page.
   out.clear();
   out.reserve(n);
-  if (n >= kHugeFrom) advise_huge_pages(out.data(), (out.capacity() + 1) * sizeof(char16_t));
   // Never more UTF-16 units than bytes: a sequence of k bytes gives at most two units for
   // k = 4 and one otherwise, a malformed byte at most one.
   out.resize_and_overwrite(n, [&](char16_t* dst, size_t) -> size_t {
