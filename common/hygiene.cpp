@@ -1,7 +1,6 @@
 #include "common/hygiene.h"
 
 #include <limits>
-#include <mutex>
 #include <string>
 
 #include "common/diagnostics.h"
@@ -75,12 +74,13 @@ HygieneContext HygieneGlobals::apply_mark(HygieneContext ctxt, HygieneMark mark)
 std::pair<HygieneMark, HygieneContext> HygieneGlobals::fresh_mark_and_context(HygieneMark parent) {
   std::unique_lock lock(mu_);
   check_mark(parent);
-  if (marks_.size() >= kMaxEntries) internal_error("internal error: too many hygiene marks");
-  marks_.push_back(MarkData{parent});
-  HygieneMark mark(static_cast<uint32_t>(marks_.size() - 1));
-  HygieneContext c = add_context(HygieneContext::empty(), mark);
-  marks_.back().on_empty = c.id;
-  return {mark, c};
+  const size_t mark = marks_.size();
+  const size_t ctxt = contexts_.size();
+  if (mark >= kMaxEntries) internal_error("internal error: too many hygiene marks");
+  if (ctxt >= kMaxEntries) internal_error("internal error: too many hygiene contexts");
+  marks_.push_back(MarkData{parent, static_cast<uint32_t>(ctxt)});
+  contexts_.push_back(ContextData{HygieneMark(static_cast<uint32_t>(mark)), HygieneContext::empty()});
+  return {HygieneMark(static_cast<uint32_t>(mark)), HygieneContext(static_cast<uint32_t>(ctxt))};
 }
 
 HygieneContext HygieneGlobals::add_context(HygieneContext parent, HygieneMark mark) {

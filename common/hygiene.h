@@ -6,11 +6,13 @@
 // with HygieneGlobals::Scope around every parse, pass pipeline, print and bundler job; the
 // mark and context operations of span.h use the current store.
 #include <cstdint>
+#include <mutex>
 #include <shared_mutex>
 #include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <oneapi/tbb/spin_rw_mutex.h>
 
 #include "common/scoped.h"
 #include "common/span.h"
@@ -72,7 +74,9 @@ class HygieneGlobals {
   // where it is found.
   HygieneContext add_context(HygieneContext parent, HygieneMark mark);
 
-  mutable std::shared_mutex mu_;
+  // A reader-writer lock whose uncontended paths are one atomic operation each, inline: a
+  // resolver takes it for every scope that needs a context, and it is held only briefly.
+  mutable tbb::spin_rw_mutex mu_;
   std::vector<MarkData> marks_;
   std::vector<ContextData> contexts_;
   // (context id << 32 | mark id) -> the context with that mark applied, for contexts other

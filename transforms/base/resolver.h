@@ -43,7 +43,7 @@ struct ResolverScope {
   // The same, with the name's filter bit (ScopeNames::bit_of) picked by the caller.
   bool has_name(const Atom& name, std::uint64_t bit) const {
     if (!value_names.may_hold(bit) && !type_names.may_hold(bit)) return false;
-    return value_names.contains(name) || type_names.contains(name);
+    return value_names.contains(name, bit) || type_names.contains(name, bit);
   }
   // Only the module scope can have the root mark (a root top-level mark).
   bool root_marked() const { return has_mark && mark.is_root(); }

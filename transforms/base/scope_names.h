@@ -29,8 +29,10 @@ class ScopeNames {
   bool may_hold(std::uint64_t bit) const { return filter_ & bit; }
 
   // The value recorded for `name`, or null.
-  const V* find(const Atom& name) const {
-    if (!(filter_ & bit_of(name))) return nullptr;
+  const V* find(const Atom& name) const { return find(name, bit_of(name)); }
+  // The same, with the name's filter bit picked by the caller.
+  const V* find(const Atom& name, std::uint64_t bit) const {
+    if (!(filter_ & bit)) return nullptr;
     if (many_.empty()) {
       for (const auto& [n, v] : few_)
         if (n == name) return &v;
@@ -40,6 +42,7 @@ class ScopeNames {
     return it == many_.end() ? nullptr : &it->second;
   }
   bool contains(const Atom& name) const { return find(name) != nullptr; }
+  bool contains(const Atom& name, std::uint64_t bit) const { return find(name, bit) != nullptr; }
 
   void insert_or_assign(const Atom& name, V value) {
     filter_ |= bit_of(name);
