@@ -112,6 +112,9 @@ class OpenList {
 
 void Resolver::visit_mut_module_items(List<ModuleItem>& items) {
   OpenList open(open_lists_, settled_lists_);
+  // About one declaration per item: the tables of a long list grow once.
+  scope_->value_names.reserve(items.size());
+  if (typescript_) scope_->type_names.reserve(items.size());
   DeclarationHoister(*this).hoist_module_items(items);
   for (ModuleItem& item : items) visit_mut_module_item(item);
 }
@@ -252,17 +255,20 @@ void Resolver::visit_mut_var_decl(VarDecl& n) {
 }
 
 void Resolver::visit_param_decorators(List<Param>& params) {
+  for (Param& p : params) visit_decorators(p.decorators);
+}
+
+// Decorators are references. Most lists are empty: those cost no call.
+void Resolver::visit_decorators(List<Decorator>& decorators) {
+  if (decorators.empty()) return;
   Restore role(ident_role_, IdentRole::Reference);
-  for (Param& p : params) visit_mut_decorators(p.decorators);
+  visit_mut_decorators(decorators);
 }
 
 void Resolver::visit_function_in_scope(Function& f) {
   mark_span(f.span);
   if (f.type_params) visit_mut_ts_type_param_decl(**f.type_params);
-  {
-    Restore role(ident_role_, IdentRole::Reference);
-    visit_mut_decorators(f.decorators);
-  }
+  visit_decorators(f.decorators);
   // Later parameters are visible to the default values of earlier ones.
   auto& names = binding_names_;
   for (Param& p : f.params) {
@@ -273,10 +279,7 @@ void Resolver::visit_function_in_scope(Function& f) {
   }
   names.clear();
   for (Param& p : f.params) {
-    {
-      Restore role(ident_role_, IdentRole::Reference);
-      visit_mut_decorators(p.decorators);
-    }
+    visit_decorators(p.decorators);
     Restore role(ident_role_, IdentRole::Binding);
     visit_mut_pat(p.pat);
   }
@@ -285,20 +288,14 @@ void Resolver::visit_function_in_scope(Function& f) {
 }
 
 void Resolver::visit_mut_fn_decl(FnDecl& n) {
-  {
-    Restore role(ident_role_, IdentRole::Reference);
-    visit_mut_decorators(n.function->decorators);
-  }
+  visit_decorators(n.function->decorators);
   ScopeFrame frame(*this, ResolverScopeKind::Function);
   visit_function_in_scope(*n.function);
 }
 
 void Resolver::visit_mut_class_decl(ClassDecl& n) {
   declare(n.ident, DeclarationKind::Lexical);
-  {
-    Restore role(ident_role_, IdentRole::Reference);
-    visit_mut_decorators(n.class_->decorators);
-  }
+  visit_decorators(n.class_->decorators);
   ScopeFrame frame(*this, ResolverScopeKind::Function);
   visit_class_body(*n.class_);
 }
@@ -308,7 +305,7 @@ void Resolver::visit_mut_class_decl(ClassDecl& n) {
 void Resolver::visit_class_body(Class& c) {
   Restore strict(strict_mode_, true);
   Restore role(ident_role_, IdentRole::Reference);
-  visit_mut_decorators(c.decorators);
+  visit_decorators(c.decorators);
   if (c.super_class) visit_mut_expr(**c.super_class);
   if (c.type_params) visit_mut_ts_type_param_decl(**c.type_params);
   if (c.super_type_params) visit_mut_ts_type_param_instantiation(**c.super_type_params);
@@ -327,18 +324,18 @@ void Resolver::visit_class_member(ClassMember& m) {
     case ClassMemberKind::Constructor: {
       Constructor& c = m.as<Constructor>();
       for (CtorParam& p : c.params) {
-        if (Param* pp = p.get_if<Param>()) visit_mut_decorators(pp->decorators);
-        else visit_mut_decorators(p.as<TsParamProp>().decorators);
+        if (Param* pp = p.get_if<Param>()) visit_decorators(pp->decorators);
+        else visit_decorators(p.as<TsParamProp>().decorators);
       }
       ScopeFrame frame(*this, ResolverScopeKind::Function);
       for (CtorParam& p : c.params) {
         if (Param* pp = p.get_if<Param>()) {
-          visit_mut_decorators(pp->decorators);
+          visit_decorators(pp->decorators);
           Restore role(ident_role_, IdentRole::Binding);
           visit_mut_pat(pp->pat);
         } else {
           TsParamProp& prop = p.as<TsParamProp>();
-          visit_mut_decorators(prop.decorators);
+          visit_decorators(prop.decorators);
           visit_ctor_param_binding(prop);
         }
       }
@@ -366,7 +363,7 @@ void Resolver::visit_class_member(ClassMember& m) {
     }
     case ClassMemberKind::ClassProp: {
       ClassProp& p = m.as<ClassProp>();
-      visit_mut_decorators(p.decorators);
+      visit_decorators(p.decorators);
       visit_mut_prop_key(p.key);
       if (p.value) visit_mut_expr(**p.value);
       if (p.type_ann) visit_mut_ts_type_ann(**p.type_ann);
@@ -384,7 +381,7 @@ void Resolver::visit_class_member(ClassMember& m) {
       PrivateProp& p = m.as<PrivateProp>();
       if (p.value) visit_mut_expr(**p.value);
       if (p.type_ann) visit_mut_ts_type_ann(**p.type_ann);
-      visit_mut_decorators(p.decorators);
+      visit_decorators(p.decorators);
       break;
     }
     case ClassMemberKind::TsIndexSignature: visit_mut_ts_index_signature(m.as<TsIndexSignature>()); break;
@@ -395,7 +392,7 @@ void Resolver::visit_class_member(ClassMember& m) {
       if (PropKey* k = a.key.get_if<PropKey>()) visit_mut_prop_key(*k);
       if (a.value) visit_mut_expr(**a.value);
       if (a.type_ann) visit_mut_ts_type_ann(**a.type_ann);
-      visit_mut_decorators(a.decorators);
+      visit_decorators(a.decorators);
       break;
     }
   }
@@ -471,10 +468,7 @@ void Resolver::visit_mut_prop(Prop& n) {
 }
 
 void Resolver::visit_mut_fn_expr(FnExpr& n) {
-  {
-    Restore role(ident_role_, IdentRole::Reference);
-    visit_mut_decorators(n.function->decorators);
-  }
+  visit_decorators(n.function->decorators);
   if (!n.ident) {
     ScopeFrame frame(*this, ResolverScopeKind::Function);
     visit_function_in_scope(*n.function);
@@ -532,6 +526,11 @@ void Resolver::visit_mut_ts_satisfies_expr(TsSatisfiesExpr& n) {
 }
 
 void Resolver::visit_mut_pat(Pat& n) {
+  if (BindingIdent* b = n.get_if<BindingIdent>()) {
+    // The call the pattern's own walk makes (depth guard included), without the walk.
+    visit::visit_mut_with(*b, static_cast<visit::VisitMut&>(*this));
+    return;
+  }
   if (Box<Expr>* e = n.get_if<Box<Expr>>()) {
     Restore role(ident_role_, IdentRole::Reference);
     visit_mut_expr(**e);
@@ -606,10 +605,7 @@ void Resolver::visit_mut_export_default_decl(ExportDefaultDecl& n) {
     case DefaultExportDeclKind::Class: visit_class_body(*n.decl.as<ClassExpr>().class_); break;
     case DefaultExportDeclKind::Fn: {
       FnExpr& f = n.decl.as<FnExpr>();
-      if (!f.ident) {
-        Restore role(ident_role_, IdentRole::Reference);
-        visit_mut_decorators(f.function->decorators);
-      }
+      if (!f.ident) visit_decorators(f.function->decorators);
       ScopeFrame frame(*this, ResolverScopeKind::Function);
       visit_function_in_scope(*f.function);
       break;

@@ -185,6 +185,7 @@ class Resolver final : public visit::VisitMut {
   void visit_class_member(ClassMember& m);
   void visit_ctor_param_binding(TsParamProp& p);
   void visit_param_decorators(List<Param>& params);
+  void visit_decorators(List<Decorator>& decorators);
   void visit_type_position(TsType& t);
   void visit_loop_body(Stmt& body);
   void visit_for_head(ForHead& head);

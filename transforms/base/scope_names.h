@@ -56,7 +56,7 @@ class ScopeNames {
         return;
       }
     }
-    if (few_.size() < kInPlace) {
+    if (few_.size() < kInPlace && many_.capacity() == 0) {
       few_.emplace_back(name, value);
       return;
     }
@@ -67,7 +67,17 @@ class ScopeNames {
   }
   // Records `name` with `value` unless it is recorded already.
   void insert(const Atom& name, V value = V()) {
+    if (!many_.empty()) {
+      filter_ |= bit_of(name);
+      many_.try_emplace(name, value);  // one probe
+      return;
+    }
     if (!contains(name)) insert_or_assign(name, value);
+  }
+  // Makes room in advance for about `n` names, when that many are expected (the names of a
+  // module's top level): a table that will spill grows once instead of step by step.
+  void reserve(size_t n) {
+    if (n > kInPlace) many_.reserve(n);
   }
 
  private:

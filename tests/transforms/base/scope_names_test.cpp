@@ -1,6 +1,6 @@
 // The resolver's per-scope name tables: the same answers kept in place (a few names) as moved
-// into a hash map (many), across the move, with values replaced and dynamic atoms held, and
-// absent names told apart whether their filter bit is set or not.
+// into a hash map (many), across the move or with room made in advance, with values replaced
+// and dynamic atoms held, and absent names told apart whether their filter bit is set or not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +13,11 @@ using zek::transforms::ScopeNames;
 namespace {
 
 TEST(ScopeNames, FindsWhatWasRecordedAtEverySize) {
+  for (bool reserved : {false, true})
   for (int count : {0, 1, 7, 8, 9, 40}) {
-    SCOPED_TRACE(count);
+    SCOPED_TRACE(testing::Message() << count << (reserved ? " names, room made first" : " names"));
     ScopeNames<int> t;
+    if (reserved) t.reserve(count);
     EXPECT_TRUE(t.empty());
     // Long names are dynamic atoms; short ones inline.
     auto name = [](int i) { return Atom((i % 2 ? "a_rather_long_name_" : "n") + std::to_string(i)); };
