@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "ast/placeholders.h"
 #include "ast/span.h"
 #include "transforms/base/restore.h"
@@ -211,7 +213,8 @@ void Fixer::visit_bin_chain(Expr& top) {
     FixerContext context;
     int stage;
   };
-  std::vector<Frame> stack;
+  // Most chains are short: their stack stays in place, with no allocation per chain.
+  absl::InlinedVector<Frame, 16> stack;
   stack.push_back({&top, context_, 0});
   while (!stack.empty()) {
     Frame& f = stack.back();

@@ -137,24 +137,18 @@ void Resolver::visit_mut_ident(Ident& n) {
   if (!n.span.ctxt.is_empty()) return;
   switch (ident_role_) {
     case IdentRole::Binding: declare(n, declaration_kind_); break;
-    case IdentRole::Reference: {
-      if (n.sym == nan_) {
-        n.span.ctxt = unresolved_ctxt_;
-        break;
-      }
-      HygieneContext c = unresolved_ctxt_;
-      const std::uint64_t bit = ScopeNames<bool>::bit_of(n.sym);
-      for (ResolverScope* s = scope_; s; s = s->parent) {
-        if (s->has_name(n.sym, bit)) {
-          if (!s->root_marked()) c = context_of(*s);
-          break;
-        }
-      }
-      n.span.ctxt = c;
-      break;
-    }
+    case IdentRole::Reference: n.span.ctxt = reference_context(n.sym); break;
     case IdentRole::Label: break;
   }
+}
+
+HygieneContext Resolver::reference_context(const Atom& name) {
+  if (name == nan_) return unresolved_ctxt_;
+  const std::uint64_t bit = ScopeNames<bool>::bit_of(name);
+  for (ResolverScope* s = scope_; s; s = s->parent) {
+    if (s->has_name(name, bit)) return s->root_marked() ? unresolved_ctxt_ : context_of(*s);
+  }
+  return unresolved_ctxt_;
 }
 
 void Resolver::visit_mut_binding_ident(BindingIdent& n) {

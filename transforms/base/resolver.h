@@ -174,6 +174,9 @@ class Resolver final : public visit::VisitMut {
   // The scope's context, made the first time it is asked for.
   HygieneContext context_of(ResolverScope& s) { return s.has_ctxt ? s.ctxt : make_context(s); }
   HygieneContext make_context(ResolverScope& s);
+  // The context a reference to `name` gets: that of the innermost scope declaring it, or the
+  // unresolved one.
+  HygieneContext reference_context(const Atom& name);
   void mark_span(SourceSpan& span);
   // A function's own parts, in the function's scope (already open).
   void visit_function_in_scope(Function& f);

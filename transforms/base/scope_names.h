@@ -46,30 +46,25 @@ class ScopeNames {
 
   void insert_or_assign(const Atom& name, V value) {
     filter_ |= bit_of(name);
-    if (!many_.empty()) {
-      many_.insert_or_assign(name, value);
-      return;
-    }
-    for (auto& [n, v] : few_) {
-      if (n == name) {
-        v = value;
+    if (many_.empty()) {
+      for (auto& [n, v] : few_) {
+        if (n == name) {
+          v = value;
+          return;
+        }
+      }
+      if (few_.size() < kInPlace && many_.capacity() == 0) {
+        few_.emplace_back(name, value);
         return;
       }
     }
-    if (few_.size() < kInPlace && many_.capacity() == 0) {
-      few_.emplace_back(name, value);
-      return;
-    }
-    many_.reserve(2 * kInPlace);
-    for (auto& [n, v] : few_) many_.emplace(std::move(n), v);
-    few_.clear();
-    many_.insert_or_assign(name, value);
+    assign_in_map(name, value);
   }
   // Records `name` with `value` unless it is recorded already.
   void insert(const Atom& name, V value = V()) {
     if (!many_.empty()) {
       filter_ |= bit_of(name);
-      many_.try_emplace(name, value);  // one probe
+      keep_in_map(name, value);
       return;
     }
     if (!contains(name)) insert_or_assign(name, value);
@@ -81,6 +76,18 @@ class ScopeNames {
   }
 
  private:
+  // The hash map's share of insert_or_assign, out of line so that the in-place path stays
+  // small: the names kept in place move into the map first when it is still empty.
+  [[gnu::noinline]] void assign_in_map(const Atom& name, V value) {
+    if (many_.empty()) {
+      many_.reserve(2 * kInPlace);
+      for (auto& [n, v] : few_) many_.emplace(std::move(n), v);
+      few_.clear();
+    }
+    many_.insert_or_assign(name, value);
+  }
+  [[gnu::noinline]] void keep_in_map(const Atom& name, V value) { many_.try_emplace(name, value); }
+
   static constexpr size_t kInPlace = 8;
   std::uint64_t filter_ = 0;
   absl::InlinedVector<std::pair<Atom, V>, kInPlace> few_;
