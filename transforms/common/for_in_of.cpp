@@ -56,14 +56,41 @@ void ForInOfLowering::find_outliving_var_heads(const List<T>& list) {
   for (auto& [loop, before] : outliving_var_heads(list, var_head_name)) var_heads_.insert_or_assign(loop, std::move(before));
 }
 
+namespace {
+Stmt as_list_elem(Stmt s, const Stmt*) { return s; }
+ModuleItem as_list_elem(Stmt s, const ModuleItem*) { return ModuleItem(std::move(s)); }
+}  // namespace
+
+// Lists nested in an element are walked (and take their declarations) before the loop that
+// the element is ends, so what is waiting once the element is walked belongs in front of it.
+// The list is rebuilt only from the first element that has any.
+template <typename T>
+void ForInOfLowering::walk_list(List<T>& list) {
+  List<T> out;
+  bool rebuilt = false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    visit::visit_mut_with(list[i], static_cast<visit::VisitMut&>(*this));
+    if (!rebuilt && declared_.empty()) continue;
+    if (!rebuilt) {
+      out.reserve(list.size() + declared_.size());
+      for (size_t k = 0; k < i; ++k) out.push_back(std::move(list[k]));
+      rebuilt = true;
+    }
+    for (Stmt& d : declared_) out.push_back(as_list_elem(std::move(d), &list[i]));
+    declared_.clear();
+    out.push_back(std::move(list[i]));
+  }
+  if (rebuilt) list = std::move(out);
+}
+
 void ForInOfLowering::visit_mut_stmts(List<Stmt>& list) {
   find_outliving_var_heads(list);
-  toolkit::StmtInjector::visit_mut_stmts(list);
+  walk_list(list);
 }
 
 void ForInOfLowering::visit_mut_module_items(List<ModuleItem>& list) {
   find_outliving_var_heads(list);
-  toolkit::StmtInjector::visit_mut_module_items(list);
+  walk_list(list);
 }
 
 void ForInOfLowering::lower_assigning_head(const Stmt& loop, ForHead& left, Box<Stmt>& body, bool keys) {
@@ -91,7 +118,7 @@ void ForInOfLowering::lower_assigning_head(const Stmt& loop, ForHead& left, Box<
                                                                          : TsKeywordKind::TsAnyKeyword});
       TsType optional(TsOptionalType{SourceSpan(), Box<TsType>(std::move(type))});
       BindingIdent declared{b.id, Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(optional))})};
-      insert_before(tk::var_decl({.span = SourceSpan(),
+      declared_.push_back(tk::var_decl({.span = SourceSpan(),
                                   .kind = VarDeclKind::Var,
                                   .name = Pat(std::move(declared)),
                                   .init = tk::null_expr(SourceSpan())}));
@@ -134,7 +161,6 @@ void ForInOfLowering::leave_stmt(Stmt& s) {
     Stmt lowered(ForInStmt{of->span, std::move(of->left), std::move(right), std::move(of->body)});
     s = std::move(lowered);
   }
-  toolkit::StmtInjector::leave_stmt(s);
 }
 
 void lower_for_in_of(List<ModuleItem>& items) {

@@ -16,7 +16,6 @@
 #include "ast/nodes.h"
 #include "transforms/common/loops.h"
 #include "transforms/toolkit/fresh_names.h"
-#include "transforms/toolkit/injector.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -24,8 +23,12 @@ namespace zek::transforms {
 inline constexpr std::string_view kKeyIterator = "resolveZEKKeyIterator";
 inline constexpr std::string_view kValueIterator = "resolveZEKValueIterator";
 
-class ForInOfLowering : public visit::SkipTypes<toolkit::StmtInjector> {
+// The only statements the pass adds are the declarations of outliving `var` heads, and those
+// loops are elements of a statement list (through their labels): the list walk puts them in
+// front of the element, so no other statement needs watching.
+class ForInOfLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::ForInStmt, ast::ForOfStmt>();
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
   void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
   void leave_stmt(ast::Stmt& s) override;
@@ -34,12 +37,17 @@ class ForInOfLowering : public visit::SkipTypes<toolkit::StmtInjector> {
   // Notes the loops of the list whose `var` head outlives them, before the list is walked.
   template <typename T>
   void find_outliving_var_heads(const ast::List<T>& list);
+  // Walks the elements in turn, each followed by the declarations its loop made.
+  template <typename T>
+  void walk_list(ast::List<T>& list);
   // Makes the head a fresh variable that the body assigns to the head's binding, when the
   // head assigns a binding of its own or is a `var` head that outlives the loop.
   void lower_assigning_head(const ast::Stmt& loop, ast::ForHead& left, ast::Box<ast::Stmt>& body, bool keys);
 
   // The loops with an outliving `var` head, with the names the list declared before them.
   OutlivingVarHeads var_heads_;
+  // The declarations made for the list element being walked, to go in front of it.
+  ast::List<ast::Stmt> declared_;
   std::optional<toolkit::FreshNames> fresh_;
 };
 

@@ -176,7 +176,7 @@ struct HeadName {
 }  // namespace
 
 template <typename T>
-OutlivingVarHeads outliving_var_heads(const List<T>& list, const VarHeadNames& head_names) {
+OutlivingVarHeads outliving_var_heads(const List<T>& list, VarHeadNames head_names) {
   struct Candidate {
     size_t at;
     const Stmt* loop;
@@ -226,8 +226,8 @@ OutlivingVarHeads outliving_var_heads(const List<T>& list, const VarHeadNames& h
   return out;
 }
 
-template OutlivingVarHeads outliving_var_heads(const List<Stmt>&, const VarHeadNames&);
-template OutlivingVarHeads outliving_var_heads(const List<ModuleItem>&, const VarHeadNames&);
+template OutlivingVarHeads outliving_var_heads(const List<Stmt>&, VarHeadNames);
+template OutlivingVarHeads outliving_var_heads(const List<ModuleItem>&, VarHeadNames);
 
 // ---- LoopBodyRewriter
 

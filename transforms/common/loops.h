@@ -26,7 +26,6 @@
 // where the statements around the loop name them too, the head's declarations move in front
 // of the loop instead (a name the list declares before the loop is assigned there instead),
 // and the loop keeps no scope block.
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -54,6 +53,9 @@ class LoopBodyRewriter : public visit::SkipTypes<visit::VisitMut> {
       : LoopBodyRewriter(std::span<const ast::Stmt>(&update, 1), labels) {}
   void rewrite_stmts(ast::List<ast::Stmt>& list);
 
+  static constexpr std::uint64_t kEnterStmtKinds =
+      visit::kinds_of<ast::Stmt, ast::WhileStmt, ast::DoWhileStmt, ast::ForStmt, ast::ForInStmt, ast::ForOfStmt>();
+  static constexpr std::uint64_t kLeaveStmtKinds = kEnterStmtKinds | visit::kinds_of<ast::Stmt, ast::ContinueStmt>();
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
@@ -75,7 +77,7 @@ class LoopBodyRewriter : public visit::SkipTypes<visit::VisitMut> {
 };
 
 // The names a loop's `var` head declares, or none for a loop without one.
-using VarHeadNames = std::function<std::vector<Atom>(const ast::Stmt& loop)>;
+using VarHeadNames = std::vector<Atom> (*)(const ast::Stmt& loop);
 // Per loop whose `var` head outlives it: the names of its head that the list declares before it.
 using OutlivingVarHeads = absl::flat_hash_map<const ast::Stmt*, absl::flat_hash_set<Atom>>;
 
@@ -84,11 +86,14 @@ using OutlivingVarHeads = absl::flat_hash_map<const ast::Stmt*, absl::flat_hash_
 // a function that reads it. Another loop declaring the same name in its own `var` head is no
 // use of it. Property names are no uses.
 template <typename T>
-OutlivingVarHeads outliving_var_heads(const ast::List<T>& list, const VarHeadNames& head_names);
+OutlivingVarHeads outliving_var_heads(const ast::List<T>& list, VarHeadNames head_names);
 
 class LoopsLowering : public visit::VisitMut {
  public:
   explicit LoopsLowering(ast::TargetLanguage target) : target_(target) {}
+  // Labels are read on the way in; loops are lowered, and labels moved, on the way out.
+  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<ast::Stmt, ast::LabeledStmt>();
+  static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::ForStmt, ast::LabeledStmt>();
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;

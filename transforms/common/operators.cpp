@@ -1,8 +1,11 @@
 #include "transforms/common/operators.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "common/diagnostics.h"
 #include "transforms/toolkit/build.h"
+#include "transforms/toolkit/injector.h"
 #include "transforms/toolkit/state.h"
 
 namespace zek::transforms {
@@ -40,8 +43,10 @@ bool is_stable(const Expr& e) {
 
 }  // namespace
 
-Box<Expr> OperatorAssignRewriter::keep_in_temp(Box<Expr>& slot, List<VarDeclarator>& temps) {
-  Ident temp = names_.make("_ref", SourceSpan());
+namespace {
+
+Box<Expr> keep_in_temp(Box<Expr>& slot, List<VarDeclarator>& temps, toolkit::FreshNames& names) {
+  Ident temp = names.make("_ref", SourceSpan());
   VarDeclarator d;
   d.name = Pat(BindingIdent{temp, std::nullopt});
   temps.push_back(std::move(d));
@@ -52,54 +57,147 @@ Box<Expr> OperatorAssignRewriter::keep_in_temp(Box<Expr>& slot, List<VarDeclarat
   return Box<Expr>(Expr(temp));
 }
 
-Box<Expr> OperatorAssignRewriter::reread_target(Expr& target, List<VarDeclarator>& temps) {
-  if (auto* paren = target.get_if<ParenExpr>()) return reread_target(*paren->expr, temps);
+// Whether a member's object is read again as written (else it is kept in a temporary).
+bool object_reread(const MemberExpr& m, bool key_stable) {
+  return is_stable(*m.obj) && (key_stable || m.obj->is<ThisExpr>());
+}
+
+// The target read again on the right; takes temporaries into `temps` where needed.
+Box<Expr> reread_target(Expr& target, List<VarDeclarator>& temps, toolkit::FreshNames& names) {
+  if (auto* paren = target.get_if<ParenExpr>()) return reread_target(*paren->expr, temps, names);
   if (auto* m = target.get_if<MemberExpr>()) {
     auto* key = m->prop.get_if<ComputedPropName>();
     const bool key_stable = !key || is_stable(*key->expr);
     // A key with effects could change the object's name too: both are kept then.
-    Box<Expr> obj = (is_stable(*m->obj) && (key_stable || m->obj->is<ThisExpr>())) ? Box<Expr>(toolkit::clone(*m->obj))
-                                                                                   : keep_in_temp(m->obj, temps);
+    Box<Expr> obj = object_reread(*m, key_stable) ? Box<Expr>(toolkit::clone(*m->obj)) : keep_in_temp(m->obj, temps, names);
     MemberKey prop = key_stable ? toolkit::clone(m->prop)
-                                : MemberKey(ComputedPropName{key->span, keep_in_temp(key->expr, temps)});
+                                : MemberKey(ComputedPropName{key->span, keep_in_temp(key->expr, temps, names)});
     return Box<Expr>(Expr(MemberExpr{m->span, std::move(obj), std::move(prop)}));
   }
   if (auto* s = target.get_if<SuperPropExpr>()) {
     auto* key = s->prop.get_if<ComputedPropName>();
     if (key && !is_stable(*key->expr)) {
-      Box<Expr> temp = keep_in_temp(key->expr, temps);
+      Box<Expr> temp = keep_in_temp(key->expr, temps, names);
       return Box<Expr>(Expr(SuperPropExpr{s->span, s->obj, SuperKey(ComputedPropName{key->span, std::move(temp)})}));
     }
   }
   return Box<Expr>(toolkit::clone(target));
 }
 
-Expr OperatorAssignRewriter::expand_compound_assign(AssignExpr& a, BinaryOperator op) {
+// Whether reread_target takes a temporary for `target`.
+bool takes_temps(const Expr& target) {
+  if (const auto* paren = target.get_if<ParenExpr>()) return takes_temps(*paren->expr);
+  if (const auto* m = target.get_if<MemberExpr>()) {
+    const auto* key = m->prop.get_if<ComputedPropName>();
+    const bool key_stable = !key || is_stable(*key->expr);
+    return !key_stable || !object_reread(*m, key_stable);
+  }
+  if (const auto* s = target.get_if<SuperPropExpr>()) {
+    const auto* key = s->prop.get_if<ComputedPropName>();
+    return key && !is_stable(*key->expr);
+  }
+  return false;
+}
+
+// The expression a compound assignment's target reads, as the expansion takes it: none for
+// a pattern that no compound operator takes.
+const Expr* target_expr(const AssignExpr& a) {
+  if (const auto* e = a.left.get_if<Box<Expr>>()) return &**e;
+  if (const auto* inner = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) return &**inner;
+  return nullptr;
+}
+
+// The expanded assignment of `a` with the binary operator `op`; the temporaries it reads go
+// into `temps`.
+Expr expand_compound_assign(AssignExpr& a, BinaryOperator op, List<VarDeclarator>& temps, toolkit::FreshNames& names) {
   // A name written as a pattern is read as the name.
   if (auto* pat = a.left.get_if<Box<Pat>>()) {
     if (auto* inner = (*pat)->get_if<Box<Expr>>()) a.left = AssignLeft(std::move(*inner));
     else if (auto* id = (*pat)->get_if<BindingIdent>()) a.left = AssignLeft(Box<Expr>(Expr(std::move(id->id))));
     else return Expr(std::move(a));  // no other pattern takes a compound operator
   }
-  List<VarDeclarator> temps;
-  Box<Expr> reread = reread_target(*a.left.as<Box<Expr>>(), temps);
-  if (!temps.empty()) {
-    VarDecl decl{SourceSpan(), VarDeclKind::Var, false, std::move(temps)};
-    insert_before(Stmt(Decl(Box<VarDecl>(std::move(decl)))));
-  }
+  Box<Expr> reread = reread_target(*a.left.as<Box<Expr>>(), temps, names);
   Box<Expr> right = std::move(a.right);
   if (needs_parens(*right)) right = Box<Expr>(Expr(ParenExpr{SourceSpan(), std::move(right)}));
   Box<Expr> bin = tk::bin({.span = SourceSpan(), .op = op, .left = std::move(reread), .right = std::move(right)});
   return Expr(AssignExpr{a.span, AssignOperator::Assign, std::move(a.left), std::move(bin)});
 }
 
+// The second walk: every expansion left, with its temporaries declared in a `var` before the
+// statement, over the items listed (sorted) and nothing else.
+class TempTakingExpansion : public visit::SkipTypes<toolkit::StmtInjector> {
+ public:
+  TempTakingExpansion(toolkit::FreshNames& names, const std::vector<const ModuleItem*>& items)
+      : names_(names), items_(items) {}
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<Expr, AssignExpr>();
+  void leave_expr(Expr& e) override {
+    auto* a = e.get_if<AssignExpr>();
+    if (!a) return;
+    auto op = expansion_of(a->op);
+    if (!op) return;
+    List<VarDeclarator> temps;
+    Expr expanded = expand_compound_assign(*a, *op, temps, names_);
+    if (!temps.empty()) insert_before(Stmt(Decl(Box<VarDecl>(VarDecl{SourceSpan(), VarDeclKind::Var, false, std::move(temps)}))));
+    e = std::move(expanded);
+  }
+  void visit_mut_module_item(ModuleItem& item) override {
+    if (nested_ > 0) {
+      SkipTypes::visit_mut_module_item(item);
+      return;
+    }
+    if (!std::binary_search(items_.begin(), items_.end(), &item)) return;
+    ++nested_;
+    SkipTypes::visit_mut_module_item(item);
+    --nested_;
+  }
+
+ private:
+  toolkit::FreshNames& names_;
+  const std::vector<const ModuleItem*>& items_;
+  unsigned nested_ = 0;  // module items entered (a namespace body's items are part of its item)
+};
+
+}  // namespace
+
 void OperatorAssignRewriter::leave_expr(Expr& e) {
   auto* a = e.get_if<AssignExpr>();
   if (!a) return;
   auto op = expansion_of(a->op);
   if (!op) return;
-  Expr expanded = expand_compound_assign(*a, *op);
+  if (const Expr* target = target_expr(*a); target && takes_temps(*target)) {
+    if (!item_) internal_error("a compound assignment that needs a temporary outside the module's items");
+    left_ = true;
+    return;
+  }
+  List<VarDeclarator> none;
+  Expr expanded = expand_compound_assign(*a, *op, none, names_);
   e = std::move(expanded);
+}
+
+void OperatorAssignRewriter::visit_mut_module_item(ModuleItem& item) {
+  if (item_) {  // an item of a namespace body
+    SkipTypes::visit_mut_module_item(item);
+    return;
+  }
+  item_ = &item;
+  left_ = false;
+  SkipTypes::visit_mut_module_item(item);
+  item_ = nullptr;
+  if (left_) second_walk_.push_back(&item);
+}
+
+void OperatorAssignRewriter::visit_mut_module_items(List<ModuleItem>& items) {
+  if (item_) {  // a namespace body: its item is walked again as a whole
+    SkipTypes::visit_mut_module_items(items);
+    return;
+  }
+  second_walk_.clear();
+  SkipTypes::visit_mut_module_items(items);
+  if (second_walk_.empty()) return;
+  TempTakingExpansion again(names_, second_walk_);
+  visit::prime_walk(again);
+  again.visit_mut_module_items(items);
+  second_walk_.clear();
 }
 
 void expand_compound_assigns(List<ModuleItem>& items) {

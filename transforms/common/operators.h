@@ -10,26 +10,34 @@
 //
 // OperatorsLowering: a function type in an optional position is parenthesised, so that
 // the optional form applies to the whole type: f?: () => void becomes f?: (() => void)?.
+#include <vector>
+
 #include "ast/nodes.h"
 #include "transforms/toolkit/fresh_names.h"
-#include "transforms/toolkit/injector.h"
 #include "visit/visitors.h"
 
 namespace zek::transforms {
 
-class OperatorAssignRewriter : public visit::SkipTypes<toolkit::StmtInjector> {
+// Most expansions need no temporary, so the items are walked without statement injection
+// first, and those holding an expansion that does (x[i++] &= 1) are walked again with it,
+// which expands what the first walk left: the temporaries and their names come out as one
+// walk with injection would make them.
+class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::AssignExpr>();
   void leave_expr(ast::Expr& e) override;
+  // The walk of the module's items, and the second walk of those that need it.
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  void visit_mut_module_item(ast::ModuleItem& item) override;
 
  private:
-  // Builds the expanded assignment of `a` with the binary operator `op`.
-  ast::Expr expand_compound_assign(ast::AssignExpr& a, ast::BinaryOperator op);
-  // The target read again on the right; takes temporaries into `temps` where needed.
-  ast::Box<ast::Expr> reread_target(ast::Expr& target, ast::List<ast::VarDeclarator>& temps);
-  ast::Box<ast::Expr> keep_in_temp(ast::Box<ast::Expr>& slot, ast::List<ast::VarDeclarator>& temps);
-
   toolkit::FreshNames names_;
+  // The module item being walked (none outside the module's own list), and whether it holds
+  // an expansion left for the second walk.
+  const ast::ModuleItem* item_ = nullptr;
+  bool left_ = false;
+  // The items whose expansions were left, in list order.
+  std::vector<const ast::ModuleItem*> second_walk_;
 };
 
 // Runs the compound-assignment expansion over every item of the module.

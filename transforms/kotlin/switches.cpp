@@ -115,14 +115,14 @@ void collect_case_breaks(List<Stmt>& body, std::vector<BreakStmt*>& breaks) {
 }  // namespace
 
 void SwitchLowering::enter_stmt(Stmt& s) {
+  // The body of a label is the next statement entered; only a loop (or a further label)
+  // takes the label, and only those are entered here.
   if (auto* l = s.get_if<LabeledStmt>()) {
-    pending_label_ = l->label.sym;
+    if (utils::is_loop_stmt(*l->body) || l->body->is<LabeledStmt>()) pending_label_ = l->label.sym;
+    else pending_label_.reset();
     return;
   }
-  if (!utils::is_loop_stmt(s)) {
-    pending_label_.reset();
-    return;
-  }
+  if (!utils::is_loop_stmt(s)) return;
   LoopFrame frame{std::exchange(pending_label_, std::nullopt)};
   frame.one_pass = frame.label && std::ranges::find(one_pass_labels_, *frame.label) != one_pass_labels_.end();
   loops_.push_back(std::move(frame));

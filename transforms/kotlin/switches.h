@@ -24,7 +24,10 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_switch_stmt(ast::SwitchStmt& n) override;
 
   // The loops around the switch being lowered, so that a continue inside a wrapped case can
-  // name its loop; a function starts with none.
+  // name its loop; a function starts with none. A label is held for the loop it labels.
+  static constexpr std::uint64_t kLeaveStmtKinds =
+      visit::kinds_of<ast::Stmt, ast::WhileStmt, ast::DoWhileStmt, ast::ForStmt, ast::ForInStmt, ast::ForOfStmt>();
+  static constexpr std::uint64_t kEnterStmtKinds = kLeaveStmtKinds | visit::kinds_of<ast::Stmt, ast::LabeledStmt>();
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
   void visit_mut_continue_stmt(ast::ContinueStmt& n) override;
@@ -54,7 +57,7 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
 
   std::vector<LoopFrame> loops_;
   std::vector<Atom> one_pass_labels_;
-  std::optional<Atom> pending_label_;  // the label of the statement being entered
+  std::optional<Atom> pending_label_;  // the label of the loop (or label) about to be entered
   LabelNames labels_;
 };
 

@@ -63,6 +63,11 @@ const pass_test::Row kAssigningHeads[] = {
      "for(k in resolveZEKKeyIterator(o))f(k)\na.k = 1\n"},
     {"a var head in a nested block", "if (c) { for (var x of xs) {} f(x); }",
      "if (c) {\n    var x: Any? = null\n    for(_x in resolveZEKValueIterator(xs)){\n        x = _x\n    }\n    f(x)\n}\n"},
+    {"declarations go into the list of their own loop, in a case body and around an inner one",
+     "for (var k in o) { function t() { switch (c) { case 1: for (var v of xs) {} g(v); } } } f(k);",
+     "var k: String? = null\nfor(_k in resolveZEKKeyIterator(o)){\n    k = _k\n    fun t() {\n        when (c) {\n"
+     "            1 -> \n                var v: Any? = null\n                for(_v in resolveZEKValueIterator(xs)){\n"
+     "                    v = _v\n                }\n                g(v)\n        }\n    }\n}\nf(k)\n"},
 };
 
 TEST(ForInOfLowering, HeadsAssigningABinding) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/pass_harness.h"
 #include "node_run_support.h"
 #include "pass_test_support.h"
 #include "transforms/common/operators.h"
@@ -39,6 +40,17 @@ const Case kCompound[] = {
     {"arrow body", "const f = () => x[g()] |= 1;",
      "const f = () => { var _ref, _ref1; return (_ref = x)[(_ref1 = g())] = _ref[_ref1] | 1; };"},
     {"nested in a key", "x[i |= 1] &= 2;", "var _ref, _ref1; (_ref = x)[(_ref1 = i = i | 1)] = _ref[_ref1] & 2;"},
+    {"a key with effects inside a plain expansion", "a |= (x[i++] &= 1);", "var _ref, _ref1; a = a | ((_ref = x)[(_ref1 = i++)] = _ref[_ref1] & 1);"},
+    {"a plain expansion inside one with temporaries", "x[f()] |= (a ^= 2);", "var _ref, _ref1; (_ref = x)[(_ref1 = f())] = _ref[_ref1] | (a = a ^ 2);"},
+    {"temporaries numbered in order across statements", "x[f()] |= 1; a ^= 2; y[g()] &= 3; b.c |= x[h()] ^= 4;",
+     "var _ref, _ref1; (_ref = x)[(_ref1 = f())] = _ref[_ref1] | 1; a = a ^ 2; var _ref2, _ref3;"
+     " (_ref2 = y)[(_ref3 = g())] = _ref2[_ref3] & 3; var _ref4, _ref5;"
+     " b.c = b.c | ((_ref4 = x)[(_ref5 = h())] = _ref4[_ref5] ^ 4);"},
+    {"loop test and single-statement body", "while (x[i++] |= 0) if (c) y[j++] >>= 1; else a |= 1;",
+     "var _ref, _ref1; while ((_ref = x)[(_ref1 = i++)] = _ref[_ref1] | 0) if (c) { var _ref2, _ref3;"
+     " (_ref2 = y)[(_ref3 = j++)] = _ref2[_ref3] >> 1; } else a = a | 1;"},
+    {"parenthesised targets", "(a) |= 1; (x[f()]) &= 2; (o.p) ^= 3;",
+     "(a) = a | 1; var _ref, _ref1; ((_ref = x)[(_ref1 = f())]) = _ref[_ref1] & 2; (o.p) = o.p ^ 3;"},
 };
 
 TEST(OperatorAssignRewriter, Expands) {
@@ -48,6 +60,22 @@ TEST(OperatorAssignRewriter, Expands) {
     expand_compound_assigns(m.body);
     expect_module(m, c.want, c.name);
   }
+}
+
+// Items of a namespace body belong to the namespace's item: a temporary goes into the body.
+TEST(OperatorAssignRewriter, InNamespaceBodies) {
+  HygieneHolder h;
+  auto m = parse("a |= 1; x[f()] |= 2; b ^= 3; y[g()] &= 4;");
+  ast::List<ast::ModuleItem> inner;
+  for (size_t i = 1; i < m.body.size(); ++i) inner.push_back(std::move(m.body[i]));
+  m.body.resize(1);
+  ast::TsModuleDecl ns{ast::SourceSpan(), false, false, ast::IdentOrStr(ast::Ident{ast::SourceSpan(), Atom("N"), false}),
+                       ast::TsNamespaceContent(ast::TsModuleBlock{ast::SourceSpan(), std::move(inner)})};
+  m.body.push_back(ast::ModuleItem(ast::Stmt(ast::Decl(ast::Box<ast::TsModuleDecl>(std::move(ns))))));
+  expand_compound_assigns(m.body);
+  EXPECT_EQ(print(m, false),
+            "a = a | 1;\nmodule N {\n    var _ref, _ref1;\n    (_ref = x)[(_ref1 = f())] = _ref[_ref1] | 2;\n"
+            "    b = b ^ 3;\n    var _ref2, _ref3;\n    (_ref2 = y)[(_ref3 = g())] = _ref2[_ref3] & 4;\n}\n");
 }
 
 TEST(OperatorAssignRewriter, Deterministic) {
