@@ -298,7 +298,7 @@ void override_with_int(ClassMethod& m) {
 void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
   // Every member name declared above the class: its base classes in the module, and the
   // interfaces any of them implements.
-  tsl::ordered_map<Atom, int, std::hash<Atom>> above;
+  MemberArities above;
   auto add_interface = [&](const Atom& name) {
     auto it = interfaces.find(name);
     if (it == interfaces.end()) return;

@@ -6,6 +6,7 @@
 // done, and interfaces are not entered. On Kotlin an interface also lends its members to
 // the interfaces that extend it, and a class's members that a base class of the module (or an
 // interface that base implements) declares are marked too, as is toString().
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,8 +25,12 @@ using InterfaceTable = tsl::ordered_map<Atom, InterfaceMemberTable, std::hash<At
 // What a class of the module declares that a subclass's member of the same name overrides:
 // its non-static, non-private members by name, with the parameter count of a method (-1 for
 // a property or accessor), its base class and the interfaces it implements.
+// Kept in one vector (tables are filled once and never erased from): an empty one allocates
+// nothing.
+using MemberArities = tsl::ordered_map<Atom, int, std::hash<Atom>, std::equal_to<Atom>, std::allocator<std::pair<Atom, int>>,
+                                       std::vector<std::pair<Atom, int>>>;
 struct ClassMemberInfo {
-  tsl::ordered_map<Atom, int, std::hash<Atom>> members;
+  MemberArities members;
   std::optional<Atom> base;
   std::vector<Atom> interfaces;
 };

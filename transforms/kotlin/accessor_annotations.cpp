@@ -149,6 +149,51 @@ std::optional<std::string> by_target(const ClassProp& p) {
   return std::string(lit->as<Str>().value.str());
 }
 
+// The text capitalize_first makes of a name, as its first byte and the rest of the name's own
+// text: comparing these tells which accessor keys two declarations share without building them.
+struct CapKey {
+  char first;
+  std::string_view rest;
+  auto operator<=>(const CapKey&) const = default;
+};
+CapKey cap_key(std::string_view name) {
+  if (name.empty()) return {'\0', {}};
+  const char c = name[0];
+  return {c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c, name.substr(1)};
+}
+
+// Whether an accessor key may be shared: by two properties with the same capitalised name,
+// or by a property and a function named like its getter or setter. Without such a pair no
+// key holds a property and a second entry, so nothing is marked.
+class SharedKeys {
+ public:
+  void add_property(std::string_view key_name) { props_.push_back(cap_key(key_name)); }
+  void add_function(std::string_view name) {
+    if (name.starts_with("get") || name.starts_with("set")) fns_.push_back(cap_key_as_is(name.substr(3)));
+  }
+  bool any() {
+    if (props_.size() + fns_.size() < 2) return false;
+    std::sort(props_.begin(), props_.end());
+    if (std::adjacent_find(props_.begin(), props_.end()) != props_.end()) return true;
+    return std::any_of(fns_.begin(), fns_.end(),
+                       [&](const CapKey& k) { return std::binary_search(props_.begin(), props_.end(), k); });
+  }
+
+ private:
+  // A function's name after get/set is compared as written.
+  static CapKey cap_key_as_is(std::string_view text) {
+    if (text.empty()) return {'\0', {}};
+    return {text[0], text.substr(1)};
+  }
+  std::vector<CapKey> props_;
+  std::vector<CapKey> fns_;
+};
+
+// isOpen and open both have the accessors getOpen and setOpen on the JVM.
+std::string_view accessor_key_name(std::string_view name) {
+  return name.size() >= 2 && name.starts_with("is") ? name.substr(2) : name;
+}
+
 Decorator jvm_name(std::string_view callee, const std::string& text) {
   return toolkit::make_call_with_str_arg(callee, text);
 }
@@ -163,6 +208,18 @@ void KotlinAccessorAnnotator::visit_mut_class(Class& n) {
 
 void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
   visit::visit_mut_children_with(items, *this);
+  SharedKeys shared;
+  for (const ModuleItem& item : items) {
+    const Decl* d = item_decl(item);
+    if (!d) continue;
+    if (const auto* var = d->get_if<Box<VarDecl>>()) {
+      const auto* id = (*var)->decls.size() == 1 ? (*var)->decls[0].name.get_if<BindingIdent>() : nullptr;
+      if (id) shared.add_property(id->id.sym.str());
+    } else if (const auto* fn = d->get_if<FnDecl>()) {
+      shared.add_function(fn->ident.sym.str());
+    }
+  }
+  if (!shared.any()) return;
   AccessorMap map;
   for (size_t i = 0; i < items.size(); ++i) {
     const Decl* d = item_decl(items[i]);
@@ -200,6 +257,13 @@ void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
 }
 
 void KotlinAccessorAnnotator::annotate_class_members(List<ClassMember>& members) {
+  SharedKeys shared;
+  for (const ClassMember& m : members) {
+    const auto* p = m.get_if<ClassProp>();
+    if (!p || (p->accessibility && *p->accessibility == AccessModifier::Private)) continue;
+    if (const auto* key = p->key.get_if<Ident>()) shared.add_property(accessor_key_name(key->sym.str()));
+  }
+  if (!shared.any()) return;
   AccessorMap map;
   for (const ClassMember& m : members) {
     const auto* p = m.get_if<ClassProp>();
@@ -207,8 +271,7 @@ void KotlinAccessorAnnotator::annotate_class_members(List<ClassMember>& members)
     const auto* key = p->key.get_if<Ident>();
     if (!key) continue;
     std::string name(key->sym.str());
-    // isOpen and open both have the accessors getOpen and setOpen on the JVM.
-    std::string key_name = name.size() >= 2 && name.starts_with("is") ? name.substr(2) : name;
+    std::string key_name(accessor_key_name(name));
     add_property(map, key_name, Entry{false, name, 0, declared_or_inferred(p->type_ann, p->value)});
   }
   std::vector<std::string> marked;

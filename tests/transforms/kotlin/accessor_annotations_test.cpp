@@ -20,6 +20,10 @@ TEST(KotlinAccessorAnnotator, ModuleLevel) {
           {"let name = 'a'; let Name = 'b';", "@JvmField\nvar name = \"a\"\n@JvmField\nvar Name = \"b\"\n"},
           {"let name: string = a, other = 1; let Name: string = b;", "var name: String = a\nvar other = 1\nvar Name: String = b\n"},
           {"export let name = f(); export function getName() {}", "@JvmField\nvar name = f()\nfun getName() {}\n"},
+          {"let name = f(); function setName() {} function getname() {}", "@JvmField\nvar name = f()\nfun setName() {}\nfun getname() {}\n"},
+          {"let name = f(); function getname() {} function get() {} let _a = g(); let _A = h();",
+           "var name = f()\nfun getname() {}\nfun get() {}\nvar _a = g()\nvar _A = h()\n"},
+          {"let \u00e9t\u00e9 = f(); let \u00c9t\u00e9 = g();", "var \u00e9t\u00e9 = f()\nvar \u00c9t\u00e9 = g()\n"},
       },
       kotlin::annotate_jvm_accessors, kotlin_after);
 }
@@ -44,6 +48,8 @@ TEST(KotlinAccessorAnnotator, ClassMembers) {
           {"class C { private name = f(); Name = g(); }", "open class C {\n    private var name = f()\n    open var Name = g()\n}\n"},
           {"class C { name: string; Name: string; }", "open class C {\n    @get:JvmName(\"getName0\")\n    @set:JvmName(\"setName0\")\n    open var name: String\n    @get:JvmName(\"getName1\")\n    @set:JvmName(\"setName1\")\n    open var Name: String\n}\n"},
           {"class C { name = f(); age = 1; }", "open class C {\n    open var name = f()\n    open var age = 1\n}\n"},
+          {"class C { isS = f(); s = g(); is = h(); }", "open class C {\n    @get:JvmName(\"getIsS0\")\n    @set:JvmName(\"setIsS0\")\n    open var isS = f()\n    @get:JvmName(\"getS1\")\n    @set:JvmName(\"setS1\")\n    open var s = g()\n    open var `is` = h()\n}\n"},
+          {"class C { is = f(); i = g(); Is = h(); }", "open class C {\n    open var `is` = f()\n    open var i = g()\n    open var Is = h()\n}\n"},
           {"v = class { name = f(); Name = g(); };", "v = object {\n    @get:JvmName(\"getName0\")\n    @set:JvmName(\"setName0\")\n    open var name = f()\n    @get:JvmName(\"getName1\")\n    @set:JvmName(\"setName1\")\n    open var Name = g()\n}\n"},
           // Delegated properties get their accessors written out, with the names on them.
           {"class C { @by(\"$setupState\") count: Foo; @by(\"$data\") Count: Foo; @by(x) other: number; Other: number; }", "open class C {\n    open var count: Foo\n        @JvmName(\"getCount0\")\n        get() {\n            return this.`$setupState`[\"count\"] as Foo\n        }\n        @JvmName(\"setCount0\")\n        set(value) {\n            this.`$setupState`[\"count\"] = value\n        }\n    open var Count: Foo\n        @JvmName(\"getCount1\")\n        get() {\n            return this.`$data`[\"Count\"] as Foo\n        }\n        @JvmName(\"setCount1\")\n        set(value) {\n            this.`$data`[\"Count\"] = value\n        }\n    @get:JvmName(\"getOther2\")\n    @set:JvmName(\"setOther2\")\n    open var other: Number by x\n    @get:JvmName(\"getOther3\")\n    @set:JvmName(\"setOther3\")\n    open var Other: Number\n}\n"},
