@@ -14,6 +14,13 @@ namespace {
 
 Atom reassigned_name(const Atom& name) { return Atom("reassigned" + utils::capitalize_first(name.str())); }
 
+// Whether add_param takes the parameter.
+bool is_named(const Pat& pat) {
+  if (pat.is<BindingIdent>()) return true;
+  const auto* a = pat.get_if<AssignPat>();
+  return a && a->left->is<BindingIdent>();
+}
+
 // name, or name = default.
 void add_param(ParamTable& table, Pat& pat) {
   if (auto* id = pat.get_if<BindingIdent>()) table.emplace(id->id.sym, id);
@@ -111,43 +118,55 @@ void ParamReassignRewriter::visit_mut_block_stmt(BlockStmt& n) {
   if (f) frames_.back().end = log_.size();
 }
 
-template <typename N>
-void ParamReassignRewriter::walk_function(N& n, ParamTable table, BlockStmt* body) {
-  if (!body || table.empty()) {
+template <typename N, typename Fill>
+void ParamReassignRewriter::walk_function(N& n, bool named, BlockStmt* body, Fill&& fill) {
+  if (!body || !named) {
     visit::visit_mut_children_with(n, *this);
     return;
   }
-  frames_.push_back(Frame{body, std::move(table)});
+  frames_.push_back(Frame{body});
   visit::visit_mut_children_with(n, *this);
-  Frame f = std::move(frames_.back());
+  Frame f = frames_.back();
   frames_.pop_back();
-  auto found = found_params(f.table, std::span<const Atom>(log_).subspan(f.start, f.end - f.start));
+  std::vector<Atom> found;
+  if (f.end > f.start) {
+    ParamTable table;
+    fill(table);
+    found = found_params(table, std::span<const Atom>(log_).subspan(f.start, f.end - f.start));
+  }
   if (frames_.empty()) log_.clear();  // no enclosing function reads what was logged
   prepend_copies(found, body->stmts);
 }
 
 void ParamReassignRewriter::visit_mut_function(Function& n) {
-  ParamTable table;
+  bool named = false;
   if (n.body)
+    for (const Param& p : n.params) named = named || is_named(p.pat);
+  walk_function(n, named, n.body ? &*n.body : nullptr, [&](ParamTable& table) {
     for (Param& p : n.params) add_param(table, p.pat);
-  walk_function(n, std::move(table), n.body ? &*n.body : nullptr);
+  });
 }
 
 void ParamReassignRewriter::visit_mut_arrow_expr(ArrowExpr& n) {
   auto* body = n.body->get_if<BlockStmt>();
-  ParamTable table;
+  bool named = false;
   if (body)
+    for (const Pat& p : n.params) named = named || p.is<BindingIdent>();
+  walk_function(n, named, body, [&](ParamTable& table) {
     for (Pat& p : n.params)
       if (auto* id = p.get_if<BindingIdent>()) table.emplace(id->id.sym, id);
-  walk_function(n, std::move(table), body);
+  });
 }
 
 void ParamReassignRewriter::visit_mut_constructor(Constructor& n) {
-  ParamTable table;
+  bool named = false;
   if (n.body)
+    for (const CtorParam& p : n.params)
+      if (const auto* param = p.get_if<Param>()) named = named || is_named(param->pat);
+  walk_function(n, named, n.body ? &*n.body : nullptr, [&](ParamTable& table) {
     for (CtorParam& p : n.params)
       if (auto* param = p.get_if<Param>()) add_param(table, param->pat);
-  walk_function(n, std::move(table), n.body ? &*n.body : nullptr);
+  });
 }
 
 void copy_reassigned_params(List<ModuleItem>& items) {

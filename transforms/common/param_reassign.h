@@ -50,14 +50,14 @@ class ParamReassignRewriter : public visit::SkipTypes<visit::VisitMut> {
   // A function whose parameters may be reassigned, while its children are walked.
   struct Frame {
     const ast::BlockStmt* body;
-    ParamTable table;
     size_t start = 0;  // the log's size when the body's walk began
     size_t end = 0;    // and when it ended
   };
-  // Walks the children of a function-like node whose parameters are `table` and body `body`,
-  // then copies the parameters its body reassigned.
-  template <typename N>
-  void walk_function(N& n, ParamTable table, ast::BlockStmt* body);
+  // Walks the children of a function-like node with body `body`, then copies the parameters
+  // its body reassigned. `named` tells whether any parameter is a plain name (with or without
+  // a default); `fill` puts them in a table, which is made only when the body assigned a name.
+  template <typename N, typename Fill>
+  void walk_function(N& n, bool named, ast::BlockStmt* body, Fill&& fill);
   void note(const ast::Ident& id);
 
   std::vector<Frame> frames_;

@@ -13,6 +13,7 @@ namespace {
 class LabelCollector : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit LabelCollector(absl::flat_hash_set<Atom>& labels) : labels_(labels) {}
+  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<Stmt, LabeledStmt>();
   void enter_stmt(Stmt& s) override {
     if (const auto* l = s.get_if<LabeledStmt>()) labels_.insert(l->label.sym);
   }
