@@ -28,23 +28,28 @@ const largeLatin = large.split(corpus).join('export const greeting = "grüße, n
 const opts = Buffer.from('{}');
 
 // Medians of several kinds of call, made in turn round after round, so that a figure and the
-// round trip it is compared with are taken in the same stretch of time. Beside the clock time,
-// the process's CPU time for each call (every thread's), which a busy machine disturbs less.
+// round trip it is compared with are taken in the same stretch of time.
 const median = (list) => list.sort((a, b) => a - b)[list.length >> 1];
 async function medians(calls, rounds) {
   const times = calls.map(() => []);
-  const cpu = calls.map(() => []);
   for (let r = 0; r < rounds; r++) {
     for (const [i, call] of calls.entries()) {
-      const c = process.cpuUsage();
       const t = process.hrtime.bigint();
       await call();
       times[i].push(Number(process.hrtime.bigint() - t) / 1e3);
-      const used = process.cpuUsage(c);
-      cpu[i].push(used.user + used.system);
     }
   }
-  return { wall: times.map(median), cpu: cpu.map(median) };
+  return times.map(median);
+}
+// The process's CPU time (every thread's) per call over `n` calls of one kind made one after
+// another, which a busy machine disturbs less than the clock. Taken over the whole run rather
+// than call by call: the system counts the time of a thread that never sleeps (the module's
+// warm worker while it waits for the next call) only at its clock ticks.
+async function cpuPerCall(call, n) {
+  const c = process.cpuUsage();
+  for (let i = 0; i < n; i++) await call();
+  const used = process.cpuUsage(c);
+  return (used.user + used.system) / n;
 }
 const cpuText = (us) => `CPU ${(us / 1e3).toFixed(us < 1e4 ? 3 : 1)} ms`;
 
@@ -76,12 +81,15 @@ function memory() {
     await stat();
     await zek.parse(corpus, opts);
   }
-  const { wall: [roundTrip, empty, tiny, small], cpu: [, , , smallCpu] } = await medians([
+  const [roundTrip, empty, tiny, small] = await medians([
     stat, () => zek.parse('', opts), () => zek.parse('let a = 1;', opts), () => zek.parse(corpus, opts),
   ], 2000);
+  const smallCpu = await cpuPerCall(() => zek.parse(corpus, opts), 2000);
   for (let i = 0; i < 3; i++) await zek.parse(largeWide, opts);
-  const { wall: [largeAscii, largeNonAscii, largeOneByte], cpu: largeCpu } = await medians(
-    [() => zek.parse(large, opts), () => zek.parse(largeWide, opts), () => zek.parse(largeLatin, opts)], 15);
+  const largeCalls = [() => zek.parse(large, opts), () => zek.parse(largeWide, opts), () => zek.parse(largeLatin, opts)];
+  const [largeAscii, largeNonAscii, largeOneByte] = await medians(largeCalls, 15);
+  const largeCpu = [];
+  for (const call of largeCalls) largeCpu.push(await cpuPerCall(call, 5));
   const rate = (text, us) => Buffer.byteLength(text) / us;  // MB/s
 
   const base = inProcess();

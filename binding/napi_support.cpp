@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "binding/records/options.h"
 #include "binding/records/result_buffers.h"
 #include "binding/records/result_text.h"
+#include "binding/records/warm_worker.h"
 
 namespace zek::binding {
 
@@ -111,13 +113,14 @@ napi_value on_abort(napi_env env, napi_callback_info info) {
   void* data = nullptr;
   if (napi_unwrap(env, self, &data) != napi_ok || data == nullptr) return nullptr;
   auto& link = *static_cast<std::shared_ptr<CallLink>*>(data);
-  if (link->state != CallLink::kPending || link->work == nullptr || link->deferred == nullptr) {
+  if (link->state != CallLink::kPending || link->task == nullptr || link->deferred == nullptr) {
     return nullptr;
   }
   const uint8_t worker = link->handoff.exchange(CallLink::kAbandoned, std::memory_order_acq_rel);
   // Cancelling fails for work that has begun; then the worker drops the result, or has
   // finished and left it to be dropped here.
-  if (napi_cancel_async_work(env, link->work) == napi_ok) {
+  // Work on the warm worker cannot be cancelled: it is as good as begun.
+  if (link->work && napi_cancel_async_work(env, link->work) == napi_ok) {
     if (link->task) link->task->drop_inputs();
   } else if (worker == CallLink::kComputed && link->task) {
     link->task->drop_result();
@@ -322,6 +325,34 @@ napi_status Task::wide_value(napi_env env, napi_value* out) {
   return st;
 }
 
+// The way back from the warm worker to one environment's JavaScript thread: a thread-safe
+// function that completes each task there. The function keeps the host's loop alive only while
+// a task is out on the warm worker, as queued work does. When the environment is torn down the
+// way is closed, and a task that finishes after that is dropped on the worker.
+struct WarmLine {
+  std::mutex mutex;
+  napi_threadsafe_function back = nullptr;  // null once closed; under `mutex`
+  size_t out = 0;                           // tasks out on the warm worker (JavaScript thread only)
+};
+
+namespace {
+
+// Each environment's line, made on its first warm call; closed and let go by the
+// environment's cleanup, which runs before the host finalizes the thread-safe function (the
+// cleanups run in the reverse order of their registration, and the function registers its own
+// when it is made).
+struct WarmLineHolder {
+  std::shared_ptr<WarmLine> line;
+};
+
+void close_warm_line(void* arg) {
+  std::unique_ptr<WarmLineHolder> holder(static_cast<WarmLineHolder*>(arg));
+  std::lock_guard lock(holder->line->mutex);
+  holder->line->back = nullptr;
+}
+
+}  // namespace
+
 struct TaskQueue {
   static void execute(napi_env, void* data) {
     auto* task = static_cast<Task*>(data);
@@ -341,8 +372,15 @@ struct TaskQueue {
 
   static void complete(napi_env env, napi_status status, void* data) {
     std::unique_ptr<Task> task(static_cast<Task*>(data));
-    auto link = task->link_;
     napi_async_work work = std::exchange(task->work_, nullptr);
+    settle(env, *task, status);
+    napi_delete_async_work(env, work);
+  }
+
+  // Settles the promise of a task whose work is done (or was cancelled), on the JavaScript thread.
+  static void settle(napi_env env, Task& done, napi_status status) {
+    Task* task = &done;
+    auto link = task->link_;
     napi_deferred deferred = std::exchange(task->deferred_, nullptr);
     bool aborted = link->state == CallLink::kAborted;
     link->work = nullptr;
@@ -371,7 +409,6 @@ struct TaskQueue {
         reject(env, deferred, CallError{known_status(status), "The host failed to run the work"});
       }
     }
-    napi_delete_async_work(env, work);
     link->state = CallLink::kCompleted;
   }
 
@@ -390,13 +427,78 @@ struct TaskQueue {
     napi_reject_deferred(env, deferred, js);
   }
 
+  // ---- the warm worker
+
+  // The environment's line, made on first use; null when it cannot be made.
+  static std::shared_ptr<WarmLine> warm_line(napi_env env) {
+    void* data = nullptr;
+    if (napi_get_instance_data(env, &data) == napi_ok && data) return static_cast<WarmLineHolder*>(data)->line;
+    auto line = std::make_shared<WarmLine>();
+    napi_value name = nullptr;
+    if (napi_create_string_utf8(env, "zek:warm", NAPI_AUTO_LENGTH, &name) != napi_ok ||
+        napi_create_threadsafe_function(env, nullptr, nullptr, name, 0, 1, nullptr, nullptr, line.get(),
+                                        warm_back, &line->back) != napi_ok) {
+      clear_exception(env);
+      return nullptr;
+    }
+    napi_unref_threadsafe_function(env, line->back);
+    auto holder = std::make_unique<WarmLineHolder>(WarmLineHolder{line});
+    if (napi_add_env_cleanup_hook(env, close_warm_line, holder.get()) != napi_ok) {
+      napi_release_threadsafe_function(line->back, napi_tsfn_abort);
+      return nullptr;
+    }
+    // Found again by later calls; the cleanup above frees it.
+    if (napi_set_instance_data(env, holder.get(), nullptr, nullptr) != napi_ok) {
+      napi_remove_env_cleanup_hook(env, close_warm_line, holder.get());
+      napi_release_threadsafe_function(line->back, napi_tsfn_abort);
+      return nullptr;
+    }
+    holder.release();
+    return line;
+  }
+
+  static void warm_run(void* data) { execute(nullptr, data); }
+
+  // On the warm worker, once the task is done: back to its JavaScript thread, or dropped here
+  // when that environment is gone.
+  static void warm_done(void* data) {
+    auto* task = static_cast<Task*>(data);
+    std::shared_ptr<WarmLine> line = task->warm_line_;
+    {
+      std::lock_guard lock(line->mutex);
+      if (line->back && napi_call_threadsafe_function(line->back, task, napi_tsfn_nonblocking) == napi_ok) return;
+    }
+    delete task;
+  }
+
+  // On the JavaScript thread; `env` is null when the host drops calls left over at teardown.
+  static void warm_back(napi_env env, napi_value, void* context, void* data) {
+    std::unique_ptr<Task> task(static_cast<Task*>(data));
+    if (!env) return;
+    auto* line = static_cast<WarmLine*>(context);
+    if (--line->out == 0) napi_unref_threadsafe_function(env, line->back);
+    settle(env, *task, napi_ok);
+  }
+
+  // Hands the task to the warm worker when it is free; false, with nothing changed, otherwise.
+  static bool offer_warm(napi_env env, Task* task) {
+    std::shared_ptr<WarmLine> line = warm_line(env);
+    if (!line) return false;
+    task->warm_line_ = line;
+    // Held first: once offered, the task may come back at any time.
+    if (line->out++ == 0) napi_ref_threadsafe_function(env, line->back);
+    if (offer_warm_job(WarmJob{warm_run, warm_done, task})) return true;
+    if (--line->out == 0) napi_unref_threadsafe_function(env, line->back);
+    task->warm_line_.reset();
+    return false;
+  }
+
   static std::expected<napi_value, CallError> queue(napi_env env, std::unique_ptr<Task> task,
                                                     std::shared_ptr<CallLink> link,
-                                                    const char* resource_name) {
-    napi_value resource = nullptr, name = nullptr, promise = nullptr;
+                                                    const char* resource_name, bool warm) {
+    napi_value promise = nullptr;
     napi_deferred deferred = nullptr;
-    napi_status st = napi_create_object(env, &resource);
-    if (st == napi_ok) st = napi_create_promise(env, &deferred, &promise);
+    napi_status st = napi_create_promise(env, &deferred, &promise);
     if (st != napi_ok) return std::unexpected(CallError{known_status(st), "Failed to create the call's promise"});
     bool connected = link != nullptr;
     if (connected && link->state == CallLink::kAborted) {
@@ -408,32 +510,45 @@ struct TaskQueue {
     if (!connected) link = std::make_shared<CallLink>();
     task->link_ = link;
     task->deferred_ = deferred;
-    st = napi_create_string_utf8(env, resource_name, NAPI_AUTO_LENGTH, &name);
-    napi_async_work work = nullptr;
-    if (st == napi_ok) {
-      st = napi_create_async_work(env, resource, name, execute, complete, task.get(), &work);
+    // Linked before it is offered: the abort handler may look for it as soon as the task runs.
+    Task* task_ptr = task.get();
+    if (connected) {
+      link->deferred = deferred;
+      link->task = task_ptr;
     }
-    if (st != napi_ok) return std::unexpected(CallError{known_status(st), "Failed to create the call's work item"});
+    if (warm && offer_warm(env, task_ptr)) {
+      task.release();  // owned by the warm worker, then by its way back
+      return promise;
+    }
+    auto failed = [&](napi_status status, const char* message) -> std::expected<napi_value, CallError> {
+      if (connected) {
+        link->deferred = nullptr;
+        link->task = nullptr;
+      }
+      return std::unexpected(CallError{known_status(status), message});
+    };
+    napi_value resource = nullptr, name = nullptr;
+    napi_async_work work = nullptr;
+    st = napi_create_object(env, &resource);
+    if (st == napi_ok) st = napi_create_string_utf8(env, resource_name, NAPI_AUTO_LENGTH, &name);
+    if (st == napi_ok) st = napi_create_async_work(env, resource, name, execute, complete, task_ptr, &work);
+    if (st != napi_ok) return failed(st, "Failed to create the call's work item");
     task->work_ = work;
     st = napi_queue_async_work(env, work);
     if (st != napi_ok) {
       napi_delete_async_work(env, work);
-      return std::unexpected(CallError{known_status(st), "Failed to queue the call's work on the host's worker pool"});
+      return failed(st, "Failed to queue the call's work on the host's worker pool");
     }
-    Task* task_ptr = task.release();  // owned by the work item until its completion
-    if (connected) {
-      link->work = work;
-      link->deferred = deferred;
-      link->task = task_ptr;
-    }
+    task.release();  // owned by the work item until its completion
+    if (connected) link->work = work;
     return promise;
   }
 };
 
 std::expected<napi_value, CallError> queue_task(napi_env env, std::unique_ptr<Task> task,
                                                 std::shared_ptr<CallLink> link,
-                                                const char* resource_name) {
-  return TaskQueue::queue(env, std::move(task), std::move(link), resource_name);
+                                                const char* resource_name, bool warm) {
+  return TaskQueue::queue(env, std::move(task), std::move(link), resource_name, warm);
 }
 
 }  // namespace zek::binding

@@ -22,6 +22,7 @@ napi_value make_js_error(napi_env env, const CallError& error);
 void throw_call_error(napi_env env, const CallError& error);
 
 class Task;
+struct WarmLine;
 
 // The state a call shares with its abort signal; touched on the JavaScript thread only, but for
 // `handoff`, which the worker marks too.
@@ -97,16 +98,19 @@ class Task {
   napi_status wide_value(napi_env env, napi_value* out);
 
   std::shared_ptr<CallLink> link_;
-  napi_async_work work_ = nullptr;
+  napi_async_work work_ = nullptr;          // the host's work item, when the task went to its pool
+  std::shared_ptr<WarmLine> warm_line_;     // the way back, when it went to the warm worker
   napi_deferred deferred_ = nullptr;
   bool one_byte_ = false;    // the text result is large and in Latin-1 (ASCII, or made so)
   bool wide_ready_ = false;  // it is large and not ASCII, and `wide_` holds it (the text is empty)
   std::u16string wide_;
 };
 
-// Queues the task on the host's worker pool and returns its promise.
+// Queues the task on the host's worker pool and returns its promise. With `warm`, the task goes
+// to the module's warm worker instead when that is free (see binding/records/warm_worker.h):
+// calls made one after another then run on a thread that has kept running.
 std::expected<napi_value, CallError> queue_task(napi_env env, std::unique_ptr<Task> task,
                                                 std::shared_ptr<CallLink> link,
-                                                const char* resource_name);
+                                                const char* resource_name, bool warm = false);
 
 }  // namespace zek::binding

@@ -107,7 +107,7 @@ napi_value parse_call(napi_env env, napi_callback_info info) {
   if (auto peek = read_parse_options(*text); peek && peek->no_color) request_no_color();
   auto task = std::make_unique<ParseTask>(std::move(*source), std::move(*text),
                                           platform_env(EnvKind::Plain));
-  auto promise = queue_task(env, std::move(task), *link, "zek:parse");
+  auto promise = queue_task(env, std::move(task), *link, "zek:parse", /*warm=*/true);
   if (!promise) {
     if (*link) disconnect_signal(env, args[2]);
     throw_call_error(env, promise.error());

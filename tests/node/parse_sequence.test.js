@@ -1,0 +1,92 @@
+'use strict';
+// parse() calls made one after another (each awaited before the next) run on a thread the
+// module keeps warm, and calls made while one is running go to the host's pool: either way each
+// call settles as it should, an abort works where the call runs, the process exits once its
+// calls are done and stays alive while one is running, and an environment torn down under a
+// running call takes nothing else down.
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('path');
+const { execFileSync } = require('node:child_process');
+const { Worker } = require('node:worker_threads');
+const zek = require('../..');
+
+const root = path.join(__dirname, '..', '..');
+const opts = (o = {}) => Buffer.from(JSON.stringify(o));
+const bigSource = (tag, n) =>
+  Array.from({ length: n }, (_, i) => `export function ${tag}${i}(a: number, b: string): string { return b + a * ${i}; }`)
+    .join('\n');
+const isAbort = (e) => e.code === 'Cancelled' && e.message === 'AbortError';
+
+test('calls one after another settle in turn, with aborts before and while running between them', async () => {
+  const big = bigSource('f', 3000);
+  // [what the call does, how it must settle]
+  const steps = [
+    ['plain', 1], ['plain', 1], ['abort while running', 'abort'], ['plain', 1],
+    ['abort before the call', 'abort'], ['syntax error', 'error'], ['plain', 1],
+    ['abort while running', 'abort'], ['abort while running', 'abort'], ['large', 3000], ['plain', 1],
+  ];
+  for (const [i, [step, expected]] of steps.entries()) {
+    const c = new AbortController();
+    if (step === 'abort before the call') c.abort();
+    const src = step === 'syntax error' ? 'let = ;' : step === 'plain' ? `let x${i} = ${i};` : big;
+    const call = zek.parse(src, opts({ noColor: true }), c.signal);
+    if (step === 'abort while running') setImmediate(() => c.abort());
+    if (expected === 'abort') {
+      await assert.rejects(call, isAbort, `${i}: ${step}`);
+    } else if (expected === 'error') {
+      await assert.rejects(call, (e) => e.code === 'GenericFailure', `${i}: ${step}`);
+    } else {
+      assert.strictEqual(JSON.parse(await call).body.length, expected, `${i}: ${step}`);
+    }
+  }
+});
+
+test('calls made while one runs run beside it and all settle with their own results', async () => {
+  for (const inFlight of [2, 5, 16]) {
+    const calls = Array.from({ length: inFlight }, (_, i) => zek.parse(bigSource(`g${i}_`, 50 + i), opts()));
+    const results = await Promise.all(calls);
+    results.forEach((text, i) => {
+      const m = JSON.parse(text);
+      assert.strictEqual(m.body.length, 50 + i);
+      assert.strictEqual(m.body[0].declaration.identifier.value, `g${i}_0`);
+    });
+  }
+});
+
+test('a process exits once its calls are done, and waits for a call still running', () => {
+  const script = (body) => `const zek = require(${JSON.stringify(root)}); ${body}`;
+  const cases = [
+    // Nothing else keeps the loop alive: the result must still arrive.
+    ['a call left running', script(`const src = Array.from({ length: 2000 }, (_, i) => 'let h' + i + ' = ' + i + ';').join('\\n');
+      zek.parse(src, Buffer.from('{}')).then((t) => process.stdout.write(String(JSON.parse(t).body.length)));`), '2000'],
+    // Done with its calls, the process must end on its own (the timeout below fails the test).
+    ['calls one after another', script(`(async () => { let n = 0;
+      for (let i = 0; i < 50; i++) n += JSON.parse(await zek.parse('let a = ' + i + ';', Buffer.from('{}'))).body.length;
+      process.stdout.write(String(n)); })();`), '50'],
+  ];
+  for (const [name, code, expected] of cases) {
+    const out = execFileSync(process.execPath, ['-e', code], { encoding: 'utf8', timeout: 60000 });
+    assert.strictEqual(out, expected, name);
+  }
+});
+
+test('a worker thread ended while its call runs leaves the module working for others', async () => {
+  const big = bigSource('w', 3000);
+  for (const ending of ['terminate', 'exit']) {
+    const worker = new Worker(`
+      const { parentPort } = require('node:worker_threads');
+      const zek = require(${JSON.stringify(root)});
+      zek.parse(${JSON.stringify(big)}, Buffer.from('{}'));
+      parentPort.postMessage('started');
+      if (${JSON.stringify(ending)} === 'exit') process.exit(0);
+    `, { eval: true });
+    await new Promise((resolve) => worker.once('message', resolve));
+    if (ending === 'terminate') await worker.terminate();
+    else await new Promise((resolve) => worker.once('exit', resolve));
+    // The module still serves this thread, one call after another and beside each other.
+    for (let i = 0; i < 3; i++) assert.strictEqual(JSON.parse(await zek.parse(big, opts())).body.length, 3000, ending);
+    const both = await Promise.all([zek.parse('let a;', opts()), zek.parse('let b;', opts())]);
+    assert.deepStrictEqual(both.map((t) => JSON.parse(t).body.length), [1, 1]);
+  }
+});
