@@ -28,49 +28,62 @@ BasicTextWriter::BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* 
       first_entry_(entries ? entries->size() : 0),
       dialect_(dialect) {}
 
-void BasicTextWriter::record_point(uint32_t pos) { push_point(pos); }
-
-void BasicTextWriter::push_point(uint32_t pos) {
-  const size_t at = out_.size();
-  std::vector<SourceMapEntry>& v = *entries_;
-  // A point at the place of the last one may repeat it (mostly the very last point); a point
-  // beyond what an offset can hold is not kept (the print then fails, see points_overflowed).
-  if (at == last_point_at_) [[unlikely]] {
-    if (v.back().pos == pos) return;
-    return record_slow(pos);
-  }
-  if (at > UINT32_MAX || v.size() == v.capacity()) [[unlikely]]
-    return record_slow(pos);
-  last_point_at_ = at;
-  v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
-}
-
-void BasicTextWriter::append_any(std::string_view text) {
-  const size_t len = out_.size();
-  if (text.size() > out_.capacity() - len) [[unlikely]] grow(text.size());
-  out_.resize_and_overwrite(len + text.size(), [&](char* p, size_t n) noexcept {
-    std::memcpy(p + len, text.data(), text.size());
-    return n;
-  });
-}
-
 void BasicTextWriter::grow(size_t more) {
   out_.reserve(std::max(out_.capacity() * 2, out_.size() + more));
 }
 
+namespace {
+// The indentation of the first levels, cut from one run of spaces.
+constexpr size_t kIndentRun = 256;
+constexpr auto kSpaces = [] {
+  std::array<char, kIndentRun> a{};
+  a.fill(' ');
+  return a;
+}();
+}  // namespace
+
+void BasicTextWriter::start_line(size_t more) {
+  const size_t spaces = size_t(indent_) * 4;
+  if (spaces + more > out_.capacity() - out_.size()) [[unlikely]] grow(spaces + more);
+  if (spaces <= kIndentRun) [[likely]] {
+    copy_bytes(extend(spaces), kSpaces.data(), spaces);
+  } else {
+    for (size_t left = spaces; left > 0;) {
+      const size_t n = std::min(left, kIndentRun);
+      copy_bytes(extend(n), kSpaces.data(), n);
+      left -= n;
+    }
+  }
+  at_line_start_ = false;
+  if (pending_pos_ != 0) {
+    const uint32_t pos = pending_pos_;
+    pending_pos_ = 0;
+    if (entries_) push_point(pos, out_.size());
+  }
+}
+
+void BasicTextWriter::write_line_start(std::string_view text) {
+  start_line(text.size());
+  copy_bytes(extend(text.size()), text.data(), text.size());
+}
+
 void BasicTextWriter::write_with_points(SourceSpan span, std::string_view text) {
-  if (at_line_start_) start_line();
-  if (span.lo.value != 0) push_point(span.lo.value);
-  append(text);
-  if (span.hi.value != 0) push_point(span.hi.value);
+  if (at_line_start_) {
+    start_line(text.size());
+  } else if (text.size() > out_.capacity() - out_.size()) [[unlikely]] {
+    grow(text.size());
+  }
+  const size_t at = out_.size();
+  if (span.lo.value != 0) push_point(span.lo.value, at);
+  copy_bytes(extend(text.size()), text.data(), text.size());
+  if (span.hi.value != 0) push_point(span.hi.value, at + text.size());
 }
 
 // Output offsets only move forward, so an equal (position, offset) pair can only have been
 // recorded at the current output point: the entries recorded there are the last ones of the
 // list, and looking through them keeps each pair once, in first-recorded order. The list's
 // growth is here too, so that appending to a list with room needs no registers saved.
-void BasicTextWriter::record_slow(uint32_t pos) {
-  const size_t at = out_.size();
+void BasicTextWriter::record_slow(uint32_t pos, size_t at) {
   if (at > UINT32_MAX) {
     points_overflowed_ = true;
     return;
@@ -86,16 +99,6 @@ void BasicTextWriter::record_slow(uint32_t pos) {
   entries_->push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
 }
 
-void BasicTextWriter::start_line() {
-  out_.append(size_t(indent_) * 4, ' ');
-  at_line_start_ = false;
-  if (pending_pos_ != 0) {
-    const uint32_t pos = pending_pos_;
-    pending_pos_ = 0;
-    record(SourcePos(pos));
-  }
-}
-
 void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
   // About one point for every five source bytes; the room is taken at once, which spares the
   // copies and the peak of growing step by step. A module built by passes may carry any span,
@@ -107,23 +110,13 @@ void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
   if (entries_) entries_->reserve(entries_->size() + source / 4);
 }
 
-EmitResult BasicTextWriter::write_line() {
-  pending_pos_ = 0;
-  if (at_line_start_) return {};
-  at_line_start_ = true;
-  out_.push_back('\n');
-  return {};
-}
-
-EmitResult BasicTextWriter::write_operator(std::string_view text, OptSpan span) {
-  if (dialect_ == WriterDialect::Kotlin) {
-    if (text == "&") text = "and";
-    else if (text == "|") text = "or";
-    else if (text == "^") text = "xor";
-    else if (text == "<<") text = "shl";
-    else if (text == ">>") text = "shr";
-    else if (text == ">>>") text = "ushr";
-  }
+EmitResult BasicTextWriter::write_kotlin_operator(std::string_view text, OptSpan span) {
+  if (text == "&") text = "and";
+  else if (text == "|") text = "or";
+  else if (text == "^") text = "xor";
+  else if (text == "<<") text = "shl";
+  else if (text == ">>") text = "shr";
+  else if (text == ">>>") text = "ushr";
   return write(span, text);
 }
 

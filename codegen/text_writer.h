@@ -116,10 +116,23 @@ class BasicTextWriter final : public TextWriter {
   [[gnu::always_inline]] EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) override {
     return write(span, text);
   }
-  EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) override;
+  // Only the Kotlin dialect's bitwise and shift operators are spelled apart, out of line.
+  [[gnu::always_inline]] EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) override {
+    if (dialect_ == WriterDialect::Kotlin && !text.empty() &&
+        (text[0] == '&' || text[0] == '|' || text[0] == '^' || text[0] == '<' || text[0] == '>')) [[unlikely]]
+      return write_kotlin_operator(text, span);
+    return write(span, text);
+  }
   [[gnu::always_inline]] EmitResult write_text(std::string_view text) override { return write(std::nullopt, text); }
   [[gnu::always_inline]] EmitResult write_text_alt(std::string_view text) override { return write(std::nullopt, text); }
-  EmitResult write_line() override;
+  // A line end; a second one in a row writes nothing, and a position waiting for the next
+  // line's text is dropped.
+  [[gnu::always_inline]] EmitResult write_line() override {
+    pending_pos_ = 0;
+    if (at_line_start_) return {};
+    at_line_start_ = true;
+    return write_char_here('\n');
+  }
   [[gnu::always_inline]] EmitResult write_spanned(std::string_view text, SourceSpan span) override {
     return write_literal(text, span);
   }
@@ -133,12 +146,13 @@ class BasicTextWriter final : public TextWriter {
     return write(span, text);
   }
   bool has_source_map() const override { return entries_ != nullptr; }
+  // Unlike add_point, position 0 replaces a position waiting at a line start.
   EmitResult add_source_pos(SourcePos pos) override {
     if (!entries_) return {};
     if (at_line_start_) {
       pending_pos_ = pos.value;
-    } else {
-      record(pos);
+    } else if (pos.value != 0) {
+      push_point(pos.value, out_.size());
     }
     return {};
   }
@@ -151,7 +165,7 @@ class BasicTextWriter final : public TextWriter {
     if (at_line_start_) {
       pending_pos_ = pos.value;
     } else {
-      record_point(pos.value);
+      push_point(pos.value, out_.size());
     }
   }
 
@@ -167,6 +181,8 @@ class BasicTextWriter final : public TextWriter {
  private:
   // Writing only appends; a point is the source position and the output's length at the
   // time. Lines and columns are counted by the map writer, once, over the finished text.
+  // Each write checks the room once, for the indentation of a fresh line and the text
+  // together.
   [[gnu::always_inline]] EmitResult write(OptSpan span, std::string_view text) {
     if (text.empty()) return {};
     // Text with points is written out of line: the printers' frames stay small where they
@@ -175,38 +191,90 @@ class BasicTextWriter final : public TextWriter {
       write_with_points(*span, text);
       return {};
     }
-    if (at_line_start_) start_line();
-    append(text);
+    if (at_line_start_) [[unlikely]] {
+      write_line_start(text);
+      return {};
+    }
+    append(text.data(), text.size());
     return {};
   }
   [[gnu::noinline]] void write_with_points(SourceSpan span, std::string_view text);
+  // The first text of a line, after the line's indentation and its waiting position.
+  [[gnu::noinline]] void write_line_start(std::string_view text);
+  [[gnu::noinline]] EmitResult write_kotlin_operator(std::string_view text, OptSpan span);
   [[gnu::always_inline]] EmitResult write_char(char c) {
-    if (at_line_start_) start_line();
-    append(std::string_view(&c, 1));
+    if (at_line_start_) [[unlikely]] {
+      write_line_start(std::string_view(&c, 1));
+      return {};
+    }
+    return write_char_here(c);
+  }
+  [[gnu::always_inline]] EmitResult write_char_here(char c) {
+    if (out_.capacity() == out_.size()) [[unlikely]] grow(1);
+    *extend(1) = c;
     return {};
   }
   // Appends with no call on the way: the room is checked here (and grown out of line, by
   // doubling), and the bytes are stored in place; a short text of known length is a store.
-  [[gnu::always_inline]] void append(std::string_view text) {
+  [[gnu::always_inline]] void append(const char* data, size_t size) {
+    if (size > out_.capacity() - out_.size()) [[unlikely]] grow(size);
+    copy_bytes(extend(size), data, size);
+  }
+  // Lengthens the text by `n` bytes, within the room already taken, and returns where they
+  // start, for the caller to fill.
+  [[gnu::always_inline]] char* extend(size_t n) {
     const size_t len = out_.size();
-    if (text.size() > out_.capacity() - len) [[unlikely]] grow(text.size());
-    const char* data = text.data();
-    const size_t size = text.size();
-    out_.resize_and_overwrite(len + size, [len, data, size](char* p, size_t n) noexcept {
-      std::memcpy(p + len, data, size);
-      return n;
-    });
+    out_.resize_and_overwrite(len + n, [](char*, size_t m) noexcept { return m; });
+    return out_.data() + len;
   }
-  [[gnu::noinline]] void append_any(std::string_view text);
+  // A copy of a short text without a call: two overlapping moves of a fixed width read and
+  // write only the text's own bytes.
+  static constexpr size_t kShortCopy = 32;
+  [[gnu::always_inline]] static void copy_bytes(char* dst, const char* src, size_t n) {
+    if (__builtin_constant_p(n) || n > kShortCopy) {
+      std::memcpy(dst, src, n);
+    } else if (n >= 16) {
+      char a[16], b[16];
+      std::memcpy(a, src, 16);
+      std::memcpy(b, src + n - 16, 16);
+      std::memcpy(dst, a, 16);
+      std::memcpy(dst + n - 16, b, 16);
+    } else if (n >= 8) {
+      uint64_t a, b;
+      std::memcpy(&a, src, 8);
+      std::memcpy(&b, src + n - 8, 8);
+      std::memcpy(dst, &a, 8);
+      std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, src, 4);
+      std::memcpy(&b, src + n - 4, 4);
+      std::memcpy(dst, &a, 4);
+      std::memcpy(dst + n - 4, &b, 4);
+    } else if (n > 0) {
+      dst[0] = src[0];
+      dst[n / 2] = src[n / 2];
+      dst[n - 1] = src[n - 1];
+    }
+  }
   [[gnu::noinline]] void grow(size_t more);
-  // Writes the indentation of a fresh line and records the position waiting for it.
-  void start_line();
-  [[gnu::always_inline]] void record(SourcePos pos) {
-    if (entries_ && pos.value != 0) record_point(pos.value);
+  // Writes the indentation of a fresh line, with room for `more` bytes after it, and records
+  // the position waiting for it.
+  [[gnu::always_inline]] inline void start_line(size_t more);
+  // Records a point at output offset `at`, in place while the list has room.
+  [[gnu::always_inline]] void push_point(uint32_t pos, size_t at) {
+    std::vector<SourceMapEntry>& v = *entries_;
+    // A point at the place of the last one may repeat it; a point beyond what an offset can
+    // hold is not kept (the print then fails, see points_overflowed).
+    if (at == last_point_at_ || at > UINT32_MAX || v.size() == v.capacity()) [[unlikely]] {
+      // Mostly the very last point again.
+      if (at == last_point_at_ && v.back().pos == pos) return;
+      return record_slow(pos, at);
+    }
+    last_point_at_ = at;
+    v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
   }
-  void record_point(uint32_t pos);
-  [[gnu::always_inline]] inline void push_point(uint32_t pos);
-  [[gnu::noinline]] void record_slow(uint32_t pos);
+  [[gnu::noinline]] void record_slow(uint32_t pos, size_t at);
 
   std::string& out_;
   std::vector<SourceMapEntry>* entries_;
