@@ -6,6 +6,7 @@
 // instruction-count run under callgrind short).
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "common/hygiene.h"
@@ -81,12 +82,17 @@ void run_passes(benchmark::State& state, unsigned passes) {
       EmptyWalk w;
       w.visit_mut_module_items(m->body);
     }
+    // Run together, the expression simplifier notes the statements the branch simplifier
+    // leaves as they are, and the branch simplifier leaves them out.
+    std::optional<zek::opt::SettledStatements> settled;
     if (passes & kExpr) {
       zek::opt::ExprSimplifier simplifier(unresolved, zek::opt::ExprSimplifierConfig{});
+      if (passes & kBranch) simplifier.settled_out = &settled.emplace(simplifier.expr_ctx);
       simplifier.visit_mut_module_items(m->body);
     }
     if (passes & kBranch) {
       zek::opt::BranchSimplifier branches(unresolved, {}, false);
+      if (settled) branches.settled = &*settled;
       branches.visit_mut_module_items(m->body);
     }
     if (passes & kDce) zek::opt::run_dce(*m, zek::opt::DceConfig{}, unresolved);

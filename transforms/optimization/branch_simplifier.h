@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "transforms/optimization/effects.h"
+#include "transforms/optimization/settled_statements.h"
 #include "visit/visitors.h"
 
 namespace zek::opt {
@@ -17,6 +18,12 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
   ExprContext expr_ctx;
   // Set while the elements of a statement list are visited (read by the list folding).
   bool in_stmt_list = false;
+  // Statements the expression simplifier found settled: the walk leaves them out (used only
+  // when noted under this pass's context).
+  const SettledStatements* settled = nullptr;
+  // Walks the settled statements too, and fails when one of them changes (the tests' check
+  // that the notes are sound).
+  bool check_settled = false;
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
@@ -52,6 +59,8 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
 
   template <typename Elem>
   void fold_statement_list(ast::List<Elem>& list);
+  // Whether the walk may leave `s` out; in the checking mode it walks it and fails on a change.
+  bool leave_out(ast::Stmt& s);
 };
 
 // Inserts `stmt` after the leading string-literal statements (directives) of the list.

@@ -140,15 +140,28 @@ ExprSimplifier::ExprSimplifier(HygieneMark unresolved_mark, ExprSimplifierConfig
 // statements of a nested function, arrow or block.
 void ExprSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
   visit::prime_walk(*this);
+  if (settled_out && !settled_out->same_context(expr_ctx)) settled_out = nullptr;
   FlagScope m(is_modifying, false);
   FlagScope c(in_callee, false);
   visit::visit_mut_children_with(items, *this);
+  // A nested module body is a statement list of the statement around it.
+  unsettled_ = true;
 }
 
 void ExprSimplifier::visit_mut_stmts(List<Stmt>& stmts) {
   FlagScope m(is_modifying, false);
   FlagScope c(in_callee, false);
-  visit::visit_mut_children_with(stmts, *this);
+  if (!settled_out) {
+    visit::visit_mut_children_with(stmts, *this);
+    return;
+  }
+  for (Stmt& s : stmts) {
+    unsettled_ = false;
+    visit_mut_stmt(s);
+    if (!unsettled_ && !walk_state.too_deep && settled_out->settled_shape(s)) settled_out->note(s);
+  }
+  // A statement holding a list is never settled: the branch simplifier folds every list.
+  unsettled_ = true;
 }
 
 void ExprSimplifier::visit_mut_for_in_stmt(ForInStmt& s) {
@@ -182,7 +195,29 @@ void ExprSimplifier::visit_mut_update_expr(UpdateExpr& u) {
 
 // Every expression is folded right after its children (the walks run this hook around each);
 // nothing inside an optional chain is visited.
-void ExprSimplifier::leave_expr(Expr& e) { fold(e); }
+void ExprSimplifier::leave_expr(Expr& e) {
+  fold(e);
+  if (settled_out) note_branch_shape(e);
+}
+
+// The expression kinds the branch simplifier rewrites (a superset of them): a sequence, a
+// conditional with an undefined first branch, an invalid node beside an operator, and an
+// if-expression, which holds statements. A fold only ever builds a new node of these kinds
+// as the folded expression itself, which is looked at here after it.
+void ExprSimplifier::note_branch_shape(const Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Seq:
+    case Expr::Kind::Invalid:
+    case Expr::Kind::ZekIfExpr: unsettled_ = true; return;
+    case Expr::Kind::Cond: {
+      const Expr& cons = *e.as<CondExpr>().cons;
+      const UnaryExpr* u = cons.get_if<UnaryExpr>();
+      if (is_ident_named(cons, "undefined") || (u && u->op == UnaryOperator::Void)) unsettled_ = true;
+      return;
+    }
+    default: return;
+  }
+}
 
 void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
   FlagScope cal(in_callee, true);
@@ -225,6 +260,9 @@ void ExprSimplifier::visit_mut_tagged_tpl(TaggedTpl& t) {
 }
 
 void ExprSimplifier::visit_mut_assign_expr(AssignExpr& a) {
+  // Destructuring into an empty pattern may go.
+  if (const Box<Pat>* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ObjectPat>() || (*p)->is<ArrayPat>()))
+    unsettled_ = true;
   {
     FlagScope m(is_modifying, true);
     visit::visit_mut_with(a.left, *this);
@@ -234,6 +272,7 @@ void ExprSimplifier::visit_mut_assign_expr(AssignExpr& a) {
 }
 
 void ExprSimplifier::visit_mut_seq_expr(SeqExpr& s) {
+  unsettled_ = true;
   if (s.exprs.empty()) return;
   const bool callee = in_callee;
   {
@@ -278,7 +317,13 @@ void ExprSimplifier::visit_mut_pat(Pat& p) {
   if (p.is<BindingIdent>()) return;
   FlagScope cal(in_callee, false);
   visit::visit_mut_children_with(p, *this);
+  // Defaults in patterns may go.
+  if (const ObjectPat* o = p.get_if<ObjectPat>()) {
+    for (const ObjectPatItem& item : o->props)
+      if (const AssignPatProp* a = item.get_if<AssignPatProp>(); a && a->value) unsettled_ = true;
+  }
   if (AssignPat* ap = p.get_if<AssignPat>()) {
+    unsettled_ = true;
     const Expr& r = *ap->right;
     bool undefined_default = is_global_named(r, expr_ctx, "undefined");
     if (const UnaryExpr* u = r.get_if<UnaryExpr>();

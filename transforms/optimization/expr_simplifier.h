@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "transforms/optimization/effects.h"
+#include "transforms/optimization/settled_statements.h"
 #include "visit/visitors.h"
 
 namespace zek::opt {
@@ -25,6 +26,9 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   bool is_modifying = false;
   // The expression being visited is (part of) a callee or a template tag.
   bool in_callee = false;
+  // When set (and made under this pass's context), the walk notes there the statements the
+  // branch simplifier would leave as they are.
+  SettledStatements* settled_out = nullptr;
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
@@ -32,10 +36,11 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_update_expr(ast::UpdateExpr& u) override;
   void visit_mut_opt_chain_expr(ast::OptChainExpr&) override {}
   void leave_expr(ast::Expr& e) override;
-  // The kinds `fold` rewrites: the walk leaves out the hook for every other node.
+  // The kinds `fold` rewrites, and the invalid nodes and if-expressions that keep a statement
+  // from being settled: the walk leaves out the hook for every other node.
   static constexpr std::uint64_t kLeaveExprKinds =
       visit::kinds_of<ast::Expr, ast::ArrayLit, ast::ObjectLit, ast::UnaryExpr, ast::CondExpr, ast::ParenExpr,
-                      ast::SeqExpr, ast::BinExpr, ast::MemberExpr>();
+                      ast::SeqExpr, ast::BinExpr, ast::MemberExpr, ast::Invalid, ast::IfStmt>();
   void visit_mut_call_expr(ast::CallExpr& c) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
   void visit_mut_assign_expr(ast::AssignExpr& a) override;
@@ -57,6 +62,11 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   void fold_object(ast::ObjectLit& o);
   void fold_bin(ast::Expr& e);
   void fold_member(ast::Expr& e);
+  // What the branch simplifier would rewrite in an expression, after its fold.
+  void note_branch_shape(const ast::Expr& e);
+
+  // Set while a statement is walked when something below it keeps it from being settled.
+  bool unsettled_ = false;
 };
 
 }  // namespace zek::opt

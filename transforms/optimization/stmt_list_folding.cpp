@@ -3,6 +3,7 @@
 // becomes the branch that runs, and everything after an unconditional jump is removed while
 // what JavaScript hoists out of it (function declarations, `var` names) is kept.
 #include "ast/span.h"
+#include "common/diagnostics.h"
 #include "transforms/optimization/branch_finders.h"
 #include "transforms/optimization/branch_simplifier.h"
 #include "transforms/optimization/branch_support.h"
@@ -95,9 +96,12 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
   visit::prime_walk(*this);
   const bool was_in_stmt_list = in_stmt_list;
   in_stmt_list = false;
+  if (settled && !settled->same_context(expr_ctx)) settled = nullptr;
   for (Elem& el : list) {
     in_stmt_list = true;
-    if (Stmt* s = as_stmt(el)) visit_mut_stmt(*s);
+    if (Stmt* s = as_stmt(el)) {
+      if (!settled || !leave_out(*s)) visit_mut_stmt(*s);
+    }
     else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
   }
 
@@ -207,6 +211,17 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
     }
   }
   out.finish();
+}
+
+bool BranchSimplifier::leave_out(Stmt& s) {
+  if (!settled->holds(s)) return false;
+  if (check_settled) {
+    const Stmt before = s;
+    visit_mut_stmt(s);
+    // A settled statement holds no list, so its walk leaves the list flag as it found it.
+    if (!(before == s) || !in_stmt_list) unreachable("the branch simplifier changed a statement noted as settled");
+  }
+  return true;
 }
 
 void BranchSimplifier::visit_mut_stmts(List<Stmt>& stmts) { fold_statement_list(stmts); }

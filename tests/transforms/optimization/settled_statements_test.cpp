@@ -1,0 +1,244 @@
+// Settled statements: the expression simplifier notes the statements the branch simplifier
+// would leave as they are, and the branch simplifier leaves them out. Which statements are
+// noted, that leaving them out changes no output over generated programs, and that the
+// checking mode catches a note that does not hold.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ast/span.h"
+#include "common/diagnostics.h"
+#include "opt_test_support.h"
+#include "transforms/optimization/branch_simplifier.h"
+#include "transforms/optimization/expr_simplifier.h"
+
+using namespace zek;
+using namespace zek::opt_test;
+using ast::Module;
+
+namespace {
+
+// Both simplifiers over `m`; with `notes`, the first notes settled statements there and the
+// second leaves them out (or, with `check`, walks them and fails on a change).
+void simplify(Env& env, Module& m, opt::SettledStatements* notes, bool check = false) {
+  opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
+  e.settled_out = notes;
+  e.visit_mut_module_items(m.body);
+  opt::BranchSimplifier b(env.unresolved, {}, false);
+  b.settled = notes;
+  b.check_settled = check;
+  b.visit_mut_module_items(m.body);
+}
+
+opt::SettledStatements notes_for(Env& env) {
+  return opt::SettledStatements(opt::make_expr_context(env.unresolved, {}, false));
+}
+
+// The statements of the first function's body.
+ast::List<ast::Stmt>& body_of_first_fn(Module& m) {
+  return m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::FnDecl>().function->body->stmts;
+}
+
+TEST(SettledStatements, WhichStatementsAreNoted) {
+  struct Row {
+    const char* stmt;
+    bool noted;
+  };
+  const Row rows[] = {
+      {"var a = 1, b = g;", true},
+      {"let { p, q: [r] } = o;", true},
+      {"x += 2 * 3;", true},
+      {"x = y;", true},
+      {"x = x + 1;", true},
+      {"g(1 + 2);", true},
+      {"'directive-like';", true},
+      {"return a ? b : c;", true},
+      {"throw new Error('e');", true},
+      {"var f = () => a + 1;", true},
+      {"x = x;", false},
+      {"a, b;", false},
+      {"1;", false},
+      {"a + b;", false},
+      {"var {} = o;", false},
+      {"var [] = [];", false},
+      {"var { p = 1 } = o;", false},
+      {"var [p = undefined] = o;", false},
+      {"({} = o);", false},
+      {"return a ? undefined : b;", false},
+      {"return a ? void 0 : b;", false},
+      {"var h = function () { return 1; };", false},
+      {"g(() => { return 1; });", false},
+      {"var k = class { m() {} };", false},
+      {"if (a) g();", false},
+      {"{ g(); }", false},
+      {";", false},
+      {"L: g();", false},
+  };
+  for (const Row& row : rows) {
+    Env env;
+    Module m = parse(env, std::string("function f(a, b, c, o, x, y) { ") + row.stmt + " }");
+    opt::SettledStatements notes = notes_for(env);
+    opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
+    e.settled_out = &notes;
+    e.visit_mut_module_items(m.body);
+    const ast::List<ast::Stmt>& body = body_of_first_fn(m);
+    ASSERT_FALSE(body.empty()) << row.stmt;
+    EXPECT_EQ(notes.holds(body[0]), row.noted) << row.stmt;
+  }
+}
+
+// Notes taken under another context are not used: pure names change which results go.
+TEST(SettledStatements, NotesOfAnotherContextAreNotUsed) {
+  Env env;
+  Module m = parse(env, "function f() { pure(); }");
+  opt::SettledStatements notes = notes_for(env);
+  opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
+  e.settled_out = &notes;
+  e.visit_mut_module_items(m.body);
+  ASSERT_TRUE(notes.holds(body_of_first_fn(m)[0]));
+  opt::BranchSimplifier b(env.unresolved, {Atom("pure")}, false);
+  b.settled = &notes;
+  b.visit_mut_module_items(m.body);
+  EXPECT_EQ(print(m), canonical("function f() {}"));
+}
+
+// A note that does not hold is caught by the checking mode, and a statement built in the
+// place of a noted one is not taken for it.
+TEST(SettledStatements, CheckingModeFailsOnAWrongNote) {
+  {
+    Env env;
+    Module m = parse(env, "function f(a) { a, 1; }");
+    opt::SettledStatements notes = notes_for(env);
+    notes.note(body_of_first_fn(m)[0]);
+    opt::BranchSimplifier b(env.unresolved, {}, false);
+    b.settled = &notes;
+    b.check_settled = true;
+    EXPECT_THROW(b.visit_mut_module_items(m.body), InternalError);
+  }
+  {
+    Env env;
+    Module m = parse(env, "function f(a) { g(a); }");
+    opt::SettledStatements notes = notes_for(env);
+    ast::Stmt& s = body_of_first_fn(m)[0];
+    notes.note(s);
+    s = ast::Stmt(ast::EmptyStmt{ast::span_of(s)});
+    EXPECT_FALSE(notes.holds(s));
+  }
+}
+
+// Programs made of the shapes the notes look at: leaving the settled statements out gives the
+// output of walking them all, and the checking mode finds no noted statement that changes.
+class ProgramGen {
+ public:
+  explicit ProgramGen(unsigned seed) : rng_(seed) {}
+  std::string program() { return "function main(a, b, o, x) {\n" + stmts(0, 3 + pick(8)) + "}\n"; }
+
+ private:
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  std::string name() {
+    static const char* names[] = {"a", "b", "o", "x", "undefined", "NaN"};
+    return names[pick(6)];
+  }
+  std::string expr(int depth) {
+    switch (pick(depth > 2 ? 6 : 22)) {
+      case 0: return std::to_string(pick(5));
+      case 1: return name();
+      case 2: return "'s" + std::to_string(pick(3)) + "'";
+      case 3: return "void 0";
+      case 4: return pick(2) ? "true" : "null";
+      case 5: return name() + ".p";
+      case 6: return expr(depth + 1) + " + " + expr(depth + 1);
+      case 7: return "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
+      case 8: return expr(depth + 1) + " ? " + expr(depth + 1) + " : " + expr(depth + 1);
+      case 9: return "(" + name() + " ? undefined : void 0)";
+      case 10: return "(function (p = " + expr(depth + 1) + ") { " + stmts(depth + 1, 1 + pick(2)) + " })";
+      case 11: return "((q) => " + expr(depth + 1) + ")";
+      case 12: return "((q = void 0) => q)";
+      case 13: return "(({ r = undefined } = o) => r)";
+      case 14: return "[...[1, " + expr(depth + 1) + "]]";
+      case 15: return "({ ...{ k: 1 }, m: " + expr(depth + 1) + " })";
+      case 16: return "'abc'.length";
+      case 17: return "g(" + expr(depth + 1) + ")";
+      case 18: return "(" + name() + " = " + expr(depth + 1) + ")";
+      case 19: return "([" + name() + "] = [" + expr(depth + 1) + "])";
+      case 20: return "(class { m() { " + stmts(depth + 1, 1) + " } })";
+      default: return "!" + expr(depth + 1);
+    }
+  }
+  std::string stmts(int depth, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      const std::string v = "v" + std::to_string(next_++);
+      switch (pick(depth > 1 ? 14 : 24)) {
+        case 0: out += "var " + v + " = " + expr(depth) + ";\n"; break;
+        case 1: out += "let { " + v + " = " + expr(depth) + " } = o;\n"; break;
+        case 2: out += "const [" + v + "] = [" + expr(depth) + "];\n"; break;
+        case 3: out += "var {} = " + expr(depth) + ";\n"; break;
+        case 4: out += expr(depth) + ";\n"; break;
+        case 5: out += "x = x;\n"; break;
+        case 6: out += "x = " + expr(depth) + ";\n"; break;
+        case 7: out += "({} = " + expr(depth) + ");\n"; break;
+        case 8: out += "x += " + expr(depth) + ";\n"; break;
+        case 9: out += "g(" + expr(depth) + ");\n"; break;
+        case 10: out += "return " + expr(depth) + ";\n"; break;
+        case 11: out += "'d';\n"; break;
+        case 12: out += "throw " + expr(depth) + ";\n"; break;
+        case 13: out += ";\n"; break;
+        case 14: out += "if (" + expr(depth) + ") { " + stmts(depth + 1, 1 + pick(3)) + " } else { " + stmts(depth + 1, pick(2)) + " }\n"; break;
+        case 15: out += "{ " + stmts(depth + 1, pick(3)) + " }\n"; break;
+        case 16: out += "while (" + expr(depth) + ") { " + stmts(depth + 1, 1 + pick(2)) + " break; }\n"; break;
+        case 17: out += "do { " + stmts(depth + 1, 1 + pick(2)) + " } while (" + expr(depth) + ");\n"; break;
+        case 18: out += "switch (" + expr(depth) + ") { case 1: " + stmts(depth + 1, 1 + pick(2)) + " default: " + stmts(depth + 1, 1) + " }\n"; break;
+        case 19: out += "l" + v + ": { " + stmts(depth + 1, 1 + pick(2)) + " }\n"; break;
+        case 20: out += "try { " + stmts(depth + 1, pick(2)) + " } catch (e) { " + stmts(depth + 1, 1) + " }\n"; break;
+        case 21: out += "function " + v + "(p) { " + stmts(depth + 1, 1 + pick(3)) + " }\n"; break;
+        case 22: out += "for (let i = 0; i < 2; i++) { " + stmts(depth + 1, 1 + pick(2)) + " }\n"; break;
+        default: out += "if (" + name() + ") " + expr(depth) + "; else { " + stmts(depth + 1, 1) + " }\n"; break;
+      }
+    }
+    return out;
+  }
+
+  std::mt19937 rng_;
+  int next_ = 0;
+};
+
+// Typical application code, with constants to fold and dead branches.
+const char* const kTypical = R"(export function unit(items, options) {
+  const DEBUG = false;
+  var total = 0, scale = 2 * 3 * 4, label = 'unit' + '-' + 1;
+  function unusedHelper(x) { return x * 2 + 1; }
+  const table = { alpha: 1, beta: 2, gamma: 'three' };
+  if (DEBUG) { console.log('debug', label); var trace = []; }
+  for (let i = 0; i < items.length; i++) {
+    const item = items[i];
+    switch (item.kind) {
+      case 'a': total += item.value * scale; break;
+      case 'b': total -= (item.value | 0) + (1 << 4); break;
+      default: total += [1, 2, 3][1] + 'abc'.length;
+    }
+    if (false) { total = -1; }
+    while (0) { total++; }
+  }
+  let unused = table.alpha + ({ a: 1, b: 2 }).b;
+  do { total += options && options.bias ? options.bias : 0; } while (false);
+  return typeof label === 'string' ? total + (void 0 === undefined ? 1 : 0) : !0;
+})";
+
+TEST(SettledStatements, LeftOutStatementsChangeNothing) {
+  for (unsigned seed = 0; seed <= 1500; ++seed) {
+    const std::string src = seed == 1500 ? std::string(kTypical) : ProgramGen(seed).program();
+    Env env;
+    Module fast = parse(env, src);
+    opt::SettledStatements notes = notes_for(env);
+    simplify(env, fast, &notes);
+    Module full = parse(env, src);
+    simplify(env, full, nullptr);
+    ASSERT_EQ(print(fast), print(full)) << src;
+    Module checked = parse(env, src);
+    opt::SettledStatements check_notes = notes_for(env);
+    ASSERT_NO_THROW(simplify(env, checked, &check_notes, true)) << src;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "transforms/optimization/settled_statements.h"
+
+#include "ast/span.h"
+
+namespace zek::opt {
+
+using namespace zek::ast;
+
+namespace {
+
+// Whether the branch simplifier's discarding of an expression statement's result keeps the
+// expression as it stands (the kinds it rewrites are taken as changed).
+bool result_kept(const Expr& e, const ExprContext& ctx) {
+  switch (e.kind()) {
+    case Expr::Kind::Lit: return e.as<Lit>().is<Str>();
+    case Expr::Kind::Paren:
+    case Expr::Kind::Fn:
+    case Expr::Kind::Unary:
+    case Expr::Kind::Bin:
+    case Expr::Kind::Array:
+    case Expr::Kind::Object:
+    case Expr::Kind::Tpl:
+    case Expr::Kind::TaggedTpl:
+    case Expr::Kind::Seq: return false;
+    case Expr::Kind::Assign: {
+      // x = x may go.
+      const AssignExpr& a = e.as<AssignExpr>();
+      if (a.op != AssignOperator::Assign) return true;
+      const Box<Pat>* p = a.left.get_if<Box<Pat>>();
+      const BindingIdent* left = p ? (*p)->get_if<BindingIdent>() : nullptr;
+      const Ident* right = a.right->get_if<Ident>();
+      return !(left && right && left->id.sym == right->sym && left->id.span.ctxt == right->span.ctxt);
+    }
+    case Expr::Kind::Call: {
+      const Box<Expr>* callee = e.as<CallExpr>().callee.get_if<Box<Expr>>();
+      return !callee || !utils::is_side_effect_free_callee(**callee, ctx);
+    }
+    case Expr::Kind::New: {
+      const NewExpr& n = e.as<NewExpr>();
+      return !n.callee->is<Ident>() || !utils::is_side_effect_free_callee(*n.callee, ctx);
+    }
+    default: return true;
+  }
+}
+
+bool empty_pattern(const Pat& p) {
+  if (const ObjectPat* o = p.get_if<ObjectPat>()) return o->props.empty();
+  if (const ArrayPat* a = p.get_if<ArrayPat>()) return a->elems.empty();
+  return false;
+}
+
+}  // namespace
+
+bool SettledStatements::settled_shape(const Stmt& s) const {
+  switch (s.kind()) {
+    case Stmt::Kind::Expr: return result_kept(*s.as<ExprStmt>().expr, ctx_);
+    case Stmt::Kind::Decl: {
+      const Box<VarDecl>* v = s.as<Decl>().get_if<Box<VarDecl>>();
+      if (!v || (*v)->decls.empty()) return false;
+      for (const VarDeclarator& d : (*v)->decls)
+        if (empty_pattern(d.name)) return false;
+      return true;
+    }
+    case Stmt::Kind::Return:
+    case Stmt::Kind::Throw: return true;
+    default: return false;
+  }
+}
+
+void SettledStatements::note(const Stmt& s) {
+  const SourceSpan span = span_of(s);
+  if (is_generated_span(span)) return;
+  notes_[&s] = Note{span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())};
+}
+
+bool SettledStatements::holds(const Stmt& s) const {
+  auto it = notes_.find(&s);
+  if (it == notes_.end()) return false;
+  const SourceSpan span = span_of(s);
+  return it->second.lo == span.lo.value && it->second.hi == span.hi.value &&
+         it->second.kind == static_cast<uint32_t>(s.kind());
+}
+
+bool SettledStatements::same_context(const ExprContext& other) const {
+  return ctx_.pure_names == other.pure_names && ctx_.unresolved_context == other.unresolved_context &&
+         ctx_.unresolved_refs_are_pure == other.unresolved_refs_are_pure &&
+         ctx_.assume_no_side_effects == other.assume_no_side_effects;
+}
+
+}  // namespace zek::opt
