@@ -532,10 +532,20 @@ void iterate_bin_chain(I& v, N& start, Step&& visit) {
   right_tops.run(v);
 }
 
+// Whether the chain loop is worth its setup for `top`: a link whose operands are no links (most
+// are: a < b, x + 1) gets from the loop, when no enter hook on expressions runs, exactly the
+// field-by-field walk below, which costs less.
+template <typename I, typename N>
+bool needs_chain_loop(I& v, N& top) {
+  if (!chains_iterate(v)) return false;
+  if (hooked<Hook::EnterExpr>(v)) return true;
+  return (top.left && top.left->template is<BinExpr>()) || (top.right && top.right->template is<BinExpr>());
+}
+
 template <typename V, typename N>
 void walk_bin_chain(V& v, N& top) {
   auto visit = [&](auto& field) { walk_field(v, field); };
-  if (chains_iterate(v)) iterate_bin_chain(v, top, visit);
+  if (needs_chain_loop(v, top)) iterate_bin_chain(v, top, visit);
   else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { visit(field); });
 }
 
@@ -543,7 +553,7 @@ void walk_bin_chain(V& v, N& top) {
 // from its folded fields, so the chain is folded in place.
 inline void fold_bin_chain(Fold& v, BinExpr& top) {
   auto fold = [&](auto& field) { fold_field(v, field); };
-  if (chains_iterate(v)) iterate_bin_chain(v, top, fold);
+  if (needs_chain_loop(v, top)) iterate_bin_chain(v, top, fold);
   else NodeTraits<BinExpr>::for_each_field(top, [&](auto, auto& field) { fold(field); });
 }
 
