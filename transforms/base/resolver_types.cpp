@@ -14,6 +14,9 @@ void Resolver::visit_mut_ts_type_ann(TsTypeAnn& n) {
 
 void Resolver::visit_mut_ts_type(TsType& n) {
   if (!typescript_) return;
+  // A keyword type holds no name: its walk would leave out the call of its (kept) method,
+  // under the same depth test.
+  if (n.is<TsKeywordType>() && walk_state.depth + 1 < walk_state.depth_limit) return;
   Restore role(ident_role_, IdentRole::Reference);
   Restore type_ctx(in_type_context_, true);
   visit::visit_mut_children_with(n, *this);
