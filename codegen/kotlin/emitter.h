@@ -83,93 +83,60 @@ inline constexpr uint32_t ObjectBody = 0x402403c1;
 inline constexpr uint32_t NamedSpecifiers = 0x1b0;
 }  // namespace lf
 
-// The emitter's way to its writer. Every print goes through the basic writer, which writes
-// every kind of text alike (only operators and line ends have ways of their own): a text is
-// written with its inlined write, so a mark of punctuation costs no call of its own. Any other
-// writer is called through its interface with the kind of text it is given.
+// The emitter's way to its writer, the basic writer, called directly (it is final): it writes
+// every kind of text alike (only operators and line ends have ways of their own), so a text is
+// written with its inlined write and a mark of punctuation costs no call of its own.
 class KotlinWriterRef {
  public:
-  explicit KotlinWriterRef(TextWriter* w) : any_(w), basic_(dynamic_cast<BasicTextWriter*>(w)) {}
+  explicit KotlinWriterRef(BasicTextWriter* w) : basic_(w) {}
 
   BasicTextWriter* basic() const { return basic_; }
 
-#define ZEK_KOTLIN_TEXT(name)                                                            \
-  [[gnu::always_inline]] EmitResult name(std::string_view text, OptSpan span = std::nullopt) { \
-    if (basic_) [[likely]] {                                                             \
-      if (span && !span->is_dummy()) return basic_->write_symbol(text, *span);           \
-      return basic_->write_raw(text);                                                    \
-    }                                                                                    \
-    return any_->name(text, span);                                                       \
+  [[gnu::always_inline]] EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) {
+    if (span && !span->is_dummy()) return basic_->write_symbol(text, *span);
+    return basic_->write_raw(text);
   }
-  ZEK_KOTLIN_TEXT(write_punct)
-  ZEK_KOTLIN_TEXT(write_keyword)
-#undef ZEK_KOTLIN_TEXT
-#define ZEK_KOTLIN_TEXT(name)                                           \
-  [[gnu::always_inline]] EmitResult name(std::string_view text, SourceSpan span) { \
-    if (basic_) [[likely]] {                                            \
-      if (!span.is_dummy()) return basic_->write_symbol(text, span);    \
-      return basic_->write_raw(text);                                   \
-    }                                                                   \
-    return any_->name(text, span);                                      \
+  [[gnu::always_inline]] EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) {
+    return write_punct(text, span);
   }
-  ZEK_KOTLIN_TEXT(write_literal)
-  ZEK_KOTLIN_TEXT(write_symbol)
-  ZEK_KOTLIN_TEXT(write_spanned)
-#undef ZEK_KOTLIN_TEXT
-#define ZEK_KOTLIN_TEXT(name)                                    \
-  [[gnu::always_inline]] EmitResult name(std::string_view text) { \
-    if (basic_) [[likely]] return basic_->write_raw(text);       \
-    return any_->name(text);                                     \
+  [[gnu::always_inline]] EmitResult write_symbol(std::string_view text, SourceSpan span) {
+    if (!span.is_dummy()) return basic_->write_symbol(text, span);
+    return basic_->write_raw(text);
   }
-  ZEK_KOTLIN_TEXT(write_text)
-  ZEK_KOTLIN_TEXT(write_raw)
-  ZEK_KOTLIN_TEXT(write_comment)
-#undef ZEK_KOTLIN_TEXT
-  [[gnu::always_inline]] EmitResult write_space() {
-    if (basic_) [[likely]] return basic_->write_space();
-    return any_->write_space();
-  }
-  [[gnu::always_inline]] EmitResult write_line() {
-    if (basic_) [[likely]] return basic_->write_line();
-    return any_->write_line();
-  }
+  [[gnu::always_inline]] EmitResult write_literal(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
+  [[gnu::always_inline]] EmitResult write_spanned(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
+  [[gnu::always_inline]] EmitResult write_text(std::string_view text) { return basic_->write_raw(text); }
+  [[gnu::always_inline]] EmitResult write_raw(std::string_view text) { return basic_->write_raw(text); }
+  [[gnu::always_inline]] EmitResult write_comment(std::string_view text) { return basic_->write_raw(text); }
+  [[gnu::always_inline]] EmitResult write_space() { return basic_->write_space(); }
+  [[gnu::always_inline]] EmitResult write_line() { return basic_->write_line(); }
   [[gnu::always_inline]] EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) {
-    if (basic_) [[likely]] return basic_->write_operator(text, span);
-    return any_->write_operator(text, span);
+    return basic_->write_operator(text, span);
   }
   [[gnu::always_inline]] EmitResult add_source_pos(SourcePos pos) {
-    if (basic_) [[likely]] {
-      basic_->add_point(pos);
-      return {};
-    }
-    return any_->add_source_pos(pos);
+    basic_->add_point(pos);
+    return {};
   }
   // `text` with the point of `before` at its start and of `after` at its end (a zero position
   // records nothing), as marks either side of the text record them. Two points within a line
-  // go with the text in one write of the basic writer; at the start of a line the marks go as
-  // marks, since a mark there waits for the line's indentation.
+  // go with the text in one write; at the start of a line the marks go as marks, since a mark
+  // there waits for the line's indentation.
   [[gnu::always_inline]] EmitResult write_between(SourcePos before, std::string_view text, SourcePos after) {
-    if (basic_) [[likely]] {
-      if (before.value != 0 && after.value != 0 && !text.empty() && !basic_->at_line_start()) {
-        SourceSpan around;  // not the ordering constructor: `before` goes first whatever it is
-        around.lo = before;
-        around.hi = after;
-        return basic_->write_symbol(text, around);
-      }
-      basic_->add_point(before);
-      (void)basic_->write_raw(text);
-      basic_->add_point(after);
-      return {};
+    if (before.value != 0 && after.value != 0 && !text.empty() && !basic_->at_line_start()) {
+      SourceSpan around;  // not the ordering constructor: `before` goes first whatever it is
+      around.lo = before;
+      around.hi = after;
+      return basic_->write_symbol(text, around);
     }
-    if (before.value != 0) ZEK_EMIT(any_->add_source_pos(before));
-    ZEK_EMIT(any_->write_symbol(text, SourceSpan()));
-    if (after.value != 0) ZEK_EMIT(any_->add_source_pos(after));
+    basic_->add_point(before);
+    (void)basic_->write_raw(text);
+    basic_->add_point(after);
     return {};
   }
   // An operator (the writer spells it in its dialect) between two points, as write_between.
   [[gnu::always_inline]] EmitResult write_operator_between(SourcePos before, std::string_view text,
                                                            SourcePos after) {
-    if (basic_ && !text.empty() && !basic_->at_line_start()) [[likely]] {
+    if (!text.empty() && !basic_->at_line_start()) [[likely]] {
       SourceSpan around;
       around.lo = before;
       around.hi = after;
@@ -181,21 +148,11 @@ class KotlinWriterRef {
     return {};
   }
   // The basic writer keeps no pending semicolon.
-  [[gnu::always_inline]] EmitResult commit_pending_semi() {
-    if (basic_) [[likely]] return {};
-    return any_->commit_pending_semi();
-  }
-  [[gnu::always_inline]] EmitResult increase_indent() {
-    if (basic_) [[likely]] return basic_->increase_indent();
-    return any_->increase_indent();
-  }
-  [[gnu::always_inline]] EmitResult decrease_indent() {
-    if (basic_) [[likely]] return basic_->decrease_indent();
-    return any_->decrease_indent();
-  }
+  [[gnu::always_inline]] EmitResult commit_pending_semi() { return {}; }
+  [[gnu::always_inline]] EmitResult increase_indent() { return basic_->increase_indent(); }
+  [[gnu::always_inline]] EmitResult decrease_indent() { return basic_->decrease_indent(); }
 
  private:
-  TextWriter* any_;
   BasicTextWriter* basic_;
 };
 
@@ -203,10 +160,10 @@ class KotlinEmitter {
  public:
   // `comments` and `source_map` may be null (no comments printed; no trailing commas read
   // from the source); both outlive the emitter.
-  KotlinEmitter(std::unique_ptr<TextWriter> writer, CommentStore* comments,
+  KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                 const SourceFileMap* source_map, EmitterConfig config = {});
 
-  TextWriter& writer() { return *writer_; }
+  BasicTextWriter& writer() { return *writer_; }
   const EmitterConfig& config() const { return config_; }
 
   // ---- frame: module items, comments, lists
@@ -396,7 +353,7 @@ class KotlinEmitter {
   // it: a plain name that starts there (its point then needs no mark of its own before it).
   bool name_marks_start(const ast::Pat& p, SourcePos pos) const {
     const auto* b = p.get_if<ast::BindingIdent>();
-    return b && b->id.span.lo.value == pos.value && w_.basic();
+    return b && b->id.span.lo.value == pos.value;
   }
   [[gnu::always_inline]] EmitResult punct(std::string_view text) { return w_.write_punct(text); }
   [[gnu::always_inline]] EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }
@@ -473,7 +430,7 @@ class KotlinEmitter {
   static constexpr unsigned kFormCacheBits = 10;
   std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_{};
 
-  std::unique_ptr<TextWriter> writer_;
+  std::unique_ptr<BasicTextWriter> writer_;
   KotlinWriterRef w_;
   CommentStore* comments_;
   const SourceFileMap* source_map_;

@@ -7,7 +7,7 @@ namespace zek::codegen::kotlin {
 
 using namespace zek::ast;
 
-KotlinEmitter::KotlinEmitter(std::unique_ptr<TextWriter> writer, CommentStore* comments,
+KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                              const SourceFileMap* source_map, EmitterConfig config)
     : writer_(std::move(writer)), w_(writer_.get()), comments_(comments), source_map_(source_map), config_(config) {}
 
@@ -29,7 +29,7 @@ EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
 
 EmitResult KotlinEmitter::emit_module_body(const Module& module) {
   // Kotlin text runs a little longer than its source.
-  if (BasicTextWriter* basic = w_.basic()) basic->reserve_for(module.span, 10);
+  w_.basic()->reserve_for(module.span, 10);
   ZEK_EMIT(emit_leading_comments(module.span.lo, false));
   if (module.body.empty()) ZEK_EMIT(mark(module.span.lo));
   // A plain loop: a module of many thousand statements costs no stack.
