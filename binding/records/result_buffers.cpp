@@ -1,7 +1,13 @@
 #include "binding/records/result_buffers.h"
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "common/json_writer.h"
 
@@ -12,6 +18,24 @@ namespace {
 constexpr size_t kSmallestKept = 4096;
 // Blocks from this size have their spare pages handed back (see release_spare_pages).
 constexpr size_t kLargeBlock = size_t{4} << 20;
+// Blocks freed from this size have their pages handed back first (see drop).
+constexpr size_t kReleasedFrom = size_t{64} << 10;
+
+// Hands the whole pages inside a block back to the system; a later write there gets fresh zero
+// pages. Only the block's own bytes: the allocator's records sit outside them and are written
+// after this, when the block is freed.
+void release_pages(void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t lo = (base + page - 1) & ~(page - 1);
+  const uintptr_t hi = (base + bytes) & ~(page - 1);
+  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
 
 template <class Text>
 struct Pooled {
@@ -69,6 +93,17 @@ Text take(std::vector<Pooled<Text>> BufferPool::*list, size_t capacity_hint) {
   return text;
 }
 
+// Frees a text the pool does not keep. From a few pages up, its pages go back to the system
+// first: the allocator keeps a freed block's range for later blocks instead of returning it, so
+// a process whose results come back in batches (the engine gives lent strings back when it
+// collects) would otherwise stay as large as the most results it ever held at once.
+template <class Text>
+void drop(Text&& given) {
+  Text text = std::move(given);
+  const size_t block = block_bytes(text);
+  if (block >= kReleasedFrom) release_pages(text.data(), block);
+}
+
 template <class Text>
 void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
   Text text = std::move(given);
@@ -80,16 +115,22 @@ void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
   const bool large = block >= kLargeBlock;
   const size_t used = (text.size() + 1) * sizeof(typename Text::value_type);
   const size_t held = large ? release_spare_pages(text.data(), used, block) : block;
-  if (held > kResultPoolBytes) return;
+  if (held > kResultPoolBytes) return drop(std::move(text));
   text.clear();
-  BufferPool& pool = buffer_pool();
-  std::lock_guard lock(pool.mutex);
-  auto& texts = pool.*list;
-  if (texts.size() >= kResultPoolBuffers || pool.bytes + held > kResultPoolBytes) return;
-  if (!large && pool.small_bytes + held > kResultPoolSmallBytes) return;
-  pool.bytes += held;
-  if (!large) pool.small_bytes += held;
-  texts.push_back({std::move(text), held, large});
+  {
+    BufferPool& pool = buffer_pool();
+    std::lock_guard lock(pool.mutex);
+    auto& texts = pool.*list;
+    const bool room = texts.size() < kResultPoolBuffers && pool.bytes + held <= kResultPoolBytes &&
+                      (large || pool.small_bytes + held <= kResultPoolSmallBytes);
+    if (room) {
+      pool.bytes += held;
+      if (!large) pool.small_bytes += held;
+      texts.push_back({std::move(text), held, large});
+      return;
+    }
+  }
+  drop(std::move(text));
 }
 
 }  // namespace
