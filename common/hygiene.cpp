@@ -73,9 +73,9 @@ HygieneContext HygieneGlobals::apply_mark(HygieneContext ctxt, HygieneMark mark)
 
 std::pair<HygieneMark, HygieneContext> HygieneGlobals::fresh_mark_and_context(HygieneMark parent) {
   std::unique_lock lock(mu_);
-  check_mark(parent);
   const size_t mark = marks_.size();
   const size_t ctxt = contexts_.size();
+  if (parent.id >= mark) [[unlikely]] check_mark(parent);  // reports the unknown mark
   if (mark >= kMaxEntries) internal_error("internal error: too many hygiene marks");
   if (ctxt >= kMaxEntries) internal_error("internal error: too many hygiene contexts");
   marks_.push_back(MarkData{parent, static_cast<uint32_t>(ctxt)});
