@@ -267,7 +267,8 @@ class JsEmitter {
   EmitResult emit_expr_any(const ast::Expr& e);
   EmitResult emit_expr_node(const ast::Expr& e);
   EmitResult emit_whole_chain_node(const ast::Expr& e);
-  EmitResult emit_chain_open(const ast::Expr& e, bool inner_bin);
+  [[gnu::always_inline]] EmitResult emit_chain_open(const ast::Expr& e, bool inner_bin);
+  [[gnu::noinline]] EmitResult emit_other_chain_open(const ast::Expr& e);
   EmitResult emit_chain_close(const ast::Expr& e, bool needs_dot);
   [[gnu::noinline]] EmitResult emit_member_dots(SourcePos lo, bool needs_dot);
   EmitResult emit_arrow(const ast::ArrowExpr& a);
@@ -285,7 +286,7 @@ class JsEmitter {
   struct StmtEnd {
     SourcePos operator()(const ast::Stmt& s) const;
   };
-  EmitResult emit_return_like_arg(const ast::Expr& arg);
+  EmitResult emit_return_like(std::string_view word, const ast::Expr& arg);
 
   // The left-nested chains being printed (a.b.c(), a + b + c), innermost last; one stack for
   // the whole print, so that printing a chain allocates nothing.

@@ -218,7 +218,7 @@ namespace {
 // The operand a chain node begins with, when that operand is printed the ordinary way; null
 // for other kinds and for operands printed in a form of their own (a new expression kept
 // with its parentheses, a number that may need a second dot, super and import).
-const Expr* chain_head(const Expr& e) {
+[[gnu::always_inline]] inline const Expr* chain_head(const Expr& e) {
   switch (e.kind()) {
     case Expr::Kind::Member: {
       const Expr& obj = *e.as<MemberExpr>().obj;
@@ -364,19 +364,24 @@ EmitResult JsEmitter::emit_whole_chain_node(const Expr& e) {
   return emit_chain_close(e, needs_dot);
 }
 
-EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
+inline EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
+  // Member access, calls and binary operators open with their comments and start alone.
+  SourcePos lo;
   switch (e.kind()) {
-    case Expr::Kind::Member: {
-      const MemberExpr& m = e.as<MemberExpr>();
-      ZEK_EMIT(comments_at(m.span.lo));
-      return record(m.span.lo);
-    }
-    case Expr::Kind::Call: {
-      const CallExpr& c = e.as<CallExpr>();
-      ZEK_EMIT(commit());
-      ZEK_EMIT(comments_at(c.span.lo));
-      return record(c.span.lo);
-    }
+    case Expr::Kind::Member: lo = e.as<MemberExpr>().span.lo; break;
+    case Expr::Kind::Call: lo = e.as<CallExpr>().span.lo; break;
+    case Expr::Kind::Bin:
+      if (inner_bin) return {};
+      lo = e.as<BinExpr>().span.lo;
+      break;
+    default: return emit_other_chain_open(e);
+  }
+  ZEK_EMIT(comments_at(lo));
+  return record(lo);
+}
+
+EmitResult JsEmitter::emit_other_chain_open(const Expr& e) {
+  switch (e.kind()) {
     case Expr::Kind::Update: {
       const UpdateExpr& u = e.as<UpdateExpr>();
       ZEK_EMIT(comments_at(u.span.lo));
@@ -448,12 +453,6 @@ EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
       const TaggedTpl& t = e.as<TaggedTpl>();
       ZEK_EMIT(comments_at(t.span.lo));
       return record(t.span.lo);
-    }
-    case Expr::Kind::Bin: {
-      if (inner_bin) return {};
-      const BinExpr& b = e.as<BinExpr>();
-      ZEK_EMIT(comments_at(b.span.lo));
-      return record(b.span.lo);
     }
     default: return comments_before(e);
   }
@@ -735,7 +734,7 @@ EmitResult JsEmitter::emit_raw_tpl(const Tpl& t) {
       if (i / 2 >= t.quasis.size()) unreachable("template without the quasi between its expressions");
       const TplElement& q = t.quasis[i / 2];
       ZEK_EMIT(record(q.span.lo));
-      ZEK_EMIT(wr_.write_literal(q.raw.str(), SourceSpan()));
+      ZEK_EMIT(wr_.write_text(q.raw.str()));
       ZEK_EMIT(record(q.span.hi));
     } else {
       if (i / 2 >= t.exprs.size()) unreachable("template with more quasis than its expressions allow");

@@ -147,13 +147,13 @@ EmitResult JsEmitter::emit_str_lit(const Str& s) {
   ZEK_EMIT(record(s.span.lo));
   std::string_view value = s.value.str();
   if (value == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
-    ZEK_EMIT(wr_.write_literal(s.raw->str(), SourceSpan()));
+    ZEK_EMIT(wr_.write_text(s.raw->str()));
     return record(s.span.hi);
   }
   if (!cfg_.minify && s.raw && cfg_.target >= 2 && (!cfg_.ascii_only || all_ascii(s.raw->str()))) {
-    return wr_.write_literal(s.raw->str(), SourceSpan());
+    return wr_.write_text(s.raw->str());
   }
-  return wr_.write_literal(quote_js_string(value, cfg_.ascii_only, cfg_.target), SourceSpan());
+  return wr_.write_text(quote_js_string(value, cfg_.ascii_only, cfg_.target));
 }
 
 std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool need_dot) {
@@ -166,7 +166,7 @@ std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool nee
   }
   ZEK_EMIT(record(n.span.lo));
   auto write_computed = [&](const std::string& text) -> std::expected<bool, EmitError> {
-    ZEK_EMIT(wr_.write_literal(text, SourceSpan()));
+    ZEK_EMIT(wr_.write_text(text));
     return need_dot && lacks_dot_and_exponent(text);
   };
   if (cfg_.minify) return write_computed(format_number_lit(n.value));
@@ -178,10 +178,10 @@ std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool nee
     }
     if (raw.size() >= 3 && cfg_.target < 8 && raw.find('_') != std::string_view::npos) {
       std::string text = without_underscores(raw);
-      ZEK_EMIT(wr_.write_literal(text, SourceSpan()));
+      ZEK_EMIT(wr_.write_text(text));
       return need_dot && is_plain_integer_text(text);
     }
-    ZEK_EMIT(wr_.write_literal(raw, SourceSpan()));
+    ZEK_EMIT(wr_.write_text(raw));
     return need_dot && is_plain_integer_text(without_underscores(raw));
   }
   return write_computed(number_text(n.value));
@@ -216,9 +216,9 @@ EmitResult JsEmitter::emit_tpl_element(const TplElement& e) {
   ZEK_EMIT(record(e.span.lo));
   std::string_view raw = e.raw.str();
   if (cfg_.minify || (cfg_.ascii_only && !all_ascii(raw))) {
-    ZEK_EMIT(wr_.write_literal(escape_tpl_text(raw, cfg_.ascii_only), SourceSpan()));
+    ZEK_EMIT(wr_.write_text(escape_tpl_text(raw, cfg_.ascii_only)));
   } else {
-    ZEK_EMIT(wr_.write_literal(raw, SourceSpan()));
+    ZEK_EMIT(wr_.write_text(raw));
   }
   return record(e.span.hi);
 }

@@ -7,11 +7,6 @@ namespace zek::codegen {
 
 using namespace zek::ast;
 
-namespace {
-// A space that minified output keeps only before a word character.
-bool gap_before(const EmitterConfig& cfg, bool starts_with_word_char) { return !cfg.minify || starts_with_word_char; }
-}  // namespace
-
 // Blocks nest as deeply as the source does: their path through the printer is kept to small
 // frames, and every other statement is printed out of line.
 EmitResult JsEmitter::emit_stmt(const Stmt& s) {
@@ -69,8 +64,11 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
     }
     case Stmt::Kind::Return: {
       const ReturnStmt& r = s.as<ReturnStmt>();
-      ZEK_EMIT(kw("return"));
-      if (r.arg) ZEK_EMIT(emit_return_like_arg(**r.arg));
+      if (r.arg) {
+        ZEK_EMIT(emit_return_like("return ", **r.arg));
+      } else {
+        ZEK_EMIT(kw("return"));
+      }
       ZEK_EMIT(semi());
       break;
     }
@@ -105,8 +103,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
       break;
     }
     case Stmt::Kind::Throw:
-      ZEK_EMIT(kw("throw"));
-      ZEK_EMIT(emit_return_like_arg(*s.as<ThrowStmt>().arg));
+      ZEK_EMIT(emit_return_like("throw ", *s.as<ThrowStmt>().arg));
       ZEK_EMIT(semi());
       ZEK_EMIT(record(span.hi));
       break;
@@ -137,7 +134,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
     case Stmt::Kind::DoWhile: {
       const DoWhileStmt& d = s.as<DoWhileStmt>();
       ZEK_EMIT(kw("do"));
-      if (gap_before(cfg_, stmt_starts_with_word_char(*d.body))) ZEK_EMIT(space());
+      if (!cfg_.minify || stmt_starts_with_word_char(*d.body)) ZEK_EMIT(space());
       ZEK_EMIT(emit_stmt(*d.body));
       ZEK_EMIT(opt_spaced("while ("));
       ZEK_EMIT(emit_expr(*d.test));
@@ -178,9 +175,9 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
       }
       ZEK_EMIT(punct("("));
       ZEK_EMIT(emit_for_head(left));
-      if (gap_before(cfg_, for_head_ends_with_word_char(left))) ZEK_EMIT(space());
+      if (!cfg_.minify || for_head_ends_with_word_char(left)) ZEK_EMIT(space());
       ZEK_EMIT(kw(is_of ? "of" : "in"));
-      if (gap_before(cfg_, expr_starts_with_word_char(right))) ZEK_EMIT(space());
+      if (!cfg_.minify || expr_starts_with_word_char(right)) ZEK_EMIT(space());
       ZEK_EMIT(emit_expr(right));
       ZEK_EMIT(punct(")"));
       ZEK_EMIT(emit_stmt(body));
@@ -208,15 +205,18 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
   return opt_line();
 }
 
-// The argument of return and throw: in parentheses right after the keyword when a comment
-// before it would otherwise end the statement (a line comment, or one spanning lines).
-EmitResult JsEmitter::emit_return_like_arg(const Expr& arg) {
+// Return or throw and its argument (`word` holds the keyword and a space): the argument is in
+// parentheses right after the keyword when a comment before it would otherwise end the
+// statement (a line comment, or one spanning lines).
+EmitResult JsEmitter::emit_return_like(std::string_view word, const Expr& arg) {
+  const std::string_view bare = word.substr(0, word.size() - 1);
   if (needs_paren_for_comment(arg)) {
+    ZEK_EMIT(kw(bare));
     ZEK_EMIT(punct("("));
     ZEK_EMIT(emit_expr(arg));
     return punct(")");
   }
-  if (gap_before(cfg_, expr_starts_with_word_char(arg))) ZEK_EMIT(space());
+  ZEK_EMIT(kw(!cfg_.minify || expr_starts_with_word_char(arg) ? word : bare));
   return emit_expr(arg);
 }
 
@@ -249,7 +249,7 @@ EmitResult JsEmitter::emit_if_stmt(const IfStmt& s) {
   if (s.alt) {
     if (s.cons->is<BlockStmt>()) ZEK_EMIT(opt_space());
     ZEK_EMIT(kw("else"));
-    if (gap_before(cfg_, stmt_starts_with_word_char(**s.alt))) ZEK_EMIT(space());
+    if (!cfg_.minify || stmt_starts_with_word_char(**s.alt)) ZEK_EMIT(space());
     ZEK_EMIT(emit_stmt(**s.alt));
   }
   return record(s.span.hi);
@@ -263,7 +263,7 @@ EmitResult JsEmitter::emit_switch_cases(SourceSpan owner, const List<SwitchCase>
         ZEK_EMIT(record(c.span.lo));
         if (c.test) {
           ZEK_EMIT(kw("case"));
-          if (gap_before(cfg_, expr_starts_with_word_char(**c.test))) ZEK_EMIT(space());
+          if (!cfg_.minify || expr_starts_with_word_char(**c.test)) ZEK_EMIT(space());
           ZEK_EMIT(emit_expr(**c.test));
         } else {
           ZEK_EMIT(kw("default"));
