@@ -102,10 +102,14 @@ void* operator new(size_t n) {
   }
   return p;
 }
+// The replaced new takes its blocks from malloc, so free is the matching release here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
   if (!p) return;
   if (g_counting.load(std::memory_order_relaxed))
     g_live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
   std::free(p);
 }
+#pragma GCC diagnostic pop
 void operator delete(void* p, size_t) noexcept { operator delete(p); }
