@@ -72,6 +72,7 @@ TEST(PrintStmt, Declarations) {
       {"import { a, b as c, } from 'm';", "import { a, b as c } from 'm';\n", "import{a,b as c}from\"m\";"},
       {"import 'm';", "import 'm';\n", "import\"m\";"},
       {"export { a, b as c };", "export { a, b as c };\n", "export{a,b as c};"},
+      {"export { a, b as c } from 'm';", "export { a, b as c } from 'm';\n", "export{a,b as c}from\"m\";"},
       {"export * as ns from 'm';", "export * as ns from 'm';\n", "export*as ns from\"m\";"},
       {"export * from 'm';", "export * from 'm';\n", "export*from\"m\";"},
       {"export default (1);", "export default (1);\n", "export default(1);"},
