@@ -16,8 +16,27 @@ EmitResult JsEmitter::emit_stmt(const Stmt& s) {
 }
 
 EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
-  SourceSpan span = span_of(s);
   Stmt::Kind k = s.kind();
+  // Expression statements and declarations, most of the statements printed, have no prologue:
+  // their span is needed only for the comments after them.
+  if (k == Stmt::Kind::Expr) {
+    ZEK_EMIT(emit_expr(*s.as<ExprStmt>().expr));
+    ZEK_EMIT(semi());
+    ZEK_EMIT(trailing_after(s));
+    return opt_line();
+  }
+  if (k == Stmt::Kind::Decl) {
+    const Decl& d = s.as<Decl>();
+    if (const auto* v = d.get_if<Box<VarDecl>>()) {
+      ZEK_EMIT(emit_var_decl(**v));
+      ZEK_EMIT(semi());
+    } else {
+      ZEK_EMIT(emit_decl(d));
+    }
+    ZEK_EMIT(trailing_after(s));
+    return opt_line();
+  }
+  SourceSpan span = span_of(s);
   // The prologue: which kinds commit, print their leading comments and record their start.
   bool do_commit = true, do_comments = true, do_record = true;
   switch (k) {
@@ -183,20 +202,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
       ZEK_EMIT(emit_stmt(body));
       break;
     }
-    case Stmt::Kind::Decl: {
-      const Decl& d = s.as<Decl>();
-      if (const auto* v = d.get_if<Box<VarDecl>>()) {
-        ZEK_EMIT(emit_var_decl(**v));
-        ZEK_EMIT(semi());
-      } else {
-        ZEK_EMIT(emit_decl(d));
-      }
-      break;
-    }
-    case Stmt::Kind::Expr:
-      ZEK_EMIT(emit_expr(*s.as<ExprStmt>().expr));
-      ZEK_EMIT(semi());
-      break;
+    case Stmt::Kind::Decl: case Stmt::Kind::Expr: break;
     case Stmt::Kind::ZekDecoratorExpr:
       for (const Decorator& d : s.as<DecoratorStmt>().decorators) ZEK_EMIT(emit_decorator(d));
       break;
@@ -224,9 +230,12 @@ EmitResult JsEmitter::emit_block_stmt(const BlockStmt& b) {
   ZEK_EMIT(comments_at(b.span.lo));
   ZEK_EMIT(record(b.span.lo));
   ZEK_EMIT(punct("{"));
-  ListFormat format = 0u;
-  if (!cfg_.minify && (!b.stmts.empty() || !no_comments_before_close(b.span))) format = 65u;
-  ZEK_EMIT(emit_stmt_list(b.span, b.stmts, format));
+  // The list's format is a constant on each path, so that its steps test nothing at run time.
+  if (!cfg_.minify && (!b.stmts.empty() || !no_comments_before_close(b.span))) {
+    ZEK_EMIT(emit_list(b.span, &b.stmts, 65u, StmtItem{this}, StmtEnd{}));
+  } else {
+    ZEK_EMIT(emit_list(b.span, &b.stmts, 0u, StmtItem{this}, StmtEnd{}));
+  }
   ZEK_EMIT(emit_leading_comments(b.span.hi, true));
   if (b.span.hi.value != 0) ZEK_EMIT(record(b.span.hi - 1));
   return punct("}");
