@@ -264,7 +264,8 @@ EmitResult JsEmitter::emit_param_list(SourceSpan owner, const List<Param>& param
 EmitResult JsEmitter::emit_param(const Param& p) {
   ZEK_EMIT(comments_at(p.span.lo));
   ZEK_EMIT(record(p.span.lo));
-  ZEK_EMIT(emit_decorator_list(p.span, p.decorators));
+  // An empty decorator list prints nothing.
+  if (!p.decorators.empty()) ZEK_EMIT(emit_decorator_list(p.span, p.decorators));
   ZEK_EMIT(emit_pat(p.pat));
   return record(p.span.hi);
 }

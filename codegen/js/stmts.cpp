@@ -216,7 +216,7 @@ EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
 // statement (a line comment, or one spanning lines).
 EmitResult JsEmitter::emit_return_like(std::string_view word, const Expr& arg) {
   const std::string_view bare = word.substr(0, word.size() - 1);
-  if (needs_paren_for_comment(arg)) {
+  if (comments_ && needs_paren_for_comment(arg)) {
     ZEK_EMIT(kw(bare));
     ZEK_EMIT(punct("("));
     ZEK_EMIT(emit_expr(arg));
@@ -236,7 +236,7 @@ EmitResult JsEmitter::emit_block_stmt(const BlockStmt& b) {
   } else {
     ZEK_EMIT(emit_list(b.span, &b.stmts, 0u, StmtItem{this}, StmtEnd{}));
   }
-  ZEK_EMIT(emit_leading_comments(b.span.hi, true));
+  if (comments_) ZEK_EMIT(emit_leading_comments(b.span.hi, true));
   if (b.span.hi.value != 0) ZEK_EMIT(record(b.span.hi - 1));
   return punct("}");
 }
