@@ -141,7 +141,7 @@ void Fixer::visit_in(K kind, Expr& e, bool of_new) {
 
 // ---- removing and adding parentheses
 
-void Fixer::strip_parens(Expr& e) {
+void Fixer::strip_parens_of(Expr& e) {
   for (;;) {
     if (SeqExpr* s = e.get_if<SeqExpr>(); s && s->exprs.size() == 1) {
       Expr inner = take_expr(s->exprs.front());
@@ -247,7 +247,7 @@ void Fixer::visit_bin_chain(Expr& top) {
   context_ = FixerContext{};
 }
 
-void Fixer::check_expr_shape(Expr& e) {
+void Fixer::check_shape_of(Expr& e) {
   switch (e.kind()) {
     case ExprKind::Bin: {
       BinExpr& b = e.as<BinExpr>();

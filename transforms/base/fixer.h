@@ -66,12 +66,24 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_tagged_tpl(TaggedTpl& n) override;
   void visit_mut_export_default_expr(ExportDefaultExpr& n) override;
 
-  void strip_parens(Expr& e);
+  // Removes the parentheses `e` does not need (and unwraps a one-expression sequence). Only a
+  // parenthesis or a sequence has any: the test is inline, the work out of line.
+  void strip_parens(Expr& e) {
+    if (e.is<ParenExpr>() || e.is<SeqExpr>()) strip_parens_of(e);
+  }
   void add_parens(Expr& e);
-  void check_expr_shape(Expr& e);
+  // Puts the parentheses the shape of `e` needs in the context in force; only the kinds in
+  // kShapedKinds have rules (the test is inline, the rules out of line).
+  void check_expr_shape(Expr& e) {
+    if (kShapedKinds >> static_cast<unsigned>(e.kind()) & 1u) check_shape_of(e);
+  }
   void guard_statement_start(Expr& e);
 
  private:
+  static constexpr std::uint64_t kShapedKinds =
+      visit::kinds_of<Expr, BinExpr, MemberExpr, CondExpr, CallExpr, OptChainExpr, SeqExpr>();
+  void strip_parens_of(Expr& e);
+  void check_shape_of(Expr& e);
   template <typename F>
   void with_context(FixerContext c, F&& f);
   void visit_in(FixerContextKind kind, Expr& e, bool of_new = false);
