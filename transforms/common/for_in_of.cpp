@@ -45,11 +45,15 @@ class AllNames : public visit::Visit {
 
 }  // namespace
 
-Box<Expr> make_call_with_expr_arg(std::string_view name, Box<Expr> arg) {
+namespace {
+Box<Expr> call_with_expr_arg(Atom name, Box<Expr> arg) {
   return tk::call({.span = SourceSpan(),
-                   .callee = tk::ident_expr({.span = SourceSpan(), .name = Atom(name)}),
+                   .callee = tk::ident_expr({.span = SourceSpan(), .name = std::move(name)}),
                    .args = tk::args(std::move(arg))});
 }
+}  // namespace
+
+Box<Expr> make_call_with_expr_arg(std::string_view name, Box<Expr> arg) { return call_with_expr_arg(Atom(name), std::move(arg)); }
 
 template <typename T>
 void ForInOfLowering::find_outliving_var_heads(const List<T>& list) {
@@ -153,10 +157,12 @@ void ForInOfLowering::leave_stmt(Stmt& s) {
   if (auto* in = s.get_if<ForInStmt>()) {
     lower_assigning_head(s, in->left, in->body, true);
     convert_head(in->left);
-    in->right = make_call_with_expr_arg(kKeyIterator, std::move(in->right));
+    static const Atom key_iterator(kKeyIterator);
+    in->right = call_with_expr_arg(key_iterator, std::move(in->right));
   } else if (auto* of = s.get_if<ForOfStmt>(); of && !of->is_await) {
     lower_assigning_head(s, of->left, of->body, false);
-    Box<Expr> right = make_call_with_expr_arg(kValueIterator, std::move(of->right));
+    static const Atom value_iterator(kValueIterator);
+    Box<Expr> right = call_with_expr_arg(value_iterator, std::move(of->right));
     convert_head(of->left);
     Stmt lowered(ForInStmt{of->span, std::move(of->left), std::move(right), std::move(of->body)});
     s = std::move(lowered);

@@ -28,9 +28,11 @@ std::string_view target_name(TargetLanguage t) {
   return "unknown";
 }
 
-std::string_view scope_label(TargetLanguage t) {
-  if (t == TargetLanguage::Kotlin) return kKotlinScopeLabel;
-  if (t == TargetLanguage::Swift) return kSwiftScopeLabel;
+// Interned once per process.
+Atom scope_label(TargetLanguage t) {
+  static const Atom kotlin(kKotlinScopeLabel), swift(kSwiftScopeLabel);
+  if (t == TargetLanguage::Kotlin) return kotlin;
+  if (t == TargetLanguage::Swift) return swift;
   unreachable(std::string("Unsupported target language: ") + std::string(target_name(t)));
 }
 
@@ -372,7 +374,7 @@ void LoopsLowering::lower_for(Stmt& s, std::vector<Atom> labels) {
     s = std::move(loop);
     return;
   }
-  const Atom label(scope_label(target_));
+  const Atom label = scope_label(target_);
   Stmt init = f.init->is<Box<VarDecl>>() ? Stmt(Decl(std::move(f.init->as<Box<VarDecl>>())))
                                              : tk::expr_stmt(SourceSpan(), std::move(f.init->as<Box<Expr>>()));
   List<Stmt> scope;
@@ -464,7 +466,7 @@ std::optional<Stmt> LoopsLowering::lower_per_iteration(ForStmt& f, std::span<con
 
   scope.push_back(Stmt(WhileStmt{span, tk::bool_expr({.span = span, .value = true}),
                                  Box<Stmt>(tk::block_stmt(SourceSpan(), std::move(iteration)))}));
-  return Stmt(LabeledStmt{SourceSpan(), Ident{SourceSpan(), Atom(scope_label(target_)), false},
+  return Stmt(LabeledStmt{SourceSpan(), Ident{SourceSpan(), scope_label(target_), false},
                           Box<Stmt>(tk::block_stmt(span, std::move(scope)))});
 }
 

@@ -22,6 +22,12 @@ bool is_labelled_value_call(const Expr& e) {
 
 namespace {
 
+// Names every lowered function writes, interned once per process.
+const Atom& promise_name() {
+  static const Atom name("ZEKPromise");
+  return name;
+}
+
 // An async function without a declared result that returns a value returns a promise of
 // that value's type (a promise of nothing would not take the value).
 template <typename Params>
@@ -32,7 +38,7 @@ void type_untyped_async_result(Opt<Box<TsTypeAnn>>& return_type, BlockStmt& body
   const SourceSpan s = body.span;
   List<Box<TsType>> args;
   args.push_back(std::move(*type));
-  TsTypeRef ref{s, TsEntityName(Ident{s, Atom("ZEKPromise"), false}),
+  TsTypeRef ref{s, TsEntityName(Ident{s, promise_name(), false}),
                 Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{s, std::move(args)})};
   return_type = Box<TsTypeAnn>(TsTypeAnn{s, Box<TsType>(TsType(std::move(ref)))});
 }
@@ -82,8 +88,9 @@ Box<Expr> make_labelled_value(std::string_view label, Opt<Box<Expr>> value) {
   List<ExprOrSpread> args;
   args.push_back(ExprOrSpread{std::nullopt, str_lit(label)});
   if (value) args.push_back(ExprOrSpread{std::nullopt, std::move(*value)});
+  static const Atom android("ZEKAndroid"), label_prop("label");
   Box<Expr> callee = tk::member(
-      {.span = SourceSpan(), .obj = tk::ident_expr({.span = SourceSpan(), .name = Atom("ZEKAndroid")}), .prop = Atom("label")});
+      {.span = SourceSpan(), .obj = tk::ident_expr({.span = SourceSpan(), .name = android}), .prop = label_prop});
   return Box<Expr>(Expr(CallExpr{SourceSpan(), CallTarget(std::move(callee)), std::move(args), std::nullopt}));
 }
 
@@ -94,7 +101,7 @@ void wrap_async_body(std::optional<std::string_view> attach, std::optional<std::
   if (!return_type) {
     List<Box<TsType>> args;
     args.push_back(Box<TsType>(TsType(TsKeywordType{s, TsKeywordKind::TsVoidKeyword})));
-    TsTypeRef ref{s, TsEntityName(Ident{s, Atom("ZEKPromise"), false}),
+    TsTypeRef ref{s, TsEntityName(Ident{s, promise_name(), false}),
                   Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{s, std::move(args)})};
     return_type = Box<TsTypeAnn>(TsTypeAnn{s, Box<TsType>(TsType(std::move(ref)))});
   } else if (!is_promise_of_void(*(*return_type)->type_ann)) {
@@ -107,7 +114,8 @@ void wrap_async_body(std::optional<std::string_view> attach, std::optional<std::
   Function inner{List<Param>(), std::move(decorators), s, BlockStmt{s, std::move(body.stmts)}, false, true, false,
                  std::nullopt, std::move(inner_return)};
   Box<Expr> fn(Expr(FnExpr{std::nullopt, Box<Function>(std::move(inner))}));
-  Box<Expr> call(Expr(CallExpr{s, CallTarget(tk::ident_expr({.span = s, .name = Atom("wrapZEKPromise")})),
+  static const Atom wrap_promise("wrapZEKPromise");
+  Box<Expr> call(Expr(CallExpr{s, CallTarget(tk::ident_expr({.span = s, .name = wrap_promise})),
                                tk::args(std::move(fn)), std::nullopt}));
   if (outer) call = make_labelled_value(*outer, std::move(call));
   body.stmts = List<Stmt>();
