@@ -357,7 +357,14 @@ struct TaskQueue {
   static void execute(napi_env, void* data) {
     auto* task = static_cast<Task*>(data);
     std::atomic<uint8_t>& handoff = task->link_->handoff;
-    if (handoff.load(std::memory_order_acquire) == CallLink::kAbandoned) return;
+    if (handoff.load(std::memory_order_acquire) == CallLink::kAbandoned) {
+      // Aborted before it began, and not cancelled (work on the warm worker cannot be): the
+      // inputs go now, rather than when the JavaScript thread gets round to the completion,
+      // which a caller making call after call within one turn of the loop puts off until
+      // all its calls are made.
+      task->drop_inputs();
+      return;
+    }
     // compute() keeps its own guard; this one only makes sure nothing escapes into the host.
     try {
       task->compute();
