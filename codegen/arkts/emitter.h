@@ -12,7 +12,7 @@ class ArkTsEmitter : public JsEmitter {
   ArkTsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
                std::shared_ptr<CommentStore> comments, EmitterConfig config)
       : JsEmitter(std::move(files), std::move(writer), std::move(comments), config) {
-    cuts_names_ = true;
+    plain_names_ = false;
   }
 
   EmitResult emit_decorator(const ast::Decorator& d) override;

@@ -143,7 +143,10 @@ class JsEmitter {
 
   // ---- TypeScript types
   EmitResult emit_ts_type(const ast::TsType& t);
-  EmitResult emit_ts_type_ann(const ast::TsTypeAnn& a);
+  EmitResult emit_ts_type_ann(const ast::TsTypeAnn& a) {
+    ZEK_EMIT(comments_at(a.span.lo));
+    return emit_ts_type(*a.type_ann);
+  }
   EmitResult emit_ts_lit(const ast::TsLitKind& l);
   EmitResult emit_ts_type_param(const ast::TsTypeParam& p);
   EmitResult emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
@@ -193,9 +196,10 @@ class JsEmitter {
 
  protected:
   // ---- the hooks where the ArkTS printer differs
-  // The part of a name that is printed; asked only when `cuts_names_` is set.
+  // The part of a name that is printed; asked only when `plain_names_` is not set.
   virtual std::string_view ident_text(std::string_view name) const { return name; }
-  bool cuts_names_ = false;
+  // Names are written as they stand: neither cut (ArkTS) nor escaped to ASCII.
+  bool plain_names_ = true;
   virtual std::string_view var_kind_keyword(ast::VarDeclKind kind) const;
   virtual bool prints_call_type_args() const { return false; }
   virtual bool space_after_finally() const { return false; }

@@ -16,7 +16,9 @@ JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr
       wr_(*owned_writer_),
       files_(std::move(files)),
       comments_(std::move(comments)),
-      cfg_(config) {}
+      cfg_(config) {
+  plain_names_ = !cfg_.ascii_only;
+}
 
 std::string_view JsEmitter::var_kind_keyword(VarDeclKind kind) const { return operator_text(kind); }
 

@@ -77,7 +77,7 @@ EmitResult JsEmitter::emit_ident(const Ident& id) {
   ZEK_EMIT(record(id.span.lo));
   // A name the atom knows to need no JSON escape holds no backslash, and is written as it
   // stands unless the printer cuts names or escapes them.
-  if (cfg_.ascii_only || cuts_names_ || !id.sym.json_plain()) [[unlikely]] {
+  if (!plain_names_ || !id.sym.json_plain()) [[unlikely]] {
     ZEK_EMIT(emit_ident_text(id.sym.str()));
   } else {
     ZEK_EMIT(wr_.write_text(id.sym.str()));

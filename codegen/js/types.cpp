@@ -160,10 +160,6 @@ EmitResult JsEmitter::emit_other_ts_type(const TsType& t) {
   }
 }
 
-EmitResult JsEmitter::emit_ts_type_ann(const TsTypeAnn& a) {
-  ZEK_EMIT(comments_at(a.span.lo));
-  return emit_ts_type(*a.type_ann);
-}
 
 EmitResult JsEmitter::emit_ts_lit(const TsLitKind& l) {
   switch (l.kind()) {
