@@ -2,8 +2,6 @@
 
 #include <bit>
 
-#include <absl/container/flat_hash_map.h>
-
 #include "common/diagnostics.h"
 
 namespace zek::driver {
@@ -12,16 +10,39 @@ using namespace zek::ast;
 
 namespace {
 
-// The census bit of each name of ZEK_CENSUS_NAMES, by the name's atom.
-const absl::flat_hash_map<Atom, std::uint64_t>& census_names() {
-  static const absl::flat_hash_map<Atom, std::uint64_t> table = [] {
-    absl::flat_hash_map<Atom, std::uint64_t> t;
-    int bit = 0;
-#define ZEK_CENSUS_NAME(text) t.emplace(Atom(text), std::uint64_t(1) << bit++);
-    ZEK_CENSUS_NAMES(ZEK_CENSUS_NAME)
-#undef ZEK_CENSUS_NAME
-    return t;
-  }();
+// The census bit of each name of ZEK_CENSUS_NAMES, by the word of the name's atom: a small
+// open-addressed table, since the census looks up every identifier of the module and nearly
+// all of them miss.
+class CensusNameTable {
+ public:
+  CensusNameTable() {
+    for (size_t bit = 0; bit < std::size(census_bits::kNames); ++bit) {
+      atoms_[bit] = Atom(census_bits::kNames[bit]);  // kept, so that the words stay the atoms'
+      std::uint64_t w = atoms_[bit].word();
+      size_t i = slot(w);
+      while (words_[i] != 0) i = (i + 1) & (kSlots - 1);
+      words_[i] = w;
+      bits_[i] = std::uint64_t(1) << bit;
+    }
+  }
+  std::uint64_t bit_of(const Atom& a) const {
+    const std::uint64_t w = a.word();
+    for (size_t i = slot(w);; i = (i + 1) & (kSlots - 1)) {
+      if (words_[i] == w) return bits_[i];
+      if (words_[i] == 0) return 0;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 128;  // no atom's word is 0, the mark of a free slot
+  static size_t slot(std::uint64_t w) { return (w * 0x9E3779B97F4A7C15ull) >> 57; }
+  Atom atoms_[std::size(census_bits::kNames)];
+  std::uint64_t words_[kSlots] = {};
+  std::uint64_t bits_[kSlots] = {};
+};
+
+const CensusNameTable& census_names() {
+  static const CensusNameTable table;
   return table;
 }
 
@@ -40,7 +61,7 @@ class CensusTaker final : public visit::Visit {
   ZEK_CENSUS_KINDS(ZEK_CENSUS_NOTE)
 #undef ZEK_CENSUS_NOTE
   void visit_ident(const Ident& n) override {
-    if (auto it = names_.find(n.sym); it != names_.end()) census.names |= it->second;
+    census.names |= names_.bit_of(n.sym);
   }
   void visit_unary_expr(const UnaryExpr& n) override {
     census.add_unary(n.op);
@@ -77,87 +98,37 @@ class CensusTaker final : public visit::Visit {
     if (const auto* id = n.pat.get_if<BindingIdent>(); id && id->id.optional) add(CensusTrait::OptionalParam);
   }
 
-  const absl::flat_hash_map<Atom, std::uint64_t>& names_ = census_names();
+  const CensusNameTable& names_ = census_names();
+};
+
+// Counts items one after another with one walker, primed once.
+class ItemCounter {
+ public:
+  NodeCensus count(const ModuleItem& item) {
+    if (!taker_) taker_.emplace();
+    taker_->census = NodeCensus{};
+    visit::visit_with(item, *taker_);
+    // A stretch the walk could not finish may hold anything; the stop is this walk's own and
+    // says nothing about the passes. The walker, stopped for good, makes way for a new one.
+    if (taker_->walk_too_deep()) {
+      visit::take_walk_too_deep();
+      taker_.reset();
+      return NodeCensus::everything();
+    }
+    return taker_->census;
+  }
+
+ private:
+  std::optional<CensusTaker> taker_;
 };
 
 }  // namespace
 
-NodeCensus NodeCensus::everything() {
-  NodeCensus c;
-  c.kinds = c.unary_ops = c.assign_ops = c.update_ops = c.names = c.traits = ~std::uint64_t(0);
-  return c;
+void census_bits::name_not_counted(std::string_view name) {
+  internal_error("the census counts no name " + std::string(name));
 }
 
-
-NodeCensus& NodeCensus::operator|=(const NodeCensus& o) {
-  names |= o.names;
-  traits |= o.traits;
-  kinds |= o.kinds;
-  unary_ops |= o.unary_ops;
-  assign_ops |= o.assign_ops;
-  update_ops |= o.update_ops;
-  return *this;
-}
-
-bool NodeCensus::meets(const NodeCensus& o) const {
-  std::uint64_t any =
-      (kinds & o.kinds) | (unary_ops & o.unary_ops) | (assign_ops & o.assign_ops) | (update_ops & o.update_ops) |
-      (names & o.names) | (traits & o.traits);
-  return any != 0;
-}
-
-bool NodeCensus::covers(const NodeCensus& o) const {
-  std::uint64_t missing = (o.kinds & ~kinds) | (o.unary_ops & ~unary_ops) | (o.assign_ops & ~assign_ops) |
-                          (o.update_ops & ~update_ops) | (o.names & ~names) | (o.traits & ~traits);
-  return missing == 0;
-}
-
-NodeCensus census_of_names(std::initializer_list<std::string_view> names) {
-  NodeCensus c;
-  for (std::string_view n : names) {
-    auto it = census_names().find(Atom(n));
-    if (it == census_names().end()) internal_error("the census counts no name " + std::string(n));
-    c.names |= it->second;
-  }
-  return c;
-}
-
-NodeCensus census_of_traits(std::initializer_list<CensusTrait> traits) {
-  NodeCensus c;
-  for (auto t : traits) c.traits |= std::uint64_t(1) << static_cast<int>(t);
-  return c;
-}
-
-NodeCensus census_of_unary(std::initializer_list<UnaryOperator> ops) {
-  NodeCensus c;
-  for (auto op : ops) c.add_unary(op);
-  return c;
-}
-
-NodeCensus census_of_assign(std::initializer_list<AssignOperator> ops) {
-  NodeCensus c;
-  for (auto op : ops) c.add_assign(op);
-  return c;
-}
-
-NodeCensus census_of_update(std::initializer_list<UpdateOperator> ops) {
-  NodeCensus c;
-  for (auto op : ops) c.add_update(op);
-  return c;
-}
-
-NodeCensus take_census(const ModuleItem& item) {
-  CensusTaker taker;
-  visit::visit_with(item, taker);
-  // A stretch the walk could not finish may hold anything; the stop is this walk's own and
-  // says nothing about the passes.
-  if (taker.walk_too_deep()) {
-    visit::take_walk_too_deep();
-    return NodeCensus::everything();
-  }
-  return taker.census;
-}
-
+NodeCensus take_census(const ModuleItem& item) { return ItemCounter().count(item); }
 
 PassChain& PassChain::add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind) {
   rows_.push_back(PassRow{std::move(name), gate, std::move(pass), kind});
@@ -222,7 +193,8 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
 void PassChain::count_all(const ast::Module& m) {
   census_.clear();
   census_.reserve(m.body.size());
-  for (const auto& item : m.body) census_.push_back(take_census(item));
+  ItemCounter counter;
+  for (const auto& item : m.body) census_.push_back(counter.count(item));
   counted_ = true;
 }
 
@@ -257,8 +229,9 @@ std::string missing_from(const NodeCensus& kept, const NodeCensus& fresh) {
 void PassChain::check_census(const ast::Module& m, std::string_view last_pass) const {
   if (census_.size() != m.body.size())
     internal_error("pass " + std::string(last_pass) + " changed the module items without saying so");
+  ItemCounter counter;
   for (size_t i = 0; i < census_.size(); ++i) {
-    NodeCensus fresh = take_census(m.body[i]);
+    NodeCensus fresh = counter.count(m.body[i]);
     if (!census_[i].covers(fresh))
       internal_error("pass " + std::string(last_pass) + " left syntax in module item " + std::to_string(i) +
                      " that its census does not show:" + missing_from(census_[i], fresh));
@@ -301,8 +274,9 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     return {};
   }
   auto start = std::chrono::steady_clock::now();
+  ItemCounter counter;
   for (size_t i = 0; i < n; ++i)
-    if (walked_[i]) census_[i] = take_census(m.body[i]);
+    if (walked_[i]) census_[i] = counter.count(m.body[i]);
   return std::chrono::steady_clock::now() - start;
 }
 

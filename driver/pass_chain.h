@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <concepts>
 #include <expected>
 #include <functional>
@@ -75,18 +76,36 @@ class NodeCensus {
   std::uint64_t traits = 0;  // one bit per CensusTrait
 
   // Every bit set: what a stretch of unknown content may hold.
-  static NodeCensus everything();
+  static constexpr NodeCensus everything() {
+    NodeCensus c;
+    c.kinds = c.unary_ops = c.assign_ops = c.update_ops = c.names = c.traits = ~std::uint64_t(0);
+    return c;
+  }
 
-  void add_unary(ast::UnaryOperator op) { unary_ops |= std::uint64_t(1) << static_cast<int>(op); }
-  void add_assign(ast::AssignOperator op) { assign_ops |= std::uint64_t(1) << static_cast<int>(op); }
-  void add_update(ast::UpdateOperator op) { update_ops |= std::uint64_t(1) << static_cast<int>(op); }
+  constexpr void add_unary(ast::UnaryOperator op) { unary_ops |= std::uint64_t(1) << static_cast<int>(op); }
+  constexpr void add_assign(ast::AssignOperator op) { assign_ops |= std::uint64_t(1) << static_cast<int>(op); }
+  constexpr void add_update(ast::UpdateOperator op) { update_ops |= std::uint64_t(1) << static_cast<int>(op); }
 
-  NodeCensus& operator|=(const NodeCensus& o);
+  constexpr NodeCensus& operator|=(const NodeCensus& o) {
+    kinds |= o.kinds;
+    unary_ops |= o.unary_ops;
+    assign_ops |= o.assign_ops;
+    update_ops |= o.update_ops;
+    names |= o.names;
+    traits |= o.traits;
+    return *this;
+  }
   // Whether this census and `o` share any bit.
-  bool meets(const NodeCensus& o) const;
+  constexpr bool meets(const NodeCensus& o) const {
+    return ((kinds & o.kinds) | (unary_ops & o.unary_ops) | (assign_ops & o.assign_ops) |
+            (update_ops & o.update_ops) | (names & o.names) | (traits & o.traits)) != 0;
+  }
   // Whether every bit of `o` is set here (this census may stand for a stretch that `o` was
   // taken of).
-  bool covers(const NodeCensus& o) const;
+  constexpr bool covers(const NodeCensus& o) const {
+    return ((o.kinds & ~kinds) | (o.unary_ops & ~unary_ops) | (o.assign_ops & ~assign_ops) |
+            (o.update_ops & ~update_ops) | (o.names & ~names) | (o.traits & ~traits)) == 0;
+  }
   friend bool operator==(const NodeCensus&, const NodeCensus&) = default;
 };
 
@@ -107,23 +126,56 @@ inline constexpr int kBit = -1;
   inline constexpr int kBit<Name> = snake##_bit;
 ZEK_CENSUS_KINDS(ZEK_CENSUS_BIT)
 #undef ZEK_CENSUS_BIT
+// The names of ZEK_CENSUS_NAMES in bit order.
+#define ZEK_CENSUS_NAME_TEXT(text) std::string_view(text),
+inline constexpr std::string_view kNames[] = {ZEK_CENSUS_NAMES(ZEK_CENSUS_NAME_TEXT)};
+#undef ZEK_CENSUS_NAME_TEXT
+static_assert(std::size(kNames) <= 64);
+// Reached only by a name the census does not count, which stops the compile.
+void name_not_counted(std::string_view name);
 }  // namespace census_bits
 
 // A census of the node kinds T...
 template <typename... T>
-NodeCensus census_of() {
+constexpr NodeCensus census_of() {
   static_assert(((census_bits::kBit<T> >= 0) && ...), "a kind missing from ZEK_CENSUS_KINDS");
   NodeCensus c;
   c.kinds = ((std::uint64_t(1) << census_bits::kBit<T>) | ...);
   return c;
 }
-// A census of these names (each one of ZEK_CENSUS_NAMES).
-NodeCensus census_of_names(std::initializer_list<std::string_view> names);
-NodeCensus census_of_unary(std::initializer_list<ast::UnaryOperator> ops);
-NodeCensus census_of_assign(std::initializer_list<ast::AssignOperator> ops);
-NodeCensus census_of_update(std::initializer_list<ast::UpdateOperator> ops);
-NodeCensus census_of_traits(std::initializer_list<CensusTrait> traits);
-inline NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= b; }
+// A census of these names (each one of ZEK_CENSUS_NAMES), settled when the program is built:
+// a name the census does not count does not compile.
+consteval NodeCensus census_of_names(std::initializer_list<std::string_view> names) {
+  NodeCensus c;
+  for (std::string_view n : names) {
+    int bit = 0;
+    while (bit < static_cast<int>(std::size(census_bits::kNames)) && census_bits::kNames[bit] != n) ++bit;
+    if (bit == static_cast<int>(std::size(census_bits::kNames))) census_bits::name_not_counted(n);
+    c.names |= std::uint64_t(1) << bit;
+  }
+  return c;
+}
+constexpr NodeCensus census_of_unary(std::initializer_list<ast::UnaryOperator> ops) {
+  NodeCensus c;
+  for (auto op : ops) c.add_unary(op);
+  return c;
+}
+constexpr NodeCensus census_of_assign(std::initializer_list<ast::AssignOperator> ops) {
+  NodeCensus c;
+  for (auto op : ops) c.add_assign(op);
+  return c;
+}
+constexpr NodeCensus census_of_update(std::initializer_list<ast::UpdateOperator> ops) {
+  NodeCensus c;
+  for (auto op : ops) c.add_update(op);
+  return c;
+}
+constexpr NodeCensus census_of_traits(std::initializer_list<CensusTrait> traits) {
+  NodeCensus c;
+  for (auto t : traits) c.traits |= std::uint64_t(1) << static_cast<int>(t);
+  return c;
+}
+constexpr NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= b; }
 
 // The census of one module item, taken by a walk over all of it. An item nested deeper than
 // the walks allow counts as holding everything.

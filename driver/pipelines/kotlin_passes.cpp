@@ -122,31 +122,39 @@ TypeLiteralTable load_import_declarations(binding::PlatformEnv& env,
 namespace {
 
 // Built-in names whose Kotlin runtime types carry the ZEK prefix; applied late, so every
-// earlier pass still sees the source names.
-transforms::RenameMap kotlin_global_renames() {
-  static constexpr std::pair<const char*, const char*> kPairs[] = {
-      {"Array", "ZEKArray"},
-      {"RegExp", "ZEKRegExp"},
-      {"Symbol", "ZEKSymbol"},
-      {"Promise", "ZEKPromise"},
-      {"PromiseSettledResult", "ZEKPromiseSettledResult"},
-      {"PromiseFulfilledResult", "ZEKPromiseFulfilledResult"},
-      {"PromiseRejectedResult", "ZEKPromiseRejectedResult"},
-      {"Error", "ZEKError"},
-  };
-  transforms::RenameMap table;
-  for (auto [from, to] : kPairs) table.insert_or_assign(from, to);
-  return table;
+// earlier pass still sees the source names. The renamer is made once per process, its names
+// interned once, and each chain takes a copy.
+const transforms::IdentMapRenamer& kotlin_global_renamer() {
+  static const transforms::IdentMapRenamer renamer = [] {
+    static constexpr std::pair<const char*, const char*> kPairs[] = {
+        {"Array", "ZEKArray"},
+        {"RegExp", "ZEKRegExp"},
+        {"Symbol", "ZEKSymbol"},
+        {"Promise", "ZEKPromise"},
+        {"PromiseSettledResult", "ZEKPromiseSettledResult"},
+        {"PromiseFulfilledResult", "ZEKPromiseFulfilledResult"},
+        {"PromiseRejectedResult", "ZEKPromiseRejectedResult"},
+        {"Error", "ZEKError"},
+    };
+    transforms::RenameMap table;
+    for (auto [from, to] : kPairs) table.insert_or_assign(from, to);
+    return transforms::IdentMapRenamer(table);
+  }();
+  return renamer;
 }
 
-// How many type arguments the generic built-ins take when written bare.
-transforms::GenericArgCounts kotlin_type_arg_counts() {
-  transforms::GenericArgCounts t;
-  t[Atom("Function")] = 1;
-  t[Atom("Array")] = 1;
-  t[Atom("Set")] = 1;
-  t[Atom("Map")] = 2;
-  return t;
+// How many type arguments the generic built-ins take when written bare (made once per
+// process; each chain takes a copy).
+const transforms::GenericArgCounts& kotlin_type_arg_counts() {
+  static const transforms::GenericArgCounts counts = [] {
+    transforms::GenericArgCounts t;
+    t[Atom("Function")] = 1;
+    t[Atom("Array")] = 1;
+    t[Atom("Set")] = 1;
+    t[Atom("Map")] = 2;
+    return t;
+  }();
+  return counts;
 }
 
 // Entries that cannot be pairs would otherwise vanish from their map or object: each is
@@ -402,7 +410,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            acting_anywhere(census_of<ast::TsAsExpr>()))
       .add("NumberStaticsRewriter", true, kotlin::NumberStaticsRewriter{},
            acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}), census_of<ast::TsAsExpr>()))
-      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renames()),
+      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
            acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
                                       "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
                      NodeCensus{}))
