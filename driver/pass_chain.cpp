@@ -46,6 +46,27 @@ const CensusNameTable& census_names() {
   return table;
 }
 
+// The list whose elements are the parts of an item (see PassReach::by_part): the body of a
+// function declaration or the members of a class declaration, exported or not; null for
+// any other item, or one with fewer than two parts.
+struct PartList {
+  const void* list = nullptr;
+  size_t size = 0;
+};
+PartList part_list_of(const ModuleItem& item) {
+  const Decl* d = nullptr;
+  if (const auto* st = item.get_if<Stmt>()) d = st->get_if<Decl>();
+  else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &ed->decl;
+  if (!d) return {};
+  PartList out;
+  if (const auto* f = d->get_if<FnDecl>()) {
+    if (f->function && f->function->body) out = {&f->function->body->stmts, f->function->body->stmts.size()};
+  } else if (const auto* c = d->get_if<ClassDecl>()) {
+    if (c->class_) out = {&c->class_->body, c->class_->body.size()};
+  }
+  return out.size >= 2 ? out : PartList{};
+}
+
 // Notes the kinds of ZEK_CENSUS_KINDS, the operators and the names it meets; the walk goes on
 // below every node it notes, and the walks' own skips leave out only what holds none of them.
 class CensusTaker final : public visit::Visit {
@@ -79,6 +100,15 @@ class CensusTaker final : public visit::Visit {
     if (n.is_async) add(CensusTrait::AsyncFunction);
     visit::visit_children_with(n, *this);
   }
+  // The parts of the item, counted apiece when `part_list` is met.
+  const void* part_list = nullptr;
+  std::vector<NodeCensus>* parts = nullptr;
+  void visit_stmts(const List<Stmt>& n) override {
+    if (!count_parts(n)) Visit::visit_stmts(n);
+  }
+  void visit_class_members(const List<ClassMember>& n) override {
+    if (!count_parts(n)) Visit::visit_class_members(n);
+  }
   void visit_expr_stmt(const ExprStmt& n) override {
     const auto* lit = n.expr ? n.expr->get_if<Lit>() : nullptr;
     const auto* str = lit ? lit->get_if<Str>() : nullptr;
@@ -88,6 +118,20 @@ class CensusTaker final : public visit::Visit {
   }
 
  private:
+  template <typename L>
+  bool count_parts(const L& n) {
+    if (&n != part_list) return false;
+    part_list = nullptr;
+    NodeCensus outer = census;
+    for (const auto& e : n) {
+      census = NodeCensus{};
+      visit::visit_with(e, *this);
+      parts->push_back(census);
+      outer |= census;
+    }
+    census = outer;
+    return true;
+  }
   void add(CensusTrait t) { census.traits |= std::uint64_t(1) << static_cast<int>(t); }
   template <typename N>
   void note(const N&) {}
@@ -104,15 +148,31 @@ class CensusTaker final : public visit::Visit {
 // Counts items one after another with one walker, primed once.
 class ItemCounter {
  public:
-  NodeCensus count(const ModuleItem& item) {
+  // With `parts`, the item's parts are counted too: their census is appended to `store`
+  // and `parts` tells where (no list where the item has none).
+  NodeCensus count(const ModuleItem& item, ItemParts* parts = nullptr, std::vector<NodeCensus>* store = nullptr) {
     if (!taker_) taker_.emplace();
     taker_->census = NodeCensus{};
+    PartList pl;
+    const size_t begin = store ? store->size() : 0;
+    if (parts) {
+      pl = part_list_of(item);
+      taker_->part_list = pl.list;
+      taker_->parts = store;
+    }
     visit::visit_with(item, *taker_);
+    taker_->part_list = nullptr;
+    if (parts) {
+      const size_t counted = store->size() - begin;
+      *parts = ItemParts{counted == pl.size ? pl.list : nullptr, static_cast<std::uint32_t>(begin),
+                     static_cast<std::uint32_t>(counted)};
+    }
     // A stretch the walk could not finish may hold anything; the stop is this walk's own and
     // says nothing about the passes. The walker, stopped for good, makes way for a new one.
     if (taker_->walk_too_deep()) {
       visit::take_walk_too_deep();
       taker_.reset();
+      if (parts) parts->list = nullptr;
       return NodeCensus::everything();
     }
     return taker_->census;
@@ -129,6 +189,10 @@ void census_bits::name_not_counted(std::string_view name) {
 }
 
 NodeCensus take_census(const ModuleItem& item) { return ItemCounter().count(item); }
+
+void PassChain::internal_error_by_part(const std::string& name) {
+  internal_error("row " + name + " walks by part, which its pass cannot");
+}
 
 PassChain& PassChain::add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind) {
   rows_.push_back(PassRow{std::move(name), gate, std::move(pass), kind});
@@ -155,6 +219,9 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   visit::take_walk_too_deep();  // a stale state of an earlier walk on this thread is not ours
   counted_ = false;
   census_time_ = {};
+  count_parts_ = false;
+  for (const PassRow& row : rows_)
+    if (row.gate && row.pass && row.reach && row.reach->by_part && row.pass->walks_parts()) count_parts_ = true;
   std::string_view last_ran;
   for (PassRow& row : rows_) {
     if (!row.gate || !row.pass) {
@@ -194,7 +261,14 @@ void PassChain::count_all(const ast::Module& m) {
   census_.clear();
   census_.reserve(m.body.size());
   ItemCounter counter;
-  for (const auto& item : m.body) census_.push_back(counter.count(item));
+  if (!count_parts_) {
+    for (const auto& item : m.body) census_.push_back(counter.count(item));
+  } else {
+    parts_.resize(m.body.size());
+    part_census_.clear();
+    for (size_t i = 0; i < m.body.size(); ++i)
+      census_.push_back(counter.count(m.body[i], &parts_[i], &part_census_));
+  }
   counted_ = true;
 }
 
@@ -230,11 +304,22 @@ void PassChain::check_census(const ast::Module& m, std::string_view last_pass) c
   if (census_.size() != m.body.size())
     internal_error("pass " + std::string(last_pass) + " changed the module items without saying so");
   ItemCounter counter;
+  ItemParts fresh_parts;
+  std::vector<NodeCensus> parts;
   for (size_t i = 0; i < census_.size(); ++i) {
-    NodeCensus fresh = counter.count(m.body[i]);
+    parts.clear();
+    NodeCensus fresh = counter.count(m.body[i], &fresh_parts, &parts);
     if (!census_[i].covers(fresh))
       internal_error("pass " + std::string(last_pass) + " left syntax in module item " + std::to_string(i) +
                      " that its census does not show:" + missing_from(census_[i], fresh));
+    // Parts whose list is still the one counted are what a pass walking by part trusts.
+    if (!count_parts_ || !parts_usable(i, m.body[i]) || fresh_parts.list != parts_[i].list) continue;
+    const NodeCensus* kept = part_census_.data() + parts_[i].begin;
+    for (size_t j = 0; j < parts.size(); ++j)
+      if (!kept[j].covers(parts[j]))
+        internal_error("pass " + std::string(last_pass) + " left syntax in part " + std::to_string(j) +
+                       " of module item " + std::to_string(i) +
+                       " that its census does not show:" + missing_from(kept[j], parts[j]));
   }
 }
 
@@ -247,10 +332,21 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   walked_.assign(n, 0);
   if (row.pass->per_item()) {
     row.pass->begin(m);
+    const bool by_part = count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts();
     for (size_t i = 0; i < n; ++i) {
       if (r.acts_on && !census_[i].meets(*r.acts_on)) continue;
-      row.pass->run_item(m.body[i]);
       walked_[i] = 1;
+      if (by_part && parts_usable(i, m.body[i])) {
+        const NodeCensus* parts = part_census_.data() + parts_[i].begin;
+        part_walk_.resize(parts_[i].count);
+        for (size_t j = 0; j < parts_[i].count; ++j) part_walk_[j] = parts[j].meets(*r.acts_on);
+        if (row.pass->run_item_parts(m.body[i], parts_[i].list, part_walk_)) {
+          walked_[i] = 2;  // only the parts walked gain what the pass makes
+          if (r.creates) update_parts(i, m.body[i], *r.creates, &part_walk_);
+        }
+        continue;
+      }
+      row.pass->run_item(m.body[i]);
     }
   } else if (row.pass->filters_items()) {
     for (size_t i = 0; i < n; ++i) walked_[i] = !r.acts_on || census_[i].meets(*r.acts_on);
@@ -269,15 +365,37 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     return {};
   }
   if (r.creates) {
-    for (size_t i = 0; i < n; ++i)
-      if (walked_[i]) census_[i] |= *r.creates;
+    for (size_t i = 0; i < n; ++i) {
+      if (!walked_[i]) continue;
+      census_[i] |= *r.creates;
+      if (count_parts_ && walked_[i] == 1) update_parts(i, m.body[i], *r.creates, nullptr);
+    }
     return {};
   }
   auto start = std::chrono::steady_clock::now();
   ItemCounter counter;
-  for (size_t i = 0; i < n; ++i)
-    if (walked_[i]) census_[i] = counter.count(m.body[i]);
+  for (size_t i = 0; i < n; ++i) {
+    if (!walked_[i]) continue;
+    census_[i] = count_parts_ ? counter.count(m.body[i], &parts_[i], &part_census_) : counter.count(m.body[i]);
+  }
   return std::chrono::steady_clock::now() - start;
+}
+
+bool PassChain::parts_usable(size_t i, const ast::ModuleItem& item) const {
+  if (i >= parts_.size() || !parts_[i].list) return false;
+  const PartList now = part_list_of(item);
+  return now.list == parts_[i].list && now.size == parts_[i].count;
+}
+
+void PassChain::update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained,
+                             const std::vector<char>* only) {
+  if (!parts_usable(i, item)) {
+    if (i < parts_.size()) parts_[i].list = nullptr;  // the item's parts are no longer the ones counted
+    return;
+  }
+  NodeCensus* parts = part_census_.data() + parts_[i].begin;
+  for (size_t j = 0; j < parts_[i].count; ++j)
+    if (!only || (*only)[j]) parts[j] |= gained;
 }
 
 namespace {

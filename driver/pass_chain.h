@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,15 @@ class ChainPass {
   // Called with the module before run_item() is.
   virtual void begin(ast::Module&) {}
   virtual void run_item(ast::ModuleItem&) {}
+  // A per-item pass that can walk only some parts of an item (see PassReach::by_part):
+  // run_item_parts() walks the item but, of the elements of `parts` (the list the item's parts
+  // are, met by address), only those marked in `walk`. It says whether it could: where the
+  // walk met the list with another length, or not at all, it walked the whole item.
+  virtual bool walks_parts() const { return false; }
+  virtual bool run_item_parts(ast::ModuleItem& item, const void* parts, const std::vector<char>& walk) {
+    run_item(item);
+    return false;
+  }
   // A pass over the whole module that can leave module items unwalked: run_filtered() walks
   // only the items marked in `walk` (one mark per item, in order), and does the rest of its
   // work (tables of the whole module, items it adds) as run() does.
@@ -217,7 +227,73 @@ struct PassReach {
   // such an item is counted afresh.
   std::optional<NodeCensus> creates;
   ItemChanges items = ItemChanges::None;
+  // The pass leaves a part of an item (a statement of a function's body, a member of a class)
+  // that holds none of what it acts on as it is, whatever the rest of the item holds: what it
+  // does to a part depends only on the part and on what encloses it. Such a pass walks only
+  // the parts of a large item that hold what it acts on, the enclosing item still around them.
+  bool by_part = false;
 };
+
+// A visitor that walks, of one list met by address, only the elements marked (see
+// ChainPass::run_item_parts); every other list it walks as P does.
+template <typename P>
+class PartFilter final : public P {
+ public:
+  explicit PartFilter(P p) : P(std::move(p)) {}
+  // Set for one item's walk: the list of its parts and the parts to walk; `filtered` tells
+  // whether the walk met the list with the length `walk` has.
+  const void* part_list = nullptr;
+  const std::vector<char>* walk_parts = nullptr;
+  bool filtered = false;
+  void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
+    if (!filter(n)) P::visit_mut_stmts(n);
+  }
+  void visit_mut_class_members(ast::List<ast::ClassMember>& n) override {
+    if (!filter(n)) P::visit_mut_class_members(n);
+  }
+
+ private:
+  template <typename L>
+  bool filter(L& n) {
+    if (&n != part_list) return false;
+    part_list = nullptr;  // met once: a list made at its address later is another list
+    if (n.size() != walk_parts->size()) return false;
+    filtered = true;
+    for (size_t j = 0; j < n.size(); ++j)
+      if ((*walk_parts)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
+    return true;
+  }
+};
+
+// Whether visitor type P can walk items by part: it keeps the default walks of statement
+// lists and of class members (a pass that rebuilds lists itself could not be told which
+// elements to leave out) and can be derived from.
+template <typename P>
+inline constexpr bool kWalksByPart = !std::is_final_v<P> &&
+                                     visit::kKeptMethods<P>.has(visit::method_bits::stmts_bit) &&
+                                     visit::kKeptMethods<P>.has(visit::method_bits::class_members_bit);
+
+template <typename P>
+using PartWalker = std::conditional_t<kWalksByPart<P>, PartFilter<P>, P>;
+
+// Walks `item` through run_item_parts of a visitor with a PartFilter (W), else whole.
+template <typename W>
+bool walk_item_parts(W& walker, ast::ModuleItem& item, const void* parts, const std::vector<char>& walk) {
+  ++walker.walk_state.depth;
+  if constexpr (requires { walker.part_list; }) {
+    walker.part_list = parts;
+    walker.walk_parts = &walk;
+    walker.filtered = false;
+    visit::visit_mut_with(item, walker);
+    walker.part_list = nullptr;
+    --walker.walk_state.depth;
+    return walker.filtered;
+  } else {
+    visit::visit_mut_with(item, walker);
+    --walker.walk_state.depth;
+    return false;
+  }
+}
 
 // A visitor run over every module item in order, statements and module declarations alike.
 template <typename P>
@@ -236,11 +312,16 @@ class VisitorPass final : public ChainPass {
       --pass_.walk_state.depth;
     }
   }
+  bool walks_parts() const override { return kItemWise && kWalksByPart<P>; }
+  bool run_item_parts(ast::ModuleItem& item, const void* parts, const std::vector<char>& walk) override {
+    if constexpr (kItemWise) return walk_item_parts(pass_, item, parts, walk);
+    return false;
+  }
   P& pass() { return pass_; }
 
  private:
   static constexpr bool kItemWise = visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit);
-  P pass_;
+  PartWalker<P> pass_;
 };
 
 // A visitor made for the module it walks (it reads the whole module first, e.g. for the
@@ -262,11 +343,15 @@ class ModuleVisitorPass final : public ChainPass {
     visit::visit_mut_with(item, *pass_);
     --pass_->walk_state.depth;
   }
+  bool walks_parts() const override { return kWalksByPart<P>; }
+  bool run_item_parts(ast::ModuleItem& item, const void* parts, const std::vector<char>& walk) override {
+    return walk_item_parts(*pass_, item, parts, walk);
+  }
 
  private:
   static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));
   std::function<P(ast::Module&)> make_;
-  std::optional<P> pass_;
+  std::optional<PartWalker<P>> pass_;
 };
 
 // A visitor pass that runs through its own entry on the whole module (it walks the item list
@@ -362,6 +447,14 @@ struct PassRow {
   std::optional<PassReach> reach;  // unset: the census is counted afresh after the pass
 };
 
+// Where the census of an item's parts is kept (see PassReach::by_part): the list the parts
+// are, by address (null: none known), and their stretch of the chain's part census.
+struct ItemParts {
+  const void* list = nullptr;
+  std::uint32_t begin = 0;
+  std::uint32_t count = 0;
+};
+
 struct PassTiming {
   std::string_view name;
   bool ran;
@@ -382,12 +475,14 @@ class PassChain {
   PassChain& add(std::string name, bool gate, P pass, PassReach r) {
     static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit),
                   "a pass that walks the item list itself cannot be left out item by item");
+    if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
     add_row(std::move(name), gate, std::make_unique<VisitorPass<P>>(std::move(pass)));
     return reach(std::move(r));
   }
   // A visitor made by `make` for the module it walks, and what it can reach.
   template <typename P>
   PassChain& add_made_for_module(std::string name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
+    if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
     add_row(std::move(name), gate, std::make_unique<ModuleVisitorPass<P>>(std::move(make)));
     return reach(std::move(r));
   }
@@ -446,6 +541,8 @@ class PassChain {
   void use_census(bool on) { census_on_ = on; }
 
  private:
+  // A row said to walk by part whose pass cannot.
+  [[noreturn]] static void internal_error_by_part(const std::string& name);
   // Returns the time spent counting items afresh.
   std::chrono::nanoseconds run_reaching(PassRow& row, ast::Module& m);
   void count_all(const ast::Module& m);
@@ -455,9 +552,22 @@ class PassChain {
   std::vector<PassTiming> timings_;
   bool check_ = false;
   bool census_on_ = true;
+  // An item walked by a pass that makes what `gained` says: its parts gain it too (only those
+  // marked in `only`, when given), as long as its part list is the one counted.
+  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only);
+  bool parts_usable(size_t i, const ast::ModuleItem& item) const;
+
   // The census of each module item, while `counted`.
   std::vector<NodeCensus> census_;
+  // The census of each part of an item (see PassReach::by_part), counted when some row of the
+  // run walks by part: the list the parts are, by address (null: none known), and one census
+  // per element, kept up to date like the item's.
+  std::vector<ItemParts> parts_;
+  // The parts' census of every item, one stretch each (a recount appends a new stretch).
+  std::vector<NodeCensus> part_census_;
+  bool count_parts_ = false;
   std::vector<char> walked_;
+  std::vector<char> part_walk_;
   bool counted_ = false;
   std::chrono::nanoseconds census_time_{};
 };

@@ -233,6 +233,13 @@ auto refusing(F f) {
   };
 }
 
+// A pass whose work on a statement of a function's body, or a member of a class, depends only
+// on that part and what encloses it (see PassReach::by_part).
+PassReach by_part(PassReach r) {
+  r.by_part = true;
+  return r;
+}
+
 // A pass acting anywhere that makes nothing a census counts but what `creates` says.
 PassReach acting_anywhere(NodeCensus creates) { return PassReach{std::nullopt, std::move(creates), ItemChanges::None}; }
 // A pass over the item list that may add items of its own (hoisted declarations, imports) or
@@ -265,7 +272,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
            acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{}))
       .add_unbuilt("CloudObjectImportRewriter", c.is_x, Optional)
-      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{}, acting_on(census_of<ast::IfStmt>(), NodeCensus{}))
+      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{}, by_part(acting_on(census_of<ast::IfStmt>(), NodeCensus{})))
       .add_unbuilt("CompositionApiRewriter", c.is_x, Optional)
       .add_module_pass("ObjectLiteralMapOfWrapper", c.obj_to_map, kotlin::wrap_object_literals_in_map_of)
       .add_item_filtered("ZekMapOfRewriter", c.is_app || c.is_module || c.obj_to_map, kotlin::ZekMapOfRewriter{},
@@ -341,7 +348,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_item_filtered("RunBlockWrapper", c.run_blocks, kotlin::RunBlockWrapper{},
                          walking([](kotlin::RunBlockWrapper& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          inserting_items_acting_on(census_of<ast::TsModuleDecl>(), NodeCensus{}))
-      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{}, acting_on(census_of<ast::Regex>()))
+      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{}, by_part(acting_on(census_of<ast::Regex>())))
       .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, acting_on(census_of<ast::TsEnumDecl>()))
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
@@ -349,12 +356,13 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          inserting_items_acting_on(census_of<ast::ForStmt>(),
                                        census_of<ast::IfStmt>() | census_of_assign({ast::AssignOperator::Assign}) |
                                            census_of_unary({UnaryOperator::Bang})))
-      .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{}, acting_on(census_of<ast::TryStmt>(), NodeCensus{}))
+      .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{},
+           by_part(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
            acting_on(census_of_traits({CensusTrait::AsyncFunction}), census_of<ast::FnExpr, ast::Decorator>()))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
-           acting_on(any_assignment(), NodeCensus{}))
+           by_part(acting_on(any_assignment(), NodeCensus{})))
       .add("ConstructorMethodRewriter", true, kotlin::ConstructorMethodRewriter{},
            acting_on(census_of<ast::Constructor>() | census_of_names({"$constructor"})))
       .add_module_pass("KotlinCustomElementRegistrar", c.is_plugin && c.is_dom2 && c.custom_element_name.has_value(),
@@ -372,9 +380,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_unbuilt("AutoImportNameMatcher", true, Always)
       .add_made_for_module<kotlin::SwitchLowering>(
           "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
-          acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>()))
-      .add("CondExprRewriter", true, kotlin::CondExprRewriter{}, acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>()))
-      .add("BitwiseNotLowering", true, kotlin::BitwiseNotLowering{}, acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{}))
+          by_part(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>())))
+      .add("CondExprRewriter", true, kotlin::CondExprRewriter{},
+           by_part(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())))
+      .add("BitwiseNotLowering", true, kotlin::BitwiseNotLowering{},
+           by_part(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{})))
       .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
       .add_unbuilt("ReactiveObjectTransform", c.is_x && !c.disable_reactive_object, Optional)
       .add_unbuilt("KvueAppPass", c.is_app && app_found, Optional)
@@ -391,10 +401,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          inserting_items_acting_on(compound_assigns(), census_of_assign({ast::AssignOperator::Assign})))
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
-           acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{}))
+           by_part(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
       .add_module_pass("SuperConstructorCall", c.constructor_invocation, kotlin::write_super_constructor_calls)
-      .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{}, acting_on(census_of<ast::OptChainExpr>()))
-      .add("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{}, acting_on(census_of<ast::OptChainExpr>()))
+      .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{}, by_part(acting_on(census_of<ast::OptChainExpr>())))
+      .add("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{},
+           by_part(acting_on(census_of<ast::OptChainExpr>())))
       // Objects that become maps are not split into builder functions.
       .add_masked_module_pass("HugeLiteralSplitter", !c.obj_to_map,
                               [](Module& m, const std::vector<char>& walk) {
@@ -409,7 +420,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("NumberLowering", true, transforms::NumberLowering(c.enable_zek_number),
            acting_anywhere(census_of<ast::TsAsExpr>()))
       .add("NumberStaticsRewriter", true, kotlin::NumberStaticsRewriter{},
-           acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}), census_of<ast::TsAsExpr>()))
+           by_part(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}), census_of<ast::TsAsExpr>())))
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
            acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
                                       "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),

@@ -325,6 +325,120 @@ TEST(PassChain, TheCheckHookFindsAStaleCensus) {
   }
 }
 
+// Rows whose pass walks by part: of a function's body or a class's members, only the
+// statements and members holding what the pass acts on are walked, inside the rest of their
+// item (its name, the function's parameters); an item with a single part is walked whole.
+// What a pass makes reaches the census of the parts it walked, and a part list whose length
+// changed is walked whole.
+TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
+  using driver::ItemChanges;
+  using driver::NodeCensus;
+  using driver::PassReach;
+  using driver::census_of;
+  using driver::census_of_names;
+  // Replaces every `if` statement with a call of Number, which the census must learn of.
+  struct IfToCall : visit::VisitMut {
+    void leave_stmt(Stmt& s) override {
+      if (!s.is<IfStmt>()) return;
+      s = Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("Number"), false}))});
+    }
+  };
+  const auto by_part = [](std::optional<NodeCensus> acts_on, std::optional<NodeCensus> creates) {
+    return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None, true};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(PassChain&, Log&)> rows;
+    Log log;
+  } cases[] = {
+      {"the parts holding a switch",
+       [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{})); },
+       {"s:f", "s:p", "s:b", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
+      {"what a pass makes is counted for the parts it walked",
+       [&](PassChain& c, Log& log) {
+         c.add("ifs", true, IfToCall{}, by_part(census_of<IfStmt>(), census_of_names({"Number"})))
+             .add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
+       },
+       {"n:f", "n:p", "n:Number"}},
+      {"an item a pass leaves unsaid is counted afresh, parts too",
+       [&](PassChain& c, Log& log) {
+         c.add("ifs", true, IfToCall{}, by_part(census_of<IfStmt>(), std::nullopt))
+             .add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
+       },
+       {"n:f", "n:p", "n:Number"}},
+      {"a part list whose length changed is walked whole",
+       [&](PassChain& c, Log& log) {
+         c.add_module_pass("adds", true,
+                           [](Module& m) {
+                             auto& body = m.body[0].as<Stmt>().as<Decl>().as<FnDecl>().function->body->stmts;
+                             body.insert(body.begin(), Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("z"), false}))}));
+                           })
+             .reach(PassReach{std::nullopt, NodeCensus{}})
+             .add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{}));
+       },
+       {"s:f", "s:p", "s:z", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
+      {"without by part, whole items",
+       [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
+       {"s:f", "s:p", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:x", "s:g", "s:m", "s:h", "s:n", "s:i", "s:one", "s:j"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool check : {false, true}) {
+      pass_test::run_in_hygiene_scope([&] {
+        Module m = pass_test::parse_module(
+            "function f(p) { a; switch (b) {} c; if (d) { switch (e) {} } }"
+            "class K { x = g; m() { switch (h) {} } n() { i; } } function one() { switch (j) {} }");
+        Log log;
+        PassChain chain;
+        c.rows(chain, log);
+        chain.check_after_each_pass(check);
+        ASSERT_TRUE(chain.run(m));
+        EXPECT_EQ(log, c.log);
+      });
+    }
+  }
+}
+
+// A part whose census misses what a pass made is an internal error under the test hook, naming
+// the pass and the part; a row that walks by part with a pass that rebuilds statement lists
+// itself is refused when it is added.
+TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
+  using driver::ItemChanges;
+  using driver::NodeCensus;
+  using driver::PassReach;
+  using driver::census_of;
+  pass_test::run_in_hygiene_scope([&] {
+    Module m = pass_test::parse_module("function f() { a; switch (b) {} }");
+    Log log;
+    PassChain chain;
+    chain
+        .add_module_pass("makes", true,
+                         [](Module& mod) {
+                           auto& body = mod.body[0].as<Stmt>().as<Decl>().as<FnDecl>().function->body->stmts;
+                           body[0] = Stmt(SwitchStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("e"), false})), {}});
+                         })
+        .reach(PassReach{std::nullopt, NodeCensus{}})
+        .add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}, ItemChanges::None, true});
+    chain.check_after_each_pass(true);
+    try {
+      (void)chain.run(m);
+      ADD_FAILURE() << "no internal error";
+    } catch (const InternalError& e) {
+      EXPECT_EQ(e.message(), "pass makes left syntax in part 0 of module item 0 that its census does not show: SwitchStmt");
+    }
+  });
+  struct OwnLists : visit::VisitMut {
+    void visit_mut_stmts(List<Stmt>& n) override { visit::visit_mut_children_with(n, *this); }
+  };
+  PassChain chain;
+  try {
+    chain.add("lists", true, OwnLists{}, PassReach{census_of<SwitchStmt>(), NodeCensus{}, ItemChanges::None, true});
+    ADD_FAILURE() << "no internal error";
+  } catch (const InternalError& e) {
+    EXPECT_EQ(e.message(), "row lists walks by part, which its pass cannot");
+  }
+}
+
 // An item nested past what the census walk follows (a long chain of assignments, which it
 // walks recursively) counts as holding everything: the passes still walk it, and the stop of
 // the census walk is not taken for one of theirs.
