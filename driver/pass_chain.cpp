@@ -331,10 +331,12 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   const size_t n = m.body.size();
   walked_.assign(n, 0);
   if (row.pass->per_item()) {
-    row.pass->begin(m);
     const bool by_part = count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts();
+    bool begun = false;  // a pass made for the module is made only if it walks some item
     for (size_t i = 0; i < n; ++i) {
       if (r.acts_on && !census_[i].meets(*r.acts_on)) continue;
+      if (!begun) row.pass->begin(m);
+      begun = true;
       walked_[i] = 1;
       if (by_part && parts_usable(i, m.body[i])) {
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;

@@ -192,7 +192,8 @@ class ChainPass {
   // A pass that walks module items one by one, each on its own: run() is run_item() on every
   // item in order, and the chain may call run_item() on some of them instead.
   virtual bool per_item() const { return false; }
-  // Called with the module before run_item() is.
+  // Called with the module before run_item() is, and only if it is: a pass made for the
+  // module is not made when no item needs it.
   virtual void begin(ast::Module&) {}
   virtual void run_item(ast::ModuleItem&) {}
   // A per-item pass that can walk only some parts of an item (see PassReach::by_part):
