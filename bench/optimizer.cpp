@@ -52,9 +52,11 @@ std::string large_module() {
   return out;
 }
 
-enum Passes : unsigned { kExpr = 1, kBranch = 2, kDce = 4, kEmptyWalk = 8 };
+enum Passes : unsigned { kExpr = 1, kBranch = 2, kDce = 4, kEmptyWalk = 8, kTypedEmptyWalk = 16 };
 
-// A walk that changes nothing: the floor every pass's own walk stands on.
+// A walk that changes nothing: the floor every pass's own walk stands on. Called through the
+// interface it walks every node; the typed entry (as the passes are walked) leaves out the
+// calls that could only walk on.
 struct EmptyWalk : zek::visit::VisitMut {};
 
 // Each iteration parses and resolves a fresh copy untimed, then times the chosen passes.
@@ -82,6 +84,10 @@ void run_passes(benchmark::State& state, unsigned passes) {
       EmptyWalk w;
       w.visit_mut_module_items(m->body);
     }
+    if (passes & kTypedEmptyWalk) {
+      EmptyWalk w;
+      zek::visit::visit_mut_children_with(m->body, w);
+    }
     // Run together, the expression simplifier notes the statements the branch simplifier
     // leaves as they are, and the branch simplifier leaves them out.
     std::optional<zek::opt::SettledStatements> settled;
@@ -107,12 +113,14 @@ void run_passes(benchmark::State& state, unsigned passes) {
 }
 
 void BM_EmptyWalk(benchmark::State& state) { run_passes(state, kEmptyWalk); }
+void BM_TypedEmptyWalk(benchmark::State& state) { run_passes(state, kTypedEmptyWalk); }
 void BM_ExprSimplifier(benchmark::State& state) { run_passes(state, kExpr); }
 void BM_BranchSimplifier(benchmark::State& state) { run_passes(state, kBranch); }
 void BM_DeadCodeElimination(benchmark::State& state) { run_passes(state, kDce); }
 // The goal: the simplifiers and the dead-code elimination together.
 void BM_SimplifiersAndDce(benchmark::State& state) { run_passes(state, kExpr | kBranch | kDce); }
 BENCHMARK(BM_EmptyWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_TypedEmptyWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ExprSimplifier)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BranchSimplifier)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DeadCodeElimination)->Unit(benchmark::kMillisecond)->MinTime(1.0);
