@@ -10,7 +10,8 @@
 // pattern, expression statements whose result it could drop). An element is found again by
 // its address and checked against the kind and span it had when noted, so a statement the
 // branch simplifier builds later is never taken for a noted one; a statement with a generated
-// span is not noted. Everything not noted is walked.
+// span is not noted. Everything not noted is walked. Notes hold for the tree the expression
+// simplifier walked, as long as nothing else rewrites it before the branch simplifier runs.
 #include <cstdint>
 
 #include <absl/container/flat_hash_map.h>
