@@ -40,6 +40,13 @@ TEST(SwitchLowering, Table) {
           // labelled one-pass loop around the case body.
           {"switch (x) { case 1: try { if (c) break; a(); } catch (e) {} b(); break; case 2: d(); }",
            "when (x) {\n    1 -> \n        switch1@ do {\n            try {\n                if (c) break@switch1\n                a()\n            }\n             catch (e) {}\n            b()\n        }\n        while (false)\n    2 -> \n        d()\n}\n"},
+          {"switch (x) { case 1: m: { if (c) break; a(); } b(); break; case 2: d(); }",
+           "when (x) {\n    1 -> \n        switch1@ do {\n            m@ {\n                if (c) break@switch1\n                a()\n            }\n"
+           "            b()\n        }\n        while (false)\n    2 -> \n        d()\n}\n"},
+          // Breaks of loops inside the case are their own.
+          {"switch (x) { case 1: a(); for (;;) { if (c) break; } do { break; } while (d); b(); break; }",
+           "when (x) {\n    1 -> \n        {\n            a()\n            for(;;){\n                if (c) break\n            }\n"
+           "            do {\n                break\n            }\n            while (d)\n            b()\n        }\n}\n"},
           {"switch (x) { case 1: if (c) break; else { b(); break; } }",
            "when (x) {\n    1 -> \n        switch1@ do {\n            if (c) break@switch1\n            else {\n                b()\n                break@switch1\n            }\n        }\n        while (false)\n}\n"},
           // A continue in such a case names its loop, which gets a label when it has none.
