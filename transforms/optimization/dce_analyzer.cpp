@@ -472,9 +472,13 @@ void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) {
 void DceAnalyzer::visit_expr(const Expr& e) {
   // An identifier has nothing below it to analyse. Its walk would only enter and leave one
   // level, which the walk itself leaves out while that stays under the depth limit.
-  if (const Ident* i = e.get_if<Ident>(); i && walk_state.depth + 1 < walk_state.depth_limit) {
-    read(*i);
-    return;
+  if (walk_state.depth + 1 < walk_state.depth_limit) {
+    if (const Ident* i = e.get_if<Ident>()) {
+      read(*i);
+      return;
+    }
+    // Literals and `this` name no binding.
+    if (e.is<Lit>() || e.is<ThisExpr>()) return;
   }
   if (e.kind() == ExprKind::ZekIfExpr) data_.context_dependent = true;
   if (in_var_decl_) {
