@@ -11,8 +11,23 @@ namespace zek::codegen {
 using namespace zek::ast;
 
 EmitResult JsEmitter::emit_expr_node(const Expr& e) {
+  // Kinds printed whole by a step of their own: their span is worked out only for the
+  // comments after them.
+  switch (e.kind()) {
+    case Expr::Kind::Object: ZEK_EMIT(emit_object_lit(e.as<ObjectLit>())); return trailing_after(e);
+    case Expr::Kind::Fn: ZEK_EMIT(emit_fn_expr(e.as<FnExpr>())); return trailing_after(e);
+    case Expr::Kind::New: ZEK_EMIT(emit_new_expr(e.as<NewExpr>(), true)); return trailing_after(e);
+    case Expr::Kind::Lit: ZEK_EMIT(emit_lit(e.as<Lit>())); return trailing_after(e);
+    case Expr::Kind::Tpl: ZEK_EMIT(emit_tpl(e.as<Tpl>())); return trailing_after(e);
+    case Expr::Kind::Arrow: ZEK_EMIT(emit_arrow(e.as<ArrowExpr>())); return trailing_after(e);
+    case Expr::Kind::Class: ZEK_EMIT(emit_class_expr(e.as<ClassExpr>())); return trailing_after(e);
+    default: break;
+  }
   SourceSpan span = span_of(e);
   switch (e.kind()) {
+    case Expr::Kind::Object: case Expr::Kind::Fn: case Expr::Kind::New: case Expr::Kind::Lit:
+    case Expr::Kind::Tpl: case Expr::Kind::Arrow: case Expr::Kind::Class:
+      break;
     case Expr::Kind::This:
       ZEK_EMIT(comments_at(span.lo));
       ZEK_EMIT(wr_.write_keyword("this", span));
@@ -28,8 +43,6 @@ EmitResult JsEmitter::emit_expr_node(const Expr& e) {
       ZEK_EMIT(record(span.hi));
       break;
     }
-    case Expr::Kind::Object: ZEK_EMIT(emit_object_lit(e.as<ObjectLit>())); break;
-    case Expr::Kind::Fn: ZEK_EMIT(emit_fn_expr(e.as<FnExpr>())); break;
     case Expr::Kind::Unary:
       ZEK_EMIT(comments_at(span.lo));
       ZEK_EMIT(record(span.lo));
@@ -90,7 +103,6 @@ EmitResult JsEmitter::emit_expr_node(const Expr& e) {
       ZEK_EMIT(record(span.hi));
       break;
     }
-    case Expr::Kind::New: ZEK_EMIT(emit_new_expr(e.as<NewExpr>(), true)); break;
     case Expr::Kind::Seq: {
       const SeqExpr& s = e.as<SeqExpr>();
       ZEK_EMIT(comments_at(span.lo));
@@ -107,11 +119,7 @@ EmitResult JsEmitter::emit_expr_node(const Expr& e) {
       break;
     }
     case Expr::Kind::Ident: ZEK_EMIT(emit_ident(e.as<Ident>())); break;
-    case Expr::Kind::Lit: ZEK_EMIT(emit_lit(e.as<Lit>())); break;
-    case Expr::Kind::Tpl: ZEK_EMIT(emit_tpl(e.as<Tpl>())); break;
     case Expr::Kind::TaggedTpl: ZEK_EMIT(emit_whole_chain_node(e)); break;
-    case Expr::Kind::Arrow: ZEK_EMIT(emit_arrow(e.as<ArrowExpr>())); break;
-    case Expr::Kind::Class: ZEK_EMIT(emit_class_expr(e.as<ClassExpr>())); break;
     case Expr::Kind::Yield: {
       const YieldExpr& y = e.as<YieldExpr>();
       ZEK_EMIT(comments_at(span.lo));

@@ -34,11 +34,10 @@ EmitResult JsEmitter::emit_module(const Module& m) {
 }
 
 EmitResult JsEmitter::emit_module_item(const ModuleItem& item) {
-  SourceSpan span = span_of(item);
-  ZEK_EMIT(comments_at(span.lo));
+  ZEK_EMIT(comments_before(item));
   if (const Stmt* s = item.get_if<Stmt>()) {
     ZEK_EMIT(emit_stmt(*s));
-    return trailing_at(span.hi, true);
+    return trailing_after(item);
   }
   const ModuleDecl& d = item.as<ModuleDecl>();
   switch (d.kind()) {
@@ -52,7 +51,7 @@ EmitResult JsEmitter::emit_module_item(const ModuleItem& item) {
     case ModuleDecl::Kind::TsExportAssignment: ZEK_EMIT(emit_ts_export_assignment(d.as<TsExportAssignment>())); break;
     case ModuleDecl::Kind::TsNamespaceExport: ZEK_EMIT(emit_ts_namespace_export_decl(d.as<TsNamespaceExportDecl>())); break;
   }
-  ZEK_EMIT(trailing_at(span.hi, true));
+  ZEK_EMIT(trailing_after(item));
   return opt_line();
 }
 
