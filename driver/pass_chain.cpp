@@ -330,6 +330,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   const PassReach& r = *row.reach;
   const size_t n = m.body.size();
   walked_.assign(n, 0);
+  part_walks_.clear();
   if (row.pass->per_item()) {
     const bool by_part = count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts();
     bool begun = false;  // a pass made for the module is made only if it walks some item
@@ -352,7 +353,18 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     }
   } else if (row.pass->filters_items()) {
     for (size_t i = 0; i < n; ++i) walked_[i] = !r.acts_on || census_[i].meets(*r.acts_on);
-    row.pass->run_filtered(m, walked_);
+    part_walks_.clear();
+    if (count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts()) {
+      for (size_t i = 0; i < n; ++i) {
+        if (!walked_[i] || !parts_usable(i, m.body[i])) continue;
+        const NodeCensus* parts = part_census_.data() + parts_[i].begin;
+        ItemPartWalk w{&m.body[i], i, parts_[i].list, std::vector<char>(parts_[i].count)};
+        for (size_t j = 0; j < parts_[i].count; ++j) w.walk[j] = parts[j].meets(*r.acts_on);
+        part_walks_.push_back(std::move(w));
+      }
+    }
+    if (part_walks_.empty()) row.pass->run_filtered(m, walked_);
+    else row.pass->run_filtered_parts(m, walked_, part_walks_);
   } else {
     bool any = !r.acts_on;
     for (size_t i = 0; i < n && !any; ++i) any = census_[i].meets(*r.acts_on);
@@ -366,6 +378,13 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     counted_ = false;
     return {};
   }
+  // Items an item-filtered pass walked by part gain what it makes in those parts only.
+  for (const ItemPartWalk& w : part_walks_) {
+    if (!w.filtered) continue;
+    walked_[w.index] = 2;
+    if (r.creates) update_parts(w.index, m.body[w.index], *r.creates, &w.walk);
+  }
+  part_walks_.clear();
   if (r.creates) {
     for (size_t i = 0; i < n; ++i) {
       if (!walked_[i]) continue;

@@ -182,6 +182,15 @@ constexpr NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= 
 // the walks allow counts as holding everything.
 NodeCensus take_census(const ast::ModuleItem& item);
 
+// One item that an item-filtered pass walks by part (see ChainPass::run_filtered_parts).
+struct ItemPartWalk {
+  const ast::ModuleItem* item;  // at its place when the pass starts
+  size_t index;                 // that place
+  const void* list;             // the list its parts are
+  std::vector<char> walk;       // the parts to walk
+  bool filtered = false;        // the walk met the list with that length and kept to those parts
+};
+
 // One pass of a chain, whatever its kind.
 class ChainPass {
  public:
@@ -210,6 +219,11 @@ class ChainPass {
   // work (tables of the whole module, items it adds) as run() does.
   virtual bool filters_items() const { return false; }
   virtual void run_filtered(ast::Module& m, const std::vector<char>& walk) { run(m); }
+  // run_filtered(), walking the items of `parts` (in list order) by part where it can
+  // (walks_parts(), see run_item_parts), and telling which it could.
+  virtual void run_filtered_parts(ast::Module& m, const std::vector<char>& walk, std::vector<ItemPartWalk>& parts) {
+    run_filtered(m, walk);
+  }
 };
 
 // How a pass may change the list of module items.
@@ -377,6 +391,12 @@ class ItemFilteredPass final : public ChainPass {
     error_ = run_(pass_, m);
     pass_.skipped.clear();
   }
+  bool walks_parts() const override { return kWalksByPart<P>; }
+  void run_filtered_parts(ast::Module& m, const std::vector<char>& walk, std::vector<ItemPartWalk>& parts) override {
+    if constexpr (kWalksByPart<P>) pass_.parts = &parts;
+    run_filtered(m, walk);
+    pass_.parts = nullptr;
+  }
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
 
  private:
@@ -384,10 +404,48 @@ class ItemFilteredPass final : public ChainPass {
    public:
     explicit Filtered(P p) : P(std::move(p)) {}
     std::vector<const ast::ModuleItem*> skipped;  // sorted
+    std::vector<ItemPartWalk>* parts = nullptr;   // in list order, while set
     void visit_mut_module_item(ast::ModuleItem& n) override {
       if (!skipped.empty() && std::binary_search(skipped.begin(), skipped.end(), &n)) return;
+      ItemPartWalk* by_part = find_parts(n);
+      if (!by_part) {
+        P::visit_mut_module_item(n);
+        return;
+      }
+      part_list_ = by_part->list;
+      walk_parts_ = &by_part->walk;
+      filtered_ = &by_part->filtered;
       P::visit_mut_module_item(n);
+      part_list_ = nullptr;
     }
+    // As PartFilter's; a visitor that walks lists itself keeps them (walks_parts() is false).
+    void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
+      if (!filter(n)) P::visit_mut_stmts(n);
+    }
+    void visit_mut_class_members(ast::List<ast::ClassMember>& n) override {
+      if (!filter(n)) P::visit_mut_class_members(n);
+    }
+
+   private:
+    ItemPartWalk* find_parts(const ast::ModuleItem& n) {
+      if (!parts || parts->empty()) return nullptr;
+      auto it = std::lower_bound(parts->begin(), parts->end(), &n,
+                                 [](const ItemPartWalk& w, const ast::ModuleItem* item) { return w.item < item; });
+      return it != parts->end() && it->item == &n ? &*it : nullptr;
+    }
+    template <typename L>
+    bool filter(L& n) {
+      if (!part_list_ || &n != part_list_) return false;
+      part_list_ = nullptr;
+      if (n.size() != walk_parts_->size()) return false;
+      *filtered_ = true;
+      for (size_t j = 0; j < n.size(); ++j)
+        if ((*walk_parts_)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
+      return true;
+    }
+    const void* part_list_ = nullptr;
+    const std::vector<char>* walk_parts_ = nullptr;
+    bool* filtered_ = nullptr;
   };
   Filtered pass_;
   std::function<std::optional<ErrorChain>(P&, ast::Module&)> run_;
@@ -491,6 +549,7 @@ class PassChain {
   // it walks only the items whose census meets what it acts on, and always runs.
   template <typename P, typename F>
   PassChain& add_item_filtered(std::string name, bool gate, P pass, F run, PassReach r) {
+    if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
     add_row(std::move(name), gate,
             std::make_unique<ItemFilteredPass<P>>(
                 std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run))));
@@ -569,6 +628,7 @@ class PassChain {
   bool count_parts_ = false;
   std::vector<char> walked_;
   std::vector<char> part_walk_;
+  std::vector<ItemPartWalk> part_walks_;
   bool counted_ = false;
   std::chrono::nanoseconds census_time_{};
 };

@@ -398,7 +398,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                                        census_of_assign({ast::AssignOperator::Assign})))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         inserting_items_acting_on(compound_assigns(), census_of_assign({ast::AssignOperator::Assign})))
+                         by_part(inserting_items_acting_on(compound_assigns(),
+                                                           census_of_assign({ast::AssignOperator::Assign}))))
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
            by_part(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))

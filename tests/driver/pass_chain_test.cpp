@@ -325,9 +325,10 @@ TEST(PassChain, TheCheckHookFindsAStaleCensus) {
   }
 }
 
-// Rows whose pass walks by part: of a function's body or a class's members, only the
-// statements and members holding what the pass acts on are walked, inside the rest of their
-// item (its name, the function's parameters); an item with a single part is walked whole.
+// Rows whose pass walks by part, item by item or through its own entry over the item list:
+// of a function's body or a class's members, only the statements and members holding what
+// the pass acts on are walked, inside the rest of their item (its name, the function's
+// parameters); an item with a single part is walked whole.
 // What a pass makes reaches the census of the parts it walked, and a part list whose length
 // changed is walked whole.
 TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
@@ -377,6 +378,27 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
              .add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{}));
        },
        {"s:f", "s:p", "s:z", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
+      {"a pass over the item list, by part",
+       [&](PassChain& c, Log& log) {
+         c.add_item_filtered("list", true, Names("l", &log),
+                             [](Names& p, Module& m) -> std::optional<ErrorChain> {
+                               visit::visit_mut_with(m.body, p);
+                               return std::nullopt;
+                             },
+                             by_part(census_of<SwitchStmt>(), NodeCensus{}));
+       },
+       {"l:f", "l:p", "l:b", "l:d", "l:e", "l:K", "l:m", "l:h", "l:one", "l:j"}},
+      {"what a pass over the item list makes is counted for the parts it walked",
+       [&](PassChain& c, Log& log) {
+         c.add_item_filtered("ifs", true, IfToCall{},
+                             [](IfToCall& p, Module& m) -> std::optional<ErrorChain> {
+                               visit::visit_mut_with(m.body, p);
+                               return std::nullopt;
+                             },
+                             by_part(census_of<IfStmt>(), census_of_names({"Number"})))
+             .add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
+       },
+       {"n:f", "n:p", "n:Number"}},
       {"without by part, whole items",
        [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
        {"s:f", "s:p", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:x", "s:g", "s:m", "s:h", "s:n", "s:i", "s:one", "s:j"}},
