@@ -34,26 +34,25 @@ void BasicTextWriter::grow(size_t more) {
 
 namespace {
 // The indentation of the first levels, cut from one run of spaces.
-constexpr size_t kIndentRun = 256;
 constexpr auto kSpaces = [] {
-  std::array<char, kIndentRun> a{};
+  std::array<char, 32> a{};
   a.fill(' ');
   return a;
 }();
 }  // namespace
 
+void BasicTextWriter::put_indent(char* p, size_t spaces) {
+  if (spaces <= kSpaces.size()) [[likely]] {
+    copy_bytes(p, kSpaces.data(), spaces);
+  } else {
+    std::memset(p, ' ', spaces);
+  }
+}
+
 void BasicTextWriter::start_line(size_t more) {
   const size_t spaces = size_t(indent_) * 4;
   if (spaces + more > out_.capacity() - out_.size()) [[unlikely]] grow(spaces + more);
-  if (spaces <= kIndentRun) [[likely]] {
-    copy_bytes(extend(spaces), kSpaces.data(), spaces);
-  } else {
-    for (size_t left = spaces; left > 0;) {
-      const size_t n = std::min(left, kIndentRun);
-      copy_bytes(extend(n), kSpaces.data(), n);
-      left -= n;
-    }
-  }
+  put_indent(extend(spaces), spaces);
   at_line_start_ = false;
   if (pending_pos_ != 0) {
     const uint32_t pos = pending_pos_;
@@ -62,9 +61,21 @@ void BasicTextWriter::start_line(size_t more) {
   }
 }
 
+// The indentation and the text take one lengthening of the output.
 void BasicTextWriter::write_line_start(std::string_view text) {
-  start_line(text.size());
-  copy_bytes(extend(text.size()), text.data(), text.size());
+  const size_t spaces = size_t(indent_) * 4;
+  const size_t n = text.size();
+  if (spaces + n > out_.capacity() - out_.size()) [[unlikely]] grow(spaces + n);
+  const size_t at = out_.size() + spaces;
+  char* p = extend(spaces + n);
+  put_indent(p, spaces);
+  copy_bytes(p + spaces, text.data(), n);
+  at_line_start_ = false;
+  if (pending_pos_ != 0) {
+    const uint32_t pos = pending_pos_;
+    pending_pos_ = 0;
+    if (entries_) push_point(pos, at);
+  }
 }
 
 void BasicTextWriter::write_with_points(SourceSpan span, std::string_view text) {

@@ -261,6 +261,8 @@ class BasicTextWriter final : public TextWriter {
   // Writes the indentation of a fresh line, with room for `more` bytes after it, and records
   // the position waiting for it.
   [[gnu::always_inline]] inline void start_line(size_t more);
+  // Fills `spaces` bytes at `p` with spaces.
+  [[gnu::always_inline]] inline static void put_indent(char* p, size_t spaces);
   // Records a point at output offset `at`, in place while the list has room.
   [[gnu::always_inline]] void push_point(uint32_t pos, size_t at) {
     std::vector<SourceMapEntry>& v = *entries_;

@@ -396,33 +396,39 @@ class KotlinEmitter {
     bool plain() const { return !prefix && !ticks && !unmark; }
   };
   // A small cache by the atom's word answers nearly all names without hashing; the map's
-  // keys keep every cached atom alive, so a word cannot come back as another name.
-  [[gnu::always_inline]] const IdentForm& ident_form(const Atom& sym) {
-    FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
-    if (slot.word != sym.word()) [[unlikely]] fill_form_slot(slot, sym);
-    return slot.form;
-  }
-  IdentForm ident_form_of(const Atom& sym);
+  // keys keep every cached atom alive, so a word cannot come back as another name. A slot
+  // also holds where the written text starts, so that a plain name is written without
+  // reading its atom again.
   struct FormSlot {
     uint64_t word = 0;  // no atom has the word 0
+    // The text written for a plain name (`form.length` bytes): in the atom's entry, or in
+    // `word` itself for a short name kept in the atom's word.
+    const char* text = nullptr;
     IdentForm form;
+    bool plain = false;
   };
+  [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
+    FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
+    if (slot.word != sym.word()) [[unlikely]] fill_form_slot(slot, sym);
+    return slot;
+  }
+  IdentForm ident_form_of(const Atom& sym);
   void fill_form_slot(FormSlot& slot, const Atom& sym);
   // The identifier's name alone: no comments, no point.
   [[gnu::always_inline]] EmitResult emit_ident_name(const ast::Ident& id) {
-    const IdentForm& form = ident_form(id.sym);
-    if (!form.plain()) [[unlikely]] return emit_ident_text(id.sym, form);
-    return w_.write_symbol(id.sym.str().substr(0, form.length), SourceSpan());
+    const FormSlot& slot = form_slot(id.sym);
+    if (!slot.plain) [[unlikely]] return emit_ident_text(id.sym, slot.form);
+    return w_.write_raw(std::string_view(slot.text, slot.form.length));
   }
   // The identifier's name with the point of its start, and of `after` at its end (zero: none).
   [[gnu::always_inline]] EmitResult emit_ident_marked(const ast::Ident& id, SourcePos after) {
-    const IdentForm& form = ident_form(id.sym);
-    if (!form.plain()) [[unlikely]] {
+    const FormSlot& slot = form_slot(id.sym);
+    if (!slot.plain) [[unlikely]] {
       ZEK_EMIT(mark(id.span.lo));
-      ZEK_EMIT(emit_ident_text(id.sym, form));
+      ZEK_EMIT(emit_ident_text(id.sym, slot.form));
       return mark(after);
     }
-    return w_.write_between(id.span.lo, id.sym.str().substr(0, form.length), after);
+    return w_.write_between(id.span.lo, std::string_view(slot.text, slot.form.length), after);
   }
   // The identifier's name with its prefix, ticks and unmarking, for a name that is not plain.
   EmitResult emit_ident_text(const Atom& sym, const IdentForm& form);

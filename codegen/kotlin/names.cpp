@@ -45,8 +45,23 @@ KotlinEmitter::IdentForm KotlinEmitter::ident_form_of(const Atom& sym) {
   return ident_forms_.emplace(sym, form).first->second;
 }
 
+static_assert(sizeof(Atom) == sizeof(uint64_t), "a slot keeps a copy of an atom's word, with its short text");
+
 void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
-  slot = FormSlot{sym.word(), ident_form_of(sym)};
+  slot.form = ident_form_of(sym);
+  slot.word = sym.word();
+  slot.plain = slot.form.plain();
+  // A short name kept in the atom's word is read from the slot's copy of the word, which
+  // lives as long as the slot; any other atom's text stays where it is while the atom lives.
+  const Atom copy(sym);
+  const char* const word_bytes = reinterpret_cast<const char*>(&slot.word);
+  const std::string_view text = copy.str();
+  if (copy.kind() == Atom::Kind::Inline) {
+    const ptrdiff_t at = text.data() - reinterpret_cast<const char*>(&copy);
+    slot.text = word_bytes + at + slot.form.offset;
+  } else {
+    slot.text = text.data() + slot.form.offset;
+  }
 }
 
 EmitResult KotlinEmitter::emit_ident(const Ident& id) {
