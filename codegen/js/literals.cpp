@@ -182,7 +182,10 @@ std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool nee
       return need_dot && is_plain_integer_text(text);
     }
     ZEK_EMIT(wr_.write_text(raw));
-    return need_dot && is_plain_integer_text(without_underscores(raw));
+    if (!need_dot) return false;
+    // Only a number with separators needs a copy without them for the test.
+    return raw.find('_') == std::string_view::npos ? is_plain_integer_text(raw)
+                                                   : is_plain_integer_text(without_underscores(raw));
   }
   return write_computed(number_text(n.value));
 }

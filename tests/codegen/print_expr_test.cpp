@@ -57,6 +57,9 @@ TEST(PrintExpr, CallsMembersAndNew) {
       {"f<T>(x);", "f(x);\n", "f(x);"},
       {"1..toString();", "1..toString();\n", "1..toString();"},
       {"1.5.toString();", "1.5.toString();\n", "1.5.toString();"},
+      // A number with separators keeps them and still gets its second dot.
+      {"1_000 .toString();", "1_000..toString();\n", "1e3.toString();"},
+      {"1_0.5 .toString();", "1_0.5.toString();\n", "10.5.toString();"},
       {"0x10.toString();", "0x10.toString();\n", "16..toString();"},
       {"1[0];", "1[0];\n", "1[0];"},
       {"a?.b;", "a?.b;\n", "a?.b;"},
