@@ -67,12 +67,11 @@ void TextCursor::finish() {
 }
 
 void TextCursor::grow(size_t n) {
-  // A new block of at least twice the room, given the huge-page hint before anything touches
-  // it (so the copy of the written text lands in huge pages too); then the written text moves.
+  // A new block of at least twice the room; then the written text moves.
   size_t used = static_cast<size_t>(p - text_->data());
   size_t want = std::max(used + n, 2 * text_->capacity());
-  // Past a megabyte, go straight to a block large enough for huge pages: below that size the
-  // hint cannot apply, and every small page of an in-between block is a first touch.
+  // Past a megabyte, go straight to a block of several megabytes: each in-between block would
+  // cost a copy of the text and the first touch of its pages.
   if (want >= kLargeBlock / 4 && want < kLargeBlock + kHugePage) want = kLargeBlock + kHugePage;
   std::string bigger;
   reserve_text(bigger, want);
