@@ -372,6 +372,9 @@ class KotlinEmitter {
   EmitResult emit_class_heritage(const ast::Class& c);
   EmitResult emit_type_alias(const ast::TsTypeAliasDecl& d);
   EmitResult emit_enum(const ast::TsEnumDecl& d);
+  // Every kind of expression, with its trailing comments; emit_expr passes the common kinds
+  // straight to their printers when the print has no comments.
+  EmitResult emit_expr_any(const ast::Expr& e);
   EmitResult emit_bin_chain(const ast::BinExpr& b);
   // The steps of a chain are inlined into emit_access_chain, their one caller.
   [[gnu::always_inline]] inline const ast::Expr* chain_link(const ast::Expr& e) const;

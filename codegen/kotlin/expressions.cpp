@@ -16,8 +16,24 @@ bool usable_pos(uint32_t p) { return p != 0 && p < SourcePos::kReservedStart - 4
 
 }  // namespace
 
+// The most common kinds go to their printers with nothing to do afterwards (no trailing
+// comments without a comment store), so this step keeps no frame of its own.
 EmitResult KotlinEmitter::emit_expr(const Expr& e) {
   if (stack_guard_.exhausted()) return StackGuard::too_deep();
+  if (!comments_) [[likely]] {
+    switch (e.kind()) {
+      case ExprKind::Ident: return emit_ident(e.as<Ident>());
+      case ExprKind::Member:
+      case ExprKind::Call: return emit_access_chain(e);
+      case ExprKind::Lit: return emit_lit(e.as<Lit>());
+      case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
+      default: break;
+    }
+  }
+  return emit_expr_any(e);
+}
+
+EmitResult KotlinEmitter::emit_expr_any(const Expr& e) {
   switch (e.kind()) {
     case ExprKind::This: {
       const auto& t = e.as<ThisExpr>();
@@ -554,6 +570,8 @@ EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
 
 EmitResult KotlinEmitter::emit_pat(const Pat& p) {
   if (stack_guard_.exhausted()) return StackGuard::too_deep();
+  // A name without a comment store has nothing after it: no frame here.
+  if (!comments_ && p.kind() == PatKind::Ident) [[likely]] return emit_binding_ident(p.as<BindingIdent>());
   switch (p.kind()) {
     case PatKind::Ident: ZEK_EMIT(emit_binding_ident(p.as<BindingIdent>())); break;
     case PatKind::Array: ZEK_EMIT(emit_array_pat(p.as<ArrayPat>())); break;
