@@ -286,6 +286,10 @@ void LoopBodyRewriter::leave_stmt(Stmt& s) {
 // ---- LoopsLowering
 
 void LoopsLowering::enter_stmt(Stmt& s) {
+  if (s.is<ForStmt>()) {
+    closures_at_loop_.push_back(closures_);
+    return;
+  }
   if (!s.is<LabeledStmt>()) return;
   std::vector<Atom> labels;
   const Stmt* cur = &s;
@@ -304,7 +308,14 @@ void LoopsLowering::leave_stmt(Stmt& s) {
       labels = std::move(it->second);
       loop_labels_.erase(it);
     }
-    lower_for(s, std::move(labels));
+    // Entered through the interface, a loop may be left without having been entered: it is
+    // then taken to hold a closure.
+    bool closures = true;
+    if (!closures_at_loop_.empty()) {
+      closures = closures_ != closures_at_loop_.back();
+      closures_at_loop_.pop_back();
+    }
+    lower_for(s, std::move(labels), closures);
     return;
   }
   if (const auto* l = s.get_if<LabeledStmt>(); l && scope_blocks_.contains(&*l->body)) move_label_inside(s);
@@ -352,9 +363,30 @@ void LoopsLowering::visit_mut_module_items(List<ModuleItem>& list) {
   visit::VisitMut::visit_mut_module_items(list);
 }
 
-void LoopsLowering::lower_for(Stmt& s, std::vector<Atom> labels) {
+void LoopsLowering::visit_mut_function(Function& n) {
+  ++closures_;
+  VisitMut::visit_mut_function(n);
+}
+void LoopsLowering::visit_mut_arrow_expr(ArrowExpr& n) {
+  ++closures_;
+  VisitMut::visit_mut_arrow_expr(n);
+}
+void LoopsLowering::visit_mut_class(Class& n) {
+  ++closures_;
+  VisitMut::visit_mut_class(n);
+}
+void LoopsLowering::visit_mut_getter_prop(GetterProp& n) {
+  ++closures_;
+  VisitMut::visit_mut_getter_prop(n);
+}
+void LoopsLowering::visit_mut_setter_prop(SetterProp& n) {
+  ++closures_;
+  VisitMut::visit_mut_setter_prop(n);
+}
+
+void LoopsLowering::lower_for(Stmt& s, std::vector<Atom> labels, bool closures) {
   ForStmt& f = s.as<ForStmt>();
-  if (std::optional<Stmt> lowered = lower_per_iteration(f, labels)) {
+  if (std::optional<Stmt> lowered = lower_per_iteration(f, labels, closures)) {
     s = std::move(*lowered);
     if (!labels.empty()) scope_blocks_.insert(&s);
     return;
@@ -394,9 +426,9 @@ Ident LoopsLowering::made_name(std::string_view base, absl::flat_hash_set<Atom>&
   return Ident{SourceSpan().with_ctxt(SourceSpan().ctxt.apply_mark(*mark_)), sym, false};
 }
 
-std::optional<Stmt> LoopsLowering::lower_per_iteration(ForStmt& f, std::span<const Atom> labels) {
+std::optional<Stmt> LoopsLowering::lower_per_iteration(ForStmt& f, std::span<const Atom> labels, bool closures) {
   auto* head = f.init ? f.init->get_if<Box<VarDecl>>() : nullptr;
-  if (!head || (*head)->kind == VarDeclKind::Var) return std::nullopt;
+  if (!head || (*head)->kind == VarDeclKind::Var || !closures) return std::nullopt;
   std::vector<HeadName> names;
   absl::flat_hash_set<Atom> texts;
   for (const VarDeclarator& d : (*head)->decls) {

@@ -92,21 +92,29 @@ class LoopsLowering : public visit::VisitMut {
  public:
   explicit LoopsLowering(ast::TargetLanguage target) : target_(target) {}
   // Labels are read on the way in; loops are lowered, and labels moved, on the way out.
-  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<ast::Stmt, ast::LabeledStmt>();
+  static constexpr std::uint64_t kEnterStmtKinds = visit::kinds_of<ast::Stmt, ast::LabeledStmt, ast::ForStmt>();
   static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::ForStmt, ast::LabeledStmt>();
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
   void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
+  // Closures are counted on the way, so that a loop without one inside is known to have no
+  // head binding a closure keeps, without a search of its own.
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_class(ast::Class& n) override;
+  void visit_mut_getter_prop(ast::GetterProp& n) override;
+  void visit_mut_setter_prop(ast::SetterProp& n) override;
 
  private:
   // Moves the declarations of `var` heads that outlive their loops in front of the loops.
   template <typename T>
   void hoist_outliving_var_heads(ast::List<T>& list);
-  void lower_for(ast::Stmt& s, std::vector<Atom> labels);
+  // `closures`: whether the loop holds a closure.
+  void lower_for(ast::Stmt& s, std::vector<Atom> labels, bool closures);
   // The loop with one binding per iteration of each head name a closure in it names; none
   // when no closure names one.
-  std::optional<ast::Stmt> lower_per_iteration(ast::ForStmt& f, std::span<const Atom> labels);
+  std::optional<ast::Stmt> lower_per_iteration(ast::ForStmt& f, std::span<const Atom> labels, bool closures);
   // A name made by the pass, `base` or `base` numbered, none of `taken` (which gains it).
   ast::Ident made_name(std::string_view base, absl::flat_hash_set<Atom>& taken);
   void move_label_inside(ast::Stmt& s);
@@ -119,6 +127,9 @@ class LoopsLowering : public visit::VisitMut {
   absl::flat_hash_set<const ast::Stmt*> scope_blocks_;
   // The mark of the carriers and flags this pass makes, once it makes one.
   std::optional<HygieneMark> mark_;
+  // Closures entered so far, and the count when each `for` loop being walked was entered.
+  size_t closures_ = 0;
+  std::vector<size_t> closures_at_loop_;
 };
 
 // Runs the loop lowering over every item of the module.

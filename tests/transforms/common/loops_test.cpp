@@ -110,6 +110,14 @@ const Case kPerIteration[] = {
      "ZEKAndroid_run: { var i = 0; while (i < 3) { fns.push(() => i); i++; } }"},
     {"no closure keeps the plain form", "for (let i = 0; i < 3; i++) fns.push(i);",
      "ZEKAndroid_run: { let i = 0; while (i < 3) { fns.push(i); i++; } }"},
+    {"a closure in the initialiser alone keeps the plain form", "for (let i = 0, f = () => i; i < 3; i++) g(i);",
+     "ZEKAndroid_run: { let i = 0, f = () => i; while (i < 3) { g(i); i++; } }"},
+    {"a closure in an inner loop names the outer head", "for (let i = 0; i < 2; i++) for (; j < 2; j++) h(() => i);",
+     "ZEKAndroid_run: { let i = 0; let _i = i, _first = true; while (true) { let i = _i; if (_first) _first = false;"
+     " else i++; if (!(i < 2)) break; while (j < 2) { h(() => i); j++; } _i = i; } }"},
+    {"a closure after an inner loop", "for (let i = 0; i < 2; i++) { for (; j < i; j++) g(j); h(function () { return i; }); }",
+     "ZEKAndroid_run: { let i = 0; let _i = i, _first = true; while (true) { let i = _i; if (_first) _first = false;"
+     " else i++; if (!(i < 2)) break; while (j < i) { g(j); j++; } h(function () { return i; }); _i = i; } }"},
 };
 
 TEST(LoopsLowering, PerIterationBindings) { expect_rows(kPerIteration, {lower_for_kotlin}); }
