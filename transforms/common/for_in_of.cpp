@@ -55,8 +55,28 @@ Box<Expr> call_with_expr_arg(Atom name, Box<Expr> arg) {
 
 Box<Expr> make_call_with_expr_arg(std::string_view name, Box<Expr> arg) { return call_with_expr_arg(Atom(name), std::move(arg)); }
 
+namespace {
+
+const Stmt* list_stmt(const Stmt& s) { return &s; }
+const Stmt* list_stmt(const ModuleItem& m) { return m.get_if<Stmt>(); }
+
+// Whether some element of the list is (through its labels) a loop of this pass with a `var`
+// head: the lists without one, nearly all, need no search for outliving heads.
+template <typename T>
+bool has_var_head_loop(const List<T>& list) {
+  for (const T& el : list) {
+    const Stmt* s = list_stmt(el);
+    while (s && s->is<LabeledStmt>()) s = &*s->as<LabeledStmt>().body;
+    if (s && !var_head_name(*s).empty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 template <typename T>
 void ForInOfLowering::find_outliving_var_heads(const List<T>& list) {
+  if (!has_var_head_loop(list)) return;
   for (auto& [loop, before] : outliving_var_heads(list, var_head_name)) var_heads_.insert_or_assign(loop, std::move(before));
 }
 

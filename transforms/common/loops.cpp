@@ -321,8 +321,22 @@ void LoopsLowering::leave_stmt(Stmt& s) {
   if (const auto* l = s.get_if<LabeledStmt>(); l && scope_blocks_.contains(&*l->body)) move_label_inside(s);
 }
 
+// Whether some element of the list is (through its labels) a three-clause loop with a `var`
+// head: the lists without one, nearly all, need no search for outliving heads.
+template <typename T>
+bool has_for_var_head(const List<T>& list) {
+  for (const T& el : list) {
+    const Stmt* s = stmt_of(el);
+    const auto* f = s ? loop_of(*s).template get_if<ForStmt>() : nullptr;
+    const auto* head = f && f->init ? f->init->template get_if<Box<VarDecl>>() : nullptr;
+    if (head && (*head)->kind == VarDeclKind::Var) return true;
+  }
+  return false;
+}
+
 template <typename T>
 void LoopsLowering::hoist_outliving_var_heads(List<T>& list) {
+  if (!has_for_var_head(list)) return;
   OutlivingVarHeads heads = outliving_var_heads(list, for_var_head_names);
   if (heads.empty()) return;
   List<T> out;
