@@ -66,9 +66,12 @@ EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t co
     if (!minify) ZEK_EMIT(w_.write_space());
   }
   if ((format & lf::Indented) && !minify) ZEK_EMIT(w_.increase_indent());
+  // An element's span is read only where something uses it: a comma's point, preserved
+  // lines, or trailing comments.
+  const bool spans = (format & lf::CommaDelimited) || preserve || (comments_allowed && comments_);
   SourceSpan prev;
   for (size_t i = 0; i < count; ++i) {
-    SourceSpan cur = span_of(items[i]);
+    SourceSpan cur = spans ? span_of(items[i]) : SourceSpan();
     if (i > 0) {
       ZEK_EMIT(emit_list_separator(prev, cur, format));
       if (multi || (preserve && source_breaks(prev.hi, cur.lo))) {
