@@ -81,9 +81,12 @@ test('a worker thread ended while its call runs leaves the module working for ot
       parentPort.postMessage('started');
       if (${JSON.stringify(ending)} === 'exit') process.exit(0);
     `, { eval: true });
+    // Listened for from the start: a thread that exits right after posting can deliver its
+    // message and its exit in one turn, before code awaiting the message could start listening.
+    const exited = new Promise((resolve) => worker.once('exit', resolve));
     await new Promise((resolve) => worker.once('message', resolve));
     if (ending === 'terminate') await worker.terminate();
-    else await new Promise((resolve) => worker.once('exit', resolve));
+    await exited;
     // The module still serves this thread, one call after another and beside each other.
     for (let i = 0; i < 3; i++) assert.strictEqual(JSON.parse(await zek.parse(big, opts())).body.length, 3000, ending);
     const both = await Promise.all([zek.parse('let a;', opts()), zek.parse('let b;', opts())]);
