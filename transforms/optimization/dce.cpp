@@ -85,6 +85,8 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   }
   module_items_ = &m.body;
   auto fresh = std::make_shared<DceData>();
+  // Each iteration meets about the bindings the last one met.
+  if (previous_data_) fresh->reserve_like(*previous_data_);
   analyze_usage(m.body, *fresh);
   discount_closed_cycles(*fresh);
   data = std::move(fresh);
@@ -167,10 +169,16 @@ void DeadCodeEliminator::plan_skips() {
   for (uint32_t r : d.forced) mark(r);
   for (const DceData::Site& site : d.sites)
     if (!d.has_counts[site.node] || d.counts[site.node].reads == 0) mark(site.region);
-  for (uint32_t r = 0; r < d.regions.size(); ++r) {
+  // Counted first, so that the set is made at its size once.
+  auto outermost_dead = [&](uint32_t r) {
     const uint32_t p = d.regions[r].parent;
-    if (!live[r] && (p == DceData::kNoRegion || live[p])) skipped_.insert(d.regions[r].at);
-  }
+    return !live[r] && (p == DceData::kNoRegion || live[p]);
+  };
+  size_t n = 0;
+  for (uint32_t r = 0; r < d.regions.size(); ++r) n += outermost_dead(r);
+  skipped_.reserve(n);
+  for (uint32_t r = 0; r < d.regions.size(); ++r)
+    if (outermost_dead(r)) skipped_.insert(d.regions[r].at);
 }
 
 // ---------------------------------------------------------------------------------------

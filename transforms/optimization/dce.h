@@ -43,6 +43,18 @@ struct UseCounts {
 // number (its position in `node_keys`); counts, top-level marks and edges are kept by number.
 struct DceData {
   std::vector<ast::IdentKey> node_keys;
+  // Numbering: most hygiene contexts are one function's or block's own and hold a few
+  // names, which are found by walking a short chain of that context's nodes (by context id,
+  // then `next_in_ctxt`); a context that comes to hold more names moves them to `node_ids`.
+  static constexpr uint32_t kNoNode = UINT32_MAX;
+  static constexpr uint32_t kChainLimit = 16;
+  struct CtxtNodes {
+    uint32_t head = kNoNode;
+    // The names in the chain, or more than kChainLimit once they are in `node_ids`.
+    uint32_t size = 0;
+  };
+  std::vector<CtxtNodes> by_ctxt;
+  std::vector<uint32_t> next_in_ctxt;
   absl::flat_hash_map<ast::IdentKey, uint32_t> node_ids;
   // All uses of each binding wherever they are; `has_counts` tells which bindings have an
   // entry at all (a declaration whose code uses something gets a number without one).
@@ -89,6 +101,9 @@ struct DceData {
   uint32_t node_of(const ast::IdentKey& k);
   // Empties every table, keeping what they allocated where the tables allow it.
   void clear();
+  // Makes room for as many bindings, edges, regions and sites as `other` holds, so that an
+  // analysis of nearly the same code fills its tables without growing them step by step.
+  void reserve_like(const DceData& other);
   std::optional<uint32_t> find_node(const ast::IdentKey& k) const;
   void add_edge(uint32_t from, uint32_t to, bool is_write);
   void add_use(uint32_t node, bool is_write);

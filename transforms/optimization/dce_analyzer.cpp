@@ -10,18 +10,40 @@ namespace zek::opt {
 using namespace zek::ast;
 
 uint32_t DceData::node_of(const IdentKey& k) {
-  auto [it, inserted] = node_ids.try_emplace(k, static_cast<uint32_t>(node_keys.size()));
-  if (inserted) {
-    node_keys.push_back(k);
-    counts.emplace_back();
-    has_counts.push_back(0);
-    top_level.push_back(0);
+  const uint32_t c = k.ctxt.id;
+  if (c >= by_ctxt.size()) by_ctxt.resize(std::max<size_t>(c + 1, by_ctxt.size() * 2));
+  CtxtNodes& slot = by_ctxt[c];
+  const uint32_t fresh = static_cast<uint32_t>(node_keys.size());
+  if (slot.size <= kChainLimit) {
+    for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n])
+      if (node_keys[n].sym == k.sym) return n;
+    if (slot.size < kChainLimit) {
+      next_in_ctxt.push_back(slot.head);
+      slot.head = fresh;
+      ++slot.size;
+    } else {
+      // The context is crowded: its names go to the map from now on.
+      for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n]) node_ids.emplace(node_keys[n], n);
+      slot.size = kChainLimit + 1;
+      node_ids.emplace(k, fresh);
+      next_in_ctxt.push_back(kNoNode);
+    }
+  } else {
+    auto [it, inserted] = node_ids.try_emplace(k, fresh);
+    if (!inserted) return it->second;
+    next_in_ctxt.push_back(kNoNode);
   }
-  return it->second;
+  node_keys.push_back(k);
+  counts.emplace_back();
+  has_counts.push_back(0);
+  top_level.push_back(0);
+  return fresh;
 }
 
 void DceData::clear() {
+  for (const IdentKey& k : node_keys) by_ctxt[k.ctxt.id] = CtxtNodes{};
   node_keys.clear();
+  next_in_ctxt.clear();
   node_ids.clear();
   counts.clear();
   has_counts.clear();
@@ -34,7 +56,28 @@ void DceData::clear() {
   forced.clear();
 }
 
+void DceData::reserve_like(const DceData& other) {
+  const size_t n = other.node_keys.size();
+  node_keys.reserve(n);
+  next_in_ctxt.reserve(n);
+  by_ctxt.reserve(other.by_ctxt.size());
+  counts.reserve(n);
+  has_counts.reserve(n);
+  top_level.reserve(n);
+  edges.reserve(other.edges.size());
+  regions.reserve(other.regions.size());
+  sites.reserve(other.sites.size());
+}
+
 std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
+  const uint32_t c = k.ctxt.id;
+  if (c >= by_ctxt.size()) return std::nullopt;
+  const CtxtNodes& slot = by_ctxt[c];
+  if (slot.size <= kChainLimit) {
+    for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n])
+      if (node_keys[n].sym == k.sym) return n;
+    return std::nullopt;
+  }
   auto it = node_ids.find(k);
   if (it == node_ids.end()) return std::nullopt;
   return it->second;

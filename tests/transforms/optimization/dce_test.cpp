@@ -3,6 +3,7 @@
 // run in Node.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "opt_test_support.h"
@@ -271,3 +272,63 @@ TEST(DeadCodeElimination, LeftOutStatementsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each step numbers (or only looks up) one binding: name, context id, whether it numbers.
+struct NumberingStep {
+  const char* name;
+  uint32_t ctxt;
+  bool numbers;
+};
+
+}  // namespace
+
+// Bindings are numbered in the order they are met, one number per name and context, whether
+// their context holds a few names or so many that they move to the map; a lookup never
+// numbers, and a cleared table starts again from 0.
+TEST(DeadCodeElimination, Numbering) {
+  std::vector<std::vector<NumberingStep>> cases = {
+      {{"a", 1, true}, {"a", 1, true}, {"a", 2, true}, {"b", 1, true}, {"a", 2, false}, {"c", 1, false}},
+      {{"x", 0, true}, {"x", 900000, false}, {"y", 900000, true}, {"y", 900000, false}, {"x", 900000, false}},
+  };
+  // One context crowded past any chain, with lookups of its first names after the move, and
+  // a small context beside it.
+  std::vector<NumberingStep> crowded;
+  std::vector<std::string> crowd_names;
+  for (int i = 0; i < 40; ++i) crowd_names.push_back("n" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) {
+    crowded.push_back({crowd_names[i].c_str(), 7, true});
+    crowded.push_back({crowd_names[i / 2].c_str(), 7, i % 3 == 0});
+    crowded.push_back({crowd_names[i % 5].c_str(), 8, i % 2 == 0});
+  }
+  cases.push_back(crowded);
+
+  for (size_t c = 0; c < cases.size(); ++c) {
+    opt::DceData data;
+    for (int round = 0; round < 2; ++round) {
+      std::map<std::pair<std::string, uint32_t>, uint32_t> expected;
+      for (const NumberingStep& step : cases[c]) {
+        const IdentKey key{Atom(step.name), HygieneContext(step.ctxt)};
+        const auto ref = std::make_pair(std::string(step.name), step.ctxt);
+        auto it = expected.find(ref);
+        if (step.numbers) {
+          const uint32_t want = it != expected.end() ? it->second : static_cast<uint32_t>(expected.size());
+          expected.emplace(ref, want);
+          ASSERT_EQ(data.node_of(key), want) << "case " << c << " " << step.name << "@" << step.ctxt;
+        } else if (it == expected.end()) {
+          ASSERT_FALSE(data.find_node(key).has_value()) << "case " << c << " " << step.name << "@" << step.ctxt;
+        } else {
+          ASSERT_EQ(data.find_node(key), std::optional<uint32_t>(it->second)) << "case " << c;
+        }
+      }
+      ASSERT_EQ(data.node_keys.size(), expected.size());
+      for (const auto& [ref, node] : expected)
+        ASSERT_EQ(data.find_node(IdentKey{Atom(ref.first), HygieneContext(ref.second)}), std::optional<uint32_t>(node));
+      // A cleared table knows none of them, and numbers afresh in the second round.
+      data.clear();
+      for (const auto& [ref, node] : expected)
+        ASSERT_FALSE(data.find_node(IdentKey{Atom(ref.first), HygieneContext(ref.second)}).has_value());
+    }
+  }
+}
