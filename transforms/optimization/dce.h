@@ -105,8 +105,18 @@ struct DceData {
   // analysis of nearly the same code fills its tables without growing them step by step.
   void reserve_like(const DceData& other);
   std::optional<uint32_t> find_node(const ast::IdentKey& k) const;
-  void add_edge(uint32_t from, uint32_t to, bool is_write);
-  void add_use(uint32_t node, bool is_write);
+  // Called for every use the analysis meets: kept inline.
+  void add_edge(uint32_t from, uint32_t to, bool is_write) {
+    if (edges.empty() || edges.back().from != from || edges.back().to != to) edges.push_back({from, to, {}});
+    UseCounts& u = edges.back().uses;
+    if (is_write) ++u.writes;
+    else ++u.reads;
+  }
+  void add_use(uint32_t node, bool is_write) {
+    has_counts[node] = 1;
+    if (is_write) ++counts[node].writes;
+    else ++counts[node].reads;
+  }
   // The counts of a binding, none when it has no entry.
   const UseCounts* use_counts_of(const ast::IdentKey& k) const;
   bool is_top_level_ref(const ast::IdentKey& k) const;

@@ -83,19 +83,6 @@ std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
   return it->second;
 }
 
-void DceData::add_edge(uint32_t from, uint32_t to, bool is_write) {
-  if (edges.empty() || edges.back().from != from || edges.back().to != to) edges.push_back({from, to, {}});
-  UseCounts& u = edges.back().uses;
-  if (is_write) ++u.writes;
-  else ++u.reads;
-}
-
-void DceData::add_use(uint32_t node, bool is_write) {
-  has_counts[node] = 1;
-  if (is_write) ++counts[node].writes;
-  else ++counts[node].reads;
-}
-
 const UseCounts* DceData::use_counts_of(const IdentKey& k) const {
   std::optional<uint32_t> n = find_node(k);
   if (!n || !has_counts[*n]) return nullptr;
