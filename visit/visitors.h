@@ -78,6 +78,9 @@ enum : std::uint16_t {
 // payload's walk reaches are kept defaults that could only walk on. Made once per visitor type.
 struct KindSkips {
   std::uint64_t kinds[enum_slots::count] = {};
+  // Per node enum, the variants whose payload's walk reaches only kept defaults, whatever the
+  // enum's own method and the hooks: the children walk of such a node calls nothing.
+  std::uint64_t leaves[enum_slots::count] = {};
 };
 // The table of a visitor whose type is unknown: no call is left out.
 inline constexpr KindSkips kNoKindSkips{};

@@ -692,6 +692,22 @@ template <typename I, typename E, typename Step>
   else iterate_tails_plain(v, start, visit);
 }
 
+// Whether the children walk of enum node `n` would call nothing: its payload's walk reaches
+// only kept defaults, and no guard could stop inside it (the bound of the enum's leaf variants).
+// Tested by the children-walk entries, which passes call for every node of a kind they
+// override (an identifier or a literal, mostly); a default method's call of such a node is
+// left out at its call site already.
+template <typename V, typename T>
+[[gnu::always_inline]] inline bool leaf_children(V& v, const T& n) {
+  if constexpr (NodeTraits<T>::is_enum && kEnumLeafDepth<T> > 0) {
+    const WalkState& s = v.walk_state;
+    return (s.kind_skips->leaves[kEnumSlot<T>] >> static_cast<unsigned>(n.kind()) & 1u) &&
+           s.depth + kEnumLeafDepth<T> < s.depth_limit;
+  } else {
+    return false;
+  }
+}
+
 // ---- default walk of a node or container
 template <typename V, typename N>
 void walk_children(V& v, N& n) {

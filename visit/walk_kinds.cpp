@@ -34,6 +34,7 @@ std::uint64_t leaf_kinds(const KeptMethods& kept, std::uint64_t hooked_kinds, Ty
 template <typename E>
 void fill(KindSkips& out, const KeptMethods& kept, const HookKinds& hooks) {
   if constexpr (kEnumLeafDepth<E> > 0) {
+    out.leaves[kEnumSlot<E>] = leaf_kinds<E>(kept, 0, typename E::Payloads{});
     if (!kept.has(kMethodBit<E>)) return;
     std::uint64_t hooked_kinds = 0;
     if constexpr (std::is_same_v<E, Expr>) {

@@ -33,6 +33,7 @@ std::string call_of(const char* method, const T& n) {
   std::string out = std::string(method) + "|";
   if constexpr (std::is_same_v<T, Ident>) out += n.sym.to_string() + at(n.span);
   else if constexpr (requires { n.span.lo; }) out += at(n.span);
+  else if constexpr (requires { n.variant_name(); }) out += std::string(n.variant_name());
   else if constexpr (is_vector<T>::value) out += std::to_string(n.size());
   else if constexpr (is_optional<T>::value) out += n ? "some" : "none";
   return out;
@@ -68,6 +69,12 @@ ZEK_WATCH(ts_keyword_type, TsKeywordType)
 ZEK_WATCH(jsx_text, JSXText)
 ZEK_WATCH(decorators, List<Decorator>)
 ZEK_WATCH(opt_expr, Opt<Box<Expr>>)
+// A pass that overrides a node enum's method walks each node's children itself, leaves
+// included: a leaf's children walk calls nothing.
+ZEK_WATCH(expr, Expr)
+ZEK_WATCH(stmt, Stmt)
+ZEK_WATCH(pat, Pat)
+ZEK_WATCH(ts_type, TsType)
 #undef ZEK_WATCH
 
 struct Mut_span : VisitMut {
@@ -195,6 +202,10 @@ TEST(SkippedCalls, AVisitorSeesTheCallsOfAWalkThatMakesEveryCall) {
       row<Mut_jsx_text, Read_jsx_text>("jsx_text"),
       row<Mut_decorators, Read_decorators>("decorators"),
       row<Mut_opt_expr, Read_opt_expr>("opt_expr"),
+      row<Mut_expr, Read_expr>("expr"),
+      row<Mut_stmt, Read_stmt>("stmt"),
+      row<Mut_pat, Read_pat>("pat"),
+      row<Mut_ts_type, Read_ts_type>("ts_type"),
       row<Mut_span, Read_span>("span"),
   };
   for (const Module& m : {parse(kSource, false), parse(kJsxSource, true)}) {
@@ -220,13 +231,22 @@ TEST(SkippedCalls, TheWatchedMethodsAreMet) {
   const Module jsx = parse(kJsxSource, true);
   const Trace full = walk<ReadRecorder>(m, true);
   for (const char* method : {"ident", "str", "number", "lit", "private_name", "this_expr", "tpl_elements", "opt_ident",
-                             "break_stmt", "import_specs", "ts_keyword_type", "decorators", "opt_expr", "span"})
+                             "break_stmt", "import_specs", "ts_keyword_type", "decorators", "opt_expr", "expr", "stmt",
+                             "pat", "ts_type", "span"})
     EXPECT_FALSE(only(full, method).empty()) << method;
   EXPECT_FALSE(only(walk<ReadRecorder>(jsx, true), "jsx_text").empty());
 }
 
 struct EmptyMut : VisitMut {};
 struct EmptyRead : Visit {};
+// Walks every expression's children itself, down to the leaves: with its type known (the
+// children walk of a leaf left out), or always through the interface (every call made).
+struct ChildrenMut : VisitMut {
+  void visit_mut_expr(Expr& e) override { visit_mut_children_with(e, *this); }
+};
+struct ChildrenMutUntyped : VisitMut {
+  void visit_mut_expr(Expr& e) override { visit_mut_children_with(e, static_cast<VisitMut&>(*this)); }
+};
 
 // A moved-from box is reported whether the visitor's type is known or not.
 TEST(SkippedCalls, AMovedFromBoxIsStillReported) {
@@ -282,19 +302,27 @@ TEST(SkippedCalls, TheDepthGuardStopsAtTheSameNesting) {
       SCOPED_TRACE(std::to_string(levels) + " arrays, " + std::to_string(seqs) + " sequences");
       List<ModuleItem> items = nested(levels, seqs);
       bool typed = false, through_interface = false, typed_read = false;
+      bool children_typed = false, children_through_interface = false;
       zek::testing::run_on_stack(kBigStack, [&] {
         EmptyMut a, b;
         visit_mut_with(items, a);
         visit_mut_with(items, static_cast<VisitMut&>(b));
         EmptyRead c;
         visit_with(items, c);
+        ChildrenMut d;
+        ChildrenMutUntyped e;
+        visit_mut_with(items, d);
+        visit_mut_with(items, static_cast<VisitMut&>(e));
         typed = a.walk_too_deep();
         through_interface = b.walk_too_deep();
         typed_read = c.walk_too_deep();
+        children_typed = d.walk_too_deep();
+        children_through_interface = e.walk_too_deep();
         take_walk_too_deep();
       });
       EXPECT_EQ(typed, through_interface);
       EXPECT_EQ(typed_read, through_interface);
+      EXPECT_EQ(children_typed, children_through_interface);
       stops += through_interface;
       ++runs;
     }
