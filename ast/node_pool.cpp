@@ -1,5 +1,6 @@
 #include "ast/node_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -9,13 +10,19 @@ namespace {
 
 std::atomic<size_t> g_chunks_in_use{0};
 
-// Spare chunks kept per thread, so that parsing file after file does not hand memory back to
-// the heap and fault it in again each time. Lists live in chunks too, so a tree needs about
-// 17 bytes of chunk per byte of source: 512 chunks (32 MiB) keep a 2 MB module's tree.
-constexpr size_t kMaxSpareChunks = 512;
+// Spare chunks kept per thread, so that compiling file after file does not hand memory back
+// to the heap and fault it in again each time. A thread keeps as many as it has had in use at
+// once (the largest tree it has held, passes' nodes included: about 20 bytes of chunk per
+// byte of source), at least kMinSpareChunks (32 MiB) and at most kMaxSpareChunks (128 MiB).
+constexpr size_t kMinSpareChunks = 512;
+constexpr size_t kMaxSpareChunks = 2048;
 
 struct ThreadChunks {
   std::vector<void*> spares;
+  // Chunks this thread took and has not released (a chunk released by another thread counts
+  // against that one), and the most of them at once.
+  int64_t in_use = 0;
+  int64_t peak = 0;
   // False once the thread's exit has destroyed this list; chunks released after that (by
   // other thread-local objects that own nodes) go straight back to the heap.
   bool alive = true;
@@ -39,14 +46,17 @@ void retire_current() {
 
 void* new_chunk() {
   g_chunks_in_use.fetch_add(1, std::memory_order_relaxed);
-  if (!tl_chunks.spares.empty()) {
-    void* c = tl_chunks.spares.back();
-    tl_chunks.spares.pop_back();
+  ThreadChunks& t = tl_chunks;
+  if (++t.in_use > t.peak) t.peak = t.in_use;
+  if (!t.spares.empty()) {
+    void* c = t.spares.back();
+    t.spares.pop_back();
     return c;
   }
   void* c = std::aligned_alloc(kChunkBytes, kChunkBytes);
   if (!c) {
     g_chunks_in_use.fetch_sub(1, std::memory_order_relaxed);
+    --t.in_use;
     throw std::bad_alloc();
   }
   return c;
@@ -105,9 +115,17 @@ void release_chunk(ChunkHeader* h) {
   g_chunks_in_use.fetch_sub(1, std::memory_order_relaxed);
   h->~ChunkHeader();
   ThreadChunks& t = tl_chunks;
-  if (t.alive && t.spares.size() < kMaxSpareChunks) {
-    t.spares.push_back(h);
-    return;
+  if (t.alive) {
+    --t.in_use;
+    const size_t keep = std::clamp(static_cast<size_t>(std::max<int64_t>(t.peak, 0)), kMinSpareChunks, kMaxSpareChunks);
+    if (t.spares.size() < keep) {
+      try {
+        t.spares.push_back(h);
+        return;
+      } catch (const std::bad_alloc&) {
+        // No room to list it: the chunk goes back to the heap instead.
+      }
+    }
   }
   std::free(h);
 }

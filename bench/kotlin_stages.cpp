@@ -17,6 +17,7 @@
 #include "bench/source_rate.h"
 #include "binding/records/options.h"
 #include "binding/records/platform_env.h"
+#include "binding/records/result_buffers.h"
 #include "binding/records/results.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -100,8 +101,9 @@ void BM_KotlinStages(benchmark::State& state) {
       return;
     }
     auto loaded = stages.run("register", [&] {
-      binding::KotlinOptions copy = *options;  // the task's own copy
-      return binding::load_source(*env, copy.input.filename, copy.input.file_content);
+      // The worker moves the text into the registration.
+      binding::KotlinOptions run = *options;
+      return binding::register_source(*env, run.input.filename, std::move(*run.input.file_content));
     });
     std::optional<binding::CallSource> held;
     held.emplace(std::move(*loaded));
@@ -147,8 +149,14 @@ void BM_KotlinStages(benchmark::State& state) {
       state.SkipWithError("the emit failed");
       return;
     }
-    auto json = stages.run("result_json", [&] { return binding::serialize_code_output(*out); });
+    auto json = stages.run("result_json", [&] {
+      std::string text = binding::serialize_code_output(*out);
+      binding::give_back_code_texts(std::move(*out));
+      return text;
+    });
     benchmark::DoNotOptimize(json.data());
+    // As the binding does once the host has the result.
+    binding::give_back_result_buffer(std::move(json));
     stages.run("free", [&] {
       { ast::Module gone = std::move(*module); }
       held.reset();
@@ -168,8 +176,8 @@ void BM_KotlinCall(benchmark::State& state) {
   const std::string text = options_text(source);
   for (auto _ : state) {
     auto options = binding::read_kotlin_options(binding::decode_options_text(text));
-    binding::KotlinOptions copy = *options;
-    auto loaded = binding::load_source(*env, copy.input.filename, copy.input.file_content);
+    binding::KotlinOptions copy = std::move(*options);
+    auto loaded = binding::register_source(*env, copy.input.filename, std::move(*copy.input.file_content));
     binding::CallSource held(std::move(*loaded));
     DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
     DiagnosticHandler::Scope scope(handler);
@@ -179,7 +187,9 @@ void BM_KotlinCall(benchmark::State& state) {
       return;
     }
     auto json = binding::serialize_code_output(*out);
+    binding::give_back_code_texts(std::move(*out));
     benchmark::DoNotOptimize(json.data());
+    binding::give_back_result_buffer(std::move(json));
   }
   report_source_rate(state, source.size());
 }

@@ -20,19 +20,28 @@
 namespace zek::binding {
 
 inline std::string result_text(const FileOutput& out) { return serialize_file_output(out); }
-inline std::string result_text(const CodeOutput& out) { return serialize_code_output(out); }
+// The record's texts are spent once it is written: their blocks go to the result pool, where
+// the next call's print finds memory already touched.
+inline std::string result_text(CodeOutput&& out) {
+  std::string text = serialize_code_output(out);
+  give_back_code_texts(std::move(out));
+  return text;
+}
 inline std::string result_text(std::string out) { return out; }
 
 // The source of a compile task: "fileContent" registered under "filename" as it is, or the
 // file read through the environment's loader; for toCppCode, its code as an anonymous source.
-inline std::expected<SourceInput, std::string> load_task_source(const TargetOptions& o, PlatformEnv& env) {
-  return load_source(env, o.input.filename, o.input.file_content);
+// The text moves into the registration (the task's options are its own, and nothing reads
+// the text from them later).
+inline std::expected<SourceInput, std::string> load_task_source(TargetOptions& o, PlatformEnv& env) {
+  if (o.input.file_content) return register_source(env, o.input.filename, std::move(*o.input.file_content));
+  return load_source(env, o.input.filename, std::nullopt);
 }
-inline std::expected<SourceInput, std::string> load_task_source(const CppCodeOptions& o, PlatformEnv& env) {
-  return register_source(env, std::nullopt, o.code);
+inline std::expected<SourceInput, std::string> load_task_source(CppCodeOptions& o, PlatformEnv& env) {
+  return register_source(env, std::nullopt, std::move(o.code));
 }
 
-// A compile or bundle task: each run works on its own copy of the options; everything runs
+// A compile or bundle task: the run takes over the task's options; everything runs
 // inside the guard, so an internal failure rejects the promise instead of ending the host.
 // Compile pipelines run under the task's diagnostic handler; bundle pipelines report through
 // their own error values.
@@ -54,7 +63,9 @@ class PipelineTask final : public Task {
       : options_(std::move(options)), env_(std::move(env)) {}
 
   void compute() override {
-    Options run_options = options_;
+    // A task runs once: its options move to the run rather than being copied (an inline
+    // source text is most of them).
+    Options run_options = std::move(options_);
     auto outcome = run_guarded([&]() -> Outcome {
       if constexpr (kTakesSource) {
         auto loaded = load_task_source(run_options, *env_);

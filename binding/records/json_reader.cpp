@@ -143,10 +143,16 @@ ReadStatus JsonReader::parse_escape(std::string& out) {
   return {};
 }
 
+namespace {
+// A string read this far is taken for a long one (see parse_string_body).
+constexpr size_t kLongString = 4096;
+}  // namespace
+
 ReadStatus JsonReader::parse_string_body(std::string& out) {
   out.clear();
   const char* text = s_.data();
   const size_t n = s_.size();
+  const size_t opening = i_;
   while (true) {
     size_t start = i_;
     // A run of plain bytes, eight at a time (a source text in the options is megabytes of
@@ -166,6 +172,10 @@ ReadStatus JsonReader::parse_string_body(std::string& out) {
       ++i_;
     }
     out.append(s_.substr(start, i_ - start));
+    // A long string (an inline source text) gets room for the rest of the input: it is then
+    // read into one block instead of one per doubling, each a copy into fresh memory. The
+    // room is an upper bound; pages it leaves unwritten are never touched.
+    if (out.size() >= kLongString && out.capacity() < n - opening) out.reserve(n - opening);
     if (i_ >= s_.size()) return std::unexpected(error("EOF while parsing a string"));
     char c = s_[i_++];
     if (c == '"') return {};

@@ -1,5 +1,6 @@
 #include "binding/records/results.h"
 
+#include "binding/records/result_buffers.h"
 #include "common/json_writer.h"
 
 namespace zek::binding {
@@ -55,13 +56,29 @@ void write_code_output(JsonWriter& w, const CodeOutput& o) {
   w.end_object();
 }
 
+// Room for the record of `o`: its texts, an eighth more for escapes (line breaks mostly), and
+// the rest of the record.
+size_t code_output_estimate(const CodeOutput& o) {
+  size_t n = o.code.size() + (o.map ? o.map->size() : 0) + (o.declaration ? o.declaration->size() : 0);
+  for (const auto& chunk : o.chunks) n += code_output_estimate(chunk.output);
+  return n + n / 8 + 256;
+}
+
 }  // namespace
 
 std::string serialize_code_output(const CodeOutput& o) {
-  std::string out;
+  // A result text's block comes from the pool: a large one is memory an earlier call has
+  // already touched, where a fresh block costs a first touch of each of its pages.
+  std::string out = take_result_buffer(code_output_estimate(o));
   JsonWriter w(out);
   write_code_output(w, o);
   return out;
+}
+
+void give_back_code_texts(CodeOutput&& o) {
+  give_back_result_buffer(std::move(o.code));
+  if (o.map) give_back_result_buffer(std::move(*o.map));
+  for (auto& chunk : o.chunks) give_back_code_texts(std::move(chunk.output));
 }
 
 }  // namespace zek::binding

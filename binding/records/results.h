@@ -45,5 +45,8 @@ struct CodeChunk {
 
 std::string serialize_file_output(const FileOutput& out);
 std::string serialize_code_output(const CodeOutput& out);
+// Gives the blocks of a record's code and map texts (its chunks' too) to the result pool
+// (result_buffers.h), once the record has been written.
+void give_back_code_texts(CodeOutput&& out);
 
 }  // namespace zek::binding

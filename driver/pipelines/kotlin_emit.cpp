@@ -7,6 +7,7 @@
 #include <unicode/utf8.h>
 
 #include "ast/span.h"
+#include "binding/records/result_buffers.h"
 #include "common/diagnostics.h"
 #include "driver/hash.h"
 
@@ -113,7 +114,11 @@ SourceMapNames names_found_in_source(const SourceFileMap& files, const SourceMap
 
 TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinEmitRequest& r) {
   HygieneGlobals::Scope scope(hygiene);
-  std::string text;
+  // The text is written into a block from the result pool: a large print into fresh memory
+  // pays a first touch for each of its pages.
+  const SourceSpan span = r.module->span;
+  const size_t source_bytes = span.hi.value > span.lo.value ? span.hi.value - span.lo.value : 0;
+  std::string text = binding::take_result_buffer(source_bytes + source_bytes / 4);
   std::vector<SourceMapEntry> entries;
   {
     auto writer =
