@@ -132,6 +132,8 @@ void release_chunk(ChunkHeader* h) {
 
 }  // namespace detail
 
+size_t node_pool_spare_bytes() { return detail::tl_chunks.spares.size() * detail::kChunkBytes; }
+
 size_t node_pool_bytes_in_use() {
   detail::settle_owed();
   return detail::g_chunks_in_use.load(std::memory_order_relaxed) * detail::kChunkBytes;

@@ -23,6 +23,8 @@ namespace zek::ast {
 // Bytes of chunk memory currently held for live nodes by all threads (not counting spare
 // chunks kept for reuse). For measurements.
 size_t node_pool_bytes_in_use();
+// Bytes of spare chunks the calling thread keeps for reuse. For measurements.
+size_t node_pool_spare_bytes();
 
 namespace detail {
 

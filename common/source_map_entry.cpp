@@ -71,11 +71,12 @@ bool SamePlacePoints::add(uint32_t pos, OutputPlaces::Place place) {
   if (place.line != line_ || place.column != column_) {
     line_ = place.line;
     column_ = place.column;
-    positions_.clear();
-  } else if (std::find(positions_.begin(), positions_.end(), pos) != positions_.end()) {
-    return false;
+    first_ = pos;
+    more_.clear();
+    return true;
   }
-  positions_.push_back(pos);
+  if (pos == first_ || std::find(more_.begin(), more_.end(), pos) != more_.end()) return false;
+  more_.push_back(pos);
   return true;
 }
 

@@ -63,7 +63,9 @@ class SamePlacePoints {
  private:
   uint32_t line_ = UINT32_MAX;
   uint32_t column_ = UINT32_MAX;
-  std::vector<uint32_t> positions_;
+  // The place's first position, and the others (most places have one).
+  uint32_t first_ = 0;
+  std::vector<uint32_t> more_;
 };
 
 // Every point with its place, duplicates at one place left out, in recorded order: for tests

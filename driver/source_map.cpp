@@ -1,6 +1,7 @@
 #include "driver/source_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <unicode/utf8.h>
@@ -15,10 +16,15 @@ namespace zek::driver {
 namespace {
 
 // The digits of `value` at `p` (at most 13); returns the end of what it wrote.
-inline char* put_vlq(char* p, int64_t value) {
+[[gnu::always_inline]] inline char* put_vlq(char* p, int64_t value) {
   // The sign goes into the lowest bit; then five bits per digit, lowest first, the sixth bit
   // saying that more digits follow.
   uint64_t v = value < 0 ? ((static_cast<uint64_t>(-(value + 1)) + 1) << 1) | 1 : static_cast<uint64_t>(value) << 1;
+  // Most deltas are small: one digit.
+  if (v < 32) {
+    *p = kVlqDigits[v];
+    return p + 1;
+  }
   do {
     uint32_t digit = v & 31;
     v >>= 5;
@@ -62,9 +68,9 @@ uint32_t SourceMapBuilder::add_name(std::string_view name) {
 }
 
 void SourceMapBuilder::add_mapping(uint32_t out_line, uint32_t out_column, std::optional<Original> original) {
-  Mapping m{out_line, out_column, original};
-  if (!mappings_.empty() && mappings_.back() == m) return;
-  mappings_.push_back(m);
+  if (!original) return add_segment(out_line, out_column, kNone, 0, 0, kNone);
+  add_segment(out_line, out_column, original->source, original->line, original->column,
+              original->name ? *original->name : kNone);
 }
 
 SourceMap SourceMapBuilder::build() {
@@ -76,39 +82,44 @@ SourceMap SourceMapBuilder::build() {
     std::stable_sort(mappings_.begin(), mappings_.end(), before);
   }
   SourceMap map;
-  std::string& out = map.mappings;
-  out.reserve(mappings_.size() * 6);
-  uint32_t line = 0;
-  int64_t prev_column = 0, prev_source = 0, prev_src_line = 0, prev_src_column = 0, prev_name = 0;
-  bool first_on_line = true;
-  for (const Mapping& m : mappings_) {
-    while (line < m.out_line) {
-      out.push_back(';');
-      ++line;
-      prev_column = 0;
-      first_on_line = true;
-    }
-    // A segment's separator and its five values at most are put together, then appended once.
-    char segment[1 + 5 * 13];
-    char* p = segment;
-    if (!first_on_line) *p++ = ',';
-    first_on_line = false;
-    p = put_vlq(p, int64_t(m.out_column) - prev_column);
-    prev_column = m.out_column;
-    if (m.original) {
-      const Original& o = *m.original;
-      p = put_vlq(p, int64_t(o.source) - prev_source);
-      p = put_vlq(p, int64_t(o.line) - prev_src_line);
-      p = put_vlq(p, int64_t(o.column) - prev_src_column);
-      prev_source = o.source;
-      prev_src_line = o.line;
-      prev_src_column = o.column;
-      if (o.name) {
-        p = put_vlq(p, int64_t(*o.name) - prev_name);
-        prev_name = *o.name;
+  {
+    // Written in place: room is made for each segment (a separator and five values of at most
+    // 13 digits) and the line breaks before it, then the digits are put straight in.
+    TextCursor out(map.mappings);
+    out.reserve(mappings_.size() * 8);
+    uint32_t line = 0;
+    int64_t prev_column = 0, prev_source = 0, prev_src_line = 0, prev_src_column = 0, prev_name = 0;
+    bool first_on_line = true;
+    for (const Mapping& m : mappings_) {
+      if (line < m.out_line) {
+        const size_t breaks = m.out_line - line;
+        out.reserve(breaks);
+        std::memset(out.p, ';', breaks);
+        out.p += breaks;
+        line = m.out_line;
+        prev_column = 0;
+        first_on_line = true;
       }
+      out.reserve(1 + 5 * 13);
+      char* p = out.p;
+      if (!first_on_line) *p++ = ',';
+      first_on_line = false;
+      p = put_vlq(p, int64_t(m.out_column) - prev_column);
+      prev_column = m.out_column;
+      if (m.source != kNone) {
+        p = put_vlq(p, int64_t(m.source) - prev_source);
+        p = put_vlq(p, int64_t(m.line) - prev_src_line);
+        p = put_vlq(p, int64_t(m.column) - prev_src_column);
+        prev_source = m.source;
+        prev_src_line = m.line;
+        prev_src_column = m.column;
+        if (m.name != kNone) {
+          p = put_vlq(p, int64_t(m.name) - prev_name);
+          prev_name = m.name;
+        }
+      }
+      out.p = p;
     }
-    out.append(segment, p);
   }
   map.sources = std::move(sources_);
   map.sources_content = std::move(contents_);
@@ -281,7 +292,7 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
     if (e.pos == kUnknownPos) {
       // A generated node without a place of its own: the start of the latest source. Before
       // any source there is nothing it could name, so it is left out.
-      if (last_source) builder.add_mapping(e.line, e.column, Original{*last_source, 0, 0, {}});
+      if (last_source) builder.add_segment(e.line, e.column, *last_source, 0, 0, SourceMapBuilder::kNone);
       continue;
     }
     const SourcePos pos(e.pos);
@@ -302,7 +313,8 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
     std::optional<Original> original = place_entry(*file, file_source, place->first, place->second, pos);
     if (!original) continue;
     last_source = original->source;
-    builder.add_mapping(e.line, e.column, *original);
+    builder.add_segment(e.line, e.column, original->source, original->line, original->column,
+                        original->name ? *original->name : SourceMapBuilder::kNone);
   }
   return builder.build();
 }
@@ -312,14 +324,39 @@ std::optional<uint32_t> name_for_pos(SourceMapBuilder& builder, const SourceMapB
   return std::nullopt;
 }
 
+bool is_ident_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether `file`'s text holds the whole word `name` at `pos`.
+bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
+  const std::string_view text = file.text().substr(pos.value - file.start_pos().value);
+  return text.starts_with(name) && (text.size() == name.size() || !is_ident_char(text[name.size()]));
+}
+
 }  // namespace
 
 SourceMap build_source_map(const SourceFileMap& files, std::string_view text, std::span<const SourceMapEntry> entries,
                            const SourceMapBuildConfig& config) {
   SourceMapBuilder builder;
+  // A name's index by the name's interned text: the names of a print repeat, and an interned
+  // text is found by its address without hashing its characters.
+  absl::flat_hash_map<const char*, uint32_t> name_index;
   return build_map(builder, files, text, entries, config,
-                   [&](const SourceFile&, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
-                     return std::optional<Original>(Original{source, line, column, name_for_pos(builder, config, pos)});
+                   [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
+                     std::optional<uint32_t> name;
+                     if (config.names) {
+                       if (auto it = config.names->find(pos); it != config.names->end()) {
+                         const std::string_view word = it->second.str();
+                         if (!config.names_as_written || written_at(file, pos, word)) {
+                           auto [at, added] = name_index.try_emplace(word.data(), 0);
+                           if (added) at->second = builder.add_name(word);
+                           name = at->second;
+                         }
+                       }
+                     }
+                     return std::optional<Original>(Original{source, line, column, name});
                    });
 }
 

@@ -38,6 +38,11 @@ struct SourceMapBuildConfig {
   std::optional<std::string> root;
   // Whether each source's text goes into "sourcesContent".
   bool inline_sources_content = false;
+  // Whether a name is recorded only where the source text holds it at its position. A name in
+  // a source map is the original name of the token at its place; an identifier a pass made
+  // with the span of other source text (a runtime call standing for a body, a renamed
+  // reference) would name that text wrongly.
+  bool names_as_written = false;
 };
 
 // The digits of Base64 VLQ, by value.
@@ -76,11 +81,24 @@ class SourceMapBuilder {
 
   SourceMap build();
 
+  // No source (a mapping without an original place) or no name.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // add_mapping with the original place's fields as they are (`source` kNone: no original).
+  void add_segment(uint32_t out_line, uint32_t out_column, uint32_t source, uint32_t line, uint32_t column,
+                   uint32_t name) {
+    const Mapping m{out_line, out_column, source, line, column, name};
+    if (!mappings_.empty() && mappings_.back() == m) return;
+    mappings_.push_back(m);
+  }
+
  private:
   struct Mapping {
     uint32_t out_line;
     uint32_t out_column;
-    std::optional<Original> original;
+    uint32_t source;  // kNone: no original place (and the next three are unused)
+    uint32_t line;
+    uint32_t column;
+    uint32_t name;  // kNone: none
     friend bool operator==(const Mapping&, const Mapping&) = default;
   };
   std::vector<std::string> sources_;

@@ -87,29 +87,6 @@ bool is_utf8(std::string_view s) {
   return true;
 }
 
-bool is_ident_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
-
-// The names whose source text holds them where they are recorded. A name in a source map is
-// the original name of the token at its place; an identifier a pass made with the span of
-// other source text (a runtime call standing for a body, a renamed reference) would name
-// that text wrongly, so it is left out.
-SourceMapNames names_found_in_source(const SourceFileMap& files, const SourceMapNames& names) {
-  SourceMapNames kept;
-  SourceFileRef file;
-  for (const auto& [pos, name] : names) {
-    if (!file || !file->contains(pos)) file = files.lookup_source_file(pos);
-    if (!file) continue;
-    const std::string_view text = file->text().substr(pos.value - file->start_pos().value);
-    const std::string_view word = name.str();
-    if (!text.starts_with(word) || (text.size() > word.size() && is_ident_char(text[word.size()]))) continue;
-    kept.insert_or_assign(pos, name);
-  }
-  return kept;
-}
-
 }  // namespace
 
 TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinEmitRequest& r) {
@@ -136,11 +113,8 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
   out.hash = hex_encode(text);
   if (r.want_map) {
     SourceMapBuildConfig config;
-    SourceMapNames names;
-    if (r.names) {
-      names = names_found_in_source(*r.files, *r.names);
-      config.names = &names;
-    }
+    config.names = r.names;
+    config.names_as_written = true;
     config.file_name = r.file_name;
     config.root = r.root;
     config.inline_sources_content = r.inline_sources_content;

@@ -78,6 +78,41 @@ TEST_F(NodePool, ThreadThatOnlyFreesReleasesChunksWhenItEnds) {
   EXPECT_EQ(keep->a, 1);
 }
 
+// A thread keeps as many spare chunks as it has had in use at once, within its bounds: a
+// tree larger than the least it keeps is held whole for the next one, and the most it keeps
+// bounds what an idle thread holds.
+TEST_F(NodePool, ThreadKeepsSpareChunksForItsLargestTree) {
+  struct Node {
+    char bytes[detail::kMaxPooledNode] = {};
+  };
+  const size_t per_chunk = (detail::kChunkBytes - detail::kChunkHeaderBytes) / sizeof(Node);
+  struct Case {
+    size_t chunks;  // about as many as the tree fills
+    size_t kept_at_least, kept_at_most;
+  } cases[] = {
+      {100, 98, 512},
+      {800, 798, 802},
+      {2100, 2048, 2048},
+  };
+  for (const Case& c : cases) {
+    size_t kept = 0, kept_after_second = 0;
+    std::thread t([&] {
+      for (size_t* out : {&kept, &kept_after_second}) {
+        std::vector<Box<Node>> tree;
+        tree.reserve(c.chunks * per_chunk);
+        for (size_t i = 0; i < c.chunks * per_chunk; ++i) tree.emplace_back(Node{});
+        tree.clear();
+        *out = node_pool_spare_bytes() / detail::kChunkBytes;
+      }
+    });
+    t.join();
+    EXPECT_GE(kept, c.kept_at_least) << c.chunks;
+    EXPECT_LE(kept, c.kept_at_most) << c.chunks;
+    // The second tree of the same size is carved from the kept chunks.
+    EXPECT_EQ(kept_after_second, kept) << c.chunks;
+  }
+}
+
 TEST_F(NodePool, FreedNodeOfTheCurrentChunkIsReused) {
   Box<Small> keep(Small{1, 2});
   const Small* first;

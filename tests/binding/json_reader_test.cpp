@@ -144,6 +144,36 @@ TEST(JsonReader, StringRunsEndAtEveryOffset) {
   }
 }
 
+// A string read past the length that counts as long gets room for the rest of the input at
+// once: whatever lies around it (escapes at the boundary, beyond ASCII, keys after it), it
+// reads the same.
+TEST(JsonReader, LongStringsReadWhole) {
+  auto body = [](size_t times, const std::string& unit) {
+    std::string s;
+    for (size_t i = 0; i < times; ++i) s += unit;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string raw;   // as written in the options
+    std::string want;  // as read
+  } cases[] = {
+      {"lines", body(1000, R"(let a = 1;\n)"), body(1000, "let a = 1;\n")},
+      {"one plain run", body(1200, "abcdefgh"), body(1200, "abcdefgh")},
+      {"escape at the boundary", std::string(4095, 'x') + R"(\t)" + std::string(5000, 'y'),
+       std::string(4095, 'x') + "\t" + std::string(5000, 'y')},
+      {"beyond ASCII", body(800, "\xC3\xA9" R"(\u00e9\ud83d\ude00;)"), body(800, "\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80;")},
+  };
+  for (const Case& c : cases) {
+    auto r = read_kotlin_options(R"({"input": {"filename": "/a.zek", "fileContent": ")" + c.raw +
+                                 R"("}, "mode": "after"})");
+    ASSERT_TRUE(r) << c.name << ": " << r.error().text();
+    ASSERT_TRUE(r->input.file_content) << c.name;
+    EXPECT_TRUE(*r->input.file_content == c.want) << c.name;
+    EXPECT_EQ(r->mode, "after") << c.name;
+  }
+}
+
 TEST(JsonReader, FloatDescriptions) {
   const std::pair<double, const char*> cases[] = {
       {1.5, "1.5"},          {1e3, "1000.0"},          {-0.0, "-0.0"},

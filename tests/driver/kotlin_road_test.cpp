@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "binding/records/platform_env.h"
+#include "binding/records/results.h"
 #include "driver/hash.h"
 #include "driver/pipelines/kotlin_emit.h"
 #include "driver/pipelines/kotlin_entries.h"
@@ -142,6 +143,33 @@ TEST(KotlinEmit, MapWhenAskedForAndTheSameText) {
   EXPECT_TRUE(mapped->map->starts_with("{\"version\":3,\"sources\":[\"/p/a.zek\"],\"sourcesContent\":[\"let answer = 42\\n\"],"))
       << *mapped->map;
   EXPECT_NE(mapped->map->find("\"names\":[\"answer\"]"), std::string::npos) << *mapped->map;
+}
+
+// The Kotlin text is written into blocks from the result pool, which earlier calls wrote
+// longer or shorter texts into and gave back: every call's record is the same as the first
+// one for its source, with and without a map.
+TEST(KotlinEmit, ReusedTextsGiveIdenticalRecords) {
+  std::string medium;
+  for (int i = 0; i < 200; ++i) medium += "function f" + std::to_string(i) + "(a: number): number { return a + " + std::to_string(i) + " }\n";
+  std::string large;
+  while (large.size() < (200u << 10)) large += "let v" + std::to_string(large.size()) + " = \"\u00e9\" + 1\n";
+  const std::string sources[] = {large, "a(1)\n", medium};
+  for (bool map : {false, true}) {
+    KotlinOptions o;
+    if (map) o.output.source_map = "/maps";
+    auto record = [&](const std::string& source) {
+      Road road(source, "/p/a.zek");
+      auto r = road.code(o);
+      EXPECT_TRUE(r) << r.error().render();
+      std::string text = binding::serialize_code_output(*r);
+      binding::give_back_code_texts(std::move(*r));
+      return text;
+    };
+    std::vector<std::string> first;
+    for (const auto& s : sources) first.push_back(record(s));
+    for (int round = 0; round < 2; ++round)
+      for (size_t i : {1, 0, 2, 1, 2, 0}) EXPECT_TRUE(record(sources[i]) == first[i]) << "source " << i << " map " << map;
+  }
 }
 
 TEST(KotlinEmit, SyntaxErrorsStopTheRoad) {

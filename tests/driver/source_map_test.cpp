@@ -165,6 +165,58 @@ TEST(SourceMap, MapOfAPrint) {
   EXPECT_EQ(*json, "{\"version\":3,\"sources\":[\"given.zek\"],\"names\":[],\"mappings\":\"AAAA,MAAM;AACN,EADA\"}");
 }
 
+// With names as written, a point is named only where the source text holds the whole name at
+// the point's position.
+TEST(SourceMap, NamesAsWritten) {
+  SourceFileMap files;
+  auto f = add(files, SourceName::real("/a.zek"), "foo(bar); foobar; b");
+  const uint32_t s = f->start_pos().value;
+  struct Case {
+    const char* name;
+    uint32_t at;
+    const char* word;
+    bool named;
+  } cases[] = {
+      {"the name itself", 0, "foo", true},
+      {"another name at the place", 4, "baz", false},
+      {"a longer word holds it", 10, "foo", false},
+      {"the whole word", 10, "foobar", true},
+      {"at the end of the text", 18, "b", true},
+      {"past the end of the text", 18, "bc", false},
+  };
+  for (const Case& c : cases) {
+    SourceMapNames names;
+    names.insert({SourcePos(s + c.at), Atom(c.word)});
+    SourceMapBuildConfig config;
+    config.names = &names;
+    config.names_as_written = true;
+    std::vector<SourceMapEntry> entries = {{s + c.at, 0}};
+    SourceMap map = build_source_map(files, "x", entries, config);
+    EXPECT_EQ(map.names.size(), c.named ? 1u : 0u) << c.name;
+    config.names_as_written = false;
+    EXPECT_EQ(build_source_map(files, "x", entries, config).names.size(), 1u) << c.name;
+  }
+}
+
+// Segments of every kind and size encode the same through each way in: small and large
+// deltas either way, mappings without a source, names, a repeated mapping, and mappings
+// added out of order.
+TEST(SourceMap, BuilderSegments) {
+  SourceMapBuilder b;
+  const uint32_t a = b.add_source("a.zek"), c = b.add_source("c.zek");
+  const uint32_t n = b.add_name("n"), m = b.add_name("m");
+  using O = SourceMapBuilder::Original;
+  b.add_mapping(0, 0, O{a, 0, 0, n});
+  b.add_mapping(0, 0, O{a, 0, 0, n});  // dropped: equal to the one before
+  b.add_mapping(0, 15, O{a, 0, 16, {}});
+  b.add_mapping(0, 16, std::nullopt);
+  b.add_mapping(3, 1000, O{c, 70000, 5, m});
+  b.add_mapping(1, 2, O{a, 1, 0, n});  // out of order: sorted in
+  b.add_mapping(3, 1001, O{a, 2, 0, n});
+  SourceMap map = b.build();
+  EXPECT_EQ(map.mappings, "AAAAA,eAAgB,C;EAChBA;;w+BC+2oEKC,CD92oELD");
+}
+
 // Several files: each is one source, added on first use; points jump between them.
 TEST(SourceMap, PointsAcrossFiles) {
   SourceFileMap files;
