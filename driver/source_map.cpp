@@ -280,6 +280,7 @@ SourceMap build_map(SourceMapBuilder& builder, const SourceFileMap& files, std::
   std::optional<uint32_t> last_source;
   OutputPlaces places(text);
   SamePlacePoints seen;
+  builder.reserve_mappings(entries.size());
   for (const SourceMapEntry& entry : entries) {
     // A point past the text names no output place.
     if (entry.offset > text.size()) continue;
@@ -340,9 +341,9 @@ bool written_at(const SourceFile& file, SourcePos pos, std::string_view name) {
 SourceMap build_source_map(const SourceFileMap& files, std::string_view text, std::span<const SourceMapEntry> entries,
                            const SourceMapBuildConfig& config) {
   SourceMapBuilder builder;
-  // A name's index by the name's interned text: the names of a print repeat, and an interned
-  // text is found by its address without hashing its characters.
-  absl::flat_hash_map<const char*, uint32_t> name_index;
+  // A name's index by its atom: the names of a print repeat, and an atom is found by identity
+  // without hashing its characters.
+  absl::flat_hash_map<Atom, uint32_t> name_index;
   return build_map(builder, files, text, entries, config,
                    [&](const SourceFile& file, uint32_t source, uint32_t line, uint32_t column, SourcePos pos) {
                      std::optional<uint32_t> name;
@@ -350,7 +351,7 @@ SourceMap build_source_map(const SourceFileMap& files, std::string_view text, st
                        if (auto it = config.names->find(pos); it != config.names->end()) {
                          const std::string_view word = it->second.str();
                          if (!config.names_as_written || written_at(file, pos, word)) {
-                           auto [at, added] = name_index.try_emplace(word.data(), 0);
+                           auto [at, added] = name_index.try_emplace(it->second, 0);
                            if (added) at->second = builder.add_name(word);
                            name = at->second;
                          }

@@ -81,6 +81,9 @@ class SourceMapBuilder {
 
   SourceMap build();
 
+  // Room for `n` mappings in all.
+  void reserve_mappings(size_t n) { mappings_.reserve(n); }
+
   // No source (a mapping without an original place) or no name.
   static constexpr uint32_t kNone = UINT32_MAX;
   // add_mapping with the original place's fields as they are (`source` kNone: no original).
