@@ -20,6 +20,14 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+// Replaces every `if` statement with a call of Number, which the census must learn of.
+struct IfToCall : visit::VisitMut {
+  void leave_stmt(Stmt& s) override {
+    if (!s.is<IfStmt>()) return;
+    s = Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("Number"), false}))});
+  }
+};
+
 // Logs "<pass>:<name>" for every identifier.
 struct Names : visit::VisitMut {
   Names(std::string tag, Log* log) : tag(std::move(tag)), log(log) {}
@@ -169,13 +177,6 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
   using driver::PassReach;
   using driver::census_of;
   using driver::census_of_names;
-  // Replaces every `if` statement with a call of Number, which the census must learn of.
-  struct IfToCall : visit::VisitMut {
-    void leave_stmt(Stmt& s) override {
-      if (!s.is<IfStmt>()) return;
-      s = Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("Number"), false}))});
-    }
-  };
   struct Case {
     const char* name;
     std::function<void(PassChain&, Log&)> rows;
@@ -337,13 +338,6 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
   using driver::PassReach;
   using driver::census_of;
   using driver::census_of_names;
-  // Replaces every `if` statement with a call of Number, which the census must learn of.
-  struct IfToCall : visit::VisitMut {
-    void leave_stmt(Stmt& s) override {
-      if (!s.is<IfStmt>()) return;
-      s = Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("Number"), false}))});
-    }
-  };
   const auto by_part = [](std::optional<NodeCensus> acts_on, std::optional<NodeCensus> creates) {
     return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None, true};
   };

@@ -51,4 +51,36 @@ void check_table(const Pass& pass, const std::vector<Case>& cases);
 // "<node failed>".
 std::vector<std::string> run_in_node(const std::vector<std::string>& programs);
 
+// A program of everyday code with constants to fold, dead branches, switches and unused
+// declarations, which prints what it computes.
+inline constexpr const char* kTypicalUnit = R"(
+function unit(items, options) {
+  const DEBUG = false;
+  var total = 0, scale = 2 * 3 * 4, label = 'unit' + '-' + 7;
+  function unusedHelper(x) { return x * 2 + 1; }
+  const table = { alpha: 1, beta: 2, gamma: 'three' };
+  if (DEBUG) { console.log('debug', label); var trace = []; }
+  for (let i = 0; i < items.length; i++) {
+    const item = items[i];
+    switch (item.kind) {
+      case 'a': total += item.value * scale; break;
+      case 'b': total -= (item.value | 0) + (1 << 4); break;
+      default: total += [1, 2, 3][1] + 'abc'.length;
+    }
+    if (false) { total = -1; }
+    while (0) { total++; }
+  }
+  let unused = table.alpha + ({ a: 1, b: 2 }).b;
+  do { total += options && options.bias ? options.bias : 0; } while (false);
+  switch (3) { case 1: total = 0; break; case 3: total += 0.5; default: total *= 2; }
+  return typeof label === 'string' ? total + (void 0 === undefined ? 1 : 0) : !0;
+}
+function pick(n) {
+  switch (n) { case 1: return 'one'; case 2: return 'two'; default: return 'many'; }
+}
+console.log(unit([{ kind: 'a', value: 2 }, { kind: 'b', value: 3.7 }, { kind: 'c' }], { bias: 4 }));
+console.log(unit([], null), pick(1), pick(2), pick(9));
+console.log([1, 2, 3].length + 'x' + ~5 + (1 / 0) + ('ab' + 'cd').length);
+)";
+
 }  // namespace zek::opt_test

@@ -203,31 +203,9 @@ class ProgramGen {
   int next_ = 0;
 };
 
-// Typical application code, with constants to fold and dead branches.
-const char* const kTypical = R"(export function unit(items, options) {
-  const DEBUG = false;
-  var total = 0, scale = 2 * 3 * 4, label = 'unit' + '-' + 1;
-  function unusedHelper(x) { return x * 2 + 1; }
-  const table = { alpha: 1, beta: 2, gamma: 'three' };
-  if (DEBUG) { console.log('debug', label); var trace = []; }
-  for (let i = 0; i < items.length; i++) {
-    const item = items[i];
-    switch (item.kind) {
-      case 'a': total += item.value * scale; break;
-      case 'b': total -= (item.value | 0) + (1 << 4); break;
-      default: total += [1, 2, 3][1] + 'abc'.length;
-    }
-    if (false) { total = -1; }
-    while (0) { total++; }
-  }
-  let unused = table.alpha + ({ a: 1, b: 2 }).b;
-  do { total += options && options.bias ? options.bias : 0; } while (false);
-  return typeof label === 'string' ? total + (void 0 === undefined ? 1 : 0) : !0;
-})";
-
 TEST(SettledStatements, LeftOutStatementsChangeNothing) {
   for (unsigned seed = 0; seed <= 1500; ++seed) {
-    const std::string src = seed == 1500 ? std::string(kTypical) : ProgramGen(seed).program();
+    const std::string src = seed == 1500 ? std::string(kTypicalUnit) : ProgramGen(seed).program();
     Env env;
     Module fast = parse(env, src);
     opt::SettledStatements notes = notes_for(env);
