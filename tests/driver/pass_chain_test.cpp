@@ -19,6 +19,18 @@ using zek::driver::PassChain;
 namespace {
 
 using Log = std::vector<std::string>;
+using driver::ItemChanges;
+using driver::NodeCensus;
+using driver::PassReach;
+using driver::census_of;
+using driver::census_of_names;
+
+// A census table row: the chain's rows, and the log the passes must leave.
+struct CensusCase {
+  const char* name;
+  std::function<void(PassChain&, Log&)> rows;
+  Log log;
+};
 
 // Replaces every `if` statement with a call of Number, which the census must learn of.
 struct IfToCall : visit::VisitMut {
@@ -172,16 +184,7 @@ TEST(PassChain, UnbuiltRowsAndRefusals) {
 // what it acts on (still in row order, and the row still counts as run); a module pass runs
 // when any item does; the census follows what passes make.
 TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
-  using driver::ItemChanges;
-  using driver::NodeCensus;
-  using driver::PassReach;
-  using driver::census_of;
-  using driver::census_of_names;
-  struct Case {
-    const char* name;
-    std::function<void(PassChain&, Log&)> rows;
-    Log log;
-  } cases[] = {
+  const CensusCase cases[] = {
       {"a visitor over the items holding a switch",
        [](PassChain& c, Log& log) {
          c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
@@ -262,7 +265,7 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        },
        {"s:b", "s:f", "s:c", "s:e"}},
   };
-  for (const Case& c : cases) {
+  for (const CensusCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (bool check : {false, true}) {
       pass_test::run_in_hygiene_scope([&] {
@@ -282,10 +285,6 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
 // A census that misses what a pass made (or an item list changed without saying so) is an
 // internal error under the test hook, naming the pass; without the hook the run goes on.
 TEST(PassChain, TheCheckHookFindsAStaleCensus) {
-  using driver::ItemChanges;
-  using driver::NodeCensus;
-  using driver::PassReach;
-  using driver::census_of;
   struct Case {
     const char* name;
     std::function<void(Module&)> makes;
@@ -333,19 +332,10 @@ TEST(PassChain, TheCheckHookFindsAStaleCensus) {
 // What a pass makes reaches the census of the parts it walked, and a part list whose length
 // changed is walked whole.
 TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
-  using driver::ItemChanges;
-  using driver::NodeCensus;
-  using driver::PassReach;
-  using driver::census_of;
-  using driver::census_of_names;
   const auto by_part = [](std::optional<NodeCensus> acts_on, std::optional<NodeCensus> creates) {
     return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None, true};
   };
-  struct Case {
-    const char* name;
-    std::function<void(PassChain&, Log&)> rows;
-    Log log;
-  } cases[] = {
+  const CensusCase cases[] = {
       {"the parts holding a switch",
        [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{})); },
        {"s:f", "s:p", "s:b", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
@@ -397,7 +387,7 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
        {"s:f", "s:p", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:x", "s:g", "s:m", "s:h", "s:n", "s:i", "s:one", "s:j"}},
   };
-  for (const Case& c : cases) {
+  for (const CensusCase& c : cases) {
     SCOPED_TRACE(c.name);
     for (bool check : {false, true}) {
       pass_test::run_in_hygiene_scope([&] {
@@ -419,10 +409,6 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
 // the pass and the part; a row that walks by part with a pass that rebuilds statement lists
 // itself is refused when it is added.
 TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
-  using driver::ItemChanges;
-  using driver::NodeCensus;
-  using driver::PassReach;
-  using driver::census_of;
   pass_test::run_in_hygiene_scope([&] {
     Module m = pass_test::parse_module("function f() { a; switch (b) {} }");
     Log log;
@@ -459,9 +445,6 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 // walks recursively) counts as holding everything: the passes still walk it, and the stop of
 // the census walk is not taken for one of theirs.
 TEST(PassChain, AnItemTooDeepToCountHoldsEverything) {
-  using driver::NodeCensus;
-  using driver::PassReach;
-  using driver::census_of;
   Box<Expr> e(Ident{SourceSpan(), Atom("a"), false});
   for (int i = 0; i < 50000; ++i) {
     e = Box<Expr>(AssignExpr{SourceSpan(), AssignOperator::Assign,
