@@ -204,12 +204,6 @@ PassReach acting_on(NodeCensus acts_on) { return PassReach{std::move(acts_on), s
 PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
   return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None};
 }
-// Every assignment operator that reads its target first (+=, ??=...).
-NodeCensus compound_assigns() {
-  NodeCensus c = census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::To});
-  c.assign_ops = ~c.assign_ops;
-  return c;
-}
 NodeCensus any_assignment() {
   NodeCensus c;
   c.assign_ops = c.update_ops = ~std::uint64_t(0);
@@ -398,8 +392,14 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                                        census_of_assign({ast::AssignOperator::Assign})))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         by_part(inserting_items_acting_on(compound_assigns(),
-                                                           census_of_assign({ast::AssignOperator::Assign}))))
+                         // Only these seven compound forms are expanded; items holding only += and
+                         // the like are left out.
+                         by_part(inserting_items_acting_on(
+                             census_of_assign({ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
+                                               ast::AssignOperator::ZeroFillRShiftAssign, ast::AssignOperator::BitOrAssign,
+                                               ast::AssignOperator::BitXorAssign, ast::AssignOperator::BitAndAssign,
+                                               ast::AssignOperator::NullishAssign}),
+                             census_of_assign({ast::AssignOperator::Assign}))))
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
            by_part(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
