@@ -3,6 +3,7 @@
 // test hook finds what a pass left broken.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,27 @@ struct CensusCase {
   std::function<void(PassChain&, Log&)> rows;
   Log log;
 };
+
+// Runs each case's rows over `src`, with the census check off and on, and compares the log the
+// passes leave; `every_row_runs` also asks that every row counts as run.
+void run_census_cases(std::span<const CensusCase> cases, const char* src, bool every_row_runs) {
+  for (const CensusCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool check : {false, true}) {
+      pass_test::run_in_hygiene_scope([&] {
+        Module m = pass_test::parse_module(src);
+        Log log;
+        PassChain chain;
+        c.rows(chain, log);
+        chain.check_after_each_pass(check);
+        ASSERT_TRUE(chain.run(m));
+        EXPECT_EQ(log, c.log);
+        if (every_row_runs)
+          for (const auto& t : chain.timings()) EXPECT_TRUE(t.ran) << t.name;
+      });
+    }
+  }
+}
 
 // Replaces every `if` statement with a call of Number, which the census must learn of.
 struct IfToCall : visit::VisitMut {
@@ -265,21 +287,7 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        },
        {"s:b", "s:f", "s:c", "s:e"}},
   };
-  for (const CensusCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (bool check : {false, true}) {
-      pass_test::run_in_hygiene_scope([&] {
-        Module m = pass_test::parse_module("Number.x; switch (b) {} function f() { switch (c) {} } if (d) {}");
-        Log log;
-        PassChain chain;
-        c.rows(chain, log);
-        chain.check_after_each_pass(check);
-        ASSERT_TRUE(chain.run(m));
-        EXPECT_EQ(log, c.log);
-        for (const auto& t : chain.timings()) EXPECT_TRUE(t.ran) << t.name;
-      });
-    }
-  }
+  run_census_cases(cases, "Number.x; switch (b) {} function f() { switch (c) {} } if (d) {}", true);
 }
 
 // A census that misses what a pass made (or an item list changed without saying so) is an
@@ -387,22 +395,10 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
        {"s:f", "s:p", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:x", "s:g", "s:m", "s:h", "s:n", "s:i", "s:one", "s:j"}},
   };
-  for (const CensusCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (bool check : {false, true}) {
-      pass_test::run_in_hygiene_scope([&] {
-        Module m = pass_test::parse_module(
-            "function f(p) { a; switch (b) {} c; if (d) { switch (e) {} } }"
-            "class K { x = g; m() { switch (h) {} } n() { i; } } function one() { switch (j) {} }");
-        Log log;
-        PassChain chain;
-        c.rows(chain, log);
-        chain.check_after_each_pass(check);
-        ASSERT_TRUE(chain.run(m));
-        EXPECT_EQ(log, c.log);
-      });
-    }
-  }
+  run_census_cases(cases,
+                   "function f(p) { a; switch (b) {} c; if (d) { switch (e) {} } }"
+                   "class K { x = g; m() { switch (h) {} } n() { i; } } function one() { switch (j) {} }",
+                   false);
 }
 
 // A part whose census misses what a pass made is an internal error under the test hook, naming
