@@ -40,6 +40,11 @@ void DeclarationHoister::declare_with(Ident& id, DeclarationKind kind, bool type
 }
 
 void DeclarationHoister::hoist_stmts(List<Stmt>& stmts) {
+  EnterScope scope(*this, {&stmts, nullptr});
+  hoist_list(stmts);
+}
+
+void DeclarationHoister::hoist_list(List<Stmt>& stmts) {
   for (Stmt& s : stmts)
     if (is_fn_or_var(s)) hoist_stmt(s);
   for (Stmt& s : stmts)
@@ -63,21 +68,35 @@ void DeclarationHoister::hoist_nested(List<Stmt>& stmts) {
   Restore r(in_block_, true);
   if (!in_catch_body_ && resolver_.settled_lists_.contains(&stmts)) return;
   const int before = unsettled_;
-  hoist_stmts(stmts);
+  hoist_list(stmts);
   if (unsettled_ == before) resolver_.settled_lists_.insert(&stmts);
 }
 
 void DeclarationHoister::hoist_stmt(Stmt& s) {
   switch (s.kind()) {
-    case StmtKind::Block: hoist_nested(s.as<BlockStmt>().stmts); break;
-    case StmtKind::Switch:
-      for (SwitchCase& c : s.as<SwitchStmt>().cases) hoist_nested(c.cons);
+    case StmtKind::Block: {
+      List<Stmt>& stmts = s.as<BlockStmt>().stmts;
+      EnterScope scope(*this, {&stmts, nullptr});
+      hoist_nested(stmts);
       break;
+    }
+    case StmtKind::Switch: {
+      SwitchStmt& sw = s.as<SwitchStmt>();
+      EnterScope scope(*this, {nullptr, &sw});
+      for (SwitchCase& c : sw.cases) hoist_nested(c.cons);
+      break;
+    }
     case StmtKind::Try: {
       TryStmt& t = *s.as<Box<TryStmt>>();
-      hoist_nested(t.block.stmts);
+      {
+        EnterScope scope(*this, {&t.block.stmts, nullptr});
+        hoist_nested(t.block.stmts);
+      }
       if (t.handler) hoist_catch(*t.handler);
-      if (t.finalizer) hoist_nested(t.finalizer->stmts);
+      if (t.finalizer) {
+        EnterScope scope(*this, {&t.finalizer->stmts, nullptr});
+        hoist_nested(t.finalizer->stmts);
+      }
       break;
     }
     case StmtKind::If: {
@@ -140,11 +159,12 @@ void DeclarationHoister::hoist_decl(Decl& d) {
     }
     case DeclKind::Fn: hoist_function_decl(d.as<FnDecl>().ident); break;
     case DeclKind::Var: hoist_var_decl(*d.as<Box<VarDecl>>()); break;
+    // Interfaces and type aliases are block scoped: a nested block's own run declares them.
     case DeclKind::TsInterface:
-      if (ts) declare_with(d.as<Box<TsInterfaceDecl>>()->id, DeclarationKind::Lexical, true);
+      if (ts && !in_block_) declare_with(d.as<Box<TsInterfaceDecl>>()->id, DeclarationKind::Lexical, true);
       break;
     case DeclKind::TsTypeAlias:
-      if (ts) declare_with(d.as<Box<TsTypeAliasDecl>>()->id, DeclarationKind::Lexical, true);
+      if (ts && !in_block_) declare_with(d.as<Box<TsTypeAliasDecl>>()->id, DeclarationKind::Lexical, true);
       break;
     case DeclKind::TsEnum:
       if (ts && !in_block_) declare_with(d.as<Box<TsEnumDecl>>()->id, DeclarationKind::Lexical, false);
@@ -195,7 +215,7 @@ void DeclarationHoister::hoist_catch(CatchClause& c) {
   {
     Restore b(in_block_, true);
     in_catch_body_ = true;
-    hoist_stmts(c.body.stmts);
+    hoist_stmts(c.body.stmts);  // the body is a block scope on the path
   }
   in_catch_body_ = false;
   if (c.param) hoist_pat(*c.param);
@@ -217,7 +237,9 @@ void DeclarationHoister::declare_function(Ident& name) {
   }
   if (resolver_.strict_mode()) return;
   // Sloppy code: a function in a block is also bound in the enclosing function, unless a
-  // lexical binding or parameter of that name is visible from here.
+  // lexical binding or parameter of that name is visible from here: one in a block scope
+  // this run passes through (not open yet, so only its statements tell), or in an open scope.
+  if (lexical_on_path(name.sym)) return;
   for (const ResolverScope* s = &resolver_.current_scope(); s; s = s->parent) {
     const DeclarationKind* kind = s->value_names.find(name.sym);
     if (!kind) continue;
@@ -225,6 +247,49 @@ void DeclarationHoister::declare_function(Ident& name) {
     return;
   }
   resolver_.declare(name, DeclarationKind::Function);
+}
+
+namespace {
+
+bool binds(const Pat& p, const Atom& name, std::vector<std::pair<Atom, HygieneContext>>& names) {
+  names.clear();
+  collect_binding_names(p, names);
+  for (const auto& [n, ctxt] : names)
+    if (n == name) return true;
+  return false;
+}
+
+// Whether the list declares `name` with let, const or class at its top.
+bool declares_lexical(const List<Stmt>& stmts, const Atom& name,
+                      std::vector<std::pair<Atom, HygieneContext>>& names) {
+  for (const Stmt& s : stmts) {
+    const Decl* d = s.get_if<Decl>();
+    if (!d) continue;
+    if (const ClassDecl* c = d->get_if<ClassDecl>()) {
+      if (c->ident.sym == name) return true;
+    } else if (const auto* v = d->get_if<Box<VarDecl>>(); v && (*v)->kind != VarDeclKind::Var) {
+      for (const VarDeclarator& decl : (*v)->decls)
+        if (binds(decl.name, name, names)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DeclarationHoister::lexical_on_path(const Atom& name) const {
+  // The pattern buffer is free here: no caller holds names in it while a function is hoisted.
+  auto& names = resolver_.binding_names_;
+  bool found = false;
+  for (const Enclosing& e : path_) {
+    if (e.list) found = declares_lexical(*e.list, name, names);
+    else
+      for (const SwitchCase& c : e.cases->cases)
+        if ((found = declares_lexical(c.cons, name, names))) break;
+    if (found) break;
+  }
+  names.clear();
+  return found;
 }
 
 void DeclarationHoister::add_binding(Ident& id) {

@@ -69,9 +69,13 @@ void Resolver::mark_span(SourceSpan& span) {
 
 void Resolver::declare(Ident& id, DeclarationKind kind) {
   if (!id.span.ctxt.is_empty()) return;
+  if (root_.root_marked()) [[unlikely]] {
+    if (declared_at_root_.contains(&id)) return;
+  }
   if (in_type_context_) scope_->type_names.insert(id.sym);
   else scope_->value_names.insert_or_assign(id.sym, kind);
   if (!scope_->root_marked()) id.span.ctxt = context_of(*scope_);
+  else declared_at_root_.insert(&id);
 }
 
 std::optional<HygieneMark> Resolver::lookup_mark(const Atom& name, bool stop_at_function) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "ast/nodes.h"
 #include "common/span.h"
 #include "transforms/base/scope_names.h"
@@ -198,6 +200,10 @@ class Resolver final : public visit::VisitMut {
   void visit_signature_params(List<TsFnTypeParam>& params, IdentRole role);
 
   SettledLists settled_lists_;
+  // With a root top-level mark, a module-scope declaration leaves its identifier without a
+  // context; it is remembered here so that the runs of nested lists and the visit of the
+  // declaration itself do not declare it again in an inner scope.
+  absl::flat_hash_set<const Ident*> declared_at_root_;
   // The names of one binding pattern, collected and used before anything else is visited:
   // one buffer for the whole run.
   std::vector<std::pair<Atom, HygieneContext>> binding_names_;

@@ -108,13 +108,26 @@ TEST(Resolver, TypeScript) {
       {"enum members resolve in the enum scope", "enum E { A = 1, B = A }", "E#2 A#0 B#0 A#3"},
       {"tuple labels and member keys keep the empty context", "type T = [a: string]; interface I { k: T }",
        "T#2 a#0 I#2 k#0 T#2"},
+      {"interfaces and aliases in blocks are block scoped",
+       "interface I {} function f() { { interface I {} type T = I; } let v: I; let w: T; }",
+       "I#2 f#2 I#4 T#4 I#4 v#3 I#2 w#3 T#1"},
       {"without the switch types are skipped", "interface I {} let v: I; function f<T>(a: T) {}",
        "I#2 v#2 I#0 f#2 a#3 T#0 T#0", false},
   });
 }
 
+// With the root mark at the top level, module-scope declarations keep the empty context and
+// references to them are unresolved; a var met again by the runs of nested blocks, or by the
+// visit of its own declaration there, still binds in the module scope.
 TEST(Resolver, TopLevelRootMark) {
-  EXPECT_EQ(resolve("let a; a;", true, true), "a#0 a#1");
+  const std::pair<const char*, const char*> cases[] = {
+      {"let a; a;", "a#0 a#1"},
+      {"{ var a; a; } a;", "a#0 a#1 a#1"},
+      {"{ { var a; } a; } a;", "a#0 a#1 a#1"},
+      {"{ let b; { var a; b; } a; }", "b#2 a#0 b#2 a#1"},
+      {"function f() { { var a; } a; } a;", "f#0 a#2 a#2 a#1"},
+  };
+  for (const auto& [source, idents] : cases) EXPECT_EQ(resolve(source, true, true), idents) << source;
 }
 
 TEST(Resolver, IdentifiersWithAContextAreLeftAlone) {
@@ -154,6 +167,13 @@ TEST(Resolver, SloppyScriptBlockFunctions) {
       {"function f() { let g; { function g() {} } g; }", "f#2 g#3 g#4 g#3"},
       {"function f() { 'use strict'; { function g() {} } g; }", "f#2 g#4 g#1"},
       {"function f() { try {} catch (g) { { function g() {} } } }", "f#2 g#5 g#6"},
+      // A let of the name in a block between the function and its enclosing function stops
+      // the hoisting, as does one later in the enclosing function's own list, or in any case
+      // of an enclosing switch; a let elsewhere does not.
+      {"function f() { { let g; { function g() {} g; } g; } g; }", "f#2 g#4 g#5 g#5 g#4 g#1"},
+      {"function f() { { function g() {} g; } let g; g; }", "f#2 g#4 g#4 g#3 g#3"},
+      {"function f() { switch (x) { case 1: let g; case 2: { function g() {} } } g; }", "f#2 x#1 g#4 g#5 g#1"},
+      {"function f() { { let h; { function g() {} } } g; }", "f#2 h#4 g#3 g#3"},
   };
   for (const ScriptCase& c : cases) EXPECT_EQ(resolve_script(c.source), c.idents) << c.source;
 }
