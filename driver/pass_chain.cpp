@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "common/diagnostics.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::driver {
 
@@ -96,6 +97,32 @@ class CensusTaker final : public visit::Visit {
     census.add_update(n.op);
     visit::visit_children_with(n, *this);
   }
+  void visit_var_declarator(const VarDeclarator& n) override {
+    if (n.init) {
+      const auto* id = n.name.get_if<BindingIdent>();
+      note_value(**n.init, id && !id->type_ann);
+    }
+    visit::visit_children_with(n, *this);
+  }
+  void visit_key_value_prop(const KeyValueProp& n) override {
+    note_value(*n.value, false);
+    visit::visit_children_with(n, *this);
+  }
+  // A chain of binary links is walked in a loop here, as the default walk does, so that a
+  // long chain takes no activation per link.
+  void visit_bin_expr(const BinExpr& top) override {
+    const size_t base = links_.size();
+    links_.push_back(&top);
+    while (links_.size() > base) {
+      const BinExpr* b = links_.back();
+      links_.pop_back();
+      if (b->op == BinaryOperator::Div) add(CensusTrait::Division);
+      for (const Box<Expr>* side : {&b->right, &b->left}) {
+        if (const auto* link = (*side)->get_if<BinExpr>()) links_.push_back(link);
+        else visit::visit_with(**side, static_cast<visit::Visit&>(*this));
+      }
+    }
+  }
   void visit_function(const Function& n) override {
     if (n.is_async) add(CensusTrait::AsyncFunction);
     visit::visit_children_with(n, *this);
@@ -138,11 +165,21 @@ class CensusTaker final : public visit::Visit {
   void note(const ArrowExpr& n) {
     if (n.is_async) add(CensusTrait::AsyncFunction);
   }
+  void note(const ClassProp& n) {
+    if (n.value) note_value(**n.value, !n.type_ann);
+  }
+  // A value given to a name, which the number lowering may annotate or wrap.
+  void note_value(const Expr& value, bool untyped) {
+    if (!utils::is_number_expr(value) && !utils::is_number_array_lit(value)) return;
+    add(CensusTrait::NumberValue);
+    if (untyped) add(CensusTrait::UntypedNumberValue);
+  }
   void note(const Param& n) {
     if (const auto* id = n.pat.get_if<BindingIdent>(); id && id->id.optional) add(CensusTrait::OptionalParam);
   }
 
   const CensusNameTable& names_ = census_names();
+  std::vector<const BinExpr*> links_;  // binary links still to note, of every chain on the way
 };
 
 // Counts items one after another with one walker, primed once.

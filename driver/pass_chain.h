@@ -65,6 +65,13 @@ enum class CensusTrait : uint8_t {
   AsyncFunction,      // an async function or arrow
   OptionalParam,      // a parameter written `name?`
   CaptureListMarker,  // a statement that is a "[weak ..."/"[unowned ..." string
+  // A declarator, class property or key-value property whose value is a number expression
+  // or an array literal of them.
+  NumberValue,
+  // Such a value where the name it is given has no type annotation (a declarator of a plain
+  // name, or a class property).
+  UntypedNumberValue,
+  Division,  // a binary `/`
 };
 
 class NodeCensus {
@@ -249,6 +256,18 @@ struct PassReach {
   bool by_part = false;
 };
 
+// Whether visitor `p` walks statement list `n` as the default walk does, each element in
+// turn and nothing else. A pass that walks statement lists itself (to add statements around
+// the elements, say) may tell so list by list with a member
+//   bool walks_elements_only(const ast::List<ast::Stmt>&) const;
+// and can then walk by part where it holds.
+template <typename P>
+bool walks_stmts_by_default(const P& p, const ast::List<ast::Stmt>& n) {
+  if constexpr (visit::kKeptMethods<P>.has(visit::method_bits::stmts_bit)) return true;
+  else if constexpr (requires { p.walks_elements_only(n); }) return p.walks_elements_only(n);
+  else return false;
+}
+
 // A visitor that walks, of one list met by address, only the elements marked (see
 // ChainPass::run_item_parts); every other list it walks as P does.
 template <typename P>
@@ -273,6 +292,8 @@ class PartFilter final : public P {
     if (&n != part_list) return false;
     part_list = nullptr;  // met once: a list made at its address later is another list
     if (n.size() != walk_parts->size()) return false;
+    if constexpr (std::is_same_v<L, ast::List<ast::Stmt>>)
+      if (!walks_stmts_by_default(static_cast<const P&>(*this), n)) return false;
     filtered = true;
     for (size_t j = 0; j < n.size(); ++j)
       if ((*walk_parts)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
@@ -281,12 +302,16 @@ class PartFilter final : public P {
 };
 
 // Whether visitor type P can walk items by part: it keeps the default walks of statement
-// lists and of class members (a pass that rebuilds lists itself could not be told which
-// elements to leave out) and can be derived from.
+// lists (or tells where its own walk of one is the default, see walks_stmts_by_default) and
+// of class members (a pass that rebuilds lists itself could not be told which elements to
+// leave out) and can be derived from. Where a pass's walk of a part list is not the default,
+// the item is walked whole.
 template <typename P>
-inline constexpr bool kWalksByPart = !std::is_final_v<P> &&
-                                     visit::kKeptMethods<P>.has(visit::method_bits::stmts_bit) &&
-                                     visit::kKeptMethods<P>.has(visit::method_bits::class_members_bit);
+inline constexpr bool kWalksByPart =
+    !std::is_final_v<P> &&
+    (visit::kKeptMethods<P>.has(visit::method_bits::stmts_bit) ||
+     requires(const P& p, const ast::List<ast::Stmt>& n) { { p.walks_elements_only(n) } -> std::same_as<bool>; }) &&
+    visit::kKeptMethods<P>.has(visit::method_bits::class_members_bit);
 
 template <typename P>
 using PartWalker = std::conditional_t<kWalksByPart<P>, PartFilter<P>, P>;
@@ -438,6 +463,8 @@ class ItemFilteredPass final : public ChainPass {
       if (!part_list_ || &n != part_list_) return false;
       part_list_ = nullptr;
       if (n.size() != walk_parts_->size()) return false;
+      if constexpr (std::is_same_v<L, ast::List<ast::Stmt>>)
+        if (!walks_stmts_by_default(static_cast<const P&>(*this), n)) return false;
       *filtered_ = true;
       for (size_t j = 0; j < n.size(); ++j)
         if ((*walk_parts_)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));

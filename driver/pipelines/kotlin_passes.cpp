@@ -234,8 +234,6 @@ PassReach by_part(PassReach r) {
   return r;
 }
 
-// A pass acting anywhere that makes nothing a census counts but what `creates` says.
-PassReach acting_anywhere(NodeCensus creates) { return PassReach{std::nullopt, std::move(creates), ItemChanges::None}; }
 // A pass over the item list that may add items of its own (hoisted declarations, imports) or
 // drop some.
 PassReach inserting_items_acting_on(std::optional<NodeCensus> acts_on, std::optional<NodeCensus> creates = std::nullopt) {
@@ -347,9 +345,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         inserting_items_acting_on(census_of<ast::ForStmt>(),
+                         by_part(inserting_items_acting_on(census_of<ast::ForStmt>(),
                                        census_of<ast::IfStmt>() | census_of_assign({ast::AssignOperator::Assign}) |
-                                           census_of_unary({UnaryOperator::Bang})))
+                                           census_of_unary({UnaryOperator::Bang}))))
       .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{},
            by_part(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
@@ -418,8 +416,13 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       // Without narrowing the pass changes nothing.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false),
            acting_on(c.enable_narrow_type ? census_of_unary({UnaryOperator::TypeOf}) : NodeCensus{}))
+      // Values given to names, divisions and, with number objects, calls of Number: untyped
+      // names alone get annotations, typed ones only number objects.
       .add("NumberLowering", true, transforms::NumberLowering(c.enable_zek_number),
-           acting_anywhere(census_of<ast::TsAsExpr>()))
+           by_part(acting_on(c.enable_zek_number ? census_of_traits({CensusTrait::NumberValue, CensusTrait::Division}) |
+                                                       census_of_names({"Number"})
+                                                 : census_of_traits({CensusTrait::UntypedNumberValue, CensusTrait::Division}),
+                             census_of<ast::TsAsExpr>())))
       .add("NumberStaticsRewriter", true, kotlin::NumberStaticsRewriter{},
            by_part(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}), census_of<ast::TsAsExpr>())))
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
@@ -428,9 +431,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                      NodeCensus{}))
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
                          walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
+                         by_part(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
                                                    census_of<ast::ForInStmt>() |
-                                                       census_of_assign({ast::AssignOperator::Assign})))
+                                                       census_of_assign({ast::AssignOperator::Assign}))))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
            acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{}))

@@ -400,6 +400,9 @@ function kinds(v: any, xs: number[]) { let x0 = 0; for (x0 of xs) {} for (shape 
 let label = 1;
 function getLabel(): number { return label; }
 class Holder { get item(): number { return 1; } static get made(): string { return ""; } }
+class Rates { base = 2; half = 1 / 2; list = [1, 2]; typed: number = 3; }
+function hoisting(xs: number[]): number { let s = 0; for (var j = 0; j < 2; j++) { s += j / 2; } for (var q in xs) { s += 1; }
+  s = 1 / s; const w = Number("1"); const ws = new Number(2); return j + s + w + (q == null ? 0 : 1); }
 )";
   const std::string sources[] = {keyed, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   for (const auto& source : sources) {

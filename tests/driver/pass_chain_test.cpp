@@ -3,6 +3,7 @@
 // test hook finds what a pass left broken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -401,6 +402,39 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
                    false);
 }
 
+// A pass that walks statement lists itself walks by part where it says its walk of the part
+// list is the default one, and walks the item whole where it is not.
+TEST(PassChain, APassWalkingItsOwnListsWalksByPartWhereItsWalkIsTheDefault) {
+  struct OwnLists : Names {
+    using Names::Names;
+    void visit_mut_stmts(List<Stmt>& n) override {
+      if (!walks_elements_only(n)) log->push_back(tag + ":list");
+      VisitMut::visit_mut_stmts(n);
+    }
+    // A list holding a `debugger;` statement is walked this pass's own way.
+    bool walks_elements_only(const List<Stmt>& n) const {
+      return std::none_of(n.begin(), n.end(), [](const Stmt& s) { return s.is<DebuggerStmt>(); });
+    }
+  };
+  static_assert(driver::kWalksByPart<OwnLists>);
+  const PassReach reach{census_of<SwitchStmt>(), NodeCensus{}, ItemChanges::None, true};
+  const CensusCase cases[] = {
+      {"per item", [&](PassChain& c, Log& log) { c.add("own", true, OwnLists("o", &log), reach); },
+       {"o:f", "o:p", "o:b", "o:g", "o:list", "o:d", "o:e"}},
+      {"through the item list",
+       [&](PassChain& c, Log& log) {
+         c.add_item_filtered("own", true, OwnLists("o", &log),
+                             [](OwnLists& p, Module& m) -> std::optional<ErrorChain> {
+                               visit::visit_mut_with(m.body, p);
+                               return std::nullopt;
+                             },
+                             reach);
+       },
+       {"o:f", "o:p", "o:b", "o:g", "o:list", "o:d", "o:e"}},
+  };
+  run_census_cases(cases, "function f(p) { a; switch (b) {} c; } function g() { d; switch (e) {} debugger; }", false);
+}
+
 // A part whose census misses what a pass made is an internal error under the test hook, naming
 // the pass and the part; a row that walks by part with a pass that rebuilds statement lists
 // itself is refused when it is added.
@@ -435,6 +469,56 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
   } catch (const InternalError& e) {
     EXPECT_EQ(e.message(), "row lists walks by part, which its pass cannot");
   }
+}
+
+// The traits the number lowering keys on: a value given to a name (untyped or not) that is a
+// number expression or an array of them, and a division, also deep in a long binary chain.
+TEST(PassChain, TheCensusNotesNumberValuesAndDivisions) {
+  using driver::CensusTrait;
+  const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
+  const NodeCensus untyped = driver::census_of_traits({CensusTrait::NumberValue, CensusTrait::UntypedNumberValue});
+  const NodeCensus division = driver::census_of_traits({CensusTrait::Division});
+  const struct {
+    const char* src;
+    NodeCensus traits;
+  } cases[] = {
+      {"let a = 1;", untyped},
+      {"let a = -(2 << 1) + 3;", untyped},
+      {"let a = [1, 2];", untyped},
+      {"let a: number = 1;", value},
+      {"let [a] = 1;", value},
+      {"let a = b, c;", {}},
+      {"let a = [1, b];", {}},
+      {"class K { x = 1; }", untyped},
+      {"class K { x: number = 1; y = z; }", value},
+      {"o = { k: 1 };", value},
+      {"o = { k: 1 + b };", {}},
+      {"x = a / b;", division},
+      {"x = a + b * (c - d / e) + f;", division},
+      {"let a = 1 / 2;", untyped | division},
+      {"x = a * b;", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module(c.src);
+      EXPECT_EQ(driver::take_census(m.body[0]).traits, c.traits.traits);
+    });
+  }
+  // A division at the far end of a long chain is found without the census walk stopping.
+  Box<Expr> e(BinExpr{SourceSpan(), BinaryOperator::Div, SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("a"), false})),
+                      Box<Expr>(Expr(Ident{SourceSpan(), Atom("b"), false}))});
+  for (int i = 0; i < 50000; ++i) {
+    e = Box<Expr>(BinExpr{SourceSpan(), i % 2 ? BinaryOperator::Add : BinaryOperator::Mul, SourceSpan(), std::move(e),
+                          Box<Expr>(Expr(Ident{SourceSpan(), Atom("c"), false}))});
+  }
+  Module m;
+  m.body.push_back(ModuleItem(Stmt(ExprStmt{SourceSpan(), std::move(e)})));
+  NodeCensus deep;
+  zek::testing::run_on_stack(8u << 20, [&] { deep = driver::take_census(m.body[0]); });
+  EXPECT_FALSE(visit::take_walk_too_deep());
+  EXPECT_EQ(deep.traits, division.traits);
+  EXPECT_EQ(deep.kinds, 0u);
 }
 
 // An item nested past what the census walk follows (a long chain of assignments, which it

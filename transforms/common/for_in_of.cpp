@@ -112,6 +112,8 @@ void ForInOfLowering::visit_mut_stmts(List<Stmt>& list) {
   walk_list(list);
 }
 
+bool ForInOfLowering::walks_elements_only(const List<Stmt>& list) const { return !has_var_head_loop(list); }
+
 void ForInOfLowering::visit_mut_module_items(List<ModuleItem>& list) {
   find_outliving_var_heads(list);
   walk_list(list);

@@ -30,6 +30,9 @@ class ForInOfLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::ForInStmt, ast::ForOfStmt>();
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
+  // Whether its walk of `list` is the default one: no `var` head in it that could outlive
+  // its loop, so nothing goes in front of an element.
+  bool walks_elements_only(const ast::List<ast::Stmt>& list) const;
   void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
   void leave_stmt(ast::Stmt& s) override;
 

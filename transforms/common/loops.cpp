@@ -372,6 +372,8 @@ void LoopsLowering::visit_mut_stmts(List<Stmt>& list) {
   visit::VisitMut::visit_mut_stmts(list);
 }
 
+bool LoopsLowering::walks_elements_only(const List<Stmt>& list) const { return !has_for_var_head(list); }
+
 void LoopsLowering::visit_mut_module_items(List<ModuleItem>& list) {
   hoist_outliving_var_heads(list);
   visit::VisitMut::visit_mut_module_items(list);

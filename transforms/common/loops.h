@@ -97,6 +97,8 @@ class LoopsLowering : public visit::VisitMut {
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
+  // Whether its walk of `list` is the default one: no `var` head in it to move.
+  bool walks_elements_only(const ast::List<ast::Stmt>& list) const;
   void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
   // Closures are counted on the way, so that a loop without one inside is known to have no
   // head binding a closure keeps, without a search of its own.
