@@ -395,19 +395,41 @@ bool leaves_hooked(I& v) {
   else return hooked<Hook::LeaveStmt>(v);
 }
 
-// The nodes whose leave hook waits for the rest of a chain walk, innermost last.
+// The nodes whose leave hook waits for the rest of a chain walk, innermost last. A chain
+// holds few such nodes (only links of a kind the hook wants are held): they stay in the
+// inline slots, so a walk with a leave hook allocates nothing per chain.
 template <typename E>
 class PendingLeaves {
  public:
-  void push(E* n) { nodes_.push_back(n); }
+  void push(E* n) {
+    if (size_ < kInline) inline_[size_] = n;
+    else more_.push_back(n);
+    ++size_;
+  }
   template <typename I>
   void run(I& v) {
-    for (size_t i = nodes_.size(); i-- > 0;) hook_leave(v, *nodes_[i]);
+    for (size_t i = size_; i-- > 0;) hook_leave(v, *(i < kInline ? inline_[i] : more_[i - kInline]));
   }
 
  private:
-  std::vector<E*> nodes_;
+  static constexpr size_t kInline = 4;
+  E* inline_[kInline];
+  size_t size_ = 0;
+  std::vector<E*> more_;
 };
+
+// Whether the leave hook of `v` is due for `n` now: the hook is overridden and wants n's kind.
+template <typename I, typename E>
+bool leave_wanted(I& v, const E& n) {
+  if constexpr (std::is_same_v<I, VisitMut>) {
+    const HookKinds& want = v.walk_state.hook_kinds;
+    const unsigned kind = static_cast<unsigned>(n.kind());
+    if constexpr (std::is_same_v<std::remove_const_t<E>, Expr>) return hooked<Hook::LeaveExpr>(v) && (want.leave_expr >> kind & 1u);
+    else return hooked<Hook::LeaveStmt>(v) && (want.leave_stmt >> kind & 1u);
+  } else {
+    return false;
+  }
+}
 
 template <typename I>
 bool chains_iterate(I& v) {
@@ -519,7 +541,7 @@ void iterate_bin_chain(I& v, N& start, Step&& visit) {
             }
             if (N* next = link_in(*field)) {
               top = next;
-              if (leaves) right_tops.push(&*field);
+              if (leaves && leave_wanted(v, *field)) right_tops.push(&*field);
             }
             return;
           }
@@ -668,8 +690,10 @@ template <typename I, typename E, typename Step>
   while (cur) {
     E* next = walk_tail_link(v, *cur, loop, visit);
     if (leaves && cur_leaves) {
-      if (next) pending.push(cur);
-      else hook_leave(v, *cur);
+      // A link's kind cannot change while its own tail is walked (the tail lives in it), so
+      // a link whose kind the hook does not want now is not held for later.
+      if (!next) hook_leave(v, *cur);
+      else if (leave_wanted(v, *cur)) pending.push(cur);
     }
     if (next) hook_enter(v, *next);
     cur_leaves = true;

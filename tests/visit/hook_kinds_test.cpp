@@ -7,6 +7,7 @@
 // called by the kind the node has when the hook is due.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -119,6 +120,8 @@ const o = { k: 1, [x]: (3), get g() { return this; }, m() { return x ? (x) : x =
 let v = o as any, w = a + b + c + (d + e + (x)), n = new K<string>(x);
 try { f(x); } catch { throw x; } finally { }
 switch (v) { case x: break; default: x; }
+x = !(y = -(z = ~(w = a = b = (c = void (d = e = await f)))));
+if (a) x; else if (b) y; else while (c) if (d) z; else if (e) w; else for (;;) do if (f) v; else u; while (g);
 )";
 
 Module parse(const char* text) {
@@ -163,6 +166,9 @@ constexpr std::uint64_t kBins = kinds_of<Expr, BinExpr, ParenExpr>();
 constexpr std::uint64_t kLeaves = kinds_of<Expr, Ident, Lit, ThisExpr>();
 constexpr std::uint64_t kLoops = kinds_of<Stmt, ForOfStmt, WhileStmt, DoWhileStmt, IfStmt>();
 constexpr std::uint64_t kJumps = kinds_of<Stmt, BreakStmt, ContinueStmt, EmptyStmt, DebuggerStmt>();
+// Some links of the single-child chains (x = !(y = ...), else-if) and not others.
+constexpr std::uint64_t kAssigns = kinds_of<Expr, AssignExpr, ParenExpr>();
+constexpr std::uint64_t kIfs = kinds_of<Stmt, IfStmt, ForStmt>();
 
 TEST(HookKinds, AHookIsCalledForTheKindsItNames) {
   const Row rows[] = {
@@ -172,6 +178,8 @@ TEST(HookKinds, AHookIsCalledForTheKindsItNames) {
       row<Declared<kLeaves, kLeaves, kNone, kNone>, Filtered<kLeaves, kLeaves, kNone, kNone>>("leaves wanted"),
       row<Declared<kNone, kNone, kLoops, kJumps>, Filtered<kNone, kNone, kLoops, kJumps>>("statements"),
       row<Declared<kNone, kNone, kJumps, kNone>, Filtered<kNone, kNone, kJumps, kNone>>("leaf statements"),
+      row<Declared<kNone, kAssigns, kNone, kIfs>, Filtered<kNone, kAssigns, kNone, kIfs>>("leave some links of a chain"),
+      row<Declared<kAssigns, kAssigns, kIfs, kIfs>, Filtered<kAssigns, kAssigns, kIfs, kIfs>>("enter and leave some links"),
       row<Declared<kAll, kAll, kAll, kAll>, Filtered<kAll, kAll, kAll, kAll>>("every kind"),
       row<Declared<kNone, kNone, kNone, kNone>, Filtered<kNone, kNone, kNone, kNone>>("no kind"),
       row<EnterOnly<kBins>, EnterOnlyFiltered<kBins>>("one hook and a leaf method"),
@@ -204,6 +212,10 @@ TEST(HookKinds, TheNamedKindsAreMet) {
                            "leave_stmt|Debugger"})
     EXPECT_TRUE(has(plain, call)) << call;
   for (const char* call : {"enter_expr|Paren", "leave_expr|This", "leave_expr|Ident"}) EXPECT_TRUE(has(rewrites, call)) << call;
+  // The long assignment chain holds more wanted links than a chain walk keeps inline.
+  const Trace links = walk<Declared<kNone, kAssigns, kNone, kIfs>>(m, true).trace;
+  EXPECT_GE(std::count(links.begin(), links.end(), "leave_expr|Assign"), 10);
+  EXPECT_GE(std::count(links.begin(), links.end(), "leave_stmt|If"), 5);
 }
 
 // [[[ ... x ... ]]]: the identifier's expression, left out when no hook wants it, is left out
