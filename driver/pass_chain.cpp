@@ -91,10 +91,21 @@ class CensusTaker final : public visit::Visit {
   }
   void visit_assign_expr(const AssignExpr& n) override {
     census.add_assign(n.op);
+    const auto* e = n.left.get_if<Box<Expr>>();
+    if (e ? (*e)->is<Ident>() : n.left.as<Box<Pat>>()->is<BindingIdent>()) add(CensusTrait::NameAssigned);
     visit::visit_children_with(n, *this);
   }
   void visit_update_expr(const UpdateExpr& n) override {
     census.add_update(n.op);
+    if (n.arg->is<Ident>()) add(CensusTrait::NameAssigned);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_private_prop(const PrivateProp& n) override {
+    if (n.is_static) add(CensusTrait::StaticMember);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_static_block(const StaticBlock& n) override {
+    add(CensusTrait::StaticMember);
     visit::visit_children_with(n, *this);
   }
   void visit_var_declarator(const VarDeclarator& n) override {
@@ -167,6 +178,14 @@ class CensusTaker final : public visit::Visit {
   }
   void note(const ClassProp& n) {
     if (n.value) note_value(**n.value, !n.type_ann);
+    if (n.is_static) add(CensusTrait::StaticMember);
+  }
+  void note(const ClassMethod& n) {
+    if (n.is_static) add(CensusTrait::StaticMember);
+    if (n.kind != MethodKind::Method) add(CensusTrait::Accessor);
+  }
+  void note(const PrivateMethod& n) {
+    if (n.is_static) add(CensusTrait::StaticMember);
   }
   // A value given to a name, which the number lowering may annotate or wrap.
   void note_value(const Expr& value, bool untyped) {

@@ -72,6 +72,9 @@ enum class CensusTrait : uint8_t {
   // name, or a class property).
   UntypedNumberValue,
   Division,  // a binary `/`
+  NameAssigned,  // an assignment to a plain name (whatever its operator), or an update of one
+  StaticMember,  // a static member of a class, or a static block
+  Accessor,      // a getter or setter of a class
 };
 
 class NodeCensus {

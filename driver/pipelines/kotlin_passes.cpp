@@ -204,10 +204,10 @@ PassReach acting_on(NodeCensus acts_on) { return PassReach{std::move(acts_on), s
 PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
   return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None};
 }
-NodeCensus any_assignment() {
-  NodeCensus c;
-  c.assign_ops = c.update_ops = ~std::uint64_t(0);
-  return c;
+// What a pass that makes assignments with these operators makes: them, and (for all the
+// census knows) assignments to plain names.
+NodeCensus assignments(std::initializer_list<ast::AssignOperator> ops) {
+  return census_of_assign(ops) | census_of_traits({CensusTrait::NameAssigned});
 }
 
 // The entry of an item-filtered pass that cannot refuse its input.
@@ -272,7 +272,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                            visit::visit_mut_with(m, p);
                            return std::move(p.errors);
                          }),
-                         acting_on(census_of_names({"_zM", "zekMapOf"}), census_of_assign({ast::AssignOperator::To})))
+                         acting_on(census_of_names({"_zM", "zekMapOf"}), assignments({ast::AssignOperator::To})))
       .add_item_filtered("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{},
                          refusing([](kotlin::ArrayAsCastRewriter& p, Module& m) {
                            visit::visit_mut_with(m, p);
@@ -346,7 +346,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part(inserting_items_acting_on(census_of<ast::ForStmt>(),
-                                       census_of<ast::IfStmt>() | census_of_assign({ast::AssignOperator::Assign}) |
+                                       census_of<ast::IfStmt>() | assignments({ast::AssignOperator::Assign}) |
                                            census_of_unary({UnaryOperator::Bang}))))
       .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{},
            by_part(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
@@ -354,7 +354,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            acting_on(census_of_traits({CensusTrait::AsyncFunction}), census_of<ast::FnExpr, ast::Decorator>()))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
-           by_part(acting_on(any_assignment(), NodeCensus{})))
+           by_part(acting_on(census_of_traits({CensusTrait::NameAssigned}), NodeCensus{})))
       .add("ConstructorMethodRewriter", true, kotlin::ConstructorMethodRewriter{},
            acting_on(census_of<ast::Constructor>() | census_of_names({"$constructor"})))
       .add_module_pass("KotlinCustomElementRegistrar", c.is_plugin && c.is_dom2 && c.custom_element_name.has_value(),
@@ -362,13 +362,14 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          kotlin::register_custom_element(m, name, dom2);
                        })
       .add("StaticMembersToCompanion", true, kotlin::StaticMembersToCompanion{},
-           acting_on(census_of<ast::Class>(), NodeCensus{}))
+           acting_on(census_of_traits({CensusTrait::StaticMember}), NodeCensus{}))
       // Getters and setters become properties with get()/set(value) accessors once static ones
       // sit in the companion; a static accessor is an instance property of the companion object.
       // The accessor annotations below see the merged properties.
       .add("AccessorPropMerger", true, transforms::AccessorPropMerger(false),
-           acting_on(census_of<ast::Class>(), census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
-                                                  census_of_assign({ast::AssignOperator::Assign})))
+           acting_on(census_of_traits({CensusTrait::Accessor}),
+                     census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
+                         assignments({ast::AssignOperator::Assign})))
       .add_unbuilt("AutoImportNameMatcher", true, Always)
       .add_made_for_module<kotlin::SwitchLowering>(
           "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
@@ -387,7 +388,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          inserting_items_acting_on(census_of<ast::Class>(),
                                                    census_of<ast::TsAsExpr, ast::ClassProp, ast::ClassMethod,
                                                              ast::Decorator, ast::FnExpr, ast::Param>() |
-                                                       census_of_assign({ast::AssignOperator::Assign})))
+                                                       assignments({ast::AssignOperator::Assign}) |
+                                                       census_of_traits({CensusTrait::Accessor})))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          // Only these seven compound forms are expanded; items holding only += and
@@ -397,7 +399,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                                ast::AssignOperator::ZeroFillRShiftAssign, ast::AssignOperator::BitOrAssign,
                                                ast::AssignOperator::BitXorAssign, ast::AssignOperator::BitAndAssign,
                                                ast::AssignOperator::NullishAssign}),
-                             census_of_assign({ast::AssignOperator::Assign}))))
+                             assignments({ast::AssignOperator::Assign}))))
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
            by_part(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
@@ -412,7 +414,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                               },
                               inserting_items_acting_on(census_of<ast::ObjectLit, ast::ArrayLit>(),
                                        census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit, ast::TsUnionOrIntersectionType>() |
-                                           census_of_assign({ast::AssignOperator::Assign, ast::AssignOperator::To})))
+                                           assignments({ast::AssignOperator::Assign, ast::AssignOperator::To})))
       // Without narrowing the pass changes nothing.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false),
            acting_on(c.enable_narrow_type ? census_of_unary({UnaryOperator::TypeOf}) : NodeCensus{}))
@@ -433,7 +435,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
                                                    census_of<ast::ForInStmt>() |
-                                                       census_of_assign({ast::AssignOperator::Assign}))))
+                                                       assignments({ast::AssignOperator::Assign}))))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
            acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{}))

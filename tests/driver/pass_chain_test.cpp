@@ -471,13 +471,17 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
   }
 }
 
-// The traits the number lowering keys on: a value given to a name (untyped or not) that is a
-// number expression or an array of them, and a division, also deep in a long binary chain.
-TEST(PassChain, TheCensusNotesNumberValuesAndDivisions) {
+// The traits some passes key on: a value given to a name (untyped or not) that is a number
+// expression or an array of them; a division, also deep in a long binary chain; an assignment
+// or update of a plain name; a static class member; a class accessor.
+TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
   const NodeCensus untyped = driver::census_of_traits({CensusTrait::NumberValue, CensusTrait::UntypedNumberValue});
   const NodeCensus division = driver::census_of_traits({CensusTrait::Division});
+  const NodeCensus named = driver::census_of_traits({CensusTrait::NameAssigned});
+  const NodeCensus statics = driver::census_of_traits({CensusTrait::StaticMember});
+  const NodeCensus accessor = driver::census_of_traits({CensusTrait::Accessor});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -491,12 +495,25 @@ TEST(PassChain, TheCensusNotesNumberValuesAndDivisions) {
       {"let a = [1, b];", {}},
       {"class K { x = 1; }", untyped},
       {"class K { x: number = 1; y = z; }", value},
-      {"o = { k: 1 };", value},
-      {"o = { k: 1 + b };", {}},
-      {"x = a / b;", division},
-      {"x = a + b * (c - d / e) + f;", division},
+      {"f({ k: 1 });", value},
+      {"f({ k: 1 + b });", {}},
+      {"f(a / b);", division},
+      {"f(a + b * (c - d / e) + f);", division},
       {"let a = 1 / 2;", untyped | division},
-      {"x = a * b;", {}},
+      {"f(a * b);", {}},
+      {"x = y;", named},
+      {"x += 1;", named},
+      {"[x] = y;", {}},
+      {"o.x = 1;", {}},
+      {"x++;", named},
+      {"--o[k];", {}},
+      {"class K { static s() {} }", statics},
+      {"class K { static #p; }", statics},
+      {"class K { static { f(); } }", statics},
+      {"class K { m() {} #n() {} }", {}},
+      {"class K { get a(): number { return 1; } }", accessor},
+      {"class K { static set a(v: number) {} }", statics | accessor},
+      {"o = { get a(): number { return 1; } };", named},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);

@@ -1,5 +1,7 @@
 #include "transforms/common/class_members.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +125,15 @@ Opt<AccessModifier> wider_access(Opt<AccessModifier> a, Opt<AccessModifier> b) {
 }  // namespace
 
 void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
+  // A list without accessors keeps its members where they are.
+  const bool accessors = std::any_of(n.begin(), n.end(), [](const ClassMember& m) {
+    const auto* method = m.get_if<ClassMethod>();
+    return method && method->kind != MethodKind::Method;
+  });
+  if (!accessors) {
+    for (auto& member : n) visit::visit_mut_children_with(member, *this);
+    return;
+  }
   List<ClassMember> members = std::move(n);
   n.clear();
   n.reserve(members.size());

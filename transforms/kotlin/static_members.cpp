@@ -1,5 +1,7 @@
 #include "transforms/kotlin/class_shapes.h"
 
+#include <algorithm>
+
 namespace zek::kotlin {
 
 using namespace zek::ast;
@@ -27,6 +29,11 @@ bool moves_to_companion(const ClassMember& m) {
 }  // namespace
 
 void StaticMembersToCompanion::visit_mut_class(Class& n) {
+  // A class with nothing to move keeps its member list as it is.
+  if (std::none_of(n.body.begin(), n.body.end(), moves_to_companion)) {
+    visit::visit_mut_children_with(n, *this);
+    return;
+  }
   List<ClassMember> kept;
   kept.reserve(n.body.size());
   for (ClassMember& m : n.body) {
