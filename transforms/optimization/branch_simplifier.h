@@ -19,8 +19,8 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
   // Set while the elements of a statement list are visited (read by the list folding).
   bool in_stmt_list = false;
   // Statements the expression simplifier found settled: the walk leaves them out (used only
-  // when noted under this pass's context).
-  const SettledStatements* settled = nullptr;
+  // when noted under this pass's context). The walk takes the notes in turn.
+  SettledStatements* settled = nullptr;
   // Walks the settled statements too, and fails when one of them changes (the tests' check
   // that the notes are sound).
   bool check_settled = false;

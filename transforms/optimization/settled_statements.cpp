@@ -1,5 +1,7 @@
 #include "transforms/optimization/settled_statements.h"
 
+#include <algorithm>
+
 #include "ast/span.h"
 
 namespace zek::opt {
@@ -70,15 +72,37 @@ bool SettledStatements::settled_shape(const Stmt& s) const {
 void SettledStatements::note(const Stmt& s) {
   const SourceSpan span = span_of(s);
   if (is_generated_span(span)) return;
-  notes_[&s] = Note{span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())};
+  notes_.push_back(Note{&s, span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())});
+}
+
+bool SettledStatements::matches(const Note& n, const Stmt& s) {
+  if (n.at != &s) return false;
+  const SourceSpan span = span_of(s);
+  return n.lo == span.lo.value && n.hi == span.hi.value && n.kind == static_cast<uint32_t>(s.kind());
+}
+
+bool SettledStatements::take_slow(const Stmt& s) {
+  const uint32_t lo = span_of(s).lo.value;
+  if (next_ > 0 && lo <= notes_[next_ - 1].lo) {
+    // Asked again (a block the branch simplifier built from visited statements is visited
+    // once more): the notes behind are in source order, and searched.
+    auto it = std::upper_bound(notes_.begin(), notes_.begin() + static_cast<std::ptrdiff_t>(next_), lo,
+                               [](uint32_t v, const Note& n) { return v < n.lo; });
+    for (; it != notes_.begin() && (it - 1)->lo == lo; --it)
+      if (matches(*(it - 1), s)) return true;
+    return false;
+  }
+  // Notes of statements that start before this one were not asked for in their turn.
+  while (next_ < notes_.size() && notes_[next_].lo < lo) ++next_;
+  if (next_ == notes_.size() || !matches(notes_[next_], s)) return false;
+  ++next_;
+  return true;
 }
 
 bool SettledStatements::holds(const Stmt& s) const {
-  auto it = notes_.find(&s);
-  if (it == notes_.end()) return false;
-  const SourceSpan span = span_of(s);
-  return it->second.lo == span.lo.value && it->second.hi == span.hi.value &&
-         it->second.kind == static_cast<uint32_t>(s.kind());
+  for (const Note& n : notes_)
+    if (matches(n, s)) return true;
+  return false;
 }
 
 bool SettledStatements::same_context(const ExprContext& other) const {

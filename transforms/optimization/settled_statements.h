@@ -12,9 +12,14 @@
 // branch simplifier builds later is never taken for a noted one; a statement with a generated
 // span is not noted. Everything not noted is walked. Notes hold for the tree the expression
 // simplifier walked, as long as nothing else rewrites it before the branch simplifier runs.
+//
+// Both walks meet the statements in the same order, so the notes are kept in the order they
+// were taken and the branch simplifier asks for them in turn (take): no table keyed by
+// address. A note the second walk never asks for (its statement was folded away, or is met
+// out of order) is passed over once a statement further on in the source is asked for; the
+// statement it stood for is then walked, which is always correct.
 #include <cstdint>
-
-#include <absl/container/flat_hash_map.h>
+#include <vector>
 
 #include "transforms/optimization/effects.h"
 
@@ -29,20 +34,40 @@ class SettledStatements {
   // nothing to do.
   bool settled_shape(const ast::Stmt& s) const;
   void note(const ast::Stmt& s);
+  // Whether `s` is the next noted statement (a statement further on in the source passes the
+  // notes before it by), or one taken before: the walk then leaves it out. Asked in walk
+  // order; a statement asked for again is searched among the notes already taken.
+  bool take(const ast::Stmt& s) {
+    // Most statements asked for are the next note's, or none: kept inline.
+    if (next_ < notes_.size() && notes_[next_].at == &s && matches(notes_[next_], s)) {
+      ++next_;
+      return true;
+    }
+    return take_slow(s);
+  }
+  // Whether any note stands for `s`, wherever it is in the order (a search: for inspection).
   bool holds(const ast::Stmt& s) const;
   // Whether notes taken under `ctx` are valid for a pass that uses `other`.
   bool same_context(const ExprContext& other) const;
   const ExprContext& context() const { return ctx_; }
-  void clear() { notes_.clear(); }
+  void clear() {
+    notes_.clear();
+    next_ = 0;
+  }
 
  private:
   struct Note {
+    const ast::Stmt* at;
     uint32_t lo;
     uint32_t hi;
     uint32_t kind;
   };
+  static bool matches(const Note& n, const ast::Stmt& s);
+  bool take_slow(const ast::Stmt& s);
   ExprContext ctx_;
-  absl::flat_hash_map<const ast::Stmt*, Note> notes_;
+  std::vector<Note> notes_;
+  // The first note not yet taken or passed.
+  size_t next_ = 0;
 };
 
 }  // namespace zek::opt

@@ -214,7 +214,7 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
 }
 
 bool BranchSimplifier::leave_out(Stmt& s) {
-  if (!settled->holds(s)) return false;
+  if (!settled->take(s)) return false;
   if (check_settled) {
     const Stmt before = s;
     visit_mut_stmt(s);
