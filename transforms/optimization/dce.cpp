@@ -188,6 +188,9 @@ void DeadCodeEliminator::plan_skips() {
 void DeadCodeEliminator::start_removal_record() {
   settled_ = false;
   removed_uses_.assign(data->node_keys.size(), UseCounts{});
+  journal_.clear();
+  next_piece_ = 0;
+  pieces_in_order_ = true;
   touched_.clear();
   kept_decls_.clear();
   // The counts of code whose uses depend on its surroundings (eval, `arguments`,
@@ -201,6 +204,14 @@ void DeadCodeEliminator::start_removal_record() {
 // binding is not recorded.
 void DeadCodeEliminator::keep_decl(const IdentKey& name) {
   if (std::optional<uint32_t> n = data->find_node(name); n && data->has_counts[*n]) kept_decls_.push_back(*n);
+}
+
+void DeadCodeEliminator::record_use_removed(uint32_t node, UseCounts uses) {
+  UseCounts& r = removed_uses_[node];
+  if (r.reads == 0 && r.writes == 0) touched_.push_back(node);
+  r.reads += uses.reads;
+  r.writes += uses.writes;
+  journal_.push_back({node, uses});
 }
 
 void DeadCodeEliminator::record_removed_uses(const DceData& part) {
@@ -218,22 +229,53 @@ void DeadCodeEliminator::record_removed_uses(const DceData& part) {
       removals_exact_ = false;
       return;
     }
-    UseCounts& r = removed_uses_[*n];
-    if (r.reads == 0 && r.writes == 0) touched_.push_back(*n);
-    r.reads += part.counts[i].reads;
-    r.writes += part.counts[i].writes;
+    record_use_removed(*n, part.counts[i]);
   }
 }
 
-void DeadCodeEliminator::record_removed(const Decl& d) {
-  if (!removals_exact_) return;
+// The analysis logged the uses of every declaration and declarator it met, in the order the
+// walk decides on them. The log counts what the piece held when analysed, removals inside it
+// included: those were recorded since `mark` and are taken back first. Its counts are
+// exactly what the next analysis no longer meets, in the surroundings the piece had.
+bool DeadCodeEliminator::record_logged_uses(const void* piece, size_t mark) {
+  if (!pieces_in_order_) return false;
+  const std::vector<DceData::PieceUses>& pieces = data->pieces;
+  size_t i = next_piece_;
+  while (i < pieces.size() && pieces[i].at != piece) ++i;
+  if (i == pieces.size()) {
+    pieces_in_order_ = false;
+    return false;
+  }
+  next_piece_ = i + 1;
+  for (size_t k = mark; k < journal_.size(); ++k) {
+    UseCounts& r = removed_uses_[journal_[k].node];
+    r.reads -= journal_[k].uses.reads;
+    r.writes -= journal_[k].uses.writes;
+  }
+  journal_.resize(mark);
+  for (uint32_t k = pieces[i].begin; k < pieces[i].end; ++k) {
+    const uint32_t entry = data->use_log[k];
+    const uint32_t n = entry & ~DceData::kWriteBit;
+    // A use of a member of a group of declarations: the next analysis settles it.
+    if (n < data->in_group.size() && data->in_group[n]) {
+      removals_exact_ = false;
+      return true;
+    }
+    const bool is_write = (entry & DceData::kWriteBit) != 0;
+    record_use_removed(n, UseCounts{is_write ? 0u : 1u, is_write ? 1u : 0u});
+  }
+  return true;
+}
+
+void DeadCodeEliminator::record_removed(const Decl& d, size_t mark) {
+  if (!removals_exact_ || record_logged_uses(&d, mark)) return;
   scratch_.clear();
   analyze_usage(d, scratch_);
   record_removed_uses(scratch_);
 }
 
-void DeadCodeEliminator::record_removed(const VarDeclarator& d) {
-  if (!removals_exact_) return;
+void DeadCodeEliminator::record_removed(const VarDeclarator& d, size_t mark) {
+  if (!removals_exact_ || record_logged_uses(&d, mark)) return;
   scratch_.clear();
   analyze_usage(d, scratch_);
   record_removed_uses(scratch_);
@@ -241,11 +283,12 @@ void DeadCodeEliminator::record_removed(const VarDeclarator& d) {
 
 void DeadCodeEliminator::record_removed_write(const Ident& target, bool with_read) {
   if (!removals_exact_) return;
-  scratch_.clear();
-  const uint32_t n = scratch_.node_of(to_key(target));
-  if (with_read) scratch_.add_use(n, false);
-  scratch_.add_use(n, true);
-  record_removed_uses(scratch_);
+  std::optional<uint32_t> n = data->find_node(to_key(target));
+  if (!n || !data->has_counts[*n] || (*n < data->in_group.size() && data->in_group[*n])) {
+    removals_exact_ = false;
+    return;
+  }
+  record_use_removed(*n, UseCounts{with_read ? 1u : 0u, 1u});
 }
 
 // Whether a binding whose uses the walk removed could go in the next iteration: it has no
@@ -490,6 +533,7 @@ void DeadCodeEliminator::visit_mut_var_decl(VarDecl& v) {
 }
 
 void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
+  const size_t mark = journal_.size();
   visit::visit_mut_children_with(d, *this);
   const BindingIdent* b = d.name.get_if<BindingIdent>();
   if (!b) return;
@@ -499,7 +543,7 @@ void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
     return;
   }
   changed = true;
-  record_removed(d);
+  record_removed(d, mark);
   d.name = Pat(Invalid{});
 }
 
@@ -544,6 +588,7 @@ bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
 void DeadCodeEliminator::visit_mut_decl(Decl& d) {
   // Declarations kept inside this one are gone with it when it goes.
   const size_t kept_before = kept_decls_.size();
+  const size_t mark = journal_.size();
   visit::visit_mut_children_with(d, *this);
   bool drop = false;
   const Ident* name = nullptr;
@@ -575,7 +620,7 @@ void DeadCodeEliminator::visit_mut_decl(Decl& d) {
   if (drop) {
     changed = true;
     kept_decls_.resize(kept_before);
-    record_removed(d);
+    record_removed(d, mark);
     d = dummy_decl();
   } else if (name && removals_exact_) {
     keep_decl(to_key(*name));

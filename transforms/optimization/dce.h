@@ -94,6 +94,19 @@ struct DceData {
   };
   std::vector<Region> regions;
   std::vector<Site> sites;
+  // Every use counted inside the code of a declaration, in the order met: the binding's node,
+  // with kWriteBit set for a write. Each removable declaration and each declarator (by
+  // address) holds the stretch of it that its own code made, nested ones within; they are
+  // listed in the order their analysis ended, which is the order the removal walk decides
+  // on them. The removal record takes a removed piece's uses from here.
+  static constexpr uint32_t kWriteBit = uint32_t{1} << 31;
+  struct PieceUses {
+    const void* at;
+    uint32_t begin;
+    uint32_t end;
+  };
+  std::vector<uint32_t> use_log;
+  std::vector<PieceUses> pieces;
   // Regions holding a change that does not depend on any counts: an empty statement in a
   // list, an empty declaration, a called function expression that returns an object...
   std::vector<uint32_t> forced;
@@ -195,9 +208,13 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
 
   void start_removal_record();
   void keep_decl(const ast::IdentKey& name);
+  void record_use_removed(uint32_t node, UseCounts uses);
   void record_removed_uses(const DceData& part);
-  void record_removed(const ast::Decl& d);
-  void record_removed(const ast::VarDeclarator& d);
+  // A removed piece: its uses, as the analysis logged them. `mark` is the journal's length
+  // when the walk entered the piece: what was recorded since came from inside it.
+  void record_removed(const ast::Decl& d, size_t mark);
+  void record_removed(const ast::VarDeclarator& d, size_t mark);
+  bool record_logged_uses(const void* piece, size_t mark);
   void record_removed_write(const ast::Ident& target, bool with_read);
   bool removals_leave_candidate() const;
   // Chooses the list elements the walk leaves out: those holding no place where it could
@@ -209,6 +226,16 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // the declarations it kept. Kept while `removals_exact_`: every removal was of code whose
   // uses are its own.
   std::vector<UseCounts> removed_uses_;
+  // Every use recorded as removed, in order (see record_removed).
+  struct Removal {
+    uint32_t node;
+    UseCounts uses;
+  };
+  std::vector<Removal> journal_;
+  // The next piece of `data->pieces` the walk may remove; cleared when the walk meets pieces
+  // in another order than the analysis did, and each removed piece is then analysed again.
+  size_t next_piece_ = 0;
+  bool pieces_in_order_ = false;
   std::vector<uint32_t> touched_;
   std::vector<uint32_t> kept_decls_;
   // Reused for the analysis of each removed piece.

@@ -45,6 +45,8 @@ void DceData::clear() {
   node_keys.clear();
   next_in_ctxt.clear();
   node_ids.clear();
+  use_log.clear();
+  pieces.clear();
   counts.clear();
   has_counts.clear();
   top_level.clear();
@@ -67,6 +69,8 @@ void DceData::reserve_like(const DceData& other) {
   edges.reserve(other.edges.size());
   regions.reserve(other.regions.size());
   sites.reserve(other.sites.size());
+  use_log.reserve(other.use_log.size());
+  pieces.reserve(other.pieces.size());
 }
 
 std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
@@ -213,7 +217,7 @@ struct AnalyzerScope {
 
 class DceAnalyzer : public visit::Visit {
  public:
-  DceAnalyzer(DceData& data, bool whole_module) : data_(data) {
+  DceAnalyzer(DceData& data, bool whole_module) : data_(data), log_pieces_(whole_module) {
     scopes_.emplace_back();
     if (whole_module) node_cache_.resize(size_t{1} << kNodeCacheBits);
   }
@@ -228,6 +232,7 @@ class DceAnalyzer : public visit::Visit {
   void visit_class_decl(const ClassDecl& c) override;
   void visit_ts_interface_decl(const TsInterfaceDecl& i) override;
   void visit_var_declarator(const VarDeclarator& d) override;
+  void visit_declarator_parts(const VarDeclarator& d);
   void visit_expr(const Expr& e) override;
   void visit_prop(const Prop& p) override;
   void visit_call_expr(const CallExpr& c) override;
@@ -303,8 +308,24 @@ class DceAnalyzer : public visit::Visit {
   void force() {
     if (region_ != DceData::kNoRegion) data_.forced.push_back(region_);
   }
+  // Logs the uses `body` makes as the piece `at` (whole-module analyses only).
+  template <typename F>
+  void as_piece(const void* at, F&& body) {
+    if (!log_pieces_) {
+      body();
+      return;
+    }
+    const auto begin = static_cast<uint32_t>(data_.use_log.size());
+    ++open_pieces_;
+    body();
+    --open_pieces_;
+    data_.pieces.push_back({at, begin, static_cast<uint32_t>(data_.use_log.size())});
+  }
 
   DceData& data_;
+  const bool log_pieces_;
+  // Pieces being analysed: their uses go to the log.
+  uint32_t open_pieces_ = 0;
   uint32_t region_ = DceData::kNoRegion;
   static constexpr int kNodeCacheBits = 10;
   static constexpr uint32_t kNoNode = UINT32_MAX;
@@ -351,6 +372,7 @@ void DceAnalyzer::record_use(const Atom& sym, HygieneContext ctxt, bool is_write
     data_.top_level[to] = 1;
   }
   data_.add_use(to, is_write);
+  if (open_pieces_) data_.use_log.push_back(to | (is_write ? DceData::kWriteBit : 0));
 }
 
 bool is_empty_stmt(const Stmt& s) {
@@ -384,10 +406,12 @@ void DceAnalyzer::visit_decl(const Decl& d) {
     case Decl::Kind::TsEnum: site(d.as<Box<TsEnumDecl>>()->id, true); break;
     case Decl::Kind::Var:
       if (d.as<Box<VarDecl>>()->decls.empty()) force();
-      break;
+      // Its declarators are the pieces.
+      visit::visit_children_with(d, *this);
+      return;
     default: break;
   }
-  visit::visit_children_with(d, *this);
+  as_piece(&d, [&] { visit::visit_children_with(d, *this); });
 }
 
 void collect_param_idents(const Pat& p, std::vector<IdentKey>& out) {
@@ -479,6 +503,10 @@ void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
 void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) {
   if (const BindingIdent* b = d.name.get_if<BindingIdent>()) site(b->id, true);
   else if (d.name.is<Invalid>()) force();  // the walk drops such a declarator
+  as_piece(&d, [&] { visit_declarator_parts(d); });
+}
+
+void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
   const bool saved = in_var_decl_;
   in_var_decl_ = true;
   visit_pat(d.name);
