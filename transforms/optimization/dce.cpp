@@ -3,6 +3,7 @@
 #include "transforms/optimization/dce.h"
 
 #include "ast/placeholders.h"
+#include "ast/span.h"
 #include "transforms/base/helpers.h"
 
 namespace zek::opt {
@@ -155,7 +156,8 @@ bool DeadCodeEliminator::has_new_candidate(const DceData& prev) const {
 // inside it is left out. Only the outermost such elements are noted: the walk never reaches
 // the others. Elements the analysis did not meet are always walked.
 void DeadCodeEliminator::plan_skips() {
-  skipped_.clear();
+  skips_.clear();
+  next_skip_ = 0;
   // These configurations rewrite statements by rules the analysis does not note.
   if (walk_everything || expr_ctx.assume_no_side_effects || config.drop_unused_var_decls) return;
   const DceData& d = *data;
@@ -169,16 +171,34 @@ void DeadCodeEliminator::plan_skips() {
   for (uint32_t r : d.forced) mark(r);
   for (const DceData::Site& site : d.sites)
     if (!d.has_counts[site.node] || d.counts[site.node].reads == 0) mark(site.region);
-  // Counted first, so that the set is made at its size once.
-  auto outermost_dead = [&](uint32_t r) {
-    const uint32_t p = d.regions[r].parent;
-    return !live[r] && (p == DceData::kNoRegion || live[p]);
-  };
-  size_t n = 0;
-  for (uint32_t r = 0; r < d.regions.size(); ++r) n += outermost_dead(r);
-  skipped_.reserve(n);
-  for (uint32_t r = 0; r < d.regions.size(); ++r)
-    if (outermost_dead(r)) skipped_.insert(d.regions[r].at);
+  for (uint32_t r = 0; r < d.regions.size(); ++r) {
+    const DceData::Region& region = d.regions[r];
+    if (live[r] || (region.parent != DceData::kNoRegion && !live[region.parent])) continue;
+    const SourceSpan span = region.item ? span_of(*static_cast<const ModuleItem*>(region.at))
+                                        : span_of(*static_cast<const Stmt*>(region.at));
+    skips_.push_back({region.at, span.lo.value});
+  }
+}
+
+// Whether the walk leaves out this list element. The walk meets the elements in the order
+// the analysis did, except where it does not enter (import declarations, the declarations in
+// a `for` head, ...) or where earlier passes moved code: a planned element that starts before
+// the one met now was not met in its turn, and is passed by (were it met later, it is walked,
+// which is always correct).
+template <typename Elem>
+bool DeadCodeEliminator::leave_out(const Elem& el) {
+  if (next_skip_ < skips_.size() && skips_[next_skip_].at == &el) {
+    ++next_skip_;
+    return true;
+  }
+  if (next_skip_ == skips_.size()) return false;
+  const uint32_t lo = span_of(el).lo.value;
+  while (next_skip_ < skips_.size() && skips_[next_skip_].lo < lo) ++next_skip_;
+  if (next_skip_ < skips_.size() && skips_[next_skip_].at == &el) {
+    ++next_skip_;
+    return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -309,7 +329,7 @@ bool DeadCodeEliminator::removals_leave_candidate() const {
       for (uint32_t k : kept_decls_) kept[k] = 1;
       // Declarations in elements the walk left out were kept too, unrecorded; any
       // declaration the analysis met counts as kept (at worst one more analysis runs).
-      if (!skipped_.empty())
+      if (!skips_.empty())
         for (const DceData::Site& site : data->sites)
           if (site.is_decl) kept[site.node] = 1;
     }
@@ -403,10 +423,10 @@ void DeadCodeEliminator::fold_list(List<Elem>& list) {
         }
         continue;
       }
-      if (!skipped_.empty() && skipped_.contains(&el)) continue;
+      if (leave_out(el)) continue;
       visit_mut_module_item(el);
     } else {
-      if (!skipped_.empty() && skipped_.contains(&el)) continue;
+      if (leave_out(el)) continue;
       visit_mut_stmt(el);
     }
   }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
 
 #include "ast/ident_key.h"
 #include "transforms/optimization/declared_names.h"
@@ -84,6 +83,8 @@ struct DceData {
   struct Region {
     const void* at;
     uint32_t parent;
+    // A module item (else a statement).
+    bool item;
   };
   // A declaration of (or an assignment to) a binding, by node, in a region: the walk changes
   // it only when the binding has no reads left.
@@ -241,8 +242,17 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   // Reused for the analysis of each removed piece.
   DceData scratch_;
   bool removals_exact_ = false;
-  // The statements and module items (by address) that the walk leaves out.
-  absl::flat_hash_set<const void*> skipped_;
+  // The statements and module items (by address, with where they start) that the walk
+  // leaves out, in the order the analysis met them, which is the order the walk meets them:
+  // each is looked for in turn (see leave_out).
+  struct Skip {
+    const void* at;
+    uint32_t lo;
+  };
+  std::vector<Skip> skips_;
+  size_t next_skip_ = 0;
+  template <typename Elem>
+  bool leave_out(const Elem& el);
   // The last walk's removals leave nothing to remove: the next iteration does nothing.
   bool settled_ = false;
   const ast::List<ast::ModuleItem>* module_items_ = nullptr;

@@ -390,7 +390,7 @@ void DceAnalyzer::visit_region_list(const List<Elem>& list) {
     else s = el.template get_if<Stmt>();
     if (s && is_empty_stmt(*s)) force();
     region_ = static_cast<uint32_t>(data_.regions.size());
-    data_.regions.push_back({&el, outer});
+    data_.regions.push_back({&el, outer, !std::is_same_v<Elem, Stmt>});
     if constexpr (std::is_same_v<Elem, Stmt>) visit_stmt(el);
     else visit_module_item(el);
     region_ = outer;
