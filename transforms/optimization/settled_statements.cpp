@@ -85,7 +85,8 @@ bool SettledStatements::take_slow(const Stmt& s) {
   const uint32_t lo = span_of(s).lo.value;
   if (next_ > 0 && lo <= notes_[next_ - 1].lo) {
     // Asked again (a block the branch simplifier built from visited statements is visited
-    // once more): the notes behind are in source order, and searched.
+    // once more), or met after a statement further on: the notes behind are in source order,
+    // and searched.
     auto it = std::upper_bound(notes_.begin(), notes_.begin() + static_cast<std::ptrdiff_t>(next_), lo,
                                [](uint32_t v, const Note& n) { return v < n.lo; });
     for (; it != notes_.begin() && (it - 1)->lo == lo; --it)

@@ -35,8 +35,9 @@ class SettledStatements {
   bool settled_shape(const ast::Stmt& s) const;
   void note(const ast::Stmt& s);
   // Whether `s` is the next noted statement (a statement further on in the source passes the
-  // notes before it by), or one taken before: the walk then leaves it out. Asked in walk
-  // order; a statement asked for again is searched among the notes already taken.
+  // notes before it by), or one behind: the walk then leaves it out. Asked in walk order; a
+  // statement asked for again, or met after one further on, is searched among the notes
+  // behind.
   bool take(const ast::Stmt& s) {
     // Most statements asked for are the next note's, or none: kept inline.
     if (next_ < notes_.size() && notes_[next_].at == &s && matches(notes_[next_], s)) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "ast/span.h"
 #include "common/diagnostics.h"
@@ -123,6 +125,42 @@ TEST(SettledStatements, CheckingModeFailsOnAWrongNote) {
     notes.note(s);
     s = ast::Stmt(ast::EmptyStmt{ast::span_of(s)});
     EXPECT_FALSE(notes.holds(s));
+  }
+}
+
+// The branch simplifier takes the notes in the order the statements are met; a statement met
+// out of that order, or asked for again, is still found, and one built in a noted statement's
+// place is not taken for it.
+TEST(SettledStatements, NotesAreTakenInAnyOrder) {
+  struct Row {
+    std::vector<int> order;  // statement indexes asked for, in turn; -1 asks for a rebuilt one
+    std::vector<bool> taken;
+  };
+  const Row rows[] = {
+      {{0, 1, 2}, {true, true, true}},
+      {{1, 0, 2}, {true, true, true}},
+      {{2, 1, 0}, {true, true, true}},
+      {{0, 0, 1, 1, 2}, {true, true, true, true, true}},
+      {{0, -1, 2}, {true, false, true}},
+      {{-1, 0, 2}, {false, true, true}},
+  };
+  for (const Row& row : rows) {
+    Env env;
+    Module m = parse(env, "function f(a) { g(1); g(2); g(3); }");
+    opt::SettledStatements notes = notes_for(env);
+    opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
+    e.settled_out = &notes;
+    e.visit_mut_module_items(m.body);
+    ast::List<ast::Stmt>& body = body_of_first_fn(m);
+    ASSERT_EQ(body.size(), 3u);
+    // A statement of another kind built where the second one was.
+    ast::Stmt rebuilt = ast::Stmt(ast::EmptyStmt{ast::span_of(body[1])});
+    for (size_t k = 0; k < row.order.size(); ++k) {
+      const int i = row.order[k];
+      if (i < 0) std::swap(body[1], rebuilt);
+      EXPECT_EQ(notes.take(body[i < 0 ? 1 : i]), row.taken[k]) << "row step " << k;
+      if (i < 0) std::swap(body[1], rebuilt);
+    }
   }
 }
 
