@@ -1,5 +1,6 @@
 #include "driver/pass_chain.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "common/diagnostics.h"
@@ -78,7 +79,9 @@ class CensusTaker final : public visit::Visit {
   void visit_##snake(const Name& n) override {                      \
     census.kinds |= std::uint64_t(1) << census_bits::snake##_bit;   \
     note(n);                                                        \
+    const size_t params = enter(n);                                 \
     visit::visit_children_with(n, *this);                           \
+    leave(params);                                                  \
   }
   ZEK_CENSUS_KINDS(ZEK_CENSUS_NOTE)
 #undef ZEK_CENSUS_NOTE
@@ -91,13 +94,16 @@ class CensusTaker final : public visit::Visit {
   }
   void visit_assign_expr(const AssignExpr& n) override {
     census.add_assign(n.op);
-    const auto* e = n.left.get_if<Box<Expr>>();
-    if (e ? (*e)->is<Ident>() : n.left.as<Box<Pat>>()->is<BindingIdent>()) add(CensusTrait::NameAssigned);
+    if (const auto* e = n.left.get_if<Box<Expr>>()) {
+      if (const auto* id = (*e)->get_if<Ident>()) note_assigned(id->sym);
+    } else if (const auto* id = n.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
+      note_assigned(id->id.sym);
+    }
     visit::visit_children_with(n, *this);
   }
   void visit_update_expr(const UpdateExpr& n) override {
     census.add_update(n.op);
-    if (n.arg->is<Ident>()) add(CensusTrait::NameAssigned);
+    if (const auto* id = n.arg->get_if<Ident>()) note_assigned(id->sym);
     visit::visit_children_with(n, *this);
   }
   void visit_private_prop(const PrivateProp& n) override {
@@ -136,7 +142,10 @@ class CensusTaker final : public visit::Visit {
   }
   void visit_function(const Function& n) override {
     if (n.is_async) add(CensusTrait::AsyncFunction);
+    const size_t params = params_.size();
+    for (const Param& p : n.params) add_param(p.pat);
     visit::visit_children_with(n, *this);
+    leave(params);
   }
   // The parts of the item, counted apiece when `part_list` is met.
   const void* part_list = nullptr;
@@ -171,6 +180,32 @@ class CensusTaker final : public visit::Visit {
     return true;
   }
   void add(CensusTrait t) { census.traits |= std::uint64_t(1) << static_cast<int>(t); }
+  // The parameter names of the functions around the walk: those of a plain name, with or
+  // without a default.
+  void add_param(const Pat& pat) {
+    if (const auto* id = pat.get_if<BindingIdent>()) params_.push_back(id->id.sym);
+    else if (const auto* a = pat.get_if<AssignPat>(); a && a->left->is<BindingIdent>())
+      params_.push_back(a->left->as<BindingIdent>().id.sym);
+  }
+  template <typename N>
+  size_t enter(const N&) {
+    return params_.size();
+  }
+  size_t enter(const ArrowExpr& n) {
+    const size_t at = params_.size();
+    for (const Pat& p : n.params) add_param(p);
+    return at;
+  }
+  size_t enter(const Constructor& n) {
+    const size_t at = params_.size();
+    for (const CtorParam& p : n.params)
+      if (const auto* param = p.get_if<Param>()) add_param(param->pat);
+    return at;
+  }
+  void leave(size_t params) { params_.erase(params_.begin() + static_cast<std::ptrdiff_t>(params), params_.end()); }
+  void note_assigned(const Atom& name) {
+    if (std::find(params_.begin(), params_.end(), name) != params_.end()) add(CensusTrait::ParamAssigned);
+  }
   template <typename N>
   void note(const N&) {}
   void note(const ArrowExpr& n) {
@@ -199,6 +234,7 @@ class CensusTaker final : public visit::Visit {
 
   const CensusNameTable& names_ = census_names();
   std::vector<const BinExpr*> links_;  // binary links still to note, of every chain on the way
+  std::vector<Atom> params_;
 };
 
 // Counts items one after another with one walker, primed once.

@@ -72,7 +72,9 @@ enum class CensusTrait : uint8_t {
   // name, or a class property).
   UntypedNumberValue,
   Division,  // a binary `/`
-  NameAssigned,  // an assignment to a plain name (whatever its operator), or an update of one
+  // An assignment (whatever its operator) or an update of a plain name that names a parameter
+  // of a function around it.
+  ParamAssigned,
   StaticMember,  // a static member of a class, or a static block
   Accessor,      // a getter or setter of a class
 };

@@ -205,9 +205,9 @@ PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
   return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None};
 }
 // What a pass that makes assignments with these operators makes: them, and (for all the
-// census knows) assignments to plain names.
+// census knows) assignments to parameters.
 NodeCensus assignments(std::initializer_list<ast::AssignOperator> ops) {
-  return census_of_assign(ops) | census_of_traits({CensusTrait::NameAssigned});
+  return census_of_assign(ops) | census_of_traits({CensusTrait::ParamAssigned});
 }
 
 // The entry of an item-filtered pass that cannot refuse its input.
@@ -354,7 +354,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            acting_on(census_of_traits({CensusTrait::AsyncFunction}), census_of<ast::FnExpr, ast::Decorator>()))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
-           by_part(acting_on(census_of_traits({CensusTrait::NameAssigned}), NodeCensus{})))
+           by_part(acting_on(census_of_traits({CensusTrait::ParamAssigned}), NodeCensus{})))
       .add("ConstructorMethodRewriter", true, kotlin::ConstructorMethodRewriter{},
            acting_on(census_of<ast::Constructor>() | census_of_names({"$constructor"})))
       .add_module_pass("KotlinCustomElementRegistrar", c.is_plugin && c.is_dom2 && c.custom_element_name.has_value(),

@@ -473,13 +473,13 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 
 // The traits some passes key on: a value given to a name (untyped or not) that is a number
 // expression or an array of them; a division, also deep in a long binary chain; an assignment
-// or update of a plain name; a static class member; a class accessor.
+// or update of a parameter of a function around it; a static class member; a class accessor.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
   const NodeCensus untyped = driver::census_of_traits({CensusTrait::NumberValue, CensusTrait::UntypedNumberValue});
   const NodeCensus division = driver::census_of_traits({CensusTrait::Division});
-  const NodeCensus named = driver::census_of_traits({CensusTrait::NameAssigned});
+  const NodeCensus assigned = driver::census_of_traits({CensusTrait::ParamAssigned});
   const NodeCensus statics = driver::census_of_traits({CensusTrait::StaticMember});
   const NodeCensus accessor = driver::census_of_traits({CensusTrait::Accessor});
   const struct {
@@ -501,11 +501,16 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"f(a + b * (c - d / e) + f);", division},
       {"let a = 1 / 2;", untyped | division},
       {"f(a * b);", {}},
-      {"x = y;", named},
-      {"x += 1;", named},
-      {"[x] = y;", {}},
-      {"o.x = 1;", {}},
-      {"x++;", named},
+      {"function f(x) { x = y; }", assigned},
+      {"function f(x) { x += 1; }", assigned},
+      {"function f(x = 1) { return () => x++; }", assigned},
+      {"const g = (x) => { x--; };", assigned},
+      {"class K { constructor(x: number) { x = 1; } }", assigned},
+      {"function f(x) { y = x; }", {}},
+      {"function f(x) { [x] = y; }", {}},
+      {"function f(x) { x.p = 1; }", {}},
+      {"function f(x) {} x = 1;", {}},
+      {"x = y;", {}},
       {"--o[k];", {}},
       {"class K { static s() {} }", statics},
       {"class K { static #p; }", statics},
@@ -513,7 +518,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"class K { m() {} #n() {} }", {}},
       {"class K { get a(): number { return 1; } }", accessor},
       {"class K { static set a(v: number) {} }", statics | accessor},
-      {"o = { get a(): number { return 1; } };", named},
+      {"o = { get a(): number { return 1; } };", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);
