@@ -13,4 +13,6 @@ target_compile_definitions(zek_addon PRIVATE NAPI_VERSION=8 NAPI_CPP_EXCEPTIONS 
 target_link_libraries(zek_addon PRIVATE zek_driver_pipelines zek_binding_records)
 set_target_properties(zek_addon PROPERTIES PREFIX "" SUFFIX ".node" OUTPUT_NAME "zek"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_link_options(zek_addon PRIVATE -Wl,--unresolved-symbols=ignore-in-object-files -static-libstdc++ -static-libgcc)
+target_link_options(zek_addon PRIVATE -Wl,--unresolved-symbols=ignore-in-object-files -static-libstdc++ -static-libgcc
+  -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/addon_exports.map)
+set_property(TARGET zek_addon APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/addon_exports.map)
