@@ -361,6 +361,8 @@ void PassChain::count_all(const ast::Module& m) {
     for (size_t i = 0; i < m.body.size(); ++i)
       census_.push_back(counter.count(m.body[i], &parts_[i], &part_census_));
   }
+  union_ = NodeCensus{};
+  for (const NodeCensus& c : census_) union_ |= c;
   counted_ = true;
 }
 
@@ -423,10 +425,13 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   const size_t n = m.body.size();
   walked_.assign(n, 0);
   part_walks_.clear();
+  // No item holds what the pass acts on: nothing to walk (a pass over the item list still runs).
+  const bool none = r.acts_on && !union_.meets(*r.acts_on);
+  bool walked_any = false;
   if (row.pass->per_item()) {
     const bool by_part = count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts();
     bool begun = false;  // a pass made for the module is made only if it walks some item
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && !none; ++i) {
       if (r.acts_on && !census_[i].meets(*r.acts_on)) continue;
       if (!begun) row.pass->begin(m);
       begun = true;
@@ -443,10 +448,13 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
       }
       row.pass->run_item(m.body[i]);
     }
+    walked_any = begun;
   } else if (row.pass->filters_items()) {
-    for (size_t i = 0; i < n; ++i) walked_[i] = !r.acts_on || census_[i].meets(*r.acts_on);
-    part_walks_.clear();
-    if (count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts()) {
+    if (!none) {
+      for (size_t i = 0; i < n; ++i) walked_[i] = !r.acts_on || census_[i].meets(*r.acts_on);
+      walked_any = std::find(walked_.begin(), walked_.end(), 1) != walked_.end();
+    }
+    if (walked_any && count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts()) {
       for (size_t i = 0; i < n; ++i) {
         if (!walked_[i] || !parts_usable(i, m.body[i])) continue;
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
@@ -459,10 +467,11 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     else row.pass->run_filtered_parts(m, walked_, part_walks_);
   } else {
     bool any = !r.acts_on;
-    for (size_t i = 0; i < n && !any; ++i) any = census_[i].meets(*r.acts_on);
+    for (size_t i = 0; i < n && !any && !none; ++i) any = census_[i].meets(*r.acts_on);
     if (!any) return {};
     row.pass->run(m);
     walked_.assign(n, 1);
+    walked_any = true;
   }
   if (m.body.size() != n || r.items == ItemChanges::Any) {
     if (check_ && m.body.size() != n && r.items == ItemChanges::None)
@@ -470,6 +479,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     counted_ = false;
     return {};
   }
+  if (!walked_any) return {};
   // Items an item-filtered pass walked by part gain what it makes in those parts only.
   for (const ItemPartWalk& w : part_walks_) {
     if (!w.filtered) continue;
@@ -478,11 +488,13 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   }
   part_walks_.clear();
   if (r.creates) {
+    const bool gains = *r.creates != NodeCensus{};
     for (size_t i = 0; i < n; ++i) {
       if (!walked_[i]) continue;
-      census_[i] |= *r.creates;
+      if (gains) census_[i] |= *r.creates;
       if (count_parts_ && walked_[i] == 1) update_parts(i, m.body[i], *r.creates, nullptr);
     }
+    union_ |= *r.creates;
     return {};
   }
   auto start = std::chrono::steady_clock::now();
@@ -490,6 +502,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   for (size_t i = 0; i < n; ++i) {
     if (!walked_[i]) continue;
     census_[i] = count_parts_ ? counter.count(m.body[i], &parts_[i], &part_census_) : counter.count(m.body[i]);
+    union_ |= census_[i];
   }
   return std::chrono::steady_clock::now() - start;
 }
@@ -506,6 +519,7 @@ void PassChain::update_parts(size_t i, const ast::ModuleItem& item, const NodeCe
     if (i < parts_.size()) parts_[i].list = nullptr;  // the item's parts are no longer the ones counted
     return;
   }
+  if (gained == NodeCensus{}) return;
   NodeCensus* parts = part_census_.data() + parts_[i].begin;
   for (size_t j = 0; j < parts_[i].count; ++j)
     if (!only || (*only)[j]) parts[j] |= gained;

@@ -649,8 +649,9 @@ class PassChain {
   void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only);
   bool parts_usable(size_t i, const ast::ModuleItem& item) const;
 
-  // The census of each module item, while `counted`.
+  // The census of each module item, while `counted`, and of them all.
   std::vector<NodeCensus> census_;
+  NodeCensus union_;
   // The census of each part of an item (see PassReach::by_part), counted when some row of the
   // run walks by part: the list the parts are, by address (null: none known), and one census
   // per element, kept up to date like the item's.
