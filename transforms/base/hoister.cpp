@@ -154,7 +154,7 @@ void DeclarationHoister::hoist_decl(Decl& d) {
       if (in_block_) break;
       Ident& id = d.as<ClassDecl>().ident;
       resolver_.declare(id, DeclarationKind::Lexical);
-      if (ts) resolver_.current_scope().type_names.insert(id.sym);
+      if (ts) resolver_.record_type(id.sym);
       break;
     }
     case DeclKind::Fn: hoist_function_decl(d.as<FnDecl>().ident); break;
@@ -240,13 +240,8 @@ void DeclarationHoister::declare_function(Ident& name) {
   // lexical binding or parameter of that name is visible from here: one in a block scope
   // this run passes through (not open yet, so only its statements tell), or in an open scope.
   if (lexical_on_path(name.sym)) return;
-  for (const ResolverScope* s = &resolver_.current_scope(); s; s = s->parent) {
-    const DeclarationKind* kind = s->value_names.find(name.sym);
-    if (!kind) continue;
-    if (*kind >= DeclarationKind::Var) resolver_.declare(name, DeclarationKind::Function);
-    return;
-  }
-  resolver_.declare(name, DeclarationKind::Function);
+  const DeclarationKind* kind = resolver_.visible_value_kind(name.sym);
+  if (!kind || *kind >= DeclarationKind::Var) resolver_.declare(name, DeclarationKind::Function);
 }
 
 namespace {
@@ -313,7 +308,7 @@ void DeclarationHoister::hoist_module_decl(ModuleDecl& d) {
       for (ImportSpec& spec : d.as<ImportDecl>().specifiers) {
         Ident& local = spec.visit([](auto& s) -> Ident& { return s.local; });
         resolver_.declare(local, DeclarationKind::Lexical);
-        if (resolver_.typescript()) resolver_.current_scope().type_names.insert(local.sym);
+        if (resolver_.typescript()) resolver_.record_type(local.sym);
       }
       break;
     case ModuleDeclKind::ExportDecl: hoist_decl(d.as<ExportDecl>().decl); break;

@@ -6,6 +6,7 @@
 #include <absl/container/inlined_vector.h>
 
 #include "transforms/base/resolver.h"
+#include "transforms/base/scope_names.h"
 
 namespace zek::transforms {
 

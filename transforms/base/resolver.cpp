@@ -72,22 +72,29 @@ void Resolver::declare(Ident& id, DeclarationKind kind) {
   if (root_.root_marked()) [[unlikely]] {
     if (declared_at_root_.contains(&id)) return;
   }
-  if (in_type_context_) scope_->type_names.insert(id.sym);
-  else scope_->value_names.insert_or_assign(id.sym, kind);
+  if (in_type_context_) record_type(id.sym);
+  else record_value(id.sym, kind);
   if (!scope_->root_marked()) id.span.ctxt = context_of(*scope_);
   else declared_at_root_.insert(&id);
 }
 
 std::optional<HygieneMark> Resolver::lookup_mark(const Atom& name, bool stop_at_function) {
   if (name == nan_) return unresolved_mark_;
-  for (ResolverScope* s = scope_; s; s = s->parent) {
-    if (s->has_name(name)) {
-      if (s->root_marked()) return std::nullopt;
-      return mark_of(*s);
-    }
-    if (stop_at_function && s->kind == ResolverScopeKind::Function) return std::nullopt;
-  }
-  return std::nullopt;
+  const std::int32_t b = bindings_.innermost(name);
+  if (b == ScopeBindings::kNone) return std::nullopt;
+  ResolverScope* declaring = bindings_.at(b).scope;
+  // The search outwards stops at the first function scope that lacks the name.
+  if (stop_at_function)
+    for (const ResolverScope* s = scope_; s != declaring; s = s->parent)
+      if (s->kind == ResolverScopeKind::Function) return std::nullopt;
+  if (declaring->root_marked()) return std::nullopt;
+  return mark_of(*declaring);
+}
+
+const DeclarationKind* Resolver::visible_value_kind(const Atom& name) const {
+  for (std::int32_t b = bindings_.innermost(name); b != ScopeBindings::kNone; b = bindings_.at(b).shadowed)
+    if (bindings_.at(b).value) return &bindings_.at(b).kind;
+  return nullptr;
 }
 
 // ---- modules, lists and identifiers
@@ -117,8 +124,7 @@ class OpenList {
 void Resolver::visit_mut_module_items(List<ModuleItem>& items) {
   OpenList open(open_lists_, settled_lists_);
   // About one declaration per item: the tables of a long list grow once.
-  scope_->value_names.reserve(items.size());
-  if (typescript_) scope_->type_names.reserve(items.size());
+  bindings_.reserve(items.size());
   DeclarationHoister(*this).hoist_module_items(items);
   for (ModuleItem& item : items) visit_mut_module_item(item);
 }
@@ -148,11 +154,10 @@ void Resolver::visit_mut_ident(Ident& n) {
 
 HygieneContext Resolver::reference_context(const Atom& name) {
   if (name == nan_) return unresolved_ctxt_;
-  const std::uint64_t bit = ScopeNames<bool>::bit_of(name);
-  for (ResolverScope* s = scope_; s; s = s->parent) {
-    if (s->has_name(name, bit)) return s->root_marked() ? unresolved_ctxt_ : context_of(*s);
-  }
-  return unresolved_ctxt_;
+  const std::int32_t b = bindings_.innermost(name);
+  if (b == ScopeBindings::kNone) return unresolved_ctxt_;
+  ResolverScope& s = *bindings_.at(b).scope;
+  return s.root_marked() ? unresolved_ctxt_ : context_of(s);
 }
 
 void Resolver::visit_mut_binding_ident(BindingIdent& n) {
@@ -273,7 +278,7 @@ void Resolver::visit_function_in_scope(Function& f) {
     if (p.pat.is<RestPat>()) continue;
     names.clear();
     collect_binding_names(p.pat, names);
-    for (auto& [name, ctxt] : names) scope_->value_names.insert_or_assign(name, DeclarationKind::Parameter);
+    for (auto& [name, ctxt] : names) record_value(name, DeclarationKind::Parameter);
   }
   names.clear();
   for (Param& p : f.params) {
@@ -572,7 +577,7 @@ void Resolver::visit_mut_import_decl(ImportDecl& n) {
       visit_mut_ident(local);
       if (typescript_) {
         if (ImportNamedSpecifier* named = spec.get_if<ImportNamedSpecifier>(); named && !named->imported)
-          scope_->type_names.insert(local.sym);
+          record_type(local.sym);
       }
     }
   }

@@ -16,7 +16,8 @@
 
 #include "ast/nodes.h"
 #include "common/span.h"
-#include "transforms/base/scope_names.h"
+#include <absl/container/flat_hash_map.h>
+
 #include "visit/visitors.h"
 
 namespace zek::transforms {
@@ -28,10 +29,9 @@ enum class DeclarationKind : uint8_t { Lexical, Parameter, Var, Function };
 enum class IdentRole : uint8_t { Binding, Reference, Label };
 enum class ResolverScopeKind : uint8_t { Block, Function };
 
-// One open scope. Child scopes live on the call stack while their construct is visited.
+// One open scope. Child scopes live on the call stack while their construct is visited; the
+// names they declare are kept by the resolver (ScopeBindings) for as long as they are open.
 struct ResolverScope {
-  ScopeNames<DeclarationKind> value_names;
-  ScopeNames<bool> type_names;
   ResolverScope* parent = nullptr;
   // A child scope's fresh mark and its context are made the first time the scope needs them
   // (a declaration, a marked span, a reference resolved to it); most scopes never do.
@@ -40,15 +40,95 @@ struct ResolverScope {
   ResolverScopeKind kind = ResolverScopeKind::Function;
   HygieneContext ctxt;
   bool has_ctxt = false;
+  // Where the scope's declarations start on the binding stack.
+  std::uint32_t first_binding = 0;
 
-  bool has_name(const Atom& name) const { return has_name(name, ScopeNames<bool>::bit_of(name)); }
-  // The same, with the name's filter bit (ScopeNames::bit_of) picked by the caller.
-  bool has_name(const Atom& name, std::uint64_t bit) const {
-    if (!value_names.may_hold(bit) && !type_names.may_hold(bit)) return false;
-    return value_names.contains(name, bit) || type_names.contains(name, bit);
-  }
   // Only the module scope can have the root mark (a root top-level mark).
   bool root_marked() const { return has_mark && mark.is_root(); }
+};
+
+// The names declared in the open scopes. Every name met gets a slot once (one hash-map entry
+// per distinct name of the module); a slot holds the innermost open declaration of its name,
+// and each declaration the one it shadows. A lookup is one probe, however deep the scopes:
+// the innermost declaration is the answer. A scope's declarations sit on a stack from its
+// first_binding on and are taken off when it closes, which brings the shadowed ones back.
+// Nothing iterates the map, so its order never reaches output.
+class ScopeBindings {
+ public:
+  static constexpr std::int32_t kNone = -1;
+  struct Binding {
+    ResolverScope* scope;
+    std::int32_t shadowed;  // the same name's declaration in an outer scope, or kNone
+    std::uint32_t slot;
+    DeclarationKind kind;
+    bool value;  // declared as a value (with `kind`)
+    bool type;   // declared in the type context
+  };
+
+  // The innermost open declaration of `name` (value or type), or kNone.
+  std::int32_t innermost(const Atom& name) const {
+    const std::uint32_t slot = find_slot(name);
+    return slot == kNoSlot ? kNone : top_[slot];
+  }
+  const Binding& at(std::int32_t i) const { return bindings_[static_cast<size_t>(i)]; }
+  // The declaration of `name` in `scope`, the innermost open scope, made if missing.
+  Binding& record(const Atom& name, ResolverScope* scope) {
+    std::uint32_t slot = find_slot(name);
+    if (slot == kNoSlot) slot = add_slot(name);
+    const std::int32_t top = top_[slot];
+    if (top != kNone && bindings_[static_cast<size_t>(top)].scope == scope) return bindings_[static_cast<size_t>(top)];
+    top_[slot] = static_cast<std::int32_t>(bindings_.size());
+    return bindings_.emplace_back(Binding{scope, top, slot, DeclarationKind::Lexical, false, false});
+  }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(bindings_.size()); }
+  // Takes off the declarations from `first` on (those of a closing scope).
+  void close(std::uint32_t first) {
+    for (size_t i = bindings_.size(); i-- > first;) top_[bindings_[i].slot] = bindings_[i].shadowed;
+    bindings_.resize(first);
+  }
+  // Makes room for about `n` more names (a module's top level).
+  void reserve(size_t n) {
+    slots_.reserve(slots_.size() + n);
+    top_.reserve(top_.size() + n);
+    bindings_.reserve(bindings_.size() + n);
+  }
+
+ private:
+  static constexpr std::uint32_t kNoSlot = ~std::uint32_t(0);
+  // The slot of `name`, or kNoSlot. References to one name come in runs (a function's locals,
+  // a module's imports), so a small cache by the name's word answers most finds before the map.
+  // A name keeps its slot for the resolver's life and the map holds the atom, so no word of
+  // the cache can come to name another text.
+  std::uint32_t find_slot(const Atom& name) const {
+    const CachedSlot& c = cache_[cache_index(name)];
+    if (c.word == name.word()) return c.slot;
+    return find_slot_in_map(name);
+  }
+  [[gnu::noinline]] std::uint32_t find_slot_in_map(const Atom& name) const {
+    auto it = slots_.find(name);
+    if (it == slots_.end()) return kNoSlot;
+    cache_[cache_index(name)] = {name.word(), it->second};
+    return it->second;
+  }
+  [[gnu::noinline]] std::uint32_t add_slot(const Atom& name) {
+    const auto slot = static_cast<std::uint32_t>(top_.size());
+    slots_.emplace(name, slot);
+    top_.push_back(kNone);
+    cache_[cache_index(name)] = {name.word(), slot};
+    return slot;
+  }
+  static constexpr int kCacheBits = 10;
+  static size_t cache_index(const Atom& name) {
+    return static_cast<size_t>((name.word() * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits));
+  }
+  struct CachedSlot {
+    std::uint64_t word = 0;  // no atom has the word 0
+    std::uint32_t slot = 0;
+  };
+  mutable std::array<CachedSlot, size_t(1) << kCacheBits> cache_{};
+  absl::flat_hash_map<Atom, std::uint32_t> slots_;
+  std::vector<std::int32_t> top_;  // by slot: the innermost open declaration, or kNone
+  std::vector<Binding> bindings_;
 };
 
 // Nested statement lists that a hoisting run has searched and found settled: every name it
@@ -84,6 +164,17 @@ class Resolver final : public visit::VisitMut {
   std::optional<HygieneMark> lookup_mark(const Atom& name, bool stop_at_function);
 
   ResolverScope& current_scope() { return *scope_; }
+  // Records `name` in the current scope's value names with `kind` (replacing an earlier kind)
+  // or in its type names, without marking any identifier.
+  void record_value(const Atom& name, DeclarationKind kind) {
+    ScopeBindings::Binding& b = bindings_.record(name, scope_);
+    b.value = true;
+    b.kind = kind;
+  }
+  void record_type(const Atom& name) { bindings_.record(name, scope_).type = true; }
+  // The kind of the innermost open scope's value declaration of `name`, or null (type
+  // declarations take no part).
+  const DeclarationKind* visible_value_kind(const Atom& name) const;
   bool typescript() const { return typescript_; }
   bool strict_mode() const { return strict_mode_; }
   DeclarationKind declaration_kind() const { return declaration_kind_; }
@@ -209,6 +300,7 @@ class Resolver final : public visit::VisitMut {
   std::vector<std::pair<Atom, HygieneContext>> binding_names_;
   int open_lists_ = 0;
 
+  ScopeBindings bindings_;
   ResolverScope root_;
   ResolverScope* scope_ = &root_;
   HygieneMark unresolved_mark_;

@@ -197,7 +197,7 @@ void Resolver::visit_mut_ts_enum_decl(TsEnumDecl& n) {
   ScopeFrame frame(*this, ResolverScopeKind::Block);
   // Member names are visible to the initialisers but keep the empty context themselves.
   for (TsEnumMember& m : n.members)
-    if (Ident* id = m.id.get_if<Ident>()) scope_->value_names.insert_or_assign(id->sym, DeclarationKind::Lexical);
+    if (Ident* id = m.id.get_if<Ident>()) record_value(id->sym, DeclarationKind::Lexical);
   for (TsEnumMember& m : n.members)
     if (m.init) visit_mut_expr(**m.init);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A child scope of the resolver, open while the construct that makes it is visited. It lives
-// on the call stack; its name tables are dropped with it.
+// on the call stack; its declarations are taken off the resolver's binding stack with it.
 #include "transforms/base/resolver.h"
 
 namespace zek::transforms {
@@ -10,10 +10,12 @@ class ScopeFrame {
   ScopeFrame(Resolver& r, ResolverScopeKind kind) : r_(r), saved_role_(r.ident_role_) {
     scope_.parent = r.scope_;
     scope_.kind = kind;
+    scope_.first_binding = r.bindings_.size();
     r.scope_ = &scope_;
     r.ident_role_ = IdentRole::Reference;
   }
   ~ScopeFrame() {
+    r_.bindings_.close(scope_.first_binding);
     r_.scope_ = scope_.parent;
     r_.ident_role_ = saved_role_;
   }
