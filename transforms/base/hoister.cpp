@@ -202,14 +202,15 @@ void DeclarationHoister::hoist_pat(Pat& p) {
 
 void DeclarationHoister::hoist_catch(CatchClause& c) {
   ++unsettled_;  // its names depend on the run's catch state: never passed over
-  ScopeNames<bool> saved_body = std::exchange(catch_body_names_, {});
+  if (!catch_) catch_.emplace();
+  ScopeNames<bool> saved_body = std::exchange(catch_->body, {});
   const bool saved_in_catch = in_catch_body_;
-  ScopeNames<bool> saved_params = catch_param_names_;
+  ScopeNames<bool> saved_params = catch_->params;
   if (c.param) {
     auto& names = resolver_.binding_names_;
     names.clear();
     collect_binding_names(*c.param, names);
-    for (auto& [name, ctxt] : names) catch_param_names_.insert(name);
+    for (auto& [name, ctxt] : names) catch_->params.insert(name);
     names.clear();
   }
   {
@@ -219,9 +220,9 @@ void DeclarationHoister::hoist_catch(CatchClause& c) {
   }
   in_catch_body_ = false;
   if (c.param) hoist_pat(*c.param);
-  catch_param_names_ = std::move(saved_params);
+  catch_->params = std::move(saved_params);
   in_catch_body_ = saved_in_catch;
-  catch_body_names_ = std::move(saved_body);
+  catch_->body = std::move(saved_body);
 }
 
 void DeclarationHoister::hoist_function_decl(Ident& name) {
@@ -230,7 +231,7 @@ void DeclarationHoister::hoist_function_decl(Ident& name) {
 }
 
 void DeclarationHoister::declare_function(Ident& name) {
-  if (catch_param_names_.contains(name.sym)) return;
+  if (is_catch_param(name.sym)) return;
   if (!in_block_) {
     resolver_.declare(name, DeclarationKind::Function);
     return;
@@ -294,9 +295,10 @@ void DeclarationHoister::add_binding(Ident& id) {
 
 void DeclarationHoister::bind(Ident& id) {
   if (in_catch_body_) {
-    if (resolver_.lookup_mark(id.sym, true) && catch_param_names_.contains(id.sym)) return;
-    catch_body_names_.insert(id.sym);
-  } else if (catch_param_names_.contains(id.sym) && !catch_body_names_.contains(id.sym)) {
+    // Inside a catch body, so the catch names are made.
+    if (resolver_.lookup_mark(id.sym, true) && catch_->params.contains(id.sym)) return;
+    catch_->body.insert(id.sym);
+  } else if (is_catch_param(id.sym) && !catch_->body.contains(id.sym)) {
     return;
   }
   resolver_.declare(id, hoisting_kind_);

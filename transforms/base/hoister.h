@@ -3,6 +3,8 @@
 // declares in the current scope the names visible in the whole list (function declarations,
 // var declarations of nested statements, the list's own let/const/class declarations,
 // imports and, with TypeScript, type-level declarations).
+#include <optional>
+
 #include <absl/container/inlined_vector.h>
 
 #include "transforms/base/resolver.h"
@@ -76,9 +78,15 @@ class DeclarationHoister {
   absl::InlinedVector<Enclosing, 4> path_;
   // Names met without a context and catch clauses met, so far in this run.
   int unsettled_ = 0;
-  // A few names each, kept in place (ScopeNames) rather than in a hash set of their own.
-  ScopeNames<bool> catch_param_names_;
-  ScopeNames<bool> catch_body_names_;
+  // The names of the enclosing catch clauses' parameters and those declared in the current
+  // catch body: a few each, kept in place (ScopeNames) rather than in hash sets of their own,
+  // and made at the first catch clause the run meets (most runs meet none).
+  struct CatchNames {
+    ScopeNames<bool> params;
+    ScopeNames<bool> body;
+  };
+  std::optional<CatchNames> catch_;
+  bool is_catch_param(const Atom& name) const { return catch_ && catch_->params.contains(name); }
 };
 
 }  // namespace zek::transforms

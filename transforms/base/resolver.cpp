@@ -34,6 +34,12 @@ Resolver::Resolver(HygieneMark unresolved_mark, HygieneMark top_level_mark, bool
   if (!top_level_mark.is_root()) (void)HygieneContext::empty().apply_mark(top_level_mark);
   root_.mark = top_level_mark;
   root_.has_mark = true;
+  // References to module-scope names under a root mark are unresolved: the module scope's
+  // context, which no declaration or span takes (see root_marked), says so at once.
+  if (top_level_mark.is_root()) {
+    root_.ctxt = unresolved_ctxt_;
+    root_.has_ctxt = true;
+  }
   root_.kind = ResolverScopeKind::Function;
   // The class is final, so its kept defaults are known here, whichever entry the caller uses.
   visit::prime_walk(*this);
@@ -156,8 +162,7 @@ HygieneContext Resolver::reference_context(const Atom& name) {
   if (name == nan_) return unresolved_ctxt_;
   const std::int32_t b = bindings_.innermost(name);
   if (b == ScopeBindings::kNone) return unresolved_ctxt_;
-  ResolverScope& s = *bindings_.at(b).scope;
-  return s.root_marked() ? unresolved_ctxt_ : context_of(s);
+  return context_of(*bindings_.at(b).scope);
 }
 
 void Resolver::visit_mut_binding_ident(BindingIdent& n) {

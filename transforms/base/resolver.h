@@ -72,13 +72,10 @@ class ScopeBindings {
   }
   const Binding& at(std::int32_t i) const { return bindings_[static_cast<size_t>(i)]; }
   // The declaration of `name` in `scope`, the innermost open scope, made if missing.
-  Binding& record(const Atom& name, ResolverScope* scope) {
-    std::uint32_t slot = find_slot(name);
-    if (slot == kNoSlot) slot = add_slot(name);
-    const std::int32_t top = top_[slot];
-    if (top != kNone && bindings_[static_cast<size_t>(top)].scope == scope) return bindings_[static_cast<size_t>(top)];
-    top_[slot] = static_cast<std::int32_t>(bindings_.size());
-    return bindings_.emplace_back(Binding{scope, top, slot, DeclarationKind::Lexical, false, false});
+  [[gnu::always_inline]] Binding& record(const Atom& name, ResolverScope* scope) {
+    const CachedSlot& c = cache_[cache_index(name)];
+    if (c.word != name.word()) [[unlikely]] return record_slow(name, scope);
+    return record_in(c.slot, scope);
   }
   std::uint32_t size() const { return static_cast<std::uint32_t>(bindings_.size()); }
   // Takes off the declarations from `first` on (those of a closing scope).
@@ -88,8 +85,10 @@ class ScopeBindings {
   }
   // Makes room for about `n` more names (a module's top level).
   void reserve(size_t n) {
-    slots_.reserve(slots_.size() + n);
-    top_.reserve(top_.size() + n);
+    // Declarations, parameters and locals: a module has about twice as many distinct names
+    // as top-level items.
+    slots_.reserve(slots_.size() + 2 * n);
+    top_.reserve(top_.size() + 2 * n);
     bindings_.reserve(bindings_.size() + n);
   }
 
@@ -110,7 +109,18 @@ class ScopeBindings {
     cache_[cache_index(name)] = {name.word(), it->second};
     return it->second;
   }
-  [[gnu::noinline]] std::uint32_t add_slot(const Atom& name) {
+  [[gnu::always_inline]] Binding& record_in(std::uint32_t slot, ResolverScope* scope) {
+    const std::int32_t top = top_[slot];
+    if (top != kNone && bindings_[static_cast<size_t>(top)].scope == scope) return bindings_[static_cast<size_t>(top)];
+    top_[slot] = static_cast<std::int32_t>(bindings_.size());
+    return bindings_.emplace_back(Binding{scope, top, slot, DeclarationKind::Lexical, false, false});
+  }
+  [[gnu::noinline]] Binding& record_slow(const Atom& name, ResolverScope* scope) {
+    std::uint32_t slot = find_slot_in_map(name);
+    if (slot == kNoSlot) slot = add_slot(name);
+    return record_in(slot, scope);
+  }
+  std::uint32_t add_slot(const Atom& name) {
     const auto slot = static_cast<std::uint32_t>(top_.size());
     slots_.emplace(name, slot);
     top_.push_back(kNone);
