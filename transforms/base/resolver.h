@@ -8,6 +8,7 @@
 // order; identifiers that already carry a context are never changed again.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -113,21 +114,17 @@ class ScopeBindings {
     const std::int32_t top = top_[slot];
     if (top != kNone && bindings_[static_cast<size_t>(top)].scope == scope) return bindings_[static_cast<size_t>(top)];
     top_[slot] = static_cast<std::int32_t>(bindings_.size());
-    return bindings_.emplace_back(Binding{scope, top, slot, DeclarationKind::Lexical, false, false});
+    bindings_.push_back(Binding{scope, top, slot, DeclarationKind::Lexical, false, false});
+    return bindings_.back();
   }
+  // A name not in the cache: its slot from the map, made if it has none (one probe).
   [[gnu::noinline]] Binding& record_slow(const Atom& name, ResolverScope* scope) {
-    std::uint32_t slot = find_slot_in_map(name);
-    if (slot == kNoSlot) slot = add_slot(name);
-    return record_in(slot, scope);
+    auto [it, made] = slots_.try_emplace(name, static_cast<std::uint32_t>(top_.size()));
+    if (made) top_.push_back(kNone);
+    cache_[cache_index(name)] = {name.word(), it->second};
+    return record_in(it->second, scope);
   }
-  std::uint32_t add_slot(const Atom& name) {
-    const auto slot = static_cast<std::uint32_t>(top_.size());
-    slots_.emplace(name, slot);
-    top_.push_back(kNone);
-    cache_[cache_index(name)] = {name.word(), slot};
-    return slot;
-  }
-  static constexpr int kCacheBits = 10;
+  static constexpr int kCacheBits = 11;
   static size_t cache_index(const Atom& name) {
     return static_cast<size_t>((name.word() * 0x9E3779B97F4A7C15ull) >> (64 - kCacheBits));
   }
@@ -135,7 +132,8 @@ class ScopeBindings {
     std::uint64_t word = 0;  // no atom has the word 0
     std::uint32_t slot = 0;
   };
-  mutable std::array<CachedSlot, size_t(1) << kCacheBits> cache_{};
+  // On the heap: a resolver may live on a worker thread's stack.
+  std::unique_ptr<CachedSlot[]> cache_ = std::make_unique<CachedSlot[]>(size_t(1) << kCacheBits);
   absl::flat_hash_map<Atom, std::uint32_t> slots_;
   std::vector<std::int32_t> top_;  // by slot: the innermost open declaration, or kNone
   std::vector<Binding> bindings_;
