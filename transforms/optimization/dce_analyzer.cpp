@@ -226,6 +226,8 @@ class DceAnalyzer : public visit::Visit {
   void visit_stmts(const List<Stmt>& stmts) override;
   void visit_module_item(const ModuleItem& item) override;
   void visit_decl(const Decl& d) override;
+  // An exported declaration always stays: its own uses are not logged as a piece's.
+  void visit_decl_as(const Decl& d, bool removable);
   void visit_function(const Function& f) override;
   void visit_arrow_expr(const ArrowExpr& a) override;
   void visit_fn_decl(const FnDecl& f) override;
@@ -400,7 +402,9 @@ void DceAnalyzer::visit_region_list(const List<Elem>& list) {
 void DceAnalyzer::visit_module_items(const List<ModuleItem>& items) { visit_region_list(items); }
 void DceAnalyzer::visit_stmts(const List<Stmt>& stmts) { visit_region_list(stmts); }
 
-void DceAnalyzer::visit_decl(const Decl& d) {
+void DceAnalyzer::visit_decl(const Decl& d) { visit_decl_as(d, true); }
+
+void DceAnalyzer::visit_decl_as(const Decl& d, bool removable) {
   switch (d.kind()) {
     case Decl::Kind::TsTypeAlias: site(d.as<Box<TsTypeAliasDecl>>()->id, true); break;
     case Decl::Kind::TsEnum: site(d.as<Box<TsEnumDecl>>()->id, true); break;
@@ -411,7 +415,8 @@ void DceAnalyzer::visit_decl(const Decl& d) {
       return;
     default: break;
   }
-  as_piece(&d, [&] { visit::visit_children_with(d, *this); });
+  if (removable) as_piece(&d, [&] { visit::visit_children_with(d, *this); });
+  else visit::visit_children_with(d, *this);
 }
 
 void collect_param_idents(const Pat& p, std::vector<IdentKey>& out) {
@@ -707,7 +712,7 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
         case Decl::Kind::Fn: read(d.as<FnDecl>().ident); break;
         default: break;
       }
-      visit_decl(d);
+      visit_decl_as(d, false);
       return;
     }
     case ModuleDecl::Kind::ExportNamed: {
