@@ -10,6 +10,7 @@
 // Included only by walk_mut.cpp, walk_read.cpp and walk_fold.cpp, each of which
 // instantiates the walks of one interface, so the three compile in parallel. Everything here
 // is in namespace walk_detail, which nothing else uses.
+#include <array>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -479,8 +480,8 @@ class Spine {
 
 // The walk of an expression (statement) whose enter hook has run: its children, then its
 // leave hook. Defined with the single-child chains below.
-template <typename I, typename E, typename Step>
-inline void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit);
+template <typename I, typename E>
+inline void iterate_tails(I& v, E& start, bool hooks_on_start);
 
 // One loop for the chain walk of all three interfaces. `visit` walks one field through the
 // visitor (a nested call). Each link below the top is an Expr of its own, whose default
@@ -498,7 +499,7 @@ void iterate_bin_chain(I& v, N& start, Step&& visit) {
       hook_enter(v, operand);
       auto* link = operand.template get_if<BinExpr>();
       if (!link) {
-        iterate_tails(v, operand, false, visit);
+        iterate_tails(v, operand, false);
         hook_leave(v, operand);
       }
       return link;
@@ -643,52 +644,62 @@ auto* walk_all_but_tail(P& n, F&& f) {
   return child;
 }
 
-template <typename E, typename F>
-void dispatch_payload(E& n, F&& f) {
-  if constexpr (HasWalkOrder<std::remove_const_t<E>>) WalkOrder<std::remove_const_t<E>>::walk(n, f);
-  else n.visit(f);
+// One field through the visitor, for the walks of all three interfaces.
+template <typename I, typename T>
+[[gnu::always_inline]] inline void step_field(I& v, T& f) {
+  if constexpr (std::is_same_v<I, Fold>) fold_field(v, f);
+  else walk_field(v, f);
 }
 
-// One link of a tail chain: walks `cur`'s payload, all of it, or all but a tail child that the
-// visitor keeps the default walk of, which it returns to be walked in place of a nested call.
-template <typename I, typename E, typename Step>
-[[gnu::always_inline]] inline E* walk_tail_link(I& v, E& cur, bool loop, Step& visit) {
+// The walk of one link of a tail chain whose live payload is P: all of the payload, or all
+// but a tail child that the visitor keeps the default walk of, which it returns to be walked
+// in place of a nested call. One function per payload, found by the link's kind in a table
+// (kTailSteps), so a link costs one indirect call and no switch over the variants.
+template <typename I, typename E, typename P>
+E* tail_step(I& v, E& cur) {
   using T = std::remove_const_t<E>;
-  E* next = nullptr;
-  dispatch_payload(cur, [&](auto& payload) {
-    using P = std::remove_cvref_t<decltype(payload)>;
-    if constexpr (TailIn<P, T>) {
-      if (loop && keeps<P>(v)) {
-        next = walk_all_but_tail(payload, visit);
-        return;
-      }
-    }
-    visit(payload);
-  });
-  return next;
+  auto& payload = cur.template as<P>();
+  auto visit = [&](auto& field) { step_field(v, field); };
+  if constexpr (HasWalkOrder<T>) {
+    if constexpr (!WalkOrder<T>::template kEnters<P>) return nullptr;
+  }
+  if constexpr (TailIn<P, T>) {
+    if (keeps<T>(v) && keeps<P>(v)) return walk_all_but_tail(payload, visit);
+  }
+  visit(payload);
+  return nullptr;
+}
+template <typename I, typename E, typename... P>
+constexpr auto tail_steps(TypeList<void, P...>) {
+  return std::array<E* (*)(I&, E&), sizeof...(P)>{&tail_step<I, E, P>...};
+}
+template <typename I, typename E>
+inline constexpr auto kTailSteps = tail_steps<I, E>(typename std::remove_const_t<E>::Payloads{});
+
+template <typename I, typename E>
+[[gnu::always_inline]] inline E* walk_tail_link(I& v, E& cur) {
+  return kTailSteps<I, E>[static_cast<unsigned>(cur.kind())](v, cur);
 }
 
 // The walk of iterate_tails for a visitor with no hook on the family: the same calls, with no
 // leave hooks to hold back.
-template <typename I, typename E, typename Step>
-void iterate_tails_plain(I& v, E& start, Step&& visit) {
-  const bool loop = keeps<std::remove_const_t<E>>(v);
-  for (E* cur = &start; cur;) cur = walk_tail_link(v, *cur, loop, visit);
+template <typename I, typename E>
+void iterate_tails_plain(I& v, E& start) {
+  for (E* cur = &start; cur;) cur = walk_tail_link(v, *cur);
 }
 
 // The walk of iterate_tails for a visitor with a hook on the family, out of line so that the
 // walk without hooks keeps a small frame.
-template <typename I, typename E, typename Step>
-[[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start, Step&& visit) {
+template <typename I, typename E>
+[[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start) {
   using T = std::remove_const_t<E>;
-  const bool loop = keeps<T>(v);
   const bool leaves = leaves_hooked<I, T>(v);
   PendingLeaves<E> pending;
   if (hooks_on_start) hook_enter(v, start);
   E* cur = &start;
   bool cur_leaves = hooks_on_start;
   while (cur) {
-    E* next = walk_tail_link(v, *cur, loop, visit);
+    E* next = walk_tail_link(v, *cur);
     if (leaves && cur_leaves) {
       // A link's kind cannot change while its own tail is walked (the tail lives in it), so
       // a link whose kind the hook does not want now is not held for later.
@@ -702,18 +713,18 @@ template <typename I, typename E, typename Step>
   pending.run(v);
 }
 
-// Walks an Expr or a Stmt; `visit` walks one field through the visitor (a nested call). With
+// Walks an Expr or a Stmt, each field through the visitor (a nested call). With
 // hooks_on_start the walk is the default method of `start` (its enter and leave hooks run
 // around it); without, it is the walk of its children only. A tail child taken over in place
 // has its hooks run here, the leave hooks innermost first once the chain is done.
-template <typename I, typename E, typename Step>
-[[gnu::always_inline]] inline void iterate_tails(I& v, E& start, bool hooks_on_start, Step&& visit) {
+template <typename I, typename E>
+[[gnu::always_inline]] inline void iterate_tails(I& v, E& start, bool hooks_on_start) {
   using T = std::remove_const_t<E>;
   bool hooks;
   if constexpr (std::is_same_v<T, Expr>) hooks = hooked<Hook::EnterExpr>(v) || hooked<Hook::LeaveExpr>(v);
   else hooks = hooked<Hook::EnterStmt>(v) || hooked<Hook::LeaveStmt>(v);
-  if (hooks) iterate_tails_hooked(v, start, hooks_on_start, visit);
-  else iterate_tails_plain(v, start, visit);
+  if (hooks) iterate_tails_hooked(v, start, hooks_on_start);
+  else iterate_tails_plain(v, start);
 }
 
 // Whether the children walk of enum node `n` would call nothing: its payload's walk reaches
@@ -747,7 +758,7 @@ void walk_children(V& v, N& n) {
   } else if constexpr (is_optional<T>::value) {
     if (n) walk_field(v, *n);
   } else if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
-    iterate_tails(v, n, false, [&](auto& field) { walk_field(v, field); });
+    iterate_tails(v, n, false);
   } else if constexpr (HasWalkOrder<T>) {
     WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
   } else if constexpr (NodeTraits<T>::is_enum) {
@@ -773,7 +784,7 @@ N fold_children(Fold& v, N n) {
     if (n) fold_field(v, *n);
   } else if constexpr (std::is_same_v<N, Expr> || std::is_same_v<N, Stmt>) {
     // The default folds move each node out and back: the chain is folded in place.
-    iterate_tails(v, n, false, [&](auto& field) { fold_field(v, field); });
+    iterate_tails(v, n, false);
   } else if constexpr (HasWalkOrder<N>) {
     WalkOrder<N>::walk(n, [&](auto& field) { fold_field(v, field); });
   } else if constexpr (NodeTraits<N>::is_enum) {
@@ -798,7 +809,7 @@ template <typename V, typename N>
 void walk_method(V& v, N& n) {
   using T = std::remove_const_t<N>;
   if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
-    iterate_tails(v, n, true, [&](auto& field) { walk_field(v, field); });
+    iterate_tails(v, n, true);
   } else {
     walk_children(v, n);
   }

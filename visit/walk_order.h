@@ -3,6 +3,8 @@
 // WalkOrder<T> hands the walked children to `f` in walk order; children it leaves out are not
 // walked. For a struct the children are its fields; for a node enum, the live payload (or
 // nothing). Every other node keeps the generic walk: declaration order, spans included.
+#include <type_traits>
+
 #include "ast/nodes.h"
 
 namespace zek::visit {
@@ -34,10 +36,14 @@ struct WalkOrder<Constructor> {
 template <>
 struct WalkOrder<Stmt> {
   static constexpr bool kCustom = true;
+  // Whether the walk enters a statement whose payload is P.
+  template <typename P>
+  static constexpr bool kEnters = !std::is_same_v<P, DecoratorStmt>;
   template <typename N, typename F>
   static void walk(N& n, F&& f) {
-    if (n.template is<DecoratorStmt>()) return;
-    n.visit([&](auto& payload) { f(payload); });
+    n.visit([&](auto& payload) {
+      if constexpr (kEnters<std::remove_cvref_t<decltype(payload)>>) f(payload);
+    });
   }
 };
 
