@@ -442,7 +442,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
         for (size_t j = 0; j < parts_[i].count; ++j) part_walk_[j] = parts[j].meets(*r.acts_on);
         if (row.pass->run_item_parts(m.body[i], parts_[i].list, part_walk_)) {
           walked_[i] = 2;  // only the parts walked gain what the pass makes
-          if (r.creates) update_parts(i, m.body[i], *r.creates, &part_walk_);
+          if (r.creates) update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_);
         }
         continue;
       }
@@ -484,7 +484,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   for (const ItemPartWalk& w : part_walks_) {
     if (!w.filtered) continue;
     walked_[w.index] = 2;
-    if (r.creates) update_parts(w.index, m.body[w.index], *r.creates, &w.walk);
+    if (r.creates) update_parts(w.index, m.body[w.index], *r.creates, r.touches_all_parts ? nullptr : &w.walk);
   }
   part_walks_.clear();
   if (r.creates) {

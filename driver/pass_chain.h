@@ -259,6 +259,10 @@ struct PassReach {
   // does to a part depends only on the part and on what encloses it. Such a pass walks only
   // the parts of a large item that hold what it acts on, the enclosing item still around them.
   bool by_part = false;
+  // With by_part: the pass walks into a part only for what it acts on, but its work on what
+  // encloses the parts (a class's rewrite of its own members) may change any of them, so every
+  // part of a walked item gains what it makes.
+  bool touches_all_parts = false;
 };
 
 // Whether visitor `p` walks statement list `n` as the default walk does, each element in

@@ -233,6 +233,14 @@ PassReach by_part(PassReach r) {
   r.by_part = true;
   return r;
 }
+// A pass that rewrites a class's members from the class (or a function's body from the
+// function) and walks into a member or statement only for what it acts on there: nested
+// classes, say. Every part of an item it walked may gain what it makes.
+PassReach by_part_from_enclosing(PassReach r) {
+  r.by_part = true;
+  r.touches_all_parts = true;
+  return r;
+}
 
 // A pass over the item list that may add items of its own (hoisted declarations, imports) or
 // drop some.
@@ -324,9 +332,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
       .add_item_filtered("ErrorCodeDeclRewriter", true, transforms::ErrorCodeDeclRewriter(false),
                          walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
-                         acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
+                         by_part_from_enclosing(acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
                                    census_of<ast::ClassProp, ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit,
-                                             ast::TsFnOrConstructorType>()))
+                                             ast::TsFnOrConstructorType>())))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
            acting_on(census_of<ast::RestPat>()))
       // Optional parameters get their null default on every Kotlin compile, right after the
@@ -385,11 +393,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       // read from the item list.
       .add_item_filtered("KotlinAccessorAnnotator", true, kotlin::KotlinAccessorAnnotator{},
                          walking([](kotlin::KotlinAccessorAnnotator& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         inserting_items_acting_on(census_of<ast::Class>(),
+                         by_part_from_enclosing(inserting_items_acting_on(census_of<ast::Class>(),
                                                    census_of<ast::TsAsExpr, ast::ClassProp, ast::ClassMethod,
                                                              ast::Decorator, ast::FnExpr, ast::Param>() |
                                                        assignments({ast::AssignOperator::Assign}) |
-                                                       census_of_traits({CensusTrait::Accessor})))
+                                                       census_of_traits({CensusTrait::Accessor}))))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          // Only these seven compound forms are expanded; items holding only += and

@@ -392,6 +392,22 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
              .add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
        },
        {"n:f", "n:p", "n:Number"}},
+      {"a pass that rewrites members from their class: every part gains what it makes",
+       [&](PassChain& c, Log& log) {
+         struct NumberProps : visit::VisitMut {
+           void visit_mut_class(Class& n) override {
+             for (auto& member : n.body)
+               if (auto* p = member.get_if<ClassProp>()) p->value = Box<Expr>(Expr(Ident{SourceSpan(), Atom("Number"), false}));
+             visit::visit_mut_children_with(n, *this);
+           }
+         };
+         PassReach r = by_part(census_of<SwitchStmt>(), census_of_names({"Number"}));
+         r.touches_all_parts = true;
+         c.add("props", true, NumberProps{}, r)
+             .add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
+       },
+       {"n:f", "n:p", "n:a", "n:b", "n:c", "n:d", "n:e", "n:K", "n:x", "n:Number", "n:m", "n:h", "n:n", "n:i", "n:one",
+        "n:j"}},
       {"without by part, whole items",
        [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
        {"s:f", "s:p", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:x", "s:g", "s:m", "s:h", "s:n", "s:i", "s:one", "s:j"}},
