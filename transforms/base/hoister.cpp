@@ -29,6 +29,22 @@ bool is_fn_or_var(const ModuleItem& item) {
   return false;
 }
 
+// Whether a run has anything to do for the statement: expression, jump, empty and debugger
+// statements hold no declaration and no nested statement. Most statements of a body are such.
+bool may_declare(const Stmt& s) {
+  switch (s.kind()) {
+    case StmtKind::Expr:
+    case StmtKind::Return:
+    case StmtKind::Throw:
+    case StmtKind::Break:
+    case StmtKind::Continue:
+    case StmtKind::Empty:
+    case StmtKind::Debugger:
+    case StmtKind::ZekDecoratorExpr: return false;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 void DeclarationHoister::declare_with(Ident& id, DeclarationKind kind, bool type_context) {
@@ -45,10 +61,14 @@ void DeclarationHoister::hoist_stmts(List<Stmt>& stmts) {
 }
 
 void DeclarationHoister::hoist_list(List<Stmt>& stmts) {
-  for (Stmt& s : stmts)
+  bool others = false;
+  for (Stmt& s : stmts) {
     if (is_fn_or_var(s)) hoist_stmt(s);
+    else others |= may_declare(s);
+  }
+  if (!others) return;
   for (Stmt& s : stmts)
-    if (!is_fn_or_var(s)) hoist_stmt(s);
+    if (may_declare(s) && !is_fn_or_var(s)) hoist_stmt(s);
 }
 
 void DeclarationHoister::hoist_module_items(List<ModuleItem>& items) {

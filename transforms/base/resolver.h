@@ -6,6 +6,7 @@
 // Every statement or module-item list is resolved in two phases: a hoisting run
 // (hoister.cpp) declares the names visible in the whole list, then the list is visited in
 // order; identifiers that already carry a context are never changed again.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -78,11 +79,11 @@ class ScopeBindings {
     if (c.word != name.word()) [[unlikely]] return record_slow(name, scope);
     return record_in(c.slot, scope);
   }
-  std::uint32_t size() const { return static_cast<std::uint32_t>(bindings_.size()); }
+  std::uint32_t size() const { return count_; }
   // Takes off the declarations from `first` on (those of a closing scope).
   void close(std::uint32_t first) {
-    for (size_t i = bindings_.size(); i-- > first;) top_[bindings_[i].slot] = bindings_[i].shadowed;
-    bindings_.resize(first);
+    for (size_t i = count_; i-- > first;) top_[bindings_[i].slot] = bindings_[i].shadowed;
+    count_ = first;
   }
   // Makes room for about `n` more names (a module's top level).
   void reserve(size_t n) {
@@ -90,7 +91,7 @@ class ScopeBindings {
     // as top-level items.
     slots_.reserve(slots_.size() + 2 * n);
     top_.reserve(top_.size() + 2 * n);
-    bindings_.reserve(bindings_.size() + n);
+    if (bindings_.size() < count_ + n) bindings_.resize(count_ + n);
   }
 
  private:
@@ -113,9 +114,11 @@ class ScopeBindings {
   [[gnu::always_inline]] Binding& record_in(std::uint32_t slot, ResolverScope* scope) {
     const std::int32_t top = top_[slot];
     if (top != kNone && bindings_[static_cast<size_t>(top)].scope == scope) return bindings_[static_cast<size_t>(top)];
-    top_[slot] = static_cast<std::int32_t>(bindings_.size());
-    bindings_.push_back(Binding{scope, top, slot, DeclarationKind::Lexical, false, false});
-    return bindings_.back();
+    if (count_ == bindings_.size()) [[unlikely]] grow();
+    top_[slot] = static_cast<std::int32_t>(count_);
+    Binding& b = bindings_[count_++];
+    b = Binding{scope, top, slot, DeclarationKind::Lexical, false, false};
+    return b;
   }
   // A name not in the cache: its slot from the map, made if it has none (one probe).
   [[gnu::noinline]] Binding& record_slow(const Atom& name, ResolverScope* scope) {
@@ -136,7 +139,10 @@ class ScopeBindings {
   std::unique_ptr<CachedSlot[]> cache_ = std::make_unique<CachedSlot[]>(size_t(1) << kCacheBits);
   absl::flat_hash_map<Atom, std::uint32_t> slots_;
   std::vector<std::int32_t> top_;  // by slot: the innermost open declaration, or kNone
+  [[gnu::noinline]] void grow() { bindings_.resize(std::max<size_t>(64, 2 * bindings_.size())); }
+  // The stack: the first count_ entries are the open declarations; the rest is room.
   std::vector<Binding> bindings_;
+  std::uint32_t count_ = 0;
 };
 
 // Nested statement lists that a hoisting run has searched and found settled: every name it
