@@ -377,7 +377,6 @@ class KotlinEmitter {
   EmitResult emit_expr_any(const ast::Expr& e);
   EmitResult emit_bin_chain(const ast::BinExpr& b);
   // The steps of a chain are inlined into emit_access_chain, their one caller.
-  [[gnu::always_inline]] inline const ast::Expr* chain_link(const ast::Expr& e) const;
   EmitResult emit_access_chain(const ast::Expr& e);
   // Opens a link of a chain; `opened` is where the last link opened (UINT32_MAX: none yet).
   [[gnu::always_inline]] inline EmitResult emit_access_open(const ast::Expr& e, uint32_t& opened);

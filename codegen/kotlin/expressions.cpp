@@ -391,6 +391,26 @@ EmitResult KotlinEmitter::emit_expr_or_spread(const ExprOrSpread& e) {
 }
 
 EmitResult KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>& list, uint32_t format) {
+  // Arguments without comments: the list printer's layout for this format, written here (a
+  // comma carries the points of the argument before it, then a blank unless minify).
+  if (!comments_ && (format == lf::CallArguments || format == lf::NewArguments)) [[likely]] {
+    static_assert((lf::CallArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses)) == 0);
+    static_assert((lf::NewArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses |
+                                        lf::OptionalIfAbsent)) == 0);
+    const ExprOrSpread* items = list.data();
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) {
+        const SourceSpan prev = span_of(items[i - 1]);
+        ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
+        ZEK_EMIT(opt_space());
+      }
+      const ExprOrSpread& item = items[i];
+      if (!item.spread) ZEK_EMIT(emit_expr(*item.expr));
+      else ZEK_EMIT(emit_expr_or_spread(item));
+    }
+    return {};
+  }
   return emit_list(owner, list.data(), list.size(), true, format,
                    [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
                    [](const ExprOrSpread& e) { return span_of(e); });
@@ -653,25 +673,15 @@ EmitResult KotlinEmitter::emit_object_pat(const ObjectPat& p) {
 namespace {
 
 // A call printed in a shape of its own (a function reference, a float literal) ends a chain.
-bool is_special_call(const CallExpr& c, bool float_literals) {
+// Both shapes call a member: most calls are told apart without a call.
+[[gnu::always_inline]] inline bool is_special_call(const CallExpr& c, bool float_literals) {
+  const auto* callee = c.callee.get_if<Box<Expr>>();
+  if (!callee || !(*callee)->is<MemberExpr>()) return false;
+  if (c.args.empty() && !float_literals) return false;
   return kotlin_function_ref_arg(c) || (float_literals && is_float_literal_call(c));
 }
 
 }  // namespace
-
-// The next link of a left-nested run of member accesses and calls, or null.
-const Expr* KotlinEmitter::chain_link(const Expr& e) const {
-  const Expr* next = nullptr;
-  if (const auto* m = e.get_if<MemberExpr>()) {
-    next = m->obj.get();
-  } else if (const auto* c = e.get_if<CallExpr>()) {
-    if (is_special_call(*c, config_.float_literals)) return nullptr;
-    const auto* callee = c->callee.get_if<Box<Expr>>();
-    if (!callee) return nullptr;
-    next = callee->get();
-  }
-  return next && (next->is<MemberExpr>() || next->is<CallExpr>()) ? next : nullptr;
-}
 
 EmitResult KotlinEmitter::emit_access_open(const Expr& e, uint32_t& opened) {
   SourcePos lo;
@@ -750,27 +760,71 @@ EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
 
 EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   // A left-nested run of member accesses and calls (a.b().c.d()...) is printed in a loop:
-  // the openings outside in, the innermost operand, then the links inside out.
-  absl::InlinedVector<const Expr*, 16> chain;
-  for (const Expr* cur = &e; cur; cur = chain_link(*cur)) chain.push_back(cur);
-  const Expr& last = *chain.back();
-  const auto* last_call = last.get_if<CallExpr>();
-  // A call in a shape of its own, or on super or import, is printed whole.
-  const bool whole = last_call && (!last_call->callee.is<Box<Expr>>() || is_special_call(*last_call, config_.float_literals));
+  // the openings outside in, the innermost operand, then the links inside out. The links are
+  // kept on the stack; a chain longer than that goes on in a vector.
+  constexpr size_t kStackLinks = 24;
+  const Expr* stack_links[kStackLinks];
+  std::vector<const Expr*> more_links;
+  const Expr** chain = stack_links;
+  size_t count = 0;
+  // A call in a shape of its own, or on super or import, ends the chain and is printed whole.
+  bool whole = false;
+  for (const Expr* cur = &e;;) {
+    if (count == kStackLinks) [[unlikely]] {
+      more_links.assign(stack_links, stack_links + count);
+      chain = nullptr;
+    }
+    if (chain) chain[count] = cur;
+    else more_links.push_back(cur);
+    ++count;
+    const Expr* next;
+    if (cur->kind() == ExprKind::Member) {
+      next = cur->as<MemberExpr>().obj.get();
+    } else {
+      const auto& c = cur->as<CallExpr>();
+      const auto* callee = c.callee.get_if<Box<Expr>>();
+      if (!callee || is_special_call(c, config_.float_literals)) {
+        whole = true;
+        break;
+      }
+      next = callee->get();
+    }
+    if (!next->is<MemberExpr>() && !next->is<CallExpr>()) break;
+    cur = next;
+  }
+  if (!chain) chain = more_links.data();
+  const Expr& last = *chain[count - 1];
   uint32_t opened = UINT32_MAX;
-  const size_t opens = whole ? chain.size() - 1 : chain.size();
+  const size_t opens = whole ? count - 1 : count;
   for (size_t i = 0; i < opens; ++i) ZEK_EMIT(emit_access_open(*chain[i], opened));
   if (whole) {
-    ZEK_EMIT(emit_call_expr(*last_call));
+    ZEK_EMIT(emit_call_expr(last.as<CallExpr>()));
   } else {
+    const auto* last_call = last.get_if<CallExpr>();
     ZEK_EMIT(emit_access_root(last_call ? *last_call->callee.as<Box<Expr>>() : *last.as<MemberExpr>().obj, opened));
     ZEK_EMIT(emit_access_close(last));
   }
   // The outermost link's trailing comments are the caller's (emit_expr).
-  if (chain.size() > 1 && comments_) ZEK_EMIT(emit_trailing_comments(span_of(last).hi, true));
-  for (size_t i = chain.size() - 1; i-- > 0;) {
-    ZEK_EMIT(emit_access_close(*chain[i]));
-    if (i > 0 && comments_) ZEK_EMIT(emit_trailing_comments(span_of(*chain[i]).hi, true));
+  if (comments_) {
+    if (count > 1) ZEK_EMIT(emit_trailing_comments(span_of(last).hi, true));
+    for (size_t i = count - 1; i-- > 0;) {
+      ZEK_EMIT(emit_access_close(*chain[i]));
+      if (i > 0) ZEK_EMIT(emit_trailing_comments(span_of(*chain[i]).hi, true));
+    }
+    return {};
+  }
+  // Without comments, an access by name is its dot and the name, written here.
+  for (size_t i = count - 1; i-- > 0;) {
+    const Expr& link = *chain[i];
+    if (link.kind() == ExprKind::Member) {
+      const auto& m = link.as<MemberExpr>();
+      if (const auto* id = m.prop.get_if<Ident>()) {
+        ZEK_EMIT(punct("."));
+        ZEK_EMIT(emit_ident_marked(*id, m.span.hi));
+        continue;
+      }
+    }
+    ZEK_EMIT(emit_access_close(link));
   }
   return {};
 }
