@@ -409,11 +409,14 @@ class KotlinEmitter {
     IdentForm form;
     bool plain = false;
   };
+  // Two slots take each word, so that two names of one slot do not keep replacing each other.
   [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
-    FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
-    if (slot.word != sym.word()) [[unlikely]] fill_form_slot(slot, sym);
+    const size_t at = (sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits);
+    FormSlot& slot = form_cache_[at];
+    if (slot.word != sym.word()) [[unlikely]] return other_form_slot(at, sym);
     return slot;
   }
+  const FormSlot& other_form_slot(size_t at, const Atom& sym);
   IdentForm ident_form_of(const Atom& sym);
   void fill_form_slot(FormSlot& slot, const Atom& sym);
   // The identifier's name alone: no comments, no point.

@@ -64,6 +64,15 @@ void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   }
 }
 
+const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const Atom& sym) {
+  FormSlot& other = form_cache_[at ^ 1];
+  if (other.word == sym.word()) return other;
+  // A new name takes the second slot while it is free, else the first.
+  FormSlot& slot = form_cache_[at].word != 0 && other.word == 0 ? other : form_cache_[at];
+  fill_form_slot(slot, sym);
+  return slot;
+}
+
 EmitResult KotlinEmitter::emit_ident(const Ident& id) {
   ZEK_EMIT(emit_leading_comments(id.span.lo, false));
   ZEK_EMIT(w_.commit_pending_semi());
