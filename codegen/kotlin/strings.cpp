@@ -5,7 +5,12 @@
 // and "$" is escaped wherever Kotlin would read a template, so the printed literal always
 // means the same text as the source literal.
 #include <array>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codegen/kotlin/emitter.h"
 #include "common/numbers.h"
@@ -17,6 +22,47 @@ namespace zek::codegen::kotlin {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
+
+// Whether no byte of `text` is one `bad_byte` refuses. Every literal is tested as it is
+// printed, so a text of 16 bytes or more is tested 16 bytes at a time (`bad_bytes` gives the
+// mask of the refused bytes of a block; the last block overlaps the one before it).
+template <typename BadBytes, typename BadByte>
+[[gnu::always_inline]] inline bool no_byte_refused(std::string_view text, BadBytes&& bad_bytes, BadByte&& bad_byte) {
+#if defined(__SSE2__)
+  const size_t n = text.size();
+  if (n >= 16) {
+    const char* p = text.data();
+    auto refused = [&](size_t at) {
+      return _mm_movemask_epi8(bad_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)))) != 0;
+    };
+    size_t at = 0;
+    for (; at + 16 <= n; at += 16) {
+      if (refused(at)) return false;
+    }
+    return at == n || !refused(n - 16);
+  }
+  // Shorter texts: two overlapping loads of 8 or 4 bytes, only their bytes' marks read.
+  if (n >= 4) {
+    const char* p = text.data();
+    auto refused = [&](__m128i v, int bytes) { return (_mm_movemask_epi8(bad_bytes(v)) & ((1 << bytes) - 1)) != 0; };
+    if (n >= 8) {
+      uint64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + n - 8, 8);
+      return !refused(_mm_cvtsi64_si128(static_cast<long long>(a)), 8) &&
+             !refused(_mm_cvtsi64_si128(static_cast<long long>(b)), 8);
+    }
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return !refused(_mm_cvtsi32_si128(static_cast<int>(a)), 4) && !refused(_mm_cvtsi32_si128(static_cast<int>(b)), 4);
+  }
+#endif
+  for (char c : text) {
+    if (bad_byte(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
 
 void append_u4(std::string& out, uint32_t v) {
   out += "\\u";
@@ -205,10 +251,17 @@ std::string convert_raw_str_lit(std::string_view raw) {
 
 bool raw_str_lit_is_kotlin(std::string_view raw) {
   if (raw.empty() || raw[0] != '"') return false;
-  for (char c : raw) {
-    if (c == '\t' || c == '$' || c == '\\') return false;
-  }
-  return true;
+  return no_byte_refused(
+      raw,
+#if defined(__SSE2__)
+      [](__m128i v) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('$'))),
+                            _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+      },
+#else
+      nullptr,
+#endif
+      [](unsigned char c) { return c == '\t' || c == '$' || c == '\\'; });
 }
 
 std::string quote_kotlin_string(std::string_view v) {
@@ -275,11 +328,23 @@ std::string quote_kotlin_string(std::string_view v) {
 }
 
 bool tpl_text_is_plain(std::string_view text) {
-  for (unsigned char c : text) {
-    const bool printable = c >= 0x20 && c < 0x7F && c != '$' && c != '"';
-    if (!printable && c != '\n' && c != '\t') return false;
-  }
-  return true;
+  return no_byte_refused(
+      text,
+#if defined(__SSE2__)
+      [](__m128i v) {
+        // Bytes from 0x80 up compare below 0x20 as signed bytes.
+        const __m128i unprintable = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('$')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+        return _mm_andnot_si128(kept, _mm_or_si128(unprintable, marks));
+      },
+#else
+      nullptr,
+#endif
+      [](unsigned char c) {
+        const bool printable = c >= 0x20 && c < 0x7F && c != '$' && c != '"';
+        return !printable && c != '\n' && c != '\t';
+      });
 }
 
 std::string_view tpl_piece_text(const ast::TplElement& e) { return e.cooked ? e.cooked->str() : e.raw.str(); }

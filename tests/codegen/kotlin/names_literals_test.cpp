@@ -102,6 +102,34 @@ TEST(KotlinLiterals, TextsWrittenAsTheyStand) {
   }
 }
 
+// Long and short texts are tested in blocks: a refused byte is found wherever it stands,
+// in a text of any length.
+TEST(KotlinLiterals, RefusedByteFoundAtEveryPlace) {
+  struct Row {
+    const char* what;
+    bool (*test)(std::string_view);
+    std::string prefix;  // the text's fixed start
+    std::vector<char> refused;
+  };
+  const Row rows[] = {
+      {"raw string", codegen::kotlin::raw_str_lit_is_kotlin, "\"", {'\t', '$', '\\'}},
+      {"template piece", codegen::kotlin::tpl_text_is_plain, "", {'$', '"', '\r', '\x01', '\x7F', '\x80', '\xFF'}},
+  };
+  for (const auto& r : rows) {
+    for (size_t length = r.prefix.size() + 1; length <= 40; ++length) {
+      std::string text = r.prefix + std::string(length - r.prefix.size(), 'a');
+      EXPECT_TRUE(r.test(text)) << r.what << ", length " << length;
+      for (size_t at = r.prefix.size(); at < length; ++at) {
+        for (char c : r.refused) {
+          std::string bad = text;
+          bad[at] = c;
+          EXPECT_FALSE(r.test(bad)) << r.what << ", length " << length << ", byte " << int(c) << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(KotlinLiterals, ValuesWithoutSourceText) {
   const Case cases[] = {
       {"a\nb", R"("a\nb")"},
