@@ -276,7 +276,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
 EmitResult KotlinEmitter::emit_block_stmt(const BlockStmt& b) {
   ZEK_EMIT(emit_leading_comments(b.span.lo, false));
   ZEK_EMIT(w_.write_between(b.span.lo, "{", SourcePos()));
-  const bool inner_comments = !is_empty_comments(b.span);
+  const bool inner_comments = comments_ && !is_empty_comments(b.span);
   uint32_t format = 0;
   if (!config_.minify && (!b.stmts.empty() || inner_comments)) format = lf::MultiLineIndented;
   // This block's closing brace is what the enclosing if reads the two flags for; the
@@ -316,6 +316,25 @@ EmitResult KotlinEmitter::emit_nested_block(const BlockStmt& b) {
 
 EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stmts, uint32_t format,
                                          bool nested_blocks_run) {
+  // A block's statements without comments: the list printer's layout for this format, written
+  // here (a line before each statement, indented, and a line after the last).
+  if (!comments_ && format == lf::MultiLineIndented) [[likely]] {
+    static_assert(lf::MultiLineIndented == (lf::MultiLine | lf::Indented));
+    const bool minify = config_.minify;
+    if (!minify) ZEK_EMIT(line());
+    if (stmts.empty()) return {};
+    if (!minify) ZEK_EMIT(w_.increase_indent());
+    bool first = true;
+    for (const Stmt& s : stmts) {
+      if (!first && !minify) ZEK_EMIT(line());
+      first = false;
+      if (nested_blocks_run && s.is<BlockStmt>()) ZEK_EMIT(emit_nested_block(s.as<BlockStmt>()));
+      else ZEK_EMIT(emit_stmt(s));
+    }
+    if (minify) return {};
+    ZEK_EMIT(w_.decrease_indent());
+    return line();
+  }
   return emit_list(
       owner, stmts.data(), stmts.size(), true, format,
       [&](const Stmt& s) -> EmitResult {
