@@ -321,7 +321,7 @@ EmitResult KotlinEmitter::emit_class_member(const ClassMember& m) {
         ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
       }
       if (p.value) {
-        ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+        ZEK_EMIT(punct(by_minify("=", " = ")));
         bool seq = (*p.value)->is<SeqExpr>();
         if (seq) ZEK_EMIT(punct("("));
         ZEK_EMIT(emit_expr(**p.value));
@@ -341,7 +341,7 @@ EmitResult KotlinEmitter::emit_class_member(const ClassMember& m) {
         ZEK_EMIT(emit_ident(a.key.as<PrivateName>().id));
       }
       if (a.value) {
-        ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+        ZEK_EMIT(punct(by_minify("=", " = ")));
         ZEK_EMIT(emit_expr(**a.value));
       }
       return {};
@@ -528,7 +528,7 @@ EmitResult KotlinEmitter::emit_method_one(const ClassMethod& m) {
     ZEK_EMIT(punct(" "));
   }
   if (f.return_type) {
-    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+    ZEK_EMIT(punct(by_minify(":", ": ")));
     const TsTypeAnn& rt = **f.return_type;
     if (as_deferred) {
       const auto& ref = rt.type_ann->as<TsTypeRef>();
@@ -667,7 +667,7 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
       if (seq) ZEK_EMIT(punct(")"));
     }
   } else if ((nullable || default_text) && (json_object_class || in_struct_class) && !own_getter) {
-    ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+    ZEK_EMIT(punct(by_minify("=", " = ")));
     ZEK_EMIT(punct(nullable ? std::string_view("null") : *default_text));
   } else if (nullable && !in_interface && !p.is_abstract && !p.declare && !has_delegate && !own_getter) {
     // Kotlin has no property with a backing field and no first value: an optional one of a

@@ -45,7 +45,7 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
   ZEK_EMIT(emit_leading_comments(v.span.lo, false));
   ZEK_EMIT(w_.commit_pending_semi());
   if (v.decls.empty()) ZEK_EMIT(mark(v.span.lo));
-  const std::string_view word = v.kind == VarDeclKind::Const ? "val " : "var ";
+  const std::string_view word = v.kind == VarDeclKind::Const ? std::string_view("val ") : std::string_view("var ");
   for (size_t i = 0; i < v.decls.size(); ++i) {
     const auto& d = v.decls[i];
     if (i > 0) ZEK_EMIT(line());
@@ -61,13 +61,13 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
       const auto* call = init.get_if<CallExpr>();
       if (b && !b->type_ann && call && is_float_literal_call(*call)) {
         // The float literal would make the variable a Kotlin Float.
-        ZEK_EMIT(punct(config_.minify ? ":Number" : ": Number"));
+        ZEK_EMIT(punct(by_minify(":Number", ": Number")));
       }
     }
     ZEK_EMIT(opt_space());
     if (d.is_lazy) {
       ZEK_EMIT(punct("by"));
-      ZEK_EMIT(keyword(config_.minify ? "lazy" : " lazy "));
+      ZEK_EMIT(keyword(by_minify("lazy", " lazy ")));
       ZEK_EMIT(punct("{"));
       ZEK_EMIT(line());
       ZEK_EMIT(w_.increase_indent());
@@ -76,7 +76,7 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
       ZEK_EMIT(w_.decrease_indent());
       ZEK_EMIT(punct("}"));
     } else {
-      ZEK_EMIT(punct(config_.minify ? "=" : "= "));
+      ZEK_EMIT(punct(by_minify("=", "= ")));
       ZEK_EMIT(emit_expr(init));
     }
   }
@@ -157,7 +157,7 @@ EmitResult KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f,
   }
   ZEK_EMIT(keyword("fun"));
   if (f.is_generator) {
-    ZEK_EMIT(punct(config_.minify ? "*" : "* "));
+    ZEK_EMIT(punct(by_minify("*", "* ")));
   } else {
     ZEK_EMIT(space());
   }
@@ -267,7 +267,7 @@ EmitResult KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
     ZEK_EMIT(emit_prop_name(prop->key));
     const Function& getter = *prop->getter->function;
     if (getter.return_type) {
-      ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+      ZEK_EMIT(punct(by_minify(":", ": ")));
       ZEK_EMIT(emit_ts_type_ann(**getter.return_type));
       ZEK_EMIT(line());
       ZEK_EMIT(w_.increase_indent());
@@ -319,7 +319,7 @@ EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
     ZEK_EMIT(punct(")"));
     const auto* kw = fn.type_ann->type_ann->get_if<TsKeywordType>();
     if (!kw || kw->kind != TsKeywordKind::TsVoidKeyword) {
-      ZEK_EMIT(punct(config_.minify ? ":" : " : "));
+      ZEK_EMIT(punct(by_minify(":", " : ")));
       ZEK_EMIT(emit_ts_type_ann(*fn.type_ann));
     }
     ZEK_EMIT(w_.decrease_indent());
@@ -329,7 +329,7 @@ EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
   ZEK_EMIT(keyword("typealias "));
   ZEK_EMIT(emit_ident(d.id));
   if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
-  ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+  ZEK_EMIT(punct(by_minify("=", " = ")));
   return emit_ts_type(*d.type_ann);
 }
 
@@ -389,7 +389,7 @@ EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
     if (auto refused = enum_value_outside_int(d)) return std::unexpected(EmitError{std::move(*refused)});
   }
   ZEK_EMIT(punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt"));
-  ZEK_EMIT(punct(config_.minify ? "{" : " {"));
+  ZEK_EMIT(punct(by_minify("{", " {")));
   ZEK_EMIT(emit_enum_members(d.span, d.members));
   return punct("}");
 }

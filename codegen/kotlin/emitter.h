@@ -355,6 +355,11 @@ class KotlinEmitter {
     const auto* b = p.get_if<ast::BindingIdent>();
     return b && b->id.span.lo.value == pos.value;
   }
+  // The first text under minify, else the second, with their lengths known where written.
+  template <size_t A, size_t B>
+  [[gnu::always_inline]] std::string_view by_minify(const char (&minified)[A], const char (&spaced)[B]) const {
+    return config_.minify ? std::string_view(minified, A - 1) : std::string_view(spaced, B - 1);
+  }
   [[gnu::always_inline]] EmitResult punct(std::string_view text) { return w_.write_punct(text); }
   [[gnu::always_inline]] EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }
   [[gnu::always_inline]] EmitResult space() { return w_.write_space(); }

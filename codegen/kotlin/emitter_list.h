@@ -10,8 +10,8 @@ namespace zek::codegen::kotlin {
 EmitResult KotlinEmitter::emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format) {
   uint32_t delim = format & (lf::BarDelimited | lf::AmpersandDelimited | lf::CommaDelimited | lf::NewlineDelimited);
   if (delim != 0 && (delim & (delim - 1)) != 0) unreachable();
-  if (delim == lf::BarDelimited) return punct(config_.minify ? "|" : " |");
-  if (delim == lf::AmpersandDelimited) return punct(config_.minify ? "&" : " &");
+  if (delim == lf::BarDelimited) return punct(by_minify("|", " |"));
+  if (delim == lf::AmpersandDelimited) return punct(by_minify("&", " &"));
   if (delim == lf::CommaDelimited) return w_.write_punct(",", prev.is_dummy() ? cur : prev);
   if (delim == lf::NewlineDelimited) return line();
   return {};
@@ -24,7 +24,7 @@ EmitResult KotlinEmitter::emit_list_end(SourceSpan parent, uint32_t format, bool
   } else if ((format & lf::AllowTrailingComma) && (format & lf::CommaDelimited)) {
     comma = source_has_trailing_comma(parent);
   }
-  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) ZEK_EMIT(punct(config_.minify ? "," : ", "));
+  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) ZEK_EMIT(punct(by_minify(",", ", ")));
   if ((format & lf::Indented) && !config_.minify) ZEK_EMIT(w_.decrease_indent());
   if (((format & lf::MultiLine) && !(format & lf::NoTrailingNewline)) ||
       ((format & lf::PreserveLines) && !(format & lf::MultiLine) && end_break)) {

@@ -105,9 +105,9 @@ EmitResult KotlinEmitter::emit_expr_any(const Expr& e) {
       ZEK_EMIT(emit_leading_comments(c.span.lo, false));
       ZEK_EMIT(mark(c.span.lo));
       ZEK_EMIT(emit_expr(*c.test));
-      ZEK_EMIT(punct(config_.minify ? "?" : " ? "));
+      ZEK_EMIT(punct(by_minify("?", " ? ")));
       ZEK_EMIT(emit_expr(*c.cons));
-      ZEK_EMIT(punct(config_.minify ? ":" : " : "));
+      ZEK_EMIT(punct(by_minify(":", " : ")));
       ZEK_EMIT(emit_expr(*c.alt));
       ZEK_EMIT(mark(c.span.hi));
       break;
@@ -120,7 +120,7 @@ EmitResult KotlinEmitter::emit_expr_any(const Expr& e) {
       ZEK_EMIT(mark(s.span.lo));
       for (size_t i = 0; i < s.exprs.size(); ++i) {
         if (i > 0) {
-          ZEK_EMIT(punct(config_.minify ? "," : ", "));
+          ZEK_EMIT(punct(by_minify(",", ", ")));
         }
         ZEK_EMIT(emit_expr(*s.exprs[i]));
       }
@@ -528,7 +528,7 @@ EmitResult KotlinEmitter::emit_arrow(const ArrowExpr& a) {
   ZEK_EMIT(emit_pat_list(a.span, a.params));
   if (parens) ZEK_EMIT(punct(")"));
   if (a.return_type) {
-    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+    ZEK_EMIT(punct(by_minify(":", ": ")));
     ZEK_EMIT(emit_ts_type_ann(**a.return_type));
     ZEK_EMIT(opt_space());
   }
@@ -551,9 +551,9 @@ EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     ZEK_EMIT(emit_leading_comments(s->span.lo, false));
     ZEK_EMIT(w_.commit_pending_semi());
     ZEK_EMIT(mark(s->span.lo));
-    ZEK_EMIT(keyword(config_.minify ? "if(" : "if ("));
+    ZEK_EMIT(keyword(by_minify("if(", "if (")));
     ZEK_EMIT(emit_expr(*s->test));
-    ZEK_EMIT(punct(config_.minify ? ")" : ") "));
+    ZEK_EMIT(punct(by_minify(")", ") ")));
     bool saved_cons = in_if_consequent, saved_else = if_has_else;
     in_if_consequent = true;
     if_has_else = s->alt.has_value();
@@ -641,7 +641,7 @@ EmitResult KotlinEmitter::emit_object_pat(const ObjectPat& p) {
         ZEK_EMIT(emit_leading_comments(sp.lo, false));
         ZEK_EMIT(mark(sp.lo));
         ZEK_EMIT(emit_prop_name(kv.key));
-        ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+        ZEK_EMIT(punct(by_minify(":", ": ")));
         ZEK_EMIT(emit_pat(*kv.value));
         ZEK_EMIT(opt_space());
         return mark(sp.hi);

@@ -50,7 +50,7 @@ EmitResult KotlinEmitter::emit_param(const Param& p) {
 EmitResult KotlinEmitter::emit_binding_ident(const BindingIdent& b) {
   ZEK_EMIT(emit_ident(b.id));
   if (b.type_ann) {
-    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+    ZEK_EMIT(punct(by_minify(":", ": ")));
     ZEK_EMIT(emit_ts_type_ann(**b.type_ann));
     if (b.id.optional && !(*b.type_ann)->type_ann->is<TsOptionalType>()) ZEK_EMIT(punct("?"));
   }
@@ -62,7 +62,7 @@ EmitResult KotlinEmitter::emit_rest_pat(const RestPat& r) {
   ZEK_EMIT(w_.write_punct("vararg ", r.dot3_token));
   ZEK_EMIT(emit_pat(*r.arg));
   if (r.type_ann) {
-    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+    ZEK_EMIT(punct(by_minify(":", ": ")));
     ZEK_EMIT(emit_ts_type_ann(**r.type_ann));
   }
   return {};
@@ -72,7 +72,7 @@ EmitResult KotlinEmitter::emit_assign_pat(const AssignPat& a) {
   ZEK_EMIT(emit_leading_comments(a.span.lo, false));
   ZEK_EMIT(mark(a.span.lo));
   ZEK_EMIT(emit_pat(*a.left));
-  ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+  ZEK_EMIT(punct(by_minify("=", " = ")));
   ZEK_EMIT(emit_expr(*a.right));
   return mark(a.span.hi);
 }
@@ -113,7 +113,7 @@ EmitResult KotlinEmitter::emit_fn_tail(const Function& f) {
   ZEK_EMIT(emit_params(f.span, f.params));
   ZEK_EMIT(punct(")"));
   if (f.return_type) {
-    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+    ZEK_EMIT(punct(by_minify(":", ": ")));
     const TsTypeAnn& rt = **f.return_type;
     if (f.is_async && is_zek_promise_ref(rt)) {
       // The same arguments under the coroutine type; the tree keeps its name.

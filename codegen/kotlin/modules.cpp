@@ -105,7 +105,7 @@ EmitResult KotlinEmitter::emit_module_export_name(const IdentOrStr& n) {
 EmitResult KotlinEmitter::emit_namespace_export_specifier(const ExportNamespaceSpecifier& s) {
   ZEK_EMIT(emit_leading_comments(s.span.lo, false));
   ZEK_EMIT(mark(s.span.lo));
-  ZEK_EMIT(punct(config_.minify ? "*as" : "* as"));
+  ZEK_EMIT(punct(by_minify("*as", "* as")));
   ZEK_EMIT(space());
   ZEK_EMIT(emit_module_export_name(s.name));
   return mark(s.span.hi);
@@ -126,7 +126,7 @@ EmitResult KotlinEmitter::emit_named_export(const NamedExport& d) {
   if (ns) {
     ZEK_EMIT(emit_namespace_export_specifier(*ns));
     if (!others.empty()) {
-      ZEK_EMIT(punct(config_.minify ? "," : ", "));
+      ZEK_EMIT(punct(by_minify(",", ", ")));
     }
   }
   if (!others.empty() || !ns) {
@@ -150,10 +150,10 @@ EmitResult KotlinEmitter::emit_named_export(const NamedExport& d) {
   if (d.src) {
     if (!others.empty() || !ns) ZEK_EMIT(opt_space());
     else ZEK_EMIT(space());
-    ZEK_EMIT(keyword(config_.minify ? "from" : "from "));
+    ZEK_EMIT(keyword(by_minify("from", "from ")));
     ZEK_EMIT(emit_str_lit(**d.src));
     if (d.asserts) {
-      ZEK_EMIT(keyword(config_.minify ? "assert" : " assert "));
+      ZEK_EMIT(keyword(by_minify("assert", " assert ")));
       ZEK_EMIT(emit_object_lit(**d.asserts));
     }
   }
@@ -184,10 +184,10 @@ EmitResult KotlinEmitter::emit_export_all(const ExportAll& d) {
   ZEK_EMIT(emit_leading_comments(d.span.lo, false));
   ZEK_EMIT(mark(d.span.lo));
   ZEK_EMIT(punct("*"));
-  ZEK_EMIT(keyword(config_.minify ? "from" : " from "));
+  ZEK_EMIT(keyword(by_minify("from", " from ")));
   ZEK_EMIT(emit_str_lit(*d.src));
   if (d.asserts) {
-    ZEK_EMIT(keyword(config_.minify ? "assert" : " assert "));
+    ZEK_EMIT(keyword(by_minify("assert", " assert ")));
     ZEK_EMIT(emit_object_lit(**d.asserts));
   }
   return mark(d.span.hi);
@@ -203,7 +203,7 @@ EmitResult KotlinEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d
     ZEK_EMIT(keyword("type "));
   }
   ZEK_EMIT(emit_ident(d.id));
-  ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+  ZEK_EMIT(punct(by_minify("=", " = ")));
   return emit_ts_module_ref(d.module_ref);
 }
 

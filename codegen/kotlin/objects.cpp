@@ -120,14 +120,14 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
         const Expr& v = *kv.value;
         if (utils::is_number_expr(v) || utils::is_new_zek_number(v)) ZEK_EMIT(punct(": Number"));
         else if (utils::is_number_array_lit(v)) ZEK_EMIT(punct(": ZEKArray<Number>"));
-        ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+        ZEK_EMIT(punct(by_minify("=", " = ")));
         if (!real_pos(key_pos) && real_pos(value_pos)) ZEK_EMIT(mark(value_pos));
         return emit_expr(v);
       }
       ZEK_EMIT(emit_leading_comments(sp.lo, false));
       if (real_pos(key_pos)) ZEK_EMIT(mark(key_pos));
       ZEK_EMIT(emit_prop_name(kv.key));
-      ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+      ZEK_EMIT(punct(by_minify("=", " = ")));
       if (!real_pos(key_pos) && real_pos(value_pos)) ZEK_EMIT(mark(value_pos));
       return emit_expr(*kv.value);
     }
@@ -150,9 +150,9 @@ EmitResult KotlinEmitter::emit_object_member(const ObjectLitItem& item) {
       ZEK_EMIT(keyword(getter ? "get" : "set"));
       if (!(config_.minify && (key.is<Str>() || key.is<ComputedPropName>()))) ZEK_EMIT(space());
       ZEK_EMIT(emit_prop_name(key));
-      ZEK_EMIT(punct(config_.minify ? "(" : " ("));
+      ZEK_EMIT(punct(by_minify("(", " (")));
       if (!getter) ZEK_EMIT(emit_pat(*p.as<SetterProp>().param));
-      ZEK_EMIT(punct(config_.minify ? ")" : ") "));
+      ZEK_EMIT(punct(by_minify(")", ") ")));
       const Opt<BlockStmt>& body = getter ? p.as<GetterProp>().body : p.as<SetterProp>().body;
       if (body) ZEK_EMIT(emit_block_stmt(*body));
       return {};

@@ -55,7 +55,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       const auto& w = s.as<WithStmt>();
       ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(mark(w.span.lo));
-      ZEK_EMIT(keyword(config_.minify ? "with(" : "with ("));
+      ZEK_EMIT(keyword(by_minify("with(", "with (")));
       ZEK_EMIT(emit_expr(*w.obj));
       ZEK_EMIT(punct(")"));
       ZEK_EMIT(emit_stmt(*w.body));
@@ -110,7 +110,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       } else {
         // Kotlin marks a label with "@" where it is declared and where a jump names it.
         ZEK_EMIT(emit_ident(l.label));
-        ZEK_EMIT(punct(config_.minify ? "@" : "@ "));
+        ZEK_EMIT(punct(by_minify("@", "@ ")));
         ZEK_EMIT(emit_stmt(*l.body));
         break;
       }
@@ -170,14 +170,14 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(emit_leading_comments(t.span.lo, false));
       ZEK_EMIT(w_.commit_pending_semi());
       ZEK_EMIT(mark(t.span.lo));
-      ZEK_EMIT(keyword(config_.minify ? "try" : "try "));
+      ZEK_EMIT(keyword(by_minify("try", "try ")));
       ZEK_EMIT(emit_block_stmt(t.block));
       if (t.handler) {
         ZEK_EMIT(opt_space());
         ZEK_EMIT(emit_catch_clause(*t.handler));
       }
       if (t.finalizer) {
-        ZEK_EMIT(keyword(config_.minify ? "finally " : " finally "));
+        ZEK_EMIT(keyword(by_minify("finally ", " finally ")));
         ZEK_EMIT(emit_block_stmt(*t.finalizer));
       }
       break;
@@ -202,7 +202,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(keyword("do"));
       if (stmt_starts_with_alnum(*d.body) || !config_.minify) ZEK_EMIT(space());
       ZEK_EMIT(emit_stmt(*d.body));
-      ZEK_EMIT(keyword(config_.minify ? "while(" : "while ("));
+      ZEK_EMIT(keyword(by_minify("while(", "while (")));
       ZEK_EMIT(emit_expr(*d.test));
       ZEK_EMIT(punct(")"));
       ZEK_EMIT(mark(d.span.hi));
@@ -302,7 +302,7 @@ EmitResult KotlinEmitter::emit_nested_block(const BlockStmt& b) {
   if (stack_guard_.exhausted()) return StackGuard::too_deep();
   const bool declares = std::ranges::any_of(b.stmts, [](const Stmt& s) { return s.is<Decl>(); });
   if (declares || config_.minify) {
-    ZEK_EMIT(keyword(config_.minify ? "run" : "run "));
+    ZEK_EMIT(keyword(by_minify("run", "run ")));
     return emit_block_stmt(b);
   }
   ZEK_EMIT(emit_leading_comments(b.span.lo, false));
@@ -347,7 +347,7 @@ EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stm
 EmitResult KotlinEmitter::emit_catch_clause(const CatchClause& c) {
   ZEK_EMIT(emit_leading_comments(c.span.lo, false));
   ZEK_EMIT(mark(c.span.lo));
-  ZEK_EMIT(keyword(config_.minify ? "catch" : "catch "));
+  ZEK_EMIT(keyword(by_minify("catch", "catch ")));
   if (c.param) {
     ZEK_EMIT(punct("("));
     ZEK_EMIT(emit_pat(*c.param));

@@ -144,7 +144,7 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
         ZEK_EMIT(keyword(" in "));
       }
       if (m.type_param.default_) {
-        ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+        ZEK_EMIT(punct(by_minify("=", " = ")));
         ZEK_EMIT(emit_ts_type(**m.type_param.default_));
       }
       if (m.type_param.constraint) ZEK_EMIT(emit_ts_type(**m.type_param.constraint));
@@ -233,7 +233,7 @@ EmitResult KotlinEmitter::emit_ts_fn_type(const TsFnType& t) {
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
   ZEK_EMIT(punct(")"));
-  ZEK_EMIT(punct(config_.minify ? "->" : " -> "));
+  ZEK_EMIT(punct(by_minify("->", " -> ")));
   return emit_ts_type_ann(*t.type_ann);
 }
 
@@ -250,7 +250,7 @@ EmitResult KotlinEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
   ZEK_EMIT(punct(")"));
-  ZEK_EMIT(punct(config_.minify ? "=>" : " => "));
+  ZEK_EMIT(punct(by_minify("=>", " => ")));
   return emit_ts_type_ann(*t.type_ann);
 }
 
@@ -354,12 +354,12 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
           ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
         }
         if (s.type_ann) {
-          ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+          ZEK_EMIT(punct(by_minify(":", ": ")));
           ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
           if (s.optional && !is_optional_type(**s.type_ann)) ZEK_EMIT(punct("?"));
         }
         if (s.init) {
-          ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+          ZEK_EMIT(punct(by_minify("=", " = ")));
           ZEK_EMIT(emit_expr(**s.init));
         }
         return {};
@@ -371,7 +371,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(space());
         ZEK_EMIT(member_key(s.computed, *s.key));
         if (s.type_ann) {
-          ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+          ZEK_EMIT(punct(by_minify(":", ": ")));
           ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
           if (s.optional && !is_optional_type(**s.type_ann)) ZEK_EMIT(punct("?"));
         }
@@ -385,7 +385,7 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         ZEK_EMIT(member_key(s.computed, *s.key));
         // The property's type is the one the setter takes.
         if (const auto* b = s.param.get_if<BindingIdent>(); b && b->type_ann) {
-          ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+          ZEK_EMIT(punct(by_minify(":", ": ")));
           ZEK_EMIT(emit_ts_type_ann(**b->type_ann));
           if (s.optional && !is_optional_type(**b->type_ann)) ZEK_EMIT(punct("?"));
         }
@@ -446,7 +446,7 @@ EmitResult KotlinEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
   ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
   ZEK_EMIT(punct("]"));
   if (s.type_ann) {
-    ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+    ZEK_EMIT(punct(by_minify(":", ": ")));
     ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
   }
   return {};
@@ -458,7 +458,7 @@ EmitResult KotlinEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<Ts
                      ZEK_EMIT(emit_leading_comments(e.span.lo, false));
                      if (e.label) {
                        ZEK_EMIT(emit_pat(*e.label));
-                       ZEK_EMIT(punct(config_.minify ? ":" : ": "));
+                       ZEK_EMIT(punct(by_minify(":", ": ")));
                      }
                      return emit_ts_type(*e.ty);
                    },
@@ -588,7 +588,7 @@ EmitResult KotlinEmitter::emit_ts_type_query_target(const TsQueryTarget& t) {
 EmitResult KotlinEmitter::emit_ts_export_assignment(const TsExportAssignment& a) {
   ZEK_EMIT(emit_leading_comments(a.span.lo, false));
   ZEK_EMIT(keyword("export"));
-  ZEK_EMIT(punct(config_.minify ? "=" : " = "));
+  ZEK_EMIT(punct(by_minify("=", " = ")));
   return emit_expr(*a.expr);
 }
 
