@@ -487,6 +487,25 @@ struct TaskQueue {
     settle(env, *task, napi_ok);
   }
 
+  // Runs the task here and queues its completion behind the current turn, on the same way
+  // back as the warm worker's; false, with nothing run, when there is no way back.
+  static bool run_here(napi_env env, Task* task) {
+    std::shared_ptr<WarmLine> line = warm_line(env);
+    if (!line) return false;
+    task->warm_line_ = line;
+    if (line->out++ == 0) napi_ref_threadsafe_function(env, line->back);
+    execute(env, task);
+    {
+      std::lock_guard lock(line->mutex);
+      if (line->back && napi_call_threadsafe_function(line->back, task, napi_tsfn_nonblocking) == napi_ok) return true;
+    }
+    // The way back refused the call (the environment is closing): settled at once instead.
+    if (--line->out == 0 && line->back) napi_unref_threadsafe_function(env, line->back);
+    std::unique_ptr<Task> done(task);
+    settle(env, *done, napi_ok);
+    return true;
+  }
+
   // Hands the task to the warm worker when it is free; false, with nothing changed, otherwise.
   static bool offer_warm(napi_env env, Task* task) {
     std::shared_ptr<WarmLine> line = warm_line(env);
@@ -502,7 +521,7 @@ struct TaskQueue {
 
   static std::expected<napi_value, CallError> queue(napi_env env, std::unique_ptr<Task> task,
                                                     std::shared_ptr<CallLink> link,
-                                                    const char* resource_name, bool warm) {
+                                                    const char* resource_name, TaskRoute route) {
     napi_value promise = nullptr;
     napi_deferred deferred = nullptr;
     napi_status st = napi_create_promise(env, &deferred, &promise);
@@ -523,7 +542,11 @@ struct TaskQueue {
       link->deferred = deferred;
       link->task = task_ptr;
     }
-    if (warm && offer_warm(env, task_ptr)) {
+    if (route == TaskRoute::kHere && run_here(env, task_ptr)) {
+      task.release();  // owned by the way back
+      return promise;
+    }
+    if (route != TaskRoute::kPool && offer_warm(env, task_ptr)) {
       task.release();  // owned by the warm worker, then by its way back
       return promise;
     }
@@ -554,8 +577,8 @@ struct TaskQueue {
 
 std::expected<napi_value, CallError> queue_task(napi_env env, std::unique_ptr<Task> task,
                                                 std::shared_ptr<CallLink> link,
-                                                const char* resource_name, bool warm) {
-  return TaskQueue::queue(env, std::move(task), std::move(link), resource_name, warm);
+                                                const char* resource_name, TaskRoute route) {
+  return TaskQueue::queue(env, std::move(task), std::move(link), resource_name, route);
 }
 
 }  // namespace zek::binding

@@ -99,18 +99,28 @@ class Task {
 
   std::shared_ptr<CallLink> link_;
   napi_async_work work_ = nullptr;          // the host's work item, when the task went to its pool
-  std::shared_ptr<WarmLine> warm_line_;     // the way back, when it went to the warm worker
+  std::shared_ptr<WarmLine> warm_line_;     // the way back, when it ran on the warm worker or here
   napi_deferred deferred_ = nullptr;
   bool one_byte_ = false;    // the text result is large and in Latin-1 (ASCII, or made so)
   bool wide_ready_ = false;  // it is large and not ASCII, and `wide_` holds it (the text is empty)
   std::u16string wide_;
 };
 
-// Queues the task on the host's worker pool and returns its promise. With `warm`, the task goes
-// to the module's warm worker instead when that is free (see binding/records/warm_worker.h):
-// calls made one after another then run on a thread that has kept running.
+// Where a task runs.
+enum class TaskRoute : uint8_t {
+  kPool,  // the host's worker pool
+  // The module's warm worker when that is free (see binding/records/warm_worker.h), else the
+  // pool: calls made one after another then run on a thread that has kept running.
+  kWarm,
+  // Right here, on the JavaScript thread, for work far shorter than a hand-over to another
+  // thread and back. The promise still settles in a later turn of the loop, as it would
+  // after a worker, so an abort made before then still rejects it.
+  kHere,
+};
+
+// Queues the task where `route` says and returns its promise.
 std::expected<napi_value, CallError> queue_task(napi_env env, std::unique_ptr<Task> task,
                                                 std::shared_ptr<CallLink> link,
-                                                const char* resource_name, bool warm = false);
+                                                const char* resource_name, TaskRoute route = TaskRoute::kPool);
 
 }  // namespace zek::binding

@@ -17,6 +17,10 @@ namespace {
 
 // Source texts longer than this many UTF-16 units are measured before they are read.
 constexpr size_t kMeasureFrom = size_t{4} << 20;
+// Source texts up to this many bytes are parsed on the JavaScript thread: their parse takes a
+// few microseconds, a fraction of what handing them to another thread and back costs (waking
+// it, then waking this thread again), and too little to hold up the loop.
+constexpr size_t kParseHereUpTo = 512;
 
 class ParseTask final : public Task {
  public:
@@ -105,9 +109,10 @@ napi_value parse_call(napi_env env, napi_callback_info info) {
   // "noColor" is honoured here, on the JavaScript thread; the task reads the options again and
   // reports a malformed text itself.
   if (auto peek = read_parse_options(*text); peek && peek->no_color) request_no_color();
+  const TaskRoute route = source->size() <= kParseHereUpTo ? TaskRoute::kHere : TaskRoute::kWarm;
   auto task = std::make_unique<ParseTask>(std::move(*source), std::move(*text),
                                           platform_env(EnvKind::Plain));
-  auto promise = queue_task(env, std::move(task), *link, "zek:parse", /*warm=*/true);
+  auto promise = queue_task(env, std::move(task), *link, "zek:parse", route);
   if (!promise) {
     if (*link) disconnect_signal(env, args[2]);
     throw_call_error(env, promise.error());

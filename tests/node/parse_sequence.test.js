@@ -54,12 +54,37 @@ test('calls made while one runs run beside it and all settle with their own resu
   }
 });
 
+test('small calls settle in a later turn, as any other: an abort made before then still rejects', async () => {
+  // Sources of a few hundred bytes are parsed where the call is made; larger ones elsewhere.
+  const padded = (n) => `let a = 1;${' '.repeat(Math.max(0, n - 10))}`;
+  // [source, abort right after the call, what it settles with]
+  const cases = [
+    ['', false, 0], ['', true, 'abort'], ['let a = 1;', false, 1], ['let a = 1;', true, 'abort'],
+    [padded(511), false, 1], [padded(512), true, 'abort'], [padded(513), false, 1], [padded(513), true, 'abort'],
+    ['let = ;', false, 'error'], ['let = ;', true, 'abort'], ['"é 世界 😀"', false, 1],
+  ];
+  for (const [src, abort, expected] of cases) {
+    const name = `${JSON.stringify(src.slice(0, 12))} (${src.length}), abort: ${abort}`;
+    const c = new AbortController();
+    const call = zek.parse(src, opts({ noColor: true }), c.signal);
+    if (abort) c.abort();
+    if (expected === 'abort') await assert.rejects(call, isAbort, name);
+    else if (expected === 'error') await assert.rejects(call, (e) => e.code === 'GenericFailure' && /Syntax Error/.test(e.message), name);
+    else assert.strictEqual(JSON.parse(await call).body.length, expected, name);
+  }
+  // Text of every width arrives whole.
+  const m = JSON.parse(await zek.parse('"é 世界 😀"', opts()));
+  assert.strictEqual(m.body[0].expression.value, 'é 世界 😀');
+});
+
 test('a process exits once its calls are done, and waits for a call still running', () => {
   const script = (body) => `const zek = require(${JSON.stringify(root)}); ${body}`;
   const cases = [
     // Nothing else keeps the loop alive: the result must still arrive.
     ['a call left running', script(`const src = Array.from({ length: 2000 }, (_, i) => 'let h' + i + ' = ' + i + ';').join('\\n');
       zek.parse(src, Buffer.from('{}')).then((t) => process.stdout.write(String(JSON.parse(t).body.length)));`), '2000'],
+    ['a small call left running', script(`zek.parse('let a = 1;', Buffer.from('{}'))
+      .then((t) => process.stdout.write(String(JSON.parse(t).body.length)));`), '1'],
     // Done with its calls, the process must end on its own (the timeout below fails the test).
     ['calls one after another', script(`(async () => { let n = 0;
       for (let i = 0; i < 50; i++) n += JSON.parse(await zek.parse('let a = ' + i + ';', Buffer.from('{}'))).body.length;
