@@ -279,7 +279,7 @@ void Task::ready_text() {
   // that is not ASCII is decoded here too, into a pooled two-byte text: the JavaScript thread
   // then takes it over (or copies it) without decoding it, and the UTF-8 text goes back to
   // the pool at once.
-  one_byte_ = all_ascii(*text);
+  one_byte_ = text_kind_ == TextKind::kUnknown ? all_ascii(*text) : text_kind_ == TextKind::kAscii;
   if (one_byte_) return;
   // A text whose characters all have a one-byte form (accented Latin letters, say) takes that
   // form: half the memory of two bytes a character, and the engine's faster strings.

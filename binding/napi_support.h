@@ -89,6 +89,12 @@ class Task {
 
   std::variant<std::monostate, std::string, CallError> result;
 
+ protected:
+  // What the writer of a text result knows of it: the hand-over then need not read the whole
+  // text to learn whether it is ASCII.
+  enum class TextKind : uint8_t { kUnknown, kAscii, kNotAscii };
+  TextKind text_kind_ = TextKind::kUnknown;
+
  private:
   friend struct TaskQueue;
   // On the worker, after compute(): readies a text result for its hand-over.

@@ -42,7 +42,10 @@ class ParseTask final : public Task {
       if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
       // The result holds the positions only: the text goes when the call is done.
       CallSource held(std::move(*source));
-      return parse_to_json(held.input(), *options, *env_);
+      bool ascii = false;
+      auto json = run_parse(held.input(), *options, *env_, &ascii);
+      if (json) text_kind_ = ascii ? TextKind::kAscii : TextKind::kNotAscii;
+      return json;
     });
     if (!outcome) {
       result = to_call_error(outcome.error());

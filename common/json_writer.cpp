@@ -99,6 +99,7 @@ bool json_detail::put_short_plain(TextCursor& out, std::string_view text) {
     std::memcpy(&a, s, 8);
     std::memcpy(&b, s + n - 8, 8);
     if (escape_marks(a) | escape_marks(b)) return false;
+    out.note_text(a | b);
     std::memcpy(p + 1, &a, 8);
     std::memcpy(p + 1 + n - 8, &b, 8);
   } else if (n >= 4) {
@@ -106,6 +107,7 @@ bool json_detail::put_short_plain(TextCursor& out, std::string_view text) {
     std::memcpy(&a, s, 4);
     std::memcpy(&b, s + n - 4, 4);
     if (escape_marks(a | uint64_t{b} << 32)) return false;
+    out.note_text(a | b);
     std::memcpy(p + 1, &a, 4);
     std::memcpy(p + 1 + n - 4, &b, 4);
   } else if (n > 0) {
@@ -114,6 +116,7 @@ bool json_detail::put_short_plain(TextCursor& out, std::string_view text) {
     if (kEscape[static_cast<unsigned char>(a)] | kEscape[static_cast<unsigned char>(b)] |
         kEscape[static_cast<unsigned char>(c)])
       return false;
+    out.note_text(static_cast<unsigned char>(a) | static_cast<unsigned char>(b) | static_cast<unsigned char>(c));
     p[1] = a;
     p[1 + n / 2] = b;
     p[n] = c;
@@ -135,6 +138,7 @@ void json_detail::append_json_string_scan(TextCursor& out, std::string_view text
   char* p = out.p;
   *p++ = '"';
   size_t i = 0;
+  uint64_t bits = 0;  // every byte of the text, for the cursor's count
   while (true) {
     // A run of plain bytes, eight at a time: each word is stored whole (the room covers it)
     // and the cursor then advances only past its plain bytes.
@@ -142,6 +146,7 @@ void json_detail::append_json_string_scan(TextCursor& out, std::string_view text
       uint64_t w;
       std::memcpy(&w, s + i, 8);
       std::memcpy(p, &w, 8);
+      bits |= w;
       uint64_t marks = escape_marks(w);
       if (marks) {
         size_t k = static_cast<size_t>(std::countr_zero(marks)) >> 3;
@@ -159,12 +164,16 @@ void json_detail::append_json_string_scan(TextCursor& out, std::string_view text
       uint64_t w;
       std::memcpy(&w, s + n - 8, 8);
       if (!escape_marks(w)) {
+        bits |= w;
         std::memcpy(p - (i - (n - 8)), &w, 8);
         p += n - i;
         break;
       }
     }
-    while (i < n && !kEscape[static_cast<unsigned char>(s[i])]) *p++ = s[i++];
+    while (i < n && !kEscape[static_cast<unsigned char>(s[i])]) {
+      bits |= static_cast<unsigned char>(s[i]);
+      *p++ = s[i++];
+    }
     if (i == n) break;
     unsigned char c = static_cast<unsigned char>(s[i++]);
     out.p = p;
@@ -184,6 +193,7 @@ void json_detail::append_json_string_scan(TextCursor& out, std::string_view text
   }
   *p++ = '"';
   out.p = p;
+  out.note_text(bits);
 }
 
 void append_json_string(std::string& out, std::string_view text) {

@@ -43,8 +43,15 @@ class TextCursor {
   // Cuts the string back to the written text; the cursor is spent.
   void finish();
 
+  // Whether every byte written by the string writers (append_json_string) has been ASCII. A
+  // writer that copies outside text through `p` itself adds its bytes with note_text; fixed
+  // texts and numbers, ASCII by construction, are not counted.
+  bool strings_ascii() const { return (string_bits & 0x8080808080808080ull) == 0; }
+  void note_text(uint64_t word) { string_bits |= word; }
+
   char* p = nullptr;    // the next byte to write
   char* end = nullptr;  // the end of the room made so far
+  uint64_t string_bits = 0;  // the bytes of strings written, OR-ed together a word at a time
 
  private:
   void grow(size_t n);

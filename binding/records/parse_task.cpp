@@ -22,7 +22,8 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
+TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env,
+                                  bool* ascii) {
   const bool json_mode = options.error_format && *options.error_format == "json";
   // The comments of a parse are read by nothing after it (the JSON holds none), so they go to
   // a store of the call's own, dropped with it, rather than to the environment's shared one.
@@ -86,7 +87,9 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
     return std::unexpected(TaskError::message(std::move(text)));
   }
   if (!module) return std::unexpected(std::move(module.error()));
-  return json.finish(*module);
+  std::string text = json.finish(*module);
+  if (ascii) *ascii = json.ascii();
+  return text;
 }
 
 }  // namespace zek::binding

@@ -12,6 +12,8 @@
 
 namespace zek::binding {
 
-TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env);
+// With `ascii` given, a successful parse also tells whether its JSON text is all ASCII.
+TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env,
+                                  bool* ascii = nullptr);
 
 }  // namespace zek::binding

@@ -5,6 +5,8 @@
 // items or a parse retried on a larger stack; a failed parse leaves no tree behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 #include "ast/node_pool.h"
 #include "parser/entries.h"
@@ -65,6 +67,49 @@ TEST(TreeJsonStream, SameTextAsTheWholeModuleWritten) {
       const std::string expected = written_whole(file, c.tsx);
       EXPECT_TRUE(streamed(file, c.tsx, file.end_pos()) == expected);
     }
+  }
+}
+
+// The stream tells whether its text is all ASCII from what it wrote: it must agree with a
+// scan of the text for every way a character past ASCII reaches the JSON, from the source as it
+// is or decoded from ASCII escapes and entities.
+TEST(TreeJsonStream, KnowsWhetherItsTextIsAscii) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool tsx = false;
+  } cases[] = {
+      {"ASCII corpus", parser_fixture("valid_corpus.ts")},
+      {"ASCII tsx corpus", parser_fixture("valid_corpus.tsx"), true},
+      {"ASCII with escapes", R"(let s = "a\"b\\c\n\t\u0041"; let t = `x${s}\u0042`;)"},
+      {"short name", "let \xc3\xa9 = 1;"},
+      {"name past the inline size", "let d\xc3\xa9j\xc3\xa0_vu_long_name = 1;"},
+      {"name from an escape", R"(let \u00e9t\u00e9 = 1;)"},
+      {"string value and raw", "let s = 'gr\xc3\xbc\xc3\x9f" "e';"},
+      {"string value decoded from an escape", R"(let s = "\u00e9";)"},
+      {"string value from a code point escape", R"(let s = "\u{1F600}";)"},
+      {"string with escapes to write", "let s = 'a\\n\xe4\xb8\x96\\t';"},
+      {"template text", "let t = `\xe4\xb8\x96${1}`;"},
+      {"template decoded from an escape", R"(let t = `\u4e16${1}`;)"},
+      {"regular expression", "let r = /\xc3\xa9+/u;"},
+      {"property names", "let o = { \xc3\xa9t\xc3\xa9: 1, 'cl\xc3\xa9': 2 };"},
+      {"JSX text", "let x = <a>caf\xc3\xa9</a>;", true},
+      {"JSX entity in text", "let x = <a>caf&eacute;</a>;", true},
+      {"JSX numeric entity in an attribute", "let x = <a title=\"&#x4e16;\" />;", true},
+      {"last item only", parser_fixture("valid_corpus.ts") + "\nlet \xc3\xa9 = 1;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SourceFile file(SourceName::anon(), c.text, SourcePos(1));
+    binding::ModuleJsonStream stream({}, file.end_pos());
+    std::vector<parser::Error> errors;
+    auto m = parser::parse_module_source(file, syntax(c.tsx), 9, nullptr, errors, &stream);
+    ASSERT_TRUE(m.has_value() && errors.empty());
+    const std::string text = stream.finish(*m);
+    const bool scanned =
+        std::all_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    EXPECT_EQ(stream.ascii(), scanned) << text.substr(0, 200);
+    EXPECT_EQ(scanned, std::string_view(c.name).starts_with("ASCII")) << text.substr(0, 200);
   }
 }
 

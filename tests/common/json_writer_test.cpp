@@ -120,6 +120,35 @@ TEST(JsonStrings, LongTextsAppendToTheString) {
   }
 }
 
+// The cursor counts whether the strings written through it hold a byte past ASCII, whatever
+// the path a string takes (short texts copied whole, word runs, bytes around an escape, the
+// last word written over the tail): one such byte at each offset of texts of many lengths.
+TEST(TextCursor, CountsEveryStringBytePastAscii) {
+  const std::string wide[] = {"\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80", "\x80", "\xff"};
+  for (size_t n = 0; n <= 26; ++n) {
+    for (const char* around : {"", "\"", "\n"}) {
+      std::string plain = std::string(around) + std::string(n, 'a') + around;
+      std::string out;
+      {
+        zek::TextCursor cursor(out);
+        zek::append_json_string(cursor, plain);
+        EXPECT_TRUE(cursor.strings_ascii()) << n << " " << int(around[0]);
+      }
+      for (size_t at = 0; at <= plain.size(); ++at) {
+        for (const std::string& w : wide) {
+          std::string text = plain;
+          text.insert(at, w);
+          zek::TextCursor cursor(out);
+          zek::append_json_string(cursor, "ascii before");
+          zek::append_json_string(cursor, text);
+          zek::append_json_string(cursor, "ascii after");
+          EXPECT_FALSE(cursor.strings_ascii()) << n << " at " << at << " byte " << int(w[0]);
+        }
+      }
+    }
+  }
+}
+
 // The cursor writes through the string's spare capacity and cuts it back to what was written.
 TEST(TextCursor, GrowsAndLeavesOnlyTheWrittenText) {
   std::string out = "x";

@@ -218,3 +218,24 @@ test('source texts of every character width arrive whole', async () => {
     }
   }
 });
+
+test('large results with text past ASCII from any source of it arrive whole', async () => {
+  // The text is handed over in the form its writer found it needs: characters past ASCII
+  // that come from escapes and entities in an ASCII source count as much as literal ones.
+  // [source line, tsx, the value it gives, where to find it in the last item]
+  const value = (m) => m.body[m.body.length - 1].declarations[0];
+  const cases = [
+    ['let s = "\\u00e9t\\u00e9";', false, 'été', (m) => value(m).init.value],
+    ['let s = "\\u{1F600}";', false, '😀', (m) => value(m).init.value],
+    ['let \\u4e16 = 1;', false, '世', (m) => value(m).id.value],
+    ['let t = `\\u00e9${1}`;', false, 'é', (m) => value(m).init.quasis[0].cooked],
+    ['let x = <a>caf&eacute;</a>;', true, 'café', (m) => value(m).init.children[0].value],
+    ['let x = <a>&#x4e16;</a>;', true, '世', (m) => value(m).init.children[0].value],
+    ['let s = "plain";', false, 'plain', (m) => value(m).init.value],
+  ];
+  for (const [line, tsx, expected, pick] of cases) {
+    const text = await zek.parse(`${bigSource('u', 300)}\n${line}\n`, opts({ tsx }));
+    assert.ok(text.length > 64 << 10, line);
+    assert.strictEqual(pick(JSON.parse(text)), expected, line);
+  }
+});

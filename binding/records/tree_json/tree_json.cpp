@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ast/reflect.h"
+#include "binding/records/result_text.h"
 #include "binding/records/results.h"
 #include "common/diagnostics.h"
 
@@ -396,6 +397,21 @@ void put(TextCursor& out, bool v) {
   else put_text(out, kFalse);
 }
 void put(TextCursor& out, double v) { append_number_value(out, v); }
+// The bytes of `text` OR-ed together, for the cursor's count of text past ASCII.
+uint64_t text_bits(std::string_view text) {
+  const char* s = text.data();
+  const size_t n = text.size();
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s + i, 8);
+    bits |= w;
+  }
+  for (; i < n; ++i) bits |= static_cast<unsigned char>(s[i]);
+  return bits;
+}
+
 // A name whose text needs no escaping (nearly all) is copied as it is; a short one, held in
 // the atom's own word, with one store of the whole word.
 void put(TextCursor& out, const Atom& v) {
@@ -405,12 +421,14 @@ void put(TextCursor& out, const Atom& v) {
       char* p = out.p;
       const uint64_t bytes = v.inline_bytes();
       const size_t n = v.inline_size();
+      out.note_text(bytes);
       p[0] = '"';
       std::memcpy(p + 1, &bytes, 8);
       p[1 + n] = '"';
       out.p = p + n + 2;
       return;
     }
+    out.note_text(text_bits(v.str()));
     put_quoted(out, v.str());
     return;
   }
@@ -430,22 +448,23 @@ constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
 [[gnu::noinline, gnu::flatten]] char* put_span_positions(char* p, const SourceSpan& v) {
   static constexpr auto kEnd = ZEK_TEXT(",\"end\":");
   const uint32_t lo = v.lo.value, hi = v.hi.value;
-  // Positions of five to eight digits whose leading group (all but the last four digits) is
-  // the same, as for most spans once a session's positions pass 10000: the group is looked
-  // up once and written twice, and the end's last four digits follow from the start's by the
-  // span's length, without a division.
-  if (lo >= 10000 && hi < 100000000 && hi >= lo) {
+  // Positions of five digits or more whose leading group (all but the last four digits) is
+  // the same, as for most spans once a session's positions pass 10000: the group is worked
+  // out once and written twice, and the end's last four digits follow from the start's by
+  // the span's length, without a division. (A long-running process reaches nine and ten
+  // digits: its positions keep growing from call to call.)
+  if (lo >= 10000 && hi >= lo) {
     const uint32_t group = lo / 10000;
     const uint32_t lo_rest = lo - group * 10000;
     const uint32_t hi_rest = lo_rest + (hi - lo);
     if (hi_rest < 10000) {
       using namespace json_detail;
       char* const group_at = p;
-      p = put_1_4(p, group);
-      const size_t n = static_cast<size_t>(p - group_at);
+      p = group < 10000 ? put_1_4(p, group) : put_decimal(p, group);
+      const size_t n = static_cast<size_t>(p - group_at);  // at most six digits
       p = put_4(p, lo_rest);
       p = put_text(p, kEnd);
-      std::memcpy(p, group_at, 4);  // the group again; the bytes past it are written over next
+      std::memcpy(p, group_at, 8);  // the group again; the bytes past it are written over next
       return put_4(p + n, hi_rest);
     }
   }
@@ -920,9 +939,10 @@ void ModuleJsonStream::take(ast::ModuleItem&& item) {
 
 std::string ModuleJsonStream::finish(const ast::Module& module) {
   if (!items_) begin(module.span.lo);
+  const auto [shell, cut] = module_shell(module);
+  ascii_ = items_->w.out.strings_ascii() && all_ascii(shell);
   items_.reset();
   // In place when the guessed head has the real one's length (nearly always).
-  const auto [shell, cut] = module_shell(module);
   text_.replace(0, head_bytes_, shell, 0, cut);
   text_.append(shell, cut, std::string::npos);
   return std::move(text_);

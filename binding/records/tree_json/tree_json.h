@@ -34,6 +34,9 @@ class ModuleJsonStream final : public parser::ModuleItemSink {
   std::string finish(const ast::Module& module);
   // The text as it stands, for reuse after a failed parse.
   std::string release();
+  // After finish(): whether the text is all ASCII, as counted while it was written (every
+  // byte of outside text, names and strings, passes the count; the rest is fixed ASCII).
+  bool ascii() const { return ascii_; }
 
  private:
   struct Items;
@@ -41,6 +44,7 @@ class ModuleJsonStream final : public parser::ModuleItemSink {
   SourcePos end_guess_;
   size_t head_bytes_ = 0;   // the bytes of the head written by begin()
   bool any_item_ = false;
+  bool ascii_ = false;
   std::unique_ptr<Items> items_;  // the writer of the items, while a parse attempt runs
 };
 
