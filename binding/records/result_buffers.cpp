@@ -62,7 +62,10 @@ size_t block_bytes(const Text& text) {
 }
 
 // The smallest text of `list` that holds `capacity_hint` units, else the largest one; taken
-// out of the pool (the caller holds the lock).
+// out of the pool (the caller holds the lock). Among texts of the same capacity the one given
+// back last is taken: its memory is the likeliest to be still in the processor's caches (the
+// calls of one size, one after another, keep getting the same text back instead of going
+// round the whole pool).
 template <class Text>
 Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacity_hint) {
   if (list.empty()) return Text();
@@ -70,7 +73,7 @@ Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacit
   for (size_t i = 1; i < list.size(); ++i) {
     size_t c = list[i].text.capacity(), best = list[pick].text.capacity();
     bool fits = c >= capacity_hint, best_fits = best >= capacity_hint;
-    if (fits ? !best_fits || c < best : !best_fits && c > best) pick = i;
+    if (fits ? !best_fits || c <= best : !best_fits && c >= best) pick = i;
   }
   Pooled<Text>& p = list[pick];
   Text text = std::move(p.text);

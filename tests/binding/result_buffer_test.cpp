@@ -56,6 +56,28 @@ void drain_pool() {
   }
 }
 
+TEST(ResultBuffers, AmongTextsOfOneSizeTheOneGivenBackLastIsTakenFirst) {
+  drain_pool();
+  for (size_t units : {size_t{8} << 10, size_t{200} << 10}) {
+    SCOPED_TRACE(units);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3; ++i) texts.push_back(take_result_buffer(units));
+    for (auto& t : texts) t.assign(units / 2, 'x');
+    std::vector<const char*> order;
+    for (auto& t : texts) {
+      order.push_back(t.data());
+      give_back_result_buffer(std::move(t));
+    }
+    for (size_t i = order.size(); i-- > 0;) {
+      std::string again = take_result_buffer(units);
+      EXPECT_EQ(static_cast<const void*>(again.data()), static_cast<const void*>(order[i])) << i;
+      texts[i] = std::move(again);
+    }
+    for (auto& t : texts) give_back_result_buffer(std::move(t));
+    drain_pool();
+  }
+}
+
 // A large text counts by what its result wrote, not by its capacity: a generous reservation
 // that one result barely used is kept even past the pool's bound, and its capacity serves a
 // larger result later (pages given back to the system come back as fresh zero pages).
