@@ -17,6 +17,15 @@ void Resolver::visit_mut_ts_type(TsType& n) {
   // A keyword type holds no name: its walk would leave out the call of its (kept) method,
   // under the same depth test.
   if (n.is<TsKeywordType>() && walk_state.depth + 1 < walk_state.depth_limit) return;
+  // A reference to a plain type name without arguments: its walk (type, entity name, name)
+  // would reach only the name, resolved as a reference; under the same depth bound, with room
+  // to spare, it is resolved at once.
+  if (TsTypeRef* ref = n.get_if<TsTypeRef>(); ref && !ref->type_params && walk_state.depth + 4 < walk_state.depth_limit) {
+    if (Ident* id = ref->type_name.get_if<Ident>()) {
+      if (id->span.ctxt.is_empty()) id->span.ctxt = reference_context(id->sym);
+      return;
+    }
+  }
   Restore role(ident_role_, IdentRole::Reference);
   Restore type_ctx(in_type_context_, true);
   visit::visit_mut_children_with(n, *this);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/diagnostics.h"
+#include "tests/support/run_on_stack.h"
 #include "tests/transforms/base/support.h"
 #include "transforms/base/resolver.h"
 
@@ -108,6 +109,10 @@ TEST(Resolver, TypeScript) {
       {"enum members resolve in the enum scope", "enum E { A = 1, B = A }", "E#2 A#0 B#0 A#3"},
       {"tuple labels and member keys keep the empty context", "type T = [a: string]; interface I { k: T }",
        "T#2 a#0 I#2 k#0 T#2"},
+      // The return type is resolved before the body's names are declared (it prints last).
+      {"type names resolve as references in every form",
+       "type A = number; let x: A; let y: A[]; let z: Map<A, U>; let w: N.A; function f(a: A, b: U): A { let A; let c: A; }",
+       "A#2 x#2 A#2 y#2 A#2 z#2 Map#1 A#2 U#1 w#2 N#1 A#0 f#2 a#3 A#2 b#3 U#1 A#3 c#3 A#3 A#2"},
       {"interfaces and aliases in blocks are block scoped",
        "interface I {} function f() { { interface I {} type T = I; } let v: I; let w: T; }",
        "I#2 f#2 I#4 T#4 I#4 v#3 I#2 w#3 T#1"},
@@ -229,4 +234,54 @@ TEST(Resolver, DeeplyNestedLists) {
     const std::string idents = c.road == SloppyScript ? resolve_script(c.source) : resolve(c.source, true);
     EXPECT_EQ(idents, c.idents) << c.source;
   }
+}
+
+namespace {
+
+// `A[][]...[]`, `levels` arrays around a reference to the name A, built by hand (deeper than
+// any parse); with `args`, the reference has an empty argument list.
+Box<TsType> nested_array_type(int levels, bool args) {
+  TsTypeRef ref{SourceSpan(), TsEntityName(Ident{SourceSpan(), Atom("A"), false}), std::nullopt};
+  if (args) ref.type_params = Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{SourceSpan(), {}});
+  Box<TsType> t(TsType(std::move(ref)));
+  for (int i = 0; i < levels; ++i) t = Box<TsType>(TsType(TsArrayType{SourceSpan(), std::move(t)}));
+  return t;
+}
+
+}  // namespace
+
+// A type reference to a plain name is resolved without its walk; around the nesting at which
+// the depth guard stops a walk, it is resolved exactly when the walk of the same reference
+// with an (empty) argument list, which takes the walk, reaches the name.
+TEST(Resolver, PlainTypeReferencesStopWhereTheWalkStops) {
+  constexpr size_t kBigStack = size_t(256) << 20;
+  const int around = static_cast<int>(visit::kMaxWalkDepth / 2);
+  int stops = 0, runs = 0;
+  for (int levels = around - 8; levels <= around + 2; ++levels) {
+    SCOPED_TRACE(std::to_string(levels) + " arrays");
+    bool resolved[2] = {}, too_deep[2] = {};
+    zek::testing::run_on_stack(kBigStack, [&] {
+      for (int args = 0; args < 2; ++args) {
+        HygieneGlobals globals;
+        HygieneGlobals::Scope scope(globals);
+        Module m = parse_module("type A = number; let x: A;");
+        TsTypeAnn& ann = **m.body[1].as<Stmt>().as<Decl>().as<Box<VarDecl>>()->decls[0].name.as<BindingIdent>().type_ann;
+        ann.type_ann = nested_array_type(levels, args == 1);
+        Resolver r(HygieneMark::fresh(), HygieneMark::fresh(), true);
+        r.visit_mut_module(m);
+        const TsType* t = &*ann.type_ann;
+        while (const TsArrayType* a = t->get_if<TsArrayType>()) t = &*a->elem_type;
+        resolved[args] = !t->as<TsTypeRef>().type_name.as<Ident>().span.ctxt.is_empty();
+        too_deep[args] = r.walk_too_deep();
+        visit::take_walk_too_deep();
+      }
+    });
+    EXPECT_EQ(resolved[0], resolved[1]);
+    EXPECT_EQ(too_deep[0], too_deep[1]);
+    stops += !resolved[1];
+    ++runs;
+  }
+  // The range holds nestings on both sides of the limit.
+  EXPECT_GT(stops, 0);
+  EXPECT_LT(stops, runs);
 }
