@@ -31,7 +31,13 @@ test('calls one after another settle in turn, with aborts before and while runni
     if (step === 'abort before the call') c.abort();
     const src = step === 'syntax error' ? 'let = ;' : step === 'plain' ? `let x${i} = ${i};` : big;
     const call = zek.parse(src, opts({ noColor: true }), c.signal);
-    if (step === 'abort while running') setImmediate(() => c.abort());
+    // Aborted in the same turn, once the worker has had time to begin: an abort left to a later
+    // turn could come after the result, on a machine busy enough to hold this thread back
+    // for as long as the parse takes (then the call rightly resolves).
+    if (step === 'abort while running') {
+      for (const until = Date.now() + 2; Date.now() < until;);
+      c.abort();
+    }
     if (expected === 'abort') {
       await assert.rejects(call, isAbort, `${i}: ${step}`);
     } else if (expected === 'error') {
