@@ -142,6 +142,7 @@ class CensusTaker final : public visit::Visit {
   }
   void visit_function(const Function& n) override {
     if (n.is_async) add(CensusTrait::AsyncFunction);
+    if (n.body && !n.return_type && returns_object(n.body->stmts)) add(CensusTrait::ObjectReturn);
     const size_t params = params_.size();
     for (const Param& p : n.params) add_param(p.pat);
     visit::visit_children_with(n, *this);
@@ -180,6 +181,21 @@ class CensusTaker final : public visit::Visit {
     return true;
   }
   void add(CensusTrait t) { census.traits |= std::uint64_t(1) << static_cast<int>(t); }
+  static const Expr& without_parens(const Expr& e) {
+    const Expr* cur = &e;
+    while (const auto* p = cur->get_if<ParenExpr>()) cur = p->expr.get();
+    return *cur;
+  }
+  static bool returns_object(const List<Stmt>& stmts) {
+    for (const Stmt& s : stmts) {
+      const auto* ret = s.get_if<ReturnStmt>();
+      if (!ret || !ret->arg) continue;
+      const Expr& v = without_parens(**ret->arg);
+      const auto* cast = v.get_if<TsAsExpr>();
+      if (v.is<ObjectLit>() || (cast && without_parens(*cast->expr).is<ObjectLit>())) return true;
+    }
+    return false;
+  }
   // The parameter names of the functions around the walk: those of a plain name, with or
   // without a default.
   void add_param(const Pat& pat) {

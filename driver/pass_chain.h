@@ -77,6 +77,9 @@ enum class CensusTrait : uint8_t {
   ParamAssigned,
   StaticMember,  // a static member of a class, or a static block
   Accessor,      // a getter or setter of a class
+  // A function with a body and no return type whose body returns an object literal (or one
+  // cast with `as`) from its top level.
+  ObjectReturn,
 };
 
 class NodeCensus {

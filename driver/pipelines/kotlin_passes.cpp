@@ -302,7 +302,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            acting_on(census_of<ast::Prop>(), census_of<ast::FnExpr>()))
       .add("EtsImportScanner", true, transforms::EtsImportScanner{}, acting_on(census_of<ast::ArrowExpr>()))
       .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_type_name.value_or(""), true),
-           acting_on(census_of<ast::ObjectLit>(), census_of_names({"Promise"})))
+           by_part(acting_on(census_of_traits({CensusTrait::ObjectReturn}), census_of_names({"Promise"}))))
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
       .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{},
            acting_on(census_of<ast::TsTypeAliasDecl>()))

@@ -403,6 +403,8 @@ class Holder { get item(): number { return 1; } static get made(): string { retu
 class Rates { base = 2; half = 1 / 2; list = [1, 2]; typed: number = 3; }
 function hoisting(xs: number[]): number { let s = 0; for (var j = 0; j < 2; j++) { s += j / 2; } for (var q in xs) { s += 1; }
   s = 1 / s; const w = Number("1"); const ws = new Number(2); return j + s + w + (q == null ? 0 : 1); }
+function made() { return { x: 1 } as Point; }
+class Maker { ready = true; make() { if (this.ready) { return null; } return { y: "2" }; } async later() { return { z: 3 }; } }
 function reassigning(a: number, b: number = 2): number { let c = a; const g = () => { a++; }; g(); b += c; return a + b; }
 )";
   const std::string sources[] = {keyed, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};

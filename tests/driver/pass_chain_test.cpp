@@ -489,7 +489,8 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
 
 // The traits some passes key on: a value given to a name (untyped or not) that is a number
 // expression or an array of them; a division, also deep in a long binary chain; an assignment
-// or update of a parameter of a function around it; a static class member; a class accessor.
+// or update of a parameter of a function around it; a static class member; a class accessor;
+// a function without a return type returning an object literal from its top level.
 TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   using driver::CensusTrait;
   const NodeCensus value = driver::census_of_traits({CensusTrait::NumberValue});
@@ -498,6 +499,7 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
   const NodeCensus assigned = driver::census_of_traits({CensusTrait::ParamAssigned});
   const NodeCensus statics = driver::census_of_traits({CensusTrait::StaticMember});
   const NodeCensus accessor = driver::census_of_traits({CensusTrait::Accessor});
+  const NodeCensus returns = driver::census_of_traits({CensusTrait::ObjectReturn});
   const struct {
     const char* src;
     NodeCensus traits;
@@ -535,6 +537,10 @@ TEST(PassChain, TheCensusNotesTheTraitsPassesKeyOn) {
       {"class K { get a(): number { return 1; } }", accessor},
       {"class K { static set a(v: number) {} }", statics | accessor},
       {"o = { get a(): number { return 1; } };", {}},
+      {"function f() { if (a) return b; return ({ a: b }); }", returns},
+      {"class K { m() { return { a: b } as P; } }", returns},
+      {"function f(): P { return { a: b }; }", {}},
+      {"function f() { if (a) { return { a: b }; } }", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.src);
