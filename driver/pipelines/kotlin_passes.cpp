@@ -436,9 +436,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("NumberStaticsRewriter", true, kotlin::NumberStaticsRewriter{},
            by_part(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}), census_of<ast::TsAsExpr>())))
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
-           acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
-                                      "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
-                     NodeCensus{}))
+           by_part(acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
+                                              "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
+                             NodeCensus{})))
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
                          walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
@@ -446,7 +446,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                                        assignments({ast::AssignOperator::Assign}))))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
-           acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{}))
+           by_part(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{})))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any});

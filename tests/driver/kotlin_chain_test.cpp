@@ -404,6 +404,8 @@ class Rates { base = 2; half = 1 / 2; list = [1, 2]; typed: number = 3; }
 function hoisting(xs: number[]): number { let s = 0; for (var j = 0; j < 2; j++) { s += j / 2; } for (var q in xs) { s += 1; }
   s = 1 / s; const w = Number("1"); const ws = new Number(2); return j + s + w + (q == null ? 0 : 1); }
 function made() { return { x: 1 } as Point; }
+function typed(n: number): number { let u: "a" | "b" = "a"; const e = new Error(u); const xs: Array<number> = []; return n + xs.length; }
+class Kinds { k: 1 | 2 = 1; m(): Error | null { return null; } n(): number { return 2; } }
 class Maker { ready = true; make() { if (this.ready) { return null; } return { y: "2" }; } async later() { return { z: 3 }; } }
 function reassigning(a: number, b: number = 2): number { let c = a; const g = () => { a++; }; g(); b += c; return a + b; }
 )";
