@@ -19,8 +19,10 @@ namespace {
 constexpr size_t kMeasureFrom = size_t{4} << 20;
 // Source texts up to this many bytes are parsed on the JavaScript thread: their parse takes a
 // few microseconds, a fraction of what handing them to another thread and back costs (waking
-// it, then waking this thread again), and too little to hold up the loop.
-constexpr size_t kParseHereUpTo = 512;
+// it, then waking this thread again), and too little to hold up the loop. Kept small because
+// crafted texts cost more per byte (nested casts and arrow heads that are read twice): at this
+// size they still stay well under a millisecond.
+constexpr size_t kParseHereUpTo = 256;
 
 class ParseTask final : public Task {
  public:

@@ -61,12 +61,12 @@ test('calls made while one runs run beside it and all settle with their own resu
 });
 
 test('small calls settle in a later turn, as any other: an abort made before then still rejects', async () => {
-  // Sources of a few hundred bytes are parsed where the call is made; larger ones elsewhere.
+  // Sources of up to 256 bytes are parsed where the call is made; larger ones elsewhere.
   const padded = (n) => `let a = 1;${' '.repeat(Math.max(0, n - 10))}`;
   // [source, abort right after the call, what it settles with]
   const cases = [
     ['', false, 0], ['', true, 'abort'], ['let a = 1;', false, 1], ['let a = 1;', true, 'abort'],
-    [padded(511), false, 1], [padded(512), true, 'abort'], [padded(513), false, 1], [padded(513), true, 'abort'],
+    [padded(255), false, 1], [padded(256), true, 'abort'], [padded(257), false, 1], [padded(257), true, 'abort'],
     ['let = ;', false, 'error'], ['let = ;', true, 'abort'], ['"é 世界 😀"', false, 1],
   ];
   for (const [src, abort, expected] of cases) {
