@@ -88,8 +88,12 @@ void DeclarationHoister::hoist_nested(List<Stmt>& stmts) {
   Restore r(in_block_, true);
   if (!in_catch_body_ && resolver_.settled_lists_.contains(&stmts)) return;
   const int before = unsettled_;
+  Restore lexical(lexical_left_, 0);
   hoist_list(stmts);
-  if (unsettled_ == before) resolver_.settled_lists_.insert(&stmts);
+  if (unsettled_ == before) {
+    resolver_.settled_lists_.insert(&stmts);
+    if (lexical_left_ == 0) resolver_.quiet_lists_.insert(&stmts);
+  }
 }
 
 void DeclarationHoister::hoist_stmt(Stmt& s) {
@@ -160,7 +164,10 @@ void DeclarationHoister::hoist_var_decl(VarDecl& v) {
   if (v.kind == VarDeclKind::Var) {
     kind = DeclarationKind::Var;
   } else {
-    if (in_block_) return;
+    if (in_block_) {
+      ++lexical_left_;
+      return;
+    }
     kind = DeclarationKind::Lexical;
   }
   Restore r(hoisting_kind_, kind);
@@ -171,7 +178,10 @@ void DeclarationHoister::hoist_decl(Decl& d) {
   const bool ts = resolver_.typescript();
   switch (d.kind()) {
     case DeclKind::Class: {
-      if (in_block_) break;
+      if (in_block_) {
+        ++lexical_left_;
+        break;
+      }
       Ident& id = d.as<ClassDecl>().ident;
       resolver_.declare(id, DeclarationKind::Lexical);
       if (ts) resolver_.record_type(id.sym);
@@ -179,19 +189,23 @@ void DeclarationHoister::hoist_decl(Decl& d) {
     }
     case DeclKind::Fn: hoist_function_decl(d.as<FnDecl>().ident); break;
     case DeclKind::Var: hoist_var_decl(*d.as<Box<VarDecl>>()); break;
-    // Interfaces and type aliases are block scoped: a nested block's own run declares them.
+    // Type-level declarations are block scoped: a nested block's own run declares them.
     case DeclKind::TsInterface:
-      if (ts && !in_block_) declare_with(d.as<Box<TsInterfaceDecl>>()->id, DeclarationKind::Lexical, true);
+      if (in_block_) ++lexical_left_;
+      else if (ts) declare_with(d.as<Box<TsInterfaceDecl>>()->id, DeclarationKind::Lexical, true);
       break;
     case DeclKind::TsTypeAlias:
-      if (ts && !in_block_) declare_with(d.as<Box<TsTypeAliasDecl>>()->id, DeclarationKind::Lexical, true);
+      if (in_block_) ++lexical_left_;
+      else if (ts) declare_with(d.as<Box<TsTypeAliasDecl>>()->id, DeclarationKind::Lexical, true);
       break;
     case DeclKind::TsEnum:
-      if (ts && !in_block_) declare_with(d.as<Box<TsEnumDecl>>()->id, DeclarationKind::Lexical, false);
+      if (in_block_) ++lexical_left_;
+      else if (ts) declare_with(d.as<Box<TsEnumDecl>>()->id, DeclarationKind::Lexical, false);
       break;
     case DeclKind::TsModule: {
       TsModuleDecl& m = *d.as<Box<TsModuleDecl>>();
-      if (ts && !in_block_ && !m.global)
+      if (in_block_) ++lexical_left_;
+      else if (ts && !m.global)
         if (Ident* id = m.id.get_if<Ident>()) declare_with(*id, DeclarationKind::Lexical, false);
       break;
     }

@@ -78,6 +78,10 @@ class DeclarationHoister {
   absl::InlinedVector<Enclosing, 4> path_;
   // Names met without a context and catch clauses met, so far in this run.
   int unsettled_ = 0;
+  // Declarations at the top of the nested list being searched that only its own run makes
+  // (let, const, class, type-level): a settled list without any is quiet (see
+  // Resolver::quiet_lists_).
+  int lexical_left_ = 0;
   // The names of the enclosing catch clauses' parameters and those declared in the current
   // catch body: a few each, kept in place (ScopeNames) rather than in hash sets of their own,
   // and made at the first catch clause the run meets (most runs meet none).

@@ -115,20 +115,22 @@ void Resolver::visit_mut_script(Script& n) { process_stmts(n.body); }
 // Counts the lists being visited; the settled lists are forgotten when the outermost ends.
 class OpenList {
  public:
-  explicit OpenList(int& open, SettledLists& settled) : open_(open), settled_(settled) { ++open_; }
+  explicit OpenList(Resolver& r) : r_(r) { ++r_.open_lists_; }
   ~OpenList() {
-    if (--open_ == 0) settled_.clear();
+    if (--r_.open_lists_ == 0) {
+      r_.settled_lists_.clear();
+      r_.quiet_lists_.clear();
+    }
   }
   OpenList(const OpenList&) = delete;
   OpenList& operator=(const OpenList&) = delete;
 
  private:
-  int& open_;
-  SettledLists& settled_;
+  Resolver& r_;
 };
 
 void Resolver::visit_mut_module_items(List<ModuleItem>& items) {
-  OpenList open(open_lists_, settled_lists_);
+  OpenList open(*this);
   // About one declaration per item: the tables of a long list grow once.
   bindings_.reserve(items.size());
   DeclarationHoister(*this).hoist_module_items(items);
@@ -138,8 +140,8 @@ void Resolver::visit_mut_module_items(List<ModuleItem>& items) {
 void Resolver::visit_mut_stmts(List<Stmt>& stmts) { process_stmts(stmts); }
 
 void Resolver::process_stmts(List<Stmt>& stmts) {
-  OpenList open(open_lists_, settled_lists_);
-  DeclarationHoister(*this).hoist_stmts(stmts);
+  OpenList open(*this);
+  if (!quiet_lists_.contains(&stmts)) DeclarationHoister(*this).hoist_stmts(stmts);
   for (Stmt& s : stmts) visit_mut_stmt(s);
 }
 

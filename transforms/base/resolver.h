@@ -275,6 +275,7 @@ class Resolver final : public visit::VisitMut {
 
  private:
   friend class ScopeFrame;
+  friend class OpenList;
   friend class DeclarationHoister;
 
   HygieneMark mark_of(ResolverScope& s);
@@ -305,6 +306,11 @@ class Resolver final : public visit::VisitMut {
   void visit_signature_params(List<TsFnTypeParam>& params, IdentRole role);
 
   SettledLists settled_lists_;
+  // Settled lists that declare nothing at their top that only their own hoisting run would
+  // (let, const, class, type-level declarations): that run would declare nothing at all, since
+  // every name it could meet already carries a context, and is left out. Emptied with
+  // settled_lists_.
+  SettledLists quiet_lists_;
   // With a root top-level mark, a module-scope declaration leaves its identifier without a
   // context; it is remembered here so that the runs of nested lists and the visit of the
   // declaration itself do not declare it again in an inner scope.

@@ -225,6 +225,16 @@ TEST(Resolver, DeeplyNestedLists) {
        "function f() { try {} catch (e) { { try {} catch (e) { { var e; } } } var e; } e; }", "f#2 e#3 e#5 e#5 e#3 e#3"},
       {"blocks inside a catch body", ModuleRoad, "function f() { try {} catch (e) { { { var k; } k; } } k; }",
        "f#2 e#5 k#3 k#3 k#3"},
+      // Lists whose own run has nothing left to declare, beside lists that still declare
+      // let, const, class or type names of their own.
+      {"quiet lists beside lexical ones", ModuleRoad,
+       "function f() { { a; { a; } { a; let a; } let a; } { { b; } } a; }", "f#2 a#4 a#4 a#6 a#6 a#4 b#1 a#1"},
+      {"classes and type names in nested blocks", ModuleRoad,
+       "function f() { { { new C(); let v: I; class C {} interface I {} } { C; } } }",
+       "f#2 C#5 v#5 I#5 C#5 I#5 C#1"},
+      {"switch cases nested in blocks", ModuleRoad,
+       "function f(x) { { switch (x) { case 1: { a; let a; } case 2: { a; var c; } } } c; }",
+       "f#2 x#3 x#3 a#5 a#5 a#1 c#3 c#3"},
       {"functions in nested blocks", ModuleRoad, "{ { function g() {} g; } g; } g;", "g#4 g#4 g#1 g#1"},
       {"sloppy functions several blocks down", SloppyScript, "function f() { { { function g() {} } g; } g; }",
        "f#2 g#3 g#3 g#3"},
