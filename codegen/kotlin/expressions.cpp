@@ -1,5 +1,4 @@
 // Expressions, patterns, calls and JSX.
-#include <absl/container/inlined_vector.h>
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
@@ -318,18 +317,26 @@ EmitResult KotlinEmitter::emit_unary(const UnaryExpr& u) {
 EmitResult KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   // The left spine of a chain is followed with a loop: a chain of any length costs one
   // frame for the operators and one per nested operand.
-  absl::InlinedVector<const BinExpr*, 16> chain;
-  const BinExpr* cur = &outer;
-  while (true) {
-    chain.push_back(cur);
-    const auto* left = cur->left->get_if<BinExpr>();
-    if (!left) break;
-    cur = left;
+  // The operators are kept on the stack; a longer chain goes on in a vector.
+  constexpr size_t kStackLinks = 16;
+  const BinExpr* stack_links[kStackLinks];
+  std::vector<const BinExpr*> more_links;
+  const BinExpr** chain = stack_links;
+  size_t count = 0;
+  for (const BinExpr* cur = &outer; cur; cur = cur->left->get_if<BinExpr>()) {
+    if (count == kStackLinks) [[unlikely]] {
+      more_links.assign(stack_links, stack_links + count);
+      chain = nullptr;
+    }
+    if (chain) chain[count] = cur;
+    else more_links.push_back(cur);
+    ++count;
   }
+  if (!chain) chain = more_links.data();
   ZEK_EMIT(emit_leading_comments(outer.span.lo, false));
   ZEK_EMIT(mark(outer.span.lo));
-  ZEK_EMIT(emit_expr(*chain.back()->left));
-  for (size_t i = chain.size(); i-- > 0;) ZEK_EMIT(emit_bin_expr_trailing(*chain[i]));
+  ZEK_EMIT(emit_expr(*chain[count - 1]->left));
+  for (size_t i = count; i-- > 0;) ZEK_EMIT(emit_bin_expr_trailing(*chain[i]));
   return {};
 }
 
@@ -677,8 +684,11 @@ namespace {
 [[gnu::always_inline]] inline bool is_special_call(const CallExpr& c, bool float_literals) {
   const auto* callee = c.callee.get_if<Box<Expr>>();
   if (!callee || !(*callee)->is<MemberExpr>()) return false;
-  if (c.args.empty() && !float_literals) return false;
-  return kotlin_function_ref_arg(c) || (float_literals && is_float_literal_call(c));
+  if (float_literals) return kotlin_function_ref_arg(c) || is_float_literal_call(c);
+  // A function reference calls a member of this name with arguments.
+  static const Atom kGetKotlinFunction("getKotlinFunction");
+  const auto* prop = (*callee)->as<MemberExpr>().prop.get_if<Ident>();
+  return !c.args.empty() && prop && prop->sym == kGetKotlinFunction && kotlin_function_ref_arg(c);
 }
 
 }  // namespace
