@@ -2,7 +2,7 @@
 // generated members of struct classes), constructors, methods and properties.
 #include <fmt/format.h>
 
-#include <deque>
+#include <list>
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
@@ -122,7 +122,8 @@ EmitResult KotlinEmitter::emit_class_body(const Class& c) {
   // Class-level overloads: each function of an Overload(...) decorator is one more
   // constructor; with Rename the class's own constructor becomes a method that the
   // overloads call. The tree is not changed: the new members live here.
-  std::deque<ClassMember> made;
+  // A list: its members keep their places, and an empty one (nearly every class) costs nothing.
+  std::list<ClassMember> made;
   std::vector<const ClassMember*> order;
   bool rename = false;
   std::vector<Constructor*> generated;
@@ -177,6 +178,7 @@ EmitResult KotlinEmitter::emit_class_body(const Class& c) {
     for (const auto& m : made)
       if (m.is<Constructor>() && &m.as<Constructor>() == g) order.push_back(&m);
   }
+  order.reserve(order.size() + (origin ? 1 : 0) + c.body.size());
   if (origin) order.push_back(origin);
   for (const auto& m : c.body)
     if (&m != own_ctor) order.push_back(&m);

@@ -174,13 +174,13 @@ class KotlinEmitter {
   // Asked at nearly every position printed: the common answers, no store or no comment at
   // the position (which the store's filter mostly tells without its lock), are inline.
   EmitResult emit_leading_comments(SourcePos pos, bool is_end) {
-    if (pos.value == 0 || !comments_) return {};
+    if (!comments_ || pos.value == 0) return {};
     const SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
     if (!comments_->has_leading(at)) return {};
     return emit_leading_comments_at(at);
   }
   EmitResult emit_trailing_comments(SourcePos pos, bool space_before) {
-    if (pos.value == 0 || !comments_ || !comments_->has_trailing(pos)) return {};
+    if (!comments_ || pos.value == 0 || !comments_->has_trailing(pos)) return {};
     return emit_trailing_comments_at(pos, space_before);
   }
   bool is_empty_comments(SourceSpan span) const;
