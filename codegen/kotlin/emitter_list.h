@@ -39,6 +39,40 @@ template <typename T, typename Print, typename SpanOf>
 EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t count, bool present,
                                     uint32_t format, Print&& print, SpanOf&& span_of) {
   const bool minify = config_.minify;
+  if (!comments_) {
+    // Without comments the common layouts are short: a list on one line is its elements with
+    // their separators and blanks; a list of lines is its elements on indented lines.
+    constexpr uint32_t kNotOneLine = lf::MultiLine | lf::PreserveLines | lf::Indented | lf::SpaceBetweenBraces |
+                                     lf::ForceTrailingComma | lf::AllowTrailingComma | lf::NewlineDelimited;
+    if (!(format & kNotOneLine)) {
+      if (!present || count == 0) return {};
+      for (size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+          if (format & lf::CommaDelimited) {
+            const SourceSpan prev = span_of(items[i - 1]);
+            ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
+          } else {
+            ZEK_EMIT(emit_list_separator(SourceSpan(), SourceSpan(), format));
+          }
+          if ((format & lf::SpaceBetweenSiblings) && !minify) ZEK_EMIT(w_.write_space());
+        }
+        ZEK_EMIT(print(items[i]));
+      }
+      return {};
+    }
+    if (format == lf::MultiLineIndented) {
+      if (!minify) ZEK_EMIT(w_.write_line());
+      if (!present || count == 0) return {};
+      if (!minify) ZEK_EMIT(w_.increase_indent());
+      for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && !minify) ZEK_EMIT(w_.write_line());
+        ZEK_EMIT(print(items[i]));
+      }
+      if (minify) return {};
+      ZEK_EMIT(w_.decrease_indent());
+      return w_.write_line();
+    }
+  }
   if ((!present && (format & (lf::OptionalIfAbsent | lf::OptionalIfEmpty))) ||
       (present && count == 0 && (format & lf::OptionalIfEmpty)))
     return {};

@@ -46,6 +46,26 @@ Printed print_module(std::string_view src, EmitterConfig config, bool jsx,
   if (prepare) prepare(*module, emitter);
   auto r = emitter.emit_module_body(*module);
   out.text = r ? text : "error: " + std::string(r.error().message);
+  // A print without a comment store takes shorter ways through the printer: for a source
+  // without comments it must give the same text and points.
+  if (src.find("//") == std::string_view::npos && src.find("/*") == std::string_view::npos) {
+    std::vector<parser::Error> again_errors;
+    auto again = parser::parse_module_source(**file, syntax(jsx), 9, nullptr, again_errors);
+    if (!again || !again_errors.empty()) {
+      ADD_FAILURE() << "cannot parse again: " << src;
+      return out;
+    }
+    std::string bare_text;
+    std::vector<SourceMapEntry> bare_entries;
+    KotlinEmitter bare(std::make_unique<codegen::BasicTextWriter>(bare_text, &bare_entries, codegen::WriterDialect::Kotlin),
+                       nullptr, &files, config);
+    if (prepare) prepare(*again, bare);
+    auto bare_r = bare.emit_module_body(*again);
+    EXPECT_EQ(bare_r ? bare_text : "error: " + std::string(bare_r.error().message), out.text)
+        << "printed without a comment store: " << src;
+    // A print that stops (too deep for the thread's stack) stops at another place.
+    if (r) EXPECT_TRUE(bare_entries == out.entries) << "points printed without a comment store: " << src;
+  }
   return out;
 }
 
