@@ -76,7 +76,7 @@ class ScopeBindings {
   // The declaration of `name` in `scope`, the innermost open scope, made if missing.
   [[gnu::always_inline]] Binding& record(const Atom& name, ResolverScope* scope) {
     const CachedSlot& c = cache_[cache_index(name)];
-    if (c.word != name.word()) [[unlikely]] return record_slow(name, scope);
+    if (c.word != name.word() || c.slot == kNoSlot) [[unlikely]] return record_slow(name, scope);
     return record_in(c.slot, scope);
   }
   std::uint32_t size() const { return count_; }
@@ -99,7 +99,8 @@ class ScopeBindings {
   // The slot of `name`, or kNoSlot. References to one name come in runs (a function's locals,
   // a module's imports), so a small cache by the name's word answers most finds before the map.
   // A name keeps its slot for the resolver's life and the map holds the atom, so no word of
-  // the cache can come to name another text.
+  // the cache can come to name another text. A name found to have no slot is cached too (a
+  // global like `console`, met again and again): making its slot overwrites that entry.
   std::uint32_t find_slot(const Atom& name) const {
     const CachedSlot& c = cache_[cache_index(name)];
     if (c.word == name.word()) return c.slot;
@@ -107,9 +108,9 @@ class ScopeBindings {
   }
   [[gnu::noinline]] std::uint32_t find_slot_in_map(const Atom& name) const {
     auto it = slots_.find(name);
-    if (it == slots_.end()) return kNoSlot;
-    cache_[cache_index(name)] = {name.word(), it->second};
-    return it->second;
+    const std::uint32_t slot = it == slots_.end() ? kNoSlot : it->second;
+    cache_[cache_index(name)] = {name.word(), slot};
+    return slot;
   }
   [[gnu::always_inline]] Binding& record_in(std::uint32_t slot, ResolverScope* scope) {
     const std::int32_t top = top_[slot];

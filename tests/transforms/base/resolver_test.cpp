@@ -54,6 +54,8 @@ TEST(Resolver, Resolution) {
   run({
       {"top-level declaration and reference", "let a = 1; a;", "a#2 a#2"},
       {"undeclared reference is unresolved", "b;", "b#1"},
+      {"a name unresolved at first and declared later", "function f() { x; } function g() { x; let x; x; } x;",
+       "f#2 x#1 g#2 x#4 x#4 x#4 x#1"},
       {"NaN is always unresolved", "let NaN = 1; NaN;", "NaN#2 NaN#1"},
       {"nested scope gets a fresh context", "function f(a) { let b = a; return b; }", "f#2 a#3 b#3 a#3 b#3"},
       {"reference resolves to the innermost scope", "let x; { let x; x; } x;", "x#2 x#3 x#3 x#2"},
