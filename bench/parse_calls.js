@@ -81,8 +81,11 @@ function memory() {
     await stat();
     await zek.parse(corpus, opts);
   }
-  const [roundTrip, empty, tiny, small] = await medians([
+  // The largest source parsed on the calling thread, and the smallest handed to a worker.
+  const padded = (n) => `let a = 1;${' '.repeat(n - 10)}`;
+  const [roundTrip, empty, tiny, small, here, handed] = await medians([
     stat, () => zek.parse('', opts), () => zek.parse('let a = 1;', opts), () => zek.parse(corpus, opts),
+    () => zek.parse(padded(256), opts), () => zek.parse(padded(257), opts),
   ], 2000);
   const smallCpu = await cpuPerCall(() => zek.parse(corpus, opts), 2000);
   for (let i = 0; i < 3; i++) await zek.parse(largeWide, opts);
@@ -98,6 +101,7 @@ function memory() {
   console.log(`round trip (fs.stat callback): ${roundTrip.toFixed(1)} us`);
   console.log(`parse(''): ${empty.toFixed(1)} us, ${(empty / roundTrip).toFixed(2)}x the round trip`);
   console.log(`parse('let a = 1;'): ${tiny.toFixed(1)} us, ${(tiny / roundTrip).toFixed(2)}x the round trip`);
+  console.log(`parse(256 B, on the calling thread): ${here.toFixed(1)} us; parse(257 B, on a worker): ${handed.toFixed(1)} us`);
   const smallLine = `parse(${(Buffer.byteLength(corpus) / 1e3).toFixed(1)} KB): ${small.toFixed(1)} us (${cpuText(smallCpu)})`;
   if (base) {
     console.log(`${smallLine}; in process ${base.small.toFixed(1)} us + round trip = ${(base.small + roundTrip).toFixed(1)} us: ${(small / (base.small + roundTrip)).toFixed(2)}x`);
