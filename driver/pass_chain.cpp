@@ -496,21 +496,23 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     return {};
   }
   if (!walked_any) return {};
+  std::optional<NodeCensus> made = r.creates;
+  if (made) row.pass->narrow_made(*made);
   // Items an item-filtered pass walked by part gain what it makes in those parts only.
   for (const ItemPartWalk& w : part_walks_) {
     if (!w.filtered) continue;
     walked_[w.index] = 2;
-    if (r.creates) update_parts(w.index, m.body[w.index], *r.creates, r.touches_all_parts ? nullptr : &w.walk);
+    if (made) update_parts(w.index, m.body[w.index], *made, r.touches_all_parts ? nullptr : &w.walk);
   }
   part_walks_.clear();
-  if (r.creates) {
-    const bool gains = *r.creates != NodeCensus{};
+  if (made) {
+    const bool gains = *made != NodeCensus{};
     for (size_t i = 0; i < n; ++i) {
       if (!walked_[i]) continue;
-      if (gains) census_[i] |= *r.creates;
-      if (count_parts_ && walked_[i] == 1) update_parts(i, m.body[i], *r.creates, nullptr);
+      if (gains) census_[i] |= *made;
+      if (count_parts_ && walked_[i] == 1) update_parts(i, m.body[i], *made, nullptr);
     }
-    union_ |= *r.creates;
+    union_ |= *made;
     return {};
   }
   auto start = std::chrono::steady_clock::now();

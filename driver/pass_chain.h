@@ -213,6 +213,9 @@ class ChainPass {
   virtual void run(ast::Module& m) = 0;
   // A pass that can find input it must refuse says so here, after run; the chain stops.
   virtual std::optional<ErrorChain> take_error() { return std::nullopt; }
+  // After a run: what the pass made, of what its row says it may make (`made`, narrowed in
+  // place by a pass that kept a record of it).
+  virtual void narrow_made(NodeCensus& made) const {}
   // A pass that walks module items one by one, each on its own: run() is run_item() on every
   // item in order, and the chain may call run_item() on some of them instead.
   virtual bool per_item() const { return false; }
@@ -415,8 +418,14 @@ template <typename P>
   requires std::derived_from<P, visit::VisitMut>
 class ItemFilteredPass final : public ChainPass {
  public:
-  ItemFilteredPass(P pass, std::function<std::optional<ErrorChain>(P&, ast::Module&)> run)
-      : pass_(std::move(pass)), run_(std::move(run)) {}
+  // `narrow`, when given, narrows what the row says the pass may make to what it made, from
+  // the pass's own record of the run.
+  ItemFilteredPass(P pass, std::function<std::optional<ErrorChain>(P&, ast::Module&)> run,
+                   std::function<void(const P&, NodeCensus&)> narrow = {})
+      : pass_(std::move(pass)), run_(std::move(run)), narrow_(std::move(narrow)) {}
+  void narrow_made(NodeCensus& made) const override {
+    if (narrow_) narrow_(pass_, made);
+  }
   void run(ast::Module& m) override { run_filtered(m, {}); }
   bool filters_items() const override { return true; }
   void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
@@ -488,6 +497,7 @@ class ItemFilteredPass final : public ChainPass {
   };
   Filtered pass_;
   std::function<std::optional<ErrorChain>(P&, ast::Module&)> run_;
+  std::function<void(const P&, NodeCensus&)> narrow_;
   std::optional<ErrorChain> error_;
 };
 
@@ -588,10 +598,19 @@ class PassChain {
   // it walks only the items whose census meets what it acts on, and always runs.
   template <typename P, typename F>
   PassChain& add_item_filtered(std::string name, bool gate, P pass, F run, PassReach r) {
+    return add_item_filtered(std::move(name), gate, std::move(pass), std::move(run), std::move(r),
+                             std::function<void(const P&, NodeCensus&)>());
+  }
+  // The same, with `narrow` telling from the pass's record of a run which of what the row says
+  // it may make it made (see ChainPass::narrow_made).
+  template <typename P, typename F>
+  PassChain& add_item_filtered(std::string name, bool gate, P pass, F run, PassReach r,
+                               std::type_identity_t<std::function<void(const P&, NodeCensus&)>> narrow) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
     add_row(std::move(name), gate,
             std::make_unique<ItemFilteredPass<P>>(
-                std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run))));
+                std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
+                std::move(narrow)));
     return reach(std::move(r));
   }
   // A module-level pass told which items to walk (see MaskedModulePass), and what it reaches.

@@ -355,7 +355,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part(inserting_items_acting_on(census_of<ast::ForStmt>(),
                                        census_of<ast::IfStmt>() | assignments({ast::AssignOperator::Assign}) |
-                                           census_of_unary({UnaryOperator::Bang}))))
+                                           census_of_unary({UnaryOperator::Bang}))),
+                         // A plain lowering only moves what the loop held.
+                         [](const transforms::LoopsLowering& p, NodeCensus& made) {
+                           if (!p.made_new_syntax()) made = NodeCensus{};
+                         })
       .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{},
            by_part(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),

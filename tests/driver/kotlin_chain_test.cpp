@@ -404,12 +404,25 @@ class Rates { base = 2; half = 1 / 2; list = [1, 2]; typed: number = 3; }
 function hoisting(xs: number[]): number { let s = 0; for (var j = 0; j < 2; j++) { s += j / 2; } for (var q in xs) { s += 1; }
   s = 1 / s; const w = Number("1"); const ws = new Number(2); return j + s + w + (q == null ? 0 : 1); }
 function made() { return { x: 1 } as Point; }
+function keeps(fs: (() => number)[]): number { const n = fs.length; for (let i = 0; i < n; i++) { fs.push(() => i); } return n; }
 function typed(n: number): number { let u: "a" | "b" = "a"; const e = new Error(u); const xs: Array<number> = []; return n + xs.length; }
 class Kinds { k: 1 | 2 = 1; m(): Error | null { return null; } n(): number { return 2; } }
 class Maker { ready = true; make() { if (this.ready) { return null; } return { y: "2" }; } async later() { return { z: 3 }; } }
 function reassigning(a: number, b: number = 2): number { let c = a; const g = () => { a++; }; g(); b += c; return a + b; }
 )";
-  const std::string sources[] = {keyed, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
+  // Loops lowered plainly (no closure keeps a head binding, no `var` head outlives its loop),
+  // which make nothing the census counts.
+  const std::string plain_loops = R"(
+export function sum(xs: number[], n: number): number {
+  let s = 0;
+  for (let i = 0; i < xs.length; i++) { if (xs[i] < 0) continue; s += xs[i]; }
+  for (let j = n; j > 0; j--) { s -= j; }
+  n = s;
+  return n;
+}
+class Walker { walk(steps: number): void { for (let k = 0; k < steps; k++) { this.step(k); } steps = 0; } step(k: number): void {} }
+)";
+  const std::string sources[] = {keyed, plain_loops, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   for (const auto& source : sources) {
     ASSERT_FALSE(source.empty());
     for (const auto& set : kOptionSets) {

@@ -263,6 +263,21 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
                                 PassReach{census_of<Regex>(), NodeCensus{}});
        },
        {"items:4", "l:b", "l:f", "l:c", "ran"}},
+      {"a pass over the item list that made less than its row says, as its record tells",
+       [](PassChain& c, Log& log) {
+         c.add_item_filtered(
+              "list", true, Names("l", &log),
+              [](Names& p, Module& m) -> std::optional<ErrorChain> {
+                visit::visit_mut_with(m.body, p);
+                return std::nullopt;
+              },
+              PassReach{census_of<SwitchStmt>(), census_of_names({"Number"})},
+              [](const Names& p, NodeCensus& made) {
+                if (p.log->size() < 10) made = NodeCensus{};
+              })
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
+       },
+       {"l:b", "l:f", "l:c", "n:Number", "n:x"}},
       {"a module pass told which items to walk",
        [](PassChain& c, Log& log) {
          c.add_masked_module_pass(

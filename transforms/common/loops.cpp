@@ -339,6 +339,7 @@ void LoopsLowering::hoist_outliving_var_heads(List<T>& list) {
   if (!has_for_var_head(list)) return;
   OutlivingVarHeads heads = outliving_var_heads(list, for_var_head_names);
   if (heads.empty()) return;
+  made_new_syntax_ = true;
   List<T> out;
   out.reserve(list.size() + heads.size());
   for (T& el : list) {
@@ -463,6 +464,7 @@ std::optional<Stmt> LoopsLowering::lower_per_iteration(ForStmt& f, std::span<con
   visit::visit_with(*f.body, in_loop);
   std::erase_if(names, [&](const HeadName& n) { return !in_loop.found.contains(n.id.sym); });
   if (names.empty()) return std::nullopt;
+  made_new_syntax_ = true;
   NameCollector written;
   visit::visit_with(f, written);
   std::vector<Ident> carriers;

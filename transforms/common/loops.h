@@ -99,6 +99,9 @@ class LoopsLowering : public visit::VisitMut {
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;
   // Whether its walk of `list` is the default one: no `var` head in it to move.
   bool walks_elements_only(const ast::List<ast::Stmt>& list) const;
+  // Whether some loop got per-iteration bindings or had its `var` head moved out: the only
+  // lowerings that write assignments, tests or negations the loop did not hold already.
+  bool made_new_syntax() const { return made_new_syntax_; }
   void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
   // Closures are counted on the way, so that a loop without one inside is known to have no
   // head binding a closure keeps, without a search of its own.
@@ -132,6 +135,7 @@ class LoopsLowering : public visit::VisitMut {
   // Closures entered so far, and the count when each `for` loop being walked was entered.
   size_t closures_ = 0;
   std::vector<size_t> closures_at_loop_;
+  bool made_new_syntax_ = false;
 };
 
 // Runs the loop lowering over every item of the module.
