@@ -682,10 +682,17 @@ template <typename I, typename E>
 }
 
 // The walk of iterate_tails for a visitor with no hook on the family: the same calls, with no
-// leave hooks to hold back.
+// leave hooks to hold back. Inline in a default method's call (the walk of every expression
+// and statement) and in a statement's children walk; out of line in an expression's children
+// walk, which a pass overriding the expression method calls for every expression, and whose
+// entry it would make heavier.
 template <typename I, typename E>
-void iterate_tails_plain(I& v, E& start) {
+[[gnu::always_inline]] inline void iterate_tails_plain_inline(I& v, E& start) {
   for (E* cur = &start; cur;) cur = walk_tail_link(v, *cur);
+}
+template <typename I, typename E>
+[[gnu::noinline]] void iterate_tails_plain(I& v, E& start) {
+  iterate_tails_plain_inline(v, start);
 }
 
 // The walk of iterate_tails for a visitor with a hook on the family, out of line so that the
@@ -724,6 +731,7 @@ template <typename I, typename E>
   if constexpr (std::is_same_v<T, Expr>) hooks = hooked<Hook::EnterExpr>(v) || hooked<Hook::LeaveExpr>(v);
   else hooks = hooked<Hook::EnterStmt>(v) || hooked<Hook::LeaveStmt>(v);
   if (hooks) iterate_tails_hooked(v, start, hooks_on_start);
+  else if (hooks_on_start || std::is_same_v<T, Stmt>) iterate_tails_plain_inline(v, start);
   else iterate_tails_plain(v, start);
 }
 
