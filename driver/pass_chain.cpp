@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "ast/span.h"
 #include "common/diagnostics.h"
 #include "utils/expr_predicates.h"
 
@@ -55,6 +56,15 @@ struct PartList {
   const void* list = nullptr;
   size_t size = 0;
 };
+// The class an item declares (exported or not), if it declares one.
+const Class* class_of(const ModuleItem& item) {
+  const Decl* d = nullptr;
+  if (const auto* st = item.get_if<Stmt>()) d = st->get_if<Decl>();
+  else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &ed->decl;
+  const auto* c = d ? d->get_if<ClassDecl>() : nullptr;
+  return c && c->class_ ? &*c->class_ : nullptr;
+}
+
 PartList part_list_of(const ModuleItem& item) {
   const Decl* d = nullptr;
   if (const auto* st = item.get_if<Stmt>()) d = st->get_if<Decl>();
@@ -374,8 +384,11 @@ void PassChain::count_all(const ast::Module& m) {
   } else {
     parts_.resize(m.body.size());
     part_census_.clear();
-    for (size_t i = 0; i < m.body.size(); ++i)
+    part_spans_.clear();
+    for (size_t i = 0; i < m.body.size(); ++i) {
       census_.push_back(counter.count(m.body[i], &parts_[i], &part_census_));
+      note_part_spans(m.body[i], parts_[i]);
+    }
   }
   union_ = NodeCensus{};
   for (const NodeCensus& c : census_) union_ |= c;
@@ -510,7 +523,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     for (size_t i = 0; i < n; ++i) {
       if (!walked_[i]) continue;
       if (gains) census_[i] |= *made;
-      if (count_parts_ && walked_[i] == 1) update_parts(i, m.body[i], *made, nullptr);
+      if (count_parts_ && walked_[i] == 1) update_parts(i, m.body[i], *made, nullptr, r.removes_parts);
     }
     union_ |= *made;
     return {};
@@ -519,10 +532,57 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   ItemCounter counter;
   for (size_t i = 0; i < n; ++i) {
     if (!walked_[i]) continue;
-    census_[i] = count_parts_ ? counter.count(m.body[i], &parts_[i], &part_census_) : counter.count(m.body[i]);
+    if (count_parts_) {
+      census_[i] = counter.count(m.body[i], &parts_[i], &part_census_);
+      note_part_spans(m.body[i], parts_[i]);
+    } else {
+      census_[i] = counter.count(m.body[i]);
+    }
     union_ |= census_[i];
   }
   return std::chrono::steady_clock::now() - start;
+}
+
+void PassChain::note_part_spans(const ast::ModuleItem& item, const ItemParts& parts) {
+  part_spans_.resize(part_census_.size());
+  const Class* c = parts.list ? class_of(item) : nullptr;
+  if (!c || &c->body != parts.list || c->body.size() != parts.count) return;
+  for (size_t j = 0; j < parts.count; ++j) {
+    const SourceSpan span = ast::span_of(c->body[j]);
+    part_spans_[parts.begin + j] = {span.lo, span.hi};
+  }
+}
+
+// The members left in a class's member list after a pass that only takes members out keep
+// their census: each is found again by its source span, in the order counted. Spans that do
+// not tell the members apart (a member without one, two alike) leave the parts unknown.
+bool PassChain::remap_parts(size_t i, const ast::ModuleItem& item) {
+  if (i >= parts_.size() || !parts_[i].list) return false;
+  const Class* c = class_of(item);
+  if (!c || &c->body != parts_[i].list || c->body.size() < 2 || c->body.size() >= parts_[i].count) return false;
+  const std::uint32_t begin = parts_[i].begin, count = parts_[i].count;
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const auto& [lo, hi] = part_spans_[begin + j];
+    if (!(lo < hi) || (j > 0 && !(part_spans_[begin + j - 1].first < lo))) return false;
+  }
+  const size_t fresh = part_census_.size();
+  std::uint32_t k = 0;
+  for (const ClassMember& member : c->body) {
+    const SourceSpan span = ast::span_of(member);
+    while (k < count && part_spans_[begin + k] != std::pair{span.lo, span.hi}) ++k;
+    if (k == count) {
+      part_census_.resize(fresh);
+      part_spans_.resize(fresh);
+      return false;
+    }
+    const NodeCensus kept = part_census_[begin + k];
+    const auto kept_span = part_spans_[begin + k];
+    part_census_.push_back(kept);
+    part_spans_.push_back(kept_span);
+    ++k;
+  }
+  parts_[i] = ItemParts{parts_[i].list, static_cast<std::uint32_t>(fresh), static_cast<std::uint32_t>(c->body.size())};
+  return true;
 }
 
 bool PassChain::parts_usable(size_t i, const ast::ModuleItem& item) const {
@@ -532,8 +592,8 @@ bool PassChain::parts_usable(size_t i, const ast::ModuleItem& item) const {
 }
 
 void PassChain::update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained,
-                             const std::vector<char>* only) {
-  if (!parts_usable(i, item)) {
+                             const std::vector<char>* only, bool removed_parts) {
+  if (!parts_usable(i, item) && !(removed_parts && remap_parts(i, item))) {
     if (i < parts_.size()) parts_[i].list = nullptr;  // the item's parts are no longer the ones counted
     return;
   }

@@ -269,6 +269,9 @@ struct PassReach {
   // encloses the parts (a class's rewrite of its own members) may change any of them, so every
   // part of a walked item gains what it makes.
   bool touches_all_parts = false;
+  // The pass may take members out of a class's member list, leaving the others as they were
+  // and in their order: the members left keep their part census.
+  bool removes_parts = false;
 };
 
 // Whether visitor `p` walks statement list `n` as the default walk does, each element in
@@ -672,8 +675,12 @@ class PassChain {
   bool census_on_ = true;
   // An item walked by a pass that makes what `gained` says: its parts gain it too (only those
   // marked in `only`, when given), as long as its part list is the one counted.
-  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only);
+  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only,
+                    bool removed_parts = false);
   bool parts_usable(size_t i, const ast::ModuleItem& item) const;
+  // The source spans of an item's class members, next to their census (see remap_parts).
+  void note_part_spans(const ast::ModuleItem& item, const ItemParts& parts);
+  bool remap_parts(size_t i, const ast::ModuleItem& item);
 
   // The census of each module item, while `counted`, and of them all.
   std::vector<NodeCensus> census_;
@@ -684,6 +691,7 @@ class PassChain {
   std::vector<ItemParts> parts_;
   // The parts' census of every item, one stretch each (a recount appends a new stretch).
   std::vector<NodeCensus> part_census_;
+  std::vector<std::pair<SourcePos, SourcePos>> part_spans_;  // beside part_census_, for class members
   bool count_parts_ = false;
   std::vector<char> walked_;
   std::vector<char> part_walk_;

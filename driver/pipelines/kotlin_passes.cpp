@@ -233,6 +233,11 @@ PassReach by_part(PassReach r) {
   r.by_part = true;
   return r;
 }
+// A pass that takes members out of a class's member list and leaves the others as they were.
+PassReach removing_parts(PassReach r) {
+  r.removes_parts = true;
+  return r;
+}
 // A pass that rewrites a class's members from the class (or a function's body from the
 // function) and walks into a member or statement only for what it acts on there: nested
 // classes, say. Every part of an item it walked may gain what it makes.
@@ -332,7 +337,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
       .add_item_filtered("ErrorCodeDeclRewriter", true, transforms::ErrorCodeDeclRewriter(false),
                          walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
-                         by_part_from_enclosing(acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
+                         // What it changes in members it did not walk (override marks, parameter
+                         // types) the census does not count; members it adds change the list.
+                         by_part(acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
                                    census_of<ast::ClassProp, ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit,
                                              ast::TsFnOrConstructorType>())))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
@@ -373,8 +380,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                        [name = c.custom_element_name.value_or(""), dom2 = c.is_dom2](Module& m) {
                          kotlin::register_custom_element(m, name, dom2);
                        })
+      // Static members leave the member list; the members left keep their census.
       .add("StaticMembersToCompanion", true, kotlin::StaticMembersToCompanion{},
-           acting_on(census_of_traits({CensusTrait::StaticMember}), NodeCensus{}))
+           removing_parts(acting_on(census_of_traits({CensusTrait::StaticMember}), NodeCensus{})))
       // Getters and setters become properties with get()/set(value) accessors once static ones
       // sit in the companion; a static accessor is an instance property of the companion object.
       // The accessor annotations below see the merged properties.

@@ -423,6 +423,20 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        },
        {"n:f", "n:p", "n:a", "n:b", "n:c", "n:d", "n:e", "n:K", "n:x", "n:Number", "n:m", "n:h", "n:n", "n:i", "n:one",
         "n:j"}},
+      {"members a pass only took out of a class leave the others' census as it was",
+       [&](PassChain& c, Log& log) {
+         struct DropProps : visit::VisitMut {
+           void visit_mut_class(Class& n) override {
+             std::erase_if(n.body, [](const ClassMember& m) { return m.is<ClassProp>(); });
+             visit::visit_mut_children_with(n, *this);
+           }
+         };
+         PassReach r{census_of<ClassProp>(), NodeCensus{}};
+         r.removes_parts = true;
+         c.add("drops", true, DropProps{}, r)
+             .add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{}));
+       },
+       {"s:f", "s:p", "s:b", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
       {"without by part, whole items",
        [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
        {"s:f", "s:p", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:x", "s:g", "s:m", "s:h", "s:n", "s:i", "s:one", "s:j"}},
