@@ -71,16 +71,10 @@ HygieneContext HygieneGlobals::apply_mark(HygieneContext ctxt, HygieneMark mark)
   return c;
 }
 
-std::pair<HygieneMark, HygieneContext> HygieneGlobals::fresh_mark_and_context(HygieneMark parent) {
-  std::unique_lock lock(mu_);
-  const size_t mark = marks_.size();
-  const size_t ctxt = contexts_.size();
-  if (parent.id >= mark) [[unlikely]] check_mark(parent);  // reports the unknown mark
-  if (mark >= kMaxEntries) internal_error("internal error: too many hygiene marks");
-  if (ctxt >= kMaxEntries) internal_error("internal error: too many hygiene contexts");
-  marks_.push_back(MarkData{parent, static_cast<uint32_t>(ctxt)});
-  contexts_.push_back(ContextData{HygieneMark(static_cast<uint32_t>(mark)), HygieneContext::empty()});
-  return {HygieneMark(static_cast<uint32_t>(mark)), HygieneContext(static_cast<uint32_t>(ctxt))};
+void HygieneGlobals::too_many_or_unknown(HygieneMark parent) const {
+  check_mark(parent);  // reports the unknown mark
+  if (marks_.size() >= kMaxEntries) internal_error("internal error: too many hygiene marks");
+  internal_error("internal error: too many hygiene contexts");
 }
 
 HygieneContext HygieneGlobals::add_context(HygieneContext parent, HygieneMark mark) {
@@ -122,10 +116,8 @@ size_t HygieneGlobals::context_count() const {
   return contexts_.size();
 }
 
-HygieneGlobals& HygieneGlobals::expect_current() {
-  HygieneGlobals* g = current();
-  if (!g) internal_error("internal error: hygiene data used without installed hygiene globals");
-  return *g;
+void HygieneGlobals::no_current() {
+  internal_error("internal error: hygiene data used without installed hygiene globals");
 }
 
 // The operations of the handle types in span.h.

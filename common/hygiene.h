@@ -32,7 +32,16 @@ class HygieneGlobals {
   HygieneContext apply_mark(HygieneContext ctxt, HygieneMark mark);
   // A fresh mark whose parent is `parent`, and the empty context with it applied (what
   // HygieneContext::empty().apply_mark(HygieneMark::fresh(parent)) gives), made in one update.
-  std::pair<HygieneMark, HygieneContext> fresh_mark_and_context(HygieneMark parent);
+  // Inline: a resolver makes one for most scopes it opens.
+  std::pair<HygieneMark, HygieneContext> fresh_mark_and_context(HygieneMark parent) {
+    std::unique_lock lock(mu_);
+    const size_t mark = marks_.size();
+    const size_t ctxt = contexts_.size();
+    if (parent.id >= mark || mark >= kMaxIds || ctxt >= kMaxIds) [[unlikely]] too_many_or_unknown(parent);
+    marks_.push_back(MarkData{parent, static_cast<uint32_t>(ctxt)});
+    contexts_.push_back(ContextData{HygieneMark(static_cast<uint32_t>(mark)), HygieneContext::empty()});
+    return {HygieneMark(static_cast<uint32_t>(mark)), HygieneContext(static_cast<uint32_t>(ctxt))};
+  }
   HygieneMark outer_mark(HygieneContext ctxt) const;
   HygieneContext parent_context(HygieneContext ctxt) const;
   // The marks of a context, the first applied first.
@@ -45,7 +54,10 @@ class HygieneGlobals {
   // The store installed on this thread, or null.
   static HygieneGlobals* current() { return Slot::current(); }
   // The store installed on this thread; an internal error when there is none.
-  static HygieneGlobals& expect_current();
+  static HygieneGlobals& expect_current() {
+    if (HygieneGlobals* g = current()) [[likely]] return *g;
+    no_current();
+  }
 
   // Installs a store on this thread for the guard's lifetime, restoring the previous one
   // (also when an exception leaves the scope).
@@ -68,6 +80,10 @@ class HygieneGlobals {
     HygieneMark outer;
     HygieneContext parent;
   };
+  static constexpr size_t kMaxIds = 0xFFFFFFFFu;
+  // The internal errors of fresh_mark_and_context (the caller holds the lock).
+  [[noreturn, gnu::cold]] void too_many_or_unknown(HygieneMark parent) const;
+  [[noreturn, gnu::cold]] static void no_current();
   void check_mark(HygieneMark mark) const;    // caller holds the lock
   void check_context(HygieneContext c) const;  // caller holds the lock
   // Appends the context of `mark` applied to `parent`; the caller holds the lock and records
