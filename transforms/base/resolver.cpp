@@ -280,14 +280,8 @@ void Resolver::visit_function_in_scope(Function& f) {
   if (f.type_params) visit_mut_ts_type_param_decl(**f.type_params);
   visit_decorators(f.decorators);
   // Later parameters are visible to the default values of earlier ones.
-  auto& names = binding_names_;
-  for (Param& p : f.params) {
-    if (p.pat.is<RestPat>()) continue;
-    names.clear();
-    collect_binding_names(p.pat, names);
-    for (auto& [name, ctxt] : names) record_value(name, DeclarationKind::Parameter);
-  }
-  names.clear();
+  for (Param& p : f.params)
+    if (!p.pat.is<RestPat>()) record_parameter_names(p.pat);
   for (Param& p : f.params) {
     visit_decorators(p.decorators);
     Restore role(ident_role_, IdentRole::Binding);
@@ -627,6 +621,31 @@ void Resolver::visit_mut_export_default_decl(ExportDefaultDecl& n) {
 }
 
 // ---- binding names of a pattern
+
+// The walk of collect_binding_names, recording each name as a parameter as it is met (no list).
+void Resolver::record_parameter_names(const Pat& pat) {
+  switch (pat.kind()) {
+    case PatKind::Ident: record_value(pat.as<BindingIdent>().id.sym, DeclarationKind::Parameter); break;
+    case PatKind::Array:
+      for (const auto& e : pat.as<ArrayPat>().elems)
+        if (e) record_parameter_names(*e);
+      break;
+    case PatKind::Object:
+      for (const ObjectPatItem& item : pat.as<ObjectPat>().props) {
+        switch (item.kind()) {
+          case ObjectPatItemKind::KeyValue: record_parameter_names(*item.as<KeyValuePatProp>().value); break;
+          case ObjectPatItemKind::Assign:
+            record_value(item.as<AssignPatProp>().key.sym, DeclarationKind::Parameter);
+            break;
+          case ObjectPatItemKind::Rest: record_parameter_names(*item.as<RestPat>().arg); break;
+        }
+      }
+      break;
+    case PatKind::Rest: record_parameter_names(*pat.as<RestPat>().arg); break;
+    case PatKind::Assign: record_parameter_names(*pat.as<AssignPat>().left); break;
+    default: break;
+  }
+}
 
 void collect_binding_names(const Pat& pat, std::vector<std::pair<Atom, HygieneContext>>& out) {
   switch (pat.kind()) {

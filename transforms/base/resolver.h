@@ -289,6 +289,8 @@ class Resolver final : public visit::VisitMut {
   void mark_span(SourceSpan& span);
   // A function's own parts, in the function's scope (already open).
   void visit_function_in_scope(Function& f);
+  // Records every name the pattern binds in the current scope's value names, as a parameter.
+  void record_parameter_names(const Pat& pat);
   // A statement list processed in the current scope (hoisting run first).
   void process_stmts(List<Stmt>& stmts);
   // A function or arrow body block: span marked, strict-mode rule, statements in place.

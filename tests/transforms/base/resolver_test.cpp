@@ -64,6 +64,8 @@ TEST(Resolver, Resolution) {
        "k#0 v#1 c#1 C#2 m#0 p#0"},
       {"arguments and this are plain names", "function f() { arguments; this; }", "f#2 arguments#1"},
       {"default value sees a later parameter", "function f(a: number = b, b: number = 1) {}", "f#2 a#3 b#3 b#3"},
+      {"default value sees names bound by later patterns", "function f(a = [c, d, g], { c, e: [d] }, ...g) {}",
+       "f#2 a#3 c#3 d#3 g#1 c#3 e#0 d#3 g#3"},
       {"arrow default value resolves outwards", "let b; (a = b, b) => 0;", "b#2 a#3 b#2 b#3"},
       {"function expression name is visible inside only", "(function g() { g; }); g;", "g#3 g#3 g#1"},
       {"class expression name is visible inside only", "(class K { m() { K; } }); K;", "K#3 m#0 K#3 K#1"},
