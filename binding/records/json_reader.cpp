@@ -1,5 +1,6 @@
 #include "binding/records/json_reader.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -146,13 +147,89 @@ ReadStatus JsonReader::parse_escape(std::string& out) {
 namespace {
 // A string read this far is taken for a long one (see parse_string_body).
 constexpr size_t kLongString = 4096;
+
+// What each one-character escape stands for (0: not one of them).
+constexpr auto kShortEscapes = [] {
+  std::array<char, 256> t{};
+  t['"'] = '"';
+  t['\\'] = '\\';
+  t['/'] = '/';
+  t['b'] = '\b';
+  t['f'] = '\f';
+  t['n'] = '\n';
+  t['r'] = '\r';
+  t['t'] = '\t';
+  return t;
+}();
 }  // namespace
+
+// The rest of a long string (an inline source text: megabytes with an escaped line break
+// every few dozen bytes), read straight into `out`'s storage: each plain eight-byte word is
+// stored as it is scanned (what a store writes past the run's end is written over next), and
+// the one-character escapes are decoded in place. Read text is never longer than its JSON
+// form, so room for the rest of the input is room enough; pages it leaves unwritten are
+// never touched.
+ReadStatus JsonReader::parse_long_string_rest(std::string& out) {
+  ReadStatus status;
+  const char* text = s_.data();
+  const size_t n = s_.size();
+  const size_t have = out.size();
+  out.resize_and_overwrite(have + (n - i_), [&](char* dst, size_t) {
+    // Invariant: what is written (w - have) is at most what is read since the call.
+    size_t w = have;
+    while (true) {
+      while (i_ + 8 <= n) {
+        uint64_t word;
+        std::memcpy(&word, text + i_, 8);
+        std::memcpy(dst + w, &word, 8);
+        if (uint64_t marks = json_detail::escape_marks(word)) {
+          const size_t plain = static_cast<size_t>(std::countr_zero(marks)) >> 3;
+          i_ += plain;
+          w += plain;
+          break;
+        }
+        i_ += 8;
+        w += 8;
+      }
+      while (i_ < n) {
+        const char c = text[i_];
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) break;
+        dst[w++] = c;
+        ++i_;
+      }
+      if (i_ >= n) {
+        status = std::unexpected(error("EOF while parsing a string"));
+        return w;
+      }
+      const char c = text[i_++];
+      if (c == '"') return w;
+      if (c != '\\') {
+        status = std::unexpected(error("control character (\\u0000-\\u001F) found while parsing a string"));
+        return w;
+      }
+      if (i_ < n) {
+        if (const char decoded = kShortEscapes[static_cast<unsigned char>(text[i_])]) {
+          dst[w++] = decoded;
+          ++i_;
+          continue;
+        }
+      }
+      std::string decoded;
+      if (auto st = parse_escape(decoded); !st) {
+        status = std::move(st);
+        return w;
+      }
+      std::memcpy(dst + w, decoded.data(), decoded.size());
+      w += decoded.size();
+    }
+  });
+  return status;
+}
 
 ReadStatus JsonReader::parse_string_body(std::string& out) {
   out.clear();
   const char* text = s_.data();
   const size_t n = s_.size();
-  const size_t opening = i_;
   while (true) {
     size_t start = i_;
     // A run of plain bytes, eight at a time (a source text in the options is megabytes of
@@ -172,10 +249,9 @@ ReadStatus JsonReader::parse_string_body(std::string& out) {
       ++i_;
     }
     out.append(s_.substr(start, i_ - start));
-    // A long string (an inline source text) gets room for the rest of the input: it is then
-    // read into one block instead of one per doubling, each a copy into fresh memory. The
-    // room is an upper bound; pages it leaves unwritten are never touched.
-    if (out.size() >= kLongString && out.capacity() < n - opening) out.reserve(n - opening);
+    // A long string (an inline source text) is read on into one block with room for the rest
+    // of the input, instead of one per doubling, each a copy into fresh memory.
+    if (out.size() >= kLongString) return parse_long_string_rest(out);
     if (i_ >= s_.size()) return std::unexpected(error("EOF while parsing a string"));
     char c = s_[i_++];
     if (c == '"') return {};

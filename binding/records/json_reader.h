@@ -87,6 +87,7 @@ class JsonReader {
   struct Number;
   ReadStatus parse_ident(std::string_view rest);
   ReadStatus parse_string_body(std::string& out);  // after the opening quote
+  ReadStatus parse_long_string_rest(std::string& out);
   ReadStatus parse_escape(std::string& out);
   ReadResult<uint16_t> parse_hex4();
   ReadResult<Number> parse_number(bool positive);  // after an optional minus sign

@@ -163,6 +163,18 @@ TEST(JsonReader, LongStringsReadWhole) {
       {"escape at the boundary", std::string(4095, 'x') + R"(\t)" + std::string(5000, 'y'),
        std::string(4095, 'x') + "\t" + std::string(5000, 'y')},
       {"beyond ASCII", body(800, "\xC3\xA9" R"(\u00e9\ud83d\ude00;)"), body(800, "\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80;")},
+      {"every one-character escape", body(600, R"(a\"b\\c\/d\be\ff\ng\rh\ti)"), body(600, "a\"b\\c/d\be\ff\ng\rh\ti")},
+      {"escapes back to back", std::string(4100, 'z') + body(3000, R"(\n\t\u0041)"), std::string(4100, 'z') + body(3000, "\n\tA")},
+      {"plain runs of every length", [&] {
+         std::string s;
+         for (size_t k = 0; k < 600; ++k) s += std::string(k % 19, 'q') + R"(\")";
+         return s;
+       }(),
+       [&] {
+         std::string s;
+         for (size_t k = 0; k < 600; ++k) s += std::string(k % 19, 'q') + "\"";
+         return s;
+       }()},
   };
   for (const Case& c : cases) {
     auto r = read_kotlin_options(R"({"input": {"filename": "/a.zek", "fileContent": ")" + c.raw +
@@ -171,6 +183,24 @@ TEST(JsonReader, LongStringsReadWhole) {
     ASSERT_TRUE(r->input.file_content) << c.name;
     EXPECT_TRUE(*r->input.file_content == c.want) << c.name;
     EXPECT_EQ(r->mode, "after") << c.name;
+  }
+}
+
+// A fault met after a string has become long is reported as it is in a short one, at the
+// same place.
+TEST(JsonReader, LongStringFaultsReadAsShortOnes) {
+  const std::string lead(5000, 'x');
+  const std::string prefix = R"({"mode": ")";
+  for (const std::string fault : {std::string("a\x01b\"}"), std::string(R"(a\qb"})"), std::string(R"(a\u12G4"})"),
+                                  std::string(R"(a\udc00"})"), std::string(R"(a\ud800x"})"), std::string("abc"),
+                                  std::string(R"(abc\)"), std::string(R"(ab\u12)")}) {
+    auto short_read = read_kotlin_options(prefix + fault);
+    auto long_read = read_kotlin_options(prefix + lead + fault);
+    ASSERT_FALSE(short_read) << fault;
+    ASSERT_FALSE(long_read) << fault;
+    EXPECT_EQ(long_read.error().message, short_read.error().message) << fault;
+    EXPECT_EQ(long_read.error().line, short_read.error().line) << fault;
+    EXPECT_EQ(long_read.error().column, short_read.error().column + lead.size()) << fault;
   }
 }
 
