@@ -209,6 +209,112 @@ constexpr std::uint32_t enum_leaf_depth() {
 template <typename E>
 inline constexpr std::uint32_t kEnumLeafDepth = enum_leaf_depth<E>();
 
+// ---- node enums by kind, with empty lists
+// A variant whose payload holds only leaves and lists or optionals (a binding name and its
+// type annotation) walks to nothing when those are empty: its call is left out, at run time,
+// where the visitor keeps the enum's method, the payload's and everything its leaves reach,
+// and the container methods (whose empty calls the walk leaves out anyway). Not for Expr and
+// Stmt, whose variants are seldom empty and whose calls every walk makes most often.
+struct ShallowShape {
+  bool ok = true;       // the payload is only leaves, spans and containers
+  bool any_container = false;
+  KeptMethods reach;    // the methods its walk reaches when its containers are empty
+  std::uint32_t depth = 1;  // the deepest nesting of guarded calls it makes then, its own included
+};
+template <typename F>
+constexpr void shallow_field(ShallowShape& sh) {
+  if constexpr (!walkable<F>()) {
+    return;
+  } else if constexpr (std::is_same_v<F, SourceSpan> || std::is_same_v<F, std::optional<SourceSpan>>) {
+    sh.reach.set(method_bits::span_bit);
+  } else if constexpr (is_vector<F>::value || is_optional<F>::value) {
+    sh.any_container = true;
+    sh.reach.set(kMethodBit<F>);
+    if (sh.depth < 2) sh.depth = 2;
+  } else if constexpr (kSkippable<F>) {
+    for (int w = 0; w < KeptMethods::kWords; ++w) sh.reach.words[w] |= kReach<F>.words[w];
+    if (sh.depth < kWalkGraph.depth[kMethodBit<F>] + 1) sh.depth = kWalkGraph.depth[kMethodBit<F>] + 1;
+  } else {
+    sh.ok = false;
+  }
+}
+template <typename P, auto First, auto... M>
+constexpr ShallowShape shallow_members(MemberList<First, M...>) {
+  ShallowShape sh;
+  sh.reach.set(kMethodBit<P>);
+  (shallow_field<MemberValue<M>>(sh), ...);
+  return sh;
+}
+template <typename P>
+constexpr ShallowShape shallow_shape() {
+  if constexpr (NodeTraits<P>::is_struct && !HasWalkOrder<P>) {
+    if constexpr (!kSkippable<P>) {
+      ShallowShape sh = shallow_members<P>(typename MembersOf<P>::list{});
+      if (sh.ok && sh.any_container) return sh;
+    }
+  }
+  return ShallowShape{false};
+}
+template <typename P>
+inline constexpr ShallowShape kShallow = shallow_shape<P>();
+
+// Whether every container of payload `p` is empty.
+template <typename P>
+[[gnu::always_inline]] inline bool containers_empty(const P& p) {
+  bool empty = true;
+  NodeTraits<P>::for_each_field(p, [&](auto, const auto& field) {
+    using F = std::remove_cvref_t<decltype(field)>;
+    if constexpr (std::is_same_v<F, std::optional<SourceSpan>>) {
+    } else if constexpr (is_vector<F>::value) {
+      empty = empty && field.empty();
+    } else if constexpr (is_optional<F>::value) {
+      empty = empty && !field.has_value();
+    }
+  });
+  return empty;
+}
+
+// Whether the call of enum E's method on `n`, whose payload is P, can be left out.
+template <typename E, typename P>
+constexpr KeptMethods shallow_want() {
+  KeptMethods want = kShallow<P>.reach;
+  want.set(kMethodBit<E>);
+  return want;
+}
+template <typename E, typename P>
+inline constexpr KeptMethods kShallowWant = shallow_want<E, P>();
+template <typename E, typename P, typename I>
+bool shallow_skip(I& v, const E& n) {
+  const WalkState& s = v.walk_state;
+  return keeps_all<kShallowWant<E, P>>(*s.methods) && containers_empty(n.template as<P>()) &&
+         s.depth + kShallow<P>.depth + 1 < s.depth_limit;
+}
+template <typename E, typename P, typename I>
+constexpr bool (*shallow_step())(I&, const E&) {
+  if constexpr (kShallow<P>.ok) return &shallow_skip<E, P, I>;
+  else return nullptr;
+}
+template <typename E, typename I, typename... P>
+constexpr auto shallow_steps(TypeList<void, P...>) {
+  return std::array<bool (*)(I&, const E&), sizeof...(P)>{shallow_step<E, P, I>()...};
+}
+template <typename E, typename I>
+inline constexpr auto kShallowSteps = shallow_steps<E, I>(typename E::Payloads{});
+template <typename... P>
+constexpr std::uint64_t shallow_kinds(TypeList<void, P...>) {
+  std::uint64_t kinds = 0;
+  unsigned i = 0;
+  ((kinds |= kShallow<P>.ok ? std::uint64_t(1) << i : 0, ++i), ...);
+  return kinds;
+}
+template <typename E>
+constexpr std::uint64_t enum_shallow_kinds() {
+  if constexpr (NodeTraits<E>::is_enum && !std::is_same_v<E, Expr> && !std::is_same_v<E, Stmt>) return shallow_kinds(typename E::Payloads{});
+  else return 0;
+}
+template <typename E>
+inline constexpr std::uint64_t kShallowKinds = enum_shallow_kinds<E>();
+
 // Whether the walk may leave out the call of T's method on a node, with the visitor's state.
 template <typename T, typename I>
 [[gnu::always_inline]] inline bool skip_call(I& v, const T& n) {
@@ -221,9 +327,15 @@ template <typename T, typename I>
     if constexpr (is_vector<T>::value) empty = n.empty();
     else empty = !n.has_value();
     return empty && s.methods->has(kMethodBit<T>) && s.depth + 1 < s.depth_limit;
-  } else if constexpr (kEnumLeafDepth<T> > 0) {
-    return (s.kind_skips->kinds[kEnumSlot<T>] >> static_cast<unsigned>(n.kind()) & 1u) &&
-           s.depth + kEnumLeafDepth<T> < s.depth_limit;
+  } else if constexpr (kEnumLeafDepth<T> > 0 || kShallowKinds<T> != 0) {
+    const unsigned kind = static_cast<unsigned>(n.kind());
+    if constexpr (kEnumLeafDepth<T> > 0) {
+      if (s.kind_skips->kinds[kEnumSlot<T>] >> kind & 1u) return s.depth + kEnumLeafDepth<T> < s.depth_limit;
+    }
+    if constexpr (kShallowKinds<T> != 0) {
+      if ((kShallowKinds<T> >> kind & 1u) && s.methods->has(kMethodBit<T>)) return kShallowSteps<T, I>[kind](v, n);
+    }
+    return false;
   } else {
     return false;
   }

@@ -273,9 +273,16 @@ TEST(SkippedCalls, AMovedFromBoxIsStillReported) {
 // of one identifier, built by hand (the calls per level are those of the generic walk, not of
 // any parse). An array level nests four calls (expression, array, element list, element), a
 // sequence three (expression, sequence, list), so together they put the identifier's call at
-// every depth.
-List<ModuleItem> nested(int levels, int seqs) {
+// every depth. With `arrow` the innermost expression is `(p) => x`, whose parameter (a
+// binding name without a type annotation) walks to nothing.
+List<ModuleItem> nested(int levels, int seqs, bool arrow = false) {
   Box<Expr> e = ex("x");
+  if (arrow) {
+    ArrowExpr a;
+    a.params.push_back(Pat(BindingIdent{Ident{SourceSpan(), zek::Atom("p"), false}, std::nullopt}));
+    a.body = Box<ArrowBody>(ArrowBody(std::move(e)));
+    e = bx(std::move(a));
+  }
   for (int i = 0; i < seqs; ++i) {
     SeqExpr s{SourceSpan(), {}};
     s.exprs.push_back(std::move(e));
@@ -298,9 +305,10 @@ TEST(SkippedCalls, TheDepthGuardStopsAtTheSameNesting) {
   const int around = static_cast<int>(kMaxWalkDepth / 4);
   int stops = 0, runs = 0;
   for (int levels = around - 5; levels <= around + 1; ++levels) {
-    for (int seqs = 0; seqs < 4; ++seqs) {
-      SCOPED_TRACE(std::to_string(levels) + " arrays, " + std::to_string(seqs) + " sequences");
-      List<ModuleItem> items = nested(levels, seqs);
+    for (int seqs = 0; seqs < 8; ++seqs) {
+      const bool arrow = seqs >= 4;
+      SCOPED_TRACE(std::to_string(levels) + " arrays, " + std::to_string(seqs % 4) + " sequences" + (arrow ? ", arrow" : ""));
+      List<ModuleItem> items = nested(levels, seqs % 4, arrow);
       bool typed = false, through_interface = false, typed_read = false;
       bool children_typed = false, children_through_interface = false;
       zek::testing::run_on_stack(kBigStack, [&] {
