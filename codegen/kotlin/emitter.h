@@ -381,6 +381,11 @@ class KotlinEmitter {
   // straight to their printers when the print has no comments.
   EmitResult emit_expr_any(const ast::Expr& e);
   EmitResult emit_bin_chain(const ast::BinExpr& b);
+  // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
+  // the print has no comments.
+  EmitResult emit_ts_type_any(const ast::TsType& t);
+  EmitResult emit_ts_keyword_type(const ast::TsKeywordType& k);
+  EmitResult emit_ts_type_ref(const ast::TsTypeRef& r);
   // The steps of a chain are inlined into emit_access_chain, their one caller.
   EmitResult emit_access_chain(const ast::Expr& e);
   // Opens a link of a chain; `opened` is where the last link opened (UINT32_MAX: none yet).

@@ -26,41 +26,56 @@ EmitResult KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsT
                    [](const Box<TsType>& t) { return span_of(*t); });
 }
 
+// The most common kinds go to their printers with nothing to do afterwards, so this step
+// keeps no frame of its own.
 EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
   if (stack_guard_.exhausted()) return StackGuard::too_deep();
+  if (!comments_) [[likely]] {
+    switch (t.kind()) {
+      case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
+      case TsTypeKind::TsTypeRef: return emit_ts_type_ref(t.as<TsTypeRef>());
+      default: break;
+    }
+  }
+  return emit_ts_type_any(t);
+}
+
+EmitResult KotlinEmitter::emit_ts_keyword_type(const TsKeywordType& k) {
+  return w_.write_keyword(kKeywordWords[static_cast<size_t>(k.kind)], k.span);
+}
+
+EmitResult KotlinEmitter::emit_ts_type_ref(const TsTypeRef& r) {
+  if (const auto* id = r.type_name.get_if<Ident>()) {
+    static const Atom kOut("KotlinVarianceAnnotationOut");
+    static const Atom kIn("KotlinVarianceAnnotationIn");
+    const bool out = id->sym == kOut;
+    if (out || id->sym == kIn) {
+      ZEK_EMIT(keyword(out ? "out" : "in"));
+      ZEK_EMIT(space());
+      if (r.type_params) ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
+      return {};
+    }
+  }
+  ZEK_EMIT(emit_ts_entity_name(r.type_name));
+  if (r.type_params) {
+    ZEK_EMIT(punct("<"));
+    ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
+    ZEK_EMIT(punct(">"));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_ts_type_any(const TsType& t) {
   if (comments_) ZEK_EMIT(emit_leading_comments(span_of(t).lo, false));
   switch (t.kind()) {
-    case TsTypeKind::TsKeywordType: {
-      const auto& k = t.as<TsKeywordType>();
-      return w_.write_keyword(kKeywordWords[static_cast<size_t>(k.kind)], k.span);
-    }
+    case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
     case TsTypeKind::TsThisType: return w_.write_keyword("this", t.as<TsThisType>().span);
     case TsTypeKind::TsFnOrConstructorType: {
       const auto& f = t.as<TsFnOrConstructorType>();
       if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);
       return emit_ts_constructor_type(f.as<TsConstructorType>());
     }
-    case TsTypeKind::TsTypeRef: {
-      const auto& r = t.as<TsTypeRef>();
-      if (const auto* id = r.type_name.get_if<Ident>()) {
-        static const Atom kOut("KotlinVarianceAnnotationOut");
-        static const Atom kIn("KotlinVarianceAnnotationIn");
-        const bool out = id->sym == kOut;
-        if (out || id->sym == kIn) {
-          ZEK_EMIT(keyword(out ? "out" : "in"));
-          ZEK_EMIT(space());
-          if (r.type_params) ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
-          return {};
-        }
-      }
-      ZEK_EMIT(emit_ts_entity_name(r.type_name));
-      if (r.type_params) {
-        ZEK_EMIT(punct("<"));
-        ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
-        ZEK_EMIT(punct(">"));
-      }
-      return {};
-    }
+    case TsTypeKind::TsTypeRef: return emit_ts_type_ref(t.as<TsTypeRef>());
     case TsTypeKind::TsTypeQuery: {
       ZEK_EMIT(keyword("typeof "));
       return emit_ts_type_query_target(t.as<TsTypeQuery>().expr_name);
