@@ -93,15 +93,22 @@ class KotlinWriterRef {
   BasicTextWriter* basic() const { return basic_; }
 
   [[gnu::always_inline]] EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) {
-    if (span && !span->is_dummy()) return basic_->write_symbol(text, *span);
+    if (span) return write_symbol(text, *span);
     return basic_->write_raw(text);
   }
   [[gnu::always_inline]] EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) {
     return write_punct(text, span);
   }
+  // Within a line the span's points and the text are each written inline (cheaper than the
+  // writer's out-of-line write of a text with its span); the first text of a line goes with
+  // its span, after the point waiting for that line, and an empty text records no point.
   [[gnu::always_inline]] EmitResult write_symbol(std::string_view text, SourceSpan span) {
-    if (!span.is_dummy()) return basic_->write_symbol(text, span);
-    return basic_->write_raw(text);
+    if (span.is_dummy()) return basic_->write_raw(text);
+    if (basic_->at_line_start() || text.empty()) [[unlikely]] return basic_->write_symbol(text, span);
+    basic_->add_point(span.lo);
+    (void)basic_->write_raw(text);
+    basic_->add_point(span.hi);
+    return {};
   }
   [[gnu::always_inline]] EmitResult write_literal(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
   [[gnu::always_inline]] EmitResult write_spanned(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
@@ -118,16 +125,10 @@ class KotlinWriterRef {
     return {};
   }
   // `text` with the point of `before` at its start and of `after` at its end (a zero position
-  // records nothing), as marks either side of the text record them. Two points within a line
-  // go with the text in one write; at the start of a line the marks go as marks, since a mark
-  // there waits for the line's indentation.
+  // records nothing), as marks either side of the text record them (at the start of a line
+  // the first waits for the line's indentation). The points and the text are each written
+  // inline: cheaper than the writer's one out-of-line write of a text with its span.
   [[gnu::always_inline]] EmitResult write_between(SourcePos before, std::string_view text, SourcePos after) {
-    if (before.value != 0 && after.value != 0 && !text.empty() && !basic_->at_line_start()) {
-      SourceSpan around;  // not the ordering constructor: `before` goes first whatever it is
-      around.lo = before;
-      around.hi = after;
-      return basic_->write_symbol(text, around);
-    }
     basic_->add_point(before);
     (void)basic_->write_raw(text);
     basic_->add_point(after);
@@ -136,15 +137,9 @@ class KotlinWriterRef {
   // An operator (the writer spells it in its dialect) between two points, as write_between.
   [[gnu::always_inline]] EmitResult write_operator_between(SourcePos before, std::string_view text,
                                                            SourcePos after) {
-    if (!text.empty() && !basic_->at_line_start()) [[likely]] {
-      SourceSpan around;
-      around.lo = before;
-      around.hi = after;
-      return basic_->write_operator(text, around);
-    }
-    if (before.value != 0) ZEK_EMIT(add_source_pos(before));
+    basic_->add_point(before);
     ZEK_EMIT(write_operator(text));
-    if (after.value != 0) ZEK_EMIT(add_source_pos(after));
+    basic_->add_point(after);
     return {};
   }
   // The basic writer keeps no pending semicolon.
