@@ -863,6 +863,18 @@ template <typename V, typename T>
   }
 }
 
+// The walk of an enum node's live payload, one function per payload found by the node's kind.
+template <typename V, typename N, typename P>
+void payload_step(V& v, N& n) {
+  walk_field(v, n.template as<P>());
+}
+template <typename V, typename N, typename... P>
+constexpr auto payload_steps(TypeList<void, P...>) {
+  return std::array<void (*)(V&, N&), sizeof...(P)>{&payload_step<V, N, P>...};
+}
+template <typename V, typename N>
+inline constexpr auto kPayloadSteps = payload_steps<V, N>(typename std::remove_const_t<N>::Payloads{});
+
 // ---- default walk of a node or container
 template <typename V, typename N>
 void walk_children(V& v, N& n) {
@@ -882,7 +894,7 @@ void walk_children(V& v, N& n) {
   } else if constexpr (HasWalkOrder<T>) {
     WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
   } else if constexpr (NodeTraits<T>::is_enum) {
-    n.visit([&](auto& payload) { walk_field(v, payload); });
+    kPayloadSteps<V, N>[static_cast<unsigned>(n.kind())](v, n);
   } else if constexpr (std::is_same_v<T, BinExpr>) {
     walk_bin_chain(v, n);
   } else {
