@@ -87,7 +87,9 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   module_items_ = &m.body;
   auto fresh = std::make_shared<DceData>();
   // Each iteration meets about the bindings the last one met.
-  if (previous_data_) fresh->reserve_like(*previous_data_);
+  if (previous_data_ && !previous_data_->node_keys.empty()) fresh->reserve_like(*previous_data_);
+  else if (m.span.hi.value < SourcePos::kReservedStart && m.span.hi.value > m.span.lo.value)
+    fresh->reserve_for_source(m.span.hi.value - m.span.lo.value);
   analyze_usage(m.body, *fresh);
   discount_closed_cycles(*fresh);
   data = std::move(fresh);

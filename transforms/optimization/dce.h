@@ -118,6 +118,11 @@ struct DceData {
   // Makes room for as many bindings, edges, regions and sites as `other` holds, so that an
   // analysis of nearly the same code fills its tables without growing them step by step.
   void reserve_like(const DceData& other);
+  // Makes room for the tables of a first analysis of `bytes` of source, from how densely
+  // typical code holds names, uses and statements.
+  void reserve_for_source(size_t bytes);
+  static constexpr size_t kBytesPerName = 48, kBytesPerEdge = 32, kBytesPerRegion = 32, kBytesPerSite = 48,
+                          kBytesPerLoggedUse = 128, kBytesPerPiece = 64;
   std::optional<uint32_t> find_node(const ast::IdentKey& k) const;
   // Called for every use the analysis meets: kept inline.
   void add_edge(uint32_t from, uint32_t to, bool is_write) {

@@ -73,6 +73,20 @@ void DceData::reserve_like(const DceData& other) {
   pieces.reserve(other.pieces.size());
 }
 
+void DceData::reserve_for_source(size_t bytes) {
+  const size_t names = bytes / kBytesPerName;
+  node_keys.reserve(names);
+  next_in_ctxt.reserve(names);
+  counts.reserve(names);
+  has_counts.reserve(names);
+  top_level.reserve(names);
+  edges.reserve(bytes / kBytesPerEdge);
+  regions.reserve(bytes / kBytesPerRegion);
+  sites.reserve(bytes / kBytesPerSite);
+  use_log.reserve(bytes / kBytesPerLoggedUse);
+  pieces.reserve(bytes / kBytesPerPiece);
+}
+
 std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
   const uint32_t c = k.ctxt.id;
   if (c >= by_ctxt.size()) return std::nullopt;
@@ -235,8 +249,53 @@ class DceAnalyzer : public visit::Visit {
   void visit_ts_interface_decl(const TsInterfaceDecl& i) override;
   void visit_var_declarator(const VarDeclarator& d) override;
   void visit_declarator_parts(const VarDeclarator& d);
-  void visit_expr(const Expr& e) override;
+  // Every identifier the walk reaches as an expression is a read. An identifier anywhere
+  // else is a label, a key, a declared name or a type-level name, which the overrides below
+  // leave out (or count as they should): the walk must never reach it.
+  void visit_ident(const Ident& i) override { read(i); }
+  void visit_stmt(const Stmt& s) override;
+  void visit_if_stmt(const IfStmt& s) override;
   void visit_prop(const Prop& p) override;
+  void visit_assign_prop(const AssignProp& p) override { visit_expr(*p.value); }
+  void visit_prop_key(const PropKey& k) override {
+    if (!k.is<Ident>()) visit::visit_children_with(k, *this);
+  }
+  void visit_member_key(const MemberKey& k) override {
+    if (k.is<ComputedPropName>()) visit::visit_children_with(k, *this);
+  }
+  void visit_super_key(const SuperKey& k) override {
+    if (!k.is<Ident>()) visit::visit_children_with(k, *this);
+  }
+  void visit_private_name(const PrivateName&) override {}
+  void visit_ident_or_str(const IdentOrStr&) override {}
+  void visit_ts_entity_name(const TsEntityName&) override {}
+  void visit_ts_predicate_subject(const TsPredicateSubject&) override {}
+  void visit_ts_type_param(const TsTypeParam& p) override {
+    if (p.constraint) visit_ts_type(**p.constraint);
+    if (p.default_) visit_ts_type(**p.default_);
+  }
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl& d) override {
+    if (d.type_params) visit_ts_type_param_decl(**d.type_params);
+    visit_ts_type(*d.type_ann);
+  }
+  void visit_ts_enum_decl(const TsEnumDecl& d) override { visit_ts_enum_members(d.members); }
+  void visit_ts_namespace_decl(const TsNamespaceDecl& d) override { visit_ts_namespace_content(*d.body); }
+  void visit_ts_import_equals_decl(const TsImportEqualsDecl&) override {}
+  void visit_ts_namespace_export_decl(const TsNamespaceExportDecl&) override {}
+  void visit_labeled_stmt(const LabeledStmt& s) override { visit_stmt(*s.body); }
+  void visit_break_stmt(const BreakStmt&) override {}
+  void visit_continue_stmt(const ContinueStmt&) override {}
+  void visit_jsx_attr_key(const JSXAttrKey&) override {}
+  void visit_jsx_tag_name(const JSXTagName&) override {}
+  void visit_jsx_object(const JSXObject&) override {}
+  void visit_jsx_member_expr(const JSXMemberExpr&) override {}
+  void visit_jsx_namespaced_name(const JSXNamespacedName&) override {}
+  void visit_import_named_specifier(const ImportNamedSpecifier&) override {}
+  void visit_import_default_specifier(const ImportDefaultSpecifier&) override {}
+  void visit_import_star_as_specifier(const ImportStarAsSpecifier&) override {}
+  void visit_export_namespace_specifier(const ExportNamespaceSpecifier&) override {}
+  void visit_export_default_specifier(const ExportDefaultSpecifier&) override {}
+  void visit_export_named_specifier(const ExportNamedSpecifier&) override {}
   void visit_call_expr(const CallExpr& c) override;
   void visit_constructor(const Constructor& c) override;
   void visit_assign_expr(const AssignExpr& a) override;
@@ -344,7 +403,32 @@ class DceAnalyzer : public visit::Visit {
   static constexpr size_t kNoScope = SIZE_MAX;
   size_t path_scope_ = kNoScope;
   std::optional<IdentKey> current_class_, current_fn_, current_interface_;
-  bool in_var_decl_ = false;
+  // The IfStmt of the statement being entered (see visit_if_stmt).
+  const IfStmt* statement_if_ = nullptr;
+  friend class DeclaredNameWalk;
+};
+
+// The walk of a declarator's name: the names it binds are declared, not written, down to
+// the first expression (a default value, a computed key), which the analysis walks as any
+// other. Type names in annotations are read.
+class DeclaredNameWalk : public visit::Visit {
+ public:
+  explicit DeclaredNameWalk(DceAnalyzer& a) : a_(a) {}
+  void visit_expr(const Expr& e) override { a_.visit_expr(e); }
+  void visit_binding_ident(const BindingIdent& b) override {
+    if (b.type_ann) visit_ts_type_ann(**b.type_ann);
+  }
+  void visit_assign_pat_prop(const AssignPatProp& p) override { a_.visit_assign_pat_prop(p); }
+  void visit_ts_type_ref(const TsTypeRef& t) override {
+    const TsEntityName* n = &t.type_name;
+    while (const Box<TsQualifiedName>* q = n->get_if<Box<TsQualifiedName>>()) n = &(*q)->left;
+    a_.read(n->as<Ident>());
+    if (t.type_params) visit_ts_type_param_instantiation(**t.type_params);
+  }
+  void visit_ts_type_query(const TsTypeQuery&) override {}
+
+ private:
+  DceAnalyzer& a_;
 };
 
 template <typename T>
@@ -512,13 +596,17 @@ void DceAnalyzer::visit_var_declarator(const VarDeclarator& d) {
 }
 
 void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
-  const bool saved = in_var_decl_;
-  in_var_decl_ = true;
-  visit_pat(d.name);
-  in_var_decl_ = false;
+  // A plain name without a type is declared, not written: nothing to count.
+  const BindingIdent* name = d.name.get_if<BindingIdent>();
+  if (!name || name->type_ann) {
+    DeclaredNameWalk names(*this);
+    visit::prime_walk(names);
+    // Its nesting adds to the analysis's own under the depth guard.
+    names.walk_state.depth = walk_state.depth;
+    names.visit_pat(d.name);
+  }
   if (d.init) {
     const Expr& init = **d.init;
-    const BindingIdent* name = d.name.get_if<BindingIdent>();
     if (name && (init.is<FnExpr>() || init.is<ArrowExpr>())) {
       const IdentKey k = to_key(*name);
       with_path(k, [&] {
@@ -529,28 +617,18 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
       visit_expr(init);
     }
   }
-  in_var_decl_ = saved;
 }
 
-void DceAnalyzer::visit_expr(const Expr& e) {
-  // An identifier has nothing below it to analyse. Its walk would only enter and leave one
-  // level, which the walk itself leaves out while that stays under the depth limit.
-  if (walk_state.depth + 1 < walk_state.depth_limit) {
-    if (const Ident* i = e.get_if<Ident>()) {
-      read(*i);
-      return;
-    }
-    // Literals and `this` name no binding.
-    if (e.is<Lit>() || e.is<ThisExpr>()) return;
-  }
-  if (e.kind() == ExprKind::ZekIfExpr) data_.context_dependent = true;
-  if (in_var_decl_) {
-    Restore<bool> r(in_var_decl_, false);
-    visit::visit_children_with(e, *this);
-  } else {
-    visit::visit_children_with(e, *this);
-  }
-  if (const Ident* i = e.get_if<Ident>()) read(*i);
+// A statement's if is met here first; an if met without it is an if-expression.
+void DceAnalyzer::visit_stmt(const Stmt& s) {
+  statement_if_ = s.get_if<IfStmt>();
+  visit::visit_children_with(s, *this);
+}
+
+void DceAnalyzer::visit_if_stmt(const IfStmt& s) {
+  if (&s != statement_if_) data_.context_dependent = true;
+  statement_if_ = nullptr;
+  visit::visit_children_with(s, *this);
 }
 
 void DceAnalyzer::visit_prop(const Prop& p) {
@@ -642,7 +720,7 @@ void DceAnalyzer::visit_assign_expr(const AssignExpr& a) {
 }
 
 void DceAnalyzer::visit_binding_ident(const BindingIdent& b) {
-  if (!in_var_decl_) write(b.id);
+  write(b.id);
   if (b.type_ann) visit_ts_type_ann(**b.type_ann);
 }
 
