@@ -75,6 +75,7 @@ void DceData::reserve_like(const DceData& other) {
 
 void DceData::reserve_for_source(size_t bytes) {
   const size_t names = bytes / kBytesPerName;
+  by_ctxt.reserve(names);
   node_keys.reserve(names);
   next_in_ctxt.reserve(names);
   counts.reserve(names);

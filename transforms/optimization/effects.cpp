@@ -34,9 +34,14 @@ Box<Expr> nan_ident(SourceSpan span, const ExprContext& ctx) {
   return Box<Expr>(Expr(Ident{span.with_ctxt(ctx.unresolved_context), Atom("NaN"), false}));
 }
 Box<Expr> number_expr(double value, SourceSpan span, const ExprContext& ctx) {
-  if (std::isnan(value)) return nan_ident(span, ctx);
-  if (std::signbit(value)) return Box<Expr>(Expr(UnaryExpr{span, UnaryOperator::Minus, num_lit(-value, span)}));
-  return num_lit(value, span);
+  return Box<Expr>(number_value(value, span, ctx));
+}
+Expr num_lit_value(double value, SourceSpan span) { return Expr(Lit(Number{span, value, std::nullopt})); }
+Expr str_lit_value(std::string_view value, SourceSpan span) { return Expr(Lit(Str{span, Atom(value), std::nullopt})); }
+Expr number_value(double value, SourceSpan span, const ExprContext& ctx) {
+  if (std::isnan(value)) return Expr(Ident{span.with_ctxt(ctx.unresolved_context), Atom("NaN"), false});
+  if (std::signbit(value)) return Expr(UnaryExpr{span, UnaryOperator::Minus, num_lit(-value, span)});
+  return num_lit_value(value, span);
 }
 
 bool is_num_lit(const Expr& e, double* value) {

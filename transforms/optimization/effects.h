@@ -33,6 +33,11 @@ ast::Box<ast::Expr> nan_ident(SourceSpan span, const ExprContext& ctx);
 // zero included) as a negation of its magnitude, anything else as a number literal.
 // Infinities have no literal form; callers do not fold them.
 ast::Box<ast::Expr> number_expr(double value, SourceSpan span, const ExprContext& ctx);
+// The same nodes by value, for a fold that puts them in place of the folded expression
+// itself (no box of their own to make and free).
+ast::Expr num_lit_value(double value, SourceSpan span);
+ast::Expr str_lit_value(std::string_view value, SourceSpan span);
+ast::Expr number_value(double value, SourceSpan span, const ExprContext& ctx);
 
 bool is_num_lit(const ast::Expr& e, double* value = nullptr);
 bool is_str_lit(const ast::Expr& e);

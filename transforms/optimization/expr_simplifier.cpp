@@ -141,6 +141,11 @@ ExprSimplifier::ExprSimplifier(HygieneMark unresolved_mark, ExprSimplifierConfig
 void ExprSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
   visit::prime_walk(*this);
   if (settled_out && !settled_out->same_context(expr_ctx)) settled_out = nullptr;
+  if (settled_out && !items.empty()) {
+    const SourceSpan first = span_of(items.front()), last = span_of(items.back());
+    if (!is_generated_span(first) && !is_generated_span(last) && last.hi.value > first.lo.value)
+      settled_out->reserve_for_source(last.hi.value - first.lo.value);
+  }
   FlagScope m(is_modifying, false);
   FlagScope c(in_callee, false);
   visit::visit_mut_children_with(items, *this);
@@ -197,7 +202,9 @@ void ExprSimplifier::visit_mut_update_expr(UpdateExpr& u) {
 // nothing inside an optional chain is visited.
 void ExprSimplifier::leave_expr(Expr& e) {
   fold(e);
-  if (settled_out) note_branch_shape(e);
+  // Only these kinds can keep a statement from being settled (see note_branch_shape).
+  constexpr uint64_t kBranchShapes = visit::kinds_of<Expr, SeqExpr, Invalid, IfStmt, CondExpr>();
+  if (settled_out && (kBranchShapes >> static_cast<unsigned>(e.kind()) & 1u)) note_branch_shape(e);
 }
 
 // The expression kinds the branch simplifier rewrites (a superset of them): a sequence, a
@@ -396,7 +403,7 @@ void ExprSimplifier::fold_unary(Expr& e) {
       if (!n.value || !is_integral(*n.value) || arg_effects()) return;
       // JavaScript converts the operand with ToInt32 (modulo 2^32), not by saturating it.
       const int32_t operand = utils::to_int32(*n.value);
-      replace_with(e, number_expr(static_cast<double>(~operand), span, expr_ctx));
+      e = number_value(static_cast<double>(~operand), span, expr_ctx);
       return;
     }
     case UnaryOperator::Void:
@@ -549,7 +556,7 @@ void ExprSimplifier::fold_bin(Expr& e) {
   auto replace_number = [&](double v) {
     // Literal operands leave no effects behind: the number takes their place directly.
     if (b.left->is<Lit>() && b.right->is<Lit>()) {
-      replace_with(e, number_expr(v, span, expr_ctx));
+      e = number_value(v, span, expr_ctx);
       return;
     }
     List<Box<Expr>> sources;
@@ -583,7 +590,7 @@ void ExprSimplifier::fold_bin(Expr& e) {
         if (!l) return false;
         std::optional<std::string> r = utils::as_pure_string(*b.right, expr_ctx);
         if (!r) return false;
-        replace_with(e, str_lit(*l + *r, span));
+        e = str_lit_value(*l + *r, span);
         return true;
       };
       if (stringy && concat()) return;
@@ -673,7 +680,7 @@ void ExprSimplifier::fold_member(Expr& e) {
     if (key == Key::Length) {
       for (const Opt<ExprOrSpread>& el : a->elems)
         if (el && utils::may_have_side_effects(*el->expr, expr_ctx)) return;
-      replace_with(e, num_lit(static_cast<double>(a->elems.size()), aspan));
+      e = num_lit_value(static_cast<double>(a->elems.size()), aspan);
       return;
     }
     if (key != Key::Index) return;
@@ -703,13 +710,13 @@ void ExprSimplifier::fold_member(Expr& e) {
     std::optional<std::u16string> units = utf16_units(s.value.str());
     if (!units) return;
     if (key == Key::Length) {
-      replace_with(e, num_lit(static_cast<double>(units->size()), s.span));
+      e = num_lit_value(static_cast<double>(units->size()), s.span);
       return;
     }
     if (key != Key::Index || index < 0 || static_cast<uint64_t>(index) >= units->size()) return;
     const char16_t u = (*units)[static_cast<size_t>(index)];
     if (is_surrogate(u)) return;  // half of a pair, or a lone surrogate: no plain text for it
-    replace_with(e, str_lit(utf8_of_unit(u), s.span));
+    e = str_lit_value(utf8_of_unit(u), s.span);
     return;
   }
   if (ObjectLit* o = obj.get_if<ObjectLit>()) {
