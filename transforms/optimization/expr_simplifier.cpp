@@ -66,11 +66,10 @@ size_t number_text_length(double v) {
   return number_display(v).size();
 }
 
-// The UTF-16 code units of a string value held as (generalised) UTF-8. Lone surrogates are
-// kept as such. Nothing when the bytes are not well-formed.
-std::optional<std::u16string> utf16_units(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+// Calls `f` with each code point of a string value held as (generalised) UTF-8, lone
+// surrogates included. False when the bytes are not well-formed.
+template <typename F>
+bool each_code_point(std::string_view s, F&& f) {
   size_t i = 0;
   while (i < s.size()) {
     auto b0 = static_cast<unsigned char>(s[i]);
@@ -80,14 +79,25 @@ std::optional<std::u16string> utf16_units(std::string_view s) {
     else if (b0 >= 0xC0 && b0 < 0xE0) c = b0 & 0x1F, len = 2;
     else if (b0 >= 0xE0 && b0 < 0xF0) c = b0 & 0x0F, len = 3;
     else if (b0 >= 0xF0 && b0 < 0xF5) c = b0 & 0x07, len = 4;
-    else return std::nullopt;
-    if (i + len > s.size()) return std::nullopt;
+    else return false;
+    if (i + len > s.size()) return false;
     for (int k = 1; k < len; ++k) {
       auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) return std::nullopt;
+      if ((b & 0xC0) != 0x80) return false;
       c = (c << 6) | (b & 0x3F);
     }
     i += len;
+    f(c);
+  }
+  return true;
+}
+
+// The UTF-16 code units of a string value held as (generalised) UTF-8. Lone surrogates are
+// kept as such. Nothing when the bytes are not well-formed.
+std::optional<std::u16string> utf16_units(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  const bool ok = each_code_point(s, [&](char32_t c) {
     if (c >= 0x10000) {
       c -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -95,8 +105,16 @@ std::optional<std::u16string> utf16_units(std::string_view s) {
     } else {
       out += static_cast<char16_t>(c);
     }
-  }
+  });
+  if (!ok) return std::nullopt;
   return out;
+}
+
+// How many code units utf16_units would make, without making them.
+std::optional<size_t> utf16_length(std::string_view s) {
+  size_t units = 0;
+  if (!each_code_point(s, [&](char32_t c) { units += c >= 0x10000 ? 2 : 1; })) return std::nullopt;
+  return units;
 }
 
 bool is_surrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
@@ -695,24 +713,27 @@ void ExprSimplifier::fold_member(Expr& e) {
     if (effects.empty()) {
       const SourceSpan vspan = span_of(*value);
       List<Box<Expr>> xs;
+      xs.reserve(2);
       xs.push_back(zero_lit());
       xs.push_back(std::move(value));
-      replace_with(e, Box<Expr>(Expr(SeqExpr{vspan, std::move(xs)})));
+      e = Expr(SeqExpr{vspan, std::move(xs)});
     } else {
       effects.push_back(std::move(value));
-      replace_with(e, Box<Expr>(Expr(SeqExpr{aspan, std::move(effects)})));
+      e = Expr(SeqExpr{aspan, std::move(effects)});
     }
     return;
   }
   if (const Lit* l = obj.get_if<Lit>(); l && l->is<Str>()) {
     const Str& s = l->as<Str>();
     // Lengths and indexes count UTF-16 code units of the value, as JavaScript does.
-    std::optional<std::u16string> units = utf16_units(s.value.str());
-    if (!units) return;
     if (key == Key::Length) {
-      e = num_lit_value(static_cast<double>(units->size()), s.span);
+      std::optional<size_t> length = utf16_length(s.value.str());
+      if (length) e = num_lit_value(static_cast<double>(*length), s.span);
       return;
     }
+    if (key != Key::Index) return;
+    std::optional<std::u16string> units = utf16_units(s.value.str());
+    if (!units) return;
     if (key != Key::Index || index < 0 || static_cast<uint64_t>(index) >= units->size()) return;
     const char16_t u = (*units)[static_cast<size_t>(index)];
     if (is_surrogate(u)) return;  // half of a pair, or a lone surrogate: no plain text for it
