@@ -34,10 +34,10 @@ class SettledStatements {
   // nothing to do.
   bool settled_shape(const ast::Stmt& s) const;
   void note(const ast::Stmt& s);
-  // Makes room for the notes of `bytes` of source (typical code holds one in a few hundred
+  // Makes room for the notes of `bytes` of source (typical code holds one in every few dozen
   // bytes), so that they are not moved as they grow.
   void reserve_for_source(size_t bytes) { notes_.reserve(bytes / kBytesPerNote); }
-  static constexpr size_t kBytesPerNote = 128;
+  static constexpr size_t kBytesPerNote = 48;
   // Whether `s` is the next noted statement (a statement further on in the source passes the
   // notes before it by), or one behind: the walk then leaves it out. Asked in walk order; a
   // statement asked for again, or met after one further on, is searched among the notes
