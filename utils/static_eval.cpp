@@ -676,7 +676,16 @@ std::optional<std::string> as_pure_string(const Expr& e, const PurityContext& ct
         case Lit::Kind::Str: return l.as<Str>().value.to_string();
         case Lit::Kind::Bool: return std::string(l.as<Bool>().value ? "true" : "false");
         case Lit::Kind::Null: return std::string("null");
-        case Lit::Kind::Num: return number_js_string(l.as<Number>().value);
+        case Lit::Kind::Num: {
+          const double v = l.as<Number>().value;
+          // A whole number below 2^53 prints as its decimal digits: no shortest-digits search.
+          if (std::fabs(v) < 9007199254740992.0 && v == std::trunc(v)) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(v)).ptr;
+            return std::string(digits, end);
+          }
+          return number_js_string(v);
+        }
         default: return std::nullopt;
       }
     }
