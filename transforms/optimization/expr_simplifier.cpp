@@ -515,9 +515,11 @@ std::optional<double> ExprSimplifier::fold_arithmetic(BinaryOperator op, const E
     if (n.purity != Purity::Pure) return std::nullopt;
     return n.value;
   };
-  std::optional<double> l = value_of(left);
-  std::optional<double> r = value_of(right);
-  if (!l && !r) return std::nullopt;
+  // Every operator folds only when both values are known.
+  const std::optional<double> l = value_of(left);
+  if (!l) return std::nullopt;
+  const std::optional<double> r = value_of(right);
+  if (!r) return std::nullopt;
   if (!is_numberish(utils::static_type_of(left)) || !is_numberish(utils::static_type_of(right))) return std::nullopt;
 
   const SourceSpan ls = span_of(left);
