@@ -58,6 +58,20 @@ TEST(DeadCodeElimination, Driver) {
   EXPECT_EQ(pass.iteration, 5);
 }
 
+// Names read where the walk meets no plain expression statement: a computed key, a shorthand
+// property, and defaults inside a declarator's pattern (a name bound inside a default is
+// another binding).
+TEST(DeadCodeElimination, ReadsInKeysAndPatterns) {
+  check_table(dce_with(plain()), {
+      {"let k = 'x'; console.log({ [k]: 1 });", "let k = 'x'; console.log({ [k]: 1 });", true},
+      {"let s = 1; console.log({ s });", "let s = 1; console.log({ s });", true},
+      {"let d = 1; let { p = d } = {}; console.log(p);", "let d = 1; let { p = d } = {}; console.log(p);", true},
+      {"let d = 1; let { e: f = d } = {}; console.log(f);", "let d = 1; let { e: f = d } = {}; console.log(f);", true},
+      {"let d = 1; let [q = d] = []; console.log(q);", "let d = 1; let [q = d] = []; console.log(q);", true},
+      {"let n = 1; let [q = (n) => n] = []; console.log(q(3));", "let [q = (n) => n] = []; console.log(q(3));", true},
+  });
+}
+
 TEST(DeadCodeElimination, Imports) {
   opt::DceConfig keep_bare = pipelines();
   keep_bare.keep_bare_imports = true;
