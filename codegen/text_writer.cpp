@@ -32,6 +32,11 @@ void BasicTextWriter::grow(size_t more) {
   out_.reserve(std::max(out_.capacity() * 2, out_.size() + more));
 }
 
+void BasicTextWriter::append_grown(const char* data, size_t size) {
+  grow(size);
+  append(data, size);
+}
+
 namespace {
 // The indentation of the first levels, cut from one run of spaces.
 constexpr auto kSpaces = [] {
@@ -41,53 +46,48 @@ constexpr auto kSpaces = [] {
 }();
 }  // namespace
 
-void BasicTextWriter::put_indent(char* p, size_t spaces) {
-  if (spaces <= kSpaces.size()) [[likely]] {
-    copy_bytes(p, kSpaces.data(), spaces);
-  } else {
-    std::memset(p, ' ', spaces);
-  }
-}
-
-void BasicTextWriter::start_line(size_t more) {
-  const size_t spaces = size_t(indent_) * 4;
-  if (spaces + more > out_.capacity() - out_.size()) [[unlikely]] grow(spaces + more);
-  put_indent(extend(spaces), spaces);
-  at_line_start_ = false;
-  if (pending_pos_ != 0) {
-    const uint32_t pos = pending_pos_;
-    pending_pos_ = 0;
-    if (entries_) push_point(pos, out_.size());
-  }
-}
-
-// The indentation and the text take one lengthening of the output.
-void BasicTextWriter::write_line_start(std::string_view text) {
+void BasicTextWriter::write_at_line_start(std::string_view text, const SourceSpan* span) {
   const size_t spaces = size_t(indent_) * 4;
   const size_t n = text.size();
-  if (spaces + n > out_.capacity() - out_.size()) [[unlikely]] grow(spaces + n);
-  const size_t at = out_.size() + spaces;
-  char* p = extend(spaces + n);
-  put_indent(p, spaces);
-  copy_bytes(p + spaces, text.data(), n);
+  const size_t len = out_.size();
+  const size_t at = len + spaces;
+  // Shallow indentation is one fixed-width store of the whole run of spaces, which may reach
+  // into the text's place (the text is copied over it) or past it: the room covers the run.
+  const size_t room = std::max(at + n, len + kSpaces.size());
+  if (room > out_.capacity()) [[unlikely]] grow(room - len);
+  out_.resize_and_overwrite(room, [&](char* p, size_t) noexcept {
+    if (spaces <= kSpaces.size()) [[likely]] {
+      std::memcpy(p + len, kSpaces.data(), kSpaces.size());
+    } else {
+      std::memset(p + len, ' ', spaces);
+    }
+    copy_bytes(p + at, text.data(), n);
+    return at + n;
+  });
   at_line_start_ = false;
   if (pending_pos_ != 0) {
     const uint32_t pos = pending_pos_;
     pending_pos_ = 0;
     if (entries_) push_point(pos, at);
   }
+  if (span) {
+    if (span->lo.value != 0) push_point(span->lo.value, at);
+    if (span->hi.value != 0) push_point(span->hi.value, at + n);
+  }
 }
 
-void BasicTextWriter::write_with_points(SourceSpan span, std::string_view text) {
-  if (at_line_start_) {
-    start_line(text.size());
-  } else if (text.size() > out_.capacity() - out_.size()) [[unlikely]] {
-    grow(text.size());
-  }
+// The indentation and the text take one lengthening of the output. (Flattened: the string's
+// and the point list's steps are inlined here, where the compiler would call them.)
+[[gnu::flatten]] void BasicTextWriter::write_line_start(std::string_view text) { write_at_line_start(text, nullptr); }
+
+[[gnu::flatten]] void BasicTextWriter::write_with_points(SourceSpan span, std::string_view text) {
+  if (at_line_start_) return write_at_line_start(text, &span);
+  const size_t n = text.size();
   const size_t at = out_.size();
+  if (at + n > out_.capacity()) [[unlikely]] grow(n);
+  copy_bytes(extend(n), text.data(), n);
   if (span.lo.value != 0) push_point(span.lo.value, at);
-  copy_bytes(extend(text.size()), text.data(), text.size());
-  if (span.hi.value != 0) push_point(span.hi.value, at + text.size());
+  if (span.hi.value != 0) push_point(span.hi.value, at + n);
 }
 
 // Output offsets only move forward, so an equal (position, offset) pair can only have been

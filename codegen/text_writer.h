@@ -210,18 +210,26 @@ class BasicTextWriter final : public TextWriter {
     return write_char_here(c);
   }
   [[gnu::always_inline]] EmitResult write_char_here(char c) {
-    if (out_.capacity() == out_.size()) [[unlikely]] grow(1);
+    const size_t len = out_.size();
+    if (len + 1 > out_.capacity()) [[unlikely]] {
+      append_grown(&c, 1);
+      return {};
+    }
     *extend(1) = c;
     return {};
   }
   // Appends with no call on the way: the room is checked here (and grown out of line, by
   // doubling), and the bytes are stored in place; a short text of known length is a store.
   [[gnu::always_inline]] void append(const char* data, size_t size) {
-    if (size > out_.capacity() - out_.size()) [[unlikely]] grow(size);
+    const size_t len = out_.size();
+    if (len + size > out_.capacity()) [[unlikely]] return append_grown(data, size);
     copy_bytes(extend(size), data, size);
   }
+  // Grows the text, then appends.
+  [[gnu::noinline]] void append_grown(const char* data, size_t size);
   // Lengthens the text by `n` bytes, within the room already taken, and returns where they
-  // start, for the caller to fill.
+  // start, for the caller to fill. (One lambda type for every caller: the compiler then
+  // inlines the string's step where a write is inlined.)
   [[gnu::always_inline]] char* extend(size_t n) {
     const size_t len = out_.size();
     out_.resize_and_overwrite(len + n, [](char*, size_t m) noexcept { return m; });
@@ -258,11 +266,9 @@ class BasicTextWriter final : public TextWriter {
     }
   }
   [[gnu::noinline]] void grow(size_t more);
-  // Writes the indentation of a fresh line, with room for `more` bytes after it, and records
-  // the position waiting for it.
-  [[gnu::always_inline]] inline void start_line(size_t more);
-  // Fills `spaces` bytes at `p` with spaces.
-  [[gnu::always_inline]] inline static void put_indent(char* p, size_t spaces);
+  // Writes the indentation of a fresh line and `text` after it, and records the line's
+  // waiting position and `span`'s ends (when given) around the text.
+  [[gnu::always_inline]] inline void write_at_line_start(std::string_view text, const SourceSpan* span);
   // Records a point at output offset `at`, in place while the list has room.
   [[gnu::always_inline]] void push_point(uint32_t pos, size_t at) {
     std::vector<SourceMapEntry>& v = *entries_;

@@ -1,0 +1,406 @@
+// Chains: member access, calls and the other kinds printed operand first, in loops, and the
+// expression step that sends every expression to its printer. (A file of their own: these are
+// the printer's hottest steps, and the compiler inlines the writer's appends into them only
+// while their unit stays small.)
+#include <vector>
+
+#include "ast/span.h"
+#include "codegen/js/emitter.h"
+#include "codegen/js/spacing.h"
+
+namespace zek::codegen {
+
+using namespace zek::ast;
+
+// ---- chains
+// Many kinds print one operand first and the rest after it: member access, calls, optional
+// chains, tagged templates, postfix updates, binary operators, and non-null and type
+// assertions. A left-nested
+// run of them (a.b.c(d).e, a + b + c) is printed in a loop: the openings of the run from the
+// outside in, its innermost operand, then the rest of each node from the inside out, so that
+// the length of the run never turns into stack depth.
+
+namespace {
+// The operand a chain node begins with, when that operand is printed the ordinary way; null
+// for other kinds and for operands printed in a form of their own (a new expression kept
+// with its parentheses, a number that may need a second dot, super and import).
+[[gnu::always_inline]] inline const Expr* chain_head(const Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Member: {
+      const Expr& obj = *e.as<MemberExpr>().obj;
+      if (obj.is<NewExpr>() || (obj.is<Lit>() && obj.as<Lit>().is<Number>())) return nullptr;
+      return &obj;
+    }
+    case Expr::Kind::Call: {
+      const CallTarget& c = e.as<CallExpr>().callee;
+      if (!c.is<Box<Expr>>() || c.as<Box<Expr>>()->is<NewExpr>()) return nullptr;
+      return c.as<Box<Expr>>().get();
+    }
+    case Expr::Kind::OptChain: {
+      const OptChainTarget& b = *e.as<OptChainExpr>().base;
+      if (const auto* call = b.get_if<OptCall>()) return call->callee.get();
+      const Expr& obj = *b.as<MemberExpr>().obj;
+      return obj.is<NewExpr>() ? nullptr : &obj;
+    }
+    case Expr::Kind::Update: return e.as<UpdateExpr>().arg.get();
+    case Expr::Kind::Bin: return e.as<BinExpr>().left.get();
+    case Expr::Kind::TaggedTpl: {
+      const Expr& tag = *e.as<TaggedTpl>().tag;
+      return tag.is<NewExpr>() ? nullptr : &tag;
+    }
+    // Forms that print their operand last but for a closing mark: a run of them nests as
+    // deeply as the run is long.
+    case Expr::Kind::Unary: return e.as<UnaryExpr>().arg.get();
+    case Expr::Kind::Await: return e.as<AwaitExpr>().arg.get();
+    case Expr::Kind::Paren: return e.as<ParenExpr>().expr.get();
+    case Expr::Kind::TsTypeAssertion: return e.as<TsTypeAssertion>().expr.get();
+    case Expr::Kind::Cond: return e.as<CondExpr>().alt.get();
+    case Expr::Kind::Yield: {
+      const YieldExpr& y = e.as<YieldExpr>();
+      return y.arg ? y.arg->get() : nullptr;
+    }
+    case Expr::Kind::Arrow: {
+      const ArrowBody& body = *e.as<ArrowExpr>().body;
+      return body.is<Box<Expr>>() ? body.as<Box<Expr>>().get() : nullptr;
+    }
+    case Expr::Kind::TsNonNull: return e.as<TsNonNullExpr>().expr.get();
+    case Expr::Kind::TsAs: return e.as<TsAsExpr>().expr.get();
+    case Expr::Kind::TsSatisfies: return e.as<TsSatisfiesExpr>().expr.get();
+    case Expr::Kind::TsConstAssertion: return e.as<TsConstAssertion>().expr.get();
+    case Expr::Kind::TsInstantiation: return e.as<TsInstantiation>().expr.get();
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+// Names are most of the expressions printed: without comments, a name goes straight to its
+// printer, through a step that keeps no frame of its own.
+EmitResult JsEmitter::emit_expr(const Expr& e) {
+  if (const Ident* id = e.get_if<Ident>(); id && !comments_) return emit_ident(*id);
+  return emit_expr_any(e);
+}
+
+EmitResult JsEmitter::emit_expr_any(const Expr& e) {
+  if (stack_exhausted()) return too_deep();
+  if (const Ident* id = e.get_if<Ident>()) {
+    ZEK_EMIT(emit_ident(*id));
+    return trailing_at(id->span.hi, true);
+  }
+  const Expr* head = chain_head(e);
+  if (!head) return emit_expr_node(e);
+  // A run of one node (a.b, f(x), a + b) needs no stack.
+  if (!chain_head(*head)) {
+    ZEK_EMIT(emit_chain_open(e, false));
+    if (const Ident* id = head->get_if<Ident>()) {
+      ZEK_EMIT(emit_ident(*id));
+      ZEK_EMIT(trailing_at(id->span.hi, true));
+    } else {
+      ZEK_EMIT(emit_expr(*head));
+    }
+    ZEK_EMIT(emit_chain_close(e, false));
+    return trailing_after(e);
+  }
+  const size_t base = chain_nodes_.size();
+  chain_nodes_.push_back(&e);
+  for (const Expr* next = chain_head(*head); next; next = chain_head(*head)) {
+    chain_nodes_.push_back(head);
+    head = next;
+  }
+  const size_t end = chain_nodes_.size();
+  // The operands of a left-nested binary chain are one expression: its inner operators get no
+  // comments, start position or trailing comments of their own.
+  auto inner_bin = [&](size_t i) {
+    return i > base && chain_nodes_[i]->is<BinExpr>() && chain_nodes_[i - 1]->is<BinExpr>();
+  };
+  EmitResult r;
+  for (size_t i = base; r && i < end; ++i) r = emit_chain_open(*chain_nodes_[i], inner_bin(i));
+  if (r) r = emit_expr(*head);
+  for (size_t i = end; r && i > base; --i) {
+    const Expr& node = *chain_nodes_[i - 1];
+    const bool inner = inner_bin(i - 1);
+    r = emit_chain_close(node, false);
+    if (r && !inner) r = trailing_after(node);
+  }
+  chain_nodes_.resize(base);
+  return r;
+}
+
+// A chain node whose operand has a form of its own: opening, operand, rest.
+EmitResult JsEmitter::emit_whole_chain_node(const Expr& e) {
+  ZEK_EMIT(emit_chain_open(e, false));
+  bool needs_dot = false;
+  switch (e.kind()) {
+    case Expr::Kind::Member: {
+      const Expr& obj = *e.as<MemberExpr>().obj;
+      if (const auto* n = obj.get_if<NewExpr>()) {
+        ZEK_EMIT(emit_new_expr(*n, false));
+      } else if (const Lit* l = obj.get_if<Lit>(); l && l->is<Number>()) {
+        auto r = emit_num_lit(l->as<Number>(), true);
+        if (!r) return std::unexpected(std::move(r.error()));
+        needs_dot = *r;
+      } else {
+        ZEK_EMIT(emit_expr(obj));
+      }
+      break;
+    }
+    case Expr::Kind::Call: ZEK_EMIT(emit_callee(e.as<CallExpr>().callee)); break;
+    case Expr::Kind::OptChain: {
+      const OptChainTarget& b = *e.as<OptChainExpr>().base;
+      if (const auto* call = b.get_if<OptCall>()) {
+        ZEK_EMIT(emit_expr(*call->callee));
+      } else if (const auto* n = b.as<MemberExpr>().obj->get_if<NewExpr>()) {
+        ZEK_EMIT(emit_new_expr(*n, false));
+      } else {
+        ZEK_EMIT(emit_expr(*b.as<MemberExpr>().obj));
+      }
+      break;
+    }
+    case Expr::Kind::TaggedTpl: {
+      const Expr& tag = *e.as<TaggedTpl>().tag;
+      if (const auto* n = tag.get_if<NewExpr>()) ZEK_EMIT(emit_new_expr(*n, false));
+      else ZEK_EMIT(emit_expr(tag));
+      break;
+    }
+    default: {
+      const Expr* head = chain_head(e);
+      if (head) ZEK_EMIT(emit_expr(*head));
+      break;
+    }
+  }
+  return emit_chain_close(e, needs_dot);
+}
+
+inline EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
+  // Member access, calls and binary operators open with their comments and start alone.
+  SourcePos lo;
+  switch (e.kind()) {
+    case Expr::Kind::Member: lo = e.as<MemberExpr>().span.lo; break;
+    case Expr::Kind::Call: lo = e.as<CallExpr>().span.lo; break;
+    case Expr::Kind::Bin:
+      if (inner_bin) return {};
+      lo = e.as<BinExpr>().span.lo;
+      break;
+    default: return emit_other_chain_open(e);
+  }
+  ZEK_EMIT(comments_at(lo));
+  return record(lo);
+}
+
+EmitResult JsEmitter::emit_other_chain_open(const Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Update: {
+      const UpdateExpr& u = e.as<UpdateExpr>();
+      ZEK_EMIT(comments_at(u.span.lo));
+      ZEK_EMIT(record(u.span.lo));
+      return u.prefix ? op(operator_text(u.op)) : EmitResult{};
+    }
+    case Expr::Kind::Unary: {
+      const UnaryExpr& u = e.as<UnaryExpr>();
+      ZEK_EMIT(comments_at(u.span.lo));
+      ZEK_EMIT(record(u.span.lo));
+      bool keyword = u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete;
+      if (keyword) {
+        ZEK_EMIT(kw(operator_text(u.op)));
+        if (!cfg_.minify || needs_space_before_operand(u)) ZEK_EMIT(space());
+        return {};
+      }
+      ZEK_EMIT(op(operator_text(u.op)));
+      return needs_space_before_operand(u) ? space() : EmitResult{};
+    }
+    case Expr::Kind::Await: {
+      const AwaitExpr& a = e.as<AwaitExpr>();
+      ZEK_EMIT(comments_at(a.span.lo));
+      ZEK_EMIT(record(a.span.lo));
+      ZEK_EMIT(kw("await"));
+      return space();
+    }
+    case Expr::Kind::Paren: {
+      const ParenExpr& p = e.as<ParenExpr>();
+      ZEK_EMIT(commit());
+      ZEK_EMIT(comments_at(p.span.lo));
+      ZEK_EMIT(record(p.span.lo));
+      return punct("(");
+    }
+    case Expr::Kind::TsTypeAssertion: {
+      const TsTypeAssertion& t = e.as<TsTypeAssertion>();
+      ZEK_EMIT(comments_at(t.span.lo));
+      ZEK_EMIT(punct("<"));
+      ZEK_EMIT(emit_ts_type(*t.type_ann));
+      return punct(">");
+    }
+    case Expr::Kind::Cond: {
+      const CondExpr& c = e.as<CondExpr>();
+      ZEK_EMIT(comments_at(c.span.lo));
+      ZEK_EMIT(record(c.span.lo));
+      ZEK_EMIT(emit_expr(*c.test));
+      ZEK_EMIT(opt_spaced(" ? "));
+      ZEK_EMIT(emit_expr(*c.cons));
+      ZEK_EMIT(opt_spaced(" :"));
+      return opt_space();
+    }
+    case Expr::Kind::Yield: {
+      const YieldExpr& y = e.as<YieldExpr>();
+      ZEK_EMIT(comments_at(y.span.lo));
+      ZEK_EMIT(record(y.span.lo));
+      ZEK_EMIT(kw("yield"));
+      if (y.delegate) {
+        ZEK_EMIT(op("*"));
+        return y.arg ? opt_space() : EmitResult{};
+      }
+      if (y.arg && (!cfg_.minify || expr_starts_with_word_char(**y.arg))) return space();
+      return {};
+    }
+    case Expr::Kind::Arrow: {
+      ZEK_EMIT(emit_arrow_head(e.as<ArrowExpr>()));
+      // An expression body is indented one level for the lines it breaks onto.
+      return wr_.increase_indent();
+    }
+    case Expr::Kind::TaggedTpl: {
+      const TaggedTpl& t = e.as<TaggedTpl>();
+      ZEK_EMIT(comments_at(t.span.lo));
+      return record(t.span.lo);
+    }
+    default: return comments_before(e);
+  }
+}
+
+EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
+  switch (e.kind()) {
+    case Expr::Kind::Member: {
+      const MemberExpr& m = e.as<MemberExpr>();
+      if (const Ident* id = m.prop.get_if<Ident>()) [[likely]] {
+        if (needs_dot || comments_) [[unlikely]] {
+          ZEK_EMIT(emit_member_dots(id->span.lo, needs_dot));
+        } else {
+          ZEK_EMIT(punct("."));
+        }
+        ZEK_EMIT(emit_ident(*id));
+      } else if (const auto* p = m.prop.get_if<PrivateName>()) {
+        ZEK_EMIT(emit_member_dots(p->span.lo, needs_dot));
+        ZEK_EMIT(emit_private_name(*p));
+      } else {
+        ZEK_EMIT(emit_computed_prop_name(m.prop.as<ComputedPropName>()));
+      }
+      return record(m.span.hi);
+    }
+    case Expr::Kind::Call: {
+      const CallExpr& c = e.as<CallExpr>();
+      if (c.type_args && prints_call_type_args()) ZEK_EMIT(emit_type_args(**c.type_args));
+      if (c.args.empty()) return punct("()");
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, 1296u));
+      return punct(")");
+    }
+    case Expr::Kind::OptChain: {
+      const OptChainExpr& c = e.as<OptChainExpr>();
+      ZEK_EMIT(punct("?."));
+      if (const auto* call = c.base->get_if<OptCall>()) {
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_expr_or_spreads(c.span, call->args, 1296u));
+        return punct(")");
+      }
+      const MemberExpr& m = c.base->as<MemberExpr>();
+      switch (m.prop.kind()) {
+        case MemberKey::Kind::Computed: return emit_computed_prop_name(m.prop.as<ComputedPropName>());
+        case MemberKey::Kind::PrivateName: return emit_private_name(m.prop.as<PrivateName>());
+        case MemberKey::Kind::Ident: return emit_ident(m.prop.as<Ident>());
+      }
+      return {};
+    }
+    case Expr::Kind::Update: {
+      const UpdateExpr& u = e.as<UpdateExpr>();
+      return u.prefix ? EmitResult{} : op(operator_text(u.op));
+    }
+    case Expr::Kind::Paren: {
+      const ParenExpr& p = e.as<ParenExpr>();
+      if (p.span.hi.value != 0) ZEK_EMIT(record(p.span.hi - 1));
+      return punct(")");
+    }
+    case Expr::Kind::Cond: return record(e.as<CondExpr>().span.hi);
+    case Expr::Kind::Arrow: return wr_.decrease_indent();
+    case Expr::Kind::Bin: return emit_bin_expr_trailing(e.as<BinExpr>());
+    case Expr::Kind::TaggedTpl: {
+      const TaggedTpl& t = e.as<TaggedTpl>();
+      if (t.type_params) ZEK_EMIT(emit_type_args(**t.type_params));
+      ZEK_EMIT(emit_raw_tpl(*t.tpl));
+      return record(t.span.hi);
+    }
+    case Expr::Kind::TsNonNull: return punct("!");
+    case Expr::Kind::TsAs:
+      ZEK_EMIT(kw(" as "));
+      return emit_ts_type(*e.as<TsAsExpr>().type_ann);
+    case Expr::Kind::TsSatisfies:
+      ZEK_EMIT(kw(" satisfies "));
+      return emit_ts_type(*e.as<TsSatisfiesExpr>().type_ann);
+    case Expr::Kind::TsConstAssertion:
+      ZEK_EMIT(kw(" as "));
+      return kw("const");
+    case Expr::Kind::TsInstantiation: return emit_type_args(*e.as<TsInstantiation>().type_args);
+    default: return {};
+  }
+}
+
+// The dot of a member access, and a second one after a number that needs it, each with the
+// comments before it.
+EmitResult JsEmitter::emit_member_dots(SourcePos lo, bool needs_dot) {
+  if (needs_dot) {
+    if (lo.value >= 2) ZEK_EMIT(comments_at(lo - 2));
+    ZEK_EMIT(punct("."));
+  }
+  if (lo.value != 0) ZEK_EMIT(comments_at(lo - 1));
+  return punct(".");
+}
+
+namespace {
+bool is_keyword_op(BinaryOperator op) { return op == BinaryOperator::In || op == BinaryOperator::InstanceOf; }
+}  // namespace
+
+// A right-nested run (a ** b ** c) is printed in a loop too: each right operand that is an
+// operator whose own left operand is not one is opened in place, and the trailing comments of
+// the run are printed from the inside out at its end.
+EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
+  const size_t base = chain_nodes_.size();
+  EmitResult r;
+  const BinExpr* b = &outer;
+  // The operator of `n` with its spaces; a failure leaves the loop with the stack restored.
+  auto emit_operator = [&](const BinExpr* n) -> EmitResult {
+    const bool keyword = is_keyword_op(n->op);
+    bool before = !cfg_.minify;
+    if (cfg_.minify && keyword) {
+      const Expr& l = *n->left;
+      before = !(l.is<ArrayLit>() || l.is<ObjectLit>() || l.is<ParenExpr>() ||
+                 (l.is<MemberExpr>() && l.as<MemberExpr>().prop.is<ComputedPropName>()) ||
+                 (l.is<Lit>() && l.as<Lit>().is<Str>()));
+    } else if (cfg_.minify) {
+      const auto* u = n->left->get_if<UpdateExpr>();
+      before = u && !u->prefix && u->op == UpdateOperator::MinusMinus &&
+               (n->op == BinaryOperator::Gt || n->op == BinaryOperator::GtEq || n->op == BinaryOperator::RShift ||
+                n->op == BinaryOperator::ZeroFillRShift);
+    }
+    if (before) ZEK_EMIT(space());
+    ZEK_EMIT(record(n->op_span.lo));
+    ZEK_EMIT(op(operator_text(n->op)));
+    ZEK_EMIT(record(n->op_span.hi));
+    bool after = !cfg_.minify || (keyword ? expr_starts_with_word_char(*n->right) : needs_space_before_rhs(*n->right, n->op));
+    if (after) ZEK_EMIT(space());
+    return {};
+  };
+  while (r) {
+    r = emit_operator(b);
+    if (!r) break;
+    const BinExpr* next = b->right->get_if<BinExpr>();
+    if (!next || next->left->is<BinExpr>()) {
+      r = emit_expr(*b->right);
+      break;
+    }
+    chain_nodes_.push_back(b->right.get());
+    r = emit_chain_open(*b->right, false);
+    if (r) r = emit_expr(*next->left);
+    b = next;
+  }
+  for (size_t i = chain_nodes_.size(); r && i > base; --i) r = trailing_after(*chain_nodes_[i - 1]);
+  chain_nodes_.resize(base);
+  return r;
+}
+
+}  // namespace zek::codegen
