@@ -46,46 +46,81 @@ constexpr auto kSpaces = [] {
 }();
 }  // namespace
 
-void BasicTextWriter::write_at_line_start(std::string_view text, const SourceSpan* span) {
-  const size_t spaces = size_t(indent_) * 4;
+void BasicTextWriter::write_general(std::string_view text, const SourceSpan* span) {
+  const bool fresh = at_line_start_;
+  const size_t spaces = fresh ? size_t(indent_) * 4 : 0;
   const size_t n = text.size();
   const size_t len = out_.size();
   const size_t at = len + spaces;
   // Shallow indentation is one fixed-width store of the whole run of spaces, which may reach
   // into the text's place (the text is copied over it) or past it: the room covers the run.
-  const size_t room = std::max(at + n, len + kSpaces.size());
+  const size_t room = fresh ? std::max(at + n, len + kSpaces.size()) : at + n;
   if (room > out_.capacity()) [[unlikely]] grow(room - len);
   out_.resize_and_overwrite(room, [&](char* p, size_t) noexcept {
-    if (spaces <= kSpaces.size()) [[likely]] {
-      std::memcpy(p + len, kSpaces.data(), kSpaces.size());
-    } else {
-      std::memset(p + len, ' ', spaces);
+    if (fresh) {
+      if (spaces <= kSpaces.size()) [[likely]] {
+        std::memcpy(p + len, kSpaces.data(), kSpaces.size());
+      } else {
+        std::memset(p + len, ' ', spaces);
+      }
     }
     copy_bytes(p + at, text.data(), n);
     return at + n;
   });
-  at_line_start_ = false;
-  if (pending_pos_ != 0) {
-    const uint32_t pos = pending_pos_;
-    pending_pos_ = 0;
-    if (entries_) push_point(pos, at);
+  if (fresh) {
+    at_line_start_ = false;
+    if (pending_pos_ != 0) {
+      const uint32_t pos = pending_pos_;
+      pending_pos_ = 0;
+      if (entries_) push_point(pos, at);
+    }
   }
-  if (span) {
-    if (span->lo.value != 0) push_point(span->lo.value, at);
-    if (span->hi.value != 0) push_point(span->hi.value, at + n);
-  }
+  if (span) push_span_points(*span, at, n);
 }
 
-// The indentation and the text take one lengthening of the output. (Flattened: the string's
-// and the point list's steps are inlined here, where the compiler would call them.)
-[[gnu::flatten]] void BasicTextWriter::write_line_start(std::string_view text) { write_at_line_start(text, nullptr); }
+// Most lines start shallow with a short text and room taken: the indentation is one
+// fixed-width store and the text a few more, and the line's waiting position is recorded last
+// (its rare out-of-line step is then the function's last call). (Flattened: the string's and
+// the point list's steps are inlined here, where the compiler would call them.)
+[[gnu::flatten]] void BasicTextWriter::write_line_start(std::string_view text) {
+  const size_t spaces = size_t(indent_) * 4;
+  const size_t n = text.size();
+  const size_t len = out_.size();
+  const size_t room = len + kSpaces.size() + n;
+  if (spaces > kSpaces.size() || n > kShortCopy || room > out_.capacity()) [[unlikely]]
+    return write_general(text, nullptr);
+  const size_t at = len + spaces;
+  out_.resize_and_overwrite(room, [&](char* p, size_t) noexcept {
+    std::memcpy(p + len, kSpaces.data(), kSpaces.size());
+    copy_bytes(p + at, text.data(), n);
+    return at + n;
+  });
+  at_line_start_ = false;
+  const uint32_t pos = pending_pos_;
+  if (pos == 0) return;
+  pending_pos_ = 0;
+  if (entries_) push_point(pos, at);
+}
 
+// Mostly a short text within a line, with room taken, whose span has both ends: the text is
+// a few stores, and both points are appended at once when the list has room for them and the
+// first is at a new place; anything else takes the general steps.
 [[gnu::flatten]] void BasicTextWriter::write_with_points(SourceSpan span, std::string_view text) {
-  if (at_line_start_) return write_at_line_start(text, &span);
   const size_t n = text.size();
   const size_t at = out_.size();
-  if (at + n > out_.capacity()) [[unlikely]] grow(n);
+  if (at_line_start_ || n > kShortCopy || at + n > out_.capacity()) [[unlikely]]
+    return write_general(text, &span);
   copy_bytes(extend(n), text.data(), n);
+  std::vector<SourceMapEntry>& v = *entries_;
+  if (span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ || at + n > UINT32_MAX ||
+      v.capacity() - v.size() < 2) [[unlikely]]
+    return push_span_points(span, at, n);
+  last_point_at_ = at + n;
+  v.push_back(SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)});
+  v.push_back(SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)});
+}
+
+void BasicTextWriter::push_span_points(SourceSpan span, size_t at, size_t n) {
   if (span.lo.value != 0) push_point(span.lo.value, at);
   if (span.hi.value != 0) push_point(span.hi.value, at + n);
 }

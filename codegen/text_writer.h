@@ -266,9 +266,12 @@ class BasicTextWriter final : public TextWriter {
     }
   }
   [[gnu::noinline]] void grow(size_t more);
-  // Writes the indentation of a fresh line and `text` after it, and records the line's
-  // waiting position and `span`'s ends (when given) around the text.
-  [[gnu::always_inline]] inline void write_at_line_start(std::string_view text, const SourceSpan* span);
+  // Writes `text` (after the indentation and at the waiting position of a fresh line), and
+  // records `span`'s ends (when given) around it: the general form of write_line_start and
+  // write_with_points.
+  [[gnu::noinline]] void write_general(std::string_view text, const SourceSpan* span);
+  // Records the ends of a span around a text written at `at`, one by one.
+  [[gnu::noinline]] void push_span_points(SourceSpan span, size_t at, size_t n);
   // Records a point at output offset `at`, in place while the list has room.
   [[gnu::always_inline]] void push_point(uint32_t pos, size_t at) {
     std::vector<SourceMapEntry>& v = *entries_;

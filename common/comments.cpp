@@ -6,23 +6,27 @@ void CommentStore::add_leading(SourcePos pos, Comment c) {
   std::lock_guard lock(mu_);
   leading_[pos.value].push_back(std::move(c));
   leading_filter_.add(pos.value);
+  count_positions();
 }
 void CommentStore::add_trailing(SourcePos pos, Comment c) {
   std::lock_guard lock(mu_);
   trailing_[pos.value].push_back(std::move(c));
   trailing_filter_.add(pos.value);
+  count_positions();
 }
 void CommentStore::add_leading_list(SourcePos pos, std::vector<Comment> list) {
   std::lock_guard lock(mu_);
   auto& v = leading_[pos.value];
   leading_filter_.add(pos.value);
   for (auto& c : list) v.push_back(std::move(c));
+  count_positions();
 }
 void CommentStore::add_trailing_list(SourcePos pos, std::vector<Comment> list) {
   std::lock_guard lock(mu_);
   auto& v = trailing_[pos.value];
   trailing_filter_.add(pos.value);
   for (auto& c : list) v.push_back(std::move(c));
+  count_positions();
 }
 bool CommentStore::has_locked(const Map& map, SourcePos pos) const {
   std::lock_guard lock(mu_);
@@ -41,6 +45,7 @@ std::optional<std::vector<Comment>> CommentStore::take_locked(Map& map, SourcePo
   auto v = std::move(it.value());
   // No one walks the maps, so their order never shows: the quick erase keeps a take O(1).
   map.unordered_erase(it);
+  count_positions();
   return v;
 }
 void CommentStore::clear() {
@@ -49,6 +54,9 @@ void CommentStore::clear() {
   trailing_.clear();
   leading_filter_.reset();
   trailing_filter_.reset();
+  count_positions();
 }
+
+void CommentStore::count_positions() { positions_.store(leading_.size() + trailing_.size(), std::memory_order_release); }
 
 }  // namespace zek

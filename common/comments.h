@@ -58,6 +58,9 @@ class CommentStore {
     return take_locked(trailing_, pos);
   }
   void clear();
+  // Whether no position holds comments now (one atomic load, no lock): a printer that finds
+  // the store empty skips every comment step.
+  bool empty() const { return positions_.load(std::memory_order_acquire) == 0; }
 
  private:
   // One bit per hashed position, set (under the lock) when the position gets an entry and
@@ -89,7 +92,12 @@ class CommentStore {
   std::vector<Comment> get_locked(const Map& map, SourcePos pos) const;
   std::optional<std::vector<Comment>> take_locked(Map& map, SourcePos pos);
 
+  // Publishes the count of positions in both maps; every change calls it under the lock.
+  void count_positions();
+
   mutable std::mutex mu_;
+  // The positions in both maps, as of the last change.
+  std::atomic<size_t> positions_{0};
   Map leading_;
   Map trailing_;
   PosFilter leading_filter_;

@@ -252,6 +252,12 @@ class JsEmitter {
     return comments_ ? emit_trailing_comments(ast::span_of(n).hi, true) : EmitResult{};
   }
   EmitResult emit_comment(const Comment& c);
+  // A store holding no comments is let go, at the start of a print and when the print takes
+  // its last comment: every comment step is then skipped, as without a store. The printer only
+  // takes comments, so a store it has emptied stays empty for this module.
+  void drop_comments_if_empty() {
+    if (comments_ && comments_->empty()) comments_.reset();
+  }
   [[gnu::noinline]] EmitResult emit_ident_text(std::string_view name);
   // The comma a comma list may end with, for the formats that keep or always write one.
   [[gnu::noinline]] EmitResult emit_trailing_comma(SourceSpan parent, ast::ListFormat format);

@@ -25,6 +25,7 @@ std::string_view JsEmitter::var_kind_keyword(VarDeclKind kind) const { return op
 std::string_view JsEmitter::keyword_type_text(TsKeywordKind kind) const { return keyword_text(kind); }
 
 EmitResult JsEmitter::emit_module(const Module& m) {
+  drop_comments_if_empty();
   ZEK_EMIT(comments_at(m.span.lo));
   if (m.body.empty() && m.span.lo.value != 0) ZEK_EMIT(wr_.add_source_pos(m.span.lo));
   for (const ModuleItem& item : m.body) ZEK_EMIT(emit_module_item(item));
@@ -76,6 +77,7 @@ EmitResult JsEmitter::emit_leading_comments(SourcePos p, bool at_end) {
   SourcePos at = at_end ? p - 1 : p;
   auto list = comments_->take_leading(at);
   if (!list) return {};
+  drop_comments_if_empty();
   for (const Comment& c : *list) ZEK_EMIT(emit_comment(c));
   return {};
 }
@@ -84,6 +86,7 @@ EmitResult JsEmitter::emit_trailing_comments(SourcePos p, bool space_before) {
   if (p.value == 0 || !comments_) return {};
   auto list = comments_->take_trailing(p);
   if (!list) return {};
+  drop_comments_if_empty();
   for (const Comment& c : *list) {
     if (space_before && !cfg_.minify) ZEK_EMIT(wr_.write_comment(" "));
     ZEK_EMIT(emit_comment(c));

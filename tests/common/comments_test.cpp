@@ -62,22 +62,32 @@ TEST(CommentStore, ListsEmptyListsAndClear) {
   };
   for (const auto& c : cases) {
     CommentStore store;
+    EXPECT_TRUE(store.empty()) << c.name;
     std::vector<Comment> list;
     for (const auto& t : c.added) list.push_back(line_comment(t));
     store.add_leading_list(SourcePos(5), std::move(list));
+    // A position given a list holds comments as far as emptiness goes, even an empty list.
+    EXPECT_FALSE(store.empty()) << c.name;
     EXPECT_EQ(texts(store.get_leading(SourcePos(5))), c.added) << c.name;
     auto taken = store.take_leading(SourcePos(5));
     ASSERT_EQ(taken.has_value(), c.taken) << c.name;
     EXPECT_EQ(texts(*taken), c.added) << c.name;
+    EXPECT_TRUE(store.empty()) << c.name;
     EXPECT_FALSE(store.take_trailing(SourcePos(5)).has_value()) << c.name;
   }
   CommentStore store;
   store.add_trailing(SourcePos(9), line_comment("x"));
+  store.add_leading(SourcePos(9), line_comment("l"));
+  (void)store.take_trailing(SourcePos(9));
+  EXPECT_FALSE(store.empty());
   store.clear();
+  EXPECT_TRUE(store.empty());
   EXPECT_FALSE(store.has_trailing(SourcePos(9)));
   EXPECT_FALSE(store.take_trailing(SourcePos(9)).has_value());
   store.add_trailing(SourcePos(9), line_comment("y"));
+  EXPECT_FALSE(store.empty());
   EXPECT_EQ(texts(*store.take_trailing(SourcePos(9))), std::vector<std::string>{"y"});
+  EXPECT_TRUE(store.empty());
 }
 
 // Shared between threads: while one thread adds, others take; every comment is taken by
