@@ -1,5 +1,8 @@
 #include "codegen/arkts/emitter.h"
 
+#include <array>
+#include <iterator>
+
 #include "utils/expr_predicates.h"
 
 namespace zek::codegen {
@@ -11,13 +14,25 @@ std::string_view ArkTsEmitter::ident_text(std::string_view name) const {
   return cut == std::string_view::npos ? name : name.substr(0, cut);
 }
 
-std::string_view ArkTsEmitter::var_kind_keyword(VarDeclKind kind) const {
-  return kind == VarDeclKind::Const ? "const" : "let";
-}
+namespace {
+// "let" for var; any and unknown are Object.
+constexpr std::string_view kArkTsVarKindTexts[] = {"let", "let", "const"};
+constexpr auto kArkTsKeywordTypeTexts = [] {
+  std::array<std::string_view, std::size(kTsKeywordTexts)> t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = kTsKeywordTexts[i];
+  t[static_cast<uint8_t>(TsKeywordKind::TsAnyKeyword)] = "Object";
+  t[static_cast<uint8_t>(TsKeywordKind::TsUnknownKeyword)] = "Object";
+  return t;
+}();
+static_assert(std::size(kArkTsVarKindTexts) == std::size(kVarDeclKindTexts));
+}  // namespace
 
-std::string_view ArkTsEmitter::keyword_type_text(TsKeywordKind kind) const {
-  if (kind == TsKeywordKind::TsAnyKeyword || kind == TsKeywordKind::TsUnknownKeyword) return "Object";
-  return JsEmitter::keyword_type_text(kind);
+ArkTsEmitter::ArkTsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
+                           std::shared_ptr<CommentStore> comments, EmitterConfig config)
+    : JsEmitter(std::move(files), std::move(writer), std::move(comments), config) {
+  plain_names_ = false;
+  var_kind_texts_ = kArkTsVarKindTexts;
+  keyword_type_texts_ = kArkTsKeywordTypeTexts.data();
 }
 
 EmitResult ArkTsEmitter::emit_decorator(const Decorator& d) {

@@ -10,20 +10,15 @@ namespace zek::codegen {
 class ArkTsEmitter : public JsEmitter {
  public:
   ArkTsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
-               std::shared_ptr<CommentStore> comments, EmitterConfig config)
-      : JsEmitter(std::move(files), std::move(writer), std::move(comments), config) {
-    plain_names_ = false;
-  }
+               std::shared_ptr<CommentStore> comments, EmitterConfig config);
 
   EmitResult emit_decorator(const ast::Decorator& d) override;
   EmitResult emit_param(const ast::Param& p) override;
 
  protected:
   std::string_view ident_text(std::string_view name) const override;
-  std::string_view var_kind_keyword(ast::VarDeclKind kind) const override;
   bool prints_call_type_args() const override { return true; }
   bool space_after_finally() const override { return true; }
-  std::string_view keyword_type_text(ast::TsKeywordKind kind) const override;
   bool prints_definite_mark() const override { return true; }
   ast::ListFormat heritage_format(ast::ListFormat) const override { return 272u; }
 };

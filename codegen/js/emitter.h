@@ -200,10 +200,16 @@ class JsEmitter {
   virtual std::string_view ident_text(std::string_view name) const { return name; }
   // Names are written as they stand: neither cut (ArkTS) nor escaped to ASCII.
   bool plain_names_ = true;
-  virtual std::string_view var_kind_keyword(ast::VarDeclKind kind) const;
+  // The keywords of declaration kinds and of keyword types, as tables by discriminant (an
+  // inline lookup where they are printed); the ArkTS printer has tables of its own.
+  const std::string_view* var_kind_texts_ = ast::kVarDeclKindTexts;
+  const std::string_view* keyword_type_texts_ = ast::kTsKeywordTexts;
+  std::string_view var_kind_keyword(ast::VarDeclKind kind) const { return var_kind_texts_[static_cast<uint8_t>(kind)]; }
+  std::string_view keyword_type_text(ast::TsKeywordKind kind) const {
+    return keyword_type_texts_[static_cast<uint8_t>(kind)];
+  }
   virtual bool prints_call_type_args() const { return false; }
   virtual bool space_after_finally() const { return false; }
-  virtual std::string_view keyword_type_text(ast::TsKeywordKind kind) const;
   virtual bool prints_definite_mark() const { return false; }
   // The format of a heritage list, given the caller's.
   virtual ast::ListFormat heritage_format(ast::ListFormat requested) const { return requested; }

@@ -20,10 +20,6 @@ JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr
   plain_names_ = !cfg_.ascii_only;
 }
 
-std::string_view JsEmitter::var_kind_keyword(VarDeclKind kind) const { return operator_text(kind); }
-
-std::string_view JsEmitter::keyword_type_text(TsKeywordKind kind) const { return keyword_text(kind); }
-
 EmitResult JsEmitter::emit_module(const Module& m) {
   drop_comments_if_empty();
   ZEK_EMIT(comments_at(m.span.lo));
