@@ -1,5 +1,6 @@
 // Expressions, patterns, calls and JSX.
 
+#include "absl/container/inlined_vector.h"
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -317,22 +318,10 @@ EmitResult KotlinEmitter::emit_unary(const UnaryExpr& u) {
 EmitResult KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   // The left spine of a chain is followed with a loop: a chain of any length costs one
   // frame for the operators and one per nested operand.
-  // The operators are kept on the stack; a longer chain goes on in a vector.
-  constexpr size_t kStackLinks = 16;
-  const BinExpr* stack_links[kStackLinks];
-  std::vector<const BinExpr*> more_links;
-  const BinExpr** chain = stack_links;
-  size_t count = 0;
-  for (const BinExpr* cur = &outer; cur; cur = cur->left->get_if<BinExpr>()) {
-    if (count == kStackLinks) [[unlikely]] {
-      more_links.assign(stack_links, stack_links + count);
-      chain = nullptr;
-    }
-    if (chain) chain[count] = cur;
-    else more_links.push_back(cur);
-    ++count;
-  }
-  if (!chain) chain = more_links.data();
+  // The operators are kept on the stack; a longer chain goes on in heap room.
+  absl::InlinedVector<const BinExpr*, 16> chain;
+  for (const BinExpr* cur = &outer; cur; cur = cur->left->get_if<BinExpr>()) chain.push_back(cur);
+  const size_t count = chain.size();
   ZEK_EMIT(emit_leading_comments(outer.span.lo, false));
   ZEK_EMIT(mark(outer.span.lo));
   ZEK_EMIT(emit_expr(*chain[count - 1]->left));
@@ -771,22 +760,12 @@ EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
 EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   // A left-nested run of member accesses and calls (a.b().c.d()...) is printed in a loop:
   // the openings outside in, the innermost operand, then the links inside out. The links are
-  // kept on the stack; a chain longer than that goes on in a vector.
-  constexpr size_t kStackLinks = 24;
-  const Expr* stack_links[kStackLinks];
-  std::vector<const Expr*> more_links;
-  const Expr** chain = stack_links;
-  size_t count = 0;
+  // kept on the stack; a chain longer than that goes on in heap room.
+  absl::InlinedVector<const Expr*, 24> chain;
   // A call in a shape of its own, or on super or import, ends the chain and is printed whole.
   bool whole = false;
   for (const Expr* cur = &e;;) {
-    if (count == kStackLinks) [[unlikely]] {
-      more_links.assign(stack_links, stack_links + count);
-      chain = nullptr;
-    }
-    if (chain) chain[count] = cur;
-    else more_links.push_back(cur);
-    ++count;
+    chain.push_back(cur);
     const Expr* next;
     if (cur->kind() == ExprKind::Member) {
       next = cur->as<MemberExpr>().obj.get();
@@ -802,7 +781,7 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
     if (!next->is<MemberExpr>() && !next->is<CallExpr>()) break;
     cur = next;
   }
-  if (!chain) chain = more_links.data();
+  const size_t count = chain.size();
   const Expr& last = *chain[count - 1];
   uint32_t opened = UINT32_MAX;
   const size_t opens = whole ? count - 1 : count;
