@@ -9,7 +9,13 @@ using namespace zek::ast;
 
 KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                              const SourceFileMap* source_map, EmitterConfig config)
-    : writer_(std::move(writer)), w_(writer_.get()), comments_(comments), source_map_(source_map), config_(config) {}
+    : writer_(std::move(writer)),
+      w_(writer_.get()),
+      // A store holding no comment at all holds none of this module's, and comments are only
+      // taken from it while printing: the print then takes the ways meant for no store.
+      comments_(comments && !comments->empty() ? comments : nullptr),
+      source_map_(source_map),
+      config_(config) {}
 
 EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
   if (const auto* s = item.get_if<Stmt>()) {
