@@ -7,6 +7,20 @@
 
 namespace zek::utils {
 
+// Whether for_each_nested_stmt goes into a statement of this kind whatever its flag says (a
+// block, an if, a try, a labelled or a with statement): only these can hold nested statements
+// it reaches without `into_loops_and_switches`.
+inline bool always_enters(ast::Stmt::Kind k) {
+  switch (k) {
+    case ast::Stmt::Kind::Block:
+    case ast::Stmt::Kind::If:
+    case ast::Stmt::Kind::Try:
+    case ast::Stmt::Kind::Labeled:
+    case ast::Stmt::Kind::With: return true;
+    default: return false;
+  }
+}
+
 // Passes every statement nested in `body` to `f` (compound ones too, before what they hold), in
 // source order: through blocks, both branches of an if, a try's block, handler and finalizer,
 // and labelled and with bodies; with `into_loops_and_switches`, also through loop bodies and

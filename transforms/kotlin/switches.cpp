@@ -109,17 +109,8 @@ void lift_breaks_out_of_ifs(List<Stmt>& stmts) {
 void collect_case_breaks(List<Stmt>& body, std::vector<BreakStmt*>& breaks) {
   // Only a break, or a statement the collection enters, can hold one: most case bodies are
   // plain statements, which need no walk.
-  const bool may_hold = std::ranges::any_of(body, [](const Stmt& s) {
-    switch (s.kind()) {
-      case Stmt::Kind::Break:
-      case Stmt::Kind::Block:
-      case Stmt::Kind::If:
-      case Stmt::Kind::Try:
-      case Stmt::Kind::Labeled:
-      case Stmt::Kind::With: return true;
-      default: return false;
-    }
-  });
+  const bool may_hold = std::ranges::any_of(
+      body, [](const Stmt& s) { return s.is<BreakStmt>() || utils::always_enters(s.kind()); });
   if (!may_hold) return;
   utils::for_each_nested_stmt(body, false, [&](Stmt& s) {
     if (auto* b = s.get_if<BreakStmt>(); b && !b->label) breaks.push_back(b);
