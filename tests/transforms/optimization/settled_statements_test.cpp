@@ -36,6 +36,15 @@ opt::SettledStatements notes_for(Env& env) {
   return opt::SettledStatements(opt::make_expr_context(env.unresolved, {}, false));
 }
 
+// Runs the expression simplifier over the module, noting the statements it leaves settled.
+opt::SettledStatements simplify_noting(Env& env, Module& m) {
+  opt::SettledStatements notes = notes_for(env);
+  opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
+  e.settled_out = &notes;
+  e.visit_mut_module_items(m.body);
+  return notes;
+}
+
 // The statements of the first function's body.
 ast::List<ast::Stmt>& body_of_first_fn(Module& m) {
   return m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::FnDecl>().function->body->stmts;
@@ -79,10 +88,7 @@ TEST(SettledStatements, WhichStatementsAreNoted) {
   for (const Row& row : rows) {
     Env env;
     Module m = parse(env, std::string("function f(a, b, c, o, x, y) { ") + row.stmt + " }");
-    opt::SettledStatements notes = notes_for(env);
-    opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
-    e.settled_out = &notes;
-    e.visit_mut_module_items(m.body);
+    opt::SettledStatements notes = simplify_noting(env, m);
     const ast::List<ast::Stmt>& body = body_of_first_fn(m);
     ASSERT_FALSE(body.empty()) << row.stmt;
     EXPECT_EQ(notes.holds(body[0]), row.noted) << row.stmt;
@@ -93,10 +99,7 @@ TEST(SettledStatements, WhichStatementsAreNoted) {
 TEST(SettledStatements, NotesOfAnotherContextAreNotUsed) {
   Env env;
   Module m = parse(env, "function f() { pure(); }");
-  opt::SettledStatements notes = notes_for(env);
-  opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
-  e.settled_out = &notes;
-  e.visit_mut_module_items(m.body);
+  opt::SettledStatements notes = simplify_noting(env, m);
   ASSERT_TRUE(notes.holds(body_of_first_fn(m)[0]));
   opt::BranchSimplifier b(env.unresolved, {Atom("pure")}, false);
   b.settled = &notes;
@@ -147,10 +150,7 @@ TEST(SettledStatements, NotesAreTakenInAnyOrder) {
   for (const Row& row : rows) {
     Env env;
     Module m = parse(env, "function f(a) { g(1); g(2); g(3); }");
-    opt::SettledStatements notes = notes_for(env);
-    opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
-    e.settled_out = &notes;
-    e.visit_mut_module_items(m.body);
+    opt::SettledStatements notes = simplify_noting(env, m);
     ast::List<ast::Stmt>& body = body_of_first_fn(m);
     ASSERT_EQ(body.size(), 3u);
     // A statement of another kind built where the second one was.
