@@ -1,12 +1,13 @@
 // One toKotlinCode call on a 2 MB module taken apart into the stages the call runs through,
 // each timed on its own: reading the options text, registering the source, parsing, what runs
 // before the pass chain (parameter properties, import declarations, name tables), the chain,
-// what runs after it (result types, labelled blocks, deferred returns), the Kotlin emit (print,
-// UTF-8 check, hash), the result record's JSON text and freeing the tree and the source. Each
-// stage is reported as counter ms_<stage> (milliseconds per call) next to the rate of the whole.
-// ZEK_BENCH_BYTES=<n> compiles a module of about n bytes instead. BM_KotlinStages/1 asks for a
-// source map too, which adds the stage map_names and the map's share of the emit. BM_KotlinCall runs the same
-// call as the binding's worker does, in one piece.
+// what runs after it (expected and filled result types, labelled blocks, deferred returns,
+// member references), the Kotlin emit (print, UTF-8 check, hash), the result record's JSON
+// text and freeing the tree and the source. Each stage is reported as counter ms_<stage>
+// (milliseconds per call) next to the rate of the whole. ZEK_BENCH_BYTES=<n> compiles a module
+// of about n bytes instead. BM_KotlinStages/1 asks for a source map too, which adds the stage
+// map_names and the map's share of the emit. BM_KotlinCall runs the same call as the
+// binding's worker does, in one piece.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -125,9 +126,10 @@ void BM_KotlinStages(benchmark::State& state) {
       state.SkipWithError("the chain failed");
       return;
     }
-    stages.run("after_chain", [&] {
-      driver::finish_kotlin_module(*module);
-    });
+    if (!stages.run("after_chain", [&] { return driver::finish_kotlin_module(*module).empty(); })) {
+      state.SkipWithError("the walk after the chain refused the module");
+      return;
+    }
     const bool want_map = state.range(0) != 0;
     utils::ModuleIdentCollector names;
     if (want_map)

@@ -2,6 +2,7 @@
 
 #include "codegen/kotlin/emitter.h"
 #include "transforms/kotlin/labelled_blocks.h"
+#include "transforms/kotlin/member_refs.h"
 #include "transforms/kotlin/result_types.h"
 
 namespace zek::driver {
@@ -12,25 +13,28 @@ namespace {
 
 // The labelled-block lowering's walk, with each function given its result type (and, when
 // its name asks for it, its deferred result) as the walk enters it.
-class KotlinModuleFinish final : public kotlin::LabelledBlockLowering {
+class ResultsAndLabels : public kotlin::LabelledBlockLowering {
  public:
   using kotlin::LabelledBlockLowering::LabelledBlockLowering;
 
   void visit_mut_fn_decl(FnDecl& n) override {
-    typed_ = n.function.get();
-    kotlin::fill_result_type(*n.function);
-    codegen::kotlin::promote_by_js_function(n.ident.sym.str(), *n.function);
+    named_ = n.function.get();
+    name_ = n.ident.sym.str();
     kotlin::LabelledBlockLowering::visit_mut_fn_decl(n);
   }
   void visit_mut_class_method(ClassMethod& n) override {
-    typed_ = n.function.get();
-    kotlin::fill_result_type(*n.function);
-    if (const auto* id = n.key.get_if<Ident>()) codegen::kotlin::promote_by_js_function(id->sym.str(), *n.function);
+    if (const auto* id = n.key.get_if<Ident>()) {
+      named_ = n.function.get();
+      name_ = id->sym.str();
+    }
     kotlin::LabelledBlockLowering::visit_mut_class_method(n);
   }
   void visit_mut_function(Function& n) override {
-    if (&n == typed_) typed_ = nullptr;
-    else kotlin::fill_result_type(n);
+    kotlin::fill_result_type(n);
+    if (&n == named_) {
+      named_ = nullptr;
+      codegen::kotlin::promote_by_js_function(name_, n);
+    }
     kotlin::LabelledBlockLowering::visit_mut_function(n);
   }
   void visit_mut_arrow_expr(ArrowExpr& n) override {
@@ -39,15 +43,26 @@ class KotlinModuleFinish final : public kotlin::LabelledBlockLowering {
   }
 
  private:
-  // The function of the declaration or method just entered, already typed.
-  const Function* typed_ = nullptr;
+  // The function of the declaration or method just entered, and its name: the walk enters
+  // that function next.
+  const Function* named_ = nullptr;
+  std::string_view name_;
+};
+
+// Expected results are read as each function is entered, before its own result is filled, as
+// when their pass runs first; the member references are rewritten on the way out of each
+// expression, after everything above has read it, as when their pass runs last.
+class KotlinModuleFinish final : public kotlin::MemberRefsOver<kotlin::ExpectedResultsOver<ResultsAndLabels>> {
+ public:
+  explicit KotlinModuleFinish(Module& module) : MemberRefsOver(module, module) {}
 };
 
 }  // namespace
 
-void finish_kotlin_module(Module& module) {
+std::vector<Diagnostic> finish_kotlin_module(Module& module) {
   KotlinModuleFinish pass(module);
   visit::visit_mut_with(module, pass);
+  return std::move(pass.errors);
 }
 
 }  // namespace zek::driver

@@ -1,16 +1,25 @@
 #pragma once
 // What the Kotlin pipeline does to a module once every pass of the chain has shaped it, in one
-// walk: functions and lambdas that return a value without a declared type get one (Kotlin
-// reads a block body without one as returning Unit), labelled statements that are no loops
-// become labelled one-pass loops, and functions named "...ByJs" that return ZEKPromise<T>
-// return Deferred<T>. The result is that of the three rewrites run one after the other
-// (kotlin::fill_result_types, kotlin::lower_labelled_blocks,
-// codegen::kotlin::promote_by_js_deferred): a function's result type comes from its own body
-// before anything in that body is lowered, and its promotion follows its result type.
+// walk: a function or lambda returned as, or declared as, a function type returns what that
+// type returns; functions and lambdas that return a value without a declared type get one
+// (Kotlin reads a block body without one as returning Unit); labelled statements that are no
+// loops become labelled one-pass loops; functions named "...ByJs" that return ZEKPromise<T>
+// return Deferred<T>; optional calls of methods and this["k"] reads of class members become
+// what Kotlin reads. The result is that of the rewrites run one after the other
+// (kotlin::give_expected_result_types, kotlin::fill_result_types,
+// kotlin::lower_labelled_blocks, codegen::kotlin::promote_by_js_deferred,
+// kotlin::rewrite_member_refs): a function's expected result is read before its own is
+// filled, its result type comes from its own body before anything in that body is lowered,
+// and its promotion follows its result type.
+#include <vector>
+
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 
 namespace zek::driver {
 
-void finish_kotlin_module(ast::Module& module);
+// Returns the destructuring patterns refused (Kotlin cannot read them), each where it stands;
+// a module with any must not be printed.
+std::vector<Diagnostic> finish_kotlin_module(ast::Module& module);
 
 }  // namespace zek::driver

@@ -52,8 +52,6 @@
 #include "transforms/kotlin/map_literals.h"
 #include "transforms/kotlin/number_statics.h"
 #include "transforms/kotlin/reified_generics.h"
-#include "transforms/kotlin/member_refs.h"
-#include "transforms/kotlin/result_types.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/kotlin/switches.h"
 
@@ -478,14 +476,12 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
   // Kotlin reads a block body without a declared result as returning Unit: what returns a
-  // value gets its type once every pass has shaped the returns. Kotlin labels only loops and
-  // lambdas: a labelled statement that is no loop becomes a labelled one-pass loop, once the
-  // loops are in their final shape. Both, and the deferred results, in one walk.
-  kotlin::give_expected_result_types(module);
-  finish_kotlin_module(module);
-  // Optional calls of methods and this["k"] reads of class members, as Kotlin reads them; a
-  // destructuring pattern left is refused.
-  if (auto r = refuse_on(kotlin::rewrite_member_refs(module)); !r) return std::unexpected(std::move(r.error()));
+  // value gets its type once every pass has shaped the returns (a function returned as a
+  // function type returns what that type returns). Kotlin labels only loops and lambdas: a
+  // labelled statement that is no loop becomes a labelled one-pass loop, once the loops are in
+  // their final shape. Optional calls of methods and this["k"] reads of class members, as
+  // Kotlin reads them; a destructuring pattern left is refused. All in one walk.
+  if (auto r = refuse_on(finish_kotlin_module(module)); !r) return std::unexpected(std::move(r.error()));
   return {};
 }
 

@@ -1,11 +1,16 @@
-// The Kotlin pipeline's last walk: result types, labelled one-pass loops and deferred results
-// of "...ByJs" functions in one walk give what the three rewrites give one after the other.
+// The Kotlin pipeline's last walk: expected and filled result types, labelled one-pass loops,
+// deferred results of "...ByJs" functions and member references in one walk give what the five
+// rewrites give one after the other, with the same destructuring patterns refused.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "codegen/kotlin/emitter.h"
 #include "driver/pipelines/kotlin_finish.h"
 #include "tests/support/pass_harness.h"
 #include "transforms/kotlin/labelled_blocks.h"
+#include "transforms/kotlin/member_refs.h"
 #include "transforms/kotlin/result_types.h"
 
 namespace zek::driver {
@@ -15,8 +20,9 @@ const pass_test::Road kKotlin{.loose = true, .printer = pass_test::Printer::Kotl
 
 // Functions of every kind (declared, methods, function expressions, block and expression
 // lambdas, nested), with labelled blocks whose jumps reach the loops and functions around them,
-// results that depend on paths that give nothing, and ByJs names typed by a parameter or by
-// their declaration.
+// results that depend on paths that give nothing, ByJs names typed by a parameter or by their
+// declaration, functions returned as or declared as function types, and member references
+// inside and outside the classes that declare them.
 const pass_test::Row kRows[] = {
     {"paths that give nothing", "function f(a: number) { if (a) return 1; }",
      "fun f(a: Number): Number? {\n    if (a) return 1\n    return null\n}\n"},
@@ -37,18 +43,62 @@ const pass_test::Row kRows[] = {
      ""},
     {"jumps out of a block in a loop",
      "function w(n: number) { while (true) { M: { if (n) break; n = n + 1; } } for (;;) { N: { continue; } } }", ""},
+    {"results expected from function types",
+     "function f(): () => number { let n = 0; return () => { n += 1; return n; }; }\n"
+     "const g: (x: number) => string = (x) => { return h(x); };\n"
+     "function k(g: () => number) { return g; }\n"
+     "function m(q: () => string): () => string { L: { return () => { return q(); }; } }",
+     "fun f(): () -> Number {\n    var n = 0\n    return fun(): Number {\n        n += 1\n        return n\n    }\n}\n"
+     "val g: (x: Number) -> String = fun(x): String {\n    return h(x)\n}\n"
+     "fun k(g: () -> Number): () -> Number {\n    return g\n}\n"
+     "fun m(q: () -> String): () -> String {\n    L@ do {\n        return fun(): String {\n"
+     "            return q()\n        }\n    }\n    while (false)\n}\n"},
+    {"member references in functions and lambdas",
+     "interface L { on?(x: number): void } class K { 'a-b' = 1; m() { return this['a-b']; } "
+     "n() { const f = () => { l.on?.(1); return this['a-b']; }; class In { q() { return this['a-b']; } } } }",
+     ""},
 };
 
-TEST(KotlinModuleFinish, SameAsTheThreeRewritesInTurn) {
+TEST(KotlinModuleFinish, SameAsTheRewritesInTurn) {
   for (const auto& row : kRows) {
     const pass_test::Pass in_turn[] = {
-        pass_test::Pass(kotlin::fill_result_types), pass_test::Pass(kotlin::lower_labelled_blocks),
-        pass_test::Pass(codegen::kotlin::promote_by_js_deferred)};
-    const pass_test::Pass fused[] = {pass_test::Pass(finish_kotlin_module)};
+        pass_test::Pass(kotlin::give_expected_result_types), pass_test::Pass(kotlin::fill_result_types),
+        pass_test::Pass(kotlin::lower_labelled_blocks), pass_test::Pass(codegen::kotlin::promote_by_js_deferred),
+        pass_test::Pass([](ast::Module& m) { EXPECT_TRUE(kotlin::rewrite_member_refs(m).empty()); })};
+    const pass_test::Pass fused[] = {pass_test::Pass([](ast::Module& m) { EXPECT_TRUE(finish_kotlin_module(m).empty()); })};
     std::string want = pass_test::run_road(row.src, in_turn, kKotlin);
     std::string got = pass_test::run_road(row.src, fused, kKotlin);
     EXPECT_EQ(got, want) << row.name;
-    if (!row.want.empty()) EXPECT_EQ(got, row.want) << row.name;
+    if (!row.want.empty()) {
+      EXPECT_EQ(got, row.want) << row.name;
+    }
+  }
+}
+
+// The destructuring patterns refused are those the member-reference pass refuses, in order:
+// the outermost of a nest once, in functions, lambdas and labelled blocks alike.
+TEST(KotlinModuleFinish, RefusesWhatTheMemberPassRefuses) {
+  const char* sources[] = {
+      "const [a, [b]] = xs; function f({ x }) {} const g = ([y]) => y;",
+      "function f(n: number) { L: { const { p } = o; if (n) break L; } return () => { const [q] = r; return q; }; }",
+      "const a = 1; function f(x) { return x; }",
+  };
+  auto messages = [](const std::vector<Diagnostic>& ds) {
+    std::vector<std::string> out;
+    for (const auto& d : ds) out.emplace_back(d.first_message());
+    return out;
+  };
+  for (const char* src : sources) {
+    std::vector<std::string> want, got;
+    pass_test::run_road(src, std::vector<pass_test::Pass>{pass_test::Pass([&](ast::Module& m) {
+                          want = messages(kotlin::rewrite_member_refs(m));
+                        })},
+                        kKotlin);
+    pass_test::run_road(src, std::vector<pass_test::Pass>{pass_test::Pass([&](ast::Module& m) {
+                          got = messages(finish_kotlin_module(m));
+                        })},
+                        kKotlin);
+    EXPECT_EQ(got, want) << src;
   }
 }
 

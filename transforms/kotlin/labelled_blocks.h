@@ -7,6 +7,7 @@
 // A loop's scope block is a run block, a lambda that no break or continue leaves before
 // Kotlin 2.2: one that a jump inside it leaves for a loop around it becomes a one-pass
 // `do { ... } while (false)`, which scopes its names just the same.
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +22,12 @@ class LabelledBlockLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   // The labels it makes are fresh in `module`, the module it walks.
   explicit LabelledBlockLowering(ast::Module& module) : labels_(module) {}
+  // Labelled statements and loops are all the statement hooks act on: a label waiting for its
+  // loop is always taken by the statement entered next, the labelled statement's body.
+  static constexpr std::uint64_t kEnterStmtKinds =
+      visit::kinds_of<ast::Stmt, ast::LabeledStmt, ast::WhileStmt, ast::DoWhileStmt, ast::ForStmt, ast::ForInStmt,
+                      ast::ForOfStmt>();
+  static constexpr std::uint64_t kLeaveStmtKinds = kEnterStmtKinds;
   void enter_stmt(ast::Stmt& s) override;
   void leave_stmt(ast::Stmt& s) override;
   void visit_mut_break_stmt(ast::BreakStmt& n) override;

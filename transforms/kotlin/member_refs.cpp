@@ -40,7 +40,7 @@ const Ident* called_member(const Expr& callee) {
 
 }  // namespace
 
-MemberRefRewriter::MemberRefRewriter(const Module& module) {
+ModuleMemberNames::ModuleMemberNames(const Module& module) {
   for (const auto& item : module.body) {
     const Decl* decl = item_decl(item);
     if (!decl) continue;
@@ -49,67 +49,69 @@ MemberRefRewriter::MemberRefRewriter(const Module& module) {
         if (const auto* m = member.get_if<ClassMethod>()) {
           auto key = key_atom(m->key);
           if (!key) continue;
-          if (m->kind == MethodKind::Method) methods_.insert(*key);
-          else properties_.insert(*key);
+          if (m->kind == MethodKind::Method) methods.insert(*key);
+          else properties.insert(*key);
         } else if (const auto* p = member.get_if<ClassProp>()) {
-          if (auto key = key_atom(p->key)) properties_.insert(*key);
+          if (auto key = key_atom(p->key)) properties.insert(*key);
         }
       }
     } else if (const auto* boxed = decl->get_if<Box<TsInterfaceDecl>>()) {
       for (const auto& member : (*boxed)->body.body) {
         if (const auto* m = member.get_if<TsMethodSignature>()) {
-          if (auto key = sig_key_atom(*m->key, m->computed)) methods_.insert(*key);
+          if (auto key = sig_key_atom(*m->key, m->computed)) methods.insert(*key);
         } else if (const auto* p = member.get_if<TsPropertySignature>()) {
-          if (auto key = sig_key_atom(*p->key, p->computed)) properties_.insert(*key);
+          if (auto key = sig_key_atom(*p->key, p->computed)) properties.insert(*key);
         } else if (const auto* g = member.get_if<TsGetterSignature>()) {
-          if (auto key = sig_key_atom(*g->key, g->computed)) properties_.insert(*key);
+          if (auto key = sig_key_atom(*g->key, g->computed)) properties.insert(*key);
         } else if (const auto* s = member.get_if<TsSetterSignature>()) {
-          if (auto key = sig_key_atom(*s->key, s->computed)) properties_.insert(*key);
+          if (auto key = sig_key_atom(*s->key, s->computed)) properties.insert(*key);
         }
       }
     }
   }
 }
 
-void MemberRefRewriter::visit_mut_class(Class& n) {
-  auto& names = classes_.emplace_back();
+namespace {
+
+// Whether the class declares a member (a method, accessor or property) named `name`.
+bool declares_member(const Class& n, const Atom& name) {
   for (const auto& member : n.body) {
-    if (const auto* m = member.get_if<ClassMethod>()) {
-      if (auto key = key_atom(m->key)) names.insert(*key);
-    } else if (const auto* p = member.get_if<ClassProp>()) {
-      if (auto key = key_atom(p->key)) names.insert(*key);
-    }
+    std::optional<Atom> key;
+    if (const auto* m = member.get_if<ClassMethod>()) key = key_atom(m->key);
+    else if (const auto* p = member.get_if<ClassProp>()) key = key_atom(p->key);
+    if (key == name) return true;
   }
-  SkipTypes<visit::VisitMut>::visit_mut_class(n);
-  classes_.pop_back();
+  return false;
 }
 
-void MemberRefRewriter::leave_expr(Expr& e) {
+}  // namespace
+
+void rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const Class* enclosing) {
   if (auto* chain = e.get_if<OptChainExpr>()) {
     auto* call = chain->base->get_if<OptCall>();
     const Ident* member = call ? called_member(*call->callee) : nullptr;
-    if (!member || !methods_.contains(member->sym) || properties_.contains(member->sym)) return;
+    if (!member || !module.methods.contains(member->sym) || module.properties.contains(member->sym)) return;
     OptCall taken = std::move(*call);
     e = Expr(CallExpr{taken.span, CallTarget(std::move(taken.callee)), std::move(taken.args), std::move(taken.type_args)});
     return;
   }
   auto* m = e.get_if<MemberExpr>();
-  if (!m || classes_.empty() || !m->obj->is<ThisExpr>()) return;
+  if (!m || !enclosing || !m->obj->is<ThisExpr>()) return;
   auto* computed = m->prop.get_if<ComputedPropName>();
   const auto* lit = computed ? computed->expr->get_if<Lit>() : nullptr;
   const auto* key = lit ? lit->get_if<Str>() : nullptr;
-  if (!key || !classes_.back().contains(key->value)) return;
+  if (!key || !declares_member(*enclosing, key->value)) return;
   m->prop = MemberKey(Ident{key->span, key->value, false});
 }
 
-void MemberRefRewriter::visit_mut_array_pat(ArrayPat& n) {
-  errors.push_back(Diagnostic::error("an array destructuring pattern cannot be written as Kotlin; bind its elements one by one")
-                       .with_span(n.span));
+Diagnostic destructuring_refused(const ArrayPat& n) {
+  return Diagnostic::error("an array destructuring pattern cannot be written as Kotlin; bind its elements one by one")
+      .with_span(n.span);
 }
 
-void MemberRefRewriter::visit_mut_object_pat(ObjectPat& n) {
-  errors.push_back(Diagnostic::error("an object destructuring pattern cannot be written as Kotlin; bind its members one by one")
-                       .with_span(n.span));
+Diagnostic destructuring_refused(const ObjectPat& n) {
+  return Diagnostic::error("an object destructuring pattern cannot be written as Kotlin; bind its members one by one")
+      .with_span(n.span);
 }
 
 std::vector<Diagnostic> rewrite_member_refs(Module& module) {

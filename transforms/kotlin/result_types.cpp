@@ -227,9 +227,6 @@ void ResultTypeFiller::visit_mut_arrow_expr(ArrowExpr& n) {
   fill_result_type(n);
 }
 
-namespace {
-
-// The result a function type gives, when `ann` holds one.
 const TsTypeAnn* fn_type_result(const Opt<Box<TsTypeAnn>>& ann) {
   if (!ann) return nullptr;
   const auto* f = (*ann)->type_ann->get_if<TsFnOrConstructorType>();
@@ -237,8 +234,6 @@ const TsTypeAnn* fn_type_result(const Opt<Box<TsTypeAnn>>& ann) {
   return fn ? fn->type_ann.get() : nullptr;
 }
 
-// Gives the function or arrow that `e` is (through parentheses) the result `result`, when it
-// declares none and is no async function or generator.
 void expect_result(Expr& e, const TsTypeAnn* result) {
   if (!result) return;
   Expr* cur = &e;
@@ -248,39 +243,6 @@ void expect_result(Expr& e, const TsTypeAnn* result) {
   if (auto* f = cur->get_if<FnExpr>(); f && !f->function->is_async && !f->function->is_generator) slot = &f->function->return_type;
   if (!slot || *slot) return;
   *slot = Box<TsTypeAnn>(toolkit::clone(*result));
-}
-
-}  // namespace
-
-void ExpectedResultTypes::visit_mut_function(Function& n) {
-  returns_.push_back(n.is_async ? nullptr : fn_type_result(n.return_type));
-  SkipTypes<visit::VisitMut>::visit_mut_function(n);
-  returns_.pop_back();
-}
-
-void ExpectedResultTypes::visit_mut_arrow_expr(ArrowExpr& n) {
-  const TsTypeAnn* result = n.is_async ? nullptr : fn_type_result(n.return_type);
-  if (auto* body = n.body->get_if<Box<Expr>>()) expect_result(**body, result);
-  returns_.push_back(result);
-  SkipTypes<visit::VisitMut>::visit_mut_arrow_expr(n);
-  returns_.pop_back();
-}
-
-void ExpectedResultTypes::visit_mut_constructor(Constructor& n) {
-  returns_.push_back(nullptr);
-  SkipTypes<visit::VisitMut>::visit_mut_constructor(n);
-  returns_.pop_back();
-}
-
-void ExpectedResultTypes::visit_mut_return_stmt(ReturnStmt& n) {
-  if (n.arg && !returns_.empty()) expect_result(**n.arg, returns_.back());
-  SkipTypes<visit::VisitMut>::visit_mut_return_stmt(n);
-}
-
-void ExpectedResultTypes::visit_mut_var_declarator(VarDeclarator& n) {
-  const auto* id = n.name.get_if<BindingIdent>();
-  if (id && n.init) expect_result(**n.init, fn_type_result(id->type_ann));
-  SkipTypes<visit::VisitMut>::visit_mut_var_declarator(n);
 }
 
 void give_expected_result_types(Module& module) {

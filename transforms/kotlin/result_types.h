@@ -29,22 +29,56 @@ class ResultTypeFiller : public visit::SkipTypes<visit::VisitMut> {
 // Runs the filler over a whole module.
 void fill_result_types(ast::Module& module);
 
+// The result a function type gives, when `ann` holds one.
+const ast::TsTypeAnn* fn_type_result(const ast::Opt<ast::Box<ast::TsTypeAnn>>& ann);
+// Gives the function or arrow that `e` is (through parentheses) the result `result`, when it
+// declares none and is no async function or generator.
+void expect_result(ast::Expr& e, const ast::TsTypeAnn* result);
+
 // A function or arrow without a declared result that is returned from a function whose result
 // is a function type, or initialises a declaration of a function type, returns what that type
 // returns: its body alone often cannot say (a captured local, a member), and Any? there would
 // not be the declared function type. Run before the filler, which leaves typed results be.
-class ExpectedResultTypes : public visit::SkipTypes<visit::VisitMut> {
+// Written over the walk `Base` (SkipTypes<VisitMut> or a visitor derived from it), so that a
+// later walk can take these steps on its way: each function's expected result is read as the
+// walk enters it, before anything below it is walked.
+template <typename Base>
+class ExpectedResultsOver : public Base {
  public:
-  void visit_mut_function(ast::Function& n) override;
-  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
-  void visit_mut_constructor(ast::Constructor& n) override;
-  void visit_mut_return_stmt(ast::ReturnStmt& n) override;
-  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
+  using Base::Base;
+  void visit_mut_function(ast::Function& n) override {
+    returns_.push_back(n.is_async ? nullptr : fn_type_result(n.return_type));
+    Base::visit_mut_function(n);
+    returns_.pop_back();
+  }
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override {
+    const ast::TsTypeAnn* result = n.is_async ? nullptr : fn_type_result(n.return_type);
+    if (auto* body = n.body->template get_if<ast::Box<ast::Expr>>()) expect_result(**body, result);
+    returns_.push_back(result);
+    Base::visit_mut_arrow_expr(n);
+    returns_.pop_back();
+  }
+  void visit_mut_constructor(ast::Constructor& n) override {
+    returns_.push_back(nullptr);
+    Base::visit_mut_constructor(n);
+    returns_.pop_back();
+  }
+  void visit_mut_return_stmt(ast::ReturnStmt& n) override {
+    if (n.arg && !returns_.empty()) expect_result(**n.arg, returns_.back());
+    Base::visit_mut_return_stmt(n);
+  }
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override {
+    const auto* id = n.name.template get_if<ast::BindingIdent>();
+    if (id && n.init) expect_result(**n.init, fn_type_result(id->type_ann));
+    Base::visit_mut_var_declarator(n);
+  }
 
  private:
   // The result of the function type each function being walked returns, innermost last.
   std::vector<const ast::TsTypeAnn*> returns_;
 };
+
+class ExpectedResultTypes final : public ExpectedResultsOver<visit::SkipTypes<visit::VisitMut>> {};
 
 void give_expected_result_types(ast::Module& module);
 
