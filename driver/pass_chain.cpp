@@ -452,18 +452,22 @@ void PassChain::check_census(const ast::Module& m, std::string_view last_pass) c
 std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   const PassReach& r = *row.reach;
   const size_t n = m.body.size();
-  walked_.assign(n, 0);
   part_walks_.clear();
-  // No item holds what the pass acts on: nothing to walk (a pass over the item list still runs).
-  const bool none = r.acts_on && !union_.meets(*r.acts_on);
+  // The items whose census meets what the pass acts on, in order; none when no item holds it
+  // (a pass over the item list still runs).
+  met_.clear();
+  if (!r.acts_on) {
+    met_.resize(n);
+    for (size_t i = 0; i < n; ++i) met_[i] = static_cast<std::uint32_t>(i);
+  } else if (union_.meets(*r.acts_on)) {
+    collect_met(*r.acts_on);
+  }
+  walked_.assign(n, 0);
   bool walked_any = false;
   if (row.pass->per_item()) {
     const bool by_part = count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts();
-    bool begun = false;  // a pass made for the module is made only if it walks some item
-    for (size_t i = 0; i < n && !none; ++i) {
-      if (r.acts_on && !census_[i].meets(*r.acts_on)) continue;
-      if (!begun) row.pass->begin(m);
-      begun = true;
+    if (!met_.empty()) row.pass->begin(m);  // a pass made for the module is made only if it walks some item
+    for (const std::uint32_t i : met_) {
       walked_[i] = 1;
       if (by_part && parts_usable(i, m.body[i])) {
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
@@ -477,15 +481,13 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
       }
       row.pass->run_item(m.body[i]);
     }
-    walked_any = begun;
+    walked_any = !met_.empty();
   } else if (row.pass->filters_items()) {
-    if (!none) {
-      for (size_t i = 0; i < n; ++i) walked_[i] = !r.acts_on || census_[i].meets(*r.acts_on);
-      walked_any = std::find(walked_.begin(), walked_.end(), 1) != walked_.end();
-    }
+    for (const std::uint32_t i : met_) walked_[i] = 1;
+    walked_any = !met_.empty();
     if (walked_any && count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts()) {
-      for (size_t i = 0; i < n; ++i) {
-        if (!walked_[i] || !parts_usable(i, m.body[i])) continue;
+      for (const std::uint32_t i : met_) {
+        if (!parts_usable(i, m.body[i])) continue;
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
         ItemPartWalk w{&m.body[i], i, parts_[i].list, std::vector<char>(parts_[i].count)};
         for (size_t j = 0; j < parts_[i].count; ++j) w.walk[j] = parts[j].meets(*r.acts_on);
@@ -495,11 +497,11 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     if (part_walks_.empty()) row.pass->run_filtered(m, walked_);
     else row.pass->run_filtered_parts(m, walked_, part_walks_);
   } else {
-    bool any = !r.acts_on;
-    for (size_t i = 0; i < n && !any && !none; ++i) any = census_[i].meets(*r.acts_on);
-    if (!any) return {};
+    if (r.acts_on && met_.empty()) return {};
     row.pass->run(m);
     walked_.assign(n, 1);
+    met_.resize(n);
+    for (size_t i = 0; i < n; ++i) met_[i] = static_cast<std::uint32_t>(i);
     walked_any = true;
   }
   if (m.body.size() != n || r.items == ItemChanges::Any) {
@@ -520,8 +522,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   part_walks_.clear();
   if (made) {
     const bool gains = *made != NodeCensus{};
-    for (size_t i = 0; i < n; ++i) {
-      if (!walked_[i]) continue;
+    for (const std::uint32_t i : met_) {
       if (gains) census_[i] |= *made;
       if (count_parts_ && walked_[i] == 1) update_parts(i, m.body[i], *made, nullptr, r.removes_parts);
     }
@@ -530,8 +531,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   }
   auto start = std::chrono::steady_clock::now();
   ItemCounter counter;
-  for (size_t i = 0; i < n; ++i) {
-    if (!walked_[i]) continue;
+  for (const std::uint32_t i : met_) {
     if (count_parts_) {
       census_[i] = counter.count(m.body[i], &parts_[i], &part_census_);
       note_part_spans(m.body[i], parts_[i]);
@@ -541,6 +541,24 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     union_ |= census_[i];
   }
   return std::chrono::steady_clock::now() - start;
+}
+
+// The items whose census meets `acts_on`, into met_. Most rows act on one kind of census bit
+// (node kinds, names, traits...): those look at that word of each census alone.
+void PassChain::collect_met(const NodeCensus& acts_on) {
+  auto pick = [&](auto word, std::uint64_t want) {
+    for (size_t i = 0; i < census_.size(); ++i)
+      if (census_[i].*word & want) met_.push_back(static_cast<std::uint32_t>(i));
+  };
+  const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds,      &NodeCensus::unary_ops, &NodeCensus::assign_ops,
+                                              &NodeCensus::update_ops, &NodeCensus::names,     &NodeCensus::traits};
+  const std::uint64_t NodeCensus::*only = nullptr;
+  int used = 0;
+  for (auto w : words)
+    if (acts_on.*w) ++used, only = w;
+  if (used == 1) return pick(only, acts_on.*only);
+  for (size_t i = 0; i < census_.size(); ++i)
+    if (census_[i].meets(acts_on)) met_.push_back(static_cast<std::uint32_t>(i));
 }
 
 void PassChain::note_part_spans(const ast::ModuleItem& item, const ItemParts& parts) {

@@ -432,17 +432,23 @@ class ItemFilteredPass final : public ChainPass {
   void run(ast::Module& m) override { run_filtered(m, {}); }
   bool filters_items() const override { return true; }
   void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
-    pass_.skipped.clear();
-    for (size_t i = 0; i < walk.size() && i < m.body.size(); ++i)
-      if (!walk[i]) pass_.skipped.push_back(&m.body[i]);
-    std::sort(pass_.skipped.begin(), pass_.skipped.end());
+    pass_.items = m.body.data();
+    pass_.item_count = std::min(walk.size(), m.body.size());
+    pass_.walk = &walk;
     visit::prime_walk(pass_);
     error_ = run_(pass_, m);
-    pass_.skipped.clear();
+    pass_.items = nullptr;
+    pass_.item_count = 0;
+    pass_.walk = nullptr;
   }
   bool walks_parts() const override { return kWalksByPart<P>; }
   void run_filtered_parts(ast::Module& m, const std::vector<char>& walk, std::vector<ItemPartWalk>& parts) override {
-    if constexpr (kWalksByPart<P>) pass_.parts = &parts;
+    if constexpr (kWalksByPart<P>) {
+      pass_.parts = &parts;
+      pass_.part_of_item.assign(m.body.size(), -1);
+      for (size_t k = 0; k < parts.size(); ++k)
+        if (parts[k].index < m.body.size()) pass_.part_of_item[parts[k].index] = static_cast<std::int32_t>(k);
+    }
     run_filtered(m, walk);
     pass_.parts = nullptr;
   }
@@ -452,11 +458,18 @@ class ItemFilteredPass final : public ChainPass {
   class Filtered final : public P {
    public:
     explicit Filtered(P p) : P(std::move(p)) {}
-    std::vector<const ast::ModuleItem*> skipped;  // sorted
-    std::vector<ItemPartWalk>* parts = nullptr;   // in list order, while set
+    // While set: the item list as the pass starts (`item_count` items, the first at `items`),
+    // with one mark per item, and the items walked by part with the place of each one's
+    // entry (-1: none).
+    const ast::ModuleItem* items = nullptr;
+    size_t item_count = 0;
+    const std::vector<char>* walk = nullptr;
+    std::vector<ItemPartWalk>* parts = nullptr;
+    std::vector<std::int32_t> part_of_item;
     void visit_mut_module_item(ast::ModuleItem& n) override {
-      if (!skipped.empty() && std::binary_search(skipped.begin(), skipped.end(), &n)) return;
-      ItemPartWalk* by_part = find_parts(n);
+      const std::ptrdiff_t i = place_of(n);
+      if (i >= 0 && !(*walk)[static_cast<size_t>(i)]) return;
+      ItemPartWalk* by_part = find_parts(i);
       if (!by_part) {
         P::visit_mut_module_item(n);
         return;
@@ -476,11 +489,18 @@ class ItemFilteredPass final : public ChainPass {
     }
 
    private:
-    ItemPartWalk* find_parts(const ast::ModuleItem& n) {
-      if (!parts || parts->empty()) return nullptr;
-      auto it = std::lower_bound(parts->begin(), parts->end(), &n,
-                                 [](const ItemPartWalk& w, const ast::ModuleItem* item) { return w.item < item; });
-      return it != parts->end() && it->item == &n ? &*it : nullptr;
+    // The place of `n` in the item list as the pass started, if it is still there (the pass
+    // keeps an item at its place until it has walked it); -1 for an item made or moved since.
+    std::ptrdiff_t place_of(const ast::ModuleItem& n) const {
+      const auto at = reinterpret_cast<std::uintptr_t>(&n), first = reinterpret_cast<std::uintptr_t>(items);
+      if (!items || at < first || at >= first + item_count * sizeof(ast::ModuleItem)) return -1;
+      const std::uintptr_t offset = at - first;
+      return offset % sizeof(ast::ModuleItem) == 0 ? static_cast<std::ptrdiff_t>(offset / sizeof(ast::ModuleItem)) : -1;
+    }
+    ItemPartWalk* find_parts(std::ptrdiff_t i) {
+      if (!parts || i < 0 || static_cast<size_t>(i) >= part_of_item.size() || part_of_item[static_cast<size_t>(i)] < 0)
+        return nullptr;
+      return &(*parts)[static_cast<size_t>(part_of_item[static_cast<size_t>(i)])];
     }
     template <typename L>
     bool filter(L& n) {
@@ -693,6 +713,8 @@ class PassChain {
   std::vector<NodeCensus> part_census_;
   std::vector<std::pair<SourcePos, SourcePos>> part_spans_;  // beside part_census_, for class members
   bool count_parts_ = false;
+  void collect_met(const NodeCensus& acts_on);
+  std::vector<std::uint32_t> met_;  // the items a row's pass may change, in order
   std::vector<char> walked_;
   std::vector<char> part_walk_;
   std::vector<ItemPartWalk> part_walks_;

@@ -306,6 +306,32 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
   run_census_cases(cases, "Number.x; switch (b) {} function f() { switch (c) {} } if (d) {}", true);
 }
 
+// A row that may act anywhere runs on a module without items too: the items it adds are
+// counted for the rows after it.
+TEST(PassChain, ARowActingAnywhereRunsOnAModuleWithoutItems) {
+  const CensusCase cases[] = {
+      {"a module pass adding an item",
+       [](PassChain& c, Log& log) {
+         c.add_module_pass("adds", true,
+                           [&log](Module& m) {
+                             log.push_back("ran");
+                             m.body.push_back(
+                                 ModuleItem(Stmt(SwitchStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("e"), false})), {}})));
+                           })
+             .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Inserts})
+             .add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
+       },
+       {"ran", "s:e"}},
+      {"a module pass acting on a kind no item holds",
+       [](PassChain& c, Log& log) {
+         c.add_module_pass("regexps", true, [&log](Module&) { log.push_back("ran"); })
+             .reach(PassReach{census_of<Regex>(), NodeCensus{}});
+       },
+       {}},
+  };
+  run_census_cases(cases, "", false);
+}
+
 // A census that misses what a pass made (or an item list changed without saying so) is an
 // internal error under the test hook, naming the pass; without the hook the run goes on.
 TEST(PassChain, TheCheckHookFindsAStaleCensus) {
