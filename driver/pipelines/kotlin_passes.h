@@ -14,6 +14,7 @@
 #include "binding/records/task_support.h"
 #include "driver/pass_chain.h"
 #include "driver/pipelines/kotlin_entries.h"
+#include "driver/pipelines/kotlin_prepare.h"
 #include "transforms/common/module_name_tables.h"
 
 namespace zek::driver {
@@ -55,9 +56,9 @@ struct KotlinPassConfig {
 
 KotlinPassConfig kotlin_pass_config(const KotlinPassOptions& options);
 
-// The module's declared-name tables: declared names, function-typed names, the type-literal
-// members (starting from the import files' declarations), classes and interfaces.
-using ModuleNamesRecord = transforms::ModuleNameTables;
+// What the chain reads of the module's declarations: its class names and the type-literal
+// members (starting from the import files' declarations).
+using ModuleNamesRecord = KotlinModuleNames;
 using TypeLiteralTable = decltype(ModuleNamesRecord::object_types);
 
 // Rewrites nullable unions in the module's types, then collects its name tables on top of

@@ -1,7 +1,10 @@
 // The Kotlin pipeline's walk before the chain: lowering parameter properties, rewriting nullable
-// unions and collecting the name tables in one walk gives the module and the tables that the
-// three steps give one after the other.
+// unions and collecting the names the chain reads in one walk gives the module that the two
+// rewrites give one after the other, and the class names and object types of the name tables
+// collected after them.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "driver/pipelines/kotlin_prepare.h"
 #include "tests/support/pass_harness.h"
@@ -23,44 +26,36 @@ bool same_table(const Map& a, const Map& b, Eq eq) {
   return true;
 }
 
-void expect_same_tables(const ModuleNameTables& got, const ModuleNameTables& want, const char* name) {
-  auto eq = [](const auto& x, const auto& y) { return x == y; };
-  EXPECT_TRUE(same_table(got.object_types, want.object_types, eq)) << name;
-  EXPECT_TRUE(same_table(got.classes, want.classes, eq)) << name;
-  EXPECT_TRUE(same_table(got.interfaces, want.interfaces, eq)) << name;
-  EXPECT_TRUE(same_table(got.fn_type_aliases, want.fn_type_aliases,
-                         [](const transforms::FnTypeAliasSig& x, const transforms::FnTypeAliasSig& y) {
-                           return x.params == y.params && *x.return_type == *y.return_type &&
-                                  x.type_params == y.type_params;
-                         }))
+void expect_same_names(const KotlinModuleNames& got, const ModuleNameTables& want, const char* name) {
+  EXPECT_TRUE(same_table(got.object_types, want.object_types, [](const auto& x, const auto& y) { return x == y; }))
       << name;
-  EXPECT_TRUE(std::equal(got.exported_aliases.begin(), got.exported_aliases.end(), want.exported_aliases.begin(),
-                         want.exported_aliases.end()))
-      << name;
+  std::vector<Atom> want_classes;
+  for (const auto& [cls, _] : want.classes) want_classes.push_back(cls);
+  EXPECT_EQ(std::vector<Atom>(got.classes.begin(), got.classes.end()), want_classes) << name;
 }
 
 struct Case {
   const char* name;
   const char* src;
-  size_t classes, interfaces, object_types;  // what the tables hold, as a check on the case
+  size_t classes, object_types;  // what the tables hold, as a check on the case
 };
 
 const Case kCases[] = {
     {"parameter properties with nullable types",
-     "class A { constructor(public a: string | null, readonly b: number, c: boolean | null) {} }", 1, 0, 0},
+     "class A { constructor(public a: string | null, readonly b: number, c: boolean | null) {} }", 1, 0},
     {"declarations at every depth",
      "interface I { x: number | null; f(a: string | null): void }\n"
      "type T = { a: number | null; b?: string };\ntype F = (x: number | null) => string | null;\n"
      "function f() { class Inner { constructor(private k: T | null) {} } interface J { y: I | null } "
      "return class { m(q: number | null) { type U = { u: boolean | null }; } }; }\n"
      "class Outer { m() { class Nested { constructor(public n: string) {} } } }",
-     3, 2, 2},
+     3, 2},
     {"a name declared twice keeps its first place",
      "type T = { a: number };\nclass C {}\ntype T = { b: string | null; c: number };\nclass C { x: number | null = null }",
-     1, 0, 1},
+     1, 1},
     {"exports", "export default interface D { d: number | null }\nexport { a as b, c, d as 'e' };\n"
                 "export class E { constructor(protected e: E | null) {} }",
-     1, 1, 0},
+     1, 0},
 };
 
 TEST(KotlinModulePrep, SameAsTheThreeStepsInTurn) {
@@ -78,12 +73,11 @@ TEST(KotlinModulePrep, SameAsTheThreeStepsInTurn) {
         want.object_types = seeded.object_types;
         transforms::collect_module_names(want, in_turn);
 
-        ModuleNameTables got = prepare_kotlin_names(fused, seeded.object_types, lower);
+        KotlinModuleNames got = prepare_kotlin_names(fused, seeded.object_types, lower);
         EXPECT_TRUE(fused == in_turn) << c.name << "\n" << pass_test::print_module(fused) << "\n"
                                       << pass_test::print_module(in_turn);
-        expect_same_tables(got, want, c.name);
+        expect_same_names(got, want, c.name);
         EXPECT_EQ(got.classes.size(), c.classes) << c.name;
-        EXPECT_EQ(got.interfaces.size(), c.interfaces) << c.name;
         EXPECT_EQ(got.object_types.size(), c.object_types + 1) << c.name;
       }
     }
