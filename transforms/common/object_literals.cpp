@@ -532,6 +532,16 @@ Box<Expr>* bare_literal(Box<Expr>& slot) {
   return (*cur)->is<ObjectLit>() ? cur : nullptr;
 }
 
+// Whether an argument before the first spread is a bare object literal: only such an
+// argument takes a type from a parameter (see ObjectLitLowering::type_args_of).
+bool takes_bare_literal(List<ExprOrSpread>& args) {
+  for (auto& a : args) {
+    if (a.spread) return false;
+    if (bare_literal(a.expr)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ObjectLitLowering::ParamTypes ObjectLitLowering::param_types(const List<Param>& params) const {
@@ -564,39 +574,59 @@ ObjectLitLowering::ParamTypes ObjectLitLowering::ctor_param_types(const List<Cto
 }
 
 void ObjectLitLowering::collect_signatures(const List<ModuleItem>& items) {
-  // A name declared twice (overloads, a merged declaration) keeps no signature.
-  auto note = [](auto& table, Atom name, ParamTypes types) {
-    auto [it, fresh] = table.try_emplace(name, std::move(types));
-    if (!fresh) it->second.reset();
-  };
-  for (const auto& item : items) {
+  signature_items_ = &items;
+  functions_.reset();
+  classes_.reset();
+}
+
+const absl::flat_hash_map<Atom, const List<Param>*>& ObjectLitLowering::functions() {
+  if (functions_) return *functions_;
+  functions_.emplace();
+  if (!signature_items_) return *functions_;
+  for (const auto& item : *signature_items_) {
     const Decl* decl = item_decl(item);
-    if (!decl) continue;
-    if (const auto* f = decl->get_if<FnDecl>()) {
-      note(functions_, f->ident.sym, param_types(f->function->params));
-    } else if (const auto* c = decl->get_if<ClassDecl>()) {
-      ParamTypes ctor;
-      bool takes_args = false;
-      absl::flat_hash_set<Atom> settable;
-      for (const auto& member : c->class_->body) {
-        if (const auto* k = member.get_if<Constructor>()) {
-          if (k->body) ctor = ctor_param_types(k->params);
-          takes_args |= !k->params.empty();
-        } else if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static && !p->readonly) {
-          if (auto key = prop_key_name(p->key)) settable.insert(*key);
-        }
-      }
-      note(constructors_, c->ident.sym, std::move(ctor));
-      if (!takes_args && !c->class_->is_abstract && !c->class_->type_params && !c->declare)
-        settable_.try_emplace(c->ident.sym, std::move(settable));
-    }
+    const auto* f = decl ? decl->get_if<FnDecl>() : nullptr;
+    if (!f) continue;
+    // A name declared twice (overloads, a merged declaration) keeps no signature.
+    auto [it, fresh] = functions_->try_emplace(f->ident.sym, &f->function->params);
+    if (!fresh) it->second = nullptr;
   }
+  return *functions_;
+}
+
+const ObjectLitLowering::ClassSignatures& ObjectLitLowering::classes() {
+  if (classes_) return *classes_;
+  classes_.emplace();
+  if (!signature_items_) return *classes_;
+  for (const auto& item : *signature_items_) {
+    const Decl* decl = item_decl(item);
+    const auto* c = decl ? decl->get_if<ClassDecl>() : nullptr;
+    if (!c) continue;
+    ParamTypes ctor;
+    bool takes_args = false;
+    absl::flat_hash_set<Atom> settable;
+    for (const auto& member : c->class_->body) {
+      if (const auto* k = member.get_if<Constructor>()) {
+        if (k->body) ctor = ctor_param_types(k->params);
+        takes_args |= !k->params.empty();
+      } else if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static && !p->readonly) {
+        if (auto key = prop_key_name(p->key)) settable.insert(*key);
+      }
+    }
+    // A name declared twice (a merged declaration) keeps no signature.
+    auto [it, fresh] = classes_->constructors.try_emplace(c->ident.sym, std::move(ctor));
+    if (!fresh) it->second.reset();
+    if (!takes_args && !c->class_->is_abstract && !c->class_->type_params && !c->declare)
+      classes_->settable.try_emplace(c->ident.sym, std::move(settable));
+  }
+  return *classes_;
 }
 
 std::optional<Expr> ObjectLitLowering::made_then_set(ObjectLit& lit, std::string_view name) {
-  if (settable_.empty() || table_.contains(Atom(name))) return std::nullopt;
-  auto found = settable_.find(Atom(name));
-  if (found == settable_.end() || constructors_.at(found->first) == std::nullopt) return std::nullopt;
+  const ClassSignatures& known = classes();
+  if (known.settable.empty() || table_.contains(Atom(name))) return std::nullopt;
+  auto found = known.settable.find(Atom(name));
+  if (found == known.settable.end() || known.constructors.at(found->first) == std::nullopt) return std::nullopt;
   for (const auto& item : lit.props) {
     const auto* prop = item.get_if<Box<Prop>>();
     std::optional<Atom> key;
@@ -643,7 +673,8 @@ void ObjectLitLowering::type_literal(Box<Expr>& slot, const TsType* type) {
   if (!name || stays_json(name->sym.str()) || std::ranges::find(type_params_, name->sym) != type_params_.end()) return;
   // Only the object types the module declares are known to be constructed so: a class, an
   // interface or an object-type alias that becomes a class.
-  if (!constructors_.contains(name->sym) && !interfaces_.contains(name->sym) && !table_.contains(name->sym)) return;
+  if (!classes().constructors.contains(name->sym) && !interfaces_.contains(name->sym) && !table_.contains(name->sym))
+    return;
   *lit = cast(std::move(*lit), toolkit::clone(*type));
 }
 
@@ -735,8 +766,16 @@ void ObjectLitLowering::visit_mut_return_stmt(ReturnStmt& n) {
 void ObjectLitLowering::visit_mut_call_expr(CallExpr& n) {
   if (auto* callee = n.callee.get_if<Box<Expr>>(); callee && !n.type_args) {
     const ParamTypes* params = nullptr;
+    ParamTypes declared;
     if (const auto* id = (*callee)->get_if<Ident>()) {
-      if (auto it = functions_.find(id->sym); it != functions_.end() && it->second) params = &*it->second;
+      // Only a bare literal among the arguments takes a type from the function's parameters.
+      if (takes_bare_literal(n.args)) {
+        const auto& fns = functions();
+        if (auto it = fns.find(id->sym); it != fns.end() && it->second) {
+          declared = param_types(*it->second);
+          params = &declared;
+        }
+      }
     } else if (const auto* m = (*callee)->get_if<MemberExpr>(); m && m->obj->is<ThisExpr>() && !methods_.empty()) {
       const auto* prop = m->prop.get_if<Ident>();
       auto& methods = methods_.back();
@@ -771,8 +810,9 @@ void ObjectLitLowering::type_pushed_literals(CallExpr& n, const TsType& elem) {
 
 void ObjectLitLowering::visit_mut_new_expr(NewExpr& n) {
   const auto* id = n.callee->get_if<Ident>();
-  if (id && n.args && !n.type_args) {
-    if (auto it = constructors_.find(id->sym); it != constructors_.end() && it->second) type_args_of(*n.args, &*it->second);
+  if (id && n.args && !n.type_args && takes_bare_literal(*n.args)) {
+    const auto& ctors = classes().constructors;
+    if (auto it = ctors.find(id->sym); it != ctors.end() && it->second) type_args_of(*n.args, &*it->second);
   }
   SkipTypes<visit::VisitMut>::visit_mut_new_expr(n);
 }

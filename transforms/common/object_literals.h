@@ -56,8 +56,10 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // Reads the interfaces the module declares at its top level: a literal typed by one is an
   // object that implements it, since an interface has no constructor to call.
   void collect_interfaces(const ast::List<ast::ModuleItem>& items);
-  // Reads the parameter types of the functions and class constructors the module declares at
-  // its top level (a name declared twice is left out: its calls have no one signature).
+  // Takes the parameter types of the functions and class constructors the module declares at
+  // its top level from `items` (a name declared twice is left out: its calls have no one
+  // signature). They are read on first need: the pass changes no declaration, parameter or
+  // class property a signature is made of, and `items` must outlive the walk.
   void collect_signatures(const ast::List<ast::ModuleItem>& items);
   void annotate_nested_literals(ast::List<ast::ObjectLitItem>& props, std::string_view type_name);
   // Moves a typed declarator's annotation into a cast of its initializer, when it is an array
@@ -98,12 +100,20 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
 
   TypeLitTable table_;
   tsl::ordered_map<Atom, InterfaceShape, std::hash<Atom>> interfaces_;
-  // Read from the module's declarations; the pass changes no parameter and no return type.
-  absl::flat_hash_map<Atom, std::optional<ParamTypes>> functions_;
-  absl::flat_hash_map<Atom, std::optional<ParamTypes>> constructors_;
-  // The module's classes made without arguments (no constructor parameters, not abstract, not
-  // generic), with the properties a literal may set after making one.
-  absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>> settable_;
+  // Read from the module's declarations (see collect_signatures), each table when first asked
+  // for; the pass changes no parameter and no return type.
+  const ast::List<ast::ModuleItem>* signature_items_ = nullptr;
+  // The module's functions: each one's parameters, or null for a name declared twice.
+  const absl::flat_hash_map<Atom, const ast::List<ast::Param>*>& functions();
+  std::optional<absl::flat_hash_map<Atom, const ast::List<ast::Param>*>> functions_;
+  struct ClassSignatures {
+    absl::flat_hash_map<Atom, std::optional<ParamTypes>> constructors;
+    // The module's classes made without arguments (no constructor parameters, not abstract,
+    // not generic), with the properties a literal may set after making one.
+    absl::flat_hash_map<Atom, absl::flat_hash_set<Atom>> settable;
+  };
+  const ClassSignatures& classes();
+  std::optional<ClassSignatures> classes_;
   // A literal of such a class, all of whose entries set its properties: the class made without
   // arguments, then each entry assigned (`new C().also((o) => { o.k = v; })`), since Kotlin has
   // no constructor parameters named after the properties to call.

@@ -128,6 +128,10 @@ TEST(ObjectLitLowering, TypesFromSignatures) {
        " class D { constructor(o: Outer) {} m(o?: Foo) {} n() { this.m({ a: 3 }); new D({ inner: { b: 1 } }); } }",
        "function p(x: number, o: Foo, ...r: Foo[]) {} p(1, Foo({ a: 1 }), { a: 2 });"
        " class D { constructor(o: Outer) {} m(o?: Foo) {} n() { this.m(Foo({ a: 3 })); new D(Outer({ inner: Inner({ b: 1 }) })); } }"},
+      {"calls of functions and classes the module declares further down",
+       "q({ a: 1 }, 2); new K({ inner: { b: 1 } }); function q(o: Foo, n: number) {} class K { constructor(o: Outer) {} }",
+       "q(Foo({ a: 1 }), 2); new K(Outer({ inner: Inner({ b: 1 }) })); function q(o: Foo, n: number) {}"
+       " class K { constructor(o: Outer) {} }"},
       {"pushed onto an array property of this class",
        "class E { xs: Foo[] = []; ys: Array<Outer> = []; n() { this.xs.push({ a: 1 }, ...more); this.ys.unshift({ inner: { b: 1 } });"
        " this.xs.pop({ a: 2 }); o.xs.push({ a: 3 }); } }",
