@@ -120,14 +120,16 @@ const Ident* heritage_name(const Expr& e) {
   return callee ? (*callee)->get_if<Ident>() : nullptr;
 }
 
-ClassMemberInfo class_info(const Class& c) {
+// What the first `count` members of `c` declare (see ClassMemberInfo).
+ClassMemberInfo class_info(const Class& c, size_t count) {
   ClassMemberInfo info;
   if (c.super_class) {
     if (const Ident* base = heritage_name(**c.super_class)) info.base = base->sym;
   }
   for (const auto& impl : c.implements)
     if (const Ident* name = plain_ident(*impl.expr)) info.interfaces.push_back(name->sym);
-  for (const auto& member : c.body) {
+  for (size_t i = 0; i < count && i < c.body.size(); ++i) {
+    const ClassMember& member = c.body[i];
     if (const auto* m = member.get_if<ClassMethod>()) {
       const Ident* key = prop_key_ident(m->key);
       if (!key || m->is_static || m->accessibility == AccessModifier::Private) continue;
@@ -184,12 +186,27 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
         }
       }
     }
-    for (auto& item : items) {
-      auto [name, cls] = item_class(item);
-      if (name) classes.try_emplace(name->sym, class_info(*cls));
-    }
   }
+  items_ = &items;
+  classes_.reset();
+  grown_.clear();
   for (auto& item : items) visit::visit_mut_with(item, *this);
+  items_ = nullptr;
+}
+
+const ClassTable& ErrorCodeDeclRewriter::classes() {
+  if (classes_) return *classes_;
+  classes_.emplace();
+  if (!items_) return *classes_;
+  for (auto& item : *items_) {
+    auto [name, cls] = item_class(item);
+    if (!name) continue;
+    auto grown = grown_.find(cls);
+    const size_t count = grown != grown_.end() ? grown->second : cls->body.size();
+    classes_->try_emplace(name->sym, class_info(*cls, count));
+  }
+  grown_.clear();
+  return *classes_;
 }
 
 void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
@@ -209,8 +226,9 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
   }
   while (base && std::ranges::find(seen_bases, *base) == seen_bases.end()) {
     seen_bases.push_back(*base);
-    auto it = classes.find(*base);
-    if (it == classes.end()) break;
+    const ClassTable& table = classes();
+    auto it = table.find(*base);
+    if (it == table.end()) break;
     for (const auto& [member, arity] : it->second.members) have.push_back(member);
     // A base that implements an interface of the module has its left-out optional properties
     // added itself.
@@ -251,6 +269,7 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
       }
       prop.is_optional = true;
       prop.is_override = true;
+      if (!classes_) grown_.try_emplace(&n, n.body.size());
       n.body.push_back(ClassMember(std::move(prop)));
     }
     for (auto b = opt.bases.rbegin(); b != opt.bases.rend(); ++b) {
@@ -311,8 +330,9 @@ void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
   }
   while (base && std::ranges::find(seen, *base) == seen.end()) {
     seen.push_back(*base);
-    auto it = classes.find(*base);
-    if (it == classes.end()) break;
+    const ClassTable& table = classes();
+    auto it = table.find(*base);
+    if (it == table.end()) break;
     for (const auto& [member, arity] : it->second.members) above.try_emplace(member, arity);
     for (const Atom& i : it->second.interfaces) add_interface(i);
     base = it->second.base;

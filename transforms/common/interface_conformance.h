@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
@@ -45,8 +46,6 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   void visit_mut_class(ast::Class& n) override;
 
   InterfaceTable interfaces;
-  // Kotlin only: the module's classes, for the members a subclass overrides.
-  ClassTable classes;
   // Kotlin only: each interface's optional properties (name, declared type), type parameters
   // and the interfaces it extends with their type arguments.
   struct InterfaceOptionals {
@@ -65,7 +64,16 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   // source's starts absent.
   void add_left_out_optionals(ast::Class& n);
 
+  // Kotlin only: the module's classes as they were before the walk, for the members a
+  // subclass overrides. Only a class with a base reads it, so it is made on the first read.
+  const ClassTable& classes();
+
   bool swift_;
+  ast::List<ast::ModuleItem>* items_ = nullptr;  // the module's items, while run() walks them
+  std::optional<ClassTable> classes_;
+  // While the class table is not made: each class the walk gave members, with the count it
+  // had before (they are added at the end of its list), so the table leaves them out.
+  absl::flat_hash_map<const ast::Class*, size_t> grown_;
 };
 
 void rewrite_interface_conformance(ast::List<ast::ModuleItem>& items, bool swift);

@@ -166,6 +166,13 @@ TEST(ErrorCodeDeclRewriter, AddsLeftOutOptionalProperties) {
        "interface B<T> {\n    var v: T?\n}\ninterface N : B<String> {\n    var n: Number?\n}\nopen class K : N {\n"
        "    override var n: Number? = null\n    override var v: String? = null\n}\nopen class M<U> : B<U> {\n"
        "    override var v: U? = null\n}\n"},
+      // A subclass before its base and one after it: both override what the base declares
+      // in the source; the member the base is given is its interface's, overridden as such.
+      {"class D extends A { m(x: number) {} k() {} } interface P { o?: number; } class A implements P { m(x: number) {} }"
+       " class E extends A { m(x: number) {} o = 3; }",
+       "open class D : A {\n    override fun m(x: Number) {}\n    open fun k() {}\n}\ninterface P {\n    var o: Number?\n}\n"
+       "open class A : P {\n    open fun m(x: Number) {}\n    override var o: Number? = null\n}\nopen class E : A {\n"
+       "    override fun m(x: Number) {}\n    override var o = 3\n}\n"},
   };
   for (const auto& r : rows) {
     auto m = parse(r.src);
