@@ -2,6 +2,7 @@
 
 #include "transforms/kotlin/result_types.h"
 #include "transforms/toolkit/build.h"
+#include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
 
 namespace zek::kotlin {
@@ -43,7 +44,7 @@ void type_untyped_async_result(Opt<Box<TsTypeAnn>>& return_type, BlockStmt& body
   return_type = Box<TsTypeAnn>(TsTypeAnn{s, Box<TsType>(TsType(std::move(ref)))});
 }
 
-Box<Expr> str_lit(std::string_view text) { return Box<Expr>(Expr(Lit(Str{SourceSpan(), Atom(text), std::nullopt}))); }
+Box<Expr> str_lit(Atom text) { return Box<Expr>(Expr(Lit(Str{SourceSpan(), std::move(text), std::nullopt}))); }
 
 // The text of a label("...") decorator (callee `label` or a member named label) with exactly
 // one string argument.
@@ -77,7 +78,7 @@ bool is_promise_of_void(const TsType& t) {
 
 }  // namespace
 
-Box<Expr> make_labelled_value(std::string_view label, Opt<Box<Expr>> value) {
+Box<Expr> make_labelled_value(const Atom& label, Opt<Box<Expr>> value) {
   if (value && is_labelled_value_call(**value)) {
     auto& call = (*value)->as<CallExpr>();
     // A label call without arguments gets the label as its first one.
@@ -86,6 +87,7 @@ Box<Expr> make_labelled_value(std::string_view label, Opt<Box<Expr>> value) {
     return std::move(*value);
   }
   List<ExprOrSpread> args;
+  args.reserve(value ? 2 : 1);
   args.push_back(ExprOrSpread{std::nullopt, str_lit(label)});
   if (value) args.push_back(ExprOrSpread{std::nullopt, std::move(*value)});
   static const Atom android("ZEKAndroid"), label_prop("label");
@@ -94,7 +96,7 @@ Box<Expr> make_labelled_value(std::string_view label, Opt<Box<Expr>> value) {
   return Box<Expr>(Expr(CallExpr{SourceSpan(), CallTarget(std::move(callee)), std::move(args), std::nullopt}));
 }
 
-void wrap_async_body(std::optional<std::string_view> attach, std::optional<std::string_view> outer,
+void wrap_async_body(const Atom* attach, std::optional<std::string_view> outer,
                      Opt<Box<TsTypeAnn>>& return_type, BlockStmt& body) {
   const SourceSpan s = body.span;
   Opt<Box<TsTypeAnn>> inner_return;
@@ -110,28 +112,43 @@ void wrap_async_body(std::optional<std::string_view> attach, std::optional<std::
     inner_return = Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(TsType(std::move(any)))});
   }
   List<Decorator> decorators;
-  if (attach) decorators.push_back(toolkit::make_call_with_str_arg("label", *attach));
+  if (attach) {
+    // label("<attach>"), as a decorator of the inner function.
+    static const Atom label_name("label");
+    List<ExprOrSpread> label_args;
+    label_args.reserve(1);
+    label_args.push_back(ExprOrSpread{std::nullopt, str_lit(*attach)});
+    Box<Expr> label_call(Expr(CallExpr{SourceSpan(), CallTarget(tk::ident_expr({.span = SourceSpan(), .name = label_name})),
+                                       std::move(label_args), std::nullopt}));
+    decorators.reserve(1);
+    decorators.push_back(Decorator{SourceSpan(), std::move(label_call)});
+  }
   Function inner{List<Param>(), std::move(decorators), s, BlockStmt{s, std::move(body.stmts)}, false, true, false,
                  std::nullopt, std::move(inner_return)};
   Box<Expr> fn(Expr(FnExpr{std::nullopt, Box<Function>(std::move(inner))}));
   static const Atom wrap_promise("wrapZEKPromise");
   Box<Expr> call(Expr(CallExpr{s, CallTarget(tk::ident_expr({.span = s, .name = wrap_promise})),
                                tk::args(std::move(fn)), std::nullopt}));
-  if (outer) call = make_labelled_value(*outer, std::move(call));
+  if (outer) call = make_labelled_value(Atom(*outer), std::move(call));
   body.stmts = List<Stmt>();
+  body.stmts.reserve(1);
   body.stmts.push_back(tk::return_stmt(s, std::move(call)));
 }
 
-std::string AsyncFunctionLowering::label() const {
-  return depth_ == 0 ? label_base_ : label_base_ + std::to_string(depth_);
+const Atom& AsyncFunctionLowering::label() {
+  if (labels_.size() <= depth_) labels_.resize(depth_ + 1);
+  std::optional<Atom>& made = labels_[depth_];
+  if (!made) made.emplace(depth_ == 0 ? label_base_ : label_base_ + std::to_string(depth_));
+  return *made;
 }
 
 void AsyncFunctionLowering::visit_mut_function(Function& n) {
-  const std::string own = label();
-  AsyncFunctionLowering child(label_base_, depth_ + 1);
-  for (Param& p : n.params) visit::visit_mut_with(p, child);
-  visit::visit_mut_with(n.decorators, child);
-  if (n.body) visit::visit_mut_with(n.body->stmts, child);
+  {
+    auto deeper = toolkit::scoped_set(depth_, depth_ + 1);
+    for (Param& p : n.params) visit::visit_mut_with(p, *this);
+    visit::visit_mut_with(n.decorators, *this);
+    if (n.body) visit::visit_mut_with(n.body->stmts, *this);
+  }
   if (!n.body) {
     n.is_async = false;
     return;
@@ -139,27 +156,27 @@ void AsyncFunctionLowering::visit_mut_function(Function& n) {
   if (!n.is_async) return;
   n.is_async = false;
   type_untyped_async_result(n.return_type, *n.body, n.params);
-  ReturnLabelRewriter returns(own);
+  ReturnLabelRewriter returns(label());
   visit::visit_mut_with(n.body->stmts, returns);
   std::optional<std::string> outer = label_decorator_text(n.decorators);
-  wrap_async_body(returns.used ? std::optional<std::string_view>(own) : std::nullopt,
+  wrap_async_body(returns.used ? &returns.label : nullptr,
                   outer ? std::optional<std::string_view>(*outer) : std::nullopt, n.return_type, *n.body);
 }
 
 void AsyncFunctionLowering::visit_mut_arrow_expr(ArrowExpr& n) {
-  const std::string own = label();
-  AsyncFunctionLowering child(label_base_, depth_ + 1);
-  visit::visit_mut_with(n.params, child);
-  visit::visit_mut_with(*n.body, child);
+  {
+    auto deeper = toolkit::scoped_set(depth_, depth_ + 1);
+    visit::visit_mut_with(n.params, *this);
+    visit::visit_mut_with(*n.body, *this);
+  }
   if (!n.is_async) return;
   n.is_async = false;
   auto* block = n.body->get_if<BlockStmt>();
   if (!block) return;
   type_untyped_async_result(n.return_type, *block, n.params);
-  ReturnLabelRewriter returns(own);
+  ReturnLabelRewriter returns(label());
   visit::visit_mut_with(block->stmts, returns);
-  wrap_async_body(returns.used ? std::optional<std::string_view>(own) : std::nullopt, std::nullopt, n.return_type,
-                  *block);
+  wrap_async_body(returns.used ? &returns.label : nullptr, std::nullopt, n.return_type, *block);
 }
 
 void ReturnLabelRewriter::visit_mut_return_stmt(ReturnStmt& n) {

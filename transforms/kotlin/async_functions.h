@@ -5,6 +5,8 @@
 // that inner function, which carries the matching label.
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ast/nodes.h"
 #include "visit/visitors.h"
@@ -19,22 +21,24 @@ class AsyncFunctionLowering : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
 
  private:
-  std::string label() const;
+  // The label of the functions at the current depth, made once per depth.
+  const Atom& label();
   std::string label_base_;
   unsigned depth_;
+  std::vector<std::optional<Atom>> labels_;  // by depth
 };
 
 // Rewrites the returns of one body into labelled returns; does not enter nested function
 // expressions, arrows or function declarations, whose returns are their own.
 class ReturnLabelRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
-  explicit ReturnLabelRewriter(std::string label) : label(std::move(label)) {}
+  explicit ReturnLabelRewriter(Atom label) : label(std::move(label)) {}
   void visit_mut_return_stmt(ast::ReturnStmt& n) override;
   void visit_mut_fn_expr(ast::FnExpr&) override {}
   void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
   void visit_mut_fn_decl(ast::FnDecl&) override {}
 
-  std::string label;
+  Atom label;
   bool used = false;
 };
 
@@ -43,11 +47,11 @@ bool is_labelled_value_call(const ast::Expr& e);
 
 // ZEKAndroid.label("L", value): a labelled value for the printer; a value that already is
 // such a call gets the label L instead of its own.
-ast::Box<ast::Expr> make_labelled_value(std::string_view label, ast::Opt<ast::Box<ast::Expr>> value);
+ast::Box<ast::Expr> make_labelled_value(const Atom& label, ast::Opt<ast::Box<ast::Expr>> value);
 
 // Replaces `body` by a return of wrapZEKPromise(async function () { <body> }), giving the
-// inner function the label `attach` and the call the outer label `outer`, when present.
-void wrap_async_body(std::optional<std::string_view> attach, std::optional<std::string_view> outer,
+// inner function the label `attach` and the call the outer label `outer`, when given.
+void wrap_async_body(const Atom* attach, std::optional<std::string_view> outer,
                      ast::Opt<ast::Box<ast::TsTypeAnn>>& return_type, ast::BlockStmt& body);
 
 // The pass as the chain runs it (label stem "w").
