@@ -78,18 +78,23 @@ std::expected<void, CallError> read_args(napi_env env, napi_callback_info info, 
   return {};
 }
 
-std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_value buffer) {
+std::expected<void, CallError> read_options_buffer(napi_env env, napi_value buffer,
+                                                   absl::FunctionRef<void(std::string_view)> read) {
   napi_ref ref = nullptr;
   napi_status st = napi_create_reference(env, buffer, 1, &ref);
   if (st != napi_ok) return std::unexpected(CallError{known_status(st), "Failed to create reference from Buffer"});
   void* data = nullptr;
   size_t length = 0;
   st = napi_get_buffer_info(env, buffer, &data, &length);
-  std::expected<std::string, CallError> out;
+  std::expected<void, CallError> out;
   if (st != napi_ok) {
     out = std::unexpected(CallError{known_status(st), "Failed to get Buffer pointer and length"});
   } else {
-    out = decode_options_text(std::string_view(static_cast<const char*>(data), length));
+    // Valid UTF-8 (nearly every options text) is read where it lies: an inline source would
+    // otherwise be copied once more, into fresh memory, on the JavaScript thread.
+    const std::string_view bytes(static_cast<const char*>(data), length);
+    if (utf8_valid_prefix(bytes) == bytes.size()) read(bytes);
+    else read(decode_options_text(bytes));
   }
   uint32_t remaining = 0;
   napi_status unref = napi_reference_unref(env, ref, &remaining);
@@ -98,6 +103,13 @@ std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_val
     return std::unexpected(CallError{known_status(unref), "Failed to unref Buffer reference in drop"});
   }
   return out;
+}
+
+std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_value buffer) {
+  std::string text;
+  auto st = read_options_buffer(env, buffer, [&](std::string_view bytes) { text = bytes; });
+  if (!st) return std::unexpected(std::move(st.error()));
+  return text;
 }
 
 namespace {

@@ -4,11 +4,14 @@
 // worker thread and its result back to the promise.
 #include <node_api.h>
 
+#include <absl/functional/function_ref.h>
+
 #include <atomic>
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -60,6 +63,11 @@ std::expected<void, CallError> read_args(napi_env env, napi_callback_info info, 
                                          napi_value* args);
 // The Buffer's bytes decoded as options text; holds a reference to the Buffer while reading.
 std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_value buffer);
+// The same, handed to `read` instead of copied out: the Buffer's own bytes when they are
+// valid UTF-8, else their decoded copy. `read` must run no JavaScript code (which could
+// change or detach the bytes) and must keep nothing of the text past its return.
+std::expected<void, CallError> read_options_buffer(napi_env env, napi_value buffer,
+                                                   absl::FunctionRef<void(std::string_view)> read);
 // undefined or null: no signal; any other value is connected as an AbortSignal.
 std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env, napi_value signal);
 // Detaches the link again when the call fails before anything was queued, so the signal can

@@ -4,6 +4,7 @@
 #include <node_api.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -107,9 +108,12 @@ napi_value options_call_body(napi_env env, napi_callback_info info,
     throw_call_error(env, st.error());
     return nullptr;
   }
-  auto text = read_options_buffer(env, args[0]);
-  if (!text) {
-    throw_call_error(env, text.error());
+  // Read straight from the Buffer's bytes, before connecting the signal runs any JavaScript
+  // code; a fault in them is still reported after the signal's own.
+  std::optional<ReadResult<Options>> options;
+  if (auto st = read_options_buffer(env, args[0], [&](std::string_view text) { options.emplace(reader(text)); });
+      !st) {
+    throw_call_error(env, st.error());
     return nullptr;
   }
   auto link = connect_signal(env, args[1]);
@@ -122,13 +126,12 @@ napi_value options_call_body(napi_env env, napi_callback_info info,
     throw_call_error(env, error);
     return nullptr;
   };
-  auto options = reader(*text);
-  if (!options) return fail(CallError{kStatusInvalidArg, options.error().text()});
+  if (!*options) return fail(CallError{kStatusInvalidArg, options->error().text()});
 
   std::shared_ptr<PlatformEnv> platform;
   if constexpr (std::is_base_of_v<TargetOptions, Options>) {
-    if (spec.bundle) add_plugin_module(options->input);
-    const OutputBaseOptions& out = options->output;
+    if (spec.bundle) add_plugin_module((*options)->input);
+    const OutputBaseOptions& out = (*options)->output;
     // Set here, on the JavaScript thread, rather than from the worker: see request_no_color.
     if (out.no_color) request_no_color();
     bool plain = (out.is_app || out.is_module) && !out.force_preprocess;
@@ -137,7 +140,7 @@ napi_value options_call_body(napi_env env, napi_callback_info info,
     // toCppCode carries no output options: always the app-x environment of its platform.
     platform = select_platform_env(false, true, spec.platform);
   }
-  auto promise = queue_task(env, std::make_unique<Task>(std::move(*options), std::move(platform)),
+  auto promise = queue_task(env, std::make_unique<Task>(std::move(**options), std::move(platform)),
                             *link, spec.resource_name);
   if (!promise) return fail(promise.error());
   return *promise;

@@ -498,29 +498,35 @@ void add_plugin_module(InputBaseOptions& input) {
   input.kiv_modules.push_back(std::move(plugin));
 }
 
+size_t utf8_valid_prefix(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    // A run of ASCII bytes (most of any options text, source included), eight at a time while
+    // they fit.
+    for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    if (i == bytes.size()) break;
+    const size_t start = i;
+    utf8::decode(bytes, i);
+    // A byte from 0x80 up read on its own starts no valid sequence.
+    if (i == start + 1) return start;
+  }
+  return bytes.size();
+}
+
 std::string decode_options_text(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   size_t i = 0;
-  while (i < bytes.size()) {
-    // A run of ASCII bytes (most of any options text, source included) is copied as it is,
-    // eight bytes at a time while they fit.
-    size_t run = i;
-    for (uint64_t word; run + 8 <= bytes.size(); run += 8) {
-      std::memcpy(&word, bytes.data() + run, 8);
-      if (word & 0x8080808080808080ull) break;
-    }
-    while (run < bytes.size() && static_cast<unsigned char>(bytes[run]) < 0x80) ++run;
-    out.append(bytes.substr(i, run - i));
-    i = run;
-    if (i == bytes.size()) break;
-    size_t start = i;
-    char32_t c = utf8::decode(bytes, i);
-    if (c == utf8::kReplacement && i == start + 1 && static_cast<unsigned char>(bytes[start]) >= 0x80) {
-      utf8::append(out, utf8::kReplacement);
-    } else {
-      out.append(bytes.substr(start, i - start));
-    }
+  while (true) {
+    const size_t valid = i + utf8_valid_prefix(bytes.substr(i));
+    out.append(bytes.substr(i, valid - i));
+    if (valid == bytes.size()) break;
+    utf8::append(out, utf8::kReplacement);
+    i = valid + 1;
   }
   return out;
 }

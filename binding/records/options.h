@@ -222,5 +222,8 @@ void add_plugin_module(InputBaseOptions& input);
 
 // The options text of a Buffer: UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string decode_options_text(std::string_view bytes);
+// The length of the longest start of `bytes` that is valid UTF-8: all of them for a valid
+// text, which decode_options_text gives back unchanged (so it can be read where it is).
+size_t utf8_valid_prefix(std::string_view bytes);
 
 }  // namespace zek::binding

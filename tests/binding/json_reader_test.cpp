@@ -233,7 +233,35 @@ TEST(JsonReader, DecodesOptionsTextByteRuns) {
       {"abcdefgh\xE2\x82", "abcdefgh" + r + r},
       {"abcdefgh\xC3", "abcdefgh" + r},
   };
-  for (const auto& c : cases) EXPECT_EQ(decode_options_text(c.in), c.want) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_options_text(c.in), c.want) << c.in;
+    // A text is read where it lies exactly when decoding would leave it as it is.
+    EXPECT_EQ(utf8_valid_prefix(c.in) == c.in.size(), c.want == c.in) << c.in;
+  }
+}
+
+TEST(JsonReader, ValidUtf8PrefixEndsAtTheFirstInvalidByte) {
+  struct Case {
+    std::string in;
+    size_t valid;
+  } cases[] = {
+      {"", 0},
+      {"{\"a\":1}", 7},
+      {"abcdefgh\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 17},
+      {"\xEF\xBF\xBD", 3},                      // a replacement character of its own is valid
+      {"abc\xFF", 3},
+      {"abcdefghij\x80z", 10},                   // a lone continuation byte
+      {"ab\xC0\x80", 2},                         // overlong
+      {"ab\xED\xA0\x80", 2},                     // a surrogate
+      {"ab\xF5\x80\x80\x80", 2},                 // past U+10FFFF
+      {"abcdefgh\xE2\x82", 8},                   // cut short at the end
+      {"\xC3\xA9\xC3(", 2},                       // a lead byte without its continuation
+      {std::string(4096, 'x') + "\xFF" + std::string(9, 'y'), 4096},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_valid_prefix(c.in), c.valid) << c.in;
+    EXPECT_EQ(decode_options_text(c.in).substr(0, c.valid), c.in.substr(0, c.valid)) << c.in;
+  }
 }
 
 TEST(JsonReader, DecodesInvalidUtf8AsReplacement) {

@@ -64,6 +64,8 @@ test('argument errors are thrown synchronously with their code', () => {
     [() => zek.bundleKotlin([1, 2]), 'InvalidArg', 'Failed to get Buffer pointer and length'],
     [() => zek.toKotlin(buf('{}'), 5), 'InvalidArg', 'Failed to attach the abort signal to the call'],
     [() => zek.toKotlin(buf('{}'), 'signal'), 'InvalidArg', 'Failed to attach the abort signal to the call'],
+    // A fault of the signal is reported before one of the options.
+    [() => zek.toKotlinCode(buf('x'), 5), 'InvalidArg', 'Failed to attach the abort signal to the call'],
     [() => zek.parse(5, buf('{}')), 'StringExpected', 'Failed to read the source text: the value is not a string'],
     [() => zek.parse('x'), 'InvalidArg', 'Failed to create reference from Buffer'],
   ];
@@ -123,6 +125,19 @@ test('accepted options reach the task, which reports its missing pipeline', asyn
   assert.throws(() => zek.toSwift(Buffer.from([0xff, 0x7b, 0x7d])), (e) => e.message === 'expected value at line 1 column 1');
   calls.push(zek.parse('let a = 1', buf('{"tsx": true}')).then((t) => assert.strictEqual(JSON.parse(t).type, 'Module')));
   await Promise.all(calls);
+});
+
+test('the options are read before the signal runs any code of its own', async () => {
+  // The signal's code overwrites the Buffer (which the call reads where it lies) and is not seen.
+  // Valid UTF-8, read where it lies, and a text with an invalid byte, read from a decoded copy.
+  const invalid = Buffer.concat([buf('{"input": {"fileContent": "let a = 1 // '), Buffer.from([0xff]), buf('"}}')]);
+  for (const options of [buf('{"input": {"fileContent": "let a = 1"}}'), invalid]) {
+    const copy = Buffer.from(options);
+    const signal = { get aborted() { options.fill(0x78); return false; }, addEventListener() { options.fill(0x78); } };
+    const out = JSON.parse(await zek.toKotlinCode(options, signal));
+    assert.strictEqual(out.code, JSON.parse(await zek.toKotlinCode(copy)).code);
+    assert.ok(out.code.startsWith('var a: Number = 1'), out.code);
+  }
 });
 
 test('compile tasks load their input first', async () => {
