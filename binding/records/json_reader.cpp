@@ -10,6 +10,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "common/json_writer.h"
@@ -161,64 +165,101 @@ constexpr auto kShortEscapes = [] {
   t['t'] = '\t';
   return t;
 }();
+
+#if defined(__SSE2__)
+// Reads 16 bytes at `src` and stores them at `dst`; returns a bit per byte that ends a plain
+// run (a quote, a backslash or a control character), lowest byte in the lowest bit.
+inline uint32_t copy_16_marking_ends(const char* src, char* dst) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  // Below 0x20 as unsigned bytes: no larger than their minimum with 0x1F.
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)));
+}
+#endif
 }  // namespace
 
 // The rest of a long string (an inline source text: megabytes with an escaped line break
-// every few dozen bytes), read straight into `out`'s storage: each plain eight-byte word is
-// stored as it is scanned (what a store writes past the run's end is written over next), and
-// the one-character escapes are decoded in place. Read text is never longer than its JSON
-// form, so room for the rest of the input is room enough; pages it leaves unwritten are
-// never touched.
+// every few dozen bytes), read straight into `out`'s storage: each plain step of sixteen (or
+// eight) bytes is stored as it is scanned (what a store writes past the run's end is written
+// over next), and the one-character escapes are decoded in place. Read text is never longer
+// than its JSON form, so room for the rest of the input is room enough; pages it leaves
+// unwritten are never touched.
 ReadStatus JsonReader::parse_long_string_rest(std::string& out) {
   ReadStatus status;
   const char* text = s_.data();
   const size_t n = s_.size();
   const size_t have = out.size();
   out.resize_and_overwrite(have + (n - i_), [&](char* dst, size_t) {
+    // The read and write positions are kept in locals (i_ is written back before anything
+    // that reads it): a member would be stored and loaded again at every step.
     // Invariant: what is written (w - have) is at most what is read since the call.
+    size_t i = i_;
     size_t w = have;
-    while (true) {
-      while (i_ + 8 <= n) {
+    // Copies the plain run at i to w and stops at the byte that ends it (or the input's end).
+    auto copy_plain_run = [&] {
+#if defined(__SSE2__)
+      // A line of source is often one or two of these steps.
+      for (; i + 16 <= n; i += 16, w += 16) {
+        if (const uint32_t marks = copy_16_marking_ends(text + i, dst + w)) {
+          const size_t plain = static_cast<size_t>(std::countr_zero(marks));
+          i += plain;
+          w += plain;
+          return;
+        }
+      }
+#endif
+      for (; i + 8 <= n; i += 8, w += 8) {
         uint64_t word;
-        std::memcpy(&word, text + i_, 8);
+        std::memcpy(&word, text + i, 8);
         std::memcpy(dst + w, &word, 8);
         if (uint64_t marks = json_detail::escape_marks(word)) {
           const size_t plain = static_cast<size_t>(std::countr_zero(marks)) >> 3;
-          i_ += plain;
+          i += plain;
           w += plain;
-          break;
+          return;
         }
-        i_ += 8;
-        w += 8;
       }
-      while (i_ < n) {
-        const char c = text[i_];
-        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) break;
+      while (i < n) {
+        const char c = text[i];
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return;
         dst[w++] = c;
-        ++i_;
+        ++i;
       }
-      if (i_ >= n) {
+    };
+    while (true) {
+      copy_plain_run();
+      if (i >= n) {
+        i_ = i;
         status = std::unexpected(error("EOF while parsing a string"));
         return w;
       }
-      const char c = text[i_++];
-      if (c == '"') return w;
+      const char c = text[i++];
+      if (c == '"') {
+        i_ = i;
+        return w;
+      }
       if (c != '\\') {
+        i_ = i;
         status = std::unexpected(error("control character (\\u0000-\\u001F) found while parsing a string"));
         return w;
       }
-      if (i_ < n) {
-        if (const char decoded = kShortEscapes[static_cast<unsigned char>(text[i_])]) {
+      if (i < n) {
+        if (const char decoded = kShortEscapes[static_cast<unsigned char>(text[i])]) {
           dst[w++] = decoded;
-          ++i_;
+          ++i;
           continue;
         }
       }
+      i_ = i;
       std::string decoded;
       if (auto st = parse_escape(decoded); !st) {
         status = std::move(st);
         return w;
       }
+      i = i_;
       std::memcpy(dst + w, decoded.data(), decoded.size());
       w += decoded.size();
     }

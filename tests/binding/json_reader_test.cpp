@@ -167,12 +167,12 @@ TEST(JsonReader, LongStringsReadWhole) {
       {"escapes back to back", std::string(4100, 'z') + body(3000, R"(\n\t\u0041)"), std::string(4100, 'z') + body(3000, "\n\tA")},
       {"plain runs of every length", [&] {
          std::string s;
-         for (size_t k = 0; k < 600; ++k) s += std::string(k % 19, 'q') + R"(\")";
+         for (size_t k = 0; k < 1200; ++k) s += std::string(k % 37, 'q') + R"(\")";
          return s;
        }(),
        [&] {
          std::string s;
-         for (size_t k = 0; k < 600; ++k) s += std::string(k % 19, 'q') + "\"";
+         for (size_t k = 0; k < 1200; ++k) s += std::string(k % 37, 'q') + "\"";
          return s;
        }()},
   };
@@ -193,7 +193,11 @@ TEST(JsonReader, LongStringFaultsReadAsShortOnes) {
   const std::string prefix = R"({"mode": ")";
   for (const std::string fault : {std::string("a\x01b\"}"), std::string(R"(a\qb"})"), std::string(R"(a\u12G4"})"),
                                   std::string(R"(a\udc00"})"), std::string(R"(a\ud800x"})"), std::string("abc"),
-                                  std::string(R"(abc\)"), std::string(R"(ab\u12)")}) {
+                                  std::string(R"(abc\)"), std::string(R"(ab\u12)"),
+                                  // Past a whole step of plain bytes, and after bytes from 0x7F up,
+                                  // with more text after them than one step.
+                                  std::string("abcdefghijklmnopqrst\x1f and some more text\"}"),
+                                  std::string("\x7f\xc3\xa9\xff\x80 abcdefghijklm\x1e and some more text\"}")}) {
     auto short_read = read_kotlin_options(prefix + fault);
     auto long_read = read_kotlin_options(prefix + lead + fault);
     ASSERT_FALSE(short_read) << fault;
