@@ -196,37 +196,38 @@ bool stmts_complete_normally(const List<Stmt>& stmts) { return list_completes(st
 void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   List<SwitchCase>& cases = n.cases;
   const size_t count = cases.size();
-  // Phase 1 reads the bodies as written, so each case's fall-through is taken from the
-  // source and not from bodies already extended.
+  // Each case's fall-through is taken from the bodies as written: cases are done in order, so
+  // the cases after the one being done, which its body is extended from, are still as written.
   std::vector<bool> falls(count);
   for (size_t j = 0; j < count; ++j) falls[j] = stmts_complete_normally(cases[j].cons);
-  std::vector<List<Stmt>> extended(count);
-  for (size_t j = 0; j < count; ++j) {
-    const SwitchCase& c = cases[j];
-    if (c.cons.empty()) {
-      // An empty case with a test joins the next case that has a body when that case has a
-      // test too (phase 2); before a default it takes what the default runs.
-      if (!c.test) continue;
-      size_t k = j + 1;
-      while (k < count && cases[k].cons.empty() && cases[k].test) ++k;
-      if (k == count || cases[k].test) continue;
-      for (size_t m = k; m < count; ++m) {
-        for (const Stmt& s : cases[m].cons) extended[j].push_back(s);
-        if (!falls[m]) break;
-      }
-      continue;
-    }
-    if (!falls[j]) continue;
-    // A body that can run past its end runs every following body in turn until one that
-    // cannot (the source's fall-through), so all of them are appended, in order.
-    for (size_t m = j + 1; m < count; ++m) {
-      for (const Stmt& s : cases[m].cons) extended[j].push_back(s);
-      if (!falls[m]) break;
-    }
-  }
   for (size_t j = 0; j < count; ++j) {
     List<Stmt>& body = cases[j].cons;
-    for (Stmt& s : extended[j]) body.push_back(std::move(s));
+    // The first case whose body this one runs after its own, if any. A body that can run past
+    // its end runs every following body in turn until one that cannot (the source's
+    // fall-through). An empty case with a test joins the next case that has a body when that
+    // case has a test too (phase 2); before a default it takes what the default runs.
+    size_t from = count;
+    if (body.empty()) {
+      if (cases[j].test) {
+        size_t k = j + 1;
+        while (k < count && cases[k].cons.empty() && cases[k].test) ++k;
+        if (k < count && !cases[k].test) from = k;
+      }
+    } else if (falls[j]) {
+      from = j + 1;
+    }
+    if (from < count) {
+      size_t added = 0;
+      for (size_t m = from; m < count; ++m) {
+        added += cases[m].cons.size();
+        if (!falls[m]) break;
+      }
+      body.reserve(body.size() + added);
+      for (size_t m = from; m < count; ++m) {
+        for (const Stmt& s : cases[m].cons) body.push_back(s);
+        if (!falls[m]) break;
+      }
+    }
     // The trailing unlabelled break ends the case; `when` branches end by themselves.
     bool removed = false;
     List<Stmt>* holder = nullptr;
@@ -241,28 +242,33 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
     if (body.size() > 1) {
       Stmt block = tk::block_stmt(SourceSpan(), std::move(body));
       body = List<Stmt>();
+      body.reserve(1);
       body.push_back(std::move(block));
     } else if (body.empty() && removed) {
+      body.reserve(1);
       body.push_back(tk::block_stmt(SourceSpan(), List<Stmt>()));
     }
   }
-  // Phase 2: empty cases give their tests to the next case with a body.
-  List<Box<Expr>> pending;
-  List<SwitchCase> kept;
-  kept.reserve(count);
-  for (SwitchCase& c : cases) {
-    if (c.test && c.cons.empty()) {
-      pending.push_back(std::move(*c.test));
-      continue;
+  // Phase 2: empty cases give their tests to the next case with a body (a switch without
+  // one keeps its case list as it is).
+  if (std::ranges::any_of(cases, [](const SwitchCase& c) { return c.test && c.cons.empty(); })) {
+    List<Box<Expr>> pending;
+    List<SwitchCase> kept;
+    kept.reserve(count);
+    for (SwitchCase& c : cases) {
+      if (c.test && c.cons.empty()) {
+        pending.push_back(std::move(*c.test));
+        continue;
+      }
+      if (c.test && !pending.empty()) {
+        pending.push_back(std::move(*c.test));
+        c.test = Box<Expr>(Expr(SeqExpr{SourceSpan(), std::move(pending)}));
+        pending = List<Box<Expr>>();
+      }
+      kept.push_back(std::move(c));
     }
-    if (c.test && !pending.empty()) {
-      pending.push_back(std::move(*c.test));
-      c.test = Box<Expr>(Expr(SeqExpr{SourceSpan(), std::move(pending)}));
-      pending = List<Box<Expr>>();
-    }
-    kept.push_back(std::move(c));
+    cases = std::move(kept);
   }
-  cases = std::move(kept);
   visit::visit_mut_children_with(n, *this);
 }
 
