@@ -20,11 +20,13 @@ constexpr std::array<std::string_view, 15> kNumberStatics = {
 
 // Number.<static> points at ZEKNumber; the object keeps its span and context.
 void retarget_number_static(MemberExpr& m) {
+  static const Atom number("Number");
   const auto* prop = m.prop.get_if<Ident>();
   auto* obj = m.obj->get_if<Ident>();
-  if (!prop || !obj || obj->sym.str() != "Number") return;
+  if (!prop || !obj || obj->sym != number) return;
   if (std::find(kNumberStatics.begin(), kNumberStatics.end(), prop->sym.str()) == kNumberStatics.end()) return;
-  obj->sym = Atom("ZEKNumber");
+  static const Atom runtime_number("ZEKNumber");
+  obj->sym = runtime_number;
 }
 
 // The Kotlin integer type of `typeof` operand `e` when it is an integer literal (through
