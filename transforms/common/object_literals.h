@@ -50,6 +50,8 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_return_stmt(ast::ReturnStmt& n) override;
   void visit_mut_call_expr(ast::CallExpr& n) override;
   void visit_mut_new_expr(ast::NewExpr& n) override;
+  // Only calls (of the typed array builders) and casts are lowered on the way in.
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr, ast::TsAsExpr>();
   void enter_expr(ast::Expr& e) override { lower_object_lit(e); }
 
   void lower_object_lit(ast::Expr& e);
