@@ -17,7 +17,8 @@ void BitwiseNotLowering::enter_expr(Expr& n) {
     if (const auto* num = lit->get_if<Number>(); num && std::signbit(num->value))
       operand = tk::paren(SourceSpan(), std::move(operand));
   }
-  Box<Expr> callee = tk::member({.span = u->span, .obj = std::move(operand), .prop = Atom("inv")});
+  static const Atom inv("inv");
+  Box<Expr> callee = tk::member({.span = u->span, .obj = std::move(operand), .prop = inv});
   n = Expr(CallExpr{SourceSpan(), CallTarget(std::move(callee)), List<ExprOrSpread>(), std::nullopt});
 }
 
