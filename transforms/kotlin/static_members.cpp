@@ -34,13 +34,14 @@ void StaticMembersToCompanion::visit_mut_class(Class& n) {
     visit::visit_mut_children_with(n, *this);
     return;
   }
-  List<ClassMember> kept;
-  kept.reserve(n.body.size());
-  for (ClassMember& m : n.body) {
+  // The members that stay close up in place, in order.
+  size_t kept = 0;
+  for (size_t i = 0; i < n.body.size(); ++i) {
+    ClassMember& m = n.body[i];
     if (moves_to_companion(m)) n.companion.push_back(std::move(m));
-    else kept.push_back(std::move(m));
+    else if (kept++ != i) n.body[kept - 1] = std::move(m);
   }
-  n.body = std::move(kept);
+  n.body.erase(n.body.begin() + static_cast<std::ptrdiff_t>(kept), n.body.end());
   visit::visit_mut_children_with(n, *this);
 }
 
