@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/inlined_vector.h>
+
 #include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
 #include "utils/nested_stmts.h"
@@ -198,7 +200,7 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   const size_t count = cases.size();
   // Each case's fall-through is taken from the bodies as written: cases are done in order, so
   // the cases after the one being done, which its body is extended from, are still as written.
-  std::vector<bool> falls(count);
+  absl::InlinedVector<bool, 16> falls(count);
   for (size_t j = 0; j < count; ++j) falls[j] = stmts_complete_normally(cases[j].cons);
   for (size_t j = 0; j < count; ++j) {
     List<Stmt>& body = cases[j].cons;
