@@ -505,14 +505,23 @@ bool class_may_have_side_effects(const Class& c, const PurityContext& ctx) {
 // ---------------------------------------------------------------------------------------
 // Values
 
-StaticBool as_pure_bool(const Expr& e, const PurityContext& ctx) {
-  if (is_global_value(e, ctx, "undefined") || is_global_value(e, ctx, "NaN")) return {Purity::Pure, false};
+namespace {
+
+// With `unknown_purity` clear, a value that is not known comes back as possibly impure
+// without looking at the expression's effects.
+StaticBool pure_bool(const Expr& e, const PurityContext& ctx, bool unknown_purity) {
+  auto by_effects = [&](std::optional<bool> value) -> StaticBool {
+    if (!value && !unknown_purity) return {Purity::PossiblyImpure, std::nullopt};
+    return by_side_effects(e, ctx, value);
+  };
+  if (e.is<Ident>() && (is_global_value(e, ctx, "undefined") || is_global_value(e, ctx, "NaN")))
+    return {Purity::Pure, false};
   switch (e.kind()) {
     case Expr::Kind::Array:
     case Expr::Kind::Object:
     case Expr::Kind::Fn:
     case Expr::Kind::New:
-    case Expr::Kind::Class: return by_side_effects(e, ctx, true);
+    case Expr::Kind::Class: return by_effects(true);
     case Expr::Kind::Lit: {
       const Lit& l = e.as<Lit>();
       switch (l.kind()) {
@@ -531,29 +540,29 @@ StaticBool as_pure_bool(const Expr& e, const PurityContext& ctx) {
       switch (u.op) {
         case UnaryOperator::Minus: {
           StaticNumber n = as_static_number(*u.arg, ctx);
-          if (n.purity == Purity::Pure && n.value) return by_side_effects(e, ctx, truthy(*n.value));
+          if (n.purity == Purity::Pure && n.value) return by_effects(truthy(*n.value));
           return {Purity::PossiblyImpure, std::nullopt};
         }
         case UnaryOperator::Bang: {
-          StaticBool b = as_pure_bool(*u.arg, ctx);
+          StaticBool b = pure_bool(*u.arg, ctx, unknown_purity);
           if (b.value) b.value = !*b.value;
           return b;
         }
-        case UnaryOperator::Void: return by_side_effects(e, ctx, false);
-        default: return by_side_effects(e, ctx, std::nullopt);
+        case UnaryOperator::Void: return by_effects(false);
+        default: return by_effects(std::nullopt);
       }
     }
     case Expr::Kind::Assign: {
       const AssignExpr& a = e.as<AssignExpr>();
-      if (a.op == AssignOperator::Assign) return {Purity::PossiblyImpure, as_pure_bool(*a.right, ctx).value};
-      return by_side_effects(e, ctx, std::nullopt);
+      if (a.op == AssignOperator::Assign) return {Purity::PossiblyImpure, pure_bool(*a.right, ctx, false).value};
+      return by_effects(std::nullopt);
     }
     case Expr::Kind::Seq: {
       const SeqExpr& s = e.as<SeqExpr>();
       if (s.exprs.empty()) internal_error("sequence expression should not be empty");
-      return by_side_effects(e, ctx, as_pure_bool(*s.exprs.back(), ctx).value);
+      return by_effects(pure_bool(*s.exprs.back(), ctx, false).value);
     }
-    case Expr::Kind::Paren: return as_pure_bool(*e.as<ParenExpr>().expr, ctx);
+    case Expr::Kind::Paren: return pure_bool(*e.as<ParenExpr>().expr, ctx, unknown_purity);
     case Expr::Kind::Bin: {
       const BinExpr& b = e.as<BinExpr>();
       switch (b.op) {
@@ -562,13 +571,13 @@ StaticBool as_pure_bool(const Expr& e, const PurityContext& ctx) {
           const Str* l = str_lit(*b.left);
           const Str* r = str_lit(*b.right);
           if (l && r) return {Purity::Pure, l->value == r->value};
-          return by_side_effects(e, ctx, std::nullopt);
+          return by_effects(std::nullopt);
         }
         case BinaryOperator::Add: {
           const Str* l = str_lit(*b.left);
           const Str* r = str_lit(*b.right);
           if ((l && !l->value.str().empty()) || (r && !r->value.str().empty())) return {Purity::PossiblyImpure, true};
-          return by_side_effects(e, ctx, std::nullopt);
+          return by_effects(std::nullopt);
         }
         case BinaryOperator::Sub: {
           StaticNumber l = as_static_number(*b.left, ctx);
@@ -582,12 +591,12 @@ StaticBool as_pure_bool(const Expr& e, const PurityContext& ctx) {
           StaticNumber r = as_static_number(*b.right, ctx);
           if (l.purity == Purity::Pure && r.purity == Purity::Pure && l.value && r.value)
             return {Purity::Pure, truthy(*l.value / *r.value)};
-          return by_side_effects(e, ctx, std::nullopt);
+          return by_effects(std::nullopt);
         }
         case BinaryOperator::BitAnd:
         case BinaryOperator::BitOr: {
           if (static_type_of(*b.left) != StaticType::Boolean || static_type_of(*b.right) != StaticType::Boolean)
-            return by_side_effects(e, ctx, std::nullopt);
+            return by_effects(std::nullopt);
           StaticBool l = as_pure_bool(*b.left, ctx);
           StaticBool r = as_pure_bool(*b.right, ctx);
           std::optional<bool> v;
@@ -599,7 +608,7 @@ StaticBool as_pure_bool(const Expr& e, const PurityContext& ctx) {
             else if (l.value == false && r.value == false) v = false;
           }
           if (l.purity == Purity::Pure && r.purity == Purity::Pure) return {Purity::Pure, v};
-          return by_side_effects(e, ctx, v);
+          return by_effects(v);
         }
         case BinaryOperator::LogicalOr:
         case BinaryOperator::LogicalAnd: {
@@ -611,15 +620,20 @@ StaticBool as_pure_bool(const Expr& e, const PurityContext& ctx) {
             Purity p = l.purity == Purity::Pure && r.purity == Purity::Pure ? Purity::Pure : Purity::PossiblyImpure;
             return {p, decisive};
           }
-          return by_side_effects(e, ctx, std::nullopt);
+          return by_effects(std::nullopt);
         }
-        default: return by_side_effects(e, ctx, std::nullopt);
+        default: return by_effects(std::nullopt);
       }
     }
     default: break;
   }
-  return by_side_effects(e, ctx, std::nullopt);
+  return by_effects(std::nullopt);
 }
+
+}  // namespace
+
+StaticBool as_pure_bool(const Expr& e, const PurityContext& ctx) { return pure_bool(e, ctx, true); }
+StaticBool as_pure_bool_if_known(const Expr& e, const PurityContext& ctx) { return pure_bool(e, ctx, false); }
 
 StaticNumber as_static_number(const Expr& e, const PurityContext& ctx) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -52,6 +52,9 @@ bool class_may_have_side_effects(const ast::Class& c, const PurityContext& ctx);
 
 // The truth value of `e`, and whether computing it is free of effects.
 StaticBool as_pure_bool(const ast::Expr& e, const PurityContext& ctx);
+// as_pure_bool for a caller that reads the purity only of a known value: when the value is
+// not known, the purity is left as PossiblyImpure without a search for effects.
+StaticBool as_pure_bool_if_known(const ast::Expr& e, const PurityContext& ctx);
 // The number `e` converts to (ToNumber), and whether computing it is free of effects.
 StaticNumber as_static_number(const ast::Expr& e, const PurityContext& ctx);
 // The string `e` converts to (ToString), when it is known.

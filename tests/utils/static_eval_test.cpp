@@ -96,6 +96,10 @@ TEST(StaticEval, TruthValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.src);
     EXPECT_EQ(bool_text(as_pure_bool(*parse(c.src), c.local ? local_ctx() : global_ctx())), c.want);
+    // The same for a known value; an unknown one is not searched for effects.
+    const std::string want(c.want);
+    EXPECT_EQ(bool_text(as_pure_bool_if_known(*parse(c.src), c.local ? local_ctx() : global_ctx())),
+              want.ends_with('?') ? "impure ?" : want);
   }
 }
 

@@ -96,7 +96,7 @@ void BranchSimplifier::leave_stmt(Stmt& s) {
       IfStmt& f = s.as<IfStmt>();
       const IfStmt* inner = f.cons->get_if<IfStmt>();
       if (inner && inner->alt) break;
-      if (utils::as_pure_bool(*f.test, expr_ctx).value) break;
+      if (utils::as_pure_bool_if_known(*f.test, expr_ctx).value) break;
       if (f.alt) {
         const Stmt& a = **f.alt;
         if (a.is<EmptyStmt>() || (a.is<BlockStmt>() && a.as<BlockStmt>().stmts.empty())) f.alt.reset();
@@ -104,10 +104,10 @@ void BranchSimplifier::leave_stmt(Stmt& s) {
       return;
     }
     case Stmt::Kind::While:
-      if (!utils::as_pure_bool(*s.as<WhileStmt>().test, expr_ctx).value) return;
+      if (!utils::as_pure_bool_if_known(*s.as<WhileStmt>().test, expr_ctx).value) return;
       break;
     case Stmt::Kind::DoWhile: {
-      utils::StaticBool t = utils::as_pure_bool(*s.as<DoWhileStmt>().test, expr_ctx);
+      utils::StaticBool t = utils::as_pure_bool_if_known(*s.as<DoWhileStmt>().test, expr_ctx);
       if (!t.value || t.purity != Purity::Pure) return;
       break;
     }
@@ -172,7 +172,7 @@ Stmt BranchSimplifier::fold_if(IfStmt s) {
     s.cons = Box<Stmt>(Stmt(BlockStmt{SourceSpan(), std::move(one)}));
     return Stmt(std::move(s));
   }
-  utils::StaticBool t = utils::as_pure_bool(*s.test, expr_ctx);
+  utils::StaticBool t = utils::as_pure_bool_if_known(*s.test, expr_ctx);
   if (!t.value) {
     if (s.alt) {
       const Stmt& a = **s.alt;
@@ -217,7 +217,7 @@ Stmt BranchSimplifier::fold_try(TryStmt t) {
 }
 
 Stmt BranchSimplifier::fold_while(WhileStmt w) {
-  utils::StaticBool t = utils::as_pure_bool(*w.test, expr_ctx);
+  utils::StaticBool t = utils::as_pure_bool_if_known(*w.test, expr_ctx);
   if (!t.value) return Stmt(std::move(w));
   const bool pure = t.purity == Purity::Pure;
   if (*t.value) {
@@ -234,7 +234,7 @@ Stmt BranchSimplifier::fold_while(WhileStmt w) {
 Stmt BranchSimplifier::fold_do_while(Stmt s) {
   // The test is read before the body is searched: most loops stop at the test.
   DoWhileStmt& d = s.as<DoWhileStmt>();
-  utils::StaticBool t = utils::as_pure_bool(*d.test, expr_ctx);
+  utils::StaticBool t = utils::as_pure_bool_if_known(*d.test, expr_ctx);
   if (!t.value || t.purity != Purity::Pure) return s;
   if (has_conditional_jump(s)) return s;
   if (*t.value) return Stmt(ForStmt{d.span, std::nullopt, std::nullopt, std::nullopt, std::move(d.body)});
@@ -444,7 +444,7 @@ void BranchSimplifier::visit_mut_for_stmt(ForStmt& f) {
     else f.update.reset();
   }
   if (f.test) {
-    utils::StaticBool t = utils::as_pure_bool(**f.test, expr_ctx);
+    utils::StaticBool t = utils::as_pure_bool_if_known(**f.test, expr_ctx);
     if (t.purity == Purity::Pure && t.value) {
       if (*t.value) f.test.reset();
       else f.test = bool_lit(false, span_of(**f.test));

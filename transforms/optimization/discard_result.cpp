@@ -123,7 +123,7 @@ Result discard_result(Box<Expr> e, bool drop_string_literals, const ExprContext&
         case BinaryOperator::LogicalAnd:
         case BinaryOperator::LogicalOr: {
           const bool is_and = b.op == BinaryOperator::LogicalAnd;
-          utils::StaticBool t = utils::as_pure_bool(*b.left, ctx);
+          utils::StaticBool t = utils::as_pure_bool_if_known(*b.left, ctx);
           const bool known = t.purity == Purity::Pure && t.value.has_value();
           if (is_and) {
             Result r = discard(take_box(b.right), ctx);

@@ -409,7 +409,7 @@ void ExprSimplifier::fold_unary(Expr& e) {
         const Box<Expr>* callee = c->callee.get_if<Box<Expr>>();
         if (callee && (*callee)->is<FnExpr>()) return;
       }
-      utils::StaticBool b = utils::as_pure_bool(*u.arg, expr_ctx);
+      utils::StaticBool b = utils::as_pure_bool_if_known(*u.arg, expr_ctx);
       if (!b.value) return;
       List<Box<Expr>> sources;
       sources.push_back(take_box(u.arg));
@@ -433,7 +433,7 @@ void ExprSimplifier::fold_unary(Expr& e) {
 
 void ExprSimplifier::fold_cond(Expr& e) {
   CondExpr& c = e.as<CondExpr>();
-  utils::StaticBool t = utils::as_pure_bool(*c.test, expr_ctx);
+  utils::StaticBool t = utils::as_pure_bool_if_known(*c.test, expr_ctx);
   if (!t.value || t.purity != Purity::Pure) return;
   Box<Expr>& chosen = *t.value ? c.cons : c.alt;
   if (is_member_or_eval(*chosen)) return;

@@ -184,7 +184,7 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
       }
       case Stmt::Kind::If: {
         IfStmt& f = s.as<IfStmt>();
-        utils::StaticBool t = utils::as_pure_bool(*f.test, expr_ctx);
+        utils::StaticBool t = utils::as_pure_bool_if_known(*f.test, expr_ctx);
         if (!t.value) {
           out.keep(i);
           continue;
