@@ -1,10 +1,32 @@
 #include "transforms/optimization/branch_finders.h"
 
+#include <optional>
+
+#include "transforms/optimization/settled_statements.h"
+
 namespace zek::opt {
 
 using namespace zek::ast;
 
+namespace {
+
+// A statement the notes stand for: it holds no other statement (and no declaration below
+// its own).
+bool is_noted(const SettledStatements* settled, const Stmt& s) {
+  return settled && SettledStatements::may_be_noted(s) && settled->noted(s);
+}
+
+}  // namespace
+
 // ---- JumpFinder
+
+void JumpFinder::visit_stmt(const Stmt& s) {
+  if (is_noted(settled, s)) {
+    if (in_conditional && (s.is<ReturnStmt>() || s.is<ThrowStmt>())) found = true;
+    return;
+  }
+  visit::visit_children_with(s, *this);
+}
 
 void JumpFinder::visit_return_stmt(const ReturnStmt&) {
   if (in_conditional) found = true;
@@ -40,17 +62,26 @@ void JumpFinder::visit_method_prop(const MethodProp& n) { visit_prop_key(n.key);
 
 // The finders stop looking once they found what they look for, and are primed so that the
 // walks go through the methods they keep without calling them.
-bool has_conditional_jump(const List<Stmt>& stmts) {
-  JumpFinder f;
-  visit::prime_walk(f);
+// A noted statement of the list itself is not inside a condition: it is passed by before a
+// finder is made at all.
+bool has_conditional_jump(const List<Stmt>& stmts, const SettledStatements* settled) {
+  std::optional<JumpFinder> f;
   for (const Stmt& s : stmts) {
-    f.visit_stmt(s);
-    if (f.found) break;
+    if (is_noted(settled, s)) continue;
+    if (!f) {
+      f.emplace();
+      f->settled = settled;
+      visit::prime_walk(*f);
+    }
+    f->visit_stmt(s);
+    if (f->found) return true;
   }
-  return f.found;
+  return false;
 }
-bool has_conditional_jump(const Stmt& stmt) {
+bool has_conditional_jump(const Stmt& stmt, const SettledStatements* settled) {
+  if (is_noted(settled, stmt)) return false;
   JumpFinder f;
+  f.settled = settled;
   visit::prime_walk(f);
   f.visit_stmt(stmt);
   return f.found;
@@ -72,9 +103,14 @@ namespace {
 
 class NestedBreakFinder : public visit::SkipTypes<visit::Visit> {
  public:
-  explicit NestedBreakFinder(bool continue_too) : continue_too_(continue_too) {}
+  NestedBreakFinder(bool continue_too, const SettledStatements* settled)
+      : continue_too_(continue_too), settled_(settled) {}
   bool found = false;
 
+  // A noted statement is neither a break nor a continue, and holds none.
+  void visit_stmt(const Stmt& s) override {
+    if (!is_noted(settled_, s)) visit::visit_children_with(s, *this);
+  }
   void visit_break_stmt(const BreakStmt& n) override {
     if (!n.label && loops_ == 0 && switches_ == 0) found = true;
   }
@@ -105,22 +141,27 @@ class NestedBreakFinder : public visit::SkipTypes<visit::Visit> {
     --loops_;
   }
   bool continue_too_;
+  const SettledStatements* settled_;
   int loops_ = 0;
   int switches_ = 0;
 };
 
 }  // namespace
 
-bool has_nested_break(const List<Stmt>& stmts, bool continue_too) {
-  NestedBreakFinder f(continue_too);
-  visit::prime_walk(f);
+bool has_nested_break(const List<Stmt>& stmts, bool continue_too, const SettledStatements* settled) {
+  std::optional<NestedBreakFinder> f;
   for (const Stmt& s : stmts) {
     if (const BreakStmt* b = s.get_if<BreakStmt>(); b && !b->label) continue;
     if (const ContinueStmt* c = s.get_if<ContinueStmt>(); c && !c->label && continue_too) continue;
-    f.visit_stmt(s);
-    if (f.found) break;
+    if (is_noted(settled, s)) continue;
+    if (!f) {
+      f.emplace(continue_too, settled);
+      visit::prime_walk(*f);
+    }
+    f->visit_stmt(s);
+    if (f->found) return true;
   }
-  return f.found;
+  return false;
 }
 
 // ---- declared names
@@ -149,9 +190,26 @@ void collect_pat_idents(const Pat& p, std::vector<Ident>& out) {
 
 namespace {
 
+void noted_var_ids(const Stmt& s, std::vector<Ident>& out) {
+  const Decl* d = s.get_if<Decl>();
+  const Box<VarDecl>* v = d ? d->get_if<Box<VarDecl>>() : nullptr;
+  if (!v || (*v)->kind != VarDeclKind::Var) return;
+  for (const VarDeclarator& vd : (*v)->decls) collect_pat_idents(vd.name, out);
+}
+
 class VarIdCollector : public visit::SkipTypes<visit::Visit> {
  public:
+  explicit VarIdCollector(const SettledStatements* settled) : settled_(settled) {}
   std::vector<Ident> ids;
+
+  // A noted `var` declaration declares the names of its patterns and nothing below them.
+  void visit_stmt(const Stmt& s) override {
+    if (!is_noted(settled_, s)) {
+      visit::visit_children_with(s, *this);
+      return;
+    }
+    noted_var_ids(s, ids);
+  }
 
   void visit_var_decl(const VarDecl& n) override {
     if (n.kind != VarDeclKind::Var) return;
@@ -172,13 +230,21 @@ class VarIdCollector : public visit::SkipTypes<visit::Visit> {
   void visit_setter_prop(const SetterProp&) override {}
   void visit_ts_module_decl(const TsModuleDecl&) override {}
   void visit_ts_enum_decl(const TsEnumDecl&) override {}
+
+ private:
+  const SettledStatements* settled_;
 };
 
 }  // namespace
 
-std::vector<Ident> collect_var_ids(const Stmt& stmt) {
+std::vector<Ident> collect_var_ids(const Stmt& stmt, const SettledStatements* settled) {
   if (const Decl* d = stmt.get_if<Decl>(); d && d->is<FnDecl>()) return {d->as<FnDecl>().ident};
-  VarIdCollector c;
+  if (is_noted(settled, stmt)) {
+    std::vector<Ident> ids;
+    noted_var_ids(stmt, ids);
+    return ids;
+  }
+  VarIdCollector c(settled);
   visit::prime_walk(c);
   c.visit_stmt(stmt);
   return std::move(c.ids);
@@ -197,8 +263,8 @@ VarDecl var_decl_of(const std::vector<Ident>& ids) {
   return v;
 }
 
-std::optional<VarDecl> hoist_var_ids(const Stmt& stmt) {
-  std::vector<Ident> ids = collect_var_ids(stmt);
+std::optional<VarDecl> hoist_var_ids(const Stmt& stmt, const SettledStatements* settled) {
+  std::vector<Ident> ids = collect_var_ids(stmt, settled);
   if (ids.empty()) return std::nullopt;
   return var_decl_of(ids);
 }

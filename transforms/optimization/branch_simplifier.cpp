@@ -25,7 +25,7 @@ void insert_after_directives(List<Stmt>& list, Stmt stmt) {
 
 Stmt var_decl_stmt(VarDecl v) { return Stmt(Decl(Box<VarDecl>(std::move(v)))); }
 
-bool cut_after_jump(List<Stmt>& list, bool continue_ends) {
+bool cut_after_jump(List<Stmt>& list, bool continue_ends, const SettledStatements* settled) {
   size_t cut = list.size();
   size_t erase_from = list.size();
   for (size_t i = 0; i < list.size(); ++i) {
@@ -57,7 +57,7 @@ bool cut_after_jump(List<Stmt>& list, bool continue_ends) {
       fns.push_back(std::move(s));
       continue;
     }
-    std::vector<Ident> more = collect_var_ids(s);
+    std::vector<Ident> more = collect_var_ids(s, settled);
     ids.insert(ids.end(), more.begin(), more.end());
   }
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(erase_from), list.end());
@@ -187,11 +187,11 @@ Stmt BranchSimplifier::fold_if(IfStmt s) {
       out.push_back(Stmt(ExprStmt{span, std::move(*r)}));
   }
   if (!*t.value) {
-    if (std::optional<VarDecl> v = hoist_var_ids(*s.cons)) out.push_back(var_decl_stmt(std::move(*v)));
+    if (std::optional<VarDecl> v = hoist_var_ids(*s.cons, settled)) out.push_back(var_decl_stmt(std::move(*v)));
     if (s.alt) out.push_back(std::move(**s.alt));
   } else {
     if (s.alt) {
-      if (std::optional<VarDecl> v = hoist_var_ids(**s.alt)) out.push_back(var_decl_stmt(std::move(*v)));
+      if (std::optional<VarDecl> v = hoist_var_ids(**s.alt, settled)) out.push_back(var_decl_stmt(std::move(*v)));
     }
     out.push_back(std::move(*s.cons));
   }
@@ -225,7 +225,7 @@ Stmt BranchSimplifier::fold_while(WhileStmt w) {
     return Stmt(std::move(w));
   }
   Stmt r = Stmt(EmptyStmt{w.span});
-  if (std::optional<VarDecl> v = hoist_var_ids(*w.body)) r = var_decl_stmt(std::move(*v));
+  if (std::optional<VarDecl> v = hoist_var_ids(*w.body, settled)) r = var_decl_stmt(std::move(*v));
   if (pure) return r;
   w.body = Box<Stmt>(std::move(r));
   return Stmt(std::move(w));
@@ -236,7 +236,7 @@ Stmt BranchSimplifier::fold_do_while(Stmt s) {
   DoWhileStmt& d = s.as<DoWhileStmt>();
   utils::StaticBool t = utils::as_pure_bool_if_known(*d.test, expr_ctx);
   if (!t.value || t.purity != Purity::Pure) return s;
-  if (has_conditional_jump(s)) return s;
+  if (has_conditional_jump(s, settled)) return s;
   if (*t.value) return Stmt(ForStmt{d.span, std::nullopt, std::nullopt, std::nullopt, std::move(d.body)});
 
   // do { B } while (false): B runs once. A break or continue nested in B (outside inner
@@ -246,7 +246,7 @@ Stmt BranchSimplifier::fold_do_while(Stmt s) {
   List<Stmt> list;
   if (was_block) list = std::move(d.body->as<BlockStmt>().stmts);
   else list.push_back(std::move(*d.body));
-  if (has_nested_break(list, true) || !cut_after_jump(list, true)) {
+  if (has_nested_break(list, true, settled) || !cut_after_jump(list, true, settled)) {
     if (was_block) d.body = Box<Stmt>(Stmt(BlockStmt{body_span, std::move(list)}));
     else d.body = Box<Stmt>(std::move(list[0]));
     return s;
@@ -264,7 +264,7 @@ Stmt BranchSimplifier::fold_for(ForStmt f) {
   const Lit* l = f.test ? (*f.test)->get_if<Lit>() : nullptr;
   if (!l || !l->is<Bool>() || l->as<Bool>().value) return Stmt(std::move(f));
   Stmt r = Stmt(EmptyStmt{f.span});
-  if (std::optional<VarDecl> v = hoist_var_ids(*f.body)) r = var_decl_stmt(std::move(*v));
+  if (std::optional<VarDecl> v = hoist_var_ids(*f.body, settled)) r = var_decl_stmt(std::move(*v));
   if (!f.init) return r;
   f.update.reset();
   f.body = Box<Stmt>(std::move(r));

@@ -4,6 +4,8 @@
 
 namespace zek::opt {
 
+class SettledStatements;
+
 // Replaces `e` by the expression held in `inner` (a child of `e`).
 inline void replace_expr(ast::Expr& e, ast::Box<ast::Expr>& inner) {
   ast::Expr taken = std::move(*inner);
@@ -17,7 +19,8 @@ ast::Stmt var_decl_stmt(ast::VarDecl v);
 // with `continue_ends`, unlabelled continue), which is removed. The function declarations and
 // `var` names of what is cut are kept after the cut (as a `var` declaration without
 // initialisers). Returns false, changing nothing, when what would be cut holds a `let`,
-// `const` or `class` declaration.
-bool cut_after_jump(ast::List<ast::Stmt>& list, bool continue_ends);
+// `const` or `class` declaration. With the settled-statement notes, noted statements are
+// not searched.
+bool cut_after_jump(ast::List<ast::Stmt>& list, bool continue_ends, const SettledStatements* settled = nullptr);
 
 }  // namespace zek::opt

@@ -100,6 +100,23 @@ bool SettledStatements::take_slow(const Stmt& s) {
   return true;
 }
 
+bool SettledStatements::noted(const Stmt& s) const {
+  const SourceSpan span = span_of(s);
+  const uint32_t lo = span.lo.value;
+  auto same = [&](const Note& n) {
+    return n.at == &s && n.lo == lo && n.hi == span.hi.value && n.kind == static_cast<uint32_t>(s.kind());
+  };
+  // Most statements asked about were taken a moment ago: their notes are right behind the
+  // next one.
+  size_t i = next_;
+  for (int steps = 0; i > 0 && steps < 4 && notes_[i - 1].lo >= lo; ++steps, --i)
+    if (notes_[i - 1].lo == lo && same(notes_[i - 1])) return true;
+  auto it = std::lower_bound(notes_.begin(), notes_.end(), lo, [](const Note& n, uint32_t v) { return n.lo < v; });
+  for (; it != notes_.end() && it->lo == lo; ++it)
+    if (same(*it)) return true;
+  return false;
+}
+
 bool SettledStatements::holds(const Stmt& s) const {
   for (const Note& n : notes_)
     if (matches(n, s)) return true;

@@ -52,6 +52,14 @@ class SettledStatements {
   }
   // Whether any note stands for `s`, wherever it is in the order (a search: for inspection).
   bool holds(const ast::Stmt& s) const;
+  // Whether `s` is a noted statement (found among the notes by where it starts). A noted
+  // statement holds no other statement: a search for jumps or declarations in it needs
+  // no walk.
+  bool noted(const ast::Stmt& s) const;
+  // The statement kinds a note may stand for.
+  static bool may_be_noted(const ast::Stmt& s) {
+    return s.is<ast::ExprStmt>() || s.is<ast::Decl>() || s.is<ast::ReturnStmt>() || s.is<ast::ThrowStmt>();
+  }
   // Whether notes taken under `ctx` are valid for a pass that uses `other`.
   bool same_context(const ExprContext& other) const;
   const ExprContext& context() const { return ctx_; }

@@ -157,7 +157,7 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
             fns.push_back(std::move(list[k]));
             continue;
           }
-          std::vector<Ident> more = collect_var_ids(*t);
+          std::vector<Ident> more = collect_var_ids(*t, settled);
           ids.insert(ids.end(), more.begin(), more.end());
         }
         if (!ids.empty()) out.push(from_stmt<Elem>(var_decl_stmt(var_decl_of(ids))));
@@ -196,12 +196,12 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
         }
         if (*t.value) {
           if (f.alt) {
-            if (std::optional<VarDecl> v = hoist_var_ids(**f.alt))
+            if (std::optional<VarDecl> v = hoist_var_ids(**f.alt, settled))
               out.push(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
           }
           out.push(from_stmt<Elem>(std::move(*f.cons)));
         } else {
-          if (std::optional<VarDecl> v = hoist_var_ids(*f.cons))
+          if (std::optional<VarDecl> v = hoist_var_ids(*f.cons, settled))
             out.push(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
           if (f.alt) out.push(from_stmt<Elem>(std::move(**f.alt)));
         }

@@ -135,7 +135,8 @@ Stmt BranchSimplifier::fold_switch(Stmt stmt) {
     size_t last = first;
     while (last + 1 < n && !ends_with_jump(sw.cases[last].cons)) ++last;
     for (size_t k = first; k <= last; ++k) {
-      if (has_conditional_jump(sw.cases[k].cons) || has_nested_break(sw.cases[k].cons, false)) return std::nullopt;
+      if (has_conditional_jump(sw.cases[k].cons, settled) || has_nested_break(sw.cases[k].cons, false, settled))
+        return std::nullopt;
     }
     List<Stmt> body;
     for (size_t k = first; k <= last; ++k)
@@ -235,8 +236,8 @@ Stmt BranchSimplifier::fold_switch(Stmt stmt) {
       if (c.test && utils::may_have_side_effects(**c.test, expr_ctx)) return false;
     return true;
   };
-  if (all_empty && default_last && !lexical && tests_pure() && !has_conditional_jump(sw.cases.back().cons) &&
-      !has_nested_break(sw.cases.back().cons, false)) {
+  if (all_empty && default_last && !lexical && tests_pure() && !has_conditional_jump(sw.cases.back().cons, settled) &&
+      !has_nested_break(sw.cases.back().cons, false, settled)) {
     List<Stmt> body = std::move(sw.cases.back().cons);
     if (cut_after_jump(body, false)) {
       if (std::optional<Box<Expr>> r = discard_result(take_box(sw.discriminant), true, expr_ctx))
@@ -251,7 +252,7 @@ Stmt BranchSimplifier::fold_switch(Stmt stmt) {
   for (const SwitchCase& c : sw.cases) all_literal = all_literal && is_str_null_num(c.test);
   auto cond_jump = [&] {
     for (const SwitchCase& c : sw.cases)
-      if (has_conditional_jump(c.cons)) return true;
+      if (has_conditional_jump(c.cons, settled)) return true;
     return false;
   };
   if (matching && !selected && !non_constant && all_literal && !cond_jump()) {

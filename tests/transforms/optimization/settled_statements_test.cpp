@@ -92,6 +92,8 @@ TEST(SettledStatements, WhichStatementsAreNoted) {
     const ast::List<ast::Stmt>& body = body_of_first_fn(m);
     ASSERT_FALSE(body.empty()) << row.stmt;
     EXPECT_EQ(notes.holds(body[0]), row.noted) << row.stmt;
+    // The search by where a statement starts finds the same.
+    EXPECT_EQ(notes.noted(body[0]), row.noted) << row.stmt;
   }
 }
 
@@ -128,6 +130,7 @@ TEST(SettledStatements, CheckingModeFailsOnAWrongNote) {
     notes.note(s);
     s = ast::Stmt(ast::EmptyStmt{ast::span_of(s)});
     EXPECT_FALSE(notes.holds(s));
+    EXPECT_FALSE(notes.noted(s));
   }
 }
 
