@@ -322,10 +322,11 @@ EmitResult KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   absl::InlinedVector<const BinExpr*, 16> chain;
   for (const BinExpr* cur = &outer; cur; cur = cur->left->get_if<BinExpr>()) chain.push_back(cur);
   const size_t count = chain.size();
+  const BinExpr* const* const links = chain.data();
   ZEK_EMIT(emit_leading_comments(outer.span.lo, false));
   ZEK_EMIT(mark(outer.span.lo));
-  ZEK_EMIT(emit_expr(*chain[count - 1]->left));
-  for (size_t i = count; i-- > 0;) ZEK_EMIT(emit_bin_expr_trailing(*chain[i]));
+  ZEK_EMIT(emit_expr(*links[count - 1]->left));
+  for (size_t i = count; i-- > 0;) ZEK_EMIT(emit_bin_expr_trailing(*links[i]));
   return {};
 }
 
@@ -782,10 +783,13 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
     cur = next;
   }
   const size_t count = chain.size();
-  const Expr& last = *chain[count - 1];
+  // Read through a plain pointer: the vector's own size and place would be read again after
+  // every write, since written bytes may alias anything.
+  const Expr* const* const links = chain.data();
+  const Expr& last = *links[count - 1];
   uint32_t opened = UINT32_MAX;
   const size_t opens = whole ? count - 1 : count;
-  for (size_t i = 0; i < opens; ++i) ZEK_EMIT(emit_access_open(*chain[i], opened));
+  for (size_t i = 0; i < opens; ++i) ZEK_EMIT(emit_access_open(*links[i], opened));
   if (whole) {
     ZEK_EMIT(emit_call_expr(last.as<CallExpr>()));
   } else {
@@ -797,14 +801,14 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   if (comments_) {
     if (count > 1) ZEK_EMIT(emit_trailing_comments(span_of(last).hi, true));
     for (size_t i = count - 1; i-- > 0;) {
-      ZEK_EMIT(emit_access_close(*chain[i]));
-      if (i > 0) ZEK_EMIT(emit_trailing_comments(span_of(*chain[i]).hi, true));
+      ZEK_EMIT(emit_access_close(*links[i]));
+      if (i > 0) ZEK_EMIT(emit_trailing_comments(span_of(*links[i]).hi, true));
     }
     return {};
   }
   // Without comments, an access by name is its dot and the name, written here.
   for (size_t i = count - 1; i-- > 0;) {
-    const Expr& link = *chain[i];
+    const Expr& link = *links[i];
     if (link.kind() == ExprKind::Member) {
       const auto& m = link.as<MemberExpr>();
       if (const auto* id = m.prop.get_if<Ident>()) {
