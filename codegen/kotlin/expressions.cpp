@@ -795,10 +795,10 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   } else {
     const auto* last_call = last.get_if<CallExpr>();
     ZEK_EMIT(emit_access_root(last_call ? *last_call->callee.as<Box<Expr>>() : *last.as<MemberExpr>().obj, opened));
-    ZEK_EMIT(emit_access_close(last));
   }
   // The outermost link's trailing comments are the caller's (emit_expr).
   if (comments_) {
+    if (!whole) ZEK_EMIT(emit_access_close(last));
     if (count > 1) ZEK_EMIT(emit_trailing_comments(span_of(last).hi, true));
     for (size_t i = count - 1; i-- > 0;) {
       ZEK_EMIT(emit_access_close(*links[i]));
@@ -806,16 +806,20 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
     }
     return {};
   }
-  // Without comments, an access by name is its dot and the name, written here.
-  for (size_t i = count - 1; i-- > 0;) {
+  // Without comments, an access by name is its dot and the name, written here, and a call
+  // goes straight to its arguments. The innermost link is closed here too, unless the call
+  // printed whole closed it.
+  for (size_t i = whole ? count - 1 : count; i-- > 0;) {
     const Expr& link = *links[i];
-    if (link.kind() == ExprKind::Member) {
-      const auto& m = link.as<MemberExpr>();
-      if (const auto* id = m.prop.get_if<Ident>()) {
-        ZEK_EMIT(punct("."));
-        ZEK_EMIT(emit_ident_marked(*id, m.span.hi));
-        continue;
-      }
+    if (link.kind() == ExprKind::Call) {
+      ZEK_EMIT(emit_call_close(link.as<CallExpr>()));
+      continue;
+    }
+    const auto& m = link.as<MemberExpr>();
+    if (const auto* id = m.prop.get_if<Ident>()) {
+      ZEK_EMIT(punct("."));
+      ZEK_EMIT(emit_ident_marked(*id, m.span.hi));
+      continue;
     }
     ZEK_EMIT(emit_access_close(link));
   }
