@@ -361,6 +361,12 @@ class KotlinEmitter {
   // A space unless minify.
   [[gnu::always_inline]] EmitResult opt_space() { return config_.minify ? EmitResult{} : w_.write_space(); }
   [[gnu::always_inline]] EmitResult line() { return w_.write_line(); }
+  // The printer only takes comments from its store, and this module's were all in it when
+  // the print began, so a store that has given up its last comment stays empty for the rest
+  // of the print: it is let go, and the rest takes the ways meant for no store.
+  void let_go_of_empty_store() {
+    if (comments_ && comments_->empty()) comments_ = nullptr;
+  }
   EmitResult print_comment(const Comment& c);
   EmitResult emit_leading_comments_at(SourcePos at);
   EmitResult emit_trailing_comments_at(SourcePos pos, bool space_before);

@@ -11,8 +11,8 @@ KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentSto
                              const SourceFileMap* source_map, EmitterConfig config)
     : writer_(std::move(writer)),
       w_(writer_.get()),
-      // A store holding no comment at all holds none of this module's, and comments are only
-      // taken from it while printing: the print then takes the ways meant for no store.
+      // A store holding no comment at all holds none of this module's: the print then takes
+      // the ways meant for no store (see let_go_of_empty_store).
       comments_(comments && !comments->empty() ? comments : nullptr),
       source_map_(source_map),
       config_(config) {}
@@ -65,6 +65,7 @@ EmitResult KotlinEmitter::print_comment(const Comment& c) {
 EmitResult KotlinEmitter::emit_leading_comments_at(SourcePos at) {
   auto taken = comments_->take_leading(at);
   if (!taken) return {};
+  let_go_of_empty_store();
   for (const auto& c : *taken) ZEK_EMIT(print_comment(c));
   return {};
 }
@@ -72,6 +73,7 @@ EmitResult KotlinEmitter::emit_leading_comments_at(SourcePos at) {
 EmitResult KotlinEmitter::emit_trailing_comments_at(SourcePos pos, bool space_before) {
   auto taken = comments_->take_trailing(pos);
   if (!taken) return {};
+  let_go_of_empty_store();
   for (const auto& c : *taken) {
     if (!config_.minify && space_before) ZEK_EMIT(w_.write_comment(" "));
     ZEK_EMIT(print_comment(c));

@@ -29,6 +29,36 @@ TEST(KotlinFrame, Comments) {
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
 
+// Once the store has given up its last comment the printer lets it go: what follows prints as
+// a print without comments does, and comments still in the store are never lost.
+TEST(KotlinFrame, CommentsBeforeTheStoreEmpties) {
+  const Case cases[] = {
+      {"// a\nf();\n// b\ng(x.y);", "// a\nf()\n// b\ng(x.y)\n"},
+      {"f(); /* a */ g(); // b\nh();", "f() /* a */ \ng() // b\nh()\n"},
+      {"function f() {\n  // a\n  g();\n}\n// b\nh();", "fun f() {\n    // a\n    g()\n}\n// b\nh()\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+  // After a comment line as long as its source, the rest's text and points are those of the
+  // rest printed alone, moved by its length.
+  const char* rests[] = {
+      "this.a.b(c, d.e).f[g] = h.i(j)(k);",
+      "function f(a: number, b?: string): number {\n  if (a) { return a + 1; } else { g(); }\n  return b.length;\n}",
+      "class A {\n  x: number = 1;\n  m(a: string[]): void { this.x = a.length; }\n}",
+      "const o = { a: 1, b: [1, 2], c: `t${x}` };\nlet s = o.a > 0 ? 'y' : \"n\";",
+  };
+  const std::string head = "// head\n";
+  for (const char* rest : rests) {
+    const Printed alone = print_module(rest);
+    const Printed after = print_module(head + rest);
+    EXPECT_EQ(after.text, head + alone.text) << rest;
+    std::vector<SourceMapEntry> moved;
+    for (const auto& e : after.entries)
+      if (e.pos >= after.start + head.size())
+        moved.push_back(SourceMapEntry{e.pos - uint32_t(head.size()), e.offset - uint32_t(head.size())});
+    EXPECT_TRUE(moved == alone.entries) << rest;
+  }
+}
+
 // The output line and column each source offset of `needles` landed at.
 std::string points_of(const Printed& p, std::initializer_list<const char*> needles) {
   std::string out;
