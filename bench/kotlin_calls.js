@@ -10,8 +10,12 @@
 // a process of its own since the pool's size is read when it starts, next to the CPUs the
 // process kept busy meanwhile (CPU time over wall time): a machine that gives the process fewer
 // cores than it has workers caps the rate there, whatever the pool.
+// When bench_kotlin_stages has been built, the same call in process in one piece is timed
+// too, and what Node adds to it is printed beside it. The machine's load average is printed
+// first and last: wall-clock figures mean little on a busy machine.
 // Usage: node bench/kotlin_calls.js
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const zek = require('..');
@@ -66,12 +70,16 @@ async function largeModule() {
     console.log(JSON.stringify(await largeModule()));
     return;
   }
+  const load = () => os.loadavg().map((l) => l.toFixed(1)).join(' ');
+  console.log(`load average: ${load()}`);
+  let largeTime = null;
   // The goal is a rate on one worker, so the large module runs in a process whose pool has one:
   // each call then finds the memory the worker kept from the call before, as a worker does
   // that compiles one module after another.
   {
     const env = { ...process.env, UV_THREADPOOL_SIZE: '1', ZEK_BENCH_LARGE_ONLY: '1' };
     const { mb, time, mbps } = JSON.parse(execFileSync(process.execPath, [__filename], { env, encoding: 'utf8' }));
+    largeTime = time;
     console.log(`large module, 1 worker: ${mb.toFixed(2)} MB in ${(time * 1e3).toFixed(1)} ms: ` +
       `${mbps.toFixed(1)} MB/s (goal: 10 MB/s)`);
   }
@@ -97,14 +105,25 @@ async function largeModule() {
     for (const [name, ms] of stages) {
       console.log(`  ${ms.toFixed(1).padStart(7)} ms ${(ms / total * 100).toFixed(1).padStart(5)}%  ${name}`);
     }
+    // The call in one piece, as the worker runs it: the rest of the time through Node is what
+    // Node adds (reading the options on its thread, the hand-overs, the result string).
+    const call = JSON.parse(execFileSync(stagesExe,
+      ['--benchmark_filter=BM_KotlinCall', '--benchmark_min_time=3', '--benchmark_format=json'], { encoding: 'utf8' }));
+    const inProcess = call.benchmarks[0].real_time;  // ms, as the benchmark reports it
+    console.log(`the same call in process, in one piece: ${inProcess.toFixed(1)} ms; ` +
+      `through Node it took ${(largeTime * 1e3).toFixed(1)} ms (Node adds ${(largeTime * 1e3 - inProcess).toFixed(1)} ms)`);
   }
 
   const exe = path.join(benchDir, 'bench_kotlin_passes');
-  if (!fs.existsSync(exe)) return;
+  if (!fs.existsSync(exe)) {
+    console.log(`load average: ${load()}`);
+    return;
+  }
   const out = JSON.parse(execFileSync(exe, ['--benchmark_filter=BM_KotlinPassShares', '--benchmark_format=json'],
     { encoding: 'utf8' }));
   const shares = Object.entries(out.benchmarks[0]).filter(([k]) => k.startsWith('share_'))
     .map(([k, v]) => [k.slice(6), v]).sort((a, b) => b[1] - a[1]).slice(0, 10);
   console.log('the ten costliest passes (share of the pass time on the large module):');
   for (const [name, share] of shares) console.log(`  ${(share * 100).toFixed(1).padStart(5)}%  ${name}`);
+  console.log(`load average: ${load()}`);
 })();
