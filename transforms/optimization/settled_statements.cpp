@@ -71,7 +71,7 @@ bool SettledStatements::settled_shape(const Stmt& s) const {
 
 void SettledStatements::note(const Stmt& s) {
   const SourceSpan span = span_of(s);
-  if (is_generated_span(span)) return;
+  if (is_generated_span(span) || !may_be_noted(s)) return;
   notes_.push_back(Note{&s, span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())});
 }
 

@@ -56,9 +56,16 @@ class SettledStatements {
   // statement holds no other statement: a search for jumps or declarations in it needs
   // no walk.
   bool noted(const ast::Stmt& s) const;
-  // The statement kinds a note may stand for.
+  // Whether `s` is of a kind a note may stand for (an expression statement, a variable
+  // declaration, a return or a throw): a statement of any other kind is never noted.
   static bool may_be_noted(const ast::Stmt& s) {
-    return s.is<ast::ExprStmt>() || s.is<ast::Decl>() || s.is<ast::ReturnStmt>() || s.is<ast::ThrowStmt>();
+    switch (s.kind()) {
+      case ast::Stmt::Kind::Expr:
+      case ast::Stmt::Kind::Return:
+      case ast::Stmt::Kind::Throw: return true;
+      case ast::Stmt::Kind::Decl: return s.as<ast::Decl>().is<ast::Box<ast::VarDecl>>();
+      default: return false;
+    }
   }
   // Whether notes taken under `ctx` are valid for a pass that uses `other`.
   bool same_context(const ExprContext& other) const;

@@ -100,7 +100,8 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
   for (Elem& el : list) {
     in_stmt_list = true;
     if (Stmt* s = as_stmt(el)) {
-      if (!settled || !leave_out(*s)) visit_mut_stmt(*s);
+      // Only statements of the kinds a note may stand for are looked for among the notes.
+      if (!settled || !SettledStatements::may_be_noted(*s) || !leave_out(*s)) visit_mut_stmt(*s);
     }
     else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
   }
