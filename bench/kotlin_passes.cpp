@@ -1,7 +1,8 @@
 // The Kotlin pass chain in process on a 2 MB module: the rate of source through the passes
 // alone, and each pass's share of the chain's time as counters share_<pass> (summed over the
-// iterations; share_census is the census the chain keeps of each item), which
-// bench/kotlin_calls.js ranks; then the same chain with the census off. ZEK_BENCH_BYTES=<n>
+// iterations; share_census is the census the chain keeps of each item, past the first count
+// that the preparation's walk takes), which bench/kotlin_calls.js ranks; then the same chain
+// with the census off. ZEK_BENCH_BYTES=<n>
 // compiles a module of about n bytes instead (a small one keeps an instruction-count run
 // under callgrind short).
 #include <benchmark/benchmark.h>
@@ -40,9 +41,12 @@ void run_chain(benchmark::State& state, bool census) {
       return;
     }
     HygieneGlobals::Scope hygiene(*env->hygiene);
-    driver::PassChain chain = driver::build_kotlin_pass_chain(driver::kotlin_pass_config(options),
-                                                              driver::prepare_kotlin_module(*module, {}));
+    // As the pipeline does, the chain starts from the census the preparation's walk takes.
+    driver::ModuleCensus first;
+    auto names = driver::prepare_kotlin_module(*module, {}, census ? &first : nullptr);
+    driver::PassChain chain = driver::build_kotlin_pass_chain(driver::kotlin_pass_config(options), std::move(names));
     chain.use_census(census);
+    if (census) chain.use_first_census(std::move(first));
     state.ResumeTiming();
     if (!chain.run(*module)) {
       state.SkipWithError("the chain failed");

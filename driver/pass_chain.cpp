@@ -1,5 +1,7 @@
 #include "driver/pass_chain.h"
 
+#include "driver/census_counting.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -13,49 +15,6 @@ using namespace zek::ast;
 
 namespace {
 
-// The census bit of each name of ZEK_CENSUS_NAMES, by the word of the name's atom: a small
-// open-addressed table, since the census looks up every identifier of the module and nearly
-// all of them miss.
-class CensusNameTable {
- public:
-  CensusNameTable() {
-    for (size_t bit = 0; bit < std::size(census_bits::kNames); ++bit) {
-      atoms_[bit] = Atom(census_bits::kNames[bit]);  // kept, so that the words stay the atoms'
-      std::uint64_t w = atoms_[bit].word();
-      size_t i = slot(w);
-      while (words_[i] != 0) i = (i + 1) & (kSlots - 1);
-      words_[i] = w;
-      bits_[i] = std::uint64_t(1) << bit;
-    }
-  }
-  std::uint64_t bit_of(const Atom& a) const {
-    const std::uint64_t w = a.word();
-    for (size_t i = slot(w);; i = (i + 1) & (kSlots - 1)) {
-      if (words_[i] == w) return bits_[i];
-      if (words_[i] == 0) return 0;
-    }
-  }
-
- private:
-  static constexpr size_t kSlots = 128;  // no atom's word is 0, the mark of a free slot
-  static size_t slot(std::uint64_t w) { return (w * 0x9E3779B97F4A7C15ull) >> 57; }
-  Atom atoms_[std::size(census_bits::kNames)];
-  std::uint64_t words_[kSlots] = {};
-  std::uint64_t bits_[kSlots] = {};
-};
-
-const CensusNameTable& census_names() {
-  static const CensusNameTable table;
-  return table;
-}
-
-// The list whose elements are the parts of an item (see PassReach::by_part): the body of a
-// function declaration or the members of a class declaration, exported or not; null for
-// any other item, or one with fewer than two parts.
-struct PartList {
-  const void* list = nullptr;
-  size_t size = 0;
-};
 // The class an item declares (exported or not), if it declares one.
 const Class* class_of(const ModuleItem& item) {
   const Decl* d = nullptr;
@@ -65,203 +24,8 @@ const Class* class_of(const ModuleItem& item) {
   return c && c->class_ ? &*c->class_ : nullptr;
 }
 
-PartList part_list_of(const ModuleItem& item) {
-  const Decl* d = nullptr;
-  if (const auto* st = item.get_if<Stmt>()) d = st->get_if<Decl>();
-  else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &ed->decl;
-  if (!d) return {};
-  PartList out;
-  if (const auto* f = d->get_if<FnDecl>()) {
-    if (f->function && f->function->body) out = {&f->function->body->stmts, f->function->body->stmts.size()};
-  } else if (const auto* c = d->get_if<ClassDecl>()) {
-    if (c->class_) out = {&c->class_->body, c->class_->body.size()};
-  }
-  return out.size >= 2 ? out : PartList{};
-}
-
-// Notes the kinds of ZEK_CENSUS_KINDS, the operators and the names it meets; the walk goes on
-// below every node it notes, and the walks' own skips leave out only what holds none of them.
-class CensusTaker final : public visit::Visit {
- public:
-  NodeCensus census;
-
-#define ZEK_CENSUS_NOTE(Name, snake)                                 \
-  void visit_##snake(const Name& n) override {                      \
-    census.kinds |= std::uint64_t(1) << census_bits::snake##_bit;   \
-    note(n);                                                        \
-    const size_t params = enter(n);                                 \
-    visit::visit_children_with(n, *this);                           \
-    leave(params);                                                  \
-  }
-  ZEK_CENSUS_KINDS(ZEK_CENSUS_NOTE)
-#undef ZEK_CENSUS_NOTE
-  void visit_ident(const Ident& n) override {
-    census.names |= names_.bit_of(n.sym);
-  }
-  void visit_unary_expr(const UnaryExpr& n) override {
-    census.add_unary(n.op);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_assign_expr(const AssignExpr& n) override {
-    census.add_assign(n.op);
-    if (const auto* e = n.left.get_if<Box<Expr>>()) {
-      if (const auto* id = (*e)->get_if<Ident>()) note_assigned(id->sym);
-    } else if (const auto* id = n.left.as<Box<Pat>>()->get_if<BindingIdent>()) {
-      note_assigned(id->id.sym);
-    }
-    visit::visit_children_with(n, *this);
-  }
-  void visit_update_expr(const UpdateExpr& n) override {
-    census.add_update(n.op);
-    if (const auto* id = n.arg->get_if<Ident>()) note_assigned(id->sym);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_private_prop(const PrivateProp& n) override {
-    if (n.is_static) add(CensusTrait::StaticMember);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_static_block(const StaticBlock& n) override {
-    add(CensusTrait::StaticMember);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_var_declarator(const VarDeclarator& n) override {
-    if (n.init) {
-      const auto* id = n.name.get_if<BindingIdent>();
-      note_value(**n.init, id && !id->type_ann);
-    }
-    visit::visit_children_with(n, *this);
-  }
-  void visit_key_value_prop(const KeyValueProp& n) override {
-    note_value(*n.value, false);
-    visit::visit_children_with(n, *this);
-  }
-  // A chain of binary links is walked in a loop here, as the default walk does, so that a
-  // long chain takes no activation per link.
-  void visit_bin_expr(const BinExpr& top) override {
-    const size_t base = links_.size();
-    links_.push_back(&top);
-    while (links_.size() > base) {
-      const BinExpr* b = links_.back();
-      links_.pop_back();
-      if (b->op == BinaryOperator::Div) add(CensusTrait::Division);
-      for (const Box<Expr>* side : {&b->right, &b->left}) {
-        if (const auto* link = (*side)->get_if<BinExpr>()) links_.push_back(link);
-        else visit::visit_with(**side, static_cast<visit::Visit&>(*this));
-      }
-    }
-  }
-  void visit_function(const Function& n) override {
-    if (n.is_async) add(CensusTrait::AsyncFunction);
-    if (n.body && !n.return_type && returns_object(n.body->stmts)) add(CensusTrait::ObjectReturn);
-    const size_t params = params_.size();
-    for (const Param& p : n.params) add_param(p.pat);
-    visit::visit_children_with(n, *this);
-    leave(params);
-  }
-  // The parts of the item, counted apiece when `part_list` is met.
-  const void* part_list = nullptr;
-  std::vector<NodeCensus>* parts = nullptr;
-  void visit_stmts(const List<Stmt>& n) override {
-    if (!count_parts(n)) Visit::visit_stmts(n);
-  }
-  void visit_class_members(const List<ClassMember>& n) override {
-    if (!count_parts(n)) Visit::visit_class_members(n);
-  }
-  void visit_expr_stmt(const ExprStmt& n) override {
-    const auto* lit = n.expr ? n.expr->get_if<Lit>() : nullptr;
-    const auto* str = lit ? lit->get_if<Str>() : nullptr;
-    if (str && (str->value.str().starts_with("[weak ") || str->value.str().starts_with("[unowned ")))
-      add(CensusTrait::CaptureListMarker);
-    visit::visit_children_with(n, *this);
-  }
-
- private:
-  template <typename L>
-  bool count_parts(const L& n) {
-    if (&n != part_list) return false;
-    part_list = nullptr;
-    NodeCensus outer = census;
-    for (const auto& e : n) {
-      census = NodeCensus{};
-      visit::visit_with(e, *this);
-      parts->push_back(census);
-      outer |= census;
-    }
-    census = outer;
-    return true;
-  }
-  void add(CensusTrait t) { census.traits |= std::uint64_t(1) << static_cast<int>(t); }
-  static const Expr& without_parens(const Expr& e) {
-    const Expr* cur = &e;
-    while (const auto* p = cur->get_if<ParenExpr>()) cur = p->expr.get();
-    return *cur;
-  }
-  static bool returns_object(const List<Stmt>& stmts) {
-    for (const Stmt& s : stmts) {
-      const auto* ret = s.get_if<ReturnStmt>();
-      if (!ret || !ret->arg) continue;
-      const Expr& v = without_parens(**ret->arg);
-      const auto* cast = v.get_if<TsAsExpr>();
-      if (v.is<ObjectLit>() || (cast && without_parens(*cast->expr).is<ObjectLit>())) return true;
-    }
-    return false;
-  }
-  // The parameter names of the functions around the walk: those of a plain name, with or
-  // without a default.
-  void add_param(const Pat& pat) {
-    if (const auto* id = pat.get_if<BindingIdent>()) params_.push_back(id->id.sym);
-    else if (const auto* a = pat.get_if<AssignPat>(); a && a->left->is<BindingIdent>())
-      params_.push_back(a->left->as<BindingIdent>().id.sym);
-  }
-  template <typename N>
-  size_t enter(const N&) {
-    return params_.size();
-  }
-  size_t enter(const ArrowExpr& n) {
-    const size_t at = params_.size();
-    for (const Pat& p : n.params) add_param(p);
-    return at;
-  }
-  size_t enter(const Constructor& n) {
-    const size_t at = params_.size();
-    for (const CtorParam& p : n.params)
-      if (const auto* param = p.get_if<Param>()) add_param(param->pat);
-    return at;
-  }
-  void leave(size_t params) { params_.erase(params_.begin() + static_cast<std::ptrdiff_t>(params), params_.end()); }
-  void note_assigned(const Atom& name) {
-    if (std::find(params_.begin(), params_.end(), name) != params_.end()) add(CensusTrait::ParamAssigned);
-  }
-  template <typename N>
-  void note(const N&) {}
-  void note(const ArrowExpr& n) {
-    if (n.is_async) add(CensusTrait::AsyncFunction);
-  }
-  void note(const ClassProp& n) {
-    if (n.value) note_value(**n.value, !n.type_ann);
-    if (n.is_static) add(CensusTrait::StaticMember);
-  }
-  void note(const ClassMethod& n) {
-    if (n.is_static) add(CensusTrait::StaticMember);
-    if (n.kind != MethodKind::Method) add(CensusTrait::Accessor);
-  }
-  void note(const PrivateMethod& n) {
-    if (n.is_static) add(CensusTrait::StaticMember);
-  }
-  // A value given to a name, which the number lowering may annotate or wrap.
-  void note_value(const Expr& value, bool untyped) {
-    if (!utils::is_number_expr(value) && !utils::is_number_array_lit(value)) return;
-    add(CensusTrait::NumberValue);
-    if (untyped) add(CensusTrait::UntypedNumberValue);
-  }
-  void note(const Param& n) {
-    if (const auto* id = n.pat.get_if<BindingIdent>(); id && id->id.optional) add(CensusTrait::OptionalParam);
-  }
-
-  const CensusNameTable& names_ = census_names();
-  std::vector<const BinExpr*> links_;  // binary links still to note, of every chain on the way
-  std::vector<Atom> params_;
-};
+using CensusTaker = CensusCounting<visit::Visit>;
+using census_detail::part_list_of;
 
 // Counts items one after another with one walker, primed once.
 class ItemCounter {
@@ -271,13 +35,9 @@ class ItemCounter {
   NodeCensus count(const ModuleItem& item, ItemParts* parts = nullptr, std::vector<NodeCensus>* store = nullptr) {
     if (!taker_) taker_.emplace();
     taker_->census = NodeCensus{};
-    PartList pl;
+    census_detail::PartList pl;
     const size_t begin = store ? store->size() : 0;
-    if (parts) {
-      pl = part_list_of(item);
-      taker_->part_list = pl.list;
-      taker_->parts = store;
-    }
+    if (parts) pl = taker_->count_parts_of(item, store);
     visit::visit_with(item, *taker_);
     taker_->part_list = nullptr;
     if (parts) {
@@ -301,6 +61,36 @@ class ItemCounter {
 };
 
 }  // namespace
+
+census_detail::NameTable::NameTable() {
+  for (size_t bit = 0; bit < std::size(census_bits::kNames); ++bit) {
+    atoms_[bit] = Atom(census_bits::kNames[bit]);  // kept, so that the words stay the atoms'
+    std::uint64_t w = atoms_[bit].word();
+    size_t i = slot(w);
+    while (words_[i] != 0) i = (i + 1) & (kSlots - 1);
+    words_[i] = w;
+    bits_[i] = std::uint64_t(1) << bit;
+  }
+}
+
+const census_detail::NameTable& census_detail::names() {
+  static const NameTable table;
+  return table;
+}
+
+census_detail::PartList census_detail::part_list_of(const ModuleItem& item) {
+  const Decl* d = nullptr;
+  if (const auto* st = item.get_if<Stmt>()) d = st->get_if<Decl>();
+  else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &ed->decl;
+  if (!d) return {};
+  PartList out;
+  if (const auto* f = d->get_if<FnDecl>()) {
+    if (f->function && f->function->body) out = {&f->function->body->stmts, f->function->body->stmts.size()};
+  } else if (const auto* c = d->get_if<ClassDecl>()) {
+    if (c->class_) out = {&c->class_->body, c->class_->body.size()};
+  }
+  return out.size >= 2 ? out : PartList{};
+}
 
 void census_bits::name_not_counted(std::string_view name) {
   internal_error("the census counts no name " + std::string(name));
@@ -341,6 +131,8 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   for (const PassRow& row : rows_)
     if (row.gate && row.pass && row.reach && row.reach->by_part && row.pass->walks_parts()) count_parts_ = true;
   std::string_view last_ran;
+  if (census_on_ && adopt_first_census(m)) last_ran = "(the census given before the chain)";
+  first_census_.reset();
   for (PassRow& row : rows_) {
     if (!row.gate || !row.pass) {
       timings_.push_back(PassTiming{row.name, false, {}});
@@ -373,6 +165,38 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
   }
   if (check_ && counted_) check_census(m, last_ran);
   return {};
+}
+
+void PassChain::use_first_census(ModuleCensus census) {
+  first_census_ = std::make_unique<ModuleCensus>(std::move(census));
+}
+
+bool PassChain::adopt_first_census(const ast::Module& m) {
+  if (!first_census_) return false;
+  ModuleCensus& given = *first_census_;
+  if (given.failed || given.items.size() != m.body.size() || given.parts.size() != m.body.size()) return false;
+  auto start = std::chrono::steady_clock::now();
+  census_ = std::move(given.items);
+  if (count_parts_) {
+    parts_ = std::move(given.parts);
+    part_census_ = std::move(given.part_census);
+    part_spans_.clear();
+    for (size_t i = 0; i < m.body.size(); ++i) note_part_spans(m.body[i], parts_[i]);
+  }
+  ItemCounter counter;
+  for (const std::uint32_t i : given.recount) {
+    if (count_parts_) {
+      census_[i] = counter.count(m.body[i], &parts_[i], &part_census_);
+      note_part_spans(m.body[i], parts_[i]);
+    } else {
+      census_[i] = counter.count(m.body[i]);
+    }
+  }
+  union_ = NodeCensus{};
+  for (const NodeCensus& c : census_) union_ |= c;
+  counted_ = true;
+  census_time_ += std::chrono::steady_clock::now() - start;
+  return true;
 }
 
 void PassChain::count_all(const ast::Module& m) {
@@ -605,7 +429,7 @@ bool PassChain::remap_parts(size_t i, const ast::ModuleItem& item) {
 
 bool PassChain::parts_usable(size_t i, const ast::ModuleItem& item) const {
   if (i >= parts_.size() || !parts_[i].list) return false;
-  const PartList now = part_list_of(item);
+  const census_detail::PartList now = part_list_of(item);
   return now.list == parts_[i].list && now.size == parts_[i].count;
 }
 

@@ -586,6 +586,18 @@ struct ItemParts {
   std::uint32_t count = 0;
 };
 
+// The census of each item of a module, and of each part of the items that have parts (see
+// PassReach::by_part), as the chain keeps them (see PassChain::use_first_census).
+struct ModuleCensus {
+  std::vector<NodeCensus> items;
+  std::vector<ItemParts> parts;         // one per item
+  std::vector<NodeCensus> part_census;  // the stretches `parts` point into
+  // Items whose census is to be counted again before it is used (in item order).
+  std::vector<std::uint32_t> recount;
+  // Set when the walk that took it could not count some item: the census is not to be used.
+  bool failed = false;
+};
+
 struct PassTiming {
   std::string_view name;
   bool ran;
@@ -680,6 +692,10 @@ class PassChain {
   void check_after_each_pass(bool on) { check_ = on; }
   // For tests: with the census off, every pass walks every item.
   void use_census(bool on) { census_on_ = on; }
+  // The census of the module as the next run() starts, taken by a walk that ran over it
+  // before (see CensusCounting): the run starts from it instead of counting every item. One
+  // that does not fit the module (another number of items, a failed count) is not used.
+  void use_first_census(ModuleCensus census);
 
  private:
   // A row said to walk by part whose pass cannot.
@@ -715,6 +731,9 @@ class PassChain {
   bool count_parts_ = false;
   void collect_met(const NodeCensus& acts_on);
   std::vector<std::uint32_t> met_;  // the items a row's pass may change, in order
+  // Takes the census given to use_first_census, if it fits `m`.
+  bool adopt_first_census(const ast::Module& m);
+  std::unique_ptr<ModuleCensus> first_census_;
   std::vector<char> walked_;
   std::vector<char> part_walk_;
   std::vector<ItemPartWalk> part_walks_;

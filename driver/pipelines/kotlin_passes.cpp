@@ -1,5 +1,6 @@
 #include "driver/pipelines/kotlin_passes.h"
 
+#include "driver/census_counting.h"
 #include "driver/parse_source.h"
 #include "driver/pipelines/declaration_cache.h"
 #include "driver/pipelines/kotlin_finish.h"
@@ -93,8 +94,8 @@ KotlinPassConfig kotlin_pass_config(const KotlinPassOptions& o) {
   return c;
 }
 
-ModuleNamesRecord prepare_kotlin_module(Module& module, TypeLiteralTable import_file_decls) {
-  return prepare_kotlin_names(module, std::move(import_file_decls), false);
+ModuleNamesRecord prepare_kotlin_module(Module& module, TypeLiteralTable import_file_decls, ModuleCensus* census) {
+  return prepare_kotlin_names(module, std::move(import_file_decls), false, census);
 }
 
 bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& names) {
@@ -471,9 +472,12 @@ binding::TaskResult<void> run_kotlin_passes(binding::PlatformEnv& env, Module& m
   // Kotlin's secondary constructors take no `val` parameters: a constructor's parameter
   // properties become class properties assigned in its body before any pass (or name table)
   // reads the class; in the same walk as the preparation.
+  // The chain starts from the census the same walk takes.
+  ModuleCensus census;
   ModuleNamesRecord names =
-      prepare_kotlin_names(module, load_import_declarations(env, options.artifact_declarations), true);
+      prepare_kotlin_names(module, load_import_declarations(env, options.artifact_declarations), true, &census);
   PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
+  chain.use_first_census(std::move(census));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
   // Kotlin reads a block body without a declared result as returning Unit: what returns a
   // value gets its type once every pass has shaped the returns (a function returned as a

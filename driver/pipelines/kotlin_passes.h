@@ -63,7 +63,8 @@ using TypeLiteralTable = decltype(ModuleNamesRecord::object_types);
 
 // Rewrites nullable unions in the module's types, then collects its name tables on top of
 // the import files' declarations.
-ModuleNamesRecord prepare_kotlin_module(ast::Module& module, TypeLiteralTable import_file_decls);
+ModuleNamesRecord prepare_kotlin_module(ast::Module& module, TypeLiteralTable import_file_decls,
+                                        ModuleCensus* census = nullptr);
 
 // Whether the module declares the app class (the class-name prefix, then "App") of an app
 // compile; never for a compile that is not an app's.

@@ -1,5 +1,7 @@
 #include "driver/pipelines/kotlin_prepare.h"
 
+#include "driver/census_counting.h"
+
 #include "transforms/common/class_members.h"
 #include "transforms/common/null_unions.h"
 
@@ -10,15 +12,17 @@ using namespace zek::ast;
 namespace {
 
 // The nullable-union rewrite's walk, which reaches every type, with the parameter-property
-// lowering of each class and the names of each declaration on the way out of it.
-class KotlinModulePrep final : public transforms::UnionMemberTypeRewriter {
+// lowering of each class and the names of each declaration on the way out of it. On
+// Base = CensusCounting<...>, the census the pass chain starts from is taken on the way.
+template <typename Base>
+class KotlinModulePrep final : public Base {
  public:
   explicit KotlinModulePrep(bool lower_param_props) : lower_param_props_(lower_param_props) {}
 
   KotlinModuleNames names;
 
   void visit_mut_class(Class& n) override {
-    visit::visit_mut_children_with(n, *this);
+    Base::visit_mut_class(n);
     if (lower_param_props_) transforms::lower_class_param_props(n);
   }
   void visit_mut_class_decl(ClassDecl& n) override {
@@ -26,7 +30,7 @@ class KotlinModulePrep final : public transforms::UnionMemberTypeRewriter {
     names.classes.insert(n.ident.sym);
   }
   void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) override {
-    visit::visit_mut_children_with(n, *this);
+    Base::visit_mut_ts_type_alias_decl(n);
     // A later alias of a name replaces the members of an earlier one in its place.
     if (const auto* lit = n.type_ann->get_if<TsTypeLit>()) names.object_types[n.id.sym] = lit->members;
   }
@@ -35,14 +39,30 @@ class KotlinModulePrep final : public transforms::UnionMemberTypeRewriter {
   bool lower_param_props_;
 };
 
+template <typename Base>
+KotlinModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
+                          bool lower_param_props, ModuleCensus* census) {
+  KotlinModulePrep<Base> prep(lower_param_props);
+  prep.names.object_types = std::move(object_types);
+  for (auto& item : module.body) {
+    if constexpr (std::is_same_v<Base, transforms::UnionMemberTypeRewriter>) {
+      visit::visit_mut_with(item, prep);
+    } else {
+      prep.begin_item(item, *census);
+      visit::visit_mut_with(item, prep);
+      prep.end_item(*census);
+    }
+  }
+  return std::move(prep.names);
+}
+
 }  // namespace
 
 KotlinModuleNames prepare_kotlin_names(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
-                                       bool lower_param_props) {
-  KotlinModulePrep prep(lower_param_props);
-  prep.names.object_types = std::move(object_types);
-  for (auto& item : module.body) visit::visit_mut_with(item, prep);
-  return std::move(prep.names);
+                                       bool lower_param_props, ModuleCensus* census) {
+  using transforms::UnionMemberTypeRewriter;
+  if (!census) return prepare<UnionMemberTypeRewriter>(module, std::move(object_types), lower_param_props, nullptr);
+  return prepare<CensusCounting<UnionMemberTypeRewriter>>(module, std::move(object_types), lower_param_props, census);
 }
 
 }  // namespace zek::driver

@@ -13,6 +13,7 @@
 #include "ast/debug.h"
 #include "binding/records/platform_env.h"
 #include "driver/pipelines/kotlin_passes.h"
+#include "driver/pipelines/kotlin_prepare.h"
 #include "tests/support/pass_harness.h"
 
 namespace zek::driver {
@@ -422,27 +423,46 @@ export function sum(xs: number[], n: number): number {
 }
 class Walker { walk(steps: number): void { for (let k = 0; k < steps; k++) { this.step(k); } steps = 0; } step(k: number): void {} }
 )";
-  const std::string sources[] = {keyed, plain_loops, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
+  // Parameter properties, which the preparation lowers after its walk has counted them.
+  const std::string param_props = R"(
+export class Box { constructor(private readonly w: number, public h = 2, d?: string) { this.w = w + h; }
+  area(): number { return this.w * this.h; } static made = 0; }
+function free(x: number): number { x = x / 2; return x; }
+)";
+  const std::string sources[] = {keyed, plain_loops, param_props, read_fixture("typical_module.ts"),
+                                 read_fixture("valid_corpus.ts")};
+  // The census off, counted by the chain, and taken by the preparation's walk.
+  enum Census { kOff, kCounted, kGiven };
   for (const auto& source : sources) {
     ASSERT_FALSE(source.empty());
-    for (const auto& set : kOptionSets) {
-      std::string texts[2];
-      for (int census = 0; census < 2; ++census) {
-        pass_test::run_in_hygiene_scope([&] {
-          ast::Module m = pass_test::parse_module(source);
-          KotlinPassConfig config = base_config();
-          set(config);
-          PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
-          chain.use_census(census == 1);
-          chain.check_after_each_pass(true);
-          auto r = chain.run(m);
-          // The module made for this test goes through every pass under the defaults (objects
-          // that become maps refuse its method entry).
-          if (&source == &sources[0] && &set == &kOptionSets[0]) EXPECT_TRUE(r) << r.error().render();
-          texts[census] = r ? ast::debug_text(m) : r.error().render();
-        });
+    for (bool lower : {false, true}) {
+      for (const auto& set : kOptionSets) {
+        std::string texts[3];
+        for (Census census : {kOff, kCounted, kGiven}) {
+          pass_test::run_in_hygiene_scope([&] {
+            ast::Module m = pass_test::parse_module(source);
+            KotlinPassConfig config = base_config();
+            set(config);
+            ModuleCensus first;
+            auto names = prepare_kotlin_names(m, {}, lower, census == kGiven ? &first : nullptr);
+            PassChain chain = build_kotlin_pass_chain(config, std::move(names));
+            chain.use_census(census != kOff);
+            if (census == kGiven) {
+              EXPECT_EQ(first.items.size(), m.body.size());
+              EXPECT_FALSE(first.failed);
+              chain.use_first_census(std::move(first));
+            }
+            chain.check_after_each_pass(true);
+            auto r = chain.run(m);
+            // The module made for this test goes through every pass under the defaults (objects
+            // that become maps refuse its method entry).
+            if (&source == &sources[0] && &set == &kOptionSets[0]) EXPECT_TRUE(r) << r.error().render();
+            texts[census] = r ? ast::debug_text(m) : r.error().render();
+          });
+        }
+        EXPECT_EQ(texts[kOff], texts[kCounted]);
+        EXPECT_EQ(texts[kOff], texts[kGiven]);
       }
-      EXPECT_EQ(texts[0], texts[1]);
     }
   }
 }

@@ -306,6 +306,33 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
   run_census_cases(cases, "Number.x; switch (b) {} function f() { switch (c) {} } if (d) {}", true);
 }
 
+// A first census given to the chain that does not fit the module is not used: the chain counts
+// the items itself.
+TEST(PassChain, AFirstCensusThatDoesNotFitIsNotUsed) {
+  auto given = [](size_t items, bool failed) {
+    driver::ModuleCensus c;
+    c.items.assign(items, NodeCensus{});
+    c.parts.assign(items, driver::ItemParts{});
+    c.failed = failed;
+    return c;
+  };
+  const CensusCase cases[] = {
+      {"a census of another number of items",
+       [&](PassChain& c, Log& log) {
+         c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
+         c.use_first_census(given(3, false));
+       },
+       {"s:b", "s:f", "s:c"}},
+      {"a census whose count failed",
+       [&](PassChain& c, Log& log) {
+         c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
+         c.use_first_census(given(4, true));
+       },
+       {"s:b", "s:f", "s:c"}},
+  };
+  run_census_cases(cases, "Number.x; switch (b) {} function f() { switch (c) {} } if (d) {}", true);
+}
+
 // A row that may act anywhere runs on a module without items too: the items it adds are
 // counted for the rows after it.
 TEST(PassChain, ARowActingAnywhereRunsOnAModuleWithoutItems) {
