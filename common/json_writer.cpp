@@ -10,6 +10,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zek {
 
@@ -139,10 +142,35 @@ void json_detail::append_json_string_scan(TextCursor& out, std::string_view text
   *p++ = '"';
   size_t i = 0;
   uint64_t bits = 0;  // every byte of the text, for the cursor's count
+#if defined(__SSE2__)
+  __m128i seen = _mm_setzero_si128();  // the same, sixteen bytes wide, for the steps below
+#endif
   while (true) {
-    // A run of plain bytes, eight at a time: each word is stored whole (the room covers it)
-    // and the cursor then advances only past its plain bytes.
-    while (i + 8 <= n) {
+    bool marked = false;
+#if defined(__SSE2__)
+    // A run of plain bytes, sixteen at a time while they last (a long text, a printed module
+    // say, has a line break every few dozen bytes): each step is stored whole (the room
+    // covers it) and the cursor then advances only past its plain bytes.
+    for (; i + 16 <= n; i += 16, p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+      seen = _mm_or_si128(seen, v);
+      const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+      const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+      // Below 0x20 as unsigned bytes: no larger than their minimum with 0x1F.
+      const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+      if (const auto marks = static_cast<uint32_t>(
+              _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quote, backslash), control)))) {
+        const auto k = static_cast<size_t>(std::countr_zero(marks));
+        p += k;
+        i += k;
+        marked = true;
+        break;
+      }
+    }
+#endif
+    // Then eight at a time.
+    while (!marked && i + 8 <= n) {
       uint64_t w;
       std::memcpy(&w, s + i, 8);
       std::memcpy(p, &w, 8);
@@ -193,6 +221,10 @@ void json_detail::append_json_string_scan(TextCursor& out, std::string_view text
   }
   *p++ = '"';
   out.p = p;
+#if defined(__SSE2__)
+  // Only the bytes' high bits are asked of the count.
+  if (_mm_movemask_epi8(seen) != 0) bits |= 0x80;
+#endif
   out.note_text(bits);
 }
 

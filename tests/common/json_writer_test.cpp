@@ -53,14 +53,15 @@ std::string escaped(std::string_view text, std::string prefix = "") {
 
 }  // namespace
 
-// The string writer scans eight bytes at a time: runs of every length up to past two words,
-// ending exactly at a byte to escape, at the end of the text, or just before it.
+// The string writer scans sixteen bytes at a time, then eight: runs of every length up to past
+// two sixteen-byte steps, ending exactly at a byte to escape, at the end of the text, or just
+// before it.
 TEST(JsonStrings, RunsEndingAtEveryOffset) {
   const std::string specials[] = {"\"", "\\", std::string(1, '\0'), "\x1f", "\n", "\x7f", "\xc3\xa9",
                                   "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
-  for (size_t run = 0; run <= 19; ++run) {
+  for (size_t run = 0; run <= 35; ++run) {
     for (const std::string& special : specials) {
-      for (size_t after : {0, 1, 7, 8, 9}) {
+      for (size_t after : {0, 1, 7, 8, 9, 15, 16, 17}) {
         std::string text = std::string(run, 'a') + special + std::string(after, 'z');
         SCOPED_TRACE(testing::Message() << "run " << run << " after " << after << " byte " << int(special[0]));
         EXPECT_EQ(escaped(text), reference_escape(text));
@@ -70,7 +71,8 @@ TEST(JsonStrings, RunsEndingAtEveryOffset) {
 }
 
 // Bytes with the high bit set and bytes just above the escaped ranges, next to ones that need
-// an escape within one word: the word test must mark exactly the bytes to escape.
+// an escape within one step, at every lane of a step: the step test must mark exactly the
+// bytes to escape.
 TEST(JsonStrings, WordsMixingEveryByteClass) {
   const unsigned char picks[] = {0x00, 0x01, 0x1f, 0x20, 0x21, 0x22, 0x23, 0x5b, 0x5c, 0x5d,
                                  0x7e, 0x7f, 0x80, 0x9f, 0xa0, 0xdf, 0xe0, 0xff};
@@ -80,7 +82,7 @@ TEST(JsonStrings, WordsMixingEveryByteClass) {
       all += static_cast<char>(a);
       all += static_cast<char>(b);
     }
-  for (size_t shift = 0; shift < 8; ++shift) {
+  for (size_t shift = 0; shift < 16; ++shift) {
     std::string text = std::string(shift, '.') + all;
     EXPECT_EQ(escaped(text), reference_escape(text)) << shift;
   }
@@ -125,7 +127,7 @@ TEST(JsonStrings, LongTextsAppendToTheString) {
 // last word written over the tail): one such byte at each offset of texts of many lengths.
 TEST(TextCursor, CountsEveryStringBytePastAscii) {
   const std::string wide[] = {"\xc3\xa9", "\xe4\xb8\x96", "\xf0\x9f\x98\x80", "\x80", "\xff"};
-  for (size_t n = 0; n <= 26; ++n) {
+  for (size_t n = 0; n <= 40; ++n) {
     for (const char* around : {"", "\"", "\n"}) {
       std::string plain = std::string(around) + std::string(n, 'a') + around;
       std::string out;
