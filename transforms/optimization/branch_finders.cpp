@@ -244,6 +244,25 @@ std::vector<Ident> collect_var_ids(const Stmt& stmt, const SettledStatements* se
     noted_var_ids(stmt, ids);
     return ids;
   }
+  // A block's noted statements are read in turn; a collector is made only for another.
+  if (const BlockStmt* b = stmt.get_if<BlockStmt>(); b && settled) {
+    std::optional<VarIdCollector> c;
+    std::vector<Ident> ids;
+    for (const Stmt& s : b->stmts) {
+      if (is_noted(settled, s)) {
+        noted_var_ids(s, ids);
+        continue;
+      }
+      if (!c) {
+        c.emplace(settled);
+        visit::prime_walk(*c);
+      }
+      c->ids = std::move(ids);
+      c->visit_stmt(s);
+      ids = std::move(c->ids);
+    }
+    return ids;
+  }
   VarIdCollector c(settled);
   visit::prime_walk(c);
   c.visit_stmt(stmt);

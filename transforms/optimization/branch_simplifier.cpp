@@ -72,6 +72,21 @@ Stmt BranchSimplifier::revisited_block(List<Stmt> stmts, SourceSpan span) {
   return block;
 }
 
+bool BranchSimplifier::settled_list(const List<Stmt>& stmts) const {
+  if (!settled || check_settled) return false;
+  for (const Stmt& s : stmts)
+    if (!SettledStatements::may_be_noted(s) || !settled->noted(s)) return false;
+  return true;
+}
+
+// The visit of a list of settled statements leaves each as it is, and the list folding keeps
+// them all (none is a literal, and a jump among them is the last: the list was cut after
+// it); it leaves the list flag set when it met any element.
+Stmt BranchSimplifier::settled_block(List<Stmt> stmts, SourceSpan span) {
+  in_stmt_list = !stmts.empty();
+  return Stmt(BlockStmt{span, std::move(stmts)});
+}
+
 // ---------------------------------------------------------------------------------------
 // Statements
 
@@ -251,7 +266,7 @@ Stmt BranchSimplifier::fold_do_while(Stmt s) {
     else d.body = Box<Stmt>(std::move(list[0]));
     return s;
   }
-  Stmt b2 = revisited_block(std::move(list), body_span);
+  Stmt b2 = settled_list(list) ? settled_block(std::move(list), body_span) : revisited_block(std::move(list), body_span);
   std::optional<Box<Expr>> r = discard_result(take_box(d.test), true, expr_ctx);
   if (!r) return b2;
   List<Stmt> out;

@@ -56,6 +56,10 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
   ast::Stmt fold_switch(ast::Stmt s);
   // A block of `stmts`, visited again so that its list is folded.
   ast::Stmt revisited_block(ast::List<ast::Stmt> stmts, SourceSpan span);
+  // Whether every statement of the list is noted as settled (outside the checking mode): a
+  // block of them, visited again, would come out as it is (settled_block).
+  bool settled_list(const ast::List<ast::Stmt>& stmts) const;
+  ast::Stmt settled_block(ast::List<ast::Stmt> stmts, SourceSpan span);
 
   template <typename Elem>
   void fold_statement_list(ast::List<Elem>& list);

@@ -261,3 +261,30 @@ TEST(SettledStatements, LeftOutStatementsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A `do { } while (false)` whose body holds only settled statements is not visited again:
+// the output is the same as with every statement walked, the list flag included (it decides
+// whether a later nested list drops literal statements).
+TEST(SettledStatements, SettledLoopBodiesNeedNoSecondVisit) {
+  const char* const sources[] = {
+      "function f(a) { do { g(a); var v = a; } while (false); }",
+      "function f(a) { if (a) do { g(a); } while (false); else { 1n; } }",
+      "function f(a) { if (a) do { } while (false); else { 1n; } }",
+      "function f(a) { if (a) do { g(a); return a; } while (false); else { 1n; } }",
+      "function f(a) { do { g(a); throw a; } while (false); h(); }",
+      "function f(a) { do { g(a); } while (false); 2; }",
+  };
+  for (const char* src : sources) {
+    Env env;
+    Module fast = parse(env, src);
+    opt::SettledStatements notes = notes_for(env);
+    simplify(env, fast, &notes);
+    Module full = parse(env, src);
+    simplify(env, full, nullptr);
+    EXPECT_EQ(print(fast), print(full)) << src;
+  }
+}
+
+}  // namespace
