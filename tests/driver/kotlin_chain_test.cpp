@@ -429,7 +429,25 @@ export class Box { constructor(private readonly w: number, public h = 2, d?: str
   area(): number { return this.w * this.h; } static made = 0; }
 function free(x: number): number { x = x / 2; return x; }
 )";
-  const std::string sources[] = {keyed, plain_loops, param_props, read_fixture("typical_module.ts"),
+  // Async functions among other members and statements: whole async functions, and async
+  // arrows and methods nested in parts that are not.
+  const std::string async_parts = R"(
+export async function fetchAll(xs: number[]): Promise<number> { let s = 0; for (const x of xs) { s += x; } return s; }
+export function starts(n: number): number {
+  let k = n;
+  const go = async () => { k += 1; return k; };
+  const plain = () => { return k; };
+  if (k > 1) { k = 2; }
+  return k;
+}
+export abstract class Service { base = 1;
+  abstract fetch(): Promise<number>;
+  async load(n: number): Promise<number> { const v = n + this.base; return v; }
+  run(): number { const f = async () => { return 2; }; return this.base; }
+  static async make(): Promise<void> { await Promise.resolve(1); }
+  plain(): number { return this.base * 2; } }
+)";
+  const std::string sources[] = {keyed, plain_loops, param_props, async_parts, read_fixture("typical_module.ts"),
                                  read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };
