@@ -45,6 +45,11 @@ std::string oversized_message(std::string_view text) {
 
 }  // namespace
 
+[[gnu::noinline]] void ready_thread_locals() {
+  static thread_local volatile char touched = 0;
+  touched = 1;
+}
+
 napi_value make_js_error(napi_env env, const CallError& error) {
   napi_value code = nullptr, message = nullptr, out = nullptr;
   std::string_view name = status_name(error.status);
@@ -367,6 +372,7 @@ void close_warm_line(void* arg) {
 
 struct TaskQueue {
   static void execute(napi_env, void* data) {
+    ready_thread_locals();
     auto* task = static_cast<Task*>(data);
     std::atomic<uint8_t>& handoff = task->link_->handoff;
     if (handoff.load(std::memory_order_acquire) == CallLink::kAbandoned) {

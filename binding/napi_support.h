@@ -43,11 +43,21 @@ struct CallLink {
   std::atomic<uint8_t> handoff{kWorking};
 };
 
+// Makes this thread's block of the module's thread-local values, if it has none yet. The module
+// is loaded at run time, after the host's threads began, so a thread's block is made on its first
+// access to any of them; with the C library's older TLS descriptor code (before 2.40) the call
+// that makes it does not keep the vector registers, which the compiler expects kept across such
+// an access, and a first access in the middle of a computation can corrupt the values it holds
+// there. Called where work enters the module on a thread (a call from JavaScript, a task on a
+// worker), at a call boundary, where those registers hold nothing.
+void ready_thread_locals();
+
 // Runs the body of a function called from JavaScript: nothing may leave a Node-API callback as
 // an exception, so one (out of memory while copying a large argument, say) is thrown into
 // JavaScript as the error "failed to handle: ..." instead of ending the host process.
 template <class F>
 napi_value guard_call(napi_env env, F&& body) {
+  ready_thread_locals();
   try {
     return std::forward<F>(body)();
   } catch (const std::exception& e) {

@@ -91,6 +91,13 @@ test('a process exits once its calls are done, and waits for a call still runnin
       zek.parse(src, Buffer.from('{}')).then((t) => process.stdout.write(String(JSON.parse(t).body.length)));`), '2000'],
     ['a small call left running', script(`zek.parse('let a = 1;', Buffer.from('{}'))
       .then((t) => process.stdout.write(String(JSON.parse(t).body.length)));`), '1'],
+    // The first calls of a process are each thread's first work in the module (its values
+    // per thread are made then): on the calling thread, then on a worker.
+    ['first calls of a process, past ASCII', script(`(async () => {
+      const here = JSON.parse(await zek.parse('let s = "\u00e9\u4e16";', Buffer.from('{}')));
+      const away = JSON.parse(await zek.parse('let s = "\u00e9\u4e16";' + ' '.repeat(300), Buffer.from('{}')));
+      process.stdout.write(here.body[0].declarations[0].init.value + away.body[0].declarations[0].init.value); })();`),
+    '\u00e9\u4e16\u00e9\u4e16'],
     // Done with its calls, the process must end on its own (the timeout below fails the test).
     ['calls one after another', script(`(async () => { let n = 0;
       for (let i = 0; i < 50; i++) n += JSON.parse(await zek.parse('let a = ' + i + ';', Buffer.from('{}'))).body.length;
