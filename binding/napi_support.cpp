@@ -289,14 +289,25 @@ void Task::drop_result() {
   std::u16string().swap(wide_);
 }
 
+void Task::set_engine_result(EngineText&& text) {
+  if (text.form == TextForm::kUtf16) {
+    result = std::string();
+    wide_ = std::move(text.wide);
+    wide_ready_ = true;
+  } else {
+    result = std::move(text.text);
+    one_byte_ = true;
+  }
+}
+
 void Task::ready_text() {
   auto* text = std::get_if<std::string>(&result);
-  if (!text || text->size() < kLendFrom) return;
+  if (!text || one_byte_ || wide_ready_ || text->size() < kLendFrom) return;
   // Checked here, on the worker, to keep the JavaScript thread's share of a call small. A text
   // that is not ASCII is decoded here too, into a pooled two-byte text: the JavaScript thread
   // then takes it over (or copies it) without decoding it, and the UTF-8 text goes back to
   // the pool at once.
-  one_byte_ = text_kind_ == TextKind::kUnknown ? all_ascii(*text) : text_kind_ == TextKind::kAscii;
+  one_byte_ = all_ascii(*text);
   if (one_byte_) return;
   // A text whose characters all have a one-byte form (accented Latin letters, say) takes that
   // form: half the memory of two bytes a character, and the engine's faster strings.
@@ -323,8 +334,9 @@ napi_status Task::text_value(napi_env env, std::string& text, napi_value* out) {
   if (wide_ready_) return wide_value(env, out);
   if (!one_byte_) return napi_create_string_utf8(env, text.data(), text.size(), out);
   // An ASCII text reads the same as Latin-1 text: lent as it is, or copied without decoding.
-  if (lend_text<std::string, ExternalLatin1Fn, give_back_result_buffer>(env, external_latin1(), text, out) ==
-      napi_ok) {
+  if (text.size() >= kLendFrom &&
+      lend_text<std::string, ExternalLatin1Fn, give_back_result_buffer>(env, external_latin1(), text, out) ==
+          napi_ok) {
     return napi_ok;
   }
   return napi_create_string_latin1(env, text.data(), text.size(), out);
@@ -333,8 +345,9 @@ napi_status Task::text_value(napi_env env, std::string& text, napi_value* out) {
 napi_status Task::wide_value(napi_env env, napi_value* out) {
   wide_ready_ = false;
   std::u16string wide = std::move(wide_);
-  if (lend_text<std::u16string, ExternalUtf16Fn, give_back_wide_buffer>(env, external_utf16(), wide, out) ==
-      napi_ok) {
+  if (wide.size() >= kLendFrom &&
+      lend_text<std::u16string, ExternalUtf16Fn, give_back_wide_buffer>(env, external_utf16(), wide, out) ==
+          napi_ok) {
     return napi_ok;
   }
   napi_status st = napi_create_string_utf16(env, wide.data(), wide.size(), out);
@@ -415,7 +428,7 @@ struct TaskQueue {
       if (status == napi_ok) {
         if (auto* text = std::get_if<std::string>(&task->result)) {
           napi_value js = nullptr;
-          const size_t bytes = text->size();
+          const size_t bytes = task->wide_ready_ ? task->wide_.size() * sizeof(char16_t) : text->size();
           napi_status st = task->text_value(env, *text, &js);
           if (st == napi_ok) {
             napi_resolve_deferred(env, deferred, js);

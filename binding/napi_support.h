@@ -15,6 +15,7 @@
 #include <utility>
 #include <variant>
 
+#include "binding/records/result_text.h"
 #include "binding/records/task_support.h"
 
 namespace zek::binding {
@@ -88,9 +89,11 @@ void disconnect_signal(napi_env env, napi_value signal);
 // JavaScript thread. compute() fills the result and never touches Node-API.
 //
 // A text result becomes a JavaScript string with the same text, made so that the JavaScript
-// thread does little more than hand memory over: on the worker, a large text is checked for
-// ASCII, and one that is not ASCII is turned into the form the engine keeps such strings in
-// (Latin-1 when every character has a one-byte form, UTF-16 otherwise); on the JavaScript thread, a large text is then lent to the string (no copy, no
+// thread does little more than hand memory over: the task's writer may hand it over already
+// in the form the engine keeps such strings in (set_engine_result); else, on the worker, a
+// large text is checked for ASCII, and one that is not ASCII is turned into that form
+// (Latin-1 when every character has a one-byte form, UTF-16 otherwise). On the JavaScript
+// thread, a large text is then lent to the string (no copy, no
 // fresh block in the engine's heap) and comes back to the result pool when the engine lets go
 // of the string. Result texts taken from the pool (take_result_buffer) and any other text go
 // back to it when the task is done with them.
@@ -108,10 +111,9 @@ class Task {
   std::variant<std::monostate, std::string, CallError> result;
 
  protected:
-  // What the writer of a text result knows of it: the hand-over then need not read the whole
-  // text to learn whether it is ASCII.
-  enum class TextKind : uint8_t { kUnknown, kAscii, kNotAscii };
-  TextKind text_kind_ = TextKind::kUnknown;
+  // A text result its writer has already put in the engine's form (ASCII or Latin-1 in `text`,
+  // or UTF-16 in `wide`, from the result pool): the hand-over neither reads nor converts it.
+  void set_engine_result(EngineText&& text);
 
  private:
   friend struct TaskQueue;
@@ -125,8 +127,8 @@ class Task {
   napi_async_work work_ = nullptr;          // the host's work item, when the task went to its pool
   std::shared_ptr<WarmLine> warm_line_;     // the way back, when it ran on the warm worker or here
   napi_deferred deferred_ = nullptr;
-  bool one_byte_ = false;    // the text result is large and in Latin-1 (ASCII, or made so)
-  bool wide_ready_ = false;  // it is large and not ASCII, and `wide_` holds it (the text is empty)
+  bool one_byte_ = false;    // the text result is in Latin-1 (ASCII, or made so)
+  bool wide_ready_ = false;  // it is not ASCII, and `wide_` holds it (the text is empty)
   std::u16string wide_;
 };
 

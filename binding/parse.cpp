@@ -38,22 +38,19 @@ class ParseTask final : public Task {
       result = CallError{kStatusInvalidArg, options.error().text()};
       return;
     }
-    auto outcome = run_guarded([&]() -> TaskResult<std::string> {
+    auto outcome = run_guarded([&]() -> TaskResult<EngineText> {
       // Every parsed text takes the next free positions of the plain environment.
       auto source = register_source(*env_, options->filename, std::move(source_));
       if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
       // The result holds the positions only: the text goes when the call is done.
       CallSource held(std::move(*source));
-      bool ascii = false;
-      auto json = run_parse(held.input(), *options, *env_, &ascii);
-      if (json) text_kind_ = ascii ? TextKind::kAscii : TextKind::kNotAscii;
-      return json;
+      return run_parse_for_engine(held.input(), *options, *env_);
     });
     if (!outcome) {
       result = to_call_error(outcome.error());
       return;
     }
-    result = std::move(*outcome);
+    set_engine_result(std::move(*outcome));
   }
 
  private:

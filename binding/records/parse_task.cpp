@@ -20,10 +20,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-}  // namespace
-
-TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env,
-                                  bool* ascii) {
+// The parse behind both entries: `for_engine` picks the form of the text.
+TaskResult<EngineText> parse_to_json(const SourceInput& source, const ParseOptions& options, PlatformEnv& env,
+                                     bool for_engine) {
   const bool json_mode = options.error_format && *options.error_format == "json";
   // The comments of a parse are read by nothing after it (the JSON holds none), so they go to
   // a store of the call's own, dropped with it, rather than to the environment's shared one.
@@ -53,7 +52,7 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
   // The JSON of a module is some twenty to forty times the size of its source; reserving that
   // much up front spares the copies of a growing text (untouched capacity costs no memory pages).
   ModuleJsonStream json(take_result_buffer(std::max<size_t>(128, source.file->text().size() * 32)),
-                        source.file->end_pos());
+                        source.file->end_pos(), for_engine);
   auto module = [&] {
     DiagnosticHandler::Scope scope(handler);
     return driver::parse_source_file(hygiene, source.file, handler, comments, sw, &json);
@@ -87,9 +86,23 @@ TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions&
     return std::unexpected(TaskError::message(std::move(text)));
   }
   if (!module) return std::unexpected(std::move(module.error()));
-  std::string text = json.finish(*module);
-  if (ascii) *ascii = json.ascii();
-  return text;
+  if (for_engine) return json.finish_for_engine(*module);
+  EngineText out;
+  out.text = json.finish(*module);
+  return out;
+}
+
+}  // namespace
+
+TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
+  auto json = parse_to_json(source, options, env, false);
+  if (!json) return std::unexpected(std::move(json.error()));
+  return std::move(json->text);
+}
+
+TaskResult<EngineText> run_parse_for_engine(const SourceInput& source, const ParseOptions& options,
+                                            PlatformEnv& env) {
+  return parse_to_json(source, options, env, true);
 }
 
 }  // namespace zek::binding

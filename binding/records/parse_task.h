@@ -8,12 +8,15 @@
 #include "binding/records/options.h"
 #include "binding/records/platform_env.h"
 #include "binding/records/result_buffers.h"
+#include "binding/records/result_text.h"
 #include "binding/records/task_support.h"
 
 namespace zek::binding {
 
-// With `ascii` given, a successful parse also tells whether its JSON text is all ASCII.
-TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env,
-                                  bool* ascii = nullptr);
+TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env);
+// The same JSON text in the form a JavaScript string keeps it in (ASCII, Latin-1 or UTF-16),
+// made as it is written.
+TaskResult<EngineText> run_parse_for_engine(const SourceInput& source, const ParseOptions& options,
+                                            PlatformEnv& env);
 
 }  // namespace zek::binding

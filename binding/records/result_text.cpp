@@ -1,5 +1,6 @@
 #include "binding/records/result_text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -39,85 +40,120 @@ bool all_ascii(std::string_view text) {
   return (rest & 0x8080808080808080ull) == 0;
 }
 
-bool utf8_to_utf16(std::string_view text, std::u16string& out) {
+namespace {
+
+// Widens the UTF-8 text `s[0, n)` into `dst`, which has room for `n` units (never more units
+// than bytes: a sequence of k bytes gives at most two units for k = 4 and one otherwise, a
+// malformed byte at most one). Returns the units written, or -1 when the converter fails.
+ptrdiff_t widen_utf8(const unsigned char* s, size_t n, char16_t* dst) {
+  size_t i = 0, o = 0;
+  while (i < n) {
+    // Results are mostly ASCII: its runs are widened here, sixteen bytes at a time.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if (_mm_movemask_epi8(block) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), _mm_unpacklo_epi8(block, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o + 8), _mm_unpackhi_epi8(block, zero));
+      i += 16;
+      o += 16;
+    }
+#endif
+    while (i < n && s[i] < 0x80) dst[o++] = s[i++];
+    if (i == n) break;
+    // A run of bytes with the high bit set goes to the converter whole: an ASCII byte
+    // never continues a sequence, so no sequence, well-formed or not, crosses its ends.
+    size_t j = i;
+    while (j < n && s[j] >= 0x80) ++j;
+    int32_t written = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(dst + o), static_cast<int32_t>(n - o), &written,
+                         reinterpret_cast<const char*>(s + i), static_cast<int32_t>(j - i), 0xFFFD, nullptr,
+                         &err);
+    if (U_FAILURE(err)) return -1;
+    o += static_cast<size_t>(written);
+    i = j;
+  }
+  return static_cast<ptrdiff_t>(o);
+}
+
+}  // namespace
+
+bool append_utf8_as_utf16(std::string_view text, std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   if (n > size_t{INT32_MAX}) return false;  // past the converter's lengths (and any string's)
+  const size_t before = out.size();
   bool ok = true;
-  out.clear();
-  out.reserve(n);
-  // Never more UTF-16 units than bytes: a sequence of k bytes gives at most two units for
-  // k = 4 and one otherwise, a malformed byte at most one.
-  out.resize_and_overwrite(n, [&](char16_t* dst, size_t) -> size_t {
-    size_t i = 0, o = 0;
-    while (i < n) {
-      // Results are mostly ASCII: its runs are widened here, sixteen bytes at a time.
-#if defined(__SSE2__)
-      const __m128i zero = _mm_setzero_si128();
-      while (i + 16 <= n) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(block) != 0) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), _mm_unpacklo_epi8(block, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o + 8), _mm_unpackhi_epi8(block, zero));
-        i += 16;
-        o += 16;
-      }
-#endif
-      while (i < n && s[i] < 0x80) dst[o++] = s[i++];
-      if (i == n) break;
-      // A run of bytes with the high bit set goes to the converter whole: an ASCII byte
-      // never continues a sequence, so no sequence, well-formed or not, crosses its ends.
-      size_t j = i;
-      while (j < n && s[j] >= 0x80) ++j;
-      int32_t written = 0;
-      UErrorCode err = U_ZERO_ERROR;
-      u_strFromUTF8WithSub(reinterpret_cast<UChar*>(dst + o), static_cast<int32_t>(n - o), &written,
-                           reinterpret_cast<const char*>(s + i), static_cast<int32_t>(j - i), 0xFFFD, nullptr,
-                           &err);
-      if (U_FAILURE(err)) {
-        ok = false;
-        return 0;
-      }
-      o += static_cast<size_t>(written);
-      i = j;
-    }
-    return o;
+  out.resize_and_overwrite(before + n, [&](char16_t* dst, size_t) -> size_t {
+    const ptrdiff_t written = widen_utf8(s, n, dst + before);
+    ok = written >= 0;
+    return before + (ok ? static_cast<size_t>(written) : 0);
   });
   return ok;
 }
 
-bool utf8_to_latin1(std::string_view text, std::string& out) {
+bool utf8_to_utf16(std::string_view text, std::u16string& out) {
+  out.clear();
+  return append_utf8_as_utf16(text, out);
+}
+
+void append_latin1_as_utf16(std::string_view text, std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
+  const size_t before = out.size();
+  out.resize_and_overwrite(before + n, [&](char16_t* dst, size_t) -> size_t {
+    dst += before;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(block, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+#endif
+    for (; i < n; ++i) dst[i] = s[i];
+    return before + n;
+  });
+}
+
+Latin1Run utf8_to_latin1_run(const char* text, size_t n, char* dst) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0, o = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    // ASCII runs are copied sixteen bytes at a time (each block is loaded before it is stored,
+    // so a destination trailing the text is safe).
+    while (i + 16 <= n) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if (_mm_movemask_epi8(block) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), block);
+      i += 16;
+      o += 16;
+    }
+#endif
+    while (i < n && s[i] < 0x80) dst[o++] = static_cast<char>(s[i++]);
+    if (i == n) break;
+    // Only the two-byte sequences of U+0080..U+00FF (lead byte C2 or C3, then one
+    // continuation byte) have a Latin-1 form; anything else, malformed text included (which
+    // reads as U+FFFD), needs two bytes per character.
+    if ((s[i] & 0xFE) != 0xC2 || i + 1 == n || (s[i + 1] & 0xC0) != 0x80) return {i, o, false};
+    dst[o++] = static_cast<char>(((s[i] & 0x03) << 6) | (s[i + 1] & 0x3F));
+    i += 2;
+  }
+  return {i, o, true};
+}
+
+bool utf8_to_latin1(std::string_view text, std::string& out) {
   bool ok = true;
   out.clear();
   // Never more characters than bytes.
-  out.resize_and_overwrite(n, [&](char* dst, size_t) -> size_t {
-    size_t i = 0, o = 0;
-    while (i < n) {
-#if defined(__SSE2__)
-      // ASCII runs are copied sixteen bytes at a time.
-      while (i + 16 <= n) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(block) != 0) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), block);
-        i += 16;
-        o += 16;
-      }
-#endif
-      while (i < n && s[i] < 0x80) dst[o++] = static_cast<char>(s[i++]);
-      if (i == n) break;
-      // Only the two-byte sequences of U+0080..U+00FF (lead byte C2 or C3, then one
-      // continuation byte) have a Latin-1 form; anything else, malformed text included (which
-      // reads as U+FFFD), needs two bytes per character.
-      if ((s[i] & 0xFE) != 0xC2 || i + 1 == n || (s[i + 1] & 0xC0) != 0x80) {
-        ok = false;
-        return 0;
-      }
-      dst[o++] = static_cast<char>(((s[i] & 0x03) << 6) | (s[i + 1] & 0x3F));
-      i += 2;
-    }
-    return o;
+  out.resize_and_overwrite(text.size(), [&](char* dst, size_t) -> size_t {
+    const Latin1Run run = utf8_to_latin1_run(text.data(), text.size(), dst);
+    ok = run.whole;
+    return ok ? run.written : 0;
   });
   return ok;
 }

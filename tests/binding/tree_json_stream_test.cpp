@@ -11,6 +11,7 @@
 #include "ast/node_pool.h"
 #include "parser/entries.h"
 #include "tests/support/run_on_stack.h"
+#include "binding/records/result_text.h"
 #include "tree_json_support.h"
 
 namespace zek::tree_json_test {
@@ -197,6 +198,124 @@ TEST(TreeJsonStream, AParseRetriedOnALargerStackBeginsAgain) {
     EXPECT_EQ(r.items, 5u);
     EXPECT_TRUE(streamed(file, false, file.end_pos()) == expected);
   });
+}
+
+// A stream for the engine hands over, in the engine's form, the text the UTF-8 stream's text
+// reads as. `text` is the UTF-8 text; the engine's text is checked against its UTF-16 form,
+// and its form against the characters it holds.
+void expect_engine_form(const binding::EngineText& got, const std::string& text) {
+  std::u16string expected;
+  ASSERT_TRUE(binding::utf8_to_utf16(text, expected));
+  char16_t top = 0;
+  for (char16_t u : expected) top = std::max(top, u);
+  const binding::TextForm form =
+      top < 0x80 ? binding::TextForm::kAscii : top < 0x100 ? binding::TextForm::kLatin1 : binding::TextForm::kUtf16;
+  EXPECT_EQ(static_cast<int>(got.form), static_cast<int>(form));
+  std::u16string units;
+  if (got.form == binding::TextForm::kUtf16) {
+    EXPECT_TRUE(got.text.empty());
+    units = got.wide;
+  } else {
+    binding::append_latin1_as_utf16(got.text, units);
+  }
+  EXPECT_TRUE(units == expected) << text.substr(0, 200);
+}
+
+binding::EngineText streamed_for_engine(const SourceFile& file, bool tsx) {
+  binding::ModuleJsonStream stream(std::string{}, file.end_pos(), true);
+  std::vector<parser::Error> errors;
+  auto m = parser::parse_module_source(file, syntax(tsx), 9, nullptr, errors, &stream);
+  EXPECT_TRUE(m.has_value() && errors.empty()) << file.text().substr(0, 80);
+  if (!m) return {};
+  return stream.finish_for_engine(*m);
+}
+
+TEST(TreeJsonStream, ForTheEngineTheSameTextInItsForm) {
+  // Each fragment is put before every item of an ASCII module in turn, so that the first
+  // character past ASCII (and the first past Latin-1) falls in the first item, a middle one
+  // and the last, and in a module's own fields.
+  const std::vector<std::string> items = {
+      "let a = 1;\n", "function f(x) { return x + 1; }\n", "class C { m() { return 'c'; } }\n",
+      "export const b = [1, 2, 3];\n", "let s = `t${a}`;\n"};
+  struct Fragment {
+    const char* name;
+    std::string text;
+    bool tsx = false;
+  } fragments[] = {
+      {"Latin-1 name", "let \xc3\xa9 = 1;\n"},
+      {"Latin-1 string", "let g = 'gr\xc3\xbc\xc3\x9f" "e';\n"},
+      {"Latin-1 from an escape", R"(let e = "\u00e9t\u00e9";)" "\n"},
+      {"name from an escape", "let \\u4e16 = 1;\n"},
+      {"wide template text", "let t = `\xe4\xb8\x96${1}`;\n"},
+      {"astral from a code point escape", R"(let p = "\u{1F600}";)" "\n"},
+      {"astral as it is", "let p = '\xf0\x9f\x98\x80';\n"},
+      {"lone surrogate escape", R"(let l = "\uD800x";)" "\n"},
+      {"regular expression", "let r = /\xc3\xa9+\xe4\xb8\x96/u;\n"},
+      {"property names", "let o = { \xc3\xa9t\xc3\xa9: 1, 'cl\xc3\xa9': 2 };\n"},
+      {"JSX entity", "let x = <a>caf&eacute;</a>;\n", true},
+      {"JSX numeric entity", "let y = <a title=\"&#x4e16;\" />;\n", true},
+      {"Latin-1 then wide in one item", "let m = ['\xc3\xa9', '\xe4\xb8\x96'];\n"},
+      {"wide then Latin-1 in one item", "let n = ['\xe4\xb8\x96', '\xc3\xa9'];\n"},
+      {"long Latin-1 string", "let q = '" + [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "\xc3\xa9";
+         return s;
+       }() + "';\n"},
+      {"deep item", "x = " + std::string(700, '(') + "'\xe4\xb8\x96'" + std::string(700, ')') + ";\n"},
+      {"ASCII only", "let z = 'z';\n"},
+  };
+  for (const Fragment& f : fragments) {
+    SCOPED_TRACE(f.name);
+    for (size_t at = 0; at <= items.size(); ++at) {
+      SCOPED_TRACE(at);
+      std::string text;
+      for (size_t i = 0; i < items.size(); ++i) text += (i == at ? f.text : "") + items[i];
+      if (at == items.size()) text += f.text;
+      SourceFile file(SourceName::anon(), text, SourcePos(1));
+      expect_engine_form(streamed_for_engine(file, f.tsx), written_whole(file, f.tsx));
+    }
+  }
+  // A Latin-1 character in one item and a wide one in another, in either order.
+  for (size_t latin = 0; latin < items.size(); ++latin) {
+    for (size_t wide = 0; wide < items.size(); ++wide) {
+      if (latin == wide) continue;
+      std::string text;
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i == latin) text += "let l = '\xc3\xa9';\n";
+        if (i == wide) text += "let w = '\xe4\xb8\x96';\n";
+        text += items[i];
+      }
+      SCOPED_TRACE(text);
+      SourceFile file(SourceName::anon(), text, SourcePos(1));
+      expect_engine_form(streamed_for_engine(file, false), written_whole(file, false));
+    }
+  }
+  // A shebang is one of the module's own fields, put around the items at the end.
+  for (const char* shebang : {"#!/bin/n\xc3\xa9\n", "#!/bin/\xe4\xb8\x96\n", "#!/bin/node\n"}) {
+    for (const char* body : {"let a = 1;\n", "let e = '\xc3\xa9';\n", "let w = '\xe4\xb8\x96';\n", ""}) {
+      const std::string text = std::string(shebang) + body;
+      SCOPED_TRACE(text);
+      SourceFile file(SourceName::anon(), text, SourcePos(1));
+      expect_engine_form(streamed_for_engine(file, false), written_whole(file, false));
+    }
+  }
+  // The corpora, with their positions at the end of the position space.
+  for (const char* fixture : {"valid_corpus.ts", "typical_module.ts"}) {
+    const std::string text = parser_fixture(fixture) + "let w = '\xe4\xb8\x96';\n" + parser_fixture(fixture);
+    SourceFile file(SourceName::anon(), text, SourcePos(4000000000u));
+    expect_engine_form(streamed_for_engine(file, false), written_whole(file, false));
+  }
+}
+
+TEST(TreeJsonStream, ForTheEngineAParseRetriedOnALargerStackBeginsInASCIIAgain) {
+  // The items handed over before the retry were wide; the retry's text is the whole text once.
+  const std::string text = "let w = '\xe4\xb8\x96';\nlet e = '\xc3\xa9';\n" + nested_parens(900);
+  SourceFile file(SourceName::anon(), text, SourcePos(1));
+  std::string expected;
+  zek::testing::run_on_stack(size_t(64) << 20, [&] { expected = written_whole(file, false); });
+  ASSERT_FALSE(expected.empty());
+  zek::testing::run_on_stack(size_t(512) << 10,
+                             [&] { expect_engine_form(streamed_for_engine(file, false), expected); });
 }
 
 }  // namespace

@@ -219,9 +219,11 @@ test('source texts of every character width arrive whole', async () => {
   }
 });
 
-test('large results with text past ASCII from any source of it arrive whole', async () => {
+test('results with text past ASCII from any source of it arrive whole', async () => {
   // The text is handed over in the form its writer found it needs: characters past ASCII
   // that come from escapes and entities in an ASCII source count as much as literal ones.
+  // Each source comes alone (parsed on the calling thread), after a module that makes a small
+  // result, and after one that makes a large result (lent to the string).
   // [source line, tsx, the value it gives, where to find it in the last item]
   const value = (m) => m.body[m.body.length - 1].declarations[0];
   const cases = [
@@ -231,11 +233,16 @@ test('large results with text past ASCII from any source of it arrive whole', as
     ['let t = `\\u00e9${1}`;', false, 'é', (m) => value(m).init.quasis[0].cooked],
     ['let x = <a>caf&eacute;</a>;', true, 'café', (m) => value(m).init.children[0].value],
     ['let x = <a>&#x4e16;</a>;', true, '世', (m) => value(m).init.children[0].value],
+    ['let s = "gr\u00fc\u00dfe";', false, 'grüße', (m) => value(m).init.value],
+    ['let s = ["\u00e9", "\u4e16"];', false, 'é世', (m) => value(m).init.elements.map((e) => e.expression.value).join('')],
+    ['let s = "\uD800";', false, '\uFFFD', (m) => value(m).init.value],
     ['let s = "plain";', false, 'plain', (m) => value(m).init.value],
   ];
   for (const [line, tsx, expected, pick] of cases) {
-    const text = await zek.parse(`${bigSource('u', 300)}\n${line}\n`, opts({ tsx }));
-    assert.ok(text.length > 64 << 10, line);
-    assert.strictEqual(pick(JSON.parse(text)), expected, line);
+    for (const before of ['', `${bigSource('u', 3)}\n`, `${bigSource('u', 300)}\n`]) {
+      const text = await zek.parse(`${before}${line}\n`, opts({ tsx }));
+      if (before.length > 10000) assert.ok(text.length > 64 << 10, line);
+      assert.strictEqual(pick(JSON.parse(text)), expected, `${line} after ${before.length} bytes`);
+    }
   }
 });

@@ -18,6 +18,7 @@
 #include "binding/records/tree_json/tree_json.h"
 #include "common/json_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <array>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "ast/reflect.h"
+#include "binding/records/result_buffers.h"
 #include "binding/records/result_text.h"
 #include "binding/records/results.h"
 #include "common/diagnostics.h"
@@ -911,14 +913,20 @@ struct ModuleJsonStream::Items {
   Writer w;
 };
 
-ModuleJsonStream::ModuleJsonStream(std::string text, SourcePos end_guess)
-    : text_(std::move(text)), end_guess_(end_guess) {}
+ModuleJsonStream::ModuleJsonStream(std::string text, SourcePos end_guess, bool for_engine)
+    : text_(std::move(text)), end_guess_(end_guess), for_engine_(for_engine) {}
 
-ModuleJsonStream::~ModuleJsonStream() = default;
+ModuleJsonStream::~ModuleJsonStream() {
+  items_.reset();
+  if (form_ == Form::kUtf16) give_back_wide_buffer(std::move(wide_));
+}
 
 void ModuleJsonStream::begin(SourcePos start) {
   items_.reset();  // an abandoned attempt's writer sets the text's length first
   text_.clear();
+  if (form_ == Form::kUtf16) give_back_wide_buffer(std::move(wide_));
+  wide_ = std::u16string();
+  form_ = Form::kAscii;
   const auto [shell, cut] = module_shell(ast::Module{SourceSpan(start, end_guess_), {}, std::nullopt});
   text_.append(shell, 0, cut);
   head_bytes_ = cut;
@@ -931,13 +939,47 @@ void ModuleJsonStream::take(ast::ModuleItem&& item) {
   DropBatch batch;
   ast::ModuleItem held = std::move(item);
   Writer& w = items_->w;
+  // The cursor stretches the text to its capacity while it lives: offsets into it hold across
+  // a move of its block.
+  const size_t from = static_cast<size_t>(w.out.p - text_.data());
+  if (for_engine_) w.out.string_bits = 0;  // counted per item
   if (any_item_) w.out.put(',');
   any_item_ = true;
   write_value(w, std::as_const(held));
   w.drain();
+  if (for_engine_ && (form_ == Form::kUtf16 || !w.out.strings_ascii())) convert_item(from);
+}
+
+void ModuleJsonStream::convert_item(size_t from) {
+  TextCursor& out = items_->w.out;
+  char* const base = text_.data();
+  const size_t end = static_cast<size_t>(out.p - base);
+  if (form_ != Form::kUtf16) {
+    const Latin1Run run = utf8_to_latin1_run(base + from, end - from, base + from);
+    if (run.whole) {
+      out.p = base + from + run.written;
+      form_ = Form::kLatin1;
+      return;
+    }
+    widen_text(from + run.written);
+    from += run.read;
+  }
+  const std::string_view rest(base + from, end - from);
+  if (out.strings_ascii()) append_latin1_as_utf16(rest, wide_);
+  else if (!append_utf8_as_utf16(rest, wide_)) internal_error("syntax-tree JSON: an item too long to convert");
+  // The next item is written over this one, in memory that is still in the cache.
+  out.p = base;
+}
+
+void ModuleJsonStream::widen_text(size_t latin1_end) {
+  // Sized as the text was: the result's likely length, in units (untouched room costs no pages).
+  wide_ = take_wide_buffer(std::max(text_.capacity(), latin1_end + 64));
+  append_latin1_as_utf16(std::string_view(text_.data(), latin1_end), wide_);
+  form_ = Form::kUtf16;
 }
 
 std::string ModuleJsonStream::finish(const ast::Module& module) {
+  if (for_engine_) internal_error("syntax-tree JSON: a stream for the engine finished as UTF-8");
   if (!items_) begin(module.span.lo);
   const auto [shell, cut] = module_shell(module);
   ascii_ = items_->w.out.strings_ascii() && all_ascii(shell);
@@ -948,8 +990,44 @@ std::string ModuleJsonStream::finish(const ast::Module& module) {
   return std::move(text_);
 }
 
+EngineText ModuleJsonStream::finish_for_engine(const ast::Module& module) {
+  if (!for_engine_) internal_error("syntax-tree JSON: a UTF-8 stream finished for the engine");
+  if (!items_) begin(module.span.lo);
+  const auto [shell, cut] = module_shell(module);
+  items_.reset();  // the text is cut back to what was written
+  const std::string_view head(shell.data(), cut), tail(shell.data() + cut, shell.size() - cut);
+  EngineText out;
+  if (form_ != Form::kUtf16) {
+    // The module's own fields are ASCII but for a shebang line.
+    std::string head_text, tail_text;
+    if (utf8_to_latin1(head, head_text) && utf8_to_latin1(tail, tail_text)) {
+      text_.replace(0, head_bytes_, head_text);
+      text_.append(tail_text);
+      ascii_ = form_ == Form::kAscii && all_ascii(shell);
+      out.form = ascii_ ? Form::kAscii : Form::kLatin1;
+      out.text = std::move(text_);
+      return out;
+    }
+    widen_text(text_.size());
+  }
+  ascii_ = false;
+  std::u16string head_units;
+  if (!utf8_to_utf16(head, head_units) || !append_utf8_as_utf16(tail, wide_)) {
+    internal_error("syntax-tree JSON: the module's fields cannot be converted");
+  }
+  wide_.replace(0, head_bytes_, head_units);
+  give_back_result_buffer(std::move(text_));
+  form_ = Form::kAscii;  // the text is handed over
+  out.form = Form::kUtf16;
+  out.wide = std::move(wide_);
+  return out;
+}
+
 std::string ModuleJsonStream::release() {
   items_.reset();
+  if (form_ == Form::kUtf16) give_back_wide_buffer(std::move(wide_));
+  wide_ = std::u16string();
+  form_ = Form::kAscii;
   return std::move(text_);
 }
 

@@ -2,10 +2,12 @@
 // The syntax-tree JSON that `parse` resolves with: the module written node by node, compactly,
 // straight into one growing text. The writer is generated from the node description; only
 // the irregular tags, keys and shapes are listed by hand (tree_json.cpp).
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "ast/nodes.h"
+#include "binding/records/result_text.h"
 #include "parser/entries.h"
 
 namespace zek::binding {
@@ -20,19 +22,32 @@ void serialize_module(const ast::Module& module, std::string& out);
 // a walk over the whole tree afterwards. The module's own fields are put around the items at
 // the end; the text comes out as serialize_module would have written it. Owns the text it
 // writes into.
+//
+// A stream made for the engine (`for_engine`) hands its text over in the form a JavaScript
+// string keeps it in, made item by item while each item's text is still in the cache rather
+// than in a pass over the whole text afterwards: ASCII while every character is, then Latin-1
+// (converted in place) while every character has a one-byte form, and UTF-16 from the first
+// one that has none (the text so far is widened once, and from then on each item is written
+// in UTF-8 into the same small stretch of the text and widened from there).
 class ModuleJsonStream final : public parser::ModuleItemSink {
  public:
+  using Form = TextForm;
+
   // `end_guess`: where the module's span will most likely end (the end of the source). The
   // module's head, which holds the span, is written first with that end and put right when
   // the parse is over; a wrong guess that changes its length costs a move of the text.
-  ModuleJsonStream(std::string text, SourcePos end_guess);
+  ModuleJsonStream(std::string text, SourcePos end_guess, bool for_engine = false);
   ~ModuleJsonStream() override;
 
   void begin(SourcePos start) override;
   void take(ast::ModuleItem&& item) override;
-  // The whole JSON text, given the module the parse returned (its body empty).
+  // The whole JSON text, given the module the parse returned (its body empty). For a stream
+  // that is not for the engine.
   std::string finish(const ast::Module& module);
-  // The text as it stands, for reuse after a failed parse.
+  // The same text in the engine's form, for a stream for the engine. A UTF-16 text comes from
+  // the result pool (take_wide_buffer), and the UTF-8 text it was written through goes back.
+  EngineText finish_for_engine(const ast::Module& module);
+  // The text as it stands, for reuse after a failed parse (a UTF-16 text goes to the pool).
   std::string release();
   // After finish(): whether the text is all ASCII, as counted while it was written (every
   // byte of outside text, names and strings, passes the count; the rest is fixed ASCII).
@@ -40,11 +55,18 @@ class ModuleJsonStream final : public parser::ModuleItemSink {
 
  private:
   struct Items;
+  // Puts the item written from `from` (a byte offset into the text) in the stream's form.
+  void convert_item(size_t from);
+  // From Latin-1 to UTF-16: the text up to `latin1_end` is widened into `wide_`.
+  void widen_text(size_t latin1_end);
   std::string text_;
   SourcePos end_guess_;
   size_t head_bytes_ = 0;   // the bytes of the head written by begin()
   bool any_item_ = false;
   bool ascii_ = false;
+  bool for_engine_ = false;
+  Form form_ = Form::kAscii;     // the form of the text so far (for the engine)
+  std::u16string wide_;          // the text so far, once its form is UTF-16
   std::unique_ptr<Items> items_;  // the writer of the items, while a parse attempt runs
 };
 
