@@ -1,6 +1,9 @@
 #include "binding/napi_support.h"
 
 #include <dlfcn.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <mutex>
@@ -117,9 +120,61 @@ std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_val
   return text;
 }
 
+// What the module keeps for one environment, made on its first use and let go by the
+// environment's cleanup.
+struct EnvData {
+  napi_env env = nullptr;
+  std::shared_ptr<WarmLine> line;    // the way back from the warm worker, made on the first warm call
+  napi_ref abort_handler = nullptr;  // the abort listener every call of the environment shares
+};
+
 namespace {
 
-void finalize_link(napi_env, void* data, void*) { delete static_cast<std::shared_ptr<CallLink>*>(data); }
+void release_env_data(void* arg) {
+  std::unique_ptr<EnvData> data(static_cast<EnvData*>(arg));
+  if (data->abort_handler) napi_delete_reference(data->env, data->abort_handler);
+}
+
+// The environment's data; null when it cannot be made.
+EnvData* env_data(napi_env env) {
+  void* found = nullptr;
+  if (napi_get_instance_data(env, &found) == napi_ok && found) return static_cast<EnvData*>(found);
+  auto data = std::make_unique<EnvData>();
+  data->env = env;
+  if (napi_add_env_cleanup_hook(env, release_env_data, data.get()) != napi_ok) return nullptr;
+  if (napi_set_instance_data(env, data.get(), nullptr, nullptr) != napi_ok) {
+    napi_remove_env_cleanup_hook(env, release_env_data, data.get());
+    return nullptr;
+  }
+  return data.release();
+}
+
+}  // namespace
+
+namespace {
+
+// A caller that makes and aborts call after call within one turn of the loop leaves each call's
+// task, work item and handlers on this thread until the loop turns (the host completes work
+// only then), and the memory they held, freed all at once, stays with the allocator, which
+// hands back only the free end of its heap. Every so many aborted calls settled, the
+// allocator's free memory goes back to the system.
+constexpr unsigned kAbortedPerTrim = 128;
+
+void note_aborted_call() {
+#if defined(__GLIBC__)
+  static std::atomic<unsigned> settled{0};
+  if (settled.fetch_add(1, std::memory_order_relaxed) % kAbortedPerTrim == kAbortedPerTrim - 1) malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+void finalize_link(napi_env, void* data, void*) {
+  delete static_cast<std::shared_ptr<CallLink>*>(data);
+  note_aborted_call();
+}
 
 // The signal's "onabort": settles the promise at once; the work, if already running, runs to
 // its end and its result is dropped by the completion.
@@ -147,6 +202,19 @@ napi_value on_abort(napi_env env, napi_callback_info info) {
   napi_value error = make_js_error(env, CallError{kStatusCancelled, "AbortError"});
   if (error) napi_reject_deferred(env, deferred, error);
   return nullptr;
+}
+
+// The listener of the environment's signals. One function serves every call (it finds the call
+// through the signal it is called on), so a call adds nothing that lives as long as its signal
+// but the link itself: a caller that makes many calls within one turn of the loop keeps less.
+napi_status abort_handler(napi_env env, napi_value* out) {
+  EnvData* data = env_data(env);
+  if (data && data->abort_handler && napi_get_reference_value(env, data->abort_handler, out) == napi_ok && *out) {
+    return napi_ok;
+  }
+  napi_status st = napi_create_function(env, "onabort", NAPI_AUTO_LENGTH, on_abort, nullptr, out);
+  if (st == napi_ok && data && !data->abort_handler) napi_create_reference(env, *out, 1, &data->abort_handler);
+  return st;
 }
 
 }  // namespace
@@ -186,7 +254,7 @@ std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env,
   // the caller's own in "onabort" keeps working; other objects get it as their "onabort".
   napi_value handler = nullptr, add = nullptr;
   napi_valuetype add_type = napi_undefined;
-  st = napi_create_function(env, "onabort", NAPI_AUTO_LENGTH, on_abort, nullptr, &handler);
+  st = abort_handler(env, &handler);
   if (st == napi_ok && napi_get_named_property(env, signal, "addEventListener", &add) == napi_ok &&
       napi_typeof(env, add, &add_type) == napi_ok && add_type == napi_function) {
     napi_value event = nullptr, ignored = nullptr;
@@ -355,6 +423,7 @@ napi_status Task::wide_value(napi_env env, napi_value* out) {
   return st;
 }
 
+
 // The way back from the warm worker to one environment's JavaScript thread: a thread-safe
 // function that completes each task there. The function keeps the host's loop alive only while
 // a task is out on the warm worker, as queued work does. When the environment is torn down the
@@ -367,10 +436,9 @@ struct WarmLine {
 
 namespace {
 
-// Each environment's line, made on its first warm call; closed and let go by the
-// environment's cleanup, which runs before the host finalizes the thread-safe function (the
-// cleanups run in the reverse order of their registration, and the function registers its own
-// when it is made).
+// Each environment's line is closed by a cleanup of its own, registered when the line is made,
+// so that it runs before the host finalizes the thread-safe function (the cleanups run in the
+// reverse order of their registration, and the function registers its own when it is made).
 struct WarmLineHolder {
   std::shared_ptr<WarmLine> line;
 };
@@ -446,6 +514,8 @@ struct TaskQueue {
       } else {
         reject(env, deferred, CallError{known_status(status), "The host failed to run the work"});
       }
+    } else {
+      note_aborted_call();
     }
     link->state = CallLink::kCompleted;
   }
@@ -469,8 +539,9 @@ struct TaskQueue {
 
   // The environment's line, made on first use; null when it cannot be made.
   static std::shared_ptr<WarmLine> warm_line(napi_env env) {
-    void* data = nullptr;
-    if (napi_get_instance_data(env, &data) == napi_ok && data) return static_cast<WarmLineHolder*>(data)->line;
+    EnvData* data = env_data(env);
+    if (!data) return nullptr;
+    if (data->line) return data->line;
     auto line = std::make_shared<WarmLine>();
     napi_value name = nullptr;
     if (napi_create_string_utf8(env, "zek:warm", NAPI_AUTO_LENGTH, &name) != napi_ok ||
@@ -485,13 +556,8 @@ struct TaskQueue {
       napi_release_threadsafe_function(line->back, napi_tsfn_abort);
       return nullptr;
     }
-    // Found again by later calls; the cleanup above frees it.
-    if (napi_set_instance_data(env, holder.get(), nullptr, nullptr) != napi_ok) {
-      napi_remove_env_cleanup_hook(env, close_warm_line, holder.get());
-      napi_release_threadsafe_function(line->back, napi_tsfn_abort);
-      return nullptr;
-    }
-    holder.release();
+    holder.release();  // the cleanup frees it
+    data->line = line;
     return line;
   }
 
