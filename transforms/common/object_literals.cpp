@@ -362,8 +362,10 @@ void ObjectLitLowering::construct(Box<Expr>& slot, const Ident& name,
 void ObjectLitLowering::lower_object_lit(Expr& e) {
   if (auto* call = e.get_if<CallExpr>()) {
     auto* callee = call->callee.get_if<Box<Expr>>();
-    if (!callee || !(is_ident_named(**callee, "zekArrayOf") || is_ident_named(**callee, "_zA"))) return;
-    if (call->args.empty() || !call->type_args || (*call->type_args)->params.size() != 1) return;
+    // Only a typed array builder with one type argument: the type arguments are looked at first,
+    // since most calls have none.
+    if (!callee || call->args.empty() || !call->type_args || (*call->type_args)->params.size() != 1) return;
+    if (!is_ident_named(**callee, "zekArrayOf") && !is_ident_named(**callee, "_zA")) return;
     auto n = find_type_ref_ident(*(*call->type_args)->params[0]);
     if (!n || stays_json(n->ident.sym.str())) return;
     for (ExprOrSpread& a : call->args)
