@@ -297,6 +297,14 @@ ReadStatus JsonReader::parse_string_body(std::string& out) {
     char c = s_[i_++];
     if (c == '"') return {};
     if (c == '\\') {
+      // The one-character escapes (a source's line breaks) are decoded here, without a call.
+      if (i_ < n) {
+        if (const char decoded = kShortEscapes[static_cast<unsigned char>(s_[i_])]) {
+          out.push_back(decoded);
+          ++i_;
+          continue;
+        }
+      }
       if (auto st = parse_escape(out); !st) return st;
       continue;
     }

@@ -120,6 +120,10 @@ TEST(JsonReader, StringEscapesAndDescriptions) {
   auto r = read_kotlin_options(R"({"mode": "a\"b\\c\/d\u00e9\ud83d\ude00\n"})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->mode, "a\"b\\c/d\xC3\xA9\xF0\x9F\x98\x80\n");
+  // Every one-character escape in a short string, back to back and between plain bytes.
+  auto all = read_kotlin_options(R"({"mode": "\"\\\/\b\f\n\r\tx\ty\u0041"})");
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->mode, "\"\\/\b\f\n\r\tx\tyA");
   EXPECT_EQ(describe_string("a\"\n\t\\\x01"), "\"a\\\"\\n\\t\\\\\\u{1}\"");
 }
 
