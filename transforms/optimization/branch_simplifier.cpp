@@ -251,7 +251,11 @@ Stmt BranchSimplifier::fold_do_while(Stmt s) {
   DoWhileStmt& d = s.as<DoWhileStmt>();
   utils::StaticBool t = utils::as_pure_bool_if_known(*d.test, expr_ctx);
   if (!t.value || t.purity != Purity::Pure) return s;
-  if (has_conditional_jump(s, settled)) return s;
+  // A literal test holds no statement: only the body is searched, its list in turn.
+  const bool jumps = !d.test->is<Lit>()               ? has_conditional_jump(s, settled)
+                     : d.body->is<BlockStmt>() ? has_conditional_jump(d.body->as<BlockStmt>().stmts, settled)
+                                               : has_conditional_jump(*d.body, settled);
+  if (jumps) return s;
   if (*t.value) return Stmt(ForStmt{d.span, std::nullopt, std::nullopt, std::nullopt, std::move(d.body)});
 
   // do { B } while (false): B runs once. A break or continue nested in B (outside inner
