@@ -47,7 +47,7 @@ const NameTable& names();
 
 // The list whose elements are the parts of an item (see PassReach::by_part): the body of a
 // function declaration or the members of a class declaration, exported or not; none for any
-// other item, or one with fewer than two parts.
+// other item, or one without parts.
 struct PartList {
   const void* list = nullptr;
   size_t size = 0;

@@ -89,7 +89,7 @@ census_detail::PartList census_detail::part_list_of(const ModuleItem& item) {
   } else if (const auto* c = d->get_if<ClassDecl>()) {
     if (c->class_) out = {&c->class_->body, c->class_->body.size()};
   }
-  return out.size >= 2 ? out : PartList{};
+  return out.size >= 1 ? out : PartList{};
 }
 
 void census_bits::name_not_counted(std::string_view name) {
@@ -401,7 +401,7 @@ void PassChain::note_part_spans(const ast::ModuleItem& item, const ItemParts& pa
 bool PassChain::remap_parts(size_t i, const ast::ModuleItem& item) {
   if (i >= parts_.size() || !parts_[i].list) return false;
   const Class* c = class_of(item);
-  if (!c || &c->body != parts_[i].list || c->body.size() < 2 || c->body.size() >= parts_[i].count) return false;
+  if (!c || &c->body != parts_[i].list || c->body.empty() || c->body.size() >= parts_[i].count) return false;
   const std::uint32_t begin = parts_[i].begin, count = parts_[i].count;
   for (std::uint32_t j = 0; j < count; ++j) {
     const auto& [lo, hi] = part_spans_[begin + j];

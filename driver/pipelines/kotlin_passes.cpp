@@ -369,9 +369,12 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{},
            by_part(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
       // A member or statement without an async function is left as it is; an async function's
-      // own body is moved whole into the function it returns (its statements become one).
+      // own body is moved whole into the function it returns (its statements become one), which
+      // holds what the body held and an async function: the parts of an item it walked gain that.
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
-           by_part(acting_on(census_of_traits({CensusTrait::AsyncFunction}), census_of<ast::FnExpr, ast::Decorator>())))
+           by_part_from_enclosing(acting_on(census_of_traits({CensusTrait::AsyncFunction}),
+                                            census_of<ast::FnExpr, ast::Decorator>() |
+                                                census_of_traits({CensusTrait::AsyncFunction}))))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
            by_part(acting_on(census_of_traits({CensusTrait::ParamAssigned}), NodeCensus{})))

@@ -498,6 +498,16 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
                    "function f(p) { a; switch (b) {} c; if (d) { switch (e) {} } }"
                    "class K { x = g; m() { switch (h) {} } n() { i; } } function one() { switch (j) {} }",
                    false);
+  // A body or a class of a single part is walked by part too.
+  const CensusCase single[] = {
+      {"one statement, one member",
+       [&](PassChain& c, Log& log) {
+         c.add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
+       },
+       {"n:two", "n:q", "n:Number", "n:three", "n:Number", "n:L", "n:Number"}},
+  };
+  run_census_cases(single, "function two(q: Number) { r; } function three() { Number; } class L extends Number { s() { t; } }",
+                   false);
 }
 
 // A pass that walks statement lists itself walks by part where it says its walk of the part
