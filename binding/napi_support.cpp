@@ -101,8 +101,14 @@ std::expected<void, CallError> read_options_buffer(napi_env env, napi_value buff
     // Valid UTF-8 (nearly every options text) is read where it lies: an inline source would
     // otherwise be copied once more, into fresh memory, on the JavaScript thread.
     const std::string_view bytes(static_cast<const char*>(data), length);
-    if (utf8_valid_prefix(bytes) == bytes.size()) read(bytes);
-    else read(decode_options_text(bytes));
+    try {
+      if (utf8_valid_prefix(bytes) == bytes.size()) read(bytes);
+      else read(decode_options_text(bytes));
+    } catch (...) {
+      // Out of memory while reading, say: the Buffer is let go before the call fails.
+      napi_delete_reference(env, ref);
+      throw;
+    }
   }
   uint32_t remaining = 0;
   napi_status unref = napi_reference_unref(env, ref, &remaining);
