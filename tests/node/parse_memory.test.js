@@ -13,8 +13,8 @@ const calls = 2000;
 const warmup = 400;
 const bound = 20e6;
 
-const grownBy = (kind) => Number(execFileSync(process.execPath,
-  ['--expose-gc', '--max-semi-space-size=1', child, kind, String(calls), String(warmup)],
+const grownBy = (kind, n = calls) => Number(execFileSync(process.execPath,
+  ['--expose-gc', '--max-semi-space-size=1', child, kind, String(n), String(warmup)],
   { encoding: 'utf8' }));
 
 for (const kind of ['plain', 'comments', 'syntax error', 'nesting limit', 'aborted']) {
@@ -23,3 +23,11 @@ for (const kind of ['plain', 'comments', 'syntax error', 'nesting limit', 'abort
     assert.ok(grew < bound, `memory grew by ${(grew / 1e6).toFixed(1)} MB`);
   });
 }
+
+// The aborted calls are all made within one turn of the loop (each batch is settled by its
+// aborts, which need no turn), so what each call leaves until the loop turns piles up, and is
+// freed all at once afterwards: that memory must come back too, whatever the number of calls.
+test(`a flood of aborted calls grows resident memory by under ${bound / 1e6} MB`, () => {
+  const grew = grownBy('aborted', 30000);
+  assert.ok(grew < bound, `memory grew by ${(grew / 1e6).toFixed(1)} MB`);
+});
