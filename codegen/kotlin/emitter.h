@@ -395,6 +395,8 @@ class KotlinEmitter {
   EmitResult emit_access_close(const ast::Expr& e);
   EmitResult emit_call_close(const ast::CallExpr& c);
   EmitResult emit_unary(const ast::UnaryExpr& u);
+  EmitResult emit_assign(const ast::AssignExpr& a);
+  EmitResult emit_paren(const ast::ParenExpr& p);
   EmitResult emit_arrow(const ast::ArrowExpr& a);
 
   // How an identifier's name is written, decided once per name: an identifier is written

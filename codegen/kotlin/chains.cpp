@@ -1,0 +1,249 @@
+// Access chains, calls and their arguments: the most common expressions, in a unit of their
+// own, small enough that the compiler inlines the writer's steps into them.
+#include "absl/container/inlined_vector.h"
+#include "ast/span.h"
+#include "codegen/kotlin/emitter.h"
+#include "common/diagnostics.h"
+
+namespace zek::codegen::kotlin {
+
+using namespace zek::ast;
+
+EmitResult KotlinEmitter::emit_expr_or_spread(const ExprOrSpread& e) {
+  if (comments_) ZEK_EMIT(emit_leading_comments(e.spread ? e.spread->lo : span_of(*e.expr).lo, false));
+  if (e.spread) ZEK_EMIT(punct("*"));
+  ZEK_EMIT(emit_expr(*e.expr));
+  if (e.spread) {
+    const auto* id = e.expr->get_if<Ident>();
+    bool marker = id && id->sym.str() == "do_not_transform_spread";
+    if (!marker && !mentions_huge_object(*e.expr)) ZEK_EMIT(punct(".toTypedArray()"));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>& list, uint32_t format) {
+  // Arguments without comments: the list printer's layout for this format, written here (a
+  // comma carries the points of the argument before it, then a blank unless minify).
+  if (!comments_ && (format == lf::CallArguments || format == lf::NewArguments)) [[likely]] {
+    static_assert((lf::CallArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses)) == 0);
+    static_assert((lf::NewArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses |
+                                        lf::OptionalIfAbsent)) == 0);
+    const ExprOrSpread* items = list.data();
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) {
+        const SourceSpan prev = span_of(items[i - 1]);
+        ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
+        ZEK_EMIT(opt_space());
+      }
+      const ExprOrSpread& item = items[i];
+      if (!item.spread) ZEK_EMIT(emit_expr(*item.expr));
+      else ZEK_EMIT(emit_expr_or_spread(item));
+    }
+    return {};
+  }
+  return emit_list(owner, list.data(), list.size(), true, format,
+                   [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
+                   [](const ExprOrSpread& e) { return span_of(e); });
+}
+
+namespace {
+
+// A call printed in a shape of its own (a function reference, a float literal) ends a chain.
+// Both shapes call a member: most calls are told apart without a call.
+[[gnu::always_inline]] inline bool is_special_call(const CallExpr& c, bool float_literals) {
+  const auto* callee = c.callee.get_if<Box<Expr>>();
+  if (!callee || !(*callee)->is<MemberExpr>()) return false;
+  if (float_literals) return kotlin_function_ref_arg(c) || is_float_literal_call(c);
+  // A function reference calls a member of this name with arguments.
+  static const Atom kGetKotlinFunction("getKotlinFunction");
+  const auto* prop = (*callee)->as<MemberExpr>().prop.get_if<Ident>();
+  return !c.args.empty() && prop && prop->sym == kGetKotlinFunction && kotlin_function_ref_arg(c);
+}
+
+}  // namespace
+
+EmitResult KotlinEmitter::emit_access_open(const Expr& e, uint32_t& opened) {
+  SourcePos lo;
+  if (const auto* m = e.get_if<MemberExpr>()) {
+    lo = m->span.lo;
+  } else {
+    lo = e.as<CallExpr>().span.lo;
+    ZEK_EMIT(w_.commit_pending_semi());
+  }
+  // A link that starts where the link outside it started adds nothing: its comments were
+  // taken there and its point was recorded at this same place.
+  if (lo.value == opened) return {};
+  opened = lo.value;
+  ZEK_EMIT(emit_leading_comments(lo, false));
+  return mark(lo);
+}
+
+EmitResult KotlinEmitter::emit_access_root(const Expr& root, uint32_t opened) {
+  // The operand at the root of a chain mostly starts where the chain does: its comments and
+  // point are already written, and a name or `this` is written as it stands.
+  if (const auto* id = root.get_if<Ident>(); id && id->span.lo.value == opened) {
+    ZEK_EMIT(w_.commit_pending_semi());
+    ZEK_EMIT(emit_ident_name(*id));
+  } else if (const auto* t = root.get_if<ThisExpr>(); t && t->span.lo.value == opened) {
+    ZEK_EMIT(keyword("this"));
+    ZEK_EMIT(mark(t->span.hi));
+  } else if (const auto* n = root.get_if<NewExpr>()) {
+    return emit_new(*n, false);
+  } else {
+    return emit_expr(root);
+  }
+  if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(root).hi, true));
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_access_close(const Expr& e) {
+  if (const auto* c = e.get_if<CallExpr>()) return emit_call_close(*c);
+  {
+    const auto* m = &e.as<MemberExpr>();
+    if (const auto* c = m->prop.get_if<ComputedPropName>()) {
+      ZEK_EMIT(emit_computed_prop_name(*c));
+    } else {
+      SourcePos p = span_of(m->prop).lo;
+      if (p.value != 0) ZEK_EMIT(emit_leading_comments(p, true));
+      ZEK_EMIT(punct("."));
+      if (const auto* id = m->prop.get_if<Ident>()) {
+        // The name and the access end together: one write records both points.
+        ZEK_EMIT(emit_leading_comments(id->span.lo, false));
+        ZEK_EMIT(w_.commit_pending_semi());
+        return emit_ident_marked(*id, m->span.hi);
+      }
+      ZEK_EMIT(emit_private_name(m->prop.as<PrivateName>()));
+    }
+    return mark(m->span.hi);
+  }
+}
+
+EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
+  if (c.type_args) ZEK_EMIT(emit_ts_type_args(**c.type_args));
+  if (!c.args.empty()) {
+    if (const auto* fn = c.args[0].expr->get_if<FnExpr>()) {
+      const Function& f = *fn->function;
+      bool scope = !f.decorators.empty() && f.decorators[0].expr->is<Ident>() &&
+                   f.decorators[0].expr->as<Ident>().sym.str() == "Scope";
+      if (scope && f.body) {
+        // A function marked Scope is Kotlin's trailing lambda: its block follows the callee.
+        ZEK_EMIT(space());
+        return emit_block_stmt(*f.body);
+      }
+    }
+  }
+  ZEK_EMIT(punct("("));
+  ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, lf::CallArguments));
+  return punct(")");
+}
+
+EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
+  // A left-nested run of member accesses and calls (a.b().c.d()...) is printed in a loop:
+  // the openings outside in, the innermost operand, then the links inside out. The links are
+  // kept on the stack; a chain longer than that goes on in heap room.
+  absl::InlinedVector<const Expr*, 24> chain;
+  // A call in a shape of its own, or on super or import, ends the chain and is printed whole.
+  bool whole = false;
+  for (const Expr* cur = &e;;) {
+    chain.push_back(cur);
+    const Expr* next;
+    if (cur->kind() == ExprKind::Member) {
+      next = cur->as<MemberExpr>().obj.get();
+    } else {
+      const auto& c = cur->as<CallExpr>();
+      const auto* callee = c.callee.get_if<Box<Expr>>();
+      if (!callee || is_special_call(c, config_.float_literals)) {
+        whole = true;
+        break;
+      }
+      next = callee->get();
+    }
+    if (!next->is<MemberExpr>() && !next->is<CallExpr>()) break;
+    cur = next;
+  }
+  const size_t count = chain.size();
+  // Read through a plain pointer: the vector's own size and place would be read again after
+  // every write, since written bytes may alias anything.
+  const Expr* const* const links = chain.data();
+  const Expr& last = *links[count - 1];
+  uint32_t opened = UINT32_MAX;
+  const size_t opens = whole ? count - 1 : count;
+  for (size_t i = 0; i < opens; ++i) ZEK_EMIT(emit_access_open(*links[i], opened));
+  if (whole) {
+    ZEK_EMIT(emit_call_expr(last.as<CallExpr>()));
+  } else {
+    const auto* last_call = last.get_if<CallExpr>();
+    ZEK_EMIT(emit_access_root(last_call ? *last_call->callee.as<Box<Expr>>() : *last.as<MemberExpr>().obj, opened));
+  }
+  // The outermost link's trailing comments are the caller's (emit_expr).
+  if (comments_) {
+    if (!whole) ZEK_EMIT(emit_access_close(last));
+    if (count > 1) ZEK_EMIT(emit_trailing_comments(span_of(last).hi, true));
+    for (size_t i = count - 1; i-- > 0;) {
+      ZEK_EMIT(emit_access_close(*links[i]));
+      if (i > 0) ZEK_EMIT(emit_trailing_comments(span_of(*links[i]).hi, true));
+    }
+    return {};
+  }
+  // Without comments, an access by name is its dot and the name, written here, and a call
+  // goes straight to its arguments. The innermost link is closed here too, unless the call
+  // printed whole closed it.
+  for (size_t i = whole ? count - 1 : count; i-- > 0;) {
+    const Expr& link = *links[i];
+    if (link.kind() == ExprKind::Call) {
+      ZEK_EMIT(emit_call_close(link.as<CallExpr>()));
+      continue;
+    }
+    const auto& m = link.as<MemberExpr>();
+    if (const auto* id = m.prop.get_if<Ident>()) {
+      ZEK_EMIT(punct("."));
+      ZEK_EMIT(emit_ident_marked(*id, m.span.hi));
+      continue;
+    }
+    ZEK_EMIT(emit_access_close(link));
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
+  ZEK_EMIT(w_.commit_pending_semi());
+  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
+  ZEK_EMIT(mark(c.span.lo));
+  if (const Expr* ref = kotlin_function_ref_arg(c)) {
+    ZEK_EMIT(w_.write_literal("::", SourceSpan()));
+    return emit_expr(*ref);
+  }
+  if (config_.float_literals) {
+    if (const Expr* lit = is_float_literal_call(c)) {
+      const Expr* cur = lit;
+      while (true) {
+        if (const auto* u = cur->get_if<UnaryExpr>()) {
+          if (u->op != UnaryOperator::Minus && u->op != UnaryOperator::Plus) break;
+          ZEK_EMIT(w_.write_literal(operator_text(u->op), u->span));
+          cur = u->arg.get();
+        } else if (const auto* p = cur->get_if<ParenExpr>()) {
+          cur = p->expr.get();
+        } else if (const auto* l = cur->get_if<Lit>(); l && l->is<Number>()) {
+          return w_.write_literal(float_literal_text(l->as<Number>()), l->as<Number>().span);
+        } else {
+          break;
+        }
+      }
+      unreachable("emit_float_literal_expr only handles numeric literal expressions");
+    }
+  }
+  switch (c.callee.kind()) {
+    case CallTargetKind::Super: ZEK_EMIT(w_.write_keyword("super", c.callee.as<Super>().span)); break;
+    case CallTargetKind::Import: ZEK_EMIT(w_.write_keyword("import", c.callee.as<Import>().span)); break;
+    case CallTargetKind::Expr: {
+      const Expr& callee = *c.callee.as<Box<Expr>>();
+      if (const auto* n = callee.get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
+      else ZEK_EMIT(emit_expr(callee));
+      break;
+    }
+  }
+  return emit_call_close(c);
+}
+
+}  // namespace zek::codegen::kotlin
