@@ -448,6 +448,12 @@ class KotlinEmitter {
     }
     return w_.write_between(id.span.lo, std::string_view(slot.text, slot.form.length), after);
   }
+  // What emit_ident writes, inlined into the printers of the constructs that most often hold
+  // a name (a declared name, a type's name).
+  [[gnu::always_inline]] EmitResult emit_ident_inline(const ast::Ident& id) {
+    ZEK_EMIT(emit_leading_comments(id.span.lo, false));
+    return emit_ident_marked(id, SourcePos());
+  }
   // The identifier's name with its prefix, ticks and unmarking, for a name that is not plain.
   EmitResult emit_ident_text(const Atom& sym, const IdentForm& form);
   absl::flat_hash_map<Atom, IdentForm> ident_forms_;

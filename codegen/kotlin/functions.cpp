@@ -48,7 +48,7 @@ EmitResult KotlinEmitter::emit_param(const Param& p) {
 }
 
 EmitResult KotlinEmitter::emit_binding_ident(const BindingIdent& b) {
-  ZEK_EMIT(emit_ident(b.id));
+  ZEK_EMIT(emit_ident_inline(b.id));
   if (b.type_ann) {
     ZEK_EMIT(punct(by_minify(":", ": ")));
     ZEK_EMIT(emit_ts_type_ann(**b.type_ann));

@@ -73,11 +73,7 @@ const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const A
   return slot;
 }
 
-EmitResult KotlinEmitter::emit_ident(const Ident& id) {
-  ZEK_EMIT(emit_leading_comments(id.span.lo, false));
-  ZEK_EMIT(w_.commit_pending_semi());
-  return emit_ident_marked(id, SourcePos());
-}
+EmitResult KotlinEmitter::emit_ident(const Ident& id) { return emit_ident_inline(id); }
 
 EmitResult KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
   std::string_view name = sym.str().substr(form.offset, form.length);

@@ -56,7 +56,13 @@ EmitResult KotlinEmitter::emit_ts_type_ref(const TsTypeRef& r) {
       return {};
     }
   }
-  ZEK_EMIT(emit_ts_entity_name(r.type_name));
+  if (const auto* id = r.type_name.get_if<Ident>()) {
+    // A name's comments are asked for twice, as emit_ts_entity_name does.
+    ZEK_EMIT(emit_leading_comments(id->span.lo, false));
+    ZEK_EMIT(emit_ident_inline(*id));
+  } else {
+    ZEK_EMIT(emit_ts_entity_name(r.type_name));
+  }
   if (r.type_params) {
     ZEK_EMIT(punct("<"));
     ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
