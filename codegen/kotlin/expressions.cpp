@@ -326,6 +326,13 @@ EmitResult KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   // The left spine of a chain is followed with a loop: a chain of any length costs one
   // frame for the operators and one per nested operand.
   // The operators are kept on the stack; a longer chain goes on in heap room.
+  if (!outer.left->is<BinExpr>()) {
+    // Mostly a single operator: nothing to gather.
+    ZEK_EMIT(emit_leading_comments(outer.span.lo, false));
+    ZEK_EMIT(mark(outer.span.lo));
+    ZEK_EMIT(emit_expr(*outer.left));
+    return emit_bin_expr_trailing(outer);
+  }
   absl::InlinedVector<const BinExpr*, 16> chain;
   for (const BinExpr* cur = &outer; cur; cur = cur->left->get_if<BinExpr>()) chain.push_back(cur);
   const size_t count = chain.size();
