@@ -34,24 +34,26 @@ Box<Expr> str_key(Atom value, SourceSpan span, Opt<SharedText> raw = std::nullop
 
 }  // namespace
 
-std::optional<ExprOrSpread> prop_to_map_entry(const ObjectLitItem& item) {
+bool has_map_entry(const ObjectLitItem& item) {
   const auto* boxed = item.get_if<Box<Prop>>();
-  if (!boxed) return std::nullopt;
-  const Prop& p = **boxed;
+  return boxed && ((*boxed)->is<Ident>() || (*boxed)->is<KeyValueProp>());
+}
+
+ExprOrSpread take_map_entry(ObjectLitItem& item) {
+  Prop& p = *item.as<Box<Prop>>();
   if (const auto* id = p.get_if<Ident>()) {
     return ExprOrSpread{std::nullopt, pair(str_key(id->sym, SourceSpan()), Box<Expr>(Expr(*id)))};
   }
-  const auto* kv = p.get_if<KeyValueProp>();
-  if (!kv) return std::nullopt;
+  auto& kv = p.as<KeyValueProp>();
   Box<Expr> key;
-  switch (kv->key.kind()) {
-    case PropKey::Kind::Ident: key = str_key(kv->key.as<Ident>().sym, kv->key.as<Ident>().span); break;
-    case PropKey::Kind::Str: key = Box<Expr>(Expr(Lit(kv->key.as<Str>()))); break;
-    case PropKey::Kind::Num: key = str_key(Atom(utils::number_key_text(kv->key.as<Number>().value)), SourceSpan()); break;
-    case PropKey::Kind::BigInt: key = str_key(Atom(kv->key.as<BigInt>().value->to_decimal()), SourceSpan()); break;
-    case PropKey::Kind::Computed: key = kv->key.as<ComputedPropName>().expr; break;
+  switch (kv.key.kind()) {
+    case PropKey::Kind::Ident: key = str_key(kv.key.as<Ident>().sym, kv.key.as<Ident>().span); break;
+    case PropKey::Kind::Str: key = Box<Expr>(Expr(Lit(kv.key.as<Str>()))); break;
+    case PropKey::Kind::Num: key = str_key(Atom(utils::number_key_text(kv.key.as<Number>().value)), SourceSpan()); break;
+    case PropKey::Kind::BigInt: key = str_key(Atom(kv.key.as<BigInt>().value->to_decimal()), SourceSpan()); break;
+    case PropKey::Kind::Computed: key = std::move(kv.key.as<ComputedPropName>().expr); break;
   }
-  return ExprOrSpread{std::nullopt, pair(std::move(key), kv->value)};
+  return ExprOrSpread{std::nullopt, pair(std::move(key), std::move(kv.value))};
 }
 
 void ObjectLiteralMapOfWrapper::visit_mut_decorator(Decorator& n) {
@@ -85,19 +87,20 @@ void ZekMapOfRewriter::leave_expr(Expr& n) {
   if (!call || call->args.size() != 1) return;
   std::string_view name = map_of_callee(*call);
   if (name.empty()) return;
-  const Expr& arg = *call->args[0].expr;
+  Expr& arg = *call->args[0].expr;
+  // Every entry is looked at first: with one that cannot be a pair, the call is left whole.
   List<ExprOrSpread> entries;
   size_t errors_before = errors.size();
-  if (const auto* obj = arg.get_if<ObjectLit>()) {
+  if (auto* obj = arg.get_if<ObjectLit>()) {
     for (const ObjectLitItem& item : obj->props) {
-      if (auto e = prop_to_map_entry(item)) {
-        entries.push_back(std::move(*e));
-        continue;
-      }
+      if (has_map_entry(item)) continue;
       errors.push_back(Diagnostic::error(fmt::format("{} cannot become a map entry of {}", utils::describe_object_entry(item), name))
                            .with_span(utils::object_entry_span(item)));
     }
-  } else if (const auto* arr = arg.get_if<ArrayLit>()) {
+    if (errors.size() != errors_before) return;
+    entries.reserve(obj->props.size());
+    for (ObjectLitItem& item : obj->props) entries.push_back(take_map_entry(item));
+  } else if (auto* arr = arg.get_if<ArrayLit>()) {
     for (const Opt<ExprOrSpread>& el : arr->elems) {
       if (!el) {
         errors.push_back(Diagnostic::error(fmt::format("a hole cannot become a map entry of {}", name)).with_span(arr->span));
@@ -109,14 +112,17 @@ void ZekMapOfRewriter::leave_expr(Expr& n) {
       if (!ok) {
         errors.push_back(Diagnostic::error(fmt::format("an entry of {} must be a [key, value] array literal", name))
                              .with_span(span_of(*el->expr)));
-        continue;
       }
-      entries.push_back(ExprOrSpread{std::nullopt, pair(inner->elems[0]->expr, inner->elems[1]->expr)});
+    }
+    if (errors.size() != errors_before) return;
+    entries.reserve(arr->elems.size());
+    for (Opt<ExprOrSpread>& el : arr->elems) {
+      auto& inner = el->expr->as<ArrayLit>();
+      entries.push_back(ExprOrSpread{std::nullopt, pair(std::move(inner.elems[0]->expr), std::move(inner.elems[1]->expr))});
     }
   } else {
     return;
   }
-  if (errors.size() != errors_before) return;
   call->args = std::move(entries);
 }
 

@@ -43,9 +43,12 @@ class ArrayAsCastRewriter : public visit::VisitMut {
   std::vector<Diagnostic> errors;
 };
 
-// The pair `key to value` for one object-literal entry; empty for the entries that have no
-// such pair (spreads, assignment properties, accessors, methods).
-std::optional<ast::ExprOrSpread> prop_to_map_entry(const ast::ObjectLitItem& item);
+// Whether an object-literal entry has a pair `key to value`: spreads, assignment properties,
+// accessors and methods have none.
+bool has_map_entry(const ast::ObjectLitItem& item);
+// The pair `key to value` for one object-literal entry that has one (see has_map_entry); the
+// entry's value moves into it.
+ast::ExprOrSpread take_map_entry(ast::ObjectLitItem& item);
 
 void wrap_object_literals_in_map_of(ast::Module& module);
 // The entries that could not become map entries, one error each; empty when all could.
