@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "common/utf8.h"
@@ -501,8 +505,15 @@ void add_plugin_module(InputBaseOptions& input) {
 size_t utf8_valid_prefix(std::string_view bytes) {
   size_t i = 0;
   while (i < bytes.size()) {
-    // A run of ASCII bytes (most of any options text, source included), eight at a time while
-    // they fit.
+    // A run of ASCII bytes (most of any options text, source included): 32 at a time where
+    // the processor has SSE2, then eight at a time while they fit.
+#if defined(__SSE2__)
+    for (; i + 32 <= bytes.size(); i += 32) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i + 16));
+      if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) break;
+    }
+#endif
     for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
       std::memcpy(&word, bytes.data() + i, 8);
       if (word & 0x8080808080808080ull) break;

@@ -270,6 +270,16 @@ TEST(JsonReader, ValidUtf8PrefixEndsAtTheFirstInvalidByte) {
     EXPECT_EQ(utf8_valid_prefix(c.in), c.valid) << c.in;
     EXPECT_EQ(decode_options_text(c.in).substr(0, c.valid), c.in.substr(0, c.valid)) << c.in;
   }
+  // An invalid byte, or a valid sequence, at every offset of ASCII runs past two of the
+  // 32-byte steps of the ASCII scan.
+  for (size_t at = 0; at <= 70; ++at) {
+    std::string text(72, 'a');
+    text[at] = '\xFF';
+    EXPECT_EQ(utf8_valid_prefix(text), at) << at;
+    std::string valid(72, 'a');
+    valid.replace(at, 2, "\xC3\xA9");
+    EXPECT_EQ(utf8_valid_prefix(valid), valid.size()) << at;
+  }
 }
 
 TEST(JsonReader, DecodesInvalidUtf8AsReplacement) {
