@@ -972,8 +972,10 @@ void ModuleJsonStream::convert_item(size_t from) {
 }
 
 void ModuleJsonStream::widen_text(size_t latin1_end) {
-  // Sized as the text was: the result's likely length, in units (untouched room costs no pages).
-  wide_ = take_wide_buffer(std::max(text_.capacity(), latin1_end + 64));
+  // Sized as the text was: the result's likely length, in units (untouched room costs no pages),
+  // but never past the longest string the engine makes, which no result can exceed anyway.
+  constexpr size_t kLongestString = size_t{1} << 29;
+  wide_ = take_wide_buffer(std::max(std::min(text_.capacity(), kLongestString), latin1_end + 64));
   append_latin1_as_utf16(std::string_view(text_.data(), latin1_end), wide_);
   form_ = Form::kUtf16;
 }
