@@ -270,6 +270,31 @@ void PassChain::check_census(const ast::Module& m, std::string_view last_pass) c
   }
 }
 
+namespace {
+
+// Whether a census meets what a row acts on. Most rows act on one word of the census (node
+// kinds, names, traits...): for those only that word is read.
+class MeetsTest {
+ public:
+  explicit MeetsTest(const NodeCensus& acts_on) : all_(acts_on) {
+    const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds,      &NodeCensus::unary_ops, &NodeCensus::assign_ops,
+                                                &NodeCensus::update_ops, &NodeCensus::names,     &NodeCensus::traits};
+    int used = 0;
+    for (auto w : words)
+      if (acts_on.*w) ++used, word_ = w;
+    if (used == 1) want_ = acts_on.*word_;
+    else word_ = nullptr;
+  }
+  bool operator()(const NodeCensus& c) const { return word_ ? (c.*word_ & want_) != 0 : c.meets(all_); }
+
+ private:
+  const NodeCensus& all_;
+  const std::uint64_t NodeCensus::*word_ = nullptr;
+  std::uint64_t want_ = 0;
+};
+
+}  // namespace
+
 // Runs a pass that says what it reaches over the items it can change, and brings the census
 // up to date: an item it walked gains what the pass creates (or is counted afresh), and a
 // change to the item list the census cannot follow drops the census until the next such row.
@@ -280,11 +305,13 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   // The items whose census meets what the pass acts on, in order; none when no item holds it
   // (a pass over the item list still runs).
   met_.clear();
+  const MeetsTest meets(r.acts_on ? *r.acts_on : union_);
   if (!r.acts_on) {
     met_.resize(n);
     for (size_t i = 0; i < n; ++i) met_[i] = static_cast<std::uint32_t>(i);
   } else if (union_.meets(*r.acts_on)) {
-    collect_met(*r.acts_on);
+    for (size_t i = 0; i < census_.size(); ++i)
+      if (meets(census_[i])) met_.push_back(static_cast<std::uint32_t>(i));
   }
   walked_.assign(n, 0);
   bool walked_any = false;
@@ -296,7 +323,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
       if (by_part && parts_usable(i, m.body[i])) {
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
         part_walk_.resize(parts_[i].count);
-        for (size_t j = 0; j < parts_[i].count; ++j) part_walk_[j] = parts[j].meets(*r.acts_on);
+        for (size_t j = 0; j < parts_[i].count; ++j) part_walk_[j] = meets(parts[j]);
         if (row.pass->run_item_parts(m.body[i], parts_[i].list, part_walk_)) {
           walked_[i] = 2;  // only the parts walked gain what the pass makes
           if (r.creates) update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_);
@@ -314,7 +341,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
         if (!parts_usable(i, m.body[i])) continue;
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
         ItemPartWalk w{&m.body[i], i, parts_[i].list, std::vector<char>(parts_[i].count)};
-        for (size_t j = 0; j < parts_[i].count; ++j) w.walk[j] = parts[j].meets(*r.acts_on);
+        for (size_t j = 0; j < parts_[i].count; ++j) w.walk[j] = meets(parts[j]);
         part_walks_.push_back(std::move(w));
       }
     }
@@ -365,24 +392,6 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     union_ |= census_[i];
   }
   return std::chrono::steady_clock::now() - start;
-}
-
-// The items whose census meets `acts_on`, into met_. Most rows act on one kind of census bit
-// (node kinds, names, traits...): those look at that word of each census alone.
-void PassChain::collect_met(const NodeCensus& acts_on) {
-  auto pick = [&](auto word, std::uint64_t want) {
-    for (size_t i = 0; i < census_.size(); ++i)
-      if (census_[i].*word & want) met_.push_back(static_cast<std::uint32_t>(i));
-  };
-  const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds,      &NodeCensus::unary_ops, &NodeCensus::assign_ops,
-                                              &NodeCensus::update_ops, &NodeCensus::names,     &NodeCensus::traits};
-  const std::uint64_t NodeCensus::*only = nullptr;
-  int used = 0;
-  for (auto w : words)
-    if (acts_on.*w) ++used, only = w;
-  if (used == 1) return pick(only, acts_on.*only);
-  for (size_t i = 0; i < census_.size(); ++i)
-    if (census_[i].meets(acts_on)) met_.push_back(static_cast<std::uint32_t>(i));
 }
 
 void PassChain::note_part_spans(const ast::ModuleItem& item, const ItemParts& parts) {

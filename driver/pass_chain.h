@@ -729,7 +729,6 @@ class PassChain {
   std::vector<NodeCensus> part_census_;
   std::vector<std::pair<SourcePos, SourcePos>> part_spans_;  // beside part_census_, for class members
   bool count_parts_ = false;
-  void collect_met(const NodeCensus& acts_on);
   std::vector<std::uint32_t> met_;  // the items a row's pass may change, in order
   // Takes the census given to use_first_census, if it fits `m`.
   bool adopt_first_census(const ast::Module& m);
