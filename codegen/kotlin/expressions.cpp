@@ -25,7 +25,12 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
       case ExprKind::Ident: return emit_ident(e.as<Ident>());
       case ExprKind::Member:
       case ExprKind::Call: return emit_access_chain(e);
-      case ExprKind::Lit: return emit_lit(e.as<Lit>());
+      case ExprKind::Lit: {
+        const Lit& lit = e.as<Lit>();
+        if (lit.is<Str>()) return emit_str_lit(lit.as<Str>());
+        if (lit.is<Number>()) return emit_num_lit(lit.as<Number>());
+        return emit_lit(lit);
+      }
       case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
       case ExprKind::Assign: return emit_assign(e.as<AssignExpr>());
       case ExprKind::Object: return emit_object_lit(e.as<ObjectLit>());
