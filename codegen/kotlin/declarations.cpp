@@ -64,8 +64,8 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
         ZEK_EMIT(punct(by_minify(":Number", ": Number")));
       }
     }
-    ZEK_EMIT(opt_space());
     if (d.is_lazy) {
+      ZEK_EMIT(opt_space());
       ZEK_EMIT(punct("by"));
       ZEK_EMIT(keyword(by_minify("lazy", " lazy ")));
       ZEK_EMIT(punct("{"));
@@ -76,7 +76,7 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
       ZEK_EMIT(w_.decrease_indent());
       ZEK_EMIT(punct("}"));
     } else {
-      ZEK_EMIT(punct(by_minify("=", "= ")));
+      ZEK_EMIT(punct(by_minify("=", " = ")));
       ZEK_EMIT(emit_expr(init));
     }
   }
