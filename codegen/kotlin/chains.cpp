@@ -133,6 +133,8 @@ EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
       }
     }
   }
+  // No arguments are no list: a call's empty list writes nothing, comments or not.
+  if (c.args.empty()) return punct("()");
   ZEK_EMIT(punct("("));
   ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, lf::CallArguments));
   return punct(")");
