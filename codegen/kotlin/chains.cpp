@@ -21,6 +21,24 @@ EmitResult KotlinEmitter::emit_expr_or_spread(const ExprOrSpread& e) {
   return {};
 }
 
+// Arguments without comments: the list printer's layout for call and new arguments, written
+// here (a comma carries the points of the argument before it, then a blank unless minify).
+EmitResult KotlinEmitter::emit_plain_args(const List<ExprOrSpread>& list) {
+  const ExprOrSpread* items = list.data();
+  const size_t count = list.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      const SourceSpan prev = span_of(items[i - 1]);
+      ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
+      ZEK_EMIT(opt_space());
+    }
+    const ExprOrSpread& item = items[i];
+    if (!item.spread) ZEK_EMIT(emit_expr(*item.expr));
+    else ZEK_EMIT(emit_expr_or_spread(item));
+  }
+  return {};
+}
+
 EmitResult KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>& list, uint32_t format) {
   // Arguments without comments: the list printer's layout for this format, written here (a
   // comma carries the points of the argument before it, then a blank unless minify).
@@ -28,19 +46,7 @@ EmitResult KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<Expr
     static_assert((lf::CallArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses)) == 0);
     static_assert((lf::NewArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses |
                                         lf::OptionalIfAbsent)) == 0);
-    const ExprOrSpread* items = list.data();
-    const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
-      if (i > 0) {
-        const SourceSpan prev = span_of(items[i - 1]);
-        ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
-        ZEK_EMIT(opt_space());
-      }
-      const ExprOrSpread& item = items[i];
-      if (!item.spread) ZEK_EMIT(emit_expr(*item.expr));
-      else ZEK_EMIT(emit_expr_or_spread(item));
-    }
-    return {};
+    return emit_plain_args(list);
   }
   return emit_list(owner, list.data(), list.size(), true, format,
                    [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
@@ -136,7 +142,8 @@ EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
   // No arguments are no list: a call's empty list writes nothing, comments or not.
   if (c.args.empty()) return punct("()");
   ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, lf::CallArguments));
+  if (!comments_) ZEK_EMIT(emit_plain_args(c.args));
+  else ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, lf::CallArguments));
   return punct(")");
 }
 

@@ -394,6 +394,7 @@ class KotlinEmitter {
   [[gnu::always_inline]] inline EmitResult emit_access_root(const ast::Expr& root, uint32_t opened);
   EmitResult emit_access_close(const ast::Expr& e);
   EmitResult emit_call_close(const ast::CallExpr& c);
+  [[gnu::always_inline]] inline EmitResult emit_plain_args(const ast::List<ast::ExprOrSpread>& list);
   EmitResult emit_unary(const ast::UnaryExpr& u);
   EmitResult emit_assign(const ast::AssignExpr& a);
   EmitResult emit_paren(const ast::ParenExpr& p);
