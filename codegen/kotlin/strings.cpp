@@ -270,6 +270,18 @@ std::string quote_kotlin_string(std::string_view v) {
   out += '"';
   size_t i = 0;
   while (i < v.size()) {
+    // A run of printable ASCII that needs no escape is copied at once.
+    size_t run = i;
+    while (run < v.size()) {
+      const unsigned char r = static_cast<unsigned char>(v[run]);
+      if (r < 0x20 || r >= 0x7F || r == '$' || r == '"' || r == '\\') break;
+      ++run;
+    }
+    if (run != i) {
+      out.append(v.data() + i, run - i);
+      i = run;
+      continue;
+    }
     unsigned char c = static_cast<unsigned char>(v[i]);
     if (c < 0x80) {
       ++i;

@@ -144,6 +144,12 @@ TEST(KotlinLiterals, ValuesWithoutSourceText) {
       {"\\u{D800}", R"("\uD800")"},
       {"a\\b", R"("a\\b")"},
       {"\\x41", R"("\\x41")"},  // a backslash of the value is a backslash
+      // Runs that need no escape, between escapes and at either end.
+      {"", R"("")"},
+      {"plain text (1+2)*3", R"("plain text (1+2)*3")"},
+      {"$a$b", R"("\$a\$b")"},
+      {"ab\tcd\x7f\"ef", R"("ab\tcd\u007F\"ef")"},
+      {"[a-z]+\\d{2}\xc3\xa9~", R"("[a-z]+\\d{2}\u00E9~")"},
   };
   for (const auto& c : cases) EXPECT_EQ(quote_kotlin_string(c.src), c.want) << c.src;
 }
