@@ -104,7 +104,9 @@ TEST(KotlinFrame, SourceMapPointsOfElse) {
   EXPECT_EQ(points_of(p, {"if", "f()", "{\n  g", "g()"}), "if@0:0 f()@1:4 {\n  g@2:2 g()@3:4 ");
   const uint32_t end = p.start + static_cast<uint32_t>(p.source.rfind('}') + 1);
   for (const auto& e : resolve_source_map_places(p.text, p.entries))
-    if (e.pos == end) EXPECT_EQ(e.line, 4u) << "the end of the else branch recorded at " << e.line << ":" << e.column;
+    if (e.pos == end) {
+      EXPECT_EQ(e.line, 4u) << "the end of the else branch recorded at " << e.line << ":" << e.column;
+    }
 }
 
 // A left-nested chain of `n` additions of x, built directly (a parser test of its own covers

@@ -64,7 +64,9 @@ Printed print_module(std::string_view src, EmitterConfig config, bool jsx,
     EXPECT_EQ(bare_r ? bare_text : "error: " + std::string(bare_r.error().message), out.text)
         << "printed without a comment store: " << src;
     // A print that stops (too deep for the thread's stack) stops at another place.
-    if (r) EXPECT_TRUE(bare_entries == out.entries) << "points printed without a comment store: " << src;
+    if (r) {
+      EXPECT_TRUE(bare_entries == out.entries) << "points printed without a comment store: " << src;
+    }
   }
   return out;
 }
