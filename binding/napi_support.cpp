@@ -178,8 +178,12 @@ void note_aborted_call() {
 namespace {
 
 void finalize_link(napi_env, void* data, void*) {
-  delete static_cast<std::shared_ptr<CallLink>*>(data);
-  note_aborted_call();
+  std::unique_ptr<std::shared_ptr<CallLink>> link(static_cast<std::shared_ptr<CallLink>*>(data));
+  // The signal of a call it aborted: what the call left waits for the collection that let go
+  // of the signal, too.
+  const bool aborted = (*link)->handoff.load(std::memory_order_relaxed) == CallLink::kAbandoned;
+  link.reset();
+  if (aborted) note_aborted_call();
 }
 
 // The signal's "onabort": settles the promise at once; the work, if already running, runs to
