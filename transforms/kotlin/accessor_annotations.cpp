@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <absl/container/flat_hash_set.h>
 #include <tsl/ordered_map.h>
 #include <vector>
 
@@ -155,6 +156,10 @@ struct CapKey {
   char first;
   std::string_view rest;
   auto operator<=>(const CapKey&) const = default;
+  template <typename H>
+  friend H AbslHashValue(H h, const CapKey& k) {
+    return H::combine(std::move(h), k.first, k.rest);
+  }
 };
 CapKey cap_key(std::string_view name) {
   if (name.empty()) return {'\0', {}};
@@ -173,6 +178,14 @@ class SharedKeys {
   }
   bool any() {
     if (props_.size() + fns_.size() < 2) return false;
+    // A class has a few properties; the top level of a module may have thousands.
+    if (props_.size() > kSorted) {
+      absl::flat_hash_set<CapKey> seen;
+      seen.reserve(props_.size());
+      for (const CapKey& k : props_)
+        if (!seen.insert(k).second) return true;
+      return std::any_of(fns_.begin(), fns_.end(), [&](const CapKey& k) { return seen.contains(k); });
+    }
     std::sort(props_.begin(), props_.end());
     if (std::adjacent_find(props_.begin(), props_.end()) != props_.end()) return true;
     return std::any_of(fns_.begin(), fns_.end(),
@@ -185,6 +198,7 @@ class SharedKeys {
     if (text.empty()) return {'\0', {}};
     return {text[0], text.substr(1)};
   }
+  static constexpr size_t kSorted = 16;  // up to this many properties are sorted, more hashed
   std::vector<CapKey> props_;
   std::vector<CapKey> fns_;
 };

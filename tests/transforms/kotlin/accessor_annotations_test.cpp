@@ -28,6 +28,32 @@ TEST(KotlinAccessorAnnotator, ModuleLevel) {
       kotlin::annotate_jvm_accessors, kotlin_after);
 }
 
+// A module with many top-level variables finds its clashes as a small one does.
+TEST(KotlinAccessorAnnotator, ManyModuleLevelNames) {
+  std::string src, plain;
+  for (int i = 0; i < 40; ++i) {
+    src += "let v" + std::to_string(i) + " = f(); ";
+    plain += "var v" + std::to_string(i) + " = f()\n";
+  }
+  // `v` and the name that follows it marked as clashing.
+  auto marked = [&](const std::string& name, const std::string& tail) {
+    std::string out = plain + tail;
+    out.replace(out.find("var " + name + " "), 4, "@JvmField\nvar ");
+    return out;
+  };
+  const std::string with_v7 = src + "let V7 = g();", with_v7_out = marked("v7", "@JvmField\nvar V7 = g()\n");
+  const std::string getter = src + "function getV39() {}", getter_out = marked("v39", "fun getV39() {}\n");
+  const std::string lower = src + "function getv39() {}", lower_out = plain + "fun getv39() {}\n";
+  expect_table(
+      {
+          {src.c_str(), plain.c_str()},
+          {with_v7.c_str(), with_v7_out.c_str()},
+          {getter.c_str(), getter_out.c_str()},
+          {lower.c_str(), lower_out.c_str()},
+      },
+      kotlin::annotate_jvm_accessors, kotlin_after);
+}
+
 // A namespace body is analysed on its own: its variables clash with one another, never with
 // the module's functions.
 TEST(KotlinAccessorAnnotator, NamespaceBodies) {
