@@ -113,6 +113,10 @@ struct DceData {
   std::vector<uint32_t> forced;
 
   uint32_t node_of(const ast::IdentKey& k);
+  // Between the analysis's start and its end the tables by node (counts, has_counts,
+  // top_level, next_in_ctxt) may be longer than node_keys; the end cuts them to it.
+  void grow_node_tables();
+  void fit_node_tables();
   // Empties every table, keeping what they allocated where the tables allow it.
   void clear();
   // Makes room for as many bindings, edges, regions and sites as `other` holds, so that an
@@ -125,13 +129,13 @@ struct DceData {
                           kBytesPerLoggedUse = 128, kBytesPerPiece = 64;
   std::optional<uint32_t> find_node(const ast::IdentKey& k) const;
   // Called for every use the analysis meets: kept inline.
-  void add_edge(uint32_t from, uint32_t to, bool is_write) {
+  [[gnu::always_inline]] void add_edge(uint32_t from, uint32_t to, bool is_write) {
     if (edges.empty() || edges.back().from != from || edges.back().to != to) edges.push_back({from, to, {}});
     UseCounts& u = edges.back().uses;
     if (is_write) ++u.writes;
     else ++u.reads;
   }
-  void add_use(uint32_t node, bool is_write) {
+  [[gnu::always_inline]] void add_use(uint32_t node, bool is_write) {
     has_counts[node] = 1;
     if (is_write) ++counts[node].writes;
     else ++counts[node].reads;

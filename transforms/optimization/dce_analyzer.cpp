@@ -14,11 +14,12 @@ uint32_t DceData::node_of(const IdentKey& k) {
   if (c >= by_ctxt.size()) by_ctxt.resize(std::max<size_t>(c + 1, by_ctxt.size() * 2));
   CtxtNodes& slot = by_ctxt[c];
   const uint32_t fresh = static_cast<uint32_t>(node_keys.size());
+  uint32_t next = kNoNode;
   if (slot.size <= kChainLimit) {
     for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n])
       if (node_keys[n].sym == k.sym) return n;
     if (slot.size < kChainLimit) {
-      next_in_ctxt.push_back(slot.head);
+      next = slot.head;
       slot.head = fresh;
       ++slot.size;
     } else {
@@ -26,18 +27,33 @@ uint32_t DceData::node_of(const IdentKey& k) {
       for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n]) node_ids.emplace(node_keys[n], n);
       slot.size = kChainLimit + 1;
       node_ids.emplace(k, fresh);
-      next_in_ctxt.push_back(kNoNode);
     }
   } else {
     auto [it, inserted] = node_ids.try_emplace(k, fresh);
     if (!inserted) return it->second;
-    next_in_ctxt.push_back(kNoNode);
   }
   node_keys.push_back(k);
-  counts.emplace_back();
-  has_counts.push_back(0);
-  top_level.push_back(0);
+  // The tables by node grow in steps ahead of the names (zeroed: no counts, not top-level)
+  // and are cut to the names met when the analysis ends.
+  if (fresh >= counts.size()) grow_node_tables();
+  next_in_ctxt[fresh] = next;
   return fresh;
+}
+
+void DceData::grow_node_tables() {
+  const size_t n = std::max<size_t>({counts.capacity(), counts.size() * 2, 64});
+  next_in_ctxt.resize(n);
+  counts.resize(n);
+  has_counts.resize(n);
+  top_level.resize(n);
+}
+
+void DceData::fit_node_tables() {
+  const size_t n = node_keys.size();
+  next_in_ctxt.resize(n);
+  counts.resize(n);
+  has_counts.resize(n);
+  top_level.resize(n);
 }
 
 void DceData::clear() {
@@ -386,6 +402,7 @@ class DceAnalyzer : public visit::Visit {
 
   DceData& data_;
   const bool log_pieces_;
+  const Atom arguments_{"arguments"};
   // Pieces being analysed: their uses go to the log.
   uint32_t open_pieces_ = 0;
   uint32_t region_ = DceData::kNoRegion;
@@ -445,8 +462,7 @@ class Restore {
 
 template <typename F>
 void DceAnalyzer::record_use(const Atom& sym, HygieneContext ctxt, bool is_write, F&& node) {
-  static const Atom arguments("arguments");
-  if (sym == arguments) {
+  if (sym == arguments_) {
     scopes_.back().found_arguments = true;
     data_.context_dependent = true;
   }
@@ -824,18 +840,21 @@ void analyze_usage(const List<ModuleItem>& items, DceData& data) {
   DceAnalyzer a(data, true);
   visit::prime_walk(a);
   a.visit_module_items(items);
+  data.fit_node_tables();
 }
 
 void analyze_usage(const Decl& d, DceData& data) {
   DceAnalyzer a(data, false);
   visit::prime_walk(a);
   a.visit_decl(d);
+  data.fit_node_tables();
 }
 
 void analyze_usage(const VarDeclarator& d, DceData& data) {
   DceAnalyzer a(data, false);
   visit::prime_walk(a);
   a.visit_var_declarator(d);
+  data.fit_node_tables();
 }
 
 }  // namespace zek::opt
