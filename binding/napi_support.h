@@ -46,11 +46,10 @@ struct CallLink {
 
 // Makes this thread's block of the module's thread-local values, if it has none yet. The module
 // is loaded at run time, after the host's threads began, so a thread's block is made on its first
-// access to any of them; with the C library's older TLS descriptor code (before 2.40) the call
-// that makes it does not keep the vector registers, which the compiler expects kept across such
-// an access, and a first access in the middle of a computation can corrupt the values it holds
-// there. Called where work enters the module on a thread (a call from JavaScript, a task on a
-// worker), at a call boundary, where those registers hold nothing.
+// access to any of them; made here, where work enters the module on a thread (a call from
+// JavaScript, a task on a worker), that allocation happens at a call boundary instead of in the
+// middle of the work. (With TLS descriptors and a C library before 2.40 this would also be what
+// keeps the first access from corrupting vector registers; the build does not use descriptors.)
 void ready_thread_locals();
 
 // Runs the body of a function called from JavaScript: nothing may leave a Node-API callback as
