@@ -18,6 +18,10 @@ KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentSto
       config_(config) {}
 
 EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
+  // Without comments a statement needs no span: it is the item.
+  if (!comments_) [[likely]] {
+    if (const auto* s = item.get_if<Stmt>()) return emit_stmt(*s);
+  }
   if (const auto* s = item.get_if<Stmt>()) {
     SourceSpan sp = span_of(*s);
     ZEK_EMIT(emit_leading_comments(sp.lo, false));
