@@ -80,12 +80,12 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       }
       if (!label.empty()) ZEK_EMIT(w_.write_raw(std::string("@").append(label)));
       if (value) {
-        if (has_newline_leading_comment(*value)) {
+        if (comments_ && has_newline_leading_comment(*value)) {
           ZEK_EMIT(punct("("));
           ZEK_EMIT(emit_expr(*value));
           ZEK_EMIT(punct(")"));
         } else {
-          if (starts_with_alnum(*value) || !config_.minify) ZEK_EMIT(space());
+          if (!config_.minify || starts_with_alnum(*value)) ZEK_EMIT(space());
           ZEK_EMIT(emit_expr(*value));
         }
       }
@@ -154,12 +154,12 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(emit_leading_comments(t.span.lo, false));
       ZEK_EMIT(mark(t.span.lo));
       ZEK_EMIT(keyword("throw"));
-      if (has_newline_leading_comment(*t.arg)) {
+      if (comments_ && has_newline_leading_comment(*t.arg)) {
         ZEK_EMIT(punct("("));
         ZEK_EMIT(emit_expr(*t.arg));
         ZEK_EMIT(punct(")"));
       } else {
-        if (starts_with_alnum(*t.arg) || !config_.minify) ZEK_EMIT(space());
+        if (!config_.minify || starts_with_alnum(*t.arg)) ZEK_EMIT(space());
         ZEK_EMIT(emit_expr(*t.arg));
       }
       ZEK_EMIT(mark(t.span.hi));
