@@ -149,7 +149,7 @@ EmitResult KotlinEmitter::emit_expr_any(const Expr& e) {
       ZEK_EMIT(keyword("yield"));
       if (y.delegate) ZEK_EMIT(w_.write_operator("*"));
       if (y.arg) {
-        bool sp = y.delegate ? !config_.minify : (starts_with_alnum(**y.arg) || !config_.minify);
+        bool sp = y.delegate ? !config_.minify : (!config_.minify || starts_with_alnum(**y.arg));
         if (sp) ZEK_EMIT(space());
         ZEK_EMIT(emit_expr(**y.arg));
       }
@@ -318,7 +318,7 @@ EmitResult KotlinEmitter::emit_unary(const UnaryExpr& u) {
       [[fallthrough]];
     case UnaryOperator::Delete:
       ZEK_EMIT(keyword(operator_text(u.op)));
-      if (needs_space_before_operand(u) || !config_.minify) ZEK_EMIT(space());
+      if (!config_.minify || needs_space_before_operand(u)) ZEK_EMIT(space());
       return emit_expr(*u.arg);
     default:
       ZEK_EMIT(punct(operator_text(u.op)));
@@ -547,7 +547,7 @@ EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     // the end of the whole if.
     ZEK_EMIT(mark(span_of(alt).lo));
     ZEK_EMIT(keyword("else"));
-    if (stmt_starts_with_alnum(alt) || !config_.minify) ZEK_EMIT(space());
+    if (!config_.minify || stmt_starts_with_alnum(alt)) ZEK_EMIT(space());
     if (const auto* next = alt.get_if<IfStmt>()) {
       open_links.push_back(s);
       s = next;

@@ -175,7 +175,7 @@ EmitResult KotlinEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
 
 EmitResult KotlinEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
   ZEK_EMIT(mark(d.span.lo));
-  if (starts_with_alnum(*d.expr) || !config_.minify) ZEK_EMIT(space());
+  if (!config_.minify || starts_with_alnum(*d.expr)) ZEK_EMIT(space());
   ZEK_EMIT(emit_expr(*d.expr));
   return mark(d.span.hi);
 }

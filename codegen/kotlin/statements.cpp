@@ -200,7 +200,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(emit_leading_comments(d.span.lo, false));
       ZEK_EMIT(mark(d.span.lo));
       ZEK_EMIT(keyword("do"));
-      if (stmt_starts_with_alnum(*d.body) || !config_.minify) ZEK_EMIT(space());
+      if (!config_.minify || stmt_starts_with_alnum(*d.body)) ZEK_EMIT(space());
       ZEK_EMIT(emit_stmt(*d.body));
       ZEK_EMIT(keyword(by_minify("while(", "while (")));
       ZEK_EMIT(emit_expr(*d.test));
@@ -249,9 +249,9 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       }
       ZEK_EMIT(punct("("));
       ZEK_EMIT(emit_for_head(left));
-      if (for_head_ends_with_alnum(left) || !config_.minify) ZEK_EMIT(space());
+      if (!config_.minify || for_head_ends_with_alnum(left)) ZEK_EMIT(space());
       ZEK_EMIT(keyword(of ? "of" : "in"));
-      if (starts_with_alnum(right) || !config_.minify) ZEK_EMIT(space());
+      if (!config_.minify || starts_with_alnum(right)) ZEK_EMIT(space());
       ZEK_EMIT(emit_expr(right));
       ZEK_EMIT(punct(")"));
       ZEK_EMIT(emit_stmt(body));
