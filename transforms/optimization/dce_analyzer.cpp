@@ -270,8 +270,37 @@ class DceAnalyzer : public visit::Visit {
   // else is a label, a key, a declared name or a type-level name, which the overrides below
   // leave out (or count as they should): the walk must never reach it.
   void visit_ident(const Ident& i) override { read(i); }
-  void visit_stmt(const Stmt& s) override;
   void visit_if_stmt(const IfStmt& s) override;
+  // The statements that may hold a statement of their own: an if met as that statement is
+  // noted as one (see visit_if_stmt).
+  void visit_with_stmt(const WithStmt& s) override {
+    visit_expr(*s.obj);
+    visit_body(*s.body);
+  }
+  void visit_while_stmt(const WhileStmt& s) override {
+    visit_expr(*s.test);
+    visit_body(*s.body);
+  }
+  void visit_do_while_stmt(const DoWhileStmt& s) override {
+    visit_expr(*s.test);
+    visit_body(*s.body);
+  }
+  void visit_for_stmt(const ForStmt& s) override {
+    if (s.init) visit_for_init(*s.init);
+    if (s.test) visit_expr(**s.test);
+    if (s.update) visit_expr(**s.update);
+    visit_body(*s.body);
+  }
+  void visit_for_in_stmt(const ForInStmt& s) override {
+    visit_for_head(s.left);
+    visit_expr(*s.right);
+    visit_body(*s.body);
+  }
+  void visit_for_of_stmt(const ForOfStmt& s) override {
+    visit_for_head(s.left);
+    visit_expr(*s.right);
+    visit_body(*s.body);
+  }
   void visit_prop(const Prop& p) override;
   void visit_assign_prop(const AssignProp& p) override { visit_expr(*p.value); }
   void visit_prop_key(const PropKey& k) override {
@@ -299,7 +328,7 @@ class DceAnalyzer : public visit::Visit {
   void visit_ts_namespace_decl(const TsNamespaceDecl& d) override { visit_ts_namespace_content(*d.body); }
   void visit_ts_import_equals_decl(const TsImportEqualsDecl&) override {}
   void visit_ts_namespace_export_decl(const TsNamespaceExportDecl&) override {}
-  void visit_labeled_stmt(const LabeledStmt& s) override { visit_stmt(*s.body); }
+  void visit_labeled_stmt(const LabeledStmt& s) override { visit_body(*s.body); }
   void visit_break_stmt(const BreakStmt&) override {}
   void visit_continue_stmt(const ContinueStmt&) override {}
   void visit_jsx_attr_key(const JSXAttrKey&) override {}
@@ -421,6 +450,10 @@ class DceAnalyzer : public visit::Visit {
   static constexpr size_t kNoScope = SIZE_MAX;
   size_t path_scope_ = kNoScope;
   std::optional<IdentKey> current_class_, current_fn_, current_interface_;
+  void visit_body(const Stmt& s) {
+    statement_if_ = s.get_if<IfStmt>();
+    visit_stmt(s);
+  }
   // The IfStmt of the statement being entered (see visit_if_stmt).
   const IfStmt* statement_if_ = nullptr;
   friend class DeclaredNameWalk;
@@ -494,6 +527,7 @@ void DceAnalyzer::visit_region_list(const List<Elem>& list) {
     if (s && is_empty_stmt(*s)) force();
     region_ = static_cast<uint32_t>(data_.regions.size());
     data_.regions.push_back({&el, outer, !std::is_same_v<Elem, Stmt>});
+    statement_if_ = s ? s->get_if<IfStmt>() : nullptr;
     if constexpr (std::is_same_v<Elem, Stmt>) visit_stmt(el);
     else visit_module_item(el);
     region_ = outer;
@@ -636,16 +670,14 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
   }
 }
 
-// A statement's if is met here first; an if met without it is an if-expression.
-void DceAnalyzer::visit_stmt(const Stmt& s) {
-  statement_if_ = s.get_if<IfStmt>();
-  visit::visit_children_with(s, *this);
-}
-
+// An if in a statement's place (a list element or a statement's body) is noted as the walk
+// enters that place; an if met without the note is an if-expression.
 void DceAnalyzer::visit_if_stmt(const IfStmt& s) {
   if (&s != statement_if_) data_.context_dependent = true;
   statement_if_ = nullptr;
-  visit::visit_children_with(s, *this);
+  visit_expr(*s.test);
+  visit_body(*s.cons);
+  if (s.alt) visit_body(**s.alt);
 }
 
 void DceAnalyzer::visit_prop(const Prop& p) {

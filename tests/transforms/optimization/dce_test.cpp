@@ -346,3 +346,42 @@ TEST(DeadCodeElimination, Numbering) {
     }
   }
 }
+
+// An if in a statement's place, wherever a statement can stand, is a statement; an if met
+// inside an expression is an if-expression, whose uses depend on more than its own code.
+TEST(DeadCodeElimination, IfExpressionsAreTold) {
+  const std::vector<std::string> statements = {
+      "if (a) b();",
+      "function f() { if (a) b(); else if (c) d(); else { if (e) g(); } }",
+      "l: if (a) b();",
+      "for (;;) if (a) break;",
+      "for (const k in o) if (k) b();",
+      "for (const v of o) if (v) b();",
+      "while (a) if (b) break;",
+      "do if (a) b(); while (c);",
+      "switch (a) { case 1: if (b) c(); }",
+      "x = () => { if (a) b(); };",
+      "try { if (a) b(); } catch (e) { if (e) c(); } finally { if (d) g(); }",
+  };
+  for (const std::string& src : statements) {
+    Env env;
+    Module m = parse(env, src);
+    opt::DceData data;
+    opt::analyze_usage(m.body, data);
+    EXPECT_FALSE(data.context_dependent) << src;
+  }
+  // No source text makes one: the if of `if (a) b();` moved into the call's argument, and
+  // into the body of a loop.
+  for (const std::string& src : {std::string("f(0); if (a) b();"), std::string("for (;;) f(0); if (a) b();")}) {
+    Env env;
+    Module m = parse(env, src);
+    IfStmt moved = std::move(m.body[1].as<Stmt>().as<IfStmt>());
+    m.body.pop_back();
+    Stmt* holder = &m.body[0].as<Stmt>();
+    if (ForStmt* f = holder->get_if<ForStmt>()) holder = f->body.get();
+    holder->as<ExprStmt>().expr->as<CallExpr>().args[0].expr = Box<Expr>(Expr(std::move(moved)));
+    opt::DceData data;
+    opt::analyze_usage(m.body, data);
+    EXPECT_TRUE(data.context_dependent) << src;
+  }
+}
