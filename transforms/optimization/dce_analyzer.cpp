@@ -358,24 +358,44 @@ class DceAnalyzer : public visit::Visit {
   void record_use(const IdentKey& id, bool is_write) {
     record_use(id.sym, id.ctxt, is_write, [&] { return data_.node_of(id); });
   }
-  void read(const Ident& id) { record_use(id.sym, id.span.ctxt, false, [&] { return node_of(id); }); }
-  void write(const Ident& id) { record_use(id.sym, id.span.ctxt, true, [&] { return node_of(id); }); }
+  // Called for every identifier the analysis counts: kept inline, with the rare paths
+  // (numbering a name not met lately, growing a table) out of line.
+  [[gnu::always_inline]] void read(const Ident& id) {
+    record_use(id.sym, id.span.ctxt, false, [&] { return node_of(id); });
+  }
+  [[gnu::always_inline]] void write(const Ident& id) {
+    record_use(id.sym, id.span.ctxt, true, [&] { return node_of(id); });
+  }
   template <typename F>
-  void record_use(const Atom& sym, HygieneContext ctxt, bool is_write, F&& node);
+  [[gnu::always_inline]] void record_use(const Atom& sym, HygieneContext ctxt, bool is_write, F&& node);
+  // The name of the function, class or interface being analysed: its uses inside its own
+  // code are not counted. Kept as the atom's word and the context (with a bit telling that
+  // one is set), compared without touching the atom.
+  struct OwnName {
+    uint64_t word = 0;
+    uint64_t ctxt = 0;
+  };
+  static OwnName own(const IdentKey& k) { return {k.sym.word(), (uint64_t{1} << 32) | k.ctxt.id}; }
   bool is_own_name(const Atom& sym, HygieneContext ctxt) const {
-    auto same = [&](const std::optional<IdentKey>& k) { return k && k->sym == sym && k->ctxt == ctxt; };
+    const uint64_t word = sym.word(), tagged = (uint64_t{1} << 32) | ctxt.id;
+    auto same = [&](const OwnName& k) { return k.word == word && k.ctxt == tagged; };
     return same(current_fn_) || same(current_class_) || same(current_interface_);
   }
   // The node of a binding, through a small table of recently met names (most uses are of a
   // name met shortly before) in front of the analysis's map.
-  uint32_t node_of(const Ident& id) {
+  [[gnu::always_inline]] uint32_t node_of(const Ident& id) {
     if (node_cache_.empty()) return data_.node_of(to_key(id));
     const uint64_t word = id.sym.word();
     const uint32_t ctxt = id.span.ctxt.id;
     NodeSlot& slot = node_cache_[((word ^ (uint64_t{ctxt} << 40)) * 0x9E3779B97F4A7C15ull) >> (64 - kNodeCacheBits)];
-    if (slot.node != kNoNode && slot.word == word && slot.ctxt == ctxt) return slot.node;
+    if (slot.node != kNoNode && slot.word == word && slot.ctxt == ctxt) [[likely]]
+      return slot.node;
+    return cache_miss(slot, id);
+  }
+  struct NodeSlot;
+  [[gnu::noinline]] uint32_t cache_miss(NodeSlot& slot, const Ident& id) {
     const uint32_t node = data_.node_of(to_key(id));
-    slot = {word, ctxt, node};
+    slot = {id.sym.word(), id.span.ctxt.id, node};
     return node;
   }
   template <typename F>
@@ -449,7 +469,7 @@ class DceAnalyzer : public visit::Visit {
   // declarations a use met now is attributed to.
   static constexpr size_t kNoScope = SIZE_MAX;
   size_t path_scope_ = kNoScope;
-  std::optional<IdentKey> current_class_, current_fn_, current_interface_;
+  OwnName current_class_, current_fn_, current_interface_;
   void visit_body(const Stmt& s) {
     statement_if_ = s.get_if<IfStmt>();
     visit_stmt(s);
@@ -613,7 +633,7 @@ void DceAnalyzer::visit_fn_decl(const FnDecl& f) {
   site(f.ident, true);
   const IdentKey k = to_key(f.ident);
   with_path(k, [&] {
-    Restore<std::optional<IdentKey>> r(current_fn_, k);
+    Restore<OwnName> r(current_fn_, own(k));
     visit_function(*f.function);
   });
   if (!f.function->decorators.empty()) read(f.ident);
@@ -623,7 +643,7 @@ void DceAnalyzer::visit_class_decl(const ClassDecl& c) {
   site(c.ident, true);
   const IdentKey k = to_key(c.ident);
   with_path(k, [&] {
-    Restore<std::optional<IdentKey>> r(current_class_, k);
+    Restore<OwnName> r(current_class_, own(k));
     visit_class(*c.class_);
   });
   if (!c.class_->decorators.empty()) read(c.ident);
@@ -633,7 +653,7 @@ void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
   site(i.id, true);
   const IdentKey k = to_key(i.id);
   with_path(k, [&] {
-    Restore<std::optional<IdentKey>> r(current_interface_, k);
+    Restore<OwnName> r(current_interface_, own(k));
     if (i.type_params) visit_ts_type_param_decl(**i.type_params);
     visit_ts_expr_with_type_args_list(i.extends);
     visit_ts_interface_body(i.body);
@@ -661,7 +681,7 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
     if (name && (init.is<FnExpr>() || init.is<ArrowExpr>())) {
       const IdentKey k = to_key(*name);
       with_path(k, [&] {
-        Restore<std::optional<IdentKey>> r(current_fn_, k);
+        Restore<OwnName> r(current_fn_, own(k));
         visit_expr(init);
       });
     } else {
