@@ -51,7 +51,13 @@ struct DceData {
     uint32_t head = kNoNode;
     // The names in the chain, or more than kChainLimit once they are in `node_ids`.
     uint32_t size = 0;
+    // One bit (name_bit) for each name in the chain: a name whose bit is clear is not in it,
+    // which tells most names met first without a walk of the chain.
+    uint64_t names = 0;
   };
+  static uint64_t name_bit(const Atom& sym) {
+    return uint64_t{1} << ((sym.word() * 0x9E3779B97F4A7C15ull) >> 58);
+  }
   std::vector<CtxtNodes> by_ctxt;
   std::vector<uint32_t> next_in_ctxt;
   absl::flat_hash_map<ast::IdentKey, uint32_t> node_ids;

@@ -16,11 +16,14 @@ uint32_t DceData::node_of(const IdentKey& k) {
   const uint32_t fresh = static_cast<uint32_t>(node_keys.size());
   uint32_t next = kNoNode;
   if (slot.size <= kChainLimit) {
-    for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n])
-      if (node_keys[n].sym == k.sym) return n;
+    const uint64_t bit = name_bit(k.sym);
+    if (slot.names & bit)
+      for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n])
+        if (node_keys[n].sym == k.sym) return n;
     if (slot.size < kChainLimit) {
       next = slot.head;
       slot.head = fresh;
+      slot.names |= bit;
       ++slot.size;
     } else {
       // The context is crowded: its names go to the map from now on.
@@ -109,6 +112,7 @@ std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
   if (c >= by_ctxt.size()) return std::nullopt;
   const CtxtNodes& slot = by_ctxt[c];
   if (slot.size <= kChainLimit) {
+    if (!(slot.names & name_bit(k.sym))) return std::nullopt;
     for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n])
       if (node_keys[n].sym == k.sym) return n;
     return std::nullopt;
