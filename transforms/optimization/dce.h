@@ -75,6 +75,9 @@ struct DceData {
     UseCounts uses;
   };
   std::vector<Edge> edges;
+  // The nodes of the declarations the analysis attributed code to, once or more each: every
+  // edge starts at one of them.
+  std::vector<uint32_t> path_nodes;
   // Members of a group of two or more declarations that use each other (set by
   // discount_closed_cycles; empty or shorter when there is none).
   std::vector<uint8_t> in_group;

@@ -70,6 +70,7 @@ void DceData::clear() {
   has_counts.clear();
   top_level.clear();
   edges.clear();
+  path_nodes.clear();
   in_group.clear();
   context_dependent = false;
   regions.clear();
@@ -140,12 +141,18 @@ void discount_closed_cycles(DceData& data) {
   if (data.edges.empty()) return;
   const uint32_t n = static_cast<uint32_t>(data.node_keys.size());
   // Every member of a group of two or more has an edge to another member, which has edges of
-  // its own: without such an edge there is no group, and nothing to discount.
+  // its own: without an edge to a node that may have some (a declaration code was
+  // attributed to) there is no group, and nothing to discount.
   {
-    std::vector<uint8_t> has_out(n, 0);
-    for (const DceData::Edge& e : data.edges) has_out[e.from] = 1;
+    std::vector<uint8_t> may_have_out(n, 0);
+    for (uint32_t v : data.path_nodes) may_have_out[v] = 1;
     bool chain = false;
-    for (const DceData::Edge& e : data.edges) chain = chain || (e.from != e.to && has_out[e.to]);
+    for (const DceData::Edge& e : data.edges) {
+      if (e.from != e.to && may_have_out[e.to]) {
+        chain = true;
+        break;
+      }
+    }
     if (!chain) return;
   }
   // The successors of every node in one array (offsets by node), filled from the edge list in
@@ -405,6 +412,7 @@ class DceAnalyzer : public visit::Visit {
   template <typename F>
   void with_path(const IdentKey& id, F&& body) {
     const uint32_t node = data_.node_of(id);
+    data_.path_nodes.push_back(node);
     std::vector<uint32_t>& path = scopes_.back().decl_path;
     const size_t old = path.size();
     path.push_back(node);
