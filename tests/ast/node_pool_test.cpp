@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ast/box.h"
+#include "ast/list_alloc.h"
 #include "ast/node_pool.h"
 
 namespace zek::ast {
@@ -110,6 +111,55 @@ TEST_F(NodePool, ThreadKeepsSpareChunksForItsLargestTree) {
     EXPECT_LE(kept, c.kept_at_most) << c.chunks;
     // The second tree of the same size is carved from the kept chunks.
     EXPECT_EQ(kept_after_second, kept) << c.chunks;
+  }
+}
+
+// Frees that go back and forth between chunks (a rewritten tree holds the parse's nodes and
+// a pass's side by side): within one drop, outside any drop, and on a thread that only frees
+// and then ends, for two chunks and for many. A
+// chunk comes back once its last node is freed and not before: nodes still live keep their
+// values until they go too.
+TEST_F(NodePool, FreesAlternatingBetweenChunksReleaseEveryChunk) {
+  const size_t per_chunk = (detail::kChunkBytes - detail::kChunkHeaderBytes) / 16;
+  enum class Where { OneDrop, NoDrop, ThreadThatEnds };
+  for (size_t chunks : {2, 3, 8, 9, 17}) {
+    for (Where where : {Where::OneDrop, Where::NoDrop, Where::ThreadThatEnds}) {
+      Box<Small> keep(Small{1, 1});
+      const size_t base = node_pool_bytes_in_use();
+      std::vector<Box<Small>> made;
+      made.reserve(chunks * per_chunk);
+      for (size_t i = 0; i < chunks * per_chunk; ++i) made.emplace_back(Small{static_cast<int>(i), 0});
+      {
+        List<Box<Small>> more(per_chunk + 1);  // every node made sits in a retired chunk
+      }
+      // Round robin over the chunks: one node of each in turn.
+      std::vector<Box<Small>> first_half, second_half;
+      for (size_t k = 0; k < per_chunk; ++k)
+        for (size_t c = 0; c < chunks; ++c)
+          (k < per_chunk / 2 ? first_half : second_half).push_back(std::move(made[c * per_chunk + k]));
+      auto free_all = [&](std::vector<Box<Small>>& boxes) {
+        if (where == Where::OneDrop) {
+          DropBatch batch;
+          boxes.clear();
+        } else {
+          boxes.clear();
+        }
+      };
+      auto run = [&] {
+        free_all(first_half);
+        for (size_t i = 0; i < second_half.size(); i += 101)
+          EXPECT_EQ(second_half[i]->a % static_cast<int>(per_chunk), static_cast<int>(i / chunks + per_chunk / 2));
+        free_all(second_half);
+      };
+      if (where == Where::ThreadThatEnds) {
+        std::thread t(run);
+        t.join();
+      } else {
+        run();
+      }
+      EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes) << chunks << " chunks";
+      EXPECT_EQ(keep->a, 1);
+    }
   }
 }
 
