@@ -118,9 +118,13 @@ void BM_KotlinStages(benchmark::State& state) {
     HygieneGlobals::Scope hygiene(*env->hygiene);
     auto pass_options = driver::kotlin_pass_options(*options);
     auto chain = stages.run("before_chain", [&] {
+      // As the pipeline does: the preparation's walk takes the census the chain starts from.
+      driver::ModuleCensus census;
       auto names = driver::prepare_kotlin_names(
-          *module, driver::load_import_declarations(*env, pass_options.artifact_declarations), true);
-      return driver::build_kotlin_pass_chain(driver::kotlin_pass_config(pass_options), std::move(names));
+          *module, driver::load_import_declarations(*env, pass_options.artifact_declarations), true, &census);
+      auto built = driver::build_kotlin_pass_chain(driver::kotlin_pass_config(pass_options), std::move(names));
+      built.use_first_census(std::move(census));
+      return built;
     });
     if (!stages.run("chain", [&] { return chain.run(*module).has_value(); })) {
       state.SkipWithError("the chain failed");
