@@ -1,6 +1,7 @@
 #pragma once
 // Small fieldless enums of the tree: operators and keywords with their fixed texts, and the
 // shared fieldless enums. An operator's discriminant indexes its text table.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -52,13 +53,36 @@ inline constexpr std::string_view kTsKeywordTexts[] = {"any",    "unknown", "num
                                                        "bigint", "string",  "symbol", "void",   "undefined",
                                                        "null",   "never",   "intrinsic"};
 
-std::string_view operator_text(BinaryOperator op);
-std::string_view operator_text(AssignOperator op);
-std::string_view operator_text(UpdateOperator op);
-std::string_view operator_text(UnaryOperator op);
-std::string_view operator_text(TsTypeOperatorOp op);
-std::string_view operator_text(MetaPropName op);
-std::string_view operator_text(VarDeclKind op);
+namespace ops_detail {
+// The text at `i`, or "" past the end of the table.
+template <size_t N>
+constexpr std::string_view pick(const std::string_view (&table)[N], uint8_t i) {
+  return i < N ? table[i] : std::string_view();
+}
+}  // namespace ops_detail
+
+// Inline: the printers ask for an operator's text at every operator they print.
+constexpr std::string_view operator_text(BinaryOperator op) {
+  return ops_detail::pick(kBinaryOperatorTexts, static_cast<uint8_t>(op));
+}
+constexpr std::string_view operator_text(AssignOperator op) {
+  return ops_detail::pick(kAssignOperatorTexts, static_cast<uint8_t>(op));
+}
+constexpr std::string_view operator_text(UpdateOperator op) {
+  return ops_detail::pick(kUpdateOperatorTexts, static_cast<uint8_t>(op));
+}
+constexpr std::string_view operator_text(UnaryOperator op) {
+  return ops_detail::pick(kUnaryOperatorTexts, static_cast<uint8_t>(op));
+}
+constexpr std::string_view operator_text(TsTypeOperatorOp op) {
+  return ops_detail::pick(kTsTypeOperatorTexts, static_cast<uint8_t>(op));
+}
+constexpr std::string_view operator_text(MetaPropName op) {
+  return ops_detail::pick(kMetaPropTexts, static_cast<uint8_t>(op));
+}
+constexpr std::string_view operator_text(VarDeclKind op) {
+  return ops_detail::pick(kVarDeclKindTexts, static_cast<uint8_t>(op));
+}
 std::string_view target_language_name(TargetLanguage t);
 
 // Variant names (the debug form) of the fieldless enums above.
@@ -67,6 +91,8 @@ std::string_view variant_name(AccessModifier v);
 std::string_view variant_name(MappedTypeModifier v);
 std::string_view variant_name(TsKeywordKind v);
 // The keyword a keyword type stands for ("any", "unknown", ...).
-std::string_view keyword_text(TsKeywordKind v);
+constexpr std::string_view keyword_text(TsKeywordKind v) {
+  return ops_detail::pick(kTsKeywordTexts, static_cast<uint8_t>(v));
+}
 
 }  // namespace zek::ast
