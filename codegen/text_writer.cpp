@@ -1,5 +1,7 @@
 #include "codegen/text_writer.h"
 
+#include "common/diagnostics.h"
+
 #include <algorithm>
 #include <array>
 #include <type_traits>
@@ -145,6 +147,118 @@ void BasicTextWriter::record_slow(uint32_t pos, size_t at) {
   entries_->push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
 }
 
+// ---- runs
+namespace {
+// Sets a text's length without touching its bytes (within its capacity).
+void set_length(std::string& s, size_t n) {
+  s.resize_and_overwrite(n, [](char*, size_t m) noexcept { return m; });
+}
+}  // namespace
+
+void BasicTextWriter::take_room() {
+  pos_ = out_.size();
+  set_length(out_, out_.capacity());
+  base_ = out_.data();
+  room_ = out_.size();
+  lim_ = at_line_start_ ? 0 : room_;
+}
+
+void BasicTextWriter::give_back_room() {
+  set_length(out_, pos_);
+  base_ = nullptr;
+  room_ = 0;
+  lim_ = 0;
+}
+
+void BasicTextWriter::make_room(size_t total) {
+  if (total <= room_) return;
+  // Only the text written so far is copied into the new room.
+  set_length(out_, pos_);
+  out_.reserve(std::max(room_ * 2, total));
+  take_room();
+}
+
+// Mostly a line's first text: shallow indentation and a short text with room taken, which is
+// one fixed-width store of spaces and a few more for the text, then the line's waiting
+// position; anything else takes the general step.
+void BasicTextWriter::run_write_slow(std::string_view text, const SourceSpan* span) {
+  const size_t n = text.size();
+  const size_t spaces = size_t(indent_) * 4;
+  if (at_line_start_ && !span && n - 1 < kShortCopy && spaces <= kSpaces.size() &&
+      pos_ + kSpaces.size() + n <= room_) [[likely]] {
+    const size_t at = pos_ + spaces;
+    std::memcpy(base_ + pos_, kSpaces.data(), kSpaces.size());
+    copy_bytes(base_ + at, text.data(), n);
+    pos_ = at + n;
+    at_line_start_ = false;
+    lim_ = room_;
+    const uint32_t pos = pending_pos_;
+    if (pos == 0) return;
+    pending_pos_ = 0;
+    if (entries_) push_point(pos, at);
+    return;
+  }
+  run_write_general(text, span);
+}
+
+void BasicTextWriter::run_write_general(std::string_view text, const SourceSpan* span) {
+  if (text.empty()) return;
+  if (runs_ == 0) [[unlikely]] internal_error("the text writer was written through a run that is not open");
+  const bool fresh = at_line_start_;
+  const size_t spaces = fresh ? size_t(indent_) * 4 : 0;
+  const size_t n = text.size();
+  const size_t at = pos_ + spaces;
+  // Shallow indentation is one fixed-width store of the whole run of spaces, which may reach
+  // into the text's place (the text is copied over it) or past it: the room covers the run.
+  const bool short_indent = spaces <= kSpaces.size();
+  make_room(fresh && short_indent ? std::max(at + n, pos_ + kSpaces.size()) : at + n);
+  if (fresh) {
+    if (short_indent) [[likely]] {
+      std::memcpy(base_ + pos_, kSpaces.data(), kSpaces.size());
+    } else {
+      std::memset(base_ + pos_, ' ', spaces);
+    }
+  }
+  copy_bytes(base_ + at, text.data(), n);
+  pos_ = at + n;
+  if (fresh) {
+    at_line_start_ = false;
+    lim_ = room_;
+    if (pending_pos_ != 0) {
+      const uint32_t pos = pending_pos_;
+      pending_pos_ = 0;
+      if (entries_) push_point(pos, at);
+    }
+  }
+  if (span) push_span_points(*span, at, n);
+}
+
+void BasicTextWriter::run_newline() {
+  if (runs_ == 0) [[unlikely]] internal_error("the text writer was written through a run that is not open");
+  make_room(pos_ + 1);
+  base_[pos_++] = '\n';
+  lim_ = 0;
+}
+
+// Mostly a short text within a line whose span has both ends: the text is a few stores, and
+// both points are appended at once when the list has room for them and the first is at a new
+// place; anything else takes the general steps.
+void BasicTextWriter::run_write_with_points(SourceSpan span, std::string_view text) {
+  const size_t n = text.size();
+  const size_t at = pos_;
+  if (n == 0 || at + n > lim_) [[unlikely]]
+    return run_write_slow(text, &span);
+  copy_bytes(base_ + at, text.data(), n);
+  pos_ = at + n;
+  std::vector<SourceMapEntry>& v = *entries_;
+  if (span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ || at + n > UINT32_MAX ||
+      v.capacity() - v.size() < 2) [[unlikely]]
+    return push_span_points(span, at, n);
+  last_point_at_ = at + n;
+  v.push_back(SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)});
+  v.push_back(SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)});
+}
+
 void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
   // About one point for every five source bytes; the room is taken at once, which spares the
   // copies and the peak of growing step by step. A module built by passes may carry any span,
@@ -152,18 +266,27 @@ void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
   constexpr size_t kMaxEstimate = size_t(32) << 20;
   if (module.lo.value == 0 || module.lo.is_reserved() || module.hi.value <= module.lo.value) return;
   const size_t source = std::min<size_t>(module.hi.value - module.lo.value, kMaxEstimate);
-  out_.reserve(out_.size() + source * text_eighths / 8);
+  const size_t more = source * text_eighths / 8;
+  if (runs_ != 0) {
+    make_room(pos_ + more);
+  } else {
+    out_.reserve(out_.size() + more);
+  }
   if (entries_) entries_->reserve(entries_->size() + source / 4);
 }
 
+std::string_view BasicTextWriter::kotlin_operator_text(std::string_view text) {
+  if (text == "&") return "and";
+  if (text == "|") return "or";
+  if (text == "^") return "xor";
+  if (text == "<<") return "shl";
+  if (text == ">>") return "shr";
+  if (text == ">>>") return "ushr";
+  return text;
+}
+
 EmitResult BasicTextWriter::write_kotlin_operator(std::string_view text, OptSpan span) {
-  if (text == "&") text = "and";
-  else if (text == "|") text = "or";
-  else if (text == "^") text = "xor";
-  else if (text == "<<") text = "shl";
-  else if (text == ">>") text = "shr";
-  else if (text == ">>>") text = "ushr";
-  return write(span, text);
+  return write(span, kotlin_operator_text(text));
 }
 
 }  // namespace zek::codegen

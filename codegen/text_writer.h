@@ -7,6 +7,10 @@
 // wanted, records where each position landed in the output (its byte offset; the map writer
 // turns offsets into lines and UTF-16 columns).
 //
+// A printer may print a module inside a run (BasicTextWriter::Run) through a RunWriter: the
+// writer then appends through its own cursor into room taken in the text ahead of time, and
+// sets the text's length when the run closes.
+//
 // Every operation returns success or an error; a printer stops at the first error and passes
 // it up unchanged. BasicTextWriter itself never fails.
 #include <cstdint>
@@ -91,12 +95,33 @@ class TextWriter {
 // operators as Kotlin's infix words; the others write every operator as given.
 enum class WriterDialect : uint8_t { Plain, Kotlin };
 
+class RunWriter;
+
 class BasicTextWriter final : public TextWriter {
  public:
   // `out` and `entries` are the driver's and outlive the writer; the writer only appends to
   // them. Without `entries` no position is kept or recorded.
   explicit BasicTextWriter(std::string& out, std::vector<SourceMapEntry>* entries = nullptr,
                            WriterDialect dialect = WriterDialect::Plain);
+
+  // A stretch of printing (a module's print) during which the text's room past its end is the
+  // writer's, written through a RunWriter with the writer's own cursor; the text's length is
+  // set when the run closes (also on an error or an exception). While a run is open only a
+  // RunWriter writes, and nothing reads the text. Runs nest; the outermost one counts.
+  class Run {
+   public:
+    explicit Run(BasicTextWriter& w) : w_(w) {
+      if (w_.runs_++ == 0) w_.take_room();
+    }
+    ~Run() {
+      if (--w_.runs_ == 0) w_.give_back_room();
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+   private:
+    BasicTextWriter& w_;
+  };
 
   EmitResult increase_indent() override {
     ++indent_;
@@ -202,6 +227,8 @@ class BasicTextWriter final : public TextWriter {
   // The first text of a line, after the line's indentation and its waiting position.
   [[gnu::noinline]] void write_line_start(std::string_view text);
   [[gnu::noinline]] EmitResult write_kotlin_operator(std::string_view text, OptSpan span);
+  // The Kotlin dialect's word for a bitwise or shift operator; any other text as given.
+  static std::string_view kotlin_operator_text(std::string_view text);
   [[gnu::always_inline]] EmitResult write_char(char c) {
     if (at_line_start_) [[unlikely]] {
       write_line_start(std::string_view(&c, 1));
@@ -287,6 +314,81 @@ class BasicTextWriter final : public TextWriter {
   }
   [[gnu::noinline]] void record_slow(uint32_t pos, size_t at);
 
+  // ---- writing inside a run (the steps of RunWriter)
+  friend class RunWriter;
+  // A write of n bytes takes the inline way when pos_ + n <= lim_: within the room and not at
+  // a line start (lim_ is 0 there and outside a run); the first text of a line and growth take
+  // the out-of-line step.
+  [[gnu::always_inline]] void run_write(OptSpan span, std::string_view text) {
+    // Text with points is written out of line: the printers' frames stay small where they
+    // nest, and the text without points (most of it) is a few inlined instructions.
+    if (span && entries_) return run_write_with_points(*span, text);
+    const size_t n = text.size();
+    if (pos_ + n <= lim_) [[likely]] {
+      copy_bytes(base_ + pos_, text.data(), n);
+      pos_ += n;
+      return;
+    }
+    run_write_slow(text, nullptr);
+  }
+  [[gnu::always_inline]] void run_char(char c) {
+    if (pos_ < lim_) [[likely]] {
+      base_[pos_++] = c;
+      return;
+    }
+    run_write_slow(std::string_view(&c, 1), nullptr);
+  }
+  [[gnu::always_inline]] void run_line() {
+    pending_pos_ = 0;
+    if (at_line_start_) return;
+    at_line_start_ = true;
+    if (pos_ < lim_) [[likely]] {
+      base_[pos_++] = '\n';
+      lim_ = 0;
+      return;
+    }
+    run_newline();
+  }
+  [[gnu::always_inline]] void run_point(SourcePos pos) {
+    if (!entries_ || pos.value == 0) return;
+    if (at_line_start_) {
+      pending_pos_ = pos.value;
+    } else {
+      push_point(pos.value, pos_);
+    }
+  }
+  void run_source_pos(SourcePos pos) {
+    if (!entries_) return;
+    if (at_line_start_) {
+      pending_pos_ = pos.value;
+    } else if (pos.value != 0) {
+      push_point(pos.value, pos_);
+    }
+  }
+  [[gnu::noinline]] void run_write_with_points(SourceSpan span, std::string_view text);
+  // Every write of a run that leaves the inline way: `text` (after the indentation and at the
+  // waiting position of a fresh line), with `span`'s ends (when given) recorded around it. An
+  // empty text writes and records nothing.
+  [[gnu::noinline]] void run_write_slow(std::string_view text, const SourceSpan* span);
+  [[gnu::noinline]] void run_write_general(std::string_view text, const SourceSpan* span);
+  // The line end of run_line, when it leaves the inline way.
+  [[gnu::noinline]] void run_newline();
+  // The text's room becomes the writer's (the text's length the whole room), and back (its
+  // length what was written).
+  void take_room();
+  void give_back_room();
+  // Room for `total` bytes of text, at least, growing by doubling.
+  void make_room(size_t total);
+
+  // The cursor of a run: where the next byte goes in the text's buffer `base_`, the end of the
+  // inline way (see run_write), and the room taken (the text's length until the run closes).
+  char* base_ = nullptr;
+  size_t pos_ = 0;
+  size_t lim_ = 0;
+  size_t room_ = 0;
+  // Open runs.
+  uint32_t runs_ = 0;
+
   std::string& out_;
   std::vector<SourceMapEntry>* entries_;
   // Entries before this index were recorded by someone else; de-duplication looks only at
@@ -301,6 +403,58 @@ class BasicTextWriter final : public TextWriter {
   // A point fell beyond the offsets a point can hold.
   bool points_overflowed_ = false;
   WriterDialect dialect_;
+};
+
+// The writer's operations for a printer that prints inside a run: the same names and the same
+// text and points as BasicTextWriter's, written through the run's cursor.
+class RunWriter {
+ public:
+  explicit RunWriter(BasicTextWriter& w) : w_(w) {}
+
+  BasicTextWriter& basic() const { return w_; }
+  EmitResult increase_indent() { return w_.increase_indent(); }
+  EmitResult decrease_indent() { return w_.decrease_indent(); }
+  [[gnu::always_inline]] EmitResult write_semi(OptSpan span = std::nullopt) { return write(span, ";"); }
+  [[gnu::always_inline]] EmitResult write_space() {
+    w_.run_char(' ');
+    return {};
+  }
+  [[gnu::always_inline]] EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) {
+    return write(span, text);
+  }
+  [[gnu::always_inline]] EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) {
+    if (w_.dialect_ == WriterDialect::Kotlin) [[unlikely]] text = BasicTextWriter::kotlin_operator_text(text);
+    return write(span, text);
+  }
+  [[gnu::always_inline]] EmitResult write_text(std::string_view text) { return write(std::nullopt, text); }
+  [[gnu::always_inline]] EmitResult write_text_alt(std::string_view text) { return write(std::nullopt, text); }
+  [[gnu::always_inline]] EmitResult write_line() {
+    w_.run_line();
+    return {};
+  }
+  [[gnu::always_inline]] EmitResult write_spanned(std::string_view text, SourceSpan span) { return write(span, text); }
+  [[gnu::always_inline]] EmitResult write_comment(std::string_view text) { return write(std::nullopt, text); }
+  [[gnu::always_inline]] EmitResult write_literal(std::string_view text, SourceSpan span) { return write(span, text); }
+  [[gnu::always_inline]] EmitResult write_raw(std::string_view text) { return write(std::nullopt, text); }
+  [[gnu::always_inline]] EmitResult write_symbol(std::string_view text, SourceSpan span) { return write(span, text); }
+  [[gnu::always_inline]] EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) {
+    return write(span, text);
+  }
+  bool has_source_map() const { return w_.has_source_map(); }
+  EmitResult add_source_pos(SourcePos pos) {
+    w_.run_source_pos(pos);
+    return {};
+  }
+  [[gnu::always_inline]] void add_point(SourcePos pos) { w_.run_point(pos); }
+  EmitResult commit_pending_semi() { return {}; }
+  bool at_line_start() const { return w_.at_line_start(); }
+
+ private:
+  [[gnu::always_inline]] EmitResult write(OptSpan span, std::string_view text) {
+    w_.run_write(span, text);
+    return {};
+  }
+  BasicTextWriter& w_;
 };
 
 class WriterRef {

@@ -37,13 +37,14 @@ inline constexpr uint32_t kNoSpaceWhenEmpty = 1u << 18;
 
 class JsEmitter {
  public:
-  // The printer writes through the basic writer only, so that its writes are direct calls
-  // (most of them inlined) rather than calls through the writer interface.
+  // The printer writes through the basic writer only, inside a run of it (a module's print),
+  // so that its writes are a few inlined instructions on the writer's own cursor rather than
+  // calls through the writer interface.
   JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
             std::shared_ptr<CommentStore> comments, EmitterConfig config);
   virtual ~JsEmitter() = default;
 
-  BasicTextWriter& writer() { return *owned_writer_; }
+  RunWriter& writer() { return wr_; }
   const EmitterConfig& config() const { return cfg_; }
 
   // ---- frame and comments
@@ -308,7 +309,7 @@ class JsEmitter {
   // the whole print, so that printing a chain allocates nothing.
   std::vector<const ast::Expr*> chain_nodes_;
   std::unique_ptr<BasicTextWriter> owned_writer_;
-  BasicTextWriter& wr_;
+  RunWriter wr_;
   std::shared_ptr<const SourceFileMap> files_;
   std::shared_ptr<CommentStore> comments_;
   EmitterConfig cfg_;

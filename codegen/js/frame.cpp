@@ -21,6 +21,8 @@ JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr
 }
 
 EmitResult JsEmitter::emit_module(const Module& m) {
+  // The whole module is printed in one run of the writer: its text's length is set at the end.
+  BasicTextWriter::Run run(wr_.basic());
   drop_comments_if_empty();
   ZEK_EMIT(comments_at(m.span.lo));
   if (m.body.empty() && m.span.lo.value != 0) ZEK_EMIT(wr_.add_source_pos(m.span.lo));

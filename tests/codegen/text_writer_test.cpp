@@ -9,21 +9,24 @@
 namespace zek::codegen {
 namespace {
 
-using Step = std::function<void(BasicTextWriter&)>;
+// A writer step, as the basic writer's own operation and as the same operation of a printer
+// writing inside a run: both must give the same text and points.
+struct Step {
+  std::function<void(BasicTextWriter&)> plain;
+  std::function<void(RunWriter&)> in_run;
+};
+#define ZEK_STEP(body) \
+  Step { [=](BasicTextWriter& w) { body; }, [=](RunWriter& w) { body; } }
 
 SourceSpan sp(uint32_t lo, uint32_t hi) { return SourceSpan(SourcePos(lo), SourcePos(hi)); }
 
-Step indent() { return [](BasicTextWriter& w) { (void)w.increase_indent(); }; }
-Step line() { return [](BasicTextWriter& w) { (void)w.write_line(); }; }
-Step pos(uint32_t p) { return [p](BasicTextWriter& w) { (void)w.add_source_pos(SourcePos(p)); }; }
-Step punct(std::string t) { return [t](BasicTextWriter& w) { (void)w.write_punct(t); }; }
-Step punct_at(std::string t, SourceSpan s) {
-  return [t, s](BasicTextWriter& w) { (void)w.write_punct(t, s); };
-}
-Step raw(std::string t) { return [t](BasicTextWriter& w) { (void)w.write_raw(t); }; }
-Step literal(std::string t, SourceSpan s) {
-  return [t, s](BasicTextWriter& w) { (void)w.write_literal(t, s); };
-}
+Step indent() { return ZEK_STEP((void)w.increase_indent()); }
+Step line() { return ZEK_STEP((void)w.write_line()); }
+Step pos(uint32_t p) { return ZEK_STEP((void)w.add_source_pos(SourcePos(p))); }
+Step punct(std::string t) { return ZEK_STEP((void)w.write_punct(t)); }
+Step punct_at(std::string t, SourceSpan s) { return ZEK_STEP((void)w.write_punct(t, s)); }
+Step raw(std::string t) { return ZEK_STEP((void)w.write_raw(t)); }
+Step literal(std::string t, SourceSpan s) { return ZEK_STEP((void)w.write_literal(t, s)); }
 
 struct WriterCase {
   const char* name;
@@ -105,14 +108,64 @@ TEST(BasicTextWriter, EdgeCases) {
     std::string out;
     std::vector<SourceMapEntry> entries;
     BasicTextWriter w(out, &entries);
-    for (const auto& step : c.steps) step(w);
+    for (const auto& step : c.steps) step.plain(w);
     EXPECT_EQ(out, c.text) << c.name;
     EXPECT_EQ(resolve_source_map_places(out, entries), c.places) << c.name;
     const OutputPlaces::Place end = OutputPlaces(out).at(out.size());
     EXPECT_EQ(end.line, c.line) << c.name;
     EXPECT_EQ(end.column, c.column) << c.name;
     EXPECT_TRUE(w.has_source_map()) << c.name;
+
+    // The same steps inside a run, from a text with no room yet and from one with plenty.
+    for (const size_t room : {size_t(0), size_t(4096)}) {
+      std::string run_out;
+      run_out.reserve(room);
+      std::vector<SourceMapEntry> run_entries;
+      BasicTextWriter rw(run_out, &run_entries);
+      {
+        BasicTextWriter::Run run(rw);
+        RunWriter r(rw);
+        for (const auto& step : c.steps) step.in_run(r);
+      }
+      EXPECT_EQ(run_out, c.text) << c.name << " (in a run, room " << room << ")";
+      EXPECT_EQ(run_entries, entries) << c.name << " (in a run, room " << room << ")";
+    }
   }
+}
+
+// Inside a run the text's bytes past what was written are room, not text: the text's length
+// is set when the outermost run closes, and its room grows (keeping what was written) as the
+// text does, also when taken again for a module's print.
+TEST(BasicTextWriter, RunsSetTheTextWhenTheyClose) {
+  std::string out = "head;";
+  std::vector<SourceMapEntry> entries;
+  BasicTextWriter w(out, &entries);
+  {
+    BasicTextWriter::Run run(w);
+    RunWriter r(w);
+    (void)r.write_line();  // a new writer stands at a line start: nothing to end
+    for (int i = 0; i < 12; ++i) (void)r.increase_indent();
+    {
+      BasicTextWriter::Run inner(w);
+      (void)r.add_source_pos(SourcePos(3));
+      (void)r.write_raw(std::string(40, 'a'));
+    }
+    EXPECT_GE(out.size(), 5u + 48 + 40);  // still the run's room
+    w.reserve_for(sp(1, 1001), 8);
+    EXPECT_GE(out.capacity(), 5u + 48 + 40 + 1000);
+    (void)r.write_symbol("name", sp(7, 11));
+    (void)r.write_space();
+    (void)r.write_line();
+    (void)r.write_line();
+    for (int i = 0; i < 12; ++i) (void)r.decrease_indent();
+    (void)r.write_punct(std::string(3000, 'b'));
+  }
+  const std::string want = "head;" + std::string(48, ' ') + std::string(40, 'a') + "name \n" + std::string(3000, 'b');
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{3, 53}, {7, 93}, {11, 97}}));
+  // Outside the run the writer's own operations go on at the text's end.
+  (void)w.write_raw("c");
+  EXPECT_EQ(out, want + "c");
 }
 
 TEST(BasicTextWriter, WithoutSourceMapKeepsNoPositions) {
