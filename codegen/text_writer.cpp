@@ -233,6 +233,12 @@ void BasicTextWriter::run_write_general(std::string_view text, const SourceSpan*
   if (span) push_span_points(*span, at, n);
 }
 
+void BasicTextWriter::run_word_slow(uint64_t bytes, size_t n) {
+  char text[8];
+  std::memcpy(text, &bytes, 8);
+  run_write_slow(std::string_view(text, n), nullptr);
+}
+
 void BasicTextWriter::run_newline() {
   if (runs_ == 0) [[unlikely]] internal_error("the text writer was written through a run that is not open");
   make_room(pos_ + 1);

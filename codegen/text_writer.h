@@ -338,6 +338,27 @@ class BasicTextWriter final : public TextWriter {
     }
     run_write_slow(std::string_view(&c, 1), nullptr);
   }
+  // A short text held in a word (its bytes from the lowest, at most 8): one 8-byte store
+  // where the room allows (the bytes past the text are room again).
+  [[gnu::always_inline]] void run_word(uint64_t bytes, size_t n) {
+    if (pos_ + 8 <= lim_) [[likely]] {
+      std::memcpy(base_ + pos_, &bytes, 8);
+      pos_ += n;
+      return;
+    }
+    run_word_slow(bytes, n);
+  }
+  [[gnu::noinline]] void run_word_slow(uint64_t bytes, size_t n);
+  // The same with a point at the text's start, recorded last (so that its rare out-of-line
+  // step ends the caller); false, having done nothing, where the inline way is closed.
+  [[gnu::always_inline]] bool run_word_at(SourcePos lo, uint64_t bytes, size_t n) {
+    const size_t at = pos_;
+    if (at + 8 > lim_) [[unlikely]] return false;
+    std::memcpy(base_ + at, &bytes, 8);
+    pos_ = at + n;
+    if (entries_ && lo.value != 0) push_point(lo.value, at);
+    return true;
+  }
   [[gnu::always_inline]] void run_line() {
     pending_pos_ = 0;
     if (at_line_start_) return;
@@ -439,6 +460,17 @@ class RunWriter {
   [[gnu::always_inline]] EmitResult write_symbol(std::string_view text, SourceSpan span) { return write(span, text); }
   [[gnu::always_inline]] EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) {
     return write(span, text);
+  }
+  // A text of at most 8 bytes held in a word, its first byte the lowest (a short name's atom
+  // holds its text so): write_text of those bytes.
+  [[gnu::always_inline]] EmitResult write_word(uint64_t bytes, size_t n) {
+    w_.run_word(bytes, n);
+    return {};
+  }
+  // write_word after add_point(lo), within a line only: false, having done nothing, at a line
+  // start or where the room ends.
+  [[gnu::always_inline]] bool write_word_at(SourcePos lo, uint64_t bytes, size_t n) {
+    return w_.run_word_at(lo, bytes, n);
   }
   bool has_source_map() const { return w_.has_source_map(); }
   EmitResult add_source_pos(SourcePos pos) {

@@ -266,6 +266,8 @@ class JsEmitter {
     if (comments_ && comments_->empty()) comments_.reset();
   }
   [[gnu::noinline]] EmitResult emit_ident_text(std::string_view name);
+  // emit_ident's general step.
+  [[gnu::noinline]] EmitResult emit_ident_any(const ast::Ident& id);
   // The comma a comma list may end with, for the formats that keep or always write one.
   [[gnu::noinline]] EmitResult emit_trailing_comma(SourceSpan parent, ast::ListFormat format);
   // Whether a block has no comment to print before its closing brace.

@@ -71,13 +71,26 @@ bool at_least_1e16(const BigIntValue& v) {
 
 }  // namespace
 
+// Most names are short (held in the atom's word), need no change of form, and are printed
+// within a line without comments: one store and a point, in a step without a frame.
 EmitResult JsEmitter::emit_ident(const Ident& id) {
+  const Atom& sym = id.sym;
+  if (!comments_ && !id.optional && plain_names_ && sym.kind() == Atom::Kind::Inline && sym.json_plain() &&
+      wr_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
+    return {};
+  return emit_ident_any(id);
+}
+
+EmitResult JsEmitter::emit_ident_any(const Ident& id) {
   ZEK_EMIT(comments_at(id.span.lo));
   ZEK_EMIT(commit());
   ZEK_EMIT(record(id.span.lo));
   // A name the atom knows to need no JSON escape holds no backslash, and is written as it
-  // stands unless the printer cuts names or escapes them.
-  if (!plain_names_ || !id.sym.json_plain()) [[unlikely]] {
+  // stands unless the printer cuts names or escapes them; a short one is held in the atom's
+  // word itself and written from there in one store.
+  if (plain_names_ && id.sym.kind() == Atom::Kind::Inline && id.sym.json_plain()) [[likely]] {
+    ZEK_EMIT(wr_.write_word(id.sym.inline_bytes(), id.sym.inline_size()));
+  } else if (!plain_names_ || !id.sym.json_plain()) [[unlikely]] {
     ZEK_EMIT(emit_ident_text(id.sym.str()));
   } else {
     ZEK_EMIT(wr_.write_text(id.sym.str()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +167,45 @@ TEST(BasicTextWriter, RunsSetTheTextWhenTheyClose) {
   // Outside the run the writer's own operations go on at the text's end.
   (void)w.write_raw("c");
   EXPECT_EQ(out, want + "c");
+}
+
+// A short text held in a word (a short name's atom holds its text so) is written as the same
+// text would be; with a point at its start it is written only within a line.
+TEST(BasicTextWriter, WordsInARun) {
+  auto word = [](std::string_view t) {
+    uint64_t w = 0;
+    std::memcpy(&w, t.data(), t.size());
+    return w;
+  };
+  for (const size_t room : {size_t(0), size_t(4096)}) {
+    std::string out;
+    out.reserve(room);
+    std::vector<SourceMapEntry> entries;
+    BasicTextWriter w(out, &entries);
+    {
+      BasicTextWriter::Run run(w);
+      RunWriter r(w);
+      (void)r.increase_indent();
+      (void)r.add_source_pos(SourcePos(2));
+      EXPECT_FALSE(r.write_word_at(SourcePos(3), word("no"), 2)) << room;  // at a line start
+      (void)r.write_word(word("abc"), 3);
+      EXPECT_TRUE(r.write_word_at(SourcePos(5), word("defgh"), 5)) << room;
+      (void)r.write_line();
+      for (int i = 0; i < 300; ++i) {
+        if (!r.write_word_at(SourcePos(7), word("1234567"), 7)) {
+          (void)r.add_point(SourcePos(7));
+          (void)r.write_word(word("1234567"), 7);
+        }
+      }
+      (void)r.write_word(word(""), 0);
+    }
+    std::string want = "    abcdefgh\n";
+    for (int i = 0; i < 300; ++i) want += i == 0 ? "    1234567" : "1234567";
+    EXPECT_EQ(out, want) << room;
+    std::vector<SourceMapEntry> points = {{2, 4}, {5, 7}};
+    for (uint32_t i = 0; i < 300; ++i) points.push_back({7, 17 + 7 * i});
+    EXPECT_EQ(entries, points) << room;
+  }
 }
 
 TEST(BasicTextWriter, WithoutSourceMapKeepsNoPositions) {
