@@ -83,18 +83,19 @@ inline constexpr uint32_t ObjectBody = 0x402403c1;
 inline constexpr uint32_t NamedSpecifiers = 0x1b0;
 }  // namespace lf
 
-// The emitter's way to its writer, the basic writer, called directly (it is final): it writes
+// The emitter's way to its writer: the basic writer's run writer, which appends through the
+// writer's own cursor while a run is open (every entry of the emitter opens one). It writes
 // every kind of text alike (only operators and line ends have ways of their own), so a text is
 // written with its inlined write and a mark of punctuation costs no call of its own.
 class KotlinWriterRef {
  public:
-  explicit KotlinWriterRef(BasicTextWriter* w) : basic_(w) {}
+  explicit KotlinWriterRef(BasicTextWriter* w) : run_(*w) {}
 
-  BasicTextWriter* basic() const { return basic_; }
+  BasicTextWriter* basic() const { return &run_.basic(); }
 
   [[gnu::always_inline]] EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) {
     if (span) return write_symbol(text, *span);
-    return basic_->write_raw(text);
+    return run_.write_raw(text);
   }
   [[gnu::always_inline]] EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) {
     return write_punct(text, span);
@@ -103,25 +104,29 @@ class KotlinWriterRef {
   // writer's out-of-line write of a text with its span); the first text of a line goes with
   // its span, after the point waiting for that line, and an empty text records no point.
   [[gnu::always_inline]] EmitResult write_symbol(std::string_view text, SourceSpan span) {
-    if (span.is_dummy()) return basic_->write_raw(text);
-    if (basic_->at_line_start() || text.empty()) [[unlikely]] return basic_->write_symbol(text, span);
-    basic_->add_point(span.lo);
-    (void)basic_->write_raw(text);
-    basic_->add_point(span.hi);
+    if (span.is_dummy()) return run_.write_raw(text);
+    if (run_.at_line_start() || text.empty()) [[unlikely]] return run_.write_symbol(text, span);
+    run_.add_point(span.lo);
+    (void)run_.write_raw(text);
+    run_.add_point(span.hi);
     return {};
   }
   [[gnu::always_inline]] EmitResult write_literal(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
   [[gnu::always_inline]] EmitResult write_spanned(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
-  [[gnu::always_inline]] EmitResult write_text(std::string_view text) { return basic_->write_raw(text); }
-  [[gnu::always_inline]] EmitResult write_raw(std::string_view text) { return basic_->write_raw(text); }
-  [[gnu::always_inline]] EmitResult write_comment(std::string_view text) { return basic_->write_raw(text); }
-  [[gnu::always_inline]] EmitResult write_space() { return basic_->write_space(); }
-  [[gnu::always_inline]] EmitResult write_line() { return basic_->write_line(); }
+  [[gnu::always_inline]] EmitResult write_text(std::string_view text) { return run_.write_raw(text); }
+  [[gnu::always_inline]] EmitResult write_raw(std::string_view text) { return run_.write_raw(text); }
+  [[gnu::always_inline]] EmitResult write_comment(std::string_view text) { return run_.write_raw(text); }
+  [[gnu::always_inline]] EmitResult write_space() { return run_.write_space(); }
+  [[gnu::always_inline]] EmitResult write_line() { return run_.write_line(); }
+  // Only the operators Kotlin spells as words go to the writer's spelling step.
   [[gnu::always_inline]] EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) {
-    return basic_->write_operator(text, span);
+    if (!text.empty() && (text[0] == '&' || text[0] == '|' || text[0] == '^' || text[0] == '<' || text[0] == '>'))
+        [[unlikely]]
+      return run_.write_operator(text, span);
+    return run_.write_punct(text, span);
   }
   [[gnu::always_inline]] EmitResult add_source_pos(SourcePos pos) {
-    basic_->add_point(pos);
+    run_.add_point(pos);
     return {};
   }
   // `text` with the point of `before` at its start and of `after` at its end (a zero position
@@ -129,26 +134,26 @@ class KotlinWriterRef {
   // the first waits for the line's indentation). The points and the text are each written
   // inline: cheaper than the writer's one out-of-line write of a text with its span.
   [[gnu::always_inline]] EmitResult write_between(SourcePos before, std::string_view text, SourcePos after) {
-    basic_->add_point(before);
-    (void)basic_->write_raw(text);
-    basic_->add_point(after);
+    run_.add_point(before);
+    (void)run_.write_raw(text);
+    run_.add_point(after);
     return {};
   }
   // An operator (the writer spells it in its dialect) between two points, as write_between.
   [[gnu::always_inline]] EmitResult write_operator_between(SourcePos before, std::string_view text,
                                                            SourcePos after) {
-    basic_->add_point(before);
+    run_.add_point(before);
     ZEK_EMIT(write_operator(text));
-    basic_->add_point(after);
+    run_.add_point(after);
     return {};
   }
   // The basic writer keeps no pending semicolon.
   [[gnu::always_inline]] EmitResult commit_pending_semi() { return {}; }
-  [[gnu::always_inline]] EmitResult increase_indent() { return basic_->increase_indent(); }
-  [[gnu::always_inline]] EmitResult decrease_indent() { return basic_->decrease_indent(); }
+  [[gnu::always_inline]] EmitResult increase_indent() { return run_.increase_indent(); }
+  [[gnu::always_inline]] EmitResult decrease_indent() { return run_.decrease_indent(); }
 
  private:
-  BasicTextWriter* basic_;
+  RunWriter run_;
 };
 
 class KotlinEmitter {
@@ -287,6 +292,7 @@ class KotlinEmitter {
   EmitResult emit_object_members(SourceSpan owner, const ast::List<ast::ObjectLitItem>& items, uint32_t format);
 
   // ---- statements
+  // A statement printed from outside the emitter (it opens a run of its own).
   EmitResult emit_stmt(const ast::Stmt& s);
   EmitResult emit_block_stmt(const ast::BlockStmt& b);
   // A block that is an item of the list (not the one body of a branch) goes through
@@ -382,6 +388,8 @@ class KotlinEmitter {
   // straight to their printers when the print has no comments.
   EmitResult emit_expr_any(const ast::Expr& e);
   EmitResult emit_bin_chain(const ast::BinExpr& b);
+  // A statement, printed inside the run that an entry of the emitter opened.
+  EmitResult emit_stmt_in(const ast::Stmt& s);
   // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
   // the print has no comments.
   EmitResult emit_ts_type_any(const ast::TsType& t);

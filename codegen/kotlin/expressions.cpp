@@ -535,7 +535,7 @@ EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
     bool saved_cons = in_if_consequent, saved_else = if_has_else;
     in_if_consequent = true;
     if_has_else = s->alt.has_value();
-    auto r = emit_stmt(*s->cons);
+    auto r = emit_stmt_in(*s->cons);
     in_if_consequent = saved_cons;
     if_has_else = saved_else;
     ZEK_EMIT(std::move(r));
@@ -553,7 +553,7 @@ EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
       s = next;
       continue;
     }
-    ZEK_EMIT(emit_stmt(alt));
+    ZEK_EMIT(emit_stmt_in(alt));
     break;
   }
   ZEK_EMIT(mark(s->span.hi));

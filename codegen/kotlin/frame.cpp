@@ -18,14 +18,17 @@ KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentSto
       config_(config) {}
 
 EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
+  // Every entry of the emitter prints inside a run (nested in the module's, when printed
+  // from emit_module_body).
+  BasicTextWriter::Run run(*w_.basic());
   // Without comments a statement needs no span: it is the item.
   if (!comments_) [[likely]] {
-    if (const auto* s = item.get_if<Stmt>()) return emit_stmt(*s);
+    if (const auto* s = item.get_if<Stmt>()) return emit_stmt_in(*s);
   }
   if (const auto* s = item.get_if<Stmt>()) {
     SourceSpan sp = span_of(*s);
     ZEK_EMIT(emit_leading_comments(sp.lo, false));
-    ZEK_EMIT(emit_stmt(*s));
+    ZEK_EMIT(emit_stmt_in(*s));
     return emit_trailing_comments(sp.hi, true);
   }
   const auto& d = item.as<ModuleDecl>();
@@ -38,6 +41,7 @@ EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
 }
 
 EmitResult KotlinEmitter::emit_module_body(const Module& module) {
+  BasicTextWriter::Run run(*w_.basic());
   // Kotlin text runs a little longer than its source.
   w_.basic()->reserve_for(module.span, 10);
   ZEK_EMIT(emit_leading_comments(module.span.lo, false));
@@ -67,6 +71,7 @@ EmitResult KotlinEmitter::print_comment(const Comment& c) {
 }
 
 EmitResult KotlinEmitter::emit_leading_comments_at(SourcePos at) {
+  BasicTextWriter::Run run(*w_.basic());
   auto taken = comments_->take_leading(at);
   if (!taken) return {};
   let_go_of_empty_store();
@@ -75,6 +80,7 @@ EmitResult KotlinEmitter::emit_leading_comments_at(SourcePos at) {
 }
 
 EmitResult KotlinEmitter::emit_trailing_comments_at(SourcePos pos, bool space_before) {
+  BasicTextWriter::Run run(*w_.basic());
   auto taken = comments_->take_trailing(pos);
   if (!taken) return {};
   let_go_of_empty_store();

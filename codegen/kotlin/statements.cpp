@@ -40,6 +40,11 @@ bool for_head_ends_with_alnum(const ForHead& h) {
 }  // namespace
 
 EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
+  BasicTextWriter::Run run(*w_.basic());
+  return emit_stmt_in(s);
+}
+
+EmitResult KotlinEmitter::emit_stmt_in(const Stmt& s) {
   if (stack_guard_.exhausted()) return StackGuard::too_deep();
   switch (s.kind()) {
     case StmtKind::Block: return emit_block_stmt(s.as<BlockStmt>());
@@ -58,7 +63,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(keyword(by_minify("with(", "with (")));
       ZEK_EMIT(emit_expr(*w.obj));
       ZEK_EMIT(punct(")"));
-      ZEK_EMIT(emit_stmt(*w.body));
+      ZEK_EMIT(emit_stmt_in(*w.body));
       break;
     }
     case StmtKind::Return: {
@@ -111,11 +116,11 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
         // Kotlin marks a label with "@" where it is declared and where a jump names it.
         ZEK_EMIT(emit_ident(l.label));
         ZEK_EMIT(punct(by_minify("@", "@ ")));
-        ZEK_EMIT(emit_stmt(*l.body));
+        ZEK_EMIT(emit_stmt_in(*l.body));
         break;
       }
       ZEK_EMIT(opt_space());
-      ZEK_EMIT(emit_stmt(*l.body));
+      ZEK_EMIT(emit_stmt_in(*l.body));
       break;
     }
     case StmtKind::Break:
@@ -191,7 +196,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(punct("("));
       ZEK_EMIT(emit_expr(*w.test));
       ZEK_EMIT(punct(")"));
-      ZEK_EMIT(emit_stmt(*w.body));
+      ZEK_EMIT(emit_stmt_in(*w.body));
       break;
     }
     case StmtKind::DoWhile: {
@@ -201,7 +206,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       ZEK_EMIT(mark(d.span.lo));
       ZEK_EMIT(keyword("do"));
       if (!config_.minify || stmt_starts_with_alnum(*d.body)) ZEK_EMIT(space());
-      ZEK_EMIT(emit_stmt(*d.body));
+      ZEK_EMIT(emit_stmt_in(*d.body));
       ZEK_EMIT(keyword(by_minify("while(", "while (")));
       ZEK_EMIT(emit_expr(*d.test));
       ZEK_EMIT(punct(")"));
@@ -227,7 +232,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
         ZEK_EMIT(emit_expr(**f.update));
       }
       ZEK_EMIT(punct(")"));
-      ZEK_EMIT(emit_stmt(*f.body));
+      ZEK_EMIT(emit_stmt_in(*f.body));
       break;
     }
     case StmtKind::ForIn:
@@ -254,7 +259,7 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
       if (!config_.minify || starts_with_alnum(right)) ZEK_EMIT(space());
       ZEK_EMIT(emit_expr(right));
       ZEK_EMIT(punct(")"));
-      ZEK_EMIT(emit_stmt(body));
+      ZEK_EMIT(emit_stmt_in(body));
       break;
     }
     case StmtKind::Decl: {
@@ -309,7 +314,7 @@ EmitResult KotlinEmitter::emit_nested_block(const BlockStmt& b) {
   ZEK_EMIT(mark(b.span.lo));
   for (const Stmt& s : b.stmts) {
     if (const auto* inner = s.get_if<BlockStmt>()) ZEK_EMIT(emit_nested_block(*inner));
-    else ZEK_EMIT(emit_stmt(s));
+    else ZEK_EMIT(emit_stmt_in(s));
   }
   return emit_leading_comments(b.span.hi, true);
 }
@@ -329,7 +334,7 @@ EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stm
       if (!first && !minify) ZEK_EMIT(line());
       first = false;
       if (nested_blocks_run && s.is<BlockStmt>()) ZEK_EMIT(emit_nested_block(s.as<BlockStmt>()));
-      else ZEK_EMIT(emit_stmt(s));
+      else ZEK_EMIT(emit_stmt_in(s));
     }
     if (minify) return {};
     ZEK_EMIT(w_.decrease_indent());
@@ -339,7 +344,7 @@ EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stm
       owner, stmts.data(), stmts.size(), true, format,
       [&](const Stmt& s) -> EmitResult {
         if (nested_blocks_run && s.is<BlockStmt>()) return emit_nested_block(s.as<BlockStmt>());
-        return emit_stmt(s);
+        return emit_stmt_in(s);
       },
       [](const Stmt& s) { return span_of(s); });
 }
