@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,18 @@ opt::SettledStatements simplify_noting(Env& env, Module& m) {
   e.settled_out = &notes;
   e.visit_mut_module_items(m.body);
   return notes;
+}
+
+// The source printed after both simplifiers ran with notes handed from one to the other, and
+// after they ran with every statement walked.
+std::pair<std::string, std::string> printed_with_and_without_notes(const std::string& src) {
+  Env env;
+  Module fast = parse(env, src);
+  opt::SettledStatements notes = notes_for(env);
+  simplify(env, fast, &notes);
+  Module full = parse(env, src);
+  simplify(env, full, nullptr);
+  return {print(fast), print(full)};
 }
 
 // The statements of the first function's body.
@@ -247,13 +260,9 @@ class ProgramGen {
 TEST(SettledStatements, LeftOutStatementsChangeNothing) {
   for (unsigned seed = 0; seed <= 1500; ++seed) {
     const std::string src = seed == 1500 ? std::string(kTypicalUnit) : ProgramGen(seed).program();
+    const auto [fast, full] = printed_with_and_without_notes(src);
+    ASSERT_EQ(fast, full) << src;
     Env env;
-    Module fast = parse(env, src);
-    opt::SettledStatements notes = notes_for(env);
-    simplify(env, fast, &notes);
-    Module full = parse(env, src);
-    simplify(env, full, nullptr);
-    ASSERT_EQ(print(fast), print(full)) << src;
     Module checked = parse(env, src);
     opt::SettledStatements check_notes = notes_for(env);
     ASSERT_NO_THROW(simplify(env, checked, &check_notes, true)) << src;
@@ -277,13 +286,8 @@ TEST(SettledStatements, SettledLoopBodiesNeedNoSecondVisit) {
       "function f(a) { do { g(a); } while (false); 2; }",
   };
   for (const char* src : sources) {
-    Env env;
-    Module fast = parse(env, src);
-    opt::SettledStatements notes = notes_for(env);
-    simplify(env, fast, &notes);
-    Module full = parse(env, src);
-    simplify(env, full, nullptr);
-    EXPECT_EQ(print(fast), print(full)) << src;
+    const auto [fast, full] = printed_with_and_without_notes(src);
+    EXPECT_EQ(fast, full) << src;
   }
 }
 
