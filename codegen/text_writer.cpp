@@ -71,11 +71,7 @@ void BasicTextWriter::write_general(std::string_view text, const SourceSpan* spa
   });
   if (fresh) {
     at_line_start_ = false;
-    if (pending_pos_ != 0) {
-      const uint32_t pos = pending_pos_;
-      pending_pos_ = 0;
-      if (entries_) push_point(pos, at);
-    }
+    take_waiting_point(at);
   }
   if (span) push_span_points(*span, at, n);
 }
@@ -224,11 +220,7 @@ void BasicTextWriter::run_write_general(std::string_view text, const SourceSpan*
   if (fresh) {
     at_line_start_ = false;
     lim_ = room_;
-    if (pending_pos_ != 0) {
-      const uint32_t pos = pending_pos_;
-      pending_pos_ = 0;
-      if (entries_) push_point(pos, at);
-    }
+    take_waiting_point(at);
   }
   if (span) push_span_points(*span, at, n);
 }

@@ -313,6 +313,13 @@ class BasicTextWriter final : public TextWriter {
     v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
   }
   [[gnu::noinline]] void record_slow(uint32_t pos, size_t at);
+  // The first text of a line went to `at`: the position waiting for the line is recorded there.
+  [[gnu::always_inline]] void take_waiting_point(size_t at) {
+    if (pending_pos_ == 0) return;
+    const uint32_t pos = pending_pos_;
+    pending_pos_ = 0;
+    if (entries_) push_point(pos, at);
+  }
 
   // ---- writing inside a run (the steps of RunWriter)
   friend class RunWriter;
