@@ -109,13 +109,7 @@ void BasicTextWriter::write_general(std::string_view text, const SourceSpan* spa
   if (at_line_start_ || n > kShortCopy || at + n > out_.capacity()) [[unlikely]]
     return write_general(text, &span);
   copy_bytes(extend(n), text.data(), n);
-  std::vector<SourceMapEntry>& v = *entries_;
-  if (span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ || at + n > UINT32_MAX ||
-      v.capacity() - v.size() < 2) [[unlikely]]
-    return push_span_points(span, at, n);
-  last_point_at_ = at + n;
-  v.push_back(SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)});
-  v.push_back(SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)});
+  push_span_pair(span, at, n);
 }
 
 void BasicTextWriter::push_span_points(SourceSpan span, size_t at, size_t n) {
@@ -248,13 +242,7 @@ void BasicTextWriter::run_write_with_points(SourceSpan span, std::string_view te
     return run_write_slow(text, &span);
   copy_bytes(base_ + at, text.data(), n);
   pos_ = at + n;
-  std::vector<SourceMapEntry>& v = *entries_;
-  if (span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ || at + n > UINT32_MAX ||
-      v.capacity() - v.size() < 2) [[unlikely]]
-    return push_span_points(span, at, n);
-  last_point_at_ = at + n;
-  v.push_back(SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)});
-  v.push_back(SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)});
+  push_span_pair(span, at, n);
 }
 
 void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {

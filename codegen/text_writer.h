@@ -313,6 +313,17 @@ class BasicTextWriter final : public TextWriter {
     v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
   }
   [[gnu::noinline]] void record_slow(uint32_t pos, size_t at);
+  // Records a span's ends around a text of n bytes written at `at`: both at once while the list
+  // has room and the first is at a new place, else one by one.
+  [[gnu::always_inline]] void push_span_pair(SourceSpan span, size_t at, size_t n) {
+    std::vector<SourceMapEntry>& v = *entries_;
+    if (span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ || at + n > UINT32_MAX ||
+        v.capacity() - v.size() < 2) [[unlikely]]
+      return push_span_points(span, at, n);
+    last_point_at_ = at + n;
+    v.push_back(SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)});
+    v.push_back(SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)});
+  }
   // The first text of a line went to `at`: the position waiting for the line is recorded there.
   [[gnu::always_inline]] void take_waiting_point(size_t at) {
     if (pending_pos_ == 0) return;
