@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
+
+#include "ast/node_pool_spares.h"
 
 namespace zek::ast {
 namespace detail {
@@ -26,9 +29,57 @@ struct ThreadChunks {
   // False once the thread's exit has destroyed this list; chunks released after that (by
   // other thread-local objects that own nodes) go straight back to the heap.
   bool alive = true;
+  // The thread frees trees that other threads made (see give_freed_chunks_to_all).
+  bool gives_to_all = false;
   ~ThreadChunks();
 };
 thread_local ThreadChunks tl_chunks;
+
+// Chunks that a thread freeing other threads' trees let go of, for any thread to take before
+// it asks the heap. Bounded like a thread's own spares: what is over goes back to the heap.
+struct SharedSpares {
+  std::mutex mutex;
+  std::vector<void*> chunks;
+  std::atomic<size_t> count{0};  // chunks.size(), read without the lock
+};
+SharedSpares& shared_spares() {
+  static auto* spares = new SharedSpares();  // never destroyed: threads may free into it during exit
+  return *spares;
+}
+
+// Chunks a thread takes from the shared spares at a time.
+constexpr size_t kSharedTake = 32;
+
+// Moves up to kSharedTake shared spares to the calling thread's own; false when there are none.
+bool take_shared_spares(ThreadChunks& t) {
+  SharedSpares& s = shared_spares();
+  if (s.count.load(std::memory_order_relaxed) == 0) return false;
+  std::lock_guard lock(s.mutex);
+  const size_t n = std::min(s.chunks.size(), kSharedTake);
+  if (n == 0) return false;
+  try {
+    t.spares.insert(t.spares.end(), s.chunks.end() - static_cast<std::ptrdiff_t>(n), s.chunks.end());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  s.chunks.resize(s.chunks.size() - n);
+  s.count.store(s.chunks.size(), std::memory_order_relaxed);
+  return true;
+}
+
+// Keeps an emptied chunk in the shared spares; false when they are full.
+bool give_to_all(void* chunk) {
+  SharedSpares& s = shared_spares();
+  std::lock_guard lock(s.mutex);
+  if (s.chunks.size() >= kMaxSpareChunks) return false;
+  try {
+    s.chunks.push_back(chunk);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  s.count.store(s.chunks.size(), std::memory_order_relaxed);
+  return true;
+}
 
 // Gives up the calling thread's current chunk: from now on its balance counts live nodes.
 void retire_current() {
@@ -48,7 +99,7 @@ void* new_chunk() {
   g_chunks_in_use.fetch_add(1, std::memory_order_relaxed);
   ThreadChunks& t = tl_chunks;
   if (++t.in_use > t.peak) t.peak = t.in_use;
-  if (!t.spares.empty()) {
+  if (!t.spares.empty() || take_shared_spares(t)) {
     void* c = t.spares.back();
     t.spares.pop_back();
     return c;
@@ -117,6 +168,11 @@ void release_chunk(ChunkHeader* h) {
   ThreadChunks& t = tl_chunks;
   if (t.alive) {
     --t.in_use;
+    if (t.gives_to_all) {
+      if (give_to_all(h)) return;
+      std::free(h);
+      return;
+    }
     const size_t keep = std::clamp(static_cast<size_t>(std::max<int64_t>(t.peak, 0)), kMinSpareChunks, kMaxSpareChunks);
     if (t.spares.size() < keep) {
       try {
@@ -133,6 +189,12 @@ void release_chunk(ChunkHeader* h) {
 }  // namespace detail
 
 size_t node_pool_spare_bytes() { return detail::tl_chunks.spares.size() * detail::kChunkBytes; }
+
+void give_freed_chunks_to_all() { detail::tl_chunks.gives_to_all = true; }
+
+size_t node_pool_shared_spare_bytes() {
+  return detail::shared_spares().count.load(std::memory_order_relaxed) * detail::kChunkBytes;
+}
 
 size_t node_pool_bytes_in_use() {
   detail::settle_owed();

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "binding/napi_support.h"
+#include "binding/records/late_frees.h"
 #include "driver/pipelines/task_entries.h"
 #include "binding/records/options.h"
 #include "binding/records/platform_env.h"
@@ -42,15 +43,28 @@ inline std::expected<SourceInput, std::string> load_task_source(CppCodeOptions& 
   return register_source(env, std::nullopt, std::move(o.code));
 }
 
+// Sources from this size up leave their syntax tree to the freeing thread (see
+// binding/records/late_frees.h); a smaller tree is freed faster than it is handed over.
+inline constexpr size_t kFreeLaterFrom = size_t{64} << 10;
+
+// Makes sure that the trees handed to the freeing thread are freed before `env` is torn down.
+void free_late_before_teardown(napi_env env);
+
 // A compile or bundle task: the run takes over the task's options; everything runs
 // inside the guard, so an internal failure rejects the promise instead of ending the host.
 // Compile pipelines run under the task's diagnostic handler; bundle pipelines report through
 // their own error values.
 template <class Options, auto Pipeline>
 class PipelineTask final : public Task {
+ public:
+  // Pipelines that can leave their syntax tree to be freed after the result has gone back.
+  static constexpr bool kLeavesTree = std::is_invocable_v<decltype(Pipeline), Options&, PlatformEnv&,
+                                                          const SourceInput&, std::unique_ptr<Leftovers>*>;
+
+ private:
   // Compile tasks get their source loaded first; bundle tasks load their modules themselves.
   static constexpr bool kTakesSource =
-      std::is_invocable_v<decltype(Pipeline), Options&, PlatformEnv&, const SourceInput&>;
+      kLeavesTree || std::is_invocable_v<decltype(Pipeline), Options&, PlatformEnv&, const SourceInput&>;
   template <class F>
   struct ResultOf;
   template <class R, class... Args>
@@ -67,6 +81,9 @@ class PipelineTask final : public Task {
     // A task runs once: its options move to the run rather than being copied (an inline
     // source text is most of them).
     Options run_options = std::move(options_);
+    // What the pipeline leaves; freed by the end of this function unless the freeing thread
+    // takes it.
+    std::unique_ptr<Leftovers> left;
     auto outcome = run_guarded([&]() -> Outcome {
       if constexpr (kTakesSource) {
         auto loaded = load_task_source(run_options, *env_);
@@ -74,11 +91,21 @@ class PipelineTask final : public Task {
         // The output is written before the task ends; nothing later reads the input's text.
         CallSource held(std::move(*loaded));
         const SourceInput& source = held.input();
-        return run_with_task_diagnostics(source.map, [&] { return Pipeline(run_options, *env_, source); });
+        return run_with_task_diagnostics(source.map, [&] {
+          if constexpr (kLeavesTree) {
+            const bool large = source.file->text().size() >= kFreeLaterFrom;
+            return Pipeline(run_options, *env_, source, large ? &left : nullptr);
+          } else {
+            return Pipeline(run_options, *env_, source);
+          }
+        });
       } else {
         return Pipeline(run_options, *env_);
       }
     });
+    // Handed over before the result is written, so that the freeing runs beside the rest of
+    // the call and the hand-over of its result.
+    free_later(left);
     if (!outcome) {
       result = to_call_error(outcome.error());
       return;
@@ -140,6 +167,7 @@ napi_value options_call_body(napi_env env, napi_callback_info info,
     // toCppCode carries no output options: always the app-x environment of its platform.
     platform = select_platform_env(false, true, spec.platform);
   }
+  if constexpr (Task::kLeavesTree) free_late_before_teardown(env);
   auto promise = queue_task(env, std::make_unique<Task>(std::move(**options), std::move(platform)),
                             *link, spec.resource_name);
   if (!promise) return fail(promise.error());

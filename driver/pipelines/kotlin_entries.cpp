@@ -59,7 +59,7 @@ KotlinPassOptions kotlin_pass_options(const KotlinOptions& options) {
 
 TaskResult<CodeOutput> compile_kotlin(binding::PlatformEnv& env, const binding::SourceInput& source,
                                       const KotlinOptions& options, DiagnosticHandler& handler, CommentStore* comments,
-                                      const KotlinPasses& passes) {
+                                      const KotlinPasses& passes, ast::Module* spent_tree) {
   const auto& in = options.input;
   const auto& out = options.output;
   SyntaxSwitches sw;
@@ -100,7 +100,9 @@ TaskResult<CodeOutput> compile_kotlin(binding::PlatformEnv& env, const binding::
       .want_map = want_map,
       .names = want_map ? &names.names_by_pos : nullptr,
   };
-  return emit_kotlin_module(hygiene, request);
+  auto code = emit_kotlin_module(hygiene, request);
+  if (spent_tree) *spent_tree = std::move(*module);
+  return code;
 }
 
 namespace {
@@ -147,10 +149,10 @@ TaskResult<KotlinOutputPaths> kotlin_output_paths(const binding::InputBaseOption
 
 TaskResult<FileOutput> to_kotlin_file(binding::PlatformEnv& env, const binding::SourceInput& source,
                                       const KotlinOptions& options, DiagnosticHandler& handler, CommentStore* comments,
-                                      const KotlinPasses& passes) {
+                                      const KotlinPasses& passes, ast::Module* spent_tree) {
   auto paths = kotlin_output_paths(options.input, options.output);
   if (!paths) return std::unexpected(paths.error());
-  auto code = compile_kotlin(env, source, options, handler, comments, passes);
+  auto code = compile_kotlin(env, source, options, handler, comments, passes, spent_tree);
   if (!code) return std::unexpected(code.error());
   const auto& out = options.output;
   ManifestWrite w;

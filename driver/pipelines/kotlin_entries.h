@@ -62,10 +62,13 @@ KotlinPassOptions kotlin_pass_options(const binding::KotlinOptions& options);
 using KotlinPasses = std::function<binding::TaskResult<void>(binding::PlatformEnv&, ast::Module&,
                                                              const std::string& package, const KotlinPassOptions&)>;
 
+// With `spent_tree` given, the syntax tree is moved there once the code is made, for the caller
+// to free when it suits it, instead of being freed here.
 binding::TaskResult<binding::CodeOutput> compile_kotlin(binding::PlatformEnv& env, const binding::SourceInput& source,
                                                         const binding::KotlinOptions& options,
                                                         DiagnosticHandler& handler, CommentStore* comments,
-                                                        const KotlinPasses& passes);
+                                                        const KotlinPasses& passes,
+                                                        ast::Module* spent_tree = nullptr);
 
 // Where a file compile's output goes. The name is `outFilename` when given, else the input's
 // path relative to `root`; a name that would leave the output directory is refused.
@@ -81,6 +84,7 @@ binding::TaskResult<KotlinOutputPaths> kotlin_output_paths(const binding::InputB
 binding::TaskResult<binding::FileOutput> to_kotlin_file(binding::PlatformEnv& env, const binding::SourceInput& source,
                                                         const binding::KotlinOptions& options,
                                                         DiagnosticHandler& handler, CommentStore* comments,
-                                                        const KotlinPasses& passes);
+                                                        const KotlinPasses& passes,
+                                                        ast::Module* spent_tree = nullptr);
 
 }  // namespace zek::driver

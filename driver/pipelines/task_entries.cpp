@@ -12,6 +12,24 @@ using binding::TaskError;
 
 namespace {
 
+// What a Kotlin compile leaves: its tree and the comments read with it.
+struct KotlinLeftovers final : Leftovers {
+  ast::Module tree;
+  std::unique_ptr<CommentStore> comments;
+};
+
+// Runs `compile` (given the comment store, or null, and where to move the spent tree, or
+// null) with a comment store of the call's own: nothing of one call's source reaches another's
+// output. With `left` given and the compile done, the tree and the store go there.
+template <class F>
+auto compile_kotlin_leaving(const KotlinOptions& options, std::unique_ptr<Leftovers>* left, F&& compile) {
+  auto kept = std::make_unique<KotlinLeftovers>();
+  if (options.input.comments) kept->comments = std::make_unique<CommentStore>();
+  auto out = compile(kept->comments.get(), left ? &kept->tree : nullptr);
+  if (left && out) *left = std::move(kept);
+  return out;
+}
+
 std::unexpected<TaskError> unavailable(const char* function, const char* pipeline) {
   return std::unexpected(TaskError::message(
       std::string(function) + " is not available in this build: the " + pipeline + " is not built yet"));
@@ -19,13 +37,12 @@ std::unexpected<TaskError> unavailable(const char* function, const char* pipelin
 
 }  // namespace
 
-// The comments of a compile are read only by its own printer, so each call collects them in
-// its own store: nothing of one call's source reaches another's output.
-TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env, const SourceInput& source) {
-  std::optional<CommentStore> comments;
-  if (options.input.comments) comments.emplace();
-  return to_kotlin_file(env, source, options, DiagnosticHandler::expect_current(), comments ? &*comments : nullptr,
-                        run_kotlin_passes);
+TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env, const SourceInput& source,
+                                           std::unique_ptr<Leftovers>* left) {
+  return compile_kotlin_leaving(options, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+    return to_kotlin_file(env, source, options, DiagnosticHandler::expect_current(), comments, run_kotlin_passes,
+                          spent_tree);
+  });
 }
 TaskResult<FileOutput> compile_swift_file(SwiftOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toSwift", "Swift compile pipeline");
@@ -37,11 +54,12 @@ TaskResult<FileOutput> compile_cpp_file(CppOptions&, PlatformEnv&, const SourceI
   return unavailable("toCpp", "C++ compile pipeline");
 }
 
-TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& env, const SourceInput& source) {
-  std::optional<CommentStore> comments;
-  if (options.input.comments) comments.emplace();
-  return compile_kotlin(env, source, options, DiagnosticHandler::expect_current(), comments ? &*comments : nullptr,
-                        run_kotlin_passes);
+TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& env, const SourceInput& source,
+                                           std::unique_ptr<Leftovers>* left) {
+  return compile_kotlin_leaving(options, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+    return compile_kotlin(env, source, options, DiagnosticHandler::expect_current(), comments, run_kotlin_passes,
+                          spent_tree);
+  });
 }
 TaskResult<CodeOutput> compile_swift_code(SwiftOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toSwiftCode", "Swift compile pipeline");

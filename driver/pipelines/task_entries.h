@@ -6,8 +6,10 @@
 // failure. They live in the driver, above the option and result records they take, and run
 // without Node, so tests reach them directly; until a pipeline exists its function fails with
 // "... is not available in this build".
+#include <memory>
 #include <string>
 
+#include "binding/records/late_frees.h"
 #include "binding/records/options.h"
 #include "binding/records/platform_env.h"
 #include "binding/records/results.h"
@@ -21,6 +23,7 @@ using binding::CppCodeOptions;
 using binding::CppOptions;
 using binding::FileOutput;
 using binding::KotlinOptions;
+using binding::Leftovers;
 using binding::ParseOptions;
 using binding::PlatformEnv;
 using binding::SourceInput;
@@ -28,9 +31,11 @@ using binding::SwiftOptions;
 using binding::TaskResult;
 
 
-// File tasks: compile, write the output files, report what was written.
+// File tasks: compile, write the output files, report what was written. With `left` given, a
+// task that succeeds leaves its syntax tree (and the comments read with it) there instead of
+// freeing it, for the caller to free once the result has gone back.
 TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env,
-                                           const SourceInput& source);
+                                           const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<FileOutput> compile_swift_file(SwiftOptions& options, PlatformEnv& env,
                                           const SourceInput& source);
 TaskResult<FileOutput> compile_arkts_file(ArkTSOptions& options, PlatformEnv& env,
@@ -38,9 +43,9 @@ TaskResult<FileOutput> compile_arkts_file(ArkTSOptions& options, PlatformEnv& en
 TaskResult<FileOutput> compile_cpp_file(CppOptions& options, PlatformEnv& env,
                                         const SourceInput& source);
 
-// Code tasks: compile and return the code.
+// Code tasks: compile and return the code (`left` as for the file tasks).
 TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& env,
-                                           const SourceInput& source);
+                                           const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<CodeOutput> compile_swift_code(SwiftOptions& options, PlatformEnv& env,
                                           const SourceInput& source);
 TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions& options, PlatformEnv& env,

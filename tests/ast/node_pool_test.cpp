@@ -9,6 +9,7 @@
 #include "ast/box.h"
 #include "ast/list_alloc.h"
 #include "ast/node_pool.h"
+#include "ast/node_pool_spares.h"
 
 namespace zek::ast {
 namespace {
@@ -189,6 +190,47 @@ TEST_F(NodePool, LargeNodesAndFailedCopiesLeakNothing) {
     EXPECT_THROW({ Box<ThrowsOnCopy> c = src; }, std::runtime_error);
   }
   EXPECT_LE(node_pool_bytes_in_use(), base + detail::kChunkBytes);
+}
+
+// A thread that frees other threads' trees gives the chunks it empties to all: they wait in the
+// shared spares (no more than a thread keeps of its own; the rest go back to the heap), and a
+// thread without spares of its own carves its next tree from them instead of fresh memory.
+TEST_F(NodePool, ChunksFreedForOtherThreadsAreSharedWithinBounds) {
+  struct Node {
+    char bytes[detail::kMaxPooledNode] = {};
+  };
+  const size_t per_chunk = (detail::kChunkBytes - detail::kChunkHeaderBytes) / sizeof(Node);
+  auto build = [&](size_t chunks) {
+    std::vector<Box<Node>> tree;
+    tree.reserve(chunks * per_chunk);
+    for (size_t i = 0; i < chunks * per_chunk; ++i) tree.emplace_back(Node{});
+    return tree;
+  };
+  const size_t max_shared = 2048;  // what a thread keeps of its own at most
+  for (size_t chunks : {40, 300, 2200}) {
+    const size_t in_use = node_pool_bytes_in_use();
+    std::vector<Box<Node>> tree;
+    std::thread([&] { tree = build(chunks); }).join();
+    const size_t shared_before = node_pool_shared_spare_bytes() / detail::kChunkBytes;
+    std::thread([&] {
+      give_freed_chunks_to_all();
+      tree.clear();
+      tree.shrink_to_fit();
+    }).join();
+    const size_t shared = node_pool_shared_spare_bytes() / detail::kChunkBytes;
+    EXPECT_GE(shared, std::min(shared_before + chunks - 1, max_shared)) << chunks;
+    EXPECT_LE(shared, max_shared) << chunks;
+    EXPECT_LE(node_pool_bytes_in_use(), in_use + detail::kChunkBytes) << chunks;
+    // A fresh thread's tree takes its chunks from the shared spares.
+    size_t taken_spares = 0;
+    std::thread([&] {
+      auto next = build(std::min<size_t>(chunks, 30));
+      taken_spares = node_pool_spare_bytes() / detail::kChunkBytes;
+    }).join();
+    const size_t shared_after = node_pool_shared_spare_bytes() / detail::kChunkBytes;
+    EXPECT_LT(shared_after, shared) << chunks;
+    EXPECT_LT(taken_spares, 32u) << chunks;  // only what it took and did not use
+  }
 }
 
 }  // namespace

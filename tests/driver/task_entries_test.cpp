@@ -42,4 +42,41 @@ TEST(TaskEntries, ReachableWithoutNode) {
             "toSwiftCode is not available in this build: the Swift compile pipeline is not built yet");
 }
 
+// With somewhere to leave it, a Kotlin compile hands its tree over instead of freeing it, and
+// gives the same text; a failed compile leaves nothing.
+TEST(TaskEntries, KotlinCompilesLeaveTheirTreeWhenAsked) {
+  struct Case {
+    const char* source;
+    const char* code;  // null: the compile fails
+    bool comments;
+  } cases[] = {
+      {"let a = 1;", "var a: Number = 1\n", false},
+      {"// kept\nlet b = 2;", "// kept\nvar b: Number = 2\n", true},
+      {"let = ;", nullptr, false},
+  };
+  PlatformEnv env = test_env();
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  for (const Case& c : cases) {
+    auto input = register_source(env, std::nullopt, c.source);
+    ASSERT_TRUE(input);
+    KotlinOptions options;
+    options.input.comments = c.comments;
+    auto freed_here = driver::compile_kotlin_code(options, env, *input);
+    std::unique_ptr<Leftovers> left;
+    auto leaving = driver::compile_kotlin_code(options, env, *input, &left);
+    if (!c.code) {
+      EXPECT_FALSE(freed_here) << c.source;
+      EXPECT_FALSE(leaving) << c.source;
+      EXPECT_EQ(left, nullptr) << c.source;
+      continue;
+    }
+    ASSERT_TRUE(freed_here) << freed_here.error().render();
+    ASSERT_TRUE(leaving) << leaving.error().render();
+    EXPECT_EQ(freed_here->code, c.code);
+    EXPECT_EQ(leaving->code, c.code);
+    EXPECT_NE(left, nullptr) << c.source;
+  }
+}
+
 }  // namespace

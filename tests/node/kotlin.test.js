@@ -430,3 +430,51 @@ test('toKotlinCode gives the same bytes on repeat and with 8 calls in flight', a
   const inFlight = await Promise.all(Array.from({ length: 8 }, () => zek.toKotlinCode(codeOptions(source, output))));
   for (const text of inFlight) assert.strictEqual(text, first);
 });
+
+test('toKotlinCode on large modules: the same bytes one after another, in flight, beside aborted calls and in threads and processes that end at once', async () => {
+  const { Worker } = require('node:worker_threads');
+  const { execFileSync } = require('node:child_process');
+  const root = path.join(__dirname, '..', '..');
+  // About 100 KB: large enough for its tree to be freed after the result has gone back.
+  const source = Array.from({ length: 1500 }, (_, i) =>
+    `export function f${i}(x: number): number { let s = 0; for (let k = 0; k < x; k++) { s += k * ${i} } return s }`)
+    .join('\n');
+  assert.ok(source.length > 100000);
+  const options = codeOptions(source, { isModule: true });
+  const first = await zek.toKotlinCode(options);
+  const code = JSON.parse(first).code;
+  assert.ok(code.includes('fun f1499(x: Number): Number {'), code.slice(0, 300));
+  for (let i = 0; i < 3; i++) assert.strictEqual(await zek.toKotlinCode(options), first, `call ${i}`);
+  const inFlight = await Promise.all(Array.from({ length: 8 }, () => zek.toKotlinCode(options)));
+  for (const text of inFlight) assert.strictEqual(text, first);
+  // Aborted at once, after a while and not at all, side by side.
+  const calls = Array.from({ length: 12 }, (_, i) => {
+    const c = new AbortController();
+    const call = zek.toKotlinCode(options, c.signal);
+    if (i % 3 === 0) c.abort();
+    else if (i % 3 === 1) setTimeout(() => c.abort(), i);
+    return call.then((t) => assert.strictEqual(t, first), (e) => assert.strictEqual(e.message, 'AbortError'));
+  });
+  await Promise.all(calls);
+  assert.strictEqual(await zek.toKotlinCode(options), first);
+
+  // A thread or a process that ends as soon as it has its result ends cleanly, the result whole.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-large-'));
+  const optionsFile = path.join(dir, 'options.json');
+  fs.writeFileSync(optionsFile, options);
+  const script = `const zek = require(${JSON.stringify(root)});
+    const options = require('node:fs').readFileSync(${JSON.stringify(optionsFile)});
+    const done = (n) => REPORT;
+    zek.toKotlinCode(options).then((t) => done(JSON.parse(t).code.length));`;
+  const worker = new Worker(script.replace('REPORT', `{ require('node:worker_threads').parentPort.postMessage(n); process.exit(0); }`),
+    { eval: true });
+  const exited = new Promise((resolve) => worker.once('exit', resolve));
+  assert.strictEqual(await new Promise((resolve) => worker.once('message', resolve)), code.length);
+  assert.strictEqual(await exited, 0);
+  for (const ending of ['process.exit(0)', '0']) {
+    const out = execFileSync(process.execPath, ['-e', script.replace('REPORT', `{ process.stdout.write(String(n)); ${ending}; }`)],
+      { encoding: 'utf8', timeout: 60000 });
+    assert.strictEqual(out, String(code.length), ending);
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+});

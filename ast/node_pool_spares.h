@@ -1,0 +1,20 @@
+#pragma once
+// Spare chunks of the node pool (ast/node_pool.h) shared between threads.
+//
+// A thread keeps the chunks it empties as its own spares, for its next tree. A thread that frees
+// trees other threads built (so that they need not wait for the freeing) would keep chunks it
+// never carves from, while the building threads fault fresh memory in for every tree. Such a
+// thread gives its emptied chunks to all instead: any thread that has no spare of its own takes
+// them before it asks the heap.
+#include <cstddef>
+
+namespace zek::ast {
+
+// From now on, the chunks the calling thread empties go to the shared spares (at most as many
+// as a thread keeps of its own; the rest go back to the heap).
+void give_freed_chunks_to_all();
+
+// Bytes of chunks in the shared spares. For measurements.
+size_t node_pool_shared_spare_bytes();
+
+}  // namespace zek::ast
