@@ -11,8 +11,11 @@
 // process kept busy meanwhile (CPU time over wall time): a machine that gives the process fewer
 // cores than it has workers caps the rate there, whatever the pool.
 // When bench_kotlin_stages has been built, the same call in process in one piece is timed
-// too, and what Node adds to it is printed beside it. The machine's load average is printed
-// first and last: wall-clock figures mean little on a busy machine.
+// too, and what Node adds to it is printed beside it. Where the system tells (Linux's /proc),
+// the median large call is also taken apart by thread: the worker's CPU time and its wait for
+// a CPU, its page faults, the JavaScript thread's CPU time and the freeing thread's. The
+// machine's load average is printed first and last: wall-clock figures mean little on a busy
+// machine.
 // Usage: node bench/kotlin_calls.js
 const fs = require('fs');
 const os = require('os');
@@ -51,14 +54,59 @@ async function smallModules() {
   return { mbps: smallMB / smallTime, cpus };
 }
 
-// The large module, five calls after a warm-up: the median call's time and MB/s.
+// Each thread of this process (by id) with its CPU time and its time waiting for a CPU (ms), and
+// the minor page faults it took; null where the system does not tell (no /proc).
+function threadTimes() {
+  const dir = '/proc/self/task';
+  if (!fs.existsSync(dir)) return null;
+  const out = new Map();
+  for (const tid of fs.readdirSync(dir)) {
+    try {
+      const [cpu, wait] = fs.readFileSync(`${dir}/${tid}/schedstat`, 'utf8').split(' ').map(Number);
+      const stat = fs.readFileSync(`${dir}/${tid}/stat`, 'utf8');
+      const faults = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[7]);
+      out.set(tid, { cpu: cpu / 1e6, wait: wait / 1e6, faults });
+    } catch {
+      // The thread ended meanwhile.
+    }
+  }
+  return out;
+}
+
+// Where a call's time went, from the threads' figures before and after it: the JavaScript
+// thread's CPU time, the worker's (the other thread that ran the most) CPU time, its wait for a
+// CPU and its page faults, and the CPU time of the rest (the thread freeing the tree).
+function callThreads(before, after) {
+  if (!before || !after) return null;
+  const js = String(process.pid);
+  const delta = [...after].map(([tid, b]) => {
+    const a = before.get(tid) || { cpu: 0, wait: 0, faults: 0 };
+    return { tid, cpu: b.cpu - a.cpu, wait: b.wait - a.wait, faults: b.faults - a.faults };
+  });
+  const others = delta.filter((d) => d.tid !== js).sort((x, y) => y.cpu - x.cpu);
+  const worker = others[0] || { cpu: 0, wait: 0, faults: 0 };
+  return {
+    jsCpu: (delta.find((d) => d.tid === js) || { cpu: 0 }).cpu,
+    workerCpu: worker.cpu, workerWait: worker.wait, workerFaults: worker.faults,
+    restCpu: others.slice(1).reduce((n, d) => n + d.cpu, 0),
+  };
+}
+
+// The large module, five calls after a warm-up: the median call's time and MB/s, and the
+// threads' figures of that call.
 async function largeModule() {
   const large = kotlinModule(2e6);
   const largeOptions = options(large);
   await zek.toKotlinCode(largeOptions);  // warm-up
-  const time = await median(() => zek.toKotlinCode(largeOptions), 5);
+  const calls = [];
+  for (let r = 0; r < 5; r++) {
+    const before = threadTimes();
+    const time = await timed(() => zek.toKotlinCode(largeOptions));
+    calls.push({ time, threads: callThreads(before, threadTimes()) });
+  }
+  const { time, threads } = calls.sort((a, b) => a.time - b.time)[calls.length >> 1];
   const mb = Buffer.byteLength(large) / 1e6;
-  return { mb, time, mbps: mb / time };
+  return { mb, time, mbps: mb / time, threads };
 }
 
 (async () => {
@@ -73,15 +121,22 @@ async function largeModule() {
   const load = () => os.loadavg().map((l) => l.toFixed(1)).join(' ');
   console.log(`load average: ${load()}`);
   let largeTime = null;
+  let largeThreads = null;
   // The goal is a rate on one worker, so the large module runs in a process whose pool has one:
   // each call then finds the memory the worker kept from the call before, as a worker does
   // that compiles one module after another.
   {
     const env = { ...process.env, UV_THREADPOOL_SIZE: '1', ZEK_BENCH_LARGE_ONLY: '1' };
-    const { mb, time, mbps } = JSON.parse(execFileSync(process.execPath, [__filename], { env, encoding: 'utf8' }));
+    const { mb, time, mbps, threads } = JSON.parse(execFileSync(process.execPath, [__filename], { env, encoding: 'utf8' }));
     largeTime = time;
+    largeThreads = threads;
     console.log(`large module, 1 worker: ${mb.toFixed(2)} MB in ${(time * 1e3).toFixed(1)} ms: ` +
       `${mbps.toFixed(1)} MB/s (goal: 10 MB/s)`);
+    if (threads) {
+      console.log(`  that call's threads: worker ${threads.workerCpu.toFixed(1)} ms CPU, ` +
+        `${threads.workerWait.toFixed(1)} ms waiting for a CPU, ${threads.workerFaults} page faults; ` +
+        `JavaScript thread ${threads.jsCpu.toFixed(1)} ms CPU; the others (freeing the tree) ${threads.restCpu.toFixed(1)} ms CPU`);
+    }
   }
 
   for (const pool of [1, 2, 4, 8]) {
@@ -110,8 +165,17 @@ async function largeModule() {
     const call = JSON.parse(execFileSync(stagesExe,
       ['--benchmark_filter=BM_KotlinCall', '--benchmark_min_time=3', '--benchmark_format=json'], { encoding: 'utf8' }));
     const inProcess = call.benchmarks[0].real_time;  // ms, as the benchmark reports it
-    console.log(`the same call in process, in one piece: ${inProcess.toFixed(1)} ms; ` +
+    const inProcessCpu = call.benchmarks[0].cpu_time;
+    console.log(`the same call in process, in one piece: ${inProcess.toFixed(1)} ms (${inProcessCpu.toFixed(1)} ms CPU); ` +
       `through Node it took ${(largeTime * 1e3).toFixed(1)} ms (Node adds ${(largeTime * 1e3 - inProcess).toFixed(1)} ms)`);
+    // Wall-clock figures taken a minute apart differ with the machine's load and phase; CPU
+    // times do much less. Through Node the tree is freed after the result has gone back, so
+    // the worker's CPU time leaves the in-process call's free stage out.
+    if (largeThreads) {
+      console.log(`  in CPU time: the worker ${largeThreads.workerCpu.toFixed(1)} ms and the JavaScript thread ` +
+        `${largeThreads.jsCpu.toFixed(1)} ms against ${inProcessCpu.toFixed(1)} ms in process; ` +
+        `the worker waited ${largeThreads.workerWait.toFixed(1)} ms for a CPU`);
+    }
   }
 
   const exe = path.join(benchDir, 'bench_kotlin_passes');
