@@ -46,6 +46,7 @@ void run_chain(benchmark::State& state, bool census) {
     auto names = driver::prepare_kotlin_module(*module, {}, census ? &first : nullptr);
     driver::PassChain chain = driver::build_kotlin_pass_chain(driver::kotlin_pass_config(options), std::move(names));
     chain.use_census(census);
+    chain.time_passes(true);
     if (census) chain.use_first_census(std::move(first));
     state.ResumeTiming();
     if (!chain.run(*module)) {

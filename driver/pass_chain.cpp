@@ -140,12 +140,12 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
     }
     std::chrono::nanoseconds counting{};
     if (census_on_ && row.reach) {
-      auto count_start = std::chrono::steady_clock::now();
+      const auto count_start = now();
       if (!counted_) count_all(m);
       else if (check_) check_census(m, last_ran);
-      census_time_ += std::chrono::steady_clock::now() - count_start;
+      census_time_ += now() - count_start;
     }
-    auto start = std::chrono::steady_clock::now();
+    const auto start = now();
     if (census_on_ && row.reach) {
       counting = run_reaching(row, m);
     } else {
@@ -154,7 +154,7 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
     }
     last_ran = row.name;
     census_time_ += counting;
-    timings_.push_back(PassTiming{row.name, true, std::chrono::steady_clock::now() - start - counting});
+    timings_.push_back(PassTiming{row.name, true, now() - start - counting});
     if (visit::take_walk_too_deep()) return std::unexpected(ErrorChain::message(visit::kTooDeeplyNested));
     if (auto refused = row.pass->take_error()) return std::unexpected(std::move(*refused));
     if (check_) {
@@ -175,7 +175,7 @@ bool PassChain::adopt_first_census(const ast::Module& m) {
   if (!first_census_) return false;
   ModuleCensus& given = *first_census_;
   if (given.failed || given.items.size() != m.body.size() || given.parts.size() != m.body.size()) return false;
-  auto start = std::chrono::steady_clock::now();
+  const auto start = now();
   census_ = std::move(given.items);
   if (count_parts_) {
     parts_ = std::move(given.parts);
@@ -195,7 +195,7 @@ bool PassChain::adopt_first_census(const ast::Module& m) {
   union_ = NodeCensus{};
   for (const NodeCensus& c : census_) union_ |= c;
   counted_ = true;
-  census_time_ += std::chrono::steady_clock::now() - start;
+  census_time_ += now() - start;
   return true;
 }
 
@@ -380,7 +380,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     union_ |= *made;
     return {};
   }
-  auto start = std::chrono::steady_clock::now();
+  const auto start = now();
   ItemCounter counter;
   for (const std::uint32_t i : met_) {
     if (count_parts_) {
@@ -391,7 +391,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     }
     union_ |= census_[i];
   }
-  return std::chrono::steady_clock::now() - start;
+  return now() - start;
 }
 
 void PassChain::note_part_spans(const ast::ModuleItem& item, const ItemParts& parts) {

@@ -680,10 +680,14 @@ class PassChain {
   std::expected<void, ErrorChain> run(ast::Module& m);
 
   const std::vector<PassRow>& rows() const { return rows_; }
+  // Room for `n` rows, for a table whose length is known.
+  void reserve_rows(size_t n) { rows_.reserve(n); }
   // One entry per row of the last run, in row order; a row's time leaves out the census
-  // counts made for it, which census_time() sums.
+  // counts made for it, which census_time() sums. The times are taken only when asked for
+  // (time_passes): a compile does not read the clock; all times are zero then.
   const std::vector<PassTiming>& timings() const { return timings_; }
   std::chrono::nanoseconds census_time() const { return census_time_; }
+  void time_passes(bool on) { timed_ = on; }
 
   // For tests: after every pass that ran, check that the tree is whole (no placeholder left
   // by take(), no moved-from box); a broken tree is an internal error naming the pass.
@@ -705,8 +709,14 @@ class PassChain {
   void count_all(const ast::Module& m);
   void check_census(const ast::Module& m, std::string_view last_pass) const;
 
+  // The clock's time when the passes are timed, else the start of the clock.
+  std::chrono::steady_clock::time_point now() const {
+    return timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  }
+
   std::vector<PassRow> rows_;
   std::vector<PassTiming> timings_;
+  bool timed_ = false;
   bool check_ = false;
   bool census_on_ = true;
   // An item walked by a pass that makes what `gained` says: its parts gain it too (only those

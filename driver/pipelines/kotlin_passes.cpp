@@ -253,6 +253,9 @@ PassReach inserting_items_acting_on(std::optional<NodeCensus> acts_on, std::opti
 }
 
 
+// The rows of the table below.
+constexpr size_t kKotlinChainRows = 69;
+
 }  // namespace
 
 PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
@@ -265,6 +268,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
 
   PassChain k;
+  k.reserve_rows(kKotlinChainRows);
   k.add_module_pass("AppStylesPass", c.is_app && app_found, items(transforms::insert_app_styles_getter))
       .add_unbuilt("ExtApiProviderRegistration", c.ext_api_providers.has_value() && c.is_app, Optional)
       .add_unbuilt("KivProviderPass", c.ext_api_provider_service.has_value() && !c.ext_api_provider_name, Optional)
@@ -284,7 +288,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                            visit::visit_mut_with(m, p);
                            return std::move(p.errors);
                          }),
-                         acting_on(census_of_names({"_zM", "zekMapOf"}), assignments({ast::AssignOperator::To})))
+                         // Its items are counted afresh: the literals it takes apart are gone, and
+                         // the passes after it that act on object literals leave those items out.
+                         acting_on(census_of_names({"_zM", "zekMapOf"})))
       .add_item_filtered("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{},
                          refusing([](kotlin::ArrayAsCastRewriter& p, Module& m) {
                            visit::visit_mut_with(m, p);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 #include <string>
 #include <vector>
@@ -87,6 +88,37 @@ TEST(PassChain, RowsRunInOrderEachOverTheWholeModule) {
     EXPECT_FALSE(chain.timings()[1].ran);
     EXPECT_TRUE(chain.timings()[3].ran);
   });
+}
+
+// The chain reads the clock only when the passes are timed: untimed, every row's time and the
+// census time are zero, whether the rows ran or not; timed, the rows that ran took some time.
+TEST(PassChain, PassesAreTimedOnlyWhenAskedFor) {
+  // A pass that takes a measurable time.
+  struct Slow : visit::VisitMut {
+    void visit_mut_ident(Ident&) override {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+    }
+  };
+  for (bool timed : {false, true}) {
+    SCOPED_TRACE(timed ? "timed" : "untimed");
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module("a; if (b) c;");
+      PassChain chain;
+      chain.add("plain", true, Slow{})
+          .add("closed", false, Slow{})
+          .add("reaching", true, Slow{}, PassReach{census_of<IfStmt>(), NodeCensus{}});
+      if (timed) chain.time_passes(true);
+      ASSERT_TRUE(chain.run(m));
+      ASSERT_EQ(chain.timings().size(), 3u);
+      for (const auto& t : chain.timings()) {
+        SCOPED_TRACE(std::string(t.name));
+        EXPECT_EQ(t.time.count() > 0, timed && t.ran);
+      }
+      if (!timed) EXPECT_EQ(chain.census_time().count(), 0);
+    });
+  }
 }
 
 // A pass that walks expressions recursively cannot go through 100,000 links: the guard stops
