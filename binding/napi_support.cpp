@@ -5,7 +5,10 @@
 #include <malloc.h>
 #endif
 
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -132,6 +135,7 @@ struct EnvData {
   napi_env env = nullptr;
   std::shared_ptr<WarmLine> line;    // the way back from the warm worker, made on the first warm call
   napi_ref abort_handler = nullptr;  // the abort listener every call of the environment shares
+  size_t calls_out = 0;              // tasks queued and not yet completed (JavaScript thread only)
 };
 
 namespace {
@@ -165,6 +169,11 @@ namespace {
 // hands back only the free end of its heap. Every so many aborted calls settled, the
 // allocator's free memory goes back to the system.
 constexpr unsigned kAbortedPerTrim = 128;
+
+// The longest the JavaScript thread waits for a call on the warm worker (kWarmAwaited): about
+// the work of a source of ten to twenty kilobytes, and short enough that the loop's other
+// work is not held up noticeably.
+constexpr auto kAwaitWarmFor = std::chrono::microseconds(400);
 
 void note_aborted_call() {
 #if defined(__GLIBC__)
@@ -495,6 +504,7 @@ struct TaskQueue {
 
   // Settles the promise of a task whose work is done (or was cancelled), on the JavaScript thread.
   static void settle(napi_env env, Task& done, napi_status status) {
+    if (EnvData* data = env_data(env); data && data->calls_out > 0) --data->calls_out;
     Task* task = &done;
     auto link = task->link_;
     napi_deferred deferred = std::exchange(task->deferred_, nullptr);
@@ -613,6 +623,20 @@ struct TaskQueue {
     return true;
   }
 
+  // Waits, running, until the warm worker has computed the task of `link` or kAwaitWarmFor has
+  // passed, whichever comes first. Not where the process may use only one processor: there the
+  // wait would only keep the worker from running.
+  static void await_warm(const CallLink& link) {
+    if (warm_wait().count() == 0) return;
+    const auto until = std::chrono::steady_clock::now() + kAwaitWarmFor;
+    while (link.handoff.load(std::memory_order_acquire) == CallLink::kWorking) {
+      if (std::chrono::steady_clock::now() >= until) return;
+      // On a busy machine the processor goes to whoever else is waiting for it (the worker,
+      // perhaps); on a quiet one this returns at once.
+      sched_yield();
+    }
+  }
+
   // Hands the task to the warm worker when it is free; false, with nothing changed, otherwise.
   static bool offer_warm(napi_env env, Task* task) {
     std::shared_ptr<WarmLine> line = warm_line(env);
@@ -649,15 +673,21 @@ struct TaskQueue {
       link->deferred = deferred;
       link->task = task_ptr;
     }
+    // Counted before it may run: a task run here may complete before the queueing returns.
+    EnvData* data = env_data(env);
+    const bool alone = data && data->calls_out == 0;
+    if (data) ++data->calls_out;
     if (route == TaskRoute::kHere && run_here(env, task_ptr)) {
       task.release();  // owned by the way back
       return promise;
     }
     if (route != TaskRoute::kPool && offer_warm(env, task_ptr)) {
       task.release();  // owned by the warm worker, then by its way back
+      if (route == TaskRoute::kWarmAwaited && alone) await_warm(*link);
       return promise;
     }
     auto failed = [&](napi_status status, const char* message) -> std::expected<napi_value, CallError> {
+      if (data) --data->calls_out;
       if (connected) {
         link->deferred = nullptr;
         link->task = nullptr;

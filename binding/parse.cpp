@@ -23,6 +23,10 @@ constexpr size_t kMeasureFrom = size_t{4} << 20;
 // crafted texts cost more per byte (nested casts and arrow heads that are read twice): at this
 // size they still stay well under a millisecond.
 constexpr size_t kParseHereUpTo = 256;
+// Source texts up to this many bytes are typically parsed within the time the JavaScript thread
+// waits for the warm worker when nothing else is in flight (TaskRoute::kWarmAwaited); a longer
+// text would rarely be done by then, and the wait would be spent for nothing.
+constexpr size_t kAwaitUpTo = size_t{16} << 10;
 
 class ParseTask final : public Task {
  public:
@@ -111,7 +115,10 @@ napi_value parse_call(napi_env env, napi_callback_info info) {
   // "noColor" is honoured here, on the JavaScript thread; the task reads the options again and
   // reports a malformed text itself.
   if (auto peek = read_parse_options(*text); peek && peek->no_color) request_no_color();
-  const TaskRoute route = source->size() <= kParseHereUpTo ? TaskRoute::kHere : TaskRoute::kWarm;
+  const size_t bytes = source->size();
+  const TaskRoute route = bytes <= kParseHereUpTo ? TaskRoute::kHere
+                          : bytes <= kAwaitUpTo   ? TaskRoute::kWarmAwaited
+                                                  : TaskRoute::kWarm;
   auto task = std::make_unique<ParseTask>(std::move(*source), std::move(*text),
                                           platform_env(EnvKind::Plain));
   auto promise = queue_task(env, std::move(task), *link, "zek:parse", route);

@@ -61,13 +61,18 @@ test('calls made while one runs run beside it and all settle with their own resu
 });
 
 test('small calls settle in a later turn, as any other: an abort made before then still rejects', async () => {
-  // Sources of up to 256 bytes are parsed where the call is made; larger ones elsewhere.
+  // Sources of up to 256 bytes are parsed where the call is made; larger ones elsewhere, and up
+  // to 16 KB the calling thread may wait for the worker to finish before it returns: the call
+  // is then done before the abort, which must still reject it.
   const padded = (n) => `let a = 1;${' '.repeat(Math.max(0, n - 10))}`;
+  const items = (n) => Array.from({ length: n }, (_, i) => `let v${i} = [${i}, "${i}"];`).join('\n');
   // [source, abort right after the call, what it settles with]
   const cases = [
     ['', false, 0], ['', true, 'abort'], ['let a = 1;', false, 1], ['let a = 1;', true, 'abort'],
     [padded(255), false, 1], [padded(256), true, 'abort'], [padded(257), false, 1], [padded(257), true, 'abort'],
     ['let = ;', false, 'error'], ['let = ;', true, 'abort'], ['"é 世界 😀"', false, 1],
+    [items(300), false, 300], [items(300), true, 'abort'], [`${items(300)}\nlet = ;`, false, 'error'],
+    [padded(16 << 10), true, 'abort'], [padded((16 << 10) + 1), false, 1], [padded((16 << 10) + 1), true, 'abort'],
   ];
   for (const [src, abort, expected] of cases) {
     const name = `${JSON.stringify(src.slice(0, 12))} (${src.length}), abort: ${abort}`;
