@@ -326,7 +326,8 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
         for (size_t j = 0; j < parts_[i].count; ++j) part_walk_[j] = meets(parts[j]);
         if (row.pass->run_item_parts(m.body[i], parts_[i].list, part_walk_)) {
           walked_[i] = 2;  // only the parts walked gain what the pass makes
-          if (r.creates) update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_);
+          if (r.creates)
+            update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
         }
         continue;
       }
@@ -444,9 +445,12 @@ bool PassChain::parts_usable(size_t i, const ast::ModuleItem& item) const {
 
 void PassChain::update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained,
                              const std::vector<char>* only, bool removed_parts) {
-  if (!parts_usable(i, item) && !(removed_parts && remap_parts(i, item))) {
-    if (i < parts_.size()) parts_[i].list = nullptr;  // the item's parts are no longer the ones counted
-    return;
+  if (!parts_usable(i, item)) {
+    if (!(removed_parts && remap_parts(i, item))) {
+      if (i < parts_.size()) parts_[i].list = nullptr;  // the item's parts are no longer the ones counted
+      return;
+    }
+    only = nullptr;  // the marks were of the parts before: every part left gains it
   }
   if (gained == NodeCensus{}) return;
   NodeCensus* parts = part_census_.data() + parts_[i].begin;

@@ -309,13 +309,31 @@ class PartFilter final : public P {
   bool filter(L& n) {
     if (&n != part_list) return false;
     part_list = nullptr;  // met once: a list made at its address later is another list
-    if (n.size() != walk_parts->size()) return false;
+    if (n.size() != walk_parts->size()) return filter_left_members(n);
     if constexpr (std::is_same_v<L, ast::List<ast::Stmt>>)
       if (!walks_stmts_by_default(static_cast<const P&>(*this), n)) return false;
     filtered = true;
     for (size_t j = 0; j < n.size(); ++j)
       if ((*walk_parts)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
     return true;
+  }
+  // A pass that took members out of the class before walking the rest may tell where each
+  // member left stood (see PassReach::removes_parts): those are walked by their earlier mark.
+  template <typename L>
+  bool filter_left_members(L& n) {
+    if constexpr (std::is_same_v<L, ast::List<ast::ClassMember>> &&
+                  requires(const P& p) { { p.earlier_places(n) } -> std::same_as<const std::vector<std::uint32_t>*>; }) {
+      const std::vector<std::uint32_t>* places = static_cast<const P&>(*this).earlier_places(n);
+      if (!places || places->size() != n.size()) return false;
+      for (const std::uint32_t at : *places)
+        if (at >= walk_parts->size()) return false;
+      filtered = true;
+      for (size_t j = 0; j < n.size(); ++j)
+        if ((*walk_parts)[(*places)[j]]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
+      return true;
+    } else {
+      return false;
+    }
   }
 };
 

@@ -390,9 +390,10 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                        [name = c.custom_element_name.value_or(""), dom2 = c.is_dom2](Module& m) {
                          kotlin::register_custom_element(m, name, dom2);
                        })
-      // Static members leave the member list; the members left keep their census.
+      // Static members leave the member list; the members left keep their census. Of those, only
+      // the ones holding a static member (of a nested class) are walked.
       .add("StaticMembersToCompanion", true, kotlin::StaticMembersToCompanion{},
-           removing_parts(acting_on(census_of_traits({CensusTrait::StaticMember}), NodeCensus{})))
+           removing_parts(by_part(acting_on(census_of_traits({CensusTrait::StaticMember}), NodeCensus{}))))
       // Getters and setters become properties with get()/set(value) accessors once static ones
       // sit in the companion; a static accessor is an instance property of the companion object.
       // The accessor annotations below see the merged properties.

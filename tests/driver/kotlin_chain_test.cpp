@@ -447,8 +447,18 @@ export abstract class Service { base = 1;
   static async make(): Promise<void> { await Promise.resolve(1); }
   plain(): number { return this.base * 2; } }
 )";
-  const std::string sources[] = {keyed, plain_loops, param_props, async_parts, read_fixture("typical_module.ts"),
-                                 read_fixture("valid_corpus.ts")};
+  // Static members beside members that hold classes with static members of their own, and
+  // members that hold none, before and after the static ones.
+  const std::string static_parts = R"(
+export class Outer { a = 1; static made = 0;
+  build(): number { class Inner { static count = 2; get n(): number { return Inner.count; } } return new Inner().n; }
+  static helper(): number { return 3; } plain(): number { return this.a; }
+  static Nested = class { static deep = 4; }; holder = class { static kept = 5; run(): number { return 6; } };
+  late(): void { const k = class { static z = 7; }; } }
+class Bare { x = 1; y(): number { return this.x; } }
+)";
+  const std::string sources[] = {keyed,       plain_loops,  param_props, async_parts, static_parts,
+                                 read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };
   for (const auto& source : sources) {

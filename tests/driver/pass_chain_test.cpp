@@ -522,6 +522,36 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
              .add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{}));
        },
        {"s:f", "s:p", "s:b", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
+      {"members a pass took out of a class before walking it: the others are walked by their marks",
+       [&](PassChain& c, Log& log) {
+         // Takes the properties out of each class it walks, telling where the members left stood.
+         struct DropPropsNamed : Names {
+           using Names::Names;
+           struct Left {
+             const List<ClassMember>* list;
+             std::vector<std::uint32_t> places;
+           };
+           const Left* left = nullptr;
+           const std::vector<std::uint32_t>* earlier_places(const List<ClassMember>& n) const {
+             return left && left->list == &n ? &left->places : nullptr;
+           }
+           void visit_mut_class(Class& n) override {
+             Left here{&n.body, {}};
+             for (std::uint32_t j = 0; j < n.body.size(); ++j)
+               if (!n.body[j].is<ClassProp>()) here.places.push_back(j);
+             std::erase_if(n.body, [](const ClassMember& m) { return m.is<ClassProp>(); });
+             const Left* outer = std::exchange(left, &here);
+             visit::visit_mut_children_with(n, *this);
+             left = outer;
+           }
+         };
+         PassReach r = by_part(census_of<SwitchStmt, ClassProp>(), NodeCensus{});
+         r.removes_parts = true;
+         c.add("drops", true, DropPropsNamed("d", &log), r)
+             .add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{}));
+       },
+       {"d:f", "d:p", "d:b", "d:d", "d:e", "d:K", "d:m", "d:h", "d:one", "d:j", "s:f", "s:p", "s:b", "s:d", "s:e",
+        "s:K", "s:m", "s:h", "s:one", "s:j"}},
       {"without by part, whole items",
        [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
        {"s:f", "s:p", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:x", "s:g", "s:m", "s:h", "s:n", "s:i", "s:one", "s:j"}},

@@ -2,6 +2,9 @@
 // Class and function shapes for Kotlin: function values lose their own names, super(...)
 // statements leave constructor bodies for the constructor's super-call slot, static members
 // move to the companion object, and a super class without a constructor is written as a call.
+#include <cstdint>
+#include <vector>
+
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -27,6 +30,18 @@ class ConstructorMethodRewriter : public visit::SkipTypes<visit::VisitMut> {
 class StaticMembersToCompanion : public visit::SkipTypes<visit::VisitMut> {
  public:
   void visit_mut_class(ast::Class& n) override;
+  // While the members of a class that lost its static ones are walked: for each member left
+  // in `n`, its place in the list before; none for any other list.
+  const std::vector<std::uint32_t>* earlier_places(const ast::List<ast::ClassMember>& n) const {
+    return moved_from_ && moved_from_->list == &n ? &moved_from_->places : nullptr;
+  }
+
+ private:
+  struct Compacted {
+    const ast::List<ast::ClassMember>* list;
+    std::vector<std::uint32_t> places;
+  };
+  const Compacted* moved_from_ = nullptr;  // of the innermost class being walked
 };
 
 // class A extends Base<T> {} (no constructor) -> class A extends Base<T>() {}.

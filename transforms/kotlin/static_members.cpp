@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "transforms/toolkit/state.h"
+
 namespace zek::kotlin {
 
 using namespace zek::ast;
@@ -35,13 +37,20 @@ void StaticMembersToCompanion::visit_mut_class(Class& n) {
     return;
   }
   // The members that stay close up in place, in order.
+  Compacted compacted{&n.body, {}};
+  compacted.places.reserve(n.body.size());
   size_t kept = 0;
   for (size_t i = 0; i < n.body.size(); ++i) {
     ClassMember& m = n.body[i];
-    if (moves_to_companion(m)) n.companion.push_back(std::move(m));
-    else if (kept++ != i) n.body[kept - 1] = std::move(m);
+    if (moves_to_companion(m)) {
+      n.companion.push_back(std::move(m));
+      continue;
+    }
+    compacted.places.push_back(static_cast<std::uint32_t>(i));
+    if (kept++ != i) n.body[kept - 1] = std::move(m);
   }
   n.body.erase(n.body.begin() + static_cast<std::ptrdiff_t>(kept), n.body.end());
+  auto walking = toolkit::scoped_set(moved_from_, &compacted);
   visit::visit_mut_children_with(n, *this);
 }
 
