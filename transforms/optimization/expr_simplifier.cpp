@@ -570,6 +570,20 @@ std::optional<double> ExprSimplifier::fold_arithmetic(BinaryOperator op, const E
   }
 }
 
+bool ExprSimplifier::may_have_known_value(const Expr& x) const {
+  switch (x.kind()) {
+    case Expr::Kind::Lit:
+    case Expr::Kind::Unary:
+    case Expr::Kind::Array:
+    case Expr::Kind::Object: return true;
+    case Expr::Kind::Ident: {
+      const Atom& name = x.as<Ident>().sym;
+      return name == undefined_ || name == nan_ || name == infinity_;
+    }
+    default: return false;
+  }
+}
+
 void ExprSimplifier::fold_bin(Expr& e) {
   BinExpr& b = e.as<BinExpr>();
   const SourceSpan span = b.span;
@@ -600,12 +614,15 @@ void ExprSimplifier::fold_bin(Expr& e) {
       return;
     }
     case BinaryOperator::Add: {
+      // A concatenation needs the text of both operands and a sum needs both numbers.
+      if (!may_have_known_value(*b.left) || !may_have_known_value(*b.right)) return;
       const bool stringy = utils::is_certainly_string(*b.left) || b.left->is<ArrayLit>() ||
                            utils::is_certainly_string(*b.right) || b.right->is<ArrayLit>();
       // A concatenation drops both operands, so both must be free of effects.
       auto concat = [&]() -> bool {
-        if (utils::may_have_side_effects(*b.left, expr_ctx) || utils::may_have_side_effects(*b.right, expr_ctx))
-          return false;
+        // Literals have no effects: only other operands are searched.
+        auto effects = [&](const Expr& x) { return !x.is<Lit>() && utils::may_have_side_effects(x, expr_ctx); };
+        if (effects(*b.left) || effects(*b.right)) return false;
         std::optional<std::string> l = utils::as_pure_string(*b.left, expr_ctx);
         if (!l) return false;
         std::optional<std::string> r = utils::as_pure_string(*b.right, expr_ctx);
@@ -629,6 +646,7 @@ void ExprSimplifier::fold_bin(Expr& e) {
     case BinaryOperator::Div:
     case BinaryOperator::Mod:
     case BinaryOperator::Exp: {
+      if (!may_have_known_value(*b.left) || !may_have_known_value(*b.right)) return;
       std::optional<double> v = fold_arithmetic(b.op, *b.left, *b.right);
       if (usable(v)) replace_number(*v);
       return;
@@ -637,7 +655,10 @@ void ExprSimplifier::fold_bin(Expr& e) {
     case BinaryOperator::BitOr:
     case BinaryOperator::BitXor:
     case BinaryOperator::BitAnd: {
-      std::optional<double> v = fold_arithmetic(b.op, *b.left, *b.right);
+      // Both folds below need the right operand's number.
+      if (!may_have_known_value(*b.right)) return;
+      std::optional<double> v;
+      if (may_have_known_value(*b.left)) v = fold_arithmetic(b.op, *b.left, *b.right);
       if (usable(v)) {
         replace_number(*v);
         return;

@@ -55,7 +55,8 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
 
  private:
   ExprSimplifier child() const;
-  void fold(ast::Expr& e);
+  // Run for every expression the leave hook is called for: kept inline in it.
+  [[gnu::always_inline]] inline void fold(ast::Expr& e);
   void fold_unary(ast::Expr& e);
   void fold_cond(ast::Expr& e);
   void fold_array(ast::ArrayLit& a);
@@ -65,8 +66,15 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   // What the branch simplifier would rewrite in an expression, after its fold.
   void note_branch_shape(const ast::Expr& e);
 
+  // Whether static evaluation can know `x`'s value as a number or a string: only literals,
+  // unary operators, array and object literals and the global names undefined, NaN and
+  // Infinity can have one. A few instructions that let an operator of unknown operands go
+  // untried (most operators in real code).
+  bool may_have_known_value(const ast::Expr& x) const;
+
   // Set while a statement is walked when something below it keeps it from being settled.
   bool unsettled_ = false;
+  const Atom undefined_{"undefined"}, nan_{"NaN"}, infinity_{"Infinity"};
 };
 
 }  // namespace zek::opt
