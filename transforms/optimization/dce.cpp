@@ -342,6 +342,8 @@ bool DeadCodeEliminator::removals_leave_candidate() const {
   // A binding without counts lets `name__overload__N` go when it is `name`.
   constexpr std::string_view kOverload = "__overload__";
   for (const IdentKey& k : data->node_keys) {
+    // An inline atom holds at most 7 bytes: too short for the marker (most names are).
+    if (k.sym.kind() == Atom::Kind::Inline) continue;
     const std::string_view text = k.sym.str();
     if (text.size() > kOverload.size() && text.find(kOverload) != std::string_view::npos) return true;
   }
