@@ -137,8 +137,11 @@ void BranchSimplifier::leave_stmt(Stmt& s) {
       if (!t.block.stmts.empty() && (t.handler || (t.finalizer && !t.finalizer->stmts.empty()))) return;
       break;
     }
-    case Stmt::Kind::Labeled:
-    case Stmt::Kind::Switch: break;
+    case Stmt::Kind::Switch:
+      // Most switches test a value no case is known to match: left in place.
+      if (!switch_may_fold(s.as<SwitchStmt>())) return;
+      break;
+    case Stmt::Kind::Labeled: break;
     default: return;
   }
   Stmt taken = std::move(s);

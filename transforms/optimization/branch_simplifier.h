@@ -63,6 +63,8 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
 
   template <typename Elem>
   void fold_statement_list(ast::List<Elem>& list);
+  // The notes found to be taken under this pass's context.
+  const SettledStatements* context_checked_ = nullptr;
   // Whether the walk may leave `s` out; in the checking mode it walks it and fails on a change.
   bool leave_out(ast::Stmt& s);
 };

@@ -23,4 +23,10 @@ ast::Stmt var_decl_stmt(ast::VarDecl v);
 // not searched.
 bool cut_after_jump(ast::List<ast::Stmt>& list, bool continue_ends, const SettledStatements* settled = nullptr);
 
+// Whether the switch folding may change `s`. Only a literal, a name or a unary or update
+// expression as the discriminant lets a case be known to match or not; with any other, only
+// a switch without cases, or one whose cases with a test are all empty before a final
+// default, folds.
+bool switch_may_fold(const ast::SwitchStmt& s);
+
 }  // namespace zek::opt

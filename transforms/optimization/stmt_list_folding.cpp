@@ -96,7 +96,11 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
   visit::prime_walk(*this);
   const bool was_in_stmt_list = in_stmt_list;
   in_stmt_list = false;
-  if (settled && !settled->same_context(expr_ctx)) settled = nullptr;
+  // The notes' context is compared once per set of notes, not once per list.
+  if (settled && settled != context_checked_) {
+    if (settled->same_context(expr_ctx)) context_checked_ = settled;
+    else settled = nullptr;
+  }
   for (Elem& el : list) {
     in_stmt_list = true;
     if (Stmt* s = as_stmt(el)) {
@@ -226,6 +230,9 @@ bool BranchSimplifier::leave_out(Stmt& s) {
 }
 
 void BranchSimplifier::visit_mut_stmts(List<Stmt>& stmts) { fold_statement_list(stmts); }
-void BranchSimplifier::visit_mut_module_items(List<ModuleItem>& items) { fold_statement_list(items); }
+void BranchSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
+  context_checked_ = nullptr;
+  fold_statement_list(items);
+}
 
 }  // namespace zek::opt

@@ -93,6 +93,16 @@ bool does_nothing(const List<Stmt>& body) {
 
 }  // namespace
 
+bool switch_may_fold(const SwitchStmt& s) {
+  const Expr& d = *s.discriminant;
+  if (d.is<Lit>() || d.is<Ident>() || d.is<UnaryExpr>() || d.is<UpdateExpr>()) return true;
+  if (s.cases.empty()) return true;
+  if (s.cases.back().test) return false;
+  for (const SwitchCase& c : s.cases)
+    if (c.test && !c.cons.empty()) return false;
+  return true;
+}
+
 void BranchSimplifier::visit_mut_switch_stmt(SwitchStmt& s) {
   visit_mut_expr(*s.discriminant);
   for (SwitchCase& c : s.cases) {

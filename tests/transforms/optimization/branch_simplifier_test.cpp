@@ -157,6 +157,19 @@ TEST(BranchSimplifier, Switches) {
        "switch (1n) { case 1n: console.log('one'); break; default: console.log('d'); }", true},
       // A `let` in a case reaches the whole switch: nothing is moved out of it.
       {"switch (2) { case 1: let x; case 2: console.log('two'); }", "switch (2) { case 1: let x; case 2: console.log('two'); }", true},
+      // A discriminant no case can be judged against: only a switch without cases, a lone
+      // default or empty cases before a final default fold.
+      {"let o = { k: 1 }; switch (o.k) {}", "let o = { k: 1 }; o.k;", true},
+      {"let o = { k: 1 }; switch (o.k) { default: console.log('d'); }", "let o = { k: 1 }; o.k; console.log('d');", true},
+      {"let o = { k: 1 }; switch (o.k) { case 1: case 2: default: console.log('d'); }",
+       "let o = { k: 1 }; o.k; console.log('d');", true},
+      {"let o = { k: 1 }; switch (o.k) { case 1: console.log('one'); default: console.log('d'); }",
+       "let o = { k: 1 }; switch (o.k) { case 1: console.log('one'); default: console.log('d'); }", true},
+      {"let o = { k: 1 }; switch (o.k) { case 1: case 2: }", "let o = { k: 1 }; o.k;", true},
+      {"let o = { k: NaN }; switch (o.k) { case NaN: console.log('n'); break; default: console.log('d'); }",
+       "let o = { k: NaN }; switch (o.k) { case NaN: console.log('n'); break; default: console.log('d'); }", true},
+      {"let o = { k: 1 }; switch ((o.k, 1)) { case 1: console.log('one'); }",
+       "let o = { k: 1 }; switch ((o.k, 1)) { case 1: console.log('one'); }", true},
   });
 }
 
