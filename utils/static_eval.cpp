@@ -612,12 +612,15 @@ StaticBool pure_bool(const Expr& e, const PurityContext& ctx, bool unknown_purit
         }
         case BinaryOperator::LogicalOr:
         case BinaryOperator::LogicalAnd: {
+          // The operands' values come first; the effects of an operand whose value is not
+          // known are searched only when the other operand decides the result.
           const bool decisive = b.op == BinaryOperator::LogicalOr;
-          StaticBool l = as_pure_bool(*b.left, ctx);
+          StaticBool l = pure_bool(*b.left, ctx, false);
           if (l.value == decisive) return l;
-          StaticBool r = as_pure_bool(*b.right, ctx);
+          StaticBool r = pure_bool(*b.right, ctx, false);
           if (r.value == decisive) {
-            Purity p = l.purity == Purity::Pure && r.purity == Purity::Pure ? Purity::Pure : Purity::PossiblyImpure;
+            const Purity lp = l.value ? l.purity : as_pure_bool(*b.left, ctx).purity;
+            Purity p = lp == Purity::Pure && r.purity == Purity::Pure ? Purity::Pure : Purity::PossiblyImpure;
             return {p, decisive};
           }
           return by_effects(std::nullopt);

@@ -92,6 +92,17 @@ TEST(StaticEval, TruthValues) {
       {"1 || f()", "pure true"},
       {"f() && 0", "impure false"},
       {"x && 1", "pure ?", true},
+      // An operand whose value is not known is searched for effects only when the other
+      // operand decides the result.
+      {"x || 1", "pure true", true},
+      {"(x += 1) || 1", "impure true", true},
+      {"!f() || 1", "impure true"},
+      {"void f() || 1", "impure true"},
+      {"0 || f()", "impure ?"},
+      {"f() && x", "impure ?", true},
+      {"x && 0", "pure false", true},
+      {"0 || 0 || 1", "pure true"},
+      {"x || f() || 1", "impure true", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.src);
