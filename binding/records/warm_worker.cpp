@@ -89,6 +89,9 @@ class WarmWorker {
         if (has_job_.load(std::memory_order_acquire)) return;
         pause();
       }
+      // A thread that shares this processor (the JavaScript thread waiting for a call's
+      // result on a busy machine, say) runs first; on a quiet one this returns at once.
+      sched_yield();
     }
     std::unique_lock lock(mutex_);
     sleeping_ = true;
