@@ -7,7 +7,9 @@
 #include <unicode/ustring.h>
 
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -42,13 +44,41 @@ bool all_ascii(std::string_view text) {
 
 namespace {
 
+#if defined(__x86_64__)
+// Where the processor has 32-byte vectors, bytes are widened 32 at a time, one instruction per
+// sixteen of them; results run to tens of megabytes, so the step counts.
+const bool kWideVectors = __builtin_cpu_supports("avx2");
+
+// Widens s[0, n) into `dst` in 32-byte blocks, stopping (with `kAsciiOnly`) before the first
+// block with a byte past ASCII; returns the bytes widened, a multiple of 32.
+template <bool kAsciiOnly>
+[[gnu::target("avx2")]] size_t widen_blocks_32(const unsigned char* s, size_t n, char16_t* dst) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (kAsciiOnly && _mm256_movemask_epi8(block) != 0) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(block)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 16),
+                        _mm256_cvtepu8_epi16(_mm256_extracti128_si256(block, 1)));
+  }
+  return i;
+}
+#endif
+
 // Widens the UTF-8 text `s[0, n)` into `dst`, which has room for `n` units (never more units
 // than bytes: a sequence of k bytes gives at most two units for k = 4 and one otherwise, a
 // malformed byte at most one). Returns the units written, or -1 when the converter fails.
 ptrdiff_t widen_utf8(const unsigned char* s, size_t n, char16_t* dst) {
   size_t i = 0, o = 0;
   while (i < n) {
-    // Results are mostly ASCII: its runs are widened here, sixteen bytes at a time.
+    // Results are mostly ASCII: its runs are widened here, 32 or sixteen bytes at a time.
+#if defined(__x86_64__)
+    if (kWideVectors) {
+      const size_t done = widen_blocks_32<true>(s + i, n - i, dst + o);
+      i += done;
+      o += done;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     while (i + 16 <= n) {
@@ -106,6 +136,9 @@ void append_latin1_as_utf16(std::string_view text, std::u16string& out) {
   out.resize_and_overwrite(before + n, [&](char16_t* dst, size_t) -> size_t {
     dst += before;
     size_t i = 0;
+#if defined(__x86_64__)
+    if (kWideVectors) i = widen_blocks_32<false>(s, n, dst);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {

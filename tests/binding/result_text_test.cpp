@@ -71,16 +71,45 @@ TEST(Utf8ToUtf16, MalformedSequencesGiveOneReplacementPerMaximalPart) {
 }
 
 TEST(Utf8ToUtf16, LongTextsAgreeWithAWholeConversion) {
-  // Non-ASCII characters at every offset within and across the sixteen-byte ASCII blocks.
+  // Non-ASCII characters at every offset within and across the 16- and 32-byte ASCII blocks.
   for (std::string_view wide : {"\xC3\xA9", "\xE4\xB8\x96", "\xF0\x9F\x98\x80", "\xE4\xB8"}) {
-    for (size_t at = 0; at < 40; ++at) {
-      std::string text(std::string(at, 'x') + std::string(wide) + std::string(70, 'y') + std::string(wide));
+    for (size_t at = 0; at < 72; ++at) {
+      // Varied ASCII around them, so that each half of a block is told apart.
+      std::string text;
+      for (size_t i = 0; i < at; ++i) text += static_cast<char>('!' + i % 90);
+      text += wide;
+      for (size_t i = 0; i < 70; ++i) text += static_cast<char>('0' + i % 70);
+      text += wide;
       std::u16string out;
       ASSERT_TRUE(utf8_to_utf16(text, out));
       icu::UnicodeString whole = icu::UnicodeString::fromUTF8(text);
       EXPECT_EQ(out, std::u16string_view(reinterpret_cast<const char16_t*>(whole.getBuffer()),
                                          static_cast<size_t>(whole.length())))
           << at;
+    }
+  }
+}
+
+TEST(Latin1ToUtf16, EveryByteAtEveryOffsetAfterAnyPrefix) {
+  // Every byte value, in texts whose lengths end within and across the 16- and 32-byte blocks,
+  // appended after texts that leave the destination at any alignment.
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  for (size_t prefix : {0u, 1u, 7u, 33u}) {
+    for (size_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 256u, 300u}) {
+      for (size_t from : {0u, 128u, 200u}) {
+        std::string text;
+        while (text.size() < n) text += bytes.substr(from);
+        text.resize(n);
+        std::u16string out(prefix, u'p');
+        append_latin1_as_utf16(text, out);
+        ASSERT_EQ(out.size(), prefix + n);
+        EXPECT_EQ(out.substr(0, prefix), std::u16string(prefix, u'p'));
+        for (size_t i = 0; i < n; ++i) {
+          ASSERT_EQ(out[prefix + i], static_cast<char16_t>(static_cast<unsigned char>(text[i])))
+              << prefix << " " << n << " " << from << " at " << i;
+        }
+      }
     }
   }
 }
