@@ -39,15 +39,6 @@ void BasicTextWriter::append_grown(const char* data, size_t size) {
   append(data, size);
 }
 
-namespace {
-// The indentation of the first levels, cut from one run of spaces.
-constexpr auto kSpaces = [] {
-  std::array<char, 32> a{};
-  a.fill(' ');
-  return a;
-}();
-}  // namespace
-
 void BasicTextWriter::write_general(std::string_view text, const SourceSpan* span) {
   const bool fresh = at_line_start_;
   const size_t spaces = fresh ? size_t(indent_) * 4 : 0;
@@ -56,12 +47,12 @@ void BasicTextWriter::write_general(std::string_view text, const SourceSpan* spa
   const size_t at = len + spaces;
   // Shallow indentation is one fixed-width store of the whole run of spaces, which may reach
   // into the text's place (the text is copied over it) or past it: the room covers the run.
-  const size_t room = fresh ? std::max(at + n, len + kSpaces.size()) : at + n;
+  const size_t room = fresh ? std::max(at + n, len + kSpaceRun.size()) : at + n;
   if (room > out_.capacity()) [[unlikely]] grow(room - len);
   out_.resize_and_overwrite(room, [&](char* p, size_t) noexcept {
     if (fresh) {
-      if (spaces <= kSpaces.size()) [[likely]] {
-        std::memcpy(p + len, kSpaces.data(), kSpaces.size());
+      if (spaces <= kSpaceRun.size()) [[likely]] {
+        std::memcpy(p + len, kSpaceRun.data(), kSpaceRun.size());
       } else {
         std::memset(p + len, ' ', spaces);
       }
@@ -84,12 +75,12 @@ void BasicTextWriter::write_general(std::string_view text, const SourceSpan* spa
   const size_t spaces = size_t(indent_) * 4;
   const size_t n = text.size();
   const size_t len = out_.size();
-  const size_t room = len + kSpaces.size() + n;
-  if (spaces > kSpaces.size() || n > kShortCopy || room > out_.capacity()) [[unlikely]]
+  const size_t room = len + kSpaceRun.size() + n;
+  if (spaces > kSpaceRun.size() || n > kShortCopy || room > out_.capacity()) [[unlikely]]
     return write_general(text, nullptr);
   const size_t at = len + spaces;
   out_.resize_and_overwrite(room, [&](char* p, size_t) noexcept {
-    std::memcpy(p + len, kSpaces.data(), kSpaces.size());
+    std::memcpy(p + len, kSpaceRun.data(), kSpaceRun.size());
     copy_bytes(p + at, text.data(), n);
     return at + n;
   });
@@ -124,6 +115,7 @@ void BasicTextWriter::push_span_points(SourceSpan span, size_t at, size_t n) {
 void BasicTextWriter::record_slow(uint32_t pos, size_t at) {
   if (at > UINT32_MAX) {
     points_overflowed_ = true;
+    if (waiting_at_ == at) waiting_at_ = SIZE_MAX;
     return;
   }
   if (at == last_point_at_) {
@@ -147,89 +139,117 @@ void set_length(std::string& s, size_t n) {
 
 void BasicTextWriter::take_room() {
   pos_ = out_.size();
-  set_length(out_, out_.capacity());
-  base_ = out_.data();
-  room_ = out_.size();
-  lim_ = at_line_start_ ? 0 : room_;
+  adopt_room();
+  text_at_ = SIZE_MAX;
+  if (!at_line_start_) return;
+  line_start_ = pos_;
+  place_indent();
+  const uint32_t pos = pending_pos_;
+  pending_pos_ = 0;
+  if (entries_ && pos != 0) set_waiting_point(pos);
 }
 
 void BasicTextWriter::give_back_room() {
+  at_line_start_ = pos_ == text_at_;
+  if (at_line_start_) {
+    // The line's indentation goes, and its waiting position waits again.
+    if (waiting_at_ == pos_) {
+      pending_pos_ = entries_->back().pos;
+      drop_waiting_point();
+    }
+    pos_ = line_start_;
+  }
   set_length(out_, pos_);
   base_ = nullptr;
+  pos_ = 0;
   room_ = 0;
-  lim_ = 0;
+  text_at_ = SIZE_MAX;
+}
+
+void BasicTextWriter::adopt_room() {
+  set_length(out_, out_.capacity());
+  base_ = out_.data();
+  room_ = out_.size();
 }
 
 void BasicTextWriter::make_room(size_t total) {
   if (total <= room_) return;
-  // Only the text written so far is copied into the new room.
-  set_length(out_, pos_);
+  // Only the text written so far is copied into the new room, and at a line start the spaces
+  // that a change of level may take.
+  set_length(out_, pos_ == text_at_ ? std::min(room_, std::max(pos_, line_start_ + kSpaceRun.size())) : pos_);
   out_.reserve(std::max(room_ * 2, total));
-  take_room();
+  adopt_room();
 }
 
-// Mostly a line's first text: shallow indentation and a short text with room taken, which is
-// one fixed-width store of spaces and a few more for the text, then the line's waiting
-// position; anything else takes the general step.
-void BasicTextWriter::run_write_slow(std::string_view text, const SourceSpan* span) {
-  const size_t n = text.size();
+void BasicTextWriter::place_indent() {
   const size_t spaces = size_t(indent_) * 4;
-  if (at_line_start_ && !span && n - 1 < kShortCopy && spaces <= kSpaces.size() &&
-      pos_ + kSpaces.size() + n <= room_) [[likely]] {
-    const size_t at = pos_ + spaces;
-    std::memcpy(base_ + pos_, kSpaces.data(), kSpaces.size());
-    copy_bytes(base_ + at, text.data(), n);
-    pos_ = at + n;
-    at_line_start_ = false;
-    lim_ = room_;
-    const uint32_t pos = pending_pos_;
-    if (pos == 0) return;
-    pending_pos_ = 0;
-    if (entries_) push_point(pos, at);
+  make_room(line_start_ + std::max(spaces, kSpaceRun.size()));
+  if (spaces <= kSpaceRun.size()) [[likely]] {
+    std::memcpy(base_ + line_start_, kSpaceRun.data(), kSpaceRun.size());
+  } else {
+    std::memset(base_ + line_start_, ' ', spaces);
+  }
+  pos_ = text_at_ = line_start_ + spaces;
+}
+
+void BasicTextWriter::reindent_slow() {
+  const size_t was = pos_;
+  place_indent();
+  if (waiting_at_ != was) return;
+  // The waiting point moves with the line's text.
+  if (pos_ > UINT32_MAX) [[unlikely]] {
+    drop_waiting_point();
+    points_overflowed_ = true;
     return;
   }
-  run_write_general(text, span);
+  entries_->back().offset = static_cast<uint32_t>(pos_);
+  waiting_at_ = last_point_at_ = pos_;
+}
+
+// Nothing else is recorded at a line start, so a point there is at a new place (a point that
+// the list cannot hold clears waiting_at_ again, see record_slow).
+void BasicTextWriter::set_waiting_point(uint32_t pos) {
+  if (waiting_at_ == pos_) {
+    if (pos == 0) return drop_waiting_point();
+    entries_->back().pos = pos;
+    return;
+  }
+  if (pos == 0) return;
+  waiting_at_ = pos_;
+  push_point(pos, pos_);
+}
+
+// Nothing is recorded at or after the waiting point's place but the point itself, so no point
+// is found there again.
+void BasicTextWriter::drop_waiting_point() {
+  entries_->pop_back();
+  waiting_at_ = SIZE_MAX;
+  last_point_at_ = SIZE_MAX;
 }
 
 void BasicTextWriter::run_write_general(std::string_view text, const SourceSpan* span) {
   if (text.empty()) return;
   if (runs_ == 0) [[unlikely]] internal_error("the text writer was written through a run that is not open");
-  const bool fresh = at_line_start_;
-  const size_t spaces = fresh ? size_t(indent_) * 4 : 0;
   const size_t n = text.size();
-  const size_t at = pos_ + spaces;
-  // Shallow indentation is one fixed-width store of the whole run of spaces, which may reach
-  // into the text's place (the text is copied over it) or past it: the room covers the run.
-  const bool short_indent = spaces <= kSpaces.size();
-  make_room(fresh && short_indent ? std::max(at + n, pos_ + kSpaces.size()) : at + n);
-  if (fresh) {
-    if (short_indent) [[likely]] {
-      std::memcpy(base_ + pos_, kSpaces.data(), kSpaces.size());
-    } else {
-      std::memset(base_ + pos_, ' ', spaces);
-    }
-  }
+  const size_t at = pos_;
+  make_room(at + n);
   copy_bytes(base_ + at, text.data(), n);
   pos_ = at + n;
-  if (fresh) {
-    at_line_start_ = false;
-    lim_ = room_;
-    take_waiting_point(at);
-  }
   if (span) push_span_points(*span, at, n);
 }
 
 void BasicTextWriter::run_word_slow(uint64_t bytes, size_t n) {
   char text[8];
   std::memcpy(text, &bytes, 8);
-  run_write_slow(std::string_view(text, n), nullptr);
+  run_write_general(std::string_view(text, n), nullptr);
 }
 
 void BasicTextWriter::run_newline() {
   if (runs_ == 0) [[unlikely]] internal_error("the text writer was written through a run that is not open");
   make_room(pos_ + 1);
   base_[pos_++] = '\n';
-  lim_ = 0;
+  line_start_ = pos_;
+  place_indent();
 }
 
 // Mostly a short text within a line whose span has both ends: the text is a few stores, and
@@ -238,8 +258,8 @@ void BasicTextWriter::run_newline() {
 void BasicTextWriter::run_write_with_points(SourceSpan span, std::string_view text) {
   const size_t n = text.size();
   const size_t at = pos_;
-  if (n == 0 || at + n > lim_) [[unlikely]]
-    return run_write_slow(text, &span);
+  if (n == 0 || at + n > room_) [[unlikely]]
+    return run_write_general(text, &span);
   copy_bytes(base_ + at, text.data(), n);
   pos_ = at + n;
   push_span_pair(span, at, n);

@@ -13,6 +13,7 @@
 //
 // Every operation returns success or an error; a printer stops at the first error and passes
 // it up unchanged. BasicTextWriter itself never fails.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <expected>
@@ -57,6 +58,13 @@ using OptSpan = std::optional<SourceSpan>;
 
 // The failure of a print whose text outgrew the byte offsets a source-map point holds.
 inline constexpr char kPointsOverflowMessage[] = "the printed text is too long for a source map (4 GiB or more)";
+
+// The indentation of the first levels, cut from one run of spaces.
+inline constexpr std::array<char, 32> kSpaceRun = [] {
+  std::array<char, 32> a{};
+  a.fill(' ');
+  return a;
+}();
 
 // Calls a writer operation without dynamic dispatch when the writer is the basic one (the
 // printers' hot path), through the interface otherwise.
@@ -123,17 +131,22 @@ class BasicTextWriter final : public TextWriter {
     BasicTextWriter& w_;
   };
 
+  // Inside a run a fresh line's indentation stands in the text already: a change of level
+  // before the line's first text moves that text's place.
   EmitResult increase_indent() override {
     ++indent_;
+    if (pos_ == text_at_) reindent();
     return {};
   }
   EmitResult decrease_indent() override {
     if (indent_ > 0) --indent_;
+    if (pos_ == text_at_) reindent();
     return {};
   }
   uint32_t get_indent() const override { return indent_; }
   EmitResult set_indent(uint32_t level) override {
     indent_ = level;
+    if (pos_ == text_at_) [[unlikely]] reindent();
     return {};
   }
   [[gnu::always_inline]] EmitResult write_semi(OptSpan span = std::nullopt) override { return write(span, ";"); }
@@ -194,7 +207,7 @@ class BasicTextWriter final : public TextWriter {
     }
   }
 
-  bool at_line_start() const { return at_line_start_; }
+  bool at_line_start() const { return runs_ != 0 ? pos_ == text_at_ : at_line_start_; }
   // Whether the text grew beyond the offsets a source-map point can hold (4 GiB) while points
   // were recorded: the points after that are missing, so the print must fail.
   bool points_overflowed() const { return points_overflowed_; }
@@ -333,33 +346,41 @@ class BasicTextWriter final : public TextWriter {
   }
 
   // ---- writing inside a run (the steps of RunWriter)
+  //
+  // Inside a run a line end writes the next line's indentation at once: the line's first text
+  // is then written like any other, and "at a line start" is the cursor standing where the
+  // line's text begins (`text_at_`). A change of level before that text moves the place (see
+  // reindent). The position waiting for the line's first text is recorded at once, at that
+  // place, as the list's last point (`waiting_at_` says where): a second one replaces it, a
+  // line end or position 0 takes it back, and the first text simply leaves it where it is.
+  // When the run closes at a line start, the indentation and the waiting point are taken back
+  // into the writer's own form (the text ends at the line start, the position waits).
   friend class RunWriter;
-  // A write of n bytes takes the inline way when pos_ + n <= lim_: within the room and not at
-  // a line start (lim_ is 0 there and outside a run); the first text of a line and growth take
-  // the out-of-line step.
+  // A write of n bytes takes the inline way when pos_ + n <= room_: within the room (room_ is 0
+  // outside a run); growth takes the out-of-line step.
   [[gnu::always_inline]] void run_write(OptSpan span, std::string_view text) {
     // Text with points is written out of line: the printers' frames stay small where they
     // nest, and the text without points (most of it) is a few inlined instructions.
     if (span && entries_) return run_write_with_points(*span, text);
     const size_t n = text.size();
-    if (pos_ + n <= lim_) [[likely]] {
+    if (pos_ + n <= room_) [[likely]] {
       copy_bytes(base_ + pos_, text.data(), n);
       pos_ += n;
       return;
     }
-    run_write_slow(text, nullptr);
+    run_write_general(text, nullptr);
   }
   [[gnu::always_inline]] void run_char(char c) {
-    if (pos_ < lim_) [[likely]] {
+    if (pos_ < room_) [[likely]] {
       base_[pos_++] = c;
       return;
     }
-    run_write_slow(std::string_view(&c, 1), nullptr);
+    run_write_general(std::string_view(&c, 1), nullptr);
   }
   // A short text held in a word (its bytes from the lowest, at most 8): one 8-byte store
   // where the room allows (the bytes past the text are room again).
   [[gnu::always_inline]] void run_word(uint64_t bytes, size_t n) {
-    if (pos_ + 8 <= lim_) [[likely]] {
+    if (pos_ + 8 <= room_) [[likely]] {
       std::memcpy(base_ + pos_, &bytes, 8);
       pos_ += n;
       return;
@@ -368,63 +389,87 @@ class BasicTextWriter final : public TextWriter {
   }
   [[gnu::noinline]] void run_word_slow(uint64_t bytes, size_t n);
   // The same with a point at the text's start, recorded last (so that its rare out-of-line
-  // step ends the caller); false, having done nothing, where the inline way is closed.
+  // step ends the caller); false, having done nothing, at a line start or where the room ends.
   [[gnu::always_inline]] bool run_word_at(SourcePos lo, uint64_t bytes, size_t n) {
     const size_t at = pos_;
-    if (at + 8 > lim_) [[unlikely]] return false;
+    if (at + 8 > room_ || at == text_at_) [[unlikely]] return false;
     std::memcpy(base_ + at, &bytes, 8);
     pos_ = at + n;
     if (entries_ && lo.value != 0) push_point(lo.value, at);
     return true;
   }
+  // A line end, and the next line's indentation: shallow indentation is one fixed-width store
+  // of spaces (which may reach past the text's place: that is room again).
   [[gnu::always_inline]] void run_line() {
-    pending_pos_ = 0;
-    if (at_line_start_) return;
-    at_line_start_ = true;
-    if (pos_ < lim_) [[likely]] {
-      base_[pos_++] = '\n';
-      lim_ = 0;
+    const size_t at = pos_;
+    if (at == text_at_) [[unlikely]] {
+      // A second line end writes nothing, and the position waiting for the line is dropped.
+      if (waiting_at_ == at) drop_waiting_point();
+      return;
+    }
+    if (at + 1 + kSpaceRun.size() <= room_ && indent_ <= kSpaceRun.size() / 4) [[likely]] {
+      base_[at] = '\n';
+      std::memcpy(base_ + at + 1, kSpaceRun.data(), kSpaceRun.size());
+      line_start_ = at + 1;
+      pos_ = text_at_ = at + 1 + size_t(indent_) * 4;
       return;
     }
     run_newline();
   }
   [[gnu::always_inline]] void run_point(SourcePos pos) {
     if (!entries_ || pos.value == 0) return;
-    if (at_line_start_) {
-      pending_pos_ = pos.value;
-    } else {
-      push_point(pos.value, pos_);
-    }
+    if (pos_ == text_at_) [[unlikely]] return set_waiting_point(pos.value);
+    push_point(pos.value, pos_);
   }
   void run_source_pos(SourcePos pos) {
     if (!entries_) return;
-    if (at_line_start_) {
-      pending_pos_ = pos.value;
-    } else if (pos.value != 0) {
-      push_point(pos.value, pos_);
-    }
+    if (pos_ == text_at_) return set_waiting_point(pos.value);
+    if (pos.value != 0) push_point(pos.value, pos_);
   }
+  // The position waiting for the line's first text becomes `pos` (0: none).
+  [[gnu::noinline]] void set_waiting_point(uint32_t pos);
+  [[gnu::noinline]] void drop_waiting_point();
   [[gnu::noinline]] void run_write_with_points(SourceSpan span, std::string_view text);
-  // Every write of a run that leaves the inline way: `text` (after the indentation and at the
-  // waiting position of a fresh line), with `span`'s ends (when given) recorded around it. An
-  // empty text writes and records nothing.
-  [[gnu::noinline]] void run_write_slow(std::string_view text, const SourceSpan* span);
+  // Every write of a run that leaves the inline way: `text`, with `span`'s ends (when given)
+  // recorded around it. An empty text writes and records nothing.
   [[gnu::noinline]] void run_write_general(std::string_view text, const SourceSpan* span);
   // The line end of run_line, when it leaves the inline way.
   [[gnu::noinline]] void run_newline();
+  // The indentation of the line that starts at line_start_, written there; the cursor stands
+  // after it, where the line's text begins.
+  void place_indent();
+  // The level changed at a line start inside a run: the line's text begins elsewhere, and the
+  // position waiting for it moves along. While at a line start the line's first 32 bytes are
+  // spaces (and room), so a shallow level is only a new place.
+  [[gnu::always_inline]] void reindent() {
+    if (indent_ <= kSpaceRun.size() / 4 && waiting_at_ != pos_) [[likely]] {
+      pos_ = text_at_ = line_start_ + size_t(indent_) * 4;
+      return;
+    }
+    reindent_slow();
+  }
+  [[gnu::noinline]] void reindent_slow();
   // The text's room becomes the writer's (the text's length the whole room), and back (its
   // length what was written).
   void take_room();
   void give_back_room();
+  // The text's room, after it grew, as the run's (the cursor stays).
+  void adopt_room();
   // Room for `total` bytes of text, at least, growing by doubling.
   void make_room(size_t total);
 
-  // The cursor of a run: where the next byte goes in the text's buffer `base_`, the end of the
-  // inline way (see run_write), and the room taken (the text's length until the run closes).
+  // The cursor of a run: where the next byte goes in the text's buffer `base_`, and the room
+  // taken (the text's length until the run closes; 0 outside a run).
   char* base_ = nullptr;
   size_t pos_ = 0;
-  size_t lim_ = 0;
   size_t room_ = 0;
+  // Where the current line starts, and where its text begins while nothing is written on it
+  // (the cursor stands there exactly at a line start; SIZE_MAX outside a run).
+  size_t line_start_ = 0;
+  size_t text_at_ = SIZE_MAX;
+  // Where the position waiting for a line's first text was recorded (as the list's last point);
+  // it waits still while the cursor stands there.
+  size_t waiting_at_ = SIZE_MAX;
   // Open runs.
   uint32_t runs_ = 0;
 
@@ -435,7 +480,8 @@ class BasicTextWriter final : public TextWriter {
   size_t first_entry_;
   // Where in `out_` this writer's last point was recorded (none yet: SIZE_MAX).
   size_t last_point_at_ = SIZE_MAX;
-  // The position waiting for the next line's first text (0: none).
+  // The position waiting for the next line's first text (0: none); inside a run the waiting
+  // point is in the list (see waiting_at_).
   uint32_t pending_pos_ = 0;
   uint32_t indent_ = 0;
   bool at_line_start_ = true;
@@ -497,7 +543,7 @@ class RunWriter {
   }
   [[gnu::always_inline]] void add_point(SourcePos pos) { w_.run_point(pos); }
   EmitResult commit_pending_semi() { return {}; }
-  bool at_line_start() const { return w_.at_line_start(); }
+  bool at_line_start() const { return w_.pos_ == w_.text_at_; }
 
  private:
   [[gnu::always_inline]] EmitResult write(OptSpan span, std::string_view text) {

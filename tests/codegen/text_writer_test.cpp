@@ -22,12 +22,18 @@ struct Step {
 SourceSpan sp(uint32_t lo, uint32_t hi) { return SourceSpan(SourcePos(lo), SourcePos(hi)); }
 
 Step indent() { return ZEK_STEP((void)w.increase_indent()); }
+Step dedent() { return ZEK_STEP((void)w.decrease_indent()); }
 Step line() { return ZEK_STEP((void)w.write_line()); }
 Step pos(uint32_t p) { return ZEK_STEP((void)w.add_source_pos(SourcePos(p))); }
 Step punct(std::string t) { return ZEK_STEP((void)w.write_punct(t)); }
 Step punct_at(std::string t, SourceSpan s) { return ZEK_STEP((void)w.write_punct(t, s)); }
 Step raw(std::string t) { return ZEK_STEP((void)w.write_raw(t)); }
 Step literal(std::string t, SourceSpan s) { return ZEK_STEP((void)w.write_literal(t, s)); }
+// Room for a module of `n` source bytes, taken at once.
+Step reserve(uint32_t n) {
+  return Step{[=](BasicTextWriter& w) { w.reserve_for(sp(1, 1 + n), 8); },
+              [=](RunWriter& w) { w.basic().reserve_for(sp(1, 1 + n), 8); }};
+}
 
 struct WriterCase {
   const char* name;
@@ -101,6 +107,25 @@ TEST(BasicTextWriter, EdgeCases) {
        std::string(36, ' ') + std::string(40, 'b'), {{5, 0, 36}}, 0, 76},
       {"a long first text of a shallow line", {indent(), raw(std::string(33, 'c')), pos(6)},
        "    " + std::string(33, 'c'), {{6, 0, 37}}, 0, 37},
+      {"a waiting position moves with a change of level before the line's text",
+       {punct("a"), line(), pos(5), indent(), indent(), dedent(), punct("x")}, "a\n    x", {{5, 1, 4}}, 1, 5},
+      {"a waiting position moves into and out of deep indentation",
+       {pos(5), indent(), indent(), indent(), indent(), indent(), indent(), indent(), indent(), indent(), indent(),
+        dedent(), dedent(), dedent(), punct_at("x", sp(6, 7))},
+       std::string(28, ' ') + "x", {{5, 0, 28}, {6, 0, 28}, {7, 0, 29}}, 0, 29},
+      {"a line end after a change of level drops the waiting position",
+       {punct("a"), line(), indent(), pos(5), dedent(), line(), punct("b")}, "a\nb", {}, 1, 1},
+      {"position 0 after a change of level drops the waiting position",
+       {indent(), pos(5), indent(), pos(0), punct("b"), pos(6)}, "        b", {{6, 0, 9}}, 0, 9},
+      {"a deeply indented line after a long one, and a shallow line after it",
+       {raw(std::string(40, 'a')), indent(), indent(), indent(), indent(), indent(), indent(), indent(), indent(),
+        indent(), indent(), line(), pos(4), punct("b"), line(), dedent(), dedent(), dedent(), dedent(), dedent(),
+        dedent(), dedent(), dedent(), dedent(), pos(5), punct("c")},
+       std::string(40, 'a') + "\n" + std::string(40, ' ') + "b\n    c", {{4, 1, 40}, {5, 2, 4}}, 2, 5},
+      {"a change of level at a line start after the room grew",
+       {raw(std::string(50, 'a')), line(), reserve(5000), indent(), indent(), indent(), indent(), indent(), indent(),
+        indent(), indent(), dedent(), indent(), punct("b")},
+       std::string(50, 'a') + "\n" + std::string(32, ' ') + "b", {}, 1, 33},
       {"long text with a tab and characters of every length after a plain run",
        {raw("abcdefghi\tj\xF0\x9F\x98\x80\xC3\xA9\xE4\xB8\xADklmnopqr")},
        "abcdefghi\tj\xF0\x9F\x98\x80\xC3\xA9\xE4\xB8\xADklmnopqr", {}, 0, 23},
@@ -167,6 +192,45 @@ TEST(BasicTextWriter, RunsSetTheTextWhenTheyClose) {
   // Outside the run the writer's own operations go on at the text's end.
   (void)w.write_raw("c");
   EXPECT_EQ(out, want + "c");
+}
+
+// A run that opens or closes at a line start leaves the line as the writer's own operations
+// would: the indentation comes with the line's first text and the position waiting for it
+// lands there, whichever way that text is written.
+TEST(BasicTextWriter, RunsOpenAndCloseAtALineStart) {
+  std::string out;
+  std::vector<SourceMapEntry> entries;
+  BasicTextWriter w(out, &entries);
+  (void)w.write_raw("a");
+  (void)w.write_line();
+  (void)w.increase_indent();
+  (void)w.add_source_pos(SourcePos(3));
+  {
+    BasicTextWriter::Run run(w);
+    RunWriter r(w);
+    (void)r.increase_indent();
+    (void)r.write_raw("b");
+    (void)r.write_line();
+    (void)r.add_point(SourcePos(4));
+    (void)r.decrease_indent();
+  }
+  EXPECT_EQ(out, "a\n        b\n");
+  EXPECT_TRUE(w.at_line_start());
+  (void)w.write_raw("c");
+  {
+    BasicTextWriter::Run run(w);
+    RunWriter r(w);
+    (void)r.write_line();
+    (void)r.add_point(SourcePos(5));
+  }
+  (void)w.add_source_pos(SourcePos(6));  // replaces the waiting position, as it would in the run
+  {
+    BasicTextWriter::Run run(w);
+    RunWriter r(w);
+    (void)r.write_raw("d");
+  }
+  EXPECT_EQ(out, "a\n        b\n    c\n    d");
+  EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{3, 10}, {4, 16}, {6, 22}}));
 }
 
 // A short text held in a word (a short name's atom holds its text so) is written as the same
