@@ -1,12 +1,11 @@
 #include "driver/pipelines/kotlin_emit.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include <fmt/format.h>
-#include <unicode/utf8.h>
 
 #include "ast/span.h"
+#include "binding/records/options.h"
 #include "binding/records/result_buffers.h"
 #include "common/diagnostics.h"
 #include "driver/hash.h"
@@ -63,30 +62,6 @@ EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
   return {};
 }
 
-bool is_utf8(std::string_view s) {
-  int32_t i = 0;
-  const auto n = static_cast<int32_t>(s.size());
-  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
-  while (i < n) {
-    // Printed text is mostly ASCII: its runs are passed over eight bytes at a time.
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, bytes + i, 8);
-      if (w & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    if (i == n) break;
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(bytes, i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinEmitRequest& r) {
@@ -108,7 +83,7 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
       return std::unexpected(TaskError::message(codegen::kPointsOverflowMessage).context("failed to emit module"));
   }
   // The printer writes UTF-8 only; text that is not would be corrupted on its way to the host.
-  if (!is_utf8(text)) internal_error("invalid utf8 character detected");
+  if (binding::utf8_valid_prefix(text) != text.size()) internal_error("invalid utf8 character detected");
   CodeOutput out;
   out.hash = hex_encode(text);
   if (r.want_map) {
