@@ -10,12 +10,12 @@
 // a process of its own since the pool's size is read when it starts, next to the CPUs the
 // process kept busy meanwhile (CPU time over wall time): a machine that gives the process fewer
 // cores than it has workers caps the rate there, whatever the pool.
-// When bench_kotlin_stages has been built, the same call in process in one piece is timed
-// too, and what Node adds to it is printed beside it. Where the system tells (Linux's /proc),
-// the median large call is also taken apart by thread: the worker's CPU time and its wait for
-// a CPU, its page faults, the JavaScript thread's CPU time and the freeing thread's. The
-// machine's load average is printed first and last: wall-clock figures mean little on a busy
-// machine.
+// The large module runs in three rounds; when bench_kotlin_stages has been built, each round
+// also times the same call in process in one piece, right after, and prints what Node adds to
+// it. Where the system tells (Linux's /proc), each round's median call is also taken apart by
+// thread: the worker's CPU time and its wait for a CPU, its page faults, the JavaScript
+// thread's CPU time and the freeing thread's. The machine's load average is printed first and
+// last: wall-clock figures mean little on a busy machine.
 // Usage: node bench/kotlin_calls.js
 const fs = require('fs');
 const os = require('os');
@@ -120,23 +120,44 @@ async function largeModule() {
   }
   const load = () => os.loadavg().map((l) => l.toFixed(1)).join(' ');
   console.log(`load average: ${load()}`);
-  let largeTime = null;
-  let largeThreads = null;
+  const benchDir = path.join(__dirname, '..', process.env.ZEK_BUILD_DIR || 'build', 'bench');
+  const stagesExe = path.join(benchDir, 'bench_kotlin_stages');
+  const haveStages = fs.existsSync(stagesExe);
   // The goal is a rate on one worker, so the large module runs in a process whose pool has one:
   // each call then finds the memory the worker kept from the call before, as a worker does
-  // that compiles one module after another.
-  {
+  // that compiles one module after another. Three rounds, each followed by the same call in
+  // process (when bench_kotlin_stages has been built): a machine's load and phase change
+  // within a minute, so what Node adds is taken within each round, from figures measured
+  // side by side.
+  const rounds = [];
+  for (let r = 0; r < 3; r++) {
     const env = { ...process.env, UV_THREADPOOL_SIZE: '1', ZEK_BENCH_LARGE_ONLY: '1' };
-    const { mb, time, mbps, threads } = JSON.parse(execFileSync(process.execPath, [__filename], { env, encoding: 'utf8' }));
-    largeTime = time;
-    largeThreads = threads;
-    console.log(`large module, 1 worker: ${mb.toFixed(2)} MB in ${(time * 1e3).toFixed(1)} ms: ` +
-      `${mbps.toFixed(1)} MB/s (goal: 10 MB/s)`);
-    if (threads) {
-      console.log(`  that call's threads: worker ${threads.workerCpu.toFixed(1)} ms CPU, ` +
-        `${threads.workerWait.toFixed(1)} ms waiting for a CPU, ${threads.workerFaults} page faults; ` +
-        `JavaScript thread ${threads.jsCpu.toFixed(1)} ms CPU; the others (freeing the tree) ${threads.restCpu.toFixed(1)} ms CPU`);
+    const node = JSON.parse(execFileSync(process.execPath, [__filename], { env, encoding: 'utf8' }));
+    let inProcess = null;
+    if (haveStages) {
+      const call = JSON.parse(execFileSync(stagesExe,
+        ['--benchmark_filter=BM_KotlinCall', '--benchmark_min_time=1', '--benchmark_format=json'], { encoding: 'utf8' }));
+      inProcess = { time: call.benchmarks[0].real_time, cpu: call.benchmarks[0].cpu_time };  // ms
     }
+    rounds.push({ node, inProcess });
+    const t = node.threads;
+    console.log(`large module, round ${r + 1}: ${(node.time * 1e3).toFixed(1)} ms through Node` +
+      (t ? ` (the worker ${t.workerCpu.toFixed(1)} ms CPU and ${t.workerWait.toFixed(1)} ms waiting for a CPU, ` +
+        `${t.workerFaults} page faults; the JavaScript thread ${t.jsCpu.toFixed(1)} ms CPU; ` +
+        `the freeing thread ${t.restCpu.toFixed(1)} ms CPU)` : '') +
+      (inProcess ? `; in process ${inProcess.time.toFixed(1)} ms (${inProcess.cpu.toFixed(1)} ms CPU): ` +
+        `Node adds ${(node.time * 1e3 - inProcess.time).toFixed(1)} ms` : ''));
+  }
+  const middle = (values) => values.sort((a, b) => a - b)[values.length >> 1];
+  const { mb } = rounds[0].node;
+  const largeTime = middle(rounds.map((r) => r.node.time));
+  console.log(`large module, 1 worker: ${mb.toFixed(2)} MB in ${(largeTime * 1e3).toFixed(1)} ms (median round): ` +
+    `${(mb / largeTime).toFixed(1)} MB/s (goal: 10 MB/s)`);
+  if (haveStages) {
+    // The call in one piece, as the worker runs it: the rest of the time through Node is what
+    // Node adds (reading the options on its thread, the hand-overs, the result string).
+    console.log(`Node adds ${middle(rounds.map((r) => r.node.time * 1e3 - r.inProcess.time)).toFixed(1)} ms ` +
+      `to the same call in process (median of the rounds)`);
   }
 
   for (const pool of [1, 2, 4, 8]) {
@@ -146,9 +167,7 @@ async function largeModule() {
       `(${cpus.toFixed(2)} CPUs busy)`);
   }
 
-  const benchDir = path.join(__dirname, '..', process.env.ZEK_BUILD_DIR || 'build', 'bench');
-  const stagesExe = path.join(benchDir, 'bench_kotlin_stages');
-  if (fs.existsSync(stagesExe)) {
+  if (haveStages) {
     const out = JSON.parse(execFileSync(stagesExe,
       ['--benchmark_filter=BM_KotlinStages', '--benchmark_min_time=3', '--benchmark_format=json'], { encoding: 'utf8' }));
     // In the order the call runs them (the report lists its counters by name).
@@ -159,22 +178,6 @@ async function largeModule() {
     console.log(`the stages of one call on the large module, in process (${total.toFixed(1)} ms in all):`);
     for (const [name, ms] of stages) {
       console.log(`  ${ms.toFixed(1).padStart(7)} ms ${(ms / total * 100).toFixed(1).padStart(5)}%  ${name}`);
-    }
-    // The call in one piece, as the worker runs it: the rest of the time through Node is what
-    // Node adds (reading the options on its thread, the hand-overs, the result string).
-    const call = JSON.parse(execFileSync(stagesExe,
-      ['--benchmark_filter=BM_KotlinCall', '--benchmark_min_time=3', '--benchmark_format=json'], { encoding: 'utf8' }));
-    const inProcess = call.benchmarks[0].real_time;  // ms, as the benchmark reports it
-    const inProcessCpu = call.benchmarks[0].cpu_time;
-    console.log(`the same call in process, in one piece: ${inProcess.toFixed(1)} ms (${inProcessCpu.toFixed(1)} ms CPU); ` +
-      `through Node it took ${(largeTime * 1e3).toFixed(1)} ms (Node adds ${(largeTime * 1e3 - inProcess).toFixed(1)} ms)`);
-    // Wall-clock figures taken a minute apart differ with the machine's load and phase; CPU
-    // times do much less. Through Node the tree is freed after the result has gone back, so
-    // the worker's CPU time leaves the in-process call's free stage out.
-    if (largeThreads) {
-      console.log(`  in CPU time: the worker ${largeThreads.workerCpu.toFixed(1)} ms and the JavaScript thread ` +
-        `${largeThreads.jsCpu.toFixed(1)} ms against ${inProcessCpu.toFixed(1)} ms in process; ` +
-        `the worker waited ${largeThreads.workerWait.toFixed(1)} ms for a CPU`);
     }
   }
 

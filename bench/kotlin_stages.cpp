@@ -7,7 +7,8 @@
 // (milliseconds per call) next to the rate of the whole. ZEK_BENCH_BYTES=<n> compiles a module
 // of about n bytes instead. BM_KotlinStages/1 asks for a source map too, which adds the stage
 // map_names and the map's share of the emit. BM_KotlinCall runs the same call as the
-// binding's worker does, in one piece.
+// binding's worker does, in one piece: its tree is freed on the freeing thread, beside the
+// next call, as a worker's is.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "bench/kotlin_module.h"
 #include "bench/source_rate.h"
+#include "binding/records/late_frees.h"
 #include "binding/records/options.h"
 #include "binding/records/platform_env.h"
 #include "binding/records/result_buffers.h"
@@ -187,11 +189,15 @@ void BM_KotlinCall(benchmark::State& state) {
     binding::CallSource held(std::move(*loaded));
     DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
     DiagnosticHandler::Scope scope(handler);
-    auto out = driver::compile_kotlin_code(copy, *env, held.input());
+    // As the worker does for a source this large: the tree goes to the freeing thread before
+    // the result is written.
+    std::unique_ptr<binding::Leftovers> left;
+    auto out = driver::compile_kotlin_code(copy, *env, held.input(), &left);
     if (!out) {
       state.SkipWithError("the compile failed");
       return;
     }
+    binding::free_later(left);  // refused: freed at the end of the call, as the worker frees it
     auto json = binding::serialize_code_output(*out);
     binding::give_back_code_texts(std::move(*out));
     benchmark::DoNotOptimize(json.data());
