@@ -45,20 +45,16 @@ class NameTable {
 };
 const NameTable& names();
 
-// The list whose elements are the parts of an item (see PassReach::by_part): the body of a
-// function declaration or the members of a class declaration, exported or not; none for any
-// other item, or one without parts.
-struct PartList {
-  const void* list = nullptr;
-  size_t size = 0;
-};
-PartList part_list_of(const ast::ModuleItem& item);
 
 // What the census notes of each node, whatever walk it rides on: the kinds, operators, names
 // and traits met, and the parameter names of the functions around the walk.
 class Notes {
  public:
+  // What the walk met outside the parts of the item (all of it, when it has none), and in them.
   NodeCensus census;
+  NodeCensus parts_census;
+  // The census of the whole item.
+  NodeCensus item_census() const { return census | parts_census; }
   // The parts of the item, counted apiece when `part_list` is met, into `parts`.
   const void* part_list = nullptr;
   std::vector<NodeCensus>* parts = nullptr;
@@ -82,12 +78,12 @@ class Notes {
   bool count_parts(L& n, F&& walk_element) {
     if (&n != part_list) return false;
     part_list = nullptr;
-    NodeCensus outer = census;
+    const NodeCensus outer = census;
     for (auto& e : n) {
       census = NodeCensus{};
       walk_element(e);
       parts->push_back(census);
-      outer |= census;
+      parts_census |= census;
     }
     census = outer;
     return true;
@@ -272,7 +268,7 @@ class CensusCounting<Base> : public Base, public census_detail::Notes {
   // Around each module item's walk, in item order: the item's census (and its parts') goes
   // into `out`.
   void begin_item(const ast::ModuleItem& item, ModuleCensus& out) {
-    census = NodeCensus{};
+    census = parts_census = NodeCensus{};
     const census_detail::PartList pl = census_detail::part_list_of(item);
     part_list = pl.list;
     part_size_ = pl.size;
@@ -283,12 +279,13 @@ class CensusCounting<Base> : public Base, public census_detail::Notes {
   }
   void end_item(ModuleCensus& out) {
     const size_t counted = out.part_census.size() - part_begin_;
-    out.parts.push_back(ItemParts{counted == part_size_ ? part_list_seen_ : nullptr,
-                                  static_cast<std::uint32_t>(part_begin_), static_cast<std::uint32_t>(counted)});
+    const void* list = counted == part_size_ ? part_list_seen_ : nullptr;
+    out.parts.push_back(ItemParts{list, static_cast<std::uint32_t>(part_begin_), static_cast<std::uint32_t>(counted)});
     // A constructor's parameter properties may be lowered on the way out of their class,
     // after the census met them: such an item is counted again once the walk is over.
     if (param_props_) out.recount.push_back(static_cast<std::uint32_t>(out.items.size()));
-    out.items.push_back(census);
+    out.items.push_back(item_census());
+    out.shells.push_back(list ? census : item_census());
     part_list = nullptr;
     if (this->walk_too_deep()) out.failed = true;
   }

@@ -32,9 +32,11 @@ class ItemCounter {
  public:
   // With `parts`, the item's parts are counted too: their census is appended to `store`
   // and `parts` tells where (no list where the item has none).
-  NodeCensus count(const ModuleItem& item, ItemParts* parts = nullptr, std::vector<NodeCensus>* store = nullptr) {
+  // With `shell` too, what the item holds outside its parts (all of it where they are not known).
+  NodeCensus count(const ModuleItem& item, ItemParts* parts = nullptr, std::vector<NodeCensus>* store = nullptr,
+                   NodeCensus* shell = nullptr) {
     if (!taker_) taker_.emplace();
-    taker_->census = NodeCensus{};
+    taker_->census = taker_->parts_census = NodeCensus{};
     census_detail::PartList pl;
     const size_t begin = store ? store->size() : 0;
     if (parts) pl = taker_->count_parts_of(item, store);
@@ -51,9 +53,12 @@ class ItemCounter {
       visit::take_walk_too_deep();
       taker_.reset();
       if (parts) parts->list = nullptr;
+      if (shell) *shell = NodeCensus::everything();
       return NodeCensus::everything();
     }
-    return taker_->census;
+    const NodeCensus whole = taker_->item_census();
+    if (shell) *shell = parts && parts->list ? taker_->census : whole;
+    return whole;
   }
 
  private:
@@ -83,11 +88,12 @@ census_detail::PartList census_detail::part_list_of(const ModuleItem& item) {
   if (const auto* st = item.get_if<Stmt>()) d = st->get_if<Decl>();
   else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &ed->decl;
   if (!d) return {};
+  const int exported = item.is<Stmt>() ? 0 : 2;
   PartList out;
   if (const auto* f = d->get_if<FnDecl>()) {
-    if (f->function && f->function->body) out = {&f->function->body->stmts, f->function->body->stmts.size()};
+    if (f->function && f->function->body) out = {&f->function->body->stmts, f->function->body->stmts.size(), exported};
   } else if (const auto* c = d->get_if<ClassDecl>()) {
-    if (c->class_) out = {&c->class_->body, c->class_->body.size()};
+    if (c->class_) out = {&c->class_->body, c->class_->body.size(), exported + 1};
   }
   return out.size >= 1 ? out : PartList{};
 }
@@ -180,13 +186,15 @@ bool PassChain::adopt_first_census(const ast::Module& m) {
   if (count_parts_) {
     parts_ = std::move(given.parts);
     part_census_ = std::move(given.part_census);
+    if (given.shells.size() == census_.size()) shells_ = std::move(given.shells);
+    else shells_ = census_;
     part_spans_.clear();
     for (size_t i = 0; i < m.body.size(); ++i) note_part_spans(m.body[i], parts_[i]);
   }
   ItemCounter counter;
   for (const std::uint32_t i : given.recount) {
     if (count_parts_) {
-      census_[i] = counter.count(m.body[i], &parts_[i], &part_census_);
+      census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);
     } else {
       census_[i] = counter.count(m.body[i]);
@@ -207,10 +215,11 @@ void PassChain::count_all(const ast::Module& m) {
     for (const auto& item : m.body) census_.push_back(counter.count(item));
   } else {
     parts_.resize(m.body.size());
+    shells_.resize(m.body.size());
     part_census_.clear();
     part_spans_.clear();
     for (size_t i = 0; i < m.body.size(); ++i) {
-      census_.push_back(counter.count(m.body[i], &parts_[i], &part_census_));
+      census_.push_back(counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]));
       note_part_spans(m.body[i], parts_[i]);
     }
   }
@@ -253,14 +262,18 @@ void PassChain::check_census(const ast::Module& m, std::string_view last_pass) c
   ItemCounter counter;
   ItemParts fresh_parts;
   std::vector<NodeCensus> parts;
+  NodeCensus fresh_shell;
   for (size_t i = 0; i < census_.size(); ++i) {
     parts.clear();
-    NodeCensus fresh = counter.count(m.body[i], &fresh_parts, &parts);
+    NodeCensus fresh = counter.count(m.body[i], &fresh_parts, &parts, &fresh_shell);
     if (!census_[i].covers(fresh))
       internal_error("pass " + std::string(last_pass) + " left syntax in module item " + std::to_string(i) +
                      " that its census does not show:" + missing_from(census_[i], fresh));
     // Parts whose list is still the one counted are what a pass walking by part trusts.
     if (!count_parts_ || !parts_usable(i, m.body[i]) || fresh_parts.list != parts_[i].list) continue;
+    if (!shells_[i].covers(fresh_shell))
+      internal_error("pass " + std::string(last_pass) + " left syntax outside the parts of module item " +
+                     std::to_string(i) + " that its census does not show:" + missing_from(shells_[i], fresh_shell));
     const NodeCensus* kept = part_census_.data() + parts_[i].begin;
     for (size_t j = 0; j < parts.size(); ++j)
       if (!kept[j].covers(parts[j]))
@@ -320,14 +333,22 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     if (!met_.empty()) row.pass->begin(m);  // a pass made for the module is made only if it walks some item
     for (const std::uint32_t i : met_) {
       walked_[i] = 1;
-      if (by_part && parts_usable(i, m.body[i])) {
+      const census_detail::PartList now = by_part ? usable_parts(i, m.body[i]) : census_detail::PartList{};
+      if (now.list) {
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
         part_walk_.resize(parts_[i].count);
         for (size_t j = 0; j < parts_[i].count; ++j) part_walk_[j] = meets(parts[j]);
-        if (row.pass->run_item_parts(m.body[i], parts_[i].list, part_walk_)) {
-          walked_[i] = 2;  // only the parts walked gain what the pass makes
-          if (r.creates)
+        // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to its
+        // parts walks them alone.
+        int how = 0;
+        if (r.parts_alone && !meets(shells_[i]) && row.pass->run_parts_alone(m.body[i], now, part_walk_)) how = 3;
+        else if (row.pass->run_item_parts(m.body[i], now, part_walk_)) how = 2;
+        if (how) {
+          walked_[i] = static_cast<char>(how);  // only the parts walked gain what the pass makes
+          if (r.creates) {
+            update_shell(i, how, r, *r.creates);
             update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
+          }
         }
         continue;
       }
@@ -369,14 +390,19 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   for (const ItemPartWalk& w : part_walks_) {
     if (!w.filtered) continue;
     walked_[w.index] = 2;
-    if (made) update_parts(w.index, m.body[w.index], *made, r.touches_all_parts ? nullptr : &w.walk);
+    if (!made) continue;
+    update_shell(w.index, 2, r, *made);
+    update_parts(w.index, m.body[w.index], *made, r.touches_all_parts ? nullptr : &w.walk);
   }
   part_walks_.clear();
   if (made) {
     const bool gains = *made != NodeCensus{};
     for (const std::uint32_t i : met_) {
       if (gains) census_[i] |= *made;
-      if (count_parts_ && walked_[i] == 1) update_parts(i, m.body[i], *made, nullptr, r.removes_parts);
+      if (count_parts_ && walked_[i] == 1) {
+        update_shell(i, 1, r, *made);
+        update_parts(i, m.body[i], *made, nullptr, r.removes_parts);
+      }
     }
     union_ |= *made;
     return {};
@@ -385,7 +411,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   ItemCounter counter;
   for (const std::uint32_t i : met_) {
     if (count_parts_) {
-      census_[i] = counter.count(m.body[i], &parts_[i], &part_census_);
+      census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
       note_part_spans(m.body[i], parts_[i]);
     } else {
       census_[i] = counter.count(m.body[i]);
@@ -393,6 +419,17 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     union_ |= census_[i];
   }
   return now() - start;
+}
+
+void PassChain::update_shell(size_t i, int how, const PassReach& r, const NodeCensus& made) {
+  if (how == 3) return;  // the parts alone were walked
+  // As a part whose list stays the one counted gains only what the pass makes, so does what
+  // encloses the parts; members taken out of the list may have gone there (a companion).
+  NodeCensus& shell = shells_[i];
+  shell |= made;
+  if (!r.removes_parts || i >= parts_.size() || !parts_[i].list) return;
+  const NodeCensus* counted = part_census_.data() + parts_[i].begin;
+  for (size_t j = 0; j < parts_[i].count; ++j) shell |= counted[j];
 }
 
 void PassChain::note_part_spans(const ast::ModuleItem& item, const ItemParts& parts) {
@@ -435,6 +472,12 @@ bool PassChain::remap_parts(size_t i, const ast::ModuleItem& item) {
   }
   parts_[i] = ItemParts{parts_[i].list, static_cast<std::uint32_t>(fresh), static_cast<std::uint32_t>(c->body.size())};
   return true;
+}
+
+census_detail::PartList PassChain::usable_parts(size_t i, const ast::ModuleItem& item) const {
+  if (i >= parts_.size() || !parts_[i].list) return {};
+  const census_detail::PartList now = part_list_of(item);
+  return now.list == parts_[i].list && now.size == parts_[i].count ? now : census_detail::PartList{};
 }
 
 bool PassChain::parts_usable(size_t i, const ast::ModuleItem& item) const {

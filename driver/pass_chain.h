@@ -14,6 +14,7 @@
 //   chain.add_module_pass("ImportRemover", cfg.remove_imports, [](Module& m) { remove_imports(m); });
 //   if (auto r = chain.run(module); !r) return std::unexpected(r.error());
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -197,6 +198,20 @@ constexpr NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= 
 // the walks allow counts as holding everything.
 NodeCensus take_census(const ast::ModuleItem& item);
 
+namespace census_detail {
+// The list whose elements are the parts of an item (see PassReach::by_part): the body of a
+// function declaration or the members of a class declaration, exported or not; none for any
+// other item, or one without parts. `shape` tells the way from the item down to the list:
+// 1 for a class's members (0 for a function's body), plus 2 for an exported declaration.
+struct PartList {
+  const void* list = nullptr;
+  size_t size = 0;
+  int shape = -1;
+};
+PartList part_list_of(const ast::ModuleItem& item);
+inline constexpr int kPartShapes = 4;
+}  // namespace census_detail
+
 // One item that an item-filtered pass walks by part (see ChainPass::run_filtered_parts).
 struct ItemPartWalk {
   const ast::ModuleItem* item;  // at its place when the pass starts
@@ -228,8 +243,16 @@ class ChainPass {
   // are, met by address), only those marked in `walk`. It says whether it could: where the
   // walk met the list with another length, or not at all, it walked the whole item.
   virtual bool walks_parts() const { return false; }
-  virtual bool run_item_parts(ast::ModuleItem& item, const void* parts, const std::vector<char>& walk) {
+  virtual bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
+                              const std::vector<char>& walk) {
     run_item(item);
+    return false;
+  }
+  // Walks only the parts of `item` marked in `walk`, each as the item's walk would have walked
+  // it (see PassReach::parts_alone), and says whether it could; where it could not it walked
+  // nothing.
+  virtual bool run_parts_alone(ast::ModuleItem& item, const census_detail::PartList& parts,
+                               const std::vector<char>& walk) {
     return false;
   }
   // A pass over the whole module that can leave module items unwalked: run_filtered() walks
@@ -272,6 +295,10 @@ struct PassReach {
   // The pass may take members out of a class's member list, leaving the others as they were
   // and in their order: the members left keep their part census.
   bool removes_parts = false;
+  // With by_part: what the pass does to a part depends on the part alone (it keeps no state
+  // from what encloses it). Where what encloses an item's parts holds nothing the pass acts
+  // on, walking it changes nothing: the chain walks the parts without the way down to them.
+  bool parts_alone = false;
 };
 
 // Whether visitor `p` walks statement list `n` as the default walk does, each element in
@@ -297,6 +324,9 @@ class PartFilter final : public P {
   const void* part_list = nullptr;
   const std::vector<char>* walk_parts = nullptr;
   bool filtered = false;
+  // The walk's depth where it met the list (set when `filtered`).
+  std::uint32_t list_depth = 0;
+  bool walks_default(const ast::List<ast::Stmt>& n) const { return walks_stmts_by_default(static_cast<const P&>(*this), n); }
   void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
     if (!filter(n)) P::visit_mut_stmts(n);
   }
@@ -313,6 +343,7 @@ class PartFilter final : public P {
     if constexpr (std::is_same_v<L, ast::List<ast::Stmt>>)
       if (!walks_stmts_by_default(static_cast<const P&>(*this), n)) return false;
     filtered = true;
+    list_depth = this->walk_state.depth;
     for (size_t j = 0; j < n.size(); ++j)
       if ((*walk_parts)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
     return true;
@@ -352,21 +383,58 @@ inline constexpr bool kWalksByPart =
 template <typename P>
 using PartWalker = std::conditional_t<kWalksByPart<P>, PartFilter<P>, P>;
 
-// Walks `item` through run_item_parts of a visitor with a PartFilter (W), else whole.
+// The depth of the walk where it meets an item's part list, above the depth it starts the
+// item's walk at, by the shape of the item (see census_detail::PartList); 0 until a walk of
+// an item of that shape has met it.
+using PartDepths = std::array<std::uint32_t, census_detail::kPartShapes>;
+
+// Walks `item` through run_item_parts of a visitor with a PartFilter (W), else whole; learns
+// the depth of the part list in `depths`.
 template <typename W>
-bool walk_item_parts(W& walker, ast::ModuleItem& item, const void* parts, const std::vector<char>& walk) {
+bool walk_item_parts(W& walker, ast::ModuleItem& item, const census_detail::PartList& parts,
+                     const std::vector<char>& walk, PartDepths& depths) {
+  const std::uint32_t base = walker.walk_state.depth;
   ++walker.walk_state.depth;
   if constexpr (requires { walker.part_list; }) {
-    walker.part_list = parts;
+    walker.part_list = parts.list;
     walker.walk_parts = &walk;
     walker.filtered = false;
     visit::visit_mut_with(item, walker);
     walker.part_list = nullptr;
     --walker.walk_state.depth;
+    if (walker.filtered && !walker.walk_too_deep() && parts.shape >= 0)
+      depths[static_cast<size_t>(parts.shape)] = walker.list_depth - base;
     return walker.filtered;
   } else {
     visit::visit_mut_with(item, walker);
     --walker.walk_state.depth;
+    return false;
+  }
+}
+
+// Walks the parts of `item` marked in `walk` without the way down to them, each at the depth
+// the item's walk meets them (learned in `depths`), as that walk would have walked them.
+template <typename W>
+bool walk_parts_alone(W& walker, const census_detail::PartList& pl, const std::vector<char>& walk,
+                      const PartDepths& depths) {
+  if constexpr (requires { walker.part_list; }) {
+    if (pl.shape < 0 || depths[static_cast<size_t>(pl.shape)] == 0 || pl.size != walk.size()) return false;
+    const std::uint32_t base = walker.walk_state.depth;
+    auto walk_marked = [&](auto& list) {
+      walker.walk_state.depth = base + depths[static_cast<size_t>(pl.shape)];
+      for (size_t j = 0; j < list.size(); ++j)
+        if (walk[j]) visit::visit_mut_with(list[j], static_cast<visit::VisitMut&>(walker));
+      walker.walk_state.depth = base;
+    };
+    if (pl.shape & 1) {
+      walk_marked(*static_cast<ast::List<ast::ClassMember>*>(const_cast<void*>(pl.list)));
+    } else {
+      auto& stmts = *static_cast<ast::List<ast::Stmt>*>(const_cast<void*>(pl.list));
+      if (!walker.walks_default(stmts)) return false;
+      walk_marked(stmts);
+    }
+    return true;
+  } else {
     return false;
   }
 }
@@ -389,8 +457,13 @@ class VisitorPass final : public ChainPass {
     }
   }
   bool walks_parts() const override { return kItemWise && kWalksByPart<P>; }
-  bool run_item_parts(ast::ModuleItem& item, const void* parts, const std::vector<char>& walk) override {
-    if constexpr (kItemWise) return walk_item_parts(pass_, item, parts, walk);
+  bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
+                      const std::vector<char>& walk) override {
+    if constexpr (kItemWise) return walk_item_parts(pass_, item, parts, walk, part_depths_);
+    return false;
+  }
+  bool run_parts_alone(ast::ModuleItem&, const census_detail::PartList& parts, const std::vector<char>& walk) override {
+    if constexpr (kItemWise) return walk_parts_alone(pass_, parts, walk, part_depths_);
     return false;
   }
   P& pass() { return pass_; }
@@ -398,6 +471,7 @@ class VisitorPass final : public ChainPass {
  private:
   static constexpr bool kItemWise = visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit);
   PartWalker<P> pass_;
+  PartDepths part_depths_{};
 };
 
 // A visitor made for the module it walks (it reads the whole module first, e.g. for the
@@ -420,14 +494,16 @@ class ModuleVisitorPass final : public ChainPass {
     --pass_->walk_state.depth;
   }
   bool walks_parts() const override { return kWalksByPart<P>; }
-  bool run_item_parts(ast::ModuleItem& item, const void* parts, const std::vector<char>& walk) override {
-    return walk_item_parts(*pass_, item, parts, walk);
+  bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
+                      const std::vector<char>& walk) override {
+    return walk_item_parts(*pass_, item, parts, walk, part_depths_);
   }
 
  private:
   static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));
   std::function<P(ast::Module&)> make_;
   std::optional<PartWalker<P>> pass_;
+  PartDepths part_depths_{};
 };
 
 // A visitor pass that runs through its own entry on the whole module (it walks the item list
@@ -608,6 +684,9 @@ struct ItemParts {
 // PassReach::by_part), as the chain keeps them (see PassChain::use_first_census).
 struct ModuleCensus {
   std::vector<NodeCensus> items;
+  // Of each item, what it holds outside its parts (all of it, for an item whose parts are not
+  // known); missing, the items' census stands for it.
+  std::vector<NodeCensus> shells;
   std::vector<ItemParts> parts;         // one per item
   std::vector<NodeCensus> part_census;  // the stretches `parts` point into
   // Items whose census is to be counted again before it is used (in item order).
@@ -742,12 +821,21 @@ class PassChain {
   void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only,
                     bool removed_parts = false);
   bool parts_usable(size_t i, const ast::ModuleItem& item) const;
+  // The part list of `item` as it is now, if it is the one counted; none (no list) if not.
+  census_detail::PartList usable_parts(size_t i, const ast::ModuleItem& item) const;
   // The source spans of an item's class members, next to their census (see remap_parts).
   void note_part_spans(const ast::ModuleItem& item, const ItemParts& parts);
   bool remap_parts(size_t i, const ast::ModuleItem& item);
 
   // The census of each module item, while `counted`, and of them all.
   std::vector<NodeCensus> census_;
+  // While parts are counted: of each item, what it holds outside its parts (see
+  // ModuleCensus::shells), kept up to date like the item's.
+  std::vector<NodeCensus> shells_;
+  // After a row walked item `i` the way `how` says (see run_reaching), before its parts'
+  // census is brought up to date: what is outside its parts may hold what the pass made, and
+  // the members it took out of them.
+  void update_shell(size_t i, int how, const PassReach& r, const NodeCensus& made);
   NodeCensus union_;
   // The census of each part of an item (see PassReach::by_part), counted when some row of the
   // run walks by part: the list the parts are, by address (null: none known), and one census

@@ -232,6 +232,13 @@ PassReach by_part(PassReach r) {
   r.by_part = true;
   return r;
 }
+// A pass by part whose work on a part depends on the part alone and stays in it (see
+// PassReach::parts_alone).
+PassReach by_part_alone(PassReach r) {
+  r.by_part = true;
+  r.parts_alone = true;
+  return r;
+}
 // A pass that takes members out of a class's member list and leaves the others as they were.
 PassReach removing_parts(PassReach r) {
   r.removes_parts = true;
@@ -373,7 +380,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                            if (!p.made_new_syntax()) made = NodeCensus{};
                          })
       .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{},
-           by_part(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
+           by_part_alone(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
       // A member or statement without an async function is left as it is; an async function's
       // own body is moved whole into the function it returns (its statements become one), which
       // holds what the body held and an async function: the parts of an item it walked gain that.
@@ -406,9 +413,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
           "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
           by_part(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>())))
       .add("CondExprRewriter", true, kotlin::CondExprRewriter{},
-           by_part(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())))
+           by_part_alone(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())))
       .add("BitwiseNotLowering", true, kotlin::BitwiseNotLowering{},
-           by_part(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{})))
+           by_part_alone(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{})))
       .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
       .add_unbuilt("ReactiveObjectTransform", c.is_x && !c.disable_reactive_object, Optional)
       .add_unbuilt("KvueAppPass", c.is_app && app_found, Optional)
@@ -435,9 +442,10 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
            by_part(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
       .add_module_pass("SuperConstructorCall", c.constructor_invocation, kotlin::write_super_constructor_calls)
-      .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{}, by_part(acting_on(census_of<ast::OptChainExpr>())))
+      .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{},
+           by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
       .add("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{},
-           by_part(acting_on(census_of<ast::OptChainExpr>())))
+           by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
       // Objects that become maps are not split into builder functions.
       .add_masked_module_pass("HugeLiteralSplitter", !c.obj_to_map,
                               [](Module& m, const std::vector<char>& walk) {
@@ -457,7 +465,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                                  : census_of_traits({CensusTrait::UntypedNumberValue, CensusTrait::Division}),
                              census_of<ast::TsAsExpr>())))
       .add("NumberStaticsRewriter", true, kotlin::NumberStaticsRewriter{},
-           by_part(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}), census_of<ast::TsAsExpr>())))
+           by_part_alone(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}),
+                                   census_of<ast::TsAsExpr>())))
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
            by_part(acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
                                               "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),

@@ -572,6 +572,64 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
                    false);
 }
 
+// A row whose pass keeps to its parts walks the parts it acts on without the way down to them
+// where what encloses them holds nothing it acts on, once a walk of an item of the same shape
+// has met the part list; elsewhere it walks down to them. Walked alone, a part is walked as
+// the way down would have walked it.
+TEST(PassChain, ARowKeepingToItsPartsWalksThemAloneWhereWhatEnclosesThemHoldsNothingItActsOn) {
+  PassReach alone{census_of<IfStmt>() | census_of_names({"Number"}), NodeCensus{}, ItemChanges::None, true};
+  alone.parts_alone = true;
+  const CensusCase cases[] = {
+      {"alone where it can",
+       [&](PassChain& c, Log& log) { c.add("ifs", true, Names("s", &log), alone); },
+       // c, d and L are walked alone (c's `w;` and L's o() are no parts it acts on); b's
+       // parameter type holds a name it acts on; a and K are the first of their shapes.
+       {"s:a", "s:x", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:z", "s:u", "s:K", "s:m", "s:k", "s:n", "s:n"}},
+      {"what a pass makes in the parts it walked alone is counted for them",
+       [&](PassChain& c, Log& log) {
+         PassReach r = alone;
+         r.creates = census_of_names({"Number"});
+         r.acts_on = census_of<IfStmt>();
+         c.add("ifs", true, IfToCall{}, r)
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}, ItemChanges::None, true});
+       },
+       {"n:a", "n:Number", "n:b", "n:p", "n:Number", "n:Number", "n:Number", "n:c", "n:Number", "n:d", "n:Number", "n:K",
+        "n:m", "n:Number", "n:L", "n:n", "n:Number"}},
+  };
+  // A part walked alone is walked at the depth the way down would have reached: the same
+  // names at the same depths in items of the same shapes, whichever way they were walked.
+  struct Depths : visit::VisitMut {
+    explicit Depths(Log* log) : log(log) {}
+    Log* log;
+    void visit_mut_ident(Ident& n) override {
+      if (n.sym == Atom("x") || n.sym == Atom("y")) log->push_back(n.sym.to_string() + "@" + std::to_string(walk_state.depth));
+    }
+  };
+  pass_test::run_in_hygiene_scope([&] {
+    const char* src = "function a() { if (x) { y; } } function c() { if (x) { y; } } "
+                      "export class K { m() { if (x) { y; } } } export class L { m() { if (x) { y; } } }";
+    Log walked_alone, walked_down;
+    for (bool parts_alone : {true, false}) {
+      Module m = pass_test::parse_module(src);
+      PassReach r = alone;
+      r.parts_alone = parts_alone;
+      PassChain chain;
+      chain.add("depths", true, Depths(parts_alone ? &walked_alone : &walked_down), r);
+      ASSERT_TRUE(chain.run(m));
+    }
+    EXPECT_EQ(walked_alone, walked_down);
+    ASSERT_EQ(walked_alone.size(), 8u);
+    // Items of one shape meet their parts at one depth.
+    EXPECT_EQ(walked_alone[0], walked_alone[2]);
+    EXPECT_EQ(walked_alone[4], walked_alone[6]);
+  });
+  run_census_cases(cases,
+                   "function a() { if (x) {} } function b(p: Number) { if (y) {} Number; } "
+                   "function c() { if (z) {} w; } function d() { t; if (u) {} } "
+                   "class K { m() { if (k) {} } } class L { o() {} n() { if (n) {} } }",
+                   false);
+}
+
 // A pass that walks statement lists itself walks by part where it says its walk of the part
 // list is the default one, and walks the item whole where it is not.
 TEST(PassChain, APassWalkingItsOwnListsWalksByPartWhereItsWalkIsTheDefault) {
@@ -609,6 +667,29 @@ TEST(PassChain, APassWalkingItsOwnListsWalksByPartWhereItsWalkIsTheDefault) {
 // the pass and the part; a row that walks by part with a pass that rebuilds statement lists
 // itself is refused when it is added.
 TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
+  // What encloses the parts is checked on its own: a name the item holds in a part, put where
+  // the parts' census does not reach.
+  pass_test::run_in_hygiene_scope([&] {
+    Module m = pass_test::parse_module("function f(p) { Number; switch (b) {} }");
+    Log log;
+    PassChain chain;
+    chain
+        .add_module_pass("makes", true,
+                         [](Module& mod) {
+                           auto& param = mod.body[0].as<Stmt>().as<Decl>().as<FnDecl>().function->params[0];
+                           param.pat.as<BindingIdent>().id.sym = Atom("Number");
+                         })
+        .reach(PassReach{std::nullopt, NodeCensus{}})
+        .add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}, ItemChanges::None, true});
+    chain.check_after_each_pass(true);
+    try {
+      (void)chain.run(m);
+      ADD_FAILURE() << "no internal error";
+    } catch (const InternalError& e) {
+      EXPECT_EQ(e.message(),
+                "pass makes left syntax outside the parts of module item 0 that its census does not show: name Number");
+    }
+  });
   pass_test::run_in_hygiene_scope([&] {
     Module m = pass_test::parse_module("function f() { a; switch (b) {} }");
     Log log;
