@@ -136,6 +136,9 @@ struct EnvData {
   std::shared_ptr<WarmLine> line;    // the way back from the warm worker, made on the first warm call
   napi_ref abort_handler = nullptr;  // the abort listener every call of the environment shares
   size_t calls_out = 0;              // tasks queued and not yet completed (JavaScript thread only)
+  // No call was made while the last call made alone was in flight: the caller seems to await
+  // each call before making the next (JavaScript thread only).
+  bool one_at_a_time = true;
 };
 
 namespace {
@@ -674,16 +677,27 @@ struct TaskQueue {
       link->task = task_ptr;
     }
     // Counted before it may run: a task run here may complete before the queueing returns.
+    // The calling thread waits for a call only where it would have nothing else to do: when
+    // no other call is in flight, and when the caller has not been making calls side by side
+    // (a batch made in one turn would otherwise have its first call hold up the others).
     EnvData* data = env_data(env);
-    const bool alone = data && data->calls_out == 0;
-    if (data) ++data->calls_out;
+    bool wait = false;
+    if (data) {
+      if (data->calls_out == 0) {
+        wait = data->one_at_a_time;
+        data->one_at_a_time = true;
+      } else {
+        data->one_at_a_time = false;
+      }
+      ++data->calls_out;
+    }
     if (route == TaskRoute::kHere && run_here(env, task_ptr)) {
       task.release();  // owned by the way back
       return promise;
     }
     if (route != TaskRoute::kPool && offer_warm(env, task_ptr)) {
       task.release();  // owned by the warm worker, then by its way back
-      if (route == TaskRoute::kWarmAwaited && alone) await_warm(*link);
+      if (route == TaskRoute::kWarmAwaited && wait) await_warm(*link);
       return promise;
     }
     auto failed = [&](napi_status status, const char* message) -> std::expected<napi_value, CallError> {

@@ -138,11 +138,11 @@ enum class TaskRoute : uint8_t {
   // pool: calls made one after another then run on a thread that has kept running.
   kWarm,
   // As kWarm; and when no other call of the environment is in flight (the calling thread would
-  // only wait for this one), the calling thread waits for the warm worker, running, for a short
-  // bounded time before it returns the promise. A call done within that time is completed in
-  // the next turn of the loop without the calling thread having slept: on a quiet machine,
-  // waking a sleeping thread costs more than a short call's work. A call not done by then
-  // completes as on kWarm.
+  // only wait for this one) and its calls have been made one at a time, not side by side, the
+  // calling thread waits for the warm worker, running, for a short bounded time before it
+  // returns the promise. A call done within that time is completed in the next turn of the
+  // loop without the calling thread having slept: on a quiet machine, waking a sleeping thread
+  // costs more than a short call's work. A call not done by then completes as on kWarm.
   kWarmAwaited,
   // Right here, on the JavaScript thread, for work far shorter than a hand-over to another
   // thread and back. The promise still settles in a later turn of the loop, as it would
