@@ -287,7 +287,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
            acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{}))
       .add_unbuilt("CloudObjectImportRewriter", c.is_x, Optional)
-      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{}, by_part(acting_on(census_of<ast::IfStmt>(), NodeCensus{})))
+      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
+           by_part_alone(acting_on(census_of<ast::IfStmt>(), NodeCensus{})))
       .add_unbuilt("CompositionApiRewriter", c.is_x, Optional)
       .add_module_pass("ObjectLiteralMapOfWrapper", c.obj_to_map, kotlin::wrap_object_literals_in_map_of)
       .add_item_filtered("ZekMapOfRewriter", c.is_app || c.is_module || c.obj_to_map, kotlin::ZekMapOfRewriter{},
@@ -367,7 +368,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_item_filtered("RunBlockWrapper", c.run_blocks, kotlin::RunBlockWrapper{},
                          walking([](kotlin::RunBlockWrapper& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          inserting_items_acting_on(census_of<ast::TsModuleDecl>(), NodeCensus{}))
-      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{}, by_part(acting_on(census_of<ast::Regex>())))
+      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
+           by_part_alone(acting_on(census_of<ast::Regex>())))
       .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, acting_on(census_of<ast::TsEnumDecl>()))
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
@@ -440,7 +442,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                              assignments({ast::AssignOperator::Assign}))))
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
-           by_part(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
+           by_part_alone(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
       .add_module_pass("SuperConstructorCall", c.constructor_invocation, kotlin::write_super_constructor_calls)
       .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{},
            by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
@@ -460,7 +462,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       // Values given to names, divisions and, with number objects, calls of Number: untyped
       // names alone get annotations, typed ones only number objects.
       .add("NumberLowering", true, transforms::NumberLowering(c.enable_zek_number),
-           by_part(acting_on(c.enable_zek_number ? census_of_traits({CensusTrait::NumberValue, CensusTrait::Division}) |
+           by_part_alone(acting_on(c.enable_zek_number ? census_of_traits({CensusTrait::NumberValue, CensusTrait::Division}) |
                                                        census_of_names({"Number"})
                                                  : census_of_traits({CensusTrait::UntypedNumberValue, CensusTrait::Division}),
                              census_of<ast::TsAsExpr>())))
@@ -468,7 +470,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            by_part_alone(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}),
                                    census_of<ast::TsAsExpr>())))
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
-           by_part(acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
+           by_part_alone(acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
                                               "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
                              NodeCensus{})))
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
@@ -478,7 +480,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                                        assignments({ast::AssignOperator::Assign}))))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
-           by_part(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{})))
+           by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{})))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any});
