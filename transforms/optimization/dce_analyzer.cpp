@@ -317,6 +317,18 @@ class DceAnalyzer : public visit::Visit {
   void visit_prop_key(const PropKey& k) override {
     if (!k.is<Ident>()) visit::visit_children_with(k, *this);
   }
+  // An operand that is a plain name is read here, without the nested calls the walk takes
+  // for a name; a literal is passed by, and any other operand is walked as the default walk
+  // does. Used where names are common: member objects, initialisers and assigned values.
+  void visit_operand(const Expr& e) {
+    if (const Ident* i = e.get_if<Ident>()) read(*i);
+    else if (!e.is<Lit>()) visit_expr(e);  // a literal holds no name
+  }
+  void visit_member_expr(const MemberExpr& m) override {
+    visit_operand(*m.obj);
+    visit_member_key(m.prop);
+  }
+
   void visit_member_key(const MemberKey& k) override {
     if (k.is<ComputedPropName>()) visit::visit_children_with(k, *this);
   }

@@ -69,6 +69,12 @@ TEST(DeadCodeElimination, ReadsInKeysAndPatterns) {
       {"let d = 1; let { e: f = d } = {}; console.log(f);", "let d = 1; let { e: f = d } = {}; console.log(f);", true},
       {"let d = 1; let [q = d] = []; console.log(q);", "let d = 1; let [q = d] = []; console.log(q);", true},
       {"let n = 1; let [q = (n) => n] = []; console.log(q(3));", "let [q = (n) => n] = []; console.log(q(3));", true},
+      // Member reads: the object is read, whatever it is; a computed key is read too.
+      {"let o = { a: 1 }; console.log(o.a);", "let o = { a: 1 }; console.log(o.a);", true},
+      {"let o = { a: { b: 2 } }; console.log(o.a.b);", "let o = { a: { b: 2 } }; console.log(o.a.b);", true},
+      {"let o = [1, 2], i = 1; console.log(o[i]);", "let o = [1, 2], i = 1; console.log(o[i]);", true},
+      {"let o = { a: 1 }, p = 2; console.log((p, o).a);", "let o = { a: 1 }, p = 2; console.log((p, o).a);", true},
+      {"let o = { a: 1 }; function f() { return o.a; }", ""},
   });
 }
 
