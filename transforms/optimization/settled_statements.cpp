@@ -70,19 +70,13 @@ bool SettledStatements::settled_shape(const Stmt& s) const {
 }
 
 void SettledStatements::note(const Stmt& s) {
-  const SourceSpan span = span_of(s);
+  const SourceSpan span = note_span(s);
   if (is_generated_span(span) || !may_be_noted(s)) return;
   notes_.push_back(Note{&s, span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())});
 }
 
-bool SettledStatements::matches(const Note& n, const Stmt& s) {
-  if (n.at != &s) return false;
-  const SourceSpan span = span_of(s);
-  return n.lo == span.lo.value && n.hi == span.hi.value && n.kind == static_cast<uint32_t>(s.kind());
-}
-
 bool SettledStatements::take_slow(const Stmt& s) {
-  const uint32_t lo = span_of(s).lo.value;
+  const uint32_t lo = note_span(s).lo.value;
   if (next_ > 0 && lo <= notes_[next_ - 1].lo) {
     // Asked again (a block the branch simplifier built from visited statements is visited
     // once more), or met after a statement further on: the notes behind are in source order,
@@ -101,7 +95,7 @@ bool SettledStatements::take_slow(const Stmt& s) {
 }
 
 bool SettledStatements::noted(const Stmt& s) const {
-  const SourceSpan span = span_of(s);
+  const SourceSpan span = note_span(s);
   const uint32_t lo = span.lo.value;
   auto same = [&](const Note& n) {
     return n.at == &s && n.lo == lo && n.hi == span.hi.value && n.kind == static_cast<uint32_t>(s.kind());

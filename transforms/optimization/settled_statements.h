@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ast/span.h"
 #include "transforms/optimization/effects.h"
 
 namespace zek::opt {
@@ -82,7 +83,20 @@ class SettledStatements {
     uint32_t hi;
     uint32_t kind;
   };
-  static bool matches(const Note& n, const ast::Stmt& s);
+  // Where a statement of a kind a note may stand for starts and ends: a variable
+  // declaration's span is read from it, without the general lookup through the declaration.
+  static SourceSpan note_span(const ast::Stmt& s) {
+    if (const ast::Decl* d = s.get_if<ast::Decl>())
+      if (const ast::Box<ast::VarDecl>* v = d->get_if<ast::Box<ast::VarDecl>>()) return (*v)->span;
+    return ast::span_of(s);
+  }
+  // Asked for every statement the branch simplifier's walk may leave out: inline, address and
+  // kind first.
+  static bool matches(const Note& n, const ast::Stmt& s) {
+    if (n.at != &s || n.kind != static_cast<uint32_t>(s.kind())) return false;
+    const SourceSpan span = note_span(s);
+    return n.lo == span.lo.value && n.hi == span.hi.value;
+  }
   bool take_slow(const ast::Stmt& s);
   ExprContext ctx_;
   std::vector<Note> notes_;
