@@ -2,6 +2,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include <mutex>
+#include <new>
 
 #include "binding/tasks.h"
 
@@ -28,7 +29,13 @@ void at_teardown(void* arg) {
 
 void free_late_before_teardown(napi_env env) {
   std::lock_guard lock(g_mutex);
-  if (!watched().insert(env).second) return;
+  try {
+    if (!watched().insert(env).second) return;
+  } catch (const std::bad_alloc&) {
+    // No room to note the environment: it is tried again on its next call, and this call goes
+    // ahead (its tree is still freed, only not waited for should the environment end first).
+    return;
+  }
   if (napi_add_env_cleanup_hook(env, at_teardown, env) != napi_ok) watched().erase(env);
 }
 

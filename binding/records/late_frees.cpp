@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 
 #include "ast/node_pool.h"
 #include "ast/node_pool_spares.h"
@@ -24,7 +25,12 @@ class LateFrees {
         running_ = start();
       }
       if (!running_) return false;
-      queue_.push_back(std::move(left));
+      try {
+        queue_.push_back(std::move(left));  // leaves `left` as it was if it throws
+      } catch (const std::bad_alloc&) {
+        // No room to queue it: the caller frees it, and the call's result stands.
+        return false;
+      }
       ++held_;
     }
     wake_.notify_one();
