@@ -476,5 +476,14 @@ test('toKotlinCode on large modules: the same bytes one after another, in flight
       { encoding: 'utf8', timeout: 60000 });
     assert.strictEqual(out, String(code.length), ending);
   }
+  // toKotlin leaves its tree the same way, after writing the same code.
+  const fileOptions = Buffer.from(JSON.stringify({
+    input: { filename: '/p/a.zek', root: '/p', fileContent: source },
+    output: { outDir: path.join(dir, 'out'), extname: 'kt', isModule: true, noColor: true },
+  }));
+  for (let i = 0; i < 2; i++) {
+    assert.deepStrictEqual(JSON.parse(await zek.toKotlin(fileOptions)).changed, ['a.kt']);
+    assert.strictEqual(fs.readFileSync(path.join(dir, 'out', 'a.kt'), 'utf8'), code);
+  }
   fs.rmSync(dir, { recursive: true, force: true });
 });
