@@ -118,12 +118,21 @@ class KotlinWriterRef {
   [[gnu::always_inline]] EmitResult write_comment(std::string_view text) { return run_.write_raw(text); }
   [[gnu::always_inline]] EmitResult write_space() { return run_.write_space(); }
   [[gnu::always_inline]] EmitResult write_line() { return run_.write_line(); }
-  // Only the operators Kotlin spells as words go to the writer's spelling step.
+  // Only the operators Kotlin spells as words (the bitwise ones and the shifts) go to the
+  // writer's spelling step; comparisons, `&&` and `||` are written as they stand.
   [[gnu::always_inline]] EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) {
-    if (!text.empty() && (text[0] == '&' || text[0] == '|' || text[0] == '^' || text[0] == '<' || text[0] == '>'))
-        [[unlikely]]
+    if (is_spelled_operator(text)) [[unlikely]]
       return run_.write_operator(text, span);
     return run_.write_punct(text, span);
+  }
+  // `&`, `|`, `^`, `<<`, `>>` and `>>>`.
+  [[gnu::always_inline]] static bool is_spelled_operator(std::string_view text) {
+    const size_t n = text.size();
+    if (n == 0) return false;
+    const char c = text[0];
+    if (n == 1) return c == '&' || c == '|' || c == '^';
+    if ((c != '<' && c != '>') || text[1] != c) return false;
+    return n == 2 || (n == 3 && c == '>' && text[2] == '>');
   }
   [[gnu::always_inline]] EmitResult add_source_pos(SourcePos pos) {
     run_.add_point(pos);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
@@ -180,6 +182,42 @@ TEST(KotlinFrame, LongAccessChainsTakeNoStack) {
 
 TEST(KotlinFrame, WriterDialectSpellsBitwiseOperatorsAsWords) {
   EXPECT_EQ(kotlin("x = a & b | c ^ d << 1 >> 2 >>> 3;"), "x = a and b or c xor d shl 1 shr 2 ushr 3\n");
+}
+
+// The emitter's way to the writer tells the operators Kotlin spells as words on its own: every
+// operator text (and a few near ones) must give the text and points the Kotlin writer gives.
+TEST(KotlinFrame, EveryOperatorIsWrittenAsTheKotlinWriterWritesIt) {
+  std::vector<std::string_view> texts = {"", "<<<", "<>", "><", ">>>>", "&|", "^^", "<<=>"};
+  for (auto t : kBinaryOperatorTexts) texts.push_back(t);
+  for (auto t : kAssignOperatorTexts) texts.push_back(t);
+  for (auto t : kUnaryOperatorTexts) texts.push_back(t);
+  for (auto t : kUpdateOperatorTexts) texts.push_back(t);
+  const SourceSpan span(SourcePos(5), SourcePos(9));
+  for (std::string_view text : texts) {
+    for (bool with_span : {false, true}) {
+      const codegen::OptSpan s = with_span ? codegen::OptSpan(span) : std::nullopt;
+      std::string want, got;
+      std::vector<SourceMapEntry> want_points, got_points;
+      {
+        codegen::BasicTextWriter w(want, &want_points, codegen::WriterDialect::Kotlin);
+        ASSERT_TRUE(w.write_text("a ").has_value());
+        ASSERT_TRUE(w.write_operator(text, s).has_value());
+      }
+      {
+        codegen::BasicTextWriter w(got, &got_points, codegen::WriterDialect::Kotlin);
+        codegen::BasicTextWriter::Run run(w);
+        codegen::kotlin::KotlinWriterRef ref(&w);
+        ASSERT_TRUE(ref.write_text("a ").has_value());
+        ASSERT_TRUE(ref.write_operator(text, s).has_value());
+      }
+      EXPECT_EQ(got, want) << text;
+      ASSERT_EQ(got_points.size(), want_points.size()) << text;
+      for (size_t i = 0; i < got_points.size(); ++i) {
+        EXPECT_EQ(got_points[i].pos, want_points[i].pos) << text;
+        EXPECT_EQ(got_points[i].offset, want_points[i].offset) << text;
+      }
+    }
+  }
 }
 
 }  // namespace
