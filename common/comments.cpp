@@ -1,23 +1,28 @@
 #include "common/comments.h"
 
+#include <algorithm>
+
 namespace zek {
 
 void CommentStore::add_leading(SourcePos pos, Comment c) {
   std::lock_guard lock(mu_);
   leading_[pos.value].push_back(std::move(c));
   leading_filter_.add(pos.value);
+  note_position(pos.value);
   count_positions();
 }
 void CommentStore::add_trailing(SourcePos pos, Comment c) {
   std::lock_guard lock(mu_);
   trailing_[pos.value].push_back(std::move(c));
   trailing_filter_.add(pos.value);
+  note_position(pos.value);
   count_positions();
 }
 void CommentStore::add_leading_list(SourcePos pos, std::vector<Comment> list) {
   std::lock_guard lock(mu_);
   auto& v = leading_[pos.value];
   leading_filter_.add(pos.value);
+  note_position(pos.value);
   for (auto& c : list) v.push_back(std::move(c));
   count_positions();
 }
@@ -25,6 +30,7 @@ void CommentStore::add_trailing_list(SourcePos pos, std::vector<Comment> list) {
   std::lock_guard lock(mu_);
   auto& v = trailing_[pos.value];
   trailing_filter_.add(pos.value);
+  note_position(pos.value);
   for (auto& c : list) v.push_back(std::move(c));
   count_positions();
 }
@@ -48,10 +54,31 @@ std::optional<std::vector<Comment>> CommentStore::take_locked(Map& map, SourcePo
   count_positions();
   return v;
 }
+bool CommentStore::any_between_locked(uint32_t lo, uint32_t hi) const {
+  std::lock_guard lock(mu_);
+  auto held = [](const Map& map, uint32_t pos) {
+    auto it = map.find(pos);
+    return it != map.end() && !it->second.empty();
+  };
+  for (auto it = std::lower_bound(positions_in_order_.begin(), positions_in_order_.end(), lo);
+       it != positions_in_order_.end() && *it <= hi; ++it) {
+    if (held(leading_, *it) || held(trailing_, *it)) return true;
+  }
+  return false;
+}
+void CommentStore::note_position(uint32_t pos) {
+  if (positions_in_order_.empty() || positions_in_order_.back() < pos) {
+    positions_in_order_.push_back(pos);
+    return;
+  }
+  auto it = std::lower_bound(positions_in_order_.begin(), positions_in_order_.end(), pos);
+  if (*it != pos) positions_in_order_.insert(it, pos);
+}
 void CommentStore::clear() {
   std::lock_guard lock(mu_);
   leading_.clear();
   trailing_.clear();
+  positions_in_order_.clear();
   leading_filter_.reset();
   trailing_filter_.reset();
   count_positions();

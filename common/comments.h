@@ -57,6 +57,12 @@ class CommentStore {
     if (!trailing_filter_.may_contain(pos.value)) return std::nullopt;
     return take_locked(trailing_, pos);
   }
+  // Whether any position from `lo` to `hi` (both included) holds comments now. A printer that
+  // finds none in a node's span prints the node as it prints without a store.
+  bool any_between(SourcePos lo, SourcePos hi) const {
+    if (empty() || hi.value < lo.value) return false;
+    return any_between_locked(lo.value, hi.value);
+  }
   void clear();
   // Whether no position holds comments now (one atomic load, no lock): a printer that finds
   // the store empty skips every comment step.
@@ -91,6 +97,9 @@ class CommentStore {
   bool has_locked(const Map& map, SourcePos pos) const;
   std::vector<Comment> get_locked(const Map& map, SourcePos pos) const;
   std::optional<std::vector<Comment>> take_locked(Map& map, SourcePos pos);
+  bool any_between_locked(uint32_t lo, uint32_t hi) const;
+  // Notes that `pos` was given comments (under the lock).
+  void note_position(uint32_t pos);
 
   // Publishes the count of positions in both maps; every change calls it under the lock.
   void count_positions();
@@ -100,6 +109,10 @@ class CommentStore {
   std::atomic<size_t> positions_{0};
   Map leading_;
   Map trailing_;
+  // Every position ever given comments (until clear()), in increasing order and once each: the
+  // range query looks up the few that fall in its range. The lexer adds in source order, so a
+  // new position mostly goes at the end.
+  std::vector<uint32_t> positions_in_order_;
   PosFilter leading_filter_;
   PosFilter trailing_filter_;
 };

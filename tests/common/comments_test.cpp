@@ -118,5 +118,43 @@ TEST(CommentStore, EachCommentIsTakenOnceAcrossThreads) {
   EXPECT_EQ(taken.load(), kPositions);
 }
 
+// The range query sees exactly the positions that hold comments now: both sides, both ends of
+// the range, positions added out of order, taken positions and a cleared store.
+TEST(CommentStore, AnyBetweenSeesThePositionsHeldNow) {
+  CommentStore store;
+  EXPECT_FALSE(store.any_between(SourcePos(1), SourcePos(100)));
+  store.add_leading(SourcePos(10), line_comment("a"));
+  store.add_trailing(SourcePos(20), line_comment("b"));
+  store.add_leading(SourcePos(50), line_comment("c"));
+  store.add_leading(SourcePos(30), line_comment("d"));  // before a position already added
+  store.add_trailing(SourcePos(30), line_comment("e"));  // a position already added, other side
+  store.add_leading_list(SourcePos(40), {});             // an empty list holds nothing
+  struct Case {
+    uint32_t lo, hi;
+    bool want;
+  };
+  const Case before[] = {
+      {1, 9, false},   {9, 10, true},  {10, 10, true},  {11, 19, false}, {19, 20, true},
+      {20, 20, true},  {21, 29, false}, {30, 30, true}, {31, 49, false}, {40, 40, false},
+      {50, 60, true},  {51, 1000, false}, {1, 1000, true}, {20, 10, false},
+  };
+  for (const auto& c : before) EXPECT_EQ(store.any_between(SourcePos(c.lo), SourcePos(c.hi)), c.want) << c.lo << "-" << c.hi;
+  // A taken position holds nothing; a position taken on one side still holds the other.
+  ASSERT_TRUE(store.take_leading(SourcePos(10)).has_value());
+  ASSERT_TRUE(store.take_leading(SourcePos(30)).has_value());
+  const Case after[] = {{1, 19, false}, {10, 10, false}, {20, 20, true}, {30, 30, true}, {21, 29, false}};
+  for (const auto& c : after) EXPECT_EQ(store.any_between(SourcePos(c.lo), SourcePos(c.hi)), c.want) << c.lo << "-" << c.hi;
+  ASSERT_TRUE(store.take_trailing(SourcePos(30)).has_value());
+  EXPECT_FALSE(store.any_between(SourcePos(21), SourcePos(49)));
+  // Added again after it was taken.
+  store.add_leading(SourcePos(10), line_comment("f"));
+  EXPECT_TRUE(store.any_between(SourcePos(5), SourcePos(15)));
+  store.clear();
+  EXPECT_FALSE(store.any_between(SourcePos(1), SourcePos(1000)));
+  store.add_leading(SourcePos(7), line_comment("g"));
+  EXPECT_TRUE(store.any_between(SourcePos(7), SourcePos(7)));
+  EXPECT_FALSE(store.any_between(SourcePos(8), SourcePos(1000)));
+}
+
 }  // namespace
 }  // namespace zek
