@@ -275,6 +275,8 @@ EmitResult KotlinEmitter::emit_class_members(SourceSpan owner, const ClassMember
 }
 
 EmitResult KotlinEmitter::emit_class_member(const ClassMember& m) {
+  if (comments_ && no_comments_in(span_of(m))) [[unlikely]]
+    return without_store([&] { return emit_class_member(m); });
   switch (m.kind()) {
     case ClassMemberKind::Constructor: return emit_constructor(m.as<Constructor>());
     case ClassMemberKind::Method: return emit_class_method(m.as<ClassMethod>());

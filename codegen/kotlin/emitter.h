@@ -382,6 +382,25 @@ class KotlinEmitter {
   void let_go_of_empty_store() {
     if (comments_ && comments_->empty()) comments_ = nullptr;
   }
+  // Whether the store holds no comment from just before `sp` to its end. A node's comments are
+  // keyed at the positions of its own tokens, inside its span, so a node of such a span prints
+  // as it prints without a store. A made-up span, or none, tells nothing.
+  bool no_comments_in(SourceSpan sp) const {
+    return sp.lo.value != 0 && sp.hi.value >= sp.lo.value && !sp.hi.is_reserved() &&
+           !comments_->any_between(SourcePos(sp.lo.value - 1), sp.hi);
+  }
+  // Prints through `print` with the store set aside: every printer on the way takes the ways
+  // meant for no store.
+  template <typename Print>
+  EmitResult without_store(Print&& print) {
+    struct SetAside {
+      KotlinEmitter& e;
+      CommentStore* store;
+      ~SetAside() { e.comments_ = store; }
+    } set_aside{*this, comments_};
+    comments_ = nullptr;
+    return print();
+  }
   EmitResult print_comment(const Comment& c);
   EmitResult emit_leading_comments_at(SourcePos at);
   EmitResult emit_trailing_comments_at(SourcePos pos, bool space_before);

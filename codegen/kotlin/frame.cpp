@@ -27,12 +27,14 @@ EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
   }
   if (const auto* s = item.get_if<Stmt>()) {
     SourceSpan sp = span_of(*s);
+    if (no_comments_in(sp)) return without_store([&] { return emit_stmt_in(*s); });
     ZEK_EMIT(emit_leading_comments(sp.lo, false));
     ZEK_EMIT(emit_stmt_in(*s));
     return emit_trailing_comments(sp.hi, true);
   }
   const auto& d = item.as<ModuleDecl>();
   SourceSpan sp = span_of(d);
+  if (comments_ && no_comments_in(sp)) return without_store([&] { return emit_module_item(item); });
   ZEK_EMIT(emit_leading_comments(sp.lo, false));
   ZEK_EMIT(emit_module_decl(d));
   ZEK_EMIT(emit_trailing_comments(sp.hi, true));

@@ -46,6 +46,8 @@ EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
 
 EmitResult KotlinEmitter::emit_stmt_in(const Stmt& s) {
   if (stack_guard_.exhausted()) return StackGuard::too_deep();
+  if (comments_ && no_comments_in(span_of(s))) [[unlikely]]
+    return without_store([&] { return emit_stmt_in(s); });
   switch (s.kind()) {
     case StmtKind::Block: return emit_block_stmt(s.as<BlockStmt>());
     case StmtKind::Empty: ZEK_EMIT(emit_leading_comments(s.as<EmptyStmt>().span.lo, false)); break;

@@ -83,6 +83,22 @@ std::string points_of(const Printed& p, std::initializer_list<const char*> needl
   return out;
 }
 
+// A statement, class member or module item whose span holds no comment prints as a print
+// without comments does; comments right at the ends of such spans and in their neighbours
+// are all printed, in their places.
+TEST(KotlinFrame, CommentsAroundNodesThatHoldNone) {
+  const Case cases[] = {
+      {"f();\n// a\ng(x.y);\nh(1, 2);", "f()\n// a\ng(x.y)\nh(1, 2)\n"},
+      {"class A {\n  x = 1;\n  // b\n  m() { return 1; }\n  n() { /* c */ return 2; }\n  k() { return 3; } // d\n  j() { return 4; }\n}",
+       "open class A {\n    open var x = 1\n    // b\n    open fun m() {\n        return 1\n    }\n    open fun n() {\n        return 2\n    }\n    open fun k() {\n        return 3\n    }\n    open fun j() {\n        return 4\n    }\n}\n"},
+      {"function f() {\n  if (a) {\n    g();\n  }\n  h(/* e */);\n  i(a.b /* f */);\n  j();\n}", "fun f() {\n    if (a) {\n        g()\n    }\n    h()\n    i(a.b /* f */ \n    )\n    j()\n}\n"},
+      {"export const a = 1;\n/* f */ export function g() {}\nexport const b = 2; // g\nexport const c = 3;", "val a = 1\n/* f */ \nfun g() {}\nval b = 2 // g\nval c = 3\n"},
+      {"a = 1; // t\nb = 2;\nc = 3 /* u */;\nd = 4;", "a = 1 // t\nb = 2\nc = 3 /* u */ \nd = 4\n"},
+      {"function f() {\n  g();\n}\n// h\n", "fun f() {\n    g()\n}\n // h\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
 TEST(KotlinFrame, SourceMapPointsLandOnTheirTokens) {
   auto p = print_module("function f(a: number) {\n  return a + g(b);\n}\nconst x = [1, 2];\n");
   ASSERT_EQ(p.text, "fun f(a: Number) {\n    return a + g(b)\n}\nval x = _zA(1, 2)\n");
