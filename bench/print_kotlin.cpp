@@ -17,32 +17,65 @@ constexpr size_t kSourceBytes = size_t(4) << 20;
 
 using LargeModule = zek::bench::TypicalModule;
 
+// The fixture imports relative paths, which the Kotlin passes rewrite to packages before
+// printing; the benchmark prints the rest.
+void drop_imports(LargeModule& m) {
+  if (!m.module) return;
+  std::erase_if(m.module->body, [](const zek::ast::ModuleItem& item) {
+    const auto* d = item.get_if<zek::ast::ModuleDecl>();
+    return d && d->is<zek::ast::ImportDecl>();
+  });
+}
+
 const LargeModule& large_module() {
   static const LargeModule m = [] {
     LargeModule out = zek::bench::parse_typical_module(kSourceBytes);
-    // The fixture imports relative paths, which the Kotlin passes rewrite to packages before
-    // printing; the benchmark prints the rest.
-    if (out.module) {
-      std::erase_if(out.module->body, [](const zek::ast::ModuleItem& item) {
-        const auto* d = item.get_if<zek::ast::ModuleDecl>();
-        return d && d->is<zek::ast::ImportDecl>();
-      });
-    }
+    drop_imports(out);
     return out;
   }();
   return m;
 }
 
+// The module parsed with its comments into `store` (a print takes them out of the store, so
+// each print needs its own).
+LargeModule module_with_comments(zek::CommentStore& store) {
+  LargeModule out;
+  std::string text = zek::bench::repeated_fixture_text("parser/typical_module.ts", kSourceBytes);
+  out.files = std::make_shared<zek::SourceFileMap>();
+  auto file = out.files->new_source_file(zek::SourceName::custom("large.ts"), std::move(text));
+  if (!file) return out;
+  const auto syntax = zek::parser::SourceSyntax::typescript().with_switch(1, true).with_switch(3, true);
+  std::vector<zek::parser::Error> errors;
+  auto parsed = zek::parser::parse_module_source(**file, syntax, 9, &store, errors);
+  if (parsed && errors.empty()) out.module = std::move(*parsed);
+  drop_imports(out);
+  return out;
+}
+
 void print_kotlin(benchmark::State& state, bool source_map, bool comments = false) {
-  const LargeModule& m = large_module();
-  if (!m.module) {
+  if (!large_module().module) {
     state.SkipWithError("the module did not parse cleanly");
     return;
   }
   size_t out_bytes = 0;
   size_t points = 0;
+  // The module a print with comments prints, and its store: dropped and made again between
+  // prints, outside the timing.
+  zek::CommentStore store;
+  std::optional<LargeModule> own;
   for (auto _ : state) {
-    zek::CommentStore store;
+    if (comments) {
+      state.PauseTiming();
+      own.reset();
+      store.clear();
+      own = module_with_comments(store);
+      state.ResumeTiming();
+      if (!own->module) {
+        state.SkipWithError("the module did not parse cleanly");
+        return;
+      }
+    }
+    const LargeModule& m = own ? *own : large_module();
     std::string out;
     std::vector<zek::SourceMapEntry> entries;
     zek::codegen::kotlin::KotlinEmitter emitter(
@@ -67,7 +100,8 @@ void print_kotlin(benchmark::State& state, bool source_map, bool comments = fals
 void BM_PrintKotlinWithSourceMap(benchmark::State& state) { print_kotlin(state, true); }
 BENCHMARK(BM_PrintKotlinWithSourceMap)->Unit(benchmark::kMillisecond);
 
-// With a comment store, as a compile prints: every node asks it for its comments.
+// With a comment store holding the module's comments, as a compile prints: every node asks it
+// for its comments. (Each print parses its own module, outside the timing.)
 void BM_PrintKotlinWithCommentStore(benchmark::State& state) { print_kotlin(state, true, true); }
 BENCHMARK(BM_PrintKotlinWithCommentStore)->Unit(benchmark::kMillisecond);
 
