@@ -134,6 +134,11 @@ class KotlinWriterRef {
     if ((c != '<' && c != '>') || text[1] != c) return false;
     return n == 2 || (n == 3 && c == '>' && text[2] == '>');
   }
+  // A short text held in a word with the point of `lo` at its start, within a line only:
+  // false, having done nothing, elsewhere.
+  [[gnu::always_inline]] bool write_word_at(SourcePos lo, uint64_t bytes, size_t n) {
+    return run_.write_word_at(lo, bytes, n);
+  }
   [[gnu::always_inline]] EmitResult add_source_pos(SourcePos pos) {
     run_.add_point(pos);
     return {};
@@ -458,6 +463,8 @@ class KotlinEmitter {
     const char* text = nullptr;
     IdentForm form;
     bool plain = false;
+    // Plain, and written as the whole text an inline atom holds in its word: one 8-byte store.
+    bool whole_word = false;
   };
   // Two slots take each word, so that two names of one slot do not keep replacing each other.
   [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
@@ -483,6 +490,9 @@ class KotlinEmitter {
       ZEK_EMIT(emit_ident_text(id.sym, slot.form));
       return mark(after);
     }
+    // A short name within a line: one 8-byte store of the atom's word.
+    if (slot.whole_word && w_.write_word_at(id.span.lo, id.sym.inline_bytes(), slot.form.length)) [[likely]]
+      return w_.add_source_pos(after);
     return w_.write_between(id.span.lo, std::string_view(slot.text, slot.form.length), after);
   }
   // What emit_ident writes, inlined into the printers of the constructs that most often hold
@@ -491,6 +501,8 @@ class KotlinEmitter {
     ZEK_EMIT(emit_leading_comments(id.span.lo, false));
     return emit_ident_marked(id, SourcePos());
   }
+  // emit_ident's general step.
+  EmitResult emit_ident_any(const ast::Ident& id);
   // The identifier's name with its prefix, ticks and unmarking, for a name that is not plain.
   EmitResult emit_ident_text(const Atom& sym, const IdentForm& form);
   absl::flat_hash_map<Atom, IdentForm> ident_forms_;

@@ -51,6 +51,7 @@ void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.form = ident_form_of(sym);
   slot.word = sym.word();
   slot.plain = slot.form.plain();
+  slot.whole_word = false;
   // A short name kept in the atom's word is read from the slot's copy of the word, which
   // lives as long as the slot; any other atom's text stays where it is while the atom lives.
   const Atom copy(sym);
@@ -59,6 +60,7 @@ void KotlinEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   if (copy.kind() == Atom::Kind::Inline) {
     const ptrdiff_t at = text.data() - reinterpret_cast<const char*>(&copy);
     slot.text = word_bytes + at + slot.form.offset;
+    slot.whole_word = slot.plain && slot.form.offset == 0 && slot.form.length == copy.inline_size();
   } else {
     slot.text = text.data() + slot.form.offset;
   }
@@ -73,7 +75,20 @@ const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const A
   return slot;
 }
 
-EmitResult KotlinEmitter::emit_ident(const Ident& id) { return emit_ident_inline(id); }
+// Most names are short (held in the atom's word), written as they stand, and printed within a
+// line without comments: one store and a point, in a step without a frame.
+EmitResult KotlinEmitter::emit_ident(const Ident& id) {
+  if (!comments_) [[likely]] {
+    const Atom& sym = id.sym;
+    const FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
+    if (slot.word == sym.word() && slot.whole_word &&
+        w_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
+      return {};
+  }
+  return emit_ident_any(id);
+}
+
+EmitResult KotlinEmitter::emit_ident_any(const Ident& id) { return emit_ident_inline(id); }
 
 EmitResult KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
   std::string_view name = sym.str().substr(form.offset, form.length);

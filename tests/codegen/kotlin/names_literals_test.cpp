@@ -1,6 +1,9 @@
 // Identifiers (Kotlin keyword escapes) and literals (Kotlin string escapes).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "codegen/kotlin/emitter.h"
 #include "kotlin_print_support.h"
 
@@ -42,6 +45,39 @@ TEST(KotlinNames, Identifiers) {
       {"a b", "`a b`"},
   };
   for (const auto& c : cases) EXPECT_EQ(ident(c.src), c.want) << c.src;
+}
+
+// Far more names than the printer's cache of name forms has places, short and long, plain and
+// needing ticks, each met again after others took its place: every one is written as itself,
+// as an operand and as a member name, with its points.
+TEST(KotlinNames, ManyNamesTakeTurnsInTheFormCache) {
+  std::string src, want;
+  auto line = [&](int i) {
+    const std::string s = "a" + std::to_string(i);                        // short: held in the atom
+    const std::string l = "long_name_" + std::to_string(i) + "_x";        // long
+    const std::string k = i % 7 == 0 ? "when" : i % 7 == 1 ? "has" : "b";  // a keyword, a common word
+    src += "f(" + s + ", " + l + ", x." + s + ", x." + l + ", " + k + ", x." + k + ");\n";
+    const std::string kt = k == "when" ? "`when`" : k;
+    want += "f(" + s + ", " + l + ", x." + s + ", x." + l + ", " + kt + ", x." + kt + ")\n";
+  };
+  for (int i = 0; i < 3000; ++i) line(i);
+  for (int i = 2999; i >= 0; i -= 3) line(i);
+  const Printed p = print_module(src);
+  EXPECT_EQ(p.text, want);
+  // Every name's first point is at its place in the text (a comma's point after it repeats
+  // the position of the argument before it).
+  size_t checked = 0;
+  std::vector<bool> seen(p.source.size());
+  for (const auto& e : p.entries) {
+    const size_t at = e.pos - p.start;
+    if (at >= p.source.size() || (p.source[at] != 'a' && p.source[at] != 'l') || seen[at]) continue;
+    seen[at] = true;
+    const size_t end = p.source.find_first_of(",)", at);
+    const std::string_view name = std::string_view(p.source).substr(at, end - at);
+    ASSERT_EQ(std::string_view(p.text).substr(e.offset, name.size()), name) << e.offset;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4 * 4000u);
 }
 
 TEST(KotlinLiterals, SourceStringsBecomeKotlinStrings) {
