@@ -498,6 +498,9 @@ class ModuleVisitorPass final : public ChainPass {
                       const std::vector<char>& walk) override {
     return walk_item_parts(*pass_, item, parts, walk, part_depths_);
   }
+  bool run_parts_alone(ast::ModuleItem&, const census_detail::PartList& parts, const std::vector<char>& walk) override {
+    return walk_parts_alone(*pass_, parts, walk, part_depths_);
+  }
 
  private:
   static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));

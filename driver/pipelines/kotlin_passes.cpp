@@ -411,9 +411,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                      census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
                          assignments({ast::AssignOperator::Assign})))
       .add_unbuilt("AutoImportNameMatcher", true, Always)
+      // A part (a statement of a function's body, a class member) starts with no loops around
+      // it, however it is reached: the lowering keeps to its parts.
       .add_made_for_module<kotlin::SwitchLowering>(
           "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
-          by_part(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>())))
+          by_part_alone(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>())))
       .add("CondExprRewriter", true, kotlin::CondExprRewriter{},
            by_part_alone(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())))
       .add("BitwiseNotLowering", true, kotlin::BitwiseNotLowering{},
