@@ -98,6 +98,15 @@ TEST(ExprSimplifier, BinaryFolds) {
       // x ** 0 is 1n for a BigInt: only known operands fold.
       {"let a = 5n, b = 2n; console.log(typeof ((a - b) ** 0));", "let a = 5n, b = 2n; console.log(typeof ((a - b) ** 0));", true},
       {"console.log('5' - 1, undefined - 1, true + 1);", "console.log('5' - 1, NaN, 2);", true},
+      // Operands whose value can be known: literals, unary operators, array literals and the
+      // global undefined, NaN and Infinity; a local `undefined`, other names, sequences and
+      // templates are not.
+      {"console.log('a' + undefined, 'a' + NaN, 'a' + Infinity, 'a' + !0, 'a' + void 0, 'a' + [1, 2], 6 | !0);",
+       "console.log('aundefined', 'aNaN', 'aInfinity', 'atrue', 'aundefined', 'a1,2', 7);", true},
+      {"function f(undefined) { return ['a' + undefined, undefined | 1]; } console.log(f(2));",
+       "function f(undefined) { return ['a' + undefined, undefined | 1]; } console.log(f(2));", true},
+      {"function f() { return 'b'; } let b = 'b'; console.log('a' + b, 'a' + (f(), 'b'), 'a' + `b`, 1 + (f(), 3));",
+       "function f() { return 'b'; } let b = 'b'; console.log('a' + b, 'a' + (f(), 'b'), 'a' + `b`, 1 + (f(), 3));", true},
       {"console.log(1 << 2, 1 << 32, -1 >>> 0, 4294967295 >>> 0);", "console.log(4, 1, -1 >>> 0, 4294967295);", true},
       {"console.log(5 | 2, 2147483648 | 0);", "console.log(7, -2147483648);", true},
       // Multiplication is not re-associated: (x * 0.1) * 3 differs from x * 0.3.
