@@ -347,7 +347,9 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
           walked_[i] = static_cast<char>(how);  // only the parts walked gain what the pass makes
           if (r.creates) {
             update_shell(i, how, r, *r.creates);
-            update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
+            // Walked alone, the parts are where they were: the pass never met their list.
+            if (how == 3) gain_in_parts(i, *r.creates, part_walk_);
+            else update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
           }
         }
         continue;
@@ -484,6 +486,13 @@ bool PassChain::parts_usable(size_t i, const ast::ModuleItem& item) const {
   if (i >= parts_.size() || !parts_[i].list) return false;
   const census_detail::PartList now = part_list_of(item);
   return now.list == parts_[i].list && now.size == parts_[i].count;
+}
+
+void PassChain::gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only) {
+  if (gained == NodeCensus{}) return;
+  NodeCensus* parts = part_census_.data() + parts_[i].begin;
+  for (size_t j = 0; j < parts_[i].count; ++j)
+    if (only[j]) parts[j] |= gained;
 }
 
 void PassChain::update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained,

@@ -823,6 +823,8 @@ class PassChain {
   // marked in `only`, when given), as long as its part list is the one counted.
   void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only,
                     bool removed_parts = false);
+  // The parts of item `i` marked in `only`, still the ones counted, gain what `gained` says.
+  void gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only);
   bool parts_usable(size_t i, const ast::ModuleItem& item) const;
   // The part list of `item` as it is now, if it is the one counted; none (no list) if not.
   census_detail::PartList usable_parts(size_t i, const ast::ModuleItem& item) const;
