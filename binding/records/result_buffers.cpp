@@ -69,11 +69,13 @@ size_t block_bytes(const Text& text) {
 template <class Text>
 Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacity_hint) {
   if (list.empty()) return Text();
-  size_t pick = 0;
-  for (size_t i = 1; i < list.size(); ++i) {
+  // From the back, so that a text of exactly the capacity asked for (a call of the same size as
+  // one before it) ends the search at once: no other text can be a better pick.
+  size_t pick = list.size() - 1;
+  for (size_t i = pick; i-- > 0 && list[pick].text.capacity() != capacity_hint;) {
     size_t c = list[i].text.capacity(), best = list[pick].text.capacity();
     bool fits = c >= capacity_hint, best_fits = best >= capacity_hint;
-    if (fits ? !best_fits || c <= best : !best_fits && c >= best) pick = i;
+    if (fits ? !best_fits || c < best : !best_fits && c > best) pick = i;
   }
   Pooled<Text>& p = list[pick];
   Text text = std::move(p.text);

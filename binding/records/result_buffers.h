@@ -18,8 +18,9 @@ namespace zek::binding {
 // Strings lent to the engine come back in batches, when it collects (it starts a collection
 // about every 64 MB of results it is told of); a batch kept whole serves the calls up to the
 // next collection with memory already touched: a few results of a 2 MB source (50 MB each)
-// for large calls, and for small ones the 64 MB the engine's count allows between collections.
-inline constexpr size_t kResultPoolBuffers = 256;
+// for large calls, and for small ones the 64 MB the engine's count allows between collections,
+// which is as many as a thousand of the smallest lent results (64 KB).
+inline constexpr size_t kResultPoolBuffers = 1024;
 inline constexpr size_t kResultPoolBytes = size_t{256} << 20;
 inline constexpr size_t kResultPoolSmallBytes = size_t{64} << 20;
 

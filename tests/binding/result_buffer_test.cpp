@@ -56,6 +56,22 @@ void drain_pool() {
   }
 }
 
+TEST(ResultBuffers, TheResultsLentBetweenTwoCollectionsAreKeptWhole) {
+  // The engine gives lent strings back when it collects, about every kResultPoolSmallBytes of
+  // them: the results of that many calls come back at once, and all of them are kept for the
+  // calls that follow, down to the smallest lent result (64 KB) and up to a typical call's.
+  for (size_t units : {size_t{64} << 10, size_t{224} << 10}) {
+    SCOPED_TRACE(units);
+    drain_pool();
+    const size_t batch = kResultPoolSmallBytes / (units + 1);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < batch; ++i) texts.push_back(take_result_buffer(units));
+    for (auto& t : texts) give_back_result_buffer(std::move(t));
+    EXPECT_EQ(result_buffer_stats().buffers, batch);
+    drain_pool();
+  }
+}
+
 TEST(ResultBuffers, AmongTextsOfOneSizeTheOneGivenBackLastIsTakenFirst) {
   drain_pool();
   for (size_t units : {size_t{8} << 10, size_t{200} << 10}) {
