@@ -281,7 +281,13 @@ class BasicTextWriter final : public TextWriter {
   [[gnu::always_inline]] static void copy_bytes(char* dst, const char* src, size_t n) {
     if (__builtin_constant_p(n) || n > kShortCopy) {
       std::memcpy(dst, src, n);
-    } else if (n >= 16) {
+    } else {
+      copy_short(dst, src, n);
+    }
+  }
+  // The same for a text of at most kShortCopy bytes.
+  [[gnu::always_inline]] static void copy_short(char* dst, const char* src, size_t n) {
+    if (n >= 16) {
       char a[16], b[16];
       std::memcpy(a, src, 16);
       std::memcpy(b, src + n - 16, 16);
@@ -394,6 +400,16 @@ class BasicTextWriter final : public TextWriter {
     const size_t at = pos_;
     if (at + 8 > room_ || at == text_at_) [[unlikely]] return false;
     std::memcpy(base_ + at, &bytes, 8);
+    pos_ = at + n;
+    if (entries_ && lo.value != 0) push_point(lo.value, at);
+    return true;
+  }
+  // A text of at most kShortCopy bytes with a point at its start, as run_word_at.
+  [[gnu::always_inline]] bool run_text_at(SourcePos lo, std::string_view text) {
+    const size_t at = pos_;
+    const size_t n = text.size();
+    if (n > kShortCopy || at + n > room_ || at == text_at_) [[unlikely]] return false;
+    copy_short(base_ + at, text.data(), n);
     pos_ = at + n;
     if (entries_ && lo.value != 0) push_point(lo.value, at);
     return true;
@@ -536,6 +552,9 @@ class RunWriter {
   [[gnu::always_inline]] bool write_word_at(SourcePos lo, uint64_t bytes, size_t n) {
     return w_.run_word_at(lo, bytes, n);
   }
+  // write_text after add_point(lo), for a text of at most 32 bytes within a line: false, having
+  // done nothing, otherwise.
+  [[gnu::always_inline]] bool write_text_at(SourcePos lo, std::string_view text) { return w_.run_text_at(lo, text); }
   bool has_source_map() const { return w_.has_source_map(); }
   EmitResult add_source_pos(SourcePos pos) {
     w_.run_source_pos(pos);

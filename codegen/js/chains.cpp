@@ -73,10 +73,17 @@ namespace {
 }
 }  // namespace
 
-// Names are most of the expressions printed: without comments, a name goes straight to its
-// printer, through a step that keeps no frame of its own.
+// Names, `this` and literals are most of the expressions printed: without comments they go
+// straight to their printers, through a step that keeps no frame of its own.
 EmitResult JsEmitter::emit_expr(const Expr& e) {
-  if (const Ident* id = e.get_if<Ident>(); id && !comments_) return emit_ident(*id);
+  if (!comments_) [[likely]] {
+    switch (e.kind()) {
+      case Expr::Kind::Ident: return emit_ident(e.as<Ident>());
+      case Expr::Kind::This: return wr_.write_keyword("this", e.as<ThisExpr>().span);
+      case Expr::Kind::Lit: return emit_lit(e.as<Lit>());
+      default: break;
+    }
+  }
   return emit_expr_any(e);
 }
 

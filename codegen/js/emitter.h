@@ -266,7 +266,8 @@ class JsEmitter {
     if (comments_ && comments_->empty()) comments_.reset();
   }
   [[gnu::noinline]] EmitResult emit_ident_text(std::string_view name);
-  // emit_ident's general step.
+  // emit_ident's step for a name held outside the atom's word, and its general step.
+  [[gnu::noinline]] EmitResult emit_spelled_ident(const ast::Ident& id);
   [[gnu::noinline]] EmitResult emit_ident_any(const ast::Ident& id);
   // The comma a comma list may end with, for the formats that keep or always write one.
   [[gnu::noinline]] EmitResult emit_trailing_comma(SourceSpan parent, ast::ListFormat format);

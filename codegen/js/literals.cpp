@@ -71,13 +71,21 @@ bool at_least_1e16(const BigIntValue& v) {
 
 }  // namespace
 
-// Most names are short (held in the atom's word), need no change of form, and are printed
-// within a line without comments: one store and a point, in a step without a frame.
+// Most names need no change of form and are printed within a line without comments: a short
+// one (held in the atom's word) is one store and a point, another a short copy and a point,
+// each in a step without a frame.
 EmitResult JsEmitter::emit_ident(const Ident& id) {
   const Atom& sym = id.sym;
-  if (!comments_ && !id.optional && plain_names_ && sym.kind() == Atom::Kind::Inline && sym.json_plain() &&
-      wr_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
-    return {};
+  if (!comments_ && !id.optional && plain_names_) [[likely]] {
+    if (sym.kind() != Atom::Kind::Inline) return emit_spelled_ident(id);
+    if (sym.json_plain() && wr_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
+      return {};
+  }
+  return emit_ident_any(id);
+}
+
+EmitResult JsEmitter::emit_spelled_ident(const Ident& id) {
+  if (id.sym.json_plain() && wr_.write_text_at(id.span.lo, id.sym.str())) [[likely]] return {};
   return emit_ident_any(id);
 }
 

@@ -272,6 +272,41 @@ TEST(BasicTextWriter, WordsInARun) {
   }
 }
 
+// A short text with a point at its start is written within a line only, and only up to 32
+// bytes; where it is not written, the caller writes it the general way, with the same result.
+TEST(BasicTextWriter, ShortTextsWithAPointInARun) {
+  const std::string long_name(33, 'n');
+  for (const size_t room : {size_t(0), size_t(4096)}) {
+    std::string out;
+    out.reserve(room);
+    std::vector<SourceMapEntry> entries;
+    BasicTextWriter w(out, &entries);
+    {
+      BasicTextWriter::Run run(w);
+      RunWriter r(w);
+      auto text_at = [&](uint32_t lo, std::string_view t) {
+        if (r.write_text_at(SourcePos(lo), t)) return true;
+        r.add_point(SourcePos(lo));
+        (void)r.write_text(t);
+        return false;
+      };
+      (void)r.increase_indent();
+      (void)r.add_source_pos(SourcePos(2));
+      EXPECT_FALSE(text_at(3, "first")) << room;  // at a line start: replaces the waiting position
+      EXPECT_FALSE(text_at(4, long_name)) << room;
+      // Within a line with room (from no room the text may have to grow).
+      const bool second = text_at(5, "second");
+      const bool third = text_at(0, std::string(32, 's'));
+      const bool fourth = text_at(6, "");
+      if (room != 0) {
+        EXPECT_TRUE(second && third && fourth) << room;
+      }
+    }
+    EXPECT_EQ(out, "    first" + long_name + "second" + std::string(32, 's')) << room;
+    EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{3, 4}, {4, 9}, {5, 42}, {6, 80}})) << room;
+  }
+}
+
 TEST(BasicTextWriter, WithoutSourceMapKeepsNoPositions) {
   std::string out;
   BasicTextWriter w(out);
