@@ -61,22 +61,25 @@ size_t block_bytes(const Text& text) {
   return (text.capacity() + 1) * sizeof(typename Text::value_type);  // with the terminator
 }
 
-// The smallest text of `list` that holds `capacity_hint` units, else the largest one; taken
-// out of the pool (the caller holds the lock). Among texts of the same capacity the one given
-// back last is taken: its memory is the likeliest to be still in the processor's caches (the
-// calls of one size, one after another, keep getting the same text back instead of going
-// round the whole pool).
+// The smallest text of `list` that holds `capacity_hint` units, taken out of the pool (the
+// caller holds the lock); an empty text when none does. Among texts of the same capacity the
+// one given back last is taken: its memory is the likeliest to be still in the processor's
+// caches (the calls of one size, one after another, keep getting the same text back instead of
+// going round the whole pool). A text too small is left for a call it fits: made larger, it
+// would not keep its memory anyway (the text moves to a new block), and the new block would
+// take twice the old capacity rather than what was asked for, so large that its result would
+// no longer be lent to the engine but copied.
 template <class Text>
 Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacity_hint) {
-  if (list.empty()) return Text();
   // From the back, so that a text of exactly the capacity asked for (a call of the same size as
   // one before it) ends the search at once: no other text can be a better pick.
-  size_t pick = list.size() - 1;
-  for (size_t i = pick; i-- > 0 && list[pick].text.capacity() != capacity_hint;) {
-    size_t c = list[i].text.capacity(), best = list[pick].text.capacity();
-    bool fits = c >= capacity_hint, best_fits = best >= capacity_hint;
-    if (fits ? !best_fits || c < best : !best_fits && c > best) pick = i;
+  size_t pick = list.size();
+  for (size_t i = list.size(); i-- > 0;) {
+    const size_t c = list[i].text.capacity();
+    if (c >= capacity_hint && (pick == list.size() || c < list[pick].text.capacity())) pick = i;
+    if (pick != list.size() && list[pick].text.capacity() == capacity_hint) break;
   }
+  if (pick == list.size()) return Text();
   Pooled<Text>& p = list[pick];
   Text text = std::move(p.text);
   pool.bytes -= p.held;

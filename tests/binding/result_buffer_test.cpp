@@ -72,6 +72,37 @@ TEST(ResultBuffers, TheResultsLentBetweenTwoCollectionsAreKeptWhole) {
   }
 }
 
+TEST(ResultBuffers, ATextTooSmallIsLeftForACallItFits) {
+  // Calls of two sizes in turn: a call larger than every pooled text gets a text of the
+  // capacity it asked for (a text grown from a smaller one would take twice that one's
+  // capacity, and a result that fills too little of its text is copied instead of lent), and
+  // the smaller text stays for the next smaller call.
+  drain_pool();
+  const size_t smaller = size_t{224} << 10, larger = size_t{281} << 10;
+  std::string a = take_result_buffer(smaller);
+  const char* a_data = a.data();
+  give_back_result_buffer(std::move(a));
+  std::string b = take_result_buffer(larger);
+  EXPECT_GE(b.capacity(), larger);
+  EXPECT_LT(b.capacity(), 2 * smaller);
+  EXPECT_EQ(result_buffer_stats().buffers, 1u);
+  std::string again = take_result_buffer(smaller);
+  EXPECT_EQ(static_cast<const void*>(again.data()), static_cast<const void*>(a_data));
+  // The larger text serves either size.
+  give_back_result_buffer(std::move(b));
+  std::string either = take_result_buffer(smaller);
+  EXPECT_GE(either.capacity(), larger);
+  give_back_result_buffer(std::move(again));
+  give_back_result_buffer(std::move(either));
+  // The same for UTF-16 texts.
+  std::u16string w = take_wide_buffer(smaller);
+  give_back_wide_buffer(std::move(w));
+  std::u16string wl = take_wide_buffer(larger);
+  EXPECT_LT(wl.capacity(), 2 * smaller);
+  give_back_wide_buffer(std::move(wl));
+  drain_pool();
+}
+
 TEST(ResultBuffers, AmongTextsOfOneSizeTheOneGivenBackLastIsTakenFirst) {
   drain_pool();
   for (size_t units : {size_t{8} << 10, size_t{200} << 10}) {
