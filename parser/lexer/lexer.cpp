@@ -864,6 +864,9 @@ inline bool Lexer::finish_token(TokenAndSpan& out, SourcePos start) {
   out.had_line_break = lb;
 }
 
+// Whether the word at [s, p), read without escapes, is "of".
+[[gnu::always_inline]] static inline bool is_of(const char* s, const char* p) { return p - s == 2 && s[0] == 'o' && s[1] == 'f'; }
+
 bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   using namespace token_classes;
   // The common words go here: known ones (with 16 bytes of text from the word on), over an
@@ -918,7 +921,8 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
     return true;
   };
   if (code == WordAtoms::kIdent) {
-    if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]]
+    // Only "of" reads differently in a for head; any other name is read as anywhere else.
+    if (top.kind == TokenContextKind::ParenStmt && top.for_loop && is_of(s, p)) [[unlikely]]
       return read_word_slow(slot, s, p);
     // Words longer than an inline atom share a counted one; taking a reference is a call,
     // made in a step of its own so that this read stays without calls.
@@ -1001,7 +1005,7 @@ bool Lexer::read_word_slow(TokenAndSpan& slot, const char* s, const char* p) {
   if (code == WordAtoms::kIdent) {
     out.set_word(WordKind::Ident, Keyword::Await, e.atom);
     const TokenContext& top = state_.context.back();
-    if (top.kind == TokenContextKind::ParenStmt && top.for_loop) [[unlikely]] {
+    if (top.kind == TokenContextKind::ParenStmt && top.for_loop && is_of(s, p)) [[unlikely]] {
       update_token_contexts_fully(out, start);
       return finish_token(slot, start);
     }

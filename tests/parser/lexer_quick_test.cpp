@@ -17,6 +17,7 @@ using testing::LexOptions;
 
 using testing::check_streams;
 using testing::StreamCase;
+using testing::tsx;
 
 // Operators, with the forms the quick read leaves to the full read: longer operators,
 // merge-conflict markers and comment-like lines after a line break, and the end of the text.
@@ -153,6 +154,38 @@ TEST(LexerQuickTest, Words) {
       {"abcdefgh\xC3""\xA9""", "^id:abcdefgh\xC3""\xA9""@0-10"},
       {"verylongidentifiername xyz", "^id:verylongidentifiername@0-22 id:xyz@23-26"},
   });
+}
+
+// Names in the head of a for statement, where "of" may be the for-of keyword (an expression
+// may start after it) or a name: "of" both ways, names longer than 8 bytes, names first met
+// there and names in nested parentheses. The lexer alone reads "/" as an operator either way
+// (the parser asks for regular expressions); with JSX, "<" shows what may follow.
+TEST(LexerQuickTest, WordsInForHeads) {
+  check_streams({
+      {"for (x of /a/g) ;", "^kw:for@0-3 (@4-5 id:x@5-6 id:of@7-9 bin:/@10-11 id:a@11-12 bin:/@12-13 id:g@13-14 )@14-15 ;@16-17"},
+      {"for (const x of /a/g) ;", "^kw:for@0-3 (@4-5 kw:const@5-10 id:x@11-12 id:of@13-15 bin:/@16-17 id:a@17-18 bin:/@18-19 id:g@19-20 )@20-21 ;@22-23"},
+      {"for (of of /a/) ;", "^kw:for@0-3 (@4-5 id:of@5-7 id:of@8-10 bin:/@11-12 id:a@12-13 bin:/@13-14 )@14-15 ;@16-17"},
+      {"for (x of\n/a/) ;", "^kw:for@0-3 (@4-5 id:x@5-6 id:of@7-9 ^bin:/@10-11 id:a@11-12 bin:/@12-13 )@13-14 ;@15-16"},
+      {"for (let i = 0; i < n / 2; i++) ;", "^kw:for@0-3 (@4-5 kw:let@5-8 id:i@9-10 asg:=@11-12 num:0|0@13-14 ;@14-15 id:i@16-17 bin:<@18-19 id:n@20-21 bin:/@22-23 num:2|2@24-25 ;@25-26 id:i@27-28 ++@28-30 )@30-31 ;@32-33"},
+      {"for (let of = 0; of / 2; of++) ;", "^kw:for@0-3 (@4-5 kw:let@5-8 id:of@9-11 asg:=@12-13 num:0|0@14-15 ;@15-16 id:of@17-19 bin:/@20-21 num:2|2@22-23 ;@23-24 id:of@25-27 ++@27-29 )@29-30 ;@31-32"},
+      {"for (a in b / c) ;", "^kw:for@0-3 (@4-5 id:a@5-6 kw:in@7-9 id:b@10-11 bin:/@12-13 id:c@14-15 )@15-16 ;@17-18"},
+      {"for (longername of xs / 2) ;", "^kw:for@0-3 (@4-5 id:longername@5-15 id:of@16-18 id:xs@19-21 bin:/@22-23 num:2|2@24-25 )@25-26 ;@27-28"},
+      {"for (x of f(a / b, of / c)) ;", "^kw:for@0-3 (@4-5 id:x@5-6 id:of@7-9 id:f@10-11 (@11-12 id:a@12-13 bin:/@14-15 id:b@16-17 ,@17-18 id:of@19-21 bin:/@22-23 id:c@24-25 )@25-26 )@26-27 ;@28-29"},
+      {"for (x; y; z) /a/", "^kw:for@0-3 (@4-5 id:x@5-6 ;@6-7 id:y@8-9 ;@9-10 id:z@11-12 )@12-13 bin:/@14-15 id:a@15-16 bin:/@16-17"},
+      {"for (x of ys) /a/", "^kw:for@0-3 (@4-5 id:x@5-6 id:of@7-9 id:ys@10-12 )@12-13 bin:/@14-15 id:a@15-16 bin:/@16-17"},
+      {"for (verylongname in list) verylongname / 2", "^kw:for@0-3 (@4-5 id:verylongname@5-17 kw:in@18-20 id:list@21-25 )@25-26 id:verylongname@27-39 bin:/@40-41 num:2|2@42-43"},
+      {"for (;;) of / 2", "^kw:for@0-3 (@4-5 ;@5-6 ;@6-7 )@7-8 id:of@9-11 bin:/@12-13 num:2|2@14-15"},
+  });
+  // With JSX, "<" after "of" opens an element; after any other name it compares.
+  check_streams(
+      {
+          {"for (x of <a/>) ;", "^kw:for@0-3 (@4-5 id:x@5-6 id:of@7-9 <tag@10-11 jsxname:a@11-12 bin:/@12-13 tag>@13-14 )@14-15 ;@16-17"},
+          {"for (of of <a/>) ;", "^kw:for@0-3 (@4-5 id:of@5-7 id:of@8-10 <tag@11-12 jsxname:a@12-13 bin:/@13-14 tag>@14-15 )@15-16 ;@17-18"},
+          {"for (i = 0; i < n; i++) ;", "^kw:for@0-3 (@4-5 id:i@5-6 asg:=@7-8 num:0|0@9-10 ;@10-11 id:i@12-13 bin:<@14-15 id:n@16-17 ;@17-18 id:i@19-20 ++@20-22 )@22-23 ;@24-25"},
+          {"for (longername of xs < 2) ;", "^kw:for@0-3 (@4-5 id:longername@5-15 id:of@16-18 id:xs@19-21 bin:<@22-23 num:2|2@24-25 )@25-26 ;@27-28"},
+          {"for (x of f(a < b, of < c)) ;", "^kw:for@0-3 (@4-5 id:x@5-6 id:of@7-9 id:f@10-11 (@11-12 id:a@12-13 bin:<@14-15 id:b@16-17 ,@17-18 id:of@19-21 bin:<@22-23 id:c@24-25 )@25-26 )@26-27 ;@28-29"},
+      },
+      tsx());
 }
 
 // A word is read in place only with 16 bytes of text from its start on; near the end of the
