@@ -44,6 +44,12 @@ KotlinModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables:
                           bool lower_param_props, ModuleCensus* census) {
   KotlinModulePrep<Base> prep(lower_param_props);
   prep.names.object_types = std::move(object_types);
+  if constexpr (!std::is_same_v<Base, transforms::UnionMemberTypeRewriter>) {
+    // One entry per item in each of these: no regrowth on the way.
+    census->items.reserve(census->items.size() + module.body.size());
+    census->shells.reserve(census->shells.size() + module.body.size());
+    census->parts.reserve(census->parts.size() + module.body.size());
+  }
   for (auto& item : module.body) {
     if constexpr (std::is_same_v<Base, transforms::UnionMemberTypeRewriter>) {
       visit::visit_mut_with(item, prep);
