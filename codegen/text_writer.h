@@ -404,6 +404,17 @@ class BasicTextWriter final : public TextWriter {
     if (entries_ && lo.value != 0) push_point(lo.value, at);
     return true;
   }
+  // A mark of one byte and a text of at most 7 bytes held in a word, in one 8-byte store, with
+  // a point at the text's start; false, having done nothing, where the room ends.
+  [[gnu::always_inline]] bool run_marked_word_at(char mark, SourcePos lo, uint64_t bytes, size_t n) {
+    const size_t at = pos_;
+    if (at + 8 > room_) [[unlikely]] return false;
+    const uint64_t word = static_cast<unsigned char>(mark) | (bytes << 8);
+    std::memcpy(base_ + at, &word, 8);
+    pos_ = at + 1 + n;
+    if (entries_ && lo.value != 0) push_point(lo.value, at + 1);
+    return true;
+  }
   // A text of at most kShortCopy bytes with a point at its start, as run_word_at.
   [[gnu::always_inline]] bool run_text_at(SourcePos lo, std::string_view text) {
     const size_t at = pos_;
@@ -551,6 +562,11 @@ class RunWriter {
   // start or where the room ends.
   [[gnu::always_inline]] bool write_word_at(SourcePos lo, uint64_t bytes, size_t n) {
     return w_.run_word_at(lo, bytes, n);
+  }
+  // write_punct of a one-byte mark, then write_word_at(lo, bytes, n) for a text of at most 7
+  // bytes (the mark ends any line start): false, having done nothing, where the room ends.
+  [[gnu::always_inline]] bool write_marked_word_at(char mark, SourcePos lo, uint64_t bytes, size_t n) {
+    return w_.run_marked_word_at(mark, lo, bytes, n);
   }
   // write_text after add_point(lo), for a text of at most 32 bytes within a line: false, having
   // done nothing, otherwise.

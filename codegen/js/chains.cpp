@@ -87,6 +87,24 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
   return emit_expr_any(e);
 }
 
+// The rest of a chain node: a member access by name without comments (most of them) is its
+// dot, the name and its end, here; any other through emit_chain_close.
+[[gnu::always_inline]] inline EmitResult JsEmitter::close_chain_node(const Expr& e) {
+  if (const MemberExpr* m = e.get_if<MemberExpr>(); m && !comments_) {
+    if (const Ident* id = m->prop.get_if<Ident>()) [[likely]] {
+      // A short name goes with its dot in one store.
+      const Atom& sym = id->sym;
+      if (id->optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
+          !wr_.write_marked_word_at('.', id->span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
+        ZEK_EMIT(punct("."));
+        ZEK_EMIT(emit_ident(*id));
+      }
+      return record(m->span.hi);
+    }
+  }
+  return emit_chain_close(e, false);
+}
+
 EmitResult JsEmitter::emit_expr_any(const Expr& e) {
   if (stack_exhausted()) return too_deep();
   if (const Ident* id = e.get_if<Ident>()) {
@@ -104,7 +122,7 @@ EmitResult JsEmitter::emit_expr_any(const Expr& e) {
     } else {
       ZEK_EMIT(emit_expr(*head));
     }
-    ZEK_EMIT(emit_chain_close(e, false));
+    ZEK_EMIT(close_chain_node(e));
     return trailing_after(e);
   }
   const size_t base = chain_nodes_.size();
@@ -125,8 +143,8 @@ EmitResult JsEmitter::emit_expr_any(const Expr& e) {
   for (size_t i = end; r && i > base; --i) {
     const Expr& node = *chain_nodes_[i - 1];
     const bool inner = inner_bin(i - 1);
-    r = emit_chain_close(node, false);
-    if (r && !inner) r = trailing_after(node);
+    r = close_chain_node(node);
+    if (r && comments_ && !inner) r = trailing_after(node);
   }
   chain_nodes_.resize(base);
   return r;

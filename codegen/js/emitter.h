@@ -290,6 +290,7 @@ class JsEmitter {
   [[gnu::always_inline]] EmitResult emit_chain_open(const ast::Expr& e, bool inner_bin);
   [[gnu::noinline]] EmitResult emit_other_chain_open(const ast::Expr& e);
   EmitResult emit_chain_close(const ast::Expr& e, bool needs_dot);
+  EmitResult close_chain_node(const ast::Expr& e);
   [[gnu::noinline]] EmitResult emit_member_dots(SourcePos lo, bool needs_dot);
   EmitResult emit_arrow(const ast::ArrowExpr& a);
   EmitResult emit_arrow_head(const ast::ArrowExpr& a);

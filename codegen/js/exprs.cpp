@@ -263,6 +263,19 @@ EmitResult JsEmitter::emit_new_expr(const NewExpr& n, bool may_drop_empty) {
 }
 
 EmitResult JsEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>& args, ListFormat format) {
+  // Arguments without comments, in the formats of calls and `new`: each after a comma and its
+  // space, with its spread mark.
+  constexpr uint32_t kAsArguments = ListFormat::CommaSeparated | ListFormat::SpaceBetweenItems;
+  if (!comments_ && (format.bits & ~uint32_t(ListFormat::InParentheses | ListFormat::SkipIfAbsent)) == kAsArguments) {
+    bool first = true;
+    for (const ExprOrSpread& a : args) {
+      if (!first) ZEK_EMIT(cfg_.minify ? punct(",") : punct(", "));
+      first = false;
+      if (a.spread) ZEK_EMIT(punct("..."));
+      ZEK_EMIT(emit_expr(*a.expr));
+    }
+    return {};
+  }
   return emit_list(
       owner, &args, format,
       [&](const ExprOrSpread& a) -> EmitResult {

@@ -307,6 +307,45 @@ TEST(BasicTextWriter, ShortTextsWithAPointInARun) {
   }
 }
 
+// A one-byte mark and a short word in one store give what the mark and then the word with its
+// point give, also at a line start (where the line's waiting position lands on the mark).
+TEST(BasicTextWriter, MarkedWordsInARun) {
+  auto word = [](std::string_view t) {
+    uint64_t w = 0;
+    std::memcpy(&w, t.data(), t.size());
+    return w;
+  };
+  for (const bool marked : {false, true}) {
+    std::string out;
+    std::vector<SourceMapEntry> entries;
+    BasicTextWriter w(out, &entries);
+    {
+      BasicTextWriter::Run run(w);
+      RunWriter r(w);
+      auto dotted = [&](uint32_t lo, std::string_view t) {
+        if (marked && r.write_marked_word_at('.', SourcePos(lo), word(t), t.size())) return;
+        (void)r.write_punct(".");
+        r.add_point(SourcePos(lo));
+        (void)r.write_word(word(t), t.size());
+      };
+      (void)r.increase_indent();
+      (void)r.add_source_pos(SourcePos(2));
+      dotted(3, "a");
+      dotted(4, "bcdefgh");
+      (void)r.write_line();
+      for (uint32_t i = 0; i < 200; ++i) dotted(i % 3, "xyz");
+    }
+    std::string want = "    .a.bcdefgh\n    ";
+    std::vector<SourceMapEntry> points = {{2, 4}, {3, 5}, {4, 7}};
+    for (uint32_t i = 0; i < 200; ++i) {
+      if (i % 3 != 0) points.push_back({i % 3, uint32_t(want.size() + 1)});
+      want += ".xyz";
+    }
+    EXPECT_EQ(out, want) << marked;
+    EXPECT_EQ(entries, points) << marked;
+  }
+}
+
 TEST(BasicTextWriter, WithoutSourceMapKeepsNoPositions) {
   std::string out;
   BasicTextWriter w(out);
