@@ -54,19 +54,20 @@ std::optional<std::vector<Comment>> CommentStore::take_locked(Map& map, SourcePo
   count_positions();
   return v;
 }
-bool CommentStore::any_between_locked(uint32_t lo, uint32_t hi) const {
+uint32_t CommentStore::next_held_locked(uint32_t pos) const {
   std::lock_guard lock(mu_);
-  auto held = [](const Map& map, uint32_t pos) {
-    auto it = map.find(pos);
+  auto held = [](const Map& map, uint32_t at) {
+    auto it = map.find(at);
     return it != map.end() && !it->second.empty();
   };
-  for (auto it = std::lower_bound(positions_in_order_.begin(), positions_in_order_.end(), lo);
-       it != positions_in_order_.end() && *it <= hi; ++it) {
-    if (held(leading_, *it) || held(trailing_, *it)) return true;
+  for (auto it = std::lower_bound(positions_in_order_.begin(), positions_in_order_.end(), pos);
+       it != positions_in_order_.end(); ++it) {
+    if (held(leading_, *it) || held(trailing_, *it)) return *it;
   }
-  return false;
+  return UINT32_MAX;
 }
 void CommentStore::note_position(uint32_t pos) {
+  additions_.fetch_add(1, std::memory_order_release);
   if (positions_in_order_.empty() || positions_in_order_.back() < pos) {
     positions_in_order_.push_back(pos);
     return;

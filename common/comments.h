@@ -57,12 +57,15 @@ class CommentStore {
     if (!trailing_filter_.may_contain(pos.value)) return std::nullopt;
     return take_locked(trailing_, pos);
   }
-  // Whether any position from `lo` to `hi` (both included) holds comments now. A printer that
-  // finds none in a node's span prints the node as it prints without a store.
-  bool any_between(SourcePos lo, SourcePos hi) const {
-    if (empty() || hi.value < lo.value) return false;
-    return any_between_locked(lo.value, hi.value);
+  // The first position from `pos` on that holds comments now (UINT32_MAX: none). A printer
+  // that finds none in a node's span prints the node as it prints without a store.
+  uint32_t next_held_from(SourcePos pos) const {
+    if (empty()) return UINT32_MAX;
+    return next_held_locked(pos.value);
   }
+  // How many times comments were added: an answer about the positions that hold
+  // comments stays true while this count is unchanged (taking comments only makes it truer).
+  uint64_t additions() const { return additions_.load(std::memory_order_acquire); }
   void clear();
   // Whether no position holds comments now (one atomic load, no lock): a printer that finds
   // the store empty skips every comment step.
@@ -97,7 +100,7 @@ class CommentStore {
   bool has_locked(const Map& map, SourcePos pos) const;
   std::vector<Comment> get_locked(const Map& map, SourcePos pos) const;
   std::optional<std::vector<Comment>> take_locked(Map& map, SourcePos pos);
-  bool any_between_locked(uint32_t lo, uint32_t hi) const;
+  uint32_t next_held_locked(uint32_t pos) const;
   // Notes that `pos` was given comments (under the lock).
   void note_position(uint32_t pos);
 
@@ -107,6 +110,7 @@ class CommentStore {
   mutable std::mutex mu_;
   // The positions in both maps, as of the last change.
   std::atomic<size_t> positions_{0};
+  std::atomic<uint64_t> additions_{0};
   Map leading_;
   Map trailing_;
   // Every position ever given comments (until clear()), in increasing order and once each: the

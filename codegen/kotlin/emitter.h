@@ -390,9 +390,19 @@ class KotlinEmitter {
   // Whether the store holds no comment from just before `sp` to its end. A node's comments are
   // keyed at the positions of its own tokens, inside its span, so a node of such a span prints
   // as it prints without a store. A made-up span, or none, tells nothing.
-  bool no_comments_in(SourceSpan sp) const {
-    return sp.lo.value != 0 && sp.hi.value >= sp.lo.value && !sp.hi.is_reserved() &&
-           !comments_->any_between(SourcePos(sp.lo.value - 1), sp.hi);
+  // The print moves forward, so the store's answer (the next position holding comments) is
+  // kept, and the spans that end before it are answered without asking again while no comment
+  // was added.
+  bool no_comments_in(SourceSpan sp) {
+    if (sp.lo.value == 0 || sp.hi.value < sp.lo.value || sp.hi.is_reserved()) return false;
+    const uint32_t lo = sp.lo.value - 1;
+    const uint64_t additions = comments_->additions();
+    if (lo < clear_from_ || sp.hi.value >= clear_to_ || additions != clear_additions_) {
+      clear_additions_ = additions;
+      clear_from_ = lo;
+      clear_to_ = comments_->next_held_from(SourcePos(lo));
+    }
+    return sp.hi.value < clear_to_;
   }
   // Prints through `print` with the store set aside: every printer on the way takes the ways
   // meant for no store.
@@ -512,6 +522,11 @@ class KotlinEmitter {
   std::unique_ptr<BasicTextWriter> writer_;
   KotlinWriterRef w_;
   CommentStore* comments_;
+  // No position from clear_from_ up to (not including) clear_to_ held comments when the store
+  // had seen clear_additions_ additions.
+  uint32_t clear_from_ = 0;
+  uint32_t clear_to_ = 0;
+  uint64_t clear_additions_ = 0;
   const SourceFileMap* source_map_;
   EmitterConfig config_;
 };

@@ -118,42 +118,42 @@ TEST(CommentStore, EachCommentIsTakenOnceAcrossThreads) {
   EXPECT_EQ(taken.load(), kPositions);
 }
 
-// The range query sees exactly the positions that hold comments now: both sides, both ends of
-// the range, positions added out of order, taken positions and a cleared store.
-TEST(CommentStore, AnyBetweenSeesThePositionsHeldNow) {
+// The next position holding comments is exactly the next one that holds them now: both sides,
+// positions added out of order, taken positions, empty lists and a cleared store; and every
+// add is counted.
+TEST(CommentStore, NextHeldFromSeesThePositionsHeldNow) {
   CommentStore store;
-  EXPECT_FALSE(store.any_between(SourcePos(1), SourcePos(100)));
+  constexpr uint32_t kNone = UINT32_MAX;
+  EXPECT_EQ(store.next_held_from(SourcePos(1)), kNone);
+  const uint64_t before = store.additions();
   store.add_leading(SourcePos(10), line_comment("a"));
   store.add_trailing(SourcePos(20), line_comment("b"));
   store.add_leading(SourcePos(50), line_comment("c"));
   store.add_leading(SourcePos(30), line_comment("d"));  // before a position already added
   store.add_trailing(SourcePos(30), line_comment("e"));  // a position already added, other side
   store.add_leading_list(SourcePos(40), {});             // an empty list holds nothing
+  EXPECT_EQ(store.additions(), before + 6);
   struct Case {
-    uint32_t lo, hi;
-    bool want;
+    uint32_t from, want;
   };
-  const Case before[] = {
-      {1, 9, false},   {9, 10, true},  {10, 10, true},  {11, 19, false}, {19, 20, true},
-      {20, 20, true},  {21, 29, false}, {30, 30, true}, {31, 49, false}, {40, 40, false},
-      {50, 60, true},  {51, 1000, false}, {1, 1000, true}, {20, 10, false},
-  };
-  for (const auto& c : before) EXPECT_EQ(store.any_between(SourcePos(c.lo), SourcePos(c.hi)), c.want) << c.lo << "-" << c.hi;
+  const Case held[] = {{0, 10}, {9, 10}, {10, 10}, {11, 20}, {20, 20}, {21, 30}, {30, 30}, {31, 50}, {40, 50}, {50, 50}, {51, kNone}};
+  for (const auto& c : held) EXPECT_EQ(store.next_held_from(SourcePos(c.from)), c.want) << c.from;
   // A taken position holds nothing; a position taken on one side still holds the other.
   ASSERT_TRUE(store.take_leading(SourcePos(10)).has_value());
   ASSERT_TRUE(store.take_leading(SourcePos(30)).has_value());
-  const Case after[] = {{1, 19, false}, {10, 10, false}, {20, 20, true}, {30, 30, true}, {21, 29, false}};
-  for (const auto& c : after) EXPECT_EQ(store.any_between(SourcePos(c.lo), SourcePos(c.hi)), c.want) << c.lo << "-" << c.hi;
+  const Case after[] = {{0, 20}, {21, 30}};
+  for (const auto& c : after) EXPECT_EQ(store.next_held_from(SourcePos(c.from)), c.want) << c.from;
   ASSERT_TRUE(store.take_trailing(SourcePos(30)).has_value());
-  EXPECT_FALSE(store.any_between(SourcePos(21), SourcePos(49)));
+  EXPECT_EQ(store.next_held_from(SourcePos(21)), 50u);
   // Added again after it was taken.
   store.add_leading(SourcePos(10), line_comment("f"));
-  EXPECT_TRUE(store.any_between(SourcePos(5), SourcePos(15)));
+  EXPECT_EQ(store.next_held_from(SourcePos(5)), 10u);
   store.clear();
-  EXPECT_FALSE(store.any_between(SourcePos(1), SourcePos(1000)));
+  EXPECT_EQ(store.next_held_from(SourcePos(0)), kNone);
   store.add_leading(SourcePos(7), line_comment("g"));
-  EXPECT_TRUE(store.any_between(SourcePos(7), SourcePos(7)));
-  EXPECT_FALSE(store.any_between(SourcePos(8), SourcePos(1000)));
+  EXPECT_EQ(store.next_held_from(SourcePos(7)), 7u);
+  EXPECT_EQ(store.next_held_from(SourcePos(8)), kNone);
+  EXPECT_EQ(store.additions(), before + 8);
 }
 
 }  // namespace
