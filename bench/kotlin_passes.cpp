@@ -4,7 +4,9 @@
 // that the preparation's walk takes), which bench/kotlin_calls.js ranks; then the same chain
 // with the census off. ZEK_BENCH_BYTES=<n>
 // compiles a module of about n bytes instead (a small one keeps an instruction-count run
-// under callgrind short).
+// under callgrind short). BM_KotlinChainSetUp builds the chain of a 3 KB module and destroys it
+// unrun: what every call pays for the chain itself, whatever its size (under callgrind, the
+// inclusive counts of build_chain and drop_chain per iteration).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -70,6 +72,32 @@ void run_chain(benchmark::State& state, bool census) {
   for (const auto& [name, s] : seconds)
     if (s > 0) state.counters["share_" + name] = total > 0 ? s / total : 0;
 }
+// Apart, so that an instruction count can tell building the chain from destroying it.
+[[gnu::noinline]] driver::PassChain build_chain(const driver::KotlinPassOptions& options,
+                                                driver::ModuleNamesRecord names) {
+  return driver::build_kotlin_pass_chain(driver::kotlin_pass_config(options), std::move(names));
+}
+[[gnu::noinline]] void drop_chain(driver::PassChain chain) { benchmark::DoNotOptimize(chain.rows().data()); }
+
+void BM_KotlinChainSetUp(benchmark::State& state) {
+  auto env = binding::platform_env(binding::EnvKind::Plain);
+  const std::string source = kotlin_module(3'000);
+  auto input = binding::register_source(*env, std::nullopt, source);
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  auto module = driver::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
+  if (!module) {
+    state.SkipWithError("the benchmark module does not parse");
+    return;
+  }
+  HygieneGlobals::Scope hygiene(*env->hygiene);
+  const driver::ModuleNamesRecord names = driver::prepare_kotlin_module(*module, {});
+  driver::KotlinPassOptions options;
+  options.is_module = true;
+  for (auto _ : state) drop_chain(build_chain(options, names));
+}
+BENCHMARK(BM_KotlinChainSetUp);
+
 void BM_KotlinPassShares(benchmark::State& state) { run_chain(state, true); }
 BENCHMARK(BM_KotlinPassShares)->Unit(benchmark::kMillisecond)->Iterations(5);
 

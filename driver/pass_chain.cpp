@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <ostream>
 
 #include "ast/span.h"
 #include "common/diagnostics.h"
@@ -104,12 +106,54 @@ void census_bits::name_not_counted(std::string_view name) {
 
 NodeCensus take_census(const ModuleItem& item) { return ItemCounter().count(item); }
 
-void PassChain::internal_error_by_part(const std::string& name) {
-  internal_error("row " + name + " walks by part, which its pass cannot");
+std::ostream& operator<<(std::ostream& out, RowName n) { return out << n.view(); }
+
+// A block's header; the room handed out follows it.
+struct PassArena::Block {
+  Block* before;
+};
+
+namespace {
+// Most chains' passes fit in one block of this size.
+constexpr std::size_t kArenaBlock = 32 * 1024;
+constexpr std::size_t kBlockHeader = (sizeof(void*) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                                     alignof(std::max_align_t);
+}  // namespace
+
+PassArena::~PassArena() {
+  while (last_) {
+    Block* before = last_->before;
+    ::operator delete(static_cast<void*>(last_));
+    last_ = before;
+  }
 }
 
-PassChain& PassChain::add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind) {
-  rows_.push_back(PassRow{std::move(name), gate, std::move(pass), kind});
+void* PassArena::allocate(std::size_t size, std::size_t align) {
+  if (align > alignof(std::max_align_t)) internal_error("a pass object aligned beyond what the chain's room gives");
+  // The room left in the block being filled, taken from its end down.
+  if (last_ && free_ >= size) {
+    const std::size_t at = (free_ - size) / align * align;
+    free_ = at;
+    return reinterpret_cast<std::byte*>(last_) + kBlockHeader + at;
+  }
+  const std::size_t room = std::max(kArenaBlock, size);
+  auto* block = static_cast<Block*>(::operator new(kBlockHeader + room));
+  block->before = last_;
+  last_ = block;
+  free_ = (room - size) / align * align;
+  return reinterpret_cast<std::byte*>(block) + kBlockHeader + free_;
+}
+
+void PassChain::internal_error_by_part(RowName name) {
+  internal_error("row " + std::string(name) + " walks by part, which its pass cannot");
+}
+
+PassChain& PassChain::add_row(RowName name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind) {
+  return add_row(name, gate, PassPtr(pass.release(), PassDeleter{false}), kind);
+}
+
+PassChain& PassChain::add_row(RowName name, bool gate, PassPtr pass, RowGate kind) {
+  rows_.emplace_back(name, gate, std::move(pass), kind);
   return *this;
 }
 
@@ -122,7 +166,7 @@ PassChain& PassChain::reach(PassReach r) {
 std::optional<ErrorChain> PassChain::unavailable_row() const {
   for (const PassRow& row : rows_)
     if (!row.pass && row.gate && row.kind == RowGate::Optional)
-      return ErrorChain::message(row.name + " is not available in this build");
+      return ErrorChain::message(std::string(row.name) + " is not available in this build");
   return std::nullopt;
 }
 
@@ -166,7 +210,7 @@ std::expected<void, ErrorChain> PassChain::run(ast::Module& m) {
     if (check_) {
       auto broken = find_broken_node(m);
       visit::take_walk_too_deep();
-      if (broken) internal_error("pass " + row.name + " left " + *broken + " in the tree");
+      if (broken) internal_error("pass " + std::string(row.name) + " left " + *broken + " in the tree");
     }
   }
   if (check_ && counted_) check_census(m, last_ran);
@@ -381,7 +425,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   }
   if (m.body.size() != n || r.items == ItemChanges::Any) {
     if (check_ && m.body.size() != n && r.items == ItemChanges::None)
-      internal_error("pass " + row.name + " changed the module items without saying so");
+      internal_error("pass " + std::string(row.name) + " changed the module items without saying so");
     counted_ = false;
     return {};
   }

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
+#include <new>
 #include <iterator>
 #include <concepts>
 #include <expected>
@@ -318,7 +320,7 @@ bool walks_stmts_by_default(const P& p, const ast::List<ast::Stmt>& n) {
 template <typename P>
 class PartFilter final : public P {
  public:
-  explicit PartFilter(P p) : P(std::move(p)) {}
+  explicit PartFilter(P&& p) : P(std::move(p)) {}
   // Set for one item's walk: the list of its parts and the parts to walk; `filtered` tells
   // whether the walk met the list with the length `walk` has.
   const void* part_list = nullptr;
@@ -444,7 +446,7 @@ template <typename P>
   requires std::derived_from<P, visit::VisitMut>
 class VisitorPass final : public ChainPass {
  public:
-  explicit VisitorPass(P pass) : pass_(std::move(pass)) {}
+  explicit VisitorPass(P&& pass) : pass_(std::move(pass)) {}
   void run(ast::Module& m) override { visit::visit_mut_with(m.body, pass_); }
   // A visitor that keeps the default walk of the item list walks each item on its own; the
   // item is walked one level down, as it is from the list.
@@ -520,8 +522,8 @@ class ItemFilteredPass final : public ChainPass {
  public:
   // `narrow`, when given, narrows what the row says the pass may make to what it made, from
   // the pass's own record of the run.
-  ItemFilteredPass(P pass, std::function<std::optional<ErrorChain>(P&, ast::Module&)> run,
-                   std::function<void(const P&, NodeCensus&)> narrow = {})
+  ItemFilteredPass(P&& pass, std::function<std::optional<ErrorChain>(P&, ast::Module&)>&& run,
+                   std::function<void(const P&, NodeCensus&)>&& narrow = {})
       : pass_(std::move(pass)), run_(std::move(run)), narrow_(std::move(narrow)) {}
   void narrow_made(NodeCensus& made) const override {
     if (narrow_) narrow_(pass_, made);
@@ -554,7 +556,7 @@ class ItemFilteredPass final : public ChainPass {
  private:
   class Filtered final : public P {
    public:
-    explicit Filtered(P p) : P(std::move(p)) {}
+    explicit Filtered(P&& p) : P(std::move(p)) {}
     // While set: the item list as the pass starts (`item_count` items, the first at `items`),
     // with one mark per item, and the items walked by part with the place of each one's
     // entry (-1: none).
@@ -667,10 +669,60 @@ class CheckedModulePass final : public ChainPass {
 // Only a row whose pass is missing reads it: options may not turn such a row on.
 enum class RowGate : uint8_t { Always, Optional };
 
+// A row's name: a static text (a literal), which the chain keeps a view of, not a copy.
+class RowName {
+ public:
+  constexpr RowName(std::string_view text) : text_(text) {}
+  constexpr RowName(const char* text) : text_(text) {}
+  constexpr operator std::string_view() const { return text_; }
+  operator std::string() const { return std::string(text_); }
+  constexpr std::string_view view() const { return text_; }
+  friend constexpr bool operator==(RowName a, RowName b) { return a.text_ == b.text_; }
+  friend std::ostream& operator<<(std::ostream& out, RowName n);
+
+ private:
+  std::string_view text_;
+};
+
+// Destroys a row's pass: one the chain made in its own room (see PassArena) is only destroyed
+// there, one handed in was allocated on its own and is deleted.
+struct PassDeleter {
+  bool in_arena = false;
+  void operator()(ChainPass* p) const noexcept {
+    if (in_arena) p->~ChainPass();
+    else delete p;
+  }
+};
+using PassPtr = std::unique_ptr<ChainPass, PassDeleter>;
+
+// Room for the pass objects of one chain: a few blocks, each taken at once, instead of one
+// allocation per pass. The blocks outlive the chain's rows (see PassChain); a chain moved
+// onto another hands it its blocks in exchange for the other's, which the moved-from chain
+// frees once the rows in them are gone.
+class PassArena {
+ public:
+  PassArena() = default;
+  PassArena(PassArena&& o) noexcept : last_(std::exchange(o.last_, nullptr)), free_(std::exchange(o.free_, 0)) {}
+  PassArena& operator=(PassArena&& o) noexcept {
+    std::swap(last_, o.last_);
+    std::swap(free_, o.free_);
+    return *this;
+  }
+  PassArena(const PassArena&) = delete;
+  PassArena& operator=(const PassArena&) = delete;
+  ~PassArena();
+  void* allocate(std::size_t size, std::size_t align);
+
+ private:
+  struct Block;
+  Block* last_ = nullptr;  // the block being filled; each block points to the one before it
+  std::size_t free_ = 0;    // bytes left at its end
+};
+
 struct PassRow {
-  std::string name;
+  RowName name;
   bool gate;
-  std::unique_ptr<ChainPass> pass;  // null while the pass is not built
+  PassPtr pass;  // null while the pass is not built
   RowGate kind = RowGate::Optional;
   std::optional<PassReach> reach;  // unset: the census is counted afresh after the pass
 };
@@ -709,67 +761,68 @@ class PassChain {
   // A visitor pass with its state; it runs when `gate` is true.
   template <typename P>
     requires std::derived_from<P, visit::VisitMut>
-  PassChain& add(std::string name, bool gate, P pass) {
-    return add_row(std::move(name), gate, std::make_unique<VisitorPass<P>>(std::move(pass)));
+  PassChain& add(RowName name, bool gate, P pass) {
+    return add_row(name, gate, make_pass<VisitorPass<P>>(std::move(pass)));
   }
   // A visitor pass and what it can reach: it walks only the items it can change.
   template <typename P>
     requires std::derived_from<P, visit::VisitMut>
-  PassChain& add(std::string name, bool gate, P pass, PassReach r) {
+  PassChain& add(RowName name, bool gate, P pass, PassReach r) {
     static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit),
                   "a pass that walks the item list itself cannot be left out item by item");
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(std::move(name), gate, std::make_unique<VisitorPass<P>>(std::move(pass)));
+    add_row(name, gate, make_pass<VisitorPass<P>>(std::move(pass)));
     return reach(std::move(r));
   }
   // A visitor made by `make` for the module it walks, and what it can reach.
   template <typename P>
-  PassChain& add_made_for_module(std::string name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
+  PassChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(std::move(name), gate, std::make_unique<ModuleVisitorPass<P>>(std::move(make)));
+    add_row(name, gate, make_pass<ModuleVisitorPass<P>>(std::move(make)));
     return reach(std::move(r));
   }
   // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:
   // it walks only the items whose census meets what it acts on, and always runs.
   template <typename P, typename F>
-  PassChain& add_item_filtered(std::string name, bool gate, P pass, F run, PassReach r) {
-    return add_item_filtered(std::move(name), gate, std::move(pass), std::move(run), std::move(r),
+  PassChain& add_item_filtered(RowName name, bool gate, P pass, F run, PassReach r) {
+    return add_item_filtered(name, gate, std::move(pass), std::move(run), std::move(r),
                              std::function<void(const P&, NodeCensus&)>());
   }
   // The same, with `narrow` telling from the pass's record of a run which of what the row says
   // it may make it made (see ChainPass::narrow_made).
   template <typename P, typename F>
-  PassChain& add_item_filtered(std::string name, bool gate, P pass, F run, PassReach r,
+  PassChain& add_item_filtered(RowName name, bool gate, P pass, F run, PassReach r,
                                std::type_identity_t<std::function<void(const P&, NodeCensus&)>> narrow) {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(std::move(name), gate,
-            std::make_unique<ItemFilteredPass<P>>(
+    add_row(name, gate,
+            make_pass<ItemFilteredPass<P>>(
                 std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
                 std::move(narrow)));
     return reach(std::move(r));
   }
   // A module-level pass told which items to walk (see MaskedModulePass), and what it reaches.
-  PassChain& add_masked_module_pass(std::string name, bool gate, MaskedModulePass::Fn fn, PassReach r) {
-    add_row(std::move(name), gate, std::make_unique<MaskedModulePass>(std::move(fn)));
+  PassChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::Fn fn, PassReach r) {
+    add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
     return reach(std::move(r));
   }
   // A module-level pass; it runs when `gate` is true.
-  PassChain& add_module_pass(std::string name, bool gate, std::function<void(ast::Module&)> fn) {
-    return add_row(std::move(name), gate, std::make_unique<ModulePass>(std::move(fn)));
+  PassChain& add_module_pass(RowName name, bool gate, std::function<void(ast::Module&)> fn) {
+    return add_row(name, gate, make_pass<ModulePass>(std::move(fn)));
   }
   // A module-level pass that may refuse its input (see CheckedModulePass).
-  PassChain& add_checked_module_pass(std::string name, bool gate,
+  PassChain& add_checked_module_pass(RowName name, bool gate,
                                      std::function<std::expected<void, ErrorChain>(ast::Module&)> fn) {
-    return add_row(std::move(name), gate, std::make_unique<CheckedModulePass>(std::move(fn)));
+    return add_row(name, gate, make_pass<CheckedModulePass>(std::move(fn)));
   }
-  PassChain& add_row(std::string name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind = RowGate::Optional);
+  PassChain& add_row(RowName name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind = RowGate::Optional);
+  PassChain& add_row(RowName name, bool gate, PassPtr pass, RowGate kind = RowGate::Optional);
   // What the pass of the row added last can reach (see PassReach).
   PassChain& reach(PassReach r);
   // A row whose pass is not built yet keeps its place and its gate. Turned on by options, it
   // fails the whole run before any pass has touched the module ("<name> is not available in
   // this build"); a row that always runs is passed over and shows as not run in the timings.
-  PassChain& add_unbuilt(std::string name, bool gate, RowGate kind) {
-    return add_row(std::move(name), gate, nullptr, kind);
+  PassChain& add_unbuilt(RowName name, bool gate, RowGate kind) {
+    return add_row(name, gate, PassPtr(), kind);
   }
   // The first row that is turned on by options but not built, as the error the run gives.
   std::optional<ErrorChain> unavailable_row() const;
@@ -803,7 +856,13 @@ class PassChain {
 
  private:
   // A row said to walk by part whose pass cannot.
-  [[noreturn]] static void internal_error_by_part(const std::string& name);
+  [[noreturn]] static void internal_error_by_part(RowName name);
+  // A pass object made in the chain's own room.
+  template <typename T, typename... A>
+  PassPtr make_pass(A&&... args) {
+    void* at = arena_.allocate(sizeof(T), alignof(T));
+    return PassPtr(new (at) T(std::forward<A>(args)...), PassDeleter{true});
+  }
   // Returns the time spent counting items afresh.
   std::chrono::nanoseconds run_reaching(PassRow& row, ast::Module& m);
   void count_all(const ast::Module& m);
@@ -814,6 +873,8 @@ class PassChain {
     return timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   }
 
+  // Declared before the rows, so that the passes in it are destroyed before it is freed.
+  PassArena arena_;
   std::vector<PassRow> rows_;
   std::vector<PassTiming> timings_;
   bool timed_ = false;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
 #include <chrono>
 #include <span>
 #include <string>
@@ -88,6 +91,64 @@ TEST(PassChain, RowsRunInOrderEachOverTheWholeModule) {
     EXPECT_FALSE(chain.timings()[1].ran);
     EXPECT_TRUE(chain.timings()[3].ran);
   });
+}
+
+// The chain keeps its passes in blocks of its own: the passes keep their state however many
+// and however large they are, whether a pass was handed in on its own, and wherever the chain
+// is moved (onto a new chain, or onto one holding passes of its own, which go first).
+TEST(PassChain, PassesKeepTheirStateWhereverTheChainMoves) {
+  // A pass far larger than a block, which checks that none of its state was overwritten.
+  struct Large : visit::VisitMut {
+    Large(std::string tag, Log* log) : tag(std::move(tag)), log(log) { bytes.fill(0x5a); }
+    std::array<unsigned char, 100'000> bytes;
+    std::string tag;
+    Log* log;
+    void visit_mut_ident(Ident& n) override {
+      const bool whole = std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0x5a; });
+      log->push_back(tag + ":" + n.sym.to_string() + (whole ? "" : " (overwritten)"));
+    }
+  };
+  struct Case {
+    const char* name;
+    int small_rows;      // Names rows "0", "1", ... before the rest
+    bool large;          // then a Large row "L"
+    bool handed_in;      // then a row "h" handed in as its own allocation
+    int move;            // 0: run where built, 1: moved onto a new chain, 2: moved onto a chain with rows
+  } cases[] = {
+      {"a few rows, run where built", 3, false, false, 0},
+      {"more rows than a block holds", 400, false, false, 0},
+      {"a pass larger than a block between others", 2, true, false, 0},
+      {"a pass handed in", 1, false, true, 0},
+      {"moved onto a new chain", 3, true, true, 1},
+      {"moved onto a chain holding passes", 300, true, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module("a;");
+      Log log, other_log;
+      std::vector<std::string> tags;  // the rows' names, which the chain only refers to
+      for (int i = 0; i < c.small_rows; ++i) tags.push_back(std::to_string(i));
+      PassChain built;
+      for (const std::string& t : tags) built.add(std::string_view(t), true, Names(t, &log));
+      if (c.large) built.add("L", true, Large("L", &log));
+      if (c.handed_in) built.add_row("h", true, std::make_unique<driver::VisitorPass<Names>>(Names("h", &log)));
+      PassChain moved_onto;
+      for (int i = 0; i < 50; ++i) moved_onto.add("other", true, Names("o", &other_log));
+      if (c.move == 2) moved_onto.add("other large", true, Large("o", &other_log));
+      PassChain* run = &built;
+      std::optional<PassChain> fresh;
+      if (c.move == 1) run = &fresh.emplace(std::move(built));
+      if (c.move == 2) run = &(moved_onto = std::move(built));
+      ASSERT_TRUE(run->run(m));
+      Log want;
+      for (const std::string& t : tags) want.push_back(t + ":a");
+      if (c.large) want.push_back("L:a");
+      if (c.handed_in) want.push_back("h:a");
+      EXPECT_EQ(log, want);
+      EXPECT_TRUE(other_log.empty());
+    });
+  }
 }
 
 // The chain reads the clock only when the passes are timed: untimed, every row's time and the
