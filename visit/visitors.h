@@ -20,6 +20,8 @@ using namespace zek::ast;
 // nested": a worker thread's stack holds this many with room to spare, and every tree the
 // parser accepts stays far below it (long chains are walked without nesting).
 inline constexpr std::uint32_t kMaxWalkDepth = 20000;
+// Every this many levels of nesting the guard also measures the thread's stack.
+inline constexpr std::uint32_t kStackCheckEvery = 64;
 // The message of a walk stopped by the depth guard.
 inline constexpr const char* kTooDeeplyNested = "too deeply nested";
 
@@ -81,6 +83,10 @@ struct KindSkips {
   // Per node enum, the variants whose payload's walk reaches only kept defaults, whatever the
   // enum's own method and the hooks: the children walk of such a node calls nothing.
   std::uint64_t leaves[enum_slots::count] = {};
+  // Per node enum, the variants whose nodes the walks may walk without the call of the enum's
+  // method: it is a kept default and no hook the visitor overrides wants the kind, so the
+  // call would only walk the payload.
+  std::uint64_t direct[enum_slots::count] = {};
 };
 // The table of a visitor whose type is unknown: no call is left out.
 inline constexpr KindSkips kNoKindSkips{};
@@ -113,9 +119,13 @@ class WalkState {
   HookKinds hook_kinds;
   // Visitor methods the walks have entered and not yet left.
   std::uint32_t depth = 0;
-  // The depth at which the guard's slow path runs next: kMaxWalkDepth, or 0 once the walk
-  // has stopped, so that the inline check of every call is one comparison.
+  // The deepest nesting the walk may still enter: kMaxWalkDepth, or 0 once the walk has
+  // stopped. The walks leave a call out only where it would not have reached this.
   std::uint32_t depth_limit = kMaxWalkDepth;
+  // The depth at which a call next takes the guard's slow path: the next multiple of
+  // kStackCheckEvery (where the stack is measured), or depth_limit if that comes first, so
+  // that the inline check of every call is one comparison.
+  std::uint32_t check_at = kStackCheckEvery;
   // The walk met a nesting deeper than the guard allows and skipped what lay below it.
   bool too_deep = false;
   // The walk met a moved-from (null) box, which it skipped: a pass left the tree broken.

@@ -41,18 +41,29 @@ bool stack_running_low() {
 
 void note_too_deep(WalkState& s) {
   s.too_deep = true;
-  s.depth_limit = 0;  // every later call takes the slow path, which refuses it
+  s.depth_limit = 0;
+  s.check_at = 0;  // every later call takes the slow path, which refuses it
   tl_too_deep = true;
+}
+
+// The first depth at or above `d` where a call must take the slow path.
+std::uint32_t check_from(std::uint32_t d) {
+  const std::uint32_t every = kStackCheckEvery;
+  const std::uint32_t next = (d + every - 1) / every * every;
+  return next < kMaxWalkDepth ? next : kMaxWalkDepth;
 }
 
 }  // namespace
 
 bool enter_level_slow(WalkState& s) {
-  if (s.too_deep || s.depth >= kMaxWalkDepth || ((s.depth & 63) == 0 && stack_running_low())) {
+  const std::uint32_t d = s.depth;
+  if (s.too_deep || d >= kMaxWalkDepth || (d % kStackCheckEvery == 0 && stack_running_low())) {
     --s.depth;
     if (!s.too_deep) note_too_deep(s);
     return false;
   }
+  // The calls nested in this one check again at the next multiple above it.
+  s.check_at = check_from(d + 1);
   return true;
 }
 

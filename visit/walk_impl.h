@@ -22,9 +22,10 @@
 
 namespace zek::visit {
 
-// The depth guard's slow path (visit/walk_guard.cpp): runs when a call reaches the depth
-// limit or a multiple of 64 levels; says whether the call may go on (undoing its level when
-// not).
+// The depth guard's slow path (visit/walk_guard.cpp): runs when a call reaches the state's
+// check_at (the depth limit or a multiple of kStackCheckEvery levels); says whether the call
+// may go on (undoing its level when not), and if so sets the threshold of the calls nested
+// in it.
 bool enter_level_slow(WalkState& s);
 
 namespace walk_detail {
@@ -345,40 +346,90 @@ template <typename T, typename I>
 // guard. A call that would nest deeper than the guard allows (or past the stack reserve of
 // the thread) is not made: the walk records the failure and skips the subtree, and every
 // later call of the same visitor is skipped too, so the walk ends soon.
-template <typename I>
-[[gnu::always_inline]] inline bool enter_level(I& v) {
+// The visitor's method itself.
+#define ZEK_EACH_METHOD(Name, snake)                                                       \
+  [[maybe_unused, gnu::always_inline]] inline void invoke(VisitMut& v, Name& n) { v.visit_mut_##snake(n); } \
+  [[maybe_unused, gnu::always_inline]] inline void invoke(Visit& v, const Name& n) { v.visit_##snake(n); }  \
+  [[maybe_unused, gnu::always_inline]] inline Name invoke(Fold& v, Name&& n) { return v.fold_##snake(std::move(n)); }
+#include "visit/each_method.inc"
+
+// A call that reached the guard's threshold (WalkState::check_at), which it has counted: the
+// guard's slow path decides whether it is made, and where the calls nested in it check next.
+// When it ends the threshold is put back as it found it, so that the next call at its depth
+// checks again (also where a caller set the depth itself and later sets it back lower).
+template <typename I, typename N>
+[[gnu::noinline]] void call_checked(I& v, N& n) {
   WalkState& s = v.walk_state;
-  const std::uint32_t d = ++s.depth;
-  if (d >= s.depth_limit || (d & 63) == 0) [[unlikely]] return enter_level_slow(s);
-  return true;
+  const std::uint32_t threshold = s.check_at;
+  if (!enter_level_slow(s)) return;
+  invoke(v, n);
+  if (!s.too_deep) s.check_at = threshold;
+  --s.depth;
+}
+template <typename N>
+[[gnu::noinline]] N fold_checked(Fold& v, N&& n) {
+  WalkState& s = v.walk_state;
+  const std::uint32_t threshold = s.check_at;
+  if (!enter_level_slow(s)) return std::move(n);
+  N out = invoke(v, std::move(n));
+  if (!s.too_deep) s.check_at = threshold;
+  --s.depth;
+  return out;
 }
 
 // The test whether a call is left out sits at the call site (call); the call itself, with
 // its guard, is a function of its own (call_method), so that a left-out call costs a few
-// instructions in the walk that meets it.
+// instructions in the walk that meets it. The guard's inline part counts the level and
+// compares it with one threshold.
 #define ZEK_EACH_METHOD(Name, snake)                                            \
   [[maybe_unused]] inline void call_method(VisitMut& v, Name& n) {              \
-    if (!enter_level(v)) return;                                                \
+    WalkState& s = v.walk_state;                                                \
+    if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);        \
     v.visit_mut_##snake(n);                                                     \
-    --v.walk_state.depth;                                                       \
-  }                                                                             \
-  [[maybe_unused, gnu::always_inline]] inline void call(VisitMut& v, Name& n) { \
-    if (!skip_call(v, n)) call_method(v, n);                                    \
+    --s.depth;                                                                  \
   }                                                                             \
   [[maybe_unused]] inline void call_method(Visit& v, const Name& n) {           \
-    if (!enter_level(v)) return;                                                \
+    WalkState& s = v.walk_state;                                                \
+    if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);        \
     v.visit_##snake(n);                                                         \
-    --v.walk_state.depth;                                                       \
-  }                                                                             \
-  [[maybe_unused, gnu::always_inline]] inline void call(Visit& v, const Name& n) { \
-    if (!skip_call(v, n)) call_method(v, n);                                    \
+    --s.depth;                                                                  \
   }                                                                             \
   [[maybe_unused]] inline Name call(Fold& v, Name&& n) {                        \
-    if (skip_call(v, n) || !enter_level(v)) return std::move(n);                \
+    if (skip_call(v, n)) return std::move(n);                                   \
+    WalkState& s = v.walk_state;                                                \
+    if (++s.depth >= s.check_at) [[unlikely]] return fold_checked(v, std::move(n)); \
     Name out = v.fold_##snake(std::move(n));                                    \
-    --v.walk_state.depth;                                                       \
+    --s.depth;                                                                  \
     return out;                                                                 \
   }
+#include "visit/each_method.inc"
+
+// The default method of a node (defined at the end).
+template <typename V, typename N>
+void walk_method(V& v, N& n);
+
+// The walk of one node through the visitor at a call site: left out where skip_call allows;
+// a node enum whose method the visitor keeps, of a kind no hook wants (KindSkips::direct), is
+// walked here as that method would walk it, its level counted and guarded as the call's would
+// be; anything else is a call of the method.
+template <typename I, typename N>
+[[gnu::always_inline]] inline void call_node(I& v, N& n) {
+  using T = std::remove_const_t<N>;
+  if (skip_call(v, n)) return;
+  if constexpr (NodeTraits<T>::is_enum) {
+    WalkState& s = v.walk_state;
+    if (s.kind_skips->direct[kEnumSlot<T>] >> static_cast<unsigned>(n.kind()) & 1u) {
+      if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);
+      walk_method(v, n);
+      --s.depth;
+      return;
+    }
+  }
+  call_method(v, n);
+}
+#define ZEK_EACH_METHOD(Name, snake)                                                              \
+  [[maybe_unused, gnu::always_inline]] inline void call(VisitMut& v, Name& n) { call_node(v, n); } \
+  [[maybe_unused, gnu::always_inline]] inline void call(Visit& v, const Name& n) { call_node(v, n); }
 #include "visit/each_method.inc"
 // A kept span method does nothing: its calls are left out.
 [[gnu::always_inline]] inline void call(VisitMut& v, SourceSpan& n) {
@@ -471,7 +522,7 @@ bool keeps(I& v) {
 // while the visitor's defaults are unknown; its default does nothing, so calling it is safe.
 enum class Hook { EnterExpr, LeaveExpr, EnterStmt, LeaveStmt };
 template <Hook H, typename I>
-bool hooked(I& v) {
+[[gnu::always_inline]] inline bool hooked(I& v) {
   if constexpr (!std::is_same_v<I, VisitMut>) {
     return false;
   } else {
@@ -479,7 +530,7 @@ bool hooked(I& v) {
   }
 }
 template <typename I, typename E>
-void hook_enter(I& v, E& n) {
+[[gnu::always_inline]] inline void hook_enter(I& v, E& n) {
   if constexpr (std::is_same_v<I, VisitMut>) {
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());
@@ -491,7 +542,7 @@ void hook_enter(I& v, E& n) {
   }
 }
 template <typename I, typename E>
-void hook_leave(I& v, E& n) {
+[[gnu::always_inline]] inline void hook_leave(I& v, E& n) {
   if constexpr (std::is_same_v<I, VisitMut>) {
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());
@@ -533,7 +584,7 @@ class PendingLeaves {
 
 // Whether the leave hook of `v` is due for `n` now: the hook is overridden and wants n's kind.
 template <typename I, typename E>
-bool leave_wanted(I& v, const E& n) {
+[[gnu::always_inline]] inline bool leave_wanted(I& v, const E& n) {
   if constexpr (std::is_same_v<I, VisitMut>) {
     const HookKinds& want = v.walk_state.hook_kinds;
     const unsigned kind = static_cast<unsigned>(n.kind());

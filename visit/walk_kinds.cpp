@@ -33,17 +33,21 @@ std::uint64_t leaf_kinds(const KeptMethods& kept, std::uint64_t hooked_kinds, Ty
 
 template <typename E>
 void fill(KindSkips& out, const KeptMethods& kept, const HookKinds& hooks) {
+  if (!kept.has(kMethodBit<E>)) {
+    if constexpr (kEnumLeafDepth<E> > 0) out.leaves[kEnumSlot<E>] = leaf_kinds<E>(kept, 0, typename E::Payloads{});
+    return;
+  }
+  std::uint64_t hooked_kinds = 0;
+  if constexpr (std::is_same_v<E, Expr>) {
+    if (!kept.has(method_bits::enter_expr_bit)) hooked_kinds |= hooks.enter_expr;
+    if (!kept.has(method_bits::leave_expr_bit)) hooked_kinds |= hooks.leave_expr;
+  } else if constexpr (std::is_same_v<E, Stmt>) {
+    if (!kept.has(method_bits::enter_stmt_bit)) hooked_kinds |= hooks.enter_stmt;
+    if (!kept.has(method_bits::leave_stmt_bit)) hooked_kinds |= hooks.leave_stmt;
+  }
+  out.direct[kEnumSlot<E>] = ~hooked_kinds;
   if constexpr (kEnumLeafDepth<E> > 0) {
     out.leaves[kEnumSlot<E>] = leaf_kinds<E>(kept, 0, typename E::Payloads{});
-    if (!kept.has(kMethodBit<E>)) return;
-    std::uint64_t hooked_kinds = 0;
-    if constexpr (std::is_same_v<E, Expr>) {
-      if (!kept.has(method_bits::enter_expr_bit)) hooked_kinds |= hooks.enter_expr;
-      if (!kept.has(method_bits::leave_expr_bit)) hooked_kinds |= hooks.leave_expr;
-    } else if constexpr (std::is_same_v<E, Stmt>) {
-      if (!kept.has(method_bits::enter_stmt_bit)) hooked_kinds |= hooks.enter_stmt;
-      if (!kept.has(method_bits::leave_stmt_bit)) hooked_kinds |= hooks.leave_stmt;
-    }
     out.kinds[kEnumSlot<E>] = leaf_kinds<E>(kept, hooked_kinds, typename E::Payloads{});
   }
 }

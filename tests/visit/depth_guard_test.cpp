@@ -1,0 +1,207 @@
+// The depth guard counts every level a walk enters, whether the walk calls a visitor method
+// there or walks a kept default in place (a node enum's level walked at its call site), and
+// compares the count with one threshold that stands for both the nesting limit and the next
+// stack measure. Around the limit, a walk that knows the visitor's type (and so walks kept
+// levels in place) must stop exactly where a walk through the interface (every call made)
+// stops: the same trees left unwalked, the innermost visitor call at the same depth, for
+// every kind of level the shortcut takes, with and without hooks, and for a walk that starts
+// below the top (a visitor run from inside another walk).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "tests/support/run_on_stack.h"
+#include "tests/visit/build_helpers.h"
+#include "visit/visitors.h"
+
+using namespace zek::ast;
+using namespace zek::visit;
+using namespace zek::walk_test;
+
+namespace {
+
+// The deepest identifier a walk reached, and at which depth.
+struct Reach {
+  long idents = 0;
+  std::uint32_t deepest = 0;
+  bool too_deep = false;
+  bool operator==(const Reach&) const = default;
+};
+
+struct IdentMut : VisitMut {
+  Reach r;
+  void visit_mut_ident(Ident&) override {
+    ++r.idents;
+    r.deepest = std::max(r.deepest, walk_state.depth);
+  }
+};
+// With a leave hook on calls only: the other kinds' levels are still walked in place.
+struct IdentMutHooked : IdentMut {
+  static constexpr std::uint64_t kLeaveExprKinds = kinds_of<Expr, CallExpr>();
+  static constexpr std::uint64_t kLeaveStmtKinds = kinds_of<Stmt, ReturnStmt>();
+  void leave_expr(Expr&) override {}
+  void leave_stmt(Stmt&) override {}
+};
+struct IdentRead : Visit {
+  Reach r;
+  void visit_ident(const Ident&) override {
+    ++r.idents;
+    r.deepest = std::max(r.deepest, walk_state.depth);
+  }
+};
+
+// [[[ ... [x] ... ]]]: four levels per array (expression, array, element list, element).
+List<ModuleItem> arrays(int levels) {
+  Box<Expr> e = ex("x");
+  for (int i = 0; i < levels; ++i) {
+    ArrayLit a{SourceSpan(), {}};
+    a.elems.push_back(ExprOrSpread{std::nullopt, std::move(e)});
+    e = bx(std::move(a));
+  }
+  List<ModuleItem> items;
+  items.push_back(expr_item(std::move(e)));
+  return items;
+}
+
+// { { ... { x; } ... } }: three levels per block (statement, block, statement list).
+List<ModuleItem> blocks(int levels) {
+  Stmt s = expr_stmt(ex("x"));
+  for (int i = 0; i < levels; ++i) {
+    List<Stmt> body;
+    body.push_back(std::move(s));
+    s = Stmt(block(std::move(body)));
+  }
+  List<ModuleItem> items;
+  items.push_back(item(std::move(s)));
+  return items;
+}
+
+// let [[ ... [x] ... ]] = 0: three levels per array pattern (pattern, array pattern, element
+// list).
+List<ModuleItem> patterns(int levels) {
+  Pat p = bind("x");
+  for (int i = 0; i < levels; ++i) {
+    ArrayPat a{SourceSpan(), {}, false, std::nullopt};
+    a.elems.push_back(std::move(p));
+    p = Pat(std::move(a));
+  }
+  VarDecl decl{SourceSpan(), VarDeclKind::Let, false, {}};
+  decl.decls.push_back(VarDeclarator{SourceSpan(), std::move(p), ex("zero"), false, false});
+  List<ModuleItem> items;
+  items.push_back(decl_item(Decl(Box<VarDecl>(std::move(decl)))));
+  return items;
+}
+
+// let v: T[][] ... []: two levels per array type (type, array type).
+List<ModuleItem> array_types(int levels) {
+  Box<TsType> t = tref("T");
+  for (int i = 0; i < levels; ++i) t = Box<TsType>(TsType(TsArrayType{SourceSpan(), std::move(t)}));
+  VarDecl decl{SourceSpan(), VarDeclKind::Let, false, {}};
+  decl.decls.push_back(VarDeclarator{SourceSpan(), Pat(BindingIdent{id("v"), Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), std::move(t)})}),
+                                     std::nullopt, false, false});
+  List<ModuleItem> items;
+  items.push_back(decl_item(Decl(Box<VarDecl>(std::move(decl)))));
+  return items;
+}
+
+template <typename V>
+Reach walk(List<ModuleItem>& items, std::uint32_t start_depth, bool typed) {
+  V v;
+  v.walk_state.depth = start_depth;
+  if constexpr (std::derived_from<V, VisitMut>) {
+    if (typed) visit_mut_with(items, v);
+    else visit_mut_with(items, static_cast<VisitMut&>(v));
+  } else {
+    if (typed) visit_with(items, v);
+    else visit_with(items, static_cast<Visit&>(v));
+  }
+  EXPECT_EQ(v.walk_state.depth, start_depth);
+  v.r.too_deep = v.walk_too_deep();
+  return v.r;
+}
+
+TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
+  struct Shape {
+    const char* name;
+    std::function<List<ModuleItem>(int)> build;
+    int levels_per_step;
+  };
+  const Shape shapes[] = {
+      {"arrays", arrays, 4},
+      {"blocks", blocks, 3},
+      {"array patterns", patterns, 3},
+      {"array types", array_types, 2},
+  };
+  constexpr size_t kBigStack = size_t(256) << 20;
+  for (const Shape& shape : shapes) {
+    // From the top, from just below it, and from inside another walk, off the stack-check
+    // multiples and on one.
+    for (std::uint32_t start : {0u, 1u, 100u, 2 * kStackCheckEvery}) {
+      int stops = 0, runs = 0;
+      const int around = static_cast<int>(kMaxWalkDepth - start) / shape.levels_per_step;
+      for (int levels = around - 8; levels <= around + 1; ++levels) {
+        SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(levels) + " levels from depth " + std::to_string(start));
+        List<ModuleItem> items = shape.build(levels);
+        Reach every_call, typed, hooked, hooked_every_call, read, read_every_call;
+        zek::testing::run_on_stack(kBigStack, [&] {
+          every_call = walk<IdentMut>(items, start, false);
+          typed = walk<IdentMut>(items, start, true);
+          hooked = walk<IdentMutHooked>(items, start, true);
+          hooked_every_call = walk<IdentMutHooked>(items, start, false);
+          read = walk<IdentRead>(items, start, true);
+          read_every_call = walk<IdentRead>(items, start, false);
+          take_walk_too_deep();
+        });
+        EXPECT_EQ(typed, every_call);
+        EXPECT_EQ(hooked, every_call);
+        EXPECT_EQ(hooked_every_call, every_call);
+        EXPECT_EQ(read, every_call);
+        EXPECT_EQ(read_every_call, every_call);
+        stops += every_call.too_deep;
+        ++runs;
+      }
+      // The window holds nestings on both sides of the limit.
+      EXPECT_GT(stops, 0) << shape.name << " from " << start;
+      EXPECT_LT(stops, runs) << shape.name << " from " << start;
+    }
+  }
+}
+
+// A walk that went deep comes back with its threshold where it started, so that a later
+// descent measures the stack at the same depths as the first, also where the walk started
+// below the top and its caller then sets the depth back lower (a part walked at the depth
+// the way down would have met it); a walk stopped by the guard refuses every later call.
+TEST(DepthGuard, TheThresholdComesBackWithTheWalk) {
+  struct Case {
+    int levels;
+    std::uint32_t start;
+    bool stops;
+  };
+  for (const Case c : {Case{10, 0, false}, Case{300, 0, false}, Case{1000, 0, false}, Case{300, 70, false},
+                       Case{300, 2 * kStackCheckEvery, false}, Case{6000, 0, true}}) {
+    SCOPED_TRACE(std::to_string(c.levels) + " levels from depth " + std::to_string(c.start));
+    List<ModuleItem> items = arrays(c.levels);
+    zek::testing::run_on_stack(size_t(256) << 20, [&] {
+      IdentMut typed, every_call;
+      const std::uint32_t threshold = typed.walk_state.check_at;
+      for (IdentMut* v : {&typed, &every_call}) {
+        v->walk_state.depth = c.start;
+        if (v == &typed) visit_mut_with(items, *v);
+        else visit_mut_with(items, static_cast<VisitMut&>(*v));
+        EXPECT_EQ(v->walk_state.depth, c.start);
+        v->walk_state.depth = 0;
+      }
+      take_walk_too_deep();
+      for (const IdentMut* v : {&typed, &every_call}) {
+        EXPECT_EQ(v->walk_too_deep(), c.stops);
+        EXPECT_EQ(v->walk_state.check_at, c.stops ? 0u : threshold);
+        EXPECT_EQ(v->r.idents, c.stops ? 0 : 1);
+      }
+    });
+  }
+}
+
+}  // namespace
