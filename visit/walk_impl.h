@@ -406,7 +406,10 @@ template <typename N>
 
 // The default method of a node (defined at the end).
 template <typename V, typename N>
-void walk_method(V& v, N& n);
+[[gnu::always_inline]] inline void walk_method(V& v, N& n);
+// The walk of an enum node's live payload (defined below).
+template <typename V, typename N>
+[[gnu::always_inline]] inline void walk_payload(V& v, N& n);
 
 // The walk of one node through the visitor at a call site: left out where skip_call allows;
 // a node enum whose method the visitor keeps, of a kind no hook wants (KindSkips::direct), is
@@ -420,7 +423,8 @@ template <typename I, typename N>
     WalkState& s = v.walk_state;
     if (s.kind_skips->direct[kEnumSlot<T>] >> static_cast<unsigned>(n.kind()) & 1u) {
       if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);
-      walk_method(v, n);
+      if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) walk_method(v, n);
+      else walk_payload(v, n);
       --s.depth;
       return;
     }
@@ -858,14 +862,25 @@ template <typename I, typename E>
   iterate_tails_plain_inline(v, start);
 }
 
+// The kinds of family T whose walk may go on in place with a tail child (TailIn).
+template <typename T, typename... P>
+constexpr std::uint64_t tail_kinds(TypeList<void, P...>) {
+  std::uint64_t kinds = 0;
+  unsigned i = 0;
+  ((kinds |= TailIn<P, T> ? std::uint64_t(1) << i : 0, ++i), ...);
+  return kinds;
+}
+template <typename T>
+inline constexpr std::uint64_t kTailKinds = tail_kinds<T>(typename T::Payloads{});
+
 // The walk of iterate_tails for a visitor with a hook on the family, out of line so that the
-// walk without hooks keeps a small frame.
+// walk without hooks keeps a small frame; the enter hook of `start` has run (with
+// hooks_on_start), and its kind is one that may go on with a tail child.
 template <typename I, typename E>
-[[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start) {
+[[gnu::noinline]] void iterate_tail_chain_hooked(I& v, E& start, bool hooks_on_start) {
   using T = std::remove_const_t<E>;
   const bool leaves = leaves_hooked<I, T>(v);
   PendingLeaves<E> pending;
-  if (hooks_on_start) hook_enter(v, start);
   E* cur = &start;
   bool cur_leaves = hooks_on_start;
   while (cur) {
@@ -881,6 +896,18 @@ template <typename I, typename E>
     cur = next;
   }
   pending.run(v);
+}
+
+// The same for any start: a node of a kind without a tail child is one link (its enter
+// hook, its walk, its leave hook) and needs none of the chain's bookkeeping. Its kind is
+// read after its enter hook, which may have replaced it.
+template <typename I, typename E>
+[[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start) {
+  using T = std::remove_const_t<E>;
+  if (hooks_on_start) hook_enter(v, start);
+  if (kTailKinds<T> >> static_cast<unsigned>(start.kind()) & 1u) return iterate_tail_chain_hooked(v, start, hooks_on_start);
+  walk_tail_link(v, start);
+  if (hooks_on_start) hook_leave(v, start);
 }
 
 // Walks an Expr or a Stmt, each field through the visitor (a nested call). With
@@ -925,6 +952,10 @@ constexpr auto payload_steps(TypeList<void, P...>) {
 }
 template <typename V, typename N>
 inline constexpr auto kPayloadSteps = payload_steps<V, N>(typename std::remove_const_t<N>::Payloads{});
+template <typename V, typename N>
+[[gnu::always_inline]] inline void walk_payload(V& v, N& n) {
+  kPayloadSteps<V, N>[static_cast<unsigned>(n.kind())](v, n);
+}
 
 // ---- default walk of a node or container
 template <typename V, typename N>
@@ -945,7 +976,7 @@ void walk_children(V& v, N& n) {
   } else if constexpr (HasWalkOrder<T>) {
     WalkOrder<T>::walk(n, [&](auto& field) { walk_field(v, field); });
   } else if constexpr (NodeTraits<T>::is_enum) {
-    kPayloadSteps<V, N>[static_cast<unsigned>(n.kind())](v, n);
+    walk_payload(v, n);
   } else if constexpr (std::is_same_v<T, BinExpr>) {
     walk_bin_chain(v, n);
   } else {
@@ -989,7 +1020,7 @@ namespace walk_detail {
 // The default method of a node: its children; for an expression or a statement, with its
 // enter and leave hooks around them.
 template <typename V, typename N>
-void walk_method(V& v, N& n) {
+[[gnu::always_inline]] inline void walk_method(V& v, N& n) {
   using T = std::remove_const_t<N>;
   if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) {
     iterate_tails(v, n, true);

@@ -28,6 +28,7 @@ struct Reach {
   long idents = 0;
   std::uint32_t deepest = 0;
   bool too_deep = false;
+  long hooks = 0;  // leave hooks called
   bool operator==(const Reach&) const = default;
 };
 
@@ -42,8 +43,8 @@ struct IdentMut : VisitMut {
 struct IdentMutHooked : IdentMut {
   static constexpr std::uint64_t kLeaveExprKinds = kinds_of<Expr, CallExpr>();
   static constexpr std::uint64_t kLeaveStmtKinds = kinds_of<Stmt, ReturnStmt>();
-  void leave_expr(Expr&) override {}
-  void leave_stmt(Stmt&) override {}
+  void leave_expr(Expr& e) override { r.hooks += e.is<CallExpr>(); }
+  void leave_stmt(Stmt& s) override { r.hooks += s.is<ReturnStmt>(); }
 };
 struct IdentRead : Visit {
   Reach r;
@@ -60,6 +61,20 @@ List<ModuleItem> arrays(int levels) {
     ArrayLit a{SourceSpan(), {}};
     a.elems.push_back(ExprOrSpread{std::nullopt, std::move(e)});
     e = bx(std::move(a));
+  }
+  List<ModuleItem> items;
+  items.push_back(expr_item(std::move(e)));
+  return items;
+}
+
+// f(f( ... f(x) ... )): four levels per call (expression, call, argument list, argument),
+// each a kind the hooked visitor's leave hook wants.
+List<ModuleItem> calls(int levels) {
+  Box<Expr> e = ex("x");
+  for (int i = 0; i < levels; ++i) {
+    CallExpr c{SourceSpan(), CallTarget(ex("f")), {}, std::nullopt};
+    c.args.push_back(ExprOrSpread{std::nullopt, std::move(e)});
+    e = bx(std::move(c));
   }
   List<ModuleItem> items;
   items.push_back(expr_item(std::move(e)));
@@ -131,6 +146,7 @@ TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
   };
   const Shape shapes[] = {
       {"arrays", arrays, 4},
+      {"calls", calls, 4},
       {"blocks", blocks, 3},
       {"array patterns", patterns, 3},
       {"array types", array_types, 2},
@@ -156,10 +172,12 @@ TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
           take_walk_too_deep();
         });
         EXPECT_EQ(typed, every_call);
-        EXPECT_EQ(hooked, every_call);
-        EXPECT_EQ(hooked_every_call, every_call);
         EXPECT_EQ(read, every_call);
         EXPECT_EQ(read_every_call, every_call);
+        EXPECT_EQ(hooked, hooked_every_call);
+        EXPECT_EQ(hooked.idents, every_call.idents);
+        EXPECT_EQ(hooked.deepest, every_call.deepest);
+        EXPECT_EQ(hooked.too_deep, every_call.too_deep);
         stops += every_call.too_deep;
         ++runs;
       }

@@ -111,6 +111,41 @@ struct RewritesFiltered : VisitMut {
   }
 };
 
+// Wraps each call of `f` on entry in a negation, calling `g` instead (so the call met again
+// inside is left alone): the node the walk goes on with is then of a kind that continues in
+// place, decided after the hook. Notes the negations on leaving.
+bool wrap_call_of_f(Expr& e) {
+  auto* call = e.get_if<CallExpr>();
+  if (!call || !call->callee.is<Box<Expr>>()) return false;
+  auto* name = call->callee.as<Box<Expr>>()->get_if<Ident>();
+  if (!name || name->sym != zek::Atom("f")) return false;
+  name->sym = zek::Atom("g");
+  const SourceSpan span = call->span;
+  e = Expr(UnaryExpr{span, UnaryOperator::Bang, Box<Expr>(std::move(e))});
+  return true;
+}
+struct Wraps : VisitMut {
+  static constexpr std::uint64_t kEnterExprKinds = kinds_of<Expr, CallExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = kinds_of<Expr, UnaryExpr>();
+  Trace t;
+  void enter_expr(Expr& e) override {
+    t.push_back(note("enter_expr", e));
+    if (wrap_call_of_f(e)) t.push_back("wrapped");
+  }
+  void leave_expr(Expr& e) override { t.push_back(note("leave_expr", e)); }
+};
+struct WrapsFiltered : VisitMut {
+  Trace t;
+  void enter_expr(Expr& e) override {
+    if (!e.is<CallExpr>()) return;
+    t.push_back(note("enter_expr", e));
+    if (wrap_call_of_f(e)) t.push_back("wrapped");
+  }
+  void leave_expr(Expr& e) override {
+    if (e.is<UnaryExpr>()) t.push_back(note("leave_expr", e));
+  }
+};
+
 constexpr const char* kSource = R"(
 import def, { a as b } from "./m";
 label: for (const x of [1, 2n, /re/g, `t${a}u${(x)}v`, null, true]) { if (((x))) break label; else continue; }
@@ -184,6 +219,7 @@ TEST(HookKinds, AHookIsCalledForTheKindsItNames) {
       row<Declared<kNone, kNone, kNone, kNone>, Filtered<kNone, kNone, kNone, kNone>>("no kind"),
       row<EnterOnly<kBins>, EnterOnlyFiltered<kBins>>("one hook and a leaf method"),
       row<Rewrites, RewritesFiltered>("hooks that replace their node"),
+      row<Wraps, WrapsFiltered>("an enter hook that puts its node inside one that continues in place"),
   };
   const Module m = parse(kSource);
   for (const Row& r : rows) {
@@ -212,6 +248,7 @@ TEST(HookKinds, TheNamedKindsAreMet) {
                            "leave_stmt|Debugger"})
     EXPECT_TRUE(has(plain, call)) << call;
   for (const char* call : {"enter_expr|Paren", "leave_expr|This", "leave_expr|Ident"}) EXPECT_TRUE(has(rewrites, call)) << call;
+  EXPECT_TRUE(has(walk<Wraps>(m, true).trace, "wrapped"));
   // The long assignment chain holds more wanted links than a chain walk keeps inline.
   const Trace links = walk<Declared<kNone, kAssigns, kNone, kIfs>>(m, true).trace;
   EXPECT_GE(std::count(links.begin(), links.end(), "leave_expr|Assign"), 10);
