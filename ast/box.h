@@ -22,62 +22,43 @@
 namespace zek::ast {
 
 namespace detail {
-struct Deferred {
-  void* target;
-  const void* source;
-  void (*run)(void*, const void*);
-};
-struct WorkList {
-  std::vector<Deferred> items;
-  bool active = false;
-};
-WorkList& copy_work();
 template <typename T, typename = void>
 struct is_tagged_enum : std::false_type {};
 template <typename T>
 struct is_tagged_enum<T, std::void_t<typename T::Payloads>> : std::true_type {};
 // Runs every item of the list, including the ones that running items add.
-void drain(WorkList& w);
+void drain(ThreadState& ts, WorkList& w);
 
-// Drops recurse through nested boxes up to this depth and defer deeper ones to a per-thread
-// list, which keeps the stack bounded without a push and pop for every node of an ordinary
-// tree. The state every drop touches is trivially destructible, so reaching it costs no
-// thread-exit registration check; the list itself is only reached when a drop goes deep.
-struct DropState {
-  // Boxes nested this deep in the drop under way.
-  uint32_t depth = 0;
-  // Deferred drops are waiting in the list.
-  bool pending = false;
-};
-inline constexpr uint32_t kMaxDropDepth = 48;
-inline thread_local DropState tl_drop;
-void defer_drop(void* node, void (*run)(void*, const void*));
+// Drops recurse through nested boxes up to kMaxDropDepth and defer deeper ones to a list
+// (see ast/thread_state.h).
+void defer_drop(ThreadState& ts, void* node, void (*run)(ThreadState&, void*));
 // Runs the deferred drops, and those they defer in turn; called at depth zero.
-void drain_drops() noexcept;
+void drain_drops(ThreadState& ts) noexcept;
 // Ends one level of dropping; the outermost level runs the deferred drops and settles the
 // frees owed to chunks, at most once for a whole drop.
-inline void leave_drop_level(DropState& d) {
-  if (--d.depth == 0) {
-    if (d.pending) [[unlikely]] drain_drops();
-    if (tl_bump.owed_chunk) settle_owed();
+inline void leave_drop_level(ThreadState& ts) {
+  if (--ts.drop.depth == 0) {
+    if (ts.drop.pending) [[unlikely]] drain_drops(ts);
+    if (ts.bump.owed_chunk) settle_owed(ts);
   }
 }
 }  // namespace detail
 
-// Destroys the node at `p` and frees its memory, the boxes below it included; `depth` is the
-// number of boxes nested in the drop under way, this one's included. The node types have
-// their own overloads (ast/nodes.h), found by argument-dependent lookup, which walk the node
-// with the depth in hand; anything else a box holds is deleted through its destructor.
+// Destroys the node at `p` and frees its memory, the boxes below it included; `ts` is the
+// calling thread's state and `depth` the number of boxes nested in the drop under way, this
+// one's included. The node types have their own overloads (ast/nodes.h), found by
+// argument-dependent lookup, which walk the node with both in hand; anything else a box holds
+// is deleted through its destructor.
 template <typename T>
-void drop_node(T* p, uint32_t /*depth*/) noexcept {
-  detail::node_delete(p);
+void drop_node(T* p, detail::ThreadState& ts, uint32_t /*depth*/) noexcept {
+  detail::node_delete(ts, p);
 }
 
 namespace detail {
 // Runs a drop deferred for depth (see drain_drops).
 template <typename T>
-void run_deferred_drop(void* p, const void*) {
-  drop_node(static_cast<T*>(p), tl_drop.depth);
+void run_deferred_drop(ThreadState& ts, void* p) {
+  drop_node(static_cast<T*>(p), ts, ts.drop.depth);
 }
 }  // namespace detail
 
@@ -86,10 +67,13 @@ void run_deferred_drop(void* p, const void*) {
 // For code that drops a tree piece by piece (a writer that frees each node once written).
 class DropBatch {
  public:
-  DropBatch() noexcept { ++detail::tl_drop.depth; }
-  ~DropBatch() { detail::leave_drop_level(detail::tl_drop); }
+  DropBatch() : ts_(detail::thread_state()) { ++ts_.drop.depth; }
+  ~DropBatch() { detail::leave_drop_level(ts_); }
   DropBatch(const DropBatch&) = delete;
   DropBatch& operator=(const DropBatch&) = delete;
+
+ private:
+  detail::ThreadState& ts_;
 };
 
 template <typename T>
@@ -109,19 +93,20 @@ class Box {
 
   Box(const Box& o) : p_(nullptr) {
     if (!o.p_) return;
-    auto& w = detail::copy_work();
+    detail::ThreadState& ts = detail::thread_state();
+    detail::WorkList& w = ts.copy;
     if (w.active) {
       // An enclosing copy is running: fill this box later from the same loop. The box lives
       // inside a node that has already been placed in its final heap location.
-      w.items.push_back({this, o.p_, [](void* self, const void* src) {
-                           static_cast<Box*>(self)->p_ = detail::node_new<T>(*static_cast<const T*>(src));
+      w.items.push_back({this, o.p_, [](detail::ThreadState& ts, void* self, const void* src) {
+                           static_cast<Box*>(self)->p_ = detail::node_new_in<T>(ts, *static_cast<const T*>(src));
                          }});
       return;
     }
     w.active = true;
     try {
-      p_ = detail::node_new<T>(*o.p_);
-      detail::drain(w);
+      p_ = detail::node_new_in<T>(ts, *o.p_);
+      detail::drain(ts, w);
     } catch (...) {
       w.items.clear();
       w.active = false;
@@ -189,13 +174,13 @@ class Box {
   // The node and everything below it go in one walk (drop_node), which carries the depth
   // itself; only this entry into it touches the thread's drop state.
   [[gnu::noinline]] static void drop(T* p) {
-    detail::DropState& d = detail::tl_drop;
-    if (d.depth >= detail::kMaxDropDepth) [[unlikely]] {
-      detail::defer_drop(p, &detail::run_deferred_drop<T>);
+    detail::ThreadState& ts = detail::thread_state();
+    if (ts.drop.depth >= detail::kMaxDropDepth) [[unlikely]] {
+      detail::defer_drop(ts, p, &detail::run_deferred_drop<T>);
       return;
     }
-    drop_node(p, ++d.depth);
-    detail::leave_drop_level(d);
+    drop_node(p, ts, ++ts.drop.depth);
+    detail::leave_drop_level(ts);
   }
   struct Adopt {};
   Box(Adopt, T* p) noexcept : p_(p) {}

@@ -1,7 +1,6 @@
 // Debug text: the generic forms, the leaves, and every node through the description.
 #include "ast/debug.h"
 
-#include <pthread.h>
 #include <unicode/uchar.h>
 
 #include <charconv>
@@ -10,6 +9,7 @@
 
 #include "ast/reflect.h"
 #include "common/numbers.h"
+#include "common/thread_context.h"
 #include "common/utf8.h"
 
 namespace zek::ast {
@@ -202,19 +202,8 @@ constexpr uintptr_t kStackReserve = 128 * 1024;
 // The lowest stack address the text of a node may start at on the calling thread, or 0 when
 // the thread's bounds are unknown. Read once per thread: a thread's stack does not move.
 uintptr_t debug_stack_floor() {
-  thread_local const uintptr_t floor = [] {
-    uintptr_t f = 0;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return f;
-    void* addr = nullptr;
-    size_t size = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr && size > 2 * kStackReserve) {
-      f = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
-    }
-    pthread_attr_destroy(&attr);
-    return f;
-  }();
-  return floor;
+  const ThreadStack st = thread_stack();
+  return st.low && st.size > 2 * kStackReserve ? st.low + kStackReserve : 0;
 }
 
 // The text of every node goes through here. The writer recurses with the tree, so a tree

@@ -44,6 +44,16 @@ struct ListAlloc {
       else ::operator delete(p);
     }
   }
+  // The same, for code that holds the calling thread's state (ast/thread_state.h).
+  static void deallocate_in(detail::ThreadState& ts, T* p, size_t n) noexcept {
+    if constexpr (alignof(T) > detail::kNodeAlign) {
+      std::allocator<T>().deallocate(p, n);
+    } else {
+      const size_t bytes = n * sizeof(T);
+      if (detail::pooled_bytes(bytes)) detail::pool_free(ts, p, bytes);
+      else ::operator delete(p);
+    }
+  }
 
   template <typename U>
   friend constexpr bool operator==(const ListAlloc&, const ListAlloc<U>&) noexcept {

@@ -18,6 +18,8 @@
 #include <new>
 #include <utility>
 
+#include "ast/thread_state.h"
+
 namespace zek::ast {
 
 // Bytes of chunk memory currently held for live nodes by all threads (not counting spare
@@ -27,10 +29,6 @@ size_t node_pool_bytes_in_use();
 size_t node_pool_spare_bytes();
 
 namespace detail {
-
-inline constexpr size_t kChunkBytes = size_t(64) << 10;
-inline constexpr size_t kMaxPooledNode = 1024;
-inline constexpr size_t kNodeAlign = 16;
 
 #if defined(ZEK_NO_NODE_POOL)
 inline constexpr bool kNodePoolEnabled = false;
@@ -46,51 +44,27 @@ struct ChunkHeader {
 inline constexpr int64_t kChunkBias = int64_t(1) << 40;
 inline constexpr size_t kChunkHeaderBytes = 64;  // keeps the counter off the first node's line
 
-inline constexpr size_t kNodeClasses = kMaxPooledNode / kNodeAlign;
-
 inline ChunkHeader* chunk_of(const void* p) {
   return reinterpret_cast<ChunkHeader*>(reinterpret_cast<uintptr_t>(p) & ~(kChunkBytes - 1));
 }
 
-// The calling thread's current chunk. Nodes of the current chunk that this thread frees go to
-// per-size free lists and are handed out again before the chunk is bumped further: a parse
-// drops many short-lived nodes (speculative reads, expressions re-read as patterns), and this
-// keeps them from inflating the tree's memory. Trivially destructible, so the fast paths need
-// no thread-exit registration check.
-struct BumpState {
-  char* cur = nullptr;
-  char* end = nullptr;
-  // The current chunk (null when there is none): a free tells its own chunk's nodes apart
-  // with one compare.
-  ChunkHeader* chunk = nullptr;
-  // Nodes of the current chunk handed out and not returned to the free lists.
-  int64_t allocs = 0;
-  void* free[kNodeClasses] = {};
-  // Frees of blocks of one other chunk not yet taken off its balance. Dropping a tree frees
-  // runs of blocks from the same chunk; counting them here and subtracting once when the run
-  // ends (or the drop does) saves a locked instruction per block. The chunk cannot be
-  // released while the count is owed, since its balance still includes these blocks.
-  ChunkHeader* owed_chunk = nullptr;
-  int64_t owed = 0;
-};
-inline thread_local BumpState tl_bump;
-
-void* node_alloc_slow(size_t bytes);
-void release_chunk(ChunkHeader* h);
+void* node_alloc_slow(ThreadState& ts, size_t bytes);
+void release_chunk(ThreadState& ts, ChunkHeader* h);
 // Takes the owed frees off their chunk's balance (releasing the chunk when that empties it).
-void settle_owed() noexcept;
+void settle_owed(ThreadState& ts) noexcept;
 // Settles the frees owed so far and starts owing to `h` for one block.
-void owe_slow(ChunkHeader* h) noexcept;
+void owe_slow(ThreadState& ts, ChunkHeader* h) noexcept;
 
 // Blocks of 1..kMaxPooledNode bytes come from the pool, in classes of kNodeAlign bytes.
 inline constexpr bool pooled_bytes(size_t bytes) {
   return kNodePoolEnabled && bytes - 1 < kMaxPooledNode;  // bytes == 0 wraps and is not pooled
 }
 
-// A block of `bytes` (pooled_bytes(bytes) holds) from the calling thread's current chunk.
-[[gnu::always_inline]] inline void* pool_alloc(size_t bytes) {
+// A block of `bytes` (pooled_bytes(bytes) holds) from the current chunk of the thread whose
+// state `ts` is (the calling thread's).
+[[gnu::always_inline]] inline void* pool_alloc(ThreadState& ts, size_t bytes) {
   const size_t cls = (bytes - 1) / kNodeAlign;
-  BumpState& b = tl_bump;
+  BumpState& b = ts.bump;
   if (void* f = b.free[cls]) {
     b.free[cls] = *static_cast<void**>(f);
     ++b.allocs;
@@ -98,18 +72,19 @@ inline constexpr bool pooled_bytes(size_t bytes) {
   }
   const size_t rounded = (cls + 1) * kNodeAlign;
   if (static_cast<size_t>(b.end - b.cur) < rounded) [[unlikely]]
-    return node_alloc_slow(rounded);
+    return node_alloc_slow(ts, rounded);
   void* p = b.cur;
   b.cur += rounded;
   ++b.allocs;
   return p;
 }
+[[gnu::always_inline]] inline void* pool_alloc(size_t bytes) { return pool_alloc(thread_state(), bytes); }
 
-// Frees a block that pool_alloc(bytes) returned, on any thread.
-[[gnu::always_inline]] inline void pool_free(void* p, size_t bytes) noexcept {
+// Frees a block that pool_alloc(bytes) returned, on any thread (the calling one's state `ts`).
+[[gnu::always_inline]] inline void pool_free(ThreadState& ts, void* p, size_t bytes) noexcept {
   const size_t cls = (bytes - 1) / kNodeAlign;
   ChunkHeader* h = chunk_of(p);
-  BumpState& b = tl_bump;
+  BumpState& b = ts.bump;
   if (h == b.chunk) {
     *static_cast<void**>(p) = b.free[cls];
     b.free[cls] = p;
@@ -117,42 +92,67 @@ inline constexpr bool pooled_bytes(size_t bytes) {
     return;
   }
   if (h == b.owed_chunk) ++b.owed;
-  else owe_slow(h);
+  else owe_slow(ts, h);
 }
+[[gnu::always_inline]] inline void pool_free(void* p, size_t bytes) noexcept { pool_free(thread_state(), p, bytes); }
 
 template <size_t Size, size_t Align>
 inline constexpr bool kPooled = pooled_bytes(Size) && Align <= kNodeAlign;
 
 template <size_t Size, size_t Align>
-[[gnu::always_inline]] inline void* node_alloc() {
+[[gnu::always_inline]] inline void* node_alloc(ThreadState& ts) {
   if constexpr (!kPooled<Size, Align>) return ::operator new(Size);
-  else return pool_alloc(Size);
+  else return pool_alloc(ts, Size);
 }
 
 template <size_t Size, size_t Align>
-[[gnu::always_inline]] inline void node_free(void* p) noexcept {
+[[gnu::always_inline]] inline void node_free(ThreadState& ts, void* p) noexcept {
   if constexpr (!kPooled<Size, Align>) ::operator delete(p);
-  else pool_free(p, Size);
+  else pool_free(ts, p, Size);
 }
 
 // Constructs a T in node memory; the memory goes back if the constructor throws. Inline at
 // every box made: the allocation is a few instructions, and the construction then writes the
-// node's fields straight into its memory.
+// node's fields straight into its memory. The state is taken before the construction, which
+// may make and free nodes of its own.
 template <typename T, typename... A>
-[[gnu::always_inline]] inline T* node_new(A&&... args) {
-  void* m = node_alloc<sizeof(T), alignof(T)>();
+[[gnu::always_inline]] inline T* node_new_in(ThreadState& ts, A&&... args) {
+  void* m = node_alloc<sizeof(T), alignof(T)>(ts);
   try {
     return ::new (m) T(std::forward<A>(args)...);
   } catch (...) {
-    node_free<sizeof(T), alignof(T)>(m);
+    node_free<sizeof(T), alignof(T)>(ts, m);
     throw;
+  }
+}
+template <typename T, typename... A>
+[[gnu::always_inline]] inline T* node_new(A&&... args) {
+  if constexpr (!kPooled<sizeof(T), alignof(T)>) {
+    void* m = ::operator new(sizeof(T));
+    try {
+      return ::new (m) T(std::forward<A>(args)...);
+    } catch (...) {
+      ::operator delete(m);
+      throw;
+    }
+  } else {
+    return node_new_in<T>(thread_state(), std::forward<A>(args)...);
   }
 }
 
 template <typename T>
-void node_delete(T* p) noexcept {
+void node_delete(ThreadState& ts, T* p) noexcept {
   p->~T();
-  node_free<sizeof(T), alignof(T)>(p);
+  node_free<sizeof(T), alignof(T)>(ts, p);
+}
+template <typename T>
+void node_delete(T* p) noexcept {
+  if constexpr (!kPooled<sizeof(T), alignof(T)>) {
+    p->~T();
+    ::operator delete(p);
+  } else {
+    node_delete(thread_state(), p);
+  }
 }
 
 }  // namespace detail

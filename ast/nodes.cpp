@@ -15,33 +15,34 @@ namespace zek::ast {
 // boxes, lists or optionals (atoms, shared texts) are destroyed as usual.
 namespace {
 
-#define ZEK_STRUCT(Name, ...) [[gnu::always_inline]] inline void drop_parts(Name& n, uint32_t depth) noexcept;
+#define ZEK_STRUCT(Name, ...) [[gnu::always_inline]] inline void drop_parts(Name& n, detail::ThreadState& ts, uint32_t depth) noexcept;
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
-#define ZEK_ENUM(Name, ...) inline void drop_parts(Name& n, uint32_t depth) noexcept;
+#define ZEK_ENUM(Name, ...) inline void drop_parts(Name& n, detail::ThreadState& ts, uint32_t depth) noexcept;
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"
 #include "ast/nodes_undef.inc"
 
 template <typename T>
-[[gnu::always_inline]] inline void drop_value(T& v, uint32_t depth) noexcept {
+[[gnu::always_inline]] inline void drop_value(T& v, detail::ThreadState& ts, uint32_t depth) noexcept {
   if constexpr (std::is_trivially_destructible_v<T>) {
     (void)v;
+    (void)ts;
     (void)depth;
   } else if constexpr (is_box<T>::value) {
     using X = typename T::element_type;
     if (X* p = v.get()) {
-      if (depth >= detail::kMaxDropDepth) [[unlikely]] detail::defer_drop(p, &detail::run_deferred_drop<X>);
-      else drop_node(p, depth + 1);
+      if (depth >= detail::kMaxDropDepth) [[unlikely]] detail::defer_drop(ts, p, &detail::run_deferred_drop<X>);
+      else drop_node(p, ts, depth + 1);
     }
   } else if constexpr (is_vector<T>::value) {
-    for (auto& e : v) drop_value(e, depth);
-    if (v.data()) typename T::allocator_type().deallocate(v.data(), v.capacity());
+    for (auto& e : v) drop_value(e, ts, depth);
+    if (v.data()) T::allocator_type::deallocate_in(ts, v.data(), v.capacity());
   } else if constexpr (is_optional<T>::value) {
-    if (v) drop_value(*v, depth);
-  } else if constexpr (requires { drop_parts(v, depth); }) {
-    drop_parts(v, depth);
+    if (v) drop_value(*v, ts, depth);
+  } else if constexpr (requires { drop_parts(v, ts, depth); }) {
+    drop_parts(v, ts, depth);
   } else {
     std::destroy_at(&v);
   }
@@ -78,18 +79,18 @@ constexpr uint64_t all_kinds(TypeList<void, Ts...>) {
 enum class Variants { All, Shallow, Deep };
 
 #define ZEK_STRUCT(Name, ...) \
-  inline void drop_parts([[maybe_unused]] Name& n, [[maybe_unused]] uint32_t depth) noexcept {
-#define ZEK_FIELD(Name, field, ...) drop_value(n.field, depth);
+  inline void drop_parts([[maybe_unused]] Name& n, [[maybe_unused]] detail::ThreadState& ts, [[maybe_unused]] uint32_t depth) noexcept {
+#define ZEK_FIELD(Name, field, ...) drop_value(n.field, ts, depth);
 #define ZEK_STRUCT_END(Name) }
 #define ZEK_ENUM(Name, ...)                                                         \
   template <Variants Which>                                                         \
-  [[gnu::always_inline]] inline void drop_variants(Name& n, [[maybe_unused]] uint32_t depth) noexcept { \
+  [[gnu::always_inline]] inline void drop_variants(Name& n, [[maybe_unused]] detail::ThreadState& ts, [[maybe_unused]] uint32_t depth) noexcept { \
     switch (n.kind()) {
 #define ZEK_VARIANT(Name, Variant, ...)                                           \
   case Name::Kind::Variant:                                                       \
     if constexpr (Which == Variants::All ||                                       \
                   owns_nodes_v<__VA_ARGS__> == (Which == Variants::Deep))         \
-      drop_value(n.as<__VA_ARGS__>(), depth);                                     \
+      drop_value(n.as<__VA_ARGS__>(), ts, depth);                                     \
     else                                                                          \
       __builtin_unreachable();                                                    \
     break;
@@ -97,8 +98,8 @@ enum class Variants { All, Shallow, Deep };
       default: __builtin_unreachable();                                           \
     }                                                                             \
   }                                                                               \
-  inline void drop_parts(Name& n, uint32_t depth) noexcept {                      \
-    drop_variants<Variants::All>(n, depth);                                       \
+  inline void drop_parts(Name& n, detail::ThreadState& ts, uint32_t depth) noexcept {                      \
+    drop_variants<Variants::All>(n, ts, depth);                                       \
   }
 #include "ast/nodes.def"
 #include "ast/nodes_undef.inc"
@@ -106,38 +107,38 @@ enum class Variants { All, Shallow, Deep };
 // A boxed enum whose variants mix shallow and deep payloads drops the shallow ones on a short
 // path that needs no registers saved; the deep ones go to a second function.
 template <typename E>
-[[gnu::noinline]] void drop_deep_enum(E* p, uint32_t depth) noexcept {
-  drop_variants<Variants::Deep>(*p, depth);
-  detail::node_free<sizeof(E), alignof(E)>(p);
+[[gnu::noinline]] void drop_deep_enum(E* p, detail::ThreadState& ts, uint32_t depth) noexcept {
+  drop_variants<Variants::Deep>(*p, ts, depth);
+  detail::node_free<sizeof(E), alignof(E)>(ts, p);
 }
 template <typename E>
-[[gnu::always_inline]] inline void drop_enum_node(E* p, uint32_t depth) noexcept {
+[[gnu::always_inline]] inline void drop_enum_node(E* p, detail::ThreadState& ts, uint32_t depth) noexcept {
   constexpr uint64_t shallow = shallow_kinds(typename E::Payloads{});
   constexpr uint64_t all = all_kinds(typename E::Payloads{});
   if constexpr (shallow != 0 && shallow != all) {
     if ((shallow >> static_cast<unsigned>(p->kind())) & 1) {
-      drop_variants<Variants::Shallow>(*p, depth);
-      detail::node_free<sizeof(E), alignof(E)>(p);
+      drop_variants<Variants::Shallow>(*p, ts, depth);
+      detail::node_free<sizeof(E), alignof(E)>(ts, p);
       return;
     }
-    drop_deep_enum(p, depth);
+    drop_deep_enum(p, ts, depth);
   } else {
-    drop_variants<Variants::All>(*p, depth);
-    detail::node_free<sizeof(E), alignof(E)>(p);
+    drop_variants<Variants::All>(*p, ts, depth);
+    detail::node_free<sizeof(E), alignof(E)>(ts, p);
   }
 }
 
 }  // namespace
 
 #define ZEK_STRUCT(Name, ...)                                \
-  void drop_node(Name* p, uint32_t depth) noexcept {         \
-    drop_parts(*p, depth);                                   \
-    detail::node_free<sizeof(Name), alignof(Name)>(p);       \
+  void drop_node(Name* p, detail::ThreadState& ts, uint32_t depth) noexcept {         \
+    drop_parts(*p, ts, depth);                                   \
+    detail::node_free<sizeof(Name), alignof(Name)>(ts, p);       \
   }
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
 #define ZEK_ENUM(Name, ...) \
-  void drop_node(Name* p, uint32_t depth) noexcept { drop_enum_node(p, depth); }
+  void drop_node(Name* p, detail::ThreadState& ts, uint32_t depth) noexcept { drop_enum_node(p, ts, depth); }
 #define ZEK_VARIANT(Name, Variant, ...)
 #define ZEK_ENUM_END(Name)
 #include "ast/nodes.def"

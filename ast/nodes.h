@@ -71,12 +71,12 @@ constexpr uint64_t variant_bits(std::initializer_list<bool> flags) {
 
 // ---- pass 1: forward declarations, the kind enums of the tagged enums, and the drops of the
 // boxed nodes (ast/box.h, defined in ast/nodes.cpp): one walk over a node and all it owns.
-#define ZEK_STRUCT(Name, ...) struct Name; void drop_node(Name* p, uint32_t depth) noexcept;
+#define ZEK_STRUCT(Name, ...) struct Name; void drop_node(Name* p, detail::ThreadState& ts, uint32_t depth) noexcept;
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)
 #define ZEK_ENUM(Name, ...) \
   struct Name;              \
-  void drop_node(Name* p, uint32_t depth) noexcept; \
+  void drop_node(Name* p, detail::ThreadState& ts, uint32_t depth) noexcept; \
   enum class Name##Kind : uint8_t {
 #define ZEK_VARIANT(Name, Variant, ...) Variant,
 #define ZEK_ENUM_END(Name) };

@@ -16,6 +16,7 @@
 #include "binding/records/options.h"
 #include "binding/records/result_buffers.h"
 #include "binding/records/result_text.h"
+#include "common/thread_context.h"
 #include "binding/records/warm_worker.h"
 
 namespace zek::binding {
@@ -52,8 +53,9 @@ std::string oversized_message(std::string_view text) {
 }  // namespace
 
 [[gnu::noinline]] void ready_thread_locals() {
-  static thread_local volatile char touched = 0;
-  touched = 1;
+  // The module's one thread-local variable (common/thread_context.h).
+  CommonThreadState* volatile touched = zek::thread_detail::tl_context.common;
+  (void)touched;
 }
 
 napi_value make_js_error(napi_env env, const CallError& error) {

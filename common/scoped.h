@@ -1,45 +1,59 @@
 #pragma once
 // Scoped per-thread values: a guard sets the thread's current value and restores the
 // previous one when it leaves scope (also when an exception unwinds through it).
+//
+// The values live in the calling thread's block (common/thread_context.h), one slot for each
+// kind of value, numbered the first time the kind is used.
+#include <cstddef>
 #include <utility>
 
+#include "common/thread_context.h"
+
 namespace zek {
+
+namespace thread_detail {
+size_t reserve_scoped_slot();
+
+template <typename Kind>
+void*& scoped_slot() {
+  static const size_t slot = reserve_scoped_slot();
+  return common_thread_state().scoped[slot];
+}
+}  // namespace thread_detail
 
 template <typename T, typename Tag = T>
 class ScopedThreadValue {
  public:
-  static T*& current() {
-    thread_local T* value = nullptr;
-    return value;
-  }
+  static T* current() { return static_cast<T*>(thread_detail::scoped_slot<ScopedThreadValue>()); }
   class Guard {
    public:
-    explicit Guard(T* value) : saved_(std::exchange(current(), value)) {}
-    ~Guard() { current() = saved_; }
+    explicit Guard(T* value)
+        : saved_(std::exchange(thread_detail::scoped_slot<ScopedThreadValue>(), const_cast<void*>(static_cast<const void*>(value)))) {}
+    ~Guard() { thread_detail::scoped_slot<ScopedThreadValue>() = saved_; }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
    private:
-    T* saved_;
+    void* saved_;
   };
 };
 
 // A per-thread flag with a scoped setter.
 template <typename Tag>
 class ScopedThreadFlag {
- public:
-  static bool& value() {
-    thread_local bool v = false;
-    return v;
+  using Slot = ScopedThreadValue<ScopedThreadFlag, Tag>;
+  // Any address other than null stands for true.
+  static ScopedThreadFlag* as_value(bool v) {
+    static ScopedThreadFlag set;
+    return v ? &set : nullptr;
   }
-  static bool get() { return value(); }
+
+ public:
+  static bool get() { return Slot::current() != nullptr; }
   class Guard {
    public:
-    explicit Guard(bool v) : saved_(std::exchange(value(), v)) {}
-    ~Guard() { value() = saved_; }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
+    explicit Guard(bool v) : guard_(as_value(v)) {}
    private:
-    bool saved_;
+    typename Slot::Guard guard_;
   };
 };
 

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/thread_context.h"
 #include "common/utf8.h"
 
 namespace zek {
@@ -328,20 +329,6 @@ std::optional<std::pair<SourceFileRef, uint32_t>> SourceFileMap::lookup_line(Sou
 
 namespace {
 
-// Where the column count of the last lookup on this thread stopped: a character boundary of
-// one line of one file, with the columns counted up to it. A printer asks for positions in
-// increasing order, so carrying on from here makes a whole print linear instead of quadratic
-// on long lines. The file is held weakly, which pins its control block: a later file cannot
-// take the same identity while the cursor exists.
-struct ColumnCursor {
-  std::weak_ptr<const SourceFile> file;
-  size_t line = 0;
-  size_t offset = 0;  // byte offset in the file text of the boundary
-  uint32_t col = 0;
-  uint32_t col_display = 0;
-  uint32_t excess = 0;  // UTF-8 bytes beyond UTF-16 units so far on the line
-};
-
 bool same_file(const std::weak_ptr<const SourceFile>& a, const SourceFileRef& b) {
   return !a.owner_before(b) && !b.owner_before(a);
 }
@@ -356,7 +343,7 @@ std::optional<SourceLoc> SourceFileMap::lookup_char_pos(SourcePos pos) const {
   const std::string_view text = f->text();
   const size_t stop = pos.value - f->start_pos().value;
 
-  thread_local ColumnCursor cursor;
+  ColumnCursor& cursor = common_thread_state().cursor;
   const bool carry = same_file(cursor.file, f) && cursor.line == idx && cursor.offset <= stop;
   if (!carry || stop - cursor.offset > SourceFile::kColumnMarkBytes) {
     // Counting starts from the line's start or, on a long line, from the nearest point

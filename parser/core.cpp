@@ -1,10 +1,10 @@
 // Token input, spans, context flags, error reporting and the nesting guard.
-#include <pthread.h>
 
 #include <array>
 #include <mutex>
 
 #include "absl/container/flat_hash_map.h"
+#include "common/thread_context.h"
 #include "parser/parser.h"
 
 namespace zek::parser {
@@ -163,28 +163,10 @@ Error SyntaxParser::nesting_error() {
   return Error(at, SyntaxError::unexpected(std::move(got), kNestingExpected));
 }
 
-namespace {
-// The floor for the calling thread's stack, or 0 when its bounds are unknown.
-uintptr_t thread_stack_floor() {
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
-  uintptr_t floor = 0;
-  void* addr = nullptr;
-  size_t size = 0;
-  if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr && size > 2 * kStackReserve) {
-    floor = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
-  }
-  pthread_attr_destroy(&attr);
-  return floor;
-}
-}  // namespace
-
 void SyntaxParser::set_stack_floor_from_here() {
-  // A thread's stack stays where it is while the thread runs, and reading its bounds is
-  // slow (for the main thread the C library reads and scans /proc/self/maps), so each
-  // thread reads them once.
-  thread_local const uintptr_t floor = thread_stack_floor();
-  if (floor) stack_floor = floor;
+  // The thread's bounds are read once per thread (common/thread_context.h).
+  const ThreadStack st = thread_stack();
+  if (st.low && st.size > 2 * kStackReserve) stack_floor = st.low + kStackReserve;
 }
 
 bool SyntaxParser::is_nesting_error(const Error& e) const {

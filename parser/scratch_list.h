@@ -2,7 +2,8 @@
 // Collects the elements of a list whose length is not known until its end (statements,
 // class members, arguments) in a reusable per-thread buffer, then moves them into a list of
 // exactly their number: one allocation per list, and no element is moved by regrowth.
-// Nested lists of one element type each get their own buffer from the pool.
+// Nested lists of one element type each get their own buffer from the pool. The pools are in
+// the thread's parser block (parser/thread_state.h); a list takes its pool once, when it is made.
 //
 // The tree's nodes can be relocated (their bytes copied to a new address, the original then
 // forgotten), and their default values own nothing. For such elements the buffer is raw
@@ -20,6 +21,7 @@
 
 #include "ast/box.h"
 #include "ast/nodes.h"
+#include "parser/thread_state.h"
 
 namespace zek::parser {
 
@@ -34,9 +36,13 @@ class ScratchList {
   };
 
  public:
-  ScratchList() {
-    Pool& p = tl_pool;
-    if (p.count != 0) [[likely]] buf_ = p.buffers[--p.count];
+  ScratchList() : ScratchList(thread_state()) {}
+  // For code that holds the calling thread's parser block.
+  explicit ScratchList(ThreadState& ts) : pool_(ts.scratch[kind()]) {
+    if (pool_.count != 0) [[likely]] {
+      const ScratchPool::Buffer b = pool_.buffers[--pool_.count];
+      buf_ = {static_cast<T*>(b.data), b.cap};
+    }
   }
   ScratchList(const ScratchList&) = delete;
   ScratchList& operator=(const ScratchList&) = delete;
@@ -44,10 +50,9 @@ class ScratchList {
     std::destroy_n(buf_.data, size_);
     // Very long lists (a whole large module) do not keep their buffer alive, nor do lists
     // nested deeper than the pool holds.
-    Pool& p = tl_pool;
-    if (buf_.data && buf_.cap <= kKeptCapacity && p.count < kPooled) [[likely]] {
-      if (!p.cleanup_registered) [[unlikely]] register_cleanup();
-      p.buffers[p.count++] = buf_;
+    if (buf_.data && buf_.cap <= kKeptCapacity && pool_.count < ScratchPool::kPooled) [[likely]] {
+      if (!pool_.release) [[unlikely]] pool_.release = &release_kept;
+      pool_.buffers[pool_.count++] = {buf_.data, buf_.cap};
     } else {
       release(buf_);
     }
@@ -103,27 +108,15 @@ class ScratchList {
     if (b.data) std::allocator<T>().deallocate(b.data, b.cap);
   }
 
-  // Buffers outlive the lists that use them. The pool itself is plain data, so reaching it
-  // costs no per-access initialisation check; the buffers it holds are freed when the
-  // thread ends by a guard set up the first time a buffer is kept.
-  static constexpr uint32_t kPooled = 32;
-  struct Pool {
-    Buffer buffers[kPooled];
-    uint32_t count;
-    bool cleanup_registered;
-  };
-  static inline thread_local constinit Pool tl_pool{};
-  struct Cleanup {
-    ~Cleanup() {
-      Pool& p = tl_pool;
-      while (p.count != 0) release(p.buffers[--p.count]);
-    }
-  };
-  [[gnu::noinline]] static void register_cleanup() {
-    thread_local Cleanup cleanup;
-    (void)&cleanup;
-    tl_pool.cleanup_registered = true;
+  static void release_kept(ScratchPool::Buffer b) { release({static_cast<T*>(b.data), b.cap}); }
+  static size_t kind() {
+    static const size_t k = reserve_scratch_kind();
+    return k;
   }
+
+  // Buffers outlive the lists that use them: they go back to the pool, which frees the ones it
+  // keeps when the thread ends.
+  ScratchPool& pool_;
   Buffer buf_;
   size_t size_ = 0;
 };

@@ -78,7 +78,7 @@ class LateFrees {
       next.reset();
       // The frees still owed to the last chunk are taken off it now, so that it comes back
       // with the others rather than at the next free.
-      ast::detail::settle_owed();
+      ast::detail::settle_owed(ast::detail::thread_state());
       std::lock_guard lock(mutex_);
       if (--held_ == 0) idle_.notify_all();
     }

@@ -14,6 +14,7 @@
 #include "parser/lexer/raw_texts.h"
 #include "parser/lexer/token_classes.h"
 #include "parser/lexer/word_atoms.h"
+#include "parser/thread_state.h"
 
 namespace zek::parser {
 
@@ -27,7 +28,7 @@ namespace {
 // started afresh once it holds many words, so that it stays small.
 std::shared_ptr<WordAtoms> thread_word_atoms() {
   constexpr size_t kMaxKeptWords = size_t{1} << 16;
-  thread_local std::shared_ptr<WordAtoms> kept;
+  std::shared_ptr<WordAtoms>& kept = thread_state().words;
   if (kept && kept.use_count() == 1 && kept->size() <= kMaxKeptWords) return kept;
   auto fresh = std::make_shared<WordAtoms>(&word_class);
   if (!kept || kept.use_count() == 1) kept = fresh;
@@ -40,7 +41,7 @@ std::shared_ptr<WordAtoms> thread_word_atoms() {
 std::shared_ptr<RawTextInterner> thread_raw_texts() {
   constexpr size_t kMaxKeptTexts = size_t{1} << 14;
   constexpr size_t kMaxKeptBytes = size_t{1} << 20;
-  thread_local std::shared_ptr<RawTextInterner> kept;
+  std::shared_ptr<RawTextInterner>& kept = thread_state().raw_texts;
   if (kept && kept.use_count() == 1 && kept->size() <= kMaxKeptTexts && kept->bytes() <= kMaxKeptBytes) return kept;
   auto fresh = std::make_shared<RawTextInterner>();
   if (!kept || kept.use_count() == 1) kept = fresh;

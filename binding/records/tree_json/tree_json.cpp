@@ -602,6 +602,7 @@ class Writer {
  public:
   explicit Writer(std::string& text) : out(text) {}
   TextCursor out;
+  ast::detail::ThreadState& nodes = ast::detail::thread_state();  // frees the nodes written
   int levels = kStackLevels;   // nested objects still allowed on the stack
   bool dropping = false;       // the tree is the writer's to free as it goes
   bool deferring = false;      // a node was queued: the frames returning queue their rest
@@ -844,7 +845,7 @@ void write_and_drop_enum(Writer& w, Box<U>& box) {
     if constexpr (!std::is_trivially_destructible_v<P>) payload.~P();
     return true;
   });
-  if (done) detail::node_free<sizeof(U), alignof(U)>(box.release());
+  if (done) detail::node_free<sizeof(U), alignof(U)>(w.nodes, box.release());
 }
 
 template <typename T>
@@ -863,7 +864,7 @@ void write_value(Writer& w, const T& v) {
       // Work queued for the subtree still points into it: it is then freed with the module.
       // Otherwise the boxes below were freed as they were written, so this node's drop is
       // shallow and needs none of the depth bookkeeping of a Box's own drop.
-      if (w.dropping && !w.deferring) detail::node_delete(const_cast<T&>(v).release());
+      if (w.dropping && !w.deferring) detail::node_delete(w.nodes, const_cast<T&>(v).release());
     } else {
       put_text(w.out, kNull);
     }
