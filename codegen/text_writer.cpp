@@ -1,5 +1,6 @@
 #include "codegen/text_writer.h"
 
+#include "codegen/thread_state.h"
 #include "common/diagnostics.h"
 
 #include <algorithm>
@@ -15,10 +16,9 @@ static_assert(std::is_trivially_copy_constructible_v<EmitResult> && std::is_triv
               "a printing step's result must fit in two registers");
 
 EmitError::EmitError(std::string text) {
-  thread_local std::array<std::string, kEmitErrorSlots> slots;
-  thread_local size_t next = 0;
-  std::string& slot = slots[next];
-  next = (next + 1) % kEmitErrorSlots;
+  ThreadState& ts = thread_state();
+  std::string& slot = ts.emit_errors[ts.next_emit_error];
+  ts.next_emit_error = (ts.next_emit_error + 1) % kEmitErrorSlots;
   slot = std::move(text);
   message = slot.c_str();
 }
