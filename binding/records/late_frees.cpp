@@ -1,7 +1,5 @@
 #include "binding/records/late_frees.h"
-
-#include <pthread.h>
-#include <signal.h>
+#include "binding/records/background_thread.h"
 
 #include <condition_variable>
 #include <deque>
@@ -43,20 +41,7 @@ class LateFrees {
   }
 
  private:
-  bool start() {
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return false;
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    // Signals are the JavaScript thread's business: the thread starts with all of them blocked.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    pthread_t thread;
-    const bool ok = pthread_create(&thread, &attr, &LateFrees::main, this) == 0;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    pthread_attr_destroy(&attr);
-    return ok;
-  }
+  bool start() { return start_background_thread(&LateFrees::main, this); }
 
   static void* main(void* self) {
     static_cast<LateFrees*>(self)->loop();

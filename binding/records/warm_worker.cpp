@@ -1,8 +1,7 @@
 #include "binding/records/warm_worker.h"
+#include "binding/records/background_thread.h"
 
-#include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -46,21 +45,7 @@ class WarmWorker {
   }
 
  private:
-  bool start() {
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) return false;
-    pthread_attr_setstacksize(&attr, kStackBytes);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    // Signals are the JavaScript thread's business: the thread starts with all of them blocked.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    pthread_t thread;
-    const bool ok = pthread_create(&thread, &attr, &WarmWorker::main, this) == 0;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    pthread_attr_destroy(&attr);
-    return ok;
-  }
+  bool start() { return start_background_thread(&WarmWorker::main, this, kStackBytes); }
 
   static void* main(void* self) {
     static_cast<WarmWorker*>(self)->loop();
