@@ -10,6 +10,32 @@
 namespace zek::codegen {
 namespace {
 
+// What a print inside one run gave: its text and its points.
+struct RunPrint {
+  std::string out;
+  std::vector<SourceMapEntry> entries;
+};
+
+// Prints `steps` inside one run, into a text that has `room` bytes reserved before the run opens.
+RunPrint print_in_run(size_t room, const std::function<void(RunWriter&)>& steps) {
+  RunPrint p;
+  p.out.reserve(room);
+  BasicTextWriter w(p.out, &p.entries);
+  {
+    BasicTextWriter::Run run(w);
+    RunWriter r(w);
+    steps(r);
+  }
+  return p;
+}
+
+// A short text held in a word, as a short name's atom holds it.
+uint64_t word(std::string_view t) {
+  uint64_t w = 0;
+  std::memcpy(&w, t.data(), t.size());
+  return w;
+}
+
 // A writer step, as the basic writer's own operation and as the same operation of a printer
 // writing inside a run: both must give the same text and points.
 struct Step {
@@ -144,17 +170,11 @@ TEST(BasicTextWriter, EdgeCases) {
 
     // The same steps inside a run, from a text with no room yet and from one with plenty.
     for (const size_t room : {size_t(0), size_t(4096)}) {
-      std::string run_out;
-      run_out.reserve(room);
-      std::vector<SourceMapEntry> run_entries;
-      BasicTextWriter rw(run_out, &run_entries);
-      {
-        BasicTextWriter::Run run(rw);
-        RunWriter r(rw);
+      const RunPrint run = print_in_run(room, [&](RunWriter& r) {
         for (const auto& step : c.steps) step.in_run(r);
-      }
-      EXPECT_EQ(run_out, c.text) << c.name << " (in a run, room " << room << ")";
-      EXPECT_EQ(run_entries, entries) << c.name << " (in a run, room " << room << ")";
+      });
+      EXPECT_EQ(run.out, c.text) << c.name << " (in a run, room " << room << ")";
+      EXPECT_EQ(run.entries, entries) << c.name << " (in a run, room " << room << ")";
     }
   }
 }
@@ -236,19 +256,8 @@ TEST(BasicTextWriter, RunsOpenAndCloseAtALineStart) {
 // A short text held in a word (a short name's atom holds its text so) is written as the same
 // text would be; with a point at its start it is written only within a line.
 TEST(BasicTextWriter, WordsInARun) {
-  auto word = [](std::string_view t) {
-    uint64_t w = 0;
-    std::memcpy(&w, t.data(), t.size());
-    return w;
-  };
   for (const size_t room : {size_t(0), size_t(4096)}) {
-    std::string out;
-    out.reserve(room);
-    std::vector<SourceMapEntry> entries;
-    BasicTextWriter w(out, &entries);
-    {
-      BasicTextWriter::Run run(w);
-      RunWriter r(w);
+    const auto [out, entries] = print_in_run(room, [&](RunWriter& r) {
       (void)r.increase_indent();
       (void)r.add_source_pos(SourcePos(2));
       EXPECT_FALSE(r.write_word_at(SourcePos(3), word("no"), 2)) << room;  // at a line start
@@ -262,7 +271,7 @@ TEST(BasicTextWriter, WordsInARun) {
         }
       }
       (void)r.write_word(word(""), 0);
-    }
+    });
     std::string want = "    abcdefgh\n";
     for (int i = 0; i < 300; ++i) want += i == 0 ? "    1234567" : "1234567";
     EXPECT_EQ(out, want) << room;
@@ -277,13 +286,7 @@ TEST(BasicTextWriter, WordsInARun) {
 TEST(BasicTextWriter, ShortTextsWithAPointInARun) {
   const std::string long_name(33, 'n');
   for (const size_t room : {size_t(0), size_t(4096)}) {
-    std::string out;
-    out.reserve(room);
-    std::vector<SourceMapEntry> entries;
-    BasicTextWriter w(out, &entries);
-    {
-      BasicTextWriter::Run run(w);
-      RunWriter r(w);
+    const auto [out, entries] = print_in_run(room, [&](RunWriter& r) {
       auto text_at = [&](uint32_t lo, std::string_view t) {
         if (r.write_text_at(SourcePos(lo), t)) return true;
         r.add_point(SourcePos(lo));
@@ -301,7 +304,7 @@ TEST(BasicTextWriter, ShortTextsWithAPointInARun) {
       if (room != 0) {
         EXPECT_TRUE(second && third && fourth) << room;
       }
-    }
+    });
     EXPECT_EQ(out, "    first" + long_name + "second" + std::string(32, 's')) << room;
     EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{3, 4}, {4, 9}, {5, 42}, {6, 80}})) << room;
   }
@@ -310,18 +313,8 @@ TEST(BasicTextWriter, ShortTextsWithAPointInARun) {
 // A one-byte mark and a short word in one store give what the mark and then the word with its
 // point give, also at a line start (where the line's waiting position lands on the mark).
 TEST(BasicTextWriter, MarkedWordsInARun) {
-  auto word = [](std::string_view t) {
-    uint64_t w = 0;
-    std::memcpy(&w, t.data(), t.size());
-    return w;
-  };
   for (const bool marked : {false, true}) {
-    std::string out;
-    std::vector<SourceMapEntry> entries;
-    BasicTextWriter w(out, &entries);
-    {
-      BasicTextWriter::Run run(w);
-      RunWriter r(w);
+    const auto [out, entries] = print_in_run(0, [&](RunWriter& r) {
       auto dotted = [&](uint32_t lo, std::string_view t) {
         if (marked && r.write_marked_word_at('.', SourcePos(lo), word(t), t.size())) return;
         (void)r.write_punct(".");
@@ -334,7 +327,7 @@ TEST(BasicTextWriter, MarkedWordsInARun) {
       dotted(4, "bcdefgh");
       (void)r.write_line();
       for (uint32_t i = 0; i < 200; ++i) dotted(i % 3, "xyz");
-    }
+    });
     std::string want = "    .a.bcdefgh\n    ";
     std::vector<SourceMapEntry> points = {{2, 4}, {3, 5}, {4, 7}};
     for (uint32_t i = 0; i < 200; ++i) {
