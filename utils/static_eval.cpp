@@ -685,24 +685,38 @@ StaticNumber as_static_number(const Expr& e, const PurityContext& ctx) {
   }
 }
 
+bool append_literal_text(const Lit& l, std::string& out) {
+  if (const Str* s = l.get_if<Str>()) {
+    out += s->value.str();
+    return true;
+  }
+  const Number* n = l.get_if<Number>();
+  if (!n) return false;
+  const double v = n->value;
+  // A whole number below 2^53 prints as its decimal digits: no shortest-digits search.
+  if (std::fabs(v) < 9007199254740992.0 && v == std::trunc(v)) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(v)).ptr;
+    out.append(digits, end);
+    return true;
+  }
+  out += number_js_string(v);
+  return true;
+}
+
 std::optional<std::string> as_pure_string(const Expr& e, const PurityContext& ctx) {
   switch (e.kind()) {
     case Expr::Kind::Lit: {
       const Lit& l = e.as<Lit>();
       switch (l.kind()) {
-        case Lit::Kind::Str: return l.as<Str>().value.to_string();
+        case Lit::Kind::Str:
+        case Lit::Kind::Num: {
+          std::string out;
+          append_literal_text(l, out);
+          return out;
+        }
         case Lit::Kind::Bool: return std::string(l.as<Bool>().value ? "true" : "false");
         case Lit::Kind::Null: return std::string("null");
-        case Lit::Kind::Num: {
-          const double v = l.as<Number>().value;
-          // A whole number below 2^53 prints as its decimal digits: no shortest-digits search.
-          if (std::fabs(v) < 9007199254740992.0 && v == std::trunc(v)) {
-            char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(v)).ptr;
-            return std::string(digits, end);
-          }
-          return number_js_string(v);
-        }
         default: return std::nullopt;
       }
     }

@@ -59,6 +59,9 @@ StaticBool as_pure_bool_if_known(const ast::Expr& e, const PurityContext& ctx);
 StaticNumber as_static_number(const ast::Expr& e, const PurityContext& ctx);
 // The string `e` converts to (ToString), when it is known.
 std::optional<std::string> as_pure_string(const ast::Expr& e, const PurityContext& ctx);
+// Appends the text a string or number literal converts to (what as_pure_string gives for
+// it) to `out`; false, appending nothing, for any other literal.
+bool append_literal_text(const ast::Lit& l, std::string& out);
 
 // The type of the value of `e` (identifiers judged by name only).
 std::optional<StaticType> static_type_of(const ast::Expr& e);

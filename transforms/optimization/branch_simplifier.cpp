@@ -94,6 +94,8 @@ Stmt BranchSimplifier::settled_block(List<Stmt> stmts, SourceSpan span) {
 // Most statements stay as they are: those are settled in place, without taking the statement
 // out and putting it back.
 void BranchSimplifier::leave_stmt(Stmt& s) {
+  // The truth value of the test of an if or a loop, read once for the check and the fold.
+  std::optional<utils::StaticBool> test;
   switch (s.kind()) {
     case Stmt::Kind::Expr: {
       ExprStmt& es = s.as<ExprStmt>();
@@ -111,7 +113,8 @@ void BranchSimplifier::leave_stmt(Stmt& s) {
       IfStmt& f = s.as<IfStmt>();
       const IfStmt* inner = f.cons->get_if<IfStmt>();
       if (inner && inner->alt) break;
-      if (utils::as_pure_bool_if_known(*f.test, expr_ctx).value) break;
+      test = utils::as_pure_bool_if_known(*f.test, expr_ctx);
+      if (test->value) break;
       if (f.alt) {
         const Stmt& a = **f.alt;
         if (a.is<EmptyStmt>() || (a.is<BlockStmt>() && a.as<BlockStmt>().stmts.empty())) f.alt.reset();
@@ -119,13 +122,13 @@ void BranchSimplifier::leave_stmt(Stmt& s) {
       return;
     }
     case Stmt::Kind::While:
-      if (!utils::as_pure_bool_if_known(*s.as<WhileStmt>().test, expr_ctx).value) return;
+      test = utils::as_pure_bool_if_known(*s.as<WhileStmt>().test, expr_ctx);
+      if (!test->value) return;
       break;
-    case Stmt::Kind::DoWhile: {
-      utils::StaticBool t = utils::as_pure_bool_if_known(*s.as<DoWhileStmt>().test, expr_ctx);
-      if (!t.value || t.purity != Purity::Pure) return;
+    case Stmt::Kind::DoWhile:
+      test = utils::as_pure_bool_if_known(*s.as<DoWhileStmt>().test, expr_ctx);
+      if (!test->value || test->purity != Purity::Pure) return;
       break;
-    }
     case Stmt::Kind::For: {
       const ForStmt& f = s.as<ForStmt>();
       const Lit* l = f.test ? (*f.test)->get_if<Lit>() : nullptr;
@@ -145,10 +148,10 @@ void BranchSimplifier::leave_stmt(Stmt& s) {
     default: return;
   }
   Stmt taken = std::move(s);
-  s = fold_stmt(std::move(taken));
+  s = fold_stmt(std::move(taken), test);
 }
 
-Stmt BranchSimplifier::fold_stmt(Stmt s) {
+Stmt BranchSimplifier::fold_stmt(Stmt s, std::optional<utils::StaticBool> test) {
   switch (s.kind()) {
     case Stmt::Kind::Labeled: {
       LabeledStmt& l = s.as<LabeledStmt>();
@@ -158,11 +161,11 @@ Stmt BranchSimplifier::fold_stmt(Stmt s) {
       if (empty) return Stmt(EmptyStmt{l.span});
       return s;
     }
-    case Stmt::Kind::If: return fold_if(std::move(s.as<IfStmt>()));
+    case Stmt::Kind::If: return fold_if(std::move(s.as<IfStmt>()), test);
     case Stmt::Kind::Switch: return fold_switch(std::move(s));
     case Stmt::Kind::Try: return fold_try(std::move(*s.as<Box<TryStmt>>()));
-    case Stmt::Kind::While: return fold_while(std::move(s.as<WhileStmt>()));
-    case Stmt::Kind::DoWhile: return fold_do_while(std::move(s));
+    case Stmt::Kind::While: return fold_while(std::move(s.as<WhileStmt>()), test);
+    case Stmt::Kind::DoWhile: return fold_do_while(std::move(s), test);
     case Stmt::Kind::For: return fold_for(std::move(s.as<ForStmt>()));
     case Stmt::Kind::Decl:
       if (s.as<Decl>().is<Box<VarDecl>>()) fold_var_decl(s);
@@ -181,7 +184,7 @@ Stmt BranchSimplifier::fold_stmt(Stmt s) {
   }
 }
 
-Stmt BranchSimplifier::fold_if(IfStmt s) {
+Stmt BranchSimplifier::fold_if(IfStmt s, std::optional<utils::StaticBool> test) {
   if (const IfStmt* inner = s.cons->get_if<IfStmt>(); inner && inner->alt) {
     // if (t) if (u) x; else y; else ...: the inner statement goes into a block so that the
     // else stays with the statement it belongs to.
@@ -190,7 +193,7 @@ Stmt BranchSimplifier::fold_if(IfStmt s) {
     s.cons = Box<Stmt>(Stmt(BlockStmt{SourceSpan(), std::move(one)}));
     return Stmt(std::move(s));
   }
-  utils::StaticBool t = utils::as_pure_bool_if_known(*s.test, expr_ctx);
+  const utils::StaticBool t = test ? *test : utils::as_pure_bool_if_known(*s.test, expr_ctx);
   if (!t.value) {
     if (s.alt) {
       const Stmt& a = **s.alt;
@@ -234,8 +237,8 @@ Stmt BranchSimplifier::fold_try(TryStmt t) {
   return Stmt(Box<TryStmt>(std::move(t)));
 }
 
-Stmt BranchSimplifier::fold_while(WhileStmt w) {
-  utils::StaticBool t = utils::as_pure_bool_if_known(*w.test, expr_ctx);
+Stmt BranchSimplifier::fold_while(WhileStmt w, std::optional<utils::StaticBool> test) {
+  const utils::StaticBool t = test ? *test : utils::as_pure_bool_if_known(*w.test, expr_ctx);
   if (!t.value) return Stmt(std::move(w));
   const bool pure = t.purity == Purity::Pure;
   if (*t.value) {
@@ -249,10 +252,10 @@ Stmt BranchSimplifier::fold_while(WhileStmt w) {
   return Stmt(std::move(w));
 }
 
-Stmt BranchSimplifier::fold_do_while(Stmt s) {
+Stmt BranchSimplifier::fold_do_while(Stmt s, std::optional<utils::StaticBool> test) {
   // The test is read before the body is searched: most loops stop at the test.
   DoWhileStmt& d = s.as<DoWhileStmt>();
-  utils::StaticBool t = utils::as_pure_bool_if_known(*d.test, expr_ctx);
+  const utils::StaticBool t = test ? *test : utils::as_pure_bool_if_known(*d.test, expr_ctx);
   if (!t.value || t.purity != Purity::Pure) return s;
   // A literal test holds no statement: only the body is searched, its list in turn.
   const bool jumps = !d.test->is<Lit>()               ? has_conditional_jump(s, settled)

@@ -42,14 +42,15 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_opt_for_init(ast::Opt<ast::ForInit>& init) override;
   void visit_mut_switch_stmt(ast::SwitchStmt& s) override;
 
-  // A statement whose children are visited, folded into its replacement.
-  ast::Stmt fold_stmt(ast::Stmt s);
+  // A statement whose children are visited, folded into its replacement; `test` is the truth
+  // value of the test of an if or a loop when the caller has read it.
+  ast::Stmt fold_stmt(ast::Stmt s, std::optional<utils::StaticBool> test = std::nullopt);
 
  private:
-  ast::Stmt fold_if(ast::IfStmt s);
+  ast::Stmt fold_if(ast::IfStmt s, std::optional<utils::StaticBool> test);
   ast::Stmt fold_try(ast::TryStmt s);
-  ast::Stmt fold_while(ast::WhileStmt s);
-  ast::Stmt fold_do_while(ast::Stmt s);
+  ast::Stmt fold_while(ast::WhileStmt s, std::optional<utils::StaticBool> test);
+  ast::Stmt fold_do_while(ast::Stmt s, std::optional<utils::StaticBool> test);
   ast::Stmt fold_for(ast::ForStmt s);
   // In place: the declaration, or an empty statement when no declarator is left.
   void fold_var_decl(ast::Stmt& s);
@@ -65,8 +66,8 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
   void fold_statement_list(ast::List<Elem>& list);
   // The notes found to be taken under this pass's context.
   const SettledStatements* context_checked_ = nullptr;
-  // Whether the walk may leave `s` out; in the checking mode it walks it and fails on a change.
-  bool leave_out(ast::Stmt& s);
+  // The checking mode's walk of a statement the walk leaves out: fails when it changes.
+  void check_unchanged(ast::Stmt& s);
 };
 
 // Inserts `stmt` after the leading string-literal statements (directives) of the list.

@@ -18,10 +18,6 @@ ExprContext make_expr_context(HygieneMark unresolved_mark, std::vector<Atom> pur
   return ctx;
 }
 
-bool is_generated_span(const SourceSpan& s) {
-  return (s.lo.value == 0 && s.hi.value == 0) || s.lo.value >= SourcePos::kReservedStart;
-}
-
 Box<Expr> num_lit(double value, SourceSpan span) { return Box<Expr>(Expr(Lit(Number{span, value, std::nullopt}))); }
 Box<Expr> bool_lit(bool value, SourceSpan span) { return Box<Expr>(Expr(Lit(Bool{span, value}))); }
 Box<Expr> str_lit(std::string_view value, SourceSpan span) {

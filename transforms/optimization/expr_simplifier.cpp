@@ -50,6 +50,12 @@ void replace_with(Expr& e, Box<Expr>&& node) {
   e = std::move(taken);
 }
 
+// The number literal `e` is, if it is one.
+const Number* number_lit(const Expr& e) {
+  const Lit* l = e.get_if<Lit>();
+  return l ? l->get_if<Number>() : nullptr;
+}
+
 bool is_integral(double v) { return std::isfinite(v) && v - std::trunc(v) == 0; }
 
 // The number text whose length decides whether a fold pays off.
@@ -166,6 +172,9 @@ void ExprSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
   }
   FlagScope m(is_modifying, false);
   FlagScope c(in_callee, false);
+  // The nodes the folds replace are freed as one drop: what they owe their memory chunks is
+  // settled once, not after each of them.
+  DropBatch batch;
   visit::visit_mut_children_with(items, *this);
   // A nested module body is a statement list of the statement around it.
   unsettled_ = true;
@@ -380,8 +389,18 @@ void ExprSimplifier::fold(Expr& e) {
       if (xs.size() == 1) replace_with(e, xs[0]);
       return;
     }
-    case Expr::Kind::Bin: fold_bin(e); return;
-    case Expr::Kind::Member: fold_member(e); return;
+    case Expr::Kind::Bin:
+      // Every fold of an operator needs the value of its right operand: an operator whose
+      // right operand is a name, a call or a member read (most) is left at once.
+      if (may_have_known_value(*e.as<BinExpr>().right)) fold_bin(e);
+      return;
+    case Expr::Kind::Member: {
+      // Only reads of array, string and object literals fold; most objects are something else.
+      const Expr& o = *e.as<MemberExpr>().obj;
+      const Lit* l = o.get_if<Lit>();
+      if (o.is<ArrayLit>() || o.is<ObjectLit>() || (l && l->is<Str>())) fold_member(e);
+      return;
+    }
     default: return;
   }
 }
@@ -515,12 +534,19 @@ std::optional<double> ExprSimplifier::fold_arithmetic(BinaryOperator op, const E
     if (n.purity != Purity::Pure) return std::nullopt;
     return n.value;
   };
-  // Every operator folds only when both values are known.
-  const std::optional<double> l = value_of(left);
-  if (!l) return std::nullopt;
-  const std::optional<double> r = value_of(right);
-  if (!r) return std::nullopt;
-  if (!is_numberish(utils::static_type_of(left)) || !is_numberish(utils::static_type_of(right))) return std::nullopt;
+  // Every operator folds only when both values are known. Two number literals (most folds)
+  // are read as they stand: each is a pure number.
+  std::optional<double> l, r;
+  if (const Number *ln = number_lit(left), *rn = number_lit(right); ln && rn) {
+    l = ln->value;
+    r = rn->value;
+  } else {
+    l = value_of(left);
+    if (!l) return std::nullopt;
+    r = value_of(right);
+    if (!r) return std::nullopt;
+    if (!is_numberish(utils::static_type_of(left)) || !is_numberish(utils::static_type_of(right))) return std::nullopt;
+  }
 
   const SourceSpan ls = span_of(left);
   const SourceSpan rs = span_of(right);
@@ -570,20 +596,6 @@ std::optional<double> ExprSimplifier::fold_arithmetic(BinaryOperator op, const E
   }
 }
 
-bool ExprSimplifier::may_have_known_value(const Expr& x) const {
-  switch (x.kind()) {
-    case Expr::Kind::Lit:
-    case Expr::Kind::Unary:
-    case Expr::Kind::Array:
-    case Expr::Kind::Object: return true;
-    case Expr::Kind::Ident: {
-      const Atom& name = x.as<Ident>().sym;
-      return name == undefined_ || name == nan_ || name == infinity_;
-    }
-    default: return false;
-  }
-}
-
 void ExprSimplifier::fold_bin(Expr& e) {
   BinExpr& b = e.as<BinExpr>();
   const SourceSpan span = b.span;
@@ -616,6 +628,15 @@ void ExprSimplifier::fold_bin(Expr& e) {
     case BinaryOperator::Add: {
       // A concatenation needs the text of both operands and a sum needs both numbers.
       if (!may_have_known_value(*b.left) || !may_have_known_value(*b.right)) return;
+      // A string literal and a string or number literal (most folded concatenations): their
+      // texts are joined in place, without the general evaluation, which gives the same text.
+      if (const Lit *ll = b.left->get_if<Lit>(), *rl = b.right->get_if<Lit>(); ll && rl && (ll->is<Str>() || rl->is<Str>())) {
+        std::string text;
+        if (utils::append_literal_text(*ll, text) && utils::append_literal_text(*rl, text)) {
+          e = str_lit_value(text, span);
+          return;
+        }
+      }
       const bool stringy = utils::is_certainly_string(*b.left) || b.left->is<ArrayLit>() ||
                            utils::is_certainly_string(*b.right) || b.right->is<ArrayLit>();
       // A concatenation drops both operands, so both must be free of effects.
@@ -684,13 +705,8 @@ void ExprSimplifier::fold_bin(Expr& e) {
 
 void ExprSimplifier::fold_member(Expr& e) {
   if (is_modifying) return;
+  // The object is an array, string or object literal (fold tests it before the call).
   MemberExpr& m = e.as<MemberExpr>();
-  // Only reads of array, string and object literals fold; most objects are something else.
-  {
-    const Expr& o = *m.obj;
-    const Lit* l = o.get_if<Lit>();
-    if (!o.is<ArrayLit>() && !o.is<ObjectLit>() && !(l && l->is<Str>())) return;
-  }
   enum class Key { Length, Index, Name } key;
   int64_t index = 0;
   std::string_view name;

@@ -70,7 +70,19 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   // unary operators, array and object literals and the global names undefined, NaN and
   // Infinity can have one. A few instructions that let an operator of unknown operands go
   // untried (most operators in real code).
-  bool may_have_known_value(const ast::Expr& x) const;
+  bool may_have_known_value(const ast::Expr& x) const {
+    switch (x.kind()) {
+      case ast::Expr::Kind::Lit:
+      case ast::Expr::Kind::Unary:
+      case ast::Expr::Kind::Array:
+      case ast::Expr::Kind::Object: return true;
+      case ast::Expr::Kind::Ident: {
+        const Atom& name = x.as<ast::Ident>().sym;
+        return name == undefined_ || name == nan_ || name == infinity_;
+      }
+      default: return false;
+    }
+  }
 
   // Set while a statement is walked when something below it keeps it from being settled.
   bool unsettled_ = false;

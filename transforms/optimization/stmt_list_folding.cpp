@@ -105,7 +105,12 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
     in_stmt_list = true;
     if (Stmt* s = as_stmt(el)) {
       // Only statements of the kinds a note may stand for are looked for among the notes.
-      if (!settled || !SettledStatements::may_be_noted(*s) || !leave_out(*s)) visit_mut_stmt(*s);
+      if (settled && SettledStatements::may_be_noted(*s) && settled->take(*s)) {
+        // Left out; in the checking mode walked, and failed on a change.
+        if (check_settled) [[unlikely]] check_unchanged(*s);
+        continue;
+      }
+      visit_mut_stmt(*s);
     }
     else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
   }
@@ -218,20 +223,18 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
   out.finish();
 }
 
-bool BranchSimplifier::leave_out(Stmt& s) {
-  if (!settled->take(s)) return false;
-  if (check_settled) {
-    const Stmt before = s;
-    visit_mut_stmt(s);
-    // A settled statement holds no list, so its walk leaves the list flag as it found it.
-    if (!(before == s) || !in_stmt_list) unreachable("the branch simplifier changed a statement noted as settled");
-  }
-  return true;
+void BranchSimplifier::check_unchanged(Stmt& s) {
+  const Stmt before = s;
+  visit_mut_stmt(s);
+  // A settled statement holds no list, so its walk leaves the list flag as it found it.
+  if (!(before == s) || !in_stmt_list) unreachable("the branch simplifier changed a statement noted as settled");
 }
 
 void BranchSimplifier::visit_mut_stmts(List<Stmt>& stmts) { fold_statement_list(stmts); }
 void BranchSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
   context_checked_ = nullptr;
+  // The nodes the folds replace are freed as one drop (see ExprSimplifier).
+  DropBatch batch;
   fold_statement_list(items);
 }
 

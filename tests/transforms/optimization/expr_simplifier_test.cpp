@@ -115,6 +115,13 @@ TEST(ExprSimplifier, BinaryFolds) {
       {"x = 'a' < 'b'; y = 1 == 1; z = a || b; w = a ?? b;", "x = 'a' < 'b'; y = 1 == 1; z = a || b; w = a ?? b;"},
       // Numbers print as JavaScript prints them inside strings.
       {"console.log('a' + 1e21, 'a' + 1e-7, 'a' + 0.000001);", "console.log('a1e+21', 'a1e-7', 'a0.000001');", true},
+      // Literal operands: texts with escapes and other scripts, whole, fractional and large
+      // numbers, either side, and chains folded from the left.
+      {"console.log('\\u00e9' + 1, 2.5 + '\\n', 'a' + 9007199254740993, 'x' + null, true + 'y', 1 + 2 + 'a', 'a' + 1 + 2);",
+       "console.log('\\u00e91', '2.5\\n', 'a9007199254740992', 'xnull', 'truey', '3a', 'a12');", true},
+      // Only an operator whose right operand may be known is tried.
+      {"console.log((x => [x + 1, 1 + x, x * 2, 2 * x, x - 1 - 2, 1 - 2 - x])(3));",
+       "console.log((x => [x + 1, 1 + x, x * 2, 2 * x, x - 1 - 2, -1 - x])(3));", true},
       // A concatenation keeps the effects of what it drops, by not folding.
       {"function f() { console.log('f'); } console.log('x' + void f());", "function f() { console.log('f'); } console.log('x' + void f());", true},
       {"console.log('x' + {toString() { return 'y'; }});", "console.log('x' + {toString() { return 'y'; }});", true},
