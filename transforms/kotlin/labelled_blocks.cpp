@@ -48,14 +48,14 @@ void LabelledBlockLowering::enter_stmt(Stmt& s) {
 
 void LabelledBlockLowering::leave_stmt(Stmt& s) {
   if (auto* l = s.get_if<LabeledStmt>(); l && is_printed_word(*l) && l->label.sym.str() == kRunWord) {
-    if (frames_.empty() || !frames_.back().run) return;
+    if (no_frames() || !frames_.back().run) return;
     const bool crossed = frames_.back().crossed;
     frames_.pop_back();
     if (crossed)
       s = Stmt(DoWhileStmt{SourceSpan(), tk::bool_expr({.span = SourceSpan(), .value = false}), std::move(l->body)});
     return;
   }
-  if (!utils::is_loop_stmt(s) || frames_.empty()) return;
+  if (!utils::is_loop_stmt(s) || no_frames()) return;
   Frame frame = std::move(frames_.back());
   frames_.pop_back();
   if (!frame.made) return;
@@ -63,14 +63,15 @@ void LabelledBlockLowering::leave_stmt(Stmt& s) {
 }
 
 void LabelledBlockLowering::note_jump(const Atom& label) {
-  auto target = std::find_if(frames_.rbegin(), frames_.rend(), [&](const Frame& f) { return !f.run && f.label == label; });
-  if (target == frames_.rend()) return;
+  const auto own_end = frames_.rend() - static_cast<std::ptrdiff_t>(floor_);
+  auto target = std::find_if(frames_.rbegin(), own_end, [&](const Frame& f) { return !f.run && f.label == label; });
+  if (target == own_end) return;
   for (auto it = frames_.rbegin(); it != target; ++it)
     if (it->run) it->crossed = true;
 }
 
 std::optional<Atom> LabelledBlockLowering::outer_loop_label() {
-  for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+  for (auto it = frames_.rbegin(); it != frames_.rend() - static_cast<std::ptrdiff_t>(floor_); ++it) {
     if (it->once || it->run) continue;
     if (!it->label) {
       it->label = labels_.make("loop");
@@ -86,7 +87,7 @@ void LabelledBlockLowering::visit_mut_break_stmt(BreakStmt& n) {
     note_jump(n.label->sym);
     return;
   }
-  if (frames_.empty() || !frames_.back().once) return;
+  if (no_frames() || !frames_.back().once) return;
   if (auto label = outer_loop_label()) n.label = tk::ident({.span = SourceSpan(), .name = *label});
 }
 
@@ -95,22 +96,22 @@ void LabelledBlockLowering::visit_mut_continue_stmt(ContinueStmt& n) {
     note_jump(n.label->sym);
     return;
   }
-  if (frames_.empty() || !frames_.back().once) return;
+  if (no_frames() || !frames_.back().once) return;
   if (auto label = outer_loop_label()) n.label = tk::ident({.span = SourceSpan(), .name = *label});
 }
 
 void LabelledBlockLowering::visit_mut_function(Function& n) {
-  OwnFrames scope(frames_);
+  OwnFrames scope(*this);
   SkipTypes<visit::VisitMut>::visit_mut_function(n);
 }
 
 void LabelledBlockLowering::visit_mut_arrow_expr(ArrowExpr& n) {
-  OwnFrames scope(frames_);
+  OwnFrames scope(*this);
   SkipTypes<visit::VisitMut>::visit_mut_arrow_expr(n);
 }
 
 void LabelledBlockLowering::visit_mut_constructor(Constructor& n) {
-  OwnFrames scope(frames_);
+  OwnFrames scope(*this);
   SkipTypes<visit::VisitMut>::visit_mut_constructor(n);
 }
 

@@ -44,24 +44,32 @@ class LabelledBlockLowering : public visit::SkipTypes<visit::VisitMut> {
     bool run = false;           // a loop's scope block, printed as a run block (a lambda)
     bool crossed = false;       // (run) a jump inside it names a loop around it
   };
-  // A function's jumps never reach the loops around it: they are set aside while it is walked.
+  // A function's jumps never reach the loops around it: while it is walked, the frames below
+  // the floor are out of sight (a floor, not a set-aside list, so that no function walked
+  // allocates frames of its own).
   class OwnFrames {
    public:
-    explicit OwnFrames(std::vector<Frame>& frames) : frames_(frames), outer_(std::exchange(frames, {})) {}
-    ~OwnFrames() { frames_ = std::move(outer_); }
+    explicit OwnFrames(LabelledBlockLowering& pass) : pass_(pass), outer_(std::exchange(pass.floor_, pass.frames_.size())) {}
+    ~OwnFrames() {
+      pass_.frames_.resize(pass_.floor_);
+      pass_.floor_ = outer_;
+    }
     OwnFrames(const OwnFrames&) = delete;
     OwnFrames& operator=(const OwnFrames&) = delete;
 
    private:
-    std::vector<Frame>& frames_;
-    std::vector<Frame> outer_;
+    LabelledBlockLowering& pass_;
+    size_t outer_;
   };
+  // Whether the function being walked has no frame open.
+  bool no_frames() const { return frames_.size() == floor_; }
   // The label a jump out of the innermost one-pass loop names: that of the loop around it.
   std::optional<Atom> outer_loop_label();
   // A jump naming `label` leaves the run blocks it is in up to the loop of that name.
   void note_jump(const Atom& label);
 
   std::vector<Frame> frames_;
+  size_t floor_ = 0;  // the first frame of the function being walked
   std::optional<Atom> pending_label_;  // the label of the statement being entered
   bool pending_once_ = false;
   LabelNames labels_;
