@@ -68,8 +68,6 @@ KotlinPassConfig kotlin_pass_config(const KotlinPassOptions& o) {
   c.json_object_type_name = o.json_object_class;
   c.class_name_prefix = o.kvue_class_name_prefix;
   c.ext_api_providers = o.kiv_ext_api_providers;
-  c.reactive_objects = o.reactive_objects;
-  c.name_aliases = o.extra_map;
   c.ext_api_provider_name = o.kiv_ext_api_provider_name;
   c.ext_api_provider_service = o.kiv_ext_api_provider_service;
   c.split = o.split;
@@ -122,7 +120,7 @@ namespace {
 
 // Built-in names whose Kotlin runtime types carry the ZEK prefix; applied late, so every
 // earlier pass still sees the source names. The renamer is made once per process, its names
-// interned once, and each chain takes a copy.
+// interned once, and each chain's copy shares its table.
 const transforms::IdentMapRenamer& kotlin_global_renamer() {
   static const transforms::IdentMapRenamer renamer = [] {
     static constexpr std::pair<const char*, const char*> kPairs[] = {
@@ -143,7 +141,7 @@ const transforms::IdentMapRenamer& kotlin_global_renamer() {
 }
 
 // How many type arguments the generic built-ins take when written bare (made once per
-// process; each chain takes a copy).
+// process; each chain reads it where it stands).
 const transforms::GenericArgCounts& kotlin_type_arg_counts() {
   static const transforms::GenericArgCounts counts = [] {
     transforms::GenericArgCounts t;
@@ -186,6 +184,24 @@ struct ObjectTypeTables {
 };
 
 // The members move into the class table: the chain is their last reader.
+ObjectTypeTables split_object_types(transforms::TypeLitTable all);
+
+// The object types of a chain, split when the lowering is first made: most modules hold no
+// object literal it walks, and their chain splits nothing. Held through a pointer, so that
+// building the row moves no table.
+class ObjectTypes {
+ public:
+  explicit ObjectTypes(transforms::TypeLitTable all) : all_(std::move(all)) {}
+  const ObjectTypeTables& split() {
+    if (!split_) split_.emplace(split_object_types(std::move(all_)));
+    return *split_;
+  }
+
+ private:
+  transforms::TypeLitTable all_;
+  std::optional<ObjectTypeTables> split_;
+};
+
 ObjectTypeTables split_object_types(transforms::TypeLitTable all) {
   ObjectTypeTables out;
   for (auto it = all.begin(); it != all.end(); ++it) {
@@ -308,7 +324,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
       .add_unbuilt("AutoImportInjector", true, Always)
       // The arity table belongs to the pass that completes bare generic types.
-      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(kotlin_type_arg_counts(), false),
+      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(&kotlin_type_arg_counts(), false),
            acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}),
                      census_of<ast::TsInstantiation>()))
       .add("InstantiationTypeArgEraser", true, kotlin::InstantiationTypeArgEraser{},
@@ -329,7 +345,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       // stay JSON objects.
       .add_made_for_module<transforms::ObjectLitLowering>(
           "ObjectLitLowering", true,
-          [tables = split_object_types(std::move(names.object_types))](Module& m) {
+          [types = std::make_shared<ObjectTypes>(std::move(names.object_types))](Module& m) {
+            const ObjectTypeTables& tables = types->split();
             transforms::ObjectLitLowering pass(tables.classes, kotlin_construction, tables.json);
             pass.collect_interfaces(m.body);
             pass.collect_signatures(m.body);

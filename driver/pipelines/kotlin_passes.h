@@ -22,15 +22,11 @@ namespace zek::driver {
 // What the chain reads of a compile's options.
 struct KotlinPassConfig {
   std::vector<std::string> imports;
-  std::string cloud_objects_string;               // empty on the single-file road
   std::optional<std::string> custom_element_name;  // the plug-in's id
   std::optional<std::string> callback_type_name;   // always set by the driver
   std::optional<std::string> json_object_type_name;
   std::optional<std::string> class_name_prefix;
   std::optional<binding::AtomListList> ext_api_providers;
-  binding::AtomSet reactive_objects;
-  tsl::ordered_map<Atom, Atom> cloud_object_modules;  // empty on the single-file road
-  tsl::ordered_map<Atom, Atom> name_aliases;
   std::optional<Atom> ext_api_provider_name;
   std::optional<Atom> ext_api_provider_service;
   bool split = false;

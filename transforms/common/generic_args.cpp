@@ -29,8 +29,8 @@ void AndroidViewRewriter::visit_mut_ts_type_ref(TsTypeRef& n) {
   }
   const auto* id = n.type_name.get_if<Ident>();
   if (!id) return;
-  auto it = counts_.find(id->sym);
-  if (it == counts_.end()) return;
+  auto it = counts_->find(id->sym);
+  if (it == counts_->end()) return;
   n.type_params = make_box(TsTypeParamInstantiation{n.span, keyword_args(it->second)});
 }
 
@@ -50,8 +50,8 @@ void AndroidViewRewriter::leave_expr(Expr& n) {
     if (bin->op != BinaryOperator::InstanceOf) return;
     const auto* id = bin->right->get_if<Ident>();
     if (!id) return;
-    auto it = counts_.find(id->sym);
-    if (it == counts_.end()) return;
+    auto it = counts_->find(id->sym);
+    if (it == counts_->end()) return;
     Ident name = *id;
     TsInstantiation inst{SourceSpan(), make_box(Expr(std::move(name))),
                          make_box(TsTypeParamInstantiation{SourceSpan(), keyword_args(it->second)})};

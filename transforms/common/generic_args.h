@@ -3,6 +3,7 @@
 // filled in, as types and as the right operand of instanceof: `unknown` on Kotlin, `any` on
 // Swift. On Kotlin, getAndroidView() calls also get the Android view class as their type
 // argument, which the runtime function needs to return a typed view.
+#include <memory>
 #include <string_view>
 
 #include <tsl/ordered_map.h>
@@ -20,7 +21,11 @@ GenericArgCounts default_generic_arg_counts();
 class AndroidViewRewriter : public visit::VisitMut {
  public:
   // `swift` switches the argument keyword to `any` and turns the getAndroidView step off.
-  AndroidViewRewriter(GenericArgCounts counts, bool swift) : counts_(std::move(counts)), swift_(swift) {}
+  AndroidViewRewriter(GenericArgCounts counts, bool swift)
+      : counts_(std::make_shared<const GenericArgCounts>(std::move(counts))), swift_(swift) {}
+  // Reads `counts`, a table that outlives the pass (a process-wide one), without a copy.
+  AndroidViewRewriter(const GenericArgCounts* counts, bool swift)
+      : counts_(std::shared_ptr<const GenericArgCounts>(), counts), swift_(swift) {}
   void visit_mut_ts_type_ref(ast::TsTypeRef& n) override;
   // instanceof operands and getAndroidView calls, once their children are done (a hook, so
   // long operator chains are still walked without nesting).
@@ -31,7 +36,7 @@ class AndroidViewRewriter : public visit::VisitMut {
   // `count` keyword types of the argument keyword.
   ast::List<ast::Box<ast::TsType>> keyword_args(int32_t count) const;
 
-  GenericArgCounts counts_;
+  std::shared_ptr<const GenericArgCounts> counts_;
   bool swift_;
 };
 

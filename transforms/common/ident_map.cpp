@@ -5,14 +5,16 @@ namespace zek::transforms {
 using namespace zek::ast;
 
 IdentMapRenamer::IdentMapRenamer(const RenameMap& table) {
-  table_.reserve(table.size());
-  for (const auto& [from, to] : table) table_.emplace(Atom(from), Atom(to));
+  auto atoms = std::make_shared<absl::flat_hash_map<Atom, Atom>>();
+  atoms->reserve(table.size());
+  for (const auto& [from, to] : table) atoms->emplace(Atom(from), Atom(to));
+  table_ = std::move(atoms);
 }
 
 void IdentMapRenamer::visit_mut_ident(Ident& n) {
-  if (table_.empty()) return;
-  auto it = table_.find(n.sym);
-  if (it != table_.end()) n.sym = it->second;
+  if (table_->empty()) return;
+  auto it = table_->find(n.sym);
+  if (it != table_->end()) n.sym = it->second;
 }
 
 void IdentMapRenamer::visit_mut_member_expr(MemberExpr& n) { visit::visit_mut_with(*n.obj, *this); }

@@ -4,6 +4,7 @@
 // properties (obj.Array keeps its name, and so do names inside obj[...]), the parts of a
 // dotted type name after the first (in A.B.C only A), and the imported name of an import
 // specifier (only its local name).
+#include <memory>
 #include <string>
 
 #include <absl/container/flat_hash_map.h>
@@ -25,7 +26,8 @@ class IdentMapRenamer : public visit::VisitMut {
   void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& n) override;
 
  private:
-  absl::flat_hash_map<Atom, Atom> table_;
+  // Shared by copies of the renamer: a chain's copy of a process-wide renamer copies no table.
+  std::shared_ptr<const absl::flat_hash_map<Atom, Atom>> table_;
 };
 
 void rename_through_map(ast::List<ast::ModuleItem>& items, const RenameMap& table);
