@@ -406,10 +406,15 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     walked_any = !met_.empty();
     if (walked_any && count_parts_ && r.by_part && r.acts_on && row.pass->walks_parts()) {
       for (const std::uint32_t i : met_) {
-        if (!parts_usable(i, m.body[i])) continue;
+        const census_detail::PartList now = usable_parts(i, m.body[i]);
+        if (!now.list) continue;
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
         ItemPartWalk w{&m.body[i], i, parts_[i].list, std::vector<char>(parts_[i].count)};
         for (size_t j = 0; j < parts_[i].count; ++j) w.walk[j] = meets(parts[j]);
+        w.shape = now.shape;
+        // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to
+        // its parts may walk them alone.
+        w.alone = r.parts_alone && !meets(shells_[i]);
         part_walks_.push_back(std::move(w));
       }
     }
@@ -434,6 +439,12 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   if (made) row.pass->narrow_made(*made);
   // Items an item-filtered pass walked by part gain what it makes in those parts only.
   for (const ItemPartWalk& w : part_walks_) {
+    if (w.walked_alone) {
+      // Walked alone, the parts are where they were and what encloses them is untouched.
+      walked_[w.index] = 3;
+      if (made) gain_in_parts(w.index, *made, w.walk);
+      continue;
+    }
     if (!w.filtered) continue;
     walked_[w.index] = 2;
     if (!made) continue;

@@ -221,6 +221,10 @@ struct ItemPartWalk {
   const void* list;             // the list its parts are
   std::vector<char> walk;       // the parts to walk
   bool filtered = false;        // the walk met the list with that length and kept to those parts
+  int shape = -1;               // the way from the item down to the list (see census_detail::PartList)
+  // Asked by the chain: the parts may be walked without the way down (see PassReach::parts_alone).
+  bool alone = false;
+  bool walked_alone = false;    // they were
 };
 
 // One pass of a chain, whatever its kind.
@@ -573,11 +577,15 @@ class ItemFilteredPass final : public ChainPass {
         P::visit_mut_module_item(n);
         return;
       }
+      if (by_part->alone && walk_alone(n, *by_part)) return;
+      const std::uint32_t base = this->walk_state.depth;
       part_list_ = by_part->list;
       walk_parts_ = &by_part->walk;
       filtered_ = &by_part->filtered;
       P::visit_mut_module_item(n);
       part_list_ = nullptr;
+      if (by_part->filtered && !this->walk_too_deep() && by_part->shape >= 0)
+        depths_[static_cast<size_t>(by_part->shape)] = list_depth_ - base;
     }
     // As PartFilter's; a visitor that walks lists itself keeps them (walks_parts() is false).
     void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
@@ -609,13 +617,50 @@ class ItemFilteredPass final : public ChainPass {
       if constexpr (std::is_same_v<L, ast::List<ast::Stmt>>)
         if (!walks_stmts_by_default(static_cast<const P&>(*this), n)) return false;
       *filtered_ = true;
+      list_depth_ = this->walk_state.depth;
       for (size_t j = 0; j < n.size(); ++j)
         if ((*walk_parts_)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
       return true;
     }
+    // Walks the marked parts of item `n` without the way down to them, at the depth the way
+    // down reaches them (learned from an earlier item of the same shape), as filter() would
+    // walk them; says whether it could. A pass with work of its own around each item's walk
+    // does it around this walk too (around_item); a pass with another walk of module items
+    // than the default cannot walk parts alone.
+    bool walk_alone(ast::ModuleItem& n, ItemPartWalk& w) {
+      constexpr bool kAround = requires(P& p, ast::ModuleItem& item) { p.around_item(item, [] {}); };
+      if constexpr (!kAround && !visit::kKeptMethods<P>.has(visit::method_bits::module_item_bit)) {
+        return false;
+      } else {
+        if (w.shape < 0 || depths_[static_cast<size_t>(w.shape)] == 0) return false;
+        const std::uint32_t base = this->walk_state.depth;
+        auto walk_marked = [&](auto& list) {
+          this->walk_state.depth = base + depths_[static_cast<size_t>(w.shape)];
+          for (size_t j = 0; j < list.size(); ++j)
+            if (w.walk[j]) visit::visit_mut_with(list[j], static_cast<visit::VisitMut&>(*this));
+          this->walk_state.depth = base;
+        };
+        auto walk_parts = [&] {
+          if (w.shape & 1) walk_marked(*static_cast<ast::List<ast::ClassMember>*>(const_cast<void*>(w.list)));
+          else walk_marked(*static_cast<ast::List<ast::Stmt>*>(const_cast<void*>(w.list)));
+        };
+        if (w.shape & 1) {
+          if (static_cast<const ast::List<ast::ClassMember>*>(w.list)->size() != w.walk.size()) return false;
+        } else {
+          const auto& stmts = *static_cast<const ast::List<ast::Stmt>*>(w.list);
+          if (stmts.size() != w.walk.size() || !walks_stmts_by_default(static_cast<const P&>(*this), stmts)) return false;
+        }
+        if constexpr (kAround) P::around_item(n, walk_parts);
+        else walk_parts();
+        w.walked_alone = true;
+        return true;
+      }
+    }
     const void* part_list_ = nullptr;
     const std::vector<char>* walk_parts_ = nullptr;
     bool* filtered_ = nullptr;
+    std::uint32_t list_depth_ = 0;  // the walk's depth where filter() met the part list
+    PartDepths depths_{};
   };
   Filtered pass_;
   std::function<std::optional<ErrorChain>(P&, ast::Module&)> run_;

@@ -389,9 +389,12 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            by_part_alone(acting_on(census_of<ast::Regex>())))
       .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, acting_on(census_of<ast::TsEnumDecl>()))
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
+      // A loop's lowering reads only the loop (its labels are inside the part, closures are
+      // counted from the loop in), and a list of parts whose `var` heads would move is walked
+      // the pass's own way, never alone: the lowering keeps to its parts.
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
                          walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         by_part(inserting_items_acting_on(census_of<ast::ForStmt>(),
+                         by_part_alone(inserting_items_acting_on(census_of<ast::ForStmt>(),
                                        census_of<ast::IfStmt>() | assignments({ast::AssignOperator::Assign}) |
                                            census_of_unary({UnaryOperator::Bang}))),
                          // A plain lowering only moves what the loop held.
@@ -452,8 +455,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          // Only these seven compound forms are expanded; items holding only += and
-                         // the like are left out.
-                         by_part(inserting_items_acting_on(
+                         // the like are left out. An expansion reads only its assignment, and the
+                         // temporaries some need are made by a second walk of their whole items.
+                         by_part_alone(inserting_items_acting_on(
                              census_of_assign({ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
                                                ast::AssignOperator::ZeroFillRShiftAssign, ast::AssignOperator::BitOrAssign,
                                                ast::AssignOperator::BitXorAssign, ast::AssignOperator::BitAndAssign,
@@ -492,9 +496,11 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            by_part_alone(acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
                                               "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
                              NodeCensus{})))
+      // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
+      // the list the loop stands in, which is then walked the pass's own way, never alone.
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
                          walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         by_part(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
+                         by_part_alone(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
                                                    census_of<ast::ForInStmt>() |
                                                        assignments({ast::AssignOperator::Assign}))))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)

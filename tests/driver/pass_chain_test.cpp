@@ -75,6 +75,28 @@ struct Names : visit::VisitMut {
   void visit_mut_ident(Ident& n) override { log->push_back(tag + ":" + n.sym.to_string()); }
 };
 
+// Through the item list: a pass with work of its own around each item does it around the
+// parts walked alone too; one with another walk of the items never walks parts alone.
+struct AroundItems : Names {
+  using Names::Names;
+  template <typename F>
+  void around_item(const ModuleItem&, F&& walk) {
+    log->push_back(tag + ":(");
+    walk();
+    log->push_back(tag + ":)");
+  }
+  void visit_mut_module_item(ModuleItem& n) override {
+    around_item(n, [&] { Names::visit_mut_module_item(n); });
+  }
+};
+struct OwnItems : Names {
+  using Names::Names;
+  void visit_mut_module_item(ModuleItem& n) override {
+    log->push_back(tag + ":item");
+    Names::visit_mut_module_item(n);
+  }
+};
+
 TEST(PassChain, RowsRunInOrderEachOverTheWholeModule) {
   pass_test::run_in_hygiene_scope([] {
     Module m = pass_test::parse_module("a; export const b = 1; function c() { d; }");
@@ -640,18 +662,43 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
 TEST(PassChain, ARowKeepingToItsPartsWalksThemAloneWhereWhatEnclosesThemHoldsNothingItActsOn) {
   PassReach alone{census_of<IfStmt>() | census_of_names({"Number"}), NodeCensus{}, ItemChanges::None, true};
   alone.parts_alone = true;
+  auto item_list = [](auto& p, Module& m) -> std::optional<ErrorChain> {
+    visit::visit_mut_with(m.body, p);
+    return std::nullopt;
+  };
   const CensusCase cases[] = {
       {"alone where it can",
        [&](PassChain& c, Log& log) { c.add("ifs", true, Names("s", &log), alone); },
        // c, d and L are walked alone (c's `w;` and L's o() are no parts it acts on); b's
        // parameter type holds a name it acts on; a and K are the first of their shapes.
        {"s:a", "s:x", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:z", "s:u", "s:K", "s:m", "s:k", "s:n", "s:n"}},
+      {"alone where it can, through the item list",
+       [&](PassChain& c, Log& log) { c.add_item_filtered("ifs", true, Names("s", &log), item_list, alone); },
+       {"s:a", "s:x", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:z", "s:u", "s:K", "s:m", "s:k", "s:n", "s:n"}},
+      {"alone with the pass's work around each item",
+       [&](PassChain& c, Log& log) { c.add_item_filtered("ifs", true, AroundItems("s", &log), item_list, alone); },
+       {"s:(", "s:a", "s:x", "s:)", "s:(", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:)", "s:(", "s:z", "s:)",
+        "s:(", "s:u", "s:)", "s:(", "s:K", "s:m", "s:k", "s:)", "s:(", "s:n", "s:n", "s:)"}},
+      {"never alone with a walk of the items of its own",
+       [&](PassChain& c, Log& log) { c.add_item_filtered("ifs", true, OwnItems("s", &log), item_list, alone); },
+       {"s:item", "s:a", "s:x", "s:item", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:item", "s:c", "s:z",
+        "s:item", "s:d", "s:u", "s:item", "s:K", "s:m", "s:k", "s:item", "s:L", "s:n", "s:n"}},
       {"what a pass makes in the parts it walked alone is counted for them",
        [&](PassChain& c, Log& log) {
          PassReach r = alone;
          r.creates = census_of_names({"Number"});
          r.acts_on = census_of<IfStmt>();
          c.add("ifs", true, IfToCall{}, r)
+             .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}, ItemChanges::None, true});
+       },
+       {"n:a", "n:Number", "n:b", "n:p", "n:Number", "n:Number", "n:Number", "n:c", "n:Number", "n:d", "n:Number", "n:K",
+        "n:m", "n:Number", "n:L", "n:n", "n:Number"}},
+      {"what a pass makes in the parts it walked alone through the item list is counted for them",
+       [&](PassChain& c, Log& log) {
+         PassReach r = alone;
+         r.creates = census_of_names({"Number"});
+         r.acts_on = census_of<IfStmt>();
+         c.add_item_filtered("ifs", true, IfToCall{}, item_list, r)
              .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}, ItemChanges::None, true});
        },
        {"n:a", "n:Number", "n:b", "n:p", "n:Number", "n:Number", "n:Number", "n:c", "n:Number", "n:d", "n:Number", "n:K",
@@ -669,20 +716,25 @@ TEST(PassChain, ARowKeepingToItsPartsWalksThemAloneWhereWhatEnclosesThemHoldsNot
   pass_test::run_in_hygiene_scope([&] {
     const char* src = "function a() { if (x) { y; } } function c() { if (x) { y; } } "
                       "export class K { m() { if (x) { y; } } } export class L { m() { if (x) { y; } } }";
-    Log walked_alone, walked_down;
-    for (bool parts_alone : {true, false}) {
-      Module m = pass_test::parse_module(src);
-      PassReach r = alone;
-      r.parts_alone = parts_alone;
-      PassChain chain;
-      chain.add("depths", true, Depths(parts_alone ? &walked_alone : &walked_down), r);
-      ASSERT_TRUE(chain.run(m));
+    for (bool through_items : {false, true}) {
+      SCOPED_TRACE(through_items ? "through the item list" : "item by item");
+      Log walked_alone, walked_down;
+      for (bool parts_alone : {true, false}) {
+        Module m = pass_test::parse_module(src);
+        PassReach r = alone;
+        r.parts_alone = parts_alone;
+        PassChain chain;
+        Depths pass(parts_alone ? &walked_alone : &walked_down);
+        if (through_items) chain.add_item_filtered("depths", true, pass, item_list, r);
+        else chain.add("depths", true, pass, r);
+        ASSERT_TRUE(chain.run(m));
+      }
+      EXPECT_EQ(walked_alone, walked_down);
+      ASSERT_EQ(walked_alone.size(), 8u);
+      // Items of one shape meet their parts at one depth.
+      EXPECT_EQ(walked_alone[0], walked_alone[2]);
+      EXPECT_EQ(walked_alone[4], walked_alone[6]);
     }
-    EXPECT_EQ(walked_alone, walked_down);
-    ASSERT_EQ(walked_alone.size(), 8u);
-    // Items of one shape meet their parts at one depth.
-    EXPECT_EQ(walked_alone[0], walked_alone[2]);
-    EXPECT_EQ(walked_alone[4], walked_alone[6]);
   });
   run_census_cases(cases,
                    "function a() { if (x) {} } function b(p: Number) { if (y) {} Number; } "

@@ -179,11 +179,7 @@ void OperatorAssignRewriter::visit_mut_module_item(ModuleItem& item) {
     SkipTypes::visit_mut_module_item(item);
     return;
   }
-  item_ = &item;
-  left_ = false;
-  SkipTypes::visit_mut_module_item(item);
-  item_ = nullptr;
-  if (left_) second_walk_.push_back(&item);
+  around_item(item, [&] { SkipTypes::visit_mut_module_item(item); });
 }
 
 void OperatorAssignRewriter::visit_mut_module_items(List<ModuleItem>& items) {

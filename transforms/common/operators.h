@@ -29,6 +29,16 @@ class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
   // The walk of the module's items, and the second walk of those that need it.
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_module_item(ast::ModuleItem& item) override;
+  // What the pass does around the walk of a module item of its own list, `walk` standing for
+  // that walk (which a chain may make of only some parts of the item).
+  template <typename F>
+  void around_item(const ast::ModuleItem& item, F&& walk) {
+    item_ = &item;
+    left_ = false;
+    walk();
+    item_ = nullptr;
+    if (left_) second_walk_.push_back(&item);
+  }
 
  private:
   toolkit::FreshNames names_;
