@@ -4,11 +4,10 @@
 // (DceAnalyzer), discounts groups of declarations that only use each other, and then removes
 // what has no uses left; callers repeat { reset(); run_on_module() } while `changed` is set.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <absl/container/flat_hash_map.h>
 
 #include "ast/ident_key.h"
 #include "transforms/optimization/declared_names.h"
@@ -42,25 +41,22 @@ struct UseCounts {
 // number (its position in `node_keys`); counts, top-level marks and edges are kept by number.
 struct DceData {
   std::vector<ast::IdentKey> node_keys;
-  // Numbering: most hygiene contexts are one function's or block's own and hold a few
-  // names, which are found by walking a short chain of that context's nodes (by context id,
-  // then `next_in_ctxt`); a context that comes to hold more names moves them to `node_ids`.
-  static constexpr uint32_t kNoNode = UINT32_MAX;
-  static constexpr uint32_t kChainLimit = 16;
-  struct CtxtNodes {
-    uint32_t head = kNoNode;
-    // The names in the chain, or more than kChainLimit once they are in `node_ids`.
-    uint32_t size = 0;
-    // One bit (name_bit) for each name in the chain: a name whose bit is clear is not in it,
-    // which tells most names met first without a walk of the chain.
-    uint64_t names = 0;
+  // Numbering: one open-addressed table of node numbers, found by the hash of the atom's
+  // word and the context id and told apart by their keys in `node_keys` (no atom is copied
+  // to look a name up), kept at most half full. Most uses are of a name met before: one
+  // probe finds it. A slot holds its node + 1, and 0 when free, so that a fresh table is
+  // zeroed memory.
+  struct FreeSlots {
+    void operator()(uint32_t* p) const { std::free(p); }
   };
-  static uint64_t name_bit(const Atom& sym) {
-    return uint64_t{1} << ((sym.word() * 0x9E3779B97F4A7C15ull) >> 58);
+  std::unique_ptr<uint32_t[], FreeSlots> slots;
+  size_t slot_count = 0;
+  // 64 - log2(slot_count): the hash's top bits pick the first slot.
+  uint32_t slot_shift = 64;
+  [[gnu::always_inline]] size_t slot_of(uint64_t word, uint32_t ctxt) const {
+    return static_cast<size_t>(((word ^ (uint64_t{ctxt} * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >>
+                               slot_shift);
   }
-  std::vector<CtxtNodes> by_ctxt;
-  std::vector<uint32_t> next_in_ctxt;
-  absl::flat_hash_map<ast::IdentKey, uint32_t> node_ids;
   // All uses of each binding wherever they are; `has_counts` tells which bindings have an
   // entry at all (a declaration whose code uses something gets a number without one).
   std::vector<UseCounts> counts;
@@ -121,9 +117,29 @@ struct DceData {
   // list, an empty declaration, a called function expression that returns an object...
   std::vector<uint32_t> forced;
 
-  uint32_t node_of(const ast::IdentKey& k);
+  uint32_t node_of(const ast::IdentKey& k) {
+    return number(k.sym.word(), k.ctxt.id, [&] { return k; });
+  }
+  // The node of a name met by the analysis (numbered now if it is new); `key` makes its
+  // IdentKey, called only for a new name.
+  template <typename MakeKey>
+  [[gnu::always_inline]] uint32_t number(uint64_t word, uint32_t ctxt, MakeKey&& key) {
+    if (slot_count == 0) [[unlikely]]
+      size_slots(32);
+    const size_t mask = slot_count - 1;
+    for (size_t i = slot_of(word, ctxt);; i = (i + 1) & mask) {
+      const uint32_t s = slots[i];
+      if (s == 0) return add_node(i, key());
+      const ast::IdentKey& k = node_keys[s - 1];
+      if (k.sym.word() == word && k.ctxt.id == ctxt) return s - 1;
+    }
+  }
+  // Numbers a new name in its free slot.
+  uint32_t add_node(size_t slot, ast::IdentKey k);
+  // Makes the table hold at least `names` names at most half full (numbered names stay).
+  void size_slots(size_t names);
   // Between the analysis's start and its end the tables by node (counts, has_counts,
-  // top_level, next_in_ctxt) may be longer than node_keys; the end cuts them to it.
+  // top_level) may be longer than node_keys; the end cuts them to it.
   void grow_node_tables();
   void fit_node_tables();
   // Empties every table, keeping what they allocated where the tables allow it.

@@ -2,6 +2,10 @@
 // and attributes each use to the declarations whose code contains it (or to top-level code),
 // then discounts groups of declarations that only use each other.
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "transforms/optimization/dce.h"
 
@@ -9,43 +13,36 @@ namespace zek::opt {
 
 using namespace zek::ast;
 
-uint32_t DceData::node_of(const IdentKey& k) {
-  const uint32_t c = k.ctxt.id;
-  if (c >= by_ctxt.size()) by_ctxt.resize(std::max<size_t>(c + 1, by_ctxt.size() * 2));
-  CtxtNodes& slot = by_ctxt[c];
-  const uint32_t fresh = static_cast<uint32_t>(node_keys.size());
-  uint32_t next = kNoNode;
-  if (slot.size <= kChainLimit) {
-    const uint64_t bit = name_bit(k.sym);
-    if (slot.names & bit)
-      for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n])
-        if (node_keys[n].sym == k.sym) return n;
-    if (slot.size < kChainLimit) {
-      next = slot.head;
-      slot.head = fresh;
-      slot.names |= bit;
-      ++slot.size;
-    } else {
-      // The context is crowded: its names go to the map from now on.
-      for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n]) node_ids.emplace(node_keys[n], n);
-      slot.size = kChainLimit + 1;
-      node_ids.emplace(k, fresh);
-    }
-  } else {
-    auto [it, inserted] = node_ids.try_emplace(k, fresh);
-    if (!inserted) return it->second;
-  }
-  node_keys.push_back(k);
+uint32_t DceData::add_node(size_t slot, IdentKey k) {
+  const auto fresh = static_cast<uint32_t>(node_keys.size());
+  slots[slot] = fresh + 1;
+  node_keys.push_back(std::move(k));
   // The tables by node grow in steps ahead of the names (zeroed: no counts, not top-level)
   // and are cut to the names met when the analysis ends.
   if (fresh >= counts.size()) grow_node_tables();
-  next_in_ctxt[fresh] = next;
+  if (node_keys.size() * 2 > slot_count) size_slots(node_keys.size() * 2);
   return fresh;
+}
+
+void DceData::size_slots(size_t names) {
+  size_t size = 64;
+  while (size < names * 2) size *= 2;
+  if (size <= slot_count) return;
+  auto* fresh = static_cast<uint32_t*>(std::calloc(size, sizeof(uint32_t)));
+  if (!fresh) throw std::bad_alloc();
+  slots.reset(fresh);
+  slot_count = size;
+  slot_shift = static_cast<uint32_t>(64 - std::countr_zero(size));
+  const size_t mask = size - 1;
+  for (uint32_t n = 0; n < node_keys.size(); ++n) {
+    size_t i = slot_of(node_keys[n].sym.word(), node_keys[n].ctxt.id);
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = n + 1;
+  }
 }
 
 void DceData::grow_node_tables() {
   const size_t n = std::max<size_t>({counts.capacity(), counts.size() * 2, 64});
-  next_in_ctxt.resize(n);
   counts.resize(n);
   has_counts.resize(n);
   top_level.resize(n);
@@ -53,17 +50,14 @@ void DceData::grow_node_tables() {
 
 void DceData::fit_node_tables() {
   const size_t n = node_keys.size();
-  next_in_ctxt.resize(n);
   counts.resize(n);
   has_counts.resize(n);
   top_level.resize(n);
 }
 
 void DceData::clear() {
-  for (const IdentKey& k : node_keys) by_ctxt[k.ctxt.id] = CtxtNodes{};
+  if (slot_count != 0) std::memset(slots.get(), 0, slot_count * sizeof(uint32_t));  // zeroed: free
   node_keys.clear();
-  next_in_ctxt.clear();
-  node_ids.clear();
   use_log.clear();
   pieces.clear();
   counts.clear();
@@ -81,8 +75,7 @@ void DceData::clear() {
 void DceData::reserve_like(const DceData& other) {
   const size_t n = other.node_keys.size();
   node_keys.reserve(n);
-  next_in_ctxt.reserve(n);
-  by_ctxt.reserve(other.by_ctxt.size());
+  size_slots(n);
   counts.reserve(n);
   has_counts.reserve(n);
   top_level.reserve(n);
@@ -95,9 +88,8 @@ void DceData::reserve_like(const DceData& other) {
 
 void DceData::reserve_for_source(size_t bytes) {
   const size_t names = bytes / kBytesPerName;
-  by_ctxt.reserve(names);
+  size_slots(names);
   node_keys.reserve(names);
-  next_in_ctxt.reserve(names);
   counts.reserve(names);
   has_counts.reserve(names);
   top_level.reserve(names);
@@ -109,18 +101,15 @@ void DceData::reserve_for_source(size_t bytes) {
 }
 
 std::optional<uint32_t> DceData::find_node(const IdentKey& k) const {
-  const uint32_t c = k.ctxt.id;
-  if (c >= by_ctxt.size()) return std::nullopt;
-  const CtxtNodes& slot = by_ctxt[c];
-  if (slot.size <= kChainLimit) {
-    if (!(slot.names & name_bit(k.sym))) return std::nullopt;
-    for (uint32_t n = slot.head; n != kNoNode; n = next_in_ctxt[n])
-      if (node_keys[n].sym == k.sym) return n;
-    return std::nullopt;
+  if (slot_count == 0) return std::nullopt;
+  const uint64_t word = k.sym.word();
+  const uint32_t ctxt = k.ctxt.id;
+  const size_t mask = slot_count - 1;
+  for (size_t i = slot_of(word, ctxt);; i = (i + 1) & mask) {
+    const uint32_t s = slots[i];
+    if (s == 0) return std::nullopt;
+    if (node_keys[s - 1].sym.word() == word && node_keys[s - 1].ctxt.id == ctxt) return s - 1;
   }
-  auto it = node_ids.find(k);
-  if (it == node_ids.end()) return std::nullopt;
-  return it->second;
 }
 
 const UseCounts* DceData::use_counts_of(const IdentKey& k) const {
@@ -261,7 +250,6 @@ class DceAnalyzer : public visit::Visit {
  public:
   DceAnalyzer(DceData& data, bool whole_module) : data_(data), log_pieces_(whole_module) {
     scopes_.emplace_back();
-    if (whole_module) node_cache_.resize(size_t{1} << kNodeCacheBits);
   }
 
   void visit_module_items(const List<ModuleItem>& items) override;
@@ -404,22 +392,9 @@ class DceAnalyzer : public visit::Visit {
     auto same = [&](const OwnName& k) { return k.word == word && k.ctxt == tagged; };
     return same(current_fn_) || same(current_class_) || same(current_interface_);
   }
-  // The node of a binding, through a small table of recently met names (most uses are of a
-  // name met shortly before) in front of the analysis's map.
+  // The node of a binding: one probe of the numbering table for a name met before.
   [[gnu::always_inline]] uint32_t node_of(const Ident& id) {
-    if (node_cache_.empty()) return data_.node_of(to_key(id));
-    const uint64_t word = id.sym.word();
-    const uint32_t ctxt = id.span.ctxt.id;
-    NodeSlot& slot = node_cache_[((word ^ (uint64_t{ctxt} << 40)) * 0x9E3779B97F4A7C15ull) >> (64 - kNodeCacheBits)];
-    if (slot.node != kNoNode && slot.word == word && slot.ctxt == ctxt) [[likely]]
-      return slot.node;
-    return cache_miss(slot, id);
-  }
-  struct NodeSlot;
-  [[gnu::noinline]] uint32_t cache_miss(NodeSlot& slot, const Ident& id) {
-    const uint32_t node = data_.node_of(to_key(id));
-    slot = {id.sym.word(), id.span.ctxt.id, node};
-    return node;
+    return data_.number(id.sym.word(), id.span.ctxt.id, [&] { return to_key(id); });
   }
   template <typename F>
   void with_path(const IdentKey& id, F&& body) {
@@ -479,15 +454,6 @@ class DceAnalyzer : public visit::Visit {
   // Pieces being analysed: their uses go to the log.
   uint32_t open_pieces_ = 0;
   uint32_t region_ = DceData::kNoRegion;
-  static constexpr int kNodeCacheBits = 10;
-  static constexpr uint32_t kNoNode = UINT32_MAX;
-  struct NodeSlot {
-    uint64_t word = 0;
-    uint32_t ctxt = 0;
-    uint32_t node = kNoNode;
-  };
-  // Empty (no table) for the analyses of small removed pieces.
-  std::vector<NodeSlot> node_cache_;
   std::vector<AnalyzerScope> scopes_;
   // The innermost scope whose declaration path is not empty (kNoScope when none is): the
   // declarations a use met now is attributed to.

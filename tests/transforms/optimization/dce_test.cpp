@@ -304,20 +304,19 @@ struct NumberingStep {
 
 }  // namespace
 
-// Bindings are numbered in the order they are met, one number per name and context, whether
-// their context holds a few names or so many that they move to the map; a lookup never
-// numbers, and a cleared table starts again from 0.
+// Bindings are numbered in the order they are met, one number per name and context, however
+// many names the table holds; a lookup never numbers, and a cleared table starts again from 0.
 TEST(DeadCodeElimination, Numbering) {
   std::vector<std::vector<NumberingStep>> cases = {
       {{"a", 1, true}, {"a", 1, true}, {"a", 2, true}, {"b", 1, true}, {"a", 2, false}, {"c", 1, false}},
       {{"x", 0, true}, {"x", 900000, false}, {"y", 900000, true}, {"y", 900000, false}, {"x", 900000, false}},
   };
-  // One context crowded past any chain, with lookups of its first names after the move, and
-  // a small context beside it.
+  // One context holding names enough to make the table grow several times, with lookups of
+  // its first names after each growth, and a small context beside it.
   std::vector<NumberingStep> crowded;
   std::vector<std::string> crowd_names;
-  for (int i = 0; i < 40; ++i) crowd_names.push_back("n" + std::to_string(i));
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 300; ++i) crowd_names.push_back("n" + std::to_string(i));
+  for (int i = 0; i < 300; ++i) {
     crowded.push_back({crowd_names[i].c_str(), 7, true});
     crowded.push_back({crowd_names[i / 2].c_str(), 7, i % 3 == 0});
     crowded.push_back({crowd_names[i % 5].c_str(), 8, i % 2 == 0});
