@@ -190,7 +190,7 @@ void ExprSimplifier::visit_mut_stmts(List<Stmt>& stmts) {
   for (Stmt& s : stmts) {
     unsettled_ = false;
     visit_mut_stmt(s);
-    if (!unsettled_ && !walk_state.too_deep && settled_out->settled_shape(s)) settled_out->note(s);
+    if (!unsettled_ && !walk_state.too_deep) settled_out->note_if_settled(s);
   }
   // A statement holding a list is never settled: the branch simplifier folds every list.
   unsettled_ = true;
@@ -747,8 +747,10 @@ void ExprSimplifier::fold_member(Expr& e) {
       if (a->elems[k] && utils::may_have_side_effects(*a->elems[k]->expr, expr_ctx)) return;
     Box<Expr> value = a->elems[i] ? std::move(a->elems[i]->expr) : void_zero(aspan);
     List<Box<Expr>> effects;
+    // A literal before the index leaves nothing to keep: it is not searched.
     for (size_t k = 0; k < i; ++k)
-      if (a->elems[k]) utils::extract_side_effects_to(expr_ctx, effects, std::move(a->elems[k]->expr));
+      if (a->elems[k] && !a->elems[k]->expr->is<Lit>())
+        utils::extract_side_effects_to(expr_ctx, effects, std::move(a->elems[k]->expr));
     if (effects.empty()) {
       const SourceSpan vspan = span_of(*value);
       List<Box<Expr>> xs;
@@ -789,12 +791,10 @@ void ExprSimplifier::fold_member(Expr& e) {
     for (size_t k = o->props.size(); k-- > 0;) {
       KeyValueProp& kv = o->props[k].as<Box<Prop>>()->as<KeyValueProp>();
       if (!prop_name_eq(kv.key, name)) continue;
+      // Every property is a literal value under a literal key (tested above): building the
+      // object has no effect to keep, and the value takes the read's place.
       Box<Expr> value = std::move(kv.value);
-      o->props.erase(o->props.begin() + static_cast<std::ptrdiff_t>(k));
-      const SourceSpan ospan = o->span;
-      List<Box<Expr>> sources;
-      sources.push_back(take_box(m.obj));
-      replace_with(e, preserve_effects(ospan, std::move(value), std::move(sources), expr_ctx));
+      replace_with(e, value);
       return;
     }
   }

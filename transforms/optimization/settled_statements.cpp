@@ -75,6 +75,33 @@ void SettledStatements::note(const Stmt& s) {
   notes_.push_back(Note{&s, span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())});
 }
 
+void SettledStatements::note_if_settled(const Stmt& s) {
+  // The kind is looked at once, and the span read from the statement itself (as note_span
+  // reads it).
+  SourceSpan span;
+  switch (s.kind()) {
+    case Stmt::Kind::Expr: {
+      const ExprStmt& es = s.as<ExprStmt>();
+      if (!result_kept(*es.expr, ctx_)) return;
+      span = es.span;
+      break;
+    }
+    case Stmt::Kind::Decl: {
+      const Box<VarDecl>* v = s.as<Decl>().get_if<Box<VarDecl>>();
+      if (!v || (*v)->decls.empty()) return;
+      for (const VarDeclarator& d : (*v)->decls)
+        if (empty_pattern(d.name)) return;
+      span = (*v)->span;
+      break;
+    }
+    case Stmt::Kind::Return: span = s.as<ReturnStmt>().span; break;
+    case Stmt::Kind::Throw: span = s.as<ThrowStmt>().span; break;
+    default: return;
+  }
+  if (is_generated_span(span)) return;
+  notes_.push_back(Note{&s, span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())});
+}
+
 bool SettledStatements::take_slow(const Stmt& s) {
   const uint32_t lo = note_span(s).lo.value;
   if (next_ > 0 && lo <= notes_[next_ - 1].lo) {

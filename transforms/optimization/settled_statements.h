@@ -35,6 +35,8 @@ class SettledStatements {
   // nothing to do.
   bool settled_shape(const ast::Stmt& s) const;
   void note(const ast::Stmt& s);
+  // settled_shape and note in one step: notes `s` when its own shape is settled.
+  void note_if_settled(const ast::Stmt& s);
   // Makes room for the notes of `bytes` of source (typical code holds one in every few dozen
   // bytes), so that they are not moved as they grow.
   void reserve_for_source(size_t bytes) { notes_.reserve(bytes / kBytesPerNote); }

@@ -145,6 +145,10 @@ TEST(ExprSimplifier, MemberFolds) {
       {"console.log('abc'[1], 'abc'[3], '\\u00e9'[0], '\\u00e9x'[1]);", "console.log('b', 'abc'[3], '\\u00e9', 'x');", true},
       {"console.log('\\ud83d\\ude00'[0] === '\\ud83d');", "console.log('\\ud83d\\ude00'[0] === '\\ud83d');", true},
       {"console.log(({a: 1, b: 2}).a, ({a: 1, a: 2}).a);", "console.log(1, 2);", true},
+      // The other values of a literal object (templates, nested arrays and objects) and the
+      // literals before an index leave nothing behind; a call before an index stays.
+      {"function f() { console.log('f'); } console.log(({a: `x`, b: [1, {c: 2}], 'd': 'y'}).b, [1, 'x', 3][2], [1, f(), 'z', 4][3]);",
+       "function f() { console.log('f'); } console.log([1, {c: 2}], (0, 3), (f(), 4));", true},
       {"x = ({a: 1}).b; y = ({a: f()}).a; z = ({yield: 1}).yield;", "x = ({a: 1}).b; y = ({a: f()}).a; z = ({yield: 1}).yield;"},
       {"console.log(({__proto__: 1}).__proto__ === Object.prototype);", "console.log(({__proto__: 1}).__proto__ === Object.prototype);", true},
       {"x = 'abc'.length;", "x = 3;"},
