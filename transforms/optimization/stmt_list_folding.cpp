@@ -61,32 +61,60 @@ bool module_decl_runs_code(const ModuleDecl& d) {
   }
 }
 
-// The folded list, built only from the first element that changes: most lists keep every
-// element as it stands, and are then left in place without a new buffer.
+// The folded list, built in place: the elements before the first that changes stay where
+// they are, and what follows is moved down over the elements that went. What a change puts in
+// the place of element i is written in place while there is room below i (an element taken
+// apart is only read until its replacement is made; `slot_free` says element i itself may be
+// written over, its parts having been taken out); when there is none, the list so far moves to
+// a new buffer, which takes the rest. Most lists keep every element, and the few that change
+// mostly lose one (an emptied statement) or trade one for one (an inlined block).
 template <typename Elem>
 class ListRebuild {
  public:
   explicit ListRebuild(List<Elem>& list) : list_(list) {}
   // Element i stays, after what came before it.
   void keep(size_t i) {
-    if (started_) out_.push_back(std::move(list_[i]));
+    if (mode_ == Mode::InPlace) {
+      if (written_ != i) list_[written_] = std::move(list_[i]);
+      ++written_;
+    } else if (mode_ == Mode::Spilled) {
+      out_.push_back(std::move(list_[i]));
+    }
   }
   // Element i goes or is replaced (by what push adds next): the elements before it stay.
   void change(size_t i) {
-    if (started_) return;
-    started_ = true;
-    out_.reserve(list_.size());
-    for (size_t k = 0; k < i; ++k) out_.push_back(std::move(list_[k]));
+    if (mode_ != Mode::Untouched) return;
+    mode_ = Mode::InPlace;
+    written_ = i;
   }
-  void push(Elem e) { out_.push_back(std::move(e)); }
+  // Adds `e` in the place of element i, after what came before.
+  void push(size_t i, Elem e, bool slot_free = false) {
+    if (mode_ == Mode::InPlace) {
+      if (written_ < i || (slot_free && written_ == i)) {
+        list_[written_++] = std::move(e);
+        return;
+      }
+      spill();
+    }
+    out_.push_back(std::move(e));
+  }
   void finish() {
-    if (started_) list_ = std::move(out_);
+    if (mode_ == Mode::InPlace) list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(written_), list_.end());
+    else if (mode_ == Mode::Spilled) list_ = std::move(out_);
   }
 
  private:
+  enum class Mode { Untouched, InPlace, Spilled };
+  void spill() {
+    mode_ = Mode::Spilled;
+    out_.reserve(list_.size() + 2);
+    for (size_t k = 0; k < written_; ++k) out_.push_back(std::move(list_[k]));
+  }
   List<Elem>& list_;
   List<Elem> out_;
-  bool started_ = false;
+  Mode mode_ = Mode::Untouched;
+  // In place: the elements before it are the folded list so far.
+  size_t written_ = 0;
 };
 
 }  // namespace
@@ -160,7 +188,7 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
         for (size_t k = i + 1; k < list.size(); ++k) {
           Stmt* t = as_stmt(list[k]);
           if (!t) {
-            out.push(std::move(list[k]));
+            out.push(i, std::move(list[k]));
             continue;
           }
           if (const Decl* d = t->get_if<Decl>(); d && d->is<FnDecl>()) {
@@ -170,9 +198,9 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
           std::vector<Ident> more = collect_var_ids(*t, settled);
           ids.insert(ids.end(), more.begin(), more.end());
         }
-        if (!ids.empty()) out.push(from_stmt<Elem>(var_decl_stmt(var_decl_of(ids))));
-        out.push(std::move(el));
-        for (Elem& f : fns) out.push(std::move(f));
+        if (!ids.empty()) out.push(i, from_stmt<Elem>(var_decl_stmt(var_decl_of(ids))));
+        out.push(i, std::move(el));
+        for (Elem& f : fns) out.push(i, std::move(f));
         out.finish();
         return;
       }
@@ -184,8 +212,10 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
         }
         if (can_inline_block(inner)) {
           out.change(i);
-          for (Stmt& x : inner)
-            if (!x.is<EmptyStmt>()) out.push(from_stmt<Elem>(std::move(x)));
+          // Taken out of the block first, so that its first statement may take its place.
+          List<Stmt> taken = std::move(inner);
+          for (Stmt& x : taken)
+            if (!x.is<EmptyStmt>()) out.push(i, from_stmt<Elem>(std::move(x)), true);
           continue;
         }
         visit_mut_stmts(inner);
@@ -202,18 +232,18 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
         out.change(i);
         if (t.purity != Purity::Pure) {
           if (std::optional<Box<Expr>> r = discard_result(take_box(f.test), true, expr_ctx))
-            out.push(from_stmt<Elem>(Stmt(ExprStmt{SourceSpan(), std::move(*r)})));
+            out.push(i, from_stmt<Elem>(Stmt(ExprStmt{SourceSpan(), std::move(*r)})));
         }
         if (*t.value) {
           if (f.alt) {
             if (std::optional<VarDecl> v = hoist_var_ids(**f.alt, settled))
-              out.push(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
+              out.push(i, from_stmt<Elem>(var_decl_stmt(std::move(*v))));
           }
-          out.push(from_stmt<Elem>(std::move(*f.cons)));
+          out.push(i, from_stmt<Elem>(std::move(*f.cons)));
         } else {
           if (std::optional<VarDecl> v = hoist_var_ids(*f.cons, settled))
-            out.push(from_stmt<Elem>(var_decl_stmt(std::move(*v))));
-          if (f.alt) out.push(from_stmt<Elem>(std::move(**f.alt)));
+            out.push(i, from_stmt<Elem>(var_decl_stmt(std::move(*v))));
+          if (f.alt) out.push(i, from_stmt<Elem>(std::move(**f.alt)));
         }
         continue;
       }

@@ -97,6 +97,12 @@ TEST(BranchSimplifier, StatementLists) {
       {"function f() { { var a; return; } }", "function f() { var a; return; }"},
       {"{ var a; { let b; } }", "var a; { let b; }"},
       {"function f() { { var a; return; } g(); }", "function f() { var a; return; g(); }"},
+      // Several changes in one list: elements dropped, blocks of one and of several statements
+      // inlined, a jump that moves what follows it, and the kept elements between them.
+      {"function f() { a(); ; { b(); } c(); {} { d(); e(); } g(); }", "function f() { a(); b(); c(); d(); e(); g(); }"},
+      {"function f() { ; ; { a(); b(); c(); } d(); }", "function f() { a(); b(); c(); d(); }"},
+      {"function f() { a(); if (true) if (b) x(); else y(); c(); }", "function f() { a(); { if (b) x(); else y(); } c(); }"},
+      {"function f() { ; a(); { b(); } return; function g() {} var v; h(); }", "function f() { a(); b(); var v; return; function g() {} }"},
       {"10n;", "10n;"},
       {"function f() { 10n; }", "function f() {}"},
       {"if (true) if (b) x(); else y();", "{ if (b) x(); else y(); }"},
