@@ -358,7 +358,7 @@ class MeetsTest {
 std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   const PassReach& r = *row.reach;
   const size_t n = m.body.size();
-  part_walks_.clear();
+  recycle_part_walks();
   // The items whose census meets what the pass acts on, in order; none when no item holds it
   // (a pass over the item list still runs).
   met_.clear();
@@ -409,7 +409,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
         const census_detail::PartList now = usable_parts(i, m.body[i]);
         if (!now.list) continue;
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
-        ItemPartWalk w{&m.body[i], i, parts_[i].list, std::vector<char>(parts_[i].count)};
+        ItemPartWalk w{&m.body[i], i, parts_[i].list, spare_walk(parts_[i].count)};
         for (size_t j = 0; j < parts_[i].count; ++j) w.walk[j] = meets(parts[j]);
         w.shape = now.shape;
         // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to
@@ -451,7 +451,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     update_shell(w.index, 2, r, *made);
     update_parts(w.index, m.body[w.index], *made, r.touches_all_parts ? nullptr : &w.walk);
   }
-  part_walks_.clear();
+  recycle_part_walks();
   if (made) {
     const bool gains = *made != NodeCensus{};
     for (const std::uint32_t i : met_) {
@@ -476,6 +476,21 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     union_ |= census_[i];
   }
   return now() - start;
+}
+
+std::vector<char> PassChain::spare_walk(size_t n) {
+  std::vector<char> walk;
+  if (!spare_walks_.empty()) {
+    walk = std::move(spare_walks_.back());
+    spare_walks_.pop_back();
+  }
+  walk.assign(n, 0);
+  return walk;
+}
+
+void PassChain::recycle_part_walks() {
+  for (ItemPartWalk& w : part_walks_) spare_walks_.push_back(std::move(w.walk));
+  part_walks_.clear();
 }
 
 void PassChain::update_shell(size_t i, int how, const PassReach& r, const NodeCensus& made) {

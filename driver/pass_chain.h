@@ -963,6 +963,11 @@ class PassChain {
   std::vector<char> walked_;
   std::vector<char> part_walk_;
   std::vector<ItemPartWalk> part_walks_;
+  // The marks of part walks no longer used, kept for the next rows' (one allocation per item
+  // and row otherwise).
+  std::vector<std::vector<char>> spare_walks_;
+  std::vector<char> spare_walk(size_t n);
+  void recycle_part_walks();
   bool counted_ = false;
   std::chrono::nanoseconds census_time_{};
 };
