@@ -18,6 +18,16 @@ using namespace zek::ast;
 
 namespace {
 
+// The annotation's name, interned once per process.
+const Atom& jvm_field() {
+  static const Atom name("JvmField");
+  return name;
+}
+
+}  // namespace
+
+namespace {
+
 // One declaration that produces an accessor key: a property (name, item index, type) or a
 // top-level function named like the accessor. The type is the declaration's own annotation
 // (read while the entries live, before anything is changed) or a shared keyword type.
@@ -262,7 +272,7 @@ void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
   for (size_t i = 0; i < items.size(); ++i) {
     if (at[i]) {
       List<Decorator> decorators;
-      decorators.push_back(Decorator{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("JvmField"), false}))});
+      decorators.push_back(Decorator{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), jvm_field(), false}))});
       out.push_back(ModuleItem(Stmt(DecoratorStmt{SourceSpan(), std::move(decorators)})));
     }
     out.push_back(std::move(items[i]));
@@ -307,7 +317,7 @@ void KotlinAccessorAnnotator::annotate_class_members(List<ClassMember>& members)
     } else if (p->setter) {
       p->setter->function->decorators.push_back(jvm_name("JvmName", "set" + cap));
     } else if (p->is_static) {
-      p->decorators.push_back(Decorator{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("JvmField"), false}))});
+      p->decorators.push_back(Decorator{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), jvm_field(), false}))});
     } else {
       p->decorators.push_back(jvm_name("get:JvmName", "get" + cap));
       if (!p->readonly) p->decorators.push_back(jvm_name("set:JvmName", "set" + cap));

@@ -1,6 +1,5 @@
 #include "transforms/kotlin/catch_params.h"
 
-#include "transforms/toolkit/syntax_builders.h"
 
 namespace zek::kotlin {
 
@@ -15,7 +14,12 @@ void ThrowableCatchParam::visit_mut_try_stmt(TryStmt& n) {
         const auto* kw = (*id->type_ann)->type_ann->get_if<TsKeywordType>();
         any = kw && kw->kind == TsKeywordKind::TsAnyKeyword;
       }
-      if (untyped || any) id->type_ann = Box<TsTypeAnn>(toolkit::make_ts_type_ann_ref("Throwable", SourceSpan()));
+      if (untyped || any) {
+        // Interned once per process.
+        static const Atom throwable("Throwable");
+        TsType type(TsTypeRef{SourceSpan(), TsEntityName(Ident{SourceSpan(), throwable, false}), std::nullopt});
+        id->type_ann = Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(type))});
+      }
     }
   }
   visit::visit_mut_children_with(n, *this);
