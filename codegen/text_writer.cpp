@@ -219,6 +219,15 @@ void BasicTextWriter::set_waiting_point(uint32_t pos) {
   push_point(pos, pos_);
 }
 
+void BasicTextWriter::line_start_point(uint32_t pos, size_t at) {
+  if (waiting_at_ == at) {
+    entries_->back().pos = pos;
+    return;
+  }
+  waiting_at_ = at;
+  push_point(pos, at);
+}
+
 // Nothing is recorded at or after the waiting point's place but the point itself, so no point
 // is found there again.
 void BasicTextWriter::drop_waiting_point() {

@@ -395,13 +395,20 @@ class BasicTextWriter final : public TextWriter {
   }
   [[gnu::noinline]] void run_word_slow(uint64_t bytes, size_t n);
   // The same with a point at the text's start, recorded last (so that its rare out-of-line
-  // step ends the caller); false, having done nothing, at a line start or where the room ends.
+  // step ends the caller); false, having done nothing, where the room ends. At a line start
+  // the point is the line's waiting position, as add_point would make it.
   [[gnu::always_inline]] bool run_word_at(SourcePos lo, uint64_t bytes, size_t n) {
     const size_t at = pos_;
-    if (at + 8 > room_ || at == text_at_) [[unlikely]] return false;
+    if (at + 8 > room_) [[unlikely]] return false;
     std::memcpy(base_ + at, &bytes, 8);
     pos_ = at + n;
-    if (entries_ && lo.value != 0) push_point(lo.value, at);
+    if (entries_ && lo.value != 0) {
+      if (at == text_at_) [[unlikely]] {
+        line_start_point(lo.value, at);
+      } else {
+        push_point(lo.value, at);
+      }
+    }
     return true;
   }
   // A mark of one byte and a text of at most 7 bytes held in a word, in one 8-byte store, with
@@ -419,12 +426,21 @@ class BasicTextWriter final : public TextWriter {
   [[gnu::always_inline]] bool run_text_at(SourcePos lo, std::string_view text) {
     const size_t at = pos_;
     const size_t n = text.size();
-    if (n > kShortCopy || at + n > room_ || at == text_at_) [[unlikely]] return false;
+    if (n > kShortCopy || at + n > room_) [[unlikely]] return false;
     copy_short(base_ + at, text.data(), n);
     pos_ = at + n;
-    if (entries_ && lo.value != 0) push_point(lo.value, at);
+    if (entries_ && lo.value != 0) {
+      if (at == text_at_) [[unlikely]] {
+        line_start_point(lo.value, at);
+      } else {
+        push_point(lo.value, at);
+      }
+    }
     return true;
   }
+  // The point of a text written at `at`, a line start, as the line's waiting position: it
+  // replaces the one recorded there (an empty text leaves it waiting).
+  [[gnu::noinline]] void line_start_point(uint32_t pos, size_t at);
   // A line end, and the next line's indentation: shallow indentation is one fixed-width store
   // of spaces (which may reach past the text's place: that is room again).
   [[gnu::always_inline]] void run_line() {
@@ -558,8 +574,7 @@ class RunWriter {
     w_.run_word(bytes, n);
     return {};
   }
-  // write_word after add_point(lo), within a line only: false, having done nothing, at a line
-  // start or where the room ends.
+  // add_point(lo), then write_word: false, having done nothing, where the room ends.
   [[gnu::always_inline]] bool write_word_at(SourcePos lo, uint64_t bytes, size_t n) {
     return w_.run_word_at(lo, bytes, n);
   }
@@ -568,8 +583,8 @@ class RunWriter {
   [[gnu::always_inline]] bool write_marked_word_at(char mark, SourcePos lo, uint64_t bytes, size_t n) {
     return w_.run_marked_word_at(mark, lo, bytes, n);
   }
-  // write_text after add_point(lo), for a text of at most 32 bytes within a line: false, having
-  // done nothing, otherwise.
+  // add_point(lo), then write_text, for a text of at most 32 bytes: false, having done nothing,
+  // for a longer one or where the room ends.
   [[gnu::always_inline]] bool write_text_at(SourcePos lo, std::string_view text) { return w_.run_text_at(lo, text); }
   bool has_source_map() const { return w_.has_source_map(); }
   EmitResult add_source_pos(SourcePos pos) {

@@ -71,9 +71,9 @@ bool at_least_1e16(const BigIntValue& v) {
 
 }  // namespace
 
-// Most names need no change of form and are printed within a line without comments: a short
-// one (held in the atom's word) is one store and a point, another a short copy and a point,
-// each in a step without a frame.
+// Most names need no change of form and are printed without comments: a short one (held in
+// the atom's word) is one store and a point, another a short copy and a point, each in a step
+// without a frame.
 EmitResult JsEmitter::emit_ident(const Ident& id) {
   const Atom& sym = id.sym;
   if (!comments_ && !id.optional && plain_names_) [[likely]] {

@@ -254,14 +254,19 @@ TEST(BasicTextWriter, RunsOpenAndCloseAtALineStart) {
 }
 
 // A short text held in a word (a short name's atom holds its text so) is written as the same
-// text would be; with a point at its start it is written only within a line.
+// text would be; with a point at its start, as that point and then the text, also at a line
+// start (where the point replaces the line's waiting position).
 TEST(BasicTextWriter, WordsInARun) {
   for (const size_t room : {size_t(0), size_t(4096)}) {
     const auto [out, entries] = print_in_run(room, [&](RunWriter& r) {
       (void)r.increase_indent();
       (void)r.add_source_pos(SourcePos(2));
-      EXPECT_FALSE(r.write_word_at(SourcePos(3), word("no"), 2)) << room;  // at a line start
-      (void)r.write_word(word("abc"), 3);
+      if (!r.write_word_at(SourcePos(3), word("ab"), 2)) {  // at a line start
+        EXPECT_EQ(room, 0u);
+        (void)r.add_point(SourcePos(3));
+        (void)r.write_word(word("ab"), 2);
+      }
+      (void)r.write_word(word("c"), 1);
       EXPECT_TRUE(r.write_word_at(SourcePos(5), word("defgh"), 5)) << room;
       (void)r.write_line();
       for (int i = 0; i < 300; ++i) {
@@ -275,14 +280,14 @@ TEST(BasicTextWriter, WordsInARun) {
     std::string want = "    abcdefgh\n";
     for (int i = 0; i < 300; ++i) want += i == 0 ? "    1234567" : "1234567";
     EXPECT_EQ(out, want) << room;
-    std::vector<SourceMapEntry> points = {{2, 4}, {5, 7}};
+    std::vector<SourceMapEntry> points = {{3, 4}, {5, 7}};
     for (uint32_t i = 0; i < 300; ++i) points.push_back({7, 17 + 7 * i});
     EXPECT_EQ(entries, points) << room;
   }
 }
 
-// A short text with a point at its start is written within a line only, and only up to 32
-// bytes; where it is not written, the caller writes it the general way, with the same result.
+// A short text with a point at its start is written up to 32 bytes, also at a line start;
+// where it is not written, the caller writes it the general way, with the same result.
 TEST(BasicTextWriter, ShortTextsWithAPointInARun) {
   const std::string long_name(33, 'n');
   for (const size_t room : {size_t(0), size_t(4096)}) {
@@ -295,7 +300,7 @@ TEST(BasicTextWriter, ShortTextsWithAPointInARun) {
       };
       (void)r.increase_indent();
       (void)r.add_source_pos(SourcePos(2));
-      EXPECT_FALSE(text_at(3, "first")) << room;  // at a line start: replaces the waiting position
+      EXPECT_TRUE(text_at(3, "first")) << room;  // at a line start: replaces the waiting position
       EXPECT_FALSE(text_at(4, long_name)) << room;
       // Within a line with room (from no room the text may have to grow).
       const bool second = text_at(5, "second");
@@ -307,6 +312,102 @@ TEST(BasicTextWriter, ShortTextsWithAPointInARun) {
     });
     EXPECT_EQ(out, "    first" + long_name + "second" + std::string(32, 's')) << room;
     EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{3, 4}, {4, 9}, {5, 42}, {6, 80}})) << room;
+  }
+}
+
+// A word or a short text with a point at its start gives what the point and then the text give,
+// wherever it lands: at a line start with or without a waiting position, after a change of
+// level there, with position 0, empty (the line start and its waiting position stay), after a
+// line end that dropped a position, and within a line.
+TEST(BasicTextWriter, TextsWithAPointAtLineStartsAsThePointAndTheText) {
+  using Seq = std::function<void(RunWriter&, const std::function<void(RunWriter&, uint32_t, std::string_view)>&)>;
+  const std::vector<std::pair<const char*, Seq>> cases = {
+      {"fresh line, nothing waiting",
+       [](RunWriter& r, auto put) {
+         (void)r.increase_indent();
+         put(r, 3, "ab");
+         (void)r.write_punct(";");
+       }},
+      {"replaces the waiting position",
+       [](RunWriter& r, auto put) {
+         (void)r.write_punct("x");
+         (void)r.write_line();
+         r.add_point(SourcePos(7));
+         put(r, 8, "name");
+       }},
+      {"position 0 leaves the waiting one",
+       [](RunWriter& r, auto put) {
+         r.add_point(SourcePos(7));
+         put(r, 0, "name");
+         r.add_point(SourcePos(9));
+       }},
+      {"empty: the position waits on",
+       [](RunWriter& r, auto put) {
+         (void)r.increase_indent();
+         put(r, 4, "");
+         (void)r.increase_indent();
+         (void)r.write_punct("y");
+         (void)r.write_line();
+         put(r, 5, "");
+         (void)r.write_line();
+         put(r, 6, "z");
+       }},
+      {"after a change of level at the line start",
+       [](RunWriter& r, auto put) {
+         (void)r.write_punct("{");
+         (void)r.write_line();
+         r.add_point(SourcePos(2));
+         (void)r.increase_indent();
+         (void)r.increase_indent();
+         put(r, 11, "deep");
+         (void)r.decrease_indent();
+         (void)r.write_line();
+         put(r, 12, "x");
+         put(r, 13, "y");
+       }},
+      {"deeper than a run of spaces",
+       [](RunWriter& r, auto put) {
+         for (int i = 0; i < 10; ++i) (void)r.increase_indent();
+         (void)r.write_line();
+         r.add_point(SourcePos(2));
+         put(r, 3, "a");
+         (void)r.write_line();
+         put(r, 4, std::string(32, 'b'));
+       }},
+      {"a point already at the place",
+       [](RunWriter& r, auto put) {
+         (void)r.write_punct("(");
+         r.add_point(SourcePos(5));
+         put(r, 5, "same");
+         r.add_point(SourcePos(6));
+         put(r, 7, "other");
+       }},
+  };
+  const auto by_point_and_text = [](RunWriter& r, uint32_t lo, std::string_view t) {
+    r.add_point(SourcePos(lo));
+    (void)r.write_text(t);
+  };
+  const auto as_word = [](RunWriter& r, uint32_t lo, std::string_view t) {
+    if (t.size() <= 8 && r.write_word_at(SourcePos(lo), word(t), t.size())) return;
+    if (r.write_text_at(SourcePos(lo), t)) return;
+    r.add_point(SourcePos(lo));
+    (void)r.write_text(t);
+  };
+  const auto as_text = [](RunWriter& r, uint32_t lo, std::string_view t) {
+    if (r.write_text_at(SourcePos(lo), t)) return;
+    r.add_point(SourcePos(lo));
+    (void)r.write_text(t);
+  };
+  for (const auto& [name, seq] : cases) {
+    for (const size_t room : {size_t(0), size_t(4096)}) {
+      const RunPrint want = print_in_run(room, [&](RunWriter& r) { seq(r, by_point_and_text); });
+      const RunPrint words = print_in_run(room, [&](RunWriter& r) { seq(r, as_word); });
+      const RunPrint texts = print_in_run(room, [&](RunWriter& r) { seq(r, as_text); });
+      EXPECT_EQ(words.out, want.out) << name << " " << room;
+      EXPECT_EQ(words.entries, want.entries) << name << " " << room;
+      EXPECT_EQ(texts.out, want.out) << name << " " << room;
+      EXPECT_EQ(texts.entries, want.entries) << name << " " << room;
+    }
   }
 }
 
