@@ -227,6 +227,24 @@ EmitResult JsEmitter::emit_return_like(std::string_view word, const Expr& arg) {
 }
 
 EmitResult JsEmitter::emit_block_stmt(const BlockStmt& b) {
+  // Without comments, a block that holds statements (most of them) is its lines in a loop of
+  // its own: what the list step prints with the block's format, without its tests.
+  if (!comments_ && !cfg_.minify && !b.stmts.empty()) [[likely]] {
+    ZEK_EMIT(record(b.span.lo));
+    ZEK_EMIT(punct("{"));
+    ZEK_EMIT(line());
+    ZEK_EMIT(wr_.increase_indent());
+    bool first = true;
+    for (const Stmt& s : b.stmts) {
+      if (!first) ZEK_EMIT(line());
+      first = false;
+      ZEK_EMIT(emit_stmt(s));
+    }
+    ZEK_EMIT(wr_.decrease_indent());
+    ZEK_EMIT(line());
+    if (b.span.hi.value != 0) ZEK_EMIT(record(b.span.hi - 1));
+    return punct("}");
+  }
   ZEK_EMIT(comments_at(b.span.lo));
   ZEK_EMIT(record(b.span.lo));
   ZEK_EMIT(punct("{"));
