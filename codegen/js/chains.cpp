@@ -71,20 +71,62 @@ namespace {
     default: return nullptr;
   }
 }
+// A member access by name on a name or `this` (a.b, this.b): most member accesses, printed
+// whole by emit_name_member.
+[[gnu::always_inline]] inline bool is_name_member(const Expr& e) {
+  if (e.kind() != Expr::Kind::Member) return false;
+  const MemberExpr& m = e.as<MemberExpr>();
+  const Expr::Kind k = m.obj->kind();
+  return m.prop.is<Ident>() && (k == Expr::Kind::Ident || k == Expr::Kind::This);
+}
+
+// The operand a chain is printed down to: a member access by name on a name or `this` is
+// printed whole, as one operand, in the order the chain would print its parts.
+[[gnu::always_inline]] inline const Expr* chain_operand(const Expr& e) {
+  return is_name_member(e) ? nullptr : chain_head(e);
+}
+
+// The runs a print meets are short: their nodes are kept in the step's own frame up to this
+// length, and longer ones on the printer's stack.
+constexpr size_t kShortChain = 8;
 }  // namespace
 
-// Names, `this` and literals are most of the expressions printed: without comments they go
-// straight to their printers, through a step that keeps no frame of its own.
+// Names, `this`, literals and member accesses by name on them are most of the expressions
+// printed: without comments they go straight to their printers, through a step that keeps no
+// frame of its own.
 EmitResult JsEmitter::emit_expr(const Expr& e) {
   if (!comments_) [[likely]] {
     switch (e.kind()) {
       case Expr::Kind::Ident: return emit_ident(e.as<Ident>());
       case Expr::Kind::This: return wr_.write_keyword("this", e.as<ThisExpr>().span);
       case Expr::Kind::Lit: return emit_lit(e.as<Lit>());
+      case Expr::Kind::Member:
+        if (is_name_member(e)) return emit_name_member(e.as<MemberExpr>());
+        break;
       default: break;
     }
   }
   return emit_expr_any(e);
+}
+
+// What the chain step prints for a.b or this.b without comments: the start, the object, the
+// dot and the name, the end.
+EmitResult JsEmitter::emit_name_member(const MemberExpr& m) {
+  ZEK_EMIT(record(m.span.lo));
+  const Expr& obj = *m.obj;
+  if (const Ident* o = obj.get_if<Ident>()) {
+    ZEK_EMIT(emit_ident(*o));
+  } else {
+    ZEK_EMIT(wr_.write_keyword("this", obj.as<ThisExpr>().span));
+  }
+  const Ident& id = m.prop.as<Ident>();
+  const Atom& sym = id.sym;
+  if (id.optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
+      !wr_.write_marked_word_at('.', id.span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
+    ZEK_EMIT(punct("."));
+    ZEK_EMIT(emit_ident(id));
+  }
+  return record(m.span.hi);
 }
 
 // The rest of a chain node: a member access by name without comments (most of them) is its
@@ -113,8 +155,9 @@ EmitResult JsEmitter::emit_expr_any(const Expr& e) {
   }
   const Expr* head = chain_head(e);
   if (!head) return emit_expr_node(e);
-  // A run of one node (a.b, f(x), a + b) needs no stack.
-  if (!chain_head(*head)) {
+  // A run of one node (a.b, f(x), a + b, a.b(x)) needs no stack.
+  const Expr* next = chain_operand(*head);
+  if (!next) {
     ZEK_EMIT(emit_chain_open(e, false));
     if (const Ident* id = head->get_if<Ident>()) {
       ZEK_EMIT(emit_ident(*id));
@@ -125,9 +168,40 @@ EmitResult JsEmitter::emit_expr_any(const Expr& e) {
     ZEK_EMIT(close_chain_node(e));
     return trailing_after(e);
   }
+  // A short run is kept in the frame: its nodes from the outside in.
+  const Expr* nodes[kShortChain];
+  nodes[0] = &e;
+  size_t n = 1;
+  do {
+    if (n == kShortChain) [[unlikely]] return emit_long_chain(e);
+    nodes[n++] = head;
+    head = next;
+    next = chain_operand(*head);
+  } while (next);
+  // The operands of a left-nested binary chain are one expression: its inner operators get no
+  // comments, start position or trailing comments of their own.
+  EmitResult r;
+  bool bin = false;
+  for (size_t i = 0; r && i < n; ++i) {
+    const bool inner = bin && nodes[i]->is<BinExpr>();
+    bin = nodes[i]->is<BinExpr>();
+    r = emit_chain_open(*nodes[i], inner);
+  }
+  if (r) r = emit_expr(*head);
+  for (size_t i = n; r && i > 0; --i) {
+    const Expr& node = *nodes[i - 1];
+    r = close_chain_node(node);
+    if (r && comments_ && !(i > 1 && node.is<BinExpr>() && nodes[i - 2]->is<BinExpr>())) r = trailing_after(node);
+  }
+  return r;
+}
+
+// A run longer than the frame holds, on the printer's stack.
+EmitResult JsEmitter::emit_long_chain(const Expr& e) {
   const size_t base = chain_nodes_.size();
   chain_nodes_.push_back(&e);
-  for (const Expr* next = chain_head(*head); next; next = chain_head(*head)) {
+  const Expr* head = chain_head(e);
+  for (const Expr* next = chain_operand(*head); next; next = chain_operand(*head)) {
     chain_nodes_.push_back(head);
     head = next;
   }

@@ -285,6 +285,8 @@ class JsEmitter {
   EmitResult emit_jsx_child(const ast::JSXChild& c);
   EmitResult emit_class_prop_value(const ast::Expr& value);
   EmitResult emit_expr_any(const ast::Expr& e);
+  [[gnu::noinline]] EmitResult emit_long_chain(const ast::Expr& e);
+  EmitResult emit_name_member(const ast::MemberExpr& m);
   EmitResult emit_expr_node(const ast::Expr& e);
   EmitResult emit_whole_chain_node(const ast::Expr& e);
   [[gnu::always_inline]] EmitResult emit_chain_open(const ast::Expr& e, bool inner_bin);

@@ -1,6 +1,8 @@
 // Expressions: source in, printed text out, with and without minify.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "print_support.h"
 
 namespace zek::codegen::testing {
@@ -170,6 +172,50 @@ TEST(PrintExpr, ArkTsCallTypeArguments) {
       {"new C<T>(x);", "new C<T>(x);\n", "new C<T>(x);"},
   };
   run_print_cases(std::begin(cases), std::end(cases), ark);
+}
+
+// Runs of every length up to well past what a print keeps in its frame, of member accesses,
+// calls, indexing, operators and non-null marks on a name or `this`, with and without a comment
+// store: each prints as its source, and every point lands where its position is in the source.
+TEST(PrintExpr, RunsOfEveryLengthKeepTheirTextAndPoints) {
+  const std::vector<std::vector<std::string>> link_sets = {
+      {".b", "(x)", "[0]", "()", "!", ".c"},
+      {".b", "(x)", ".c", "[0]", "()", " + y", ".d", "!", ".e(f.g, this.h)"},
+  };
+  for (const auto& links : link_sets) {
+  for (const char* root : {"a", "this"}) {
+    for (size_t length = 1; length <= 20; ++length) {
+      for (size_t first = 0; first < links.size(); ++first) {
+        std::string expr = root;
+        for (size_t i = 0; i < length; ++i) expr += links[(first + i) % links.size()];
+        // A comment after the statement keeps the store holding it while the run prints, so
+        // the run takes the printer's general steps: the same points come out (and the
+        // comment's).
+        std::vector<SourceMapEntry> without_comment;
+        for (const bool comment : {false, true}) {
+          const std::string src = "k = " + expr + (comment ? "; // c\n" : ";\n");
+          PrintOptions opts;
+          opts.source_map = true;
+          const Printed p = print_source(src, opts);
+          ASSERT_EQ(p.parse_errors, "") << src;
+          EXPECT_EQ(p.text, src);
+          ASSERT_FALSE(p.entries.empty()) << src;
+          const int64_t base = int64_t(p.entries[0].pos) - int64_t(p.entries[0].offset);
+          for (const SourceMapEntry& e : p.entries) {
+            EXPECT_EQ(int64_t(e.pos) - int64_t(e.offset), base) << src << " at " << e.offset;
+          }
+          if (comment) {
+            // The same points, then the comment's own two.
+            ASSERT_EQ(p.entries.size(), without_comment.size() + 2) << src;
+            EXPECT_TRUE(std::equal(without_comment.begin(), without_comment.end(), p.entries.begin())) << src;
+          } else {
+            without_comment = p.entries;
+          }
+        }
+      }
+    }
+  }
+  }
 }
 
 // Left-nested runs of operators, member accesses, calls and assertions, and right-nested runs
