@@ -447,16 +447,62 @@ void BranchSimplifier::visit_mut_object_pat_item(ObjectPatItem& item) {
   }
 }
 
+bool branch_walk_idle(const Expr& e, int depth) {
+  switch (e.kind()) {
+    case Expr::Kind::Ident:
+    case Expr::Kind::Lit:
+    case Expr::Kind::This: return true;
+    case Expr::Kind::Member: {
+      const MemberExpr& m = e.as<MemberExpr>();
+      if (depth == 0 || !m.obj || !branch_walk_idle(*m.obj, depth - 1)) return false;
+      if (const ComputedPropName* c = m.prop.get_if<ComputedPropName>()) return c->expr && branch_walk_idle(*c->expr, depth - 1);
+      return true;
+    }
+    case Expr::Kind::Bin: {
+      const BinExpr& b = e.as<BinExpr>();
+      return depth > 0 && b.left && b.right && branch_walk_idle(*b.left, depth - 1) && branch_walk_idle(*b.right, depth - 1);
+    }
+    case Expr::Kind::Unary: {
+      const UnaryExpr& u = e.as<UnaryExpr>();
+      return depth > 0 && u.arg && branch_walk_idle(*u.arg, depth - 1);
+    }
+    case Expr::Kind::Update: {
+      const UpdateExpr& u = e.as<UpdateExpr>();
+      return depth > 0 && u.arg && branch_walk_idle(*u.arg, depth - 1);
+    }
+    default: return false;
+  }
+}
+
+namespace {
+
+// A loop head's declaration of plain names with idle initialisers (let i = 0): its walk
+// changes nothing.
+bool idle_var_decl(const VarDecl& v) {
+  for (const VarDeclarator& d : v.decls) {
+    const BindingIdent* b = d.name.get_if<BindingIdent>();
+    if (!b || (d.init && (!*d.init || !branch_walk_idle(**d.init)))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void BranchSimplifier::visit_mut_opt_for_init(Opt<ForInit>& init) {
   if (!init) return;
+  // Most loop heads declare a counter or assign a plain value: nothing to walk.
+  if (const Box<VarDecl>* v = init->get_if<Box<VarDecl>>(); v && *v && idle_var_decl(**v)) return;
+  if (const Box<Expr>* e = init->get_if<Box<Expr>>(); e && *e && branch_walk_idle(**e)) return;
   visit::visit_mut_children_with(*init, *this);
   if (Box<Expr>* e = init->get_if<Box<Expr>>(); e && (*e)->is<Invalid>()) init.reset();
 }
 
 void BranchSimplifier::visit_mut_for_stmt(ForStmt& f) {
   visit_mut_opt_for_init(f.init);
-  if (f.test) visit_mut_expr(**f.test);
-  if (f.update) visit_mut_expr(**f.update);
+  // A loop's test and update are mostly comparisons and counters: walked only when they may
+  // hold something to fold.
+  if (f.test && !branch_walk_idle(**f.test)) visit_mut_expr(**f.test);
+  if (f.update && !branch_walk_idle(**f.update)) visit_mut_expr(**f.update);
   visit_mut_stmt(*f.body);
   if (f.init && f.init->is<Box<Expr>>()) {
     std::optional<Box<Expr>> r = discard_result(std::move(f.init->as<Box<Expr>>()), true, expr_ctx);

@@ -104,9 +104,11 @@ bool switch_may_fold(const SwitchStmt& s) {
 }
 
 void BranchSimplifier::visit_mut_switch_stmt(SwitchStmt& s) {
-  visit_mut_expr(*s.discriminant);
+  // A discriminant or case test of a plain shape (a name, a literal, a member read) holds
+  // nothing to fold: not walked.
+  if (!branch_walk_idle(*s.discriminant)) visit_mut_expr(*s.discriminant);
   for (SwitchCase& c : s.cases) {
-    if (c.test) visit_mut_expr(**c.test);
+    if (c.test && !branch_walk_idle(**c.test)) visit_mut_expr(**c.test);
     visit_mut_stmts(c.cons);
   }
   if (s.cases.empty()) return;

@@ -27,6 +27,15 @@ TEST(BranchSimplifier, Statements) {
       {"if (c) ; else ;", "if (c) ;"},
       {"if (a) if (b) x(); else y();", "if (a) { if (b) x(); else y(); }"},
       {"while (1) f();", "while (true) f();"},
+      // Loop heads and switch heads: plain names, literals, member reads and operators over
+      // them stay as written; sequences, patterns and functions inside them are folded.
+      {"for (let i = 0, n = a.b[c + 1].d; i < n && !a[i].e; i++, --n) g(i);",
+       "for (let i = 0, n = a.b[c + 1].d; i < n && !a[i].e; i++, --n) g(i);"},
+      {"for (let i = (0, x); (1, y); (2, z)) g(); for (x = (0, y); ; ) break;",
+       "for (let i = x; y; z) g(); for (x = y; ; ) break;"},
+      {"for (let {a = void 0} = o; a < (() => { if (true) return 1; })(); a++) g();",
+       "for (let {a} = o; a < (() => { return 1; })(); a++) g();"},
+      {"switch ((0, x)) { case (1, y): g(); break; case a.b: h(); }", "switch (x) { case y: g(); break; case a.b: h(); }"},
       {"while (g(), false) { var k; }", "while (g(), false) var k;"},
       {"while (0) { var k = 1; }", "var k;"},
       {"let n = 0; do { n++; break; n++; } while (false); console.log(n);", "let n = 0; n++; console.log(n);", true},
