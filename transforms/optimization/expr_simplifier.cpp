@@ -253,6 +253,32 @@ void ExprSimplifier::note_branch_shape(const Expr& e) {
   }
 }
 
+bool ExprSimplifier::walk_idle(const Expr& e, int depth) const {
+  switch (e.kind()) {
+    case Expr::Kind::Ident:
+    case Expr::Kind::This:
+    case Expr::Kind::Lit: return true;
+    case Expr::Kind::Member: {
+      // A literal object may fold (its length, an element, a property): only names, `this`
+      // and reads of them.
+      const MemberExpr& m = e.as<MemberExpr>();
+      if (depth == 0 || !m.obj || !m.prop.is<Ident>()) return false;
+      const Expr& o = *m.obj;
+      return o.is<Ident>() || o.is<ThisExpr>() || (o.is<MemberExpr>() && walk_idle(o, depth - 1));
+    }
+    case Expr::Kind::Update: {
+      const UpdateExpr& u = e.as<UpdateExpr>();
+      return depth > 0 && u.arg && (u.arg->is<Ident>() || u.arg->is<MemberExpr>()) && walk_idle(*u.arg, depth - 1);
+    }
+    case Expr::Kind::Bin: {
+      const BinExpr& b = e.as<BinExpr>();
+      return depth > 0 && b.left && b.right && !may_have_known_value(*b.right) && walk_idle(*b.right, depth - 1) &&
+             walk_idle(*b.left, depth - 1);
+    }
+    default: return false;
+  }
+}
+
 void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
   FlagScope cal(in_callee, true);
   if (Box<Expr>* cb = c.callee.get_if<Box<Expr>>()) {
@@ -268,7 +294,7 @@ void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
         visit_mut_seq_expr(*seq);
       }
     } else if (is_member_or_eval(*callee)) {
-      visit_mut_expr(*callee);
+      if (!walk_idle(*callee)) visit_mut_expr(*callee);
     } else {
       visit_mut_expr(*callee);
       if (SeqExpr* s = callee->get_if<SeqExpr>()) {
@@ -281,7 +307,8 @@ void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
     }
   }
   in_callee = false;
-  for (ExprOrSpread& a : c.args) visit_mut_expr(*a.expr);
+  for (ExprOrSpread& a : c.args)
+    if (!walk_idle(*a.expr)) visit_mut_expr(*a.expr);
 }
 
 void ExprSimplifier::visit_mut_tagged_tpl(TaggedTpl& t) {
@@ -294,15 +321,17 @@ void ExprSimplifier::visit_mut_tagged_tpl(TaggedTpl& t) {
 }
 
 void ExprSimplifier::visit_mut_assign_expr(AssignExpr& a) {
+  const Box<Pat>* p = a.left.get_if<Box<Pat>>();
   // Destructuring into an empty pattern may go.
-  if (const Box<Pat>* p = a.left.get_if<Box<Pat>>(); p && ((*p)->is<ObjectPat>() || (*p)->is<ArrayPat>()))
-    unsettled_ = true;
-  {
+  if (p && ((*p)->is<ObjectPat>() || (*p)->is<ArrayPat>())) unsettled_ = true;
+  // A plain name or member read as the target (most) holds nothing to walk.
+  const Box<Expr>* x = a.left.get_if<Box<Expr>>();
+  if (!(p && *p && (*p)->is<BindingIdent>()) && !(x && *x && walk_idle(**x))) {
     FlagScope m(is_modifying, true);
     visit::visit_mut_with(a.left, *this);
   }
   FlagScope m(is_modifying, false);
-  visit_mut_expr(*a.right);
+  if (!walk_idle(*a.right)) visit_mut_expr(*a.right);
 }
 
 void ExprSimplifier::visit_mut_seq_expr(SeqExpr& s) {

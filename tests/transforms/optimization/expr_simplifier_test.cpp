@@ -152,6 +152,10 @@ TEST(ExprSimplifier, MemberFolds) {
       {"x = ({a: 1}).b; y = ({a: f()}).a; z = ({yield: 1}).yield;", "x = ({a: 1}).b; y = ({a: f()}).a; z = ({yield: 1}).yield;"},
       {"console.log(({__proto__: 1}).__proto__ === Object.prototype);", "console.log(({__proto__: 1}).__proto__ === Object.prototype);", true},
       {"x = 'abc'.length;", "x = 3;"},
+      // Targets, assigned values, callees and arguments of plain shapes (names, reads by name,
+      // updates, operators over names) are kept as written; the others are still folded.
+      {"x = a.b.c; y = 'abc'.length; a.b = [1, 2].length; a[[1, 2][0]] = 3; a.b.c(a.b, 'abc'.length, x + 1, 1 + 2, x.y++, x * y, this.z);",
+       "x = a.b.c; y = 3; a.b = 2; a[[1, 2][0]] = 3; a.b.c(a.b, 3, x + 1, 3, x.y++, x * y, this.z);"},
       {"x = obj.length;", "x = obj.length;"},
   });
 }
