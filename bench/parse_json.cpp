@@ -55,4 +55,50 @@ void BM_SourceToJson(benchmark::State& state) {
 }
 BENCHMARK(BM_SourceToJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The large source of BM_SourceToJson/1 with text past ASCII before each copy of the corpus, as
+// bench/parse_calls.js makes it: state.range(0) 0 for none, 1 for accented Latin letters only
+// (the result is handed to the engine in one byte a character), 2 for characters beyond
+// Latin-1 (two bytes a character).
+std::string big_source_with(int64_t kind) {
+  const std::string one = corpus();
+  const std::string line = kind == 1   ? "export const greeting = \"gr\u00fc\u00dfe, na\u00efve caf\u00e9\";\n"
+                           : kind == 2 ? "export const greeting = \"gr\u00fc\u00dfe, \u4e16\u754c \U0001F600, na\u00efve caf\u00e9\";\n"
+                                       : "";
+  std::string plain, all;
+  while (plain.size() < (2u << 20)) {
+    plain += one;
+    all += line;
+    all += one;
+  }
+  return all;
+}
+
+// The same work in the form the binding hands to the engine (ASCII, Latin-1 or UTF-16, made as
+// the JSON is written), with the result's blocks given back as the binding does once the
+// engine lets go of the string. Beside BM_SourceToJson/1, it shows what the form costs.
+void BM_SourceToEngineText(benchmark::State& state) {
+  const std::string src = big_source_with(state.range(0));
+  zek::binding::ParseOptions options;
+  size_t out_units = 0;
+  for (auto _ : state) {
+    zek::binding::PlatformEnv env;
+    env.sources = std::make_unique<zek::binding::EnvSourceMaps>([] { return nullptr; }, 1);
+    env.hygiene = std::make_shared<zek::HygieneGlobals>();
+    auto input = zek::binding::register_source(env, std::nullopt, src);
+    auto out = zek::binding::run_parse_for_engine(*input, options, env);
+    if (!out) {
+      state.SkipWithError("parse failed");
+      break;
+    }
+    out_units = out->form == zek::binding::TextForm::kUtf16 ? out->wide.size() : out->text.size();
+    benchmark::DoNotOptimize(out->text.data());
+    benchmark::DoNotOptimize(out->wide.data());
+    zek::binding::give_back_result_buffer(std::move(out->text));
+    zek::binding::give_back_wide_buffer(std::move(out->wide));
+  }
+  report_source_rate(state, src.size());
+  state.counters["result_units"] = static_cast<double>(out_units);
+}
+BENCHMARK(BM_SourceToEngineText)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -44,6 +44,10 @@ bool all_ascii(std::string_view text) {
 
 namespace {
 
+// Texts from this many units are widened with streaming stores (append_latin1_as_utf16_streamed):
+// four lines of the destination, of which at least three are whole.
+constexpr size_t kStreamFrom = 128;
+
 #if defined(__x86_64__)
 // Where the processor has 32-byte vectors, bytes are widened 32 at a time, one instruction per
 // sixteen of them; results run to tens of megabytes, so the step counts.
@@ -60,6 +64,42 @@ template <bool kAsciiOnly>
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(block)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 16),
                         _mm256_cvtepu8_epi16(_mm256_extracti128_si256(block, 1)));
+  }
+  return i;
+}
+
+// Widens s[0, n) into `dst` as widen_blocks_32<false> does, but writes the whole 64-byte lines
+// of `dst` past the caches (streaming stores), so that they are not fetched before they are
+// written: half the memory traffic of a large result, which is handed over and not read here
+// again. The units before the first whole line are written as usual: a line shared with what
+// was written before (or is written next) is never mixed with streaming stores. Returns the
+// bytes widened.
+[[gnu::target("avx2")]] size_t widen_streamed_32(const unsigned char* s, size_t n, char16_t* dst) {
+  size_t i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 63) != 0; ++i) dst[i] = s[i];
+  for (; i + 32 <= n; i += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(block)));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + i + 16),
+                        _mm256_cvtepu8_epi16(_mm256_extracti128_si256(block, 1)));
+  }
+  return i;
+}
+#endif
+
+#if defined(__SSE2__)
+// The same with 16-byte vectors.
+size_t widen_streamed_16(const unsigned char* s, size_t n, char16_t* dst) {
+  size_t i = 0;
+  for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 63) != 0; ++i) dst[i] = s[i];
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 32 <= n; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(a, zero));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(a, zero));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), _mm_unpacklo_epi8(b, zero));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 24), _mm_unpackhi_epi8(b, zero));
   }
   return i;
 }
@@ -129,15 +169,28 @@ bool utf8_to_utf16(std::string_view text, std::u16string& out) {
   return append_utf8_as_utf16(text, out);
 }
 
-void append_latin1_as_utf16(std::string_view text, std::u16string& out) {
+namespace {
+
+template <bool kStreamed>
+void widen_latin1(std::string_view text, std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   const size_t before = out.size();
   out.resize_and_overwrite(before + n, [&](char16_t* dst, size_t) -> size_t {
     dst += before;
     size_t i = 0;
+    // A text too short to hold a whole line of the destination has nothing to stream.
+    if constexpr (kStreamed) {
+      if (n >= kStreamFrom) {
 #if defined(__x86_64__)
-    if (kWideVectors) i = widen_blocks_32<false>(s, n, dst);
+        i = kWideVectors ? widen_streamed_32(s, n, dst) : widen_streamed_16(s, n, dst);
+#elif defined(__SSE2__)
+        i = widen_streamed_16(s, n, dst);
+#endif
+      }
+    }
+#if defined(__x86_64__)
+    if (kWideVectors) i += widen_blocks_32<false>(s + i, n - i, dst + i);
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -150,6 +203,18 @@ void append_latin1_as_utf16(std::string_view text, std::u16string& out) {
     for (; i < n; ++i) dst[i] = s[i];
     return before + n;
   });
+}
+
+}  // namespace
+
+void append_latin1_as_utf16(std::string_view text, std::u16string& out) { widen_latin1<false>(text, out); }
+
+void append_latin1_as_utf16_streamed(std::string_view text, std::u16string& out) { widen_latin1<true>(text, out); }
+
+void finish_streamed_stores() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 Latin1Run utf8_to_latin1_run(const char* text, size_t n, char* dst) {

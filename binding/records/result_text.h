@@ -28,6 +28,13 @@ bool utf8_to_utf16(std::string_view text, std::u16string& out);
 bool append_utf8_as_utf16(std::string_view text, std::u16string& out);
 // A Latin-1 text (ASCII included) widened to UTF-16 and appended to `out`.
 void append_latin1_as_utf16(std::string_view text, std::u16string& out);
+// The same for a large text that this thread writes and hands on without reading it again:
+// the whole 64-byte lines of `out` are written past the caches (streaming stores), so they are
+// not fetched from memory first. Such stores are not ordered with the stores that follow them:
+// call finish_streamed_stores() before `out` is handed to another thread (or to the pool).
+void append_latin1_as_utf16_streamed(std::string_view text, std::u16string& out);
+// Makes every streaming store this thread has made visible before any store that follows.
+void finish_streamed_stores();
 
 // The Latin-1 form of a UTF-8 text into `out`, when every character of the text is below
 // U+0100 and every sequence is well formed (the engine keeps such a text in one byte per

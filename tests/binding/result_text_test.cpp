@@ -91,27 +91,46 @@ TEST(Utf8ToUtf16, LongTextsAgreeWithAWholeConversion) {
 }
 
 TEST(Latin1ToUtf16, EveryByteAtEveryOffsetAfterAnyPrefix) {
-  // Every byte value, in texts whose lengths end within and across the 16- and 32-byte blocks,
-  // appended after texts that leave the destination at any alignment.
+  // Every byte value, in texts whose lengths end within and across the 16- and 32-byte blocks
+  // and the 64-byte lines the streamed form writes whole, appended after texts that leave the
+  // destination at any alignment; by both forms.
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
-  for (size_t prefix : {0u, 1u, 7u, 33u}) {
-    for (size_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 256u, 300u}) {
-      for (size_t from : {0u, 128u, 200u}) {
-        std::string text;
-        while (text.size() < n) text += bytes.substr(from);
-        text.resize(n);
-        std::u16string out(prefix, u'p');
-        append_latin1_as_utf16(text, out);
-        ASSERT_EQ(out.size(), prefix + n);
-        EXPECT_EQ(out.substr(0, prefix), std::u16string(prefix, u'p'));
-        for (size_t i = 0; i < n; ++i) {
-          ASSERT_EQ(out[prefix + i], static_cast<char16_t>(static_cast<unsigned char>(text[i])))
-              << prefix << " " << n << " " << from << " at " << i;
+  for (auto append : {append_latin1_as_utf16, append_latin1_as_utf16_streamed}) {
+    for (size_t prefix : {0u, 1u, 7u, 33u, 40u}) {
+      for (size_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 128u, 129u, 191u, 256u, 300u, 1000u}) {
+        for (size_t from : {0u, 128u, 200u}) {
+          std::string text;
+          while (text.size() < n) text += bytes.substr(from);
+          text.resize(n);
+          std::u16string out(prefix, u'p');
+          append(text, out);
+          finish_streamed_stores();
+          ASSERT_EQ(out.size(), prefix + n);
+          EXPECT_EQ(out.substr(0, prefix), std::u16string(prefix, u'p'));
+          for (size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(out[prefix + i], static_cast<char16_t>(static_cast<unsigned char>(text[i])))
+                << prefix << " " << n << " " << from << " at " << i;
+          }
         }
       }
     }
   }
+}
+
+// Texts appended one after another (the items of a result) leave each other's units whole,
+// wherever their ends fall within a line.
+TEST(Latin1ToUtf16, StreamedTextsInARow) {
+  std::u16string out, expected;
+  out.reserve(1 << 16);
+  for (size_t n : {1u, 200u, 37u, 129u, 64u, 500u, 3u, 128u, 1000u, 77u}) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += static_cast<char>((i * 7 + n) & 0xFF);
+    append_latin1_as_utf16_streamed(text, out);
+    for (char c : text) expected += static_cast<char16_t>(static_cast<unsigned char>(c));
+  }
+  finish_streamed_stores();
+  EXPECT_EQ(out, expected);
 }
 
 // Texts whose characters all have a one-byte form read back as the same characters; any other

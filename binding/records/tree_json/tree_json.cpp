@@ -907,6 +907,13 @@ std::pair<std::string, size_t> module_shell(const ast::Module& module) {
   return {std::move(shell), at + kBodyOpen.size()};
 }
 
+// A UTF-16 text given back unfinished: its units are widened with streaming stores, which have
+// to be done before the pool may hand the text to another thread.
+void give_back_wide(std::u16string&& wide) {
+  finish_streamed_stores();
+  give_back_wide_buffer(std::move(wide));
+}
+
 }  // namespace
 
 struct ModuleJsonStream::Items {
@@ -919,13 +926,13 @@ ModuleJsonStream::ModuleJsonStream(std::string text, SourcePos end_guess, bool f
 
 ModuleJsonStream::~ModuleJsonStream() {
   items_.reset();
-  if (form_ == Form::kUtf16) give_back_wide_buffer(std::move(wide_));
+  if (form_ == Form::kUtf16) give_back_wide(std::move(wide_));
 }
 
 void ModuleJsonStream::begin(SourcePos start) {
   items_.reset();  // an abandoned attempt's writer sets the text's length first
   text_.clear();
-  if (form_ == Form::kUtf16) give_back_wide_buffer(std::move(wide_));
+  if (form_ == Form::kUtf16) give_back_wide(std::move(wide_));
   wide_ = std::u16string();
   form_ = Form::kAscii;
   const auto [shell, cut] = module_shell(ast::Module{SourceSpan(start, end_guess_), {}, std::nullopt});
@@ -966,7 +973,7 @@ void ModuleJsonStream::convert_item(size_t from) {
     from += run.read;
   }
   const std::string_view rest(base + from, end - from);
-  if (out.strings_ascii()) append_latin1_as_utf16(rest, wide_);
+  if (out.strings_ascii()) append_latin1_as_utf16_streamed(rest, wide_);
   else if (!append_utf8_as_utf16(rest, wide_)) internal_error("syntax-tree JSON: an item too long to convert");
   // The next item is written over this one, in memory that is still in the cache.
   out.p = base;
@@ -977,7 +984,7 @@ void ModuleJsonStream::widen_text(size_t latin1_end) {
   // but never past the longest string the engine makes, which no result can exceed anyway.
   constexpr size_t kLongestString = size_t{1} << 29;
   wide_ = take_wide_buffer(std::max(std::min(text_.capacity(), kLongestString), latin1_end + 64));
-  append_latin1_as_utf16(std::string_view(text_.data(), latin1_end), wide_);
+  append_latin1_as_utf16_streamed(std::string_view(text_.data(), latin1_end), wide_);
   form_ = Form::kUtf16;
 }
 
@@ -1020,6 +1027,7 @@ EngineText ModuleJsonStream::finish_for_engine(const ast::Module& module) {
   }
   wide_.replace(0, head_bytes_, head_units);
   give_back_result_buffer(std::move(text_));
+  finish_streamed_stores();  // the text goes to another thread
   form_ = Form::kAscii;  // the text is handed over
   out.form = Form::kUtf16;
   out.wide = std::move(wide_);
@@ -1028,7 +1036,7 @@ EngineText ModuleJsonStream::finish_for_engine(const ast::Module& module) {
 
 std::string ModuleJsonStream::release() {
   items_.reset();
-  if (form_ == Form::kUtf16) give_back_wide_buffer(std::move(wide_));
+  if (form_ == Form::kUtf16) give_back_wide(std::move(wide_));
   wide_ = std::u16string();
   form_ = Form::kAscii;
   return std::move(text_);

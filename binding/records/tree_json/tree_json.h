@@ -28,7 +28,8 @@ void serialize_module(const ast::Module& module, std::string& out);
 // than in a pass over the whole text afterwards: ASCII while every character is, then Latin-1
 // (converted in place) while every character has a one-byte form, and UTF-16 from the first
 // one that has none (the text so far is widened once, and from then on each item is written
-// in UTF-8 into the same small stretch of the text and widened from there).
+// in UTF-8 into the same small stretch of the text and widened from there, with the whole lines
+// of the UTF-16 text written past the caches: it is handed over, not read here again).
 class ModuleJsonStream final : public parser::ModuleItemSink {
  public:
   using Form = TextForm;
