@@ -529,6 +529,10 @@ class ItemFilteredPass final : public ChainPass {
   ItemFilteredPass(P&& pass, std::function<std::optional<ErrorChain>(P&, ast::Module&)>&& run,
                    std::function<void(const P&, NodeCensus&)>&& narrow = {})
       : pass_(std::move(pass)), run_(std::move(run)), narrow_(std::move(narrow)) {}
+  // The pass made in place from `args` (a pass whose tables allocate when moved from).
+  template <typename... A>
+  ItemFilteredPass(std::in_place_t, std::function<std::optional<ErrorChain>(P&, ast::Module&)>&& run, A&&... args)
+      : pass_(std::in_place, std::forward<A>(args)...), run_(std::move(run)) {}
   void narrow_made(NodeCensus& made) const override {
     if (narrow_) narrow_(pass_, made);
   }
@@ -561,6 +565,8 @@ class ItemFilteredPass final : public ChainPass {
   class Filtered final : public P {
    public:
     explicit Filtered(P&& p) : P(std::move(p)) {}
+    template <typename... A>
+    explicit Filtered(std::in_place_t, A&&... args) : P(std::forward<A>(args)...) {}
     // While set: the item list as the pass starts (`item_count` items, the first at `items`),
     // with one mark per item, and the items walked by part with the place of each one's
     // entry (-1: none).
@@ -843,6 +849,17 @@ class PassChain {
             make_pass<ItemFilteredPass<P>>(
                 std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
                 std::move(narrow)));
+    return reach(std::move(r));
+  }
+  // The same, the pass made in place from `args`: no pass is moved into the row (moving some
+  // tables allocates).
+  template <typename P, typename F, typename... A>
+  PassChain& add_item_filtered_in_place(RowName name, bool gate, F run, PassReach r, A&&... args) {
+    if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
+    add_row(name, gate,
+            make_pass<ItemFilteredPass<P>>(std::in_place,
+                                           std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
+                                           std::forward<A>(args)...));
     return reach(std::move(r));
   }
   // A module-level pass told which items to walk (see MaskedModulePass), and what it reaches.

@@ -365,13 +365,14 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                          transforms::ensure_configured_imports(m.body, imports);
                        })
       .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
-      .add_item_filtered("ErrorCodeDeclRewriter", true, transforms::ErrorCodeDeclRewriter(false),
-                         walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
+      .add_item_filtered_in_place<transforms::ErrorCodeDeclRewriter>(
+          "ErrorCodeDeclRewriter", true, walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
                          // What it changes in members it did not walk (override marks, parameter
                          // types) the census does not count; members it adds change the list.
                          by_part(acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
                                    census_of<ast::ClassProp, ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit,
-                                             ast::TsFnOrConstructorType>())))
+                                             ast::TsFnOrConstructorType>())),
+          /*swift=*/false)
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
            acting_on(census_of<ast::RestPat>()))
       // Optional parameters get their null default on every Kotlin compile, right after the

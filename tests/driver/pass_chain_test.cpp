@@ -136,6 +136,7 @@ TEST(PassChain, PassesKeepTheirStateWhereverTheChainMoves) {
     bool large;          // then a Large row "L"
     bool handed_in;      // then a row "h" handed in as its own allocation
     int move;            // 0: run where built, 1: moved onto a new chain, 2: moved onto a chain with rows
+    bool in_place = false;  // last, a row "p" whose pass is made in place, run through the item list
   } cases[] = {
       {"a few rows, run where built", 3, false, false, 0},
       {"more rows than a block holds", 400, false, false, 0},
@@ -143,6 +144,12 @@ TEST(PassChain, PassesKeepTheirStateWhereverTheChainMoves) {
       {"a pass handed in", 1, false, true, 0},
       {"moved onto a new chain", 3, true, true, 1},
       {"moved onto a chain holding passes", 300, true, true, 2},
+      {"a pass made in place", 2, false, false, 0, true},
+      {"a pass made in place, moved onto a chain holding passes", 300, true, true, 2, true},
+  };
+  auto item_list = [](Names& p, Module& m) -> std::optional<ErrorChain> {
+    visit::visit_mut_with(m.body, p);
+    return std::nullopt;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +162,7 @@ TEST(PassChain, PassesKeepTheirStateWhereverTheChainMoves) {
       for (const std::string& t : tags) built.add(std::string_view(t), true, Names(t, &log));
       if (c.large) built.add("L", true, Large("L", &log));
       if (c.handed_in) built.add_row("h", true, std::make_unique<driver::VisitorPass<Names>>(Names("h", &log)));
+      if (c.in_place) built.add_item_filtered_in_place<Names>("p", true, item_list, PassReach{}, "p", &log);
       PassChain moved_onto;
       for (int i = 0; i < 50; ++i) moved_onto.add("other", true, Names("o", &other_log));
       if (c.move == 2) moved_onto.add("other large", true, Large("o", &other_log));
@@ -167,6 +175,7 @@ TEST(PassChain, PassesKeepTheirStateWhereverTheChainMoves) {
       for (const std::string& t : tags) want.push_back(t + ":a");
       if (c.large) want.push_back("L:a");
       if (c.handed_in) want.push_back("h:a");
+      if (c.in_place) want.push_back("p:a");
       EXPECT_EQ(log, want);
       EXPECT_TRUE(other_log.empty());
     });

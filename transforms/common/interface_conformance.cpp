@@ -146,7 +146,11 @@ ClassMemberInfo class_info(const Class& c, size_t count) {
 }  // namespace
 
 void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
-  if (!swift_ && interfaces.empty()) interfaces[Atom("IKivError")][Atom("errCode")] = {};
+  if (!swift_ && interfaces.empty()) {
+    // Interned once per process.
+    static const Atom error_interface("IKivError"), error_code("errCode");
+    interfaces[error_interface][error_code] = {};
+  }
   std::vector<std::pair<Atom, std::vector<Atom>>> extended;  // interface -> the interfaces it extends
   for (auto& item : items) {
     TsInterfaceDecl* decl = item_interface(item);
