@@ -343,6 +343,30 @@ class MeetsTest {
     else word_ = nullptr;
   }
   bool operator()(const NodeCensus& c) const { return word_ ? (c.*word_ & want_) != 0 : c.meets(all_); }
+  // Marks each of `n` censuses at `c` that meets the test in `out`, with the choice of test
+  // made once for them all.
+  void mark(const NodeCensus* c, size_t n, char* out) const {
+    if (word_) {
+      const auto word = word_;
+      const std::uint64_t want = want_;
+      for (size_t j = 0; j < n; ++j) out[j] = (c[j].*word & want) != 0;
+    } else {
+      for (size_t j = 0; j < n; ++j) out[j] = c[j].meets(all_);
+    }
+  }
+  // Appends the places of the censuses that meet the test to `out`.
+  void collect(const std::vector<NodeCensus>& c, std::vector<std::uint32_t>& out) const {
+    const size_t n = c.size();
+    if (word_) {
+      const auto word = word_;
+      const std::uint64_t want = want_;
+      for (size_t i = 0; i < n; ++i)
+        if (c[i].*word & want) out.push_back(static_cast<std::uint32_t>(i));
+    } else {
+      for (size_t i = 0; i < n; ++i)
+        if (c[i].meets(all_)) out.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
 
  private:
   const NodeCensus& all_;
@@ -367,8 +391,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
     met_.resize(n);
     for (size_t i = 0; i < n; ++i) met_[i] = static_cast<std::uint32_t>(i);
   } else if (union_.meets(*r.acts_on)) {
-    for (size_t i = 0; i < census_.size(); ++i)
-      if (meets(census_[i])) met_.push_back(static_cast<std::uint32_t>(i));
+    meets.collect(census_, met_);
   }
   walked_.assign(n, 0);
   bool walked_any = false;
@@ -381,7 +404,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
       if (now.list) {
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
         part_walk_.resize(parts_[i].count);
-        for (size_t j = 0; j < parts_[i].count; ++j) part_walk_[j] = meets(parts[j]);
+        meets.mark(parts, parts_[i].count, part_walk_.data());
         // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to its
         // parts walks them alone.
         int how = 0;
@@ -410,7 +433,7 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
         if (!now.list) continue;
         const NodeCensus* parts = part_census_.data() + parts_[i].begin;
         ItemPartWalk w{&m.body[i], i, parts_[i].list, spare_walk(parts_[i].count)};
-        for (size_t j = 0; j < parts_[i].count; ++j) w.walk[j] = meets(parts[j]);
+        meets.mark(parts, parts_[i].count, w.walk.data());
         w.shape = now.shape;
         // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to
         // its parts may walk them alone.
