@@ -217,12 +217,15 @@ void ExprSimplifier::visit_mut_for_of_stmt(ForOfStmt& s) {
 // The operand of delete is a reference; nothing inside it is touched.
 void ExprSimplifier::visit_mut_unary_expr(UnaryExpr& u) {
   if (u.op == UnaryOperator::Delete) return;
-  visit::visit_mut_children_with(u, *this);
+  // The operand is the one child walked: visited straight, and not at all when plain.
+  if (!u.arg) [[unlikely]] return visit::visit_mut_children_with(u, *this);
+  if (!walk_idle(*u.arg)) visit_mut_expr(*u.arg);
 }
 
 void ExprSimplifier::visit_mut_update_expr(UpdateExpr& u) {
   FlagScope m(is_modifying, true);
-  visit::visit_mut_children_with(u, *this);
+  if (!u.arg) [[unlikely]] return visit::visit_mut_children_with(u, *this);
+  if (!walk_idle(*u.arg)) visit_mut_expr(*u.arg);
 }
 
 // Every expression is folded right after its children (the walks run this hook around each);
@@ -260,9 +263,11 @@ bool ExprSimplifier::walk_idle(const Expr& e, int depth) const {
     case Expr::Kind::Lit: return true;
     case Expr::Kind::Member: {
       // A literal object may fold (its length, an element, a property): only names, `this`
-      // and reads of them.
+      // and reads of them, by name or by a plain key.
       const MemberExpr& m = e.as<MemberExpr>();
-      if (depth == 0 || !m.obj || !m.prop.is<Ident>()) return false;
+      if (depth == 0 || !m.obj || m.prop.is<PrivateName>()) return false;
+      if (const ComputedPropName* c = m.prop.get_if<ComputedPropName>(); c && (!c->expr || !walk_idle(*c->expr, depth - 1)))
+        return false;
       const Expr& o = *m.obj;
       return o.is<Ident>() || o.is<ThisExpr>() || (o.is<MemberExpr>() && walk_idle(o, depth - 1));
     }
@@ -277,6 +282,31 @@ bool ExprSimplifier::walk_idle(const Expr& e, int depth) const {
     }
     default: return false;
   }
+}
+
+// A declarator's name and value, a parameter, and the expression of an expression or return
+// statement, each left out when it is a plain name or a plain shape (most of them); otherwise
+// the same visits the default walks make, in their order (a missing child, which the default
+// walk reports, takes the default walk).
+void ExprSimplifier::visit_mut_var_declarator(VarDeclarator& d) {
+  if (d.init && !*d.init) [[unlikely]] return visit::visit_mut_children_with(d, *this);
+  if (!d.name.is<BindingIdent>()) visit::visit_mut_with(d.name, *this);
+  if (d.init && !walk_idle(**d.init)) visit_mut_expr(**d.init);
+}
+
+void ExprSimplifier::visit_mut_param(Param& p) {
+  if (p.decorators.empty() && p.pat.is<BindingIdent>()) return;
+  visit::visit_mut_children_with(p, *this);
+}
+
+void ExprSimplifier::visit_mut_expr_stmt(ExprStmt& s) {
+  if (!s.expr) [[unlikely]] return visit::visit_mut_children_with(s, *this);
+  if (!walk_idle(*s.expr)) visit_mut_expr(*s.expr);
+}
+
+void ExprSimplifier::visit_mut_return_stmt(ReturnStmt& s) {
+  if (s.arg && !*s.arg) [[unlikely]] return visit::visit_mut_children_with(s, *this);
+  if (s.arg && !walk_idle(**s.arg)) visit_mut_expr(**s.arg);
 }
 
 void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {

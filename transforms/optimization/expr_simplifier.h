@@ -42,6 +42,10 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
       visit::kinds_of<ast::Expr, ast::ArrayLit, ast::ObjectLit, ast::UnaryExpr, ast::CondExpr, ast::ParenExpr,
                       ast::SeqExpr, ast::BinExpr, ast::MemberExpr, ast::Invalid, ast::IfStmt>();
   void visit_mut_call_expr(ast::CallExpr& c) override;
+  void visit_mut_var_declarator(ast::VarDeclarator& d) override;
+  void visit_mut_param(ast::Param& p) override;
+  void visit_mut_expr_stmt(ast::ExprStmt& s) override;
+  void visit_mut_return_stmt(ast::ReturnStmt& s) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
   void visit_mut_assign_expr(ast::AssignExpr& a) override;
   void visit_mut_tagged_tpl(ast::TaggedTpl& t) override;
@@ -85,9 +89,10 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   }
 
   // Whether this pass's walk of `e` would change nothing and note nothing: a name, `this`, a
-  // literal, a member read by name of a name, `this` or such a read, an update of one, or a
-  // binary operator over such operands whose right one cannot have a known value (no fold is
-  // tried), up to `depth` levels. Any other shape is taken as not idle, and walked.
+  // literal, a member read (by name or by such a key) of a name, `this` or such a read, an
+  // update of one, or a binary operator over such operands whose right one cannot have a
+  // known value (no fold is tried), up to `depth` levels. Any other shape is taken as not
+  // idle, and walked.
   bool walk_idle(const ast::Expr& e, int depth = 4) const;
 
   // Set while a statement is walked when something below it keeps it from being settled.

@@ -152,6 +152,14 @@ TEST(ExprSimplifier, MemberFolds) {
       {"x = ({a: 1}).b; y = ({a: f()}).a; z = ({yield: 1}).yield;", "x = ({a: 1}).b; y = ({a: f()}).a; z = ({yield: 1}).yield;"},
       {"console.log(({__proto__: 1}).__proto__ === Object.prototype);", "console.log(({__proto__: 1}).__proto__ === Object.prototype);", true},
       {"x = 'abc'.length;", "x = 3;"},
+      // Parameters, expression and return statements and unary operands: plain ones are kept
+      // as written, the others still walked (the operand of delete never is).
+      {"function f(a, [b = [1][0]], c = 'ab'.length) { x.y++; -a.b; !'ab'.length; delete [1][0]; typeof a.b; return a.b; } function g() { return 'ab'.length; } x; a.b;",
+       "function f(a, [b = (0, 1)], c = 2) { x.y++; -a.b; !2; delete [1][0]; typeof a.b; return a.b; } function g() { return 2; } x; a.b;"},
+      // Declarations: plain names and values are kept as written, patterns and other values
+      // still walked.
+      {"var a = b, c = [1, 2][0], [d = 'ab'.length] = e, f = x[y].z, g = 'ab'.length, h = x[[3][0]];",
+       "var a = b, c = (0, 1), [d = 2] = e, f = x[y].z, g = 2, h = x[(0, 3)];"},
       // Targets, assigned values, callees and arguments of plain shapes (names, reads by name,
       // updates, operators over names) are kept as written; the others are still folded.
       {"x = a.b.c; y = 'abc'.length; a.b = [1, 2].length; a[[1, 2][0]] = 3; a.b.c(a.b, 'abc'.length, x + 1, 1 + 2, x.y++, x * y, this.z);",
