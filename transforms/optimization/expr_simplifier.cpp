@@ -275,6 +275,38 @@ bool ExprSimplifier::walk_idle(const Expr& e, int depth) const {
       const UpdateExpr& u = e.as<UpdateExpr>();
       return depth > 0 && u.arg && (u.arg->is<Ident>() || u.arg->is<MemberExpr>()) && walk_idle(*u.arg, depth - 1);
     }
+    case Expr::Kind::Unary: {
+      // The unary operators that fold_unary leaves as they are: typeof, a negated literal,
+      // void 0 and the negation of a number literal.
+      const UnaryExpr& u = e.as<UnaryExpr>();
+      if (depth == 0 || !u.arg) return false;
+      switch (u.op) {
+        case UnaryOperator::TypeOf: return walk_idle(*u.arg, depth - 1);
+        case UnaryOperator::Minus: return u.arg->is<Lit>();
+        case UnaryOperator::Void: return is_zero_lit(*u.arg);
+        case UnaryOperator::Bang: return is_num_lit(*u.arg);
+        default: return false;
+      }
+    }
+    case Expr::Kind::Array: {
+      // fold_array acts only on spreads.
+      if (depth == 0) return false;
+      for (const Opt<ExprOrSpread>& el : e.as<ArrayLit>().elems)
+        if (el && (el->spread || !el->expr || !walk_idle(*el->expr, depth - 1))) return false;
+      return true;
+    }
+    case Expr::Kind::Object: {
+      // fold_object acts only on spreads; a method or accessor holds statements.
+      if (depth == 0) return false;
+      for (const ObjectLitItem& item : e.as<ObjectLit>().props) {
+        const Box<Prop>* p = item.get_if<Box<Prop>>();
+        if (!p || !*p) return false;
+        if ((*p)->is<Ident>()) continue;
+        const KeyValueProp* kv = (*p)->get_if<KeyValueProp>();
+        if (!kv || kv->key.is<ComputedPropName>() || !kv->value || !walk_idle(*kv->value, depth - 1)) return false;
+      }
+      return true;
+    }
     case Expr::Kind::Bin: {
       const BinExpr& b = e.as<BinExpr>();
       return depth > 0 && b.left && b.right && !may_have_known_value(*b.right) && walk_idle(*b.right, depth - 1) &&

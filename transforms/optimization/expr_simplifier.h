@@ -90,9 +90,10 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
 
   // Whether this pass's walk of `e` would change nothing and note nothing: a name, `this`, a
   // literal, a member read (by name or by such a key) of a name, `this` or such a read, an
-  // update of one, or a binary operator over such operands whose right one cannot have a
-  // known value (no fold is tried), up to `depth` levels. Any other shape is taken as not
-  // idle, and walked.
+  // update of one, a binary operator over such operands whose right one cannot have a known
+  // value (no fold is tried), the unary operators no fold changes, and array and object
+  // literals of such values without spreads, methods or computed keys, up to `depth` levels.
+  // Any other shape is taken as not idle, and walked.
   bool walk_idle(const ast::Expr& e, int depth = 4) const;
 
   // Set while a statement is walked when something below it keeps it from being settled.

@@ -156,6 +156,10 @@ TEST(ExprSimplifier, MemberFolds) {
       // as written, the others still walked (the operand of delete never is).
       {"function f(a, [b = [1][0]], c = 'ab'.length) { x.y++; -a.b; !'ab'.length; delete [1][0]; typeof a.b; return a.b; } function g() { return 'ab'.length; } x; a.b;",
        "function f(a, [b = (0, 1)], c = 2) { x.y++; -a.b; !2; delete [1][0]; typeof a.b; return a.b; } function g() { return 2; } x; a.b;"},
+      // Array and object literals and unary operators that hold nothing to fold are kept as
+      // written; those with spreads, methods, computed keys or foldable parts are walked.
+      {"var a = [1, x.y, -1, void 0, !0, typeof x, [], {}], b = {k: 1, 'l': x, 2: [y], m}, c = [...[1]], d = {...{k: 1}}, e = {[k]: 'ab'.length}, f = {g() { return 'ab'.length; }}, h = [!1, -NaN, void 1, +'2'];",
+       "var a = [1, x.y, -1, void 0, !0, typeof x, [], {}], b = {k: 1, 'l': x, 2: [y], m}, c = [1], d = {k: 1}, e = {[k]: 2}, f = {g() { return 2; }}, h = [!1, NaN, void 0, 2];"},
       // Declarations: plain names and values are kept as written, patterns and other values
       // still walked.
       {"var a = b, c = [1, 2][0], [d = 'ab'.length] = e, f = x[y].z, g = 'ab'.length, h = x[[3][0]];",
