@@ -398,7 +398,8 @@ void BranchSimplifier::leave_expr(Expr& e) {
 }
 
 void BranchSimplifier::visit_mut_seq_expr(SeqExpr& s) {
-  for (Box<Expr>& x : s.exprs) visit_mut_expr(*x);
+  for (Box<Expr>& x : s.exprs)
+    if (!x || !branch_walk_idle(*x)) visit_mut_expr(*x);
   if (s.exprs.empty()) return;
   Box<Expr> last = std::move(s.exprs.back());
   s.exprs.pop_back();
@@ -440,6 +441,12 @@ void BranchSimplifier::visit_mut_pat(Pat& p) {
   }
 }
 
+// A parameter that is a plain name holds nothing to fold (its type annotation is not entered).
+void BranchSimplifier::visit_mut_param(Param& p) {
+  if (p.decorators.empty() && p.pat.is<BindingIdent>()) return;
+  visit::visit_mut_children_with(p, *this);
+}
+
 void BranchSimplifier::visit_mut_object_pat_item(ObjectPatItem& item) {
   visit::visit_mut_children_with(item, *this);
   if (AssignPatProp* a = item.get_if<AssignPatProp>(); a && a->value) {
@@ -465,6 +472,24 @@ bool branch_walk_idle(const Expr& e, int depth) {
     case Expr::Kind::Unary: {
       const UnaryExpr& u = e.as<UnaryExpr>();
       return depth > 0 && u.arg && branch_walk_idle(*u.arg, depth - 1);
+    }
+    case Expr::Kind::Array: {
+      if (depth == 0) return false;
+      for (const Opt<ExprOrSpread>& el : e.as<ArrayLit>().elems)
+        if (el && (!el->expr || !branch_walk_idle(*el->expr, depth - 1))) return false;
+      return true;
+    }
+    case Expr::Kind::Object: {
+      // Plain properties only: a method or accessor holds statements.
+      if (depth == 0) return false;
+      for (const ObjectLitItem& item : e.as<ObjectLit>().props) {
+        const Box<Prop>* p = item.get_if<Box<Prop>>();
+        if (!p || !*p) return false;
+        if ((*p)->is<Ident>()) continue;
+        const KeyValueProp* kv = (*p)->get_if<KeyValueProp>();
+        if (!kv || kv->key.is<ComputedPropName>() || !kv->value || !branch_walk_idle(*kv->value, depth - 1)) return false;
+      }
+      return true;
     }
     case Expr::Kind::Update: {
       const UpdateExpr& u = e.as<UpdateExpr>();

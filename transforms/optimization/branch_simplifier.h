@@ -37,6 +37,7 @@ class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
       visit::kinds_of<ast::Expr, ast::BinExpr, ast::AssignExpr, ast::CondExpr, ast::SeqExpr>();
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
   void visit_mut_pat(ast::Pat& p) override;
+  void visit_mut_param(ast::Param& p) override;
   void visit_mut_object_pat_item(ast::ObjectPatItem& p) override;
   void visit_mut_for_stmt(ast::ForStmt& s) override;
   void visit_mut_opt_for_init(ast::Opt<ast::ForInit>& init) override;

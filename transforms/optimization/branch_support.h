@@ -13,10 +13,11 @@ inline void replace_expr(ast::Expr& e, ast::Box<ast::Expr>& inner) {
 }
 
 // Whether the branch simplifier's walk of `e` would change nothing: a name, a literal, `this`,
-// or a member read, binary operator, unary operator or update of such operands, up to `depth`
-// levels (anything deeper or of another shape is taken as not idle, and walked). No function,
-// class, pattern, statement, sequence, conditional or assignment can be inside such a shape,
-// and an operator of it has no invalid operand, so the walk would only pass through.
+// a member read, binary operator, unary operator or update of such operands, or an array or
+// object literal of them (plain properties only), up to `depth` levels (anything deeper or of
+// another shape is taken as not idle, and walked). No function, class, pattern, statement,
+// sequence, conditional or assignment can be inside such a shape, and an operator of it has
+// no invalid operand, so the walk would only pass through.
 bool branch_walk_idle(const ast::Expr& e, int depth = 4);
 
 // A declaration statement holding `v`.

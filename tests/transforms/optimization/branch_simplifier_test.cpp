@@ -36,6 +36,11 @@ TEST(BranchSimplifier, Statements) {
       {"for (let {a = void 0} = o; a < (() => { if (true) return 1; })(); a++) g();",
        "for (let {a} = o; a < (() => { return 1; })(); a++) g();"},
       {"switch ((0, x)) { case (1, y): g(); break; case a.b: h(); }", "switch (x) { case y: g(); break; case a.b: h(); }"},
+      {"for (let a = [1, ...x, -y], b = {k: y, 'l': [z], m}; ; ) break; for (let a = [(0, x)], b = {k() { if (true) return 1; }}; ; ) break;",
+       "for (let a = [1, ...x, -y], b = {k: y, 'l': [z], m}; ; ) break; for (let a = [x], b = {k() { return 1; }}; ; ) break;"},
+      // Parameters: plain names stay, defaults of undefined go.
+      {"function f(a, b = void 0, {c = undefined, d}, [e = void 0] = []) { return (a, b, c, d, e); }",
+       "function f(a, b, {c, d}, [e] = []) { return (a, b, c, d, e); }"},
       {"while (g(), false) { var k; }", "while (g(), false) var k;"},
       {"while (0) { var k = 1; }", "var k;"},
       {"let n = 0; do { n++; break; n++; } while (false); console.log(n);", "let n = 0; n++; console.log(n);", true},
