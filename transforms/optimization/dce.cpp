@@ -380,6 +380,8 @@ bool DeadCodeEliminator::is_droppable_binding(const IdentKey& name, bool is_var)
   }
   if (is_retained(config.retained_names, name.sym)) return false;
   if (const UseCounts* u = data->use_counts_of(name)) return u->reads == 0 && u->writes == 0;
+  // An inline atom holds at most 7 bytes: too short for the marker below.
+  if (name.sym.kind() == Atom::Kind::Inline) return true;
   std::string_view text = name.sym.str();
   if (size_t p = text.find("__overload__"); p != std::string_view::npos) {
     std::string_view prefix = text.substr(0, p);
@@ -558,12 +560,22 @@ void DeadCodeEliminator::visit_mut_var_decl(VarDecl& v) {
 
 void DeadCodeEliminator::visit_mut_var_declarator(VarDeclarator& d) {
   const size_t mark = journal_.size();
-  visit::visit_mut_children_with(d, *this);
   const BindingIdent* b = d.name.get_if<BindingIdent>();
-  if (!b) return;
-  if (!is_droppable_binding(to_key(*b), var_decl_kind == VarDeclKind::Var) ||
-      (d.init && utils::may_have_side_effects(**d.init, expr_ctx))) {
-    if (removals_exact_) keep_decl(to_key(*b));
+  const bool droppable = b && is_droppable_binding(to_key(*b), var_decl_kind == VarDeclKind::Var);
+  // The walk only ever makes an initialiser freer of side effects (a call of a function
+  // expression becomes the object it returns, an assignment its value), so one that has
+  // none now has none after it either: such a declarator goes without its walk.
+  if (droppable && d.init && utils::may_have_side_effects(**d.init, expr_ctx)) {
+    // Only an expression's rewrite can take side effects away: without one it keeps them.
+    const uint64_t rewrites = expr_rewrites_;
+    visit::visit_mut_children_with(d, *this);
+    if (expr_rewrites_ == rewrites || utils::may_have_side_effects(**d.init, expr_ctx)) {
+      if (removals_exact_) keep_decl(to_key(*b));
+      return;
+    }
+  } else if (!droppable) {
+    visit::visit_mut_children_with(d, *this);
+    if (b && removals_exact_) keep_decl(to_key(*b));
     return;
   }
   changed = true;
@@ -607,47 +619,46 @@ bool class_members_block_removal(const Class& c, const ExprContext& ctx) {
   return false;
 }
 
+// The name of a declaration whose removal only its name's counts decide (a function's, an
+// interface's, a type alias's or an enum's): nothing its own walk changes can keep it.
+const Ident* name_alone_decides(const Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::Fn: return &d.as<FnDecl>().ident;
+    case Decl::Kind::TsInterface: return &d.as<Box<TsInterfaceDecl>>()->id;
+    case Decl::Kind::TsTypeAlias: return &d.as<Box<TsTypeAliasDecl>>()->id;
+    case Decl::Kind::TsEnum: return &d.as<Box<TsEnumDecl>>()->id;
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 void DeadCodeEliminator::visit_mut_decl(Decl& d) {
   // Declarations kept inside this one are gone with it when it goes.
   const size_t kept_before = kept_decls_.size();
   const size_t mark = journal_.size();
-  visit::visit_mut_children_with(d, *this);
-  bool drop = false;
-  const Ident* name = nullptr;
-  switch (d.kind()) {
-    case Decl::Kind::Class: {
-      const ClassDecl& c = d.as<ClassDecl>();
-      drop = is_droppable_binding(to_key(c.ident), false) && !class_members_block_removal(*c.class_, expr_ctx);
-      name = &c.ident;
-      break;
+  // One that goes whatever its code holds goes without a walk of that code.
+  if (const Ident* name = name_alone_decides(d)) {
+    if (is_droppable_binding(to_key(*name), true)) {
+      changed = true;
+      record_removed(d, mark);
+      d = dummy_decl();
+      return;
     }
-    case Decl::Kind::Fn:
-      name = &d.as<FnDecl>().ident;
-      drop = is_droppable_binding(to_key(*name), true);
-      break;
-    case Decl::Kind::TsInterface:
-      name = &d.as<Box<TsInterfaceDecl>>()->id;
-      drop = is_droppable_binding(to_key(*name), true);
-      break;
-    case Decl::Kind::TsTypeAlias:
-      name = &d.as<Box<TsTypeAliasDecl>>()->id;
-      drop = is_droppable_binding(to_key(*name), true);
-      break;
-    case Decl::Kind::TsEnum:
-      name = &d.as<Box<TsEnumDecl>>()->id;
-      drop = is_droppable_binding(to_key(*name), true);
-      break;
-    default: break;
+    visit::visit_mut_children_with(d, *this);
+    if (removals_exact_) keep_decl(to_key(*name));
+    return;
   }
-  if (drop) {
+  visit::visit_mut_children_with(d, *this);
+  const ClassDecl* c = d.get_if<ClassDecl>();
+  if (!c) return;
+  if (is_droppable_binding(to_key(c->ident), false) && !class_members_block_removal(*c->class_, expr_ctx)) {
     changed = true;
     kept_decls_.resize(kept_before);
     record_removed(d, mark);
     d = dummy_decl();
-  } else if (name && removals_exact_) {
-    keep_decl(to_key(*name));
+  } else if (removals_exact_) {
+    keep_decl(to_key(c->ident));
   }
 }
 
@@ -687,11 +698,13 @@ void DeadCodeEliminator::leave_expr(Expr& e) {
     if (f.return_type || f.type_params) removals_exact_ = false;
     Expr obj = std::move(**r->arg);
     e = std::move(obj);
+    ++expr_rewrites_;
     return;
   }
   if (AssignExpr* a = e.get_if<AssignExpr>(); a && is_invalid_target(a->left)) {
     Expr value = std::move(*a->right);
     e = std::move(value);
+    ++expr_rewrites_;
   }
 }
 
@@ -700,7 +713,13 @@ void DeadCodeEliminator::leave_expr(Expr& e) {
 
 void DeadCodeEliminator::visit_mut_function(Function& f) {
   FlagScope fn(in_fn, true);
-  visit_mut_params(f.params);
+  // Plain named parameters hold nothing the walk could change (types are not entered).
+  for (const Param& p : f.params) {
+    if (!p.decorators.empty() || !p.pat.is<BindingIdent>()) {
+      visit_mut_params(f.params);
+      break;
+    }
+  }
   visit_mut_decorators(f.decorators);
   if (f.body) walk_block_stmts(f.body->stmts);
 }

@@ -287,6 +287,8 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   size_t next_skip_ = 0;
   template <typename Elem>
   bool leave_out(const Elem& el);
+  // Expressions leave_expr replaced so far (see visit_mut_var_declarator).
+  uint64_t expr_rewrites_ = 0;
   // The last walk's removals leave nothing to remove: the next iteration does nothing.
   bool settled_ = false;
   const ast::List<ast::ModuleItem>* module_items_ = nullptr;

@@ -114,6 +114,42 @@ TEST(DeadCodeElimination, Declarations) {
   });
 }
 
+// A function (or type) declaration that goes whatever its code holds, and a declarator whose
+// initialiser is free of side effects, go without a walk of their code; an initialiser with
+// side effects is walked first and judged again only where the walk rewrote an expression.
+// Plain named parameters are not walked.
+TEST(DeadCodeElimination, DecidedBeforeTheirWalk) {
+  check_table(dce_with(plain()), {
+      {"function outer() { function inner() {} let v = g(); return v; }", ""},
+      {"function f() { let a = [1, { b: 2 }], c = () => { let d = 1; }; return 1; } console.log(f());",
+       "function f() { return 1; } console.log(f());", true},
+      // The call of a function expression becomes the object it returns, which has none.
+      {"let o = (function () { return { a }; })(), p = 1;", ""},
+      // The assignment to a name nothing reads becomes its value.
+      {"let y; let z = (y = 1);", ""},
+      // A rewrite inside that leaves the call in place keeps the declarator.
+      {"let w = (function () { let u = 1; return console.log(2); })();",
+       "let w = (function () { return console.log(2); })();", true},
+      {"let w = g(), x = (function () { return { a }; })(g());", "let w = g(), x = (function () { return { a }; })(g());"},
+      // Parameters with patterns, defaults or decorators are walked.
+      {"function f(a, { b } = {}, c = () => { let unused = 1; return 3; }) { let n = 1; return a + c(); } console.log(f(1));",
+       "function f(a, { b } = {}, c = () => { return 3; }) { return a + c(); } console.log(f(1));", true},
+      {"function g(a, b) { let x = 1; return a + b; } console.log(g(1, 2));", "function g(a, b) { return a + b; } console.log(g(1, 2));", true},
+  });
+  // An assignment whose target an earlier step made invalid is replaced by its value in the
+  // walk, which then leaves the declarator free of side effects.
+  const Pass invalid_target_then_dce = [](Env& env, Module& m) {
+    VarDecl& v = *m.body[0].as<Stmt>().as<Decl>().as<Box<VarDecl>>();
+    AssignExpr& a = (**v.decls[0].init).as<ParenExpr>().expr->as<AssignExpr>();
+    a.left = AssignLeft(Box<Pat>(Pat(Invalid{})));
+    opt::run_dce(m, plain(), env.unresolved);
+  };
+  check_table(invalid_target_then_dce, {
+      {"let z = (q = 1);", ""},
+      {"let z = (q = g());", "let z = g();"},
+  });
+}
+
 TEST(DeadCodeElimination, KeptNames) {
   opt::DceConfig retained = plain();
   retained.retained_names = {Atom("keep")};
