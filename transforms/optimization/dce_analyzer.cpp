@@ -246,7 +246,7 @@ struct AnalyzerScope {
   bool found_arguments = false;
 };
 
-class DceAnalyzer : public visit::Visit {
+class DceAnalyzer final : public visit::Visit {
  public:
   DceAnalyzer(DceData& data, bool whole_module) : data_(data), log_pieces_(whole_module) {
     scopes_.emplace_back();
@@ -366,32 +366,15 @@ class DceAnalyzer : public visit::Visit {
   void visit_ts_type_query(const TsTypeQuery&) override {}
 
  private:
-  void record_use(const IdentKey& id, bool is_write) {
-    record_use(id.sym, id.ctxt, is_write, [&] { return data_.node_of(id); });
-  }
+  void record_use(const IdentKey& id, bool is_write) { record_use(id.sym, data_.node_of(id), is_write); }
   // Called for every identifier the analysis counts: kept inline, with the rare paths
-  // (numbering a name not met lately, growing a table) out of line.
-  [[gnu::always_inline]] void read(const Ident& id) {
-    record_use(id.sym, id.span.ctxt, false, [&] { return node_of(id); });
-  }
-  [[gnu::always_inline]] void write(const Ident& id) {
-    record_use(id.sym, id.span.ctxt, true, [&] { return node_of(id); });
-  }
-  template <typename F>
-  [[gnu::always_inline]] void record_use(const Atom& sym, HygieneContext ctxt, bool is_write, F&& node);
-  // The name of the function, class or interface being analysed: its uses inside its own
-  // code are not counted. Kept as the atom's word and the context (with a bit telling that
-  // one is set), compared without touching the atom.
-  struct OwnName {
-    uint64_t word = 0;
-    uint64_t ctxt = 0;
-  };
-  static OwnName own(const IdentKey& k) { return {k.sym.word(), (uint64_t{1} << 32) | k.ctxt.id}; }
-  bool is_own_name(const Atom& sym, HygieneContext ctxt) const {
-    const uint64_t word = sym.word(), tagged = (uint64_t{1} << 32) | ctxt.id;
-    auto same = [&](const OwnName& k) { return k.word == word && k.ctxt == tagged; };
-    return same(current_fn_) || same(current_class_) || same(current_interface_);
-  }
+  // (numbering a new name, growing a table) out of line.
+  [[gnu::always_inline]] void read(const Ident& id) { record_use(id.sym, node_of(id), false); }
+  [[gnu::always_inline]] void write(const Ident& id) { record_use(id.sym, node_of(id), true); }
+  [[gnu::always_inline]] void record_use(const Atom& sym, uint32_t to, bool is_write);
+  // The nodes of the function, class and interface being analysed: their uses inside their
+  // own code are not counted (numbered before their code is analysed).
+  static constexpr uint32_t kNoOwnName = UINT32_MAX;
   // The node of a binding: one probe of the numbering table for a name met before.
   [[gnu::always_inline]] uint32_t node_of(const Ident& id) {
     return data_.number(id.sym.word(), id.span.ctxt.id, [&] { return to_key(id); });
@@ -405,7 +388,7 @@ class DceAnalyzer : public visit::Visit {
     path.push_back(node);
     const size_t saved_scope = path_scope_;
     path_scope_ = scopes_.size() - 1;
-    body();
+    body(node);
     scopes_.back().decl_path.resize(old);
     path_scope_ = saved_scope;
   }
@@ -459,7 +442,7 @@ class DceAnalyzer : public visit::Visit {
   // declarations a use met now is attributed to.
   static constexpr size_t kNoScope = SIZE_MAX;
   size_t path_scope_ = kNoScope;
-  OwnName current_class_, current_fn_, current_interface_;
+  uint32_t current_class_ = kNoOwnName, current_fn_ = kNoOwnName, current_interface_ = kNoOwnName;
   void visit_body(const Stmt& s) {
     statement_if_ = s.get_if<IfStmt>();
     visit_stmt(s);
@@ -503,15 +486,13 @@ class Restore {
   T saved_;
 };
 
-template <typename F>
-void DceAnalyzer::record_use(const Atom& sym, HygieneContext ctxt, bool is_write, F&& node) {
+void DceAnalyzer::record_use(const Atom& sym, uint32_t to, bool is_write) {
   if (sym == arguments_) {
     scopes_.back().found_arguments = true;
     data_.context_dependent = true;
   }
-  if (is_own_name(sym, ctxt)) return;
+  if (to == current_fn_ || to == current_class_ || to == current_interface_) return;
   const std::vector<uint32_t>* path = path_scope_ == kNoScope ? nullptr : &scopes_[path_scope_].decl_path;
-  const uint32_t to = node();
   if (path) {
     for (uint32_t from : *path) data_.add_edge(from, to, is_write);
   } else {
@@ -622,8 +603,8 @@ void DceAnalyzer::visit_arrow_expr(const ArrowExpr& a) {
 void DceAnalyzer::visit_fn_decl(const FnDecl& f) {
   site(f.ident, true);
   const IdentKey k = to_key(f.ident);
-  with_path(k, [&] {
-    Restore<OwnName> r(current_fn_, own(k));
+  with_path(k, [&](uint32_t node) {
+    Restore<uint32_t> r(current_fn_, node);
     visit_function(*f.function);
   });
   if (!f.function->decorators.empty()) read(f.ident);
@@ -632,8 +613,8 @@ void DceAnalyzer::visit_fn_decl(const FnDecl& f) {
 void DceAnalyzer::visit_class_decl(const ClassDecl& c) {
   site(c.ident, true);
   const IdentKey k = to_key(c.ident);
-  with_path(k, [&] {
-    Restore<OwnName> r(current_class_, own(k));
+  with_path(k, [&](uint32_t node) {
+    Restore<uint32_t> r(current_class_, node);
     visit_class(*c.class_);
   });
   if (!c.class_->decorators.empty()) read(c.ident);
@@ -642,8 +623,8 @@ void DceAnalyzer::visit_class_decl(const ClassDecl& c) {
 void DceAnalyzer::visit_ts_interface_decl(const TsInterfaceDecl& i) {
   site(i.id, true);
   const IdentKey k = to_key(i.id);
-  with_path(k, [&] {
-    Restore<OwnName> r(current_interface_, own(k));
+  with_path(k, [&](uint32_t node) {
+    Restore<uint32_t> r(current_interface_, node);
     if (i.type_params) visit_ts_type_param_decl(**i.type_params);
     visit_ts_expr_with_type_args_list(i.extends);
     visit_ts_interface_body(i.body);
@@ -670,8 +651,8 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
     const Expr& init = **d.init;
     if (name && (init.is<FnExpr>() || init.is<ArrowExpr>())) {
       const IdentKey k = to_key(*name);
-      with_path(k, [&] {
-        Restore<OwnName> r(current_fn_, own(k));
+      with_path(k, [&](uint32_t node) {
+        Restore<uint32_t> r(current_fn_, node);
         visit_expr(init);
       });
     } else {
