@@ -173,6 +173,8 @@ void DeadCodeEliminator::plan_skips() {
   for (uint32_t r : d.forced) mark(r);
   for (const DceData::Site& site : d.sites)
     if (!d.has_counts[site.node] || d.counts[site.node].reads == 0) mark(site.region);
+  // Made afresh with each pass: room for them at once instead of growing step by step.
+  skips_.reserve(d.regions.size() / 2);
   for (uint32_t r = 0; r < d.regions.size(); ++r) {
     const DceData::Region& region = d.regions[r];
     if (live[r] || (region.parent != DceData::kNoRegion && !live[region.parent])) continue;
