@@ -534,15 +534,23 @@ void DceAnalyzer::visit_decl_as(const Decl& d, bool removable) {
   switch (d.kind()) {
     case Decl::Kind::TsTypeAlias: site(d.as<Box<TsTypeAliasDecl>>()->id, true); break;
     case Decl::Kind::TsEnum: site(d.as<Box<TsEnumDecl>>()->id, true); break;
-    case Decl::Kind::Var:
-      if (d.as<Box<VarDecl>>()->decls.empty()) force();
-      // Its declarators are the pieces.
-      visit::visit_children_with(d, *this);
+    case Decl::Kind::Var: {
+      const VarDecl& v = *d.as<Box<VarDecl>>();
+      if (v.decls.empty()) force();
+      // Its declarators are the pieces; nothing else in it holds a name.
+      for (const VarDeclarator& vd : v.decls) visit_var_declarator(vd);
       return;
+    }
     default: break;
   }
-  if (removable) as_piece(&d, [&] { visit::visit_children_with(d, *this); });
-  else visit::visit_children_with(d, *this);
+  // A function or class declaration is its own method's at once; other kinds take the walk.
+  auto walk = [&] {
+    if (const FnDecl* f = d.get_if<FnDecl>()) visit_fn_decl(*f);
+    else if (const ClassDecl* c = d.get_if<ClassDecl>()) visit_class_decl(*c);
+    else visit::visit_children_with(d, *this);
+  };
+  if (removable) as_piece(&d, walk);
+  else walk();
 }
 
 void collect_param_idents(const Pat& p, std::vector<IdentKey>& out) {
