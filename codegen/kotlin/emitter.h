@@ -139,6 +139,17 @@ class KotlinWriterRef {
   [[gnu::always_inline]] bool write_word_at(SourcePos lo, uint64_t bytes, size_t n) {
     return run_.write_word_at(lo, bytes, n);
   }
+  // write_symbol of a text of at most 8 bytes held in a word (its first byte the lowest).
+  [[gnu::always_inline]] EmitResult write_word_symbol(uint64_t bytes, size_t n, std::string_view text, SourceSpan span) {
+    if (run_.at_line_start() || span.is_dummy()) [[unlikely]] return write_symbol(text, span);
+    run_.add_point(span.lo);
+    (void)run_.write_word(bytes, n);
+    run_.add_point(span.hi);
+    return {};
+  }
+  // A text of at most 32 bytes with the point of `lo` at its start, within a line only: false,
+  // having done nothing, elsewhere.
+  [[gnu::always_inline]] bool write_text_at(SourcePos lo, std::string_view text) { return run_.write_text_at(lo, text); }
   [[gnu::always_inline]] EmitResult add_source_pos(SourcePos pos) {
     run_.add_point(pos);
     return {};

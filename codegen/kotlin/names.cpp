@@ -75,15 +75,21 @@ const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const A
   return slot;
 }
 
-// Most names are short (held in the atom's word), written as they stand, and printed within a
-// line without comments: one store and a point, in a step without a frame.
+// Most names are written as they stand and printed within a line without comments: a short
+// one (held in the atom's word) is one store and a point, a longer one a short copy and a
+// point, in a step without a frame.
 EmitResult KotlinEmitter::emit_ident(const Ident& id) {
   if (!comments_) [[likely]] {
     const Atom& sym = id.sym;
     const FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
-    if (slot.word == sym.word() && slot.whole_word &&
-        w_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
-      return {};
+    if (slot.word == sym.word()) [[likely]] {
+      if (slot.whole_word) {
+        if (w_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
+          return {};
+      } else if (slot.plain && w_.write_text_at(id.span.lo, std::string_view(slot.text, slot.form.length))) {
+        return {};
+      }
+    }
   }
   return emit_ident_any(id);
 }

@@ -1,5 +1,7 @@
 // Types: keyword, array, optional and function types take Kotlin forms; every other kind
 // keeps its TypeScript shape, so a type the passes left alone stays recognisable.
+#include <array>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -12,6 +14,22 @@ namespace {
 
 constexpr std::string_view kKeywordWords[] = {"Any",  "*",         "Number", "Any",  "Boolean", "bigint",   "String",
                                               "symbol", "Unit", "undefined", "null", "Any?", "intrinsic"};
+
+// The words of at most 8 bytes held in a machine word (first byte lowest), for one store.
+struct KeywordWord {
+  uint64_t bytes = 0;
+  size_t size = 0;  // 0: longer, written as text
+};
+constexpr auto kKeywordWordBytes = [] {
+  std::array<KeywordWord, std::size(kKeywordWords)> out{};
+  for (size_t i = 0; i < out.size(); ++i) {
+    const std::string_view w = kKeywordWords[i];
+    if (w.size() > 8) continue;
+    for (size_t j = 0; j < w.size(); ++j) out[i].bytes |= uint64_t(static_cast<unsigned char>(w[j])) << (8 * j);
+    out[i].size = w.size();
+  }
+  return out;
+}();
 
 }  // namespace
 
@@ -41,7 +59,10 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
 }
 
 EmitResult KotlinEmitter::emit_ts_keyword_type(const TsKeywordType& k) {
-  return w_.write_keyword(kKeywordWords[static_cast<size_t>(k.kind)], k.span);
+  const size_t i = static_cast<size_t>(k.kind);
+  const KeywordWord& word = kKeywordWordBytes[i];
+  if (word.size != 0) [[likely]] return w_.write_word_symbol(word.bytes, word.size, kKeywordWords[i], k.span);
+  return w_.write_keyword(kKeywordWords[i], k.span);
 }
 
 EmitResult KotlinEmitter::emit_ts_type_ref(const TsTypeRef& r) {

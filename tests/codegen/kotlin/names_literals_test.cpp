@@ -1,6 +1,8 @@
 // Identifiers (Kotlin keyword escapes) and literals (Kotlin string escapes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,42 @@ TEST(KotlinNames, ManyNamesTakeTurnsInTheFormCache) {
     ++checked;
   }
   EXPECT_EQ(checked, 4 * 4000u);
+}
+
+// Names of every length from 1 to 40 bytes, as a statement's first text, an operand and a
+// member, each written as itself with its point at its place in the text.
+TEST(KotlinNames, NamesOfEveryLengthCarryTheirPoint) {
+  std::string src, want;
+  std::vector<std::string> names;
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string name = "n";
+    while (name.size() < n) name += static_cast<char>('a' + name.size() % 26);
+    names.push_back(name);
+    src += name + ";\nf(" + name + ", x." + name + ");\n";
+    want += name + "\nf(" + name + ", x." + name + ")\n";
+  }
+  const Printed p = print_module(src);
+  ASSERT_EQ(p.text, want);
+  size_t src_at = 0, text_at = 0;
+  for (const std::string& name : names) {
+    // The three places of the name in the source and in the text, in order.
+    for (int k = 0; k < 3; ++k) {
+      src_at = p.source.find(name, src_at);
+      text_at = p.text.find(name, text_at);
+      while (src_at > 0 && std::isalpha(static_cast<unsigned char>(p.source[src_at - 1])))
+        src_at = p.source.find(name, src_at + 1);
+      while (text_at > 0 && std::isalpha(static_cast<unsigned char>(p.text[text_at - 1])))
+        text_at = p.text.find(name, text_at + 1);
+      ASSERT_NE(src_at, std::string::npos) << name;
+      ASSERT_NE(text_at, std::string::npos) << name;
+      const uint32_t pos = p.start + static_cast<uint32_t>(src_at);
+      const bool found = std::ranges::any_of(
+          p.entries, [&](const SourceMapEntry& e) { return e.pos == pos && e.offset == text_at; });
+      EXPECT_TRUE(found) << name << " #" << k;
+      src_at += name.size();
+      text_at += name.size();
+    }
+  }
 }
 
 TEST(KotlinLiterals, SourceStringsBecomeKotlinStrings) {

@@ -58,6 +58,33 @@ TEST(KotlinTypes, Table) {
   for (const auto& c : cases) EXPECT_EQ(type_text(c.src), c.want) << c.src;
 }
 
+// A keyword type is its Kotlin word with the points of its span's ends around it, whatever
+// the word's length.
+TEST(KotlinTypes, KeywordTypesCarryTheirSpansPoints) {
+  const Case cases[] = {
+      {"any", "Any"},         {"unknown", "*"},     {"number", "Number"}, {"object", "Any"},
+      {"boolean", "Boolean"}, {"bigint", "bigint"}, {"string", "String"}, {"symbol", "symbol"},
+      {"void", "Unit"},       {"undefined", "undefined"}, {"null", "null"},  {"never", "Any?"},
+      {"intrinsic", "intrinsic"},
+  };
+  for (const auto& c : cases) {
+    const std::string src = std::string("let x: ") + c.src + ";";
+    const Printed p = print_module(src);
+    const std::string want = std::string("var x: ") + c.want + "\n";
+    ASSERT_EQ(p.text, want) << c.src;
+    const uint32_t lo = p.start + 7;
+    const uint32_t hi = lo + static_cast<uint32_t>(std::string_view(c.src).size());
+    const uint32_t at = 7;
+    const uint32_t end = at + static_cast<uint32_t>(std::string_view(c.want).size());
+    bool lo_seen = false, hi_seen = false;
+    for (const auto& e : p.entries) {
+      lo_seen = lo_seen || (e.pos == lo && e.offset == at);
+      hi_seen = hi_seen || (e.pos == hi && e.offset == end);
+    }
+    EXPECT_TRUE(lo_seen && hi_seen) << c.src;
+  }
+}
+
 TEST(KotlinTypes, TypeParameters) {
   const Case cases[] = {
       {"function f<T = string>() {}", "fun <T> f() {}\n"},
