@@ -110,9 +110,25 @@ void BasicTextWriter::push_span_points(SourceSpan span, size_t at, size_t n) {
 
 // Output offsets only move forward, so an equal (position, offset) pair can only have been
 // recorded at the current output point: the entries recorded there are the last ones of the
-// list, and looking through them keeps each pair once, in first-recorded order. The list's
-// growth is here too, so that appending to a list with room needs no registers saved.
+// list, and looking through them keeps each pair once, in first-recorded order.
+//
+// Mostly a point at the place of the last one (which push_point found to hold another
+// position) where that one is the only entry there and the list has room: a new pair, appended
+// here in a step that needs no registers saved. Anything else takes record_general.
 void BasicTextWriter::record_slow(uint32_t pos, size_t at) {
+  std::vector<SourceMapEntry>& v = *entries_;
+  const size_t n = v.size();
+  if (at == last_point_at_ && n < v.capacity() && (n < first_entry_ + 2 || v[n - 2].offset != at)) [[likely]] {
+    // The list has room (tested above): the append cannot grow it.
+    if (v.size() == v.capacity()) __builtin_unreachable();
+    v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
+    return;
+  }
+  record_general(pos, at);
+}
+
+// The list's growth is here too, so that appending to a list with room needs no registers saved.
+void BasicTextWriter::record_general(uint32_t pos, size_t at) {
   if (at > UINT32_MAX) {
     points_overflowed_ = true;
     if (waiting_at_ == at) waiting_at_ = SIZE_MAX;

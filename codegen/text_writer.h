@@ -332,6 +332,7 @@ class BasicTextWriter final : public TextWriter {
     v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
   }
   [[gnu::noinline]] void record_slow(uint32_t pos, size_t at);
+  [[gnu::noinline]] void record_general(uint32_t pos, size_t at);
   // Records a span's ends around a text of n bytes written at `at`: both at once while the list
   // has room and the first is at a new place, else one by one.
   [[gnu::always_inline]] void push_span_pair(SourceSpan span, size_t at, size_t n) {

@@ -490,6 +490,83 @@ TEST(BasicTextWriter, WritersSharingATextAndAList) {
             (std::vector<SourceMapPlace>{{5, 0, 0}, {6, 0, 1}, {1, 1, 0}, {5, 1, 1}}));
 }
 
+// Points at one output offset: each (position, offset) pair is kept once, in the order first
+// recorded, whatever the list's room when they come (it may fill up at any of them), with or
+// without a run.
+TEST(BasicTextWriter, PointsAtOneOffset) {
+  struct Row {
+    const char* name;
+    std::vector<uint32_t> positions;  // recorded one after another after the text "x"
+    std::vector<SourceMapEntry> want;
+  };
+  const Row rows[] = {
+      {"one", {5}, {{5, 1}}},
+      {"two", {5, 6}, {{5, 1}, {6, 1}}},
+      {"the last again", {5, 6, 6}, {{5, 1}, {6, 1}}},
+      {"the one before the last again", {5, 6, 5}, {{5, 1}, {6, 1}}},
+      {"many, with repeats of each", {5, 6, 7, 6, 5, 8, 7, 5, 9}, {{5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}}},
+      {"alternating two", {5, 6, 5, 6, 5, 6}, {{5, 1}, {6, 1}}},
+  };
+  for (const Row& r : rows) {
+    for (size_t room = 0; room <= r.positions.size() + 1; ++room) {
+      for (const bool in_run : {false, true}) {
+        std::string out;
+        std::vector<SourceMapEntry> entries;
+        entries.reserve(room);
+        BasicTextWriter w(out, &entries);
+        auto steps = [&](auto& writer) {
+          (void)writer.write_punct("x");
+          for (const uint32_t p : r.positions) (void)writer.add_source_pos(SourcePos(p));
+        };
+        if (in_run) {
+          BasicTextWriter::Run run(w);
+          RunWriter rw(w);
+          steps(rw);
+        } else {
+          steps(w);
+        }
+        EXPECT_EQ(out, "x") << r.name;
+        EXPECT_EQ(entries, r.want) << r.name << " (room " << room << (in_run ? ", in a run)" : ")");
+      }
+    }
+  }
+}
+
+// A writer sharing a text and a list with one before it records its own points at the offset
+// where the other's last ones are, even of the same positions: it looks only at its own.
+TEST(BasicTextWriter, PointsAtTheOffsetOfAnotherWritersPoints) {
+  for (size_t room = 0; room <= 4; ++room) {
+    for (const bool in_run : {false, true}) {
+      std::string out;
+      std::vector<SourceMapEntry> entries;
+      {
+        BasicTextWriter other(out, &entries);
+        (void)other.write_punct("x");
+        (void)other.add_source_pos(SourcePos(5));
+        (void)other.add_source_pos(SourcePos(6));
+      }
+      entries.reserve(entries.size() + room);
+      BasicTextWriter w(out, &entries);
+      // At its line start: the waiting position and the span's start land where "y" does.
+      auto steps = [&](auto& writer) {
+        (void)writer.add_source_pos(SourcePos(6));
+        (void)writer.write_punct("y", sp(5, 7));
+        (void)writer.add_source_pos(SourcePos(6));
+      };
+      if (in_run) {
+        BasicTextWriter::Run run(w);
+        RunWriter rw(w);
+        steps(rw);
+      } else {
+        steps(w);
+      }
+      EXPECT_EQ(out, "xy");
+      EXPECT_EQ(entries, (std::vector<SourceMapEntry>{{5, 1}, {6, 1}, {6, 1}, {5, 1}, {7, 2}, {6, 2}}))
+          << "room " << room << (in_run ? ", in a run" : "");
+    }
+  }
+}
+
 // Places of offsets asked out of order, or past the text: the count starts again, and the end
 // of the text stands for anything past it.
 TEST(OutputPlaces, OffsetsOutOfOrderAndPastTheEnd) {
