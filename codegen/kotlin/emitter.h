@@ -147,6 +147,11 @@ class KotlinWriterRef {
     run_.add_point(span.hi);
     return {};
   }
+  // A mark of one byte and a text of at most 7 bytes held in a word, in one store, with the
+  // point of `lo` at the text's start: false, having done nothing, where the room ends.
+  [[gnu::always_inline]] bool write_marked_word_at(char mark, SourcePos lo, uint64_t bytes, size_t n) {
+    return run_.write_marked_word_at(mark, lo, bytes, n);
+  }
   // A text of at most 32 bytes with the point of `lo` at its start, within a line only: false,
   // having done nothing, elsewhere.
   [[gnu::always_inline]] bool write_text_at(SourcePos lo, std::string_view text) { return run_.write_text_at(lo, text); }

@@ -1,5 +1,8 @@
 // Expressions, patterns, calls and JSX.
 
+#include <algorithm>
+#include <array>
+
 #include "absl/container/inlined_vector.h"
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
@@ -355,9 +358,51 @@ bool is_in_or_instanceof(BinaryOperator op) { return op == BinaryOperator::In ||
 
 bool is_bitwise(BinaryOperator op) { return is_bitwise_op_text(operator_text(op)); }
 
+// What the writer writes for a binary operator: `is` for instanceof, `?:` for `??`, Kotlin's
+// infix words for the bitwise operators and the shifts, any other as it stands.
+constexpr std::string_view kotlin_binary_text(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::InstanceOf: return "is";
+    case BinaryOperator::NullishCoalescing: return "?:";
+    case BinaryOperator::BitAnd: return "and";
+    case BinaryOperator::BitOr: return "or";
+    case BinaryOperator::BitXor: return "xor";
+    case BinaryOperator::LShift: return "shl";
+    case BinaryOperator::RShift: return "shr";
+    case BinaryOperator::ZeroFillRShift: return "ushr";
+    default: return operator_text(op);
+  }
+}
+
+// Those texts held in words (first byte lowest), each at most 4 bytes: one store writes one.
+struct OperatorWord {
+  uint64_t bytes = 0;
+  size_t size = 0;
+};
+constexpr auto kBinaryWords = [] {
+  std::array<OperatorWord, std::size(kBinaryOperatorTexts)> out{};
+  for (size_t i = 0; i < out.size(); ++i) {
+    const std::string_view t = kotlin_binary_text(static_cast<BinaryOperator>(i));
+    for (size_t j = 0; j < t.size(); ++j) out[i].bytes |= uint64_t(static_cast<unsigned char>(t[j])) << (8 * j);
+    out[i].size = t.size();
+  }
+  return out;
+}();
+static_assert(std::ranges::all_of(kBinaryWords, [](const OperatorWord& w) { return w.size >= 1 && w.size <= 7; }));
+
 }  // namespace
 
 EmitResult KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
+  if (!config_.minify) [[likely]] {
+    // The blank before the operator and its text in one store, with the operator's points,
+    // then the blank after it.
+    const OperatorWord& word = kBinaryWords[static_cast<size_t>(b.op)];
+    if (w_.write_marked_word_at(' ', b.op_span.lo, word.bytes, word.size)) [[likely]] {
+      ZEK_EMIT(w_.add_source_pos(b.op_span.hi));
+      ZEK_EMIT(space());
+      return emit_expr(*b.right);
+    }
+  }
   bool before = !config_.minify;
   if (config_.minify) {
     const Expr& l = *b.left;

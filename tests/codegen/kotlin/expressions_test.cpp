@@ -1,6 +1,11 @@
 // Expressions, calls and operand spacing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "codegen/kotlin/emitter.h"
 #include "kotlin_print_support.h"
 
@@ -82,6 +87,39 @@ TEST(KotlinExpressions, Table) {
       {"function* g() {}", "fun* g() {}"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin_expr(c.src), c.want) << c.src;
+}
+
+// Every binary operator in its Kotlin spelling, blanks around it, with the points of its
+// source text's ends at the ends of what it became.
+TEST(KotlinExpressions, EveryBinaryOperatorWithItsPoints) {
+  const Case cases[] = {
+      {"==", "=="}, {"!=", "!="},  {"===", "==="}, {"!==", "!=="}, {"<", "<"},           {"<=", "<="},
+      {">", ">"},   {">=", ">="},  {"<<", "shl"},  {">>", "shr"},  {">>>", "ushr"},      {"+", "+"},
+      {"-", "-"},   {"*", "*"},    {"/", "/"},     {"%", "%"},     {"|", "or"},          {"^", "xor"},
+      {"&", "and"}, {"||", "||"},  {"&&", "&&"},   {"in", "in"},   {"instanceof", "is"}, {"**", "**"},
+      {"??", "?:"},
+  };
+  for (const auto& c : cases) {
+    const std::string op = c.src, kt = c.want;
+    // Alone, and in a chain whose operators follow one another.
+    const Printed p = print_module("a " + op + " b;\nc " + op + " d " + op + " e;");
+    ASSERT_EQ(p.text, "a " + kt + " b\nc " + kt + " d " + kt + " e\n") << op;
+    std::vector<std::pair<size_t, size_t>> places;  // (source, text) offsets of each operator
+    for (size_t src_at = 0, text_at = 0; places.size() < 3;) {
+      src_at = p.source.find(" " + op + " ", src_at) + 1;
+      text_at = p.text.find(" " + kt + " ", text_at) + 1;
+      places.emplace_back(src_at, text_at);
+    }
+    for (const auto& [src_at, text_at] : places) {
+      const uint32_t lo = p.start + static_cast<uint32_t>(src_at);
+      const uint32_t hi = lo + static_cast<uint32_t>(op.size());
+      const auto has = [&](uint32_t pos, size_t offset) {
+        return std::ranges::any_of(p.entries, [&](const SourceMapEntry& e) { return e.pos == pos && e.offset == offset; });
+      };
+      EXPECT_TRUE(has(lo, text_at)) << op << " at " << text_at;
+      EXPECT_TRUE(has(hi, text_at + kt.size())) << op << " at " << text_at;
+    }
+  }
 }
 
 TEST(KotlinExpressions, FloatLiterals) {
