@@ -1,6 +1,8 @@
 // Access chains, calls and their arguments: the most common expressions, in a unit of their
 // own, small enough that the compiler inlines the writer's steps into them.
-#include "absl/container/inlined_vector.h"
+#include <algorithm>
+#include <vector>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -66,6 +68,33 @@ namespace {
   const auto* prop = (*callee)->as<MemberExpr>().prop.get_if<Ident>();
   return !c.args.empty() && prop && prop->sym == kGetKotlinFunction && kotlin_function_ref_arg(c);
 }
+
+// The links of a chain: on the stack, or in heap room past kOnStack. (A plain array and a
+// count: a link is added with a store and an increment.)
+struct LinkList {
+  static constexpr size_t kOnStack = 24;
+  const Expr* on_stack[kOnStack];
+  std::vector<const Expr*> heap;
+  const Expr** links = on_stack;
+  size_t count = 0;
+  size_t room = kOnStack;
+
+  LinkList() = default;
+  LinkList(const LinkList&) = delete;
+  LinkList& operator=(const LinkList&) = delete;
+
+  [[gnu::always_inline]] void push(const Expr* e) {
+    if (count == room) [[unlikely]] grow();
+    links[count++] = e;
+  }
+  [[gnu::noinline]] void grow() {
+    std::vector<const Expr*> more(room * 2);
+    std::copy(links, links + count, more.begin());
+    heap = std::move(more);
+    links = heap.data();
+    room = heap.size();
+  }
+};
 
 }  // namespace
 
@@ -151,11 +180,11 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   // A left-nested run of member accesses and calls (a.b().c.d()...) is printed in a loop:
   // the openings outside in, the innermost operand, then the links inside out. The links are
   // kept on the stack; a chain longer than that goes on in heap room.
-  absl::InlinedVector<const Expr*, 24> chain;
+  LinkList chain;
   // A call in a shape of its own, or on super or import, ends the chain and is printed whole.
   bool whole = false;
   for (const Expr* cur = &e;;) {
-    chain.push_back(cur);
+    chain.push(cur);
     const Expr* next;
     if (cur->kind() == ExprKind::Member) {
       next = cur->as<MemberExpr>().obj.get();
@@ -171,10 +200,10 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
     if (!next->is<MemberExpr>() && !next->is<CallExpr>()) break;
     cur = next;
   }
-  const size_t count = chain.size();
+  const size_t count = chain.count;
   // Read through a plain pointer: the vector's own size and place would be read again after
   // every write, since written bytes may alias anything.
-  const Expr* const* const links = chain.data();
+  const Expr* const* const links = chain.links;
   const Expr& last = *links[count - 1];
   uint32_t opened = UINT32_MAX;
   const size_t opens = whole ? count - 1 : count;
@@ -206,6 +235,13 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
     }
     const auto& m = link.as<MemberExpr>();
     if (const auto* id = m.prop.get_if<Ident>()) {
+      // A short name written as it stands goes with its dot in one store.
+      const FormSlot& slot = form_slot(id->sym);
+      if (slot.whole_word &&
+          w_.write_marked_word_at('.', id->span.lo, id->sym.inline_bytes(), slot.form.length)) [[likely]] {
+        ZEK_EMIT(w_.add_source_pos(m.span.hi));
+        continue;
+      }
       ZEK_EMIT(punct("."));
       ZEK_EMIT(emit_ident_marked(*id, m.span.hi));
       continue;
