@@ -471,8 +471,9 @@ void DeadCodeEliminator::visit_mut_module_item(ModuleItem& item) {
       } else {
         // The exported declaration itself always stays.
         switch (d.kind()) {
-          case Decl::Kind::Class: visit::visit_mut_children_with(d.as<ClassDecl>(), *this); break;
-          case Decl::Kind::Fn: visit::visit_mut_children_with(d.as<FnDecl>(), *this); break;
+          // Only the class or function itself holds what the walk changes.
+          case Decl::Kind::Class: visit_mut_class(*d.as<ClassDecl>().class_); break;
+          case Decl::Kind::Fn: visit_mut_function(*d.as<FnDecl>().function); break;
           case Decl::Kind::TsEnum: visit::visit_mut_children_with(*d.as<Box<TsEnumDecl>>(), *this); break;
           case Decl::Kind::TsModule: visit_mut_ts_module_decl(*d.as<Box<TsModuleDecl>>()); break;
           default: break;

@@ -285,7 +285,14 @@ class DceAnalyzer final : public visit::Visit {
     visit_body(*s.body);
   }
   void visit_for_stmt(const ForStmt& s) override {
-    if (s.init) visit_for_init(*s.init);
+    // A declaration in the head is its declarators (as in a statement list).
+    if (s.init) {
+      if (const Box<VarDecl>* v = s.init->get_if<Box<VarDecl>>()) {
+        for (const VarDeclarator& vd : (*v)->decls) visit_var_declarator(vd);
+      } else {
+        visit_for_init(*s.init);
+      }
+    }
     if (s.test) visit_expr(**s.test);
     if (s.update) visit_expr(**s.update);
     visit_body(*s.body);
@@ -750,9 +757,11 @@ bool is_invalid_target(const AssignLeft& left) {
 void DceAnalyzer::visit_assign_expr(const AssignExpr& a) {
   if (is_invalid_target(a.left)) force();  // the walk replaces it by its value
   if (const Ident* id = assigned_ident(a.left)) {
-    site(*id, false);
-    if (a.op != AssignOperator::Assign) read(*id);
-    write(*id);
+    // One name, numbered once for its site and its uses.
+    const uint32_t node = node_of(*id);
+    data_.sites.push_back({node, region_, false});
+    if (a.op != AssignOperator::Assign) record_use(id->sym, node, false);
+    record_use(id->sym, node, true);
     visit_expr(*a.right);
     return;
   }
