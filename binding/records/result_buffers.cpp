@@ -1,5 +1,6 @@
 #include "binding/records/result_buffers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -56,28 +57,65 @@ BufferPool& buffer_pool() {
   return *pool;
 }
 
+// The bytes of the block at `data` (`block` bytes long) up to the end of the last of its own
+// pages that holds memory: what an earlier user touched, even when the last one wrote less (a
+// call that wrote its result elsewhere and used the text as a small scratch, say). Only the
+// whole pages inside the block count: the ones at its ends are shared with whatever lies
+// beside it. 0 when none holds memory, or when that cannot be told.
+size_t touched_bytes(const void* data, size_t block) {
+#if defined(__linux__)
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t lo = (base + page - 1) & ~(page - 1);
+  const uintptr_t hi = (base + block) & ~(page - 1);
+  if (hi <= lo) return 0;
+  std::vector<unsigned char> resident((hi - lo) / page);
+  if (mincore(reinterpret_cast<void*>(lo), hi - lo, resident.data()) != 0) return 0;
+  size_t last = resident.size();
+  while (last > 0 && (resident[last - 1] & 1) == 0) --last;
+  return last == 0 ? 0 : lo + last * page - base;
+#else
+  (void)data;
+  (void)block;
+  return 0;
+#endif
+}
+
 template <class Text>
 size_t block_bytes(const Text& text) {
   return (text.capacity() + 1) * sizeof(typename Text::value_type);  // with the terminator
 }
 
-// The smallest text of `list` that holds `capacity_hint` units, taken out of the pool (the
-// caller holds the lock); an empty text when none does. Among texts of the same capacity the
-// one given back last is taken: its memory is the likeliest to be still in the processor's
-// caches (the calls of one size, one after another, keep getting the same text back instead of
-// going round the whole pool). A text too small is left for a call it fits: made larger, it
-// would not keep its memory anyway (the text moves to a new block), and the new block would
-// take twice the old capacity rather than what was asked for, so large that its result would
-// no longer be lent to the engine but copied.
+// The text of `list` that holds `capacity_hint` units and spares the call the most first
+// touches of memory pages: the most touched bytes, counted up to what the call asks for (a text
+// reused as a call's scratch keeps what an earlier call touched, but a text whose spare pages
+// have gone back to the system holds little). Among texts that spare as much, the smallest, so
+// that a small call does not take a large block; among those of the same capacity, the one
+// given back last: its memory is the likeliest to be still in the processor's caches (the calls
+// of one size, one after another, keep getting the same text back instead of going round the
+// whole pool). Taken out of the pool (the caller holds the lock); an empty text when none
+// fits. A text too small is left for a call it fits: made larger, it would not keep its memory
+// anyway (the text moves to a new block), and the new block would take twice the old capacity
+// rather than what was asked for, so large that its result would no longer be lent to the
+// engine but copied.
 template <class Text>
 Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacity_hint) {
-  // From the back, so that a text of exactly the capacity asked for (a call of the same size as
-  // one before it) ends the search at once: no other text can be a better pick.
+  const size_t wanted = (capacity_hint + 1) * sizeof(typename Text::value_type);
+  auto ready = [&](const Pooled<Text>& p) { return std::min(p.held, wanted); };
+  // From the back, so that a text of exactly the capacity asked for, all of it touched (a call
+  // of the same size as one before it), ends the search at once: no other text can be a
+  // better pick.
   size_t pick = list.size();
   for (size_t i = list.size(); i-- > 0;) {
-    const size_t c = list[i].text.capacity();
-    if (c >= capacity_hint && (pick == list.size() || c < list[pick].text.capacity())) pick = i;
-    if (pick != list.size() && list[pick].text.capacity() == capacity_hint) break;
+    const Pooled<Text>& p = list[i];
+    const size_t c = p.text.capacity();
+    if (c < capacity_hint) continue;
+    if (pick != list.size()) {
+      const Pooled<Text>& best = list[pick];
+      if (ready(p) < ready(best) || (ready(p) == ready(best) && c >= best.text.capacity())) continue;
+    }
+    pick = i;
+    if (c == capacity_hint && ready(p) == wanted) break;
   }
   if (pick == list.size()) return Text();
   Pooled<Text>& p = list[pick];
@@ -117,11 +155,12 @@ void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
   Text text = std::move(given);
   const size_t block = block_bytes(text);
   if (block < kSmallestKept) return;
-  // The part of a large block past what its result wrote goes back to the system here, so a
-  // large text is kept by what it really occupies, and an untouched reservation costs the
-  // pool nothing.
+  // The part of a large block past what it holds (what its result wrote, or what an earlier
+  // user touched) goes back to the system here, so a large text is kept by what it really
+  // occupies, and an untouched reservation costs the pool nothing.
   const bool large = block >= kLargeBlock;
-  const size_t used = (text.size() + 1) * sizeof(typename Text::value_type);
+  size_t used = (text.size() + 1) * sizeof(typename Text::value_type);
+  if (large) used = std::max(used, touched_bytes(text.data(), block));
   const size_t held = large ? release_spare_pages(text.data(), used, block) : block;
   if (held > kResultPoolBytes) return drop(std::move(text));
   text.clear();

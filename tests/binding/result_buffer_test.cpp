@@ -9,6 +9,7 @@
 
 #include "binding/records/parse_task.h"
 #include "binding/records/platform_env.h"
+#include "common/json_writer.h"
 #include "common/hygiene.h"
 
 namespace zek::binding {
@@ -160,6 +161,65 @@ TEST(ResultBuffers, LargeTextCountsByWhatItWrote) {
   again.assign(cap, 'b');
   EXPECT_EQ(again.find_first_not_of('b'), std::string::npos);
   give_back_result_buffer(std::move(again));
+  drain_pool();
+}
+
+// A call takes the large text that spares it the most first touches of memory: among texts
+// that fit, the one holding the most pages (up to what the call asks for) before the one given
+// back last, and a text used as a short scratch after a long result keeps the pages it held.
+TEST(ResultBuffers, TheTextHoldingTheMostPagesIsTakenFirst) {
+  // A new text's block may be memory the process used before: its pages are handed back first,
+  // so that the text holds what the case writes.
+  auto fresh = [](size_t units) {
+    std::string text = take_result_buffer(units);
+    release_spare_pages(text);
+    return text;
+  };
+  const size_t units = size_t{40} << 20;
+  struct Case {
+    size_t first_wrote, last_wrote;  // given back in this order
+    bool takes_first;
+  } cases[] = {
+      {24u << 20, 1000, true},  // the last one's spare pages went back
+      {1000, 24u << 20, false},
+      {units, units, false},  // both as many as asked for: the one given back last
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_wrote);
+    drain_pool();
+    std::string first = fresh(units), last = fresh(units);
+    first.assign(c.first_wrote, 'f');
+    last.assign(c.last_wrote, 'l');
+    const char* first_data = first.data();
+    const char* last_data = last.data();
+    give_back_result_buffer(std::move(first));
+    give_back_result_buffer(std::move(last));
+    std::string taken = take_result_buffer(units);
+    EXPECT_EQ(static_cast<const void*>(taken.data()),
+              static_cast<const void*>(c.takes_first ? first_data : last_data));
+    give_back_result_buffer(std::move(taken));
+  }
+  drain_pool();
+  // A long result, then short uses of the same text: the pages of the long one stay.
+  std::string text = fresh(units);
+  text.assign(24u << 20, 'a');
+  give_back_result_buffer(std::move(text));
+  const size_t held = result_buffer_stats().bytes;
+  EXPECT_GE(held, 24u << 20);
+  EXPECT_LE(held, (26u << 20) + 1);
+  for (size_t wrote : {size_t{1000}, size_t{0}}) {
+    std::string again = take_result_buffer(units);
+    again.assign(wrote, 'b');
+    give_back_result_buffer(std::move(again));
+    EXPECT_EQ(result_buffer_stats().bytes, held) << wrote;
+  }
+  // A text that comes back in a block of its own (it grew) counts by what it wrote there.
+  std::string grown = take_result_buffer(units);
+  grown.reserve(2 * grown.capacity());
+  release_spare_pages(grown);
+  grown.assign(1000, 'c');
+  give_back_result_buffer(std::move(grown));
+  EXPECT_LT(result_buffer_stats().bytes, held);
   drain_pool();
 }
 
