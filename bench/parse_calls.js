@@ -45,13 +45,15 @@ async function medians(calls, rounds) {
 // another, which a busy machine disturbs less than the clock. Taken over the whole run rather
 // than call by call: the system counts the time of a thread that never sleeps (the module's
 // warm worker while it waits for the next call) only at its clock ticks.
+// Also the page faults per call: memory a call touches afresh instead of reusing.
 async function cpuPerCall(call, n) {
+  const f = process.resourceUsage().minorPageFault;
   const c = process.cpuUsage();
   for (let i = 0; i < n; i++) await call();
   const used = process.cpuUsage(c);
-  return (used.user + used.system) / n;
+  return { us: (used.user + used.system) / n, faults: (process.resourceUsage().minorPageFault - f) / n };
 }
-const cpuText = (us) => `CPU ${(us / 1e3).toFixed(us < 1e4 ? 3 : 1)} ms`;
+const cpuText = ({ us, faults }) => `CPU ${(us / 1e3).toFixed(us < 1e4 ? 3 : 1)} ms, ${Math.round(faults)} page faults`;
 
 // In-process figures from the Google Benchmark executable, when it is there: microseconds per
 // call for the 7 KB corpus and the 2 MB source.
@@ -91,8 +93,15 @@ function memory() {
   for (let i = 0; i < 3; i++) await zek.parse(largeWide, opts);
   const largeCalls = [() => zek.parse(large, opts), () => zek.parse(largeWide, opts), () => zek.parse(largeLatin, opts)];
   const [largeAscii, largeNonAscii, largeOneByte] = await medians(largeCalls, 15);
-  const largeCpu = [];
-  for (const call of largeCalls) largeCpu.push(await cpuPerCall(call, 5));
+  // The kinds in turn, as above: each call may find the texts the others left.
+  const largeCpu = largeCalls.map(() => ({ us: 0, faults: 0 }));
+  for (let r = 0; r < 5; r++) {
+    for (const [i, call] of largeCalls.entries()) {
+      const one = await cpuPerCall(call, 1);
+      largeCpu[i].us += one.us / 5;
+      largeCpu[i].faults += one.faults / 5;
+    }
+  }
   const rate = (text, us) => Buffer.byteLength(text) / us;  // MB/s
 
   const base = inProcess();
