@@ -54,7 +54,29 @@ std::string import_sort_key(const ImportDecl& decl) {
   return key;
 }
 
+namespace {
+
+// Whether the imports already come first, in the order the sort gives (a stable sort of them
+// by key then leaves every item where it is): nearly every module, and all without imports.
+bool imports_in_order(const List<ModuleItem>& items) {
+  size_t i = 0;
+  std::string last;
+  for (; i < items.size(); ++i) {
+    const ImportDecl* import = as_import(items[i]);
+    if (!import) break;
+    std::string key = import_sort_key(*import);
+    if (i > 0 && key < last) return false;
+    last = std::move(key);
+  }
+  for (; i < items.size(); ++i)
+    if (as_import(items[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 void sort_module_items(List<ModuleItem>& items) {
+  if (imports_in_order(items)) return;
   std::vector<std::pair<std::string, ModuleItem>> imports;
   List<ModuleItem> rest;
   rest.reserve(items.size());

@@ -27,6 +27,12 @@ TEST(SortModuleItems, ImportsFirstInKeyOrder) {
        "import * as ns from 'n'; import d, { e } from 'd'; import { q as p } from 'q';"},
       {"no imports", "f(); g();", "f(); g();"},
       {"single import moves first", "f(); import 'x';", "import 'x'; f();"},
+      {"imports first and in order stay", "import { b } from 'x'; import { b } from 'x'; import { c } from 'a'; f();",
+       "import { b } from 'x'; import { b } from 'x'; import { c } from 'a'; f();"},
+      {"imports first out of order", "import { c } from 'a'; import { b } from 'x'; f();",
+       "import { b } from 'x'; import { c } from 'a'; f();"},
+      {"imports in order, one after code", "import { b } from 'x'; f(); import { c } from 'a';",
+       "import { b } from 'x'; import { c } from 'a'; f();"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
