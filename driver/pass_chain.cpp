@@ -477,7 +477,11 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   recycle_part_walks();
   if (made) {
     const bool gains = *made != NodeCensus{};
+    // Items the pass says it left none of what it takes in lose it before gaining what it made.
+    const std::vector<char>* emptied = r.takes ? row.pass->emptied() : nullptr;
+    if (emptied && emptied->size() != n) emptied = nullptr;
     for (const std::uint32_t i : met_) {
+      if (emptied && (*emptied)[i]) census_[i] = without(census_[i], *r.takes);
       if (gains) census_[i] |= *made;
       if (count_parts_ && walked_[i] == 1) {
         update_shell(i, 1, r, *made);

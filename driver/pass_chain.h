@@ -195,6 +195,16 @@ constexpr NodeCensus census_of_traits(std::initializer_list<CensusTrait> traits)
   return c;
 }
 constexpr NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= b; }
+// `c` without the bits of `o`.
+constexpr NodeCensus without(NodeCensus c, const NodeCensus& o) {
+  c.kinds &= ~o.kinds;
+  c.unary_ops &= ~o.unary_ops;
+  c.assign_ops &= ~o.assign_ops;
+  c.update_ops &= ~o.update_ops;
+  c.names &= ~o.names;
+  c.traits &= ~o.traits;
+  return c;
+}
 
 // The census of one module item, taken by a walk over all of it. An item nested deeper than
 // the walks allow counts as holding everything.
@@ -237,6 +247,10 @@ class ChainPass {
   // After a run: what the pass made, of what its row says it may make (`made`, narrowed in
   // place by a pass that kept a record of it).
   virtual void narrow_made(NodeCensus& made) const {}
+  // After a run: one mark per module item (at its place when the pass started), set where the
+  // pass walked the item whole and left none of what its row takes (see PassReach::takes);
+  // none when the pass does not tell.
+  virtual const std::vector<char>* emptied() const { return nullptr; }
   // A pass that walks module items one by one, each on its own: run() is run_item() on every
   // item in order, and the chain may call run_item() on some of them instead.
   virtual bool per_item() const { return false; }
@@ -305,6 +319,10 @@ struct PassReach {
   // from what encloses it). Where what encloses an item's parts holds nothing the pass acts
   // on, walking it changes nothing: the chain walks the parts without the way down to them.
   bool parts_alone = false;
+  // Syntax the pass may take out of an item it walked: where the pass tells that it left
+  // none of it in an item (ChainPass::emptied), the item's census no longer shows it, so
+  // that later rows acting on it leave the item out without counting it afresh.
+  std::optional<NodeCensus> takes;
 };
 
 // Whether visitor `p` walks statement list `n` as the default walk does, each element in
@@ -538,10 +556,15 @@ class ItemFilteredPass final : public ChainPass {
   }
   void run(ast::Module& m) override { run_filtered(m, {}); }
   bool filters_items() const override { return true; }
+  const std::vector<char>* emptied() const override {
+    if constexpr (kTellsLeft) return &pass_.emptied;
+    return nullptr;
+  }
   void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
     pass_.items = m.body.data();
     pass_.item_count = std::min(walk.size(), m.body.size());
     pass_.walk = &walk;
+    if constexpr (kTellsLeft) pass_.emptied.assign(m.body.size(), 0);
     visit::prime_walk(pass_);
     error_ = run_(pass_, m);
     pass_.items = nullptr;
@@ -562,6 +585,9 @@ class ItemFilteredPass final : public ChainPass {
   std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
 
  private:
+  // A pass that keeps a running count of what it left in place of the syntax its row takes
+  // (left_in_place()): an item whose walk left none of it is marked in `emptied`.
+  static constexpr bool kTellsLeft = requires(const P& p) { { p.left_in_place() } -> std::convertible_to<std::size_t>; };
   class Filtered final : public P {
    public:
     explicit Filtered(P&& p) : P(std::move(p)) {}
@@ -575,12 +601,20 @@ class ItemFilteredPass final : public ChainPass {
     const std::vector<char>* walk = nullptr;
     std::vector<ItemPartWalk>* parts = nullptr;
     std::vector<std::int32_t> part_of_item;
+    std::vector<char> emptied;  // see ChainPass::emptied
     void visit_mut_module_item(ast::ModuleItem& n) override {
       const std::ptrdiff_t i = place_of(n);
       if (i >= 0 && !(*walk)[static_cast<size_t>(i)]) return;
       ItemPartWalk* by_part = find_parts(i);
       if (!by_part) {
-        P::visit_mut_module_item(n);
+        if constexpr (kTellsLeft) {
+          const std::size_t left = P::left_in_place();
+          P::visit_mut_module_item(n);
+          if (i >= 0 && static_cast<size_t>(i) < emptied.size() && P::left_in_place() == left)
+            emptied[static_cast<size_t>(i)] = 1;
+        } else {
+          P::visit_mut_module_item(n);
+        }
         return;
       }
       if (by_part->alone && walk_alone(n, *by_part)) return;

@@ -269,6 +269,12 @@ PassReach by_part_from_enclosing(PassReach r) {
   return r;
 }
 
+// A pass that takes syntax out of the items it walks (see PassReach::takes).
+PassReach taking(PassReach r, NodeCensus takes) {
+  r.takes = takes;
+  return r;
+}
+
 // A pass over the item list that may add items of its own (hoisted declarations, imports) or
 // drop some.
 PassReach inserting_items_acting_on(std::optional<NodeCensus> acts_on, std::optional<NodeCensus> creates = std::nullopt) {
@@ -312,9 +318,15 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                            visit::visit_mut_with(m, p);
                            return std::move(p.errors);
                          }),
-                         // Its items are counted afresh: the literals it takes apart are gone, and
-                         // the passes after it that act on object literals leave those items out.
-                         acting_on(census_of_names({"_zM", "zekMapOf"})))
+                         // An item it walked whole and left no object literal in no longer holds
+                         // any (nor their properties): the passes after it that act on object
+                         // literals leave it out. Its pairs are `to` assignments.
+                         taking(acting_on(census_of_names({"_zM", "zekMapOf"}), assignments({ast::AssignOperator::To})),
+                                census_of<ast::ObjectLit, ast::Prop, ast::MethodProp>()),
+                         // A pair whose key is a string is no assignment to a parameter.
+                         [](const kotlin::ZekMapOfRewriter& p, NodeCensus& made) {
+                           if (!p.made_computed_keys()) made = census_of_assign({ast::AssignOperator::To});
+                         })
       .add_item_filtered("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{},
                          refusing([](kotlin::ArrayAsCastRewriter& p, Module& m) {
                            visit::visit_mut_with(m, p);

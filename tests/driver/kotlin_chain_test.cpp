@@ -309,6 +309,8 @@ std::string read_fixture(const char* name) {
 // The defaults, and the option sets that open the built optional rows.
 const std::function<void(KotlinPassConfig&)> kOptionSets[] = {
     [](KotlinPassConfig&) {},
+    // A module compile: map literals are taken apart into pairs.
+    [](KotlinPassConfig& c) { c.is_module = true; },
     [](KotlinPassConfig& c) {
       c.obj_to_map = true;
       c.remove_imports = true;
@@ -457,7 +459,18 @@ export class Outer { a = 1; static made = 0;
   late(): void { const k = class { static z = 7; }; } }
 class Bare { x = 1; y(): number { return this.x; } }
 )";
-  const std::string sources[] = {keyed,       plain_loops,  param_props, async_parts, static_parts,
+  // Map literals taken apart wholly, and with object literals left in their values, in
+  // items and in parts, beside typed object literals, and pairs keyed by a parameter.
+  const std::string map_parts = R"(
+export const flat = _zM({ one: 1, two: "2" });
+export const nested = _zM({ inner: { deep: 1 }, list: [1, 2] });
+type Point = { x: number };
+export const typed: Point = { x: 1 };
+export function keyed(p: string, q: number): number { const m = _zM({ [p]: q, fixed: 2 }); p = "x"; return q; }
+export function arrays(): number { const m = zekMapOf([["a", 1], ["b", { c: 2 }]]); return 1; }
+class Holder { table = _zM({ a: 1 }); plain = { b: 2 }; m() { return _zM({ c: { d: 3 } }); } n(): Point { return { x: 2 }; } }
+)";
+  const std::string sources[] = {keyed,       plain_loops,  param_props, async_parts, static_parts, map_parts,
                                  read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };

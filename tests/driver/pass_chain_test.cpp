@@ -459,6 +459,59 @@ TEST(PassChain, AFirstCensusThatDoesNotFitIsNotUsed) {
 
 // A row that may act anywhere runs on a module without items too: the items it adds are
 // counted for the rows after it.
+// A pass that takes syntax out of the items it walks and tells where it left none of it: a
+// later row acting on that syntax leaves those items out, without counting them afresh.
+// `if (x)` statements become `Number;`; other ifs stay.
+struct TakeIfs : visit::VisitMut {
+  std::size_t met = 0, taken = 0;
+  std::size_t left_in_place() const { return met - taken; }
+  void visit_mut_if_stmt(IfStmt& n) override {
+    ++met;
+    VisitMut::visit_mut_if_stmt(n);
+  }
+  void leave_stmt(Stmt& s) override {
+    const auto* i = s.get_if<IfStmt>();
+    const auto* test = i ? i->test->get_if<Ident>() : nullptr;
+    if (!test || test->sym != Atom("x")) return;
+    ++taken;
+    s = Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("Number"), false}))});
+  }
+};
+// The same pass, not telling.
+struct TakeIfsUntold : visit::VisitMut {
+  void leave_stmt(Stmt& s) override {
+    const auto* i = s.get_if<IfStmt>();
+    const auto* test = i ? i->test->get_if<Ident>() : nullptr;
+    if (test && test->sym == Atom("x"))
+      s = Stmt(ExprStmt{SourceSpan(), Box<Expr>(Expr(Ident{SourceSpan(), Atom("Number"), false}))});
+  }
+};
+
+TEST(PassChain, ARowThatTakesSyntaxOutLeavesTheItemsItEmptiedOutOfLaterRows) {
+  PassReach takes{census_of<IfStmt>(), census_of_names({"Number"}), ItemChanges::None};
+  takes.takes = census_of<IfStmt>();
+  const PassReach ifs{census_of<IfStmt>(), NodeCensus{}, ItemChanges::None};
+  auto item_list = [](auto& p, Module& m) -> std::optional<ErrorChain> {
+    visit::visit_mut_with(m.body, p);
+    return std::nullopt;
+  };
+  const CensusCase cases[] = {
+      {"items left without ifs are left out",
+       [&](PassChain& c, Log& log) {
+         c.add_item_filtered("take", true, TakeIfs{}, item_list, takes).add("ifs", true, Names("i", &log), ifs);
+       },
+       // a held only `if (x)`; b still holds `if (y)`; c held two of `if (x)`, one nested.
+       {"i:b", "i:Number", "i:y", "i:z"}},
+      {"a pass that does not tell leaves the census as it was",
+       [&](PassChain& c, Log& log) {
+         c.add_item_filtered("take", true, TakeIfsUntold{}, item_list, takes).add("ifs", true, Names("i", &log), ifs);
+       },
+       {"i:a", "i:Number", "i:b", "i:Number", "i:y", "i:z", "i:c", "i:Number"}},
+  };
+  run_census_cases(cases, "function a() { if (x) {} } function b() { if (x) {} if (y) { z; } } "
+                          "function c() { if (x) { if (x) {} } }", false);
+}
+
 TEST(PassChain, ARowActingAnywhereRunsOnAModuleWithoutItems) {
   const CensusCase cases[] = {
       {"a module pass adding an item",

@@ -82,6 +82,11 @@ void ObjectLiteralMapOfWrapper::leave_expr(Expr& n) {
                     tk::args(std::move(lit)), std::nullopt});
 }
 
+void ZekMapOfRewriter::visit_mut_object_lit(ObjectLit& n) {
+  ++met_;
+  VisitMut::visit_mut_object_lit(n);
+}
+
 void ZekMapOfRewriter::leave_expr(Expr& n) {
   auto* call = n.get_if<CallExpr>();
   if (!call || call->args.size() != 1) return;
@@ -99,7 +104,12 @@ void ZekMapOfRewriter::leave_expr(Expr& n) {
     }
     if (errors.size() != errors_before) return;
     entries.reserve(obj->props.size());
-    for (ObjectLitItem& item : obj->props) entries.push_back(take_map_entry(item));
+    for (ObjectLitItem& item : obj->props) {
+      const auto* kv = item.as<Box<Prop>>()->get_if<KeyValueProp>();
+      if (kv && kv->key.is<ComputedPropName>()) computed_keys_ = true;
+      entries.push_back(take_map_entry(item));
+    }
+    ++taken_;
   } else if (auto* arr = arg.get_if<ArrayLit>()) {
     for (const Opt<ExprOrSpread>& el : arr->elems) {
       if (!el) {
@@ -116,6 +126,7 @@ void ZekMapOfRewriter::leave_expr(Expr& n) {
     }
     if (errors.size() != errors_before) return;
     entries.reserve(arr->elems.size());
+    if (!arr->elems.empty()) computed_keys_ = true;
     for (Opt<ExprOrSpread>& el : arr->elems) {
       auto& inner = el->expr->as<ArrayLit>();
       entries.push_back(ExprOrSpread{std::nullopt, pair(std::move(inner.elems[0]->expr), std::move(inner.elems[1]->expr))});

@@ -31,7 +31,20 @@ class ZekMapOfRewriter : public visit::VisitMut {
  public:
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::CallExpr>();
   void leave_expr(ast::Expr& n) override;
+  void visit_mut_object_lit(ast::ObjectLit& n) override;
   std::vector<Diagnostic> errors;
+  // How many of the object literals walked so far are still in place (not taken apart into
+  // pairs): a walk of an item that leaves this count as it found it left no object literal
+  // (nor any of their properties) in the item.
+  std::size_t left_in_place() const { return met_ - taken_; }
+  // Whether some pair it made has a computed key (which may be a plain name): the only pairs
+  // a census could take for assignments to a parameter.
+  bool made_computed_keys() const { return computed_keys_; }
+
+ private:
+  bool computed_keys_ = false;
+  std::size_t met_ = 0;
+  std::size_t taken_ = 0;
 };
 
 // [a, b] as Array<T> (or as T[]) -> _zA<T>(a, b), spreads kept. A hole has no element to
