@@ -2,7 +2,6 @@
 // then removes the bindings (and the assignments to them) that have no uses left.
 #include "transforms/optimization/dce.h"
 
-#include "ast/placeholders.h"
 #include "ast/span.h"
 #include "transforms/base/helpers.h"
 
@@ -516,6 +515,12 @@ void DeadCodeEliminator::leave_stmt(Stmt& s) {
     }
   }
   Decl* d = s.get_if<Decl>();
+  if (d && d == dropped_decl_) {
+    // The statement goes with its declaration, which is freed here and not first replaced.
+    dropped_decl_ = nullptr;
+    s = Stmt(EmptyStmt{SourceSpan()});
+    return;
+  }
   Box<VarDecl>* vp = d ? d->get_if<Box<VarDecl>>() : nullptr;
   if (!vp) return;
   VarDecl& v = **vp;
@@ -645,7 +650,7 @@ void DeadCodeEliminator::visit_mut_decl(Decl& d) {
     if (is_droppable_binding(to_key(*name), true)) {
       changed = true;
       record_removed(d, mark);
-      d = dummy_decl();
+      dropped_decl_ = &d;
       return;
     }
     visit::visit_mut_children_with(d, *this);
@@ -659,7 +664,7 @@ void DeadCodeEliminator::visit_mut_decl(Decl& d) {
     changed = true;
     kept_decls_.resize(kept_before);
     record_removed(d, mark);
-    d = dummy_decl();
+    dropped_decl_ = &d;
   } else if (removals_exact_) {
     keep_decl(to_key(c->ident));
   }

@@ -287,6 +287,9 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   size_t next_skip_ = 0;
   template <typename Elem>
   bool leave_out(const Elem& el);
+  // A declaration visit_mut_decl removes: the statement holding it becomes empty as the walk
+  // leaves it (leave_stmt).
+  const ast::Decl* dropped_decl_ = nullptr;
   // Expressions leave_expr replaced so far (see visit_mut_var_declarator).
   uint64_t expr_rewrites_ = 0;
   // The last walk's removals leave nothing to remove: the next iteration does nothing.

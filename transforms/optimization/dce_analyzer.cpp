@@ -404,18 +404,20 @@ class DceAnalyzer final : public visit::Visit {
   void with_child_scope(bool is_arrow, F&& body) {
     scopes_.emplace_back();
     body();
-    AnalyzerScope child = std::move(scopes_.back());
-    scopes_.pop_back();
+    // Read where it stands (nothing is added to the scopes meanwhile), then dropped.
+    const AnalyzerScope& child = scopes_.back();
+    AnalyzerScope& parent = scopes_[scopes_.size() - 2];
     if (child.found_eval) {
       for (const IdentKey& k : child.eval_affected) data_.add_use(data_.node_of(k), false);
-      scopes_.back().found_eval = true;
+      parent.found_eval = true;
       data_.context_dependent = true;
     }
     if (child.found_arguments) {
       for (const IdentKey& k : child.arguments_affected) data_.add_use(data_.node_of(k), false);
-      if (is_arrow) scopes_.back().found_arguments = true;
+      if (is_arrow) parent.found_arguments = true;
       data_.context_dependent = true;
     }
+    scopes_.pop_back();
   }
   void jsx_name(const JSXTagName& n);
   template <typename Elem>

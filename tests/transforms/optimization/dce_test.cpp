@@ -135,6 +135,9 @@ TEST(DeadCodeElimination, DecidedBeforeTheirWalk) {
       {"function f(a, { b } = {}, c = () => { let unused = 1; return 3; }) { let n = 1; return a + c(); } console.log(f(1));",
        "function f(a, { b } = {}, c = () => { return 3; }) { return a + c(); } console.log(f(1));", true},
       {"function g(a, b) { let x = 1; return a + b; } console.log(g(1, 2));", "function g(a, b) { return a + b; } console.log(g(1, 2));", true},
+      // A removed declaration in a statement's place leaves an empty statement there.
+      {"a: function f() { let v = 1; } console.log(1);", "a: ; console.log(1);"},
+      {"b: { class C {} function h() {} } console.log(2);", "b: {} console.log(2);", true},
   });
   // An assignment whose target an earlier step made invalid is replaced by its value in the
   // walk, which then leaves the declarator free of side effects.
