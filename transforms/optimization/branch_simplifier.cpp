@@ -454,11 +454,8 @@ void BranchSimplifier::visit_mut_object_pat_item(ObjectPatItem& item) {
   }
 }
 
-bool branch_walk_idle(const Expr& e, int depth) {
+bool compound_branch_walk_idle(const Expr& e, int depth) {
   switch (e.kind()) {
-    case Expr::Kind::Ident:
-    case Expr::Kind::Lit:
-    case Expr::Kind::This: return true;
     case Expr::Kind::Member: {
       const MemberExpr& m = e.as<MemberExpr>();
       if (depth == 0 || !m.obj || !branch_walk_idle(*m.obj, depth - 1)) return false;

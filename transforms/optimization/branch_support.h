@@ -18,7 +18,16 @@ inline void replace_expr(ast::Expr& e, ast::Box<ast::Expr>& inner) {
 // another shape is taken as not idle, and walked). No function, class, pattern, statement,
 // sequence, conditional or assignment can be inside such a shape, and an operator of it has
 // no invalid operand, so the walk would only pass through.
-bool branch_walk_idle(const ast::Expr& e, int depth = 4);
+bool compound_branch_walk_idle(const ast::Expr& e, int depth);
+// Names, `this` and literals (most operands) answer without a call.
+inline bool branch_walk_idle(const ast::Expr& e, int depth = 4) {
+  switch (e.kind()) {
+    case ast::Expr::Kind::Ident:
+    case ast::Expr::Kind::This:
+    case ast::Expr::Kind::Lit: return true;
+    default: return compound_branch_walk_idle(e, depth);
+  }
+}
 
 // A declaration statement holding `v`.
 ast::Stmt var_decl_stmt(ast::VarDecl v);

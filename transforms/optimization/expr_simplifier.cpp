@@ -256,11 +256,8 @@ void ExprSimplifier::note_branch_shape(const Expr& e) {
   }
 }
 
-bool ExprSimplifier::walk_idle(const Expr& e, int depth) const {
+bool ExprSimplifier::compound_walk_idle(const Expr& e, int depth) const {
   switch (e.kind()) {
-    case Expr::Kind::Ident:
-    case Expr::Kind::This:
-    case Expr::Kind::Lit: return true;
     case Expr::Kind::Member: {
       // A literal object may fold (its length, an element, a property): only names, `this`
       // and reads of them, by name or by a plain key.
@@ -324,6 +321,21 @@ void ExprSimplifier::visit_mut_var_declarator(VarDeclarator& d) {
   if (d.init && !*d.init) [[unlikely]] return visit::visit_mut_children_with(d, *this);
   if (!d.name.is<BindingIdent>()) visit::visit_mut_with(d.name, *this);
   if (d.init && !walk_idle(**d.init)) visit_mut_expr(**d.init);
+}
+
+// A switch's discriminant and case tests are mostly names, member reads and literals: walked
+// only when they may hold something to fold; every case's statements are walked as a list.
+void ExprSimplifier::visit_mut_switch_stmt(SwitchStmt& s) {
+  if (!s.discriminant) [[unlikely]] return visit::visit_mut_children_with(s, *this);
+  if (!walk_idle(*s.discriminant)) visit_mut_expr(*s.discriminant);
+  for (SwitchCase& c : s.cases) {
+    if (c.test && !*c.test) [[unlikely]] {
+      visit::visit_mut_children_with(c, *this);
+      continue;
+    }
+    if (c.test && !walk_idle(**c.test)) visit_mut_expr(**c.test);
+    visit_mut_stmts(c.cons);
+  }
 }
 
 void ExprSimplifier::visit_mut_param(Param& p) {

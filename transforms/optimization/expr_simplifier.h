@@ -44,6 +44,7 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_call_expr(ast::CallExpr& c) override;
   void visit_mut_var_declarator(ast::VarDeclarator& d) override;
   void visit_mut_param(ast::Param& p) override;
+  void visit_mut_switch_stmt(ast::SwitchStmt& s) override;
   void visit_mut_expr_stmt(ast::ExprStmt& s) override;
   void visit_mut_return_stmt(ast::ReturnStmt& s) override;
   void visit_mut_seq_expr(ast::SeqExpr& s) override;
@@ -94,7 +95,16 @@ class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
   // value (no fold is tried), the unary operators no fold changes, and array and object
   // literals of such values without spreads, methods or computed keys, up to `depth` levels.
   // Any other shape is taken as not idle, and walked.
-  bool walk_idle(const ast::Expr& e, int depth = 4) const;
+  bool walk_idle(const ast::Expr& e, int depth = 4) const {
+    // Names, `this` and literals (most operands) answer without a call.
+    switch (e.kind()) {
+      case ast::Expr::Kind::Ident:
+      case ast::Expr::Kind::This:
+      case ast::Expr::Kind::Lit: return true;
+      default: return compound_walk_idle(e, depth);
+    }
+  }
+  bool compound_walk_idle(const ast::Expr& e, int depth) const;
 
   // Set while a statement is walked when something below it keeps it from being settled.
   bool unsettled_ = false;

@@ -156,6 +156,11 @@ TEST(ExprSimplifier, MemberFolds) {
       // as written, the others still walked (the operand of delete never is).
       {"function f(a, [b = [1][0]], c = 'ab'.length) { x.y++; -a.b; !'ab'.length; delete [1][0]; typeof a.b; return a.b; } function g() { return 'ab'.length; } x; a.b;",
        "function f(a, [b = (0, 1)], c = 2) { x.y++; -a.b; !2; delete [1][0]; typeof a.b; return a.b; } function g() { return 2; } x; a.b;"},
+      // Switches: plain discriminants and case tests are kept as written, the others and every
+      // case's statements are still walked.
+      {"switch (a.b) { case 'x': y = 'ab'.length; break; case [1][0]: case c[d]: default: }",
+       "switch (a.b) { case 'x': y = 2; break; case (0, 1): case c[d]: default: }"},
+      {"switch ('ab'.length) { case x: }", "switch (2) { case x: }"},
       // Array and object literals and unary operators that hold nothing to fold are kept as
       // written; those with spreads, methods, computed keys or foldable parts are walked.
       {"var a = [1, x.y, -1, void 0, !0, typeof x, [], {}], b = {k: 1, 'l': x, 2: [y], m}, c = [...[1]], d = {...{k: 1}}, e = {[k]: 'ab'.length}, f = {g() { return 'ab'.length; }}, h = [!1, -NaN, void 1, +'2'];",
