@@ -75,7 +75,8 @@ void SettledStatements::note(const Stmt& s) {
   notes_.push_back(Note{&s, span.lo.value, span.hi.value, static_cast<uint32_t>(s.kind())});
 }
 
-void SettledStatements::note_if_settled(const Stmt& s) {
+// Flattened: the note is added in place, without a call for each statement noted.
+[[gnu::flatten]] void SettledStatements::note_if_settled(const Stmt& s) {
   // The kind is looked at once, and the span read from the statement itself (as note_span
   // reads it).
   SourceSpan span;
