@@ -11,7 +11,7 @@
 
 namespace zek::opt {
 
-class BranchSimplifier : public visit::SkipTypes<visit::VisitMut> {
+class BranchSimplifier final : public visit::SkipTypes<visit::VisitMut> {
  public:
   BranchSimplifier(HygieneMark unresolved_mark, std::vector<Atom> pure_names, bool assume_pure);
 

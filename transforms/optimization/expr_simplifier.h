@@ -16,7 +16,7 @@ struct ExprSimplifierConfig {
   bool assume_pure = false;
 };
 
-class ExprSimplifier : public visit::SkipTypes<visit::VisitMut> {
+class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
  public:
   ExprSimplifier(HygieneMark unresolved_mark, ExprSimplifierConfig config);
 
