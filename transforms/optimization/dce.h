@@ -53,9 +53,14 @@ struct DceData {
   size_t slot_count = 0;
   // 64 - log2(slot_count): the hash's top bits pick the first slot.
   uint32_t slot_shift = 64;
+  // Mixed into every hash: differs from process to process (it comes from where the
+  // program is loaded), so that names chosen to collide in one do not in another. Node
+  // numbers, and so every result, do not depend on it.
+  uint64_t slot_seed = process_seed();
+  static uint64_t process_seed();
   [[gnu::always_inline]] size_t slot_of(uint64_t word, uint32_t ctxt) const {
-    return static_cast<size_t>(((word ^ (uint64_t{ctxt} * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >>
-                               slot_shift);
+    return static_cast<size_t>(
+        ((word ^ slot_seed ^ (uint64_t{ctxt} * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> slot_shift);
   }
   // All uses of each binding wherever they are; `has_counts` tells which bindings have an
   // entry at all (a declaration whose code uses something gets a number without one).

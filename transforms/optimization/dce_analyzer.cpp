@@ -13,6 +13,11 @@ namespace zek::opt {
 
 using namespace zek::ast;
 
+uint64_t DceData::process_seed() {
+  static const uint64_t seed = (reinterpret_cast<uintptr_t>(&process_seed) >> 4) * 0xD6E8FEB86659FD93ull;
+  return seed;
+}
+
 uint32_t DceData::add_node(size_t slot, IdentKey k) {
   const auto fresh = static_cast<uint32_t>(node_keys.size());
   slots[slot] = fresh + 1;

@@ -362,11 +362,13 @@ TEST(DeadCodeElimination, Numbering) {
   }
   cases.push_back(crowded);
 
-  for (size_t c = 0; c < cases.size(); ++c) {
+  // The numbers are the same whatever the hash's seed (it differs between processes).
+  for (size_t c = 0; c < cases.size() * 3; ++c) {
     opt::DceData data;
+    if (c >= cases.size()) data.slot_seed = c < cases.size() * 2 ? 0 : ~uint64_t{0};
     for (int round = 0; round < 2; ++round) {
       std::map<std::pair<std::string, uint32_t>, uint32_t> expected;
-      for (const NumberingStep& step : cases[c]) {
+      for (const NumberingStep& step : cases[c % cases.size()]) {
         const IdentKey key{Atom(step.name), HygieneContext(step.ctxt)};
         const auto ref = std::make_pair(std::string(step.name), step.ctxt);
         auto it = expected.find(ref);
