@@ -31,8 +31,7 @@ EmitResult KotlinEmitter::emit_plain_args(const List<ExprOrSpread>& list) {
   for (size_t i = 0; i < count; ++i) {
     if (i > 0) {
       const SourceSpan prev = span_of(items[i - 1]);
-      ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
-      ZEK_EMIT(opt_space());
+      ZEK_EMIT(comma_blank(prev.is_dummy() ? span_of(items[i]) : prev));
     }
     const ExprOrSpread& item = items[i];
     if (!item.spread) ZEK_EMIT(emit_expr(*item.expr));

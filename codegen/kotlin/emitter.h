@@ -147,6 +147,19 @@ class KotlinWriterRef {
     run_.add_point(span.hi);
     return {};
   }
+  // write_symbol(",", span) and a blank: within a line the comma and the blank are one store,
+  // the span's end point at the blank.
+  [[gnu::always_inline]] EmitResult write_comma_blank(SourceSpan span) {
+    if (!run_.at_line_start() && !span.is_dummy()) [[likely]] {
+      run_.add_point(span.lo);
+      if (run_.write_marked_word_at(',', span.hi, ' ', 1)) [[likely]] return {};
+      (void)run_.write_raw(",");
+      run_.add_point(span.hi);
+      return run_.write_space();
+    }
+    ZEK_EMIT(write_symbol(",", span));
+    return run_.write_space();
+  }
   // A mark of one byte and a text of at most 7 bytes held in a word, in one store, with the
   // point of `lo` at the text's start: false, having done nothing, where the room ends.
   [[gnu::always_inline]] bool write_marked_word_at(char mark, SourcePos lo, uint64_t bytes, size_t n) {
@@ -392,6 +405,11 @@ class KotlinEmitter {
     return config_.minify ? std::string_view(minified, A - 1) : std::string_view(spaced, B - 1);
   }
   [[gnu::always_inline]] EmitResult punct(std::string_view text) { return w_.write_punct(text); }
+  // A list's comma carrying the points of `span`, then a blank unless minify.
+  [[gnu::always_inline]] EmitResult comma_blank(SourceSpan span) {
+    if (!config_.minify) [[likely]] return w_.write_comma_blank(span);
+    return w_.write_punct(",", span);
+  }
   [[gnu::always_inline]] EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }
   [[gnu::always_inline]] EmitResult space() { return w_.write_space(); }
   // A space unless minify.

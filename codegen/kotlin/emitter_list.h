@@ -48,13 +48,18 @@ EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t co
       if (!present || count == 0) return {};
       for (size_t i = 0; i < count; ++i) {
         if (i > 0) {
-          if (format & lf::CommaDelimited) {
+          if ((format & lf::CommaDelimited) && (format & lf::SpaceBetweenSiblings)) {
             const SourceSpan prev = span_of(items[i - 1]);
-            ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
+            ZEK_EMIT(comma_blank(prev.is_dummy() ? span_of(items[i]) : prev));
           } else {
-            ZEK_EMIT(emit_list_separator(SourceSpan(), SourceSpan(), format));
+            if (format & lf::CommaDelimited) {
+              const SourceSpan prev = span_of(items[i - 1]);
+              ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
+            } else {
+              ZEK_EMIT(emit_list_separator(SourceSpan(), SourceSpan(), format));
+            }
+            if ((format & lf::SpaceBetweenSiblings) && !minify) ZEK_EMIT(w_.write_space());
           }
-          if ((format & lf::SpaceBetweenSiblings) && !minify) ZEK_EMIT(w_.write_space());
         }
         ZEK_EMIT(print(items[i]));
       }

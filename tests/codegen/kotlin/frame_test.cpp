@@ -2,8 +2,10 @@
 // recursion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ast/span.h"
@@ -202,6 +204,44 @@ TEST(KotlinFrame, WriterDialectSpellsBitwiseOperatorsAsWords) {
 
 // The emitter's way to the writer tells the operators Kotlin spells as words on its own: every
 // operator text (and a few near ones) must give the text and points the Kotlin writer gives.
+// A list's comma carries the points of the element before it (its start at the comma, its
+// end after it), then a blank: in arguments, parameters and type arguments, after an element
+// that ends a line, and minified (no blank).
+TEST(KotlinFrame, CommasCarryThePointsOfTheElementBefore) {
+  struct Row {
+    const char* src;
+    bool minify;
+    const char* want;
+    // The source offsets of each comma's element (start, end).
+    std::vector<std::pair<uint32_t, uint32_t>> elements;
+  };
+  const Row rows[] = {
+      {"f(a, bb, ccc);", false, "f(a, bb, ccc)\n", {{2, 3}, {5, 7}}},
+      {"f(a, bb, ccc);", true, "f(a,bb,ccc)", {{2, 3}, {5, 7}}},
+      {"let m: M<string, number, any>;", false, "var m: M<String, Number, Any>\n", {{9, 15}, {17, 23}}},
+      {"function g(a: number, b: string) {}", false, "fun g(a: Number, b: String) {}\n", {{11, 20}}},
+      {"f(() => { g(); }, 1);", false, "f(fun(){\n    g()\n}\n, 1)\n", {{2, 16}}},
+  };
+  for (const Row& r : rows) {
+    codegen::kotlin::EmitterConfig config;
+    config.minify = r.minify;
+    const Printed p = print_module(r.src, config);
+    ASSERT_EQ(p.text, r.want) << r.src;
+    size_t at = 0;
+    for (const auto& [lo, hi] : r.elements) {
+      at = p.text.find(',', at);
+      ASSERT_NE(at, std::string::npos) << r.src;
+      const auto has = [&](uint32_t pos, size_t offset) {
+        return std::ranges::any_of(p.entries,
+                                   [&](const SourceMapEntry& e) { return e.pos == p.start + pos && e.offset == offset; });
+      };
+      EXPECT_TRUE(has(lo, at)) << r.src << " comma at " << at;
+      EXPECT_TRUE(has(hi, at + 1)) << r.src << " comma at " << at;
+      ++at;
+    }
+  }
+}
+
 TEST(KotlinFrame, EveryOperatorIsWrittenAsTheKotlinWriterWritesIt) {
   std::vector<std::string_view> texts = {"", "<<<", "<>", "><", ">>>>", "&|", "^^", "<<=>"};
   for (auto t : kBinaryOperatorTexts) texts.push_back(t);
