@@ -255,7 +255,11 @@ class KotlinEmitter {
 
   // ---- types
   EmitResult emit_ts_type(const ast::TsType& t);
-  EmitResult emit_ts_type_ann(const ast::TsTypeAnn& ann);
+  // Inline: an annotation is its type, after the comments at its start.
+  EmitResult emit_ts_type_ann(const ast::TsTypeAnn& ann) {
+    ZEK_EMIT(emit_leading_comments(ann.span.lo, false));
+    return emit_ts_type(*ann.type_ann);
+  }
   EmitResult emit_ts_lit_type(const ast::TsLitType& t);
   EmitResult emit_ts_fn_type(const ast::TsFnType& t);
   EmitResult emit_ts_constructor_type(const ast::TsConstructorType& t);

@@ -33,11 +33,6 @@ constexpr auto kKeywordWordBytes = [] {
 
 }  // namespace
 
-EmitResult KotlinEmitter::emit_ts_type_ann(const TsTypeAnn& ann) {
-  ZEK_EMIT(emit_leading_comments(ann.span.lo, false));
-  return emit_ts_type(*ann.type_ann);
-}
-
 EmitResult KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsType>>& types, uint32_t format) {
   return emit_list(owner, types.data(), types.size(), true, format,
                    [&](const Box<TsType>& t) { return emit_ts_type(*t); },
