@@ -322,7 +322,7 @@ struct PassReach {
   // Syntax the pass may take out of an item it walked: where the pass tells that it left
   // none of it in an item (ChainPass::emptied), the item's census no longer shows it, so
   // that later rows acting on it leave the item out without counting it afresh.
-  std::optional<NodeCensus> takes;
+  std::optional<NodeCensus> takes = std::nullopt;
 };
 
 // Whether visitor `p` walks statement list `n` as the default walk does, each element in
@@ -627,6 +627,19 @@ class ItemFilteredPass final : public ChainPass {
       if (by_part->filtered && !this->walk_too_deep() && by_part->shape >= 0)
         depths_[static_cast<size_t>(by_part->shape)] = list_depth_ - base;
     }
+    // The module's own item list (not a namespace body, nor a list rebuilt since the pass
+    // started) is walked for its marked items only, each as the list's walk walks it: for a
+    // pass that keeps the default walk of item lists, and for one that walks its items
+    // through walk_items() after work of its own on the list.
+    void visit_mut_module_items(ast::List<ast::ModuleItem>& n) override {
+      if constexpr (visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit))
+        if (walk_marked_items(n)) return;
+      P::visit_mut_module_items(n);
+    }
+    void walk_items(ast::List<ast::ModuleItem>& n) {
+      if (walk_marked_items(n)) return;
+      if constexpr (requires { P::walk_items(n); }) P::walk_items(n);
+    }
     // As PartFilter's; a visitor that walks lists itself keeps them (walks_parts() is false).
     void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
       if (!filter(n)) P::visit_mut_stmts(n);
@@ -636,6 +649,12 @@ class ItemFilteredPass final : public ChainPass {
     }
 
    private:
+    bool walk_marked_items(ast::List<ast::ModuleItem>& n) {
+      if (!walk || !items || n.data() != items || n.size() != item_count || walk->size() != item_count) return false;
+      for (size_t i = 0; i < n.size(); ++i)
+        if ((*walk)[i]) visit::visit_mut_with(n[i], static_cast<visit::VisitMut&>(*this));
+      return true;
+    }
     // The place of `n` in the item list as the pass started, if it is still there (the pass
     // keeps an item at its place until it has walked it); -1 for an item made or moved since.
     std::ptrdiff_t place_of(const ast::ModuleItem& n) const {

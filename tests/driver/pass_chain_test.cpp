@@ -780,18 +780,21 @@ TEST(PassChain, ARowKeepingToItsPartsWalksThemAloneWhereWhatEnclosesThemHoldsNot
                       "export class K { m() { if (x) { y; } } } export class L { m() { if (x) { y; } } }";
     for (bool through_items : {false, true}) {
       SCOPED_TRACE(through_items ? "through the item list" : "item by item");
-      Log walked_alone, walked_down;
-      for (bool parts_alone : {true, false}) {
+      // Also with the census off: every item walked by the pass's own walk of the list.
+      Log walked_alone, walked_down, walked_all;
+      for (int how : {0, 1, 2}) {
         Module m = pass_test::parse_module(src);
         PassReach r = alone;
-        r.parts_alone = parts_alone;
+        r.parts_alone = how == 0;
         PassChain chain;
-        Depths pass(parts_alone ? &walked_alone : &walked_down);
+        chain.use_census(how != 2);
+        Depths pass(how == 0 ? &walked_alone : how == 1 ? &walked_down : &walked_all);
         if (through_items) chain.add_item_filtered("depths", true, pass, item_list, r);
         else chain.add("depths", true, pass, r);
         ASSERT_TRUE(chain.run(m));
       }
       EXPECT_EQ(walked_alone, walked_down);
+      EXPECT_EQ(walked_alone, walked_all);
       ASSERT_EQ(walked_alone.size(), 8u);
       // Items of one shape meet their parts at one depth.
       EXPECT_EQ(walked_alone[0], walked_alone[2]);

@@ -194,7 +194,7 @@ void ErrorCodeDeclRewriter::run(List<ModuleItem>& items) {
   items_ = &items;
   classes_.reset();
   grown_.clear();
-  for (auto& item : items) visit::visit_mut_with(item, *this);
+  walk_items(items);
   items_ = nullptr;
 }
 

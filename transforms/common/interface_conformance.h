@@ -42,6 +42,10 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   explicit ErrorCodeDeclRewriter(bool swift) : swift_(swift) {}
   // Fills the table (the default IKivError entry, then the module's interfaces) and walks.
   void run(ast::List<ast::ModuleItem>& items);
+  // The walk of the items once the tables are filled (a chain may walk only some of them).
+  virtual void walk_items(ast::List<ast::ModuleItem>& items) {
+    for (auto& item : items) visit::visit_mut_with(item, *this);
+  }
   void visit_mut_ts_interface_decl(ast::TsInterfaceDecl& n) override;
   void visit_mut_class(ast::Class& n) override;
 

@@ -377,7 +377,7 @@ bool LoopsLowering::walks_elements_only(const List<Stmt>& list) const { return !
 
 void LoopsLowering::visit_mut_module_items(List<ModuleItem>& list) {
   hoist_outliving_var_heads(list);
-  visit::VisitMut::visit_mut_module_items(list);
+  walk_items(list);
 }
 
 void LoopsLowering::visit_mut_function(Function& n) {

@@ -103,6 +103,9 @@ class LoopsLowering : public visit::VisitMut {
   // lowerings that write assignments, tests or negations the loop did not hold already.
   bool made_new_syntax() const { return made_new_syntax_; }
   void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
+  // The walk of the items of a list, once its `var` heads are in place (a chain may walk only
+  // some of the module's items).
+  virtual void walk_items(ast::List<ast::ModuleItem>& list) { visit::VisitMut::visit_mut_module_items(list); }
   // Closures are counted on the way, so that a loop without one inside is known to have no
   // head binding a closure keeps, without a search of its own.
   void visit_mut_function(ast::Function& n) override;

@@ -188,7 +188,7 @@ void OperatorAssignRewriter::visit_mut_module_items(List<ModuleItem>& items) {
     return;
   }
   second_walk_.clear();
-  SkipTypes::visit_mut_module_items(items);
+  walk_items(items);
   if (second_walk_.empty()) return;
   TempTakingExpansion again(names_, second_walk_);
   visit::prime_walk(again);

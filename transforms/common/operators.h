@@ -29,6 +29,8 @@ class OperatorAssignRewriter : public visit::SkipTypes<visit::VisitMut> {
   // The walk of the module's items, and the second walk of those that need it.
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_module_item(ast::ModuleItem& item) override;
+  // The first walk of the module's items (a chain may walk only some of them).
+  virtual void walk_items(ast::List<ast::ModuleItem>& items) { SkipTypes::visit_mut_module_items(items); }
   // What the pass does around the walk of a module item of its own list, `walk` standing for
   // that walk (which a chain may make of only some parts of the item).
   template <typename F>

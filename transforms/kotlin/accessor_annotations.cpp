@@ -231,7 +231,7 @@ void KotlinAccessorAnnotator::visit_mut_class(Class& n) {
 }
 
 void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
-  visit::visit_mut_children_with(items, *this);
+  walk_items(items);
   SharedKeys shared;
   for (const ModuleItem& item : items) {
     const Decl* d = item_decl(item);

@@ -12,6 +12,9 @@ class KotlinAccessorAnnotator : public visit::SkipTypes<visit::VisitMut> {
  public:
   // The module entry, and every namespace body met on the way.
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  // The walk of the module's items before their clashes are read (a chain may walk only some
+  // of them).
+  virtual void walk_items(ast::List<ast::ModuleItem>& items) { visit::visit_mut_children_with(items, *this); }
   // After a class's children: its body and its companion list, each on its own.
   void visit_mut_class(ast::Class& n) override;
   void annotate_class_members(ast::List<ast::ClassMember>& members);

@@ -14,7 +14,7 @@ bool stays_at_top(const Stmt& s) { return s.is<Decl>() || s.is<DecoratorStmt>();
 }  // namespace
 
 void RunBlockWrapper::visit_mut_module_items(List<ModuleItem>& items) {
-  visit::visit_mut_children_with(items, *this);
+  walk_items(items);
   List<ModuleItem> old = std::move(items);
   items = List<ModuleItem>();
   items.reserve(old.size());

@@ -12,6 +12,9 @@ class RunBlockWrapper : public visit::SkipTypes<visit::VisitMut> {
  public:
   // Walks the items first (so nested namespace bodies are grouped), then regroups the list.
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  // The walk of the items before they are gathered into blocks (a chain may walk only some of
+  // them).
+  virtual void walk_items(ast::List<ast::ModuleItem>& items) { visit::visit_mut_children_with(items, *this); }
 };
 
 void wrap_run_blocks(ast::Module& module);
