@@ -20,10 +20,14 @@ using codegen::EmitResult;
 namespace {
 
 EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
-  codegen::TextWriter& w = e.writer();
+  codegen::BasicTextWriter& basic = e.writer();
   // Kotlin text runs a little longer than its source: room for it up front saves the
   // output's regrowth on every print.
-  if (auto* basic = dynamic_cast<codegen::BasicTextWriter*>(&w)) basic->reserve_for(m.span, 10);
+  basic.reserve_for(m.span, 10);
+  // The whole module prints inside one run, which the emitter's own steps join: the texts
+  // written here go through the run's writer, and no item takes and gives back the room.
+  codegen::BasicTextWriter::Run run(basic);
+  codegen::RunWriter w(basic);
   ZEK_EMIT(e.emit_leading_comments(m.span.lo, false));
   if (m.body.empty() && m.span.lo.value != 0) ZEK_EMIT(w.add_source_pos(m.span.lo));
   if (m.package) {
