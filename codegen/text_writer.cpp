@@ -277,17 +277,36 @@ void BasicTextWriter::run_newline() {
   place_indent();
 }
 
-// Mostly a short text within a line whose span has both ends: the text is a few stores, and
-// both points are appended at once when the list has room for them and the first is at a new
-// place; anything else takes the general steps.
+// Mostly a short text whose span has both ends: the text is a few stores, and both points are
+// appended at once when the list has room for them and the first is at a new place; anything
+// else takes the general steps.
 void BasicTextWriter::run_write_with_points(SourceSpan span, std::string_view text) {
   const size_t n = text.size();
   const size_t at = pos_;
-  if (n == 0 || at + n > room_) [[unlikely]]
-    return run_write_general(text, &span);
-  copy_bytes(base_ + at, text.data(), n);
+  std::vector<SourceMapEntry>& v = *entries_;
+  // Everything else takes one out-of-line step, so that this one saves no registers.
+  if (n - 1 >= kShortCopy || at + n > room_ || span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ ||
+      at + n > UINT32_MAX || v.capacity() - v.size() < 2) [[unlikely]]
+    return run_write_spanned_slow(span, text);
+  copy_short(base_ + at, text.data(), n);
   pos_ = at + n;
-  push_span_pair(span, at, n);
+  last_point_at_ = at + n;
+  // The list has room for both (the appends' growth steps are never taken).
+  if (v.size() == v.capacity()) __builtin_unreachable();
+  v.push_back(SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)});
+  if (v.size() == v.capacity()) __builtin_unreachable();
+  v.push_back(SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)});
+}
+
+// Mostly a text after a point at the same place (a node's start, then its first text): the
+// text, then the span's ends one by one.
+void BasicTextWriter::run_write_spanned_slow(SourceSpan span, std::string_view text) {
+  const size_t n = text.size();
+  const size_t at = pos_;
+  if (n - 1 >= kShortCopy || at + n > room_) return run_write_general(text, &span);
+  copy_short(base_ + at, text.data(), n);
+  pos_ = at + n;
+  push_span_points(span, at, n);
 }
 
 void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {

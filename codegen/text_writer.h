@@ -474,6 +474,7 @@ class BasicTextWriter final : public TextWriter {
   [[gnu::noinline]] void set_waiting_point(uint32_t pos);
   [[gnu::noinline]] void drop_waiting_point();
   [[gnu::noinline]] void run_write_with_points(SourceSpan span, std::string_view text);
+  [[gnu::noinline]] void run_write_spanned_slow(SourceSpan span, std::string_view text);
   // Every write of a run that leaves the inline way: `text`, with `span`'s ends (when given)
   // recorded around it. An empty text writes and records nothing.
   [[gnu::noinline]] void run_write_general(std::string_view text, const SourceSpan* span);
