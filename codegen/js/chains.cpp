@@ -2,6 +2,7 @@
 // expression step that sends every expression to its printer. (A file of their own: these are
 // the printer's hottest steps, and the compiler inlines the writer's appends into them only
 // while their unit stays small.)
+#include <array>
 #include <vector>
 
 #include "ast/span.h"
@@ -147,14 +148,24 @@ EmitResult JsEmitter::emit_name_member(const MemberExpr& m) {
   return emit_chain_close(e, false);
 }
 
+// Every expression that emit_expr does not print itself: a chain node, through emit_chain;
+// any other kind through emit_expr_node.
 EmitResult JsEmitter::emit_expr_any(const Expr& e) {
   if (stack_exhausted()) return too_deep();
-  if (const Ident* id = e.get_if<Ident>()) {
-    ZEK_EMIT(emit_ident(*id));
-    return trailing_at(id->span.hi, true);
-  }
+  if (e.is<Ident>()) return emit_ident_and_comments(e.as<Ident>());
   const Expr* head = chain_head(e);
   if (!head) return emit_expr_node(e);
+  return emit_chain(e, *head);
+}
+
+EmitResult JsEmitter::emit_ident_and_comments(const Ident& id) {
+  ZEK_EMIT(emit_ident(id));
+  return trailing_at(id.span.hi, true);
+}
+
+// A chain node `e` whose operand is `operand`: the run of chain nodes down from it.
+EmitResult JsEmitter::emit_chain(const Expr& e, const Expr& operand) {
+  const Expr* head = &operand;
   // A run of one node (a.b, f(x), a + b, a.b(x)) needs no stack.
   const Expr* next = chain_operand(*head);
   if (!next) {
@@ -452,13 +463,26 @@ EmitResult JsEmitter::emit_member_dots(SourcePos lo, bool needs_dot) {
 
 namespace {
 bool is_keyword_op(BinaryOperator op) { return op == BinaryOperator::In || op == BinaryOperator::InstanceOf; }
+
+// The binary operators' texts held in words, their first byte the lowest (those of up to 7
+// bytes: a word's texts are left 0).
+constexpr auto kBinaryOperatorWords = [] {
+  std::array<uint64_t, std::size(kBinaryOperatorTexts)> words{};
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string_view t = kBinaryOperatorTexts[i];
+    if (t.size() > 7) continue;
+    for (size_t j = 0; j < t.size(); ++j) words[i] |= uint64_t(static_cast<unsigned char>(t[j])) << (8 * j);
+  }
+  return words;
+}();
 }  // namespace
 
 // A right-nested run (a ** b ** c) is printed in a loop too: each right operand that is an
 // operator whose own left operand is not one is opened in place, and the trailing comments of
 // the run are printed from the inside out at its end.
 EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
-  const size_t base = chain_nodes_.size();
+  // Right operands opened in place, on the printer's stack (most runs open none).
+  size_t opened = 0;
   EmitResult r;
   const BinExpr* b = &outer;
   // The operator of `n` with its spaces; a failure leaves the loop with the stack restored.
@@ -476,9 +500,15 @@ EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
                (n->op == BinaryOperator::Gt || n->op == BinaryOperator::GtEq || n->op == BinaryOperator::RShift ||
                 n->op == BinaryOperator::ZeroFillRShift);
     }
-    if (before) ZEK_EMIT(space());
-    ZEK_EMIT(record(n->op_span.lo));
-    ZEK_EMIT(op(operator_text(n->op)));
+    const uint8_t i = static_cast<uint8_t>(n->op);
+    // An operator that is not a word, after its space: the space and the operator in one store.
+    if (!before || keyword || i >= kBinaryOperatorWords.size() ||
+        !wr_.write_marked_word_at(' ', n->op_span.lo, kBinaryOperatorWords[i], operator_text(n->op).size()))
+        [[unlikely]] {
+      if (before) ZEK_EMIT(space());
+      ZEK_EMIT(record(n->op_span.lo));
+      ZEK_EMIT(op(operator_text(n->op)));
+    }
     ZEK_EMIT(record(n->op_span.hi));
     bool after = !cfg_.minify || (keyword ? expr_starts_with_word_char(*n->right) : needs_space_before_rhs(*n->right, n->op));
     if (after) ZEK_EMIT(space());
@@ -493,10 +523,14 @@ EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
       break;
     }
     chain_nodes_.push_back(b->right.get());
+    ++opened;
     r = emit_chain_open(*b->right, false);
     if (r) r = emit_expr(*next->left);
     b = next;
   }
+  if (opened == 0) return r;
+  // The steps inside restore the stack as they found it.
+  const size_t base = chain_nodes_.size() - opened;
   for (size_t i = chain_nodes_.size(); r && i > base; --i) r = trailing_after(*chain_nodes_[i - 1]);
   chain_nodes_.resize(base);
   return r;

@@ -285,6 +285,8 @@ class JsEmitter {
   EmitResult emit_jsx_child(const ast::JSXChild& c);
   EmitResult emit_class_prop_value(const ast::Expr& value);
   EmitResult emit_expr_any(const ast::Expr& e);
+  [[gnu::noinline]] EmitResult emit_ident_and_comments(const ast::Ident& id);
+  [[gnu::noinline]] EmitResult emit_chain(const ast::Expr& e, const ast::Expr& operand);
   [[gnu::noinline]] EmitResult emit_long_chain(const ast::Expr& e);
   EmitResult emit_name_member(const ast::MemberExpr& m);
   EmitResult emit_expr_node(const ast::Expr& e);
@@ -300,7 +302,10 @@ class JsEmitter {
   EmitResult emit_unary(const ast::UnaryExpr& u);
   EmitResult emit_stmt_body(const ast::Stmt& s);
   [[gnu::noinline]] EmitResult emit_other_stmt(const ast::Stmt& s);
+  [[gnu::noinline]] EmitResult emit_expr_stmt(const ast::Stmt& s);
+  [[gnu::noinline]] EmitResult emit_decl_stmt(const ast::Stmt& s);
   [[gnu::noinline]] EmitResult emit_other_ts_type(const ast::TsType& t);
+  [[gnu::noinline]] EmitResult emit_ts_type_any(const ast::TsType& t);
   // The item steps of a statement list, as small function objects (the list nests with blocks).
   struct StmtItem {
     JsEmitter* e;

@@ -136,8 +136,14 @@ EmitResult JsEmitter::emit_lit(const Lit& lit) {
       return wr_.write_keyword("null", n.span);
     }
     case Lit::Kind::Num: {
-      ZEK_EMIT(comments_at(lit.as<Number>().span.lo));
-      auto r = emit_num_lit(lit.as<Number>(), false);
+      const Number& n = lit.as<Number>();
+      ZEK_EMIT(comments_at(n.span.lo));
+      // Most numbers are written as their source text, as emit_num_lit writes them.
+      if (n.raw && !cfg_.minify && cfg_.target >= 8 && !std::isinf(n.value)) [[likely]] {
+        ZEK_EMIT(record(n.span.lo));
+        return wr_.write_text(n.raw->str());
+      }
+      auto r = emit_num_lit(n, false);
       if (!r) return std::unexpected(std::move(r.error()));
       return {};
     }

@@ -11,31 +11,39 @@ using namespace zek::ast;
 // frames, and every other statement is printed out of line.
 EmitResult JsEmitter::emit_stmt(const Stmt& s) {
   if (stack_exhausted()) return too_deep();
-  if (const auto* b = s.get_if<BlockStmt>()) return emit_block_stmt(*b);
-  return emit_other_stmt(s);
+  switch (s.kind()) {
+    case Stmt::Kind::Block: return emit_block_stmt(s.as<BlockStmt>());
+    case Stmt::Kind::Expr: return emit_expr_stmt(s);
+    case Stmt::Kind::Decl: return emit_decl_stmt(s);
+    default: return emit_other_stmt(s);
+  }
+}
+
+// Expression statements and declarations, most of the statements printed, have no prologue:
+// their span is needed only for the comments after them.
+EmitResult JsEmitter::emit_expr_stmt(const Stmt& s) {
+  ZEK_EMIT(emit_expr(*s.as<ExprStmt>().expr));
+  ZEK_EMIT(semi());
+  ZEK_EMIT(trailing_after(s));
+  return opt_line();
+}
+
+EmitResult JsEmitter::emit_decl_stmt(const Stmt& s) {
+  const Decl& d = s.as<Decl>();
+  if (const auto* v = d.get_if<Box<VarDecl>>()) {
+    ZEK_EMIT(emit_var_decl(**v));
+    ZEK_EMIT(semi());
+  } else {
+    ZEK_EMIT(emit_decl(d));
+  }
+  ZEK_EMIT(trailing_after(s));
+  return opt_line();
 }
 
 EmitResult JsEmitter::emit_other_stmt(const Stmt& s) {
   Stmt::Kind k = s.kind();
-  // Expression statements and declarations, most of the statements printed, have no prologue:
-  // their span is needed only for the comments after them.
-  if (k == Stmt::Kind::Expr) {
-    ZEK_EMIT(emit_expr(*s.as<ExprStmt>().expr));
-    ZEK_EMIT(semi());
-    ZEK_EMIT(trailing_after(s));
-    return opt_line();
-  }
-  if (k == Stmt::Kind::Decl) {
-    const Decl& d = s.as<Decl>();
-    if (const auto* v = d.get_if<Box<VarDecl>>()) {
-      ZEK_EMIT(emit_var_decl(**v));
-      ZEK_EMIT(semi());
-    } else {
-      ZEK_EMIT(emit_decl(d));
-    }
-    ZEK_EMIT(trailing_after(s));
-    return opt_line();
-  }
+  if (k == Stmt::Kind::Expr) return emit_expr_stmt(s);
+  if (k == Stmt::Kind::Decl) return emit_decl_stmt(s);
   SourceSpan span = span_of(s);
   // The prologue: which kinds commit, print their leading comments and record their start.
   bool do_commit = true, do_comments = true, do_record = true;

@@ -7,7 +7,28 @@ namespace zek::codegen {
 
 using namespace zek::ast;
 
+// Keyword types and references to a type by its name alone are most of the types printed:
+// without comments they go straight to their writing step, through a step that keeps no
+// frame of its own.
 EmitResult JsEmitter::emit_ts_type(const TsType& t) {
+  if (!comments_) [[likely]] {
+    switch (t.kind()) {
+      case TsType::Kind::TsKeywordType: {
+        const TsKeywordType& k = t.as<TsKeywordType>();
+        return wr_.write_keyword(keyword_type_text(k.kind), k.span);
+      }
+      case TsType::Kind::TsTypeRef: {
+        const TsTypeRef& r = t.as<TsTypeRef>();
+        if (!r.type_params && r.type_name.is<Ident>()) return emit_ident(r.type_name.as<Ident>());
+        break;
+      }
+      default: break;
+    }
+  }
+  return emit_ts_type_any(t);
+}
+
+EmitResult JsEmitter::emit_ts_type_any(const TsType& t) {
   if (stack_exhausted()) return too_deep();
   if (!t.is<TsImportType>()) ZEK_EMIT(comments_before(t));
   switch (t.kind()) {
