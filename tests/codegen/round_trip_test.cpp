@@ -234,6 +234,24 @@ TEST(RoundTrip, ParserFixtures) {
   }
 }
 
+// The printers' benchmark module, printed without comments and with a source map, gives the
+// text and the points it has always given (the fixture: the text, and a "position offset"
+// line per point).
+TEST(RoundTrip, TypicalModulePrintsItsKnownTextAndPoints) {
+  const fs::path dir = fs::path(ZEK_FIXTURES_DIR);
+  PrintOptions opts;
+  opts.syntax = parser::SourceSyntax::typescript().with_switch(1, true).with_switch(3, true);
+  opts.comments = false;
+  opts.source_map = true;
+  const Printed printed = print_source(read_file(dir / "parser" / "typical_module.ts"), opts);
+  ASSERT_EQ(printed.parse_errors, "");
+  ASSERT_FALSE(printed.print_error);
+  EXPECT_EQ(printed.text, read_file(dir / "printer" / "typical_module.js"));
+  std::string points;
+  for (const SourceMapEntry& e : printed.entries) points += std::to_string(e.pos) + " " + std::to_string(e.offset) + "\n";
+  EXPECT_EQ(points, read_file(dir / "printer" / "typical_module.points"));
+}
+
 // Items after the TypeScript module forms that start with "(" or "[" stay items of their own.
 TEST(RoundTrip, ModuleFormsEndTheirStatement) {
   for (const char* src : {"export = x;\n(function () {})();", "import a = require('m');\n[1].forEach(f);",
