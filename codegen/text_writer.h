@@ -440,7 +440,8 @@ class BasicTextWriter final : public TextWriter {
     return true;
   }
   // The point of a text written at `at`, a line start, as the line's waiting position: it
-  // replaces the one recorded there (an empty text leaves it waiting).
+  // replaces the one recorded there (an empty text leaves it waiting). Also a point (not 0)
+  // at a line start before its text.
   [[gnu::noinline]] void line_start_point(uint32_t pos, size_t at);
   // A line end, and the next line's indentation: shallow indentation is one fixed-width store
   // of spaces (which may reach past the text's place: that is room again).
@@ -462,7 +463,7 @@ class BasicTextWriter final : public TextWriter {
   }
   [[gnu::always_inline]] void run_point(SourcePos pos) {
     if (!entries_ || pos.value == 0) return;
-    if (pos_ == text_at_) [[unlikely]] return set_waiting_point(pos.value);
+    if (pos_ == text_at_) [[unlikely]] return line_start_point(pos.value, pos_);
     push_point(pos.value, pos_);
   }
   void run_source_pos(SourcePos pos) {

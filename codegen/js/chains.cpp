@@ -87,6 +87,9 @@ namespace {
   return is_name_member(e) ? nullptr : chain_head(e);
 }
 
+// `this` held in a word, its first byte the lowest.
+constexpr uint64_t kThisWord = uint64_t('t') | uint64_t('h') << 8 | uint64_t('i') << 16 | uint64_t('s') << 24;
+
 // The runs a print meets are short: their nodes are kept in the step's own frame up to this
 // length, and longer ones on the printer's stack.
 constexpr size_t kShortChain = 8;
@@ -113,12 +116,25 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
 // What the chain step prints for a.b or this.b without comments: the start, the object, the
 // dot and the name, the end.
 EmitResult JsEmitter::emit_name_member(const MemberExpr& m) {
-  ZEK_EMIT(record(m.span.lo));
   const Expr& obj = *m.obj;
   if (const Ident* o = obj.get_if<Ident>()) {
-    ZEK_EMIT(emit_ident(*o));
+    // The name's own point at the same place and position stands for the access's start.
+    if (o->span.lo != m.span.lo) ZEK_EMIT(record(m.span.lo));
+    const Atom& sym = o->sym;
+    if (o->optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
+        !wr_.write_word_at(o->span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
+      ZEK_EMIT(emit_ident(*o));
+    }
   } else {
-    ZEK_EMIT(wr_.write_keyword("this", obj.as<ThisExpr>().span));
+    ZEK_EMIT(record(m.span.lo));
+    const SourceSpan span = obj.as<ThisExpr>().span;
+    if (span.lo == m.span.lo) [[likely]] {
+      // Its start is the point just recorded: the word, and its end.
+      ZEK_EMIT(wr_.write_word(kThisWord, 4));
+      ZEK_EMIT(record(span.hi));
+    } else {
+      ZEK_EMIT(wr_.write_keyword("this", span));
+    }
   }
   const Ident& id = m.prop.as<Ident>();
   const Atom& sym = id.sym;
