@@ -272,6 +272,26 @@ bool ExprSimplifier::compound_walk_idle(const Expr& e, int depth) const {
       const UpdateExpr& u = e.as<UpdateExpr>();
       return depth > 0 && u.arg && (u.arg->is<Ident>() || u.arg->is<MemberExpr>()) && walk_idle(*u.arg, depth - 1);
     }
+    case Expr::Kind::Call: {
+      // A call of a name or a member read with plain arguments (the callee and arguments
+      // walks of visit_mut_call_expr would pass over them all).
+      const CallExpr& c = e.as<CallExpr>();
+      const Box<Expr>* callee = c.callee.get_if<Box<Expr>>();
+      if (depth == 0 || !callee || !*callee || !((*callee)->is<Ident>() || (*callee)->is<MemberExpr>()) ||
+          !walk_idle(**callee, depth - 1))
+        return false;
+      for (const ExprOrSpread& a : c.args)
+        if (!a.expr || !walk_idle(*a.expr, depth - 1)) return false;
+      return true;
+    }
+    case Expr::Kind::Assign: {
+      // An assignment to a name or a plain member read of a plain value.
+      const AssignExpr& a = e.as<AssignExpr>();
+      if (depth == 0 || !a.right || !walk_idle(*a.right, depth - 1)) return false;
+      if (const Box<Pat>* p = a.left.get_if<Box<Pat>>()) return *p && (*p)->is<BindingIdent>();
+      const Box<Expr>& x = a.left.as<Box<Expr>>();
+      return x && walk_idle(*x, depth - 1);
+    }
     case Expr::Kind::Unary: {
       // The unary operators that fold_unary leaves as they are: typeof, a negated literal,
       // void 0 and the negation of a number literal.

@@ -92,8 +92,10 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   // Whether this pass's walk of `e` would change nothing and note nothing: a name, `this`, a
   // literal, a member read (by name or by such a key) of a name, `this` or such a read, an
   // update of one, a binary operator over such operands whose right one cannot have a known
-  // value (no fold is tried), the unary operators no fold changes, and array and object
-  // literals of such values without spreads, methods or computed keys, up to `depth` levels.
+  // value (no fold is tried), the unary operators no fold changes, array and object literals
+  // of such values without spreads, methods or computed keys, calls of names and such reads
+  // with such arguments, and assignments of such values to names and such reads, up to
+  // `depth` levels.
   // Any other shape is taken as not idle, and walked.
   bool walk_idle(const ast::Expr& e, int depth = 4) const {
     // Names, `this` and literals (most operands) answer without a call.

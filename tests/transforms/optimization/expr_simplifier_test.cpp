@@ -156,6 +156,10 @@ TEST(ExprSimplifier, MemberFolds) {
       // as written, the others still walked (the operand of delete never is).
       {"function f(a, [b = [1][0]], c = 'ab'.length) { x.y++; -a.b; !'ab'.length; delete [1][0]; typeof a.b; return a.b; } function g() { return 'ab'.length; } x; a.b;",
        "function f(a, [b = (0, 1)], c = 2) { x.y++; -a.b; !2; delete [1][0]; typeof a.b; return a.b; } function g() { return 2; } x; a.b;"},
+      // Calls and assignments nested in arguments and values: plain ones kept as written, the
+      // others still walked.
+      {"f(g(x), h(y = z), a.k('ab'.length), m(n = [1][0]), o.p = q(r), s = t.u(v.w = 1));",
+       "f(g(x), h(y = z), a.k(2), m(n = (0, 1)), o.p = q(r), s = t.u(v.w = 1));"},
       // Switches: plain discriminants and case tests are kept as written, the others and every
       // case's statements are still walked.
       {"switch (a.b) { case 'x': y = 'ab'.length; break; case [1][0]: case c[d]: default: }",
