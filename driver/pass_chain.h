@@ -640,6 +640,11 @@ class ItemFilteredPass final : public ChainPass {
       if (walk_marked_items(n)) return;
       if constexpr (requires { P::walk_items(n); }) P::walk_items(n);
     }
+    // For a pass that walks the items of its list in a loop of its own: the items of the
+    // module's own list it passes over, those not marked.
+    bool passes_over(const ast::List<ast::ModuleItem>& n, size_t i) const {
+      return walk && items && n.data() == items && n.size() == item_count && walk->size() == item_count && !(*walk)[i];
+    }
     // As PartFilter's; a visitor that walks lists itself keeps them (walks_parts() is false).
     void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
       if (!filter(n)) P::visit_mut_stmts(n);

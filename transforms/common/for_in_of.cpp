@@ -93,6 +93,13 @@ void ForInOfLowering::walk_list(List<T>& list) {
   List<T> out;
   bool rebuilt = false;
   for (size_t i = 0; i < list.size(); ++i) {
+    if constexpr (std::is_same_v<T, ModuleItem>) {
+      // An item passed over makes no declaration: it stays as it is, where it is.
+      if (passes_over(list, i)) {
+        if (rebuilt) out.push_back(std::move(list[i]));
+        continue;
+      }
+    }
     visit::visit_mut_with(list[i], static_cast<visit::VisitMut&>(*this));
     if (!rebuilt && declared_.empty()) continue;
     if (!rebuilt) {

@@ -35,6 +35,9 @@ class ForInOfLowering : public visit::SkipTypes<visit::VisitMut> {
   bool walks_elements_only(const ast::List<ast::Stmt>& list) const;
   void visit_mut_module_items(ast::List<ast::ModuleItem>& list) override;
   void leave_stmt(ast::Stmt& s) override;
+  // Whether the walk of item list `list` passes over its item `i` (a chain may walk only some
+  // of the module's items); it passes over none by default.
+  virtual bool passes_over(const ast::List<ast::ModuleItem>& list, size_t i) const { return false; }
 
  private:
   // Notes the loops of the list whose `var` head outlives them, before the list is walked.
