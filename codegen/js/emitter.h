@@ -306,6 +306,8 @@ class JsEmitter {
   [[gnu::noinline]] EmitResult emit_decl_stmt(const ast::Stmt& s);
   [[gnu::noinline]] EmitResult emit_other_ts_type(const ast::TsType& t);
   [[gnu::noinline]] EmitResult emit_ts_type_any(const ast::TsType& t);
+  [[gnu::noinline]] EmitResult emit_lit_any(const ast::Lit& lit);
+  [[gnu::noinline]] EmitResult emit_str_lit_any(const ast::Str& s);
   // The item steps of a statement list, as small function objects (the list nests with blocks).
   struct StmtItem {
     JsEmitter* e;

@@ -120,7 +120,33 @@ EmitResult JsEmitter::emit_ident_text(std::string_view name) {
   return wr_.write_text(text);
 }
 
+// Without comments, strings, numbers with their source text, booleans and null (most of the
+// literals printed) go to their writing steps from a step that keeps no frame of its own.
 EmitResult JsEmitter::emit_lit(const Lit& lit) {
+  if (!comments_) [[likely]] {
+    switch (lit.kind()) {
+      case Lit::Kind::Str: return emit_str_lit(lit.as<Str>());
+      case Lit::Kind::Bool: {
+        const Bool& b = lit.as<Bool>();
+        return wr_.write_keyword(b.value ? "true" : "false", b.span);
+      }
+      case Lit::Kind::Null: return wr_.write_keyword("null", lit.as<Null>().span);
+      case Lit::Kind::Num: {
+        const Number& n = lit.as<Number>();
+        // Most numbers are written as their source text, as emit_num_lit writes them.
+        if (n.raw && !cfg_.minify && cfg_.target >= 8 && !std::isinf(n.value)) [[likely]] {
+          ZEK_EMIT(record(n.span.lo));
+          return wr_.write_text(n.raw->str());
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  return emit_lit_any(lit);
+}
+
+EmitResult JsEmitter::emit_lit_any(const Lit& lit) {
   switch (lit.kind()) {
     case Lit::Kind::Str:
       ZEK_EMIT(comments_at(lit.as<Str>().span.lo));
@@ -138,11 +164,6 @@ EmitResult JsEmitter::emit_lit(const Lit& lit) {
     case Lit::Kind::Num: {
       const Number& n = lit.as<Number>();
       ZEK_EMIT(comments_at(n.span.lo));
-      // Most numbers are written as their source text, as emit_num_lit writes them.
-      if (n.raw && !cfg_.minify && cfg_.target >= 8 && !std::isinf(n.value)) [[likely]] {
-        ZEK_EMIT(record(n.span.lo));
-        return wr_.write_text(n.raw->str());
-      }
       auto r = emit_num_lit(n, false);
       if (!r) return std::unexpected(std::move(r.error()));
       return {};
@@ -169,6 +190,19 @@ EmitResult JsEmitter::emit_lit(const Lit& lit) {
 }
 
 EmitResult JsEmitter::emit_str_lit(const Str& s) {
+  // Most strings are written as their source text: without comments, from a step that keeps no
+  // frame of its own.
+  if (!comments_ && !cfg_.minify && s.raw && cfg_.target >= 2 && !cfg_.ascii_only) [[likely]] {
+    const std::string_view value = s.value.str();
+    if (value.size() != 10 || value != "use strict") [[likely]] {
+      ZEK_EMIT(record(s.span.lo));
+      return wr_.write_text(s.raw->str());
+    }
+  }
+  return emit_str_lit_any(s);
+}
+
+EmitResult JsEmitter::emit_str_lit_any(const Str& s) {
   ZEK_EMIT(commit());
   ZEK_EMIT(comments_at(s.span.lo));
   ZEK_EMIT(record(s.span.lo));
