@@ -134,6 +134,8 @@ class KotlinWriterRef {
     if ((c != '<' && c != '>') || text[1] != c) return false;
     return n == 2 || (n == 3 && c == '>' && text[2] == '>');
   }
+  // A text of at most 8 bytes held in a word (its first byte the lowest): write_raw of it.
+  [[gnu::always_inline]] EmitResult write_word(uint64_t bytes, size_t n) { return run_.write_word(bytes, n); }
   // A short text held in a word with the point of `lo` at its start, within a line only:
   // false, having done nothing, elsewhere.
   [[gnu::always_inline]] bool write_word_at(SourcePos lo, uint64_t bytes, size_t n) {
@@ -528,6 +530,8 @@ class KotlinEmitter {
   [[gnu::always_inline]] EmitResult emit_ident_name(const ast::Ident& id) {
     const FormSlot& slot = form_slot(id.sym);
     if (!slot.plain) [[unlikely]] return emit_ident_text(id.sym, slot.form);
+    // A short name: one store of the atom's word.
+    if (slot.whole_word) return w_.write_word(id.sym.inline_bytes(), slot.form.length);
     return w_.write_raw(std::string_view(slot.text, slot.form.length));
   }
   // The identifier's name with the point of its start, and of `after` at its end (zero: none).
