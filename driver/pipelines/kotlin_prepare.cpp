@@ -25,6 +25,17 @@ class KotlinModulePrep final : public Base {
     Base::visit_mut_class(n);
     if (lower_param_props_) transforms::lower_class_param_props(n);
   }
+  // A keyword or `this` type holds nothing that is rewritten or counted (most annotations are
+  // one): its walk, and the union test before it, are left out.
+  static bool bare(const TsType& t) { return t.is<TsKeywordType>() || t.is<TsThisType>(); }
+  void visit_mut_ts_type_ann(TsTypeAnn& n) override {
+    if (n.type_ann && bare(*n.type_ann)) return;
+    Base::visit_mut_ts_type_ann(n);
+  }
+  void visit_mut_ts_type(TsType& t) override {
+    if (bare(t)) return;
+    Base::visit_mut_ts_type(t);
+  }
   void visit_mut_class_decl(ClassDecl& n) override {
     visit::visit_mut_children_with(n, *this);
     names.classes.insert(n.ident.sym);

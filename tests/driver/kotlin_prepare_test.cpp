@@ -56,6 +56,13 @@ const Case kCases[] = {
     {"exports", "export default interface D { d: number | null }\nexport { a as b, c, d as 'e' };\n"
                 "export class E { constructor(protected e: E | null) {} }",
      1, 0},
+    {"keyword and this types alone, in unions and below other types",
+     "class K { self(): this | null { return this } n(): null | this { return null }\n"
+     "  f(a: null | number, b: (string | null)[], c: Array<boolean | null>, d: string | number | null): void {}\n"
+     "  g(x: number, y: this, z: undefined | null): [number | null, this] { return [x, y] } }\n"
+     "let v: { k: never | null; m: (p: symbol | null) => this | null } | null = null;\n"
+     "type W = { w: unknown | null; t: object };",
+     1, 1},
 };
 
 TEST(KotlinModulePrep, SameAsTheThreeStepsInTurn) {
