@@ -185,6 +185,10 @@ void ReturnLabelRewriter::visit_mut_return_stmt(ReturnStmt& n) {
   used = true;
 }
 
+void ReturnLabelRewriter::visit_mut_constructor(Constructor& n) { visit::visit_mut_with(n.key, *this); }
+void ReturnLabelRewriter::visit_mut_getter_prop(GetterProp& n) { visit::visit_mut_with(n.key, *this); }
+void ReturnLabelRewriter::visit_mut_setter_prop(SetterProp& n) { visit::visit_mut_with(n.key, *this); }
+
 void lower_async_functions(Module& module) {
   AsyncFunctionLowering pass("w", 0);
   visit::visit_mut_with(module, pass);

@@ -28,8 +28,11 @@ class AsyncFunctionLowering : public visit::SkipTypes<visit::VisitMut> {
   std::vector<std::optional<Atom>> labels_;  // by depth
 };
 
-// Rewrites the returns of one body into labelled returns; does not enter nested function
-// expressions, arrows or function declarations, whose returns are their own.
+// Rewrites the returns of one body into labelled returns. It does not enter nested functions
+// of any form (function expressions and declarations, arrows, the methods, constructors,
+// getters and setters of nested classes and object literals): their returns are their own,
+// and a label of the enclosing function there would not even compile. Computed keys are
+// still walked, since they run in the body.
 class ReturnLabelRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit ReturnLabelRewriter(Atom label) : label(std::move(label)) {}
@@ -37,6 +40,10 @@ class ReturnLabelRewriter : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_fn_expr(ast::FnExpr&) override {}
   void visit_mut_arrow_expr(ast::ArrowExpr&) override {}
   void visit_mut_fn_decl(ast::FnDecl&) override {}
+  void visit_mut_function(ast::Function&) override {}
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_getter_prop(ast::GetterProp& n) override;
+  void visit_mut_setter_prop(ast::SetterProp& n) override;
 
   Atom label;
   bool used = false;

@@ -23,7 +23,16 @@ TEST(AsyncFunctionLowering, Table) {
           // A label call without arguments takes the label as its first one.
           {"async function f() { return ZEKAndroid.label(); }", "function f(): ZEKPromise<void> {\n    return wrapZEKPromise(async function() {\n        return ZEKAndroid.label(\"w\");\n    });\n}\n"},
           {"async function f() {}", "function f(): ZEKPromise<void> {\n    return wrapZEKPromise(async function() {});\n}\n"},
-          {"async function f() { class C { m() { return 1; } } return 2; }", "function f(): ZEKPromise<number> {\n    return wrapZEKPromise(async function(): any? {\n        class C {\n            m() {\n                return ZEKAndroid.label(\"w\", 1);\n            }\n        }\n        return ZEKAndroid.label(\"w\", 2);\n    });\n}\n"},
+          // The methods, constructors, getters and setters of nested classes and object literals
+          // return from themselves: their returns keep no label of the async function.
+          {"async function f() { class C { m() { return 1; } } return 2; }", "function f(): ZEKPromise<number> {\n    return wrapZEKPromise(async function(): any? {\n        class C {\n            m() {\n                return 1;\n            }\n        }\n        return ZEKAndroid.label(\"w\", 2);\n    });\n}\n"},
+          {"async function f() { class C { constructor() { return; } get g(): number { return 1; } set s(v: number) { return; } } }",
+           "function f(): ZEKPromise<void> {\n    return wrapZEKPromise(async function() {\n        class C {\n            constructor(){\n                return;\n            }\n"
+           "            get g(): number {\n                return 1;\n            }\n            set s(v: number) {\n                return;\n            }\n        }\n    });\n}\n"},
+          {"async function f() { const o = { m() { return 1; }, get g() { return 2; }, set s(v) { return; } }; return o; }",
+           "function f(): ZEKPromise<any?> {\n    return wrapZEKPromise(async function(): any? {\n        const o = {\n            m () {\n                return 1;\n            },\n"
+           "            get g () {\n                return 2;\n            },\n            set s (v){\n                return;\n            }\n        };\n"
+           "        return ZEKAndroid.label(\"w\", o);\n    });\n}\n"},
           {"class C { async m(): Promise<number> { return 1; } }", "class C {\n    m(): Promise<number> {\n        return wrapZEKPromise(async function(): any? {\n            return ZEKAndroid.label(\"w\", 1);\n        });\n    }\n}\n"},
       },
       kotlin::lower_async_functions, ts_after);
@@ -40,6 +49,9 @@ TEST(AsyncFunctionLowering, PrintedAsKotlin) {
            "        return@w 1\n    })\n}\n"},
           {"async function f() { return g(); }",
            "fun f(): ZEKPromise<Any?> {\n    return wrapZEKPromise(suspend w@{\n        return@w g()\n    })\n}\n"},
+          {"async function f(): Promise<number> { class A { m(): number { return 1; } } return 2; }",
+           "fun f(): Promise<Number> {\n    return wrapZEKPromise(suspend w@{\n        open class A {\n            open fun m(): Number {\n"
+           "                return 1\n            }\n        }\n        return@w 2\n    })\n}\n"},
       },
       kotlin::lower_async_functions, kotlin_after);
 }

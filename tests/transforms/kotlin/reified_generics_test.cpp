@@ -68,6 +68,11 @@ TEST(ReifiedGenericMarker, InlineLambdasAreLabelled) {
            "    a(function(...r) {\n        return 1;\n    });\n    a(function({ k  }) {\n        return 2;\n    });\n"
            "    a(function([k]: number[]): number {\n        return ZEKAndroid.label(\"lambda1\", k);\n"
            "    } as (_arg0: number[]) => number);\n}\n"},
+          // A labelled function's label stops at the functions inside it: an object method
+          // with its own return type keeps its own label.
+          {"function f<T>(x) { a(function (s: string): number { const o = { m(): number { return 3; } }; return 1; }); }",
+           "function f<T>(x) {\n    a(function(s: string): number {\n        const o = {\n            m (): number {\n                return ZEKAndroid.label(\"lambda\", 3);\n            }\n        };\n"
+           "        return ZEKAndroid.label(\"lambda1\", 1);\n    } as (s: string) => number);\n}\n"},
           {"function f(x) { a(() => 1); const g = (): number => { return 2; }; }", "function f(x) {\n    a(()=>1);\n    const g = (): number =>{\n        return 2;\n    };\n}\n"},
       },
       [](ast::Module& m) {
