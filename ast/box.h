@@ -129,6 +129,22 @@ class Box {
       return Box(Adopt{}, detail::node_new<T>(std::in_place_type<P>, std::forward<A>(fields)...));
     }
   }
+  // The same from the calling thread's node state `ts` (ast/thread_state.h), for code that
+  // makes many nodes and takes the state once (the parser).
+  template <typename P, typename... A>
+  [[gnu::always_inline]] static Box make_in(detail::ThreadState& ts, A&&... fields) {
+    if constexpr (std::is_same_v<P, T>) {
+      return Box(Adopt{}, detail::node_new_in<T>(ts, std::forward<A>(fields)...));
+    } else {
+      static_assert(detail::is_tagged_enum<T>::value, "P must be T or one of its payloads");
+      return Box(Adopt{}, detail::node_new_in<T>(ts, std::in_place_type<P>, std::forward<A>(fields)...));
+    }
+  }
+  // A box holding `value`, from the state `ts` as make_in.
+  template <typename U>
+  [[gnu::always_inline]] static Box of_in(detail::ThreadState& ts, U&& value) {
+    return Box(Adopt{}, detail::node_new_in<T>(ts, std::forward<U>(value)));
+  }
   Box& operator=(const Box& o) {
     if (this != &o) {
       Box tmp(o);

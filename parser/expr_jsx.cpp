@@ -81,7 +81,7 @@ PResult<JSXTagName> SyntaxParser::parse_jsx_element_name() {
     advance();
     auto prop = parse_jsx_ident();
     if (!prop) return std::unexpected(std::move(prop.error()));
-    if (member) obj = JSXObject(Box<JSXMemberExpr>(std::move(*member)));
+    if (member) obj = JSXObject(Box<JSXMemberExpr>::of_in(*nodes, std::move(*member)));
     member = JSXMemberExpr{std::move(obj), std::move(*prop)};
   }
   return JSXTagName(std::move(*member));
@@ -215,7 +215,9 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
   auto opening = parse_jsx_opening_element_at(start);
   if (!opening) return std::unexpected(std::move(opening.error()));
   if (auto* oe = std::get_if<JSXOpeningElement>(&*opening); oe && oe->self_closing) {
-    return Box<Expr>(Box<JSXElement>(JSXElement{span_since(element_start), std::move(*oe), {}, std::nullopt}));
+    return Box<Expr>::of_in(
+        *nodes,
+        Box<JSXElement>::of_in(*nodes, JSXElement{span_since(element_start), std::move(*oe), {}, std::nullopt}));
   }
   List<JSXChild> children;
   std::optional<std::variant<JSXClosingElement, JSXClosingFragment>> closing;
@@ -265,7 +267,7 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
   SourceSpan span = span_since(element_start);
   if (auto* of = std::get_if<JSXOpeningFragment>(&*opening)) {
     if (auto* cf = std::get_if<JSXClosingFragment>(&*closing)) {
-      return Box<Expr>::make<JSXFragment>(span, *of, std::move(children), *cf);
+      return Box<Expr>::make_in<JSXFragment>(*nodes, span, *of, std::move(children), *cf);
     }
     return std::unexpected(Error(std::get<JSXClosingElement>(*closing).span,
                                  SyntaxError(SyntaxErrorKind::JSXExpectedClosingTagForLtGt)));
@@ -279,7 +281,8 @@ PResult<Box<Expr>> SyntaxParser::parse_jsx_element_inner(SourcePos start) {
   if (jsx_qualified_name(ce.name) != open_name) {
     return std::unexpected(Error(ce.span, SyntaxError::with_atom(SyntaxErrorKind::JSXExpectedClosingTag, open_name)));
   }
-  return Box<Expr>(Box<JSXElement>::make<JSXElement>(span, std::move(oe), std::move(children), std::move(ce)));
+  return Box<Expr>::of_in(
+      *nodes, Box<JSXElement>::make_in<JSXElement>(*nodes, span, std::move(oe), std::move(children), std::move(ce)));
 }
 
 }  // namespace zek::parser

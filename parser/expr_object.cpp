@@ -35,14 +35,14 @@ PResult<Box<Expr>> SyntaxParser::parse_object_lit() {
                     ZEK_TRY_V(require_cur());
                     SourcePos start = cur_pos();
                     advance();  // '{'
-                    ScratchList<ObjectLitItem> props;
+                    ScratchList<ObjectLitItem> props(*lists);
                     std::optional<SourceSpan> trailing_comma;
                     bool had_proto = false;
                     for (;;) {
                       if (is(TokenKind::CloseBrace)) {
                         advance();
                         if (trailing_comma) trailing_comma_spans[start.value] = *trailing_comma;
-                        return Box<Expr>::make<ObjectLit>(span_since(start), props.take());
+                        return Box<Expr>::make_in<ObjectLit>(*nodes, span_since(start), props.take());
                       }
                       auto member = parse_object_member();
                       if (!member) return std::unexpected(std::move(member.error()));
@@ -87,7 +87,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       if (!key) return std::unexpected(std::move(key.error()));
       auto fn = parse_object_method_fn(start, false, true, kNone, prop_key_span(*key));
       if (!fn) return std::unexpected(std::move(fn.error()));
-      return ObjectLitItem(Box<Prop>::make<MethodProp>(std::move(*key), std::move(*fn)));
+      return ObjectLitItem(Box<Prop>::make_in<MethodProp>(*nodes, std::move(*key), std::move(*fn)));
     });
   }
 
@@ -108,7 +108,8 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
     if (!ok) {
       emit_error(cur_span(), SyntaxErrorKind::TS1005);
       SourceSpan span = span_since(start);
-      return ObjectLitItem(Box<Prop>::make<KeyValueProp>(std::move(*key), Box<Expr>::make<Invalid>(span)));
+      return ObjectLitItem(
+          Box<Prop>::make_in<KeyValueProp>(*nodes, std::move(*key), Box<Expr>::make_in<Invalid>(*nodes, span)));
     }
   }
 
@@ -116,13 +117,13 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
     advance();
     auto v = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });
     if (!v) return std::unexpected(std::move(v.error()));
-    return ObjectLitItem(Box<Prop>::make<KeyValueProp>(std::move(*key), std::move(*v)));
+    return ObjectLitItem(Box<Prop>::make_in<KeyValueProp>(*nodes, std::move(*key), std::move(*v)));
   }
   if (is(TokenKind::OpenParen) || (is_ts() && is_binary(BinaryOpToken::Lt))) {
     return with_ctx(method_ctx, [&]() -> PResult<ObjectLitItem> {
       auto fn = parse_object_method_fn(start, false, false, kNone, prop_key_span(*key));
       if (!fn) return std::unexpected(std::move(fn.error()));
-      return ObjectLitItem(Box<Prop>::make<MethodProp>(std::move(*key), std::move(*fn)));
+      return ObjectLitItem(Box<Prop>::make_in<MethodProp>(*nodes, std::move(*key), std::move(*fn)));
     });
   }
   if (!key->is<Ident>()) return std::unexpected(unexpected_error("identifier"));
@@ -138,9 +139,9 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       auto v = with_ctx([](LexerContext& c) { c.set(flag::in_operator_allowed, true); }, [&] { return parse_assign_expr(); });
       if (!v) return std::unexpected(std::move(v.error()));
       pending_assign_props.push_back({SourceSpan(ident.span.lo, span_of(**v).hi), false});
-      return ObjectLitItem(Box<Prop>::make<AssignProp>(std::move(ident), std::move(*v)));
+      return ObjectLitItem(Box<Prop>::make_in<AssignProp>(*nodes, std::move(ident), std::move(*v)));
     }
-    return ObjectLitItem(Box<Prop>(std::move(ident)));
+    return ObjectLitItem(Box<Prop>::of_in(*nodes, std::move(ident)));
   }
   std::string_view word = ident.sym.str();
   if (word == "get" || word == "set" || word == "async") {
@@ -157,7 +158,7 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       if (word == "async") {
         auto fn = parse_object_method_fn(start, true, is_generator, kNone, key_span);
         if (!fn) return std::unexpected(std::move(fn.error()));
-        return ObjectLitItem(Box<Prop>::make<MethodProp>(std::move(*akey), std::move(*fn)));
+        return ObjectLitItem(Box<Prop>::make_in<MethodProp>(*nodes, std::move(*akey), std::move(*fn)));
       }
       bool getter = word == "get";
       auto fn = parse_object_method_fn(start, false, false, getter ? kGetter : kSetter, key_span);
@@ -166,13 +167,13 @@ PResult<ObjectLitItem> SyntaxParser::parse_object_member() {
       if (syntax_switch(syntax_switch::no_getter_or_setter_prop)) emit_error(key_span, SyntaxErrorKind::ZEKGetterOrSetter);
       Function& f = **fn;
       if (getter) {
-        return ObjectLitItem(Box<Prop>::make<GetterProp>(span_since(start), std::move(*akey), std::move(f.return_type),
-                                                         std::move(f.body)));
+        return ObjectLitItem(Box<Prop>::make_in<GetterProp>(*nodes, span_since(start), std::move(*akey),
+                                                            std::move(f.return_type), std::move(f.body)));
       }
-      Box<Pat> param = f.params.empty() ? Box<Pat>(Pat(std::in_place_type<Invalid>, key_span))
-                                        : Box<Pat>(std::move(f.params[0].pat));
-      return ObjectLitItem(
-          Box<Prop>::make<SetterProp>(span_since(start), std::move(*akey), std::move(param), std::move(f.body)));
+      Box<Pat> param = f.params.empty() ? Box<Pat>::of_in(*nodes, Pat(std::in_place_type<Invalid>, key_span))
+                                        : Box<Pat>::of_in(*nodes, std::move(f.params[0].pat));
+      return ObjectLitItem(Box<Prop>::make_in<SetterProp>(*nodes, span_since(start), std::move(*akey), std::move(param),
+                                                          std::move(f.body)));
     });
   }
   std::string_view expected = is_ts()
@@ -240,8 +241,15 @@ PResult<Box<Function>> SyntaxParser::parse_object_method_fn(SourcePos start, boo
             if (p.pat.is<AssignPat>()) emit_error(span_of(p.pat), SyntaxErrorKind::TS2371);
           }
         }
-        return Box<Function>(Function{std::move(*params), {}, span_since(start), std::move(*body), is_generator,
-                                      is_async, false, std::move(type_params), std::move(return_type)});
+        return Box<Function>::of_in(*nodes, Function{std::move(*params),
+                                                     {},
+                                                     span_since(start),
+                                                     std::move(*body),
+                                                     is_generator,
+                                                     is_async,
+                                                     false,
+                                                     std::move(type_params),
+                                                     std::move(return_type)});
       });
 }
 
@@ -274,7 +282,7 @@ PResult<PropKey> SyntaxParser::parse_prop_name() {
                         BigIntPayload p = t->as_bigint();
                         advance();
                         return PropKey(std::in_place_type<BigInt>, span_since(start),
-                                       Box<BigIntValue>(std::move(p.value)), std::move(p.raw));
+                                       Box<BigIntValue>::of_in(*nodes, std::move(p.value)), std::move(p.raw));
                       }
                       case TokenKind::OpenBracket: {
                         advance();
@@ -296,7 +304,7 @@ PResult<PropKey> SyntaxParser::parse_prop_name() {
                           }
                           SourceSpan seq = span_since(expr_start);
                           emit_error(seq, SyntaxErrorKind::TS1171);
-                          expr = Box<Expr>::make<SeqExpr>(seq, std::move(exprs));
+                          expr = Box<Expr>::make_in<SeqExpr>(*nodes, seq, std::move(exprs));
                         }
                         if (!is(TokenKind::CloseBracket)) {
                           return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));

@@ -64,7 +64,7 @@ void SyntaxParser::parse_seq_rest(PResult<Box<Expr>>& first) {
     }
     exprs.push_back(std::move(*next));
   }
-  first = Box<Expr>::make<SeqExpr>(span_since(start), std::move(exprs));
+  first = Box<Expr>::make_in<SeqExpr>(*nodes, span_since(start), std::move(exprs));
 }
 
 SyntaxParser::TagReadingKey SyntaxParser::tag_reading_key() {
@@ -239,7 +239,7 @@ PResult<Box<Expr>> SyntaxParser::parse_assign_expr_inner() {
       return cond;
     }
     SourceSpan span(start, span_of(**alt).hi);
-    cond = Box<Expr>::make<CondExpr>(span, std::move(*cond), std::move(*cons), std::move(*alt));
+    cond = Box<Expr>::make_in<CondExpr>(*nodes, span, std::move(*cond), std::move(*cons), std::move(*alt));
     return cond;
   }
 
@@ -272,7 +272,7 @@ PResult<Box<Expr>> SyntaxParser::finish_assign_expr(SourcePos start, Box<Expr> l
   if (op == AssignOperator::Assign) {
     auto pat = expr_to_pat(ReparseKind::Assignment, std::move(left));
     if (!pat) return std::unexpected(std::move(pat.error()));
-    target = AssignLeft(Box<Pat>(std::move(*pat)));
+    target = AssignLeft(Box<Pat>::of_in(*nodes, std::move(*pat)));
   } else {
     if (!is_simple_assign_target(*left, has(flag::strict))) {
       emit_error(span_of(*left), is_ts() ? SyntaxErrorKind::TS2406 : SyntaxErrorKind::NotSimpleAssign);
@@ -285,7 +285,7 @@ PResult<Box<Expr>> SyntaxParser::finish_assign_expr(SourcePos start, Box<Expr> l
   advance();
   auto right = parse_assign_expr();
   if (!right) return right;
-  return Box<Expr>::make<AssignExpr>(span_since(start), op, std::move(*target), std::move(*right));
+  return Box<Expr>::make_in<AssignExpr>(*nodes, span_since(start), op, std::move(*target), std::move(*right));
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
@@ -356,7 +356,7 @@ PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
       default: break;
     }
   }
-  if (!has_arg) return Box<Expr>::make<YieldExpr>(span_since(start), std::nullopt, false);
+  if (!has_arg) return Box<Expr>::make_in<YieldExpr>(*nodes, span_since(start), std::nullopt, false);
   SourceSpan label_span = span_since(start);
   auto arg = parse_assign_expr();
   if (!arg) {
@@ -364,7 +364,7 @@ PResult<Box<Expr>> SyntaxParser::parse_yield_expr() {
     return std::unexpected(
         Error(at, SyntaxError::with_label(std::move(arg.error()), label_span, "Tried to parse an argument of yield")));
   }
-  return Box<Expr>::make<YieldExpr>(span_since(start), std::move(*arg), delegate);
+  return Box<Expr>::make_in<YieldExpr>(*nodes, span_since(start), std::move(*arg), delegate);
 }
 
 // ---- binary operators
@@ -390,7 +390,7 @@ PResult<Box<Expr>> SyntaxParser::parse_bin_expr() { return parse_bin_expr_here()
                       (t->is_keyword(Keyword::In) && in_allowed);
     if (!op_follows) return left;
     emit_error(cur_span(), SyntaxErrorKind::TS1109);
-    left = Box<Expr>::make<Invalid>(left.error().span());
+    left = Box<Expr>::make_in<Invalid>(*nodes, left.error().span());
   }
   if ((*left)->is<ArrowExpr>()) return left;
   if (!may_continue_binary(cur())) return left;
@@ -427,19 +427,19 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
       if (next_is_kw(Keyword::Const)) {
         advance();
         advance();
-        left = Box<Expr>::make<TsConstAssertion>(span_since(start), std::move(left));
+        left = Box<Expr>::make_in<TsConstAssertion>(*nodes, span_since(start), std::move(left));
         continue;
       }
       auto type = next_then_parse_ts_type();
       if (!type) return std::unexpected(std::move(type.error()));
-      left = Box<Expr>::make<TsAsExpr>(span_since(start), false, std::move(left), std::move(*type));
+      left = Box<Expr>::make_in<TsAsExpr>(*nodes, span_since(start), false, std::move(left), std::move(*type));
       continue;
     }
     if (is_ts() && !had_line_break_before_cur() && is_word_atom(words::satisfies)) {
       SourcePos start = span_of(*left).lo;
       auto type = next_then_parse_ts_type();
       if (!type) return std::unexpected(std::move(type.error()));
-      left = Box<Expr>::make<TsSatisfiesExpr>(span_since(start), std::move(left), std::move(*type));
+      left = Box<Expr>::make_in<TsSatisfiesExpr>(*nodes, span_since(start), std::move(left), std::move(*type));
       continue;
     }
     break;
@@ -497,7 +497,7 @@ PResult<std::pair<Box<Expr>, std::optional<uint8_t>>> SyntaxParser::parse_bin_op
     if (is_logical_or_and(*rhs)) emit_error(span_of(*rhs), SyntaxErrorKind::NullishCoalescingWithLogicalOp);
   }
   SourceSpan span(span_of(*left).lo, span_of(*rhs).hi);
-  auto bin = Box<Expr>::make<BinExpr>(span, op, op_span, std::move(left), std::move(rhs));
+  auto bin = Box<Expr>::make_in<BinExpr>(*nodes, span, op, op_span, std::move(left), std::move(rhs));
   return StepResult(std::move(bin), min_prec);
 }
 
@@ -543,7 +543,7 @@ PResult<Box<Expr>> SyntaxParser::parse_unary_expr() { return parse_unary_expr_he
     check_assign_target(**expr, false);
     advance();
     SourceSpan span(span_of(**expr).lo, last_pos());
-    expr = Box<Expr>::make<UpdateExpr>(span, op, false, std::move(*expr));
+    expr = Box<Expr>::make_in<UpdateExpr>(*nodes, span, op, false, std::move(*expr));
   }
   return expr;
 }
@@ -560,7 +560,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
       advance();
       auto arg = parse_unary_expr();
       if (!arg) return arg;
-      return Box<Expr>::make<TsConstAssertion>(span_since(start), std::move(*arg));
+      return Box<Expr>::make_in<TsConstAssertion>(*nodes, span_since(start), std::move(*arg));
     }
     auto type = with_ctx([](LexerContext& c) { c.set(flag::in_type, true); }, [&] { return parse_ts_type(); });
     if (!type) return std::unexpected(std::move(type.error()));
@@ -568,7 +568,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
     advance();
     auto arg = parse_unary_expr();
     if (!arg) return arg;
-    return Box<Expr>::make<TsTypeAssertion>(span_since(start), std::move(*arg), std::move(*type));
+    return Box<Expr>::make_in<TsTypeAssertion>(*nodes, span_since(start), std::move(*arg), std::move(*type));
   }
 
   // prefix ++ / --
@@ -579,7 +579,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
     if (!arg) return arg;
     check_assign_target(**arg, false);
     SourceSpan span(start, span_of(**arg).hi);
-    return Box<Expr>::make<UpdateExpr>(span, op, true, std::move(*arg));
+    return Box<Expr>::make_in<UpdateExpr>(*nodes, span, op, true, std::move(*arg));
   }
 
   // unary operators
@@ -601,7 +601,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
     if (!arg) {
       push_error(std::move(arg.error()));
       SourcePos p = operand_pos.value > 0 ? operand_pos - 1 : operand_pos;
-      arg = Box<Expr>::make<Invalid>(SourceSpan(p, p));
+      arg = Box<Expr>::make_in<Invalid>(*nodes, SourceSpan(p, p));
     }
     if (*uop == UnaryOperator::Delete) {
       if ((*arg)->is<Ident>()) emit_module_mode_error(span_of(**arg), SyntaxErrorKind::TS1102);
@@ -614,7 +614,7 @@ PResult<Box<Expr>> SyntaxParser::parse_prefix_expr(const Token* t) {
       }
     }
     SourceSpan span(start, span_of(**arg).hi);
-    return Box<Expr>::make<UnaryExpr>(span, *uop, std::move(*arg));
+    return Box<Expr>::make_in<UnaryExpr>(*nodes, span, *uop, std::move(*arg));
   }
 
   if (t && t->is_keyword(Keyword::Await)) return parse_await_expr();
@@ -638,7 +638,7 @@ PResult<Box<Expr>> SyntaxParser::parse_await_expr() {
               t->is(TokenKind::CloseBrace) || t->is(TokenKind::Semicolon) || t->is(TokenKind::Comma);
   if (ends && !has(flag::in_async)) {
     if (has(flag::module)) emit_error(kw_span, SyntaxErrorKind::InvalidIdentInAsync);
-    return Box<Expr>::make<Ident>(kw_span, keyword_atom(Keyword::Await), false);
+    return Box<Expr>::make_in<Ident>(*nodes, kw_span, keyword_atom(Keyword::Await), false);
   }
   if (has(flag::in_function_body) && !has(flag::in_async)) {
     emit_error(cur_span(), SyntaxErrorKind::AwaitInFunction);
@@ -647,7 +647,7 @@ PResult<Box<Expr>> SyntaxParser::parse_await_expr() {
   }
   auto arg = parse_unary_expr();
   if (!arg) return arg;
-  return Box<Expr>::make<AwaitExpr>(span_since(start), std::move(*arg));
+  return Box<Expr>::make_in<AwaitExpr>(*nodes, span_since(start), std::move(*arg));
 }
 
 }  // namespace zek::parser

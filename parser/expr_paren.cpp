@@ -130,7 +130,7 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     item.expr.reset();
                     item.pat = std::move(*p);
                     // Keep the spread marker for the rest wrapping below.
-                    if (spread) item.expr = ExprOrSpread{spread, Box<Expr>::make<Invalid>(*spread)};
+                    if (spread) item.expr = ExprOrSpread{spread, Box<Expr>::make_in<Invalid>(*nodes, *spread)};
                     made_pat = true;
                   } else if (!item.expr->spread) {
                     advance();
@@ -152,9 +152,9 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                         [&] { return parse_assign_expr(); });
                     if (!alt) return std::unexpected(std::move(alt.error()));
                     SourceSpan span(first_pos, span_of(**alt).hi);
-                    item.expr = ExprOrSpread{
-                        std::nullopt,
-                        Box<Expr>::make<CondExpr>(span, std::move(item.expr->expr), std::move(*cons), std::move(*alt))};
+                    item.expr = ExprOrSpread{std::nullopt,
+                                             Box<Expr>::make_in<CondExpr>(*nodes, span, std::move(item.expr->expr),
+                                                                          std::move(*cons), std::move(*alt))};
                   }
                 }
 
@@ -169,8 +169,8 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     pat = std::move(*p);
                   }
                   if (spread)
-                    pat = Pat(std::in_place_type<RestPat>, span_since(item_start), *spread, Box<Pat>(std::move(pat)),
-                              std::nullopt);
+                    pat = Pat(std::in_place_type<RestPat>, span_since(item_start), *spread,
+                              Box<Pat>::of_in(*nodes, std::move(pat)), std::nullopt);
                   if (!pat.is<Invalid>() && is(TokenKind::Colon)) {
                     SourcePos colon = cur_pos();
                     auto ann = parse_ts_type_ann(true, colon);
@@ -181,8 +181,8 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     advance();
                     auto def = parse_assign_expr();
                     if (!def) return std::unexpected(std::move(def.error()));
-                    pat = Pat(std::in_place_type<AssignPat>, span_since(item_start), Box<Pat>(std::move(pat)),
-                              std::move(*def), std::nullopt);
+                    pat = Pat(std::in_place_type<AssignPat>, span_since(item_start),
+                              Box<Pat>::of_in(*nodes, std::move(pat)), std::move(*def), std::nullopt);
                   }
                   item.expr.reset();
                   item.pat = std::move(pat);
@@ -201,10 +201,10 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
                     auto body = parse_arrow_body(false, simple);
                     if (!body) return std::unexpected(std::move(body.error()));
                     ParenListItem arrow;
-                    arrow.expr =
-                        ExprOrSpread{std::nullopt, Box<Expr>::make<ArrowExpr>(span_since(first_pos), std::move(*params),
-                                                                              std::move(*body), item_async, false,
-                                                                              false, std::nullopt, std::nullopt)};
+                    arrow.expr = ExprOrSpread{
+                        std::nullopt, Box<Expr>::make_in<ArrowExpr>(*nodes, span_since(first_pos), std::move(*params),
+                                                                    std::move(*body), item_async, false, false,
+                                                                    std::nullopt, std::nullopt)};
                     items.push_back(std::move(arrow));
                   }
                 }
@@ -240,9 +240,9 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
       auto body = p.parse_arrow_body(is_async, all_ident_params(*params));
       if (!body) return std::unexpected(std::move(body.error()));
       if (colon_pending && !p.is(TokenKind::Colon)) return std::unexpected(p.unexpected_error("fail"));
-      return std::optional<Box<Expr>>(Box<Expr>::make<ArrowExpr>(SourceSpan(start, p.last_pos()), std::move(*params),
-                                                                 std::move(*body), is_async, false, false, std::nullopt,
-                                                                 std::move(*rt)));
+      return std::optional<Box<Expr>>(Box<Expr>::make_in<ArrowExpr>(*nodes, SourceSpan(start, p.last_pos()),
+                                                                    std::move(*params), std::move(*body), is_async,
+                                                                    false, false, std::nullopt, std::move(*rt)));
     });
     if (arrow) return std::move(*arrow);
   }
@@ -273,8 +273,8 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
     auto body = parse_arrow_body(is_async, simple);
     if (!body) return std::unexpected(std::move(body.error()));
     bool block_body = body->is<BlockStmt>();
-    auto arrow = Box<Expr>::make<ArrowExpr>(span_since(start), std::move(*params), std::move(*body), is_async, false,
-                                            false, std::nullopt, std::move(return_type));
+    auto arrow = Box<Expr>::make_in<ArrowExpr>(*nodes, span_since(start), std::move(*params), std::move(*body),
+                                               is_async, false, false, std::nullopt, std::move(return_type));
     if (!block_body) return arrow;
     return finish_arrow_after_block(std::move(arrow));
   }
@@ -300,19 +300,20 @@ PResult<Box<Expr>> SyntaxParser::parse_paren_expr_or_arrow(bool can_be_arrow, st
     exprs.push_back(std::move(*it.expr));
   }
   if (is_async) {
-    CallTarget callee(Box<Expr>::make<Ident>(*async_span, Atom("async"), false));
-    return Box<Expr>::make<CallExpr>(span_since(start), std::move(callee), std::move(exprs), std::nullopt);
+    CallTarget callee(Box<Expr>::make_in<Ident>(*nodes, *async_span, Atom("async"), false));
+    return Box<Expr>::make_in<CallExpr>(*nodes, span_since(start), std::move(callee), std::move(exprs), std::nullopt);
   }
   if (exprs.empty()) return std::unexpected(Error(span_since(start), SyntaxError(SyntaxErrorKind::EmptyParenExpr)));
   for (const auto& e : exprs) {
     if (e.spread) return std::unexpected(Error(span_of(*e.expr), SyntaxError(SyntaxErrorKind::SpreadInParenExpr)));
   }
-  if (exprs.size() == 1) return Box<Expr>::make<ParenExpr>(span_since(start), std::move(exprs[0].expr));
+  if (exprs.size() == 1) return Box<Expr>::make_in<ParenExpr>(*nodes, span_since(start), std::move(exprs[0].expr));
   SourceSpan seq_span(span_of(*exprs.front().expr).lo, span_of(*exprs.back().expr).hi);
   List<Box<Expr>> list_exprs;
   list_exprs.reserve(exprs.size());
   for (auto& e : exprs) list_exprs.push_back(std::move(e.expr));
-  return Box<Expr>::make<ParenExpr>(span_since(start), Box<Expr>::make<SeqExpr>(seq_span, std::move(list_exprs)));
+  return Box<Expr>::make_in<ParenExpr>(*nodes, span_since(start),
+                                       Box<Expr>::make_in<SeqExpr>(*nodes, seq_span, std::move(list_exprs)));
 }
 
 PResult<Box<Expr>> SyntaxParser::finish_arrow_after_block(Box<Expr> arrow) {

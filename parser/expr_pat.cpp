@@ -99,7 +99,7 @@ PResult<Pat> SyntaxParser::expr_to_pat_here(ReparseKind kind, Box<Expr> expr) {
         } else {
           auto p = expr_to_pat_here(kind, std::move(a.left.as<Box<Expr>>()));
           if (!p) return p;
-          left = Box<Pat>(std::move(*p));
+          left = Box<Pat>::of_in(*nodes, std::move(*p));
         }
         default_value_spans.push_back(span_of(*a.right));
         return Pat(std::in_place_type<AssignPat>, a.span, std::move(left), std::move(a.right), std::nullopt);
@@ -147,7 +147,8 @@ PResult<Pat> SyntaxParser::array_lit_to_pat(ReparseKind kind, ArrayLit arr) {
       }
       auto p = expr_to_pat(ik, std::move(el.expr));
       if (!p) return p;
-      elems.emplace_back(Pat(std::in_place_type<RestPat>, arg_span, dot3, Box<Pat>(std::move(*p)), std::nullopt));
+      elems.emplace_back(
+          Pat(std::in_place_type<RestPat>, arg_span, dot3, Box<Pat>::of_in(*nodes, std::move(*p)), std::nullopt));
     } else {
       auto p = expr_to_pat(ik, std::move(el.expr));
       if (!p) return p;
@@ -193,8 +194,8 @@ PResult<ObjectPatItem> SyntaxParser::object_prop_to_pat(size_t index, ObjectLitI
       if (p->is<AssignPat>()) emit_error(member_span, SyntaxErrorKind::TS1048);
       arg = std::move(*p);
     }
-    return ObjectPatItem(std::in_place_type<RestPat>, member_span, s.dot3_token, Box<Pat>(std::move(arg)),
-                         std::nullopt);
+    return ObjectPatItem(std::in_place_type<RestPat>, member_span, s.dot3_token,
+                         Box<Pat>::of_in(*nodes, std::move(arg)), std::nullopt);
   }
   Prop& prop = *item.as<Box<Prop>>();
   switch (prop.kind()) {
@@ -207,7 +208,8 @@ PResult<ObjectPatItem> SyntaxParser::object_prop_to_pat(size_t index, ObjectLitI
       KeyValueProp& kv = prop.as<KeyValueProp>();
       auto p = expr_to_pat(item_kind(kind), std::move(kv.value));
       if (!p) return std::unexpected(std::move(p.error()));
-      return ObjectPatItem(std::in_place_type<KeyValuePatProp>, std::move(kv.key), Box<Pat>(std::move(*p)));
+      return ObjectPatItem(std::in_place_type<KeyValuePatProp>, std::move(kv.key),
+                           Box<Pat>::of_in(*nodes, std::move(*p)));
     }
     case PropKind::Assign: {
       AssignProp& a = prop.as<AssignProp>();
@@ -254,7 +256,8 @@ PResult<List<Pat>> SyntaxParser::exprs_to_params(List<ParenListItem> items,
     if (trailing_comma) emit_error(*trailing_comma, SyntaxErrorKind::CommaAfterRestElement);
     auto p = expr_to_pat(ReparseKind::Binding, std::move(last.expr->expr));
     if (!p) return std::unexpected(std::move(p.error()));
-    out.push_back(Pat(std::in_place_type<RestPat>, arg_span, dot3, Box<Pat>(std::move(*p)), std::nullopt));
+    out.push_back(
+        Pat(std::in_place_type<RestPat>, arg_span, dot3, Box<Pat>::of_in(*nodes, std::move(*p)), std::nullopt));
   } else {
     auto p = expr_to_pat(ReparseKind::Binding, std::move(last.expr->expr));
     if (!p) return std::unexpected(std::move(p.error()));

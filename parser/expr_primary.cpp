@@ -21,14 +21,14 @@ inline PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
       auto tpl = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
                           [&] { return parse_tpl(false); });
       if (!tpl) return std::unexpected(std::move(tpl.error()));
-      return Box<Expr>(std::move(*tpl));
+      return Box<Expr>::of_in(*nodes, std::move(*tpl));
     }
     case TokenKind::Str:
     case TokenKind::Num:
     case TokenKind::BigInt: {
       auto lit = parse_lit();
       if (!lit) return std::unexpected(std::move(lit.error()));
-      return Box<Expr>(std::move(*lit));
+      return Box<Expr>::of_in(*nodes, std::move(*lit));
     }
     case TokenKind::Binary:
       if (t->as_binary() == BinaryOpToken::Div) return parse_regex_lit(start);
@@ -41,18 +41,19 @@ inline PResult<Box<Expr>> SyntaxParser::parse_primary_expr() {
       if (w.kind == WordKind::Null || w.kind == WordKind::True || w.kind == WordKind::False) {
         auto lit = parse_lit();
         if (!lit) return std::unexpected(std::move(lit.error()));
-        return Box<Expr>(std::move(*lit));
+        return Box<Expr>::of_in(*nodes, std::move(*lit));
       }
       if (w.is_keyword(Keyword::Function)) return parse_fn_expr();
       if (w.is_keyword(Keyword::This)) {
         advance();
-        return Box<Expr>::make<ThisExpr>(span_since(start));
+        return Box<Expr>::make_in<ThisExpr>(*nodes, span_since(start));
       }
       if (w.kind == WordKind::Ident && w.ident == words::async) {
         if (next_is_kw(Keyword::Function) && !peek_had_line_break()) return parse_async_fn_expr();
         if (!can_be_arrow) break;
         if (is_ts() && next_is_bin(BinaryOpToken::Lt)) {
-          if (auto arrow = try_parse_ts_async_generic_arrow_expr(start)) return Box<Expr>(std::move(*arrow));
+          if (auto arrow = try_parse_ts_async_generic_arrow_expr(start))
+            return Box<Expr>::of_in(*nodes, std::move(*arrow));
         }
         if (next_is(TokenKind::OpenParen) && !peek_had_line_break()) {
           SourceSpan async_span = cur_span();
@@ -101,7 +102,7 @@ PResult<Box<Expr>> SyntaxParser::parse_regex_lit(SourcePos start) {
       break;
     }
   }
-  return Box<Expr>::make<Lit>(std::in_place_type<Regex>, span, std::move(p.body), std::move(p.flags));
+  return Box<Expr>::make_in<Lit>(*nodes, std::in_place_type<Regex>, span, std::move(p.body), std::move(p.flags));
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_array_lit() {
@@ -142,7 +143,7 @@ PResult<Box<Expr>> SyntaxParser::parse_array_lit() {
                       }
                       return std::unexpected(expected_error(fixed_token(TokenKind::Comma)));
                     }
-                    return Box<Expr>::make<ArrayLit>(span_since(start), std::move(elems));
+                    return Box<Expr>::make_in<ArrayLit>(*nodes, span_since(start), std::move(elems));
                   });
 }
 
@@ -182,7 +183,7 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_fallback(SourcePos start, bool ca
     advance();
     auto id = parse_ident_name();
     if (!id) return std::unexpected(std::move(id.error()));
-    return Box<Expr>::make<PrivateName>(span_since(start), std::move(*id));
+    return Box<Expr>::make_in<PrivateName>(*nodes, span_since(start), std::move(*id));
   }
   return std::unexpected(error_at_cur(SyntaxErrorKind::TS1109));
 }
@@ -197,14 +198,14 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_ident(SourcePos start, bool can_b
     // `let`, `yield` and the words reserved in strict code were reported by the identifier
     // reader already; reporting them here again would record the same error twice.
   }
-  if (!can_be_arrow) return Box<Expr>(std::move(*ident));
+  if (!can_be_arrow) return Box<Expr>::of_in(*nodes, std::move(*ident));
 
   auto plain_arrow = [&]() -> PResult<Box<Expr>> {
     if (arrow_follows()) return parse_ident_arrow(start, std::move(*ident));
-    return Box<Expr>(std::move(*ident));
+    return Box<Expr>::of_in(*nodes, std::move(*ident));
   };
   if (ident->sym != words::async) return plain_arrow();
-  if (const Token* t = cur(); !t || had_line_break_before_cur()) return Box<Expr>(std::move(*ident));
+  if (const Token* t = cur(); !t || had_line_break_before_cur()) return Box<Expr>::of_in(*nodes, std::move(*ident));
   ZEK_TRY_V(require_cur());
   if (!cur_is_unreserved_word()) return plain_arrow();
 
@@ -212,14 +213,15 @@ PResult<Box<Expr>> SyntaxParser::parse_primary_ident(SourcePos start, bool can_b
   SourceSpan async_span = ident->span;
   if (has(flag::in_for_head) && is_word_atom(words::of) && !next_is(TokenKind::Arrow)) {
     if (!has(flag::in_for_await_head)) emit_error(async_span, SyntaxErrorKind::TS1106);
-    return Box<Expr>(std::move(*ident));
+    return Box<Expr>::of_in(*nodes, std::move(*ident));
   }
   auto param = parse_binding_ident();
   if (!param) return std::unexpected(std::move(param.error()));
   if (is_ts() && param->id.sym == words::as && !is(TokenKind::Arrow)) {
     auto type = with_ctx([](LexerContext& c) { c.set(flag::in_type, true); }, [&] { return parse_ts_type(); });
     if (!type) return std::unexpected(std::move(type.error()));
-    return Box<Expr>::make<TsAsExpr>(span_since(start), false, Box<Expr>(std::move(*ident)), std::move(*type));
+    return Box<Expr>::make_in<TsAsExpr>(*nodes, span_since(start), false, Box<Expr>::of_in(*nodes, std::move(*ident)),
+                                        std::move(*type));
   }
   if (!is(TokenKind::Arrow)) return std::unexpected(expected_error(fixed_token(TokenKind::Arrow)));
   advance();
@@ -239,8 +241,8 @@ PResult<Box<Expr>> SyntaxParser::finish_one_param_arrow(SourcePos start, Ident i
   params.push_back(Pat(std::in_place_type<BindingIdent>, std::move(id), std::nullopt));
   auto body = parse_arrow_body(is_async, true);
   if (!body) return std::unexpected(std::move(body.error()));
-  return Box<Expr>::make<ArrowExpr>(span_since(start), std::move(params), std::move(*body), is_async, false, false,
-                                    std::nullopt, std::nullopt);
+  return Box<Expr>::make_in<ArrowExpr>(*nodes, span_since(start), std::move(params), std::move(*body), is_async, false,
+                                       false, std::nullopt, std::nullopt);
 }
 
 // ---- `new`, `super`, `import` and argument lists
@@ -248,7 +250,7 @@ PResult<Box<Expr>> SyntaxParser::finish_one_param_arrow(SourcePos start, Ident i
 inline PResult<Box<Expr>> SyntaxParser::finish_primary_member(SourcePos start, Box<Expr> expr) {
   if (is_ts() && is_binary(BinaryOpToken::Lt)) {
     if (auto args = try_parse_ts_type_args()) {
-      expr = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(expr), std::move(*args));
+      expr = Box<Expr>::make_in<TsInstantiation>(*nodes, span_since(start), std::move(expr), std::move(*args));
     }
   }
   return parse_subscripts_of(std::move(expr), true, false);
@@ -274,7 +276,7 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
       if (!has(flag::in_non_arrow_function) && !has(flag::in_parameters) && !has(flag::in_class_body)) {
         emit_error(span, SyntaxErrorKind::InvalidNewTarget);
       }
-      return parse_subscripts_of(Box<Expr>::make<MetaPropExpr>(span, MetaPropName::NewTarget), true, false);
+      return parse_subscripts_of(Box<Expr>::make_in<MetaPropExpr>(*nodes, span, MetaPropName::NewTarget), true, false);
     }
     auto callee = parse_member_expr_or_new();
     if (!callee) return callee;
@@ -294,10 +296,12 @@ PResult<Box<Expr>> SyntaxParser::parse_member_expr_or_new() {
     if (is(TokenKind::OpenParen)) {
       auto args = parse_args(false);
       if (!args) return std::unexpected(std::move(args.error()));
-      auto ne = Box<Expr>::make<NewExpr>(span_since(start), std::move(*callee), std::move(*args), std::move(type_args));
+      auto ne = Box<Expr>::make_in<NewExpr>(*nodes, span_since(start), std::move(*callee), std::move(*args),
+                                            std::move(type_args));
       return parse_subscripts_of(std::move(ne), true, false);
     }
-    return Box<Expr>::make<NewExpr>(span_since(start), std::move(*callee), std::nullopt, std::move(type_args));
+    return Box<Expr>::make_in<NewExpr>(*nodes, span_since(start), std::move(*callee), std::nullopt,
+                                       std::move(type_args));
   }
   if (is_keyword(Keyword::Super)) {
     advance();
@@ -341,7 +345,7 @@ PResult<Box<Expr>> SyntaxParser::parse_ident_operand() {
       emit_module_mode_error(span, SyntaxError::invalid_ident_in_strict(s));
     }
   }
-  Box<Expr> expr = Box<Expr>::make<Ident>(span, cur_slot->token.take_word_atom(), false);
+  Box<Expr> expr = Box<Expr>::make_in<Ident>(*nodes, span, cur_slot->token.take_word_atom(), false);
   bump();
   if (can_be_arrow && arrow_follows()) return parse_ident_arrow(start, std::move(expr->as<Ident>()));
   // The usual case: nothing continues the identifier.
@@ -357,11 +361,12 @@ PResult<Box<Expr>> SyntaxParser::parse_lit_operand() {
     if (cur_slot->token.is(TokenKind::Str)) {
       StrPayload p = cur_slot->token.take_str();
       bump();
-      return Box<Expr>::make<Lit>(std::in_place_type<Str>, span_since(start), std::move(p.value), std::move(p.raw));
+      return Box<Expr>::make_in<Lit>(*nodes, std::in_place_type<Str>, span_since(start), std::move(p.value),
+                                     std::move(p.raw));
     }
     NumPayload p = cur_slot->token.take_num();
     bump();
-    return Box<Expr>::make<Lit>(std::in_place_type<Number>, span_since(start), p.value, std::move(p.raw));
+    return Box<Expr>::make_in<Lit>(*nodes, std::in_place_type<Number>, span_since(start), p.value, std::move(p.raw));
   }();
   if (!may_continue_chain(cur())) return expr;
   return finish_operand_chain(start, std::move(expr));
@@ -370,7 +375,7 @@ PResult<Box<Expr>> SyntaxParser::parse_lit_operand() {
 PResult<Box<Expr>> SyntaxParser::parse_this_operand() {
   const SourcePos start = cur_slot->span.lo;
   bump();
-  auto expr = Box<Expr>::make<ThisExpr>(span_since(start));
+  auto expr = Box<Expr>::make_in<ThisExpr>(*nodes, span_since(start));
   if (!may_continue_chain(cur())) return expr;
   return finish_operand_chain(start, std::move(expr));
 }
@@ -387,7 +392,7 @@ PResult<List<ExprOrSpread>> SyntaxParser::parse_args(bool is_dynamic_import) {
                       advance();
                       return List<ExprOrSpread>();
                     }
-                    ScratchList<ExprOrSpread> args;
+                    ScratchList<ExprOrSpread> args(*lists);
                     bool first = true;
                     for (;;) {
                       const Token* t = cur();

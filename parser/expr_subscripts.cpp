@@ -35,7 +35,7 @@ PResult<Box<Expr>> SyntaxParser::parse_lhs_expr() {
   if (syntax_switch(syntax_switch::jsx)) {
     ZEK_TRY_V(require_cur());
     const Token* t = cur();
-    if (t->is(TokenKind::JSXText)) return Box<Expr>(Lit(parse_jsx_text()));
+    if (t->is(TokenKind::JSXText)) return Box<Expr>::of_in(*nodes, Lit(parse_jsx_text()));
     if (t->is(TokenKind::JSXTagStart)) return parse_jsx_element_at(cur_pos());
     if (t->is_binary(BinaryOpToken::Lt)) {
       const Token* next = peek();
@@ -68,7 +68,8 @@ PResult<Box<Expr>> SyntaxParser::finish_lhs_call(SourcePos start, Box<Expr> call
         is_import ? CallTarget(std::in_place_type<Import>, callee->as<Ident>().span) : CallTarget(std::move(callee));
     auto args = parse_args(is_import);
     if (!args) return std::unexpected(std::move(args.error()));
-    auto call = Box<Expr>::make<CallExpr>(span_since(start), std::move(target), std::move(*args), std::move(type_args));
+    auto call = Box<Expr>::make_in<CallExpr>(*nodes, span_since(start), std::move(target), std::move(*args),
+                                             std::move(type_args));
     return parse_subscripts_of(std::move(call), false, false);
   }
   if (type_args) return std::unexpected(expected_error(fixed_token(TokenKind::OpenParen)));
@@ -113,19 +114,19 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           SourceSpan span = token_span(*ts);
           Atom sym = cur_slot->token.take_word_atom();
           bump();
-          return Box<Expr>::make<MemberExpr>(span_since(start), std::move(object),
-                                             MemberKey(std::in_place_type<Ident>, span, std::move(sym), false));
+          return Box<Expr>::make_in<MemberExpr>(*nodes, span_since(start), std::move(object),
+                                                MemberKey(std::in_place_type<Ident>, span, std::move(sym), false));
         }
         auto key = member_key();
         if (!key) return std::unexpected(std::move(key.error()));
-        return Box<Expr>::make<MemberExpr>(span_since(start), std::move(object), std::move(*key));
+        return Box<Expr>::make_in<MemberExpr>(*nodes, span_since(start), std::move(object), std::move(*key));
       };
       PResult<Box<Expr>> read_member = read();
       if (!read_member) [[unlikely]] return read_member;
       Box<Expr>& member = *read_member;
       if (is_ts() && is_binary(BinaryOpToken::Lt)) {
         if (auto args = try_parse_ts_type_args()) {
-          member = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(member), std::move(*args));
+          member = Box<Expr>::make_in<TsInstantiation>(*nodes, span_since(start), std::move(member), std::move(*args));
         }
       }
       // The callee stays an expression: its emptied box takes the new node, without
@@ -148,7 +149,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           Atom word(callee.is<Super>() ? "super" : "import");
           return std::unexpected(error_at_cur(SyntaxError::with_atom(SyntaxErrorKind::TsNonNullAssertionNotAllowed, word)));
         }
-        auto nn = Box<Expr>::make<TsNonNullExpr>(span_since(start), std::move(callee.as<Box<Expr>>()));
+        auto nn = Box<Expr>::make_in<TsNonNullExpr>(*nodes, span_since(start), std::move(callee.as<Box<Expr>>()));
         callee = CallTarget(std::move(nn));
         continue;
       }
@@ -185,7 +186,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
             if (async_arrow) {
               auto arrow = p.try_parse_ts_generic_async_arrow_fn(start);
               if (!arrow) return std::unexpected(std::move(arrow.error()));
-              if (*arrow) return std::optional<Box<Expr>>(Box<Expr>(std::move(**arrow)));
+              if (*arrow) return std::optional<Box<Expr>>(Box<Expr>::of_in(*nodes, std::move(**arrow)));
             }
             auto args = p.parse_ts_type_args();
             if (!args) return std::unexpected(std::move(args.error()));
@@ -208,8 +209,8 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           if (is(TokenKind::OpenParen)) {
             auto call_args = parse_args(false);
             if (!call_args) return std::unexpected(std::move(call_args.error()));
-            callee = CallTarget(Box<Expr>::make<CallExpr>(span_since(start), CallTarget(std::move(*r)),
-                                                          std::move(*call_args), std::move(read_args)));
+            callee = CallTarget(Box<Expr>::make_in<CallExpr>(*nodes, span_since(start), CallTarget(std::move(*r)),
+                                                             std::move(*call_args), std::move(read_args)));
             continue;
           }
           // parse_tagged_tpl, with the tag moved in after the template has been read.
@@ -217,8 +218,8 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
           auto tpl = parse_tpl(true);
           if (!tpl) return std::unexpected(std::move(tpl.error()));
           SourceSpan span(span_of(**r).lo, last_pos());
-          callee = CallTarget(
-              Box<Expr>::make<TaggedTpl>(span, std::move(*r), std::move(read_args), Box<Tpl>(std::move(*tpl))));
+          callee = CallTarget(Box<Expr>::make_in<TaggedTpl>(*nodes, span, std::move(*r), std::move(read_args),
+                                                            Box<Tpl>::of_in(*nodes, std::move(*tpl))));
           continue;
         }
         if (r) {
@@ -244,10 +245,12 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     }
 
     auto wrap_member = [&](MemberExpr member) -> Box<Expr> {
-      Box<Expr> out = question_dot ? Box<Expr>::make<OptChainExpr>(span_since(start), *question_dot,
-                                                                   Box<OptChainTarget>(std::move(member)))
-                                   : Box<Expr>(std::move(member));
-      if (type_args) out = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(out), std::move(*type_args));
+      Box<Expr> out = question_dot
+                          ? Box<Expr>::make_in<OptChainExpr>(*nodes, span_since(start), *question_dot,
+                                                             Box<OptChainTarget>::of_in(*nodes, std::move(member)))
+                          : Box<Expr>::of_in(*nodes, std::move(member));
+      if (type_args)
+        out = Box<Expr>::make_in<TsInstantiation>(*nodes, span_since(start), std::move(out), std::move(*type_args));
       return out;
     };
 
@@ -268,7 +271,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
         if (auto e = super_check()) return std::unexpected(std::move(*e));
         if (question_dot) return std::unexpected(bad_super());
         Super sup = callee.as<Super>();
-        callee = CallTarget(Box<Expr>::make<SuperPropExpr>(member_span, sup, SuperKey(std::move(computed))));
+        callee = CallTarget(Box<Expr>::make_in<SuperPropExpr>(*nodes, member_span, sup, SuperKey(std::move(computed))));
         continue;
       }
       MemberExpr member{member_span, std::move(callee.as<Box<Expr>>()), MemberKey(std::move(computed))};
@@ -292,12 +295,12 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       if (question_dot) {
         if (!callee.is<Box<Expr>>()) return std::unexpected(error_at_cur(SyntaxErrorKind::SuperCallOptional));
         OptCall call{span_since(start), std::move(callee.as<Box<Expr>>()), std::move(*args), std::move(call_type_args)};
-        callee = CallTarget(
-            Box<Expr>::make<OptChainExpr>(span_since(start), *question_dot, Box<OptChainTarget>(std::move(call))));
+        callee = CallTarget(Box<Expr>::make_in<OptChainExpr>(*nodes, span_since(start), *question_dot,
+                                                             Box<OptChainTarget>::of_in(*nodes, std::move(call))));
         continue;
       }
-      callee = CallTarget(
-          Box<Expr>::make<CallExpr>(span_since(start), std::move(callee), std::move(*args), std::move(call_type_args)));
+      callee = CallTarget(Box<Expr>::make_in<CallExpr>(*nodes, span_since(start), std::move(callee), std::move(*args),
+                                                       std::move(call_type_args)));
       continue;
     }
 
@@ -312,7 +315,7 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
       if (callee.is<Import>()) {
         if (key.is<Ident>() && key.as<Ident>().sym == words::meta) {
           if (!has(flag::may_be_module)) emit_error(member_span, SyntaxErrorKind::ImportMetaInScript);
-          callee = CallTarget(Box<Expr>::make<MetaPropExpr>(member_span, MetaPropName::ImportMeta));
+          callee = CallTarget(Box<Expr>::make_in<MetaPropExpr>(*nodes, member_span, MetaPropName::ImportMeta));
           continue;
         }
         return std::unexpected(unexpected_error("meta"));
@@ -322,7 +325,8 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
         if (question_dot) return std::unexpected(bad_super());
         if (key.is<PrivateName>()) return std::unexpected(error_at_cur(SyntaxErrorKind::InvalidSuperCall));
         Super sup = callee.as<Super>();
-        callee = CallTarget(Box<Expr>::make<SuperPropExpr>(member_span, sup, SuperKey(std::move(key.as<Ident>()))));
+        callee = CallTarget(
+            Box<Expr>::make_in<SuperPropExpr>(*nodes, member_span, sup, SuperKey(std::move(key.as<Ident>()))));
         continue;
       }
       MemberExpr member{member_span, std::move(callee.as<Box<Expr>>()), std::move(key)};
@@ -334,7 +338,8 @@ PResult<Box<Expr>> SyntaxParser::parse_subscripts(CallTarget callee, bool no_cal
     if (callee.is<Super>()) return std::unexpected(bad_super());
     if (callee.is<Import>()) return std::unexpected(error_at_cur(SyntaxErrorKind::InvalidImport));
     Box<Expr> expr = take_callee_expr(callee);
-    if (type_args) expr = Box<Expr>::make<TsInstantiation>(span_since(start), std::move(expr), std::move(*type_args));
+    if (type_args)
+      expr = Box<Expr>::make_in<TsInstantiation>(*nodes, span_since(start), std::move(expr), std::move(*type_args));
     if (is(TokenKind::Backtick)) {
       auto tagged = with_ctx([](LexerContext& c) { c.set(flag::conditional_colon_pending, false); },
                              [&] { return parse_tagged_tpl(std::move(expr), std::nullopt); });
@@ -395,7 +400,8 @@ PResult<Box<Expr>> SyntaxParser::parse_tagged_tpl(Box<Expr> tag, std::optional<B
   auto tpl = parse_tpl(true);
   if (!tpl) return std::unexpected(std::move(tpl.error()));
   SourceSpan span(span_of(*tag).lo, last_pos());
-  return Box<Expr>::make<TaggedTpl>(span, std::move(tag), std::move(type_params), Box<Tpl>(std::move(*tpl)));
+  return Box<Expr>::make_in<TaggedTpl>(*nodes, span, std::move(tag), std::move(type_params),
+                                       Box<Tpl>::of_in(*nodes, std::move(*tpl)));
 }
 
 }  // namespace zek::parser

@@ -176,7 +176,8 @@ PResult<Lit> SyntaxParser::parse_lit() {
     case TokenKind::BigInt: {
       BigIntPayload p = t->as_bigint();
       advance();
-      return Lit(std::in_place_type<BigInt>, span_since(start), Box<BigIntValue>(std::move(p.value)), std::move(p.raw));
+      return Lit(std::in_place_type<BigInt>, span_since(start), Box<BigIntValue>::of_in(*nodes, std::move(p.value)),
+                 std::move(p.raw));
     }
     case TokenKind::Word: {
       WordKind k = t->as_word().kind;

@@ -10,6 +10,9 @@
 //   parser/parser_stmt.inc   statements, declarations, modules, functions, classes, patterns
 //   parser/parser_expr.inc   expressions, literals, templates, JSX, object literals
 //   parser/parser_ts.inc     TypeScript syntax
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -17,18 +20,16 @@
 #include <string>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
-
 #include "ast/nodes.h"
 #include "ast/span.h"
 #include "common/atom.h"
-#include "common/span.h"
 #include "common/diagnostics.h"
+#include "common/span.h"
 #include "parser/context_flags.h"
 #include "parser/error.h"
 #include "parser/lexer/lexer.h"
 #include "parser/syntax.h"
+#include "parser/thread_state.h"
 #include "parser/token.h"
 #include "parser/words.h"
 
@@ -132,6 +133,11 @@ class SyntaxParser {
 #include "parser/parser_ts.inc"
 
   // ---- state, in declaration order
+  // The calling thread's node-pool state and scratch-list pools, taken once for the whole
+  // parse: the parser makes its nodes and collects its lists through them without looking up
+  // the thread's blocks for each. A parser runs on the thread that made it.
+  ast::detail::ThreadState* nodes = &ast::detail::thread_state();
+  ThreadState* lists = &thread_state();
   Lexer lexer;
   SourcePos start_pos;
   uint8_t target = 9;

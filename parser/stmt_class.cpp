@@ -140,13 +140,13 @@ PResult<ExportDefaultDecl> SyntaxParser::parse_default_class(SourcePos export_st
 PResult<Box<Expr>> SyntaxParser::parse_class_expr(SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(with_flag(flag::in_class_body, true, [&] { return parse_class(start, std::move(decorators), false); }));
   check_abstract_members(*r.second);
-  return Box<Expr>::make<ClassExpr>(std::move(r.first), std::move(r.second));
+  return Box<Expr>::make_in<ClassExpr>(*nodes, std::move(r.first), std::move(r.second));
 }
 
 // ---- class bodies
 
 PResult<List<ClassMember>> SyntaxParser::parse_class_body() {
-  ScratchList<ClassMember> out;
+  ScratchList<ClassMember> out(*lists);
   bool has_ctor_body = false;
   for (;;) {
     const Token* t = cur();
@@ -542,7 +542,7 @@ PResult<Decorator> SyntaxParser::parse_decorator() {
     ZEK_TRY_V(expect(TokenKind::CloseParen));
   } else {
     Ident id = ZEK_TRY(parse_ident_ref(false, false));
-    expr = ZEK_TRY(parse_subscripts(CallTarget(Box<Expr>(Expr(std::move(id)))), false, true));
+    expr = ZEK_TRY(parse_subscripts(CallTarget(Box<Expr>::of_in(*nodes, Expr(std::move(id)))), false, true));
   }
   bool has_args = false;
   if (is_ts() && is_binary(BinaryOpToken::Lt)) {
@@ -554,8 +554,8 @@ PResult<Decorator> SyntaxParser::parse_decorator() {
   if (has_args) {
     if (!is(TokenKind::OpenParen)) return fail<Decorator>(expected_error(fixed_token(TokenKind::OpenParen)));
     auto args = ZEK_TRY(parse_args(false));
-    expr =
-        Box<Expr>::make<CallExpr>(span_since(expr_start), CallTarget(std::move(*expr)), std::move(args), std::nullopt);
+    expr = Box<Expr>::make_in<CallExpr>(*nodes, span_since(expr_start), CallTarget(std::move(*expr)), std::move(args),
+                                        std::nullopt);
   }
   return Decorator{span_since(start), std::move(*expr)};
 }

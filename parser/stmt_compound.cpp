@@ -1,5 +1,6 @@
 // Blocks, if statements with their else-if chains, switch and try statements.
 #include "parser/parser.h"
+#include "parser/scratch_list.h"
 
 namespace zek::parser {
 
@@ -27,7 +28,7 @@ PResult<Stmt> SyntaxParser::parse_if_statement() {
   }
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   ZEK_LET(cons, with_flag(flag::else_left_to_caller, false, [&] { return parse_statement(false, false); }));
-  IfStmt head{SourceSpan(), std::move(*test), Box<Stmt>(std::move(cons)), std::nullopt};
+  IfStmt head{SourceSpan(), std::move(*test), Box<Stmt>::of_in(*nodes, std::move(cons)), std::nullopt};
   if (has(flag::else_left_to_caller)) {
     head.span = span_since(start);
     return Stmt(std::move(head));
@@ -39,14 +40,14 @@ PResult<Stmt> SyntaxParser::parse_if_statement() {
     if (is_keyword(Keyword::If)) {
       ZEK_LET(inner, with_flag(flag::else_left_to_caller, true, [&] { return parse_if_statement(); }));
       IfStmt* last = chain.back();
-      last->alt = Box<Stmt>(std::move(inner));
+      last->alt = Box<Stmt>::of_in(*nodes, std::move(inner));
       chain.push_back(&(*last->alt)->as<IfStmt>());
       // The spans of the links are set once, when the chain has ended: set here at every
       // link they would cost time growing with the square of the chain's length.
       continue;
     }
     ZEK_LET(alt, with_flag(flag::else_left_to_caller, false, [&] { return parse_statement(false, false); }));
-    chain.back()->alt = Box<Stmt>(std::move(alt));
+    chain.back()->alt = Box<Stmt>::of_in(*nodes, std::move(alt));
     break;
   }
   SourcePos end = last_pos();
@@ -63,7 +64,9 @@ PResult<Stmt> SyntaxParser::parse_switch_statement() {
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   ZEK_TRY_V(expect(TokenKind::OpenBrace));
   auto cases = with_flag(flag::break_allowed, true, [&]() -> PResult<List<SwitchCase>> {
-    List<SwitchCase> out;
+    // Cases and their statements are collected in scratch lists: a switch of many cases
+    // would otherwise regrow (and move) its case list again and again.
+    ScratchList<SwitchCase> out(*lists);
     std::optional<SourceSpan> default_span;
     while (is_keyword(Keyword::Case) || is_keyword(Keyword::Default)) {
       SourcePos case_start = cur_pos();
@@ -74,11 +77,12 @@ PResult<Stmt> SyntaxParser::parse_switch_statement() {
       } else {
         SourceSpan kw = cur_span();
         bump();
-        if (default_span) return fail<List<SwitchCase>>(Error(cur_span(), SyntaxError::multiple_default(*default_span)));
+        if (default_span)
+          return fail<List<SwitchCase>>(Error(cur_span(), SyntaxError::multiple_default(*default_span)));
         default_span = kw;
       }
       ZEK_TRY_V(expect(TokenKind::Colon));
-      List<Stmt> cons;
+      ScratchList<Stmt> cons(*lists);
       for (;;) {
         const Token* t = cur();
         if (!t || t->is_keyword(Keyword::Case) || t->is_keyword(Keyword::Default) || t->kind() == TokenKind::CloseBrace)
@@ -86,9 +90,9 @@ PResult<Stmt> SyntaxParser::parse_switch_statement() {
         if (t->kind() == TokenKind::Error) return fail<List<SwitchCase>>(bump_take().token.take_error());
         cons.push_back(ZEK_TRY(parse_statement(true, false)));
       }
-      out.push_back(SwitchCase{span_since(case_start), std::move(test), std::move(cons)});
+      out.push_back(SwitchCase{span_since(case_start), std::move(test), cons.take()});
     }
-    return out;
+    return out.take();
   });
   if (!cases) return fail<Stmt>(std::move(cases.error()));
   ZEK_TRY_V(expect(TokenKind::CloseBrace));
@@ -104,8 +108,8 @@ PResult<Stmt> SyntaxParser::parse_try_statement() {
   ZEK_LET(handler, parse_catch_clause());
   ZEK_LET(finalizer, parse_finally_block());
   if (!handler && !finalizer) emit_error(SourceSpan(catch_pos, catch_pos), SyntaxErrorKind::TS1005);
-  return Stmt(
-      Box<TryStmt>::make<TryStmt>(span_since(start), std::move(block), std::move(handler), std::move(finalizer)));
+  return Stmt(Box<TryStmt>::make_in<TryStmt>(*nodes, span_since(start), std::move(block), std::move(handler),
+                                             std::move(finalizer)));
 }
 
 namespace {

@@ -137,7 +137,7 @@ PResult<Decl> SyntaxParser::parse_async_fn_decl(List<Decorator>&& decorators) {
 
 PResult<Box<Expr>> SyntaxParser::finish_fn_expr(bool is_async, SourcePos start, List<Decorator>&& decorators) {
   auto r = ZEK_TRY(parse_fn(is_async, start, std::move(decorators), true, false));
-  return Box<Expr>::make<FnExpr>(std::move(r.first), std::move(r.second));
+  return Box<Expr>::make_in<FnExpr>(*nodes, std::move(r.first), std::move(r.second));
 }
 
 PResult<Box<Expr>> SyntaxParser::parse_fn_expr() { return finish_fn_expr(false, cur_pos(), {}); }

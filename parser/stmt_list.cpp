@@ -55,7 +55,7 @@ PResult<Stmt> SyntaxParser::parse_statement(bool include_decl, bool top_level) {
 
 PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, bool top_level, bool braced) {
   LexerContext saved = ctx();
-  ScratchList<Stmt> out;
+  ScratchList<Stmt> out(*lists);
   bool first = true;
   bool stopped_on_end = false;
   for (;;) {
@@ -92,7 +92,7 @@ PResult<List<Stmt>> SyntaxParser::parse_stmt_list_loop(bool directives_allowed, 
 
 PResult<List<ModuleItem>> SyntaxParser::parse_block_body(bool directives_allowed, bool braced) {
   LexerContext saved = ctx();
-  ScratchList<ModuleItem> out;
+  ScratchList<ModuleItem> out(*lists);
   // Only the module's own body goes to the sink; braced bodies (namespaces) are lists.
   ModuleItemSink* const sink = braced ? nullptr : item_sink;
   bool first = true;
@@ -350,7 +350,7 @@ PResult<Stmt> SyntaxParser::parse_stray_clause(SourcePos start) {
   }
   auto& errs = lexer.errors();
   if (errs.size() > errors_before) errs.erase(errs.begin() + errors_before, errs.end());
-  return Stmt(std::in_place_type<ExprStmt>, kw, Box<Expr>(Expr(Invalid{kw})));
+  return Stmt(std::in_place_type<ExprStmt>, kw, Box<Expr>::of_in(*nodes, Expr(Invalid{kw})));
 }
 
 PResult<Stmt> SyntaxParser::parse_return_statement(SourcePos start) {
@@ -411,7 +411,8 @@ PResult<Stmt> SyntaxParser::parse_labelled_statement(Ident label) {
   set_ctx(saved);
   if (!body) return fail<Stmt>(std::move(body.error()));
   SourcePos start = label.span.lo;
-  return Stmt(std::in_place_type<LabeledStmt>, span_since(start), std::move(label), Box<Stmt>(std::move(*body)));
+  return Stmt(std::in_place_type<LabeledStmt>, span_since(start), std::move(label),
+              Box<Stmt>::of_in(*nodes, std::move(*body)));
 }
 
 }  // namespace zek::parser

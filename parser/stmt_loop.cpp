@@ -102,7 +102,7 @@ PResult<Stmt> SyntaxParser::parse_for_statement() {
       Pat p = ZEK_TRY(expr_to_pat(ReparseKind::Assignment, std::move(e)));
       if (is_ts() && is_in && !p.is<BindingIdent>() && !p.is<Box<Expr>>())
         emit_error(span_of(p), SyntaxErrorKind::TS2491);
-      return in_of_tail(ForHead(Box<Pat>(std::move(p))));
+      return in_of_tail(ForHead(Box<Pat>::of_in(*nodes, std::move(p))));
     }
     if (!eat(TokenKind::Semicolon)) return fail<ForHeadParts>(expected_error(fixed_token(TokenKind::Semicolon)));
     return classic_tail(ForInit(std::move(e)));
@@ -115,14 +115,14 @@ PResult<Stmt> SyntaxParser::parse_for_statement() {
     case ForHeadParts::Shape::Classic:
       if (is_await) return fail<Stmt>(Error(await_span, SyntaxErrorKind::AwaitForStmt));
       return Stmt(std::in_place_type<ForStmt>, span, std::move(head->init), std::move(head->test),
-                  std::move(head->update), Box<Stmt>(std::move(body)));
+                  std::move(head->update), Box<Stmt>::of_in(*nodes, std::move(body)));
     case ForHeadParts::Shape::In:
       if (is_await) return fail<Stmt>(Error(await_span, SyntaxErrorKind::AwaitForStmt));
       return Stmt(std::in_place_type<ForInStmt>, span, std::move(*head->left), std::move(*head->right),
-                  Box<Stmt>(std::move(body)));
+                  Box<Stmt>::of_in(*nodes, std::move(body)));
     case ForHeadParts::Shape::Of:
       return Stmt(std::in_place_type<ForOfStmt>, span, is_await, std::move(*head->left), std::move(*head->right),
-                  Box<Stmt>(std::move(body)));
+                  Box<Stmt>::of_in(*nodes, std::move(body)));
   }
   unreachable("for head shape");
 }
@@ -135,7 +135,8 @@ PResult<Stmt> SyntaxParser::parse_while_statement() {
   auto test = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   ZEK_LET(body, parse_loop_body());
-  return Stmt(std::in_place_type<WhileStmt>, span_since(start), std::move(test), Box<Stmt>(std::move(body)));
+  return Stmt(std::in_place_type<WhileStmt>, span_since(start), std::move(test),
+              Box<Stmt>::of_in(*nodes, std::move(body)));
 }
 
 PResult<Stmt> SyntaxParser::parse_do_while_statement() {
@@ -148,7 +149,8 @@ PResult<Stmt> SyntaxParser::parse_do_while_statement() {
   auto test = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   eat(TokenKind::Semicolon);
-  return Stmt(std::in_place_type<DoWhileStmt>, span_since(start), std::move(test), Box<Stmt>(std::move(body)));
+  return Stmt(std::in_place_type<DoWhileStmt>, span_since(start), std::move(test),
+              Box<Stmt>::of_in(*nodes, std::move(body)));
 }
 
 PResult<Stmt> SyntaxParser::parse_with_statement() {
@@ -165,7 +167,8 @@ PResult<Stmt> SyntaxParser::parse_with_statement() {
   auto obj = ZEK_TRY(with_flag(flag::in_operator_allowed, true, [&] { return parse_expr(); }));
   ZEK_TRY_V(expect(TokenKind::CloseParen));
   ZEK_LET(body, with_flag(flag::in_function_body, true, [&] { return parse_statement(false, false); }));
-  return Stmt(std::in_place_type<WithStmt>, span_since(start), std::move(obj), Box<Stmt>(std::move(body)));
+  return Stmt(std::in_place_type<WithStmt>, span_since(start), std::move(obj),
+              Box<Stmt>::of_in(*nodes, std::move(body)));
 }
 
 }  // namespace zek::parser

@@ -30,7 +30,7 @@ PResult<std::optional<Box<ObjectLit>>> SyntaxParser::parse_import_asserts() {
   auto e = ZEK_TRY(parse_object_lit());
   ObjectLit* o = e->get_if<ObjectLit>();
   if (!o) unreachable("assertion clause is not an object literal");
-  return std::optional<Box<ObjectLit>>(Box<ObjectLit>(std::move(*o)));
+  return std::optional<Box<ObjectLit>>(Box<ObjectLit>::of_in(*nodes, std::move(*o)));
 }
 
 PResult<Ident> SyntaxParser::parse_imported_binding() {

@@ -76,7 +76,8 @@ PResult<Pat> SyntaxParser::parse_array_pat() {
       SourceSpan dot3 = span_since(rest_start);
       Pat arg = ZEK_TRY(parse_binding_pat());
       SourceSpan span = span_since(rest_start);
-      elems.emplace_back(Pat(std::in_place_type<RestPat>, span, dot3, Box<Pat>(std::move(arg)), std::nullopt));
+      elems.emplace_back(
+          Pat(std::in_place_type<RestPat>, span, dot3, Box<Pat>::of_in(*nodes, std::move(arg)), std::nullopt));
       rest_span = span;
       was_rest = true;
     } else {
@@ -110,12 +111,13 @@ PResult<Pat> SyntaxParser::parse_object_pat() {
     if (eat(TokenKind::Spread)) {
       SourceSpan dot3 = span_since(member_start);
       Pat arg = ZEK_TRY(parse_binding_pat());
-      props.emplace_back(RestPat{span_since(member_start), dot3, Box<Pat>(std::move(arg)), std::nullopt});
+      props.emplace_back(
+          RestPat{span_since(member_start), dot3, Box<Pat>::of_in(*nodes, std::move(arg)), std::nullopt});
     } else {
       PropKey key = ZEK_TRY(parse_prop_name());
       if (eat(TokenKind::Colon)) {
         Pat value = ZEK_TRY(parse_binding_element());
-        props.emplace_back(KeyValuePatProp{std::move(key), Box<Pat>(std::move(value))});
+        props.emplace_back(KeyValuePatProp{std::move(key), Box<Pat>::of_in(*nodes, std::move(value))});
       } else {
         Ident* id = key.get_if<Ident>();
         if (!id) return fail<Pat>(unexpected_error("an identifier"));
@@ -258,8 +260,8 @@ PResult<Pat> SyntaxParser::parse_formal_param() {
     }
     auto right = ZEK_TRY(parse_assign_expr());
     if (has(flag::in_declare)) emit_error(span_since(param_start), SyntaxErrorKind::TS2371);
-    pat = Pat(std::in_place_type<AssignPat>, span_since(param_start), Box<Pat>(std::move(pat)), std::move(right),
-              std::nullopt);
+    pat = Pat(std::in_place_type<AssignPat>, span_since(param_start), Box<Pat>::of_in(*nodes, std::move(pat)),
+              std::move(right), std::nullopt);
   }
   if (has_modifiers) emit_error(span_since(param_start), SyntaxErrorKind::TS2369);
   return result;
@@ -275,8 +277,8 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
     SourceSpan arg_span = span_of(arg);
     auto right = ZEK_TRY(parse_assign_expr());
     emit_error(arg_span, SyntaxErrorKind::TS1048);
-    arg = Pat(std::in_place_type<AssignPat>, span_since(rest_start), Box<Pat>(std::move(arg)), std::move(right),
-              std::nullopt);
+    arg = Pat(std::in_place_type<AssignPat>, span_since(rest_start), Box<Pat>::of_in(*nodes, std::move(arg)),
+              std::move(right), std::nullopt);
   }
   std::optional<Box<TsTypeAnn>> ann;
   if (is_ts() && is(TokenKind::Colon)) {
@@ -284,7 +286,7 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
     ann = ZEK_TRY(parse_ts_type_ann(true, colon));
   }
   SourceSpan span = span_since(rest_start);
-  Pat rest(RestPat{span, dot3, Box<Pat>(std::move(arg)), std::move(ann)});
+  Pat rest(RestPat{span, dot3, Box<Pat>::of_in(*nodes, std::move(arg)), std::move(ann)});
   if (!in_constructor && is_ts() && is(TokenKind::Question)) {
     emit_error(cur_span(), SyntaxErrorKind::TS1047);
     bump();
@@ -296,7 +298,7 @@ PResult<Pat> SyntaxParser::parse_rest_param(bool in_constructor, SourceSpan* res
 PResult<List<Param>> SyntaxParser::parse_formal_params() {
   // `()`: no list to collect.
   if (const Token* t = cur(); !t || t->kind() == TokenKind::CloseParen) return List<Param>();
-  ScratchList<Param> out;
+  ScratchList<Param> out(*lists);
   std::optional<SourceSpan> rest_span;
   for (;;) {
     const Token* t = cur();

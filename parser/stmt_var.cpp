@@ -36,7 +36,7 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
     });
     if (empty_list) {
       emit_error(SourceSpan(kw_span.hi, kw_span.hi), SyntaxErrorKind::TS1123);
-      return Box<VarDecl>(VarDecl{kw_span, kind, false, {}});
+      return Box<VarDecl>::of_in(*nodes, VarDecl{kw_span, kind, false, {}});
     }
   }
 
@@ -73,7 +73,7 @@ PResult<Box<VarDecl>> SyntaxParser::parse_var_declaration(bool for_loop) {
       bump();
     }
   }
-  return Box<VarDecl>::make<VarDecl>(span_since(start), kind, false, std::move(decls));
+  return Box<VarDecl>::make_in<VarDecl>(*nodes, span_since(start), kind, false, std::move(decls));
 }
 
 // The declarator is built in its slot at the end of `out`; a failure drops the list with it.

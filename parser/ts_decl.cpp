@@ -73,8 +73,8 @@ PResult<Box<TsInterfaceDecl>> SyntaxParser::parse_ts_interface_decl(SourcePos st
                           [&] { return parse_ts_object_type_members(); });
   if (!members) return std::unexpected(std::move(members.error()));
   TsInterfaceBody body{span_since(body_start), std::move(*members)};
-  return Box<TsInterfaceDecl>::make<TsInterfaceDecl>(span_since(start), std::move(*id), false, std::move(type_params),
-                                                     std::move(extends), std::move(body));
+  return Box<TsInterfaceDecl>::make_in<TsInterfaceDecl>(*nodes, span_since(start), std::move(*id), false,
+                                                        std::move(type_params), std::move(extends), std::move(body));
 }
 
 PResult<List<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause() {
@@ -85,7 +85,7 @@ PResult<List<TsExprWithTypeArgs>> SyntaxParser::parse_ts_heritage_clause() {
     SourcePos start = cur_pos();
     auto name = parse_ident_name();
     if (!name) return std::unexpected(std::move(name.error()));
-    auto expr = parse_subscripts(CallTarget(Box<Expr>(std::move(*name))), true, true);
+    auto expr = parse_subscripts(CallTarget(Box<Expr>::of_in(*nodes, std::move(*name))), true, true);
     if (!expr) return std::unexpected(std::move(expr.error()));
     if (!(*expr)->is<Ident>() && !(*expr)->is<MemberExpr>() && !(*expr)->is<TsInstantiation>()) {
       emit_error(span_since(start), SyntaxErrorKind::TS2499);
@@ -116,7 +116,7 @@ PResult<List<TsInterfaceMember>> SyntaxParser::parse_ts_object_type_members() {
   NestingLevel depth_scope(*this);
   if (!is(TokenKind::OpenBrace)) return std::unexpected(expected_error(fixed_token(TokenKind::OpenBrace)));
   advance();
-  ScratchList<TsInterfaceMember> members;
+  ScratchList<TsInterfaceMember> members(*lists);
   while (!is(TokenKind::CloseBrace)) {
     ZEK_TRY_V(require_cur());
     auto m = parse_ts_type_member();
@@ -319,11 +319,11 @@ PResult<std::pair<Box<Expr>, bool>> SyntaxParser::parse_ts_property_name() {
                       auto pn = parse_private_name();
                       if (!pn) return std::unexpected(std::move(pn.error()));
                       emit_error(pn->span, SyntaxErrorKind::PrivateNameInInterface);
-                      return Out(Box<Expr>(std::move(*pn)), false);
+                      return Out(Box<Expr>::of_in(*nodes, std::move(*pn)), false);
                     }
                     auto id = parse_ident_name();
                     if (!id) return std::unexpected(std::move(id.error()));
-                    return Out(Box<Expr>(std::move(*id)), false);
+                    return Out(Box<Expr>::of_in(*nodes, std::move(*id)), false);
                   });
 }
 
@@ -440,7 +440,8 @@ PResult<Box<TsEnumDecl>> SyntaxParser::parse_ts_enum_decl(SourcePos start, bool 
     emit_error(cur_span(), SyntaxError::expected(&fixed_token(TokenKind::Comma), cur() ? current_token_text() : "EOF"));
   }
   advance();  // '}'
-  return Box<TsEnumDecl>::make<TsEnumDecl>(span_since(start), false, is_const, std::move(*id), std::move(members));
+  return Box<TsEnumDecl>::make_in<TsEnumDecl>(*nodes, span_since(start), false, is_const, std::move(*id),
+                                              std::move(members));
 }
 
 // ---- declarations introduced by words
@@ -455,8 +456,8 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_expr_stmt(SourcePos start, L
     if (!is(TokenKind::OpenBrace)) return Out();
     auto block = parse_ts_module_block();
     if (!block) return std::unexpected(std::move(block.error()));
-    return Out(Decl(Box<TsModuleDecl>::make<TsModuleDecl>(span_since(start), false, true, IdentOrStr(std::move(word)),
-                                                          TsNamespaceContent(std::move(*block)))));
+    return Out(Decl(Box<TsModuleDecl>::make_in<TsModuleDecl>(
+        *nodes, span_since(start), false, true, IdentOrStr(std::move(word)), TsNamespaceContent(std::move(*block)))));
   }
   return parse_ts_decl(start, std::move(decorators), w, false);
 }
@@ -517,8 +518,8 @@ PResult<std::optional<Decl>> SyntaxParser::try_parse_ts_declare(SourcePos start,
             auto end = expect_ts_decl_end();
             if (!end) return std::unexpected(std::move(end.error()));
           }
-          result = Decl(Box<TsModuleDecl>::make<TsModuleDecl>(span_since(start), false, true,
-                                                              IdentOrStr(std::move(*id)), std::move(body)));
+          result = Decl(Box<TsModuleDecl>::make_in<TsModuleDecl>(*nodes, span_since(start), false, true,
+                                                                 IdentOrStr(std::move(*id)), std::move(body)));
         } else if (t->is_word()) {
           std::string word(t->as_word().text());
           auto d = parse_ts_decl(start, std::move(decorators), word, true);
@@ -582,8 +583,8 @@ PResult<std::optional<Decl>> SyntaxParser::parse_ts_decl(SourcePos start, List<D
     if (!ty) return std::unexpected(std::move(ty.error()));
     auto end = expect_ts_decl_end();
     if (!end) return std::unexpected(std::move(end.error()));
-    return Out(Decl(Box<TsTypeAliasDecl>::make<TsTypeAliasDecl>(span_since(start), false, std::move(*id),
-                                                                std::move(type_params), std::move(*ty))));
+    return Out(Decl(Box<TsTypeAliasDecl>::make_in<TsTypeAliasDecl>(*nodes, span_since(start), false, std::move(*id),
+                                                                   std::move(type_params), std::move(*ty))));
   }
   if (word == "abstract") {
     if (next) {
@@ -643,8 +644,8 @@ PResult<Box<TsImportEqualsDecl>> SyntaxParser::parse_ts_import_equals_decl(Sourc
   if (!end) return std::unexpected(std::move(end.error()));
   SourceSpan span = span_since(start);
   emit_error(span, SyntaxErrorKind::ZEKImportEqualDecl);
-  return Box<TsImportEqualsDecl>::make<TsImportEqualsDecl>(span, false, is_export, is_type_only, std::move(*id),
-                                                           std::move(module_ref));
+  return Box<TsImportEqualsDecl>::make_in<TsImportEqualsDecl>(*nodes, span, false, is_export, is_type_only,
+                                                              std::move(*id), std::move(module_ref));
 }
 
 }  // namespace zek::parser

@@ -240,7 +240,7 @@ PResult<Box<TsTypeParamDecl>> SyntaxParser::parse_ts_type_params(bool permit_in_
           return std::unexpected(expected_error(fixed_token(TokenKind::Comma)));
         }
         advance();  // '>'
-        return Box<TsTypeParamDecl>(TsTypeParamDecl{span_since(start), std::move(params)});
+        return Box<TsTypeParamDecl>::of_in(*nodes, TsTypeParamDecl{span_since(start), std::move(params)});
       });
   restore_token_contexts(saved_stack);
   return r;
@@ -301,7 +301,7 @@ PResult<Box<TsTypeParamInstantiation>> SyntaxParser::parse_ts_type_args() {
   lexer.state().expr_allowed = false;
   if (!is_binary(BinaryOpToken::Gt)) return std::unexpected(expected_error(fixed_binary_token(BinaryOpToken::Gt)));
   advance();
-  return Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{span_since(start), std::move(*params)});
+  return Box<TsTypeParamInstantiation>::of_in(*nodes, TsTypeParamInstantiation{span_since(start), std::move(*params)});
 }
 
 bool SyntaxParser::type_args_cannot_follow() {

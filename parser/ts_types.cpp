@@ -14,7 +14,9 @@ namespace zek::parser {
 
 namespace {
 
-Box<TsType> keyword_type(SourceSpan span, TsKeywordKind kind) { return Box<TsType>::make<TsKeywordType>(span, kind); }
+Box<TsType> keyword_type(ast::detail::ThreadState& nodes, SourceSpan span, TsKeywordKind kind) {
+  return Box<TsType>::make_in<TsKeywordType>(nodes, span, kind);
+}
 
 // Turns the node in `type` into a keyword type, reusing its memory.
 Box<TsType> become_keyword_type(Box<TsType> type, SourceSpan span, TsKeywordKind kind) {
@@ -74,8 +76,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_descent(bool extended) {
         if (!false_type) return false_type;
         SourceSpan span(start, span_of(**false_type).hi);
         emit_error(span, SyntaxErrorKind::ZEKConditionalType);
-        return Box<TsType>::make<TsConditionalType>(span, std::move(*check), std::move(*ext), std::move(*true_type),
-                                                    std::move(*false_type));
+        return Box<TsType>::make_in<TsConditionalType>(*nodes, span, std::move(*check), std::move(*ext),
+                                                       std::move(*true_type), std::move(*false_type));
       });
 }
 
@@ -133,12 +135,12 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type(bool& extended) {
     case '?':
     case ':': {
       const SourceSpan span = t->span;
-      Box<TsType> type = head >= 2 ? keyword_type(span, static_cast<TsKeywordKind>(head - 2))
-                                   : Box<TsType>::make<TsTypeRef>(
-                                         span,
-                                         TsEntityName(std::in_place_type<Ident>, span,
-                                                      cur_slot->token.take_word_atom(), false),
-                                         std::nullopt);
+      Box<TsType> type =
+          head >= 2 ? keyword_type(*nodes, span, static_cast<TsKeywordKind>(head - 2))
+                    : Box<TsType>::make_in<TsTypeRef>(
+                          *nodes, span,
+                          TsEntityName(std::in_place_type<Ident>, span, cur_slot->token.take_word_atom(), false),
+                          std::nullopt);
       bump();
       cur();
       return type;
@@ -158,10 +160,11 @@ std::optional<Box<TsType>> SyntaxParser::lone_simple_type(bool& extended) {
   const SourceSpan span = t->span;
   if (head >= 2) {
     bump();
-    return keyword_type(span, static_cast<TsKeywordKind>(head - 2));
+    return keyword_type(*nodes, span, static_cast<TsKeywordKind>(head - 2));
   }
-  auto type = Box<TsType>::make<TsTypeRef>(
-      span, TsEntityName(std::in_place_type<Ident>, span, cur_slot->token.take_word_atom(), false), std::nullopt);
+  auto type = Box<TsType>::make_in<TsTypeRef>(
+      *nodes, span, TsEntityName(std::in_place_type<Ident>, span, cur_slot->token.take_word_atom(), false),
+      std::nullopt);
   bump();
   return type;
 }
@@ -176,13 +179,14 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_extended_word_type() {
     NestingLevel operator_level(*this);
     if (head >= 2) {
       bump();
-      return parse_ts_array_suffixes_of(keyword_type(span, static_cast<TsKeywordKind>(head - 2)), false);
+      return parse_ts_array_suffixes_of(keyword_type(*nodes, span, static_cast<TsKeywordKind>(head - 2)), false);
     }
     Ident name{span, t->token.as_word().ident, false};
     bump();
     auto args = parse_ts_type_args_on_line();
     if (!args) return std::unexpected(std::move(args.error()));
-    auto ref = Box<TsType>::make<TsTypeRef>(span_since(span.lo), TsEntityName(std::move(name)), std::move(*args));
+    auto ref =
+        Box<TsType>::make_in<TsTypeRef>(*nodes, span_since(span.lo), TsEntityName(std::move(name)), std::move(*args));
     return parse_ts_array_suffixes_of(std::move(ref), false);
   }();
   if (!first) return first;
@@ -222,13 +226,13 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_union_rest(SourcePos start, Box<TsTy
     members.push_back(std::move(*next));
   }
   if (syntax_switch(syntax_switch::allow_complex_union_type) || lexer.syntax().no_early_errors()) {
-    return Box<TsType>::make<TsUnionOrIntersectionType>(std::in_place_type<TsUnionType>, span_since(start),
-                                                        std::move(members));
+    return Box<TsType>::make_in<TsUnionOrIntersectionType>(*nodes, std::in_place_type<TsUnionType>, span_since(start),
+                                                           std::move(members));
   }
   List<Box<TsType>> normalised = normalize_ts_union_types(std::move(members));
   if (normalised.size() == 1) return std::move(normalised[0]);
-  return Box<TsType>::make<TsUnionOrIntersectionType>(std::in_place_type<TsUnionType>, span_since(start),
-                                                      std::move(normalised));
+  return Box<TsType>::make_in<TsUnionOrIntersectionType>(*nodes, std::in_place_type<TsUnionType>, span_since(start),
+                                                         std::move(normalised));
 }
 
 Box<TsType> SyntaxParser::widen_lone_member(Box<TsType> type) {
@@ -293,12 +297,12 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_fn_or_constructor_type(bool is_fn_ty
   auto rt = parse_ts_return_type(TokenKind::Arrow);
   if (!rt) return std::unexpected(std::move(rt.error()));
   if (is_fn_type) {
-    return Box<TsType>::make<TsFnOrConstructorType>(std::in_place_type<TsFnType>, span_since(start), std::move(*params),
-                                                    std::move(type_params), std::move(*rt));
+    return Box<TsType>::make_in<TsFnOrConstructorType>(*nodes, std::in_place_type<TsFnType>, span_since(start),
+                                                       std::move(*params), std::move(type_params), std::move(*rt));
   }
-  return Box<TsType>::make<TsFnOrConstructorType>(std::in_place_type<TsConstructorType>, span_since(start),
-                                                  std::move(*params), std::move(type_params), std::move(*rt),
-                                                  is_abstract);
+  return Box<TsType>::make_in<TsFnOrConstructorType>(*nodes, std::in_place_type<TsConstructorType>, span_since(start),
+                                                     std::move(*params), std::move(type_params), std::move(*rt),
+                                                     is_abstract);
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_type_or_higher() {
@@ -326,8 +330,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_intersection_rest(SourcePos start, B
   if (!syntax_switch(syntax_switch::allow_complex_union_type) && !lexer.syntax().no_early_errors()) {
     emit_error(span, SyntaxErrorKind::ZEKIntersectionType);
   }
-  return Box<TsType>::make<TsUnionOrIntersectionType>(std::in_place_type<TsIntersectionType>, span,
-                                                      std::move(operands));
+  return Box<TsType>::make_in<TsUnionOrIntersectionType>(*nodes, std::in_place_type<TsIntersectionType>, span,
+                                                         std::move(operands));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
@@ -351,7 +355,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
     advance();
     auto operand = parse_ts_type_operator_or_higher();
     if (!operand) return operand;
-    return Box<TsType>::make<TsTypeOperator>(span_since(start), *op, std::move(*operand));
+    return Box<TsType>::make_in<TsTypeOperator>(*nodes, span_since(start), *op, std::move(*operand));
   }
   if (is_word_atom(words::infer)) {
     advance();
@@ -373,8 +377,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_operator_or_higher() {
     SourceSpan span = span_since(start);
     emit_error(span, SyntaxErrorKind::ZEKInferType);
     SourceSpan name_span = name->span;
-    return Box<TsType>(TsInferType{
-        span, TsTypeParam{name_span, std::move(*name), false, false, false, std::move(constraint), std::nullopt}});
+    return Box<TsType>::of_in(*nodes, TsInferType{span, TsTypeParam{name_span, std::move(*name), false, false, false,
+                                                                    std::move(constraint), std::nullopt}});
   }
   auto readonly = parse_ts_modifier({"readonly"}, false);
   if (!readonly) return std::unexpected(std::move(readonly.error()));
@@ -394,15 +398,15 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_array_suffixes_of(Box<TsType> primar
     SourcePos obj_start = span_of(*result).lo;
     if (is(TokenKind::CloseBracket)) {
       advance();
-      result = Box<TsType>::make<TsArrayType>(span_since(obj_start), std::move(result));
+      result = Box<TsType>::make_in<TsArrayType>(*nodes, span_since(obj_start), std::move(result));
       continue;
     }
     auto index = parse_ts_type();
     if (!index) return index;
     if (!is(TokenKind::CloseBracket)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseBracket)));
     advance();
-    result =
-        Box<TsType>::make<TsIndexedAccessType>(span_since(obj_start), readonly, std::move(result), std::move(*index));
+    result = Box<TsType>::make_in<TsIndexedAccessType>(*nodes, span_since(obj_start), readonly, std::move(result),
+                                                       std::move(*index));
   }
   return result;
 }
@@ -497,7 +501,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
       if (kw && !next_is(TokenKind::Dot)) {
         SourceSpan span = cur_span();
         advance();
-        return keyword_type(span, *kw);
+        return keyword_type(*nodes, span, *kw);
       }
       if (w.kind == WordKind::Ident || kw || w.is_keyword(Keyword::Await) || w.is_keyword(Keyword::Break) ||
           w.is_keyword(Keyword::Yield)) {
@@ -510,13 +514,13 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
         if (cur() && !had_line_break_before_cur() && is_word_atom(words::is)) {
           return parse_ts_this_type_predicate(start, false, std::move(*this_type));
         }
-        return Box<TsType>(std::move(*this_type));
+        return Box<TsType>::of_in(*nodes, std::move(*this_type));
       }
       if (w.is_keyword(Keyword::TypeOf)) return parse_ts_type_query();
       if (w.is_keyword(Keyword::Import)) {
         auto it = parse_ts_import_type();
         if (!it) return std::unexpected(std::move(it.error()));
-        return Box<TsType>(std::move(*it));
+        return Box<TsType>::of_in(*nodes, std::move(*it));
       }
       break;
     }
@@ -532,7 +536,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
       {
         auto members = parse_ts_object_type_members();
         if (!members) return std::unexpected(std::move(members.error()));
-        return Box<TsType>::make<TsTypeLit>(span_since(start), std::move(*members));
+        return Box<TsType>::make_in<TsTypeLit>(*nodes, span_since(start), std::move(*members));
       }
     case TokenKind::OpenBracket: return parse_ts_tuple_type();
     case TokenKind::OpenParen: {
@@ -541,7 +545,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_non_array_type() {
       if (!inner) return inner;
       if (!is(TokenKind::CloseParen)) return std::unexpected(expected_error(fixed_token(TokenKind::CloseParen)));
       advance();
-      return Box<TsType>::make<TsParenthesizedType>(span_since(start), std::move(*inner));
+      return Box<TsType>::make_in<TsParenthesizedType>(*nodes, span_since(start), std::move(*inner));
     }
     default: break;
   }
@@ -593,7 +597,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_lit_type(bool negative) {
     }
     default: unreachable("literal type");
   }
-  return Box<TsType>::make<TsLitType>(span_since(start), std::move(kind));
+  return Box<TsType>::make_in<TsLitType>(*nodes, span_since(start), std::move(kind));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_tpl_lit_type() {
@@ -620,8 +624,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_tpl_lit_type() {
   if (!is(TokenKind::Backtick)) return std::unexpected(expected_error(fixed_token(TokenKind::Backtick)));
   advance();
   SourceSpan span = span_since(start);
-  return Box<TsType>::make<TsLitType>(
-      span, TsLitKind(std::in_place_type<TsTplLitType>, span, std::move(types), std::move(quasis)));
+  return Box<TsType>::make_in<TsLitType>(
+      *nodes, span, TsLitKind(std::in_place_type<TsTplLitType>, span, std::move(types), std::move(quasis)));
 }
 
 PResult<TsThisType> SyntaxParser::parse_ts_this_type_node() {
@@ -646,7 +650,8 @@ PResult<TsEntityName> SyntaxParser::parse_ts_entity_name(bool allow_reserved_wor
     if (t && (t->is(TokenKind::Hash) || t->is_word())) {
       auto right = allow_reserved_words ? parse_ident_name() : parse_ident_ref(false, false);
       if (!right) return std::unexpected(std::move(right.error()));
-      entity = TsEntityName(Box<TsQualifiedName>::make<TsQualifiedName>(std::move(entity), std::move(*right)));
+      entity =
+          TsEntityName(Box<TsQualifiedName>::make_in<TsQualifiedName>(*nodes, std::move(entity), std::move(*right)));
       continue;
     }
     if (t && t->is(TokenKind::Error)) {
@@ -684,7 +689,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_ref() {
   }
   SourceSpan span = span_since(start);
   if (*modifier) emit_error(span, SyntaxErrorKind::TS2369);
-  return Box<TsType>::make<TsTypeRef>(span, std::move(*name), std::move(*type_args));
+  return Box<TsType>::make_in<TsTypeRef>(*nodes, span, std::move(*name), std::move(*type_args));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_type_query() {
@@ -715,7 +720,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_type_query() {
     allowed = sym.str() == "__sfc__" || sym.str() == "__className";
   }
   if (!allowed) emit_error(span, SyntaxErrorKind::ZEKTypeQuery);
-  return Box<TsType>::make<TsTypeQuery>(span, std::move(target), std::move(type_args));
+  return Box<TsType>::make_in<TsTypeQuery>(*nodes, span, std::move(target), std::move(type_args));
 }
 
 PResult<TsImportType> SyntaxParser::parse_ts_import_type() {
@@ -822,8 +827,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_mapped_type() {
   advance();
   SourceSpan span = span_since(start);
   emit_error(span, SyntaxErrorKind::ZEKMappedType);
-  return Box<TsType>::make<TsMappedType>(span, readonly, std::move(param), std::move(name_type), optional,
-                                         std::move(*type_ann));
+  return Box<TsType>::make_in<TsMappedType>(*nodes, span, readonly, std::move(param), std::move(name_type), optional,
+                                            std::move(*type_ann));
 }
 
 PResult<Box<TsType>> SyntaxParser::parse_ts_tuple_type() {
@@ -854,7 +859,7 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_tuple_type() {
       return std::unexpected(Error(span, SyntaxError(SyntaxErrorKind::TsRequiredAfterOptional)));
     }
   }
-  return Box<TsType>::make<TsTupleType>(span, std::move(elems));
+  return Box<TsType>::make_in<TsTupleType>(*nodes, span, std::move(elems));
 }
 
 PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
@@ -879,8 +884,8 @@ PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
       p.advance();
       Pat ident(BindingIdent{std::move(*id), std::nullopt});
       if (dot3)
-        return std::optional<Pat>(
-            Pat(std::in_place_type<RestPat>, p.span_since(start), *dot3, Box<Pat>(std::move(ident)), std::nullopt));
+        return std::optional<Pat>(Pat(std::in_place_type<RestPat>, p.span_since(start), *dot3,
+                                      Box<Pat>::of_in(*p.nodes, std::move(ident)), std::nullopt));
       return std::optional<Pat>(std::move(ident));
     });
   }
@@ -888,7 +893,7 @@ PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
     advance();
     auto ty = parse_ts_type();
     if (!ty) return std::unexpected(std::move(ty.error()));
-    auto rest = Box<TsType>::make<TsRestType>(span_since(start), std::move(*ty));
+    auto rest = Box<TsType>::make_in<TsRestType>(*nodes, span_since(start), std::move(*ty));
     return TsTupleElement{span_since(start), std::move(label), std::move(rest)};
   }
   auto ty = parse_ts_type();
@@ -896,7 +901,7 @@ PResult<TsTupleElement> SyntaxParser::parse_ts_tuple_element() {
   Box<TsType> elem = std::move(*ty);
   if (is(TokenKind::Question)) {
     advance();
-    elem = Box<TsType>::make<TsOptionalType>(span_since(start), std::move(elem));
+    elem = Box<TsType>::make_in<TsOptionalType>(*nodes, span_since(start), std::move(elem));
   }
   return TsTupleElement{span_since(start), std::move(label), std::move(elem)};
 }
@@ -913,7 +918,7 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_type_ann(bool eat_colon, SourcePo
                     auto ty = parse_ts_type();
                     if (!ty) return std::unexpected(std::move(ty.error()));
                     SourceSpan span(start, span_of(**ty).hi);
-                    return Box<TsTypeAnn>::make<TsTypeAnn>(span, std::move(*ty));
+                    return Box<TsTypeAnn>::make_in<TsTypeAnn>(*nodes, span, std::move(*ty));
                   });
 }
 
@@ -954,9 +959,9 @@ PResult<Box<TsTypeAnn>> SyntaxParser::parse_ts_return_type(TokenKind return_kind
         }
         SourceSpan pred_span = span_since(pred_start);
         emit_error(pred_span, SyntaxErrorKind::ZEKTypePredicate);
-        auto pred = Box<TsType>::make<TsTypePredicate>(pred_span, asserts, TsPredicateSubject(std::move(*subject)),
-                                                       std::move(type_ann));
-        return Box<TsTypeAnn>::make<TsTypeAnn>(SourceSpan(ann_start, pred_span.hi), std::move(pred));
+        auto pred = Box<TsType>::make_in<TsTypePredicate>(*nodes, pred_span, asserts,
+                                                          TsPredicateSubject(std::move(*subject)), std::move(type_ann));
+        return Box<TsTypeAnn>::make_in<TsTypeAnn>(*nodes, SourceSpan(ann_start, pred_span.hi), std::move(pred));
       });
 }
 
@@ -971,8 +976,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_this_type_predicate(SourcePos start,
   }
   SourceSpan span = span_since(start);
   emit_error(span, SyntaxErrorKind::ZEKTypePredicate);
-  return Box<TsType>::make<TsTypePredicate>(span, asserts, TsPredicateSubject(std::move(this_type)),
-                                            std::move(type_ann));
+  return Box<TsType>::make_in<TsTypePredicate>(*nodes, span, asserts, TsPredicateSubject(std::move(this_type)),
+                                               std::move(type_ann));
 }
 
 }  // namespace zek::parser

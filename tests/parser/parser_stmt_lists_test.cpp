@@ -123,6 +123,77 @@ TEST(ParserStmtLists, AFailureInsideAListIsTheLoneElementsError) {
   }
 }
 
+// Switch cases and the statements of each are collected like other lists: every case keeps
+// its test, its statements and its span, however many cases there are, with switches nested
+// in cases and a failure part-way through the cases.
+TEST(ParserStmtLists, SwitchCasesKeepEveryCaseAndStatement) {
+  // "case 0: s0_0; ... case n-1: ..." with `per` statements in each case; the case at `nested`
+  // holds a switch of its own with three cases.
+  auto cases_text = [](int n, int per, int nested) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+      s += "case " + std::to_string(i) + ": ";
+      for (int k = 0; k < per; ++k) s += "s" + std::to_string(i) + "_" + std::to_string(k) + "; ";
+      if (i == nested) s += "switch (y) { case 1001: a; case 1002: b; c; default: d; } ";
+    }
+    return s;
+  };
+  struct Case {
+    int n;
+    int per;
+    int nested;  // -1: none
+  };
+  const Case table[] = {{0, 0, -1}, {1, 0, -1}, {1, 3, 0}, {16, 1, 3}, {17, 2, 16}, {40, 20, 0}, {3, 40, 1}};
+  for (const Case& c : table) {
+    const std::string src = "switch (x) { " + cases_text(c.n, c.per, c.nested) + "default: end; }";
+    auto m = parse_module(src);
+    ASSERT_TRUE(m.ok()) << src << " " << m.error_summary();
+    const SwitchStmt& sw = only_stmt(m).as<SwitchStmt>();
+    ASSERT_EQ(sw.cases.size(), static_cast<size_t>(c.n) + 1) << src;
+    for (int i = 0; i < c.n; ++i) {
+      const SwitchCase& sc = sw.cases[i];
+      ASSERT_TRUE(sc.test) << i;
+      EXPECT_EQ((*sc.test)->as<Lit>().as<Number>().value, i);
+      const size_t at = src.find("case " + std::to_string(i) + ":");
+      EXPECT_EQ(offsets(sc.span).substr(0, offsets(sc.span).find('-')), std::to_string(at)) << i;
+      ASSERT_EQ(sc.cons.size(), static_cast<size_t>(c.per + (i == c.nested ? 1 : 0))) << i;
+      for (int k = 0; k < c.per; ++k) {
+        const Expr& e = *sc.cons[k].as<ExprStmt>().expr;
+        EXPECT_EQ(e.as<Ident>().sym.str(), "s" + std::to_string(i) + "_" + std::to_string(k));
+      }
+      if (i == c.nested) {
+        const SwitchStmt& inner = sc.cons.back().as<SwitchStmt>();
+        ASSERT_EQ(inner.cases.size(), 3u);
+        EXPECT_EQ(inner.cases[0].cons.size(), 1u);
+        EXPECT_EQ(inner.cases[1].cons.size(), 2u);
+        EXPECT_FALSE(inner.cases[2].test);
+        EXPECT_EQ(inner.cases[2].cons[0].as<ExprStmt>().expr->as<Ident>().sym.str(), "d");
+      }
+    }
+    EXPECT_FALSE(sw.cases.back().test);
+    ASSERT_EQ(sw.cases.back().cons.size(), 1u);
+  }
+  // A failure after many cases, also inside a nested switch, is the lone case's error; the
+  // cases read before it are dropped with the statement.
+  const char* bad[] = {"switch (x) { case 1: a = ; }", "switch (x) { " "case 0: a; case 1: b; case 2: c; case 3: d; "
+                                                       "case 4: e; case 5: f; case 6: g; case 7: h; case 8: i; "
+                                                       "case 9: j; case 10: k; case 11: l; case 12: m; case 13: n; "
+                                                       "case 14: o; case 15: p; case 16: q; case 17: a = ; }",
+                       "switch (x) { case 0: a; case 1: switch (y) { case 2: b; case 3: a = ; } }"};
+  auto alone = parse_module(bad[0]);
+  ASSERT_FALSE(alone.ok());
+  ASSERT_TRUE(alone.fatal);
+  for (const char* src : bad) {
+    auto r = parse_module(src);
+    ASSERT_FALSE(r.ok()) << src;
+    ASSERT_TRUE(r.fatal) << src;
+    EXPECT_EQ(r.fatal->kind().kind(), alone.fatal->kind().kind()) << src;
+  }
+  // Two defaults: the second is refused wherever it comes.
+  auto twice = parse_module("switch (x) { default: a; case 1: b; default: c; }");
+  ASSERT_FALSE(twice.ok());
+}
+
 }  // namespace
 // Braced statement lists end at their `}` and consume it; a list that meets the end of input
 // first records the missing `}` (at the last token read) and keeps what it read; the top-level
