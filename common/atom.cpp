@@ -22,10 +22,15 @@ constexpr const char* kStaticWords[] = {
 #include "common/static_words.inc"
 };
 
+using StaticIndex = absl::flat_hash_map<std::string_view, uint64_t>;
+// The one hash of a text: the static index's own, so that a text hashed once is looked up in
+// both sets.
+using TextHasher = StaticIndex::hasher;
+
 struct StaticSet {
   std::vector<std::string_view> words;
   // The word of each static atom, by index (the index, the kind and the escape fact).
-  absl::flat_hash_map<std::string_view, uint64_t> index;
+  StaticIndex index;
   StaticSet() {
     for (const char* w : kStaticWords) {
       std::string_view sv(w);
@@ -53,16 +58,22 @@ static_assert(sizeof(Entry) == atom_detail::kEntryTextOffset && offsetof(Entry, 
               "Atom::str reads entries by this layout");
 
 // The hash of a text with bit 0 clear: an entry keeps its escape fact there.
-size_t text_hash(std::string_view s) { return absl::Hash<std::string_view>()(s) & ~size_t{atom_detail::kEntryEscapeBit}; }
+size_t entry_hash(size_t text_hash) { return text_hash & ~size_t{atom_detail::kEntryEscapeBit}; }
+
+// A text with its entry hash, looked up and inserted without hashing the text again.
+struct HashedText {
+  std::string_view text;
+  size_t hash;
+};
 
 struct EntryHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return text_hash(s); }
-  size_t operator()(const Entry* e) const { return e->hash & ~size_t{atom_detail::kEntryEscapeBit}; }
+  size_t operator()(const HashedText& k) const { return k.hash; }
+  size_t operator()(const Entry* e) const { return entry_hash(e->hash); }
 };
 struct EntryEq {
   using is_transparent = void;
-  static std::string_view t(std::string_view s) { return s; }
+  static std::string_view t(const HashedText& k) { return k.text; }
   static std::string_view t(const Entry* e) { return const_cast<Entry*>(e)->text(); }
   template <class A, class B>
   bool operator()(const A& a, const B& b) const { return t(a) == t(b); }
@@ -85,21 +96,37 @@ Shard& shard_for(size_t hash) { return shards()[(hash >> 7) % kShards]; }
 }  // namespace
 
 bool atom_detail::needs_json_escape(std::string_view text) noexcept {
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
+  // Eight bytes at a time: a byte below 0x20, or one equal to '"' or '\\' (a zero byte
+  // after the exclusive or), sets its high bit in the test word. Bytes from 0x80 up never do.
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  const char* p = text.data();
+  size_t n = text.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t quote = w ^ (kOnes * '"');
+    const uint64_t backslash = w ^ (kOnes * '\\');
+    const uint64_t hits = ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+    if (hits & kHighs) return true;
+  }
+  for (; n != 0; ++p, --n) {
+    auto b = static_cast<unsigned char>(*p);
     if (b < 0x20 || b == '"' || b == '\\') return true;
   }
   return false;
 }
 
 Atom::Atom(std::string_view text) {
+  // The text is hashed once, for the static index and for the dynamic set.
+  const auto& ss = static_set();
+  const size_t h = TextHasher()(text);
+  // Keywords and other static words stay static even when short, so each text has one form.
+  if (auto it = ss.index.find(text, h); it != ss.index.end()) {
+    word_ = it->second;
+    return;
+  }
   if (text.size() <= kMaxInline) {
-    // Keywords and other static words stay static even when short, so each text has one form.
-    const auto& ss = static_set();
-    if (auto it = ss.index.find(text); it != ss.index.end()) {
-      word_ = it->second;
-      return;
-    }
     uint64_t w = 1 | (static_cast<uint64_t>(text.size()) << 4) |
                  (atom_detail::needs_json_escape(text) ? atom_detail::kWordEscapeBit : 0);
     uint64_t bytes = 0;
@@ -107,27 +134,28 @@ Atom::Atom(std::string_view text) {
     word_ = w | (bytes << 8);
     return;
   }
-  const auto& ss = static_set();
-  if (auto it = ss.index.find(text); it != ss.index.end()) {
-    word_ = it->second;
-    return;
-  }
-  size_t h = text_hash(text);
-  Shard& sh = shard_for(h);
+  const HashedText key{text, entry_hash(h)};
+  Shard& sh = shard_for(key.hash);
   std::lock_guard lock(sh.mu);
-  auto it = sh.set.find(text);
-  if (it != sh.set.end()) {
+  if (auto it = sh.set.find(key); it != sh.set.end()) {
     (*it)->refs.fetch_add(1, std::memory_order_relaxed);
     word_ = reinterpret_cast<uint64_t>(*it);
     return;
   }
+  // Made before it enters the set, so that running out of memory leaves the set as it was.
   void* mem = ::operator new(sizeof(Entry) + text.size());
   Entry* e = new (mem) Entry{};
   e->refs.store(1, std::memory_order_relaxed);
   e->len = static_cast<uint32_t>(text.size());
-  e->hash = h | (atom_detail::needs_json_escape(text) ? atom_detail::kEntryEscapeBit : 0);
+  e->hash = key.hash | (atom_detail::needs_json_escape(text) ? atom_detail::kEntryEscapeBit : 0);
   std::memcpy(e->data(), text.data(), text.size());
-  sh.set.insert(e);
+  try {
+    sh.set.insert(e);
+  } catch (...) {
+    e->~Entry();
+    ::operator delete(e);
+    throw;
+  }
   word_ = reinterpret_cast<uint64_t>(e);
 }
 

@@ -130,7 +130,16 @@ size_t dynamic_atom_count();
 
 }  // namespace zek
 
+// The word mixed so that every bit of it reaches the low bits: tables that take their bucket
+// from the low bits would otherwise see only the kind, the escape bit and the length of an
+// inline atom (and the low, aligned bits of an entry's address).
 template <>
 struct std::hash<zek::Atom> {
-  size_t operator()(const zek::Atom& a) const noexcept { return std::hash<uint64_t>()(a.word()); }
+  size_t operator()(const zek::Atom& a) const noexcept {
+    uint64_t x = a.word();
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return static_cast<size_t>(x);
+  }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -65,7 +66,7 @@ TEST(Atom, JsonPlainFactForEveryByte) {
     }
     return true;
   };
-  const std::string bases[] = {"x", "abcdefg", "abcdefgh", "a_longer_dynamic_name_of_some_length"};
+  const std::string bases[] = {"x", "abcdefg", "abcdefgh", "fifteen_bytes_x", "a_longer_dynamic_name_of_some_length"};
   for (const std::string& base : bases) {
     for (size_t at = 0; at < base.size(); ++at) {
       for (int b = 0; b < 256; ++b) {
@@ -88,6 +89,36 @@ TEST(Atom, JsonPlainFactForEveryByte) {
     Atom a(w);
     EXPECT_EQ(a.kind(), Atom::Kind::Static) << w;
     EXPECT_TRUE(a.json_plain()) << w;
+  }
+}
+
+// Hash tables that take buckets from the hash's low bits spread atoms of every kind: inline
+// names of one length (whose words differ only in their higher bytes), static words and
+// dynamic entries (whose words are aligned addresses).
+TEST(Atom, HashSpreadsOverTheLowBits) {
+  struct Case {
+    const char* what;
+    std::vector<Atom> atoms;
+  };
+  std::vector<Case> cases(3);
+  cases[0].what = "inline";
+  cases[1].what = "dynamic";
+  cases[2].what = "mixed lengths";
+  for (int i = 0; i < 1024; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "n%04d", i);
+    cases[0].atoms.emplace_back(name);
+    cases[1].atoms.emplace_back("a_dynamic_name_" + std::to_string(i));
+    cases[2].atoms.emplace_back(std::string(1 + i % 7, 'a' + i % 26) + std::to_string(i / 7));
+  }
+  for (const Case& c : cases) {
+    // 1,024 distinct atoms over 256 buckets: a fair hash leaves few buckets empty; a word
+    // taken as it stands fills a handful.
+    std::vector<int> used(256, 0);
+    for (const Atom& a : c.atoms) used[std::hash<Atom>()(a) & 255] = 1;
+    int filled = 0;
+    for (int u : used) filled += u;
+    EXPECT_GT(filled, 200) << c.what;
   }
 }
 
