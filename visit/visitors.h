@@ -87,6 +87,16 @@ struct KindSkips {
   // method: it is a kept default and no hook the visitor overrides wants the kind, so the
   // call would only walk the payload.
   std::uint64_t direct[enum_slots::count] = {};
+  // Per node enum, the variants whose payload is a leaf (its walk calls only the span method)
+  // with a method the visitor overrides, while it keeps the enum's and no hook it overrides
+  // wants the kind: the walks call that override at the enum's call site, counting the levels
+  // of both calls. Not in `direct`.
+  std::uint64_t leaf_calls[enum_slots::count] = {};
+  // The methods the visitor overrides with one that does nothing (the type-level methods of
+  // SkipTypes, below): the walks leave out their calls, and the call of a kept optional or
+  // list holding only such nodes, where the guard could not have stopped inside them.
+  KeptMethods empty;
+  bool any_empty = false;
 };
 // The table of a visitor whose type is unknown: no call is left out.
 inline constexpr KindSkips kNoKindSkips{};
@@ -314,11 +324,15 @@ constexpr HookKinds hook_kinds_of() {
 
 // The kind-skip table of a visitor that keeps `methods` and whose hooks want `hooks`
 // (visit/walk_kinds.cpp).
-KindSkips make_kind_skips(const KeptMethods& methods, const HookKinds& hooks);
+// `empty` holds the methods it overrides with one that does nothing.
+KindSkips make_kind_skips(const KeptMethods& methods, const HookKinds& hooks, const KeptMethods& empty);
+// The methods of visitor type V that do nothing (defined with SkipTypes below).
+template <typename V>
+constexpr KeptMethods empty_methods();
 // The kind-skip table of visitor type V, made on its first use.
 template <typename V>
 const KindSkips& kind_skips_of() {
-  static const KindSkips table = make_kind_skips(kKeptMethods<V>, hook_kinds_of<V>());
+  static const KindSkips table = make_kind_skips(kKeptMethods<V>, hook_kinds_of<V>(), empty_methods<V>());
   return table;
 }
 
@@ -425,5 +439,41 @@ class SkipTypes<Base> : public Base {
   ZEK_SKIPPED_TYPE_NODES(ZEK_SKIP)
 #undef ZEK_SKIP
 };
+
+// The methods of visitor type V that are the empty overrides of SkipTypes: V (or a class
+// between V and SkipTypes) does not override them again. Read from the class each method is
+// a member of, at compile time.
+template <typename M>
+struct MemberOwner;
+template <typename C, typename R, typename... A>
+struct MemberOwner<R (C::*)(A...)> {
+  using type = C;
+};
+template <typename C>
+inline constexpr bool kIsSkipTypes = false;
+template <typename B>
+inline constexpr bool kIsSkipTypes<SkipTypes<B>> = true;
+
+template <typename V>
+constexpr KeptMethods empty_methods() {
+  KeptMethods k;
+  if constexpr (std::derived_from<V, VisitMut>) {
+#define ZEK_EMPTY(Name, snake) \
+  if (kIsSkipTypes<typename MemberOwner<decltype(&V::visit_mut_##snake)>::type>) k.set(method_bits::snake##_bit);
+    ZEK_SKIPPED_TYPE_NODES(ZEK_EMPTY)
+#undef ZEK_EMPTY
+  } else if constexpr (std::derived_from<V, Visit>) {
+#define ZEK_EMPTY(Name, snake) \
+  if (kIsSkipTypes<typename MemberOwner<decltype(&V::visit_##snake)>::type>) k.set(method_bits::snake##_bit);
+    ZEK_SKIPPED_TYPE_NODES(ZEK_EMPTY)
+#undef ZEK_EMPTY
+  } else {
+#define ZEK_EMPTY(Name, snake) \
+  if (kIsSkipTypes<typename MemberOwner<decltype(&V::fold_##snake)>::type>) k.set(method_bits::snake##_bit);
+    ZEK_SKIPPED_TYPE_NODES(ZEK_EMPTY)
+#undef ZEK_EMPTY
+  }
+  return k;
+}
 
 }  // namespace zek::visit

@@ -210,6 +210,56 @@ constexpr std::uint32_t enum_leaf_depth() {
 template <typename E>
 inline constexpr std::uint32_t kEnumLeafDepth = enum_leaf_depth<E>();
 
+// ---- methods overridden as empty
+// The node types whose method a visitor may override with one that does nothing
+// (SkipTypes): the walks leave out such a call (KindSkips::empty), and the call of a kept
+// optional or list that holds only such nodes, where the guard could not have stopped in it.
+template <typename T>
+constexpr bool empty_capable() {
+  bool any = false;
+#define ZEK_EMPTY_CAPABLE(Name, snake) any = any || std::is_same_v<T, Name>;
+  ZEK_SKIPPED_TYPE_NODES(ZEK_EMPTY_CAPABLE)
+#undef ZEK_EMPTY_CAPABLE
+  return any;
+}
+template <typename T>
+inline constexpr bool kEmptyCapable = empty_capable<T>();
+
+// The node an element of a container holds, its box taken off.
+template <typename E, bool = is_box<E>::value>
+struct Unboxed {
+  using type = E;
+};
+template <typename E>
+struct Unboxed<E, true> {
+  using type = typename E::element_type;
+};
+// Whether the elements of container C are nodes whose method may be empty.
+template <typename C>
+constexpr bool holds_empty_capable() {
+  if constexpr (is_vector<C>::value || is_optional<C>::value) return kEmptyCapable<typename Unboxed<typename C::value_type>::type>;
+  else return false;
+}
+template <typename C>
+inline constexpr bool kHoldsEmptyCapable = holds_empty_capable<C>();
+
+// Whether the elements of container `n` (one at least) are all nodes whose method `s` overrides
+// as empty, none of them in a moved-from box (which the walk would note).
+template <typename C>
+[[gnu::always_inline]] inline bool holds_only_empty(const WalkState& s, const C& n) {
+  using E = typename C::value_type;
+  if (!s.kind_skips->empty.has(kMethodBit<typename Unboxed<E>::type>)) return false;
+  if constexpr (!is_box<E>::value) {
+    return true;
+  } else if constexpr (is_optional<C>::value) {
+    return static_cast<bool>(*n);
+  } else {
+    for (const E& e : n)
+      if (!e) return false;
+    return true;
+  }
+}
+
 // ---- node enums by kind, with empty lists
 // A variant whose payload holds only leaves and lists or optionals (a binding name and its
 // type annotation) walks to nothing when those are empty: its call is left out, at run time,
@@ -275,6 +325,35 @@ template <typename P>
   return empty;
 }
 
+// Whether every container of payload `p` is empty or holds only nodes whose method `s`
+// overrides as empty (holds_only_empty).
+template <typename P>
+bool containers_idle(const WalkState& s, const P& p) {
+  bool idle = true;
+  NodeTraits<P>::for_each_field(p, [&](auto, const auto& field) {
+    using F = std::remove_cvref_t<decltype(field)>;
+    if constexpr (std::is_same_v<F, std::optional<SourceSpan>>) {
+    } else if constexpr (is_vector<F>::value || is_optional<F>::value) {
+      bool empty;
+      if constexpr (is_vector<F>::value) empty = field.empty();
+      else empty = !field.has_value();
+      if constexpr (kHoldsEmptyCapable<F>) idle = idle && (empty || holds_only_empty(s, field));
+      else idle = idle && empty;
+    }
+  });
+  return idle;
+}
+// Whether a container of payload P may hold nodes whose method may be empty.
+template <typename P, auto First, auto... M>
+constexpr bool any_holds_empty_capable(MemberList<First, M...>) {
+  return (kHoldsEmptyCapable<MemberValue<M>> || ...);
+}
+template <typename P>
+constexpr bool payload_holds_empty_capable() {
+  if constexpr (NodeTraits<P>::is_struct) return any_holds_empty_capable<P>(typename MembersOf<P>::list{});
+  else return false;
+}
+
 // Whether the call of enum E's method on `n`, whose payload is P, can be left out.
 template <typename E, typename P>
 constexpr KeptMethods shallow_want() {
@@ -287,8 +366,14 @@ inline constexpr KeptMethods kShallowWant = shallow_want<E, P>();
 template <typename E, typename P, typename I>
 bool shallow_skip(I& v, const E& n) {
   const WalkState& s = v.walk_state;
-  return keeps_all<kShallowWant<E, P>>(*s.methods) && containers_empty(n.template as<P>()) &&
-         s.depth + kShallow<P>.depth + 1 < s.depth_limit;
+  if (!keeps_all<kShallowWant<E, P>>(*s.methods)) return false;
+  const P& p = n.template as<P>();
+  if (containers_empty(p)) return s.depth + kShallow<P>.depth + 1 < s.depth_limit;
+  // A container holding nodes whose method is empty: one more level (the element's call).
+  if constexpr (payload_holds_empty_capable<P>()) {
+    return s.kind_skips->any_empty && containers_idle(s, p) && s.depth + kShallow<P>.depth + 2 < s.depth_limit;
+  }
+  return false;
 }
 template <typename E, typename P, typename I>
 constexpr bool (*shallow_step())(I&, const E&) {
@@ -320,6 +405,9 @@ inline constexpr std::uint64_t kShallowKinds = enum_shallow_kinds<E>();
 template <typename T, typename I>
 [[gnu::always_inline]] inline bool skip_call(I& v, const T& n) {
   const WalkState& s = v.walk_state;
+  if constexpr (kEmptyCapable<T>) {
+    if (s.kind_skips->empty.has(kMethodBit<T>) && s.depth + 1 < s.depth_limit) return true;
+  }
   if constexpr (kSkippable<T>) {
     return keeps_all<kReach<T>>(*s.methods) && s.depth + kWalkGraph.depth[kMethodBit<T>] < s.depth_limit;
   } else if constexpr (is_vector<T>::value || is_optional<T>::value) {
@@ -327,7 +415,12 @@ template <typename T, typename I>
     bool empty;
     if constexpr (is_vector<T>::value) empty = n.empty();
     else empty = !n.has_value();
-    return empty && s.methods->has(kMethodBit<T>) && s.depth + 1 < s.depth_limit;
+    if (empty) return s.methods->has(kMethodBit<T>) && s.depth + 1 < s.depth_limit;
+    // One holding only nodes whose method is empty: two levels, the container's and theirs.
+    if constexpr (kHoldsEmptyCapable<T>) {
+      return holds_only_empty(s, n) && s.methods->has(kMethodBit<T>) && s.depth + 2 < s.depth_limit;
+    }
+    return false;
   } else if constexpr (kEnumLeafDepth<T> > 0 || kShallowKinds<T> != 0) {
     const unsigned kind = static_cast<unsigned>(n.kind());
     if constexpr (kEnumLeafDepth<T> > 0) {
@@ -352,6 +445,49 @@ template <typename T, typename I>
   [[maybe_unused, gnu::always_inline]] inline void invoke(Visit& v, const Name& n) { v.visit_##snake(n); }  \
   [[maybe_unused, gnu::always_inline]] inline Name invoke(Fold& v, Name&& n) { return v.fold_##snake(std::move(n)); }
 #include "visit/each_method.inc"
+
+// ---- leaf payloads handed to their method
+// A payload whose walk calls nothing but the span method (an identifier, `this`) nests no
+// call. Where a visitor overrides its method, keeps the enum's and no hook wants the kind
+// (KindSkips::leaf_calls), the walk calls the override at the enum's call site, with the two
+// levels its calls would have entered (the enum's and the payload's) counted, when neither
+// would have reached the guard's threshold; otherwise it makes the calls.
+template <typename P>
+constexpr bool leaf_payload() {
+  if constexpr (kSkippable<P>) return kWalkGraph.depth[kMethodBit<P>] == 1;
+  else return false;
+}
+// Whether the walk of enum E enters its payload P (a decorator statement is not entered).
+template <typename E, typename P>
+constexpr bool enum_enters() {
+  if constexpr (requires { WalkOrder<E>::template kEnters<P>; }) return WalkOrder<E>::template kEnters<P>;
+  else return true;
+}
+template <typename E, typename... P>
+constexpr std::uint64_t leaf_payload_kinds(TypeList<void, P...>) {
+  std::uint64_t kinds = 0;
+  unsigned i = 0;
+  ((kinds |= leaf_payload<P>() && enum_enters<E, P>() ? std::uint64_t(1) << i : 0, ++i), ...);
+  return kinds;
+}
+template <typename E>
+constexpr std::uint64_t enum_leaf_payload_kinds() {
+  if constexpr (NodeTraits<E>::is_enum) return leaf_payload_kinds<E>(typename E::Payloads{});
+  else return 0;
+}
+template <typename E>
+inline constexpr std::uint64_t kLeafPayloadKinds = enum_leaf_payload_kinds<E>();
+
+template <typename I, typename E, typename P>
+void leaf_call(I& v, E& n) {
+  if constexpr (leaf_payload<P>()) invoke(v, n.template as<P>());
+}
+template <typename I, typename E, typename... P>
+constexpr auto leaf_calls(TypeList<void, P...>) {
+  return std::array<void (*)(I&, E&), sizeof...(P)>{(leaf_payload<P>() ? &leaf_call<I, E, P> : nullptr)...};
+}
+template <typename I, typename E>
+inline constexpr auto kLeafCalls = leaf_calls<I, E>(typename std::remove_const_t<E>::Payloads{});
 
 // A call that reached the guard's threshold (WalkState::check_at), which it has counted: the
 // guard's slow path decides whether it is made, and where the calls nested in it check next.
@@ -414,7 +550,8 @@ template <typename V, typename N>
 // The walk of one node through the visitor at a call site: left out where skip_call allows;
 // a node enum whose method the visitor keeps, of a kind no hook wants (KindSkips::direct), is
 // walked here as that method would walk it, its level counted and guarded as the call's would
-// be; anything else is a call of the method.
+// be; a leaf payload whose method the visitor overrides goes to that method here (leaf_calls);
+// anything else is a call of the method.
 template <typename I, typename N>
 [[gnu::always_inline]] inline void call_node(I& v, N& n) {
   using T = std::remove_const_t<N>;
@@ -427,6 +564,15 @@ template <typename I, typename N>
       else walk_payload(v, n);
       --s.depth;
       return;
+    }
+    if constexpr (kLeafPayloadKinds<T> != 0) {
+      const unsigned kind = static_cast<unsigned>(n.kind());
+      if ((s.kind_skips->leaf_calls[kEnumSlot<T>] >> kind & 1u) && s.depth + 2 < s.check_at) {
+        s.depth += 2;
+        kLeafCalls<I, N>[kind](v, n);
+        s.depth -= 2;
+        return;
+      }
     }
   }
   call_method(v, n);

@@ -31,6 +31,15 @@ std::uint64_t leaf_kinds(const KeptMethods& kept, std::uint64_t hooked_kinds, Ty
   return kinds;
 }
 
+// The variants of enum E whose payload has a visitor method that the visitor overrides.
+template <typename E, typename... P>
+std::uint64_t overridden_kinds(const KeptMethods& kept, TypeList<void, P...>) {
+  std::uint64_t kinds = 0;
+  unsigned i = 0;
+  ((kinds |= kMethodBit<P> >= 0 && !kept.has(kMethodBit<P>) ? std::uint64_t(1) << i : 0u, ++i), ...);
+  return kinds;
+}
+
 template <typename E>
 void fill(KindSkips& out, const KeptMethods& kept, const HookKinds& hooks) {
   if (!kept.has(kMethodBit<E>)) {
@@ -45,7 +54,9 @@ void fill(KindSkips& out, const KeptMethods& kept, const HookKinds& hooks) {
     if (!kept.has(method_bits::enter_stmt_bit)) hooked_kinds |= hooks.enter_stmt;
     if (!kept.has(method_bits::leave_stmt_bit)) hooked_kinds |= hooks.leave_stmt;
   }
-  out.direct[kEnumSlot<E>] = ~hooked_kinds;
+  const std::uint64_t leaf_calls = kLeafPayloadKinds<E> & ~hooked_kinds & overridden_kinds<E>(kept, typename E::Payloads{});
+  out.direct[kEnumSlot<E>] = ~hooked_kinds & ~leaf_calls;
+  out.leaf_calls[kEnumSlot<E>] = leaf_calls;
   if constexpr (kEnumLeafDepth<E> > 0) {
     out.leaves[kEnumSlot<E>] = leaf_kinds<E>(kept, 0, typename E::Payloads{});
     out.kinds[kEnumSlot<E>] = leaf_kinds<E>(kept, hooked_kinds, typename E::Payloads{});
@@ -54,8 +65,10 @@ void fill(KindSkips& out, const KeptMethods& kept, const HookKinds& hooks) {
 
 }  // namespace
 
-KindSkips make_kind_skips(const KeptMethods& methods, const HookKinds& hooks) {
+KindSkips make_kind_skips(const KeptMethods& methods, const HookKinds& hooks, const KeptMethods& empty) {
   KindSkips out;
+  out.empty = empty;
+  for (std::uint64_t w : empty.words) out.any_empty = out.any_empty || w != 0;
 #define ZEK_STRUCT(Name, snake)
 #define ZEK_FIELD(Name, field, ...)
 #define ZEK_STRUCT_END(Name)

@@ -5,7 +5,9 @@
 // levels in place) must stop exactly where a walk through the interface (every call made)
 // stops: the same trees left unwalked, the innermost visitor call at the same depth, for
 // every kind of level the shortcut takes, with and without hooks, and for a walk that starts
-// below the top (a visitor run from inside another walk).
+// below the top (a visitor run from inside another walk). The same holds for an identifier
+// handed to its override at the enum's call site, and for the calls a visitor that skips
+// types leaves out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +124,40 @@ List<ModuleItem> array_types(int levels) {
   return items;
 }
 
+// let [[ ... [x: T] ... ]] = 0: the array patterns above, with a type annotation on the name
+// (which a visitor skipping types leaves out, with its optional, where the guard allows).
+List<ModuleItem> annotated_patterns(int levels) {
+  Pat p = Pat(BindingIdent{id("x"), ann("T")});
+  for (int i = 0; i < levels; ++i) {
+    ArrayPat a{SourceSpan(), {}, false, std::nullopt};
+    a.elems.push_back(std::move(p));
+    p = Pat(std::move(a));
+  }
+  VarDecl decl{SourceSpan(), VarDeclKind::Let, false, {}};
+  decl.decls.push_back(VarDeclarator{SourceSpan(), std::move(p), ex("zero"), false, false});
+  List<ModuleItem> items;
+  items.push_back(decl_item(Decl(Box<VarDecl>(std::move(decl)))));
+  return items;
+}
+
+// [[ ... [g<T>(o.p, x as U)] ... ]]: arrays around a call with type arguments, a member read
+// (an identifier as object and as key) and a type assertion.
+List<ModuleItem> arrays_of_typed_calls(int levels) {
+  MemberExpr read{SourceSpan(), ex("o"), MemberKey(id("p"))};
+  CallExpr c{SourceSpan(), CallTarget(ex("g")), {}, targs(types("T"))};
+  c.args.push_back(ExprOrSpread{std::nullopt, bx(std::move(read))});
+  c.args.push_back(ExprOrSpread{std::nullopt, bx(TsAsExpr{SourceSpan(), false, ex("x"), tref("U")})});
+  Box<Expr> e = bx(std::move(c));
+  for (int i = 0; i < levels; ++i) {
+    ArrayLit a{SourceSpan(), {}};
+    a.elems.push_back(ExprOrSpread{std::nullopt, std::move(e)});
+    e = bx(std::move(a));
+  }
+  List<ModuleItem> items;
+  items.push_back(expr_item(std::move(e)));
+  return items;
+}
+
 template <typename V>
 Reach walk(List<ModuleItem>& items, std::uint32_t start_depth, bool typed) {
   V v;
@@ -150,6 +186,8 @@ TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
       {"blocks", blocks, 3},
       {"array patterns", patterns, 3},
       {"array types", array_types, 2},
+      {"annotated array patterns", annotated_patterns, 3},
+      {"arrays of typed calls", arrays_of_typed_calls, 4},
   };
   constexpr size_t kBigStack = size_t(256) << 20;
   for (const Shape& shape : shapes) {
@@ -162,6 +200,7 @@ TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
         SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(levels) + " levels from depth " + std::to_string(start));
         List<ModuleItem> items = shape.build(levels);
         Reach every_call, typed, hooked, hooked_every_call, read, read_every_call;
+        Reach skipping, skipping_every_call, skipping_read, skipping_read_every_call;
         zek::testing::run_on_stack(kBigStack, [&] {
           every_call = walk<IdentMut>(items, start, false);
           typed = walk<IdentMut>(items, start, true);
@@ -169,6 +208,10 @@ TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
           hooked_every_call = walk<IdentMutHooked>(items, start, false);
           read = walk<IdentRead>(items, start, true);
           read_every_call = walk<IdentRead>(items, start, false);
+          skipping = walk<SkipTypes<IdentMut>>(items, start, true);
+          skipping_every_call = walk<SkipTypes<IdentMut>>(items, start, false);
+          skipping_read = walk<SkipTypes<IdentRead>>(items, start, true);
+          skipping_read_every_call = walk<SkipTypes<IdentRead>>(items, start, false);
           take_walk_too_deep();
         });
         EXPECT_EQ(typed, every_call);
@@ -178,6 +221,11 @@ TEST(DepthGuard, EveryShortcutStopsAtTheNestingOfAWalkThatMakesEveryCall) {
         EXPECT_EQ(hooked.idents, every_call.idents);
         EXPECT_EQ(hooked.deepest, every_call.deepest);
         EXPECT_EQ(hooked.too_deep, every_call.too_deep);
+        // Skipping types: the empty methods' calls (and their optionals') are left out only
+        // where the guard would not have stopped in them.
+        EXPECT_EQ(skipping, skipping_every_call);
+        EXPECT_EQ(skipping_read, skipping_every_call);
+        EXPECT_EQ(skipping_read_every_call, skipping_every_call);
         stops += every_call.too_deep;
         ++runs;
       }

@@ -269,6 +269,74 @@ TEST(SkippedCalls, AMovedFromBoxIsStillReported) {
   import.src = std::move(gone_src);
 }
 
+// A visitor that skips types (SkipTypes) has its empty methods' calls left out, with the
+// optionals holding only such nodes: it sees the calls of a walk that makes every call, over
+// sources with types in every place a pass meets them (annotations, type parameters and
+// arguments, assertions, interfaces, aliases).
+constexpr const char* kTypedSource = R"(
+function g<T, U extends T>(a: T, [b]: U[] = [], { c }: { c: T } = {} as any): T { return f<number>(a, b as any, c!); }
+const h = <T,>(p: T, r?: number): T => new K<string, T>(p) as T;
+class C<T> implements I<T> { x: T; private y?: number = 1; constructor(public z: T) { super(); } }
+interface I<T> { a: T }
+type A = I<string>;
+let v: number = w as number, [d, e]: [number, string] = t, u;
+)";
+
+template <typename V>
+struct Skipping : SkipTypes<V> {};
+struct SkippingRecorder : SkipTypes<MutRecorder> {};
+struct SkippingReadRecorder : SkipTypes<ReadRecorder> {};
+
+TEST(SkippedCalls, AVisitorSkippingTypesSeesTheCallsOfAWalkThatMakesEveryCall) {
+  const Row rows[] = {
+      row<Skipping<Mut_ident>, Skipping<Read_ident>>("ident"),
+      row<Skipping<Mut_pat>, Skipping<Read_pat>>("pat"),
+      row<Skipping<Mut_expr>, Skipping<Read_expr>>("expr"),
+      row<Skipping<Mut_span>, Skipping<Read_span>>("span"),
+      row<Skipping<Mut_opt_expr>, Skipping<Read_opt_expr>>("opt_expr"),
+  };
+  for (const Module& m : {parse(kSource, false), parse(kTypedSource, false)}) {
+    const Trace full_mut = walk<SkippingRecorder>(m, true);
+    EXPECT_EQ(full_mut, walk<SkippingRecorder>(m, false));
+    EXPECT_EQ(full_mut, walk<SkippingReadRecorder>(m, true));
+    // The types are not entered: no type node's method is met.
+    EXPECT_TRUE(only(full_mut, "ts_type").empty());
+    EXPECT_TRUE(only(full_mut, "ts_type_ann").empty());
+    EXPECT_FALSE(only(full_mut, "opt_ts_type_ann").empty());
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.method);
+      const Trace want = only(full_mut, r.method);
+      EXPECT_FALSE(want.empty());
+      EXPECT_EQ(r.mut(m, true), want);
+      EXPECT_EQ(r.mut(m, false), want);
+      EXPECT_EQ(r.read(m, true), want);
+      EXPECT_EQ(r.read(m, false), want);
+    }
+  }
+}
+
+// A moved-from box where a type would be is reported by a visitor that skips types too.
+TEST(SkippedCalls, AMovedFromBoxWhereATypeWouldBeIsStillReported) {
+  Module m = parse(kTypedSource, false);
+  // The annotation of `let v`: a moved-from Box<TsTypeAnn> in its optional.
+  auto& name = m.body.back().as<Stmt>().as<Decl>().as<Box<VarDecl>>()->decls[0].name.as<BindingIdent>();
+  Box<TsTypeAnn> gone = std::move(*name.type_ann);
+  using Skip = Skipping<EmptyMut>;
+  using SkipRead = Skipping<EmptyRead>;
+  Skip typed, interface;
+  visit_mut_with(m, typed);
+  visit_mut_with(m, static_cast<VisitMut&>(interface));
+  SkipRead typed_read;
+  visit_with(m, typed_read);
+  EXPECT_TRUE(typed.walk_state.null_box);
+  EXPECT_TRUE(interface.walk_state.null_box);
+  EXPECT_TRUE(typed_read.walk_state.null_box);
+  *name.type_ann = std::move(gone);
+  Skip whole;
+  visit_mut_with(m, whole);
+  EXPECT_FALSE(whole.walk_state.null_box);
+}
+
 // [[[ ... [(((x)))] ... ]]]: arrays nested `levels` deep around `seqs` sequence expressions
 // of one identifier, built by hand (the calls per level are those of the generic walk, not of
 // any parse). An array level nests four calls (expression, array, element list, element), a
