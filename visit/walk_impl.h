@@ -546,6 +546,9 @@ template <typename V, typename N>
 // The walk of an enum node's live payload (defined below).
 template <typename V, typename N>
 [[gnu::always_inline]] inline void walk_payload(V& v, N& n);
+// The default method of an expression (statement) of a kind no hook wants (defined below).
+template <typename I, typename E>
+[[gnu::always_inline]] inline void walk_unwanted_kind(I& v, E& n);
 
 // The walk of one node through the visitor at a call site: left out where skip_call allows;
 // a node enum whose method the visitor keeps, of a kind no hook wants (KindSkips::direct), is
@@ -560,7 +563,7 @@ template <typename I, typename N>
     WalkState& s = v.walk_state;
     if (s.kind_skips->direct[kEnumSlot<T>] >> static_cast<unsigned>(n.kind()) & 1u) {
       if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);
-      if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) walk_method(v, n);
+      if constexpr (std::is_same_v<T, Expr> || std::is_same_v<T, Stmt>) walk_unwanted_kind(v, n);
       else walk_payload(v, n);
       --s.depth;
       return;
@@ -1069,6 +1072,21 @@ template <typename I, typename E>
   if (hooks) iterate_tails_hooked(v, start, hooks_on_start);
   else if (hooks_on_start || std::is_same_v<T, Stmt>) iterate_tails_plain_inline(v, start);
   else iterate_tails_plain(v, start);
+}
+
+// The default method of an expression (statement) whose kind no hook wants, as iterate_tails
+// walks it with its hooks: nothing to call around it, so it is walked here as one link, and a
+// tail child it leaves to be walked in place goes on as the start of a chain of its own (its
+// enter hook first): the chain's leave hooks run when that chain ends, as they would have at
+// the end of the whole chain, which holds no hook of this node.
+template <typename I, typename E>
+[[gnu::always_inline]] inline void walk_unwanted_kind(I& v, E& n) {
+  using T = std::remove_const_t<E>;
+  bool hooks;
+  if constexpr (std::is_same_v<T, Expr>) hooks = hooked<Hook::EnterExpr>(v) || hooked<Hook::LeaveExpr>(v);
+  else hooks = hooked<Hook::EnterStmt>(v) || hooked<Hook::LeaveStmt>(v);
+  if (!hooks) return iterate_tails_plain_inline(v, n);
+  if (E* next = walk_tail_link(v, n)) iterate_tails_hooked(v, *next, true);
 }
 
 // Whether the children walk of enum node `n` would call nothing: its payload's walk reaches

@@ -233,6 +233,38 @@ TEST(HookKinds, AHookIsCalledForTheKindsItNames) {
   }
 }
 
+// Links that go on in place (conditions, negations, parentheses) among kinds that do not
+// (calls, assignments), as a simplifier's leave hook wants them; loops without their ifs. A
+// link no hook wants is walked where it is met, and a wanted link below it starts a chain.
+constexpr std::uint64_t kFolded = kinds_of<Expr, CondExpr, UnaryExpr, ParenExpr, BinExpr, MemberExpr, SeqExpr>();
+constexpr std::uint64_t kLoopsOnly = kinds_of<Stmt, WhileStmt, DoWhileStmt, ForOfStmt>();
+constexpr const char* kChainSource = R"(
+q = a ? b : c ? (d ? e : !f) : g = h(i ? j : (k, !l)), m = n ? !o : p.q, r = await (s ? t : u);
+x = y = !(z = -(w = (v ? !(u = t) : s)));
+while (a) if (b) while (c) do if (d) e; else while (f) g; while (h); else for (;;) while (i) j;
+)";
+
+TEST(HookKinds, AHookIsCalledForLinksBelowLinksItDoesNotWant) {
+  const Row rows[] = {
+      row<Declared<kNone, kFolded, kNone, kLoopsOnly>, Filtered<kNone, kFolded, kNone, kLoopsOnly>>("leave"),
+      row<Declared<kFolded, kNone, kLoopsOnly, kNone>, Filtered<kFolded, kNone, kLoopsOnly, kNone>>("enter"),
+      row<Declared<kFolded, kFolded, kLoopsOnly, kLoopsOnly>, Filtered<kFolded, kFolded, kLoopsOnly, kLoopsOnly>>("both"),
+      row<Declared<kNone, kAssigns, kNone, kIfs>, Filtered<kNone, kAssigns, kNone, kIfs>>("assignments and ifs"),
+  };
+  for (const char* source : {kSource, kChainSource}) {
+    const Module m = parse(source);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.name);
+      const Outcome want = r.filtered(m, false);
+      const Outcome got = r.declared(m, true);
+      EXPECT_EQ(got.trace, want.trace);
+      EXPECT_TRUE(got.tree == want.tree);
+      EXPECT_EQ(r.filtered(m, true).trace, want.trace);
+      EXPECT_FALSE(want.trace.empty());
+    }
+  }
+}
+
 // The rows above see their kinds: the comparisons are of calls, not of nothing.
 TEST(HookKinds, TheNamedKindsAreMet) {
   const Module m = parse(kSource);
