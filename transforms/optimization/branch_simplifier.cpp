@@ -478,15 +478,8 @@ bool compound_branch_walk_idle(const Expr& e, int depth) {
     }
     case Expr::Kind::Object: {
       // Plain properties only: a method or accessor holds statements.
-      if (depth == 0) return false;
-      for (const ObjectLitItem& item : e.as<ObjectLit>().props) {
-        const Box<Prop>* p = item.get_if<Box<Prop>>();
-        if (!p || !*p) return false;
-        if ((*p)->is<Ident>()) continue;
-        const KeyValueProp* kv = (*p)->get_if<KeyValueProp>();
-        if (!kv || kv->key.is<ComputedPropName>() || !kv->value || !branch_walk_idle(*kv->value, depth - 1)) return false;
-      }
-      return true;
+      return depth > 0 &&
+             plain_props_only(e.as<ObjectLit>(), [&](const Expr& v) { return branch_walk_idle(v, depth - 1); });
     }
     case Expr::Kind::Update: {
       const UpdateExpr& u = e.as<UpdateExpr>();

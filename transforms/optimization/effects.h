@@ -73,4 +73,19 @@ inline ast::Box<ast::Expr> take_box(ast::Box<ast::Expr>& b) {
   return out;
 }
 
+// Whether an object literal holds only shorthand names and `key: value` properties with a
+// plain key whose value `value_idle` accepts: a method or accessor holds statements, a spread
+// or computed key runs code of its own. Both simplifiers ask it before leaving a literal unwalked.
+template <class ValueIdle>
+bool plain_props_only(const ast::ObjectLit& o, ValueIdle&& value_idle) {
+  for (const ast::ObjectLitItem& item : o.props) {
+    const ast::Box<ast::Prop>* p = item.get_if<ast::Box<ast::Prop>>();
+    if (!p || !*p) return false;
+    if ((*p)->is<ast::Ident>()) continue;
+    const ast::KeyValueProp* kv = (*p)->get_if<ast::KeyValueProp>();
+    if (!kv || kv->key.is<ast::ComputedPropName>() || !kv->value || !value_idle(*kv->value)) return false;
+  }
+  return true;
+}
+
 }  // namespace zek::opt

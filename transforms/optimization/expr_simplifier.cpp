@@ -314,15 +314,7 @@ bool ExprSimplifier::compound_walk_idle(const Expr& e, int depth) const {
     }
     case Expr::Kind::Object: {
       // fold_object acts only on spreads; a method or accessor holds statements.
-      if (depth == 0) return false;
-      for (const ObjectLitItem& item : e.as<ObjectLit>().props) {
-        const Box<Prop>* p = item.get_if<Box<Prop>>();
-        if (!p || !*p) return false;
-        if ((*p)->is<Ident>()) continue;
-        const KeyValueProp* kv = (*p)->get_if<KeyValueProp>();
-        if (!kv || kv->key.is<ComputedPropName>() || !kv->value || !walk_idle(*kv->value, depth - 1)) return false;
-      }
-      return true;
+      return depth > 0 && plain_props_only(e.as<ObjectLit>(), [&](const Expr& v) { return walk_idle(v, depth - 1); });
     }
     case Expr::Kind::Bin: {
       const BinExpr& b = e.as<BinExpr>();
