@@ -403,13 +403,7 @@ class BasicTextWriter final : public TextWriter {
     if (at + 8 > room_) [[unlikely]] return false;
     std::memcpy(base_ + at, &bytes, 8);
     pos_ = at + n;
-    if (entries_ && lo.value != 0) {
-      if (at == text_at_) [[unlikely]] {
-        line_start_point(lo.value, at);
-      } else {
-        push_point(lo.value, at);
-      }
-    }
+    text_start_point(lo, at);
     return true;
   }
   // A mark of one byte and a text of at most 7 bytes held in a word, in one 8-byte store, with
@@ -430,14 +424,18 @@ class BasicTextWriter final : public TextWriter {
     if (n > kShortCopy || at + n > room_) [[unlikely]] return false;
     copy_short(base_ + at, text.data(), n);
     pos_ = at + n;
-    if (entries_ && lo.value != 0) {
-      if (at == text_at_) [[unlikely]] {
-        line_start_point(lo.value, at);
-      } else {
-        push_point(lo.value, at);
-      }
-    }
+    text_start_point(lo, at);
     return true;
+  }
+  // The point of a text just written at `at`, where one is recorded: at a line start it is the
+  // line's waiting position, elsewhere an ordinary point.
+  [[gnu::always_inline]] void text_start_point(SourcePos lo, size_t at) {
+    if (!entries_ || lo.value == 0) return;
+    if (at == text_at_) [[unlikely]] {
+      line_start_point(lo.value, at);
+    } else {
+      push_point(lo.value, at);
+    }
   }
   // The point of a text written at `at`, a line start, as the line's waiting position: it
   // replaces the one recorded there (an empty text leaves it waiting). Also a point (not 0)
