@@ -96,48 +96,40 @@ List<ModuleItem> blocks(int levels) {
   return items;
 }
 
-// let [[ ... [x] ... ]] = 0: three levels per array pattern (pattern, array pattern, element
-// list).
-List<ModuleItem> patterns(int levels) {
-  Pat p = bind("x");
+// let <p> = <init>, a module's one item.
+List<ModuleItem> let_item(Pat p, Opt<Box<Expr>> init) {
+  VarDecl decl{SourceSpan(), VarDeclKind::Let, false, {}};
+  decl.decls.push_back(VarDeclarator{SourceSpan(), std::move(p), std::move(init), false, false});
+  List<ModuleItem> items;
+  items.push_back(decl_item(Decl(Box<VarDecl>(std::move(decl)))));
+  return items;
+}
+
+// [[ ... [p] ... ]]: `levels` array patterns around p.
+Pat array_pats_around(Pat p, int levels) {
   for (int i = 0; i < levels; ++i) {
     ArrayPat a{SourceSpan(), {}, false, std::nullopt};
     a.elems.push_back(std::move(p));
     p = Pat(std::move(a));
   }
-  VarDecl decl{SourceSpan(), VarDeclKind::Let, false, {}};
-  decl.decls.push_back(VarDeclarator{SourceSpan(), std::move(p), ex("zero"), false, false});
-  List<ModuleItem> items;
-  items.push_back(decl_item(Decl(Box<VarDecl>(std::move(decl)))));
-  return items;
+  return p;
 }
+
+// let [[ ... [x] ... ]] = 0: three levels per array pattern (pattern, array pattern, element
+// list).
+List<ModuleItem> patterns(int levels) { return let_item(array_pats_around(bind("x"), levels), ex("zero")); }
 
 // let v: T[][] ... []: two levels per array type (type, array type).
 List<ModuleItem> array_types(int levels) {
   Box<TsType> t = tref("T");
   for (int i = 0; i < levels; ++i) t = Box<TsType>(TsType(TsArrayType{SourceSpan(), std::move(t)}));
-  VarDecl decl{SourceSpan(), VarDeclKind::Let, false, {}};
-  decl.decls.push_back(VarDeclarator{SourceSpan(), Pat(BindingIdent{id("v"), Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), std::move(t)})}),
-                                     std::nullopt, false, false});
-  List<ModuleItem> items;
-  items.push_back(decl_item(Decl(Box<VarDecl>(std::move(decl)))));
-  return items;
+  return let_item(Pat(BindingIdent{id("v"), Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), std::move(t)})}), std::nullopt);
 }
 
 // let [[ ... [x: T] ... ]] = 0: the array patterns above, with a type annotation on the name
 // (which a visitor skipping types leaves out, with its optional, where the guard allows).
 List<ModuleItem> annotated_patterns(int levels) {
-  Pat p = Pat(BindingIdent{id("x"), ann("T")});
-  for (int i = 0; i < levels; ++i) {
-    ArrayPat a{SourceSpan(), {}, false, std::nullopt};
-    a.elems.push_back(std::move(p));
-    p = Pat(std::move(a));
-  }
-  VarDecl decl{SourceSpan(), VarDeclKind::Let, false, {}};
-  decl.decls.push_back(VarDeclarator{SourceSpan(), std::move(p), ex("zero"), false, false});
-  List<ModuleItem> items;
-  items.push_back(decl_item(Decl(Box<VarDecl>(std::move(decl)))));
-  return items;
+  return let_item(array_pats_around(Pat(BindingIdent{id("x"), ann("T")}), levels), ex("zero"));
 }
 
 // [[ ... [g<T>(o.p, x as U)] ... ]]: arrays around a call with type arguments, a member read
