@@ -113,16 +113,20 @@ void BasicTextWriter::push_span_points(SourceSpan span, size_t at, size_t n) {
 // list, and looking through them keeps each pair once, in first-recorded order.
 //
 // Mostly a point at the place of the last one (which push_point found to hold another
-// position) where that one is the only entry there and the list has room: a new pair, appended
-// here in a step that needs no registers saved. Anything else takes record_general.
+// position) where that one is the only entry there and the run's point room lasts: a new pair,
+// stored here in a step that needs no registers saved. Anything else takes record_general.
 void BasicTextWriter::record_slow(uint32_t pos, size_t at) {
-  std::vector<SourceMapEntry>& v = *entries_;
-  const size_t n = v.size();
-  if (at == last_point_at_ && n < v.capacity() && (n < first_entry_ + 2 || v[n - 2].offset != at)) [[likely]] {
-    // The list has room (tested above): the append cannot grow it.
-    if (v.size() == v.capacity()) __builtin_unreachable();
-    v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
-    return;
+  if (pt_ != pt_end_) [[likely]] {
+    // At a line start no point may stand at the last point's place (see last_point_at_).
+    const size_t n = size_t(pt_ - entries_->data());
+    if (n > first_entry_ && pt_[-1].offset == at) {
+      // Mostly the very last point again.
+      if (pt_[-1].pos == pos) return;
+      if (n < first_entry_ + 2 || pt_[-2].offset != at) {
+        *pt_++ = SourceMapEntry{pos, static_cast<uint32_t>(at)};
+        return;
+      }
+    }
   }
   record_general(pos, at);
 }
@@ -135,14 +139,46 @@ void BasicTextWriter::record_general(uint32_t pos, size_t at) {
     return;
   }
   if (at == last_point_at_) {
-    for (size_t i = entries_->size(); i > first_entry_; --i) {
-      const SourceMapEntry& e = (*entries_)[i - 1];
-      if (e.offset != at) break;
-      if (e.pos == pos) return;
+    const SourceMapEntry* own = entries_->data() + first_entry_;
+    for (const SourceMapEntry* e = entries_->data() + point_count(); e > own; --e) {
+      if (e[-1].offset != at) break;
+      if (e[-1].pos == pos) return;
     }
   }
   last_point_at_ = at;
-  entries_->push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
+  append_point(SourceMapEntry{pos, static_cast<uint32_t>(at)});
+}
+
+namespace {
+// The point room a run takes at a time: the list's length grows by this many empty points
+// (copied from a block of them, which warms the lines the points are then written to), within
+// its capacity.
+constexpr size_t kPointChunk = 256;
+const SourceMapEntry kNoPoints[kPointChunk] = {};
+
+// Lengthens the list by empty points up to `size`, or less where its capacity ends.
+void add_point_room(std::vector<SourceMapEntry>& v, size_t size) {
+  const size_t more = std::min(v.capacity(), size) - v.size();
+  v.insert(v.end(), kNoPoints, kNoPoints + more);
+}
+}  // namespace
+
+void BasicTextWriter::append_point(SourceMapEntry e) {
+  std::vector<SourceMapEntry>& v = *entries_;
+  if (runs_ == 0) return v.push_back(e);
+  const size_t used = size_t(pt_ - v.data());
+  if (used == v.size()) {
+    // The room is used up: another chunk, the capacity doubling when it runs out.
+    if (used == v.capacity()) v.reserve(std::max(v.capacity() * 2, used + kPointChunk));
+    add_point_room(v, used + kPointChunk);
+  }
+  v[used] = e;
+  pt_ = v.data() + used + 1;
+  adopt_point_room();
+}
+
+void BasicTextWriter::adopt_point_room() {
+  pt_end_ = room_ <= UINT32_MAX ? entries_->data() + entries_->size() : pt_;
 }
 
 // ---- runs
@@ -157,6 +193,14 @@ void BasicTextWriter::take_room() {
   pos_ = out_.size();
   adopt_room();
   text_at_ = SIZE_MAX;
+  if (entries_) {
+    // The point room: a chunk of the list's capacity, where it has any.
+    std::vector<SourceMapEntry>& v = *entries_;
+    const size_t used = v.size();
+    add_point_room(v, used + kPointChunk);
+    pt_ = v.data() + used;
+    adopt_point_room();
+  }
   if (!at_line_start_) return;
   line_start_ = pos_;
   place_indent();
@@ -166,13 +210,20 @@ void BasicTextWriter::take_room() {
 }
 
 void BasicTextWriter::give_back_room() {
+  if (entries_) {
+    // The list is cut to its points, and written as a list again.
+    entries_->resize(size_t(pt_ - entries_->data()));
+    pt_ = pt_end_ = nullptr;
+  }
   at_line_start_ = pos_ == text_at_;
   if (at_line_start_) {
-    // The line's indentation goes, and its waiting position waits again.
+    // The line's indentation goes, and its waiting position waits again; no point stands at
+    // or after the line start, which the text no longer reaches.
     if (waiting_at_ == pos_) {
       pending_pos_ = entries_->back().pos;
       drop_waiting_point();
     }
+    last_point_at_ = SIZE_MAX;
     pos_ = line_start_;
   }
   set_length(out_, pos_);
@@ -195,6 +246,7 @@ void BasicTextWriter::make_room(size_t total) {
   set_length(out_, pos_ == text_at_ ? std::min(room_, std::max(pos_, line_start_ + kSpaceRun.size())) : pos_);
   out_.reserve(std::max(room_ * 2, total));
   adopt_room();
+  if (entries_) adopt_point_room();
 }
 
 void BasicTextWriter::place_indent() {
@@ -205,7 +257,7 @@ void BasicTextWriter::place_indent() {
   } else {
     std::memset(base_ + line_start_, ' ', spaces);
   }
-  pos_ = text_at_ = line_start_ + spaces;
+  pos_ = text_at_ = last_point_at_ = line_start_ + spaces;
 }
 
 void BasicTextWriter::reindent_slow() {
@@ -218,7 +270,7 @@ void BasicTextWriter::reindent_slow() {
     points_overflowed_ = true;
     return;
   }
-  entries_->back().offset = static_cast<uint32_t>(pos_);
+  pt_[-1].offset = static_cast<uint32_t>(pos_);
   waiting_at_ = last_point_at_ = pos_;
 }
 
@@ -227,29 +279,44 @@ void BasicTextWriter::reindent_slow() {
 void BasicTextWriter::set_waiting_point(uint32_t pos) {
   if (waiting_at_ == pos_) {
     if (pos == 0) return drop_waiting_point();
-    entries_->back().pos = pos;
+    pt_[-1].pos = pos;
     return;
   }
   if (pos == 0) return;
   waiting_at_ = pos_;
-  push_point(pos, pos_);
+  store_point(pos, pos_);
 }
 
+// Nothing else is recorded at a line start, so a point there that does not replace the
+// waiting one is at a new place.
 void BasicTextWriter::line_start_point(uint32_t pos, size_t at) {
   if (waiting_at_ == at) {
-    entries_->back().pos = pos;
+    pt_[-1].pos = pos;
     return;
   }
   waiting_at_ = at;
-  push_point(pos, at);
+  store_point(pos, at);
+}
+
+// Away from a line start, the last point's place holds the list's last point (this writer's):
+// mostly a point at a node's start, met again at its first text.
+void BasicTextWriter::point_at_last(uint32_t pos, size_t at) {
+  if (at == text_at_) return line_start_point(pos, at);
+  if (pt_[-1].pos == pos) return;
+  record_slow(pos, at);
 }
 
 // Nothing is recorded at or after the waiting point's place but the point itself, so no point
 // is found there again.
 void BasicTextWriter::drop_waiting_point() {
-  entries_->pop_back();
+  if (runs_ != 0) {
+    --pt_;
+  } else {
+    entries_->pop_back();
+  }
   waiting_at_ = SIZE_MAX;
-  last_point_at_ = SIZE_MAX;
+  // Still at the line start.
+  last_point_at_ = text_at_;
 }
 
 void BasicTextWriter::run_write_general(std::string_view text, const SourceSpan* span) {
@@ -283,19 +350,17 @@ void BasicTextWriter::run_newline() {
 void BasicTextWriter::run_write_with_points(SourceSpan span, std::string_view text) {
   const size_t n = text.size();
   const size_t at = pos_;
-  std::vector<SourceMapEntry>& v = *entries_;
-  // Everything else takes one out-of-line step, so that this one saves no registers.
+  // Everything else takes one out-of-line step, so that this one saves no registers. (Within
+  // the point room every offset in the text's room fits a point.)
   if (n - 1 >= kShortCopy || at + n > room_ || span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ ||
-      at + n > UINT32_MAX || v.capacity() - v.size() < 2) [[unlikely]]
+      pt_end_ - pt_ < 2) [[unlikely]]
     return run_write_spanned_slow(span, text);
   copy_short(base_ + at, text.data(), n);
   pos_ = at + n;
   last_point_at_ = at + n;
-  // The list has room for both (the appends' growth steps are never taken).
-  if (v.size() == v.capacity()) __builtin_unreachable();
-  v.push_back(SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)});
-  if (v.size() == v.capacity()) __builtin_unreachable();
-  v.push_back(SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)});
+  pt_[0] = SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)};
+  pt_[1] = SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)};
+  pt_ += 2;
 }
 
 // Mostly a text after a point at the same place (a node's start, then its first text): the
@@ -322,7 +387,13 @@ void BasicTextWriter::reserve_for(SourceSpan module, size_t text_eighths) {
   } else {
     out_.reserve(out_.size() + more);
   }
-  if (entries_) entries_->reserve(entries_->size() + source / 4);
+  if (!entries_) return;
+  const size_t points = point_count();
+  entries_->reserve(points + source / 4);
+  if (runs_ != 0) {
+    pt_ = entries_->data() + points;
+    adopt_point_room();
+  }
 }
 
 std::string_view BasicTextWriter::kotlin_operator_text(std::string_view text) {

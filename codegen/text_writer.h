@@ -318,32 +318,46 @@ class BasicTextWriter final : public TextWriter {
   [[gnu::noinline]] void write_general(std::string_view text, const SourceSpan* span);
   // Records the ends of a span around a text written at `at`, one by one.
   [[gnu::noinline]] void push_span_points(SourceSpan span, size_t at, size_t n);
-  // Records a point at output offset `at`, in place while the list has room.
+  // Records a point at output offset `at`: inside a run, in place while the point room lasts.
   [[gnu::always_inline]] void push_point(uint32_t pos, size_t at) {
-    std::vector<SourceMapEntry>& v = *entries_;
-    // A point at the place of the last one may repeat it; a point beyond what an offset can
-    // hold is not kept (the print then fails, see points_overflowed).
-    if (at == last_point_at_ || at > UINT32_MAX || v.size() == v.capacity()) [[unlikely]] {
-      // Mostly the very last point again.
-      if (at == last_point_at_ && v.back().pos == pos) return;
-      return record_slow(pos, at);
-    }
+    // A point at the place of the last one may repeat it. Outside a run, past the room, and
+    // once the text's room reaches beyond what an offset can hold, the point cursor has no room
+    // (see pt_end_): the general step records the point, or leaves it out (the print then
+    // fails, see points_overflowed).
+    if (at == last_point_at_) [[unlikely]] return record_slow(pos, at);
+    store_point(pos, at);
+  }
+  // The same for a point known to be at a new place.
+  [[gnu::always_inline]] void store_point(uint32_t pos, size_t at) {
+    if (pt_ == pt_end_) [[unlikely]] return record_general(pos, at);
     last_point_at_ = at;
-    v.push_back(SourceMapEntry{pos, static_cast<uint32_t>(at)});
+    SourceMapEntry* p = pt_;
+    p->pos = pos;
+    // Two plain stores: the compiler would otherwise pack both fields into a vector register
+    // first, which takes more instructions than it saves.
+    asm("" : "+m"(p->pos));
+    p->offset = static_cast<uint32_t>(at);
+    pt_ = p + 1;
   }
   [[gnu::noinline]] void record_slow(uint32_t pos, size_t at);
   [[gnu::noinline]] void record_general(uint32_t pos, size_t at);
-  // Records a span's ends around a text of n bytes written at `at`: both at once while the list
-  // has room and the first is at a new place, else one by one.
+  // Records a span's ends around a text of n bytes written at `at`: both at once while the
+  // point room holds them and the first is at a new place, else one by one.
   [[gnu::always_inline]] void push_span_pair(SourceSpan span, size_t at, size_t n) {
-    std::vector<SourceMapEntry>& v = *entries_;
-    if (span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ || at + n > UINT32_MAX ||
-        v.capacity() - v.size() < 2) [[unlikely]]
+    if (span.lo.value == 0 || span.hi.value == 0 || at == last_point_at_ || pt_end_ - pt_ < 2) [[unlikely]]
       return push_span_points(span, at, n);
     last_point_at_ = at + n;
-    v.push_back(SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)});
-    v.push_back(SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)});
+    pt_[0] = SourceMapEntry{span.lo.value, static_cast<uint32_t>(at)};
+    pt_[1] = SourceMapEntry{span.hi.value, static_cast<uint32_t>(at + n)};
+    pt_ += 2;
   }
+  // How many points the list holds, in a run or not.
+  size_t point_count() const { return runs_ != 0 ? size_t(pt_ - entries_->data()) : entries_->size(); }
+  // Appends a point to the list, growing its room as needed.
+  void append_point(SourceMapEntry e);
+  // The point room of a run after the list grew or the text's room changed: the list's length
+  // covers the room, and the cursor has room only while every offset in the text's room fits.
+  void adopt_point_room();
   // The first text of a line went to `at`: the position waiting for the line is recorded there.
   [[gnu::always_inline]] void take_waiting_point(size_t at) {
     if (pending_pos_ == 0) return;
@@ -431,12 +445,13 @@ class BasicTextWriter final : public TextWriter {
   // line's waiting position, elsewhere an ordinary point.
   [[gnu::always_inline]] void text_start_point(SourcePos lo, size_t at) {
     if (!entries_ || lo.value == 0) return;
-    if (at == text_at_) [[unlikely]] {
-      line_start_point(lo.value, at);
-    } else {
-      push_point(lo.value, at);
-    }
+    // One test for a line start and the last point's place (see last_point_at_).
+    if (at == last_point_at_) [[unlikely]] return point_at_last(lo.value, at);
+    store_point(lo.value, at);
   }
+  // A point at the last point's place: at a line start the line's waiting position, elsewhere
+  // an ordinary point.
+  [[gnu::noinline]] void point_at_last(uint32_t pos, size_t at);
   // The point of a text written at `at`, a line start, as the line's waiting position: it
   // replaces the one recorded there (an empty text leaves it waiting). Also a point (not 0)
   // at a line start before its text.
@@ -454,15 +469,15 @@ class BasicTextWriter final : public TextWriter {
       base_[at] = '\n';
       std::memcpy(base_ + at + 1, kSpaceRun.data(), kSpaceRun.size());
       line_start_ = at + 1;
-      pos_ = text_at_ = at + 1 + size_t(indent_) * 4;
+      pos_ = text_at_ = last_point_at_ = at + 1 + size_t(indent_) * 4;
       return;
     }
     run_newline();
   }
   [[gnu::always_inline]] void run_point(SourcePos pos) {
     if (!entries_ || pos.value == 0) return;
-    if (pos_ == text_at_) [[unlikely]] return line_start_point(pos.value, pos_);
-    push_point(pos.value, pos_);
+    if (pos_ == last_point_at_) [[unlikely]] return point_at_last(pos.value, pos_);
+    store_point(pos.value, pos_);
   }
   void run_source_pos(SourcePos pos) {
     if (!entries_) return;
@@ -487,7 +502,7 @@ class BasicTextWriter final : public TextWriter {
   // spaces (and room), so a shallow level is only a new place.
   [[gnu::always_inline]] void reindent() {
     if (indent_ <= kSpaceRun.size() / 4 && waiting_at_ != pos_) [[likely]] {
-      pos_ = text_at_ = line_start_ + size_t(indent_) * 4;
+      pos_ = text_at_ = last_point_at_ = line_start_ + size_t(indent_) * 4;
       return;
     }
     reindent_slow();
@@ -522,8 +537,17 @@ class BasicTextWriter final : public TextWriter {
   // Entries before this index were recorded by someone else; de-duplication looks only at
   // this writer's own points.
   size_t first_entry_;
-  // Where in `out_` this writer's last point was recorded (none yet: SIZE_MAX).
+  // Where in `out_` this writer's last point was recorded (none yet: SIZE_MAX); inside a run,
+  // at a line start, the line's text's place (text_at_) whether a point stands there or not,
+  // so that one test sends a point at a line start or at the last point's place out of line.
   size_t last_point_at_ = SIZE_MAX;
+  // Inside a run the point list is written like the text, through a cursor into room taken
+  // ahead of time: the list's length covers the room (zeroed points), the next point goes to
+  // pt_, and the run's close cuts the list to its points. pt_ == pt_end_ sends every point to
+  // the general step: outside a run (both null), where the room ends, and while the text's room
+  // reaches past the offsets a point can hold.
+  SourceMapEntry* pt_ = nullptr;
+  SourceMapEntry* pt_end_ = nullptr;
   // The position waiting for the next line's first text (0: none); inside a run the waiting
   // point is in the list (see waiting_at_).
   uint32_t pending_pos_ = 0;

@@ -567,6 +567,49 @@ TEST(BasicTextWriter, PointsAtTheOffsetOfAnotherWritersPoints) {
   }
 }
 
+// A run records the points of many steps as the same steps do outside a run, whatever room
+// the list has when the run opens and whoever recorded its first points: the run's point room
+// is taken a part at a time, grows past the list's capacity, and is cut to the points at the
+// run's close (lines start with their waiting positions among them).
+TEST(BasicTextWriter, ManyPointsInARun) {
+  auto steps = [](auto& w) {
+    for (uint32_t i = 1; i <= 1500; ++i) {
+      (void)w.write_punct("ab", sp(4 * i, 4 * i + 2));
+      (void)w.add_source_pos(SourcePos(4 * i + 2));
+      (void)w.add_source_pos(SourcePos(4 * i + 3));
+      if (i % 7 == 0) (void)w.write_line();
+      if (i % 21 == 0) (void)w.add_source_pos(SourcePos(i));
+      if (i % 11 == 0) (void)w.increase_indent();
+      if (i % 13 == 0) (void)w.decrease_indent();
+    }
+  };
+  for (const size_t others : {0, 3}) {
+    auto start = [&](std::string& out, std::vector<SourceMapEntry>& entries) {
+      BasicTextWriter other(out, &entries);
+      for (uint32_t i = 0; i < others; ++i) (void)other.write_punct("x", sp(1, 2));
+    };
+    std::string want_out;
+    std::vector<SourceMapEntry> want;
+    start(want_out, want);
+    BasicTextWriter plain(want_out, &want);
+    steps(plain);
+    for (const size_t room : {0, 1, 255, 256, 257, 4000, 10000}) {
+      std::string out;
+      std::vector<SourceMapEntry> entries;
+      start(out, entries);
+      entries.reserve(room);
+      BasicTextWriter w(out, &entries);
+      {
+        BasicTextWriter::Run run(w);
+        RunWriter r(w);
+        steps(r);
+      }
+      EXPECT_EQ(out, want_out) << others << " " << room;
+      EXPECT_EQ(entries, want) << others << " " << room;
+    }
+  }
+}
+
 // Places of offsets asked out of order, or past the text: the count starts again, and the end
 // of the text stands for anything past it.
 TEST(OutputPlaces, OffsetsOutOfOrderAndPastTheEnd) {
