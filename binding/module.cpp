@@ -1,11 +1,13 @@
 // Module registration: the thirteen functions, in their fixed order, then the twelve task
-// classes. The classes carry no behaviour: their constructors only throw.
+// classes. The classes carry no behaviour: their constructors only throw. Loading the module
+// also sets how the heap keeps freed memory (binding/records/heap_retention.h).
 #include <node_api.h>
 
 #include <string>
 
 #include "binding/entries.h"
 #include "binding/napi_support.h"
+#include "binding/records/heap_retention.h"
 #include "binding/records/task_support.h"
 
 namespace zek::binding {
@@ -49,6 +51,7 @@ napi_value no_constructor(napi_env env, napi_callback_info) {
 }  // namespace
 
 napi_value init(napi_env env, napi_value exports) {
+  retain_freed_heap_memory();
   // A failed entry is reported by a thrown error; the others are still registered.
   for (const auto& f : kFunctions) {
     napi_value fn = nullptr;
