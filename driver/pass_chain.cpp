@@ -148,6 +148,10 @@ void PassChain::internal_error_by_part(RowName name) {
   internal_error("row " + std::string(name) + " walks by part, which its pass cannot");
 }
 
+void PassChain::internal_error_joined(RowName name) {
+  internal_error("row " + std::string(name) + " is joined to the next one, whose reach cannot be joined to its own");
+}
+
 PassChain& PassChain::add_row(RowName name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind) {
   return add_row(name, gate, PassPtr(pass.release(), PassDeleter{false}), kind);
 }
@@ -505,13 +509,19 @@ std::chrono::nanoseconds PassChain::run_reaching(PassRow& row, ast::Module& m) {
   return now() - start;
 }
 
+// Room for this many marks at least: a spare kept from an item of few parts then takes the
+// marks of a larger one without growing (the rows walk different items, of other sizes).
+constexpr size_t kSpareWalkRoom = 64;
+
 std::vector<char> PassChain::spare_walk(size_t n) {
   std::vector<char> walk;
   if (!spare_walks_.empty()) {
     walk = std::move(spare_walks_.back());
     spare_walks_.pop_back();
+  } else {
+    walk.reserve(std::max(n, kSpareWalkRoom));
   }
-  walk.assign(n, 0);
+  walk.resize(n);  // every mark is set by the caller
   return walk;
 }
 

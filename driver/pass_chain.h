@@ -498,6 +498,47 @@ class VisitorPass final : public ChainPass {
   PartDepths part_depths_{};
 };
 
+// Two passes that rewrite through their enter_expr hook alone (each a SkipTypes<VisitMut>
+// overriding nothing else), run in one walk: at each expression the walk enters, the first
+// pass's hook, then the second's on what the first left there. The tree is the one the two
+// rows would give one after the other where neither pass's rewrite makes or changes syntax
+// that the other acts on, nor syntax that the other reads to decide its own rewrite (see
+// PassChain::add_joined).
+template <typename A, typename B>
+class JoinedEnterHooks : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  JoinedEnterHooks(A a, B b) : a_(std::move(a)), b_(std::move(b)) {}
+  static constexpr std::uint64_t kEnterExprKinds =
+      visit::hook_kinds_of<A>().enter_expr | visit::hook_kinds_of<B>().enter_expr;
+  void enter_expr(ast::Expr& n) override {
+    if (kA >> static_cast<unsigned>(n.kind()) & 1u) a_.A::enter_expr(n);
+    if (kB >> static_cast<unsigned>(n.kind()) & 1u) b_.B::enter_expr(n);
+  }
+
+ private:
+  // Whether visitor type P differs from SkipTypes<VisitMut> in its enter_expr hook alone.
+  template <typename P>
+  static constexpr bool enter_hook_only() {
+    constexpr visit::KeptMethods kept = visit::kKeptMethods<P>;
+    constexpr visit::KeptMethods plain = visit::kKeptMethods<visit::SkipTypes<visit::VisitMut>>;
+    for (int bit = 0; bit < visit::method_bits::count; ++bit)
+      if (kept.has(bit) != (plain.has(bit) && bit != visit::method_bits::enter_expr_bit)) return false;
+    return std::derived_from<P, visit::SkipTypes<visit::VisitMut>>;
+  }
+  static_assert(enter_hook_only<A>() && enter_hook_only<B>(), "a joined pass rewrites through enter_expr alone");
+  static constexpr std::uint64_t kA = visit::hook_kinds_of<A>().enter_expr;
+  static constexpr std::uint64_t kB = visit::hook_kinds_of<B>().enter_expr;
+  A a_;
+  B b_;
+};
+
+// The row of a pass whose walk the row before it runs (see PassChain::add_joined): it does
+// nothing itself and acts on nothing, so the chain leaves every item out of it.
+class JoinedRow final : public ChainPass {
+ public:
+  void run(ast::Module&) override {}
+};
+
 // A visitor made for the module it walks (it reads the whole module first, e.g. for the
 // names it must not make or the declarations it looks up), walked item by item like
 // VisitorPass.
@@ -883,6 +924,26 @@ class PassChain {
     add_row(name, gate, make_pass<VisitorPass<P>>(std::move(pass)));
     return reach(std::move(r));
   }
+  // Two rows whose passes rewrite through their enter_expr hooks alone, run in one walk (see
+  // JoinedEnterHooks): the first row walks the items and parts that either row's reach meets,
+  // and they gain what either makes; the second keeps its place and shows as run. Join only
+  // rows next to each other whose passes neither make nor change what the other acts on or
+  // reads, and with the same gate.
+  template <typename A, typename B>
+  PassChain& add_joined(RowName first, RowName second, bool gate, A a, B b, PassReach ra, PassReach rb) {
+    if (!ra.acts_on || !rb.acts_on || ra.items != ItemChanges::None || rb.items != ItemChanges::None || ra.takes ||
+        rb.takes || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
+      internal_error_joined(first);
+    PassReach r{*ra.acts_on | *rb.acts_on, std::nullopt, ItemChanges::None};
+    if (ra.creates && rb.creates) r.creates = *ra.creates | *rb.creates;
+    r.by_part = ra.by_part;
+    r.parts_alone = ra.parts_alone;
+    r.touches_all_parts = ra.touches_all_parts || rb.touches_all_parts;
+    r.removes_parts = ra.removes_parts || rb.removes_parts;
+    add(first, gate, JoinedEnterHooks<A, B>(std::move(a), std::move(b)), std::move(r));
+    add_row(second, gate, make_pass<JoinedRow>());
+    return reach(PassReach{NodeCensus{}, NodeCensus{}, ItemChanges::None});
+  }
   // A visitor made by `make` for the module it walks, and what it can reach.
   template <typename P>
   PassChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
@@ -977,6 +1038,8 @@ class PassChain {
  private:
   // A row said to walk by part whose pass cannot.
   [[noreturn]] static void internal_error_by_part(RowName name);
+  // Rows joined whose reach cannot be joined (see add_joined).
+  [[noreturn]] static void internal_error_joined(RowName name);
   // A pass object made in the chain's own room.
   template <typename T, typename... A>
   PassPtr make_pass(A&&... args) {

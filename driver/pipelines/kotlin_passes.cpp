@@ -449,10 +449,13 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add_made_for_module<kotlin::SwitchLowering>(
           "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
           by_part_alone(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>())))
-      .add("CondExprRewriter", true, kotlin::CondExprRewriter{},
-           by_part_alone(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())))
-      .add("BitwiseNotLowering", true, kotlin::BitwiseNotLowering{},
-           by_part_alone(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{})))
+      // One walk for both rows: a conditional's rewrite moves its test and branches into an if
+      // without looking at them, and ~x's wraps its operand in a call, looking only for a
+      // negative literal, which the other never makes; neither makes what the other acts on.
+      .add_joined("CondExprRewriter", "BitwiseNotLowering", true, kotlin::CondExprRewriter{},
+                  kotlin::BitwiseNotLowering{},
+                  by_part_alone(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())),
+                  by_part_alone(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{})))
       .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
       .add_unbuilt("ReactiveObjectTransform", c.is_x && !c.disable_reactive_object, Optional)
       .add_unbuilt("KvueAppPass", c.is_app && app_found, Optional)

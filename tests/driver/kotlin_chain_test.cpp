@@ -14,6 +14,7 @@
 #include "binding/records/platform_env.h"
 #include "driver/pipelines/kotlin_passes.h"
 #include "driver/pipelines/kotlin_prepare.h"
+#include "transforms/kotlin/expression_rewrites.h"
 #include "tests/support/pass_harness.h"
 
 namespace zek::driver {
@@ -504,6 +505,57 @@ class Holder { table = _zM({ a: 1 }); plain = { b: 2 }; m() { return _zM({ c: { 
         EXPECT_EQ(texts[kOff], texts[kCounted]);
         EXPECT_EQ(texts[kOff], texts[kGiven]);
       }
+    }
+  }
+}
+
+// The conditional and `~` rewrites run joined, in one walk: the tree is the one their two rows
+// give one after the other, wherever conditionals and `~` nest in each other, in items walked
+// whole and in parts walked alone or from their item, with the census off and on (checked
+// after each row).
+TEST(KotlinPassChain, JoinedRowsGiveTheTreeOfTheirRowsOneAfterTheOther) {
+  const char* sources[] = {
+      "let a = c ? ~x : ~~y;",
+      "let b = ~(c ? x : y);",
+      "let d = ~(c ? ~(e ? ~-1 : f) : ~g) ? h : ~i;",
+      "let plain = 1; let only = ~plain; let other = plain ? 1 : 2;",
+      "function f(n: number): number { let k = 0; k = n > 1 ? ~n : n; if (n) { return ~(n ? 1 : 2); } return k; }",
+      "function g(n: number = ~1 ? 2 : ~3): number { const h = (): number => ~(n ? n : ~n); let z = 0; return h() ? ~h() : z; }",
+      "export class K { m(n: number) { return n ? ~n : (~n ? n : -n); } p = ~1 ? 2 : 3; plain() { return 1; } }",
+      "export function e(xs: number[]) { for (const x of xs) { if (x ? ~x : 0) { continue; } } return ~xs.length; }",
+  };
+  auto by_part_alone = [](NodeCensus acts_on, NodeCensus creates) {
+    PassReach r{acts_on, creates, ItemChanges::None};
+    r.by_part = r.parts_alone = true;
+    return r;
+  };
+  const PassReach cond = by_part_alone(census_of<ast::CondExpr>(), census_of<ast::IfStmt>());
+  const PassReach tilde = by_part_alone(census_of_unary({ast::UnaryOperator::Tilde}), NodeCensus{});
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    for (bool census : {false, true}) {
+      std::string texts[2];
+      for (bool joined : {false, true}) {
+        pass_test::run_in_hygiene_scope([&] {
+          ast::Module m = pass_test::parse_module(source);
+          PassChain chain;
+          if (joined) {
+            chain.add_joined("CondExprRewriter", "BitwiseNotLowering", true, kotlin::CondExprRewriter{},
+                             kotlin::BitwiseNotLowering{}, cond, tilde);
+          } else {
+            chain.add("CondExprRewriter", true, kotlin::CondExprRewriter{}, cond)
+                .add("BitwiseNotLowering", true, kotlin::BitwiseNotLowering{}, tilde);
+          }
+          chain.use_census(census);
+          chain.check_after_each_pass(true);
+          ASSERT_TRUE(chain.run(m));
+          ASSERT_EQ(chain.timings().size(), 2u);
+          EXPECT_TRUE(chain.timings()[1].ran);
+          texts[joined] = ast::debug_text(m);
+        });
+      }
+      EXPECT_EQ(texts[0], texts[1]);
+      EXPECT_EQ(texts[0].find("CondExpr"), std::string::npos);
     }
   }
 }
