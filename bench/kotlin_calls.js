@@ -135,9 +135,15 @@ async function largeModule() {
     const node = JSON.parse(execFileSync(process.execPath, [__filename], { env, encoding: 'utf8' }));
     let inProcess = null;
     if (haveStages) {
+      // The median of five repetitions: the first call of a process touches all its memory
+      // afresh and takes several times as long as a later one, and when it alone lasts past the
+      // minimum time (a busy machine), the first repetition is that call alone; the later ones
+      // keep its count of calls, like the warmed-up calls measured through Node.
       const call = JSON.parse(execFileSync(stagesExe,
-        ['--benchmark_filter=BM_KotlinCall', '--benchmark_min_time=1', '--benchmark_format=json'], { encoding: 'utf8' }));
-      inProcess = { time: call.benchmarks[0].real_time, cpu: call.benchmarks[0].cpu_time };  // ms
+        ['--benchmark_filter=BM_KotlinCall', '--benchmark_min_time=1', '--benchmark_repetitions=5', '--benchmark_format=json'],
+        { encoding: 'utf8' }));
+      const median = call.benchmarks.find((b) => b.aggregate_name === 'median');
+      inProcess = { time: median.real_time, cpu: median.cpu_time };  // ms
     }
     rounds.push({ node, inProcess });
     const t = node.threads;
