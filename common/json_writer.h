@@ -52,6 +52,13 @@ class TextCursor {
   char* p = nullptr;    // the next byte to write
   char* end = nullptr;  // the end of the room made so far
   uint64_t string_bits = 0;  // the bytes of strings written, OR-ed together a word at a time
+  // The leading digits (all but the last four) last written for a position of five digits or
+  // more, kept for the writers of positions: most positions written in a row share them. The
+  // first position of their block of 10,000, the digits (left-aligned in a little-endian word)
+  // and their number. Starts as the block of 10,000 to 19,999.
+  uint32_t group_base = 10000;
+  uint32_t group_len = 1;
+  uint64_t group_digits = '1';
 
  private:
   void grow(size_t n);

@@ -2,6 +2,7 @@
 // texts of operators and keywords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -251,6 +252,40 @@ TEST(TreeJsonSpans, PositionsAcrossDigitGroups) {
                            std::to_string(hi) + ",\"ctxt\":0}}")
         << lo << ".." << hi;
   }
+}
+
+// Spans written in a row by one writer, which keeps the leading digits of the last position
+// for the spans after it: runs inside one group of 10,000 positions, steps to the next group
+// and back, ends past the group, ends given before starts, and each digit count, against the
+// standard conversion.
+TEST(TreeJsonSpans, PositionsInARowAcrossDigitGroups) {
+  std::vector<std::pair<uint32_t, uint32_t>> spans = {
+      {5, 9},           {10000, 10004},     {10005, 19999},       {20000, 20001},       {19999, 19999},
+      {10000, 10000},   {9999, 10000},      {10001, 10002},       {12345, 20000},       {12345, 12345},
+      {12346, 12340},   {12346, 12350},     {99999, 99999},       {100000, 100003},     {100004, 109999},
+      {109999, 110000}, {110001, 110005},   {12345678, 12345679}, {12340000, 12349999}, {12350000, 12350001},
+      {99999999, 99999999}, {100000000, 100000005}, {100009999, 100010000}, {100010001, 100010002},
+      {1234567890, 1234567899}, {1234560000, 1234569999}, {4294960000u, 4294967295u}, {4294967295u, 7},
+      {10000, 10001},   {0, 0},             {30007, 30009},       {30000, 30010},       {39990, 40009},
+  };
+  // A source's spans in order: starts climbing through several groups, short and long spans.
+  for (uint32_t lo = 16777000; lo < 16812000; lo += 997) spans.push_back({lo, lo + (lo % 13 == 0 ? 20011 : lo % 29)});
+  List<Opt<ExprOrSpread>> elems;
+  for (auto [lo, hi] : spans)
+    elems.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(Invalid{SourceSpan(SourcePos(lo), SourcePos(hi), HygieneContext(0))}))});
+  const std::string text = json(Expr(ArrayLit{S, std::move(elems)}));
+  // Each span's own text, in order; a leading zero or a wrong group shows here.
+  size_t at = 0;
+  for (auto [lo, hi] : spans) {
+    // A span is kept with its ends in order.
+    const std::string want = "{\"type\":\"Invalid\",\"span\":{\"start\":" + std::to_string(std::min(lo, hi)) +
+                             ",\"end\":" + std::to_string(std::max(lo, hi)) + ",\"ctxt\":0}}";
+    const size_t found = text.find("{\"type\":\"Invalid\"", at);
+    ASSERT_NE(found, std::string::npos) << lo << ".." << hi;
+    EXPECT_EQ(text.substr(found, want.size()), want) << lo << ".." << hi;
+    at = found + 1;
+  }
+  EXPECT_NO_THROW((void)nlohmann::json::parse(text));
 }
 
 TEST(TreeJsonTexts, Operators) {

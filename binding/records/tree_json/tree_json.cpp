@@ -447,23 +447,37 @@ constexpr auto kSpanOpen = ZEK_TEXT("{\"start\":");
 
 // The digits of a span between its opening and its hygiene context: `lo,"end":hi`. One copy
 // for all the call sites, with the digit writers inlined into it.
-[[gnu::noinline, gnu::flatten]] char* put_span_positions(char* p, const SourceSpan& v) {
+[[gnu::noinline, gnu::flatten]] char* put_span_positions(TextCursor& out, char* p, const SourceSpan& v) {
   static constexpr auto kEnd = ZEK_TEXT(",\"end\":");
+  using namespace json_detail;
   const uint32_t lo = v.lo.value, hi = v.hi.value;
   // Positions of five digits or more whose leading group (all but the last four digits) is
-  // the same, as for most spans once a session's positions pass 10000: the group is worked
-  // out once and written twice, and the end's last four digits follow from the start's by
-  // the span's length, without a division. (A long-running process reaches nine and ten
-  // digits: its positions keep growing from call to call.)
+  // the same, as for most spans once a session's positions pass 10000: the group is written
+  // twice, and the end's last four digits follow from the start's by the span's length,
+  // without a division. Spans come in source order, so the group is mostly the one of the
+  // span before, kept in the cursor: then nothing is divided at all. (A long-running process
+  // reaches nine and ten digits: its positions keep growing from call to call.)
+  const uint32_t kept_rest = lo - out.group_base;  // past 9999 (wrapping) outside the kept group
+  if (kept_rest < 10000 && hi >= lo && hi - lo < 10000 - kept_rest) {
+    const uint64_t digits = out.group_digits;
+    const size_t n = out.group_len;
+    std::memcpy(p, &digits, 8);  // the bytes past the group are written over next
+    p = put_4(p + n, kept_rest);
+    p = put_text(p, kEnd);
+    std::memcpy(p, &digits, 8);
+    return put_4(p + n, kept_rest + (hi - lo));
+  }
   if (lo >= 10000 && hi >= lo) {
     const uint32_t group = lo / 10000;
     const uint32_t lo_rest = lo - group * 10000;
     const uint32_t hi_rest = lo_rest + (hi - lo);
     if (hi_rest < 10000) {
-      using namespace json_detail;
       char* const group_at = p;
       p = group < 10000 ? put_1_4(p, group) : put_decimal(p, group);
       const size_t n = static_cast<size_t>(p - group_at);  // at most six digits
+      out.group_base = group * 10000;
+      out.group_len = static_cast<uint32_t>(n);
+      std::memcpy(&out.group_digits, group_at, 8);
       p = put_4(p, lo_rest);
       p = put_text(p, kEnd);
       std::memcpy(p, group_at, 8);  // the group again; the bytes past it are written over next
@@ -488,7 +502,7 @@ ZEK_INLINE void put_span_between(TextCursor& out, const SourceSpan& v) {
   static constexpr auto kTail = ZEK_TEXT(",\"ctxt\":0}") + Next;
   out.reserve(Lead.size + 2 * kMaxU32Digits + 7 + 8 + kMaxU32Digits + 1 + Next.size);
   char* p = put_text(out.p, Lead);
-  p = put_span_positions(p, v);
+  p = put_span_positions(out, p, v);
   if (v.ctxt.id == 0) {
     p = put_text(p, kTail);
   } else {
