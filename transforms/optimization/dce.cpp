@@ -101,6 +101,9 @@ void DeadCodeEliminator::run_on_module(Module& m) {
   // the module's record.
   transforms::Helpers helpers(true);
   transforms::HelpersScope helpers_scope(helpers);
+  // The nodes the removals free are freed as one drop: what they owe their memory chunks is
+  // settled once, not after each of them.
+  DropBatch batch;
   visit_mut_module_items(m.body);
   module_items_ = nullptr;
   if (changed && removals_exact_) settled_ = !removals_leave_candidate();
