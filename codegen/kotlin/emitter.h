@@ -487,6 +487,9 @@ class KotlinEmitter {
   EmitResult emit_call_close(const ast::CallExpr& c);
   [[gnu::always_inline]] inline EmitResult emit_plain_args(const ast::List<ast::ExprOrSpread>& list);
   EmitResult emit_unary(const ast::UnaryExpr& u);
+  // The type annotation of an array or object pattern (": " and its type, "?" when optional).
+  template <typename P>
+  EmitResult emit_pat_annotation(const P& p);
   EmitResult emit_assign(const ast::AssignExpr& a);
   EmitResult emit_paren(const ast::ParenExpr& p);
   EmitResult emit_arrow(const ast::ArrowExpr& a);

@@ -628,17 +628,14 @@ EmitResult KotlinEmitter::emit_pat(const Pat& p) {
   return {};
 }
 
-namespace {
 template <typename P>
-EmitResult annotation_tail(KotlinEmitter& e, const P& p) {
+EmitResult KotlinEmitter::emit_pat_annotation(const P& p) {
   if (!p.type_ann) return {};
-  ZEK_EMIT(e.writer().write_punct(":"));
-  ZEK_EMIT(e.writer().write_space());
-  ZEK_EMIT(e.emit_ts_type_ann(**p.type_ann));
-  if (p.optional) ZEK_EMIT(e.writer().write_punct("?"));
+  ZEK_EMIT(punct(": "));
+  ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
+  if (p.optional) ZEK_EMIT(punct("?"));
   return {};
 }
-}  // namespace
 
 EmitResult KotlinEmitter::emit_array_pat(const ArrayPat& p) {
   ZEK_EMIT(emit_leading_comments(p.span.lo, false));
@@ -648,7 +645,7 @@ EmitResult KotlinEmitter::emit_array_pat(const ArrayPat& p) {
                      [&](const Opt<Pat>& e) { return e ? emit_pat(*e) : EmitResult{}; },
                      [](const Opt<Pat>& e) { return e ? span_of(*e) : SourceSpan(); }));
   ZEK_EMIT(punct("]"));
-  ZEK_EMIT(annotation_tail(*this, p));
+  ZEK_EMIT(emit_pat_annotation(p));
   return mark(p.span.hi);
 }
 
@@ -689,7 +686,7 @@ EmitResult KotlinEmitter::emit_object_pat(const ObjectPat& p) {
   ZEK_EMIT(emit_list(p.span, p.props.data(), p.props.size(), true, lf::ObjectPatMembers, print,
                      [](const ObjectPatItem& i) { return span_of(i); }));
   ZEK_EMIT(punct("}"));
-  ZEK_EMIT(annotation_tail(*this, p));
+  ZEK_EMIT(emit_pat_annotation(p));
   return mark(p.span.hi);
 }
 

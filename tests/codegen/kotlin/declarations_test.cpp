@@ -1,4 +1,6 @@
 // Declarations, classes, functions and object literals.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "codegen/kotlin/emitter.h"
@@ -21,6 +23,23 @@ TEST(KotlinDeclarations, Variables) {
       {"const [a, b] = xs;", "val [a, b] = xs\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+// An array or object pattern's annotation follows the pattern on the same line, and the text
+// after it goes on from there (parameters, declarations, optional patterns).
+TEST(KotlinDeclarations, AnnotatedPatterns) {
+  const Case cases[] = {
+      {"function f({ a }: any, [b]: number[]): void {}", "fun f({ a  }: Any, [b]: ZEKArray<Number>): Unit {}\n"},
+      {"const [a, b]: number[] = xs;", "val [a, b]: ZEKArray<Number> = xs\n"},
+      {"const { a }: T = o;", "val { a  }: T = o\n"},
+      {"function f([a]?: number[], { b }?: Opts) {}", "fun f([a]: ZEKArray<Number>?, { b  }: Opts?) {}\n"},
+      {"let [x]: [number] = t; f(x);", "var [x]: [Number] = t\nf(x)\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+  // The annotation's type keeps its points where it is written.
+  const Printed p = print_module("const [a]: string = xs;");
+  ASSERT_EQ(p.text, "val [a]: String = xs\n");
+  EXPECT_TRUE(std::ranges::any_of(p.entries, [&](const SourceMapEntry& e) { return e.pos == p.start + 11 && e.offset == 9; }));
 }
 
 TEST(KotlinDeclarations, LazyAndFloatVariables) {
