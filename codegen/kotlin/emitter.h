@@ -473,6 +473,10 @@ class KotlinEmitter {
   EmitResult emit_bin_chain(const ast::BinExpr& b);
   // A statement, printed inside the run that an entry of the emitter opened.
   EmitResult emit_stmt_in(const ast::Stmt& s);
+  // emit_stmt_in without a comment store, inlined into a block's statement loop: the common
+  // kinds go to their printers from there, without emit_stmt_in's frame.
+  [[gnu::always_inline]] inline EmitResult emit_stmt_plain(const ast::Stmt& s);
+  EmitResult emit_return(const ast::ReturnStmt& r);
   // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
   // the print has no comments.
   EmitResult emit_ts_type_any(const ast::TsType& t);

@@ -68,36 +68,7 @@ EmitResult KotlinEmitter::emit_stmt_in(const Stmt& s) {
       ZEK_EMIT(emit_stmt_in(*w.body));
       break;
     }
-    case StmtKind::Return: {
-      const auto& r = s.as<ReturnStmt>();
-      ZEK_EMIT(w_.commit_pending_semi());
-      ZEK_EMIT(emit_leading_comments(r.span.lo, false));
-      ZEK_EMIT(w_.write_between(r.span.lo, "return", SourcePos()));
-      std::string_view label;
-      const Expr* value = r.arg ? r.arg->get() : nullptr;
-      if (value) {
-        if (auto parts = label_call_parts(*value)) {
-          label = parts->label;
-          value = parts->value;
-        } else if (in_async_body) {
-          label = "async";
-        }
-      } else if (in_async_body) {
-        label = "async";
-      }
-      if (!label.empty()) ZEK_EMIT(w_.write_raw(std::string("@").append(label)));
-      if (value) {
-        if (comments_ && has_newline_leading_comment(*value)) {
-          ZEK_EMIT(punct("("));
-          ZEK_EMIT(emit_expr(*value));
-          ZEK_EMIT(punct(")"));
-        } else {
-          if (!config_.minify || starts_with_alnum(*value)) ZEK_EMIT(space());
-          ZEK_EMIT(emit_expr(*value));
-        }
-      }
-      break;
-    }
+    case StmtKind::Return: ZEK_EMIT(emit_return(s.as<ReturnStmt>())); break;
     case StmtKind::Labeled: {
       const auto& l = s.as<LabeledStmt>();
       ZEK_EMIT(w_.commit_pending_semi());
@@ -280,6 +251,54 @@ EmitResult KotlinEmitter::emit_stmt_in(const Stmt& s) {
   return {};
 }
 
+EmitResult KotlinEmitter::emit_return(const ReturnStmt& r) {
+  ZEK_EMIT(w_.commit_pending_semi());
+  ZEK_EMIT(emit_leading_comments(r.span.lo, false));
+  ZEK_EMIT(w_.write_between(r.span.lo, "return", SourcePos()));
+  std::string_view label;
+  const Expr* value = r.arg ? r.arg->get() : nullptr;
+  if (value) {
+    if (auto parts = label_call_parts(*value)) {
+      label = parts->label;
+      value = parts->value;
+    } else if (in_async_body) {
+      label = "async";
+    }
+  } else if (in_async_body) {
+    label = "async";
+  }
+  if (!label.empty()) ZEK_EMIT(w_.write_raw(std::string("@").append(label)));
+  if (value) {
+    if (comments_ && has_newline_leading_comment(*value)) {
+      ZEK_EMIT(punct("("));
+      ZEK_EMIT(emit_expr(*value));
+      ZEK_EMIT(punct(")"));
+    } else {
+      if (!config_.minify || starts_with_alnum(*value)) ZEK_EMIT(space());
+      ZEK_EMIT(emit_expr(*value));
+    }
+  }
+  return {};
+}
+
+EmitResult KotlinEmitter::emit_stmt_plain(const Stmt& s) {
+  if (stack_guard_.exhausted()) return StackGuard::too_deep();
+  switch (s.kind()) {
+    case StmtKind::Expr: ZEK_EMIT(emit_expr(*s.as<ExprStmt>().expr)); break;
+    case StmtKind::Return: ZEK_EMIT(emit_return(s.as<ReturnStmt>())); break;
+    case StmtKind::If: ZEK_EMIT(emit_if_stmt(s.as<IfStmt>())); break;
+    case StmtKind::Decl: {
+      const auto* v = s.as<Decl>().get_if<Box<VarDecl>>();
+      if (!v) return emit_stmt_in(s);
+      ZEK_EMIT(emit_var_decl(**v));
+      break;
+    }
+    default: return emit_stmt_in(s);
+  }
+  if (!config_.minify) ZEK_EMIT(line());
+  return {};
+}
+
 EmitResult KotlinEmitter::emit_block_stmt(const BlockStmt& b) {
   ZEK_EMIT(emit_leading_comments(b.span.lo, false));
   ZEK_EMIT(w_.write_between(b.span.lo, "{", SourcePos()));
@@ -336,7 +355,7 @@ EmitResult KotlinEmitter::emit_stmt_list(SourceSpan owner, const List<Stmt>& stm
       if (!first && !minify) ZEK_EMIT(line());
       first = false;
       if (nested_blocks_run && s.is<BlockStmt>()) ZEK_EMIT(emit_nested_block(s.as<BlockStmt>()));
-      else ZEK_EMIT(emit_stmt_in(s));
+      else ZEK_EMIT(emit_stmt_plain(s));
     }
     if (minify) return {};
     ZEK_EMIT(w_.decrease_indent());
