@@ -431,6 +431,45 @@ class BasicTextWriter final : public TextWriter {
     if (entries_ && lo.value != 0) push_point(lo.value, at + 1);
     return true;
   }
+  // A text of at most 8 bytes held in a word, within a line, with the point of `lo` at its
+  // start and of `hi` at its end (a zero position records nothing). False, having done
+  // nothing, at a line start or where the room ends.
+  [[gnu::always_inline]] bool run_word_between(SourcePos lo, uint64_t bytes, size_t n, SourcePos hi) {
+    const size_t at = pos_;
+    if (at == text_at_ || at + 8 > room_) [[unlikely]] return false;
+    std::memcpy(base_ + at, &bytes, 8);
+    pos_ = at + n;
+    push_point_pair(lo.value, hi.value, at, n);
+    return true;
+  }
+  // A mark of one byte, then a text of at most 7 bytes held in a word, in one 8-byte store,
+  // with the points of `lo` and `hi` at the text's ends, as run_word_between; false, having
+  // done nothing, where the room ends.
+  [[gnu::always_inline]] bool run_marked_word_between(char mark, SourcePos lo, uint64_t bytes, size_t n,
+                                                      SourcePos hi) {
+    const size_t at = pos_;
+    if (at + 8 > room_) [[unlikely]] return false;
+    const uint64_t word = static_cast<unsigned char>(mark) | (bytes << 8);
+    std::memcpy(base_ + at, &word, 8);
+    pos_ = at + 1 + n;
+    push_point_pair(lo.value, hi.value, at + 1, n);
+    return true;
+  }
+  // The points `lo` at `at` and `hi` at `at + n`, as two push_point calls record them: both
+  // at once while the point room holds them and the first is at a new place.
+  [[gnu::always_inline]] void push_point_pair(uint32_t lo, uint32_t hi, size_t at, size_t n) {
+    if (lo == 0 || hi == 0 || n == 0 || at == last_point_at_ || pt_end_ - pt_ < 2) [[unlikely]]
+      return push_points_one_by_one(lo, hi, at, n);
+    last_point_at_ = at + n;
+    pt_[0] = SourceMapEntry{lo, static_cast<uint32_t>(at)};
+    pt_[1] = SourceMapEntry{hi, static_cast<uint32_t>(at + n)};
+    pt_ += 2;
+  }
+  [[gnu::noinline]] void push_points_one_by_one(uint32_t lo, uint32_t hi, size_t at, size_t n) {
+    if (!entries_) return;
+    if (lo != 0) push_point(lo, at);
+    if (hi != 0) push_point(hi, at + n);
+  }
   // A text of at most kShortCopy bytes with a point at its start, as run_word_at.
   [[gnu::always_inline]] bool run_text_at(SourcePos lo, std::string_view text) {
     const size_t at = pos_;
@@ -607,6 +646,17 @@ class RunWriter {
   // bytes (the mark ends any line start): false, having done nothing, where the room ends.
   [[gnu::always_inline]] bool write_marked_word_at(char mark, SourcePos lo, uint64_t bytes, size_t n) {
     return w_.run_marked_word_at(mark, lo, bytes, n);
+  }
+  // Within a line: add_point(lo), write_word(bytes, n), add_point(hi). False,
+  // having done nothing, at a line start or where the room ends.
+  [[gnu::always_inline]] bool write_word_between(SourcePos lo, uint64_t bytes, size_t n, SourcePos hi) {
+    return w_.run_word_between(lo, bytes, n, hi);
+  }
+  // write_marked_word_at(mark, lo, bytes, n), then add_point(hi): false, having done nothing,
+  // where the room ends.
+  [[gnu::always_inline]] bool write_marked_word_between(char mark, SourcePos lo, uint64_t bytes, size_t n,
+                                                        SourcePos hi) {
+    return w_.run_marked_word_between(mark, lo, bytes, n, hi);
   }
   // add_point(lo), then write_text, for a text of at most 32 bytes: false, having done nothing,
   // for a longer one or where the room ends.
