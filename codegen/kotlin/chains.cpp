@@ -237,10 +237,9 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
       // A short name written as it stands goes with its dot in one store.
       const FormSlot& slot = form_slot(id->sym);
       if (slot.whole_word &&
-          w_.write_marked_word_at('.', id->span.lo, id->sym.inline_bytes(), slot.form.length)) [[likely]] {
-        ZEK_EMIT(w_.add_source_pos(m.span.hi));
+          w_.write_marked_word_between('.', id->span.lo, id->sym.inline_bytes(), slot.form.length, m.span.hi))
+          [[likely]]
         continue;
-      }
       ZEK_EMIT(punct("."));
       ZEK_EMIT(emit_ident_marked(*id, m.span.hi));
       continue;

@@ -149,6 +149,17 @@ class KotlinWriterRef {
     run_.add_point(span.hi);
     return {};
   }
+  // write_word_symbol within a line, for a text of 1 to 8 bytes: false, having done nothing,
+  // at a line start or where the room ends.
+  [[gnu::always_inline]] bool write_word_between(SourcePos lo, uint64_t bytes, size_t n, SourcePos hi) {
+    return run_.write_word_between(lo, bytes, n, hi);
+  }
+  // write_marked_word_at, then add_source_pos(hi), for a text of 1 to 7 bytes: false, having
+  // done nothing, where the room ends.
+  [[gnu::always_inline]] bool write_marked_word_between(char mark, SourcePos lo, uint64_t bytes, size_t n,
+                                                        SourcePos hi) {
+    return run_.write_marked_word_between(mark, lo, bytes, n, hi);
+  }
   // write_symbol(",", span) and a blank: within a line the comma and the blank are one store,
   // the span's end point at the blank.
   [[gnu::always_inline]] EmitResult write_comma_blank(SourceSpan span) {

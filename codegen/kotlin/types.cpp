@@ -56,7 +56,10 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
 EmitResult KotlinEmitter::emit_ts_keyword_type(const TsKeywordType& k) {
   const size_t i = static_cast<size_t>(k.kind);
   const KeywordWord& word = kKeywordWordBytes[i];
-  if (word.size != 0) [[likely]] return w_.write_word_symbol(word.bytes, word.size, kKeywordWords[i], k.span);
+  if (word.size != 0) [[likely]] {
+    if (w_.write_word_between(k.span.lo, word.bytes, word.size, k.span.hi)) [[likely]] return {};
+    return w_.write_word_symbol(word.bytes, word.size, kKeywordWords[i], k.span);
+  }
   return w_.write_keyword(kKeywordWords[i], k.span);
 }
 

@@ -1,4 +1,9 @@
 // Types, functions and lambdas, decorators, JSX.
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "codegen/kotlin/emitter.h"
@@ -82,6 +87,48 @@ TEST(KotlinTypes, KeywordTypesCarryTheirSpansPoints) {
       hi_seen = hi_seen || (e.pos == hi && e.offset == end);
     }
     EXPECT_TRUE(lo_seen && hi_seen) << c.src;
+  }
+}
+
+// Keyword types where other points stand close by (list members, type arguments, parameters,
+// results, function types): each word still has its span's points at its ends, and no point
+// repeats the one before it.
+TEST(KotlinTypes, KeywordTypesAmongOtherPoints) {
+  struct KCase {
+    const char* src;
+    const char* want;
+    // The keyword types in the order written, as (source word, Kotlin word).
+    std::vector<std::pair<std::string_view, std::string_view>> words;
+  };
+  const KCase cases[] = {
+      {"let x: number | string = f<boolean>(a.b.c);", "var x: Number | String = f<Boolean>(a.b.c)\n",
+       {{"number", "Number"}, {"string", "String"}, {"boolean", "Boolean"}}},
+      {"let t: [number, string] = u;", "var t: [Number, String] = u\n", {{"number", "Number"}, {"string", "String"}}},
+      {"function f(a: number, b: any): boolean | void {}", "fun f(a: Number, b: Any): Boolean | Unit {}\n",
+       {{"number", "Number"}, {"any", "Any"}, {"boolean", "Boolean"}, {"void", "Unit"}}},
+      {"let g: (a: string) => number = h;", "var g: (a: String) -> Number = h\n", {{"string", "String"}, {"number", "Number"}}},
+      {"let m: Map<string, Map<number, object>> = n;", "var m: Map<String, Map<Number, Any>> = n\n",
+       {{"string", "String"}, {"number", "Number"}, {"object", "Any"}}},
+  };
+  for (const auto& c : cases) {
+    const Printed p = print_module(c.src);
+    ASSERT_EQ(p.text, c.want) << c.src;
+    auto has = [&](uint32_t pos, size_t offset) {
+      return std::ranges::any_of(p.entries, [&](const SourceMapEntry& e) { return e.pos == pos && e.offset == offset; });
+    };
+    size_t in_src = 0, in_out = 0;
+    for (const auto& [ts, kt] : c.words) {
+      in_src = p.source.find(ts, in_src);
+      in_out = p.text.find(kt, in_out);
+      ASSERT_NE(in_src, std::string::npos) << c.src;
+      ASSERT_NE(in_out, std::string::npos) << c.src;
+      const uint32_t lo = p.start + static_cast<uint32_t>(in_src);
+      EXPECT_TRUE(has(lo, in_out)) << c.src << ": " << ts;
+      EXPECT_TRUE(has(lo + static_cast<uint32_t>(ts.size()), in_out + kt.size())) << c.src << ": " << ts;
+      in_src += ts.size();
+      in_out += kt.size();
+    }
+    for (size_t i = 1; i < p.entries.size(); ++i) EXPECT_FALSE(p.entries[i] == p.entries[i - 1]) << c.src;
   }
 }
 
