@@ -241,6 +241,11 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
           [[likely]]
         continue;
       ZEK_EMIT(punct("."));
+      // A longer name written as it stands: its text, between its start and the access's end.
+      if (slot.plain) [[likely]] {
+        ZEK_EMIT(w_.write_between(id->span.lo, std::string_view(slot.text, slot.form.length), m.span.hi));
+        continue;
+      }
       ZEK_EMIT(emit_ident_marked(*id, m.span.hi));
       continue;
     }

@@ -492,6 +492,7 @@ class KotlinEmitter {
   // the print has no comments.
   EmitResult emit_ts_type_any(const ast::TsType& t);
   EmitResult emit_ts_keyword_type(const ast::TsKeywordType& k);
+  [[gnu::noinline]] EmitResult emit_ts_keyword_type_slow(const ast::TsKeywordType& k);
   EmitResult emit_ts_type_ref(const ast::TsTypeRef& r);
   // The steps of a chain are inlined into emit_access_chain, their one caller.
   EmitResult emit_access_chain(const ast::Expr& e);

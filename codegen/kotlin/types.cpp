@@ -53,13 +53,18 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
   return emit_ts_type_any(t);
 }
 
+// Mostly a word within a line: written with its points in a step that keeps no frame; the rest
+// goes out of line.
 EmitResult KotlinEmitter::emit_ts_keyword_type(const TsKeywordType& k) {
+  const KeywordWord& word = kKeywordWordBytes[static_cast<size_t>(k.kind)];
+  if (word.size != 0 && w_.write_word_between(k.span.lo, word.bytes, word.size, k.span.hi)) [[likely]] return {};
+  return emit_ts_keyword_type_slow(k);
+}
+
+EmitResult KotlinEmitter::emit_ts_keyword_type_slow(const TsKeywordType& k) {
   const size_t i = static_cast<size_t>(k.kind);
   const KeywordWord& word = kKeywordWordBytes[i];
-  if (word.size != 0) [[likely]] {
-    if (w_.write_word_between(k.span.lo, word.bytes, word.size, k.span.hi)) [[likely]] return {};
-    return w_.write_word_symbol(word.bytes, word.size, kKeywordWords[i], k.span);
-  }
+  if (word.size != 0) return w_.write_word_symbol(word.bytes, word.size, kKeywordWords[i], k.span);
   return w_.write_keyword(kKeywordWords[i], k.span);
 }
 
