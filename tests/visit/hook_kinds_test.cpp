@@ -194,6 +194,18 @@ Row row(const char* name) {
              [](const Module& m, bool typed) { return walk<F>(m, typed); }};
 }
 
+// The declared visitor's typed walk against the reference: the filtered visitor through its
+// interface, where every hook is called and every leaf walked. Returns the reference.
+Outcome expect_as_reference(const Row& r, const Module& m) {
+  SCOPED_TRACE(r.name);
+  Outcome want = r.filtered(m, false);
+  const Outcome got = r.declared(m, true);
+  EXPECT_EQ(got.trace, want.trace);
+  EXPECT_TRUE(got.tree == want.tree);
+  EXPECT_EQ(r.filtered(m, true).trace, want.trace);
+  return want;
+}
+
 constexpr std::uint64_t kAll = ~std::uint64_t(0);
 constexpr std::uint64_t kNone = 0;
 constexpr std::uint64_t kCalls = kinds_of<Expr, CallExpr, NewExpr>();
@@ -222,15 +234,7 @@ TEST(HookKinds, AHookIsCalledForTheKindsItNames) {
       row<Wraps, WrapsFiltered>("an enter hook that puts its node inside one that continues in place"),
   };
   const Module m = parse(kSource);
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    // The reference through its interface: every hook called, every leaf walked.
-    const Outcome want = r.filtered(m, false);
-    const Outcome got = r.declared(m, true);
-    EXPECT_EQ(got.trace, want.trace);
-    EXPECT_TRUE(got.tree == want.tree);
-    EXPECT_EQ(r.filtered(m, true).trace, want.trace);
-  }
+  for (const Row& r : rows) expect_as_reference(r, m);
 }
 
 // Links that go on in place (conditions, negations, parentheses) among kinds that do not
@@ -255,12 +259,7 @@ TEST(HookKinds, AHookIsCalledForLinksBelowLinksItDoesNotWant) {
     const Module m = parse(source);
     for (const Row& r : rows) {
       SCOPED_TRACE(r.name);
-      const Outcome want = r.filtered(m, false);
-      const Outcome got = r.declared(m, true);
-      EXPECT_EQ(got.trace, want.trace);
-      EXPECT_TRUE(got.tree == want.tree);
-      EXPECT_EQ(r.filtered(m, true).trace, want.trace);
-      EXPECT_FALSE(want.trace.empty());
+      EXPECT_FALSE(expect_as_reference(r, m).trace.empty());
     }
   }
 }

@@ -239,6 +239,20 @@ TEST(SkippedCalls, TheWatchedMethodsAreMet) {
 
 struct EmptyMut : VisitMut {};
 struct EmptyRead : Visit {};
+
+// A moved-from box in `m` is reported by the mutating walk, typed and through its interface,
+// and by the reading walk.
+template <typename Mut, typename Read>
+void expect_null_box_reported(Module& m) {
+  Mut typed, interface;
+  visit_mut_with(m, typed);
+  visit_mut_with(m, static_cast<VisitMut&>(interface));
+  Read typed_read;
+  visit_with(m, typed_read);
+  EXPECT_TRUE(typed.walk_state.null_box);
+  EXPECT_TRUE(interface.walk_state.null_box);
+  EXPECT_TRUE(typed_read.walk_state.null_box);
+}
 // Walks every expression's children itself, down to the leaves: with its type known (the
 // children walk of a leaf left out), or always through the interface (every call made).
 struct ChildrenMut : VisitMut {
@@ -257,14 +271,7 @@ TEST(SkippedCalls, AMovedFromBoxIsStillReported) {
   Box<Expr> gone = std::move(*decl.init);
   auto& import = m.body[1].as<ModuleDecl>().as<ImportDecl>();
   Box<Str> gone_src = std::move(import.src);
-  EmptyMut typed_mut, interface_mut;
-  visit_mut_with(m, typed_mut);
-  visit_mut_with(m, static_cast<VisitMut&>(interface_mut));
-  EmptyRead typed_read;
-  visit_with(m, typed_read);
-  EXPECT_TRUE(typed_mut.walk_state.null_box);
-  EXPECT_TRUE(interface_mut.walk_state.null_box);
-  EXPECT_TRUE(typed_read.walk_state.null_box);
+  expect_null_box_reported<EmptyMut, EmptyRead>(m);
   decl.init = std::move(gone);
   import.src = std::move(gone_src);
 }
@@ -323,14 +330,7 @@ TEST(SkippedCalls, AMovedFromBoxWhereATypeWouldBeIsStillReported) {
   Box<TsTypeAnn> gone = std::move(*name.type_ann);
   using Skip = Skipping<EmptyMut>;
   using SkipRead = Skipping<EmptyRead>;
-  Skip typed, interface;
-  visit_mut_with(m, typed);
-  visit_mut_with(m, static_cast<VisitMut&>(interface));
-  SkipRead typed_read;
-  visit_with(m, typed_read);
-  EXPECT_TRUE(typed.walk_state.null_box);
-  EXPECT_TRUE(interface.walk_state.null_box);
-  EXPECT_TRUE(typed_read.walk_state.null_box);
+  expect_null_box_reported<Skip, SkipRead>(m);
   *name.type_ann = std::move(gone);
   Skip whole;
   visit_mut_with(m, whole);
