@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +35,104 @@ void release_pages(void* data, size_t bytes) {
   const uintptr_t lo = (base + page - 1) & ~(page - 1);
   const uintptr_t hi = (base + bytes) & ~(page - 1);
   if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// Fresh blocks from this size are touched in huge pages while the system has free ones (see
+// hint_huge_pages): the results of large sources. The C library maps blocks this large on their
+// own (heap_retention.h), so even a block that is freed without coming back to the pool takes
+// its hint with it.
+constexpr size_t kHintedFrom = size_t{32} << 20;
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+
+// The huge pages the system could hand out now without compacting memory: the free blocks of
+// 2 MB and more on its free lists (counted in 2 MB), or 0 when that cannot be told.
+size_t free_huge_pages() {
+#if defined(__linux__)
+  static const bool small_pages = sysconf(_SC_PAGESIZE) == 4096;
+  if (!small_pages) return 0;
+  constexpr int kHugeOrder = 9;  // 2 MB in 4 KB pages
+  std::FILE* f = std::fopen("/proc/buddyinfo", "re");
+  if (!f) return 0;
+  size_t huge = 0;
+  char line[512];
+  // Lines such as "Node 0, zone   Normal  4312  1923 ...": a zone's free blocks by order.
+  while (std::fgets(line, sizeof line, f)) {
+    const char* p = std::strstr(line, "zone");
+    if (!p) continue;
+    p += 4;
+    while (*p == ' ') ++p;
+    while (*p != '\0' && *p != ' ') ++p;  // the zone's name
+    for (int order = 0; order < 24; ++order) {
+      char* end = nullptr;
+      const unsigned long long n = std::strtoull(p, &end, 10);
+      if (end == p) break;
+      p = end;
+      if (order >= kHugeOrder) huge += static_cast<size_t>(n) << (order - kHugeOrder);
+    }
+  }
+  std::fclose(f);
+  return huge;
+#else
+  return 0;
+#endif
+}
+
+// Whether huge pages are given where asked for (the system's setting is "madvise"): elsewhere
+// they are given everywhere or nowhere, and a hint changes nothing.
+bool huge_pages_on_hint() {
+#if defined(__linux__)
+  static const bool on_hint = [] {
+    std::FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "re");
+    if (!f) return false;
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    return read && std::strstr(line, "[madvise]") != nullptr;
+  }();
+  return on_hint;
+#else
+  return false;
+#endif
+}
+
+// The whole huge pages inside the block at `data` (`bytes` long): a hint must not reach memory
+// beside the block.
+template <class Fn>
+void on_huge_pages(void* data, size_t bytes, Fn&& fn) {
+  const auto base = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t lo = (base + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t hi = (base + bytes) & ~(kHugePage - 1);
+  if (hi > lo) fn(reinterpret_cast<void*>(lo), hi - lo);
+}
+
+// A fresh large block is touched in huge pages while the system has them to spare: one fault
+// for 512 small ones, where on a virtual machine that shadows page tables each first touch of a
+// small page costs tens of microseconds (a 50 MB result written into fresh memory: 12,000
+// faults, a third of a second). Where none are free, the system would compact memory to serve
+// the hint, and the call would stall for far longer than the small pages cost; so the hint is
+// given only when the free lists hold the block's huge pages and 64 more, and it is taken
+// back when the block returns to the pool (see unhint_huge_pages), so that later touches of it
+// never wait for compaction.
+void hint_huge_pages(void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes < kHintedFrom || !huge_pages_on_hint()) return;
+  if (free_huge_pages() < bytes / kHugePage + 64) return;
+  on_huge_pages(data, bytes, [](void* lo, size_t n) { madvise(lo, n, MADV_HUGEPAGE); });  // a hint: may fail
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// Takes the hint back: the huge pages the block already holds stay, later touches get small pages.
+void unhint_huge_pages(void* data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_NOHUGEPAGE)
+  if (bytes < kHintedFrom || !huge_pages_on_hint()) return;
+  on_huge_pages(data, bytes, [](void* lo, size_t n) { madvise(lo, n, MADV_NOHUGEPAGE); });
 #else
   (void)data;
   (void)bytes;
@@ -135,7 +236,10 @@ Text take(std::vector<Pooled<Text>> BufferPool::*list, size_t capacity_hint) {
     text = take_from(pool, pool.*list, capacity_hint);
   }
   text.clear();
-  if (capacity_hint > text.capacity()) text.reserve(capacity_hint);
+  if (capacity_hint > text.capacity()) {
+    text.reserve(capacity_hint);
+    hint_huge_pages(text.data(), block_bytes(text));
+  }
   return text;
 }
 
@@ -155,6 +259,7 @@ void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
   Text text = std::move(given);
   const size_t block = block_bytes(text);
   if (block < kSmallestKept) return;
+  unhint_huge_pages(text.data(), block);
   // The part of a large block past what it holds (what its result wrote, or what an earlier
   // user touched) goes back to the system here, so a large text is kept by what it really
   // occupies, and an untouched reservation costs the pool nothing.

@@ -2,6 +2,8 @@
 // which text a call was written into.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -280,6 +282,52 @@ TEST(ResultBuffers, WideTextsAreTakenAgainLikeNarrowOnes) {
   EXPECT_EQ(result_buffer_stats().buffers, 1u);
   give_back_result_buffer(std::move(narrow));
   drain_pool();
+}
+
+// The flags of the mapping that holds `at`, as the system lists them ("rd wr mr mw me ac ..."),
+// or an empty text when they cannot be read.
+std::string mapping_flags(const void* at) {
+  std::ifstream maps("/proc/self/smaps");
+  const auto addr = reinterpret_cast<uintptr_t>(at);
+  bool inside = false;
+  for (std::string line; std::getline(maps, line);) {
+    unsigned long lo = 0, hi = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2 && line.find(':') > line.find(' ')) {
+      inside = addr >= lo && addr < hi;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line.substr(8) + " ";
+    }
+  }
+  return "";
+}
+
+// A large block may be touched in huge pages while the call that took it fresh writes it, but
+// no block in the pool, nor one taken from it again, keeps the hint: where the system has no
+// free huge page, a later touch under the hint would wait for it to compact memory.
+TEST(ResultBuffers, NoPooledTextIsHintedForHugePages) {
+  drain_pool();
+  auto hinted = [](const void* at) { return mapping_flags(at).find(" hg ") != std::string::npos; };
+  for (size_t units : {size_t{40} << 20, size_t{100} << 20}) {
+    SCOPED_TRACE(units);
+    std::string text = take_result_buffer(units);
+    std::u16string wide = take_wide_buffer(units / 2);
+    text.assign(units / 2, 'a');
+    wide.assign(units / 4, u'\u4E16');
+    const char* data = text.data();
+    const char16_t* wide_data = wide.data();
+    give_back_result_buffer(std::move(text));
+    give_back_wide_buffer(std::move(wide));
+    ASSERT_EQ(result_buffer_stats().buffers, 2u);
+    EXPECT_FALSE(hinted(data + units / 2));
+    EXPECT_FALSE(hinted(wide_data + units / 4));
+    std::string again = take_result_buffer(units);
+    ASSERT_EQ(again.data(), data);
+    again.assign(units, 'b');
+    EXPECT_FALSE(hinted(data + units / 2));
+    EXPECT_EQ(again.find_first_not_of('b'), std::string::npos);
+    give_back_result_buffer(std::move(again));
+    drain_pool();
+  }
 }
 
 std::string corpus() {
