@@ -513,6 +513,28 @@ template <typename N>
   return out;
 }
 
+// Whether `v` keeps the default method of node type T (defined with the operator chains).
+template <typename T, typename I>
+bool keeps(I& v);
+// The walk of an expression (statement) with its hooks (defined with the single-child chains).
+template <typename I, typename E>
+[[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start);
+
+// The call of the method of an expression or a statement that a VisitMut visitor keeps: it
+// would walk the node with its hooks, so the walk does that here, without the call. A call
+// that is not left out or walked directly at its call site (call_node) is of a kind a hook
+// wants when the visitor keeps the method. Says whether it walked the node.
+template <typename I, typename N>
+[[gnu::always_inline]] inline bool walk_kept_hooked(I& v, N& n) {
+  if constexpr (std::is_same_v<N, Expr> || std::is_same_v<N, Stmt>) {
+    if (keeps<N>(v)) {
+      iterate_tails_hooked(v, n, true);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The test whether a call is left out sits at the call site (call); the call itself, with
 // its guard, is a function of its own (call_method), so that a left-out call costs a few
 // instructions in the walk that meets it. The guard's inline part counts the level and
@@ -521,7 +543,7 @@ template <typename N>
   [[maybe_unused]] inline void call_method(VisitMut& v, Name& n) {              \
     WalkState& s = v.walk_state;                                                \
     if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);        \
-    v.visit_mut_##snake(n);                                                     \
+    if (!walk_kept_hooked(v, n)) v.visit_mut_##snake(n);                        \
     --s.depth;                                                                  \
   }                                                                             \
   [[maybe_unused]] inline void call_method(Visit& v, const Name& n) {           \
@@ -1011,51 +1033,40 @@ template <typename I, typename E>
   iterate_tails_plain_inline(v, start);
 }
 
-// The kinds of family T whose walk may go on in place with a tail child (TailIn).
-template <typename T, typename... P>
-constexpr std::uint64_t tail_kinds(TypeList<void, P...>) {
-  std::uint64_t kinds = 0;
-  unsigned i = 0;
-  ((kinds |= TailIn<P, T> ? std::uint64_t(1) << i : 0, ++i), ...);
-  return kinds;
-}
-template <typename T>
-inline constexpr std::uint64_t kTailKinds = tail_kinds<T>(typename T::Payloads{});
-
-// The walk of iterate_tails for a visitor with a hook on the family, out of line so that the
-// walk without hooks keeps a small frame; the enter hook of `start` has run (with
-// hooks_on_start), and its kind is one that may go on with a tail child.
+// The walk of iterate_tails for a visitor with a hook on the family, from the second link of
+// a chain on, out of line so that the walk of a single link keeps a small frame: `start` is
+// the first link, walked already but for its leave hook (with hooks_on_start), and `next` the
+// tail child its walk left to be walked in place.
 template <typename I, typename E>
-[[gnu::noinline]] void iterate_tail_chain_hooked(I& v, E& start, bool hooks_on_start) {
+[[gnu::noinline]] void iterate_tail_chain_hooked(I& v, E& start, E& next, bool hooks_on_start) {
   using T = std::remove_const_t<E>;
   const bool leaves = leaves_hooked<I, T>(v);
   PendingLeaves<E> pending;
-  E* cur = &start;
-  bool cur_leaves = hooks_on_start;
-  while (cur) {
-    E* next = walk_tail_link(v, *cur);
-    if (leaves && cur_leaves) {
-      // A link's kind cannot change while its own tail is walked (the tail lives in it), so
-      // a link whose kind the hook does not want now is not held for later.
-      if (!next) hook_leave(v, *cur);
+  // A link's kind cannot change while its own tail is walked (the tail lives in it), so a
+  // link whose kind the hook does not want now is not held for later.
+  if (leaves && hooks_on_start && leave_wanted(v, start)) pending.push(&start);
+  hook_enter(v, next);
+  for (E* cur = &next; cur;) {
+    E* after = walk_tail_link(v, *cur);
+    if (leaves) {
+      if (!after) hook_leave(v, *cur);
       else if (leave_wanted(v, *cur)) pending.push(cur);
     }
-    if (next) hook_enter(v, *next);
-    cur_leaves = true;
-    cur = next;
+    if (after) hook_enter(v, *after);
+    cur = after;
   }
   pending.run(v);
 }
 
-// The same for any start: a node of a kind without a tail child is one link (its enter
-// hook, its walk, its leave hook) and needs none of the chain's bookkeeping. Its kind is
-// read after its enter hook, which may have replaced it.
+// The walk of iterate_tails for a visitor with a hook on the family. Most nodes are one link
+// (their enter hook, their walk, their leave hook): a kind without a tail child, or one whose
+// tail the visitor walks by a nested call. Only a walk that leaves a tail child to be walked
+// in place goes on as a chain, with the chain's bookkeeping. The kind of `start` is read after
+// its enter hook, which may have replaced it.
 template <typename I, typename E>
 [[gnu::noinline]] void iterate_tails_hooked(I& v, E& start, bool hooks_on_start) {
-  using T = std::remove_const_t<E>;
   if (hooks_on_start) hook_enter(v, start);
-  if (kTailKinds<T> >> static_cast<unsigned>(start.kind()) & 1u) return iterate_tail_chain_hooked(v, start, hooks_on_start);
-  walk_tail_link(v, start);
+  if (E* next = walk_tail_link(v, start)) return iterate_tail_chain_hooked(v, start, *next, hooks_on_start);
   if (hooks_on_start) hook_leave(v, start);
 }
 

@@ -207,16 +207,39 @@ struct HookedByHand : FlatMut {
   }
 };
 
-TEST(ChainWalk, HooksRunWhereARecursiveWalkRunsThem) {
+// Links whose own method the visitor overrides: each is walked by a nested call of that
+// method, so a chain walked in one activation ends (and a new one starts) at such a link.
+template <typename Base>
+struct OwnLinks : Base {
+  template <typename N>
+  void own(const char* what, N& n) {
+    this->t.push_back(what);
+    visit_mut_children_with(n, *this);
+  }
+  void visit_mut_assign_expr(AssignExpr& n) override { own("assign", n); }
+  void visit_mut_cond_expr(CondExpr& n) override { own("cond", n); }
+  void visit_mut_paren_expr(ParenExpr& n) override { own("paren", n); }
+  void visit_mut_if_stmt(IfStmt& n) override { own("if", n); }
+  void visit_mut_while_stmt(WhileStmt& n) override { own("while", n); }
+  void visit_mut_for_in_stmt(ForInStmt& n) override { own("for in", n); }
+};
+
+template <typename Hooked, typename ByHand>
+void expect_hooks_as_by_hand() {
   for (auto make : {mixed_chains, tail_chains}) {
     List<ModuleItem> a = make(), b = make();
-    HookedMut hooked;
-    HookedByHand by_hand;
+    Hooked hooked;
+    ByHand by_hand;
     visit_mut_with(a, hooked);
     visit_mut_with(b, by_hand);
     EXPECT_EQ(hooked.t, by_hand.t);
     EXPECT_GT(hooked.t.size(), 40u);
   }
+}
+
+TEST(ChainWalk, HooksRunWhereARecursiveWalkRunsThem) {
+  expect_hooks_as_by_hand<HookedMut, HookedByHand>();
+  expect_hooks_as_by_hand<OwnLinks<HookedMut>, OwnLinks<HookedByHand>>();
 }
 
 // A BinExpr override is called at every link of a chain, each call nested in the outer one.
