@@ -989,6 +989,34 @@ template <typename I, typename T>
   else walk_field(v, f);
 }
 
+template <typename V, typename N>
+void walk_children(V& v, N& n);
+
+// The walk of an enum node's payload (VisitMut, Visit): as walk_field walks it, but a node
+// whose method the visitor keeps is walked here, its level counted and guarded as the call's
+// would be, without the call. Every node's walk passes here once for each enum it is the
+// payload of, so this saves a call and a frame per node, in one function per payload type.
+template <typename I, typename P>
+[[gnu::always_inline]] inline void walk_payload_node(I& v, P& p) {
+  using U = std::remove_const_t<P>;
+  if constexpr (is_box<U>::value) {
+    if (!p) [[unlikely]] {
+      v.walk_state.null_box = true;
+      return;
+    }
+    walk_payload_node(v, *p);
+  } else if constexpr (NodeTraits<U>::is_struct && kMethodBit<U> >= 0) {
+    if (skip_call(v, p)) return;
+    WalkState& s = v.walk_state;
+    if (!s.methods->has(kMethodBit<U>)) return call_method(v, p);
+    if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, p);
+    walk_children(v, p);
+    --s.depth;
+  } else {
+    walk_field(v, p);
+  }
+}
+
 // The walk of one link of a tail chain whose live payload is P: all of the payload, or all
 // but a tail child that the visitor keeps the default walk of, which it returns to be walked
 // in place of a nested call. One function per payload, found by the link's kind in a table
@@ -1004,7 +1032,8 @@ E* tail_step(I& v, E& cur) {
   if constexpr (TailIn<P, T>) {
     if (keeps<T>(v) && keeps<P>(v)) return walk_all_but_tail(payload, visit);
   }
-  visit(payload);
+  if constexpr (std::is_same_v<I, Fold>) fold_field(v, payload);
+  else walk_payload_node(v, payload);
   return nullptr;
 }
 template <typename I, typename E, typename... P>
@@ -1119,7 +1148,7 @@ template <typename V, typename T>
 // The walk of an enum node's live payload, one function per payload found by the node's kind.
 template <typename V, typename N, typename P>
 void payload_step(V& v, N& n) {
-  walk_field(v, n.template as<P>());
+  walk_payload_node(v, n.template as<P>());
 }
 template <typename V, typename N, typename... P>
 constexpr auto payload_steps(TypeList<void, P...>) {
