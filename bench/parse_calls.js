@@ -27,11 +27,11 @@ const largeWide = large.split(corpus).join(accents + corpus);
 const largeLatin = large.split(corpus).join('export const greeting = "grüße, naïve café";\n' + corpus);
 const opts = Buffer.from('{}');
 
-// Medians of several kinds of call, made in turn round after round, so that a figure and the
-// round trip it is compared with are taken in the same stretch of time.
-const median = (list) => list.sort((a, b) => a - b)[list.length >> 1];
-async function medians(calls, rounds) {
-  const times = calls.map(() => []);
+// Several kinds of call, made in turn round after round, so that a figure and the round trip it
+// is compared with are taken in the same stretch of time: the microseconds of each call are
+// added to `times`, one list per kind.
+const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
+async function timeRounds(calls, rounds, times) {
   for (let r = 0; r < rounds; r++) {
     for (const [i, call] of calls.entries()) {
       const t = process.hrtime.bigint();
@@ -39,7 +39,6 @@ async function medians(calls, rounds) {
       times[i].push(Number(process.hrtime.bigint() - t) / 1e3);
     }
   }
-  return times.map(median);
 }
 // The process's CPU time (every thread's) per call over `n` calls of one kind made one after
 // another, which a busy machine disturbs less than the clock. Taken over the whole run rather
@@ -56,16 +55,24 @@ async function cpuPerCall(call, n) {
 const cpuText = ({ us, faults }) => `CPU ${(us / 1e3).toFixed(us < 1e4 ? 3 : 1)} ms, ${Math.round(faults)} page faults`;
 
 // In-process figures from the Google Benchmark executable, when it is there: microseconds per
-// call for the 7 KB corpus and the 2 MB source.
-function inProcess() {
-  const exe = path.join(root, process.env.ZEK_BUILD_DIR || 'build', 'bench', 'bench_parse_json');
-  if (!fs.existsSync(exe)) return null;
+// call for the 7 KB corpus and the 2 MB source, one figure per repetition, added to `into`.
+// Taken in a few short runs between the rounds through Node rather than in one run after them:
+// the load of a busy machine changes within minutes, and a figure and the one it is compared
+// with must share it. The first repetition of each run is left out: the first call of a process
+// takes several times as long as a later one (all its memory fresh), and a large call that
+// outlasts the minimum time on a busy machine is that repetition's only one.
+const exe = path.join(root, process.env.ZEK_BUILD_DIR || 'build', 'bench', 'bench_parse_json');
+const slices = 3;
+function inProcess(into) {
+  if (!into) return;
   const out = JSON.parse(execFileSync(exe, ['--benchmark_filter=BM_SourceToJson/[01]$',
-    '--benchmark_repetitions=5', '--benchmark_format=json'], { encoding: 'utf8' }));
-  // The median of the repetitions, as the figures through Node are medians too.
-  const median = (name) => out.benchmarks.filter((b) => b.run_name === name && b.aggregate_name === 'median')
-    .map((b) => b.real_time * { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 }[b.time_unit])[0];
-  return { small: median('BM_SourceToJson/0'), large: median('BM_SourceToJson/1') };
+    '--benchmark_repetitions=3', '--benchmark_format=json'], { encoding: 'utf8' }));
+  for (const b of out.benchmarks) {
+    if (b.run_type !== 'iteration' || b.repetition_index === 0) continue;
+    const us = b.real_time * { ns: 1e-3, us: 1, ms: 1e3, s: 1e6 }[b.time_unit];
+    if (b.run_name === 'BM_SourceToJson/0') into.small.push(us);
+    if (b.run_name === 'BM_SourceToJson/1') into.large.push(us);
+  }
 }
 
 function memory() {
@@ -85,14 +92,28 @@ function memory() {
   }
   // The largest source parsed on the calling thread, and the smallest handed to a worker.
   const padded = (n) => `let a = 1;${' '.repeat(n - 10)}`;
-  const [roundTrip, empty, tiny, small, here, handed] = await medians([
+  const smallCalls = [
     stat, () => zek.parse('', opts), () => zek.parse('let a = 1;', opts), () => zek.parse(corpus, opts),
     () => zek.parse(padded(256), opts), () => zek.parse(padded(257), opts),
-  ], 2000);
-  const smallCpu = await cpuPerCall(() => zek.parse(corpus, opts), 2000);
-  for (let i = 0; i < 3; i++) await zek.parse(largeWide, opts);
+  ];
   const largeCalls = [() => zek.parse(large, opts), () => zek.parse(largeWide, opts), () => zek.parse(largeLatin, opts)];
-  const [largeAscii, largeNonAscii, largeOneByte] = await medians(largeCalls, 15);
+  for (let i = 0; i < 3; i++) await zek.parse(largeWide, opts);
+  // The rounds through Node in slices, each followed by a run in process.
+  const base = fs.existsSync(exe) ? { small: [], large: [] } : null;
+  const smallTimes = smallCalls.map(() => []);
+  const largeTimes = largeCalls.map(() => []);
+  for (let s = 0; s < slices; s++) {
+    await timeRounds(smallCalls, Math.ceil(2000 / slices), smallTimes);
+    await timeRounds(largeCalls, 5, largeTimes);
+    inProcess(base);
+    // Starting the run in process marked this process's memory to be copied on its next write
+    // (the results still lent to the engine among it), which costs a fault per page written:
+    // a round outside the figures takes those.
+    if (base) for (const call of largeCalls) await call();
+  }
+  const [roundTrip, empty, tiny, small, here, handed] = smallTimes.map(median);
+  const [largeAscii, largeNonAscii, largeOneByte] = largeTimes.map(median);
+  const smallCpu = await cpuPerCall(() => zek.parse(corpus, opts), 2000);
   // The kinds in turn, as above: each call may find the texts the others left.
   const largeCpu = largeCalls.map(() => ({ us: 0, faults: 0 }));
   for (let r = 0; r < 5; r++) {
@@ -104,7 +125,11 @@ function memory() {
   }
   const rate = (text, us) => Buffer.byteLength(text) / us;  // MB/s
 
-  const base = inProcess();
+  // The median of all repetitions, as the figures through Node are medians too.
+  if (base) {
+    base.small = median(base.small);
+    base.large = median(base.large);
+  }
   // Figures taken on a busy machine vary with its load: printed beside them.
   console.log(`load average: ${os.loadavg().map((l) => l.toFixed(1)).join(', ')}`);
   console.log(`round trip (fs.stat callback): ${roundTrip.toFixed(1)} us`);
