@@ -139,6 +139,28 @@ void unhint_huge_pages(void* data, size_t bytes) {
 #endif
 }
 
+// Whether the large block at `data` (`bytes` long) is left out of the copies of this process
+// that starting another one makes (the child gets zero pages there). Starting a process copies
+// the parent's memory lazily: every page of the parent is marked to be copied on its next write,
+// and even after the child has gone on to run its own program each first write costs the parent
+// a page fault, as in fresh memory. A block in the pool holds no text anyone reads, so it is
+// left out while it lies there; out of the pool it is copied as any memory is. Only the whole
+// pages inside the block: those at its ends hold the allocator's records beside it.
+void keep_from_children(void* data, size_t bytes, bool left_out) {
+#if defined(__linux__) && defined(MADV_WIPEONFORK) && defined(MADV_KEEPONFORK)
+  if (bytes < kLargeBlock) return;
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto base = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t lo = (base + page - 1) & ~(page - 1);
+  const uintptr_t hi = (base + bytes) & ~(page - 1);
+  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, left_out ? MADV_WIPEONFORK : MADV_KEEPONFORK);
+#else
+  (void)data;
+  (void)bytes;
+  (void)left_out;
+#endif
+}
+
 template <class Text>
 struct Pooled {
   Text text;
@@ -235,6 +257,7 @@ Text take(std::vector<Pooled<Text>> BufferPool::*list, size_t capacity_hint) {
     std::lock_guard lock(pool.mutex);
     text = take_from(pool, pool.*list, capacity_hint);
   }
+  keep_from_children(text.data(), block_bytes(text), false);
   text.clear();
   if (capacity_hint > text.capacity()) {
     text.reserve(capacity_hint);
@@ -252,6 +275,7 @@ void drop(Text&& given) {
   Text text = std::move(given);
   const size_t block = block_bytes(text);
   if (block >= kReleasedFrom) release_pages(text.data(), block);
+  keep_from_children(text.data(), block, false);
 }
 
 template <class Text>
@@ -269,6 +293,8 @@ void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
   const size_t held = large ? release_spare_pages(text.data(), used, block) : block;
   if (held > kResultPoolBytes) return drop(std::move(text));
   text.clear();
+  // Before it can be taken again (which puts it back).
+  keep_from_children(text.data(), block, true);
   {
     BufferPool& pool = buffer_pool();
     std::lock_guard lock(pool.mutex);

@@ -1,6 +1,9 @@
 // The pool of result texts behind parse(): reuse, bounds, and results that do not depend on
 // which text a call was written into.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -328,6 +331,53 @@ TEST(ResultBuffers, NoPooledTextIsHintedForHugePages) {
     give_back_result_buffer(std::move(again));
     drain_pool();
   }
+}
+
+long page_faults_of_this_thread() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// Starting a child process copies this one's memory lazily, marking its pages to be copied on
+// their next write; a large text lying in the pool is left out of the copy, so that writing it
+// again once taken costs no page faults (a fault per page otherwise, as in fresh memory).
+TEST(ResultBuffers, APooledTextIsWrittenWithoutFaultsAfterAChildProcessStarts) {
+  constexpr size_t kUnits = size_t{8} << 20;
+  auto start_child = [] {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+  };
+  drain_pool();
+  std::string text = take_result_buffer(kUnits);
+  text.assign(kUnits, 'a');
+  const char* data = text.data();
+  give_back_result_buffer(std::move(text));
+  std::u16string wide = take_wide_buffer(kUnits / 2);
+  wide.assign(kUnits / 2, u'\u4E16');
+  const char16_t* wide_data = wide.data();
+  give_back_wide_buffer(std::move(wide));
+  start_child();
+  std::string again = take_result_buffer(kUnits);
+  std::u16string wide_again = take_wide_buffer(kUnits / 2);
+  ASSERT_EQ(again.data(), data);
+  ASSERT_EQ(wide_again.data(), wide_data);
+  const long before = page_faults_of_this_thread();
+  again.assign(kUnits, 'b');
+  wide_again.assign(kUnits / 2, u'\u00E9');
+  EXPECT_LT(page_faults_of_this_thread() - before, 16);
+  EXPECT_EQ(again.find_first_not_of('b'), std::string::npos);
+  EXPECT_EQ(wide_again.find_first_not_of(u'\u00E9'), std::u16string::npos);
+  // Taken out of the pool, a text is copied into a child as any memory is.
+  auto left_out = [](const void* at) { return mapping_flags(at).find(" wf ") != std::string::npos; };
+  EXPECT_FALSE(left_out(data + kUnits / 2));
+  give_back_result_buffer(std::move(again));
+  EXPECT_TRUE(left_out(data + kUnits / 2));
+  give_back_wide_buffer(std::move(wide_again));
+  drain_pool();
 }
 
 std::string corpus() {
