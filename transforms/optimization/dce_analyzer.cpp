@@ -259,6 +259,12 @@ class DceAnalyzer final : public visit::Visit {
 
   void visit_module_items(const List<ModuleItem>& items) override;
   void visit_stmts(const List<Stmt>& stmts) override;
+  // The statements and expressions the analysis meets most are walked by the analysis itself
+  // (walk_stmt, walk_expr), as the generic walk would walk them but without its calls for
+  // every node; any other kind goes to the generic walk, whose calls of the statements and
+  // expressions inside come back here.
+  void visit_stmt(const Stmt& s) override { stmt(s); }
+  void visit_expr(const Expr& e) override { expr(e); }
   void visit_module_item(const ModuleItem& item) override;
   void visit_decl(const Decl& d) override;
   // An exported declaration always stays: its own uses are not logged as a piece's.
@@ -322,7 +328,7 @@ class DceAnalyzer final : public visit::Visit {
   // does. Used where names are common: member objects, initialisers and assigned values.
   void visit_operand(const Expr& e) {
     if (const Ident* i = e.get_if<Ident>()) read(*i);
-    else if (!e.is<Lit>()) visit_expr(e);  // a literal holds no name
+    else if (!e.is<Lit>()) expr(e);  // a literal holds no name
   }
   void visit_member_expr(const MemberExpr& m) override {
     visit_operand(*m.obj);
@@ -378,6 +384,45 @@ class DceAnalyzer final : public visit::Visit {
   void visit_ts_type_query(const TsTypeQuery&) override {}
 
  private:
+  // One level of the analysis's own walk, counted against the walk's depth guard like a call
+  // of the generic walk: at the guard's threshold the generic walk takes the node instead,
+  // and with it the guard's slow path (the stack check, the limit).
+  [[gnu::always_inline]] void stmt(const Stmt& s) {
+    visit::WalkState& w = walk_state;
+    if (w.depth + 1 >= w.check_at) [[unlikely]] {
+      Visit::visit_stmt(s);
+      return;
+    }
+    ++w.depth;
+    walk_stmt(s);
+    --w.depth;
+  }
+  [[gnu::always_inline]] void expr(const Expr& e) {
+    visit::WalkState& w = walk_state;
+    if (w.depth + 1 >= w.check_at) [[unlikely]] {
+      Visit::visit_expr(e);
+      return;
+    }
+    ++w.depth;
+    walk_expr(e);
+    --w.depth;
+  }
+  // A child in a box: a moved-from box is noted as the generic walk notes it, and passed by.
+  void expr(const Box<Expr>& e) {
+    if (!e) [[unlikely]] {
+      walk_state.null_box = true;
+      return;
+    }
+    expr(*e);
+  }
+  void walk_stmt(const Stmt& s);
+  void walk_expr(const Expr& e);
+  void walk_args(const List<ExprOrSpread>& args) {
+    for (const ExprOrSpread& a : args) expr(a.expr);
+  }
+  void walk_object(const ObjectLit& o);
+  // The operator chain being walked, innermost link last (see walk_expr).
+  std::vector<const BinExpr*> chain_;
   void record_use(const IdentKey& id, bool is_write) { record_use(id.sym, data_.node_of(id), is_write); }
   // Called for every identifier the analysis counts: kept inline, with the rare paths
   // (numbering a new name, growing a table) out of line.
@@ -536,6 +581,154 @@ void DceAnalyzer::visit_region_list(const List<Elem>& list) {
     if constexpr (std::is_same_v<Elem, Stmt>) visit_stmt(el);
     else visit_module_item(el);
     region_ = outer;
+  }
+}
+
+// The kinds below are walked as the generic walk walks them: their fields in order, each
+// through the analysis's method for it. Chains that the parser builds without a depth limit
+// (operator chains) take no nesting per link, as in the generic walk.
+void DceAnalyzer::walk_stmt(const Stmt& s) {
+  switch (s.kind()) {
+    case Stmt::Kind::Expr: expr(s.as<ExprStmt>().expr); return;
+    case Stmt::Kind::Decl: visit_decl(s.as<Decl>()); return;
+    case Stmt::Kind::Return:
+      if (const Opt<Box<Expr>>& arg = s.as<ReturnStmt>().arg) expr(*arg);
+      return;
+    case Stmt::Kind::Block: visit_stmts(s.as<BlockStmt>().stmts); return;
+    case Stmt::Kind::If: visit_if_stmt(s.as<IfStmt>()); return;
+    case Stmt::Kind::For: visit_for_stmt(s.as<ForStmt>()); return;
+    case Stmt::Kind::Switch: {
+      const SwitchStmt& sw = s.as<SwitchStmt>();
+      expr(sw.discriminant);
+      for (const SwitchCase& c : sw.cases) {
+        if (c.test) expr(*c.test);
+        visit_stmts(c.cons);
+      }
+      return;
+    }
+    case Stmt::Kind::Throw: expr(s.as<ThrowStmt>().arg); return;
+    case Stmt::Kind::Empty:
+    case Stmt::Kind::Break:
+    case Stmt::Kind::Continue:
+    case Stmt::Kind::Debugger: return;
+    default: Visit::visit_stmt(s); return;
+  }
+}
+
+void DceAnalyzer::walk_object(const ObjectLit& o) {
+  for (const ObjectLitItem& item : o.props) {
+    if (const SpreadElement* sp = item.get_if<SpreadElement>()) {
+      expr(sp->expr);
+      continue;
+    }
+    const Box<Prop>& p = item.as<Box<Prop>>();
+    if (!p) [[unlikely]] {
+      walk_state.null_box = true;
+      continue;
+    }
+    if (const KeyValueProp* kv = p->get_if<KeyValueProp>()) {
+      if (const ComputedPropName* c = kv->key.get_if<ComputedPropName>()) expr(c->expr);
+      expr(kv->value);
+    } else {
+      visit_prop(*p);
+    }
+  }
+}
+
+void DceAnalyzer::walk_expr(const Expr& e0) {
+  const Expr* e = &e0;
+  // Each kind whose walk ends with an expression of its own goes on with it here.
+  for (;;) {
+    switch (e->kind()) {
+      case Expr::Kind::Ident: read(e->as<Ident>()); return;
+      case Expr::Kind::Lit:
+      case Expr::Kind::This: return;
+      case Expr::Kind::Member: visit_member_expr(e->as<MemberExpr>()); return;
+      case Expr::Kind::Assign: visit_assign_expr(e->as<AssignExpr>()); return;
+      case Expr::Kind::Call: visit_call_expr(e->as<CallExpr>()); return;
+      case Expr::Kind::Bin: {
+        // Down the left spine, the leftmost operand, then each link's right operand on the
+        // way back up; the top link's right operand goes on in this loop.
+        const size_t base = chain_.size();
+        const BinExpr* b = &e->as<BinExpr>();
+        chain_.push_back(b);
+        while (b->left && b->left->is<BinExpr>()) {
+          b = &b->left->as<BinExpr>();
+          chain_.push_back(b);
+        }
+        expr(b->left);
+        while (chain_.size() > base + 1) {
+          const BinExpr* link = chain_.back();
+          chain_.pop_back();
+          expr(link->right);
+        }
+        const BinExpr* top = chain_.back();
+        chain_.pop_back();
+        if (!top->right) {
+          walk_state.null_box = true;
+          return;
+        }
+        e = top->right.get();
+        continue;
+      }
+      case Expr::Kind::Unary: {
+        const Box<Expr>& arg = e->as<UnaryExpr>().arg;
+        if (!arg) {
+          walk_state.null_box = true;
+          return;
+        }
+        e = arg.get();
+        continue;
+      }
+      case Expr::Kind::Update: {
+        const Box<Expr>& arg = e->as<UpdateExpr>().arg;
+        if (!arg) {
+          walk_state.null_box = true;
+          return;
+        }
+        e = arg.get();
+        continue;
+      }
+      case Expr::Kind::Paren: {
+        const Box<Expr>& inner = e->as<ParenExpr>().expr;
+        if (!inner) {
+          walk_state.null_box = true;
+          return;
+        }
+        e = inner.get();
+        continue;
+      }
+      case Expr::Kind::Cond: {
+        const CondExpr& c = e->as<CondExpr>();
+        expr(c.test);
+        expr(c.cons);
+        if (!c.alt) {
+          walk_state.null_box = true;
+          return;
+        }
+        e = c.alt.get();
+        continue;
+      }
+      case Expr::Kind::Array:
+        for (const Opt<ExprOrSpread>& el : e->as<ArrayLit>().elems)
+          if (el) expr(el->expr);
+        return;
+      case Expr::Kind::Object: walk_object(e->as<ObjectLit>()); return;
+      case Expr::Kind::Seq:
+        for (const Box<Expr>& x : e->as<SeqExpr>().exprs) expr(x);
+        return;
+      case Expr::Kind::Tpl:
+        for (const Box<Expr>& x : e->as<Tpl>().exprs) expr(x);
+        return;
+      case Expr::Kind::New: {
+        const NewExpr& n = e->as<NewExpr>();
+        expr(n.callee);
+        if (n.args) walk_args(*n.args);
+        if (n.type_args) visit_ts_type_param_instantiation(**n.type_args);
+        return;
+      }
+      default: Visit::visit_expr(*e); return;
+    }
   }
 }
 
@@ -711,8 +904,10 @@ void DceAnalyzer::visit_call_expr(const CallExpr& c) {
     const Expr* target = callee->get();
     while (target->is<ParenExpr>()) target = target->as<ParenExpr>().expr.get();
     if (target->is<FnExpr>() && c.args.empty()) force();
+    expr(*callee);
   }
-  visit::visit_children_with(c, *this);
+  walk_args(c.args);
+  if (c.type_args) visit_ts_type_param_instantiation(**c.type_args);
 }
 
 void DceAnalyzer::visit_constructor(const Constructor& c) {

@@ -3,12 +3,16 @@
 // run in Node.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
+#include "../../support/run_on_stack.h"
 #include "opt_test_support.h"
+#include "parser/entries.h"
 #include "transforms/optimization/dce.h"
 #include "transforms/optimization/declared_names.h"
+#include "visit/visitors.h"
 
 using namespace zek;
 using namespace zek::ast;
@@ -185,6 +189,108 @@ TEST(DeadCodeElimination, EvalAndArguments) {
       {"function f(a, b) { return arguments.length; } console.log(f(1, 2));",
        "function f(a, b) { return arguments.length; } console.log(f(1, 2));", true},
   });
+}
+
+// A use of `v` in every kind of expression and statement: it keeps `v` where it stands in
+// code that stays, and goes with the function holding it, taking `v` along.
+TEST(DeadCodeElimination, UsesInEveryKind) {
+  const std::vector<std::string> uses = {
+      "f(v);", "f([a, ...v]);", "f([, v]);", "f({ a: v });", "f({ v });", "f({ [v]: 1 });", "f({ ...v });",
+      "f({ get a() { return v; } });", "f({ m() { return v; } });", "f(!v);", "f(-(+v));", "f(v++);",
+      "f(a + v);", "f(v * 2 - a);", "f(a ** b ** v);", "f(a && (b || v));", "f(a ? v : b);", "f(a ? b : v);",
+      "f(v ? a : b);", "f((a, v));", "f(`x${v}y`);", "f(tag`x${v}`);", "f(new G(v));", "f(new v());", "f(new v);",
+      "f(v.a);", "f(a[v]);", "f(v.a.b[0]);", "f(v());", "f(a(b, ...v));", "f(v?.a);", "f(a?.(v));",
+      "f(((v)));", "f(v as any);", "f(v!);", "f(<any>v);", "f(await v);", "f(() => v);", "f(function () { return v; });",
+      "f(class { m() { return v; } });", "f(typeof v);", "x = v;", "x += v;", "x[v] = 1;", "v.a = 1;",
+      "[x = v] = [];", "({ a: x = v } = {});", "throw v;", "if (v) f();", "if (a) f(); else f(v);",
+      "switch (v) {}", "switch (a) { case v: break; }", "switch (a) { default: f(v); }", "for (let i = v; ; ) break;",
+      "for (; v; ) break;", "for (; ; v) break;", "for (const k in v) f(k);", "for (const k of v) f(k);",
+      "while (v) break;", "do f(); while (v);", "l: { f(v); }", "{ f(v); }", "try { f(v); } catch { }",
+      "try { } catch (e) { f(v); }", "try { } finally { f(v); }", "with (v) f();",
+  };
+  std::vector<opt_test::Case> stays, goes;
+  std::vector<std::string> texts;
+  for (const std::string& use : uses) {
+    texts.push_back("let v = 1; " + use);
+    texts.push_back("let v = 1; function g() { " + use + " }");
+  }
+  for (size_t i = 0; i < texts.size(); i += 2) {
+    stays.push_back({texts[i].c_str(), texts[i].c_str()});
+    goes.push_back({texts[i + 1].c_str(), ""});
+  }
+  check_table(dce_with(plain()), stays);
+  check_table(dce_with(plain()), goes);
+}
+
+// Input nested as deep as the parser accepts, on a worker thread's stack: the use of `v` at
+// the bottom is counted, and `v` stays.
+TEST(DeadCodeElimination, DeepInput) {
+  const auto rep = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Shape {
+    const char* name;
+    std::function<std::string(int)> make;
+  };
+  const std::vector<Shape> shapes = {
+      {"arrays", [&](int n) { return "f(" + rep("[", n) + "v" + rep("]", n) + ");"; }},
+      {"parens", [&](int n) { return "f(" + rep("(", n) + "v" + rep(")", n) + ");"; }},
+      {"calls", [&](int n) { return "f(" + rep("g(", n) + "v" + rep(")", n) + ");"; }},
+      {"objects", [&](int n) { return "f(" + rep("{ a: ", n) + "v" + rep(" }", n) + ");"; }},
+      {"blocks", [&](int n) { return rep("{ ", n) + "f(v);" + rep(" }", n); }},
+      {"ifs", [&](int n) { return rep("if (a) ", n) + "f(v);"; }},
+      {"else ifs", [&](int n) { return rep("if (a) b(); else ", n) + "f(v);"; }},
+      {"unary operators", [&](int n) { return "f(" + rep("!", n) + "v);"; }},
+      {"conditionals", [&](int n) { return "f(" + rep("a ? b : ", n) + "v);"; }},
+      {"nested conditionals", [&](int n) { return "f(" + rep("a ? (", n) + "v" + rep(") : b", n) + ");"; }},
+      {"arrows", [&](int n) { return "f(" + rep("() => ", n) + "v);"; }},
+      {"functions", [&](int n) { return rep("(function () { ", n) + "g(v);" + rep(" })();", n); }},
+      {"assignments", [&](int n) { return "let x; " + rep("x = ", n) + "v; f(x);"; }},
+      {"members", [&](int n) { return "f(" + rep("(", n) + "v" + rep(").a", n) + ");"; }},
+      {"operands in parentheses", [&](int n) { return "f(" + rep("a + (", n) + "v" + rep(")", n) + ");"; }},
+      {"sequences", [&](int n) { return "f(" + rep("(a, ", n) + "v" + rep(")", n) + ");"; }},
+      {"templates", [&](int n) { return "f(" + rep("`${", n) + "v" + rep("}`", n) + ");"; }},
+      {"new", [&](int n) { return "f(" + rep("new G(", n) + "v" + rep(")", n) + ");"; }},
+      {"switches", [&](int n) { return rep("switch (a) { case 1: ", n) + "f(v);" + rep(" }", n); }},
+      {"loops", [&](int n) { return rep("for (;;) ", n) + "f(v);"; }},
+      {"long operator chain", [&](int n) { return "f(a" + rep(" + a", n * 6) + " + v);"; }},
+      {"long right-nested chain", [&](int n) { return "f(a" + rep(" ** a", n * 6) + " ** v);"; }},
+  };
+  const auto parses = [](const std::string& src) {
+    SourceFile file(SourceName::anon(), src, SourcePos(1));
+    std::vector<parser::Error> errors;
+    auto m = parser::parse_module_source(
+        file, parser::SourceSyntax::typescript().with_switch(1, true).with_switch(3, true), 9, nullptr, errors);
+    return m && errors.empty();
+  };
+  for (const Shape& shape : shapes) {
+    // The deepest of these that the parser and the resolver take.
+    bool tried = false;
+    for (int depth : {3999, 2000, 1000, 500}) {
+      const std::string src = "let v = 1; " + shape.make(depth);
+      if (!parses(src)) continue;
+      std::string out;
+      bool resolved = false, too_deep = true;
+      zek::testing::run_on_stack(size_t(2) << 20, [&] {
+        visit::take_walk_too_deep();
+        Env env;
+        Module m = parse(env, src);
+        if (visit::take_walk_too_deep()) return;
+        resolved = true;
+        opt::run_dce(m, plain(), env.unresolved);
+        too_deep = visit::take_walk_too_deep();
+        out = print(m);
+      });
+      if (!resolved) continue;
+      tried = true;
+      EXPECT_FALSE(too_deep) << shape.name << " at depth " << depth;
+      EXPECT_EQ(out.rfind("let v=1;", 0), 0u) << shape.name << " at depth " << depth << ": " << out.substr(0, 80);
+      break;
+    }
+    EXPECT_TRUE(tried) << shape.name;
+  }
 }
 
 TEST(DeclaredNames, Table) {
