@@ -284,15 +284,15 @@ class DceAnalyzer final : public visit::Visit {
   // The statements that may hold a statement of their own: an if met as that statement is
   // noted as one (see visit_if_stmt).
   void visit_with_stmt(const WithStmt& s) override {
-    visit_expr(*s.obj);
+    expr(s.obj);
     visit_body(*s.body);
   }
   void visit_while_stmt(const WhileStmt& s) override {
-    visit_expr(*s.test);
+    expr(s.test);
     visit_body(*s.body);
   }
   void visit_do_while_stmt(const DoWhileStmt& s) override {
-    visit_expr(*s.test);
+    expr(s.test);
     visit_body(*s.body);
   }
   void visit_for_stmt(const ForStmt& s) override {
@@ -304,34 +304,27 @@ class DceAnalyzer final : public visit::Visit {
         visit_for_init(*s.init);
       }
     }
-    if (s.test) visit_expr(**s.test);
-    if (s.update) visit_expr(**s.update);
+    if (s.test) expr(*s.test);
+    if (s.update) expr(*s.update);
     visit_body(*s.body);
   }
   void visit_for_in_stmt(const ForInStmt& s) override {
     visit_for_head(s.left);
-    visit_expr(*s.right);
+    expr(s.right);
     visit_body(*s.body);
   }
   void visit_for_of_stmt(const ForOfStmt& s) override {
     visit_for_head(s.left);
-    visit_expr(*s.right);
+    expr(s.right);
     visit_body(*s.body);
   }
   void visit_prop(const Prop& p) override;
-  void visit_assign_prop(const AssignProp& p) override { visit_expr(*p.value); }
+  void visit_assign_prop(const AssignProp& p) override { expr(p.value); }
   void visit_prop_key(const PropKey& k) override {
     if (!k.is<Ident>()) visit::visit_children_with(k, *this);
   }
-  // An operand that is a plain name is read here, without the nested calls the walk takes
-  // for a name; a literal is passed by, and any other operand is walked as the default walk
-  // does. Used where names are common: member objects, initialisers and assigned values.
-  void visit_operand(const Expr& e) {
-    if (const Ident* i = e.get_if<Ident>()) read(*i);
-    else if (!e.is<Lit>()) expr(e);  // a literal holds no name
-  }
   void visit_member_expr(const MemberExpr& m) override {
-    visit_operand(*m.obj);
+    expr(m.obj);
     visit_member_key(m.prop);
   }
 
@@ -397,7 +390,13 @@ class DceAnalyzer final : public visit::Visit {
     walk_stmt(s);
     --w.depth;
   }
-  [[gnu::always_inline]] void expr(const Expr& e) {
+  void expr(const Expr& e) {
+    // A literal holds no name; a name is read where it stands.
+    if (e.is<Lit>()) return;
+    if (const Ident* i = e.get_if<Ident>()) {
+      read_name(*i);
+      return;
+    }
     visit::WalkState& w = walk_state;
     if (w.depth + 1 >= w.check_at) [[unlikely]] {
       Visit::visit_expr(e);
@@ -417,6 +416,8 @@ class DceAnalyzer final : public visit::Visit {
   }
   void walk_stmt(const Stmt& s);
   void walk_expr(const Expr& e);
+  // A name read by itself: out of line, so that the walk's frame is not entered for it.
+  [[gnu::noinline]] void read_name(const Ident& i) { read(i); }
   void walk_args(const List<ExprOrSpread>& args) {
     for (const ExprOrSpread& a : args) expr(a.expr);
   }
@@ -647,10 +648,19 @@ void DceAnalyzer::walk_expr(const Expr& e0) {
       case Expr::Kind::Assign: visit_assign_expr(e->as<AssignExpr>()); return;
       case Expr::Kind::Call: visit_call_expr(e->as<CallExpr>()); return;
       case Expr::Kind::Bin: {
+        const BinExpr* b = &e->as<BinExpr>();
+        if (b->left && !b->left->is<BinExpr>()) {
+          expr(*b->left);
+          if (!b->right) {
+            walk_state.null_box = true;
+            return;
+          }
+          e = b->right.get();
+          continue;
+        }
         // Down the left spine, the leftmost operand, then each link's right operand on the
         // way back up; the top link's right operand goes on in this loop.
         const size_t base = chain_.size();
-        const BinExpr* b = &e->as<BinExpr>();
         chain_.push_back(b);
         while (b->left && b->left->is<BinExpr>()) {
           b = &b->left->as<BinExpr>();
@@ -868,10 +878,10 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
       const IdentKey k = to_key(*name);
       with_path(k, [&](uint32_t node) {
         Restore<uint32_t> r(current_fn_, node);
-        visit_expr(init);
+        expr(init);
       });
     } else {
-      visit_expr(init);
+      expr(init);
     }
   }
 }
@@ -881,7 +891,7 @@ void DceAnalyzer::visit_declarator_parts(const VarDeclarator& d) {
 void DceAnalyzer::visit_if_stmt(const IfStmt& s) {
   if (&s != statement_if_) data_.context_dependent = true;
   statement_if_ = nullptr;
-  visit_expr(*s.test);
+  expr(s.test);
   visit_body(*s.cons);
   if (s.alt) visit_body(**s.alt);
 }
@@ -964,14 +974,14 @@ void DceAnalyzer::visit_assign_expr(const AssignExpr& a) {
     data_.sites.push_back({node, region_, false});
     if (a.op != AssignOperator::Assign) record_use(id->sym, node, false);
     record_use(id->sym, node, true);
-    visit_expr(*a.right);
+    expr(a.right);
     return;
   }
   if (a.op == AssignOperator::Assign) {
     if (const Ident* owner = prototype_owner(a.left)) {
       // X.prototype.m = v writes X; the names v uses are still used, by X's methods.
       write(*owner);
-      visit_expr(*a.right);
+      expr(a.right);
       return;
     }
   }
@@ -984,7 +994,7 @@ void DceAnalyzer::visit_binding_ident(const BindingIdent& b) {
 }
 
 void DceAnalyzer::visit_assign_pat_prop(const AssignPatProp& p) {
-  if (p.value) visit_expr(**p.value);
+  if (p.value) expr(*p.value);
   write(p.key);
 }
 
@@ -1067,8 +1077,8 @@ void DceAnalyzer::visit_module_item(const ModuleItem& item) {
       else visit_ts_interface_decl(*d.as<Box<TsInterfaceDecl>>());
       return;
     }
-    case ModuleDecl::Kind::ExportDefaultExpr: visit_expr(*md->as<ExportDefaultExpr>().expr); return;
-    case ModuleDecl::Kind::TsExportAssignment: visit_expr(*md->as<TsExportAssignment>().expr); return;
+    case ModuleDecl::Kind::ExportDefaultExpr: expr(md->as<ExportDefaultExpr>().expr); return;
+    case ModuleDecl::Kind::TsExportAssignment: expr(md->as<TsExportAssignment>().expr); return;
     case ModuleDecl::Kind::ExportAll:
       if (md->as<ExportAll>().asserts) visit_object_lit(**md->as<ExportAll>().asserts);
       return;
