@@ -68,32 +68,30 @@ namespace {
   return !c.args.empty() && prop && prop->sym == kGetKotlinFunction && kotlin_function_ref_arg(c);
 }
 
-// The links of a chain: on the stack, or in heap room past kOnStack. (A plain array and a
-// count: a link is added with a store and an increment.)
-struct LinkList {
-  static constexpr size_t kOnStack = 24;
-  const Expr* on_stack[kOnStack];
-  std::vector<const Expr*> heap;
-  const Expr** links = on_stack;
-  size_t count = 0;
-  size_t room = kOnStack;
+// How the walk down a chain ended: at its innermost operand, at a call printed whole (which
+// ends the chain), or where the links outgrew the room the caller gave them.
+enum class ChainEnd : uint8_t { Operand, WholeCall, Full };
 
-  LinkList() = default;
-  LinkList(const LinkList&) = delete;
-  LinkList& operator=(const LinkList&) = delete;
-
-  [[gnu::always_inline]] void push(const Expr* e) {
-    if (count == room) [[unlikely]] grow();
-    links[count++] = e;
+// Hands the links of a left-nested chain of member accesses and calls to `add`, from the
+// outermost in; `add` returns false to stop the walk (Full). A call in a shape of its own, or
+// on super or import, ends the chain and is printed whole.
+template <typename Add>
+[[gnu::always_inline]] inline ChainEnd walk_chain(const Expr& e, bool float_literals, Add&& add) {
+  for (const Expr* cur = &e;;) {
+    if (!add(cur)) [[unlikely]] return ChainEnd::Full;
+    const Expr* next;
+    if (cur->kind() == ExprKind::Member) {
+      next = cur->as<MemberExpr>().obj.get();
+    } else {
+      const auto& c = cur->as<CallExpr>();
+      const auto* callee = c.callee.get_if<Box<Expr>>();
+      if (!callee || is_special_call(c, float_literals)) return ChainEnd::WholeCall;
+      next = callee->get();
+    }
+    if (!next->is<MemberExpr>() && !next->is<CallExpr>()) return ChainEnd::Operand;
+    cur = next;
   }
-  [[gnu::noinline]] void grow() {
-    std::vector<const Expr*> more(room * 2);
-    std::copy(links, links + count, more.begin());
-    heap = std::move(more);
-    links = heap.data();
-    room = heap.size();
-  }
-};
+}
 
 }  // namespace
 
@@ -177,32 +175,31 @@ EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
 
 EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   // A left-nested run of member accesses and calls (a.b().c.d()...) is printed in a loop:
-  // the openings outside in, the innermost operand, then the links inside out. The links are
-  // kept on the stack; a chain longer than that goes on in heap room.
-  LinkList chain;
-  // A call in a shape of its own, or on super or import, ends the chain and is printed whole.
-  bool whole = false;
-  for (const Expr* cur = &e;;) {
-    chain.push(cur);
-    const Expr* next;
-    if (cur->kind() == ExprKind::Member) {
-      next = cur->as<MemberExpr>().obj.get();
-    } else {
-      const auto& c = cur->as<CallExpr>();
-      const auto* callee = c.callee.get_if<Box<Expr>>();
-      if (!callee || is_special_call(c, config_.float_literals)) {
-        whole = true;
-        break;
-      }
-      next = callee->get();
-    }
-    if (!next->is<MemberExpr>() && !next->is<CallExpr>()) break;
-    cur = next;
-  }
-  const size_t count = chain.count;
-  // Read through a plain pointer: the vector's own size and place would be read again after
-  // every write, since written bytes may alias anything.
-  const Expr* const* const links = chain.links;
+  // the openings outside in, the innermost operand, then the links inside out. Most chains
+  // have a few links, kept in a small array here; a longer one is found before anything is
+  // written and goes to the step that keeps its links in heap room.
+  constexpr size_t kShortChain = 8;
+  const Expr* links[kShortChain];
+  size_t count = 0;
+  const ChainEnd end = walk_chain(e, config_.float_literals, [&](const Expr* link) {
+    if (count == kShortChain) return false;
+    links[count++] = link;
+    return true;
+  });
+  if (end == ChainEnd::Full) [[unlikely]] return emit_long_access_chain(e);
+  return emit_chain_links(links, count, end == ChainEnd::WholeCall);
+}
+
+EmitResult KotlinEmitter::emit_long_access_chain(const Expr& e) {
+  std::vector<const Expr*> links;
+  const ChainEnd end = walk_chain(e, config_.float_literals, [&](const Expr* link) {
+    links.push_back(link);
+    return true;
+  });
+  return emit_chain_links(links.data(), links.size(), end == ChainEnd::WholeCall);
+}
+
+EmitResult KotlinEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole) {
   const Expr& last = *links[count - 1];
   uint32_t opened = UINT32_MAX;
   const size_t opens = whole ? count - 1 : count;
@@ -229,7 +226,16 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   for (size_t i = whole ? count - 1 : count; i-- > 0;) {
     const Expr& link = *links[i];
     if (link.kind() == ExprKind::Call) {
-      ZEK_EMIT(emit_call_close(link.as<CallExpr>()));
+      const auto& c = link.as<CallExpr>();
+      // Arguments with no type arguments before them and no function first (which may be a
+      // trailing lambda) are written here, without the frame of the call's close.
+      if (!c.type_args && !c.args.empty() && !c.args[0].expr->is<FnExpr>()) [[likely]] {
+        ZEK_EMIT(punct("("));
+        ZEK_EMIT(emit_plain_args(c.args));
+        ZEK_EMIT(punct(")"));
+        continue;
+      }
+      ZEK_EMIT(emit_call_close(c));
       continue;
     }
     const auto& m = link.as<MemberExpr>();

@@ -496,6 +496,11 @@ class KotlinEmitter {
   EmitResult emit_ts_type_ref(const ast::TsTypeRef& r);
   // The steps of a chain are inlined into emit_access_chain, their one caller.
   EmitResult emit_access_chain(const ast::Expr& e);
+  // A chain longer than emit_access_chain keeps in its array.
+  [[gnu::noinline]] EmitResult emit_long_access_chain(const ast::Expr& e);
+  // Prints a chain from its links, outermost first; `whole`: the innermost is a call printed
+  // whole. Inlined into the two steps above.
+  [[gnu::always_inline]] inline EmitResult emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
   // Opens a link of a chain; `opened` is where the last link opened (UINT32_MAX: none yet).
   [[gnu::always_inline]] inline EmitResult emit_access_open(const ast::Expr& e, uint32_t& opened);
   [[gnu::always_inline]] inline EmitResult emit_access_root(const ast::Expr& root, uint32_t opened);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -196,6 +197,35 @@ TEST(KotlinFrame, LongAccessChainsTakeNoStack) {
     EXPECT_EQ(out.size(), 1 + 100000 * 4 + 1);
     EXPECT_TRUE(out.starts_with("x.a().a()"));
   });
+}
+
+// Chains of either side of the length the printer keeps its links for on the stack print as
+// they stand, each name's start point at its place: these lines print as their source, so a
+// name's source offset is its output offset.
+TEST(KotlinFrame, ChainsOfAnyLengthKeepTheirNamesPoints) {
+  const char* const rows[] = {
+      "a.b.c.d.e.f.g",
+      "a.b.c.d.e.f.g.h",
+      "a.b.c.d.e.f.g.h.i",
+      "a.b.c.d.e.f.g.h.i.j",
+      "a.b(1).c(2).d(3).e(4)",
+      "a.b(1).c(2).d(3).e(4).f(5)",
+      "x = this.b(c.d.e.f.g.h.i.j(k)).l.m.n.o.p.q(r.s)",
+      "f(a.b.c.d.e.f.g.h.i.j, k.l)",
+  };
+  for (const char* row : rows) {
+    const std::string src = std::string(row) + ";";
+    const Printed p = print_module(src);
+    ASSERT_EQ(p.text, std::string(row) + "\n") << row;
+    for (size_t i = 0; row[i] != 0; ++i) {
+      const bool name_start = std::isalpha(static_cast<unsigned char>(row[i])) &&
+                              (i == 0 || !std::isalpha(static_cast<unsigned char>(row[i - 1])));
+      if (!name_start) continue;
+      const uint32_t pos = p.start + static_cast<uint32_t>(i);
+      EXPECT_TRUE(std::ranges::any_of(p.entries, [&](const SourceMapEntry& e) { return e.pos == pos && e.offset == i; }))
+          << row << ": no point for the name at " << i;
+    }
+  }
 }
 
 TEST(KotlinFrame, WriterDialectSpellsBitwiseOperatorsAsWords) {
