@@ -201,7 +201,7 @@ void ExprSimplifier::visit_mut_for_in_stmt(ForInStmt& s) {
     FlagScope m(is_modifying, true);
     visit::visit_mut_with(s.left, *this);
   }
-  visit_mut_expr(*s.right);
+  walk_expr(*s.right);
   visit_mut_stmt(*s.body);
 }
 
@@ -210,7 +210,7 @@ void ExprSimplifier::visit_mut_for_of_stmt(ForOfStmt& s) {
     FlagScope m(is_modifying, true);
     visit::visit_mut_with(s.left, *this);
   }
-  visit_mut_expr(*s.right);
+  walk_expr(*s.right);
   visit_mut_stmt(*s.body);
 }
 
@@ -219,13 +219,162 @@ void ExprSimplifier::visit_mut_unary_expr(UnaryExpr& u) {
   if (u.op == UnaryOperator::Delete) return;
   // The operand is the one child walked: visited straight, and not at all when plain.
   if (!u.arg) [[unlikely]] return visit::visit_mut_children_with(u, *this);
-  if (!walk_idle(*u.arg)) visit_mut_expr(*u.arg);
+  if (!walk_idle(*u.arg)) walk_expr(*u.arg);
 }
 
 void ExprSimplifier::visit_mut_update_expr(UpdateExpr& u) {
   FlagScope m(is_modifying, true);
   if (!u.arg) [[unlikely]] return visit::visit_mut_children_with(u, *this);
-  if (!walk_idle(*u.arg)) visit_mut_expr(*u.arg);
+  if (!walk_idle(*u.arg)) walk_expr(*u.arg);
+}
+
+// ---------------------------------------------------------------------------------------
+// The pass's own walk of expressions
+//
+// It stands for the generic walk of this pass (its defaults and hooks as they are): the
+// assertions below fail when the pass overrides a method whose default it takes for granted.
+static_assert(std::is_same_v<decltype(&ExprSimplifier::visit_mut_expr), void (visit::VisitMut::*)(Expr&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_bin_expr), void (visit::VisitMut::*)(BinExpr&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_paren_expr), void (visit::VisitMut::*)(ParenExpr&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_cond_expr), void (visit::VisitMut::*)(CondExpr&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_member_expr), void (visit::VisitMut::*)(MemberExpr&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_member_key), void (visit::VisitMut::*)(MemberKey&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_computed_prop_name),
+                             void (visit::VisitMut::*)(ComputedPropName&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_array_lit), void (visit::VisitMut::*)(ArrayLit&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_expr_or_spread), void (visit::VisitMut::*)(ExprOrSpread&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_ident), void (visit::VisitMut::*)(Ident&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_lit), void (visit::VisitMut::*)(Lit&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_this_expr), void (visit::VisitMut::*)(ThisExpr&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_span), void (visit::VisitMut::*)(SourceSpan&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::enter_expr), void (visit::VisitMut::*)(Expr&)>,
+              "ExprSimplifier::walk stands for default walks that the pass no longer keeps");
+
+void ExprSimplifier::walk_generic(Expr& e, uint32_t level, bool called) {
+  if (called) {
+    // The call's own method: the guard and the level counted as the generic walk counts them.
+    walk_state.depth = level - 1;
+    visit::visit_mut_with(e, static_cast<visit::VisitMut&>(*this));
+  } else {
+    walk_state.depth = level;
+    visit_mut_expr(e);
+  }
+}
+
+void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
+  if (!walks_directly(level)) return walk_generic(e, level, called);
+  --frames_left_;
+  struct FrameBack {
+    int& frames;
+    ~FrameBack() { ++frames; }
+  } back{frames_left_};
+  switch (e.kind()) {
+    // Their walk calls nothing of this pass.
+    case Expr::Kind::Ident:
+    case Expr::Kind::This:
+    case Expr::Kind::Lit: return;
+    case Expr::Kind::Bin:
+      if (!walk_chain(e, level)) return walk_generic(e, level, called);
+      leave_expr(e);
+      return;
+    case Expr::Kind::Paren: {
+      // The inner expression takes the place of the parentheses' method.
+      Box<Expr>& inner = e.as<ParenExpr>().expr;
+      if (!inner) break;
+      walk_child(*inner, level, false);
+      leave_expr(e);
+      return;
+    }
+    case Expr::Kind::Cond: {
+      CondExpr& c = e.as<CondExpr>();
+      if (!c.test || !c.cons || !c.alt) break;
+      walk_child(*c.test, level + 1, true);
+      walk_child(*c.cons, level + 1, true);
+      walk_child(*c.alt, level, false);
+      leave_expr(e);
+      return;
+    }
+    case Expr::Kind::Member: {
+      // The object two levels down (the read's method, then the object's); a computed key
+      // four (the key's method, the computed name's, then the expression's).
+      MemberExpr& m = e.as<MemberExpr>();
+      ComputedPropName* key = m.prop.get_if<ComputedPropName>();
+      if (!m.obj || (key && !key->expr)) break;
+      walk_child(*m.obj, level + 2, true);
+      if (key) walk_child(*key->expr, level + 4, true);
+      leave_expr(e);
+      return;
+    }
+    case Expr::Kind::Array: {
+      // Each element four levels down: the literal's method, the list's, the element's, then
+      // its expression's. Holes are passed over.
+      ArrayLit& a = e.as<ArrayLit>();
+      for (const Opt<ExprOrSpread>& el : a.elems)
+        if (el && !el->expr) return walk_generic(e, level, called);
+      for (Opt<ExprOrSpread>& el : a.elems)
+        if (el) walk_child(*el->expr, level + 4, true);
+      leave_expr(e);
+      return;
+    }
+    // The kinds whose method this pass overrides: the method one level down.
+    case Expr::Kind::Unary:
+      walk_state.depth = level + 1;
+      visit_mut_unary_expr(e.as<UnaryExpr>());
+      leave_expr(e);
+      return;
+    case Expr::Kind::Update:
+      walk_state.depth = level + 1;
+      visit_mut_update_expr(e.as<UpdateExpr>());
+      return;
+    case Expr::Kind::Call:
+      walk_state.depth = level + 1;
+      visit_mut_call_expr(e.as<CallExpr>());
+      return;
+    case Expr::Kind::Assign:
+      walk_state.depth = level + 1;
+      visit_mut_assign_expr(e.as<AssignExpr>());
+      return;
+    case Expr::Kind::Seq:
+      walk_state.depth = level + 1;
+      visit_mut_seq_expr(e.as<SeqExpr>());
+      leave_expr(e);
+      return;
+    default: break;
+  }
+  walk_generic(e, level, called);
+}
+
+bool ExprSimplifier::walk_chain(Expr& top, uint32_t level) {
+  Expr* spine[kSpineLinks];
+  size_t links = 0;
+  for (Expr* link = &top;;) {
+    BinExpr& b = link->as<BinExpr>();
+    if (!b.left || !b.right || links == kSpineLinks) return false;
+    spine[links++] = link;
+    if (!b.left->is<BinExpr>()) break;
+    link = &*b.left;
+  }
+  const uint32_t operands = level + 2;
+  walk_child(*spine[links - 1]->as<BinExpr>().left, operands, true);
+  for (size_t i = links; i-- > 0;) {
+    Expr& right = *spine[i]->as<BinExpr>().right;
+    if (i == 0 && right.is<BinExpr>()) {
+      // The top's right operator continues as a chain of its own, at the top's level.
+      if (!walks_directly(level)) {
+        walk_generic(right, level, false);
+      } else {
+        --frames_left_;
+        const bool walked = walk_chain(right, level);
+        ++frames_left_;
+        if (!walked) walk_generic(right, level, false);
+        else leave_expr(right);
+      }
+    } else {
+      walk_child(right, operands, true);
+    }
+    if (i > 0) leave_expr(*spine[i]);
+  }
+  return true;
 }
 
 // Every expression is folded right after its children (the walks run this hook around each);
@@ -332,20 +481,20 @@ bool ExprSimplifier::compound_walk_idle(const Expr& e, int depth) const {
 void ExprSimplifier::visit_mut_var_declarator(VarDeclarator& d) {
   if (d.init && !*d.init) [[unlikely]] return visit::visit_mut_children_with(d, *this);
   if (!d.name.is<BindingIdent>()) visit::visit_mut_with(d.name, *this);
-  if (d.init && !walk_idle(**d.init)) visit_mut_expr(**d.init);
+  if (d.init && !walk_idle(**d.init)) walk_expr(**d.init);
 }
 
 // A switch's discriminant and case tests are mostly names, member reads and literals: walked
 // only when they may hold something to fold; every case's statements are walked as a list.
 void ExprSimplifier::visit_mut_switch_stmt(SwitchStmt& s) {
   if (!s.discriminant) [[unlikely]] return visit::visit_mut_children_with(s, *this);
-  if (!walk_idle(*s.discriminant)) visit_mut_expr(*s.discriminant);
+  if (!walk_idle(*s.discriminant)) walk_expr(*s.discriminant);
   for (SwitchCase& c : s.cases) {
     if (c.test && !*c.test) [[unlikely]] {
       visit::visit_mut_children_with(c, *this);
       continue;
     }
-    if (c.test && !walk_idle(**c.test)) visit_mut_expr(**c.test);
+    if (c.test && !walk_idle(**c.test)) walk_expr(**c.test);
     visit_mut_stmts(c.cons);
   }
 }
@@ -357,12 +506,12 @@ void ExprSimplifier::visit_mut_param(Param& p) {
 
 void ExprSimplifier::visit_mut_expr_stmt(ExprStmt& s) {
   if (!s.expr) [[unlikely]] return visit::visit_mut_children_with(s, *this);
-  if (!walk_idle(*s.expr)) visit_mut_expr(*s.expr);
+  if (!walk_idle(*s.expr)) walk_expr(*s.expr);
 }
 
 void ExprSimplifier::visit_mut_return_stmt(ReturnStmt& s) {
   if (s.arg && !*s.arg) [[unlikely]] return visit::visit_mut_children_with(s, *this);
-  if (s.arg && !walk_idle(**s.arg)) visit_mut_expr(**s.arg);
+  if (s.arg && !walk_idle(**s.arg)) walk_expr(**s.arg);
 }
 
 void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
@@ -372,7 +521,7 @@ void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
     if (SeqExpr* seq = callee->get_if<SeqExpr>()) {
       if (seq->exprs.size() == 1) {
         Box<Expr> only = std::move(seq->exprs[0]);
-        visit_mut_expr(*only);
+        walk_expr(*only);
         callee = std::move(only);
       } else if (seq->exprs.size() >= 2 && is_member_or_eval(*seq->exprs.back())) {
         const Expr& first = *seq->exprs.front();
@@ -380,9 +529,9 @@ void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
         visit_mut_seq_expr(*seq);
       }
     } else if (is_member_or_eval(*callee)) {
-      if (!walk_idle(*callee)) visit_mut_expr(*callee);
+      if (!walk_idle(*callee)) walk_expr(*callee);
     } else {
-      visit_mut_expr(*callee);
+      walk_expr(*callee);
       if (SeqExpr* s = callee->get_if<SeqExpr>()) {
         // A sequence callee calls without a `this`; a leading 0 keeps it a sequence.
         if (s->exprs.empty() || !is_zero_lit(*s->exprs.front())) s->exprs.insert(s->exprs.begin(), zero_lit());
@@ -394,16 +543,16 @@ void ExprSimplifier::visit_mut_call_expr(CallExpr& c) {
   }
   in_callee = false;
   for (ExprOrSpread& a : c.args)
-    if (!walk_idle(*a.expr)) visit_mut_expr(*a.expr);
+    if (!walk_idle(*a.expr)) walk_expr(*a.expr);
 }
 
 void ExprSimplifier::visit_mut_tagged_tpl(TaggedTpl& t) {
   {
     FlagScope cal(in_callee, true);
-    visit_mut_expr(*t.tag);
+    walk_expr(*t.tag);
   }
   FlagScope cal(in_callee, false);
-  for (Box<Expr>& x : t.tpl->exprs) visit_mut_expr(*x);
+  for (Box<Expr>& x : t.tpl->exprs) walk_expr(*x);
 }
 
 void ExprSimplifier::visit_mut_assign_expr(AssignExpr& a) {
@@ -417,7 +566,7 @@ void ExprSimplifier::visit_mut_assign_expr(AssignExpr& a) {
     visit::visit_mut_with(a.left, *this);
   }
   FlagScope m(is_modifying, false);
-  if (!walk_idle(*a.right)) visit_mut_expr(*a.right);
+  if (!walk_idle(*a.right)) walk_expr(*a.right);
 }
 
 void ExprSimplifier::visit_mut_seq_expr(SeqExpr& s) {
@@ -426,9 +575,9 @@ void ExprSimplifier::visit_mut_seq_expr(SeqExpr& s) {
   const bool callee = in_callee;
   {
     FlagScope cal(in_callee, false);
-    for (size_t i = 0; i + 1 < s.exprs.size(); ++i) visit_mut_expr(*s.exprs[i]);
+    for (size_t i = 0; i + 1 < s.exprs.size(); ++i) walk_expr(*s.exprs[i]);
   }
-  visit_mut_expr(*s.exprs.back());
+  walk_expr(*s.exprs.back());
 
   List<Box<Expr>> out;
   out.reserve(s.exprs.size());

@@ -29,6 +29,9 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   // When set (and made under this pass's context), the walk notes there the statements the
   // branch simplifier would leave as they are.
   SettledStatements* settled_out = nullptr;
+  // Every expression goes through the generic walk, none through the pass's own (the tests'
+  // reference for it).
+  bool generic_walk_only = false;
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
@@ -53,6 +56,18 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_pat(ast::Pat& p) override;
   void visit_mut_for_in_stmt(ast::ForInStmt& s) override;
   void visit_mut_for_of_stmt(ast::ForOfStmt& s) override;
+
+  // Walks `e` as visit_mut_expr(e) would, with the walk state's depth as e's level: the same
+  // calls and hooks in the same order, and the same levels counted, so that the depth guard
+  // stops the walk where it would have. The kinds met most (names, literals, operators, member
+  // reads, parentheses, conditionals, array literals, and the kinds this pass overrides) are
+  // walked here by direct recursion, a bounded number of frames deep and only while no guard
+  // check could fall inside them; anything else takes the generic walk.
+  void walk_expr(ast::Expr& e) {
+    const std::uint32_t level = walk_state.depth;
+    walk_child(e, level, false);
+    walk_state.depth = level;
+  }
 
   // Arithmetic on two operands whose numbers are known ("+", "-", "*", "/", "%", "**", "|",
   // "^", "&"), with the rule that a result is not printed longer than its source.
@@ -107,6 +122,44 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
     }
   }
   bool compound_walk_idle(const ast::Expr& e, int depth) const;
+
+  // The recursion of walk_expr. `e` is at nesting `level`: reached through the generic
+  // walk's call of its method (`called`, which counts the level and tests the guard), or in
+  // place of the method of its parent (a parenthesised expression, a conditional's last branch,
+  // an operator chain's right top) or of a method of this pass, which counted it. May leave the
+  // walk state's depth anywhere; walk_expr puts it back.
+  void walk(ast::Expr& e, std::uint32_t level, bool called);
+  // The same, with names, `this` and literals (most operands) answered inline: their walk
+  // calls nothing of this pass, and with no guard check among their levels it changes nothing.
+  [[gnu::always_inline]] void walk_child(ast::Expr& e, std::uint32_t level, bool called) {
+    constexpr std::uint64_t kQuiet = visit::kinds_of<ast::Expr, ast::Ident, ast::ThisExpr, ast::Lit>();
+    if ((kQuiet >> static_cast<unsigned>(e.kind()) & 1u) && level + kLevelsPerNode < walk_state.check_at &&
+        !generic_walk_only)
+      return;
+    walk(e, level, called);
+  }
+  // The generic walk of `e` at `level`, for what walk does not take itself.
+  void walk_generic(ast::Expr& e, std::uint32_t level, bool called);
+  // Whether walk may take a node at `level` itself: the walk knows this pass's defaults, a
+  // frame of recursion is left, and the levels a node's walk enters (four at most) reach no
+  // guard check.
+  bool walks_directly(std::uint32_t level) const {
+    return walk_state.kept != 0 && frames_left_ > 0 && level + kLevelsPerNode < walk_state.check_at &&
+           !generic_walk_only;
+  }
+  // An operator chain whose top is `top`, walked as visit_mut_expr(top) at `level` walks it
+  // (its leave hook included): its left spine in one loop, each link's operands two levels
+  // below `level`, and the right operand of the top (when an operator) as the top of a chain
+  // of its own at `level`. False, with nothing walked, where the chain loop would meet a
+  // moved-from operand or a spine longer than the loop holds.
+  bool walk_chain(ast::Expr& top, std::uint32_t level);
+  // The frames of recursion walk may still take (each of its frames costs one): chains of
+  // parentheses, branches or operators, which count no level, deepen the stack only so far
+  // before the generic walk takes over.
+  static constexpr int kFrames = 32;
+  static constexpr std::uint32_t kLevelsPerNode = 6;
+  static constexpr size_t kSpineLinks = 16;
+  int frames_left_ = kFrames;
 
   // Set while a statement is walked when something below it keeps it from being settled.
   bool unsettled_ = false;

@@ -2,8 +2,13 @@
 // complete programs also run in Node before and after.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "opt_test_support.h"
+#include "transforms/optimization/effects.h"
 #include "transforms/optimization/expr_simplifier.h"
+#include "tests/support/run_on_stack.h"
 
 using namespace zek;
 using namespace zek::opt_test;
@@ -178,6 +183,124 @@ TEST(ExprSimplifier, MemberFolds) {
       {"x = a.b.c; y = 'abc'.length; a.b = [1, 2].length; a[[1, 2][0]] = 3; a.b.c(a.b, 'abc'.length, x + 1, 1 + 2, x.y++, x * y, this.z);",
        "x = a.b.c; y = 3; a.b = 2; a[[1, 2][0]] = 3; a.b.c(a.b, 3, x + 1, 3, x.y++, x * y, this.z);"},
       {"x = obj.length;", "x = obj.length;"},
+  });
+}
+
+
+// The pass walks the kinds it meets most itself: that walk must make the calls, folds and
+// level counts of the generic walk. Each source runs both ways and must print the same.
+std::string printed_walking(const std::string& src, bool generic) {
+  Env env;
+  ast::Module m = parse(env, src);
+  opt::ExprSimplifier s(env.unresolved, opt::ExprSimplifierConfig{});
+  s.generic_walk_only = generic;
+  s.visit_mut_module_items(m.body);
+  return print(m);
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(ExprSimplifier, OwnWalkMatchesTheGenericWalk) {
+  std::vector<std::string> sources = {
+      // Parentheses and conditional branches deeper than the frames the pass's walk takes.
+      "x = " + repeat("(", 100) + "1 + 2" + repeat(")", 100) + ";",
+      "x = " + repeat("a ? 1 + 2 : ", 60) + "'ab'.length;",
+      "x = " + repeat("(a ? b : ", 40) + "[1][0]" + repeat(")", 40) + ";",
+      // Operator chains: left spines longer than the pass's loop holds, right-nested chains,
+      // chains whose operands fold and chains of strings.
+      "x = " + repeat("1 + ", 40) + "1; y = " + repeat("a + ", 40) + "2 * 3;",
+      "x = 2 ** " + repeat("2 ** ", 50) + "1; y = a ** " + repeat("b ** ", 50) + "(1 + 2);",
+      "x = " + repeat("'a' + ", 30) + "'b'; y = " + repeat("(1 | 2) + ", 20) + "('ab'.length << 1);",
+      "x = a + (b + (c + (1 + 2))) + d * (e * (f * 3 * 4)); y = (a || b) && (1 + 2 || c) ?? d;",
+      "x = " + repeat("[", 30) + "1 + 2" + repeat("]", 30) + "; y = [[1, [2, 3]], 4][0][1][0] + 'abc'[1] + ({a: {b: 1}}).a.b;",
+      // Member reads and computed keys, nested; writes, callees and updates around them.
+      "x = a[b[c[1 + 2]]]; a[[1][0]] = [2][0]; f[0 + 1]([1][0]); a[1 + 2]++; [1, 2][0]().p; delete a[1 + 2];",
+      // The kinds this pass overrides, inside the kinds its walk takes, and the other way round.
+      "x = (a, 1 + 2) + f(2 * 3, (g, [1][0]))[0] + !(1 + 2) + typeof (a ? 'x' + 'y' : 3) + (b = 1 + 2) + ++c[1 + 2];",
+      "x = [...[1, 2], 1 + 2, , {a: 1 + 2, ...{b: 3}}][1] + `t${1 + 2}` + (() => 1 + 2)() + (function () { return [1][0]; })();",
+      "x = a?.[1 + 2] + (void 0 === undefined ? 1 : 0) + -NaN + +'2' + ~5 + (1, 2) + (a ? undefined : void 0);",
+      std::string(kTypicalUnit),
+  };
+  for (const std::string& src : sources) EXPECT_EQ(printed_walking(src, false), printed_walking(src, true)) << src;
+}
+
+// Expressions nested past the depth guard, built without the parser (whose nesting limit they
+// pass): the pass's walk stops where the generic walk stops. Each shape wraps `1 + 2` in one
+// kind of node, as many times as it takes to reach the guard and a few times more or fewer.
+using Box = ast::Box<ast::Expr>;
+using Wrap = Box (*)(Box inner);
+
+Box name(const char* n) { return Box(ast::Expr(ast::Ident{ast::SourceSpan(), Atom(n), false})); }
+
+Box in_array(Box inner) {
+  ast::List<ast::Opt<ast::ExprOrSpread>> elems;
+  elems.push_back(ast::ExprOrSpread{std::nullopt, std::move(inner)});
+  return Box(ast::Expr(ast::ArrayLit{ast::SourceSpan(), std::move(elems)}));
+}
+Box in_object_of_read(Box inner) {
+  return Box(ast::Expr(ast::MemberExpr{ast::SourceSpan(), std::move(inner), ast::MemberKey(ast::Ident{ast::SourceSpan(), Atom("p"), false})}));
+}
+Box in_key_of_read(Box inner) {
+  return Box(ast::Expr(ast::MemberExpr{ast::SourceSpan(), name("o"), ast::MemberKey(ast::ComputedPropName{ast::SourceSpan(), std::move(inner)})}));
+}
+Box in_test(Box inner) { return Box(ast::Expr(ast::CondExpr{ast::SourceSpan(), std::move(inner), name("a"), name("b")})); }
+Box operation(ast::BinaryOperator op, Box left, Box right) {
+  return Box(ast::Expr(ast::BinExpr{ast::SourceSpan(), op, ast::SourceSpan(), std::move(left), std::move(right)}));
+}
+Box in_operand(Box inner) { return operation(ast::BinaryOperator::Mul, name("a"), in_array(std::move(inner))); }
+Box in_typeof(Box inner) { return Box(ast::Expr(ast::UnaryExpr{ast::SourceSpan(), ast::UnaryOperator::TypeOf, std::move(inner)})); }
+Box in_mixed(Box inner) {
+  // The branch walked in place, parentheses and a left link around a key of a read.
+  Box e = operation(ast::BinaryOperator::Add, in_key_of_read(std::move(inner)), name("c"));
+  e = Box(ast::Expr(ast::ParenExpr{ast::SourceSpan(), std::move(e)}));
+  return Box(ast::Expr(ast::CondExpr{ast::SourceSpan(), name("a"), name("b"), std::move(e)}));
+}
+
+struct DeepRun {
+  bool too_deep;
+  bool inner_folded;
+  bool operator==(const DeepRun&) const = default;
+};
+
+// `wrap(wrap(... 1 + 2 ...));` with `n` wraps, through the pass.
+DeepRun run_deep(Wrap wrap, int n, bool generic) {
+  Env env;
+  ast::Module m = parse(env, "x;");
+  Box root = operation(ast::BinaryOperator::Add, opt::num_lit(1, ast::SourceSpan()), opt::num_lit(2, ast::SourceSpan()));
+  // A fold replaces the operator in its box.
+  const ast::Expr* inner = root.get();
+  for (int i = 0; i < n; ++i) root = wrap(std::move(root));
+  m.body[0].as<ast::Stmt>().as<ast::ExprStmt>().expr = std::move(root);
+  opt::ExprSimplifier s(env.unresolved, opt::ExprSimplifierConfig{});
+  s.generic_walk_only = generic;
+  s.visit_mut_module_items(m.body);
+  visit::take_walk_too_deep();
+  return DeepRun{s.walk_too_deep(), inner->is<ast::Lit>()};
+}
+
+TEST(ExprSimplifier, OwnWalkStopsAtTheGuardWhereTheGenericWalkStops) {
+  // On a stack where only the depth count stops a walk.
+  zek::testing::run_on_stack(size_t{256} << 20, [] {
+    for (const Wrap wrap : {&in_array, &in_object_of_read, &in_key_of_read, &in_test, &in_operand, &in_typeof, &in_mixed}) {
+      // The fewest wraps the generic walk stops at (it reaches the inner operator with fewer).
+      int lo = 1, hi = 25000;
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (run_deep(wrap, mid, true).too_deep) hi = mid;
+        else lo = mid + 1;
+      }
+      ASSERT_LT(lo, 25000);
+      for (int n = lo - 2; n <= lo + 2; ++n) {
+        const DeepRun generic = run_deep(wrap, n, true);
+        EXPECT_EQ(generic.too_deep, n >= lo);
+        if (n < lo) EXPECT_TRUE(generic.inner_folded);
+        EXPECT_EQ(run_deep(wrap, n, false), generic) << n;
+      }
+    }
   });
 }
 
