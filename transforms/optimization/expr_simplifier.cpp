@@ -183,17 +183,56 @@ void ExprSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
 void ExprSimplifier::visit_mut_stmts(List<Stmt>& stmts) {
   FlagScope m(is_modifying, false);
   FlagScope c(in_callee, false);
+  const uint32_t level = walk_state.depth;
   if (!settled_out) {
-    visit::visit_mut_children_with(stmts, *this);
+    // The list's default walk: each statement through a call of its method.
+    visit::prime_walk(*this);
+    for (Stmt& s : stmts) walk_stmt(s, level + 1, true);
+    walk_state.depth = level;
     return;
   }
   for (Stmt& s : stmts) {
     unsettled_ = false;
-    visit_mut_stmt(s);
+    walk_stmt(s, level, false);
     if (!unsettled_ && !walk_state.too_deep) settled_out->note_if_settled(s);
   }
+  walk_state.depth = level;
   // A statement holding a list is never settled: the branch simplifier folds every list.
   unsettled_ = true;
+}
+
+// Expression and return statements and variable declarations (most statements) go straight to
+// this pass's methods, at the levels the generic walk would enter them; the rest take it.
+void ExprSimplifier::walk_stmt(Stmt& s, uint32_t level, bool called) {
+  if (walks_directly(level)) {
+    switch (s.kind()) {
+      case Stmt::Kind::Expr:
+        walk_state.depth = level + 1;
+        visit_mut_expr_stmt(s.as<ExprStmt>());
+        return;
+      case Stmt::Kind::Return:
+        walk_state.depth = level + 1;
+        visit_mut_return_stmt(s.as<ReturnStmt>());
+        return;
+      case Stmt::Kind::Decl:
+        // The declaration's method, the variable declaration's, its list's, then each
+        // declarator's.
+        if (Box<VarDecl>* v = s.as<Decl>().get_if<Box<VarDecl>>(); v && *v) {
+          walk_state.depth = level + 4;
+          for (VarDeclarator& d : (*v)->decls) visit_mut_var_declarator(d);
+          return;
+        }
+        break;
+      default: break;
+    }
+  }
+  if (called) {
+    walk_state.depth = level - 1;
+    visit::visit_mut_with(s, static_cast<visit::VisitMut&>(*this));
+  } else {
+    walk_state.depth = level;
+    visit_mut_stmt(s);
+  }
 }
 
 void ExprSimplifier::visit_mut_for_in_stmt(ForInStmt& s) {
@@ -228,6 +267,48 @@ void ExprSimplifier::visit_mut_update_expr(UpdateExpr& u) {
   if (!walk_idle(*u.arg)) walk_expr(*u.arg);
 }
 
+template <Expr::Kind K>
+void ExprSimplifier::fold_kind(Expr& e) {
+  if constexpr (K == Expr::Kind::Array) {
+    fold_array(e.as<ArrayLit>());
+  } else if constexpr (K == Expr::Kind::Object) {
+    fold_object(e.as<ObjectLit>());
+  } else if constexpr (K == Expr::Kind::Unary) {
+    fold_unary(e);
+  } else if constexpr (K == Expr::Kind::Cond) {
+    fold_cond(e);
+  } else if constexpr (K == Expr::Kind::Paren) {
+    Box<Expr>& inner = e.as<ParenExpr>().expr;
+    if (!inner->is<BinExpr>() && !inner->is<TsAsExpr>()) replace_with(e, inner);
+  } else if constexpr (K == Expr::Kind::Seq) {
+    List<Box<Expr>>& xs = e.as<SeqExpr>().exprs;
+    if (xs.size() == 1) replace_with(e, xs[0]);
+  } else if constexpr (K == Expr::Kind::Bin) {
+    // Every fold of an operator needs the value of its right operand: an operator whose
+    // right operand is a name, a call or a member read (most) is left at once.
+    if (may_have_known_value(*e.as<BinExpr>().right)) fold_bin(e);
+  } else if constexpr (K == Expr::Kind::Member) {
+    // Only reads of array, string and object literals fold; most objects are something else.
+    const Expr& o = *e.as<MemberExpr>().obj;
+    const Lit* l = o.get_if<Lit>();
+    if (o.is<ArrayLit>() || o.is<ObjectLit>() || (l && l->is<Str>())) fold_member(e);
+  }
+}
+
+void ExprSimplifier::fold(Expr& e) {
+  switch (e.kind()) {
+    case Expr::Kind::Array: return fold_kind<Expr::Kind::Array>(e);
+    case Expr::Kind::Object: return fold_kind<Expr::Kind::Object>(e);
+    case Expr::Kind::Unary: return fold_kind<Expr::Kind::Unary>(e);
+    case Expr::Kind::Cond: return fold_kind<Expr::Kind::Cond>(e);
+    case Expr::Kind::Paren: return fold_kind<Expr::Kind::Paren>(e);
+    case Expr::Kind::Seq: return fold_kind<Expr::Kind::Seq>(e);
+    case Expr::Kind::Bin: return fold_kind<Expr::Kind::Bin>(e);
+    case Expr::Kind::Member: return fold_kind<Expr::Kind::Member>(e);
+    default: return;
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // The pass's own walk of expressions
 //
@@ -247,8 +328,15 @@ static_assert(std::is_same_v<decltype(&ExprSimplifier::visit_mut_expr), void (vi
               std::is_same_v<decltype(&ExprSimplifier::visit_mut_lit), void (visit::VisitMut::*)(Lit&)> &&
               std::is_same_v<decltype(&ExprSimplifier::visit_mut_this_expr), void (visit::VisitMut::*)(ThisExpr&)> &&
               std::is_same_v<decltype(&ExprSimplifier::visit_mut_span), void (visit::VisitMut::*)(SourceSpan&)> &&
-              std::is_same_v<decltype(&ExprSimplifier::enter_expr), void (visit::VisitMut::*)(Expr&)>,
-              "ExprSimplifier::walk stands for default walks that the pass no longer keeps");
+              std::is_same_v<decltype(&ExprSimplifier::enter_expr), void (visit::VisitMut::*)(Expr&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_stmt), void (visit::VisitMut::*)(Stmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_decl), void (visit::VisitMut::*)(Decl&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_var_decl), void (visit::VisitMut::*)(VarDecl&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_var_declarators),
+                             void (visit::VisitMut::*)(List<VarDeclarator>&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::enter_stmt), void (visit::VisitMut::*)(Stmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::leave_stmt), void (visit::VisitMut::*)(Stmt&)>,
+              "ExprSimplifier::walk and walk_stmt stand for default walks that the pass no longer keeps");
 
 void ExprSimplifier::walk_generic(Expr& e, uint32_t level, bool called) {
   if (called) {
@@ -275,14 +363,14 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
     case Expr::Kind::Lit: return;
     case Expr::Kind::Bin:
       if (!walk_chain(e, level)) return walk_generic(e, level, called);
-      leave_expr(e);
+      leave_kind<Expr::Kind::Bin>(e);
       return;
     case Expr::Kind::Paren: {
       // The inner expression takes the place of the parentheses' method.
       Box<Expr>& inner = e.as<ParenExpr>().expr;
       if (!inner) break;
       walk_child(*inner, level, false);
-      leave_expr(e);
+      leave_kind<Expr::Kind::Paren>(e);
       return;
     }
     case Expr::Kind::Cond: {
@@ -291,7 +379,7 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
       walk_child(*c.test, level + 1, true);
       walk_child(*c.cons, level + 1, true);
       walk_child(*c.alt, level, false);
-      leave_expr(e);
+      leave_kind<Expr::Kind::Cond>(e);
       return;
     }
     case Expr::Kind::Member: {
@@ -302,7 +390,7 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
       if (!m.obj || (key && !key->expr)) break;
       walk_child(*m.obj, level + 2, true);
       if (key) walk_child(*key->expr, level + 4, true);
-      leave_expr(e);
+      leave_kind<Expr::Kind::Member>(e);
       return;
     }
     case Expr::Kind::Array: {
@@ -313,14 +401,14 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
         if (el && !el->expr) return walk_generic(e, level, called);
       for (Opt<ExprOrSpread>& el : a.elems)
         if (el) walk_child(*el->expr, level + 4, true);
-      leave_expr(e);
+      leave_kind<Expr::Kind::Array>(e);
       return;
     }
     // The kinds whose method this pass overrides: the method one level down.
     case Expr::Kind::Unary:
       walk_state.depth = level + 1;
       visit_mut_unary_expr(e.as<UnaryExpr>());
-      leave_expr(e);
+      leave_kind<Expr::Kind::Unary>(e);
       return;
     case Expr::Kind::Update:
       walk_state.depth = level + 1;
@@ -337,7 +425,7 @@ void ExprSimplifier::walk(Expr& e, uint32_t level, bool called) {
     case Expr::Kind::Seq:
       walk_state.depth = level + 1;
       visit_mut_seq_expr(e.as<SeqExpr>());
-      leave_expr(e);
+      leave_kind<Expr::Kind::Seq>(e);
       return;
     default: break;
   }
@@ -367,12 +455,12 @@ bool ExprSimplifier::walk_chain(Expr& top, uint32_t level) {
         const bool walked = walk_chain(right, level);
         ++frames_left_;
         if (!walked) walk_generic(right, level, false);
-        else leave_expr(right);
+        else leave_kind<Expr::Kind::Bin>(right);
       }
     } else {
       walk_child(right, operands, true);
     }
-    if (i > 0) leave_expr(*spine[i]);
+    if (i > 0) leave_kind<Expr::Kind::Bin>(*spine[i]);
   }
   return true;
 }
@@ -381,9 +469,7 @@ bool ExprSimplifier::walk_chain(Expr& top, uint32_t level) {
 // nothing inside an optional chain is visited.
 void ExprSimplifier::leave_expr(Expr& e) {
   fold(e);
-  // Only these kinds can keep a statement from being settled (see note_branch_shape).
-  constexpr uint64_t kBranchShapes = visit::kinds_of<Expr, SeqExpr, Invalid, IfStmt, CondExpr>();
-  if (settled_out && (kBranchShapes >> static_cast<unsigned>(e.kind()) & 1u)) note_branch_shape(e);
+  note_after_fold(e);
 }
 
 // The expression kinds the branch simplifier rewrites (a superset of them): a sequence, a
@@ -636,38 +722,6 @@ void ExprSimplifier::visit_mut_pat(Pat& p) {
 
 // ---------------------------------------------------------------------------------------
 // Folds
-
-void ExprSimplifier::fold(Expr& e) {
-  switch (e.kind()) {
-    case Expr::Kind::Array: fold_array(e.as<ArrayLit>()); return;
-    case Expr::Kind::Object: fold_object(e.as<ObjectLit>()); return;
-    case Expr::Kind::Unary: fold_unary(e); return;
-    case Expr::Kind::Cond: fold_cond(e); return;
-    case Expr::Kind::Paren: {
-      Box<Expr>& inner = e.as<ParenExpr>().expr;
-      if (!inner->is<BinExpr>() && !inner->is<TsAsExpr>()) replace_with(e, inner);
-      return;
-    }
-    case Expr::Kind::Seq: {
-      List<Box<Expr>>& xs = e.as<SeqExpr>().exprs;
-      if (xs.size() == 1) replace_with(e, xs[0]);
-      return;
-    }
-    case Expr::Kind::Bin:
-      // Every fold of an operator needs the value of its right operand: an operator whose
-      // right operand is a name, a call or a member read (most) is left at once.
-      if (may_have_known_value(*e.as<BinExpr>().right)) fold_bin(e);
-      return;
-    case Expr::Kind::Member: {
-      // Only reads of array, string and object literals fold; most objects are something else.
-      const Expr& o = *e.as<MemberExpr>().obj;
-      const Lit* l = o.get_if<Lit>();
-      if (o.is<ArrayLit>() || o.is<ObjectLit>() || (l && l->is<Str>())) fold_member(e);
-      return;
-    }
-    default: return;
-  }
-}
 
 void ExprSimplifier::fold_unary(Expr& e) {
   UnaryExpr& u = e.as<UnaryExpr>();

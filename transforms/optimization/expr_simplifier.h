@@ -77,6 +77,21 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   ExprSimplifier child() const;
   // Run for every expression the leave hook is called for: kept inline in it.
   [[gnu::always_inline]] inline void fold(ast::Expr& e);
+  // The fold of an expression of kind K; the leave hook of one (its fold, then the note of
+  // what it left), for the pass's walk, which knows the kind.
+  template <ast::Expr::Kind K>
+  [[gnu::always_inline]] inline void fold_kind(ast::Expr& e);
+  template <ast::Expr::Kind K>
+  [[gnu::always_inline]] void leave_kind(ast::Expr& e) {
+    fold_kind<K>(e);
+    note_after_fold(e);
+  }
+  // What the branch simplifier would rewrite in the expression a fold left (only these kinds can
+  // keep a statement from being settled: see note_branch_shape).
+  [[gnu::always_inline]] void note_after_fold(const ast::Expr& e) {
+    constexpr std::uint64_t kBranchShapes = visit::kinds_of<ast::Expr, ast::SeqExpr, ast::Invalid, ast::IfStmt, ast::CondExpr>();
+    if (settled_out && (kBranchShapes >> static_cast<unsigned>(e.kind()) & 1u)) note_branch_shape(e);
+  }
   void fold_unary(ast::Expr& e);
   void fold_cond(ast::Expr& e);
   void fold_array(ast::ArrayLit& a);
@@ -138,6 +153,9 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
       return;
     walk(e, level, called);
   }
+  // The same for a statement of a list (walk_stmt), which goes on with the generic walk for
+  // every kind but expression and return statements and variable declarations.
+  void walk_stmt(ast::Stmt& s, std::uint32_t level, bool called);
   // The generic walk of `e` at `level`, for what walk does not take itself.
   void walk_generic(ast::Expr& e, std::uint32_t level, bool called);
   // Whether walk may take a node at `level` itself: the walk knows this pass's defaults, a
