@@ -88,6 +88,117 @@ Stmt BranchSimplifier::settled_block(List<Stmt> stmts, SourceSpan span) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The pass's own walk of statements
+//
+// It stands for the generic walk of this pass (its defaults and hooks as they are): the
+// assertions below fail when the pass overrides a method whose default it takes for granted.
+static_assert(std::is_same_v<decltype(&BranchSimplifier::visit_mut_stmt), void (visit::VisitMut::*)(Stmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_block_stmt), void (visit::VisitMut::*)(BlockStmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_if_stmt), void (visit::VisitMut::*)(IfStmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_while_stmt), void (visit::VisitMut::*)(WhileStmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_do_while_stmt), void (visit::VisitMut::*)(DoWhileStmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_expr_stmt), void (visit::VisitMut::*)(ExprStmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_span), void (visit::VisitMut::*)(SourceSpan&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::enter_stmt), void (visit::VisitMut::*)(Stmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_empty_stmt), void (visit::VisitMut::*)(EmptyStmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_break_stmt), void (visit::VisitMut::*)(BreakStmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_continue_stmt), void (visit::VisitMut::*)(ContinueStmt&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_opt_ident), void (visit::VisitMut::*)(Opt<Ident>&)> &&
+              std::is_same_v<decltype(&BranchSimplifier::visit_mut_ident), void (visit::VisitMut::*)(Ident&)>,
+              "BranchSimplifier::walk_stmt stands for default walks that the pass no longer keeps");
+
+void BranchSimplifier::walk_called(Expr& e, uint32_t level) {
+  walk_state.depth = level - 1;
+  visit::visit_mut_with(e, static_cast<visit::VisitMut&>(*this));
+}
+
+// A statement reached through a call is walked as in place: the call only counts its level and
+// tests the guard (which cannot stop it here), or leaves out a statement whose walk does nothing.
+void BranchSimplifier::walk_called(Stmt& s, uint32_t level) {
+  if (walks_directly(level)) return walk_stmt(s, level);
+  walk_state.depth = level - 1;
+  visit::visit_mut_with(s, static_cast<visit::VisitMut&>(*this));
+}
+
+void BranchSimplifier::walk_stmt(Stmt& s, uint32_t level) {
+  if (!walks_directly(level)) {
+    walk_state.depth = level;
+    visit_mut_stmt(s);
+    return;
+  }
+  --frames_left_;
+  struct FrameBack {
+    int& frames;
+    ~FrameBack() { ++frames; }
+  } back{frames_left_};
+  switch (s.kind()) {
+    // Their walk calls nothing of this pass, and no hook wants them.
+    case Stmt::Kind::Empty:
+    case Stmt::Kind::Break:
+    case Stmt::Kind::Continue: return;
+    case Stmt::Kind::Block:
+      // The block's method, then its list's.
+      walk_state.depth = level + 2;
+      visit_mut_stmts(s.as<BlockStmt>().stmts);
+      return;
+    case Stmt::Kind::Expr: {
+      // The statement's method, then its expression's; then the statement's leave hook.
+      ExprStmt& es = s.as<ExprStmt>();
+      if (!es.expr) break;
+      walk_called(*es.expr, level + 2);
+      walk_state.depth = level;
+      leave_stmt(s);
+      return;
+    }
+    case Stmt::Kind::If: {
+      // The test and the branch taken one level down, the other branch in place.
+      IfStmt& f = s.as<IfStmt>();
+      if (!f.test || !f.cons || (f.alt && !*f.alt)) break;
+      walk_called(*f.test, level + 1);
+      walk_called(*f.cons, level + 1);
+      if (f.alt) walk_stmt(**f.alt, level);
+      walk_state.depth = level;
+      leave_stmt(s);
+      return;
+    }
+    case Stmt::Kind::While: {
+      WhileStmt& w = s.as<WhileStmt>();
+      if (!w.test || !w.body) break;
+      walk_called(*w.test, level + 1);
+      walk_stmt(*w.body, level);
+      walk_state.depth = level;
+      leave_stmt(s);
+      return;
+    }
+    case Stmt::Kind::DoWhile: {
+      DoWhileStmt& d = s.as<DoWhileStmt>();
+      if (!d.test || !d.body) break;
+      walk_called(*d.test, level + 1);
+      walk_stmt(*d.body, level);
+      walk_state.depth = level;
+      leave_stmt(s);
+      return;
+    }
+    // The kinds whose method this pass overrides: the method one level down.
+    case Stmt::Kind::For:
+      walk_state.depth = level + 1;
+      visit_mut_for_stmt(s.as<ForStmt>());
+      walk_state.depth = level;
+      leave_stmt(s);
+      return;
+    case Stmt::Kind::Switch:
+      walk_state.depth = level + 1;
+      visit_mut_switch_stmt(s.as<SwitchStmt>());
+      walk_state.depth = level;
+      leave_stmt(s);
+      return;
+    default: break;
+  }
+  walk_state.depth = level;
+  visit_mut_stmt(s);
+}
+
+// ---------------------------------------------------------------------------------------
 // Statements
 
 // Every statement is folded right after its children (the walks run this hook around each).
@@ -518,7 +629,9 @@ void BranchSimplifier::visit_mut_for_stmt(ForStmt& f) {
   // hold something to fold.
   if (f.test && !branch_walk_idle(**f.test)) visit_mut_expr(**f.test);
   if (f.update && !branch_walk_idle(**f.update)) visit_mut_expr(**f.update);
-  visit_mut_stmt(*f.body);
+  const uint32_t level = walk_state.depth;
+  walk_stmt(*f.body, level);
+  walk_state.depth = level;
   if (f.init && f.init->is<Box<Expr>>()) {
     std::optional<Box<Expr>> r = discard_result(std::move(f.init->as<Box<Expr>>()), true, expr_ctx);
     if (r) f.init = ForInit(std::move(*r));

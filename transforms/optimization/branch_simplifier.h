@@ -24,6 +24,9 @@ class BranchSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   // Walks the settled statements too, and fails when one of them changes (the tests' check
   // that the notes are sound).
   bool check_settled = false;
+  // Every statement goes through the generic walk, none through the pass's own (the tests'
+  // reference for it).
+  bool generic_walk_only = false;
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
@@ -65,6 +68,23 @@ class BranchSimplifier final : public visit::SkipTypes<visit::VisitMut> {
 
   template <typename Elem>
   void fold_statement_list(ast::List<Elem>& list);
+  // Walks `s` as visit_mut_stmt(s) would with `level` as its nesting: the same calls and hooks
+  // in the same order, and the same levels counted, so that the depth guard stops the walk
+  // where it would have. Blocks, conditionals, while and for loops, switches and expression
+  // statements (the statements of a list that are not left out, mostly) are walked here, a
+  // bounded number of frames deep and only while no guard check could fall inside one of
+  // them; anything else takes the generic walk. May leave the walk state's depth anywhere.
+  void walk_stmt(ast::Stmt& s, std::uint32_t level);
+  bool walks_directly(std::uint32_t level) const {
+    return walk_state.kept != 0 && frames_left_ > 0 && level + kLevelsPerNode < walk_state.check_at &&
+           !generic_walk_only;
+  }
+  // An expression or statement child reached through the generic walk's call of its method.
+  void walk_called(ast::Expr& e, std::uint32_t level);
+  void walk_called(ast::Stmt& s, std::uint32_t level);
+  static constexpr int kFrames = 32;
+  static constexpr std::uint32_t kLevelsPerNode = 4;
+  int frames_left_ = kFrames;
   // The notes found to be taken under this pass's context.
   const SettledStatements* context_checked_ = nullptr;
   // The checking mode's walk of a statement the walk leaves out: fails when it changes.

@@ -206,6 +206,10 @@ void ExprSimplifier::visit_mut_stmts(List<Stmt>& stmts) {
 void ExprSimplifier::walk_stmt(Stmt& s, uint32_t level, bool called) {
   if (walks_directly(level)) {
     switch (s.kind()) {
+      // Their walk calls nothing of this pass.
+      case Stmt::Kind::Empty:
+      case Stmt::Kind::Break:
+      case Stmt::Kind::Continue: return;
       case Stmt::Kind::Expr:
         walk_state.depth = level + 1;
         visit_mut_expr_stmt(s.as<ExprStmt>());
@@ -335,7 +339,11 @@ static_assert(std::is_same_v<decltype(&ExprSimplifier::visit_mut_expr), void (vi
               std::is_same_v<decltype(&ExprSimplifier::visit_mut_var_declarators),
                              void (visit::VisitMut::*)(List<VarDeclarator>&)> &&
               std::is_same_v<decltype(&ExprSimplifier::enter_stmt), void (visit::VisitMut::*)(Stmt&)> &&
-              std::is_same_v<decltype(&ExprSimplifier::leave_stmt), void (visit::VisitMut::*)(Stmt&)>,
+              std::is_same_v<decltype(&ExprSimplifier::leave_stmt), void (visit::VisitMut::*)(Stmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_empty_stmt), void (visit::VisitMut::*)(EmptyStmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_break_stmt), void (visit::VisitMut::*)(BreakStmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_continue_stmt), void (visit::VisitMut::*)(ContinueStmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_opt_ident), void (visit::VisitMut::*)(Opt<Ident>&)>,
               "ExprSimplifier::walk and walk_stmt stand for default walks that the pass no longer keeps");
 
 void ExprSimplifier::walk_generic(Expr& e, uint32_t level, bool called) {

@@ -129,6 +129,7 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
     if (settled->same_context(expr_ctx)) context_checked_ = settled;
     else settled = nullptr;
   }
+  const uint32_t level = walk_state.depth;
   for (Elem& el : list) {
     in_stmt_list = true;
     if (Stmt* s = as_stmt(el)) {
@@ -138,7 +139,8 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
         if (check_settled) [[unlikely]] check_unchanged(*s);
         continue;
       }
-      visit_mut_stmt(*s);
+      walk_stmt(*s, level);
+      walk_state.depth = level;
     }
     else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
   }

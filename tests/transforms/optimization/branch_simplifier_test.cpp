@@ -3,8 +3,13 @@
 // source and printed output, complete programs also run in Node.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "opt_test_support.h"
 #include "transforms/optimization/branch_simplifier.h"
+#include "transforms/optimization/effects.h"
+#include "tests/support/run_on_stack.h"
 
 using namespace zek;
 using namespace zek::opt_test;
@@ -190,6 +195,125 @@ TEST(BranchSimplifier, Switches) {
        "let o = { k: NaN }; switch (o.k) { case NaN: console.log('n'); break; default: console.log('d'); }", true},
       {"let o = { k: 1 }; switch ((o.k, 1)) { case 1: console.log('one'); }",
        "let o = { k: 1 }; switch ((o.k, 1)) { case 1: console.log('one'); }", true},
+  });
+}
+
+
+// The pass walks the statements it meets most itself: that walk must make the calls, folds and
+// level counts of the generic walk. Each source runs both ways and must print the same.
+std::string printed_walking(const std::string& src, bool generic) {
+  Env env;
+  ast::Module m = parse(env, src);
+  opt::BranchSimplifier b(env.unresolved, {}, false);
+  b.generic_walk_only = generic;
+  b.visit_mut_module_items(m.body);
+  return print(m);
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(BranchSimplifier, OwnWalkMatchesTheGenericWalk) {
+  const std::vector<std::string> sources = {
+      // Else-if chains, loop bodies and blocks deeper than the frames the pass's walk takes.
+      "function f(a) { " + repeat("if (a) g(); else ", 50) + "if (false) { var v = 1; } else h(); }",
+      repeat("while (a) ", 40) + "{ if (true) g(); else h(); }",
+      repeat("{ ", 40) + "if (0) g(); else { h(); }" + repeat(" }", 40),
+      repeat("do ", 30) + "{ g(); break; }" + repeat(" while (false);", 30),
+      repeat("for (;;) ", 30) + "{ if (1) { g(); } break; }",
+      // Each kind it takes, inside the others, with the folds of its leave hook.
+      "if (a) { while (0) { var w; } } else if (b) { do { x(); } while (false); } else { for (; false; ) y(); }",
+      "switch (a) { case 1: if (true) { g(); } break; default: while (b) { if (c) break; } } (0, x), y; a ? void 0 : undefined;",
+      "L: { if (a) break L; g(); } try {} finally { h(); } if (a) ; else ; if (a) if (b) x(); else y();",
+      "function f() { if (a) return 1; else return 2; g(); } (function () { while (true) { if (x) { break; } } })();",
+      std::string(kTypicalUnit),
+  };
+  for (const std::string& src : sources) EXPECT_EQ(printed_walking(src, false), printed_walking(src, true)) << src;
+}
+
+// Statements nested past the depth guard, built without the parser (whose nesting limit they
+// pass): the pass's walk stops where the generic walk stops. Each shape wraps a loop holding
+// `if (false) g();` (which folds to an empty statement where the walk reaches it) in one kind
+// of statement, as many times as it takes to reach the guard and a few times more or fewer.
+using Stmts = ast::Box<ast::Stmt>;
+using Wrap = Stmts (*)(Stmts inner);
+
+ast::Box<ast::Expr> name(const char* n) { return ast::Box<ast::Expr>(ast::Expr(ast::Ident{ast::SourceSpan(), Atom(n), false})); }
+ast::Stmt call_stmt() {
+  return ast::Stmt(ast::ExprStmt{ast::SourceSpan(), name("g")});
+}
+// A block with a `let` of its own, which the list folding does not splice into its parent.
+Stmts in_block(Stmts inner) {
+  ast::List<ast::VarDeclarator> decls;
+  decls.push_back(ast::VarDeclarator{ast::SourceSpan(), ast::Pat(ast::BindingIdent{ast::Ident{ast::SourceSpan(), Atom("q"), false}, std::nullopt}),
+                                     std::nullopt, false, false});
+  ast::List<ast::Stmt> stmts;
+  stmts.push_back(ast::Stmt(ast::Decl(ast::Box<ast::VarDecl>(ast::VarDecl{ast::SourceSpan(), ast::VarDeclKind::Let, false, std::move(decls)}))));
+  stmts.push_back(std::move(*inner));
+  return Stmts(ast::Stmt(ast::BlockStmt{ast::SourceSpan(), std::move(stmts)}));
+}
+Stmts in_then(Stmts inner) { return Stmts(ast::Stmt(ast::IfStmt{ast::SourceSpan(), name("a"), std::move(inner), std::nullopt})); }
+Stmts in_else(Stmts inner) {
+  return Stmts(ast::Stmt(ast::IfStmt{ast::SourceSpan(), name("a"), Stmts(call_stmt()), std::move(inner)}));
+}
+Stmts in_while(Stmts inner) { return Stmts(ast::Stmt(ast::WhileStmt{ast::SourceSpan(), name("a"), std::move(inner)})); }
+Stmts in_do(Stmts inner) { return Stmts(ast::Stmt(ast::DoWhileStmt{ast::SourceSpan(), name("a"), std::move(inner)})); }
+Stmts in_for(Stmts inner) {
+  return Stmts(ast::Stmt(ast::ForStmt{ast::SourceSpan(), std::nullopt, name("a"), std::nullopt, std::move(inner)}));
+}
+// A conditional's other branch and loop bodies are walked in place (no level of their own):
+// each shape nests a block or a branch taken as well.
+Stmts in_then_block(Stmts inner) { return in_then(in_block(std::move(inner))); }
+Stmts in_else_block(Stmts inner) { return in_else(in_block(std::move(inner))); }
+Stmts in_while_block(Stmts inner) { return in_while(in_block(std::move(inner))); }
+Stmts in_for_block(Stmts inner) { return in_for(in_block(std::move(inner))); }
+Stmts in_mixed(Stmts inner) { return in_block(in_else(in_while(in_do(in_then(std::move(inner)))))); }
+
+struct DeepRun {
+  bool too_deep;
+  bool inner_folded;
+  bool operator==(const DeepRun&) const = default;
+};
+
+DeepRun run_deep(Wrap wrap, int n, bool generic) {
+  Env env;
+  ast::Module m = parse(env, "x;");
+  Stmts inner(ast::Stmt(ast::IfStmt{ast::SourceSpan(), ast::Box<ast::Expr>(ast::Expr(ast::Lit(ast::Bool{ast::SourceSpan(), false}))),
+                                    Stmts(call_stmt()), std::nullopt}));
+  // The fold replaces the conditional in the loop's box.
+  const ast::Stmt* folded = inner.get();
+  Stmts root = in_while(std::move(inner));
+  for (int i = 0; i < n; ++i) root = wrap(std::move(root));
+  m.body[0] = ast::ModuleItem(std::move(*root));
+  opt::BranchSimplifier b(env.unresolved, {}, false);
+  b.generic_walk_only = generic;
+  b.visit_mut_module_items(m.body);
+  visit::take_walk_too_deep();
+  return DeepRun{b.walk_too_deep(), !folded->is<ast::IfStmt>()};
+}
+
+TEST(BranchSimplifier, OwnWalkStopsAtTheGuardWhereTheGenericWalkStops) {
+  zek::testing::run_on_stack(size_t{256} << 20, [] {
+    for (const Wrap wrap : {&in_then_block, &in_else_block, &in_while_block, &in_for_block, &in_mixed}) {
+      int lo = 1, hi = 12000;
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (run_deep(wrap, mid, true).too_deep) hi = mid;
+        else lo = mid + 1;
+      }
+      ASSERT_LT(lo, 12000);
+      for (int n = lo - 2; n <= lo + 2; ++n) {
+        const DeepRun generic = run_deep(wrap, n, true);
+        EXPECT_EQ(generic.too_deep, n >= lo);
+        if (n < lo) {
+          EXPECT_TRUE(generic.inner_folded);
+        }
+        EXPECT_EQ(run_deep(wrap, n, false), generic) << n;
+      }
+    }
   });
 }
 

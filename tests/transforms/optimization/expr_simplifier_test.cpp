@@ -297,7 +297,9 @@ TEST(ExprSimplifier, OwnWalkStopsAtTheGuardWhereTheGenericWalkStops) {
       for (int n = lo - 2; n <= lo + 2; ++n) {
         const DeepRun generic = run_deep(wrap, n, true);
         EXPECT_EQ(generic.too_deep, n >= lo);
-        if (n < lo) EXPECT_TRUE(generic.inner_folded);
+        if (n < lo) {
+          EXPECT_TRUE(generic.inner_folded);
+        }
         EXPECT_EQ(run_deep(wrap, n, false), generic) << n;
       }
     }
