@@ -35,17 +35,17 @@ ArkTsEmitter::ArkTsEmitter(std::shared_ptr<const SourceFileMap> files, std::uniq
   keyword_type_texts_ = kArkTsKeywordTypeTexts.data();
 }
 
-EmitResult ArkTsEmitter::emit_decorator(const Decorator& d) {
-  if (utils::is_compiler_marker_expr(d)) return {};
+void ArkTsEmitter::emit_decorator(const Decorator& d) {
+  if (utils::is_compiler_marker_expr(d)) return;
   return JsEmitter::emit_decorator(d);
 }
 
 // Decorators of a parameter follow the "(" directly, each ending its own line.
-EmitResult ArkTsEmitter::emit_param(const Param& p) {
-  ZEK_EMIT(comments_at(p.span.lo));
-  ZEK_EMIT(record(p.span.lo));
-  for (const Decorator& d : p.decorators) ZEK_EMIT(emit_decorator(d));
-  ZEK_EMIT(emit_pat(p.pat));
+void ArkTsEmitter::emit_param(const Param& p) {
+  comments_at(p.span.lo);
+  record(p.span.lo);
+  for (const Decorator& d : p.decorators) emit_decorator(d);
+  emit_pat(p.pat);
   return record(p.span.hi);
 }
 

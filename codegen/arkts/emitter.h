@@ -12,8 +12,8 @@ class ArkTsEmitter : public JsEmitter {
   ArkTsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr<BasicTextWriter> writer,
                std::shared_ptr<CommentStore> comments, EmitterConfig config);
 
-  EmitResult emit_decorator(const ast::Decorator& d) override;
-  EmitResult emit_param(const ast::Param& p) override;
+  void emit_decorator(const ast::Decorator& d) override;
+  void emit_param(const ast::Param& p) override;
 
  protected:
   std::string_view ident_text(std::string_view name) const override;

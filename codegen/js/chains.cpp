@@ -98,11 +98,11 @@ constexpr size_t kShortChain = 8;
 // Names, `this`, literals and member accesses by name on them are most of the expressions
 // printed: without comments they go straight to their printers, through a step that keeps no
 // frame of its own.
-EmitResult JsEmitter::emit_expr(const Expr& e) {
+void JsEmitter::emit_expr(const Expr& e) {
   if (!comments_) [[likely]] {
     switch (e.kind()) {
       case Expr::Kind::Ident: return emit_ident(e.as<Ident>());
-      case Expr::Kind::This: return wr_.write_keyword("this", e.as<ThisExpr>().span);
+      case Expr::Kind::This: wr_.write_keyword("this", e.as<ThisExpr>().span); return;
       case Expr::Kind::Lit: return emit_lit(e.as<Lit>());
       case Expr::Kind::Member:
         if (is_name_member(e)) return emit_name_member(e.as<MemberExpr>());
@@ -115,48 +115,48 @@ EmitResult JsEmitter::emit_expr(const Expr& e) {
 
 // What the chain step prints for a.b or this.b without comments: the start, the object, the
 // dot and the name, the end.
-EmitResult JsEmitter::emit_name_member(const MemberExpr& m) {
+void JsEmitter::emit_name_member(const MemberExpr& m) {
   const Expr& obj = *m.obj;
   if (const Ident* o = obj.get_if<Ident>()) {
     // The name's own point at the same place and position stands for the access's start.
-    if (o->span.lo != m.span.lo) ZEK_EMIT(record(m.span.lo));
+    if (o->span.lo != m.span.lo) record(m.span.lo);
     const Atom& sym = o->sym;
     if (o->optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
         !wr_.write_word_at(o->span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
-      ZEK_EMIT(emit_ident(*o));
+      emit_ident(*o);
     }
   } else {
-    ZEK_EMIT(record(m.span.lo));
+    record(m.span.lo);
     const SourceSpan span = obj.as<ThisExpr>().span;
     if (span.lo == m.span.lo) [[likely]] {
       // Its start is the point just recorded: the word, and its end.
-      ZEK_EMIT(wr_.write_word(kThisWord, 4));
-      ZEK_EMIT(record(span.hi));
+      wr_.write_word(kThisWord, 4);
+      record(span.hi);
     } else {
-      ZEK_EMIT(wr_.write_keyword("this", span));
+      wr_.write_keyword("this", span);
     }
   }
   const Ident& id = m.prop.as<Ident>();
   const Atom& sym = id.sym;
   if (id.optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
       !wr_.write_marked_word_at('.', id.span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
-    ZEK_EMIT(punct("."));
-    ZEK_EMIT(emit_ident(id));
+    punct(".");
+    emit_ident(id);
   }
   return record(m.span.hi);
 }
 
 // The rest of a chain node: a member access by name without comments (most of them) is its
 // dot, the name and its end, here; any other through emit_chain_close.
-[[gnu::always_inline]] inline EmitResult JsEmitter::close_chain_node(const Expr& e) {
+[[gnu::always_inline]] inline void JsEmitter::close_chain_node(const Expr& e) {
   if (const MemberExpr* m = e.get_if<MemberExpr>(); m && !comments_) {
     if (const Ident* id = m->prop.get_if<Ident>()) [[likely]] {
       // A short name goes with its dot in one store.
       const Atom& sym = id->sym;
       if (id->optional || !plain_names_ || sym.kind() != Atom::Kind::Inline || !sym.json_plain() ||
           !wr_.write_marked_word_at('.', id->span.lo, sym.inline_bytes(), sym.inline_size())) [[unlikely]] {
-        ZEK_EMIT(punct("."));
-        ZEK_EMIT(emit_ident(*id));
+        punct(".");
+        emit_ident(*id);
       }
       return record(m->span.hi);
     }
@@ -166,33 +166,33 @@ EmitResult JsEmitter::emit_name_member(const MemberExpr& m) {
 
 // Every expression that emit_expr does not print itself: a chain node, through emit_chain;
 // any other kind through emit_expr_node.
-EmitResult JsEmitter::emit_expr_any(const Expr& e) {
-  if (stack_exhausted()) return too_deep();
+void JsEmitter::emit_expr_any(const Expr& e) {
+  if (stack_exhausted()) [[unlikely]] too_deep();
   if (e.is<Ident>()) return emit_ident_and_comments(e.as<Ident>());
   const Expr* head = chain_head(e);
   if (!head) return emit_expr_node(e);
   return emit_chain(e, *head);
 }
 
-EmitResult JsEmitter::emit_ident_and_comments(const Ident& id) {
-  ZEK_EMIT(emit_ident(id));
+void JsEmitter::emit_ident_and_comments(const Ident& id) {
+  emit_ident(id);
   return trailing_at(id.span.hi, true);
 }
 
 // A chain node `e` whose operand is `operand`: the run of chain nodes down from it.
-EmitResult JsEmitter::emit_chain(const Expr& e, const Expr& operand) {
+void JsEmitter::emit_chain(const Expr& e, const Expr& operand) {
   const Expr* head = &operand;
   // A run of one node (a.b, f(x), a + b, a.b(x)) needs no stack.
   const Expr* next = chain_operand(*head);
   if (!next) {
-    ZEK_EMIT(emit_chain_open(e, false));
+    emit_chain_open(e, false);
     if (const Ident* id = head->get_if<Ident>()) {
-      ZEK_EMIT(emit_ident(*id));
-      ZEK_EMIT(trailing_at(id->span.hi, true));
+      emit_ident(*id);
+      trailing_at(id->span.hi, true);
     } else {
-      ZEK_EMIT(emit_expr(*head));
+      emit_expr(*head);
     }
-    ZEK_EMIT(close_chain_node(e));
+    close_chain_node(e);
     return trailing_after(e);
   }
   // A short run is kept in the frame: its nodes from the outside in.
@@ -207,24 +207,22 @@ EmitResult JsEmitter::emit_chain(const Expr& e, const Expr& operand) {
   } while (next);
   // The operands of a left-nested binary chain are one expression: its inner operators get no
   // comments, start position or trailing comments of their own.
-  EmitResult r;
   bool bin = false;
-  for (size_t i = 0; r && i < n; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const bool inner = bin && nodes[i]->is<BinExpr>();
     bin = nodes[i]->is<BinExpr>();
-    r = emit_chain_open(*nodes[i], inner);
+    emit_chain_open(*nodes[i], inner);
   }
-  if (r) r = emit_expr(*head);
-  for (size_t i = n; r && i > 0; --i) {
+  emit_expr(*head);
+  for (size_t i = n; i > 0; --i) {
     const Expr& node = *nodes[i - 1];
-    r = close_chain_node(node);
-    if (r && comments_ && !(i > 1 && node.is<BinExpr>() && nodes[i - 2]->is<BinExpr>())) r = trailing_after(node);
+    close_chain_node(node);
+    if (comments_ && !(i > 1 && node.is<BinExpr>() && nodes[i - 2]->is<BinExpr>())) trailing_after(node);
   }
-  return r;
 }
 
 // A run longer than the frame holds, on the printer's stack.
-EmitResult JsEmitter::emit_long_chain(const Expr& e) {
+void JsEmitter::emit_long_chain(const Expr& e) {
   const size_t base = chain_nodes_.size();
   chain_nodes_.push_back(&e);
   const Expr* head = chain_head(e);
@@ -238,191 +236,188 @@ EmitResult JsEmitter::emit_long_chain(const Expr& e) {
   auto inner_bin = [&](size_t i) {
     return i > base && chain_nodes_[i]->is<BinExpr>() && chain_nodes_[i - 1]->is<BinExpr>();
   };
-  EmitResult r;
-  for (size_t i = base; r && i < end; ++i) r = emit_chain_open(*chain_nodes_[i], inner_bin(i));
-  if (r) r = emit_expr(*head);
-  for (size_t i = end; r && i > base; --i) {
+  for (size_t i = base; i < end; ++i) emit_chain_open(*chain_nodes_[i], inner_bin(i));
+  emit_expr(*head);
+  for (size_t i = end; i > base; --i) {
     const Expr& node = *chain_nodes_[i - 1];
     const bool inner = inner_bin(i - 1);
-    r = close_chain_node(node);
-    if (r && comments_ && !inner) r = trailing_after(node);
+    close_chain_node(node);
+    if (comments_ && !inner) trailing_after(node);
   }
   chain_nodes_.resize(base);
-  return r;
 }
 
 // A chain node whose operand has a form of its own: opening, operand, rest.
-EmitResult JsEmitter::emit_whole_chain_node(const Expr& e) {
-  ZEK_EMIT(emit_chain_open(e, false));
+void JsEmitter::emit_whole_chain_node(const Expr& e) {
+  emit_chain_open(e, false);
   bool needs_dot = false;
   switch (e.kind()) {
     case Expr::Kind::Member: {
       const Expr& obj = *e.as<MemberExpr>().obj;
       if (const auto* n = obj.get_if<NewExpr>()) {
-        ZEK_EMIT(emit_new_expr(*n, false));
+        emit_new_expr(*n, false);
       } else if (const Lit* l = obj.get_if<Lit>(); l && l->is<Number>()) {
-        auto r = emit_num_lit(l->as<Number>(), true);
-        if (!r) return std::unexpected(std::move(r.error()));
-        needs_dot = *r;
+        needs_dot = emit_num_lit(l->as<Number>(), true);
       } else {
-        ZEK_EMIT(emit_expr(obj));
+        emit_expr(obj);
       }
       break;
     }
-    case Expr::Kind::Call: ZEK_EMIT(emit_callee(e.as<CallExpr>().callee)); break;
+    case Expr::Kind::Call: emit_callee(e.as<CallExpr>().callee); break;
     case Expr::Kind::OptChain: {
       const OptChainTarget& b = *e.as<OptChainExpr>().base;
       if (const auto* call = b.get_if<OptCall>()) {
-        ZEK_EMIT(emit_expr(*call->callee));
+        emit_expr(*call->callee);
       } else if (const auto* n = b.as<MemberExpr>().obj->get_if<NewExpr>()) {
-        ZEK_EMIT(emit_new_expr(*n, false));
+        emit_new_expr(*n, false);
       } else {
-        ZEK_EMIT(emit_expr(*b.as<MemberExpr>().obj));
+        emit_expr(*b.as<MemberExpr>().obj);
       }
       break;
     }
     case Expr::Kind::TaggedTpl: {
       const Expr& tag = *e.as<TaggedTpl>().tag;
-      if (const auto* n = tag.get_if<NewExpr>()) ZEK_EMIT(emit_new_expr(*n, false));
-      else ZEK_EMIT(emit_expr(tag));
+      if (const auto* n = tag.get_if<NewExpr>()) emit_new_expr(*n, false);
+      else emit_expr(tag);
       break;
     }
     default: {
       const Expr* head = chain_head(e);
-      if (head) ZEK_EMIT(emit_expr(*head));
+      if (head) emit_expr(*head);
       break;
     }
   }
   return emit_chain_close(e, needs_dot);
 }
 
-inline EmitResult JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
+inline void JsEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
   // Member access, calls and binary operators open with their comments and start alone.
   SourcePos lo;
   switch (e.kind()) {
     case Expr::Kind::Member: lo = e.as<MemberExpr>().span.lo; break;
     case Expr::Kind::Call: lo = e.as<CallExpr>().span.lo; break;
     case Expr::Kind::Bin:
-      if (inner_bin) return {};
+      if (inner_bin) return;
       lo = e.as<BinExpr>().span.lo;
       break;
     default: return emit_other_chain_open(e);
   }
-  ZEK_EMIT(comments_at(lo));
+  comments_at(lo);
   return record(lo);
 }
 
-EmitResult JsEmitter::emit_other_chain_open(const Expr& e) {
+void JsEmitter::emit_other_chain_open(const Expr& e) {
   switch (e.kind()) {
     case Expr::Kind::Update: {
       const UpdateExpr& u = e.as<UpdateExpr>();
-      ZEK_EMIT(comments_at(u.span.lo));
-      ZEK_EMIT(record(u.span.lo));
-      return u.prefix ? op(operator_text(u.op)) : EmitResult{};
+      comments_at(u.span.lo);
+      record(u.span.lo);
+      return u.prefix ? op(operator_text(u.op)) : void();
     }
     case Expr::Kind::Unary: {
       const UnaryExpr& u = e.as<UnaryExpr>();
-      ZEK_EMIT(comments_at(u.span.lo));
-      ZEK_EMIT(record(u.span.lo));
+      comments_at(u.span.lo);
+      record(u.span.lo);
       bool keyword = u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete;
       if (keyword) {
-        ZEK_EMIT(kw(operator_text(u.op)));
-        if (!cfg_.minify || needs_space_before_operand(u)) ZEK_EMIT(space());
-        return {};
+        kw(operator_text(u.op));
+        if (!cfg_.minify || needs_space_before_operand(u)) space();
+        return;
       }
-      ZEK_EMIT(op(operator_text(u.op)));
-      return needs_space_before_operand(u) ? space() : EmitResult{};
+      op(operator_text(u.op));
+      return needs_space_before_operand(u) ? space() : void();
     }
     case Expr::Kind::Await: {
       const AwaitExpr& a = e.as<AwaitExpr>();
-      ZEK_EMIT(comments_at(a.span.lo));
-      ZEK_EMIT(record(a.span.lo));
-      ZEK_EMIT(kw("await"));
+      comments_at(a.span.lo);
+      record(a.span.lo);
+      kw("await");
       return space();
     }
     case Expr::Kind::Paren: {
       const ParenExpr& p = e.as<ParenExpr>();
-      ZEK_EMIT(commit());
-      ZEK_EMIT(comments_at(p.span.lo));
-      ZEK_EMIT(record(p.span.lo));
+      commit();
+      comments_at(p.span.lo);
+      record(p.span.lo);
       return punct("(");
     }
     case Expr::Kind::TsTypeAssertion: {
       const TsTypeAssertion& t = e.as<TsTypeAssertion>();
-      ZEK_EMIT(comments_at(t.span.lo));
-      ZEK_EMIT(punct("<"));
-      ZEK_EMIT(emit_ts_type(*t.type_ann));
+      comments_at(t.span.lo);
+      punct("<");
+      emit_ts_type(*t.type_ann);
       return punct(">");
     }
     case Expr::Kind::Cond: {
       const CondExpr& c = e.as<CondExpr>();
-      ZEK_EMIT(comments_at(c.span.lo));
-      ZEK_EMIT(record(c.span.lo));
-      ZEK_EMIT(emit_expr(*c.test));
-      ZEK_EMIT(opt_spaced(" ? "));
-      ZEK_EMIT(emit_expr(*c.cons));
-      ZEK_EMIT(opt_spaced(" :"));
+      comments_at(c.span.lo);
+      record(c.span.lo);
+      emit_expr(*c.test);
+      opt_spaced(" ? ");
+      emit_expr(*c.cons);
+      opt_spaced(" :");
       return opt_space();
     }
     case Expr::Kind::Yield: {
       const YieldExpr& y = e.as<YieldExpr>();
-      ZEK_EMIT(comments_at(y.span.lo));
-      ZEK_EMIT(record(y.span.lo));
-      ZEK_EMIT(kw("yield"));
+      comments_at(y.span.lo);
+      record(y.span.lo);
+      kw("yield");
       if (y.delegate) {
-        ZEK_EMIT(op("*"));
-        return y.arg ? opt_space() : EmitResult{};
+        op("*");
+        return y.arg ? opt_space() : void();
       }
       if (y.arg && (!cfg_.minify || expr_starts_with_word_char(**y.arg))) return space();
-      return {};
+      return;
     }
     case Expr::Kind::Arrow: {
-      ZEK_EMIT(emit_arrow_head(e.as<ArrowExpr>()));
+      emit_arrow_head(e.as<ArrowExpr>());
       // An expression body is indented one level for the lines it breaks onto.
-      return wr_.increase_indent();
+      wr_.increase_indent();
+      return;
     }
     case Expr::Kind::TaggedTpl: {
       const TaggedTpl& t = e.as<TaggedTpl>();
-      ZEK_EMIT(comments_at(t.span.lo));
+      comments_at(t.span.lo);
       return record(t.span.lo);
     }
     default: return comments_before(e);
   }
 }
 
-EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
+void JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
   switch (e.kind()) {
     case Expr::Kind::Member: {
       const MemberExpr& m = e.as<MemberExpr>();
       if (const Ident* id = m.prop.get_if<Ident>()) [[likely]] {
         if (needs_dot || comments_) [[unlikely]] {
-          ZEK_EMIT(emit_member_dots(id->span.lo, needs_dot));
+          emit_member_dots(id->span.lo, needs_dot);
         } else {
-          ZEK_EMIT(punct("."));
+          punct(".");
         }
-        ZEK_EMIT(emit_ident(*id));
+        emit_ident(*id);
       } else if (const auto* p = m.prop.get_if<PrivateName>()) {
-        ZEK_EMIT(emit_member_dots(p->span.lo, needs_dot));
-        ZEK_EMIT(emit_private_name(*p));
+        emit_member_dots(p->span.lo, needs_dot);
+        emit_private_name(*p);
       } else {
-        ZEK_EMIT(emit_computed_prop_name(m.prop.as<ComputedPropName>()));
+        emit_computed_prop_name(m.prop.as<ComputedPropName>());
       }
       return record(m.span.hi);
     }
     case Expr::Kind::Call: {
       const CallExpr& c = e.as<CallExpr>();
-      if (c.type_args && prints_call_type_args()) ZEK_EMIT(emit_type_args(**c.type_args));
+      if (c.type_args && prints_call_type_args()) emit_type_args(**c.type_args);
       if (c.args.empty()) return punct("()");
-      ZEK_EMIT(punct("("));
-      ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, 1296u));
+      punct("(");
+      emit_expr_or_spreads(c.span, c.args, 1296u);
       return punct(")");
     }
     case Expr::Kind::OptChain: {
       const OptChainExpr& c = e.as<OptChainExpr>();
-      ZEK_EMIT(punct("?."));
+      punct("?.");
       if (const auto* call = c.base->get_if<OptCall>()) {
-        ZEK_EMIT(punct("("));
-        ZEK_EMIT(emit_expr_or_spreads(c.span, call->args, 1296u));
+        punct("(");
+        emit_expr_or_spreads(c.span, call->args, 1296u);
         return punct(")");
       }
       const MemberExpr& m = c.base->as<MemberExpr>();
@@ -431,49 +426,49 @@ EmitResult JsEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
         case MemberKey::Kind::PrivateName: return emit_private_name(m.prop.as<PrivateName>());
         case MemberKey::Kind::Ident: return emit_ident(m.prop.as<Ident>());
       }
-      return {};
+      return;
     }
     case Expr::Kind::Update: {
       const UpdateExpr& u = e.as<UpdateExpr>();
-      return u.prefix ? EmitResult{} : op(operator_text(u.op));
+      return u.prefix ? void() : op(operator_text(u.op));
     }
     case Expr::Kind::Paren: {
       const ParenExpr& p = e.as<ParenExpr>();
-      if (p.span.hi.value != 0) ZEK_EMIT(record(p.span.hi - 1));
+      if (p.span.hi.value != 0) record(p.span.hi - 1);
       return punct(")");
     }
     case Expr::Kind::Cond: return record(e.as<CondExpr>().span.hi);
-    case Expr::Kind::Arrow: return wr_.decrease_indent();
+    case Expr::Kind::Arrow: wr_.decrease_indent(); return;
     case Expr::Kind::Bin: return emit_bin_expr_trailing(e.as<BinExpr>());
     case Expr::Kind::TaggedTpl: {
       const TaggedTpl& t = e.as<TaggedTpl>();
-      if (t.type_params) ZEK_EMIT(emit_type_args(**t.type_params));
-      ZEK_EMIT(emit_raw_tpl(*t.tpl));
+      if (t.type_params) emit_type_args(**t.type_params);
+      emit_raw_tpl(*t.tpl);
       return record(t.span.hi);
     }
     case Expr::Kind::TsNonNull: return punct("!");
     case Expr::Kind::TsAs:
-      ZEK_EMIT(kw(" as "));
+      kw(" as ");
       return emit_ts_type(*e.as<TsAsExpr>().type_ann);
     case Expr::Kind::TsSatisfies:
-      ZEK_EMIT(kw(" satisfies "));
+      kw(" satisfies ");
       return emit_ts_type(*e.as<TsSatisfiesExpr>().type_ann);
     case Expr::Kind::TsConstAssertion:
-      ZEK_EMIT(kw(" as "));
+      kw(" as ");
       return kw("const");
     case Expr::Kind::TsInstantiation: return emit_type_args(*e.as<TsInstantiation>().type_args);
-    default: return {};
+    default: return;
   }
 }
 
 // The dot of a member access, and a second one after a number that needs it, each with the
 // comments before it.
-EmitResult JsEmitter::emit_member_dots(SourcePos lo, bool needs_dot) {
+void JsEmitter::emit_member_dots(SourcePos lo, bool needs_dot) {
   if (needs_dot) {
-    if (lo.value >= 2) ZEK_EMIT(comments_at(lo - 2));
-    ZEK_EMIT(punct("."));
+    if (lo.value >= 2) comments_at(lo - 2);
+    punct(".");
   }
-  if (lo.value != 0) ZEK_EMIT(comments_at(lo - 1));
+  if (lo.value != 0) comments_at(lo - 1);
   return punct(".");
 }
 
@@ -496,13 +491,12 @@ constexpr auto kBinaryOperatorWords = [] {
 // A right-nested run (a ** b ** c) is printed in a loop too: each right operand that is an
 // operator whose own left operand is not one is opened in place, and the trailing comments of
 // the run are printed from the inside out at its end.
-EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
+void JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
   // Right operands opened in place, on the printer's stack (most runs open none).
   size_t opened = 0;
-  EmitResult r;
   const BinExpr* b = &outer;
-  // The operator of `n` with its spaces; a failure leaves the loop with the stack restored.
-  auto emit_operator = [&](const BinExpr* n) -> EmitResult {
+  // The operator of `n` with its spaces.
+  auto emit_operator = [&](const BinExpr* n) {
     const bool keyword = is_keyword_op(n->op);
     bool before = !cfg_.minify;
     if (cfg_.minify && keyword) {
@@ -521,35 +515,32 @@ EmitResult JsEmitter::emit_bin_expr_trailing(const BinExpr& outer) {
     if (!before || keyword || i >= kBinaryOperatorWords.size() ||
         !wr_.write_marked_word_at(' ', n->op_span.lo, kBinaryOperatorWords[i], operator_text(n->op).size()))
         [[unlikely]] {
-      if (before) ZEK_EMIT(space());
-      ZEK_EMIT(record(n->op_span.lo));
-      ZEK_EMIT(op(operator_text(n->op)));
+      if (before) space();
+      record(n->op_span.lo);
+      op(operator_text(n->op));
     }
-    ZEK_EMIT(record(n->op_span.hi));
+    record(n->op_span.hi);
     bool after = !cfg_.minify || (keyword ? expr_starts_with_word_char(*n->right) : needs_space_before_rhs(*n->right, n->op));
-    if (after) ZEK_EMIT(space());
-    return {};
+    if (after) space();
   };
-  while (r) {
-    r = emit_operator(b);
-    if (!r) break;
+  for (;;) {
+    emit_operator(b);
     const BinExpr* next = b->right->get_if<BinExpr>();
     if (!next || next->left->is<BinExpr>()) {
-      r = emit_expr(*b->right);
+      emit_expr(*b->right);
       break;
     }
     chain_nodes_.push_back(b->right.get());
     ++opened;
-    r = emit_chain_open(*b->right, false);
-    if (r) r = emit_expr(*next->left);
+    emit_chain_open(*b->right, false);
+    emit_expr(*next->left);
     b = next;
   }
-  if (opened == 0) return r;
+  if (opened == 0) return;
   // The steps inside restore the stack as they found it.
   const size_t base = chain_nodes_.size() - opened;
-  for (size_t i = chain_nodes_.size(); r && i > base; --i) r = trailing_after(*chain_nodes_[i - 1]);
+  for (size_t i = chain_nodes_.size(); i > base; --i) trailing_after(*chain_nodes_[i - 1]);
   chain_nodes_.resize(base);
-  return r;
 }
 
 }  // namespace zek::codegen

@@ -3,8 +3,10 @@
 // through a TextWriter, recording source-map points as it goes; the ArkTS printer is the same
 // printer with a few hooks of its own (codegen/arkts/emitter.h).
 //
-// Every operation returns success or the writer's first error, passed up unchanged. The
-// printer adds no parentheses: the tree carries a ParenExpr wherever one is needed.
+// The printing steps cannot fail, so they return nothing: the one failure, a tree nested too
+// deeply for the thread's stack, unwinds the whole print at once to emit_module, which returns
+// it as the print's error. The printer adds no parentheses: the tree carries a ParenExpr
+// wherever one is needed.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,138 +50,139 @@ class JsEmitter {
   const EmitterConfig& config() const { return cfg_; }
 
   // ---- frame and comments
+  // Prints the module: the only step that returns the print's error.
   EmitResult emit_module(const ast::Module& m);
-  EmitResult emit_module_item(const ast::ModuleItem& item);
-  EmitResult emit_leading_comments(SourcePos p, bool at_end);
-  EmitResult emit_trailing_comments(SourcePos p, bool space_before);
+  void emit_module_item(const ast::ModuleItem& item);
+  void emit_leading_comments(SourcePos p, bool at_end);
+  void emit_trailing_comments(SourcePos p, bool space_before);
 
   // ---- identifiers and literals
-  EmitResult emit_ident(const ast::Ident& id);
-  EmitResult emit_lit(const ast::Lit& lit);
-  EmitResult emit_str_lit(const ast::Str& s);
+  void emit_ident(const ast::Ident& id);
+  void emit_lit(const ast::Lit& lit);
+  void emit_str_lit(const ast::Str& s);
   // Prints the number; the flag says that a following "." would be read as its fraction.
-  std::expected<bool, EmitError> emit_num_lit(const ast::Number& n, bool need_dot);
-  EmitResult emit_bigint_lit(const ast::BigInt& n);
-  EmitResult emit_tpl_element(const ast::TplElement& e);
+  bool emit_num_lit(const ast::Number& n, bool need_dot);
+  void emit_bigint_lit(const ast::BigInt& n);
+  void emit_tpl_element(const ast::TplElement& e);
 
   // ---- expressions
-  EmitResult emit_expr(const ast::Expr& e);
-  EmitResult emit_callee(const ast::CallTarget& c);
-  EmitResult emit_expr_or_spreads(SourceSpan owner, const ast::List<ast::ExprOrSpread>& args,
-                                  ast::ListFormat format);
-  EmitResult emit_new_expr(const ast::NewExpr& n, bool may_drop_empty);
-  EmitResult emit_fn_expr(const ast::FnExpr& f);
-  EmitResult emit_assign_left(const ast::AssignLeft& l);
-  EmitResult emit_bin_expr_trailing(const ast::BinExpr& b);
-  EmitResult emit_computed_prop_name(const ast::ComputedPropName& c);
-  EmitResult emit_private_name(const ast::PrivateName& p);
-  EmitResult emit_spread_element(const ast::SpreadElement& s);
-  EmitResult emit_array_elements(SourceSpan owner, const ast::List<ast::Opt<ast::ExprOrSpread>>& elems,
-                                 ast::ListFormat format);
-  EmitResult emit_arrow_params(SourceSpan owner, const ast::List<ast::Pat>& params);
-  EmitResult emit_arrow_body(const ast::ArrowBody& body);
-  EmitResult emit_raw_tpl(const ast::Tpl& t);
-  EmitResult emit_jsx_member_expr(const ast::JSXMemberExpr& m);
+  void emit_expr(const ast::Expr& e);
+  void emit_callee(const ast::CallTarget& c);
+  void emit_expr_or_spreads(SourceSpan owner, const ast::List<ast::ExprOrSpread>& args,
+                            ast::ListFormat format);
+  void emit_new_expr(const ast::NewExpr& n, bool may_drop_empty);
+  void emit_fn_expr(const ast::FnExpr& f);
+  void emit_assign_left(const ast::AssignLeft& l);
+  void emit_bin_expr_trailing(const ast::BinExpr& b);
+  void emit_computed_prop_name(const ast::ComputedPropName& c);
+  void emit_private_name(const ast::PrivateName& p);
+  void emit_spread_element(const ast::SpreadElement& s);
+  void emit_array_elements(SourceSpan owner, const ast::List<ast::Opt<ast::ExprOrSpread>>& elems,
+                           ast::ListFormat format);
+  void emit_arrow_params(SourceSpan owner, const ast::List<ast::Pat>& params);
+  void emit_arrow_body(const ast::ArrowBody& body);
+  void emit_raw_tpl(const ast::Tpl& t);
+  void emit_jsx_member_expr(const ast::JSXMemberExpr& m);
 
   // ---- statements
-  EmitResult emit_stmt(const ast::Stmt& s);
-  EmitResult emit_block_stmt(const ast::BlockStmt& b);
-  EmitResult emit_if_stmt(const ast::IfStmt& s);
-  EmitResult emit_catch_clause(const ast::CatchClause& c);
-  EmitResult emit_switch_cases(SourceSpan owner, const ast::List<ast::SwitchCase>& cases);
-  EmitResult emit_stmt_list(SourceSpan owner, const ast::List<ast::Stmt>& stmts, ast::ListFormat format);
-  EmitResult emit_for_init(const ast::ForInit& init);
-  EmitResult emit_for_head(const ast::ForHead& head);
+  void emit_stmt(const ast::Stmt& s);
+  void emit_block_stmt(const ast::BlockStmt& b);
+  void emit_if_stmt(const ast::IfStmt& s);
+  void emit_catch_clause(const ast::CatchClause& c);
+  void emit_switch_cases(SourceSpan owner, const ast::List<ast::SwitchCase>& cases);
+  void emit_stmt_list(SourceSpan owner, const ast::List<ast::Stmt>& stmts, ast::ListFormat format);
+  void emit_for_init(const ast::ForInit& init);
+  void emit_for_head(const ast::ForHead& head);
   bool needs_paren_for_comment(const ast::Expr& e) const;
 
   // ---- declarations and module declarations
-  EmitResult emit_decl(const ast::Decl& d);
-  EmitResult emit_fn_decl(const ast::FnDecl& f);
-  EmitResult emit_var_decl(const ast::VarDecl& v);
-  EmitResult emit_initializer(const ast::Expr& value);
-  EmitResult emit_var_declarator(const ast::VarDeclarator& d);
-  EmitResult emit_ts_type_alias_decl(const ast::TsTypeAliasDecl& d);
-  EmitResult emit_ts_enum_decl(const ast::TsEnumDecl& d);
-  EmitResult emit_ts_enum_member(const ast::TsEnumMember& m);
-  EmitResult emit_ts_module_decl(const ast::TsModuleDecl& d);
-  EmitResult emit_import_decl(const ast::ImportDecl& d);
-  EmitResult emit_import_named_specifier(const ast::ImportNamedSpecifier& s);
-  EmitResult emit_export_decl(const ast::ExportDecl& d);
-  EmitResult emit_export_default_decl(const ast::ExportDefaultDecl& d);
-  EmitResult emit_export_default_expr(const ast::ExportDefaultExpr& d);
-  EmitResult emit_named_export(const ast::NamedExport& d);
-  EmitResult emit_export_specifier(const ast::ExportSpec& s);
-  EmitResult emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
-  EmitResult emit_module_export_name(const ast::IdentOrStr& n);
-  EmitResult emit_module_source(const ast::Str& src, const ast::ObjectLit* asserts);
-  EmitResult emit_export_all(const ast::ExportAll& d);
-  EmitResult emit_ts_export_assignment(const ast::TsExportAssignment& d);
+  void emit_decl(const ast::Decl& d);
+  void emit_fn_decl(const ast::FnDecl& f);
+  void emit_var_decl(const ast::VarDecl& v);
+  void emit_initializer(const ast::Expr& value);
+  void emit_var_declarator(const ast::VarDeclarator& d);
+  void emit_ts_type_alias_decl(const ast::TsTypeAliasDecl& d);
+  void emit_ts_enum_decl(const ast::TsEnumDecl& d);
+  void emit_ts_enum_member(const ast::TsEnumMember& m);
+  void emit_ts_module_decl(const ast::TsModuleDecl& d);
+  void emit_import_decl(const ast::ImportDecl& d);
+  void emit_import_named_specifier(const ast::ImportNamedSpecifier& s);
+  void emit_export_decl(const ast::ExportDecl& d);
+  void emit_export_default_decl(const ast::ExportDefaultDecl& d);
+  void emit_export_default_expr(const ast::ExportDefaultExpr& d);
+  void emit_named_export(const ast::NamedExport& d);
+  void emit_export_specifier(const ast::ExportSpec& s);
+  void emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
+  void emit_module_export_name(const ast::IdentOrStr& n);
+  void emit_module_source(const ast::Str& src, const ast::ObjectLit* asserts);
+  void emit_export_all(const ast::ExportAll& d);
+  void emit_ts_export_assignment(const ast::TsExportAssignment& d);
 
   // ---- classes and functions
-  EmitResult emit_class_expr(const ast::ClassExpr& c);
-  EmitResult emit_class_decl(const ast::ClassDecl& c, bool skip_decorators);
-  EmitResult emit_class_tail(const ast::Class& c);
-  EmitResult emit_class_member(const ast::ClassMember& m);
-  virtual EmitResult emit_decorator(const ast::Decorator& d);
-  EmitResult emit_decorator_list(SourceSpan owner, const ast::List<ast::Decorator>& decorators);
-  EmitResult emit_function_tail(const ast::Function& f);
-  EmitResult emit_param_list(SourceSpan owner, const ast::List<ast::Param>& params);
-  virtual EmitResult emit_param(const ast::Param& p);
-  EmitResult emit_ctor_param_list(SourceSpan owner, const ast::List<ast::CtorParam>& params);
-  EmitResult emit_accessibility(const std::optional<ast::AccessModifier>& a);
-  EmitResult emit_auto_accessor_key(const ast::ClassMemberKey& k);
-  EmitResult emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
-  EmitResult emit_ts_fn_type_param_list(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params);
-  EmitResult emit_ts_fn_sig_tail(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params,
-                                 const ast::TsTypeAnn& result);
+  void emit_class_expr(const ast::ClassExpr& c);
+  void emit_class_decl(const ast::ClassDecl& c, bool skip_decorators);
+  void emit_class_tail(const ast::Class& c);
+  void emit_class_member(const ast::ClassMember& m);
+  virtual void emit_decorator(const ast::Decorator& d);
+  void emit_decorator_list(SourceSpan owner, const ast::List<ast::Decorator>& decorators);
+  void emit_function_tail(const ast::Function& f);
+  void emit_param_list(SourceSpan owner, const ast::List<ast::Param>& params);
+  virtual void emit_param(const ast::Param& p);
+  void emit_ctor_param_list(SourceSpan owner, const ast::List<ast::CtorParam>& params);
+  void emit_accessibility(const std::optional<ast::AccessModifier>& a);
+  void emit_auto_accessor_key(const ast::ClassMemberKey& k);
+  void emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
+  void emit_ts_fn_type_param_list(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params);
+  void emit_ts_fn_sig_tail(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params,
+                           const ast::TsTypeAnn& result);
 
   // ---- patterns, object literals, property names
-  EmitResult emit_pat(const ast::Pat& p);
-  EmitResult emit_rest_pat(const ast::RestPat& p);
-  EmitResult emit_array_pat(const ast::ArrayPat& p);
-  EmitResult emit_assign_pat(const ast::AssignPat& p);
-  EmitResult emit_object_pat(const ast::ObjectPat& p);
-  EmitResult emit_object_lit(const ast::ObjectLit& o);
-  EmitResult emit_prop_name(const ast::PropKey& k);
+  void emit_pat(const ast::Pat& p);
+  void emit_rest_pat(const ast::RestPat& p);
+  void emit_array_pat(const ast::ArrayPat& p);
+  void emit_assign_pat(const ast::AssignPat& p);
+  void emit_object_pat(const ast::ObjectPat& p);
+  void emit_object_lit(const ast::ObjectLit& o);
+  void emit_prop_name(const ast::PropKey& k);
 
   // ---- TypeScript types
-  EmitResult emit_ts_type(const ast::TsType& t);
-  EmitResult emit_ts_type_ann(const ast::TsTypeAnn& a) {
-    ZEK_EMIT(comments_at(a.span.lo));
+  void emit_ts_type(const ast::TsType& t);
+  void emit_ts_type_ann(const ast::TsTypeAnn& a) {
+    comments_at(a.span.lo);
     return emit_ts_type(*a.type_ann);
   }
-  EmitResult emit_ts_lit(const ast::TsLitKind& l);
-  EmitResult emit_ts_type_param(const ast::TsTypeParam& p);
-  EmitResult emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
-  EmitResult emit_ts_type_param_instantiation(const ast::TsTypeParamInstantiation& i);
-  EmitResult emit_ts_types(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>* types, ast::ListFormat format);
-  EmitResult emit_ts_tuple_elements(SourceSpan owner, const ast::List<ast::TsTupleElement>& elems);
-  EmitResult emit_ts_fn_type(const ast::TsFnType& t);
-  EmitResult emit_ts_constructor_type(const ast::TsConstructorType& t);
-  EmitResult emit_ts_entity_name(const ast::TsEntityName& n);
-  EmitResult emit_ts_qualified_name(const ast::TsQualifiedName& n);
-  EmitResult emit_ts_query_target(const ast::TsQueryTarget& t);
-  EmitResult emit_ts_import_type(const ast::TsImportType& t);
-  EmitResult emit_ts_predicate_subject(const ast::TsPredicateSubject& s);
-  EmitResult emit_ts_interface_members(SourceSpan owner, const ast::List<ast::TsInterfaceMember>& members);
-  EmitResult emit_ts_interface_member(const ast::TsInterfaceMember& m);
-  EmitResult emit_ts_index_signature(const ast::TsIndexSignature& s);
+  void emit_ts_lit(const ast::TsLitKind& l);
+  void emit_ts_type_param(const ast::TsTypeParam& p);
+  void emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
+  void emit_ts_type_param_instantiation(const ast::TsTypeParamInstantiation& i);
+  void emit_ts_types(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>* types, ast::ListFormat format);
+  void emit_ts_tuple_elements(SourceSpan owner, const ast::List<ast::TsTupleElement>& elems);
+  void emit_ts_fn_type(const ast::TsFnType& t);
+  void emit_ts_constructor_type(const ast::TsConstructorType& t);
+  void emit_ts_entity_name(const ast::TsEntityName& n);
+  void emit_ts_qualified_name(const ast::TsQualifiedName& n);
+  void emit_ts_query_target(const ast::TsQueryTarget& t);
+  void emit_ts_import_type(const ast::TsImportType& t);
+  void emit_ts_predicate_subject(const ast::TsPredicateSubject& s);
+  void emit_ts_interface_members(SourceSpan owner, const ast::List<ast::TsInterfaceMember>& members);
+  void emit_ts_interface_member(const ast::TsInterfaceMember& m);
+  void emit_ts_index_signature(const ast::TsIndexSignature& s);
 
   // ---- interfaces, namespace bodies, import-equals
-  EmitResult emit_ts_interface_decl(const ast::TsInterfaceDecl& d);
-  EmitResult emit_ts_interface_body(const ast::TsInterfaceBody& b);
-  EmitResult emit_ts_heritage_list(SourceSpan owner, const ast::List<ast::TsExprWithTypeArgs>& list,
-                                   ast::ListFormat format);
-  EmitResult emit_ts_namespace_content(const ast::TsNamespaceContent& c);
-  EmitResult emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
-  EmitResult emit_ts_module_reference(const ast::TsModuleReference& r);
-  EmitResult emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
+  void emit_ts_interface_decl(const ast::TsInterfaceDecl& d);
+  void emit_ts_interface_body(const ast::TsInterfaceBody& b);
+  void emit_ts_heritage_list(SourceSpan owner, const ast::List<ast::TsExprWithTypeArgs>& list,
+                             ast::ListFormat format);
+  void emit_ts_namespace_content(const ast::TsNamespaceContent& c);
+  void emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
+  void emit_ts_module_reference(const ast::TsModuleReference& r);
+  void emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
 
   // ---- JSX
-  EmitResult emit_jsx_element(const ast::JSXElement& e);
-  EmitResult emit_jsx_opening_element(const ast::JSXOpeningElement& e);
-  EmitResult emit_jsx_children(SourceSpan owner, const ast::List<ast::JSXChild>& children);
-  EmitResult emit_jsx_element_name(const ast::JSXTagName& n);
+  void emit_jsx_element(const ast::JSXElement& e);
+  void emit_jsx_opening_element(const ast::JSXOpeningElement& e);
+  void emit_jsx_children(SourceSpan owner, const ast::List<ast::JSXChild>& children);
+  void emit_jsx_element_name(const ast::JSXTagName& n);
 
   // ---- list steps, shared by every list of the printer
   // The steps are inline so that a list whose format is known where it is printed tests only
@@ -188,12 +191,11 @@ class JsEmitter {
     if (!present) return format.has(ast::ListFormat::SkipIfAbsent) || format.has(ast::ListFormat::SkipIfAbsentOrEmpty);
     return count == 0 && format.has(ast::ListFormat::SkipIfAbsentOrEmpty);
   }
-  [[gnu::always_inline]] EmitResult emit_list_separator(ast::ListFormat format, bool& comments_after_item);
-  [[gnu::always_inline]] EmitResult emit_list_end(SourceSpan parent, ast::ListFormat format);
-  EmitResult emit_list_close() { return {}; }
+  [[gnu::always_inline]] void emit_list_separator(ast::ListFormat format, bool& comments_after_item);
+  [[gnu::always_inline]] void emit_list_end(SourceSpan parent, ast::ListFormat format);
   // The whole list: `print(item)` prints one item, `end(item)` gives where it ends.
   template <typename Range, typename Print, typename End>
-  EmitResult emit_list(SourceSpan parent, const Range* items, ast::ListFormat format, Print&& print, End&& end);
+  void emit_list(SourceSpan parent, const Range* items, ast::ListFormat format, Print&& print, End&& end);
 
  protected:
   // ---- the hooks where the ArkTS printer differs
@@ -216,107 +218,109 @@ class JsEmitter {
   virtual ast::ListFormat heritage_format(ast::ListFormat requested) const { return requested; }
 
   // The printer recurses with the tree; a print that nearly uses up the thread's stack stops
-  // with an error instead of overflowing it.
+  // with an error instead of overflowing it: too_deep unwinds to emit_module, which turns it
+  // into the print's error. The steps between hold nothing that the unwinding leaves broken.
   StackGuard stack_guard_;
   bool stack_exhausted() const { return stack_guard_.exhausted(); }
-  static EmitResult too_deep() { return StackGuard::too_deep(); }
+  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
 
   // ---- small writing steps
-  [[gnu::always_inline]] EmitResult kw(std::string_view t) { return wr_.write_keyword(t); }
-  [[gnu::always_inline]] EmitResult punct(std::string_view t) { return wr_.write_punct(t); }
+  [[gnu::always_inline]] void kw(std::string_view t) { wr_.write_keyword(t); }
+  [[gnu::always_inline]] void punct(std::string_view t) { wr_.write_punct(t); }
   // Operators are written as they are spelled in JavaScript.
-  [[gnu::always_inline]] EmitResult op(std::string_view t) { return wr_.write_punct(t); }
-  [[gnu::always_inline]] EmitResult space() { return wr_.write_space(); }
-  [[gnu::always_inline]] EmitResult opt_space() { return cfg_.minify ? EmitResult{} : wr_.write_space(); }
+  [[gnu::always_inline]] void op(std::string_view t) { wr_.write_punct(t); }
+  [[gnu::always_inline]] void space() { wr_.write_space(); }
+  [[gnu::always_inline]] void opt_space() {
+    if (!cfg_.minify) wr_.write_space();
+  }
   // Marks and words with optional spaces among them, in one write: every space of `text` is
   // one that minified output leaves out.
-  [[gnu::always_inline]] EmitResult opt_spaced(std::string_view text) {
+  [[gnu::always_inline]] void opt_spaced(std::string_view text) {
     if (cfg_.minify) [[unlikely]] return write_without_spaces(text);
-    return wr_.write_punct(text);
+    wr_.write_punct(text);
   }
-  [[gnu::noinline]] EmitResult write_without_spaces(std::string_view text);
-  [[gnu::always_inline]] EmitResult semi() { return wr_.write_semi(); }
-  [[gnu::always_inline]] EmitResult line() { return wr_.write_line(); }
-  [[gnu::always_inline]] EmitResult opt_line() { return cfg_.minify ? EmitResult{} : wr_.write_line(); }
-  [[gnu::always_inline]] EmitResult record(SourcePos p) {
-    wr_.add_point(p);
-    return {};
+  [[gnu::noinline]] void write_without_spaces(std::string_view text);
+  [[gnu::always_inline]] void semi() { wr_.write_semi(); }
+  [[gnu::always_inline]] void line() { wr_.write_line(); }
+  [[gnu::always_inline]] void opt_line() {
+    if (!cfg_.minify) wr_.write_line();
   }
-  [[gnu::always_inline]] EmitResult commit() { return wr_.commit_pending_semi(); }
-  EmitResult comments_at(SourcePos p) {
-    return comments_ && p.value != 0 ? emit_leading_comments(p, false) : EmitResult{};
+  [[gnu::always_inline]] void record(SourcePos p) { wr_.add_point(p); }
+  [[gnu::always_inline]] void commit() { wr_.commit_pending_semi(); }
+  void comments_at(SourcePos p) {
+    if (comments_ && p.value != 0) emit_leading_comments(p, false);
   }
-  EmitResult trailing_at(SourcePos p, bool space_before) {
-    return comments_ ? emit_trailing_comments(p, space_before) : EmitResult{};
+  void trailing_at(SourcePos p, bool space_before) {
+    if (comments_) emit_trailing_comments(p, space_before);
   }
   // The same for a node, whose span is worked out only when there are comments to print.
   template <typename Node>
-  EmitResult comments_before(const Node& n) {
-    return comments_ ? comments_at(ast::span_of(n).lo) : EmitResult{};
+  void comments_before(const Node& n) {
+    if (comments_) comments_at(ast::span_of(n).lo);
   }
   template <typename Node>
-  EmitResult trailing_after(const Node& n) {
-    return comments_ ? emit_trailing_comments(ast::span_of(n).hi, true) : EmitResult{};
+  void trailing_after(const Node& n) {
+    if (comments_) emit_trailing_comments(ast::span_of(n).hi, true);
   }
-  EmitResult emit_comment(const Comment& c);
+  void emit_comment(const Comment& c);
   // A store holding no comments is let go, at the start of a print and when the print takes
   // its last comment: every comment step is then skipped, as without a store. The printer only
   // takes comments, so a store it has emptied stays empty for this module.
   void drop_comments_if_empty() {
     if (comments_ && comments_->empty()) comments_.reset();
   }
-  [[gnu::noinline]] EmitResult emit_ident_text(std::string_view name);
+  [[gnu::noinline]] void emit_ident_text(std::string_view name);
   // emit_ident's step for a name held outside the atom's word, and its general step.
-  [[gnu::noinline]] EmitResult emit_spelled_ident(const ast::Ident& id);
-  [[gnu::noinline]] EmitResult emit_ident_any(const ast::Ident& id);
+  [[gnu::noinline]] void emit_spelled_ident(const ast::Ident& id);
+  [[gnu::noinline]] void emit_ident_any(const ast::Ident& id);
   // The comma a comma list may end with, for the formats that keep or always write one.
-  [[gnu::noinline]] EmitResult emit_trailing_comma(SourceSpan parent, ast::ListFormat format);
+  [[gnu::noinline]] void emit_trailing_comma(SourceSpan parent, ast::ListFormat format);
   // Whether a block has no comment to print before its closing brace.
   bool no_comments_before_close(SourceSpan span) const;
-  EmitResult emit_type_args(const ast::TsTypeParamInstantiation& args);
-  EmitResult emit_ts_tpl_lit_type(const ast::TsTplLitType& t);
-  EmitResult emit_var_decl_stmt_tail(const ast::VarDecl& v);
-  EmitResult emit_prop(const ast::Prop& p);
-  EmitResult emit_accessor_head(std::string_view word, SourceSpan span, const ast::PropKey& key);
-  EmitResult emit_getter_prop(const ast::GetterProp& g);
-  EmitResult emit_setter_prop(const ast::SetterProp& s);
-  EmitResult emit_object_pat_item(const ast::ObjectPatItem& item);
-  EmitResult emit_jsx_attr(const ast::JSXAttrItem& a);
-  EmitResult emit_jsx_child(const ast::JSXChild& c);
-  EmitResult emit_class_prop_value(const ast::Expr& value);
-  EmitResult emit_expr_any(const ast::Expr& e);
-  [[gnu::noinline]] EmitResult emit_ident_and_comments(const ast::Ident& id);
-  [[gnu::noinline]] EmitResult emit_chain(const ast::Expr& e, const ast::Expr& operand);
-  [[gnu::noinline]] EmitResult emit_long_chain(const ast::Expr& e);
-  EmitResult emit_name_member(const ast::MemberExpr& m);
-  EmitResult emit_expr_node(const ast::Expr& e);
-  EmitResult emit_whole_chain_node(const ast::Expr& e);
-  [[gnu::always_inline]] EmitResult emit_chain_open(const ast::Expr& e, bool inner_bin);
-  [[gnu::noinline]] EmitResult emit_other_chain_open(const ast::Expr& e);
-  EmitResult emit_chain_close(const ast::Expr& e, bool needs_dot);
-  EmitResult close_chain_node(const ast::Expr& e);
-  [[gnu::noinline]] EmitResult emit_member_dots(SourcePos lo, bool needs_dot);
-  EmitResult emit_arrow(const ast::ArrowExpr& a);
-  EmitResult emit_arrow_head(const ast::ArrowExpr& a);
-  EmitResult emit_tpl(const ast::Tpl& t);
-  EmitResult emit_unary(const ast::UnaryExpr& u);
-  EmitResult emit_stmt_body(const ast::Stmt& s);
-  [[gnu::noinline]] EmitResult emit_other_stmt(const ast::Stmt& s);
-  [[gnu::noinline]] EmitResult emit_expr_stmt(const ast::Stmt& s);
-  [[gnu::noinline]] EmitResult emit_decl_stmt(const ast::Stmt& s);
-  [[gnu::noinline]] EmitResult emit_other_ts_type(const ast::TsType& t);
-  [[gnu::noinline]] EmitResult emit_ts_type_any(const ast::TsType& t);
-  [[gnu::noinline]] EmitResult emit_lit_any(const ast::Lit& lit);
-  [[gnu::noinline]] EmitResult emit_str_lit_any(const ast::Str& s);
+  void emit_type_args(const ast::TsTypeParamInstantiation& args);
+  void emit_ts_tpl_lit_type(const ast::TsTplLitType& t);
+  void emit_var_decl_stmt_tail(const ast::VarDecl& v);
+  void emit_prop(const ast::Prop& p);
+  void emit_accessor_head(std::string_view word, SourceSpan span, const ast::PropKey& key);
+  void emit_getter_prop(const ast::GetterProp& g);
+  void emit_setter_prop(const ast::SetterProp& s);
+  void emit_object_pat_item(const ast::ObjectPatItem& item);
+  void emit_jsx_attr(const ast::JSXAttrItem& a);
+  void emit_jsx_child(const ast::JSXChild& c);
+  void emit_class_prop_value(const ast::Expr& value);
+  void emit_expr_any(const ast::Expr& e);
+  [[gnu::noinline]] void emit_ident_and_comments(const ast::Ident& id);
+  [[gnu::noinline]] void emit_chain(const ast::Expr& e, const ast::Expr& operand);
+  [[gnu::noinline]] void emit_long_chain(const ast::Expr& e);
+  void emit_name_member(const ast::MemberExpr& m);
+  void emit_expr_node(const ast::Expr& e);
+  void emit_whole_chain_node(const ast::Expr& e);
+  [[gnu::always_inline]] void emit_chain_open(const ast::Expr& e, bool inner_bin);
+  [[gnu::noinline]] void emit_other_chain_open(const ast::Expr& e);
+  void emit_chain_close(const ast::Expr& e, bool needs_dot);
+  void close_chain_node(const ast::Expr& e);
+  [[gnu::noinline]] void emit_member_dots(SourcePos lo, bool needs_dot);
+  void emit_arrow(const ast::ArrowExpr& a);
+  void emit_arrow_head(const ast::ArrowExpr& a);
+  void emit_tpl(const ast::Tpl& t);
+  void emit_unary(const ast::UnaryExpr& u);
+  void emit_stmt_body(const ast::Stmt& s);
+  [[gnu::noinline]] void emit_other_stmt(const ast::Stmt& s);
+  [[gnu::noinline]] void emit_expr_stmt(const ast::Stmt& s);
+  [[gnu::noinline]] void emit_decl_stmt(const ast::Stmt& s);
+  [[gnu::noinline]] void emit_other_ts_type(const ast::TsType& t);
+  [[gnu::noinline]] void emit_ts_type_any(const ast::TsType& t);
+  [[gnu::noinline]] void emit_lit_any(const ast::Lit& lit);
+  [[gnu::noinline]] void emit_str_lit_any(const ast::Str& s);
   // The item steps of a statement list, as small function objects (the list nests with blocks).
   struct StmtItem {
     JsEmitter* e;
-    EmitResult operator()(const ast::Stmt& s) const { return e->emit_stmt(s); }
+    void operator()(const ast::Stmt& s) const { return e->emit_stmt(s); }
   };
   struct StmtEnd {
     SourcePos operator()(const ast::Stmt& s) const;
   };
-  EmitResult emit_return_like(std::string_view word, const ast::Expr& arg);
+  void emit_return_like(std::string_view word, const ast::Expr& arg);
 
   // The left-nested chains being printed (a.b.c(), a + b + c), innermost last; one stack for
   // the whole print, so that printing a chain allocates nothing.
@@ -329,82 +333,79 @@ class JsEmitter {
 };
 
 template <typename Range, typename Print, typename End>
-EmitResult JsEmitter::emit_list(SourceSpan parent, const Range* items, ast::ListFormat format, Print&& print,
-                                End&& end) {
+void JsEmitter::emit_list(SourceSpan parent, const Range* items, ast::ListFormat format, Print&& print,
+                          End&& end) {
   using LF = ast::ListFormat;
   size_t count = items ? items->size() : 0;
-  if (emit_list_open(items != nullptr, count, format)) return {};
+  if (emit_list_open(items != nullptr, count, format)) return;
   if (count == 0) {
     if (format.has(LF::SeparateLines)) {
-      ZEK_EMIT(opt_line());
+      opt_line();
     } else if (format.has(LF::SpaceInsideBrackets) && !format.has(kNoSpaceWhenEmpty)) {
-      ZEK_EMIT(opt_space());
+      opt_space();
     }
-    return emit_list_close();
+    return;
   }
   const bool no_comments = format.has(kNoCommentsBetween);
   bool comments_after_item = !no_comments;
   if (format.has(LF::SeparateLines) || format.has(LF::ItemLines)) {
-    ZEK_EMIT(opt_line());
+    opt_line();
     comments_after_item = false;
   } else if (format.has(LF::SpaceInsideBrackets)) {
-    ZEK_EMIT(opt_space());
+    opt_space();
   }
-  if (format.has(LF::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_.increase_indent());
+  if (format.has(LF::IndentItems) && !cfg_.minify) wr_.increase_indent();
   bool first = true;
   for (const auto& item : *items) {
-    if (!first) ZEK_EMIT(emit_list_separator(format, comments_after_item));
+    if (!first) emit_list_separator(format, comments_after_item);
     first = false;
-    ZEK_EMIT(print(item));
+    print(item);
     if (comments_after_item) {
-      if (comments_) ZEK_EMIT(emit_trailing_comments(end(item), false));
+      if (comments_) emit_trailing_comments(end(item), false);
     } else if (!no_comments) {
       comments_after_item = true;
     }
   }
-  ZEK_EMIT(emit_list_end(parent, format));
-  return emit_list_close();
+  emit_list_end(parent, format);
 }
 
-inline EmitResult JsEmitter::emit_list_separator(ast::ListFormat format, bool& comments_after_item) {
+inline void JsEmitter::emit_list_separator(ast::ListFormat format, bool& comments_after_item) {
   using LF = ast::ListFormat;
   if (format.has(LF::BarSeparated)) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("|"));
+    opt_space();
+    punct("|");
   } else if (format.has(LF::AmpersandSeparated)) {
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(punct("&"));
+    opt_space();
+    punct("&");
   } else if (format.has(LF::CommaSeparated)) {
     if (format.has(LF::SpaceBetweenItems) && !format.has(LF::SeparateLines) && !format.has(LF::ItemLines) &&
         !cfg_.minify) {
       // The comma and its space in one write.
       return punct(", ");
     }
-    ZEK_EMIT(punct(","));
+    punct(",");
   }
   if (format.has(LF::SeparateLines) || format.has(LF::ItemLines)) {
-    ZEK_EMIT(opt_line());
+    opt_line();
     comments_after_item = false;
   } else if (format.has(LF::SpaceBetweenItems)) {
-    ZEK_EMIT(opt_space());
+    opt_space();
   }
-  return {};
 }
 
-inline EmitResult JsEmitter::emit_list_end(SourceSpan parent, ast::ListFormat format) {
+inline void JsEmitter::emit_list_end(SourceSpan parent, ast::ListFormat format) {
   using LF = ast::ListFormat;
   if (format.has(LF::CommaSeparated) && (format.has(LF::AlwaysTrailingComma) || format.has(LF::KeepTrailingComma))) {
-    ZEK_EMIT(emit_trailing_comma(parent, format));
+    emit_trailing_comma(parent, format);
   }
-  if (format.has(LF::IndentItems) && !cfg_.minify) ZEK_EMIT(wr_.decrease_indent());
+  if (format.has(LF::IndentItems) && !cfg_.minify) wr_.decrease_indent();
   bool line_due =
       (format.has(LF::SeparateLines) && !format.has(LF::NoFinalLineBreak)) || format.has(LF::ItemLines);
   if (line_due) {
-    ZEK_EMIT(opt_line());
+    opt_line();
   } else if (format.has(LF::SpaceInsideBrackets)) {
-    ZEK_EMIT(opt_space());
+    opt_space();
   }
-  return {};
 }
 
 // Reserves room in the output and the point list for printing a module, from the length of

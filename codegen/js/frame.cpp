@@ -20,76 +20,88 @@ JsEmitter::JsEmitter(std::shared_ptr<const SourceFileMap> files, std::unique_ptr
   plain_names_ = !cfg_.ascii_only;
 }
 
+namespace {
+// What too_deep throws; only emit_module catches it.
+struct TooDeepToPrint {};
+}  // namespace
+
+void JsEmitter::too_deep() { throw TooDeepToPrint{}; }
+
 EmitResult JsEmitter::emit_module(const Module& m) {
-  // The whole module is printed in one run of the writer: its text's length is set at the end.
-  BasicTextWriter::Run run(wr_.basic());
-  drop_comments_if_empty();
-  ZEK_EMIT(comments_at(m.span.lo));
-  if (m.body.empty() && m.span.lo.value != 0) ZEK_EMIT(wr_.add_source_pos(m.span.lo));
-  for (const ModuleItem& item : m.body) ZEK_EMIT(emit_module_item(item));
-  ZEK_EMIT(trailing_at(m.span.hi, true));
-  if (!cfg_.omit_last_semi) ZEK_EMIT(commit());
+  try {
+    // The whole module is printed in one run of the writer: its text's length is set at the end
+    // (also when the print stops).
+    BasicTextWriter::Run run(wr_.basic());
+    drop_comments_if_empty();
+    comments_at(m.span.lo);
+    if (m.body.empty() && m.span.lo.value != 0) wr_.add_source_pos(m.span.lo);
+    for (const ModuleItem& item : m.body) emit_module_item(item);
+    trailing_at(m.span.hi, true);
+    if (!cfg_.omit_last_semi) commit();
+  } catch (const TooDeepToPrint&) {
+    // The text written so far stays; the chains left open are let go.
+    chain_nodes_.clear();
+    return StackGuard::too_deep();
+  }
   return {};
 }
 
-EmitResult JsEmitter::emit_module_item(const ModuleItem& item) {
-  ZEK_EMIT(comments_before(item));
+void JsEmitter::emit_module_item(const ModuleItem& item) {
+  comments_before(item);
   if (const Stmt* s = item.get_if<Stmt>()) {
-    ZEK_EMIT(emit_stmt(*s));
+    emit_stmt(*s);
     return trailing_after(item);
   }
   const ModuleDecl& d = item.as<ModuleDecl>();
   switch (d.kind()) {
-    case ModuleDecl::Kind::Import: ZEK_EMIT(emit_import_decl(d.as<ImportDecl>())); break;
-    case ModuleDecl::Kind::ExportDecl: ZEK_EMIT(emit_export_decl(d.as<ExportDecl>())); break;
-    case ModuleDecl::Kind::ExportNamed: ZEK_EMIT(emit_named_export(d.as<NamedExport>())); break;
-    case ModuleDecl::Kind::ExportDefaultDecl: ZEK_EMIT(emit_export_default_decl(d.as<ExportDefaultDecl>())); break;
-    case ModuleDecl::Kind::ExportDefaultExpr: ZEK_EMIT(emit_export_default_expr(d.as<ExportDefaultExpr>())); break;
-    case ModuleDecl::Kind::ExportAll: ZEK_EMIT(emit_export_all(d.as<ExportAll>())); break;
-    case ModuleDecl::Kind::TsImportEquals: ZEK_EMIT(emit_ts_import_equals_decl(*d.as<Box<TsImportEqualsDecl>>())); break;
-    case ModuleDecl::Kind::TsExportAssignment: ZEK_EMIT(emit_ts_export_assignment(d.as<TsExportAssignment>())); break;
-    case ModuleDecl::Kind::TsNamespaceExport: ZEK_EMIT(emit_ts_namespace_export_decl(d.as<TsNamespaceExportDecl>())); break;
+    case ModuleDecl::Kind::Import: emit_import_decl(d.as<ImportDecl>()); break;
+    case ModuleDecl::Kind::ExportDecl: emit_export_decl(d.as<ExportDecl>()); break;
+    case ModuleDecl::Kind::ExportNamed: emit_named_export(d.as<NamedExport>()); break;
+    case ModuleDecl::Kind::ExportDefaultDecl: emit_export_default_decl(d.as<ExportDefaultDecl>()); break;
+    case ModuleDecl::Kind::ExportDefaultExpr: emit_export_default_expr(d.as<ExportDefaultExpr>()); break;
+    case ModuleDecl::Kind::ExportAll: emit_export_all(d.as<ExportAll>()); break;
+    case ModuleDecl::Kind::TsImportEquals: emit_ts_import_equals_decl(*d.as<Box<TsImportEqualsDecl>>()); break;
+    case ModuleDecl::Kind::TsExportAssignment: emit_ts_export_assignment(d.as<TsExportAssignment>()); break;
+    case ModuleDecl::Kind::TsNamespaceExport: emit_ts_namespace_export_decl(d.as<TsNamespaceExportDecl>()); break;
   }
-  ZEK_EMIT(trailing_after(item));
+  trailing_after(item);
   return opt_line();
 }
 
-EmitResult JsEmitter::emit_comment(const Comment& c) {
+void JsEmitter::emit_comment(const Comment& c) {
   if (c.kind == CommentKind::Block) {
-    if (c.span.lo.value != 0) ZEK_EMIT(wr_.add_source_pos(c.span.lo));
-    ZEK_EMIT(wr_.write_comment("/*"));
-    ZEK_EMIT(wr_.write_comment(c.text.str()));
-    if (c.span.hi.value > 2) ZEK_EMIT(wr_.add_source_pos(c.span.hi - 2));
-    ZEK_EMIT(wr_.write_comment("*/"));
+    if (c.span.lo.value != 0) wr_.add_source_pos(c.span.lo);
+    wr_.write_comment("/*");
+    wr_.write_comment(c.text.str());
+    if (c.span.hi.value > 2) wr_.add_source_pos(c.span.hi - 2);
+    wr_.write_comment("*/");
     return opt_space();
   }
-  if (c.span.lo.value != 0) ZEK_EMIT(wr_.add_source_pos(c.span.lo));
-  ZEK_EMIT(wr_.write_comment("//"));
-  ZEK_EMIT(wr_.write_comment(c.text.str()));
-  if (c.span.hi.value != 0) ZEK_EMIT(wr_.add_source_pos(c.span.hi));
-  return wr_.write_line();
+  if (c.span.lo.value != 0) wr_.add_source_pos(c.span.lo);
+  wr_.write_comment("//");
+  wr_.write_comment(c.text.str());
+  if (c.span.hi.value != 0) wr_.add_source_pos(c.span.hi);
+  wr_.write_line();
 }
 
-EmitResult JsEmitter::emit_leading_comments(SourcePos p, bool at_end) {
-  if (p.value == 0 || !comments_) return {};
+void JsEmitter::emit_leading_comments(SourcePos p, bool at_end) {
+  if (p.value == 0 || !comments_) return;
   SourcePos at = at_end ? p - 1 : p;
   auto list = comments_->take_leading(at);
-  if (!list) return {};
+  if (!list) return;
   drop_comments_if_empty();
-  for (const Comment& c : *list) ZEK_EMIT(emit_comment(c));
-  return {};
+  for (const Comment& c : *list) emit_comment(c);
 }
 
-EmitResult JsEmitter::emit_trailing_comments(SourcePos p, bool space_before) {
-  if (p.value == 0 || !comments_) return {};
+void JsEmitter::emit_trailing_comments(SourcePos p, bool space_before) {
+  if (p.value == 0 || !comments_) return;
   auto list = comments_->take_trailing(p);
-  if (!list) return {};
+  if (!list) return;
   drop_comments_if_empty();
   for (const Comment& c : *list) {
-    if (space_before && !cfg_.minify) ZEK_EMIT(wr_.write_comment(" "));
-    ZEK_EMIT(emit_comment(c));
+    if (space_before && !cfg_.minify) wr_.write_comment(" ");
+    emit_comment(c);
   }
-  return {};
 }
 
 namespace {
@@ -98,7 +110,7 @@ bool is_synthetic(SourceSpan s) {
 }
 }  // namespace
 
-EmitResult JsEmitter::emit_trailing_comma(SourceSpan parent, ListFormat format) {
+void JsEmitter::emit_trailing_comma(SourceSpan parent, ListFormat format) {
   bool due = false;
   if (format.has(ListFormat::AlwaysTrailingComma)) {
     due = true;
@@ -110,19 +122,17 @@ EmitResult JsEmitter::emit_trailing_comma(SourceSpan parent, ListFormat format) 
     }
   }
   if (due && !(format.has(ListFormat::TrailingCommaOptionalWhenMinified) && cfg_.minify)) {
-    ZEK_EMIT(opt_spaced(", "));
+    opt_spaced(", ");
   }
-  return {};
 }
 
-EmitResult JsEmitter::write_without_spaces(std::string_view text) {
+void JsEmitter::write_without_spaces(std::string_view text) {
   while (!text.empty()) {
     const size_t space = text.find(' ');
-    ZEK_EMIT(wr_.write_punct(text.substr(0, space)));
+    wr_.write_punct(text.substr(0, space));
     if (space == std::string_view::npos) break;
     text.remove_prefix(space + 1);
   }
-  return {};
 }
 
 bool JsEmitter::no_comments_before_close(SourceSpan span) const {

@@ -74,69 +74,71 @@ bool at_least_1e16(const BigIntValue& v) {
 // Most names need no change of form and are printed without comments: a short one (held in
 // the atom's word) is one store and a point, another a short copy and a point, each in a step
 // without a frame.
-EmitResult JsEmitter::emit_ident(const Ident& id) {
+void JsEmitter::emit_ident(const Ident& id) {
   const Atom& sym = id.sym;
   if (!comments_ && !id.optional && plain_names_) [[likely]] {
     if (sym.kind() != Atom::Kind::Inline) return emit_spelled_ident(id);
     if (sym.json_plain() && wr_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
-      return {};
+      return;
   }
   return emit_ident_any(id);
 }
 
-EmitResult JsEmitter::emit_spelled_ident(const Ident& id) {
-  if (id.sym.json_plain() && wr_.write_text_at(id.span.lo, id.sym.str())) [[likely]] return {};
+void JsEmitter::emit_spelled_ident(const Ident& id) {
+  if (id.sym.json_plain() && wr_.write_text_at(id.span.lo, id.sym.str())) [[likely]] return;
   return emit_ident_any(id);
 }
 
-EmitResult JsEmitter::emit_ident_any(const Ident& id) {
-  ZEK_EMIT(comments_at(id.span.lo));
-  ZEK_EMIT(commit());
-  ZEK_EMIT(record(id.span.lo));
+void JsEmitter::emit_ident_any(const Ident& id) {
+  comments_at(id.span.lo);
+  commit();
+  record(id.span.lo);
   // A name the atom knows to need no JSON escape holds no backslash, and is written as it
   // stands unless the printer cuts names or escapes them; a short one is held in the atom's
   // word itself and written from there in one store.
   if (plain_names_ && id.sym.kind() == Atom::Kind::Inline && id.sym.json_plain()) [[likely]] {
-    ZEK_EMIT(wr_.write_word(id.sym.inline_bytes(), id.sym.inline_size()));
+    wr_.write_word(id.sym.inline_bytes(), id.sym.inline_size());
   } else if (!plain_names_ || !id.sym.json_plain()) [[unlikely]] {
-    ZEK_EMIT(emit_ident_text(id.sym.str()));
+    emit_ident_text(id.sym.str());
   } else {
-    ZEK_EMIT(wr_.write_text(id.sym.str()));
+    wr_.write_text(id.sym.str());
   }
-  if (id.optional) ZEK_EMIT(punct("?"));
-  return {};
+  if (id.optional) punct("?");
 }
 
 // The text of a name that may need its form changed: the part the printer prints, without the
 // NUL kept after a backslash, and escaped to ASCII when asked.
-EmitResult JsEmitter::emit_ident_text(std::string_view name) {
+void JsEmitter::emit_ident_text(std::string_view name) {
   std::string_view text = ident_text(name);
   if (cfg_.ascii_only || has_backslash(text)) {
     std::string buf1, buf2;
     text = drop_nul_after_backslash(text, buf1);
     if (cfg_.ascii_only) text = escape_ident_ascii(text, cfg_.target, buf2);
-    return wr_.write_text(text);
+    wr_.write_text(text);
+    return;
   }
-  return wr_.write_text(text);
+  wr_.write_text(text);
 }
 
 // Without comments, strings, numbers with their source text, booleans and null (most of the
 // literals printed) go to their writing steps from a step that keeps no frame of its own.
-EmitResult JsEmitter::emit_lit(const Lit& lit) {
+void JsEmitter::emit_lit(const Lit& lit) {
   if (!comments_) [[likely]] {
     switch (lit.kind()) {
       case Lit::Kind::Str: return emit_str_lit(lit.as<Str>());
       case Lit::Kind::Bool: {
         const Bool& b = lit.as<Bool>();
-        return wr_.write_keyword(b.value ? "true" : "false", b.span);
+        wr_.write_keyword(b.value ? "true" : "false", b.span);
+        return;
       }
-      case Lit::Kind::Null: return wr_.write_keyword("null", lit.as<Null>().span);
+      case Lit::Kind::Null: wr_.write_keyword("null", lit.as<Null>().span); return;
       case Lit::Kind::Num: {
         const Number& n = lit.as<Number>();
         // Most numbers are written as their source text, as emit_num_lit writes them.
         if (n.raw && !cfg_.minify && cfg_.target >= 8 && !std::isinf(n.value)) [[likely]] {
-          ZEK_EMIT(record(n.span.lo));
-          return wr_.write_text(n.raw->str());
+          record(n.span.lo);
+          wr_.write_text(n.raw->str());
+          return;
         }
         break;
       }
@@ -146,88 +148,92 @@ EmitResult JsEmitter::emit_lit(const Lit& lit) {
   return emit_lit_any(lit);
 }
 
-EmitResult JsEmitter::emit_lit_any(const Lit& lit) {
+void JsEmitter::emit_lit_any(const Lit& lit) {
   switch (lit.kind()) {
     case Lit::Kind::Str:
-      ZEK_EMIT(comments_at(lit.as<Str>().span.lo));
+      comments_at(lit.as<Str>().span.lo);
       return emit_str_lit(lit.as<Str>());
     case Lit::Kind::Bool: {
       const Bool& b = lit.as<Bool>();
-      ZEK_EMIT(comments_at(b.span.lo));
-      return wr_.write_keyword(b.value ? "true" : "false", b.span);
+      comments_at(b.span.lo);
+      wr_.write_keyword(b.value ? "true" : "false", b.span);
+      return;
     }
     case Lit::Kind::Null: {
       const Null& n = lit.as<Null>();
-      ZEK_EMIT(comments_at(n.span.lo));
-      return wr_.write_keyword("null", n.span);
+      comments_at(n.span.lo);
+      wr_.write_keyword("null", n.span);
+      return;
     }
     case Lit::Kind::Num: {
       const Number& n = lit.as<Number>();
-      ZEK_EMIT(comments_at(n.span.lo));
-      auto r = emit_num_lit(n, false);
-      if (!r) return std::unexpected(std::move(r.error()));
-      return {};
+      comments_at(n.span.lo);
+      emit_num_lit(n, false);
+      return;
     }
     case Lit::Kind::BigInt:
-      ZEK_EMIT(comments_at(lit.as<BigInt>().span.lo));
+      comments_at(lit.as<BigInt>().span.lo);
       return emit_bigint_lit(lit.as<BigInt>());
     case Lit::Kind::Regex: {
       const Regex& r = lit.as<Regex>();
-      ZEK_EMIT(comments_at(r.span.lo));
-      ZEK_EMIT(record(r.span.lo));
-      ZEK_EMIT(punct("/"));
-      ZEK_EMIT(wr_.write_raw(r.exp.str()));
-      ZEK_EMIT(punct("/"));
-      return wr_.write_raw(r.flags.str());
+      comments_at(r.span.lo);
+      record(r.span.lo);
+      punct("/");
+      wr_.write_raw(r.exp.str());
+      punct("/");
+      wr_.write_raw(r.flags.str());
+      return;
     }
     case Lit::Kind::JSXText: {
       const JSXText& t = lit.as<JSXText>();
-      ZEK_EMIT(comments_at(t.span.lo));
-      return wr_.write_literal(t.value.str(), t.span);
+      comments_at(t.span.lo);
+      wr_.write_literal(t.value.str(), t.span);
+      return;
     }
   }
-  return {};
 }
 
-EmitResult JsEmitter::emit_str_lit(const Str& s) {
+void JsEmitter::emit_str_lit(const Str& s) {
   // Most strings are written as their source text: without comments, from a step that keeps no
   // frame of its own.
   if (!comments_ && !cfg_.minify && s.raw && cfg_.target >= 2 && !cfg_.ascii_only) [[likely]] {
     const std::string_view value = s.value.str();
     if (value.size() != 10 || value != "use strict") [[likely]] {
-      ZEK_EMIT(record(s.span.lo));
-      return wr_.write_text(s.raw->str());
+      record(s.span.lo);
+      wr_.write_text(s.raw->str());
+      return;
     }
   }
   return emit_str_lit_any(s);
 }
 
-EmitResult JsEmitter::emit_str_lit_any(const Str& s) {
-  ZEK_EMIT(commit());
-  ZEK_EMIT(comments_at(s.span.lo));
-  ZEK_EMIT(record(s.span.lo));
+void JsEmitter::emit_str_lit_any(const Str& s) {
+  commit();
+  comments_at(s.span.lo);
+  record(s.span.lo);
   std::string_view value = s.value.str();
   if (value == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
-    ZEK_EMIT(wr_.write_text(s.raw->str()));
+    wr_.write_text(s.raw->str());
     return record(s.span.hi);
   }
   if (!cfg_.minify && s.raw && cfg_.target >= 2 && (!cfg_.ascii_only || all_ascii(s.raw->str()))) {
-    return wr_.write_text(s.raw->str());
+    wr_.write_text(s.raw->str());
+    return;
   }
-  return wr_.write_text(quote_js_string(value, cfg_.ascii_only, cfg_.target));
+  wr_.write_text(quote_js_string(value, cfg_.ascii_only, cfg_.target));
 }
 
-std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool need_dot) {
-  ZEK_EMIT(commit());
-  ZEK_EMIT(comments_at(n.span.lo));
+bool JsEmitter::emit_num_lit(const Number& n, bool need_dot) {
+  commit();
+  comments_at(n.span.lo);
   if (std::isinf(n.value)) {
-    if (n.value < 0) ZEK_EMIT(wr_.write_literal("-", n.span));
-    ZEK_EMIT(wr_.write_literal("Infinity", n.span));
+    if (n.value < 0) wr_.write_literal("-", n.span);
+    wr_.write_literal("Infinity", n.span);
     return false;
   }
-  ZEK_EMIT(record(n.span.lo));
-  auto write_computed = [&](const std::string& text) -> std::expected<bool, EmitError> {
-    ZEK_EMIT(wr_.write_text(text));
+  record(n.span.lo);
+  auto write_computed = [&](const std::string& text) -> bool {
+    wr_.write_text(text);
     return need_dot && lacks_dot_and_exponent(text);
   };
   if (cfg_.minify) return write_computed(format_number_lit(n.value));
@@ -239,10 +245,10 @@ std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool nee
     }
     if (raw.size() >= 3 && cfg_.target < 8 && raw.find('_') != std::string_view::npos) {
       std::string text = without_underscores(raw);
-      ZEK_EMIT(wr_.write_text(text));
+      wr_.write_text(text);
       return need_dot && is_plain_integer_text(text);
     }
-    ZEK_EMIT(wr_.write_text(raw));
+    wr_.write_text(raw);
     if (!need_dot) return false;
     // Only a number with separators needs a copy without them for the test.
     return raw.find('_') == std::string_view::npos ? is_plain_integer_text(raw)
@@ -251,8 +257,8 @@ std::expected<bool, EmitError> JsEmitter::emit_num_lit(const Number& n, bool nee
   return write_computed(number_text(n.value));
 }
 
-EmitResult JsEmitter::emit_bigint_lit(const BigInt& n) {
-  ZEK_EMIT(comments_at(n.span.lo));
+void JsEmitter::emit_bigint_lit(const BigInt& n) {
+  comments_at(n.span.lo);
   const BigIntValue& v = *n.value;
   if (cfg_.minify) {
     std::string text;
@@ -262,27 +268,30 @@ EmitResult JsEmitter::emit_bigint_lit(const BigInt& n) {
     } else {
       text = bigint_digits(v, 10);
     }
-    ZEK_EMIT(wr_.write_spanned(text, n.span));
-    return wr_.write_spanned("n", n.span);
+    wr_.write_spanned(text, n.span);
+    wr_.write_spanned("n", n.span);
+    return;
   }
   if (n.raw) {
     std::string_view raw = n.raw->str();
     if (raw.size() >= 3 && cfg_.target < 8 && raw.find('_') != std::string_view::npos) {
-      return wr_.write_literal(without_underscores(raw), n.span);
+      wr_.write_literal(without_underscores(raw), n.span);
+      return;
     }
-    return wr_.write_literal(raw, n.span);
+    wr_.write_literal(raw, n.span);
+    return;
   }
-  ZEK_EMIT(wr_.write_spanned(bigint_digits(v, 10), n.span));
-  return wr_.write_spanned("n", n.span);
+  wr_.write_spanned(bigint_digits(v, 10), n.span);
+  wr_.write_spanned("n", n.span);
 }
 
-EmitResult JsEmitter::emit_tpl_element(const TplElement& e) {
-  ZEK_EMIT(record(e.span.lo));
+void JsEmitter::emit_tpl_element(const TplElement& e) {
+  record(e.span.lo);
   std::string_view raw = e.raw.str();
   if (cfg_.minify || (cfg_.ascii_only && !all_ascii(raw))) {
-    ZEK_EMIT(wr_.write_text(escape_tpl_text(raw, cfg_.ascii_only)));
+    wr_.write_text(escape_tpl_text(raw, cfg_.ascii_only));
   } else {
-    ZEK_EMIT(wr_.write_text(raw));
+    wr_.write_text(raw);
   }
   return record(e.span.hi);
 }
