@@ -227,6 +227,40 @@ void ExprSimplifier::walk_stmt(Stmt& s, uint32_t level, bool called) {
           return;
         }
         break;
+      case Stmt::Kind::Block:
+        // The block's method, then its list's.
+        walk_state.depth = level + 2;
+        visit_mut_stmts(s.as<BlockStmt>().stmts);
+        return;
+      case Stmt::Kind::If: {
+        // The test and the branch taken one level down, the other branch in place.
+        IfStmt& f = s.as<IfStmt>();
+        if (!f.test || !f.cons || (f.alt && !*f.alt)) break;
+        --frames_left_;
+        walk_child(*f.test, level + 1, true);
+        walk_stmt(*f.cons, level + 1, true);
+        if (f.alt) walk_stmt(**f.alt, level, false);
+        ++frames_left_;
+        return;
+      }
+      case Stmt::Kind::While: {
+        WhileStmt& w = s.as<WhileStmt>();
+        if (!w.test || !w.body) break;
+        --frames_left_;
+        walk_child(*w.test, level + 1, true);
+        walk_stmt(*w.body, level, false);
+        ++frames_left_;
+        return;
+      }
+      case Stmt::Kind::DoWhile: {
+        DoWhileStmt& d = s.as<DoWhileStmt>();
+        if (!d.test || !d.body) break;
+        --frames_left_;
+        walk_child(*d.test, level + 1, true);
+        walk_stmt(*d.body, level, false);
+        ++frames_left_;
+        return;
+      }
       default: break;
     }
   }
@@ -343,7 +377,11 @@ static_assert(std::is_same_v<decltype(&ExprSimplifier::visit_mut_expr), void (vi
               std::is_same_v<decltype(&ExprSimplifier::visit_mut_empty_stmt), void (visit::VisitMut::*)(EmptyStmt&)> &&
               std::is_same_v<decltype(&ExprSimplifier::visit_mut_break_stmt), void (visit::VisitMut::*)(BreakStmt&)> &&
               std::is_same_v<decltype(&ExprSimplifier::visit_mut_continue_stmt), void (visit::VisitMut::*)(ContinueStmt&)> &&
-              std::is_same_v<decltype(&ExprSimplifier::visit_mut_opt_ident), void (visit::VisitMut::*)(Opt<Ident>&)>,
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_opt_ident), void (visit::VisitMut::*)(Opt<Ident>&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_block_stmt), void (visit::VisitMut::*)(BlockStmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_if_stmt), void (visit::VisitMut::*)(IfStmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_while_stmt), void (visit::VisitMut::*)(WhileStmt&)> &&
+              std::is_same_v<decltype(&ExprSimplifier::visit_mut_do_while_stmt), void (visit::VisitMut::*)(DoWhileStmt&)>,
               "ExprSimplifier::walk and walk_stmt stand for default walks that the pass no longer keeps");
 
 void ExprSimplifier::walk_generic(Expr& e, uint32_t level, bool called) {

@@ -153,8 +153,9 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
       return;
     walk(e, level, called);
   }
-  // The same for a statement of a list (walk_stmt), which goes on with the generic walk for
-  // every kind but expression and return statements and variable declarations.
+  // The same for a statement (walk_stmt), which goes on with the generic walk for every kind
+  // but expression and return statements, variable declarations, blocks, conditionals, while
+  // and do-while loops, and the statements whose walk calls nothing of this pass.
   void walk_stmt(ast::Stmt& s, std::uint32_t level, bool called);
   // The generic walk of `e` at `level`, for what walk does not take itself.
   void walk_generic(ast::Expr& e, std::uint32_t level, bool called);

@@ -306,4 +306,66 @@ TEST(ExprSimplifier, OwnWalkStopsAtTheGuardWhereTheGenericWalkStops) {
   });
 }
 
+
+// The same for statements: each shape wraps `1 + 2;` in a block and a conditional or a loop.
+using StmtBox = ast::Box<ast::Stmt>;
+using StmtWrap = StmtBox (*)(StmtBox inner);
+
+StmtBox in_block(StmtBox inner) {
+  ast::List<ast::Stmt> stmts;
+  stmts.push_back(ast::Stmt(ast::ExprStmt{ast::SourceSpan(), name("g")}));
+  stmts.push_back(std::move(*inner));
+  return StmtBox(ast::Stmt(ast::BlockStmt{ast::SourceSpan(), std::move(stmts)}));
+}
+StmtBox in_then_block(StmtBox inner) {
+  return StmtBox(ast::Stmt(ast::IfStmt{ast::SourceSpan(), name("a"), in_block(std::move(inner)), std::nullopt}));
+}
+StmtBox in_else_block(StmtBox inner) {
+  return StmtBox(ast::Stmt(ast::IfStmt{ast::SourceSpan(), name("a"), StmtBox(ast::Stmt(ast::EmptyStmt{ast::SourceSpan()})),
+                                       in_block(std::move(inner))}));
+}
+StmtBox in_while_block(StmtBox inner) {
+  return StmtBox(ast::Stmt(ast::WhileStmt{ast::SourceSpan(), name("a"), in_block(std::move(inner))}));
+}
+StmtBox in_do_block(StmtBox inner) {
+  return StmtBox(ast::Stmt(ast::DoWhileStmt{ast::SourceSpan(), name("a"), in_block(std::move(inner))}));
+}
+
+DeepRun run_deep_stmts(StmtWrap wrap, int n, bool generic) {
+  Env env;
+  ast::Module m = parse(env, "x;");
+  Box sum = operation(ast::BinaryOperator::Add, opt::num_lit(1, ast::SourceSpan()), opt::num_lit(2, ast::SourceSpan()));
+  const ast::Expr* inner = sum.get();
+  StmtBox root(ast::Stmt(ast::ExprStmt{ast::SourceSpan(), std::move(sum)}));
+  for (int i = 0; i < n; ++i) root = wrap(std::move(root));
+  m.body[0] = ast::ModuleItem(std::move(*root));
+  opt::ExprSimplifier s(env.unresolved, opt::ExprSimplifierConfig{});
+  s.generic_walk_only = generic;
+  s.visit_mut_module_items(m.body);
+  visit::take_walk_too_deep();
+  return DeepRun{s.walk_too_deep(), inner->is<ast::Lit>()};
+}
+
+TEST(ExprSimplifier, OwnStatementWalkStopsAtTheGuardWhereTheGenericWalkStops) {
+  zek::testing::run_on_stack(size_t{256} << 20, [] {
+    for (const StmtWrap wrap : {&in_block, &in_then_block, &in_else_block, &in_while_block, &in_do_block}) {
+      int lo = 1, hi = 12000;
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (run_deep_stmts(wrap, mid, true).too_deep) hi = mid;
+        else lo = mid + 1;
+      }
+      ASSERT_LT(lo, 12000);
+      for (int n = lo - 2; n <= lo + 2; ++n) {
+        const DeepRun generic = run_deep_stmts(wrap, n, true);
+        EXPECT_EQ(generic.too_deep, n >= lo);
+        if (n < lo) {
+          EXPECT_TRUE(generic.inner_folded);
+        }
+        EXPECT_EQ(run_deep_stmts(wrap, n, false), generic) << n;
+      }
+    }
+  });
+}
+
 }  // namespace
