@@ -75,12 +75,14 @@ std::vector<std::string> run_in_node(const std::vector<std::string>& programs) {
       js << "\",\n";
     }
     js << "];\n";
+    // The timeout only stops a program that a faulty rewrite left looping; it is wide because a
+    // loaded machine (parallel test runs) has taken several seconds to run the generated table.
     js << "for (const src of programs) {\n"
           "  const out = [];\n"
           "  const show = (v) => typeof v === 'bigint' ? v + 'n' : Object.is(v, -0) ? '-0' :\n"
           "    typeof v === 'string' ? JSON.stringify(v) : typeof v + ':' + String(v);\n"
           "  const sandbox = { console: { log: (...a) => out.push(a.map(x => typeof x === 'string' ? x : show(x)).join(' ')) }, show };\n"
-          "  try { vm.runInNewContext('\"use strict\";\\n' + src, sandbox, { timeout: 2000 }); }\n"
+          "  try { vm.runInNewContext('\"use strict\";\\n' + src, sandbox, { timeout: 60000 }); }\n"
           "  catch (e) { out.push('uncaught ' + (e && e.constructor ? e.constructor.name : String(e))); }\n"
           "  process.stdout.write(JSON.stringify(out.join('|')) + '\\n');\n"
           "}\n";
