@@ -272,12 +272,6 @@ Stmts in_while_block(Stmts inner) { return in_while(in_block(std::move(inner)));
 Stmts in_for_block(Stmts inner) { return in_for(in_block(std::move(inner))); }
 Stmts in_mixed(Stmts inner) { return in_block(in_else(in_while(in_do(in_then(std::move(inner)))))); }
 
-struct DeepRun {
-  bool too_deep;
-  bool inner_folded;
-  bool operator==(const DeepRun&) const = default;
-};
-
 DeepRun run_deep(Wrap wrap, int n, bool generic) {
   Env env;
   ast::Module m = parse(env, "x;");
@@ -297,23 +291,8 @@ DeepRun run_deep(Wrap wrap, int n, bool generic) {
 
 TEST(BranchSimplifier, OwnWalkStopsAtTheGuardWhereTheGenericWalkStops) {
   zek::testing::run_on_stack(size_t{256} << 20, [] {
-    for (const Wrap wrap : {&in_then_block, &in_else_block, &in_while_block, &in_for_block, &in_mixed}) {
-      int lo = 1, hi = 12000;
-      while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (run_deep(wrap, mid, true).too_deep) hi = mid;
-        else lo = mid + 1;
-      }
-      ASSERT_LT(lo, 12000);
-      for (int n = lo - 2; n <= lo + 2; ++n) {
-        const DeepRun generic = run_deep(wrap, n, true);
-        EXPECT_EQ(generic.too_deep, n >= lo);
-        if (n < lo) {
-          EXPECT_TRUE(generic.inner_folded);
-        }
-        EXPECT_EQ(run_deep(wrap, n, false), generic) << n;
-      }
-    }
+    expect_own_walk_stops_like_generic<Wrap>(
+        {&in_then_block, &in_else_block, &in_while_block, &in_for_block, &in_mixed}, 12000, run_deep);
   });
 }
 

@@ -260,12 +260,6 @@ Box in_mixed(Box inner) {
   return Box(ast::Expr(ast::CondExpr{ast::SourceSpan(), name("a"), name("b"), std::move(e)}));
 }
 
-struct DeepRun {
-  bool too_deep;
-  bool inner_folded;
-  bool operator==(const DeepRun&) const = default;
-};
-
 // `wrap(wrap(... 1 + 2 ...));` with `n` wraps, through the pass.
 DeepRun run_deep(Wrap wrap, int n, bool generic) {
   Env env;
@@ -285,24 +279,8 @@ DeepRun run_deep(Wrap wrap, int n, bool generic) {
 TEST(ExprSimplifier, OwnWalkStopsAtTheGuardWhereTheGenericWalkStops) {
   // On a stack where only the depth count stops a walk.
   zek::testing::run_on_stack(size_t{256} << 20, [] {
-    for (const Wrap wrap : {&in_array, &in_object_of_read, &in_key_of_read, &in_test, &in_operand, &in_typeof, &in_mixed}) {
-      // The fewest wraps the generic walk stops at (it reaches the inner operator with fewer).
-      int lo = 1, hi = 25000;
-      while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (run_deep(wrap, mid, true).too_deep) hi = mid;
-        else lo = mid + 1;
-      }
-      ASSERT_LT(lo, 25000);
-      for (int n = lo - 2; n <= lo + 2; ++n) {
-        const DeepRun generic = run_deep(wrap, n, true);
-        EXPECT_EQ(generic.too_deep, n >= lo);
-        if (n < lo) {
-          EXPECT_TRUE(generic.inner_folded);
-        }
-        EXPECT_EQ(run_deep(wrap, n, false), generic) << n;
-      }
-    }
+    expect_own_walk_stops_like_generic<Wrap>(
+        {&in_array, &in_object_of_read, &in_key_of_read, &in_test, &in_operand, &in_typeof, &in_mixed}, 25000, run_deep);
   });
 }
 
@@ -348,23 +326,8 @@ DeepRun run_deep_stmts(StmtWrap wrap, int n, bool generic) {
 
 TEST(ExprSimplifier, OwnStatementWalkStopsAtTheGuardWhereTheGenericWalkStops) {
   zek::testing::run_on_stack(size_t{256} << 20, [] {
-    for (const StmtWrap wrap : {&in_block, &in_then_block, &in_else_block, &in_while_block, &in_do_block}) {
-      int lo = 1, hi = 12000;
-      while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (run_deep_stmts(wrap, mid, true).too_deep) hi = mid;
-        else lo = mid + 1;
-      }
-      ASSERT_LT(lo, 12000);
-      for (int n = lo - 2; n <= lo + 2; ++n) {
-        const DeepRun generic = run_deep_stmts(wrap, n, true);
-        EXPECT_EQ(generic.too_deep, n >= lo);
-        if (n < lo) {
-          EXPECT_TRUE(generic.inner_folded);
-        }
-        EXPECT_EQ(run_deep_stmts(wrap, n, false), generic) << n;
-      }
-    }
+    expect_own_walk_stops_like_generic<StmtWrap>(
+        {&in_block, &in_then_block, &in_else_block, &in_while_block, &in_do_block}, 12000, run_deep_stmts);
   });
 }
 

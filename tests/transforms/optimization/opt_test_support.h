@@ -3,7 +3,10 @@
 // unresolved context), a pass runs, the parenthesis fixer runs, and the module is printed as
 // JavaScript. Expected sources are printed the same way, so a table compares two printed
 // texts. Complete programs are also run in Node, before and after, and their outputs compared.
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -50,6 +53,39 @@ void check_table(const Pass& pass, const std::vector<Case>& cases);
 // Runs each program in Node (one process for all of them) and returns what each printed, or
 // "<node failed>".
 std::vector<std::string> run_in_node(const std::vector<std::string>& programs);
+
+// One run of a pass over a tree nested past the walk's depth guard: whether the walk stopped
+// there, and whether the fold at the bottom happened.
+struct DeepRun {
+  bool too_deep;
+  bool inner_folded;
+  bool operator==(const DeepRun&) const = default;
+};
+
+// For each shape: finds the fewest wraps (below `limit`) at which the generic walk stops at
+// the guard, then checks, from two wraps under that point to two over it, that the pass's own
+// walk stops (and folds) exactly where the generic walk does. `run(shape, n, generic_only)`
+// builds and runs one tree of `n` wraps.
+template <typename Shape, typename Run>
+void expect_own_walk_stops_like_generic(std::initializer_list<Shape> shapes, int limit, Run run) {
+  for (const Shape shape : shapes) {
+    int lo = 1, hi = limit;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (run(shape, mid, true).too_deep) hi = mid;
+      else lo = mid + 1;
+    }
+    ASSERT_LT(lo, limit);
+    for (int n = lo - 2; n <= lo + 2; ++n) {
+      const DeepRun generic = run(shape, n, true);
+      EXPECT_EQ(generic.too_deep, n >= lo);
+      if (n < lo) {
+        EXPECT_TRUE(generic.inner_folded) << n;
+      }
+      EXPECT_EQ(run(shape, n, false), generic) << n;
+    }
+  }
+}
 
 // A program of everyday code with constants to fold, dead branches, switches and unused
 // declarations, which prints what it computes.
