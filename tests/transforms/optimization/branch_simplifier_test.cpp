@@ -9,6 +9,7 @@
 #include "opt_test_support.h"
 #include "transforms/optimization/branch_simplifier.h"
 #include "transforms/optimization/effects.h"
+#include "tests/support/nested_source.h"
 #include "tests/support/run_on_stack.h"
 
 using namespace zek;
@@ -210,11 +211,7 @@ std::string printed_walking(const std::string& src, bool generic) {
   return print(m);
 }
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using zek::testing::repeat;
 
 TEST(BranchSimplifier, OwnWalkMatchesTheGenericWalk) {
   const std::vector<std::string> sources = {

@@ -8,6 +8,7 @@
 #include "opt_test_support.h"
 #include "transforms/optimization/effects.h"
 #include "transforms/optimization/expr_simplifier.h"
+#include "tests/support/nested_source.h"
 #include "tests/support/run_on_stack.h"
 
 using namespace zek;
@@ -198,11 +199,7 @@ std::string printed_walking(const std::string& src, bool generic) {
   return print(m);
 }
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using zek::testing::repeat;
 
 TEST(ExprSimplifier, OwnWalkMatchesTheGenericWalk) {
   std::vector<std::string> sources = {
