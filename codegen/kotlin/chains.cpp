@@ -11,36 +11,34 @@ namespace zek::codegen::kotlin {
 
 using namespace zek::ast;
 
-EmitResult KotlinEmitter::emit_expr_or_spread(const ExprOrSpread& e) {
-  if (comments_) ZEK_EMIT(emit_leading_comments(e.spread ? e.spread->lo : span_of(*e.expr).lo, false));
-  if (e.spread) ZEK_EMIT(punct("*"));
-  ZEK_EMIT(emit_expr(*e.expr));
+void KotlinEmitter::emit_expr_or_spread(const ExprOrSpread& e) {
+  if (comments_) leading_comments(e.spread ? e.spread->lo : span_of(*e.expr).lo, false);
+  if (e.spread) punct("*");
+  emit_expr(*e.expr);
   if (e.spread) {
     const auto* id = e.expr->get_if<Ident>();
     bool marker = id && id->sym.str() == "do_not_transform_spread";
-    if (!marker && !mentions_huge_object(*e.expr)) ZEK_EMIT(punct(".toTypedArray()"));
+    if (!marker && !mentions_huge_object(*e.expr)) punct(".toTypedArray()");
   }
-  return {};
 }
 
 // Arguments without comments: the list printer's layout for call and new arguments, written
 // here (a comma carries the points of the argument before it, then a blank unless minify).
-EmitResult KotlinEmitter::emit_plain_args(const List<ExprOrSpread>& list) {
+void KotlinEmitter::emit_plain_args(const List<ExprOrSpread>& list) {
   const ExprOrSpread* items = list.data();
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     if (i > 0) {
       const SourceSpan prev = span_of(items[i - 1]);
-      ZEK_EMIT(comma_blank(prev.is_dummy() ? span_of(items[i]) : prev));
+      comma_blank(prev.is_dummy() ? span_of(items[i]) : prev);
     }
     const ExprOrSpread& item = items[i];
-    if (!item.spread) ZEK_EMIT(emit_expr(*item.expr));
-    else ZEK_EMIT(emit_expr_or_spread(item));
+    if (!item.spread) emit_expr(*item.expr);
+    else emit_expr_or_spread(item);
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>& list, uint32_t format) {
+void KotlinEmitter::emit_expr_or_spreads(SourceSpan owner, const List<ExprOrSpread>& list, uint32_t format) {
   // Arguments without comments: the list printer's layout for this format, written here (a
   // comma carries the points of the argument before it, then a blank unless minify).
   if (!comments_ && (format == lf::CallArguments || format == lf::NewArguments)) [[likely]] {
@@ -95,64 +93,63 @@ template <typename Add>
 
 }  // namespace
 
-EmitResult KotlinEmitter::emit_access_open(const Expr& e, uint32_t& opened) {
+void KotlinEmitter::emit_access_open(const Expr& e, uint32_t& opened) {
   SourcePos lo;
   if (const auto* m = e.get_if<MemberExpr>()) {
     lo = m->span.lo;
   } else {
     lo = e.as<CallExpr>().span.lo;
-    ZEK_EMIT(w_.commit_pending_semi());
+    w_.commit_pending_semi();
   }
   // A link that starts where the link outside it started adds nothing: its comments were
   // taken there and its point was recorded at this same place.
-  if (lo.value == opened) return {};
+  if (lo.value == opened) return;
   opened = lo.value;
-  ZEK_EMIT(emit_leading_comments(lo, false));
+  leading_comments(lo, false);
   return mark(lo);
 }
 
-EmitResult KotlinEmitter::emit_access_root(const Expr& root, uint32_t opened) {
+void KotlinEmitter::emit_access_root(const Expr& root, uint32_t opened) {
   // The operand at the root of a chain mostly starts where the chain does: its comments and
   // point are already written, and a name or `this` is written as it stands.
   if (const auto* id = root.get_if<Ident>(); id && id->span.lo.value == opened) {
-    ZEK_EMIT(w_.commit_pending_semi());
-    ZEK_EMIT(emit_ident_name(*id));
+    w_.commit_pending_semi();
+    emit_ident_name(*id);
   } else if (const auto* t = root.get_if<ThisExpr>(); t && t->span.lo.value == opened) {
-    ZEK_EMIT(keyword("this"));
-    ZEK_EMIT(mark(t->span.hi));
+    keyword("this");
+    mark(t->span.hi);
   } else if (const auto* n = root.get_if<NewExpr>()) {
     return emit_new(*n, false);
   } else {
     return emit_expr(root);
   }
-  if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(root).hi, true));
-  return {};
+  if (comments_) trailing_comments(span_of(root).hi, true);
 }
 
-EmitResult KotlinEmitter::emit_access_close(const Expr& e) {
+void KotlinEmitter::emit_access_close(const Expr& e) {
   if (const auto* c = e.get_if<CallExpr>()) return emit_call_close(*c);
   {
     const auto* m = &e.as<MemberExpr>();
     if (const auto* c = m->prop.get_if<ComputedPropName>()) {
-      ZEK_EMIT(emit_computed_prop_name(*c));
+      emit_computed_prop_name(*c);
     } else {
       SourcePos p = span_of(m->prop).lo;
-      if (p.value != 0) ZEK_EMIT(emit_leading_comments(p, true));
-      ZEK_EMIT(punct("."));
+      if (p.value != 0) leading_comments(p, true);
+      punct(".");
       if (const auto* id = m->prop.get_if<Ident>()) {
         // The name and the access end together: one write records both points.
-        ZEK_EMIT(emit_leading_comments(id->span.lo, false));
-        ZEK_EMIT(w_.commit_pending_semi());
+        leading_comments(id->span.lo, false);
+        w_.commit_pending_semi();
         return emit_ident_marked(*id, m->span.hi);
       }
-      ZEK_EMIT(emit_private_name(m->prop.as<PrivateName>()));
+      emit_private_name(m->prop.as<PrivateName>());
     }
     return mark(m->span.hi);
   }
 }
 
-EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
-  if (c.type_args) ZEK_EMIT(emit_ts_type_args(**c.type_args));
+void KotlinEmitter::emit_call_close(const CallExpr& c) {
+  if (c.type_args) emit_ts_type_args(**c.type_args);
   if (!c.args.empty()) {
     if (const auto* fn = c.args[0].expr->get_if<FnExpr>()) {
       const Function& f = *fn->function;
@@ -160,20 +157,20 @@ EmitResult KotlinEmitter::emit_call_close(const CallExpr& c) {
                    f.decorators[0].expr->as<Ident>().sym.str() == "Scope";
       if (scope && f.body) {
         // A function marked Scope is Kotlin's trailing lambda: its block follows the callee.
-        ZEK_EMIT(space());
+        space();
         return emit_block_stmt(*f.body);
       }
     }
   }
   // No arguments are no list: a call's empty list writes nothing, comments or not.
   if (c.args.empty()) return punct("()");
-  ZEK_EMIT(punct("("));
-  if (!comments_) ZEK_EMIT(emit_plain_args(c.args));
-  else ZEK_EMIT(emit_expr_or_spreads(c.span, c.args, lf::CallArguments));
+  punct("(");
+  if (!comments_) emit_plain_args(c.args);
+  else emit_expr_or_spreads(c.span, c.args, lf::CallArguments);
   return punct(")");
 }
 
-EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
+void KotlinEmitter::emit_access_chain(const Expr& e) {
   // A left-nested run of member accesses and calls (a.b().c.d()...) is printed in a loop:
   // the openings outside in, the innermost operand, then the links inside out. Most chains
   // have a few links, kept in a small array here; a longer one is found before anything is
@@ -190,7 +187,7 @@ EmitResult KotlinEmitter::emit_access_chain(const Expr& e) {
   return emit_chain_links(links, count, end == ChainEnd::WholeCall);
 }
 
-EmitResult KotlinEmitter::emit_long_access_chain(const Expr& e) {
+void KotlinEmitter::emit_long_access_chain(const Expr& e) {
   std::vector<const Expr*> links;
   const ChainEnd end = walk_chain(e, config_.float_literals, [&](const Expr* link) {
     links.push_back(link);
@@ -199,26 +196,26 @@ EmitResult KotlinEmitter::emit_long_access_chain(const Expr& e) {
   return emit_chain_links(links.data(), links.size(), end == ChainEnd::WholeCall);
 }
 
-EmitResult KotlinEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole) {
+void KotlinEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole) {
   const Expr& last = *links[count - 1];
   uint32_t opened = UINT32_MAX;
   const size_t opens = whole ? count - 1 : count;
-  for (size_t i = 0; i < opens; ++i) ZEK_EMIT(emit_access_open(*links[i], opened));
+  for (size_t i = 0; i < opens; ++i) emit_access_open(*links[i], opened);
   if (whole) {
-    ZEK_EMIT(emit_call_expr(last.as<CallExpr>()));
+    emit_call_expr(last.as<CallExpr>());
   } else {
     const auto* last_call = last.get_if<CallExpr>();
-    ZEK_EMIT(emit_access_root(last_call ? *last_call->callee.as<Box<Expr>>() : *last.as<MemberExpr>().obj, opened));
+    emit_access_root(last_call ? *last_call->callee.as<Box<Expr>>() : *last.as<MemberExpr>().obj, opened);
   }
   // The outermost link's trailing comments are the caller's (emit_expr).
   if (comments_) {
-    if (!whole) ZEK_EMIT(emit_access_close(last));
-    if (count > 1) ZEK_EMIT(emit_trailing_comments(span_of(last).hi, true));
+    if (!whole) emit_access_close(last);
+    if (count > 1) trailing_comments(span_of(last).hi, true);
     for (size_t i = count - 1; i-- > 0;) {
-      ZEK_EMIT(emit_access_close(*links[i]));
-      if (i > 0) ZEK_EMIT(emit_trailing_comments(span_of(*links[i]).hi, true));
+      emit_access_close(*links[i]);
+      if (i > 0) trailing_comments(span_of(*links[i]).hi, true);
     }
-    return {};
+    return;
   }
   // Without comments, an access by name is its dot and the name, written here, and a call
   // goes straight to its arguments. The innermost link is closed here too, unless the call
@@ -230,12 +227,12 @@ EmitResult KotlinEmitter::emit_chain_links(const Expr* const* links, size_t coun
       // Arguments with no type arguments before them and no function first (which may be a
       // trailing lambda) are written here, without the frame of the call's close.
       if (!c.type_args && !c.args.empty() && !c.args[0].expr->is<FnExpr>()) [[likely]] {
-        ZEK_EMIT(punct("("));
-        ZEK_EMIT(emit_plain_args(c.args));
-        ZEK_EMIT(punct(")"));
+        punct("(");
+        emit_plain_args(c.args);
+        punct(")");
         continue;
       }
-      ZEK_EMIT(emit_call_close(c));
+      emit_call_close(c);
       continue;
     }
     const auto& m = link.as<MemberExpr>();
@@ -246,26 +243,25 @@ EmitResult KotlinEmitter::emit_chain_links(const Expr* const* links, size_t coun
           w_.write_marked_word_between('.', id->span.lo, id->sym.inline_bytes(), slot.form.length, m.span.hi))
           [[likely]]
         continue;
-      ZEK_EMIT(punct("."));
+      punct(".");
       // A longer name written as it stands: its text, between its start and the access's end.
       if (slot.plain) [[likely]] {
-        ZEK_EMIT(w_.write_between(id->span.lo, std::string_view(slot.text, slot.form.length), m.span.hi));
+        w_.write_between(id->span.lo, std::string_view(slot.text, slot.form.length), m.span.hi);
         continue;
       }
-      ZEK_EMIT(emit_ident_marked(*id, m.span.hi));
+      emit_ident_marked(*id, m.span.hi);
       continue;
     }
-    ZEK_EMIT(emit_access_close(link));
+    emit_access_close(link);
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
-  ZEK_EMIT(mark(c.span.lo));
+void KotlinEmitter::emit_call_expr(const CallExpr& c) {
+  w_.commit_pending_semi();
+  leading_comments(c.span.lo, false);
+  mark(c.span.lo);
   if (const Expr* ref = kotlin_function_ref_arg(c)) {
-    ZEK_EMIT(w_.write_literal("::", SourceSpan()));
+    w_.write_literal("::", SourceSpan());
     return emit_expr(*ref);
   }
   if (config_.float_literals) {
@@ -274,7 +270,7 @@ EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
       while (true) {
         if (const auto* u = cur->get_if<UnaryExpr>()) {
           if (u->op != UnaryOperator::Minus && u->op != UnaryOperator::Plus) break;
-          ZEK_EMIT(w_.write_literal(operator_text(u->op), u->span));
+          w_.write_literal(operator_text(u->op), u->span);
           cur = u->arg.get();
         } else if (const auto* p = cur->get_if<ParenExpr>()) {
           cur = p->expr.get();
@@ -288,12 +284,12 @@ EmitResult KotlinEmitter::emit_call_expr(const CallExpr& c) {
     }
   }
   switch (c.callee.kind()) {
-    case CallTargetKind::Super: ZEK_EMIT(w_.write_keyword("super", c.callee.as<Super>().span)); break;
-    case CallTargetKind::Import: ZEK_EMIT(w_.write_keyword("import", c.callee.as<Import>().span)); break;
+    case CallTargetKind::Super: w_.write_keyword("super", c.callee.as<Super>().span); break;
+    case CallTargetKind::Import: w_.write_keyword("import", c.callee.as<Import>().span); break;
     case CallTargetKind::Expr: {
       const Expr& callee = *c.callee.as<Box<Expr>>();
-      if (const auto* n = callee.get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
-      else ZEK_EMIT(emit_expr(callee));
+      if (const auto* n = callee.get_if<NewExpr>()) emit_new(*n, false);
+      else emit_expr(callee);
       break;
     }
   }

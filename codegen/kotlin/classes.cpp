@@ -61,10 +61,10 @@ void rename_this_constructor_calls(BlockStmt& body) {
 
 }  // namespace
 
-EmitResult KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
+void KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
   const Class& c = *ce.class_;
-  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
-  ZEK_EMIT(mark(c.span.lo));
+  leading_comments(c.span.lo, false);
+  mark(c.span.lo);
   json_object_class = c.decorators.size() == 1 && is_ident_named(*c.decorators[0].expr, "JSONObject");
   bool is_final = false;
   std::vector<Ident> words;
@@ -75,49 +75,48 @@ EmitResult KotlinEmitter::emit_class_expr(const ClassExpr& ce) {
       if (kw->sym.str() == "final") is_final = true;
       else words.push_back(std::move(*kw));
     } else if (!json_object_class) {
-      ZEK_EMIT(emit_decorator(d));
+      emit_decorator(d);
     }
   }
   if (ce.ident) {
-    if (!is_final && !config_.disable_open_by_default && !in_companion && !c.is_abstract) ZEK_EMIT(punct("open "));
-    if (class_is_prop_value && class_prop_not_static) ZEK_EMIT(punct("inner "));
-    if (c.is_abstract) ZEK_EMIT(punct("abstract "));
+    if (!is_final && !config_.disable_open_by_default && !in_companion && !c.is_abstract) punct("open ");
+    if (class_is_prop_value && class_prop_not_static) punct("inner ");
+    if (c.is_abstract) punct("abstract ");
   }
   for (const auto& w : words) {
-    ZEK_EMIT(emit_ident(w));
-    ZEK_EMIT(space());
+    emit_ident(w);
+    space();
   }
   if (!ce.ident) {
-    ZEK_EMIT(keyword("object"));
+    keyword("object");
   } else {
-    ZEK_EMIT(keyword("class "));
-    ZEK_EMIT(emit_ident(*ce.ident));
-    if (c.type_params) ZEK_EMIT(emit_ts_type_param_decl(**c.type_params));
+    keyword("class ");
+    emit_ident(*ce.ident);
+    if (c.type_params) emit_ts_type_param_decl(**c.type_params);
   }
   return emit_class_body(c);
 }
 
-EmitResult KotlinEmitter::emit_class_heritage(const Class& c) {
-  if (!c.super_class && c.implements.empty()) return {};
-  ZEK_EMIT(punct(" :"));
+void KotlinEmitter::emit_class_heritage(const Class& c) {
+  if (!c.super_class && c.implements.empty()) return;
+  punct(" :");
   if (c.super_class) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(emit_expr(**c.super_class));
-    if (c.super_type_params) ZEK_EMIT(emit_ts_type_args(**c.super_type_params));
-    if (!c.implements.empty()) ZEK_EMIT(punct(","));
+    space();
+    emit_expr(**c.super_class);
+    if (c.super_type_params) emit_ts_type_args(**c.super_type_params);
+    if (!c.implements.empty()) punct(",");
   }
   if (!c.implements.empty()) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(emit_heritage_list(c.span, c.implements));
+    space();
+    emit_heritage_list(c.span, c.implements);
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_class_body(const Class& c) {
+void KotlinEmitter::emit_class_body(const Class& c) {
   const bool structured = in_struct_class;
-  if (!structured) ZEK_EMIT(emit_class_heritage(c));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct(structured ? "(" : "{"));
+  if (!structured) emit_class_heritage(c);
+  opt_space();
+  punct(structured ? "(" : "{");
 
   // Class-level overloads: each function of an Overload(...) decorator is one more
   // constructor; with Rename the class's own constructor becomes a method that the
@@ -185,74 +184,71 @@ EmitResult KotlinEmitter::emit_class_body(const Class& c) {
 
   bool saved = in_companion;
   in_companion = false;
-  auto r = emit_class_members(c.span, order.data(), order.size());
+  emit_class_members(c.span, order.data(), order.size());
   in_companion = saved;
-  ZEK_EMIT(std::move(r));
   if (!c.companion.empty()) {
     in_companion = true;
-    ZEK_EMIT(w_.increase_indent());
-    ZEK_EMIT(punct("companion object {"));
-    r = emit_class_members(c.span, c.companion);
-    if (r) r = punct("}");
-    if (r) r = w_.decrease_indent();
-    if (r) r = line();
+    w_.increase_indent();
+    punct("companion object {");
+    emit_class_members(c.span, c.companion);
+    punct("}");
+    w_.decrease_indent();
+    line();
     in_companion = saved;
-    ZEK_EMIT(std::move(r));
   }
-  if (c.span.hi.value != 0) ZEK_EMIT(mark(SourcePos(c.span.hi.value - 1)));
+  if (c.span.hi.value != 0) mark(SourcePos(c.span.hi.value - 1));
   if (!structured) return punct("}");
-  ZEK_EMIT(punct(")"));
-  ZEK_EMIT(emit_class_heritage(c));
+  punct(")");
+  emit_class_heritage(c);
   const Expr* position = utils::find_source_map_position_decorator(c.decorators);
   auto reactive = utils::reactive_decorator_arg(c.decorators);
-  if (!position && !reactive) return {};
-  ZEK_EMIT(punct(" {"));
-  ZEK_EMIT(line());
-  ZEK_EMIT(w_.increase_indent());
+  if (!position && !reactive) return;
+  punct(" {");
+  line();
+  w_.increase_indent();
   if (position) {
-    ZEK_EMIT(punct("override fun `__$getOriginalPosition`(): ZEKSourceMapPosition? {"));
-    ZEK_EMIT(line());
-    ZEK_EMIT(w_.increase_indent());
-    ZEK_EMIT(punct("return "));
-    ZEK_EMIT(emit_expr(*position));
-    ZEK_EMIT(w_.decrease_indent());
-    ZEK_EMIT(line());
-    ZEK_EMIT(punct("}"));
+    punct("override fun `__$getOriginalPosition`(): ZEKSourceMapPosition? {");
+    line();
+    w_.increase_indent();
+    punct("return ");
+    emit_expr(*position);
+    w_.decrease_indent();
+    line();
+    punct("}");
   }
   if (reactive) {
-    if (position) ZEK_EMIT(line());
-    ZEK_EMIT(punct("override fun __v_create(__v_isReadonly: Boolean, __v_isShallow: Boolean, __v_skip: Boolean): ZEKReactiveObject {"));
-    ZEK_EMIT(line());
-    ZEK_EMIT(w_.increase_indent());
-    ZEK_EMIT(w_.write_raw(std::string("return ").append(*reactive).append("(this, __v_isReadonly, __v_isShallow, __v_skip)")));
-    ZEK_EMIT(w_.decrease_indent());
-    ZEK_EMIT(line());
-    ZEK_EMIT(punct("}"));
+    if (position) line();
+    punct("override fun __v_create(__v_isReadonly: Boolean, __v_isShallow: Boolean, __v_skip: Boolean): ZEKReactiveObject {");
+    line();
+    w_.increase_indent();
+    w_.write_raw(std::string("return ").append(*reactive).append("(this, __v_isReadonly, __v_isShallow, __v_skip)"));
+    w_.decrease_indent();
+    line();
+    punct("}");
   }
-  ZEK_EMIT(w_.decrease_indent());
-  ZEK_EMIT(line());
+  w_.decrease_indent();
+  line();
   return punct("}");
 }
 
-EmitResult KotlinEmitter::emit_member_name_text(const Str& s) {
+void KotlinEmitter::emit_member_name_text(const Str& s) {
   // The JVM takes no member name that is empty or holds one of these, even in backticks;
   // nor can a backtick name hold a backtick or a line break.
   const std::string_view text = s.value.str();
   if (text.empty() || text.find_first_of(".;[]/<>:\\`\r\n") != std::string_view::npos)
-    return std::unexpected(EmitError{fmt::format("the member name \"{}\" cannot be a Kotlin name", text)});
+    stop(EmitError{fmt::format("the member name \"{}\" cannot be a Kotlin name", text)});
   // The text is the name itself: none of the markers that pass-made identifiers carry.
-  ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(mark(s.span.lo));
+  leading_comments(s.span.lo, false);
+  w_.commit_pending_semi();
+  mark(s.span.lo);
   const bool ticks = is_kotlin_hard_keyword(text) || text.find('$') != std::string_view::npos ||
                      !utils::is_valid_ident_name(s.value);
-  if (ticks) ZEK_EMIT(punct("`"));
-  ZEK_EMIT(w_.write_symbol(text, SourceSpan()));
-  if (ticks) ZEK_EMIT(punct("`"));
-  return {};
+  if (ticks) punct("`");
+  w_.write_symbol(text, SourceSpan());
+  if (ticks) punct("`");
 }
 
-EmitResult KotlinEmitter::emit_member_name(const PropKey& k) {
+void KotlinEmitter::emit_member_name(const PropKey& k) {
   if (const auto* s = k.get_if<Str>()) return emit_member_name_text(*s);
   // ["a-b"] names the member as "a-b" does.
   if (const auto* c = k.get_if<ComputedPropName>()) {
@@ -262,19 +258,19 @@ EmitResult KotlinEmitter::emit_member_name(const PropKey& k) {
   return emit_prop_name(k);
 }
 
-EmitResult KotlinEmitter::emit_class_members(SourceSpan owner, const List<ClassMember>& members) {
+void KotlinEmitter::emit_class_members(SourceSpan owner, const List<ClassMember>& members) {
   return emit_list(owner, members.data(), members.size(), true, lf::MultiLineIndented,
                    [&](const ClassMember& m) { return emit_class_member(m); },
                    [](const ClassMember& m) { return span_of(m); });
 }
 
-EmitResult KotlinEmitter::emit_class_members(SourceSpan owner, const ClassMember* const* members, size_t count) {
+void KotlinEmitter::emit_class_members(SourceSpan owner, const ClassMember* const* members, size_t count) {
   return emit_list(owner, members, count, true, lf::MultiLineIndented,
                    [&](const ClassMember* m) { return emit_class_member(*m); },
                    [](const ClassMember* m) { return span_of(*m); });
 }
 
-EmitResult KotlinEmitter::emit_class_member(const ClassMember& m) {
+void KotlinEmitter::emit_class_member(const ClassMember& m) {
   if (comments_ && no_comments_in(span_of(m))) [[unlikely]]
     return without_store([&] { return emit_class_member(m); });
   switch (m.kind()) {
@@ -282,119 +278,117 @@ EmitResult KotlinEmitter::emit_class_member(const ClassMember& m) {
     case ClassMemberKind::Method: return emit_class_method(m.as<ClassMethod>());
     case ClassMemberKind::ClassProp: return emit_class_prop(m.as<ClassProp>());
     case ClassMemberKind::TsIndexSignature: return emit_ts_index_signature(m.as<TsIndexSignature>());
-    case ClassMemberKind::Empty: return emit_leading_comments(m.as<EmptyStmt>().span.lo, false);
+    case ClassMemberKind::Empty: return leading_comments(m.as<EmptyStmt>().span.lo, false);
     case ClassMemberKind::StaticBlock: {
       const auto& s = m.as<StaticBlock>();
-      ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-      ZEK_EMIT(mark(s.span.lo));
-      ZEK_EMIT(keyword("init "));
-      ZEK_EMIT(emit_block_stmt(s.body));
+      leading_comments(s.span.lo, false);
+      mark(s.span.lo);
+      keyword("init ");
+      emit_block_stmt(s.body);
       return mark(s.span.hi);
     }
     case ClassMemberKind::PrivateMethod: {
       const auto& p = m.as<PrivateMethod>();
-      ZEK_EMIT(emit_leading_comments(p.span.lo, false));
-      ZEK_EMIT(mark(p.span.lo));
+      leading_comments(p.span.lo, false);
+      mark(p.span.lo);
       if (p.kind == MethodKind::Method) {
-        if (p.function->is_async) ZEK_EMIT(punct("suspend "));
-        if (p.function->is_generator) ZEK_EMIT(punct("*"));
-        ZEK_EMIT(punct("#"));
-        ZEK_EMIT(emit_ident(p.key.id));
+        if (p.function->is_async) punct("suspend ");
+        if (p.function->is_generator) punct("*");
+        punct("#");
+        emit_ident(p.key.id);
       } else {
-        ZEK_EMIT(punct(p.kind == MethodKind::Getter ? "get " : "set "));
-        ZEK_EMIT(emit_private_name(p.key));
+        punct(p.kind == MethodKind::Getter ? "get " : "set ");
+        emit_private_name(p.key);
       }
       return emit_fn_tail(*p.function);
     }
     case ClassMemberKind::PrivateProp: {
       const auto& p = m.as<PrivateProp>();
-      ZEK_EMIT(emit_leading_comments(p.span.lo, false));
-      ZEK_EMIT(mark(p.span.lo));
-      ZEK_EMIT(emit_decorators(p.span, p.decorators));
+      leading_comments(p.span.lo, false);
+      mark(p.span.lo);
+      emit_decorators(p.span, p.decorators);
       if (p.accessibility) {
-        ZEK_EMIT(keyword(access_text(*p.accessibility)));
-        ZEK_EMIT(space());
+        keyword(access_text(*p.accessibility));
+        space();
       }
-      if (p.readonly) ZEK_EMIT(keyword("readonly "));
-      ZEK_EMIT(mark(p.key.span.lo));
-      ZEK_EMIT(punct("#"));
-      ZEK_EMIT(emit_ident(p.key.id));
-      ZEK_EMIT(mark(p.key.span.hi));
+      if (p.readonly) keyword("readonly ");
+      mark(p.key.span.lo);
+      punct("#");
+      emit_ident(p.key.id);
+      mark(p.key.span.hi);
       if (p.type_ann) {
-        ZEK_EMIT(punct(": "));
-        ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
+        punct(": ");
+        emit_ts_type_ann(**p.type_ann);
       }
       if (p.value) {
-        ZEK_EMIT(punct(by_minify("=", " = ")));
+        punct(by_minify("=", " = "));
         bool seq = (*p.value)->is<SeqExpr>();
-        if (seq) ZEK_EMIT(punct("("));
-        ZEK_EMIT(emit_expr(**p.value));
-        if (seq) ZEK_EMIT(punct(")"));
+        if (seq) punct("(");
+        emit_expr(**p.value);
+        if (seq) punct(")");
       }
       return mark(p.span.hi);
     }
     case ClassMemberKind::AutoAccessor: {
       const auto& a = m.as<AutoAccessor>();
-      ZEK_EMIT(emit_decorators(a.span, a.decorators));
-      if (a.is_static) ZEK_EMIT(keyword("static "));
-      ZEK_EMIT(keyword("accessor "));
+      emit_decorators(a.span, a.decorators);
+      if (a.is_static) keyword("static ");
+      keyword("accessor ");
       if (const auto* pk = a.key.get_if<PropKey>()) {
-        ZEK_EMIT(emit_prop_name(*pk));
+        emit_prop_name(*pk);
       } else {
-        ZEK_EMIT(punct("#"));
-        ZEK_EMIT(emit_ident(a.key.as<PrivateName>().id));
+        punct("#");
+        emit_ident(a.key.as<PrivateName>().id);
       }
       if (a.value) {
-        ZEK_EMIT(punct(by_minify("=", " = ")));
-        ZEK_EMIT(emit_expr(**a.value));
+        punct(by_minify("=", " = "));
+        emit_expr(**a.value);
       }
-      return {};
+      return;
     }
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_constructor(const Constructor& c) {
-  if (!c.body && !c.super_expr) return {};
-  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
-  ZEK_EMIT(mark(c.span.lo));
+void KotlinEmitter::emit_constructor(const Constructor& c) {
+  if (!c.body && !c.super_expr) return;
+  leading_comments(c.span.lo, false);
+  mark(c.span.lo);
   if (c.accessibility) {
-    ZEK_EMIT(keyword(access_text(*c.accessibility)));
-    ZEK_EMIT(space());
+    keyword(access_text(*c.accessibility));
+    space();
   }
-  ZEK_EMIT(keyword("constructor"));
-  ZEK_EMIT(punct("("));
-  auto print = [&](const CtorParam& p) -> EmitResult {
+  keyword("constructor");
+  punct("(");
+  auto print = [&](const CtorParam& p) -> void {
     if (const auto* plain = p.get_if<Param>()) return emit_param(*plain);
     const auto& pp = p.as<TsParamProp>();
-    ZEK_EMIT(emit_leading_comments(pp.span.lo, false));
+    leading_comments(pp.span.lo, false);
     if (pp.accessibility) {
-      ZEK_EMIT(keyword(access_text(*pp.accessibility)));
-      ZEK_EMIT(space());
+      keyword(access_text(*pp.accessibility));
+      space();
     }
     for (const auto& d : pp.decorators) {
       if (utils::by_call_argument(d)) continue;
-      ZEK_EMIT(emit_decorator(d));
+      emit_decorator(d);
     }
-    if (pp.is_override) ZEK_EMIT(keyword("override "));
+    if (pp.is_override) keyword("override ");
     if (const auto* b = pp.param.get_if<BindingIdent>()) return emit_binding_ident(*b);
     return emit_assign_pat(pp.param.as<AssignPat>());
   };
-  ZEK_EMIT(emit_list(c.span, c.params.data(), c.params.size(), true, lf::Parameters, print,
-                     [](const CtorParam& p) { return span_of(p); }));
-  ZEK_EMIT(punct(")"));
+  emit_list(c.span, c.params.data(), c.params.size(), true, lf::Parameters, print,
+            [](const CtorParam& p) { return span_of(p); });
+  punct(")");
   if (c.super_expr) {
-    ZEK_EMIT(punct(" : "));
-    ZEK_EMIT(emit_call_expr(*c.super_expr));
-    if (c.body) ZEK_EMIT(space());
+    punct(" : ");
+    emit_call_expr(*c.super_expr);
+    if (c.body) space();
   }
-  if (c.body) ZEK_EMIT(emit_block_stmt(*c.body));
-  return {};
+  if (c.body) emit_block_stmt(*c.body);
 }
 
-EmitResult KotlinEmitter::emit_class_method(const ClassMethod& m) {
+void KotlinEmitter::emit_class_method(const ClassMethod& m) {
   const Function& f = *m.function;
-  if (!f.body && !m.is_abstract) return {};
+  if (!f.body && !m.is_abstract) return;
   bool has_overload = false, rename = false;
   for (const auto& d : f.decorators) {
     if (decorator_call_args(d, "Overload")) has_overload = true;
@@ -451,14 +445,14 @@ EmitResult KotlinEmitter::emit_class_method(const ClassMethod& m) {
     }
     if (auto* mid = main.key.get_if<Ident>()) mid->sym = new_name;
   }
-  for (const auto& o : overloads) ZEK_EMIT(emit_method_one(o));
+  for (const auto& o : overloads) emit_method_one(o);
   return emit_method_one(main);
 }
 
-EmitResult KotlinEmitter::emit_method_one(const ClassMethod& m) {
+void KotlinEmitter::emit_method_one(const ClassMethod& m) {
   const Function& f = *m.function;
-  ZEK_EMIT(emit_leading_comments(m.span.lo, false));
-  ZEK_EMIT(mark(m.span.lo));
+  leading_comments(m.span.lo, false);
+  mark(m.span.lo);
   reified_type_params = false;
   const auto* key_id = m.key.get_if<Ident>();
   const bool ctor_mode = key_id && key_id->sym.str() == "$constructor";
@@ -480,88 +474,87 @@ EmitResult KotlinEmitter::emit_method_one(const ClassMethod& m) {
         if (w == "inline") inline_mark = true;
         words.push_back(std::move(*kw));
       } else {
-        ZEK_EMIT(emit_decorator(d));
+        emit_decorator(d);
       }
     }
   }
   if (m.accessibility) {
-    ZEK_EMIT(keyword(access_text(*m.accessibility)));
-    ZEK_EMIT(space());
+    keyword(access_text(*m.accessibility));
+    space();
   }
   if (!ctor_mode) {
-    if (m.is_override) ZEK_EMIT(punct("override "));
+    if (m.is_override) punct("override ");
     if (!is_final && !config_.disable_open_by_default && !inline_mark && !in_companion && !m.is_override &&
         !m.is_abstract && m.accessibility != AccessModifier::Private)
-      ZEK_EMIT(punct("open "));
+      punct("open ");
     for (const auto& w : words) {
-      ZEK_EMIT(emit_ident(w));
-      ZEK_EMIT(space());
+      emit_ident(w);
+      space();
     }
-    if (m.is_abstract) ZEK_EMIT(punct("abstract "));
+    if (m.is_abstract) punct("abstract ");
   }
   // A ...ByJs method returning ZEKPromise<T> is a suspend function returning Deferred<T>.
   std::string_view rt_name = promise_ref_name(f.return_type);
   const bool as_deferred = rt_name == "ZEKPromise" && (f.is_async || ends_with_by_js(m.key));
   if (f.is_async) {
-    ZEK_EMIT(punct("suspend "));
+    punct("suspend ");
   } else if (as_deferred || rt_name == "Deferred") {
-    ZEK_EMIT(punct("suspend "));
+    punct("suspend ");
   }
-  if (!ctor_mode) ZEK_EMIT(punct("fun "));
+  if (!ctor_mode) punct("fun ");
   if (f.type_params) {
-    ZEK_EMIT(emit_ts_type_param_decl(**f.type_params));
-    ZEK_EMIT(space());
+    emit_ts_type_param_decl(**f.type_params);
+    space();
   }
   reified_type_params = false;
   if (m.kind == MethodKind::Method) {
-    if (f.is_generator) ZEK_EMIT(punct("*"));
-    if (ctor_mode) ZEK_EMIT(keyword("constructor"));
-    else ZEK_EMIT(emit_member_name(m.key));
+    if (f.is_generator) punct("*");
+    if (ctor_mode) keyword("constructor");
+    else emit_member_name(m.key);
   } else {
-    ZEK_EMIT(keyword(m.kind == MethodKind::Getter ? "get" : "set"));
+    keyword(m.kind == MethodKind::Getter ? "get" : "set");
     bool loose_key = m.key.is<Str>() || m.key.is<ComputedPropName>();
-    if (!loose_key || !config_.minify) ZEK_EMIT(space());
-    ZEK_EMIT(emit_prop_name(m.key));
+    if (!loose_key || !config_.minify) space();
+    emit_prop_name(m.key);
   }
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_params(f.span, f.params));
-  ZEK_EMIT(punct(")"));
+  punct("(");
+  emit_params(f.span, f.params);
+  punct(")");
   if (ctor_mode && f.decorators.size() == 1) {
-    ZEK_EMIT(punct(" : "));
-    ZEK_EMIT(emit_expr(*f.decorators[0].expr));
-    ZEK_EMIT(punct(" "));
+    punct(" : ");
+    emit_expr(*f.decorators[0].expr);
+    punct(" ");
   }
   if (f.return_type) {
-    ZEK_EMIT(punct(by_minify(":", ": ")));
+    punct(by_minify(":", ": "));
     const TsTypeAnn& rt = **f.return_type;
     if (as_deferred) {
       const auto& ref = rt.type_ann->as<TsTypeRef>();
-      ZEK_EMIT(emit_leading_comments(rt.span.lo, false));
-      ZEK_EMIT(emit_ident(Ident{ref.type_name.as<Ident>().span, Atom("Deferred"), false}));
-      ZEK_EMIT(punct("<"));
-      ZEK_EMIT(emit_ts_type_list((*ref.type_params)->span, (*ref.type_params)->params, lf::TypeArguments));
-      ZEK_EMIT(punct(">"));
+      leading_comments(rt.span.lo, false);
+      emit_ident(Ident{ref.type_name.as<Ident>().span, Atom("Deferred"), false});
+      punct("<");
+      emit_ts_type_list((*ref.type_params)->span, (*ref.type_params)->params, lf::TypeArguments);
+      punct(">");
     } else {
-      ZEK_EMIT(emit_ts_type_ann(rt));
+      emit_ts_type_ann(rt);
     }
   }
-  if (is_external || !f.body) return {};
+  if (is_external || !f.body) return;
   if (f.is_async) {
-    ZEK_EMIT(punct(" = CoroutineScope(Dispatchers.Default).async"));
+    punct(" = CoroutineScope(Dispatchers.Default).async");
     in_async_body = true;
   }
-  ZEK_EMIT(opt_space());
+  opt_space();
   bool saved_inline = in_inline_fn;
   in_inline_fn = inline_mark;
-  auto r = emit_block_stmt(*f.body);
+  emit_block_stmt(*f.body);
   in_inline_fn = saved_inline;
   in_async_body = false;
-  return r;
 }
 
-EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
-  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
-  ZEK_EMIT(mark(p.span.lo));
+void KotlinEmitter::emit_class_prop(const ClassProp& p) {
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
   // The delegate of a by(...) decorator; the last one counts.
   std::optional<Expr> delegate;
   bool not_null = false, lazy = false;
@@ -587,24 +580,24 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
         delegate = std::move(*arg);
       }
     } else {
-      ZEK_EMIT(emit_decorator(d));
+      emit_decorator(d);
     }
   }
   const bool has_delegate = delegate.has_value() || not_null;
-  auto write_delegate = [&]() -> EmitResult {
+  auto write_delegate = [&]() -> void {
     if (not_null) return punct("Delegates.notNull()");
     return emit_expr(*delegate);
   };
-  if (p.accessibility == AccessModifier::Protected) ZEK_EMIT(punct("protected "));
-  if (p.accessibility == AccessModifier::Private) ZEK_EMIT(punct("private "));
+  if (p.accessibility == AccessModifier::Protected) punct("protected ");
+  if (p.accessibility == AccessModifier::Private) punct("private ");
   if (p.value && (*p.value)->is<ClassExpr>() && p.key.is<Ident>()) {
     bool saved_value = class_is_prop_value, saved_static = class_prop_not_static;
     class_is_prop_value = true;
     class_prop_not_static = !p.is_static;
-    auto r = emit_expr(**p.value);
+    emit_expr(**p.value);
     class_is_prop_value = saved_value;
     class_prop_not_static = saved_static;
-    return r;
+    return;
   }
   // A setter less visible than its property is written with its own visibility; Kotlin
   // allows no private setter on an open property, so such a property is not open.
@@ -613,7 +606,7 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
   const bool private_setter = narrower_setter && p.setter->accessibility == AccessModifier::Private;
   if (!config_.disable_open_by_default && !in_companion && !p.is_override &&
       p.accessibility != AccessModifier::Private && !p.is_abstract && !private_setter)
-    ZEK_EMIT(punct("open "));
+    punct("open ");
   bool nullable = p.is_optional;
   std::optional<std::string_view> default_text;
   if (p.type_ann) {
@@ -634,8 +627,8 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
       }
     }
   }
-  if (p.is_abstract) ZEK_EMIT(punct("abstract "));
-  if (p.is_override) ZEK_EMIT(punct("override "));
+  if (p.is_abstract) punct("abstract ");
+  if (p.is_override) punct("override ");
   // The accessors written (those with a body): Kotlin allows no lateinit on a property with
   // its own accessors, and no first value where a custom getter leaves no backing field.
   const bool own_getter = p.getter && p.getter->function->body;
@@ -643,64 +636,64 @@ EmitResult KotlinEmitter::emit_class_prop(const ClassProp& p) {
   if (!in_interface && !own_accessor &&
       ((p.definite && !has_delegate) ||
        (!p.definite && !nullable && json_object_class && !default_text && !has_delegate)))
-    ZEK_EMIT(punct("lateinit "));
-  ZEK_EMIT(keyword(p.readonly || (p.getter && !p.setter) ? "val" : "var"));
-  ZEK_EMIT(space());
-  ZEK_EMIT(emit_member_name(p.key));
+    punct("lateinit ");
+  keyword(p.readonly || (p.getter && !p.setter) ? "val" : "var");
+  space();
+  emit_member_name(p.key);
   if (p.type_ann) {
-    ZEK_EMIT(punct(": "));
-    ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
-    if (p.is_optional && !(*p.type_ann)->type_ann->is<TsOptionalType>()) ZEK_EMIT(punct("?"));
+    punct(": ");
+    emit_ts_type_ann(**p.type_ann);
+    if (p.is_optional && !(*p.type_ann)->type_ann->is<TsOptionalType>()) punct("?");
   }
   if (p.value) {
     if (lazy) {
-      ZEK_EMIT(punct(" by "));
-      ZEK_EMIT(write_delegate());
-      ZEK_EMIT(punct(" {"));
-      ZEK_EMIT(line());
-      ZEK_EMIT(w_.increase_indent());
-      ZEK_EMIT(emit_expr(**p.value));
-      ZEK_EMIT(line());
-      ZEK_EMIT(w_.decrease_indent());
-      ZEK_EMIT(punct("}"));
+      punct(" by ");
+      write_delegate();
+      punct(" {");
+      line();
+      w_.increase_indent();
+      emit_expr(**p.value);
+      line();
+      w_.decrease_indent();
+      punct("}");
     } else {
-      ZEK_EMIT(punct(" = "));
+      punct(" = ");
       bool seq = (*p.value)->is<SeqExpr>();
-      if (seq) ZEK_EMIT(punct("("));
-      ZEK_EMIT(emit_expr(**p.value));
-      if (seq) ZEK_EMIT(punct(")"));
+      if (seq) punct("(");
+      emit_expr(**p.value);
+      if (seq) punct(")");
     }
   } else if ((nullable || default_text) && (json_object_class || in_struct_class) && !own_getter) {
-    ZEK_EMIT(punct(by_minify("=", " = ")));
-    ZEK_EMIT(punct(nullable ? std::string_view("null") : *default_text));
+    punct(by_minify("=", " = "));
+    punct(nullable ? std::string_view("null") : *default_text);
   } else if (nullable && !in_interface && !p.is_abstract && !p.declare && !has_delegate && !own_getter) {
     // Kotlin has no property with a backing field and no first value: an optional one of a
     // plain class starts as null, as the source's starts undefined.
-    ZEK_EMIT(punct(" = null"));
+    punct(" = null");
   }
   // Kotlin has no accessor with a parameter list and no body: an abstract property declares
   // its type only, so a bodiless accessor is not written.
-  auto accessor = [&](const ClassMethod& acc, std::string_view word) -> EmitResult {
-    if (!acc.function->body) return {};
-    ZEK_EMIT(line());
-    ZEK_EMIT(w_.increase_indent());
-    for (const auto& d : acc.function->decorators) ZEK_EMIT(emit_decorator(d));
+  auto accessor = [&](const ClassMethod& acc, std::string_view word) -> void {
+    if (!acc.function->body) return;
+    line();
+    w_.increase_indent();
+    for (const auto& d : acc.function->decorators) emit_decorator(d);
     if (word == "set" && narrower_setter) {
-      ZEK_EMIT(keyword(access_text(*acc.accessibility)));
-      ZEK_EMIT(space());
+      keyword(access_text(*acc.accessibility));
+      space();
     }
-    ZEK_EMIT(keyword(word));
-    ZEK_EMIT(emit_fn_tail(*acc.function));
+    keyword(word);
+    emit_fn_tail(*acc.function);
     return w_.decrease_indent();
   };
-  if (p.getter) ZEK_EMIT(accessor(*p.getter, "get"));
-  if (p.setter) ZEK_EMIT(accessor(*p.setter, "set"));
+  if (p.getter) accessor(*p.getter, "get");
+  if (p.setter) accessor(*p.setter, "set");
   if (!p.getter && !p.setter) {
     if (in_struct_class) {
-      ZEK_EMIT(punct(","));
+      punct(",");
     } else if (has_delegate && !lazy) {
-      ZEK_EMIT(punct(" by "));
-      ZEK_EMIT(write_delegate());
+      punct(" by ");
+      write_delegate();
     }
   }
   return mark(p.span.hi);

@@ -15,13 +15,13 @@ namespace zek::codegen::kotlin {
 
 using namespace zek::ast;
 
-EmitResult KotlinEmitter::emit_decl(const Decl& d) {
+void KotlinEmitter::emit_decl(const Decl& d) {
   switch (d.kind()) {
     case DeclKind::Class: return emit_class_decl(d.as<ClassDecl>(), false);
     case DeclKind::Fn: return emit_fn_decl(d.as<FnDecl>());
     case DeclKind::Var: {
       const auto& v = *d.as<Box<VarDecl>>();
-      ZEK_EMIT(emit_var_decl(v));
+      emit_var_decl(v);
       return mark(v.span.hi);
     }
     case DeclKind::TsInterface: return emit_ts_interface_decl(*d.as<Box<TsInterfaceDecl>>());
@@ -29,31 +29,30 @@ EmitResult KotlinEmitter::emit_decl(const Decl& d) {
     case DeclKind::TsEnum: return emit_enum(*d.as<Box<TsEnumDecl>>());
     case DeclKind::TsModule: {
       const auto& m = *d.as<Box<TsModuleDecl>>();
-      ZEK_EMIT(emit_leading_comments(m.span.lo, false));
-      ZEK_EMIT(keyword("module "));
-      if (const auto* s = m.id.get_if<Str>()) ZEK_EMIT(emit_str_lit(*s));
-      else ZEK_EMIT(emit_ident(m.id.as<Ident>()));
-      ZEK_EMIT(opt_space());
-      if (m.body) ZEK_EMIT(emit_ts_ns_body(*m.body));
-      return {};
+      leading_comments(m.span.lo, false);
+      keyword("module ");
+      if (const auto* s = m.id.get_if<Str>()) emit_str_lit(*s);
+      else emit_ident(m.id.as<Ident>());
+      opt_space();
+      if (m.body) emit_ts_ns_body(*m.body);
+      return;
     }
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
-  ZEK_EMIT(emit_leading_comments(v.span.lo, false));
-  ZEK_EMIT(w_.commit_pending_semi());
-  if (v.decls.empty()) ZEK_EMIT(mark(v.span.lo));
+void KotlinEmitter::emit_var_decl(const VarDecl& v) {
+  leading_comments(v.span.lo, false);
+  w_.commit_pending_semi();
+  if (v.decls.empty()) mark(v.span.lo);
   const std::string_view word = v.kind == VarDeclKind::Const ? std::string_view("val ") : std::string_view("var ");
   for (size_t i = 0; i < v.decls.size(); ++i) {
     const auto& d = v.decls[i];
-    if (i > 0) ZEK_EMIT(line());
+    if (i > 0) line();
     // The declaration's point goes with its first word.
-    ZEK_EMIT(w_.write_between(i == 0 ? v.span.lo : SourcePos(), word, SourcePos()));
-    ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-    if (!name_marks_start(d.name, d.span.lo)) ZEK_EMIT(mark(d.span.lo));
-    ZEK_EMIT(emit_pat(d.name));
+    w_.write_between(i == 0 ? v.span.lo : SourcePos(), word, SourcePos());
+    leading_comments(d.span.lo, false);
+    if (!name_marks_start(d.name, d.span.lo)) mark(d.span.lo);
+    emit_pat(d.name);
     if (!d.init) continue;
     const Expr& init = **d.init;
     if (config_.float_literals) {
@@ -61,34 +60,33 @@ EmitResult KotlinEmitter::emit_var_decl(const VarDecl& v) {
       const auto* call = init.get_if<CallExpr>();
       if (b && !b->type_ann && call && is_float_literal_call(*call)) {
         // The float literal would make the variable a Kotlin Float.
-        ZEK_EMIT(punct(by_minify(":Number", ": Number")));
+        punct(by_minify(":Number", ": Number"));
       }
     }
     if (d.is_lazy) {
-      ZEK_EMIT(opt_space());
-      ZEK_EMIT(punct("by"));
-      ZEK_EMIT(keyword(by_minify("lazy", " lazy ")));
-      ZEK_EMIT(punct("{"));
-      ZEK_EMIT(line());
-      ZEK_EMIT(w_.increase_indent());
-      ZEK_EMIT(emit_expr(init));
-      ZEK_EMIT(line());
-      ZEK_EMIT(w_.decrease_indent());
-      ZEK_EMIT(punct("}"));
+      opt_space();
+      punct("by");
+      keyword(by_minify("lazy", " lazy "));
+      punct("{");
+      line();
+      w_.increase_indent();
+      emit_expr(init);
+      line();
+      w_.decrease_indent();
+      punct("}");
     } else {
-      ZEK_EMIT(punct(by_minify("=", " = ")));
-      ZEK_EMIT(emit_expr(init));
+      punct(by_minify("=", " = "));
+      emit_expr(init);
     }
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_fn_decl(const FnDecl& fd) {
+void KotlinEmitter::emit_fn_decl(const FnDecl& fd) {
   const Function& f = *fd.function;
-  if (!f.body) return {};
-  ZEK_EMIT(emit_leading_comments(f.span.lo, false));
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(mark(f.span.lo));
+  if (!f.body) return;
+  leading_comments(f.span.lo, false);
+  w_.commit_pending_semi();
+  mark(f.span.lo);
   reified_type_params = false;
   bool inline_mark = in_inline_fn, rename = false;
   std::vector<Function> variants;
@@ -107,7 +105,7 @@ EmitResult KotlinEmitter::emit_fn_decl(const FnDecl& fd) {
         words.push_back(std::move(*kw));
       }
     } else {
-      ZEK_EMIT(emit_decorator(d));
+      emit_decorator(d);
     }
   }
   Ident name = fd.ident;
@@ -129,15 +127,15 @@ EmitResult KotlinEmitter::emit_fn_decl(const FnDecl& fd) {
     name.sym = new_name;
   }
   for (const auto& v : variants) {
-    ZEK_EMIT(emit_fn_decl_one(fd.ident, v, words, inline_mark));
+    emit_fn_decl_one(fd.ident, v, words, inline_mark);
     // Every function is a declaration of its own.
-    ZEK_EMIT(line());
+    line();
   }
   return emit_fn_decl_one(name, f, words, inline_mark);
 }
 
-EmitResult KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f, const std::vector<Ident>& words,
-                                           bool inline_mark) {
+void KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f, const std::vector<Ident>& words,
+                                     bool inline_mark) {
   const std::string_view rt_name = [&]() -> std::string_view {
     if (!f.return_type) return {};
     const auto* ref = (*f.return_type)->type_ann->get_if<TsTypeRef>();
@@ -149,44 +147,42 @@ EmitResult KotlinEmitter::emit_fn_decl_one(const Ident& name, const Function& f,
   // (the tree is rewritten so before printing; see promote_by_js_deferred).
   const bool by_js = rt_name == "ZEKPromise" && name.sym.str().ends_with("ByJs");
   if (f.is_async || name.sym.str() == "async" || rt_name == "Deferred" || by_js) {
-    ZEK_EMIT(keyword("suspend "));
+    keyword("suspend ");
   }
   for (const auto& w : words) {
-    ZEK_EMIT(emit_ident(w));
-    ZEK_EMIT(space());
+    emit_ident(w);
+    space();
   }
-  ZEK_EMIT(keyword("fun"));
+  keyword("fun");
   if (f.is_generator) {
-    ZEK_EMIT(punct(by_minify("*", "* ")));
+    punct(by_minify("*", "* "));
   } else {
-    ZEK_EMIT(space());
+    space();
   }
   if (f.type_params) {
-    ZEK_EMIT(emit_ts_type_param_decl(**f.type_params));
-    ZEK_EMIT(space());
+    emit_ts_type_param_decl(**f.type_params);
+    space();
   }
   reified_type_params = false;
-  ZEK_EMIT(emit_ident(name));
+  emit_ident(name);
   bool saved = in_inline_fn;
   in_inline_fn = inline_mark;
-  EmitResult r;
   if (by_js) {
     // Written as the promoted tree would be.
     Function copy = f;
     auto& ref = (*copy.return_type)->type_ann->as<TsTypeRef>();
     ref.type_name.as<Ident>().sym = Atom("Deferred");
-    r = emit_fn_tail(copy);
+    emit_fn_tail(copy);
   } else {
-    r = emit_fn_tail(f);
+    emit_fn_tail(f);
   }
   in_inline_fn = saved;
-  return r;
 }
 
-EmitResult KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_handled) {
+void KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_handled) {
   const Class& c = *cd.class_;
-  ZEK_EMIT(emit_leading_comments(c.span.lo, false));
-  ZEK_EMIT(mark(c.span.lo));
+  leading_comments(c.span.lo, false);
+  mark(c.span.lo);
   const bool saved_struct = in_struct_class;
   bool is_final = false, extension = false, position = false, interface = false;
   std::vector<Ident> words;
@@ -205,131 +201,125 @@ EmitResult KotlinEmitter::emit_class_decl(const ClassDecl& cd, bool decorators_h
         else if (kw->sym.str() == "interface") interface = true;
         else words.push_back(std::move(*kw));
       } else {
-        ZEK_EMIT(emit_decorator(d));
+        emit_decorator(d);
       }
     }
     // An empty struct class is an ordinary class.
     if (in_struct_class && !position && c.body.empty()) in_struct_class = false;
   }
-  EmitResult r;
   if (extension) {
-    r = emit_extension_class(cd);
+    emit_extension_class(cd);
   } else {
-    r = [&]() -> EmitResult {
-      if (!is_final && !config_.disable_open_by_default && !c.is_abstract &&
-          !cd.ident.sym.str().ends_with("ReactiveObject")) {
-        ZEK_EMIT(punct("open "));
-      }
-      if (c.is_abstract) {
-        ZEK_EMIT(keyword("abstract "));
-      }
-      for (const auto& w : words) {
-        ZEK_EMIT(emit_ident(w));
-        ZEK_EMIT(space());
-      }
-      ZEK_EMIT(keyword(interface ? "interface" : "class"));
-      ZEK_EMIT(space());
-      ZEK_EMIT(emit_ident(cd.ident));
-      if (c.type_params) ZEK_EMIT(emit_ts_type_param_decl(**c.type_params));
-      bool saved_interface = in_interface;
-      in_interface = interface;
-      auto body = emit_class_body(c);
-      in_interface = saved_interface;
-      return body;
-    }();
+    if (!is_final && !config_.disable_open_by_default && !c.is_abstract &&
+        !cd.ident.sym.str().ends_with("ReactiveObject")) {
+      punct("open ");
+    }
+    if (c.is_abstract) {
+      keyword("abstract ");
+    }
+    for (const auto& w : words) {
+      emit_ident(w);
+      space();
+    }
+    keyword(interface ? "interface" : "class");
+    space();
+    emit_ident(cd.ident);
+    if (c.type_params) emit_ts_type_param_decl(**c.type_params);
+    bool saved_interface = in_interface;
+    in_interface = interface;
+    emit_class_body(c);
+    in_interface = saved_interface;
   }
   in_struct_class = saved_struct;
-  return r;
 }
 
-EmitResult KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
+void KotlinEmitter::emit_extension_class(const ClassDecl& cd) {
   bool first = true;
   for (const auto& m : cd.class_->body) {
     if (const auto* method = m.get_if<ClassMethod>()) {
       const auto* key = method->key.get_if<Ident>();
       if (!key) continue;
-      if (!first) ZEK_EMIT(line());
+      if (!first) line();
       first = false;
-      ZEK_EMIT(punct("fun "));
-      ZEK_EMIT(emit_ident(cd.ident));
-      ZEK_EMIT(punct("."));
-      ZEK_EMIT(emit_ident(*key));
-      ZEK_EMIT(emit_fn_tail(*method->function));
+      punct("fun ");
+      emit_ident(cd.ident);
+      punct(".");
+      emit_ident(*key);
+      emit_fn_tail(*method->function);
       continue;
     }
     const auto* prop = m.get_if<ClassProp>();
     if (!prop || prop->value || !prop->getter || !prop->setter) continue;
-    if (!first) ZEK_EMIT(line());
+    if (!first) line();
     first = false;
-    ZEK_EMIT(keyword("var "));
-    ZEK_EMIT(emit_ident(cd.ident));
-    ZEK_EMIT(punct("."));
-    ZEK_EMIT(emit_prop_name(prop->key));
+    keyword("var ");
+    emit_ident(cd.ident);
+    punct(".");
+    emit_prop_name(prop->key);
     const Function& getter = *prop->getter->function;
     if (getter.return_type) {
-      ZEK_EMIT(punct(by_minify(":", ": ")));
-      ZEK_EMIT(emit_ts_type_ann(**getter.return_type));
-      ZEK_EMIT(line());
-      ZEK_EMIT(w_.increase_indent());
-      ZEK_EMIT(punct("get"));
-      ZEK_EMIT(emit_fn_tail(getter));
-      ZEK_EMIT(w_.decrease_indent());
+      punct(by_minify(":", ": "));
+      emit_ts_type_ann(**getter.return_type);
+      line();
+      w_.increase_indent();
+      punct("get");
+      emit_fn_tail(getter);
+      w_.decrease_indent();
     } else {
-      ZEK_EMIT(line());
-      ZEK_EMIT(w_.increase_indent());
-      ZEK_EMIT(punct("get() = "));
+      line();
+      w_.increase_indent();
+      punct("get() = ");
       if (!getter.body) {
-        ZEK_EMIT(punct("null"));
+        punct("null");
       } else if (!getter.body->stmts.empty()) {
         const auto* ret = getter.body->stmts[0].get_if<ReturnStmt>();
-        if (ret && ret->arg) ZEK_EMIT(emit_expr(**ret->arg));
+        if (ret && ret->arg) emit_expr(**ret->arg);
       }
-      ZEK_EMIT(w_.decrease_indent());
+      w_.decrease_indent();
     }
-    ZEK_EMIT(line());
-    ZEK_EMIT(w_.increase_indent());
-    ZEK_EMIT(punct("set"));
-    ZEK_EMIT(emit_fn_tail(*prop->setter->function));
-    ZEK_EMIT(w_.decrease_indent());
+    line();
+    w_.increase_indent();
+    punct("set");
+    emit_fn_tail(*prop->setter->function);
+    w_.decrease_indent();
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
-  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
+void KotlinEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
+  leading_comments(d.span.lo, false);
   if (utils::contains_tagged_member(*d.type_ann)) {
     // Kotlin function types take no variable number of arguments: a function interface
     // with an invoke operator does.
     const auto& fn = d.type_ann->as<TsFnOrConstructorType>().as<TsFnType>();
-    ZEK_EMIT(punct("fun"));
-    ZEK_EMIT(keyword(" interface "));
-    ZEK_EMIT(emit_ident(d.id));
-    if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
-    ZEK_EMIT(punct(" {"));
-    ZEK_EMIT(line());
-    ZEK_EMIT(w_.increase_indent());
-    ZEK_EMIT(punct("operator"));
-    ZEK_EMIT(keyword(" fun "));
-    ZEK_EMIT(punct("invoke"));
-    if (fn.type_params) ZEK_EMIT(emit_ts_type_param_decl(**fn.type_params));
-    ZEK_EMIT(punct("("));
-    ZEK_EMIT(emit_list(fn.span, fn.params.data(), fn.params.size(), true, lf::CallArguments,
-                       [&](const TsFnTypeParam& p) { return emit_ts_fn_param(p); },
-                       [](const TsFnTypeParam& p) { return span_of(p); }));
-    ZEK_EMIT(punct(")"));
+    punct("fun");
+    keyword(" interface ");
+    emit_ident(d.id);
+    if (d.type_params) emit_ts_type_param_decl(**d.type_params);
+    punct(" {");
+    line();
+    w_.increase_indent();
+    punct("operator");
+    keyword(" fun ");
+    punct("invoke");
+    if (fn.type_params) emit_ts_type_param_decl(**fn.type_params);
+    punct("(");
+    emit_list(fn.span, fn.params.data(), fn.params.size(), true, lf::CallArguments,
+              [&](const TsFnTypeParam& p) { return emit_ts_fn_param(p); },
+              [](const TsFnTypeParam& p) { return span_of(p); });
+    punct(")");
     const auto* kw = fn.type_ann->type_ann->get_if<TsKeywordType>();
     if (!kw || kw->kind != TsKeywordKind::TsVoidKeyword) {
-      ZEK_EMIT(punct(by_minify(":", " : ")));
-      ZEK_EMIT(emit_ts_type_ann(*fn.type_ann));
+      punct(by_minify(":", " : "));
+      emit_ts_type_ann(*fn.type_ann);
     }
-    ZEK_EMIT(w_.decrease_indent());
-    ZEK_EMIT(line());
+    w_.decrease_indent();
+    line();
     return punct("}");
   }
-  ZEK_EMIT(keyword("typealias "));
-  ZEK_EMIT(emit_ident(d.id));
-  if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
-  ZEK_EMIT(punct(by_minify("=", " = ")));
+  keyword("typealias ");
+  emit_ident(d.id);
+  if (d.type_params) emit_ts_type_param_decl(**d.type_params);
+  punct(by_minify("=", " = "));
   return emit_ts_type(*d.type_ann);
 }
 
@@ -379,33 +369,33 @@ std::optional<std::string> enum_value_outside_int(const TsEnumDecl& d) {
 
 }  // namespace
 
-EmitResult KotlinEmitter::emit_enum(const TsEnumDecl& d) {
-  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-  ZEK_EMIT(w_.write_keyword("enum", d.id.span));
-  ZEK_EMIT(keyword(" class "));
-  ZEK_EMIT(emit_ident(d.id));
+void KotlinEmitter::emit_enum(const TsEnumDecl& d) {
+  leading_comments(d.span.lo, false);
+  w_.write_keyword("enum", d.id.span);
+  keyword(" class ");
+  emit_ident(d.id);
   const bool string_base = enum_has_string_base(d.members);
   if (!string_base) {
-    if (auto refused = enum_value_outside_int(d)) return std::unexpected(EmitError{std::move(*refused)});
+    if (auto refused = enum_value_outside_int(d)) stop(EmitError{std::move(*refused)});
   }
-  ZEK_EMIT(punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt"));
-  ZEK_EMIT(punct(by_minify("{", " {")));
-  ZEK_EMIT(emit_enum_members(d.span, d.members));
+  punct(string_base ? "(override val value: String) : ZEKEnumString" : "(override val value: Int) : ZEKEnumInt");
+  punct(by_minify("{", " {"));
+  emit_enum_members(d.span, d.members);
   return punct("}");
 }
 
-EmitResult KotlinEmitter::emit_enum_members(SourceSpan owner, const List<TsEnumMember>& members) {
+void KotlinEmitter::emit_enum_members(SourceSpan owner, const List<TsEnumMember>& members) {
   return emit_list(owner, members.data(), members.size(), true, lf::EnumMembers,
-                   [&](const TsEnumMember& m) -> EmitResult {
-                     ZEK_EMIT(emit_leading_comments(m.span.lo, false));
-                     if (const auto* s = m.id.get_if<Str>()) ZEK_EMIT(emit_str_lit(*s));
-                     else ZEK_EMIT(emit_ident(m.id.as<Ident>()));
+                   [&](const TsEnumMember& m) -> void {
+                     leading_comments(m.span.lo, false);
+                     if (const auto* s = m.id.get_if<Str>()) emit_str_lit(*s);
+                     else emit_ident(m.id.as<Ident>());
                      if (m.init) {
-                       ZEK_EMIT(punct("("));
-                       ZEK_EMIT(emit_expr(**m.init));
-                       ZEK_EMIT(punct(")"));
+                       punct("(");
+                       emit_expr(**m.init);
+                       punct(")");
                      }
-                     return emit_trailing_comments(m.span.hi, true);
+                     return trailing_comments(m.span.hi, true);
                    },
                    [](const TsEnumMember& m) { return m.span; });
 }

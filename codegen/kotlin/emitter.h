@@ -2,8 +2,10 @@
 // KotlinEmitter: prints a transformed module as Kotlin text through the shared text writer,
 // recording source-map points and the source comments as it goes.
 //
-// The emitter walks the tree read-only; every operation returns success or the writer's
-// first error, and a caller stops at once and passes the error up. Context flags (below) are
+// The emitter walks the tree read-only. Its printing steps return nothing: a print stops only
+// on input it cannot print (too deep, or a name or value Kotlin cannot hold), and such a stop
+// unwinds to the entry that began the print, which returns it as its error. No step then tests
+// a result after each call. Context flags (below) are
 // set by a construct's printer around what it prints and read by the printers nested in it.
 // Long left-nested operator chains, else-if chains and long statement lists are printed with
 // loops, so the depth of the call stack follows the nesting of the source, not its length.
@@ -93,37 +95,38 @@ class KotlinWriterRef {
 
   BasicTextWriter* basic() const { return &run_.basic(); }
 
-  [[gnu::always_inline]] EmitResult write_punct(std::string_view text, OptSpan span = std::nullopt) {
+  [[gnu::always_inline]] void write_punct(std::string_view text, OptSpan span = std::nullopt) {
     if (span) return write_symbol(text, *span);
-    return run_.write_raw(text);
+    (void)run_.write_raw(text);
   }
-  [[gnu::always_inline]] EmitResult write_keyword(std::string_view text, OptSpan span = std::nullopt) {
+  [[gnu::always_inline]] void write_keyword(std::string_view text, OptSpan span = std::nullopt) {
     return write_punct(text, span);
   }
   // Within a line the span's points and the text are each written inline (cheaper than the
   // writer's out-of-line write of a text with its span); the first text of a line goes with
   // its span, after the point waiting for that line, and an empty text records no point.
-  [[gnu::always_inline]] EmitResult write_symbol(std::string_view text, SourceSpan span) {
-    if (span.is_dummy()) return run_.write_raw(text);
-    if (run_.at_line_start() || text.empty()) [[unlikely]] return run_.write_symbol(text, span);
+  [[gnu::always_inline]] void write_symbol(std::string_view text, SourceSpan span) {
+    if (span.is_dummy()) { (void)run_.write_raw(text); return; }
+    if (run_.at_line_start() || text.empty()) [[unlikely]] { (void)run_.write_symbol(text, span); return; }
     run_.add_point(span.lo);
     (void)run_.write_raw(text);
     run_.add_point(span.hi);
-    return {};
   }
-  [[gnu::always_inline]] EmitResult write_literal(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
-  [[gnu::always_inline]] EmitResult write_spanned(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
-  [[gnu::always_inline]] EmitResult write_text(std::string_view text) { return run_.write_raw(text); }
-  [[gnu::always_inline]] EmitResult write_raw(std::string_view text) { return run_.write_raw(text); }
-  [[gnu::always_inline]] EmitResult write_comment(std::string_view text) { return run_.write_raw(text); }
-  [[gnu::always_inline]] EmitResult write_space() { return run_.write_space(); }
-  [[gnu::always_inline]] EmitResult write_line() { return run_.write_line(); }
+  [[gnu::always_inline]] void write_literal(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
+  [[gnu::always_inline]] void write_spanned(std::string_view text, SourceSpan span) { return write_symbol(text, span); }
+  [[gnu::always_inline]] void write_text(std::string_view text) { (void)run_.write_raw(text); }
+  [[gnu::always_inline]] void write_raw(std::string_view text) { (void)run_.write_raw(text); }
+  [[gnu::always_inline]] void write_comment(std::string_view text) { (void)run_.write_raw(text); }
+  [[gnu::always_inline]] void write_space() { (void)run_.write_space(); }
+  [[gnu::always_inline]] void write_line() { (void)run_.write_line(); }
   // Only the operators Kotlin spells as words (the bitwise ones and the shifts) go to the
   // writer's spelling step; comparisons, `&&` and `||` are written as they stand.
-  [[gnu::always_inline]] EmitResult write_operator(std::string_view text, OptSpan span = std::nullopt) {
-    if (is_spelled_operator(text)) [[unlikely]]
-      return run_.write_operator(text, span);
-    return run_.write_punct(text, span);
+  [[gnu::always_inline]] void write_operator(std::string_view text, OptSpan span = std::nullopt) {
+    if (is_spelled_operator(text)) [[unlikely]] {
+      (void)run_.write_operator(text, span);
+      return;
+    }
+    (void)run_.write_punct(text, span);
   }
   // `&`, `|`, `^`, `<<`, `>>` and `>>>`.
   [[gnu::always_inline]] static bool is_spelled_operator(std::string_view text) {
@@ -135,19 +138,18 @@ class KotlinWriterRef {
     return n == 2 || (n == 3 && c == '>' && text[2] == '>');
   }
   // A text of at most 8 bytes held in a word (its first byte the lowest): write_raw of it.
-  [[gnu::always_inline]] EmitResult write_word(uint64_t bytes, size_t n) { return run_.write_word(bytes, n); }
+  [[gnu::always_inline]] void write_word(uint64_t bytes, size_t n) { (void)run_.write_word(bytes, n); }
   // A short text held in a word with the point of `lo` at its start, within a line only:
   // false, having done nothing, elsewhere.
   [[gnu::always_inline]] bool write_word_at(SourcePos lo, uint64_t bytes, size_t n) {
     return run_.write_word_at(lo, bytes, n);
   }
   // write_symbol of a text of at most 8 bytes held in a word (its first byte the lowest).
-  [[gnu::always_inline]] EmitResult write_word_symbol(uint64_t bytes, size_t n, std::string_view text, SourceSpan span) {
+  [[gnu::always_inline]] void write_word_symbol(uint64_t bytes, size_t n, std::string_view text, SourceSpan span) {
     if (run_.at_line_start() || span.is_dummy()) [[unlikely]] return write_symbol(text, span);
     run_.add_point(span.lo);
     (void)run_.write_word(bytes, n);
     run_.add_point(span.hi);
-    return {};
   }
   // write_word_symbol within a line, for a text of 1 to 8 bytes: false, having done nothing,
   // at a line start or where the room ends.
@@ -162,16 +164,17 @@ class KotlinWriterRef {
   }
   // write_symbol(",", span) and a blank: within a line the comma and the blank are one store,
   // the span's end point at the blank.
-  [[gnu::always_inline]] EmitResult write_comma_blank(SourceSpan span) {
+  [[gnu::always_inline]] void write_comma_blank(SourceSpan span) {
     if (!run_.at_line_start() && !span.is_dummy()) [[likely]] {
       run_.add_point(span.lo);
-      if (run_.write_marked_word_at(',', span.hi, ' ', 1)) [[likely]] return {};
+      if (run_.write_marked_word_at(',', span.hi, ' ', 1)) [[likely]] return;
       (void)run_.write_raw(",");
       run_.add_point(span.hi);
-      return run_.write_space();
+      (void)run_.write_space();
+      return;
     }
-    ZEK_EMIT(write_symbol(",", span));
-    return run_.write_space();
+    write_symbol(",", span);
+    (void)run_.write_space();
   }
   // A mark of one byte and a text of at most 7 bytes held in a word, in one store, with the
   // point of `lo` at the text's start: false, having done nothing, where the room ends.
@@ -181,32 +184,29 @@ class KotlinWriterRef {
   // A text of at most 32 bytes with the point of `lo` at its start, within a line only: false,
   // having done nothing, elsewhere.
   [[gnu::always_inline]] bool write_text_at(SourcePos lo, std::string_view text) { return run_.write_text_at(lo, text); }
-  [[gnu::always_inline]] EmitResult add_source_pos(SourcePos pos) {
+  [[gnu::always_inline]] void add_source_pos(SourcePos pos) {
     run_.add_point(pos);
-    return {};
   }
   // `text` with the point of `before` at its start and of `after` at its end (a zero position
   // records nothing), as marks either side of the text record them (at the start of a line
   // the first waits for the line's indentation). The points and the text are each written
   // inline: cheaper than the writer's one out-of-line write of a text with its span.
-  [[gnu::always_inline]] EmitResult write_between(SourcePos before, std::string_view text, SourcePos after) {
+  [[gnu::always_inline]] void write_between(SourcePos before, std::string_view text, SourcePos after) {
     run_.add_point(before);
     (void)run_.write_raw(text);
     run_.add_point(after);
-    return {};
   }
   // An operator (the writer spells it in its dialect) between two points, as write_between.
-  [[gnu::always_inline]] EmitResult write_operator_between(SourcePos before, std::string_view text,
-                                                           SourcePos after) {
+  [[gnu::always_inline]] void write_operator_between(SourcePos before, std::string_view text,
+                                                     SourcePos after) {
     run_.add_point(before);
-    ZEK_EMIT(write_operator(text));
+    write_operator(text);
     run_.add_point(after);
-    return {};
   }
   // The basic writer keeps no pending semicolon.
-  [[gnu::always_inline]] EmitResult commit_pending_semi() { return {}; }
-  [[gnu::always_inline]] EmitResult increase_indent() { return run_.increase_indent(); }
-  [[gnu::always_inline]] EmitResult decrease_indent() { return run_.decrease_indent(); }
+  [[gnu::always_inline]] void commit_pending_semi() {}
+  [[gnu::always_inline]] void increase_indent() { (void)run_.increase_indent(); }
+  [[gnu::always_inline]] void decrease_indent() { (void)run_.decrease_indent(); }
 
  private:
   RunWriter run_;
@@ -222,21 +222,35 @@ class KotlinEmitter {
   BasicTextWriter& writer() { return *writer_; }
   const EmitterConfig& config() const { return config_; }
 
-  // ---- frame: module items, comments, lists
+  // ---- entries: each prints inside a run of its own and returns the error that stopped it
   EmitResult emit_module_item(const ast::ModuleItem& item);
   // The whole module after the driver's header: leading comments of the module, every item,
   // the trailing comments at its end.
   EmitResult emit_module_body(const ast::Module& module);
-  // Asked at nearly every position printed: the common answers, no store or no comment at
-  // the position (which the store's filter mostly tells without its lock), are inline.
+  // A statement printed from outside the emitter.
+  EmitResult emit_stmt(const ast::Stmt& s);
+  // The comments before or after a position, printed from outside the emitter.
   EmitResult emit_leading_comments(SourcePos pos, bool is_end) {
-    if (!comments_ || pos.value == 0) return {};
-    const SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
-    if (!comments_->has_leading(at)) return {};
-    return emit_leading_comments_at(at);
+    leading_comments(pos, is_end);
+    return {};
   }
   EmitResult emit_trailing_comments(SourcePos pos, bool space_before) {
-    if (!comments_ || pos.value == 0 || !comments_->has_trailing(pos)) return {};
+    trailing_comments(pos, space_before);
+    return {};
+  }
+
+  // ---- frame: module items, comments, lists
+  void module_item(const ast::ModuleItem& item);
+  // Asked at nearly every position printed: the common answers, no store or no comment at
+  // the position (which the store's filter mostly tells without its lock), are inline.
+  void leading_comments(SourcePos pos, bool is_end) {
+    if (!comments_ || pos.value == 0) return;
+    const SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
+    if (!comments_->has_leading(at)) return;
+    return emit_leading_comments_at(at);
+  }
+  void trailing_comments(SourcePos pos, bool space_before) {
+    if (!comments_ || pos.value == 0 || !comments_->has_trailing(pos)) return;
     return emit_trailing_comments_at(pos, space_before);
   }
   bool is_empty_comments(SourceSpan span) const;
@@ -244,148 +258,146 @@ class KotlinEmitter {
   // Lists: `present` false is an absent list. Each element goes through `print`; `span_of`
   // gives its span (for separators and trailing comments).
   template <typename T, typename Print, typename SpanOf>
-  EmitResult emit_list(SourceSpan parent, const T* items, size_t count, bool present,
-                       uint32_t format, Print&& print, SpanOf&& span_of);
+  void emit_list(SourceSpan parent, const T* items, size_t count, bool present,
+                 uint32_t format, Print&& print, SpanOf&& span_of);
   // The separator and the end of a list are inlined into each list printer, where the format
   // is mostly a constant.
-  [[gnu::always_inline]] inline EmitResult emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format);
+  [[gnu::always_inline]] inline void emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format);
   // `end_break`: for preserved lines, whether the source broke the line before the end.
-  [[gnu::always_inline]] inline EmitResult emit_list_end(SourceSpan parent, uint32_t format, bool end_break = true);
+  [[gnu::always_inline]] inline void emit_list_end(SourceSpan parent, uint32_t format, bool end_break = true);
   // Whether the source text of a list ends with a comma before its closing bracket.
   bool source_has_trailing_comma(SourceSpan parent) const;
   // Whether the source text between two positions holds a line break.
   bool source_breaks(SourcePos from, SourcePos to) const;
 
   // ---- names and literals
-  EmitResult emit_ident(const ast::Ident& id);
-  EmitResult emit_qualified_name(const ast::JSXMemberExpr& name);
-  EmitResult emit_lit(const ast::Lit& lit);
-  EmitResult emit_str_lit(const ast::Str& s);
-  EmitResult emit_num_lit(const ast::Number& n);
-  EmitResult emit_bigint_lit(const ast::BigInt& b);
-  EmitResult emit_tpl_element(const ast::TplElement& e);
-  EmitResult emit_block_or_expr_body(const ast::ArrowBody& body);
+  void emit_ident(const ast::Ident& id);
+  void emit_qualified_name(const ast::JSXMemberExpr& name);
+  void emit_lit(const ast::Lit& lit);
+  void emit_str_lit(const ast::Str& s);
+  void emit_num_lit(const ast::Number& n);
+  void emit_bigint_lit(const ast::BigInt& b);
+  void emit_tpl_element(const ast::TplElement& e);
+  void emit_block_or_expr_body(const ast::ArrowBody& body);
 
   // ---- types
-  EmitResult emit_ts_type(const ast::TsType& t);
+  void emit_ts_type(const ast::TsType& t);
   // Inline: an annotation is its type, after the comments at its start.
-  EmitResult emit_ts_type_ann(const ast::TsTypeAnn& ann) {
-    ZEK_EMIT(emit_leading_comments(ann.span.lo, false));
+  void emit_ts_type_ann(const ast::TsTypeAnn& ann) {
+    leading_comments(ann.span.lo, false);
     return emit_ts_type(*ann.type_ann);
   }
-  EmitResult emit_ts_lit_type(const ast::TsLitType& t);
-  EmitResult emit_ts_fn_type(const ast::TsFnType& t);
-  EmitResult emit_ts_constructor_type(const ast::TsConstructorType& t);
-  EmitResult emit_ts_entity_name(const ast::TsEntityName& n);
-  EmitResult emit_ts_type_members(SourceSpan owner, const ast::List<ast::TsInterfaceMember>& members);
-  EmitResult emit_ts_interface_body(const ast::TsInterfaceBody& body);
-  EmitResult emit_ts_index_signature(const ast::TsIndexSignature& sig);
-  EmitResult emit_ts_tuple_elements(SourceSpan owner, const ast::List<ast::TsTupleElement>& elems);
-  EmitResult emit_ts_type_param(const ast::TsTypeParam& p);
-  EmitResult emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
-  EmitResult emit_ts_type_args(const ast::TsTypeParamInstantiation& args);
-  EmitResult emit_ts_type_list(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>& types, uint32_t format);
-  EmitResult emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
-  EmitResult emit_heritage_list(SourceSpan owner, const ast::List<ast::TsExprWithTypeArgs>& list);
-  EmitResult emit_ts_interface_decl(const ast::TsInterfaceDecl& d);
-  EmitResult emit_ts_ns_body(const ast::TsNamespaceContent& body);
-  EmitResult emit_ts_module_ref(const ast::TsModuleReference& r);
-  EmitResult emit_ts_import_type(const ast::TsImportType& t);
-  EmitResult emit_ts_type_query_target(const ast::TsQueryTarget& t);
-  EmitResult emit_ts_export_assignment(const ast::TsExportAssignment& a);
-  EmitResult emit_ts_fn_params(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params);
-  EmitResult emit_ts_fn_param(const ast::TsFnTypeParam& p);
+  void emit_ts_lit_type(const ast::TsLitType& t);
+  void emit_ts_fn_type(const ast::TsFnType& t);
+  void emit_ts_constructor_type(const ast::TsConstructorType& t);
+  void emit_ts_entity_name(const ast::TsEntityName& n);
+  void emit_ts_type_members(SourceSpan owner, const ast::List<ast::TsInterfaceMember>& members);
+  void emit_ts_interface_body(const ast::TsInterfaceBody& body);
+  void emit_ts_index_signature(const ast::TsIndexSignature& sig);
+  void emit_ts_tuple_elements(SourceSpan owner, const ast::List<ast::TsTupleElement>& elems);
+  void emit_ts_type_param(const ast::TsTypeParam& p);
+  void emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
+  void emit_ts_type_args(const ast::TsTypeParamInstantiation& args);
+  void emit_ts_type_list(SourceSpan owner, const ast::List<ast::Box<ast::TsType>>& types, uint32_t format);
+  void emit_ts_type_param_list(SourceSpan owner, const ast::List<ast::TsTypeParam>& params);
+  void emit_heritage_list(SourceSpan owner, const ast::List<ast::TsExprWithTypeArgs>& list);
+  void emit_ts_interface_decl(const ast::TsInterfaceDecl& d);
+  void emit_ts_ns_body(const ast::TsNamespaceContent& body);
+  void emit_ts_module_ref(const ast::TsModuleReference& r);
+  void emit_ts_import_type(const ast::TsImportType& t);
+  void emit_ts_type_query_target(const ast::TsQueryTarget& t);
+  void emit_ts_export_assignment(const ast::TsExportAssignment& a);
+  void emit_ts_fn_params(SourceSpan owner, const ast::List<ast::TsFnTypeParam>& params);
+  void emit_ts_fn_param(const ast::TsFnTypeParam& p);
 
   // ---- functions, parameters, decorators
-  EmitResult emit_params(SourceSpan owner, const ast::List<ast::Param>& params);
-  EmitResult emit_param(const ast::Param& p);
-  EmitResult emit_binding_ident(const ast::BindingIdent& b);
-  EmitResult emit_rest_pat(const ast::RestPat& r);
-  EmitResult emit_assign_pat(const ast::AssignPat& a);
-  EmitResult emit_private_name(const ast::PrivateName& n);
-  EmitResult emit_decorator(const ast::Decorator& d);
-  EmitResult emit_decorators(SourceSpan owner, const ast::List<ast::Decorator>& list);
-  EmitResult emit_fn_tail(const ast::Function& f);
-  EmitResult emit_fn_expr(const ast::FnExpr& f);
-  EmitResult emit_arrow_lambda(const ast::ArrowExpr& a);
+  void emit_params(SourceSpan owner, const ast::List<ast::Param>& params);
+  void emit_param(const ast::Param& p);
+  void emit_binding_ident(const ast::BindingIdent& b);
+  void emit_rest_pat(const ast::RestPat& r);
+  void emit_assign_pat(const ast::AssignPat& a);
+  void emit_private_name(const ast::PrivateName& n);
+  void emit_decorator(const ast::Decorator& d);
+  void emit_decorators(SourceSpan owner, const ast::List<ast::Decorator>& list);
+  void emit_fn_tail(const ast::Function& f);
+  void emit_fn_expr(const ast::FnExpr& f);
+  void emit_arrow_lambda(const ast::ArrowExpr& a);
 
   // ---- classes
-  EmitResult emit_class_expr(const ast::ClassExpr& c);
-  EmitResult emit_class_body(const ast::Class& c);
-  EmitResult emit_class_members(SourceSpan owner, const ast::List<ast::ClassMember>& members);
-  EmitResult emit_class_members(SourceSpan owner, const ast::ClassMember* const* members, size_t count);
-  EmitResult emit_class_member(const ast::ClassMember& m);
-  EmitResult emit_constructor(const ast::Constructor& c);
-  EmitResult emit_class_method(const ast::ClassMethod& m);
-  EmitResult emit_class_prop(const ast::ClassProp& p);
+  void emit_class_expr(const ast::ClassExpr& c);
+  void emit_class_body(const ast::Class& c);
+  void emit_class_members(SourceSpan owner, const ast::List<ast::ClassMember>& members);
+  void emit_class_members(SourceSpan owner, const ast::ClassMember* const* members, size_t count);
+  void emit_class_member(const ast::ClassMember& m);
+  void emit_constructor(const ast::Constructor& c);
+  void emit_class_method(const ast::ClassMethod& m);
+  void emit_class_prop(const ast::ClassProp& p);
 
   // ---- expressions
-  EmitResult emit_expr(const ast::Expr& e);
-  EmitResult emit_bin_expr_trailing(const ast::BinExpr& b);
-  EmitResult emit_assign_target(const ast::AssignLeft& t);
-  EmitResult emit_expr_or_spread(const ast::ExprOrSpread& e);
-  EmitResult emit_expr_or_spreads(SourceSpan owner, const ast::List<ast::ExprOrSpread>& list, uint32_t format);
-  EmitResult emit_array_elems(SourceSpan owner, const ast::List<ast::Opt<ast::ExprOrSpread>>& elems, uint32_t format);
-  EmitResult emit_pat_list(SourceSpan owner, const ast::List<ast::Pat>& pats);
-  EmitResult emit_spread_element(const ast::SpreadElement& s);
-  EmitResult emit_computed_prop_name(const ast::ComputedPropName& c);
-  EmitResult emit_prop_name(const ast::PropKey& k);
+  void emit_expr(const ast::Expr& e);
+  void emit_bin_expr_trailing(const ast::BinExpr& b);
+  void emit_assign_target(const ast::AssignLeft& t);
+  void emit_expr_or_spread(const ast::ExprOrSpread& e);
+  void emit_expr_or_spreads(SourceSpan owner, const ast::List<ast::ExprOrSpread>& list, uint32_t format);
+  void emit_array_elems(SourceSpan owner, const ast::List<ast::Opt<ast::ExprOrSpread>>& elems, uint32_t format);
+  void emit_pat_list(SourceSpan owner, const ast::List<ast::Pat>& pats);
+  void emit_spread_element(const ast::SpreadElement& s);
+  void emit_computed_prop_name(const ast::ComputedPropName& c);
+  void emit_prop_name(const ast::PropKey& k);
   // The name of a class or interface member: a string key names the member as an identifier
   // (backticks where it needs them); one that no Kotlin name can hold is an error.
-  EmitResult emit_member_name(const ast::PropKey& k);
-  EmitResult emit_member_name_text(const ast::Str& s);
-  EmitResult emit_new(const ast::NewExpr& n, bool ignore_empty_args);
-  EmitResult emit_backtick_tpl(const ast::Tpl& t);
-  EmitResult emit_tpl(const ast::Tpl& t);
-  EmitResult emit_if_stmt(const ast::IfStmt& s);
-  EmitResult emit_pat(const ast::Pat& p);
-  EmitResult emit_array_pat(const ast::ArrayPat& p);
-  EmitResult emit_object_pat(const ast::ObjectPat& p);
-  EmitResult emit_call_expr(const ast::CallExpr& c);
-  EmitResult emit_jsx_element(const ast::JSXElement& e);
-  EmitResult emit_jsx_opening_element(const ast::JSXOpeningElement& e);
-  EmitResult emit_jsx_tag_name(const ast::JSXTagName& n);
-  EmitResult emit_jsx_children(SourceSpan owner, const ast::List<ast::JSXChild>& children);
+  void emit_member_name(const ast::PropKey& k);
+  void emit_member_name_text(const ast::Str& s);
+  void emit_new(const ast::NewExpr& n, bool ignore_empty_args);
+  void emit_backtick_tpl(const ast::Tpl& t);
+  void emit_tpl(const ast::Tpl& t);
+  void emit_if_stmt(const ast::IfStmt& s);
+  void emit_pat(const ast::Pat& p);
+  void emit_array_pat(const ast::ArrayPat& p);
+  void emit_object_pat(const ast::ObjectPat& p);
+  void emit_call_expr(const ast::CallExpr& c);
+  void emit_jsx_element(const ast::JSXElement& e);
+  void emit_jsx_opening_element(const ast::JSXOpeningElement& e);
+  void emit_jsx_tag_name(const ast::JSXTagName& n);
+  void emit_jsx_children(SourceSpan owner, const ast::List<ast::JSXChild>& children);
 
   // ---- object literals
-  EmitResult emit_object_lit(const ast::ObjectLit& o);
-  EmitResult emit_object_members(SourceSpan owner, const ast::List<ast::ObjectLitItem>& items, uint32_t format);
+  void emit_object_lit(const ast::ObjectLit& o);
+  void emit_object_members(SourceSpan owner, const ast::List<ast::ObjectLitItem>& items, uint32_t format);
 
   // ---- statements
-  // A statement printed from outside the emitter (it opens a run of its own).
-  EmitResult emit_stmt(const ast::Stmt& s);
-  EmitResult emit_block_stmt(const ast::BlockStmt& b);
+  void emit_block_stmt(const ast::BlockStmt& b);
   // A block that is an item of the list (not the one body of a branch) goes through
   // emit_nested_block: a bare brace there would be a lambda that never runs. A when branch's
   // list is its body, so it passes false.
-  EmitResult emit_stmt_list(SourceSpan owner, const ast::List<ast::Stmt>& stmts, uint32_t format,
-                            bool nested_blocks_run = true);
-  EmitResult emit_nested_block(const ast::BlockStmt& b);
-  EmitResult emit_catch_clause(const ast::CatchClause& c);
-  EmitResult emit_when_branches(SourceSpan owner, const ast::List<ast::SwitchCase>& cases);
-  EmitResult emit_for_head(const ast::ForHead& h);
-  EmitResult emit_for_init(const ast::ForInit& i);
+  void emit_stmt_list(SourceSpan owner, const ast::List<ast::Stmt>& stmts, uint32_t format,
+                      bool nested_blocks_run = true);
+  void emit_nested_block(const ast::BlockStmt& b);
+  void emit_catch_clause(const ast::CatchClause& c);
+  void emit_when_branches(SourceSpan owner, const ast::List<ast::SwitchCase>& cases);
+  void emit_for_head(const ast::ForHead& h);
+  void emit_for_init(const ast::ForInit& i);
   bool has_newline_leading_comment(const ast::Expr& e) const;
 
   // ---- declarations
-  EmitResult emit_decl(const ast::Decl& d);
-  EmitResult emit_var_decl(const ast::VarDecl& v);
-  EmitResult emit_fn_decl(const ast::FnDecl& f);
-  EmitResult emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
-  EmitResult emit_enum_members(SourceSpan owner, const ast::List<ast::TsEnumMember>& members);
+  void emit_decl(const ast::Decl& d);
+  void emit_var_decl(const ast::VarDecl& v);
+  void emit_fn_decl(const ast::FnDecl& f);
+  void emit_class_decl(const ast::ClassDecl& c, bool decorators_handled);
+  void emit_enum_members(SourceSpan owner, const ast::List<ast::TsEnumMember>& members);
 
   // ---- imports and exports
-  EmitResult emit_module_decl(const ast::ModuleDecl& d);
-  EmitResult emit_import_decl(const ast::ImportDecl& d);
-  EmitResult emit_export_decl(const ast::ExportDecl& d);
-  EmitResult emit_named_export(const ast::NamedExport& d);
-  EmitResult emit_export_default_decl(const ast::ExportDefaultDecl& d);
-  EmitResult emit_export_default_expr(const ast::ExportDefaultExpr& d);
-  EmitResult emit_export_all(const ast::ExportAll& d);
-  EmitResult emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
-  EmitResult emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
-  EmitResult emit_module_export_name(const ast::IdentOrStr& n);
-  EmitResult emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
+  void emit_module_decl(const ast::ModuleDecl& d);
+  void emit_import_decl(const ast::ImportDecl& d);
+  void emit_export_decl(const ast::ExportDecl& d);
+  void emit_named_export(const ast::NamedExport& d);
+  void emit_export_default_decl(const ast::ExportDefaultDecl& d);
+  void emit_export_default_expr(const ast::ExportDefaultExpr& d);
+  void emit_export_all(const ast::ExportAll& d);
+  void emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
+  void emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
+  void emit_module_export_name(const ast::IdentOrStr& n);
+  void emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
 
   // ---- context flags (set by a construct's printer around what it prints)
   bool in_companion = false;
@@ -406,9 +418,26 @@ class KotlinEmitter {
   // The printer recurses with the tree; a print that nearly uses up the thread's stack stops
   // with an error instead of overflowing it.
   StackGuard stack_guard_;
+  // What stop throws; only the entries catch it.
+  struct Stopped {
+    EmitError error;
+  };
+  // Stops the print with `error`: it unwinds to the entry that began the print.
+  [[noreturn, gnu::cold, gnu::noinline]] static void stop(EmitError error);
+  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
+  // Runs an entry's print, returning the error that stopped it.
+  template <typename Print>
+  EmitResult caught(Print&& print) {
+    try {
+      print();
+    } catch (const Stopped& s) {
+      return std::unexpected(s.error);
+    }
+    return {};
+  }
 
-  [[gnu::always_inline]] EmitResult mark(SourcePos pos) {
-    return pos.value != 0 ? w_.add_source_pos(pos) : EmitResult{};
+  [[gnu::always_inline]] void mark(SourcePos pos) {
+    if (pos.value != 0) w_.add_source_pos(pos);
   }
   // Whether printing the pattern starts by recording `pos` itself, with nothing written before
   // it: a plain name that starts there (its point then needs no mark of its own before it).
@@ -421,17 +450,19 @@ class KotlinEmitter {
   [[gnu::always_inline]] std::string_view by_minify(const char (&minified)[A], const char (&spaced)[B]) const {
     return config_.minify ? std::string_view(minified, A - 1) : std::string_view(spaced, B - 1);
   }
-  [[gnu::always_inline]] EmitResult punct(std::string_view text) { return w_.write_punct(text); }
+  [[gnu::always_inline]] void punct(std::string_view text) { return w_.write_punct(text); }
   // A list's comma carrying the points of `span`, then a blank unless minify.
-  [[gnu::always_inline]] EmitResult comma_blank(SourceSpan span) {
+  [[gnu::always_inline]] void comma_blank(SourceSpan span) {
     if (!config_.minify) [[likely]] return w_.write_comma_blank(span);
     return w_.write_punct(",", span);
   }
-  [[gnu::always_inline]] EmitResult keyword(std::string_view text) { return w_.write_keyword(text); }
-  [[gnu::always_inline]] EmitResult space() { return w_.write_space(); }
+  [[gnu::always_inline]] void keyword(std::string_view text) { return w_.write_keyword(text); }
+  [[gnu::always_inline]] void space() { return w_.write_space(); }
   // A space unless minify.
-  [[gnu::always_inline]] EmitResult opt_space() { return config_.minify ? EmitResult{} : w_.write_space(); }
-  [[gnu::always_inline]] EmitResult line() { return w_.write_line(); }
+  [[gnu::always_inline]] void opt_space() {
+    if (!config_.minify) w_.write_space();
+  }
+  [[gnu::always_inline]] void line() { return w_.write_line(); }
   // The printer only takes comments from its store, and this module's were all in it when
   // the print began, so a store that has given up its last comment stays empty for the rest
   // of the print: it is let go, and the rest takes the ways meant for no store.
@@ -458,7 +489,7 @@ class KotlinEmitter {
   // Prints through `print` with the store set aside: every printer on the way takes the ways
   // meant for no store.
   template <typename Print>
-  EmitResult without_store(Print&& print) {
+  void without_store(Print&& print) {
     struct SetAside {
       KotlinEmitter& e;
       CommentStore* store;
@@ -467,53 +498,53 @@ class KotlinEmitter {
     comments_ = nullptr;
     return print();
   }
-  EmitResult print_comment(const Comment& c);
-  EmitResult emit_leading_comments_at(SourcePos at);
-  EmitResult emit_trailing_comments_at(SourcePos pos, bool space_before);
-  EmitResult emit_method_one(const ast::ClassMethod& m);
-  EmitResult emit_fn_decl_one(const ast::Ident& name, const ast::Function& f,
-                              const std::vector<ast::Ident>& modifiers, bool inline_mark);
-  EmitResult emit_extension_class(const ast::ClassDecl& c);
-  EmitResult emit_object_member(const ast::ObjectLitItem& item);
-  EmitResult emit_class_heritage(const ast::Class& c);
-  EmitResult emit_type_alias(const ast::TsTypeAliasDecl& d);
-  EmitResult emit_enum(const ast::TsEnumDecl& d);
+  void print_comment(const Comment& c);
+  void emit_leading_comments_at(SourcePos at);
+  void emit_trailing_comments_at(SourcePos pos, bool space_before);
+  void emit_method_one(const ast::ClassMethod& m);
+  void emit_fn_decl_one(const ast::Ident& name, const ast::Function& f,
+                        const std::vector<ast::Ident>& modifiers, bool inline_mark);
+  void emit_extension_class(const ast::ClassDecl& c);
+  void emit_object_member(const ast::ObjectLitItem& item);
+  void emit_class_heritage(const ast::Class& c);
+  void emit_type_alias(const ast::TsTypeAliasDecl& d);
+  void emit_enum(const ast::TsEnumDecl& d);
   // Every kind of expression, with its trailing comments; emit_expr passes the common kinds
   // straight to their printers when the print has no comments.
-  EmitResult emit_expr_any(const ast::Expr& e);
-  EmitResult emit_bin_chain(const ast::BinExpr& b);
+  void emit_expr_any(const ast::Expr& e);
+  void emit_bin_chain(const ast::BinExpr& b);
   // A statement, printed inside the run that an entry of the emitter opened.
-  EmitResult emit_stmt_in(const ast::Stmt& s);
+  void emit_stmt_in(const ast::Stmt& s);
   // emit_stmt_in without a comment store, inlined into a block's statement loop: the common
   // kinds go to their printers from there, without emit_stmt_in's frame.
-  [[gnu::always_inline]] inline EmitResult emit_stmt_plain(const ast::Stmt& s);
-  EmitResult emit_return(const ast::ReturnStmt& r);
+  [[gnu::always_inline]] inline void emit_stmt_plain(const ast::Stmt& s);
+  void emit_return(const ast::ReturnStmt& r);
   // Every kind of type; emit_ts_type passes the common kinds straight to their printers when
   // the print has no comments.
-  EmitResult emit_ts_type_any(const ast::TsType& t);
-  EmitResult emit_ts_keyword_type(const ast::TsKeywordType& k);
-  [[gnu::noinline]] EmitResult emit_ts_keyword_type_slow(const ast::TsKeywordType& k);
-  EmitResult emit_ts_type_ref(const ast::TsTypeRef& r);
+  void emit_ts_type_any(const ast::TsType& t);
+  void emit_ts_keyword_type(const ast::TsKeywordType& k);
+  [[gnu::noinline]] void emit_ts_keyword_type_slow(const ast::TsKeywordType& k);
+  void emit_ts_type_ref(const ast::TsTypeRef& r);
   // The steps of a chain are inlined into emit_access_chain, their one caller.
-  EmitResult emit_access_chain(const ast::Expr& e);
+  void emit_access_chain(const ast::Expr& e);
   // A chain longer than emit_access_chain keeps in its array.
-  [[gnu::noinline]] EmitResult emit_long_access_chain(const ast::Expr& e);
+  [[gnu::noinline]] void emit_long_access_chain(const ast::Expr& e);
   // Prints a chain from its links, outermost first; `whole`: the innermost is a call printed
   // whole. Inlined into the two steps above.
-  [[gnu::always_inline]] inline EmitResult emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
+  [[gnu::always_inline]] inline void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
   // Opens a link of a chain; `opened` is where the last link opened (UINT32_MAX: none yet).
-  [[gnu::always_inline]] inline EmitResult emit_access_open(const ast::Expr& e, uint32_t& opened);
-  [[gnu::always_inline]] inline EmitResult emit_access_root(const ast::Expr& root, uint32_t opened);
-  EmitResult emit_access_close(const ast::Expr& e);
-  EmitResult emit_call_close(const ast::CallExpr& c);
-  [[gnu::always_inline]] inline EmitResult emit_plain_args(const ast::List<ast::ExprOrSpread>& list);
-  EmitResult emit_unary(const ast::UnaryExpr& u);
+  [[gnu::always_inline]] inline void emit_access_open(const ast::Expr& e, uint32_t& opened);
+  [[gnu::always_inline]] inline void emit_access_root(const ast::Expr& root, uint32_t opened);
+  void emit_access_close(const ast::Expr& e);
+  void emit_call_close(const ast::CallExpr& c);
+  [[gnu::always_inline]] inline void emit_plain_args(const ast::List<ast::ExprOrSpread>& list);
+  void emit_unary(const ast::UnaryExpr& u);
   // The type annotation of an array or object pattern (": " and its type, "?" when optional).
   template <typename P>
-  EmitResult emit_pat_annotation(const P& p);
-  EmitResult emit_assign(const ast::AssignExpr& a);
-  EmitResult emit_paren(const ast::ParenExpr& p);
-  EmitResult emit_arrow(const ast::ArrowExpr& a);
+  void emit_pat_annotation(const P& p);
+  void emit_assign(const ast::AssignExpr& a);
+  void emit_paren(const ast::ParenExpr& p);
+  void emit_arrow(const ast::ArrowExpr& a);
 
   // How an identifier's name is written, decided once per name: an identifier is written
   // many times and the decision reads the whole name several times.
@@ -551,7 +582,7 @@ class KotlinEmitter {
   IdentForm ident_form_of(const Atom& sym);
   void fill_form_slot(FormSlot& slot, const Atom& sym);
   // The identifier's name alone: no comments, no point.
-  [[gnu::always_inline]] EmitResult emit_ident_name(const ast::Ident& id) {
+  [[gnu::always_inline]] void emit_ident_name(const ast::Ident& id) {
     const FormSlot& slot = form_slot(id.sym);
     if (!slot.plain) [[unlikely]] return emit_ident_text(id.sym, slot.form);
     // A short name: one store of the atom's word.
@@ -559,11 +590,11 @@ class KotlinEmitter {
     return w_.write_raw(std::string_view(slot.text, slot.form.length));
   }
   // The identifier's name with the point of its start, and of `after` at its end (zero: none).
-  [[gnu::always_inline]] EmitResult emit_ident_marked(const ast::Ident& id, SourcePos after) {
+  [[gnu::always_inline]] void emit_ident_marked(const ast::Ident& id, SourcePos after) {
     const FormSlot& slot = form_slot(id.sym);
     if (!slot.plain) [[unlikely]] {
-      ZEK_EMIT(mark(id.span.lo));
-      ZEK_EMIT(emit_ident_text(id.sym, slot.form));
+      mark(id.span.lo);
+      emit_ident_text(id.sym, slot.form);
       return mark(after);
     }
     // A short name within a line: one 8-byte store of the atom's word.
@@ -573,14 +604,14 @@ class KotlinEmitter {
   }
   // What emit_ident writes, inlined into the printers of the constructs that most often hold
   // a name (a declared name, a type's name).
-  [[gnu::always_inline]] EmitResult emit_ident_inline(const ast::Ident& id) {
-    ZEK_EMIT(emit_leading_comments(id.span.lo, false));
+  [[gnu::always_inline]] void emit_ident_inline(const ast::Ident& id) {
+    leading_comments(id.span.lo, false);
     return emit_ident_marked(id, SourcePos());
   }
   // emit_ident's general step.
-  EmitResult emit_ident_any(const ast::Ident& id);
+  void emit_ident_any(const ast::Ident& id);
   // The identifier's name with its prefix, ticks and unmarking, for a name that is not plain.
-  EmitResult emit_ident_text(const Atom& sym, const IdentForm& form);
+  void emit_ident_text(const Atom& sym, const IdentForm& form);
   absl::flat_hash_map<Atom, IdentForm> ident_forms_;
   static constexpr unsigned kFormCacheBits = 10;
   std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_{};

@@ -7,37 +7,35 @@
 
 namespace zek::codegen::kotlin {
 
-EmitResult KotlinEmitter::emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format) {
+void KotlinEmitter::emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format) {
   uint32_t delim = format & (lf::BarDelimited | lf::AmpersandDelimited | lf::CommaDelimited | lf::NewlineDelimited);
   if (delim != 0 && (delim & (delim - 1)) != 0) unreachable();
   if (delim == lf::BarDelimited) return punct(by_minify("|", " |"));
   if (delim == lf::AmpersandDelimited) return punct(by_minify("&", " &"));
   if (delim == lf::CommaDelimited) return w_.write_punct(",", prev.is_dummy() ? cur : prev);
   if (delim == lf::NewlineDelimited) return line();
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_list_end(SourceSpan parent, uint32_t format, bool end_break) {
+void KotlinEmitter::emit_list_end(SourceSpan parent, uint32_t format, bool end_break) {
   bool comma = false;
   if (format & lf::ForceTrailingComma) {
     comma = format & lf::CommaDelimited;
   } else if ((format & lf::AllowTrailingComma) && (format & lf::CommaDelimited)) {
     comma = source_has_trailing_comma(parent);
   }
-  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) ZEK_EMIT(punct(by_minify(",", ", ")));
-  if ((format & lf::Indented) && !config_.minify) ZEK_EMIT(w_.decrease_indent());
+  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) punct(by_minify(",", ", "));
+  if ((format & lf::Indented) && !config_.minify) w_.decrease_indent();
   if (((format & lf::MultiLine) && !(format & lf::NoTrailingNewline)) ||
       ((format & lf::PreserveLines) && !(format & lf::MultiLine) && end_break)) {
-    if (!config_.minify) ZEK_EMIT(line());
+    if (!config_.minify) line();
   } else if (format & lf::SpaceBetweenBraces) {
-    if (!config_.minify) ZEK_EMIT(space());
+    if (!config_.minify) space();
   }
-  return {};
 }
 
 template <typename T, typename Print, typename SpanOf>
-EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t count, bool present,
-                                    uint32_t format, Print&& print, SpanOf&& span_of) {
+void KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t count, bool present,
+                              uint32_t format, Print&& print, SpanOf&& span_of) {
   const bool minify = config_.minify;
   if (!comments_) {
     // Without comments the common layouts are short: a list on one line is its elements with
@@ -45,49 +43,49 @@ EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t co
     constexpr uint32_t kNotOneLine = lf::MultiLine | lf::PreserveLines | lf::Indented | lf::SpaceBetweenBraces |
                                      lf::ForceTrailingComma | lf::AllowTrailingComma | lf::NewlineDelimited;
     if (!(format & kNotOneLine)) {
-      if (!present || count == 0) return {};
+      if (!present || count == 0) return;
       for (size_t i = 0; i < count; ++i) {
         if (i > 0) {
           if ((format & lf::CommaDelimited) && (format & lf::SpaceBetweenSiblings)) {
             const SourceSpan prev = span_of(items[i - 1]);
-            ZEK_EMIT(comma_blank(prev.is_dummy() ? span_of(items[i]) : prev));
+            comma_blank(prev.is_dummy() ? span_of(items[i]) : prev);
           } else {
             if (format & lf::CommaDelimited) {
               const SourceSpan prev = span_of(items[i - 1]);
-              ZEK_EMIT(w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev));
+              w_.write_punct(",", prev.is_dummy() ? span_of(items[i]) : prev);
             } else {
-              ZEK_EMIT(emit_list_separator(SourceSpan(), SourceSpan(), format));
+              emit_list_separator(SourceSpan(), SourceSpan(), format);
             }
-            if ((format & lf::SpaceBetweenSiblings) && !minify) ZEK_EMIT(w_.write_space());
+            if ((format & lf::SpaceBetweenSiblings) && !minify) w_.write_space();
           }
         }
-        ZEK_EMIT(print(items[i]));
+        print(items[i]);
       }
-      return {};
+      return;
     }
     if (format == lf::MultiLineIndented) {
-      if (!minify) ZEK_EMIT(w_.write_line());
-      if (!present || count == 0) return {};
-      if (!minify) ZEK_EMIT(w_.increase_indent());
+      if (!minify) w_.write_line();
+      if (!present || count == 0) return;
+      if (!minify) w_.increase_indent();
       for (size_t i = 0; i < count; ++i) {
-        if (i > 0 && !minify) ZEK_EMIT(w_.write_line());
-        ZEK_EMIT(print(items[i]));
+        if (i > 0 && !minify) w_.write_line();
+        print(items[i]);
       }
-      if (minify) return {};
-      ZEK_EMIT(w_.decrease_indent());
+      if (minify) return;
+      w_.decrease_indent();
       return w_.write_line();
     }
   }
   if ((!present && (format & (lf::OptionalIfAbsent | lf::OptionalIfEmpty))) ||
       (present && count == 0 && (format & lf::OptionalIfEmpty)))
-    return {};
+    return;
   if (!present || count == 0) {
     if (format & lf::MultiLine) {
-      if (!minify) ZEK_EMIT(w_.write_line());
+      if (!minify) w_.write_line();
     } else if ((format & lf::SpaceBetweenBraces) && !(format & lf::NoSpaceIfEmpty)) {
-      if (!minify) ZEK_EMIT(w_.write_space());
+      if (!minify) w_.write_space();
     }
-    return {};
+    return;
   }
   // Comments after an element are printed unless a line break followed it (they were taken
   // as leading comments of the next line) or the format keeps comments out of the list.
@@ -99,12 +97,12 @@ EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t co
   const bool preserve = (format & lf::PreserveLines) && !multi;
   const bool lines = multi || (preserve && source_breaks(parent.lo, span_of(items[0]).lo));
   if (lines) {
-    if (!minify) ZEK_EMIT(w_.write_line());
+    if (!minify) w_.write_line();
     emit_comments = false;
   } else if (format & lf::SpaceBetweenBraces) {
-    if (!minify) ZEK_EMIT(w_.write_space());
+    if (!minify) w_.write_space();
   }
-  if ((format & lf::Indented) && !minify) ZEK_EMIT(w_.increase_indent());
+  if ((format & lf::Indented) && !minify) w_.increase_indent();
   // An element's span is read only where something uses it: a comma's point, preserved
   // lines, or trailing comments.
   const bool spans = (format & lf::CommaDelimited) || preserve || (comments_allowed && comments_);
@@ -112,17 +110,17 @@ EmitResult KotlinEmitter::emit_list(SourceSpan parent, const T* items, size_t co
   for (size_t i = 0; i < count; ++i) {
     SourceSpan cur = spans ? span_of(items[i]) : SourceSpan();
     if (i > 0) {
-      ZEK_EMIT(emit_list_separator(prev, cur, format));
+      emit_list_separator(prev, cur, format);
       if (multi || (preserve && source_breaks(prev.hi, cur.lo))) {
-        if (!minify) ZEK_EMIT(w_.write_line());
+        if (!minify) w_.write_line();
         emit_comments = false;
       } else if (format & lf::SpaceBetweenSiblings) {
-        if (!minify) ZEK_EMIT(w_.write_space());
+        if (!minify) w_.write_space();
       }
     }
-    ZEK_EMIT(print(items[i]));
+    print(items[i]);
     if (emit_comments) {
-      if (comments_) ZEK_EMIT(emit_trailing_comments(cur.hi, false));
+      if (comments_) trailing_comments(cur.hi, false);
     } else {
       emit_comments = comments_allowed;
     }

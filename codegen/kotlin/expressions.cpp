@@ -21,8 +21,8 @@ bool usable_pos(uint32_t p) { return p != 0 && p < SourcePos::kReservedStart - 4
 
 // The most common kinds go to their printers with nothing to do afterwards (no trailing
 // comments without a comment store), so this step keeps no frame of its own.
-EmitResult KotlinEmitter::emit_expr(const Expr& e) {
-  if (stack_guard_.exhausted()) return StackGuard::too_deep();
+void KotlinEmitter::emit_expr(const Expr& e) {
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
   if (!comments_) [[likely]] {
     switch (e.kind()) {
       case ExprKind::Ident: return emit_ident(e.as<Ident>());
@@ -48,308 +48,306 @@ EmitResult KotlinEmitter::emit_expr(const Expr& e) {
   return emit_expr_any(e);
 }
 
-EmitResult KotlinEmitter::emit_expr_any(const Expr& e) {
+void KotlinEmitter::emit_expr_any(const Expr& e) {
   switch (e.kind()) {
     case ExprKind::This: {
       const auto& t = e.as<ThisExpr>();
-      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(w_.write_keyword("this", t.span));
+      leading_comments(t.span.lo, false);
+      w_.write_keyword("this", t.span);
       break;
     }
     case ExprKind::Array: {
       const auto& a = e.as<ArrayLit>();
-      ZEK_EMIT(emit_leading_comments(a.span.lo, false));
-      ZEK_EMIT(mark(a.span.lo));
-      ZEK_EMIT(punct("_zA("));
+      leading_comments(a.span.lo, false);
+      mark(a.span.lo);
+      punct("_zA(");
       bool hole_last = !a.elems.empty() && !a.elems.back();
-      ZEK_EMIT(emit_array_elems(a.span, a.elems, hole_last ? lf::ArrayElements | lf::ForceTrailingComma : lf::ArrayElements));
-      ZEK_EMIT(punct(")"));
-      ZEK_EMIT(mark(a.span.hi));
+      emit_array_elems(a.span, a.elems, hole_last ? lf::ArrayElements | lf::ForceTrailingComma : lf::ArrayElements);
+      punct(")");
+      mark(a.span.hi);
       break;
     }
-    case ExprKind::Object: ZEK_EMIT(emit_object_lit(e.as<ObjectLit>())); break;
-    case ExprKind::Fn: ZEK_EMIT(emit_fn_expr(e.as<FnExpr>())); break;
-    case ExprKind::Unary: ZEK_EMIT(emit_unary(e.as<UnaryExpr>())); break;
+    case ExprKind::Object: emit_object_lit(e.as<ObjectLit>()); break;
+    case ExprKind::Fn: emit_fn_expr(e.as<FnExpr>()); break;
+    case ExprKind::Unary: emit_unary(e.as<UnaryExpr>()); break;
     case ExprKind::Update: {
       const auto& u = e.as<UpdateExpr>();
-      ZEK_EMIT(emit_leading_comments(u.span.lo, false));
-      ZEK_EMIT(mark(u.span.lo));
+      leading_comments(u.span.lo, false);
+      mark(u.span.lo);
       if (u.prefix) {
-        ZEK_EMIT(w_.write_operator(operator_text(u.op)));
-        ZEK_EMIT(emit_expr(*u.arg));
+        w_.write_operator(operator_text(u.op));
+        emit_expr(*u.arg);
       } else {
-        ZEK_EMIT(emit_expr(*u.arg));
-        ZEK_EMIT(w_.write_operator(operator_text(u.op)));
+        emit_expr(*u.arg);
+        w_.write_operator(operator_text(u.op));
       }
       break;
     }
-    case ExprKind::Bin: ZEK_EMIT(emit_bin_chain(e.as<BinExpr>())); break;
-    case ExprKind::Assign: ZEK_EMIT(emit_assign(e.as<AssignExpr>())); break;
-    case ExprKind::Member: ZEK_EMIT(emit_access_chain(e)); break;
+    case ExprKind::Bin: emit_bin_chain(e.as<BinExpr>()); break;
+    case ExprKind::Assign: emit_assign(e.as<AssignExpr>()); break;
+    case ExprKind::Member: emit_access_chain(e); break;
     case ExprKind::SuperProp: {
       const auto& s = e.as<SuperPropExpr>();
-      ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-      ZEK_EMIT(mark(s.span.lo));
-      ZEK_EMIT(w_.write_keyword("super", s.obj.span));
+      leading_comments(s.span.lo, false);
+      mark(s.span.lo);
+      w_.write_keyword("super", s.obj.span);
       if (const auto* c = s.prop.get_if<ComputedPropName>()) {
-        ZEK_EMIT(emit_computed_prop_name(*c));
+        emit_computed_prop_name(*c);
       } else {
         const auto& id = s.prop.as<Ident>();
-        if (id.span.lo.value != 0) ZEK_EMIT(emit_leading_comments(id.span.lo, true));
-        ZEK_EMIT(punct("."));
-        ZEK_EMIT(emit_ident(id));
+        if (id.span.lo.value != 0) leading_comments(id.span.lo, true);
+        punct(".");
+        emit_ident(id);
       }
-      ZEK_EMIT(mark(s.span.hi));
+      mark(s.span.hi);
       break;
     }
     case ExprKind::Cond: {
       const auto& c = e.as<CondExpr>();
-      ZEK_EMIT(emit_leading_comments(c.span.lo, false));
-      ZEK_EMIT(mark(c.span.lo));
-      ZEK_EMIT(emit_expr(*c.test));
-      ZEK_EMIT(punct(by_minify("?", " ? ")));
-      ZEK_EMIT(emit_expr(*c.cons));
-      ZEK_EMIT(punct(by_minify(":", " : ")));
-      ZEK_EMIT(emit_expr(*c.alt));
-      ZEK_EMIT(mark(c.span.hi));
+      leading_comments(c.span.lo, false);
+      mark(c.span.lo);
+      emit_expr(*c.test);
+      punct(by_minify("?", " ? "));
+      emit_expr(*c.cons);
+      punct(by_minify(":", " : "));
+      emit_expr(*c.alt);
+      mark(c.span.hi);
       break;
     }
-    case ExprKind::Call: ZEK_EMIT(emit_access_chain(e)); break;
-    case ExprKind::New: ZEK_EMIT(emit_new(e.as<NewExpr>(), true)); break;
+    case ExprKind::Call: emit_access_chain(e); break;
+    case ExprKind::New: emit_new(e.as<NewExpr>(), true); break;
     case ExprKind::Seq: {
       const auto& s = e.as<SeqExpr>();
-      ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-      ZEK_EMIT(mark(s.span.lo));
+      leading_comments(s.span.lo, false);
+      mark(s.span.lo);
       for (size_t i = 0; i < s.exprs.size(); ++i) {
         if (i > 0) {
-          ZEK_EMIT(punct(by_minify(",", ", ")));
+          punct(by_minify(",", ", "));
         }
-        ZEK_EMIT(emit_expr(*s.exprs[i]));
+        emit_expr(*s.exprs[i]);
       }
-      ZEK_EMIT(mark(s.span.hi));
+      mark(s.span.hi);
       break;
     }
-    case ExprKind::Ident: ZEK_EMIT(emit_ident(e.as<Ident>())); break;
-    case ExprKind::Lit: ZEK_EMIT(emit_lit(e.as<Lit>())); break;
-    case ExprKind::Tpl: ZEK_EMIT(emit_tpl(e.as<Tpl>())); break;
+    case ExprKind::Ident: emit_ident(e.as<Ident>()); break;
+    case ExprKind::Lit: emit_lit(e.as<Lit>()); break;
+    case ExprKind::Tpl: emit_tpl(e.as<Tpl>()); break;
     case ExprKind::TaggedTpl: {
       const auto& t = e.as<TaggedTpl>();
-      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(mark(t.span.lo));
-      if (const auto* n = t.tag->get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
-      else ZEK_EMIT(emit_expr(*t.tag));
-      if (t.type_params) ZEK_EMIT(emit_ts_type_args(**t.type_params));
-      ZEK_EMIT(emit_backtick_tpl(*t.tpl));
-      ZEK_EMIT(mark(t.span.hi));
+      leading_comments(t.span.lo, false);
+      mark(t.span.lo);
+      if (const auto* n = t.tag->get_if<NewExpr>()) emit_new(*n, false);
+      else emit_expr(*t.tag);
+      if (t.type_params) emit_ts_type_args(**t.type_params);
+      emit_backtick_tpl(*t.tpl);
+      mark(t.span.hi);
       break;
     }
-    case ExprKind::Arrow: ZEK_EMIT(emit_arrow(e.as<ArrowExpr>())); break;
-    case ExprKind::Class: ZEK_EMIT(emit_class_expr(e.as<ClassExpr>())); break;
+    case ExprKind::Arrow: emit_arrow(e.as<ArrowExpr>()); break;
+    case ExprKind::Class: emit_class_expr(e.as<ClassExpr>()); break;
     case ExprKind::Yield: {
       const auto& y = e.as<YieldExpr>();
-      ZEK_EMIT(emit_leading_comments(y.span.lo, false));
-      ZEK_EMIT(mark(y.span.lo));
-      ZEK_EMIT(keyword("yield"));
-      if (y.delegate) ZEK_EMIT(w_.write_operator("*"));
+      leading_comments(y.span.lo, false);
+      mark(y.span.lo);
+      keyword("yield");
+      if (y.delegate) w_.write_operator("*");
       if (y.arg) {
         bool sp = y.delegate ? !config_.minify : (!config_.minify || starts_with_alnum(**y.arg));
-        if (sp) ZEK_EMIT(space());
-        ZEK_EMIT(emit_expr(**y.arg));
+        if (sp) space();
+        emit_expr(**y.arg);
       }
       break;
     }
     case ExprKind::MetaProp: {
       const auto& m = e.as<MetaPropExpr>();
-      ZEK_EMIT(emit_leading_comments(m.span.lo, false));
-      ZEK_EMIT(mark(m.span.lo));
-      ZEK_EMIT(keyword(operator_text(m.kind)));
+      leading_comments(m.span.lo, false);
+      mark(m.span.lo);
+      keyword(operator_text(m.kind));
       break;
     }
     case ExprKind::Await: {
       const auto& a = e.as<AwaitExpr>();
-      ZEK_EMIT(emit_leading_comments(a.span.lo, false));
-      ZEK_EMIT(mark(a.span.lo));
-      ZEK_EMIT(punct("await("));
-      ZEK_EMIT(emit_expr(*a.arg));
-      ZEK_EMIT(punct(")"));
+      leading_comments(a.span.lo, false);
+      mark(a.span.lo);
+      punct("await(");
+      emit_expr(*a.arg);
+      punct(")");
       break;
     }
-    case ExprKind::Paren: ZEK_EMIT(emit_paren(e.as<ParenExpr>())); break;
-    case ExprKind::JSXMember: ZEK_EMIT(emit_qualified_name(e.as<JSXMemberExpr>())); break;
+    case ExprKind::Paren: emit_paren(e.as<ParenExpr>()); break;
+    case ExprKind::JSXMember: emit_qualified_name(e.as<JSXMemberExpr>()); break;
     case ExprKind::JSXNamespacedName: {
       const auto& n = e.as<JSXNamespacedName>();
-      ZEK_EMIT(emit_ident(n.ns));
-      ZEK_EMIT(punct(":"));
-      ZEK_EMIT(emit_ident(n.name));
+      emit_ident(n.ns);
+      punct(":");
+      emit_ident(n.name);
       break;
     }
     case ExprKind::JSXEmpty: break;
-    case ExprKind::JSXElement: ZEK_EMIT(emit_jsx_element(*e.as<Box<JSXElement>>())); break;
+    case ExprKind::JSXElement: emit_jsx_element(*e.as<Box<JSXElement>>()); break;
     case ExprKind::JSXFragment: {
       const auto& f = e.as<JSXFragment>();
-      ZEK_EMIT(punct("<>"));
-      ZEK_EMIT(emit_jsx_children(f.span, f.children));
-      ZEK_EMIT(punct("</>"));
+      punct("<>");
+      emit_jsx_children(f.span, f.children);
+      punct("</>");
       break;
     }
     case ExprKind::TsTypeAssertion: {
       const auto& t = e.as<TsTypeAssertion>();
-      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(punct("<"));
-      ZEK_EMIT(emit_ts_type(*t.type_ann));
-      ZEK_EMIT(punct(">"));
-      ZEK_EMIT(emit_expr(*t.expr));
+      leading_comments(t.span.lo, false);
+      punct("<");
+      emit_ts_type(*t.type_ann);
+      punct(">");
+      emit_expr(*t.expr);
       break;
     }
     case ExprKind::TsConstAssertion: {
       const auto& t = e.as<TsConstAssertion>();
-      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(emit_expr(*t.expr));
+      leading_comments(t.span.lo, false);
+      emit_expr(*t.expr);
       break;
     }
     case ExprKind::TsNonNull: {
       const auto& t = e.as<TsNonNullExpr>();
-      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(emit_expr(*t.expr));
-      ZEK_EMIT(punct("!!"));
+      leading_comments(t.span.lo, false);
+      emit_expr(*t.expr);
+      punct("!!");
       break;
     }
     case ExprKind::TsAs: {
       const auto& t = e.as<TsAsExpr>();
-      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(emit_expr(*t.expr));
-      ZEK_EMIT(space());
+      leading_comments(t.span.lo, false);
+      emit_expr(*t.expr);
+      space();
       // The keyword's place in the source: after the operand and its blank.
       uint32_t end = span_of(*t.expr).hi.value;
-      if (usable_pos(end)) ZEK_EMIT(mark(SourcePos(end + 1)));
-      ZEK_EMIT(keyword("as"));
-      if (usable_pos(end)) ZEK_EMIT(mark(SourcePos(end + 3)));
-      if (t.optional) ZEK_EMIT(punct("?"));
-      ZEK_EMIT(space());
-      ZEK_EMIT(emit_ts_type(*t.type_ann));
+      if (usable_pos(end)) mark(SourcePos(end + 1));
+      keyword("as");
+      if (usable_pos(end)) mark(SourcePos(end + 3));
+      if (t.optional) punct("?");
+      space();
+      emit_ts_type(*t.type_ann);
       break;
     }
     case ExprKind::TsInstantiation: {
       const auto& t = e.as<TsInstantiation>();
-      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(emit_expr(*t.expr));
-      ZEK_EMIT(emit_leading_comments(t.type_args->span.lo, false));
-      ZEK_EMIT(punct("<"));
-      ZEK_EMIT(emit_ts_type_list(t.type_args->span, t.type_args->params, lf::TypeArguments));
-      ZEK_EMIT(punct(">"));
+      leading_comments(t.span.lo, false);
+      emit_expr(*t.expr);
+      leading_comments(t.type_args->span.lo, false);
+      punct("<");
+      emit_ts_type_list(t.type_args->span, t.type_args->params, lf::TypeArguments);
+      punct(">");
       break;
     }
     case ExprKind::TsSatisfies: {
       const auto& t = e.as<TsSatisfiesExpr>();
-      ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-      ZEK_EMIT(emit_expr(*t.expr));
-      ZEK_EMIT(keyword(" satisfies "));
-      ZEK_EMIT(emit_ts_type(*t.type_ann));
+      leading_comments(t.span.lo, false);
+      emit_expr(*t.expr);
+      keyword(" satisfies ");
+      emit_ts_type(*t.type_ann);
       break;
     }
-    case ExprKind::PrivateName: ZEK_EMIT(emit_private_name(e.as<PrivateName>())); break;
+    case ExprKind::PrivateName: emit_private_name(e.as<PrivateName>()); break;
     case ExprKind::OptChain: {
       const auto& o = e.as<OptChainExpr>();
-      ZEK_EMIT(emit_leading_comments(o.span.lo, false));
+      leading_comments(o.span.lo, false);
       if (const auto* call = o.base->get_if<OptCall>()) {
-        ZEK_EMIT(emit_expr(*call->callee));
-        ZEK_EMIT(punct("?.invoke"));
-        ZEK_EMIT(punct("("));
-        ZEK_EMIT(emit_expr_or_spreads(call->span, call->args, lf::CallArguments));
-        ZEK_EMIT(punct(")"));
+        emit_expr(*call->callee);
+        punct("?.invoke");
+        punct("(");
+        emit_expr_or_spreads(call->span, call->args, lf::CallArguments);
+        punct(")");
       } else {
         const auto& m = o.base->as<MemberExpr>();
-        if (const auto* n = m.obj->get_if<NewExpr>()) ZEK_EMIT(emit_new(*n, false));
-        else ZEK_EMIT(emit_expr(*m.obj));
-        ZEK_EMIT(punct("?."));
-        if (const auto* c = m.prop.get_if<ComputedPropName>()) ZEK_EMIT(emit_computed_prop_name(*c));
-        else if (const auto* pn = m.prop.get_if<PrivateName>()) ZEK_EMIT(emit_private_name(*pn));
-        else ZEK_EMIT(emit_ident(m.prop.as<Ident>()));
+        if (const auto* n = m.obj->get_if<NewExpr>()) emit_new(*n, false);
+        else emit_expr(*m.obj);
+        punct("?.");
+        if (const auto* c = m.prop.get_if<ComputedPropName>()) emit_computed_prop_name(*c);
+        else if (const auto* pn = m.prop.get_if<PrivateName>()) emit_private_name(*pn);
+        else emit_ident(m.prop.as<Ident>());
       }
       break;
     }
     case ExprKind::Invalid: {
       const auto& i = e.as<Invalid>();
-      ZEK_EMIT(emit_leading_comments(i.span.lo, false));
-      ZEK_EMIT(w_.write_literal("<invalid>", i.span));
+      leading_comments(i.span.lo, false);
+      w_.write_literal("<invalid>", i.span);
       break;
     }
-    case ExprKind::ZekIfExpr: ZEK_EMIT(emit_if_stmt(e.as<IfStmt>())); break;
+    case ExprKind::ZekIfExpr: emit_if_stmt(e.as<IfStmt>()); break;
   }
-  if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(e).hi, true));
-  return {};
+  if (comments_) trailing_comments(span_of(e).hi, true);
 }
 
-EmitResult KotlinEmitter::emit_assign(const AssignExpr& a) {
-  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
-  ZEK_EMIT(emit_assign_target(a.left));
+void KotlinEmitter::emit_assign(const AssignExpr& a) {
+  leading_comments(a.span.lo, false);
+  emit_assign_target(a.left);
   bool always = a.op == AssignOperator::To || a.op == AssignOperator::BitAndAssign ||
                 a.op == AssignOperator::BitOrAssign || a.op == AssignOperator::BitXorAssign ||
                 a.op == AssignOperator::LShiftAssign || a.op == AssignOperator::RShiftAssign ||
                 a.op == AssignOperator::ZeroFillRShiftAssign;
-  if (always || !config_.minify) ZEK_EMIT(space());
-  ZEK_EMIT(w_.write_operator(operator_text(a.op)));
-  if (always || !config_.minify) ZEK_EMIT(space());
+  if (always || !config_.minify) space();
+  w_.write_operator(operator_text(a.op));
+  if (always || !config_.minify) space();
   return emit_expr(*a.right);
 }
 
-EmitResult KotlinEmitter::emit_paren(const ParenExpr& p) {
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
-  ZEK_EMIT(mark(p.span.lo));
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_expr(*p.expr));
-  if (p.span.hi.value != 0) ZEK_EMIT(mark(SourcePos(p.span.hi.value - 1)));
+void KotlinEmitter::emit_paren(const ParenExpr& p) {
+  w_.commit_pending_semi();
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
+  punct("(");
+  emit_expr(*p.expr);
+  if (p.span.hi.value != 0) mark(SourcePos(p.span.hi.value - 1));
   return punct(")");
 }
 
-EmitResult KotlinEmitter::emit_unary(const UnaryExpr& u) {
-  ZEK_EMIT(emit_leading_comments(u.span.lo, false));
-  ZEK_EMIT(mark(u.span.lo));
+void KotlinEmitter::emit_unary(const UnaryExpr& u) {
+  leading_comments(u.span.lo, false);
+  mark(u.span.lo);
   switch (u.op) {
     case UnaryOperator::TypeOf: {
-      ZEK_EMIT(punct("ZEKAndroid.`typeof`"));
+      punct("ZEKAndroid.`typeof`");
       bool parens = !u.arg->is<ParenExpr>();
-      if (parens) ZEK_EMIT(punct("("));
-      if (needs_space_before_operand(u)) ZEK_EMIT(space());
-      ZEK_EMIT(emit_expr(*u.arg));
-      if (parens) ZEK_EMIT(punct(")"));
-      return {};
+      if (parens) punct("(");
+      if (needs_space_before_operand(u)) space();
+      emit_expr(*u.arg);
+      if (parens) punct(")");
+      return;
     }
     case UnaryOperator::Void:
       if (u.arg->is<Lit>()) return keyword("Unit");
       [[fallthrough]];
     case UnaryOperator::Delete:
-      ZEK_EMIT(keyword(operator_text(u.op)));
-      if (!config_.minify || needs_space_before_operand(u)) ZEK_EMIT(space());
+      keyword(operator_text(u.op));
+      if (!config_.minify || needs_space_before_operand(u)) space();
       return emit_expr(*u.arg);
     default:
-      ZEK_EMIT(punct(operator_text(u.op)));
-      if (needs_space_before_operand(u)) ZEK_EMIT(space());
+      punct(operator_text(u.op));
+      if (needs_space_before_operand(u)) space();
       return emit_expr(*u.arg);
   }
 }
 
-EmitResult KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
+void KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
   // The left spine of a chain is followed with a loop: a chain of any length costs one
   // frame for the operators and one per nested operand.
   // The operators are kept on the stack; a longer chain goes on in heap room.
   if (!outer.left->is<BinExpr>()) {
     // Mostly a single operator: nothing to gather.
-    ZEK_EMIT(emit_leading_comments(outer.span.lo, false));
-    ZEK_EMIT(mark(outer.span.lo));
-    ZEK_EMIT(emit_expr(*outer.left));
+    leading_comments(outer.span.lo, false);
+    mark(outer.span.lo);
+    emit_expr(*outer.left);
     return emit_bin_expr_trailing(outer);
   }
   absl::InlinedVector<const BinExpr*, 16> chain;
   for (const BinExpr* cur = &outer; cur; cur = cur->left->get_if<BinExpr>()) chain.push_back(cur);
   const size_t count = chain.size();
   const BinExpr* const* const links = chain.data();
-  ZEK_EMIT(emit_leading_comments(outer.span.lo, false));
-  ZEK_EMIT(mark(outer.span.lo));
-  ZEK_EMIT(emit_expr(*links[count - 1]->left));
-  for (size_t i = count; i-- > 0;) ZEK_EMIT(emit_bin_expr_trailing(*links[i]));
-  return {};
+  leading_comments(outer.span.lo, false);
+  mark(outer.span.lo);
+  emit_expr(*links[count - 1]->left);
+  for (size_t i = count; i-- > 0;) emit_bin_expr_trailing(*links[i]);
 }
 
 namespace {
@@ -392,14 +390,14 @@ static_assert(std::ranges::all_of(kBinaryWords, [](const OperatorWord& w) { retu
 
 }  // namespace
 
-EmitResult KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
+void KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
   if (!config_.minify) [[likely]] {
     // The blank before the operator and its text in one store, with the operator's points,
     // then the blank after it.
     const OperatorWord& word = kBinaryWords[static_cast<size_t>(b.op)];
     if (w_.write_marked_word_at(' ', b.op_span.lo, word.bytes, word.size)) [[likely]] {
-      ZEK_EMIT(w_.add_source_pos(b.op_span.hi));
-      ZEK_EMIT(space());
+      w_.add_source_pos(b.op_span.hi);
+      space();
       return emit_expr(*b.right);
     }
   }
@@ -420,54 +418,56 @@ EmitResult KotlinEmitter::emit_bin_expr_trailing(const BinExpr& b) {
       before = true;
     }
   }
-  if (before) ZEK_EMIT(space());
-  if (b.op == BinaryOperator::InstanceOf) ZEK_EMIT(w_.write_between(b.op_span.lo, "is", b.op_span.hi));
-  else if (b.op == BinaryOperator::NullishCoalescing) ZEK_EMIT(w_.write_between(b.op_span.lo, "?:", b.op_span.hi));
-  else ZEK_EMIT(w_.write_operator_between(b.op_span.lo, operator_text(b.op), b.op_span.hi));
+  if (before) space();
+  if (b.op == BinaryOperator::InstanceOf) w_.write_between(b.op_span.lo, "is", b.op_span.hi);
+  else if (b.op == BinaryOperator::NullishCoalescing) w_.write_between(b.op_span.lo, "?:", b.op_span.hi);
+  else w_.write_operator_between(b.op_span.lo, operator_text(b.op), b.op_span.hi);
   bool after = !config_.minify;
   if (config_.minify) {
     if (is_in_or_instanceof(b.op)) after = starts_with_alnum(*b.right);
     else after = needs_space_before_rhs(*b.right, b.op);
     after = after || is_bitwise(b.op);
   }
-  if (after) ZEK_EMIT(space());
+  if (after) space();
   return emit_expr(*b.right);
 }
 
-EmitResult KotlinEmitter::emit_assign_target(const AssignLeft& t) {
+void KotlinEmitter::emit_assign_target(const AssignLeft& t) {
   if (const auto* p = t.get_if<Box<Pat>>()) return emit_pat(**p);
   return emit_expr(*t.as<Box<Expr>>());
 }
 
-EmitResult KotlinEmitter::emit_array_elems(SourceSpan owner, const List<Opt<ExprOrSpread>>& elems, uint32_t format) {
+void KotlinEmitter::emit_array_elems(SourceSpan owner, const List<Opt<ExprOrSpread>>& elems, uint32_t format) {
   return emit_list(owner, elems.data(), elems.size(), true, format,
-                   [&](const Opt<ExprOrSpread>& e) { return e ? emit_expr_or_spread(*e) : EmitResult{}; },
+                   [&](const Opt<ExprOrSpread>& e) {
+                     if (e) emit_expr_or_spread(*e);
+                   },
                    [](const Opt<ExprOrSpread>& e) { return e ? span_of(*e) : SourceSpan(); });
 }
 
-EmitResult KotlinEmitter::emit_pat_list(SourceSpan owner, const List<Pat>& pats) {
+void KotlinEmitter::emit_pat_list(SourceSpan owner, const List<Pat>& pats) {
   return emit_list(owner, pats.data(), pats.size(), true, lf::Parameters,
                    [&](const Pat& p) { return emit_pat(p); }, [](const Pat& p) { return span_of(p); });
 }
 
-EmitResult KotlinEmitter::emit_spread_element(const SpreadElement& s) {
+void KotlinEmitter::emit_spread_element(const SpreadElement& s) {
   SourceSpan sp = span_of(s);
-  ZEK_EMIT(emit_leading_comments(sp.lo, false));
-  ZEK_EMIT(mark(sp.lo));
-  ZEK_EMIT(punct("..."));
-  ZEK_EMIT(emit_expr(*s.expr));
+  leading_comments(sp.lo, false);
+  mark(sp.lo);
+  punct("...");
+  emit_expr(*s.expr);
   return mark(sp.hi);
 }
 
-EmitResult KotlinEmitter::emit_computed_prop_name(const ComputedPropName& c) {
-  ZEK_EMIT(mark(c.span.lo));
-  ZEK_EMIT(punct("["));
-  ZEK_EMIT(emit_expr(*c.expr));
-  ZEK_EMIT(punct("]"));
+void KotlinEmitter::emit_computed_prop_name(const ComputedPropName& c) {
+  mark(c.span.lo);
+  punct("[");
+  emit_expr(*c.expr);
+  punct("]");
   return mark(c.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_prop_name(const PropKey& k) {
+void KotlinEmitter::emit_prop_name(const PropKey& k) {
   switch (k.kind()) {
     case PropKeyKind::Ident: return emit_ident(k.as<Ident>());
     case PropKeyKind::Str: return emit_str_lit(k.as<Str>());
@@ -475,298 +475,292 @@ EmitResult KotlinEmitter::emit_prop_name(const PropKey& k) {
     case PropKeyKind::Computed: return emit_computed_prop_name(k.as<ComputedPropName>());
     case PropKeyKind::BigInt: return emit_bigint_lit(k.as<BigInt>());
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(emit_leading_comments(n.span.lo, false));
-  ZEK_EMIT(mark(n.span.lo));
-  ZEK_EMIT(emit_expr(*n.callee));
+void KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
+  w_.commit_pending_semi();
+  leading_comments(n.span.lo, false);
+  mark(n.span.lo);
+  emit_expr(*n.callee);
   if (n.type_args) {
-    ZEK_EMIT(emit_leading_comments((*n.type_args)->span.lo, false));
-    ZEK_EMIT(punct("<"));
-    ZEK_EMIT(emit_ts_type_list((*n.type_args)->span, (*n.type_args)->params, lf::TypeArguments));
-    ZEK_EMIT(punct(">"));
+    leading_comments((*n.type_args)->span.lo, false);
+    punct("<");
+    emit_ts_type_list((*n.type_args)->span, (*n.type_args)->params, lf::TypeArguments);
+    punct(">");
   }
   const auto* paren = n.callee->get_if<ParenExpr>();
   bool class_alone = paren && paren->expr->is<ClassExpr>();
   if (n.args && !class_alone && !(config_.minify && n.args->empty() && ignore_empty_args)) {
-    ZEK_EMIT(punct("("));
-    ZEK_EMIT(emit_expr_or_spreads(n.span, *n.args, lf::NewArguments));
-    ZEK_EMIT(punct(")"));
+    punct("(");
+    emit_expr_or_spreads(n.span, *n.args, lf::NewArguments);
+    punct(")");
   }
-  if (!ignore_empty_args && comments_) ZEK_EMIT(emit_trailing_comments(n.span.hi, true));
-  return {};
+  if (!ignore_empty_args && comments_) trailing_comments(n.span.hi, true);
 }
 
-EmitResult KotlinEmitter::emit_tpl(const Tpl& t) {
+void KotlinEmitter::emit_tpl(const Tpl& t) {
   if (t.quasis.size() != t.exprs.size() + 1) unreachable("template without one more quasi than expressions");
-  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-  ZEK_EMIT(mark(t.span.lo));
-  ZEK_EMIT(punct("\"\"\""));
+  leading_comments(t.span.lo, false);
+  mark(t.span.lo);
+  punct("\"\"\"");
   for (size_t i = 0; i < t.quasis.size() + t.exprs.size(); ++i) {
     if (i % 2 == 0) {
-      ZEK_EMIT(emit_tpl_element(t.quasis[i / 2]));
+      emit_tpl_element(t.quasis[i / 2]);
     } else {
-      ZEK_EMIT(punct("${"));
-      ZEK_EMIT(emit_expr(*t.exprs[(i - 1) / 2]));
-      ZEK_EMIT(punct("}"));
+      punct("${");
+      emit_expr(*t.exprs[(i - 1) / 2]);
+      punct("}");
     }
   }
-  ZEK_EMIT(punct("\"\"\""));
+  punct("\"\"\"");
   return mark(t.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_backtick_tpl(const Tpl& t) {
+void KotlinEmitter::emit_backtick_tpl(const Tpl& t) {
   if (t.quasis.size() != t.exprs.size() + 1) unreachable("template without one more quasi than expressions");
-  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-  ZEK_EMIT(mark(t.span.lo));
-  ZEK_EMIT(punct("`"));
+  leading_comments(t.span.lo, false);
+  mark(t.span.lo);
+  punct("`");
   for (size_t i = 0; i < t.quasis.size() + t.exprs.size(); ++i) {
     if (i % 2 == 0) {
       const auto& q = t.quasis[i / 2];
-      ZEK_EMIT(mark(q.span.lo));
-      ZEK_EMIT(w_.write_literal(q.raw.str(), SourceSpan()));
-      ZEK_EMIT(mark(q.span.hi));
+      mark(q.span.lo);
+      w_.write_literal(q.raw.str(), SourceSpan());
+      mark(q.span.hi);
     } else {
-      ZEK_EMIT(punct("${"));
-      ZEK_EMIT(emit_expr(*t.exprs[(i - 1) / 2]));
-      ZEK_EMIT(punct("}"));
+      punct("${");
+      emit_expr(*t.exprs[(i - 1) / 2]);
+      punct("}");
     }
   }
-  ZEK_EMIT(punct("`"));
+  punct("`");
   return mark(t.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_arrow(const ArrowExpr& a) {
-  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
-  ZEK_EMIT(mark(a.span.lo));
+void KotlinEmitter::emit_arrow(const ArrowExpr& a) {
+  leading_comments(a.span.lo, false);
+  mark(a.span.lo);
   if (in_inline_fn || a.is_async) return emit_arrow_lambda(a);
-  if (a.is_generator) ZEK_EMIT(punct("*"));
-  ZEK_EMIT(punct("fun"));
-  if (a.type_params) ZEK_EMIT(emit_ts_type_param_decl(**a.type_params));
+  if (a.is_generator) punct("*");
+  punct("fun");
+  if (a.type_params) emit_ts_type_param_decl(**a.type_params);
   bool parens = !(config_.minify && a.params.size() == 1 && a.params[0].is<BindingIdent>());
-  if (parens) ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_pat_list(a.span, a.params));
-  if (parens) ZEK_EMIT(punct(")"));
+  if (parens) punct("(");
+  emit_pat_list(a.span, a.params);
+  if (parens) punct(")");
   if (a.return_type) {
-    ZEK_EMIT(punct(by_minify(":", ": ")));
-    ZEK_EMIT(emit_ts_type_ann(**a.return_type));
-    ZEK_EMIT(opt_space());
+    punct(by_minify(":", ": "));
+    emit_ts_type_ann(**a.return_type);
+    opt_space();
   }
   if (const auto* b = a.body->get_if<BlockStmt>()) return emit_block_stmt(*b);
   // An expression body: Kotlin infers the result from it.
-  if (!a.return_type) ZEK_EMIT(opt_space());
-  ZEK_EMIT(punct("="));
-  ZEK_EMIT(opt_space());
-  ZEK_EMIT(w_.increase_indent());
-  ZEK_EMIT(emit_expr(*a.body->as<Box<Expr>>()));
+  if (!a.return_type) opt_space();
+  punct("=");
+  opt_space();
+  w_.increase_indent();
+  emit_expr(*a.body->as<Box<Expr>>());
   return w_.decrease_indent();
 }
 
 // An else-if chain is printed link by link in a loop, so a chain of any length costs the
 // stack of one link; each link is closed afterwards as the statement printer would close it.
-EmitResult KotlinEmitter::emit_if_stmt(const IfStmt& first) {
+void KotlinEmitter::emit_if_stmt(const IfStmt& first) {
   const IfStmt* s = &first;
   std::vector<const IfStmt*> open_links;  // links whose else is the next link, outermost first
   for (;;) {
-    ZEK_EMIT(emit_leading_comments(s->span.lo, false));
-    ZEK_EMIT(w_.commit_pending_semi());
-    ZEK_EMIT(mark(s->span.lo));
-    ZEK_EMIT(keyword(by_minify("if(", "if (")));
-    ZEK_EMIT(emit_expr(*s->test));
-    ZEK_EMIT(punct(by_minify(")", ") ")));
+    leading_comments(s->span.lo, false);
+    w_.commit_pending_semi();
+    mark(s->span.lo);
+    keyword(by_minify("if(", "if ("));
+    emit_expr(*s->test);
+    punct(by_minify(")", ") "));
     bool saved_cons = in_if_consequent, saved_else = if_has_else;
     in_if_consequent = true;
     if_has_else = s->alt.has_value();
-    auto r = emit_stmt_in(*s->cons);
+    emit_stmt_in(*s->cons);
     in_if_consequent = saved_cons;
     if_has_else = saved_else;
-    ZEK_EMIT(std::move(r));
     if (!s->alt) break;
     const Stmt& alt = **s->alt;
-    if (s->cons->is<BlockStmt>() && !config_.minify) ZEK_EMIT(space());
+    if (s->cons->is<BlockStmt>() && !config_.minify) space();
     // "else" stands for the start of its branch; the branch's end is recorded where the
     // branch ends, not here, where it would send the text between "else" and the branch to
     // the end of the whole if.
-    ZEK_EMIT(mark(span_of(alt).lo));
-    ZEK_EMIT(keyword("else"));
-    if (!config_.minify || stmt_starts_with_alnum(alt)) ZEK_EMIT(space());
+    mark(span_of(alt).lo);
+    keyword("else");
+    if (!config_.minify || stmt_starts_with_alnum(alt)) space();
     if (const auto* next = alt.get_if<IfStmt>()) {
       open_links.push_back(s);
       s = next;
       continue;
     }
-    ZEK_EMIT(emit_stmt_in(alt));
+    emit_stmt_in(alt);
     break;
   }
-  ZEK_EMIT(mark(s->span.hi));
+  mark(s->span.hi);
   for (auto it = open_links.rbegin(); it != open_links.rend(); ++it) {
     const Stmt& inner = **(*it)->alt;
-    if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(inner).hi, true));
-    if (!config_.minify) ZEK_EMIT(line());
-    ZEK_EMIT(mark((*it)->span.hi));
+    if (comments_) trailing_comments(span_of(inner).hi, true);
+    if (!config_.minify) line();
+    mark((*it)->span.hi);
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_pat(const Pat& p) {
-  if (stack_guard_.exhausted()) return StackGuard::too_deep();
+void KotlinEmitter::emit_pat(const Pat& p) {
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
   // A name without a comment store has nothing after it: no frame here.
   if (!comments_ && p.kind() == PatKind::Ident) [[likely]] return emit_binding_ident(p.as<BindingIdent>());
   switch (p.kind()) {
-    case PatKind::Ident: ZEK_EMIT(emit_binding_ident(p.as<BindingIdent>())); break;
-    case PatKind::Array: ZEK_EMIT(emit_array_pat(p.as<ArrayPat>())); break;
-    case PatKind::Rest: ZEK_EMIT(emit_rest_pat(p.as<RestPat>())); break;
-    case PatKind::Object: ZEK_EMIT(emit_object_pat(p.as<ObjectPat>())); break;
-    case PatKind::Assign: ZEK_EMIT(emit_assign_pat(p.as<AssignPat>())); break;
-    case PatKind::Invalid: ZEK_EMIT(w_.write_literal("<invalid>", p.as<Invalid>().span)); break;
-    case PatKind::Expr: ZEK_EMIT(emit_expr(*p.as<Box<Expr>>())); break;
+    case PatKind::Ident: emit_binding_ident(p.as<BindingIdent>()); break;
+    case PatKind::Array: emit_array_pat(p.as<ArrayPat>()); break;
+    case PatKind::Rest: emit_rest_pat(p.as<RestPat>()); break;
+    case PatKind::Object: emit_object_pat(p.as<ObjectPat>()); break;
+    case PatKind::Assign: emit_assign_pat(p.as<AssignPat>()); break;
+    case PatKind::Invalid: w_.write_literal("<invalid>", p.as<Invalid>().span); break;
+    case PatKind::Expr: emit_expr(*p.as<Box<Expr>>()); break;
   }
-  if (comments_) ZEK_EMIT(emit_trailing_comments(span_of(p).hi, true));
-  return {};
+  if (comments_) trailing_comments(span_of(p).hi, true);
 }
 
 template <typename P>
-EmitResult KotlinEmitter::emit_pat_annotation(const P& p) {
-  if (!p.type_ann) return {};
-  ZEK_EMIT(punct(": "));
-  ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
-  if (p.optional) ZEK_EMIT(punct("?"));
-  return {};
+void KotlinEmitter::emit_pat_annotation(const P& p) {
+  if (!p.type_ann) return;
+  punct(": ");
+  emit_ts_type_ann(**p.type_ann);
+  if (p.optional) punct("?");
 }
 
-EmitResult KotlinEmitter::emit_array_pat(const ArrayPat& p) {
-  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
-  ZEK_EMIT(mark(p.span.lo));
-  ZEK_EMIT(punct("["));
-  ZEK_EMIT(emit_list(p.span, p.elems.data(), p.elems.size(), true, lf::ArrayPatElements,
-                     [&](const Opt<Pat>& e) { return e ? emit_pat(*e) : EmitResult{}; },
-                     [](const Opt<Pat>& e) { return e ? span_of(*e) : SourceSpan(); }));
-  ZEK_EMIT(punct("]"));
-  ZEK_EMIT(emit_pat_annotation(p));
+void KotlinEmitter::emit_array_pat(const ArrayPat& p) {
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
+  punct("[");
+  emit_list(p.span, p.elems.data(), p.elems.size(), true, lf::ArrayPatElements,
+            [&](const Opt<Pat>& e) {
+              if (e) emit_pat(*e);
+            },
+            [](const Opt<Pat>& e) { return e ? span_of(*e) : SourceSpan(); });
+  punct("]");
+  emit_pat_annotation(p);
   return mark(p.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_object_pat(const ObjectPat& p) {
-  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
-  ZEK_EMIT(mark(p.span.lo));
-  ZEK_EMIT(punct("{"));
-  auto print = [&](const ObjectPatItem& item) -> EmitResult {
+void KotlinEmitter::emit_object_pat(const ObjectPat& p) {
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
+  punct("{");
+  auto print = [&](const ObjectPatItem& item) -> void {
     switch (item.kind()) {
       case ObjectPatItemKind::KeyValue: {
         const auto& kv = item.as<KeyValuePatProp>();
         SourceSpan sp = span_of(kv);
-        ZEK_EMIT(emit_leading_comments(sp.lo, false));
-        ZEK_EMIT(mark(sp.lo));
-        ZEK_EMIT(emit_prop_name(kv.key));
-        ZEK_EMIT(punct(by_minify(":", ": ")));
-        ZEK_EMIT(emit_pat(*kv.value));
-        ZEK_EMIT(opt_space());
+        leading_comments(sp.lo, false);
+        mark(sp.lo);
+        emit_prop_name(kv.key);
+        punct(by_minify(":", ": "));
+        emit_pat(*kv.value);
+        opt_space();
         return mark(sp.hi);
       }
       case ObjectPatItemKind::Assign: {
         const auto& a = item.as<AssignPatProp>();
-        ZEK_EMIT(emit_leading_comments(a.span.lo, false));
-        ZEK_EMIT(mark(a.span.lo));
-        ZEK_EMIT(emit_ident(a.key));
-        ZEK_EMIT(opt_space());
+        leading_comments(a.span.lo, false);
+        mark(a.span.lo);
+        emit_ident(a.key);
+        opt_space();
         if (a.value) {
-          ZEK_EMIT(punct("="));
-          ZEK_EMIT(emit_expr(**a.value));
-          ZEK_EMIT(opt_space());
+          punct("=");
+          emit_expr(**a.value);
+          opt_space();
         }
         return mark(a.span.hi);
       }
       case ObjectPatItemKind::Rest: return emit_rest_pat(item.as<RestPat>());
     }
-    return {};
+    return;
   };
-  ZEK_EMIT(emit_list(p.span, p.props.data(), p.props.size(), true, lf::ObjectPatMembers, print,
-                     [](const ObjectPatItem& i) { return span_of(i); }));
-  ZEK_EMIT(punct("}"));
-  ZEK_EMIT(emit_pat_annotation(p));
+  emit_list(p.span, p.props.data(), p.props.size(), true, lf::ObjectPatMembers, print,
+            [](const ObjectPatItem& i) { return span_of(i); });
+  punct("}");
+  emit_pat_annotation(p);
   return mark(p.span.hi);
 }
 
 // ---- JSX: written back in its own shape
 
-EmitResult KotlinEmitter::emit_jsx_element(const JSXElement& e) {
-  ZEK_EMIT(emit_jsx_opening_element(e.opening));
-  ZEK_EMIT(emit_jsx_children(e.span, e.children));
+void KotlinEmitter::emit_jsx_element(const JSXElement& e) {
+  emit_jsx_opening_element(e.opening);
+  emit_jsx_children(e.span, e.children);
   if (e.closing) {
-    ZEK_EMIT(punct("</"));
-    ZEK_EMIT(emit_jsx_tag_name(e.closing->name));
-    ZEK_EMIT(punct(">"));
+    punct("</");
+    emit_jsx_tag_name(e.closing->name);
+    punct(">");
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_jsx_opening_element(const JSXOpeningElement& o) {
-  ZEK_EMIT(punct("<"));
-  ZEK_EMIT(emit_jsx_tag_name(o.name));
+void KotlinEmitter::emit_jsx_opening_element(const JSXOpeningElement& o) {
+  punct("<");
+  emit_jsx_tag_name(o.name);
   if (!o.attrs.empty()) {
-    ZEK_EMIT(space());
-    auto print = [&](const JSXAttrItem& item) -> EmitResult {
+    space();
+    auto print = [&](const JSXAttrItem& item) -> void {
       if (const auto* s = item.get_if<SpreadElement>()) {
-        ZEK_EMIT(punct("{"));
-        ZEK_EMIT(emit_spread_element(*s));
+        punct("{");
+        emit_spread_element(*s);
         return punct("}");
       }
       const auto& a = item.as<JSXAttr>();
       if (const auto* id = a.name.get_if<Ident>()) {
-        ZEK_EMIT(emit_ident(*id));
+        emit_ident(*id);
       } else {
         const auto& ns = a.name.as<JSXNamespacedName>();
-        ZEK_EMIT(emit_ident(ns.ns));
-        ZEK_EMIT(punct(":"));
-        ZEK_EMIT(emit_ident(ns.name));
+        emit_ident(ns.ns);
+        punct(":");
+        emit_ident(ns.name);
       }
-      if (!a.value) return {};
-      ZEK_EMIT(punct("="));
+      if (!a.value) return;
+      punct("=");
       const auto& v = *a.value;
       switch (v.kind()) {
         case JSXAttrValKind::Lit: return emit_lit(v.as<Lit>());
         case JSXAttrValKind::JSXExprContainer: {
           const auto& c = v.as<JSXExprContainer>();
-          ZEK_EMIT(punct("{"));
-          if (const auto* ex = c.expr.get_if<Box<Expr>>()) ZEK_EMIT(emit_expr(**ex));
+          punct("{");
+          if (const auto* ex = c.expr.get_if<Box<Expr>>()) emit_expr(**ex);
           return punct("}");
         }
         case JSXAttrValKind::JSXElement: return emit_jsx_element(*v.as<Box<JSXElement>>());
         case JSXAttrValKind::JSXFragment: {
           const auto& f = v.as<JSXFragment>();
-          ZEK_EMIT(punct("<>"));
-          ZEK_EMIT(emit_jsx_children(f.span, f.children));
+          punct("<>");
+          emit_jsx_children(f.span, f.children);
           return punct("</>");
         }
       }
-      return {};
+      return;
     };
-    ZEK_EMIT(emit_list(o.span, o.attrs.data(), o.attrs.size(), true, lf::JsxAttributes, print,
-                       [](const JSXAttrItem& i) { return span_of(i); }));
+    emit_list(o.span, o.attrs.data(), o.attrs.size(), true, lf::JsxAttributes, print,
+              [](const JSXAttrItem& i) { return span_of(i); });
   }
-  if (o.self_closing) ZEK_EMIT(punct("/"));
+  if (o.self_closing) punct("/");
   return punct(">");
 }
 
-EmitResult KotlinEmitter::emit_jsx_tag_name(const JSXTagName& n) {
+void KotlinEmitter::emit_jsx_tag_name(const JSXTagName& n) {
   switch (n.kind()) {
     case JSXTagNameKind::Ident: return emit_ident(n.as<Ident>());
     case JSXTagNameKind::JSXMemberExpr: return emit_qualified_name(n.as<JSXMemberExpr>());
     case JSXTagNameKind::JSXNamespacedName: {
       const auto& ns = n.as<JSXNamespacedName>();
-      ZEK_EMIT(emit_ident(ns.ns));
-      ZEK_EMIT(punct(":"));
+      emit_ident(ns.ns);
+      punct(":");
       return emit_ident(ns.name);
     }
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_jsx_children(SourceSpan owner, const List<JSXChild>& children) {
-  auto print = [&](const JSXChild& c) -> EmitResult {
+void KotlinEmitter::emit_jsx_children(SourceSpan owner, const List<JSXChild>& children) {
+  auto print = [&](const JSXChild& c) -> void {
     switch (c.kind()) {
       case JSXChildKind::JSXText: {
         const auto& t = c.as<JSXText>();
@@ -774,25 +768,25 @@ EmitResult KotlinEmitter::emit_jsx_children(SourceSpan owner, const List<JSXChil
       }
       case JSXChildKind::JSXExprContainer: {
         const auto& ec = c.as<JSXExprContainer>();
-        ZEK_EMIT(punct("{"));
-        if (const auto* ex = ec.expr.get_if<Box<Expr>>()) ZEK_EMIT(emit_expr(**ex));
+        punct("{");
+        if (const auto* ex = ec.expr.get_if<Box<Expr>>()) emit_expr(**ex);
         return punct("}");
       }
       case JSXChildKind::JSXSpreadChild: {
-        ZEK_EMIT(punct("{"));
-        ZEK_EMIT(punct("..."));
-        ZEK_EMIT(emit_expr(*c.as<JSXSpreadChild>().expr));
+        punct("{");
+        punct("...");
+        emit_expr(*c.as<JSXSpreadChild>().expr);
         return punct("}");
       }
       case JSXChildKind::JSXElement: return emit_jsx_element(*c.as<Box<JSXElement>>());
       case JSXChildKind::JSXFragment: {
         const auto& f = c.as<JSXFragment>();
-        ZEK_EMIT(punct("<>"));
-        ZEK_EMIT(emit_jsx_children(f.span, f.children));
+        punct("<>");
+        emit_jsx_children(f.span, f.children);
         return punct("</>");
       }
     }
-    return {};
+    return;
   };
   return emit_list(owner, children.data(), children.size(), true, lf::JsxChildren, print,
                    [](const JSXChild& c) { return span_of(c); });

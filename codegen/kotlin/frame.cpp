@@ -17,10 +17,42 @@ KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentSto
       source_map_(source_map),
       config_(config) {}
 
+void KotlinEmitter::stop(EmitError error) { throw Stopped{error}; }
+
+void KotlinEmitter::too_deep() { stop(StackGuard::too_deep().error()); }
+
+// Every entry of the emitter prints inside a run (nested in the module's, when printed
+// from emit_module_body).
 EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
-  // Every entry of the emitter prints inside a run (nested in the module's, when printed
-  // from emit_module_body).
-  BasicTextWriter::Run run(*w_.basic());
+  return caught([&] {
+    BasicTextWriter::Run run(*w_.basic());
+    module_item(item);
+  });
+}
+
+EmitResult KotlinEmitter::emit_stmt(const Stmt& s) {
+  return caught([&] {
+    BasicTextWriter::Run run(*w_.basic());
+    emit_stmt_in(s);
+  });
+}
+
+EmitResult KotlinEmitter::emit_module_body(const Module& module) {
+  return caught([&] {
+    BasicTextWriter::Run run(*w_.basic());
+    // Kotlin text runs a little longer than its source.
+    w_.basic()->reserve_for(module.span, 10);
+    leading_comments(module.span.lo, false);
+    if (module.body.empty()) mark(module.span.lo);
+    // A plain loop: a module of many thousand statements costs no stack.
+    for (const auto& item : module.body) module_item(item);
+    trailing_comments(module.span.hi, true);
+    if (!config_.omit_last_semi) w_.commit_pending_semi();
+    mark(module.span.hi);
+  });
+}
+
+void KotlinEmitter::module_item(const ModuleItem& item) {
   // Without comments a statement needs no span: it is the item.
   if (!comments_) [[likely]] {
     if (const auto* s = item.get_if<Stmt>()) return emit_stmt_in(*s);
@@ -28,69 +60,53 @@ EmitResult KotlinEmitter::emit_module_item(const ModuleItem& item) {
   if (const auto* s = item.get_if<Stmt>()) {
     SourceSpan sp = span_of(*s);
     if (no_comments_in(sp)) return without_store([&] { return emit_stmt_in(*s); });
-    ZEK_EMIT(emit_leading_comments(sp.lo, false));
-    ZEK_EMIT(emit_stmt_in(*s));
-    return emit_trailing_comments(sp.hi, true);
+    leading_comments(sp.lo, false);
+    emit_stmt_in(*s);
+    return trailing_comments(sp.hi, true);
   }
   const auto& d = item.as<ModuleDecl>();
   SourceSpan sp = span_of(d);
-  if (comments_ && no_comments_in(sp)) return without_store([&] { return emit_module_item(item); });
-  ZEK_EMIT(emit_leading_comments(sp.lo, false));
-  ZEK_EMIT(emit_module_decl(d));
-  ZEK_EMIT(emit_trailing_comments(sp.hi, true));
-  if (!config_.minify) ZEK_EMIT(line());
-  return {};
+  if (comments_ && no_comments_in(sp)) return without_store([&] { return module_item(item); });
+  leading_comments(sp.lo, false);
+  emit_module_decl(d);
+  trailing_comments(sp.hi, true);
+  if (!config_.minify) line();
 }
 
-EmitResult KotlinEmitter::emit_module_body(const Module& module) {
-  BasicTextWriter::Run run(*w_.basic());
-  // Kotlin text runs a little longer than its source.
-  w_.basic()->reserve_for(module.span, 10);
-  ZEK_EMIT(emit_leading_comments(module.span.lo, false));
-  if (module.body.empty()) ZEK_EMIT(mark(module.span.lo));
-  // A plain loop: a module of many thousand statements costs no stack.
-  for (const auto& item : module.body) ZEK_EMIT(emit_module_item(item));
-  ZEK_EMIT(emit_trailing_comments(module.span.hi, true));
-  if (!config_.omit_last_semi) ZEK_EMIT(w_.commit_pending_semi());
-  return mark(module.span.hi);
-}
-
-EmitResult KotlinEmitter::print_comment(const Comment& c) {
+void KotlinEmitter::print_comment(const Comment& c) {
   if (c.kind == CommentKind::Block) {
-    ZEK_EMIT(mark(c.span.lo));
-    ZEK_EMIT(w_.write_comment("/*"));
-    ZEK_EMIT(w_.write_comment(c.text.str()));
-    if (c.span.hi.value > 2) ZEK_EMIT(mark(SourcePos(c.span.hi.value - 2)));
-    ZEK_EMIT(w_.write_comment("*/"));
-    if (!config_.minify) ZEK_EMIT(space());
+    mark(c.span.lo);
+    w_.write_comment("/*");
+    w_.write_comment(c.text.str());
+    if (c.span.hi.value > 2) mark(SourcePos(c.span.hi.value - 2));
+    w_.write_comment("*/");
+    if (!config_.minify) space();
     return line();
   }
-  ZEK_EMIT(mark(c.span.lo));
-  ZEK_EMIT(w_.write_comment("//"));
-  ZEK_EMIT(w_.write_comment(c.text.str()));
-  ZEK_EMIT(mark(c.span.hi));
+  mark(c.span.lo);
+  w_.write_comment("//");
+  w_.write_comment(c.text.str());
+  mark(c.span.hi);
   return line();
 }
 
-EmitResult KotlinEmitter::emit_leading_comments_at(SourcePos at) {
+void KotlinEmitter::emit_leading_comments_at(SourcePos at) {
   BasicTextWriter::Run run(*w_.basic());
   auto taken = comments_->take_leading(at);
-  if (!taken) return {};
+  if (!taken) return;
   let_go_of_empty_store();
-  for (const auto& c : *taken) ZEK_EMIT(print_comment(c));
-  return {};
+  for (const auto& c : *taken) print_comment(c);
 }
 
-EmitResult KotlinEmitter::emit_trailing_comments_at(SourcePos pos, bool space_before) {
+void KotlinEmitter::emit_trailing_comments_at(SourcePos pos, bool space_before) {
   BasicTextWriter::Run run(*w_.basic());
   auto taken = comments_->take_trailing(pos);
-  if (!taken) return {};
+  if (!taken) return;
   let_go_of_empty_store();
   for (const auto& c : *taken) {
-    if (!config_.minify && space_before) ZEK_EMIT(w_.write_comment(" "));
-    ZEK_EMIT(print_comment(c));
+    if (!config_.minify && space_before) w_.write_comment(" ");
+    print_comment(c);
   }
-  return {};
 }
 
 bool KotlinEmitter::is_empty_comments(SourceSpan span) const {

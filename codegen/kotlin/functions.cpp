@@ -30,115 +30,111 @@ const List<ExprOrSpread>* decorator_call_args(const Decorator& d, std::string_vi
   return &call->args;
 }
 
-EmitResult KotlinEmitter::emit_params(SourceSpan owner, const List<Param>& params) {
+void KotlinEmitter::emit_params(SourceSpan owner, const List<Param>& params) {
   return emit_list(owner, params.data(), params.size(), true, lf::Parameters,
                    [&](const Param& p) { return emit_param(p); }, [](const Param& p) { return p.span; });
 }
 
-EmitResult KotlinEmitter::emit_param(const Param& p) {
-  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
-  if (!p.decorators.empty() || !name_marks_start(p.pat, p.span.lo)) ZEK_EMIT(mark(p.span.lo));
+void KotlinEmitter::emit_param(const Param& p) {
+  leading_comments(p.span.lo, false);
+  if (!p.decorators.empty() || !name_marks_start(p.pat, p.span.lo)) mark(p.span.lo);
   for (const auto& d : p.decorators) {
     // by(x) on a parameter is Kotlin delegation, written by the class printers.
     if (utils::by_call_argument(d)) continue;
-    ZEK_EMIT(emit_decorator(d));
+    emit_decorator(d);
   }
-  ZEK_EMIT(emit_pat(p.pat));
+  emit_pat(p.pat);
   return mark(p.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_binding_ident(const BindingIdent& b) {
-  ZEK_EMIT(emit_ident_inline(b.id));
+void KotlinEmitter::emit_binding_ident(const BindingIdent& b) {
+  emit_ident_inline(b.id);
   if (b.type_ann) {
-    ZEK_EMIT(punct(by_minify(":", ": ")));
-    ZEK_EMIT(emit_ts_type_ann(**b.type_ann));
-    if (b.id.optional && !(*b.type_ann)->type_ann->is<TsOptionalType>()) ZEK_EMIT(punct("?"));
+    punct(by_minify(":", ": "));
+    emit_ts_type_ann(**b.type_ann);
+    if (b.id.optional && !(*b.type_ann)->type_ann->is<TsOptionalType>()) punct("?");
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_rest_pat(const RestPat& r) {
-  ZEK_EMIT(emit_leading_comments(r.span.lo, false));
-  ZEK_EMIT(w_.write_punct("vararg ", r.dot3_token));
-  ZEK_EMIT(emit_pat(*r.arg));
+void KotlinEmitter::emit_rest_pat(const RestPat& r) {
+  leading_comments(r.span.lo, false);
+  w_.write_punct("vararg ", r.dot3_token);
+  emit_pat(*r.arg);
   if (r.type_ann) {
-    ZEK_EMIT(punct(by_minify(":", ": ")));
-    ZEK_EMIT(emit_ts_type_ann(**r.type_ann));
+    punct(by_minify(":", ": "));
+    emit_ts_type_ann(**r.type_ann);
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_assign_pat(const AssignPat& a) {
-  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
-  ZEK_EMIT(mark(a.span.lo));
-  ZEK_EMIT(emit_pat(*a.left));
-  ZEK_EMIT(punct(by_minify("=", " = ")));
-  ZEK_EMIT(emit_expr(*a.right));
+void KotlinEmitter::emit_assign_pat(const AssignPat& a) {
+  leading_comments(a.span.lo, false);
+  mark(a.span.lo);
+  emit_pat(*a.left);
+  punct(by_minify("=", " = "));
+  emit_expr(*a.right);
   return mark(a.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_private_name(const PrivateName& n) {
-  ZEK_EMIT(emit_leading_comments(n.span.lo, false));
-  ZEK_EMIT(mark(n.span.lo));
-  ZEK_EMIT(punct("#"));
-  ZEK_EMIT(emit_ident(n.id));
+void KotlinEmitter::emit_private_name(const PrivateName& n) {
+  leading_comments(n.span.lo, false);
+  mark(n.span.lo);
+  punct("#");
+  emit_ident(n.id);
   return mark(n.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_decorator(const Decorator& d) {
+void KotlinEmitter::emit_decorator(const Decorator& d) {
   // Compiler markers, overload lists and renames are read by other printers, not written.
   if (utils::is_compiler_marker_expr(d) || decorator_call_args(d, "Overload") ||
       utils::is_ident_or_call_named(d, "Rename"))
-    return {};
-  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-  ZEK_EMIT(mark(d.span.lo));
-  ZEK_EMIT(punct("@"));
+    return;
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  punct("@");
   const auto* call = d.expr->get_if<CallExpr>();
   in_annotation_args = call && !call->args.empty() && call->args[0].expr->is<ObjectLit>();
-  auto r = emit_expr(*d.expr);
+  emit_expr(*d.expr);
   in_annotation_args = false;
-  ZEK_EMIT(std::move(r));
-  ZEK_EMIT(line());
+  line();
   return mark(d.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_decorators(SourceSpan owner, const List<Decorator>& list) {
+void KotlinEmitter::emit_decorators(SourceSpan owner, const List<Decorator>& list) {
   return emit_list(owner, list.data(), list.size(), true, lf::Decorators,
                    [&](const Decorator& d) { return emit_decorator(d); },
                    [](const Decorator& d) { return d.span; });
 }
 
-EmitResult KotlinEmitter::emit_fn_tail(const Function& f) {
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_params(f.span, f.params));
-  ZEK_EMIT(punct(")"));
+void KotlinEmitter::emit_fn_tail(const Function& f) {
+  punct("(");
+  emit_params(f.span, f.params);
+  punct(")");
   if (f.return_type) {
-    ZEK_EMIT(punct(by_minify(":", ": ")));
+    punct(by_minify(":", ": "));
     const TsTypeAnn& rt = **f.return_type;
     if (f.is_async && is_zek_promise_ref(rt)) {
       // The same arguments under the coroutine type; the tree keeps its name.
       const auto& ref = rt.type_ann->as<TsTypeRef>();
-      ZEK_EMIT(emit_leading_comments(rt.span.lo, false));
-      ZEK_EMIT(emit_leading_comments(ref.span.lo, false));
+      leading_comments(rt.span.lo, false);
+      leading_comments(ref.span.lo, false);
       Ident deferred{ref.type_name.as<Ident>().span, Atom("Deferred"), false};
-      ZEK_EMIT(emit_ident(deferred));
-      ZEK_EMIT(punct("<"));
-      ZEK_EMIT(emit_ts_type_list((*ref.type_params)->span, (*ref.type_params)->params, lf::TypeArguments));
-      ZEK_EMIT(punct(">"));
+      emit_ident(deferred);
+      punct("<");
+      emit_ts_type_list((*ref.type_params)->span, (*ref.type_params)->params, lf::TypeArguments);
+      punct(">");
     } else {
-      ZEK_EMIT(emit_ts_type_ann(rt));
+      emit_ts_type_ann(rt);
     }
   }
   if (f.body) {
     if (f.is_async) {
-      ZEK_EMIT(punct(" = CoroutineScope(Dispatchers.Default).async"));
+      punct(" = CoroutineScope(Dispatchers.Default).async");
       in_async_body = true;
     }
-    ZEK_EMIT(opt_space());
-    ZEK_EMIT(emit_block_stmt(*f.body));
+    opt_space();
+    emit_block_stmt(*f.body);
     if (f.is_async) in_async_body = false;
   }
-  return {};
 }
 
 namespace {
@@ -150,65 +146,65 @@ uint32_t lambda_body_format(const KotlinEmitter& e, const BlockStmt& b) {
 }
 }  // namespace
 
-EmitResult KotlinEmitter::emit_fn_expr(const FnExpr& fe) {
+void KotlinEmitter::emit_fn_expr(const FnExpr& fe) {
   const Function& f = *fe.function;
-  ZEK_EMIT(emit_leading_comments(f.span.lo, false));
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(mark(f.span.lo));
+  leading_comments(f.span.lo, false);
+  w_.commit_pending_semi();
+  mark(f.span.lo);
   if (!in_inline_fn && !f.is_async) {
-    ZEK_EMIT(keyword("fun"));
-    if (f.is_generator) ZEK_EMIT(punct("*"));
+    keyword("fun");
+    if (f.is_generator) punct("*");
     if (f.type_params) {
-      ZEK_EMIT(space());
-      ZEK_EMIT(emit_ts_type_param_decl(**f.type_params));
+      space();
+      emit_ts_type_param_decl(**f.type_params);
     }
     if (fe.ident) {
-      ZEK_EMIT(space());
-      ZEK_EMIT(emit_ident(*fe.ident));
+      space();
+      emit_ident(*fe.ident);
     }
     return emit_fn_tail(f);
   }
   if (f.is_async) {
-    ZEK_EMIT(keyword("suspend "));
+    keyword("suspend ");
   }
   for (const auto& d : f.decorators) {
-    if (auto label = utils::named_call_string_arg(d, "label")) ZEK_EMIT(w_.write_raw(*label + "@"));
+    if (auto label = utils::named_call_string_arg(d, "label")) w_.write_raw(*label + "@");
   }
-  ZEK_EMIT(punct("{"));
+  punct("{");
   if (!f.params.empty()) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(emit_params(f.span, f.params));
-    ZEK_EMIT(punct(" -> "));
+    space();
+    emit_params(f.span, f.params);
+    punct(" -> ");
   }
-  ZEK_EMIT(line());
+  line();
   // The statement list indents its statements itself: the body stands one level deeper.
-  if (f.body) ZEK_EMIT(emit_stmt_list(f.body->span, f.body->stmts, lambda_body_format(*this, *f.body)));
-  ZEK_EMIT(line());
-  ZEK_EMIT(punct("}"));
+  if (f.body) emit_stmt_list(f.body->span, f.body->stmts, lambda_body_format(*this, *f.body));
+  line();
+  punct("}");
   return mark(f.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_arrow_lambda(const ArrowExpr& a) {
+void KotlinEmitter::emit_arrow_lambda(const ArrowExpr& a) {
   if (a.is_async) {
-    ZEK_EMIT(keyword("suspend "));
+    keyword("suspend ");
   }
-  ZEK_EMIT(punct("{"));
+  punct("{");
   if (!a.params.empty()) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(emit_pat_list(a.span, a.params));
-    ZEK_EMIT(punct(" -> "));
+    space();
+    emit_pat_list(a.span, a.params);
+    punct(" -> ");
   }
-  ZEK_EMIT(line());
+  line();
   if (const auto* b = a.body->get_if<BlockStmt>()) {
     // The statement list indents its statements itself: the body stands one level deeper.
-    ZEK_EMIT(emit_stmt_list(b->span, b->stmts, lambda_body_format(*this, *b)));
+    emit_stmt_list(b->span, b->stmts, lambda_body_format(*this, *b));
   } else {
-    ZEK_EMIT(w_.increase_indent());
-    ZEK_EMIT(emit_expr(*a.body->as<Box<Expr>>()));
-    ZEK_EMIT(w_.decrease_indent());
+    w_.increase_indent();
+    emit_expr(*a.body->as<Box<Expr>>());
+    w_.decrease_indent();
   }
-  ZEK_EMIT(line());
-  ZEK_EMIT(punct("}"));
+  line();
+  punct("}");
   return mark(a.span.hi);
 }
 

@@ -78,38 +78,37 @@ const KotlinEmitter::FormSlot& KotlinEmitter::other_form_slot(size_t at, const A
 // Most names are written as they stand and printed within a line without comments: a short
 // one (held in the atom's word) is one store and a point, a longer one a short copy and a
 // point, in a step without a frame.
-EmitResult KotlinEmitter::emit_ident(const Ident& id) {
+void KotlinEmitter::emit_ident(const Ident& id) {
   if (!comments_) [[likely]] {
     const Atom& sym = id.sym;
     const FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
     if (slot.word == sym.word()) [[likely]] {
       if (slot.whole_word) {
         if (w_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) [[likely]]
-          return {};
+          return;
       } else if (slot.plain && w_.write_text_at(id.span.lo, std::string_view(slot.text, slot.form.length))) {
-        return {};
+        return;
       }
     }
   }
   return emit_ident_any(id);
 }
 
-EmitResult KotlinEmitter::emit_ident_any(const Ident& id) { return emit_ident_inline(id); }
+void KotlinEmitter::emit_ident_any(const Ident& id) { return emit_ident_inline(id); }
 
-EmitResult KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
+void KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
   std::string_view name = sym.str().substr(form.offset, form.length);
-  if (form.prefix) ZEK_EMIT(punct("::"));
-  if (form.ticks) ZEK_EMIT(punct("`"));
+  if (form.prefix) punct("::");
+  if (form.ticks) punct("`");
   if (form.unmark) {
-    ZEK_EMIT(w_.write_symbol(unmark_ident_text(name), SourceSpan()));
+    w_.write_symbol(unmark_ident_text(name), SourceSpan());
   } else {
-    ZEK_EMIT(w_.write_symbol(name, SourceSpan()));
+    w_.write_symbol(name, SourceSpan());
   }
-  if (form.ticks) ZEK_EMIT(punct("`"));
-  return {};
+  if (form.ticks) punct("`");
 }
 
-EmitResult KotlinEmitter::emit_qualified_name(const JSXMemberExpr& n) {
+void KotlinEmitter::emit_qualified_name(const JSXMemberExpr& n) {
   // Dotted names nest to the left: collect the chain, then write it from the root.
   std::vector<const Ident*> parts;
   const JSXMemberExpr* cur = &n;
@@ -123,14 +122,13 @@ EmitResult KotlinEmitter::emit_qualified_name(const JSXMemberExpr& n) {
     break;
   }
   for (size_t i = parts.size(); i-- > 0;) {
-    ZEK_EMIT(emit_ident(*parts[i]));
-    if (i > 0) ZEK_EMIT(punct("."));
+    emit_ident(*parts[i]);
+    if (i > 0) punct(".");
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
-  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(lit).lo, false));
+void KotlinEmitter::emit_lit(const Lit& lit) {
+  if (comments_) leading_comments(span_of(lit).lo, false);
   switch (lit.kind()) {
     case LitKind::Str: return emit_str_lit(lit.as<Str>());
     case LitKind::Bool: {
@@ -142,9 +140,9 @@ EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
     case LitKind::BigInt: return emit_bigint_lit(lit.as<BigInt>());
     case LitKind::Regex: {
       const auto& r = lit.as<Regex>();
-      ZEK_EMIT(mark(r.span.lo));
-      ZEK_EMIT(w_.write_literal(quote_kotlin_string(r.exp.str()), r.span));
-      ZEK_EMIT(punct(".toRegex("));
+      mark(r.span.lo);
+      w_.write_literal(quote_kotlin_string(r.exp.str()), r.span);
+      punct(".toRegex(");
       std::vector<std::string_view> options;
       for (char f : r.flags.str()) {
         if (f == 'i' || f == 'u') options.push_back("IGNORE_CASE");
@@ -152,15 +150,15 @@ EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
         else if (f == 's') options.push_back("DOT_MATCHES_ALL");
       }
       if (!options.empty()) {
-        ZEK_EMIT(punct("mutableSetOf("));
+        punct("mutableSetOf(");
         for (size_t i = 0; i < options.size(); ++i) {
           if (i > 0) {
-            ZEK_EMIT(punct(", "));
+            punct(", ");
           }
-          ZEK_EMIT(punct("RegexOption."));
-          ZEK_EMIT(punct(options[i]));
+          punct("RegexOption.");
+          punct(options[i]);
         }
-        ZEK_EMIT(punct(")"));
+        punct(")");
       }
       return punct(")");
     }
@@ -169,15 +167,14 @@ EmitResult KotlinEmitter::emit_lit(const Lit& lit) {
       return w_.write_literal(t.raw.str(), t.span);
     }
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_str_lit(const Str& s) {
-  ZEK_EMIT(w_.commit_pending_semi());
-  ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+void KotlinEmitter::emit_str_lit(const Str& s) {
+  w_.commit_pending_semi();
+  leading_comments(s.span.lo, false);
   if (s.value.str() == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
-    ZEK_EMIT(mark(s.span.lo));
-    ZEK_EMIT(w_.write_literal(s.raw->str(), SourceSpan()));
+    mark(s.span.lo);
+    w_.write_literal(s.raw->str(), SourceSpan());
     return mark(s.span.hi);
   }
   if (s.raw) {
@@ -188,32 +185,32 @@ EmitResult KotlinEmitter::emit_str_lit(const Str& s) {
   return w_.write_between(s.span.lo, quote_kotlin_string(s.value.str()), SourcePos());
 }
 
-EmitResult KotlinEmitter::emit_num_lit(const Number& n) {
-  ZEK_EMIT(emit_leading_comments(n.span.lo, false));
+void KotlinEmitter::emit_num_lit(const Number& n) {
+  leading_comments(n.span.lo, false);
   if (std::isinf(n.value)) {
-    if (n.value < 0) ZEK_EMIT(w_.write_literal("-", n.span));
+    if (n.value < 0) w_.write_literal("-", n.span);
     return w_.write_literal("Infinity", n.span);
   }
   if (n.raw) return w_.write_literal(n.raw->str(), n.span);
   return w_.write_literal(number_display(n.value), n.span);
 }
 
-EmitResult KotlinEmitter::emit_bigint_lit(const BigInt& b) {
-  ZEK_EMIT(emit_leading_comments(b.span.lo, false));
+void KotlinEmitter::emit_bigint_lit(const BigInt& b) {
+  leading_comments(b.span.lo, false);
   if (b.raw) return w_.write_literal(b.raw->str(), b.span);
-  ZEK_EMIT(w_.write_literal(b.value->to_decimal(), b.span));
+  w_.write_literal(b.value->to_decimal(), b.span);
   return w_.write_literal("n", b.span);
 }
 
-EmitResult KotlinEmitter::emit_tpl_element(const TplElement& e) {
+void KotlinEmitter::emit_tpl_element(const TplElement& e) {
   if (std::string_view text = tpl_piece_text(e); tpl_text_is_plain(text)) return w_.write_between(e.span.lo, text, e.span.hi);
   return w_.write_between(e.span.lo, convert_tpl_text(e), e.span.hi);
 }
 
-EmitResult KotlinEmitter::emit_block_or_expr_body(const ArrowBody& body) {
+void KotlinEmitter::emit_block_or_expr_body(const ArrowBody& body) {
   if (const auto* b = body.get_if<BlockStmt>()) return emit_block_stmt(*b);
-  ZEK_EMIT(w_.increase_indent());
-  ZEK_EMIT(emit_expr(*body.as<Box<Expr>>()));
+  w_.increase_indent();
+  emit_expr(*body.as<Box<Expr>>());
   return w_.decrease_indent();
 }
 

@@ -33,7 +33,7 @@ constexpr auto kKeywordWordBytes = [] {
 
 }  // namespace
 
-EmitResult KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsType>>& types, uint32_t format) {
+void KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsType>>& types, uint32_t format) {
   return emit_list(owner, types.data(), types.size(), true, format,
                    [&](const Box<TsType>& t) { return emit_ts_type(*t); },
                    [](const Box<TsType>& t) { return span_of(*t); });
@@ -41,8 +41,8 @@ EmitResult KotlinEmitter::emit_ts_type_list(SourceSpan owner, const List<Box<TsT
 
 // The most common kinds go to their printers with nothing to do afterwards, so this step
 // keeps no frame of its own.
-EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
-  if (stack_guard_.exhausted()) return StackGuard::too_deep();
+void KotlinEmitter::emit_ts_type(const TsType& t) {
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
   if (!comments_) [[likely]] {
     switch (t.kind()) {
       case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
@@ -55,48 +55,47 @@ EmitResult KotlinEmitter::emit_ts_type(const TsType& t) {
 
 // Mostly a word within a line: written with its points in a step that keeps no frame; the rest
 // goes out of line.
-EmitResult KotlinEmitter::emit_ts_keyword_type(const TsKeywordType& k) {
+void KotlinEmitter::emit_ts_keyword_type(const TsKeywordType& k) {
   const KeywordWord& word = kKeywordWordBytes[static_cast<size_t>(k.kind)];
-  if (word.size != 0 && w_.write_word_between(k.span.lo, word.bytes, word.size, k.span.hi)) [[likely]] return {};
+  if (word.size != 0 && w_.write_word_between(k.span.lo, word.bytes, word.size, k.span.hi)) [[likely]] return;
   return emit_ts_keyword_type_slow(k);
 }
 
-EmitResult KotlinEmitter::emit_ts_keyword_type_slow(const TsKeywordType& k) {
+void KotlinEmitter::emit_ts_keyword_type_slow(const TsKeywordType& k) {
   const size_t i = static_cast<size_t>(k.kind);
   const KeywordWord& word = kKeywordWordBytes[i];
   if (word.size != 0) return w_.write_word_symbol(word.bytes, word.size, kKeywordWords[i], k.span);
   return w_.write_keyword(kKeywordWords[i], k.span);
 }
 
-EmitResult KotlinEmitter::emit_ts_type_ref(const TsTypeRef& r) {
+void KotlinEmitter::emit_ts_type_ref(const TsTypeRef& r) {
   if (const auto* id = r.type_name.get_if<Ident>()) {
     static const Atom kOut("KotlinVarianceAnnotationOut");
     static const Atom kIn("KotlinVarianceAnnotationIn");
     const bool out = id->sym == kOut;
     if (out || id->sym == kIn) {
-      ZEK_EMIT(keyword(out ? "out" : "in"));
-      ZEK_EMIT(space());
-      if (r.type_params) ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
-      return {};
+      keyword(out ? "out" : "in");
+      space();
+      if (r.type_params) emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments);
+      return;
     }
   }
   if (const auto* id = r.type_name.get_if<Ident>()) {
     // A name's comments are asked for twice, as emit_ts_entity_name does.
-    ZEK_EMIT(emit_leading_comments(id->span.lo, false));
-    ZEK_EMIT(emit_ident_inline(*id));
+    leading_comments(id->span.lo, false);
+    emit_ident_inline(*id);
   } else {
-    ZEK_EMIT(emit_ts_entity_name(r.type_name));
+    emit_ts_entity_name(r.type_name);
   }
   if (r.type_params) {
-    ZEK_EMIT(punct("<"));
-    ZEK_EMIT(emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments));
-    ZEK_EMIT(punct(">"));
+    punct("<");
+    emit_ts_type_list((*r.type_params)->span, (*r.type_params)->params, lf::TypeArguments);
+    punct(">");
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_ts_type_any(const TsType& t) {
-  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(t).lo, false));
+void KotlinEmitter::emit_ts_type_any(const TsType& t) {
+  if (comments_) leading_comments(span_of(t).lo, false);
   switch (t.kind()) {
     case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
     case TsTypeKind::TsThisType: return w_.write_keyword("this", t.as<TsThisType>().span);
@@ -107,32 +106,32 @@ EmitResult KotlinEmitter::emit_ts_type_any(const TsType& t) {
     }
     case TsTypeKind::TsTypeRef: return emit_ts_type_ref(t.as<TsTypeRef>());
     case TsTypeKind::TsTypeQuery: {
-      ZEK_EMIT(keyword("typeof "));
+      keyword("typeof ");
       return emit_ts_type_query_target(t.as<TsTypeQuery>().expr_name);
     }
     case TsTypeKind::TsTypeLit: {
       const auto& l = t.as<TsTypeLit>();
-      ZEK_EMIT(punct("{"));
-      ZEK_EMIT(emit_ts_type_members(l.span, l.members));
+      punct("{");
+      emit_ts_type_members(l.span, l.members);
       return punct("}");
     }
     case TsTypeKind::TsArrayType: {
-      ZEK_EMIT(punct("ZEKArray<"));
-      ZEK_EMIT(emit_ts_type(*t.as<TsArrayType>().elem_type));
+      punct("ZEKArray<");
+      emit_ts_type(*t.as<TsArrayType>().elem_type);
       return punct(">");
     }
     case TsTypeKind::TsTupleType: {
       const auto& tu = t.as<TsTupleType>();
-      ZEK_EMIT(punct("["));
-      ZEK_EMIT(emit_ts_tuple_elements(tu.span, tu.elem_types));
+      punct("[");
+      emit_ts_tuple_elements(tu.span, tu.elem_types);
       return punct("]");
     }
     case TsTypeKind::TsOptionalType: {
-      ZEK_EMIT(emit_ts_type(*t.as<TsOptionalType>().type_ann));
+      emit_ts_type(*t.as<TsOptionalType>().type_ann);
       return punct("?");
     }
     case TsTypeKind::TsRestType: {
-      ZEK_EMIT(punct("..."));
+      punct("...");
       return emit_ts_type(*t.as<TsRestType>().type_ann);
     }
     case TsTypeKind::TsUnionOrIntersectionType: {
@@ -143,165 +142,162 @@ EmitResult KotlinEmitter::emit_ts_type_any(const TsType& t) {
     }
     case TsTypeKind::TsConditionalType: {
       const auto& c = t.as<TsConditionalType>();
-      ZEK_EMIT(emit_ts_type(*c.check_type));
-      ZEK_EMIT(keyword(" extends "));
-      ZEK_EMIT(emit_ts_type(*c.extends_type));
-      ZEK_EMIT(punct(" ? "));
-      ZEK_EMIT(emit_ts_type(*c.true_type));
-      ZEK_EMIT(punct(" : "));
+      emit_ts_type(*c.check_type);
+      keyword(" extends ");
+      emit_ts_type(*c.extends_type);
+      punct(" ? ");
+      emit_ts_type(*c.true_type);
+      punct(" : ");
       return emit_ts_type(*c.false_type);
     }
     case TsTypeKind::TsInferType: {
-      ZEK_EMIT(keyword("infer "));
+      keyword("infer ");
       return emit_ts_type_param(t.as<TsInferType>().type_param);
     }
     case TsTypeKind::TsParenthesizedType: {
-      ZEK_EMIT(punct("("));
-      ZEK_EMIT(emit_ts_type(*t.as<TsParenthesizedType>().type_ann));
+      punct("(");
+      emit_ts_type(*t.as<TsParenthesizedType>().type_ann);
       return punct(")");
     }
     case TsTypeKind::TsTypeOperator: {
       const auto& o = t.as<TsTypeOperator>();
-      ZEK_EMIT(keyword(operator_text(o.op)));
-      ZEK_EMIT(space());
+      keyword(operator_text(o.op));
+      space();
       return emit_ts_type(*o.type_ann);
     }
     case TsTypeKind::TsIndexedAccessType: {
       const auto& ia = t.as<TsIndexedAccessType>();
-      ZEK_EMIT(emit_ts_type(*ia.obj_type));
-      ZEK_EMIT(punct("["));
-      ZEK_EMIT(emit_ts_type(*ia.index_type));
+      emit_ts_type(*ia.obj_type);
+      punct("[");
+      emit_ts_type(*ia.index_type);
       return punct("]");
     }
     case TsTypeKind::TsMappedType: {
       const auto& m = t.as<TsMappedType>();
-      ZEK_EMIT(punct("{"));
-      ZEK_EMIT(line());
-      ZEK_EMIT(w_.increase_indent());
+      punct("{");
+      line();
+      w_.increase_indent();
       if (m.readonly) {
-        if (*m.readonly == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
-        if (*m.readonly == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
-        ZEK_EMIT(keyword("readonly "));
+        if (*m.readonly == MappedTypeModifier::Plus) punct("+");
+        if (*m.readonly == MappedTypeModifier::Minus) punct("-");
+        keyword("readonly ");
       }
-      ZEK_EMIT(punct("["));
-      ZEK_EMIT(emit_ident(m.type_param.name));
+      punct("[");
+      emit_ident(m.type_param.name);
       if (m.type_param.constraint) {
-        ZEK_EMIT(keyword(" in "));
+        keyword(" in ");
       }
       if (m.type_param.default_) {
-        ZEK_EMIT(punct(by_minify("=", " = ")));
-        ZEK_EMIT(emit_ts_type(**m.type_param.default_));
+        punct(by_minify("=", " = "));
+        emit_ts_type(**m.type_param.default_);
       }
-      if (m.type_param.constraint) ZEK_EMIT(emit_ts_type(**m.type_param.constraint));
-      ZEK_EMIT(punct("]"));
+      if (m.type_param.constraint) emit_ts_type(**m.type_param.constraint);
+      punct("]");
       if (m.optional) {
-        if (*m.optional == MappedTypeModifier::Plus) ZEK_EMIT(punct("+"));
-        if (*m.optional == MappedTypeModifier::Minus) ZEK_EMIT(punct("-"));
-        ZEK_EMIT(punct("?"));
+        if (*m.optional == MappedTypeModifier::Plus) punct("+");
+        if (*m.optional == MappedTypeModifier::Minus) punct("-");
+        punct("?");
       }
-      ZEK_EMIT(punct(": "));
-      if (m.type_ann) ZEK_EMIT(emit_ts_type(**m.type_ann));
-      ZEK_EMIT(line());
-      ZEK_EMIT(w_.decrease_indent());
+      punct(": ");
+      if (m.type_ann) emit_ts_type(**m.type_ann);
+      line();
+      w_.decrease_indent();
       return punct("}");
     }
     case TsTypeKind::TsLitType: return emit_ts_lit_type(t.as<TsLitType>());
     case TsTypeKind::TsTypePredicate: {
       const auto& p = t.as<TsTypePredicate>();
       if (p.asserts) {
-        ZEK_EMIT(keyword("asserts "));
+        keyword("asserts ");
       }
-      if (const auto* th = p.param_name.get_if<TsThisType>()) ZEK_EMIT(w_.write_keyword("this", th->span));
-      else ZEK_EMIT(emit_ident(p.param_name.as<Ident>()));
+      if (const auto* th = p.param_name.get_if<TsThisType>()) w_.write_keyword("this", th->span);
+      else emit_ident(p.param_name.as<Ident>());
       if (p.type_ann) {
-        ZEK_EMIT(keyword(" is "));
-        ZEK_EMIT(emit_ts_type_ann(**p.type_ann));
+        keyword(" is ");
+        emit_ts_type_ann(**p.type_ann);
       }
-      return {};
+      return;
     }
     case TsTypeKind::TsImportType: return emit_ts_import_type(t.as<TsImportType>());
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_ts_lit_type(const TsLitType& t) {
+void KotlinEmitter::emit_ts_lit_type(const TsLitType& t) {
   switch (t.lit.kind()) {
     case TsLitKindKind::Number: return emit_num_lit(t.lit.as<Number>());
     case TsLitKindKind::Str: return emit_str_lit(t.lit.as<Str>());
     case TsLitKindKind::BigInt: return emit_bigint_lit(t.lit.as<BigInt>());
     case TsLitKindKind::Bool: {
       const auto& b = t.lit.as<Bool>();
-      ZEK_EMIT(emit_leading_comments(b.span.lo, false));
+      leading_comments(b.span.lo, false);
       return w_.write_keyword(b.value ? "true" : "false", b.span);
     }
     case TsLitKindKind::Tpl: {
       const auto& tpl = t.lit.as<TsTplLitType>();
-      ZEK_EMIT(emit_leading_comments(tpl.span.lo, false));
+      leading_comments(tpl.span.lo, false);
       if (tpl.quasis.size() != tpl.types.size() + 1) unreachable("template without one more quasi than types");
-      ZEK_EMIT(punct("\"\"\""));
+      punct("\"\"\"");
       for (size_t i = 0; i < tpl.quasis.size() + tpl.types.size(); ++i) {
         if (i % 2 == 0) {
-          ZEK_EMIT(emit_tpl_element(tpl.quasis[i / 2]));
+          emit_tpl_element(tpl.quasis[i / 2]);
         } else {
-          ZEK_EMIT(punct("${"));
-          ZEK_EMIT(emit_ts_type(*tpl.types[(i - 1) / 2]));
-          ZEK_EMIT(punct("}"));
+          punct("${");
+          emit_ts_type(*tpl.types[(i - 1) / 2]);
+          punct("}");
         }
       }
       return punct("\"\"\"");
     }
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_ts_fn_param(const TsFnTypeParam& p) {
+void KotlinEmitter::emit_ts_fn_param(const TsFnTypeParam& p) {
   switch (p.kind()) {
     case TsFnTypeParamKind::Ident: return emit_binding_ident(p.as<BindingIdent>());
     case TsFnTypeParamKind::Array: return emit_array_pat(p.as<ArrayPat>());
     case TsFnTypeParamKind::Rest: return emit_rest_pat(p.as<RestPat>());
     case TsFnTypeParamKind::Object: return emit_object_pat(p.as<ObjectPat>());
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_ts_fn_params(SourceSpan owner, const List<TsFnTypeParam>& params) {
+void KotlinEmitter::emit_ts_fn_params(SourceSpan owner, const List<TsFnTypeParam>& params) {
   return emit_list(owner, params.data(), params.size(), true, lf::Parameters,
                    [&](const TsFnTypeParam& p) { return emit_ts_fn_param(p); },
                    [](const TsFnTypeParam& p) { return span_of(p); });
 }
 
-EmitResult KotlinEmitter::emit_ts_fn_type(const TsFnType& t) {
-  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+void KotlinEmitter::emit_ts_fn_type(const TsFnType& t) {
+  leading_comments(t.span.lo, false);
   if (t.type_params) {
-    ZEK_EMIT(emit_ts_type_param_decl(**t.type_params));
+    emit_ts_type_param_decl(**t.type_params);
   }
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
-  ZEK_EMIT(punct(")"));
-  ZEK_EMIT(punct(by_minify("->", " -> ")));
+  punct("(");
+  emit_ts_fn_params(t.span, t.params);
+  punct(")");
+  punct(by_minify("->", " -> "));
   return emit_ts_type_ann(*t.type_ann);
 }
 
-EmitResult KotlinEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
-  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
+void KotlinEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
+  leading_comments(t.span.lo, false);
   if (t.is_abstract) {
-    ZEK_EMIT(keyword("abstract "));
+    keyword("abstract ");
   }
-  ZEK_EMIT(keyword("new"));
+  keyword("new");
   if (t.type_params) {
-    ZEK_EMIT(space());
-    ZEK_EMIT(emit_ts_type_param_decl(**t.type_params));
+    space();
+    emit_ts_type_param_decl(**t.type_params);
   }
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_ts_fn_params(t.span, t.params));
-  ZEK_EMIT(punct(")"));
-  ZEK_EMIT(punct(by_minify("=>", " => ")));
+  punct("(");
+  emit_ts_fn_params(t.span, t.params);
+  punct(")");
+  punct(by_minify("=>", " => "));
   return emit_ts_type_ann(*t.type_ann);
 }
 
-EmitResult KotlinEmitter::emit_ts_entity_name(const TsEntityName& n) {
+void KotlinEmitter::emit_ts_entity_name(const TsEntityName& n) {
   if (const auto* id = n.get_if<Ident>()) {
-    ZEK_EMIT(emit_leading_comments(id->span.lo, false));
+    leading_comments(id->span.lo, false);
     return emit_ident(*id);
   }
   // Qualified names nest to the left: collect the parts, then write them from the root.
@@ -313,18 +309,17 @@ EmitResult KotlinEmitter::emit_ts_entity_name(const TsEntityName& n) {
   }
   parts.push_back(&cur->as<Ident>());
   for (size_t i = parts.size(); i-- > 0;) {
-    ZEK_EMIT(emit_leading_comments(parts[i]->span.lo, false));
-    ZEK_EMIT(emit_ident(*parts[i]));
-    if (i > 0) ZEK_EMIT(punct("."));
+    leading_comments(parts[i]->span.lo, false);
+    emit_ident(*parts[i]);
+    if (i > 0) punct(".");
   }
-  return {};
 }
 
 namespace {
 bool is_optional_type(const TsTypeAnn& a) { return a.type_ann->is<TsOptionalType>(); }
 }  // namespace
 
-EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsInterfaceMember>& members) {
+void KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsInterfaceMember>& members) {
   // Kotlin declares an accessor pair as one property: a getter signature is a val, or a var
   // when a setter of the same name sits in the same body; that setter then writes nothing.
   auto accessor_name = [](bool computed, const Box<Expr>& key) -> const Ident* {
@@ -342,122 +337,122 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
     return false;
   };
   // A string key names the member (Kotlin has no quoted member names).
-  auto member_key = [&](bool computed, const Expr& key) -> EmitResult {
+  auto member_key = [&](bool computed, const Expr& key) -> void {
     if (!computed) {
       if (const auto* lit = key.get_if<Lit>(); lit && lit->is<Str>()) return emit_member_name_text(lit->as<Str>());
       return emit_expr(key);
     }
-    ZEK_EMIT(punct("["));
-    ZEK_EMIT(emit_expr(key));
+    punct("[");
+    emit_expr(key);
     return punct("]");
   };
-  auto print = [&](const TsInterfaceMember& m) -> EmitResult {
+  auto print = [&](const TsInterfaceMember& m) -> void {
     switch (m.kind()) {
       case TsInterfaceMemberKind::TsCallSignatureDecl: {
         const auto& s = m.as<TsCallSignatureDecl>();
-        ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+        leading_comments(s.span.lo, false);
         if (s.type_params) {
-          ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
+          emit_ts_type_param_decl(**s.type_params);
         }
-        ZEK_EMIT(punct("("));
-        ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
-        ZEK_EMIT(punct(")"));
+        punct("(");
+        emit_ts_fn_params(s.span, s.params);
+        punct(")");
         if (s.type_ann) {
-          ZEK_EMIT(punct(" : "));
-          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+          punct(" : ");
+          emit_ts_type_ann(**s.type_ann);
         }
-        return {};
+        return;
       }
       case TsInterfaceMemberKind::TsConstructSignatureDecl: {
         const auto& s = m.as<TsConstructSignatureDecl>();
-        ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-        ZEK_EMIT(keyword("fun "));
-        ZEK_EMIT(keyword("new"));
+        leading_comments(s.span.lo, false);
+        keyword("fun ");
+        keyword("new");
         if (s.type_params) {
-          ZEK_EMIT(space());
-          ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
+          space();
+          emit_ts_type_param_decl(**s.type_params);
         }
-        ZEK_EMIT(punct("("));
-        ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
-        ZEK_EMIT(punct(")"));
+        punct("(");
+        emit_ts_fn_params(s.span, s.params);
+        punct(")");
         if (s.type_ann) {
-          ZEK_EMIT(punct(": "));
-          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+          punct(": ");
+          emit_ts_type_ann(**s.type_ann);
         }
-        return {};
+        return;
       }
       case TsInterfaceMemberKind::TsPropertySignature: {
         const auto& s = m.as<TsPropertySignature>();
-        ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+        leading_comments(s.span.lo, false);
         if (s.is_override) {
-          ZEK_EMIT(keyword("override "));
+          keyword("override ");
         }
-        ZEK_EMIT(w_.write_keyword(s.readonly ? "val" : "var", s.span));
-        ZEK_EMIT(space());
-        ZEK_EMIT(member_key(s.computed, *s.key));
+        w_.write_keyword(s.readonly ? "val" : "var", s.span);
+        space();
+        member_key(s.computed, *s.key);
         if (s.type_params) {
-          ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
+          emit_ts_type_param_decl(**s.type_params);
         }
         if (s.type_ann) {
-          ZEK_EMIT(punct(by_minify(":", ": ")));
-          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
-          if (s.optional && !is_optional_type(**s.type_ann)) ZEK_EMIT(punct("?"));
+          punct(by_minify(":", ": "));
+          emit_ts_type_ann(**s.type_ann);
+          if (s.optional && !is_optional_type(**s.type_ann)) punct("?");
         }
         if (s.init) {
-          ZEK_EMIT(punct(by_minify("=", " = ")));
-          ZEK_EMIT(emit_expr(**s.init));
+          punct(by_minify("=", " = "));
+          emit_expr(**s.init);
         }
-        return {};
+        return;
       }
       case TsInterfaceMemberKind::TsGetterSignature: {
         const auto& s = m.as<TsGetterSignature>();
         bool with_setter = has_accessor(TsInterfaceMemberKind::TsSetterSignature, accessor_name(s.computed, s.key));
-        ZEK_EMIT(w_.write_keyword(with_setter ? "var" : "val", s.span));
-        ZEK_EMIT(space());
-        ZEK_EMIT(member_key(s.computed, *s.key));
+        w_.write_keyword(with_setter ? "var" : "val", s.span);
+        space();
+        member_key(s.computed, *s.key);
         if (s.type_ann) {
-          ZEK_EMIT(punct(by_minify(":", ": ")));
-          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
-          if (s.optional && !is_optional_type(**s.type_ann)) ZEK_EMIT(punct("?"));
+          punct(by_minify(":", ": "));
+          emit_ts_type_ann(**s.type_ann);
+          if (s.optional && !is_optional_type(**s.type_ann)) punct("?");
         }
-        return {};
+        return;
       }
       case TsInterfaceMemberKind::TsSetterSignature: {
         const auto& s = m.as<TsSetterSignature>();
-        if (has_accessor(TsInterfaceMemberKind::TsGetterSignature, accessor_name(s.computed, s.key))) return {};
-        ZEK_EMIT(w_.write_keyword("var", s.span));
-        ZEK_EMIT(space());
-        ZEK_EMIT(member_key(s.computed, *s.key));
+        if (has_accessor(TsInterfaceMemberKind::TsGetterSignature, accessor_name(s.computed, s.key))) return;
+        w_.write_keyword("var", s.span);
+        space();
+        member_key(s.computed, *s.key);
         // The property's type is the one the setter takes.
         if (const auto* b = s.param.get_if<BindingIdent>(); b && b->type_ann) {
-          ZEK_EMIT(punct(by_minify(":", ": ")));
-          ZEK_EMIT(emit_ts_type_ann(**b->type_ann));
-          if (s.optional && !is_optional_type(**b->type_ann)) ZEK_EMIT(punct("?"));
+          punct(by_minify(":", ": "));
+          emit_ts_type_ann(**b->type_ann);
+          if (s.optional && !is_optional_type(**b->type_ann)) punct("?");
         }
-        return {};
+        return;
       }
       case TsInterfaceMemberKind::TsMethodSignature: {
         const auto& s = m.as<TsMethodSignature>();
-        ZEK_EMIT(emit_leading_comments(s.span.lo, false));
+        leading_comments(s.span.lo, false);
         if (s.is_override) {
-          ZEK_EMIT(keyword("override "));
+          keyword("override ");
         }
-        ZEK_EMIT(keyword("fun"));
+        keyword("fun");
         if (s.type_params) {
-          ZEK_EMIT(space());
-          ZEK_EMIT(emit_ts_type_param_decl(**s.type_params));
+          space();
+          emit_ts_type_param_decl(**s.type_params);
         }
-        ZEK_EMIT(space());
-        ZEK_EMIT(member_key(s.computed, *s.key));
-        ZEK_EMIT(punct("("));
-        ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
-        ZEK_EMIT(punct(")"));
+        space();
+        member_key(s.computed, *s.key);
+        punct("(");
+        emit_ts_fn_params(s.span, s.params);
+        punct(")");
         const TsKeywordType* kw = s.type_ann ? (*s.type_ann)->type_ann->get_if<TsKeywordType>() : nullptr;
         const bool gives_value = s.type_ann && (!kw || kw->kind != TsKeywordKind::TsVoidKeyword);
         if (gives_value) {
-          ZEK_EMIT(punct(":"));
-          ZEK_EMIT(opt_space());
-          ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+          punct(":");
+          opt_space();
+          emit_ts_type_ann(**s.type_ann);
         }
         // Kotlin has no optional member function: an optional method has a default body, so
         // an implementation may leave it out. That body gives no value, so its result type
@@ -465,175 +460,172 @@ EmitResult KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsIn
         if (s.optional) {
           if (!gives_value) return punct(" {}");
           const bool nullable = is_optional_type(**s.type_ann) || (kw && kw->kind == TsKeywordKind::TsNeverKeyword);
-          if (!nullable) ZEK_EMIT(punct("?"));
-          ZEK_EMIT(punct(" = null"));
+          if (!nullable) punct("?");
+          punct(" = null");
         }
-        return {};
+        return;
       }
       case TsInterfaceMemberKind::TsIndexSignature: return emit_ts_index_signature(m.as<TsIndexSignature>());
     }
-    return {};
+    return;
   };
   return emit_list(owner, members.data(), members.size(), true, lf::MultiLineIndented, print,
                    [](const TsInterfaceMember& m) { return span_of(m); });
 }
 
-EmitResult KotlinEmitter::emit_ts_interface_body(const TsInterfaceBody& body) {
-  ZEK_EMIT(emit_leading_comments(body.span.lo, false));
-  ZEK_EMIT(punct("{"));
-  ZEK_EMIT(emit_ts_type_members(body.span, body.body));
+void KotlinEmitter::emit_ts_interface_body(const TsInterfaceBody& body) {
+  leading_comments(body.span.lo, false);
+  punct("{");
+  emit_ts_type_members(body.span, body.body);
   return punct("}");
 }
 
-EmitResult KotlinEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
-  ZEK_EMIT(emit_leading_comments(s.span.lo, false));
-  ZEK_EMIT(punct("["));
-  ZEK_EMIT(emit_ts_fn_params(s.span, s.params));
-  ZEK_EMIT(punct("]"));
+void KotlinEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
+  leading_comments(s.span.lo, false);
+  punct("[");
+  emit_ts_fn_params(s.span, s.params);
+  punct("]");
   if (s.type_ann) {
-    ZEK_EMIT(punct(by_minify(":", ": ")));
-    ZEK_EMIT(emit_ts_type_ann(**s.type_ann));
+    punct(by_minify(":", ": "));
+    emit_ts_type_ann(**s.type_ann);
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<TsTupleElement>& elems) {
+void KotlinEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<TsTupleElement>& elems) {
   return emit_list(owner, elems.data(), elems.size(), true, lf::TupleElements,
-                   [&](const TsTupleElement& e) -> EmitResult {
-                     ZEK_EMIT(emit_leading_comments(e.span.lo, false));
+                   [&](const TsTupleElement& e) -> void {
+                     leading_comments(e.span.lo, false);
                      if (e.label) {
-                       ZEK_EMIT(emit_pat(*e.label));
-                       ZEK_EMIT(punct(by_minify(":", ": ")));
+                       emit_pat(*e.label);
+                       punct(by_minify(":", ": "));
                      }
                      return emit_ts_type(*e.ty);
                    },
                    [](const TsTupleElement& e) { return e.span; });
 }
 
-EmitResult KotlinEmitter::emit_ts_type_param(const TsTypeParam& p) {
-  ZEK_EMIT(emit_leading_comments(p.span.lo, false));
+void KotlinEmitter::emit_ts_type_param(const TsTypeParam& p) {
+  leading_comments(p.span.lo, false);
   if (reified_type_params) {
-    ZEK_EMIT(punct("reified "));
+    punct("reified ");
   }
   if (p.is_const) {
-    ZEK_EMIT(keyword("const "));
+    keyword("const ");
   }
   if (p.is_in) {
-    ZEK_EMIT(keyword("in "));
+    keyword("in ");
   }
   if (p.is_out) {
-    ZEK_EMIT(keyword("out "));
+    keyword("out ");
   }
-  ZEK_EMIT(emit_ident(p.name));
+  emit_ident(p.name);
   if (p.constraint) {
-    ZEK_EMIT(keyword(" : "));
-    ZEK_EMIT(emit_ts_type(**p.constraint));
+    keyword(" : ");
+    emit_ts_type(**p.constraint);
   }
-  return {};
 }
 
-EmitResult KotlinEmitter::emit_ts_type_param_list(SourceSpan owner, const List<TsTypeParam>& params) {
+void KotlinEmitter::emit_ts_type_param_list(SourceSpan owner, const List<TsTypeParam>& params) {
   return emit_list(owner, params.data(), params.size(), true, lf::TypeArguments,
                    [&](const TsTypeParam& p) { return emit_ts_type_param(p); },
                    [](const TsTypeParam& p) { return p.span; });
 }
 
-EmitResult KotlinEmitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
-  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-  ZEK_EMIT(punct("<"));
-  ZEK_EMIT(emit_ts_type_param_list(d.span, d.params));
+void KotlinEmitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
+  leading_comments(d.span.lo, false);
+  punct("<");
+  emit_ts_type_param_list(d.span, d.params);
   return punct(">");
 }
 
-EmitResult KotlinEmitter::emit_ts_type_args(const TsTypeParamInstantiation& a) {
-  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
-  ZEK_EMIT(punct("<"));
-  ZEK_EMIT(emit_ts_type_list(a.span, a.params, lf::TypeArguments));
+void KotlinEmitter::emit_ts_type_args(const TsTypeParamInstantiation& a) {
+  leading_comments(a.span.lo, false);
+  punct("<");
+  emit_ts_type_list(a.span, a.params, lf::TypeArguments);
   return punct(">");
 }
 
-EmitResult KotlinEmitter::emit_heritage_list(SourceSpan owner, const List<TsExprWithTypeArgs>& list) {
+void KotlinEmitter::emit_heritage_list(SourceSpan owner, const List<TsExprWithTypeArgs>& list) {
   return emit_list(owner, list.data(), list.size(), true, lf::HeritageClauses,
-                   [&](const TsExprWithTypeArgs& h) -> EmitResult {
-                     ZEK_EMIT(emit_leading_comments(h.span.lo, false));
-                     ZEK_EMIT(emit_expr(*h.expr));
+                   [&](const TsExprWithTypeArgs& h) -> void {
+                     leading_comments(h.span.lo, false);
+                     emit_expr(*h.expr);
                      if (h.type_args) {
-                       ZEK_EMIT(emit_leading_comments((*h.type_args)->span.lo, false));
-                       ZEK_EMIT(punct("<"));
-                       ZEK_EMIT(emit_ts_type_list((*h.type_args)->span, (*h.type_args)->params, lf::TypeArguments));
-                       ZEK_EMIT(punct(">"));
+                       leading_comments((*h.type_args)->span.lo, false);
+                       punct("<");
+                       emit_ts_type_list((*h.type_args)->span, (*h.type_args)->params, lf::TypeArguments);
+                       punct(">");
                      }
-                     return {};
+                     return;
                    },
                    [](const TsExprWithTypeArgs& h) { return h.span; });
 }
 
-EmitResult KotlinEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
-  ZEK_EMIT(emit_leading_comments(d.span.lo, false));
-  ZEK_EMIT(w_.write_keyword("interface", d.span));
-  ZEK_EMIT(space());
-  ZEK_EMIT(emit_ident(d.id));
-  if (d.type_params) ZEK_EMIT(emit_ts_type_param_decl(**d.type_params));
+void KotlinEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
+  leading_comments(d.span.lo, false);
+  w_.write_keyword("interface", d.span);
+  space();
+  emit_ident(d.id);
+  if (d.type_params) emit_ts_type_param_decl(**d.type_params);
   if (!d.extends.empty()) {
-    ZEK_EMIT(keyword(" : "));
-    ZEK_EMIT(emit_heritage_list(d.span, d.extends));
+    keyword(" : ");
+    emit_heritage_list(d.span, d.extends);
   }
-  ZEK_EMIT(opt_space());
+  opt_space();
   return emit_ts_interface_body(d.body);
 }
 
-EmitResult KotlinEmitter::emit_ts_ns_body(const TsNamespaceContent& body) {
-  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(body).lo, false));
-  ZEK_EMIT(punct("{"));
-  ZEK_EMIT(w_.increase_indent());
+void KotlinEmitter::emit_ts_ns_body(const TsNamespaceContent& body) {
+  if (comments_) leading_comments(span_of(body).lo, false);
+  punct("{");
+  w_.increase_indent();
   if (body.is<TsNamespaceDecl>()) internal_error("not implemented: emit_ts_ns_decl");
   const auto& block = body.as<TsModuleBlock>();
-  ZEK_EMIT(emit_list(block.span, block.body.data(), block.body.size(), true, lf::SourceFileItems,
-                     [&](const ModuleItem& item) { return emit_module_item(item); },
-                     [](const ModuleItem& item) { return span_of(item); }));
-  ZEK_EMIT(emit_leading_comments(block.span.lo, false));
-  ZEK_EMIT(w_.decrease_indent());
+  emit_list(block.span, block.body.data(), block.body.size(), true, lf::SourceFileItems,
+            [&](const ModuleItem& item) { return module_item(item); },
+            [](const ModuleItem& item) { return span_of(item); });
+  leading_comments(block.span.lo, false);
+  w_.decrease_indent();
   return punct("}");
 }
 
-EmitResult KotlinEmitter::emit_ts_module_ref(const TsModuleReference& r) {
+void KotlinEmitter::emit_ts_module_ref(const TsModuleReference& r) {
   if (const auto* ext = r.get_if<TsExternalModuleRef>()) {
-    ZEK_EMIT(emit_leading_comments(ext->span.lo, false));
-    ZEK_EMIT(keyword("require"));
-    ZEK_EMIT(punct("("));
-    ZEK_EMIT(emit_str_lit(ext->expr));
+    leading_comments(ext->span.lo, false);
+    keyword("require");
+    punct("(");
+    emit_str_lit(ext->expr);
     return punct(")");
   }
   const auto& n = r.as<TsEntityName>();
-  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(n).lo, false));
+  if (comments_) leading_comments(span_of(n).lo, false);
   return emit_ts_entity_name(n);
 }
 
-EmitResult KotlinEmitter::emit_ts_import_type(const TsImportType& t) {
-  ZEK_EMIT(emit_leading_comments(t.span.lo, false));
-  ZEK_EMIT(keyword("import"));
-  ZEK_EMIT(punct("("));
-  ZEK_EMIT(emit_str_lit(t.arg));
-  ZEK_EMIT(punct(")"));
+void KotlinEmitter::emit_ts_import_type(const TsImportType& t) {
+  leading_comments(t.span.lo, false);
+  keyword("import");
+  punct("(");
+  emit_str_lit(t.arg);
+  punct(")");
   if (t.qualifier) {
-    ZEK_EMIT(punct("."));
-    ZEK_EMIT(emit_ts_entity_name(*t.qualifier));
+    punct(".");
+    emit_ts_entity_name(*t.qualifier);
   }
-  if (t.type_args) ZEK_EMIT(emit_ts_type_args(**t.type_args));
-  return {};
+  if (t.type_args) emit_ts_type_args(**t.type_args);
 }
 
-EmitResult KotlinEmitter::emit_ts_type_query_target(const TsQueryTarget& t) {
+void KotlinEmitter::emit_ts_type_query_target(const TsQueryTarget& t) {
   if (const auto* imp = t.get_if<TsImportType>()) return emit_ts_import_type(*imp);
   const auto& n = t.as<TsEntityName>();
-  if (comments_) ZEK_EMIT(emit_leading_comments(span_of(n).lo, false));
+  if (comments_) leading_comments(span_of(n).lo, false);
   return emit_ts_entity_name(n);
 }
 
-EmitResult KotlinEmitter::emit_ts_export_assignment(const TsExportAssignment& a) {
-  ZEK_EMIT(emit_leading_comments(a.span.lo, false));
-  ZEK_EMIT(keyword("export"));
-  ZEK_EMIT(punct(by_minify("=", " = ")));
+void KotlinEmitter::emit_ts_export_assignment(const TsExportAssignment& a) {
+  leading_comments(a.span.lo, false);
+  keyword("export");
+  punct(by_minify("=", " = "));
   return emit_expr(*a.expr);
 }
 

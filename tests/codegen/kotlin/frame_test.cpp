@@ -293,8 +293,8 @@ TEST(KotlinFrame, EveryOperatorIsWrittenAsTheKotlinWriterWritesIt) {
         codegen::BasicTextWriter w(got, &got_points, codegen::WriterDialect::Kotlin);
         codegen::BasicTextWriter::Run run(w);
         codegen::kotlin::KotlinWriterRef ref(&w);
-        ASSERT_TRUE(ref.write_text("a ").has_value());
-        ASSERT_TRUE(ref.write_operator(text, s).has_value());
+        ref.write_text("a ");
+        ref.write_operator(text, s);
       }
       EXPECT_EQ(got, want) << text;
       ASSERT_EQ(got_points.size(), want_points.size()) << text;
