@@ -5,6 +5,8 @@
 // code declared for its function survive as a `var` declaration without initialisers.
 #include <vector>
 
+#include <absl/container/flat_hash_map.h>
+
 #include "transforms/optimization/effects.h"
 #include "transforms/optimization/settled_statements.h"
 #include "visit/visitors.h"
@@ -89,6 +91,40 @@ class BranchSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   const SettledStatements* context_checked_ = nullptr;
   // The checking mode's walk of a statement the walk leaves out: fails when it changes.
   void check_unchanged(ast::Stmt& s);
+
+  // A block the list folding keeps (its declarations stay in it) has its list folded twice:
+  // by the block's own walk, then once more by the folding of the list that holds it. Each
+  // fold walks the whole list, nested blocks included, so blocks nested that way would be
+  // folded twice as often at every level. A fold of a list changes nothing outside it, and
+  // what it does depends only on the list and on the list flag it is entered with (the
+  // expression context is the pass's; the settled notes only leave out walks that change
+  // nothing; the pass's own walk and the generic walk do the same). So once a fold has changed
+  // nothing, a later fold of an equal list, entered with a flag that decides alike, changes
+  // nothing either and is left out. Equal means equal node for node, spans included, to a
+  // copy taken before the fold that changed nothing; the address only finds the note.
+  struct FixedList {
+    ast::List<ast::Stmt> copy;
+    // The list flag on entry, and whether it decides anything: a non-string literal
+    // statement stays in a list entered outside a list and goes otherwise.
+    bool entered_in_list;
+    bool flag_decides;
+    // The list flag the fold left (it is not put back: later folds read it).
+    bool left_in_list;
+  };
+  // By the address of the list's first element.
+  absl::flat_hash_map<const ast::Stmt*, FixedList> fixed_lists_;
+  // The lists found or noted as fixed, in turn: those met while a fold that changes nothing
+  // runs lie inside its list, which stands for them from then on.
+  std::vector<const ast::Stmt*> fixed_trail_;
+  // Leaves out the fold of `list` when it is known to change nothing (and sets the list flag
+  // as the fold would have).
+  bool skip_fixed_list(const ast::List<ast::Stmt>& list);
+  // The same for a list found equal to its copy a moment ago: no comparison.
+  bool skip_checked_list(const ast::List<ast::Stmt>& list);
+  // The list whose fold was last left out.
+  const ast::Stmt* last_skipped_ = nullptr;
+  // The second fold of a kept block's list.
+  void refold_block_list(ast::List<ast::Stmt>& list);
 };
 
 // Inserts `stmt` after the leading string-literal statements (directives) of the list.

@@ -2,6 +2,9 @@
 // statements and useless literals go, safe blocks are spliced in, an `if` with a known test
 // becomes the branch that runs, and everything after an unconditional jump is removed while
 // what JavaScript hoists out of it (function declarations, `var` names) is kept.
+#include <algorithm>
+#include <vector>
+
 #include "ast/span.h"
 #include "common/diagnostics.h"
 #include "transforms/optimization/branch_finders.h"
@@ -122,6 +125,9 @@ class ListRebuild {
 template <typename Elem>
 void BranchSimplifier::fold_statement_list(List<Elem>& list) {
   visit::prime_walk(*this);
+  if constexpr (std::is_same_v<Elem, Stmt>) {
+    if (!fixed_lists_.empty() && skip_fixed_list(list)) return;
+  }
   const bool was_in_stmt_list = in_stmt_list;
   in_stmt_list = false;
   // The notes' context is compared once per set of notes, not once per list.
@@ -130,6 +136,10 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
     else settled = nullptr;
   }
   const uint32_t level = walk_state.depth;
+  // The blocks whose list's fold was left out in their walk, by index: nothing touches them
+  // before the second loop comes to them, so their second fold is left out without another
+  // comparison.
+  std::vector<size_t> fixed_blocks;
   for (Elem& el : list) {
     in_stmt_list = true;
     if (Stmt* s = as_stmt(el)) {
@@ -139,7 +149,14 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
         if (check_settled) [[unlikely]] check_unchanged(*s);
         continue;
       }
-      walk_stmt(*s, level);
+      if (fixed_lists_.empty() || !s->is<BlockStmt>()) {
+        walk_stmt(*s, level);
+      } else {
+        last_skipped_ = nullptr;
+        walk_stmt(*s, level);
+        const List<Stmt>& inner = s->as<BlockStmt>().stmts;
+        if (last_skipped_ && last_skipped_ == inner.data()) fixed_blocks.push_back(static_cast<size_t>(&el - list.data()));
+      }
       walk_state.depth = level;
     }
     else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
@@ -220,7 +237,9 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
             if (!x.is<EmptyStmt>()) out.push(i, from_stmt<Elem>(std::move(x)), true);
           continue;
         }
-        visit_mut_stmts(inner);
+        if (fixed_blocks.empty() || std::find(fixed_blocks.begin(), fixed_blocks.end(), i) == fixed_blocks.end() ||
+            !skip_checked_list(inner))
+          refold_block_list(inner);
         out.keep(i);
         continue;
       }
@@ -262,12 +281,72 @@ void BranchSimplifier::check_unchanged(Stmt& s) {
   if (!(before == s) || !in_stmt_list) unreachable("the branch simplifier changed a statement noted as settled");
 }
 
+namespace {
+
+// Whether the list holds a statement that only a list flag set on entry removes.
+bool has_droppable_literal(const List<Stmt>& list) {
+  for (const Stmt& s : list) {
+    const ExprStmt* es = s.get_if<ExprStmt>();
+    if (es && es->expr->is<Lit>() && !es->expr->as<Lit>().is<Str>()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool BranchSimplifier::skip_fixed_list(const List<Stmt>& list) {
+  if (list.empty()) return false;
+  auto it = fixed_lists_.find(list.data());
+  if (it == fixed_lists_.end()) return false;
+  const FixedList& f = it->second;
+  if (f.flag_decides && f.entered_in_list != in_stmt_list) return false;
+  if (!(list == f.copy)) {
+    // Another list in the same place, or this one changed since: the note is of no more use.
+    fixed_lists_.erase(it);
+    return false;
+  }
+  in_stmt_list = f.left_in_list;
+  fixed_trail_.push_back(list.data());
+  last_skipped_ = list.data();
+  return true;
+}
+
+bool BranchSimplifier::skip_checked_list(const List<Stmt>& list) {
+  auto it = fixed_lists_.find(list.data());
+  if (it == fixed_lists_.end()) return false;
+  const FixedList& f = it->second;
+  if (f.flag_decides && f.entered_in_list != in_stmt_list) return false;
+  in_stmt_list = f.left_in_list;
+  fixed_trail_.push_back(list.data());
+  return true;
+}
+
+void BranchSimplifier::refold_block_list(List<Stmt>& list) {
+  // Once the walk has stopped at the depth guard nothing further down is folded, and this
+  // call, which the guard does not see, must not go down either.
+  if (walk_state.too_deep) return;
+  if (!fixed_lists_.empty() && skip_fixed_list(list)) return;
+  const bool entered_in_list = in_stmt_list;
+  List<Stmt> copy = list;
+  const size_t trail_from = fixed_trail_.size();
+  fold_statement_list(list);
+  if (walk_state.too_deep || list.empty() || !(list == copy)) return;
+  // The notes met or taken during this fold are of lists inside this one.
+  for (size_t k = trail_from; k < fixed_trail_.size(); ++k) fixed_lists_.erase(fixed_trail_[k]);
+  fixed_trail_.resize(trail_from);
+  const bool flag_decides = has_droppable_literal(list);
+  fixed_lists_.insert_or_assign(list.data(), FixedList{std::move(copy), entered_in_list, flag_decides, in_stmt_list});
+  fixed_trail_.push_back(list.data());
+}
+
 void BranchSimplifier::visit_mut_stmts(List<Stmt>& stmts) { fold_statement_list(stmts); }
 void BranchSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
   context_checked_ = nullptr;
   // The nodes the folds replace are freed as one drop (see ExprSimplifier).
   DropBatch batch;
   fold_statement_list(items);
+  fixed_lists_.clear();
+  fixed_trail_.clear();
 }
 
 }  // namespace zek::opt

@@ -135,6 +135,35 @@ TEST(BranchSimplifier, StatementLists) {
   });
 }
 
+// A block that keeps its declarations is folded by its own walk and once more by the list
+// that holds it; nested such blocks, with the folds each level offers, come out as before.
+TEST(BranchSimplifier, KeptBlocksInKeptBlocks) {
+  check_table(branch, {
+      {"{ let a; { let b; { let c; f(); } } }", "{ let a; { let b; { let c; f(); } } }"},
+      {"function f() { { let a; g(); { let b; return; h(); } i(); } j(); }",
+       "function f() { { let a; g(); { let b; return; } i(); } j(); }"},
+      {"function f() { { let a; return; { let b; g(); } } }", "function f() { { let a; return; } }"},
+      {"function f() { { let a; { let b; return; var v = 1; function g() {} { let c; var w; } } } }",
+       "function f() { { let a; { let b; var v, w; return; function g() {} } } }"},
+      {"function f() { { let a; if (x) { let b; { let c; return; d(); } e(); } else { let z; { let y; throw q; w(); } } } }",
+       "function f() { { let a; if (x) { let b; { let c; return; } e(); } else { let z; { let y; throw q; } } } }"},
+      {"{ let a; if (true) { let b; if (true) { let c; f(); } } }", "{ let a; { let b; { let c; f(); } } }"},
+      {"{ let a; { if (true) { let b; { let c; if (false) { var v; } } } } }", "{ let a; { let b; { let c; var v; } } }"},
+      {"{ let a; 10n; { let b; 10n; { let c; 10n; } } } 10n;", "{ let a; { let b; { let c; } } } 10n;"},
+      // Entered from a branch whose list left the list flag unset: the literal stays there.
+      {"if (x) {} else { let a; 10n; { let b; 10n; } }", "if (x) {} else { let a; 10n; { let b; } }"},
+      // The second fold changes what the first left: the block the first made of a branch
+      // taken is spliced by the second.
+      {"{ let a; if (true) if (b) x(); else y(); }", "{ let a; if (b) x(); else y(); }"},
+      {"{ let a; { let b; if (true) if (c) x(); else y(); } }", "{ let a; { let b; if (c) x(); else y(); } }"},
+      {"L: { let a; { let b; break L; c(); } d(); }", "L: { let a; { let b; break L; } d(); }"},
+      {"for (;;) { let a; { let b; if (x) continue; else break; g(); } }",
+       "for (;;) { let a; { let b; if (x) continue; else break; g(); } }"},
+      {"{ function g() {} { function h() {} { class C {} } } }", "{ function g() {} { function h() {} { class C {} } } }"},
+      {"{ const a = 1; { const b = 2; if (a) { const c = 3; { 1; } } } }", "{ const a = 1; { const b = 2; if (a) { const c = 3; } } }"},
+  });
+}
+
 TEST(BranchSimplifier, Switches) {
   check_table(branch, {
       {"switch (f()) {}", "f();"},
@@ -291,6 +320,46 @@ TEST(BranchSimplifier, OwnWalkStopsAtTheGuardWhereTheGenericWalkStops) {
     expect_own_walk_stops_like_generic<Wrap>(
         {&in_then_block, &in_else_block, &in_while_block, &in_for_block, &in_mixed}, 12000, run_deep);
   });
+}
+
+// Blocks that keep their declarations nested thousands deep, each with an empty statement
+// after the next: every list is folded twice, by its own walk and by its holder's, and a
+// second fold of a list that changed nothing would walk all the lists below it again. The fold
+// must finish on a worker's stack (where it may stop at the depth guard) and on an ample one
+// (where every level keeps its declaration and loses its empty statement).
+TEST(BranchSimplifier, DeeplyNestedKeptBlocksFinish) {
+  constexpr int kLevels = 2000;
+  for (const size_t stack : {size_t{2} << 20, size_t{256} << 20}) {
+    zek::testing::run_on_stack(stack, [&] {
+      Env env;
+      ast::Module m = parse(env, "x;");
+      ast::List<ast::Stmt> innermost;
+      innermost.push_back(call_stmt());
+      Stmts root(ast::Stmt(ast::BlockStmt{ast::SourceSpan(), std::move(innermost)}));
+      for (int i = 0; i < kLevels; ++i) {
+        root = in_block(std::move(root));
+        root->as<ast::BlockStmt>().stmts.push_back(ast::Stmt(ast::EmptyStmt{ast::SourceSpan()}));
+      }
+      m.body[0] = ast::ModuleItem(std::move(*root));
+      opt::BranchSimplifier b(env.unresolved, {}, false);
+      b.visit_mut_module_items(m.body);
+      const bool too_deep = visit::take_walk_too_deep();
+      if (stack > (size_t{64} << 20)) {
+        ASSERT_FALSE(too_deep);
+      }
+      if (too_deep) return;
+      // Each level holds its `let` and the next level; the innermost block, which declares
+      // nothing, is spliced into the last.
+      const ast::Stmt* at = &m.body[0].as<ast::Stmt>();
+      for (int i = 0; i < kLevels; ++i) {
+        const ast::List<ast::Stmt>& stmts = at->as<ast::BlockStmt>().stmts;
+        ASSERT_EQ(stmts.size(), 2u) << i;
+        ASSERT_TRUE(stmts[0].is<ast::Decl>()) << i;
+        at = &stmts[1];
+      }
+      EXPECT_TRUE(at->is<ast::ExprStmt>());
+    });
+  }
 }
 
 }  // namespace
