@@ -242,15 +242,19 @@ class KotlinEmitter {
   // ---- frame: module items, comments, lists
   void module_item(const ast::ModuleItem& item);
   // Asked at nearly every position printed: the common answers, no store or no comment at
-  // the position (which the store's filter mostly tells without its lock), are inline.
+  // the position (which the store's filter mostly tells without its lock), are inline. Most
+  // of a print has no store (none was given, or it was let go of or set aside), so the
+  // filter's test is laid out away from the printers' own steps.
   void leading_comments(SourcePos pos, bool is_end) {
-    if (!comments_ || pos.value == 0) return;
+    if (!comments_) [[likely]] return;
+    if (pos.value == 0) return;
     const SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
     if (!comments_->has_leading(at)) return;
     return emit_leading_comments_at(at);
   }
   void trailing_comments(SourcePos pos, bool space_before) {
-    if (!comments_ || pos.value == 0 || !comments_->has_trailing(pos)) return;
+    if (!comments_) [[likely]] return;
+    if (pos.value == 0 || !comments_->has_trailing(pos)) return;
     return emit_trailing_comments_at(pos, space_before);
   }
   bool is_empty_comments(SourceSpan span) const;
