@@ -52,7 +52,7 @@ std::string large_module() {
   return out;
 }
 
-enum Passes : unsigned { kExpr = 1, kBranch = 2, kDce = 4, kEmptyWalk = 8, kTypedEmptyWalk = 16 };
+enum Passes : unsigned { kExpr = 1, kBranch = 2, kDce = 4, kEmptyWalk = 8, kTypedEmptyWalk = 16, kNotes = 32 };
 
 // A walk that changes nothing: the floor every pass's own walk stands on. Called through the
 // interface it walks every node; the typed entry (as the passes are walked) leaves out the
@@ -88,19 +88,19 @@ void run_passes(benchmark::State& state, unsigned passes) {
       EmptyWalk w;
       zek::visit::visit_mut_children_with(m->body, w);
     }
-    // Run together, the expression simplifier notes the statements the branch simplifier
-    // leaves as they are, and the branch simplifier leaves them out.
+    // Run together, the two simplifiers go over the module item by item; the expression
+    // simplifier notes the statements the branch simplifier leaves as they are, and the branch
+    // simplifier leaves them out.
     std::optional<zek::opt::SettledStatements> settled;
-    if (passes & kExpr) {
-      zek::opt::ExprSimplifier simplifier(unresolved, zek::opt::ExprSimplifierConfig{});
-      if (passes & kBranch) simplifier.settled_out = &settled.emplace(simplifier.expr_ctx);
-      simplifier.visit_mut_module_items(m->body);
-    }
-    if (passes & kBranch) {
-      zek::opt::BranchSimplifier branches(unresolved, {}, false);
-      if (settled) branches.settled = &*settled;
-      branches.visit_mut_module_items(m->body);
-    }
+    std::optional<zek::opt::ExprSimplifier> exprs;
+    std::optional<zek::opt::BranchSimplifier> branches;
+    if (passes & kExpr) exprs.emplace(unresolved, zek::opt::ExprSimplifierConfig{});
+    if (passes & kBranch) branches.emplace(unresolved, std::vector<zek::Atom>{}, false);
+    if (exprs && (passes & (kBranch | kNotes))) exprs->settled_out = &settled.emplace(exprs->expr_ctx);
+    if (branches && settled) branches->settled = &*settled;
+    if (exprs && branches) zek::opt::simplify_module_items(*exprs, *branches, m->body);
+    else if (exprs) exprs->visit_mut_module_items(m->body);
+    else if (branches) branches->visit_mut_module_items(m->body);
     if (passes & kDce) zek::opt::run_dce(*m, zek::opt::DceConfig{}, unresolved);
     benchmark::DoNotOptimize(m->body.data());
 
@@ -116,6 +116,10 @@ void BM_EmptyWalk(benchmark::State& state) { run_passes(state, kEmptyWalk); }
 void BM_TypedEmptyWalk(benchmark::State& state) { run_passes(state, kTypedEmptyWalk); }
 void BM_ExprSimplifier(benchmark::State& state) { run_passes(state, kExpr); }
 void BM_BranchSimplifier(benchmark::State& state) { run_passes(state, kBranch); }
+// The expression simplifier taking the notes for the branch simplifier, and both simplifiers
+// (item by item): the difference is what the branch simplifier costs in the combined run.
+void BM_ExprSimplifierNoting(benchmark::State& state) { run_passes(state, kExpr | kNotes); }
+void BM_Simplifiers(benchmark::State& state) { run_passes(state, kExpr | kBranch); }
 void BM_DeadCodeElimination(benchmark::State& state) { run_passes(state, kDce); }
 // The goal: the simplifiers and the dead-code elimination together.
 void BM_SimplifiersAndDce(benchmark::State& state) { run_passes(state, kExpr | kBranch | kDce); }
@@ -123,6 +127,8 @@ BENCHMARK(BM_EmptyWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TypedEmptyWalk)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ExprSimplifier)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BranchSimplifier)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ExprSimplifierNoting)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Simplifiers)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DeadCodeElimination)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SimplifiersAndDce)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

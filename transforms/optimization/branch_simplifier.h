@@ -13,6 +13,8 @@
 
 namespace zek::opt {
 
+class ExprSimplifier;
+
 class BranchSimplifier final : public visit::SkipTypes<visit::VisitMut> {
  public:
   BranchSimplifier(HygieneMark unresolved_mark, std::vector<Atom> pure_names, bool assume_pure);
@@ -70,6 +72,23 @@ class BranchSimplifier final : public visit::SkipTypes<visit::VisitMut> {
 
   template <typename Elem>
   void fold_statement_list(ast::List<Elem>& list);
+  // fold_statement_list in its steps: begin_list_fold before the elements are walked (each by
+  // walk_element, in order), finish_list_fold (the folds across the list) once all of them are.
+  struct ListFold {
+    bool was_in_stmt_list;
+    std::uint32_t level;
+    // The elements (by index) that are blocks whose list's fold their walk left out (see
+    // fixed_lists_): nothing touches them before the folds across the list come to them, so
+    // their second fold is left out without another comparison.
+    std::vector<size_t> fixed_blocks;
+  };
+  ListFold begin_list_fold();
+  template <typename Elem>
+  void walk_element(Elem& el, size_t index, ListFold& fold);
+  template <typename Elem>
+  void finish_list_fold(ast::List<Elem>& list, const ListFold& fold);
+  friend void simplify_module_items(ExprSimplifier& exprs, BranchSimplifier& branches,
+                                    ast::List<ast::ModuleItem>& items);
   // Walks `s` as visit_mut_stmt(s) would with `level` as its nesting: the same calls and hooks
   // in the same order, and the same levels counted, so that the depth guard stops the walk
   // where it would have. Blocks, conditionals, while and for loops, switches and expression
@@ -126,6 +145,18 @@ class BranchSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   // The second fold of a kept block's list.
   void refold_block_list(ast::List<ast::Stmt>& list);
 };
+
+// The expression simplifier `exprs` and then the branch simplifier `branches` over a module's
+// items, each item by both before the next one: the branch simplifier meets an item's nodes
+// while they are still in the cache. The result is that of exprs.visit_mut_module_items(items)
+// followed by branches.visit_mut_module_items(items), notes handed over included: neither
+// walk of an item reads anything outside it, so the branch simplifier sees each item wholly
+// expression-simplified, as it would after the other pass's run, and the expression
+// simplifier sees each item as the parser left it; the folds across the list (a cut after a
+// jump, blocks spliced in) run once every item is walked, as in the branch simplifier's own
+// run. When the expression simplifier stops at the depth guard, the branch simplifier still
+// walks every item, as it would have.
+void simplify_module_items(ExprSimplifier& exprs, BranchSimplifier& branches, ast::List<ast::ModuleItem>& items);
 
 // Inserts `stmt` after the leading string-literal statements (directives) of the list.
 void insert_after_directives(ast::List<ast::Stmt>& list, ast::Stmt stmt);

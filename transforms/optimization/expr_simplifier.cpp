@@ -163,6 +163,10 @@ ExprSimplifier::ExprSimplifier(HygieneMark unresolved_mark, ExprSimplifierConfig
 // Statement lists start fresh: flags set around an enclosing expression never reach the
 // statements of a nested function, arrow or block.
 void ExprSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
+  walk_module_items(items, [](size_t) {});
+}
+
+void ExprSimplifier::walk_module_items(List<ModuleItem>& items, absl::FunctionRef<void(size_t)> after_item) {
   visit::prime_walk(*this);
   if (settled_out && !settled_out->same_context(expr_ctx)) settled_out = nullptr;
   if (settled_out && !items.empty()) {
@@ -175,7 +179,11 @@ void ExprSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
   // The nodes the folds replace are freed as one drop: what they owe their memory chunks is
   // settled once, not after each of them.
   DropBatch batch;
-  visit::visit_mut_children_with(items, *this);
+  // The list's default walk: each item through a call of its method.
+  for (size_t i = 0; i < items.size(); ++i) {
+    visit::visit_mut_with(items[i], static_cast<visit::VisitMut&>(*this));
+    after_item(i);
+  }
   // A nested module body is a statement list of the statement around it.
   unsettled_ = true;
 }

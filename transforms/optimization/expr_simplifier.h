@@ -5,6 +5,8 @@
 // removes statements or changes control flow; BranchSimplifier does that.
 #include <vector>
 
+#include <absl/functional/function_ref.h>
+
 #include "transforms/optimization/effects.h"
 #include "transforms/optimization/settled_statements.h"
 #include "visit/visitors.h"
@@ -34,6 +36,10 @@ class ExprSimplifier final : public visit::SkipTypes<visit::VisitMut> {
   bool generic_walk_only = false;
 
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  // visit_mut_module_items, calling `after_item(i)` as soon as item i is walked, before the
+  // next item is: a pass that goes over each item next meets it while it is still in the
+  // cache (simplify_module_items).
+  void walk_module_items(ast::List<ast::ModuleItem>& items, absl::FunctionRef<void(size_t)> after_item);
   void visit_mut_stmts(ast::List<ast::Stmt>& stmts) override;
   void visit_mut_unary_expr(ast::UnaryExpr& u) override;
   void visit_mut_update_expr(ast::UpdateExpr& u) override;

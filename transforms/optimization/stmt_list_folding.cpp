@@ -11,6 +11,7 @@
 #include "transforms/optimization/branch_simplifier.h"
 #include "transforms/optimization/branch_support.h"
 #include "transforms/optimization/discard_result.h"
+#include "transforms/optimization/expr_simplifier.h"
 
 namespace zek::opt {
 
@@ -122,12 +123,8 @@ class ListRebuild {
 
 }  // namespace
 
-template <typename Elem>
-void BranchSimplifier::fold_statement_list(List<Elem>& list) {
-  visit::prime_walk(*this);
-  if constexpr (std::is_same_v<Elem, Stmt>) {
-    if (!fixed_lists_.empty() && skip_fixed_list(list)) return;
-  }
+// The steps are inlined into the list folding, which is made of them.
+[[gnu::always_inline]] inline BranchSimplifier::ListFold BranchSimplifier::begin_list_fold() {
   const bool was_in_stmt_list = in_stmt_list;
   in_stmt_list = false;
   // The notes' context is compared once per set of notes, not once per list.
@@ -135,33 +132,35 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
     if (settled->same_context(expr_ctx)) context_checked_ = settled;
     else settled = nullptr;
   }
-  const uint32_t level = walk_state.depth;
-  // The blocks whose list's fold was left out in their walk, by index: nothing touches them
-  // before the second loop comes to them, so their second fold is left out without another
-  // comparison.
-  std::vector<size_t> fixed_blocks;
-  for (Elem& el : list) {
-    in_stmt_list = true;
-    if (Stmt* s = as_stmt(el)) {
-      // Only statements of the kinds a note may stand for are looked for among the notes.
-      if (settled && SettledStatements::may_be_noted(*s) && settled->take(*s)) {
-        // Left out; in the checking mode walked, and failed on a change.
-        if (check_settled) [[unlikely]] check_unchanged(*s);
-        continue;
-      }
-      if (fixed_lists_.empty() || !s->is<BlockStmt>()) {
-        walk_stmt(*s, level);
-      } else {
-        last_skipped_ = nullptr;
-        walk_stmt(*s, level);
-        const List<Stmt>& inner = s->as<BlockStmt>().stmts;
-        if (last_skipped_ && last_skipped_ == inner.data()) fixed_blocks.push_back(static_cast<size_t>(&el - list.data()));
-      }
-      walk_state.depth = level;
-    }
-    else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
-  }
+  return ListFold{was_in_stmt_list, walk_state.depth, {}};
+}
 
+template <typename Elem>
+[[gnu::always_inline]] inline void BranchSimplifier::walk_element(Elem& el, size_t index, ListFold& fold) {
+  in_stmt_list = true;
+  if (Stmt* s = as_stmt(el)) {
+    // Only statements of the kinds a note may stand for are looked for among the notes.
+    if (settled && SettledStatements::may_be_noted(*s) && settled->take(*s)) {
+      // Left out; in the checking mode walked, and failed on a change.
+      if (check_settled) [[unlikely]] check_unchanged(*s);
+      return;
+    }
+    if (fixed_lists_.empty() || !s->is<BlockStmt>()) {
+      walk_stmt(*s, fold.level);
+    } else {
+      last_skipped_ = nullptr;
+      walk_stmt(*s, fold.level);
+      const List<Stmt>& inner = s->as<BlockStmt>().stmts;
+      if (last_skipped_ && last_skipped_ == inner.data()) fold.fixed_blocks.push_back(index);
+    }
+    walk_state.depth = fold.level;
+  }
+  else if constexpr (std::is_same_v<Elem, ModuleItem>) visit::visit_mut_with(el.template as<ModuleDecl>(), *this);
+}
+
+template <typename Elem>
+[[gnu::always_inline]] inline void BranchSimplifier::finish_list_fold(List<Elem>& list, const ListFold& fold) {
+  const bool was_in_stmt_list = fold.was_in_stmt_list;
   ListRebuild<Elem> out(list);
   for (size_t i = 0; i < list.size(); ++i) {
     Elem& el = list[i];
@@ -237,7 +236,8 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
             if (!x.is<EmptyStmt>()) out.push(i, from_stmt<Elem>(std::move(x)), true);
           continue;
         }
-        if (fixed_blocks.empty() || std::find(fixed_blocks.begin(), fixed_blocks.end(), i) == fixed_blocks.end() ||
+        if (fold.fixed_blocks.empty() ||
+            std::find(fold.fixed_blocks.begin(), fold.fixed_blocks.end(), i) == fold.fixed_blocks.end() ||
             !skip_checked_list(inner))
           refold_block_list(inner);
         out.keep(i);
@@ -272,6 +272,17 @@ void BranchSimplifier::fold_statement_list(List<Elem>& list) {
     }
   }
   out.finish();
+}
+
+template <typename Elem>
+void BranchSimplifier::fold_statement_list(List<Elem>& list) {
+  visit::prime_walk(*this);
+  if constexpr (std::is_same_v<Elem, Stmt>) {
+    if (!fixed_lists_.empty() && skip_fixed_list(list)) return;
+  }
+  ListFold fold = begin_list_fold();
+  for (size_t i = 0; i < list.size(); ++i) walk_element(list[i], i, fold);
+  finish_list_fold(list, fold);
 }
 
 void BranchSimplifier::check_unchanged(Stmt& s) {
@@ -347,6 +358,19 @@ void BranchSimplifier::visit_mut_module_items(List<ModuleItem>& items) {
   fold_statement_list(items);
   fixed_lists_.clear();
   fixed_trail_.clear();
+}
+
+void simplify_module_items(ExprSimplifier& exprs, BranchSimplifier& branches, List<ModuleItem>& items) {
+  // visit_mut_module_items of the branch simplifier, its walk of each item put right after the
+  // expression simplifier's.
+  branches.context_checked_ = nullptr;
+  DropBatch batch;
+  visit::prime_walk(branches);
+  BranchSimplifier::ListFold fold = branches.begin_list_fold();
+  exprs.walk_module_items(items, [&](size_t i) { branches.walk_element(items[i], i, fold); });
+  branches.finish_list_fold(items, fold);
+  branches.fixed_lists_.clear();
+  branches.fixed_trail_.clear();
 }
 
 }  // namespace zek::opt

@@ -9,6 +9,7 @@
 #include "opt_test_support.h"
 #include "transforms/optimization/branch_simplifier.h"
 #include "transforms/optimization/effects.h"
+#include "transforms/optimization/expr_simplifier.h"
 #include "tests/support/nested_source.h"
 #include "tests/support/run_on_stack.h"
 
@@ -360,6 +361,73 @@ TEST(BranchSimplifier, DeeplyNestedKeptBlocksFinish) {
       EXPECT_TRUE(at->is<ast::ExprStmt>());
     });
   }
+}
+
+// Both simplifiers over a module whose middle item is nested past the depth guard, the items
+// around it holding folds: item by item (simplify_module_items) or one run after the other.
+struct DeepModuleRun {
+  bool expr_too_deep;
+  bool branch_too_deep;
+  bool inner_folded;
+  // The module printed without the deep item.
+  std::string around;
+  bool operator==(const DeepModuleRun&) const = default;
+};
+
+DeepModuleRun run_deep_module(Wrap wrap, int n, bool item_by_item) {
+  Env env;
+  ast::Module m = parse(env, "function a(x) { if (false) g(); return 1 + 2; } x; function c() { while (0) {} return !1; }");
+  Stmts inner(ast::Stmt(ast::IfStmt{ast::SourceSpan(), ast::Box<ast::Expr>(ast::Expr(ast::Lit(ast::Bool{ast::SourceSpan(), false}))),
+                                    Stmts(call_stmt()), std::nullopt}));
+  const ast::Stmt* folded = inner.get();
+  Stmts root = in_while(std::move(inner));
+  for (int i = 0; i < n; ++i) root = wrap(std::move(root));
+  m.body[1] = ast::ModuleItem(std::move(*root));
+  opt::SettledStatements notes(opt::make_expr_context(env.unresolved, {}, false));
+  opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
+  opt::BranchSimplifier b(env.unresolved, {}, false);
+  e.settled_out = &notes;
+  b.settled = &notes;
+  if (item_by_item) {
+    opt::simplify_module_items(e, b, m.body);
+  } else {
+    e.visit_mut_module_items(m.body);
+    b.visit_mut_module_items(m.body);
+  }
+  visit::take_walk_too_deep();
+  DeepModuleRun run{e.walk_too_deep(), b.walk_too_deep(), !folded->is<ast::IfStmt>(), ""};
+  EXPECT_EQ(m.body.size(), 3u);
+  m.body.erase(m.body.begin() + 1);
+  run.around = print(m);
+  return run;
+}
+
+// Around the wraps where each pass stops at the guard (two under to two over), the item-by-item
+// run stops where the other does, and the items after the deep one are folded alike.
+TEST(SimplifyModuleItems, StopsAtTheGuardAsOneRunAfterTheOther) {
+  zek::testing::run_on_stack(size_t{256} << 20, [] {
+    for (const Wrap wrap : {&in_then_block, &in_mixed}) {
+      for (const bool expr_flag : {true, false}) {
+        auto stops = [&](int n) {
+          const DeepModuleRun r = run_deep_module(wrap, n, false);
+          return expr_flag ? r.expr_too_deep : r.branch_too_deep;
+        };
+        int lo = 1, hi = 12000;
+        while (lo < hi) {
+          const int mid = (lo + hi) / 2;
+          if (stops(mid)) hi = mid;
+          else lo = mid + 1;
+        }
+        ASSERT_LT(lo, 12000);
+        for (int n = lo - 2; n <= lo + 2; ++n) EXPECT_EQ(run_deep_module(wrap, n, true), run_deep_module(wrap, n, false)) << n;
+      }
+    }
+    // Well past the guard, both stop, and the items around come out as one run after the other
+    // leaves them.
+    const DeepModuleRun far = run_deep_module(&in_then_block, 11000, true);
+    EXPECT_TRUE(far.expr_too_deep && far.branch_too_deep);
+    EXPECT_EQ(far, run_deep_module(&in_then_block, 11000, false));
+  });
 }
 
 }  // namespace

@@ -185,7 +185,25 @@ TEST(SettledStatements, NotesAreTakenInAnyOrder) {
 class ProgramGen {
  public:
   explicit ProgramGen(unsigned seed) : rng_(seed) {}
-  std::string program() { return "function main(a, b, o, x) {\n" + stmts(0, 3 + pick(8)) + "}\n"; }
+  std::string program(const std::string& fn = "main") {
+    return "function " + fn + "(a, b, o, x) {\n" + fn_body(0, 3 + pick(8)) + "}\n";
+  }
+  // A module of several items: functions as `program` makes them, some exported, exported
+  // constants, and statements at the top level (where a return would be a throw).
+  std::string module() {
+    std::string out;
+    const int items = 2 + pick(5);
+    for (int i = 0; i < items; ++i) {
+      const std::string k = std::to_string(i);
+      switch (pick(4)) {
+        case 0: out += program("main" + k); break;
+        case 1: out += "export " + program("main" + k); break;
+        case 2: out += "export const c" + k + " = " + expr(0) + ";\n"; break;
+        default: out += stmts(0, 1 + pick(3)); break;
+      }
+    }
+    return out;
+  }
 
  private:
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
@@ -205,7 +223,7 @@ class ProgramGen {
       case 7: return "(" + expr(depth + 1) + ", " + expr(depth + 1) + ")";
       case 8: return expr(depth + 1) + " ? " + expr(depth + 1) + " : " + expr(depth + 1);
       case 9: return "(" + name() + " ? undefined : void 0)";
-      case 10: return "(function (p = " + expr(depth + 1) + ") { " + stmts(depth + 1, 1 + pick(2)) + " })";
+      case 10: return "(function (p = " + expr(depth + 1) + ") { " + fn_body(depth + 1, 1 + pick(2)) + " })";
       case 11: return "((q) => " + expr(depth + 1) + ")";
       case 12: return "((q = void 0) => q)";
       case 13: return "(({ r = undefined } = o) => r)";
@@ -215,7 +233,7 @@ class ProgramGen {
       case 17: return "g(" + expr(depth + 1) + ")";
       case 18: return "(" + name() + " = " + expr(depth + 1) + ")";
       case 19: return "([" + name() + "] = [" + expr(depth + 1) + "])";
-      case 20: return "(class { m() { " + stmts(depth + 1, 1) + " } })";
+      case 20: return "(class { m() { " + fn_body(depth + 1, 1) + " } })";
       default: return "!" + expr(depth + 1);
     }
   }
@@ -234,7 +252,7 @@ class ProgramGen {
         case 7: out += "({} = " + expr(depth) + ");\n"; break;
         case 8: out += "x += " + expr(depth) + ";\n"; break;
         case 9: out += "g(" + expr(depth) + ");\n"; break;
-        case 10: out += "return " + expr(depth) + ";\n"; break;
+        case 10: out += (in_fn_ ? "return " : "throw ") + expr(depth) + ";\n"; break;
         case 11: out += "'d';\n"; break;
         case 12: out += "throw " + expr(depth) + ";\n"; break;
         case 13: out += ";\n"; break;
@@ -245,7 +263,7 @@ class ProgramGen {
         case 18: out += "switch (" + expr(depth) + ") { case 1: " + stmts(depth + 1, 1 + pick(2)) + " default: " + stmts(depth + 1, 1) + " }\n"; break;
         case 19: out += "l" + v + ": { " + stmts(depth + 1, 1 + pick(2)) + " }\n"; break;
         case 20: out += "try { " + stmts(depth + 1, pick(2)) + " } catch (e) { " + stmts(depth + 1, 1) + " }\n"; break;
-        case 21: out += "function " + v + "(p) { " + stmts(depth + 1, 1 + pick(3)) + " }\n"; break;
+        case 21: out += "function " + v + "(p) { " + fn_body(depth + 1, 1 + pick(3)) + " }\n"; break;
         case 22: out += "for (let i = 0; i < 2; i++) { " + stmts(depth + 1, 1 + pick(2)) + " }\n"; break;
         default: out += "if (" + name() + ") " + expr(depth) + "; else { " + stmts(depth + 1, 1) + " }\n"; break;
       }
@@ -253,8 +271,18 @@ class ProgramGen {
     return out;
   }
 
+  // Statements of a function body.
+  std::string fn_body(int depth, int count) {
+    const bool was = in_fn_;
+    in_fn_ = true;
+    std::string out = stmts(depth, count);
+    in_fn_ = was;
+    return out;
+  }
+
   std::mt19937 rng_;
   int next_ = 0;
+  bool in_fn_ = false;
 };
 
 TEST(SettledStatements, LeftOutStatementsChangeNothing) {
@@ -266,6 +294,51 @@ TEST(SettledStatements, LeftOutStatementsChangeNothing) {
     Module checked = parse(env, src);
     opt::SettledStatements check_notes = notes_for(env);
     ASSERT_NO_THROW(simplify(env, checked, &check_notes, true)) << src;
+  }
+}
+
+// Both simplifiers item by item (simplify_module_items) over modules of several items: the
+// output of one run after the other, with notes handed over and without, and the checking
+// mode finds no noted statement that changes.
+std::string printed_item_by_item(const std::string& src, bool with_notes, bool check = false) {
+  Env env;
+  Module m = parse(env, src);
+  opt::SettledStatements notes = notes_for(env);
+  opt::ExprSimplifier e(env.unresolved, opt::ExprSimplifierConfig{});
+  opt::BranchSimplifier b(env.unresolved, {}, false);
+  if (with_notes) {
+    e.settled_out = &notes;
+    b.settled = &notes;
+    b.check_settled = check;
+  }
+  opt::simplify_module_items(e, b, m.body);
+  return print(m);
+}
+
+std::string printed_one_after_the_other(const std::string& src, bool with_notes) {
+  Env env;
+  Module m = parse(env, src);
+  opt::SettledStatements notes = notes_for(env);
+  simplify(env, m, with_notes ? &notes : nullptr);
+  return print(m);
+}
+
+TEST(SimplifyModuleItems, MatchesOneRunAfterTheOther) {
+  std::vector<std::string> sources = {
+      std::string(kTypicalUnit),
+      // Folds across the items: a jump at the top level (a function and `var` names after it
+      // are kept), an export that runs code after one, blocks spliced in, a known test.
+      "function a(x) { if (false) g(); return x; } throw e; function b() { if (0) h(); } var v = 1, w; g();",
+      "g(1 + 2); throw e; export const k = 1 + 2; function c() { return void 0; }",
+      "{ f(1); } { let z = 2; g(z); } if (true) { var y = 3; } else { h(); } export function d() { do { g(); } while (false); }",
+      "L: { if (a) break L; g(); } switch (1) { case 1: g(); } export default function () { while (0) {} }",
+      "",
+  };
+  for (unsigned seed = 0; seed < 800; ++seed) sources.push_back(ProgramGen(seed).module());
+  for (const std::string& src : sources) {
+    for (const bool with_notes : {false, true})
+      ASSERT_EQ(printed_item_by_item(src, with_notes), printed_one_after_the_other(src, with_notes)) << src;
+    ASSERT_NO_THROW(printed_item_by_item(src, true, true)) << src;
   }
 }
 
