@@ -97,8 +97,18 @@ constexpr size_t kShortChain = 8;
 
 // Names, `this`, literals and member accesses by name on them are most of the expressions
 // printed: without comments they go straight to their printers, through a step that keeps no
-// frame of its own.
+// frame of its own. Every expression tells the read-ahead where the walk stands.
 void JsEmitter::emit_expr(const Expr& e) {
+  if (ahead_.due(&e)) [[unlikely]] return emit_expr_reading_ahead(e);
+  return emit_expr_here(e);
+}
+
+void JsEmitter::emit_expr_reading_ahead(const Expr& e) {
+  ahead_.advance(&e);
+  return emit_expr_here(e);
+}
+
+inline void JsEmitter::emit_expr_here(const Expr& e) {
   if (!comments_) [[likely]] {
     switch (e.kind()) {
       case Expr::Kind::Ident: return emit_ident(e.as<Ident>());

@@ -15,6 +15,7 @@
 #include "ast/list_format.h"
 #include "ast/nodes.h"
 #include "ast/span.h"
+#include "codegen/read_ahead.h"
 #include "codegen/stack_guard.h"
 #include "codegen/text_writer.h"
 #include "common/comments.h"
@@ -289,6 +290,9 @@ class JsEmitter {
   void emit_jsx_child(const ast::JSXChild& c);
   void emit_class_prop_value(const ast::Expr& value);
   void emit_expr_any(const ast::Expr& e);
+  // emit_expr's own steps: with the read-ahead's request first, and without.
+  [[gnu::noinline]] void emit_expr_reading_ahead(const ast::Expr& e);
+  [[gnu::always_inline]] void emit_expr_here(const ast::Expr& e);
   [[gnu::noinline]] void emit_ident_and_comments(const ast::Ident& id);
   [[gnu::noinline]] void emit_chain(const ast::Expr& e, const ast::Expr& operand);
   [[gnu::noinline]] void emit_long_chain(const ast::Expr& e);
@@ -321,6 +325,9 @@ class JsEmitter {
     SourcePos operator()(const ast::Stmt& s) const;
   };
   void emit_return_like(std::string_view word, const ast::Expr& arg);
+
+  // Asks for the tree's memory ahead of the walk (told at each expression).
+  ReadAhead ahead_;
 
   // The left-nested chains being printed (a.b.c(), a + b + c), innermost last; one stack for
   // the whole print, so that printing a chain allocates nothing.

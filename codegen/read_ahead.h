@@ -1,0 +1,38 @@
+#pragma once
+// Reading the tree ahead of a printer's walk.
+//
+// The parser makes a module's nodes in source order, in chunks of node memory that it fills
+// from the start, so a printer meets them mostly in ascending addresses, a few lines apart,
+// with short steps back (a statement's own node is made after the nodes of its parts). The
+// tree of a large module (about 18 bytes per source byte) is many times larger than the
+// caches, and the processor does not fetch ahead along such a walk by itself: without help the
+// print of a module of a few megabytes spends most of its time waiting for the tree's lines.
+// A ReadAhead follows the walk: told where it stands, it keeps the next kDistance bytes of the
+// chunk asked for, kStep bytes more each time the walk has gone that far. A jump (a subtree
+// made elsewhere, another chunk) starts a new stretch there. What it asks for is a hint only:
+// nothing is read, and a wrong guess costs memory bandwidth, never a fault.
+#include <cstdint>
+
+namespace zek::codegen {
+
+class ReadAhead {
+ public:
+  static constexpr uintptr_t kDistance = 8192;
+  static constexpr uintptr_t kStep = 1024;
+  // How far the walk may step back inside the stretch before it counts as a jump.
+  static constexpr uintptr_t kBack = 4096;
+
+  // Whether the walk, reaching `node`, needs more asked for (then advance(node)): mostly not,
+  // the walk being less than kStep past where the last request stood, or a little back. A test
+  // apart from advance, so that a step can keep a way without a frame.
+  [[gnu::always_inline]] bool due(const void* node) const {
+    return end_ - reinterpret_cast<uintptr_t>(node) - (kDistance - kStep + 1) >= kStep + kBack;
+  }
+  [[gnu::noinline]] void advance(const void* node);
+
+ private:
+  // Where the stretch asked for ends (it may reach past the chunk, where nothing is asked for).
+  uintptr_t end_ = 0;
+};
+
+}  // namespace zek::codegen
