@@ -6,6 +6,8 @@
 // instruction-count run under callgrind short).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <optional>
 #include <string>
 
@@ -59,10 +61,19 @@ enum Passes : unsigned { kExpr = 1, kBranch = 2, kDce = 4, kEmptyWalk = 8, kType
 // calls that could only walk on.
 struct EmptyWalk : zek::visit::VisitMut {};
 
+// The page faults the process has taken so far (a fresh page's first touch costs the system
+// several microseconds, which instruction counts do not show).
+long page_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // Each iteration parses and resolves a fresh copy untimed, then times the chosen passes.
 void run_passes(benchmark::State& state, unsigned passes) {
   const std::string text = large_module();
   zek::SourceFile file(zek::SourceName::anon(), text, zek::SourcePos(1));
+  long faults = 0;
   for (auto _ : state) {
     state.PauseTiming();
     zek::HygieneGlobals globals;
@@ -78,6 +89,7 @@ void run_passes(benchmark::State& state, unsigned passes) {
     }
     zek::transforms::Resolver resolver(unresolved, top, true);
     resolver.visit_mut_module(*m);
+    const long faults_before = page_faults();
     state.ResumeTiming();
 
     if (passes & kEmptyWalk) {
@@ -105,11 +117,14 @@ void run_passes(benchmark::State& state, unsigned passes) {
     benchmark::DoNotOptimize(m->body.data());
 
     state.PauseTiming();
+    faults += page_faults() - faults_before;
     m->body.clear();
     state.ResumeTiming();
   }
   report_source_rate(state, text.size());
   state.counters["module_bytes"] = static_cast<double>(text.size());
+  // Page faults taken by the timed passes, per iteration.
+  state.counters["page_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 void BM_EmptyWalk(benchmark::State& state) { run_passes(state, kEmptyWalk); }

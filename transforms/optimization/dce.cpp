@@ -3,6 +3,7 @@
 #include "transforms/optimization/dce.h"
 
 #include "ast/span.h"
+#include "common/scoped.h"
 #include "transforms/base/helpers.h"
 
 namespace zek::opt {
@@ -62,11 +63,36 @@ bool is_invalid_target(const AssignLeft& left) {
 
 }  // namespace
 
-DeadCodeEliminator::DeadCodeEliminator(DceConfig cfg, HygieneMark unresolved_mark)
+DeadCodeEliminator::DeadCodeEliminator(DceConfig cfg, HygieneMark unresolved_mark, Tables* tables)
     : expr_ctx(make_expr_context(unresolved_mark, cfg.pure_names, cfg.assume_pure)),
       config(std::move(cfg)),
       data(std::make_shared<DceData>()),
-      declared_names(std::make_shared<IdentKeySet>()) {}
+      declared_names(std::make_shared<IdentKeySet>()),
+      own_tables_(tables ? nullptr : std::make_unique<Tables>()),
+      tables_(tables ? *tables : *own_tables_) {}
+
+std::shared_ptr<DceData> DeadCodeEliminator::empty_analysis() {
+  for (const std::shared_ptr<DceData>& d : tables_.analyses) {
+    if (d.use_count() == 1) {
+      d->clear();
+      return d;
+    }
+  }
+  return tables_.analyses.emplace_back(std::make_shared<DceData>());
+}
+
+void DeadCodeEliminator::Tables::drop_names() {
+  for (const std::shared_ptr<DceData>& d : analyses) d->clear();
+  scratch.clear();
+}
+
+size_t DeadCodeEliminator::Tables::bytes() const {
+  size_t n = scratch.bytes();
+  for (const std::shared_ptr<DceData>& d : analyses) n += sizeof(DceData) + d->bytes();
+  auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+  return n + held(analyses) + held(removed_uses) + held(journal) + held(touched) + held(kept_decls) + held(skips) +
+         held(live_regions) + held(kept_nodes);
+}
 
 void DeadCodeEliminator::reset() {
   ++iteration;
@@ -84,7 +110,7 @@ void DeadCodeEliminator::run_on_module(Module& m) {
     return;
   }
   module_items_ = &m.body;
-  auto fresh = std::make_shared<DceData>();
+  std::shared_ptr<DceData> fresh = empty_analysis();
   // Each iteration meets about the bindings the last one met.
   if (previous_data_ && !previous_data_->node_keys.empty()) fresh->reserve_like(*previous_data_);
   else if (m.span.hi.value < SourcePos::kReservedStart && m.span.hi.value > m.span.lo.value)
@@ -165,7 +191,8 @@ void DeadCodeEliminator::plan_skips() {
   // These configurations rewrite statements by rules the analysis does not note.
   if (walk_everything || expr_ctx.assume_no_side_effects || config.drop_unused_var_decls) return;
   const DceData& d = *data;
-  std::vector<uint8_t> live(d.regions.size(), 0);
+  std::vector<uint8_t>& live = tables_.live_regions;
+  live.assign(d.regions.size(), 0);
   auto mark = [&](uint32_t r) {
     while (r != DceData::kNoRegion && !live[r]) {
       live[r] = 1;
@@ -321,7 +348,8 @@ void DeadCodeEliminator::record_removed_write(const Ident& target, bool with_rea
 // reads left and a declaration the walk kept (without one nothing of it is left to remove,
 // since an assignment would have left a write).
 bool DeadCodeEliminator::removals_leave_candidate() const {
-  std::vector<uint8_t> kept;
+  std::vector<uint8_t>& kept = tables_.kept_nodes;
+  kept.clear();
   bool lost_all = false;
   for (uint32_t n : touched_) {
     const UseCounts& old = data->counts[n];
@@ -365,12 +393,72 @@ const IdentKeySet& DeadCodeEliminator::declared() {
   return *declared_names;
 }
 
-void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark) {
-  DeadCodeEliminator pass(std::move(config), unresolved_mark);
+namespace {
+
+// The tables the thread's last run left (see DeadCodeEliminator::Tables). The library keeps
+// no thread-local variable of its own besides the thread context: the holder sits in one of
+// the context's per-thread slots, made on the thread's first run and freed when it ends.
+struct SpareHolder {
+  std::unique_ptr<DeadCodeEliminator::Tables> tables;
+};
+
+void*& spare_slot() { return thread_detail::scoped_slot<SpareHolder>(); }
+
+void free_spare(void* holder) {
+  spare_slot() = nullptr;
+  delete static_cast<SpareHolder*>(holder);
+}
+
+SpareHolder& spare_holder() {
+  void*& slot = spare_slot();
+  if (!slot) {
+    auto holder = std::make_unique<SpareHolder>();
+    thread_detail::at_thread_exit(&free_spare, holder.get());
+    slot = holder.release();
+  }
+  return *static_cast<SpareHolder*>(slot);
+}
+
+// Lends a run the thread's spare tables (new ones when there are none, as for a run inside a
+// run) and keeps them again when it ends, however it ends, unless they grew past the limit.
+class SpareTables {
+ public:
+  explicit SpareTables(size_t keep_at_most)
+      : keep_at_most_(keep_at_most),
+        holder_(spare_holder()),
+        tables_(std::move(holder_.tables)) {
+    if (!tables_) tables_ = std::make_unique<DeadCodeEliminator::Tables>();
+  }
+  ~SpareTables() {
+    if (tables_->bytes() > keep_at_most_) return;
+    tables_->drop_names();
+    holder_.tables = std::move(tables_);
+  }
+  SpareTables(const SpareTables&) = delete;
+  SpareTables& operator=(const SpareTables&) = delete;
+  DeadCodeEliminator::Tables* get() { return tables_.get(); }
+
+ private:
+  size_t keep_at_most_;
+  SpareHolder& holder_;
+  std::unique_ptr<DeadCodeEliminator::Tables> tables_;
+};
+
+}  // namespace
+
+void run_dce(Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most) {
+  // Declared first: the pass lets go of the tables before they are kept.
+  SpareTables tables(keep_at_most);
+  DeadCodeEliminator pass(std::move(config), unresolved_mark, tables.get());
   do {
     pass.reset();
     pass.run_on_module(m);
   } while (pass.changed);
+}
+
+size_t dce_spare_bytes() {
+  const auto* holder = static_cast<const SpareHolder*>(spare_slot());
+  return holder && holder->tables ? holder->tables->bytes() : 0;
 }
 
 // ---------------------------------------------------------------------------------------

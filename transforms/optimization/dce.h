@@ -149,6 +149,8 @@ struct DceData {
   void fit_node_tables();
   // Empties every table, keeping what they allocated where the tables allow it.
   void clear();
+  // The bytes the tables hold allocated.
+  size_t bytes() const;
   // Makes room for as many bindings, edges, regions and sites as `other` holds, so that an
   // analysis of nearly the same code fills its tables without growing them step by step.
   void reserve_like(const DceData& other);
@@ -190,7 +192,42 @@ void analyze_usage(const ast::VarDeclarator& d, DceData& data);
 
 class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
  public:
-  DeadCodeEliminator(DceConfig config, HygieneMark unresolved_mark);
+  // Every use recorded as removed, in order (see record_removed).
+  struct Removal {
+    uint32_t node;
+    UseCounts uses;
+  };
+  // A statement or module item the walk leaves out: its address, and where it starts.
+  struct Skip {
+    const void* at;
+    uint32_t lo;
+  };
+  // The memory the pass works in: the analyses' tables and the walk's. A pass given none has
+  // its own; run_dce lends it the ones the thread kept from its last run, so that the run
+  // fills pages an earlier run touched instead of fresh ones (the first touch of a page costs
+  // the system more than the pass spends on the page's contents). Emptied before each use.
+  struct Tables {
+    // One analysis per iteration, the last one's kept for comparison: an analysis nobody else
+    // holds any more is emptied and filled again.
+    std::vector<std::shared_ptr<DceData>> analyses;
+    // The analysis of each removed piece (see record_removed).
+    DceData scratch;
+    std::vector<UseCounts> removed_uses;
+    std::vector<Removal> journal;
+    std::vector<uint32_t> touched;
+    std::vector<uint32_t> kept_decls;
+    std::vector<Skip> skips;
+    // By region (plan_skips) and by node (removals_leave_candidate).
+    std::vector<uint8_t> live_regions;
+    std::vector<uint8_t> kept_nodes;
+    // Drops the names the tables hold (they keep atoms alive), keeping the memory.
+    void drop_names();
+    size_t bytes() const;
+  };
+
+  explicit DeadCodeEliminator(DceConfig config, HygieneMark unresolved_mark, Tables* tables = nullptr);
+  DeadCodeEliminator(const DeadCodeEliminator&) = delete;
+  DeadCodeEliminator& operator=(const DeadCodeEliminator&) = delete;
 
   ExprContext expr_ctx;
   DceConfig config;
@@ -262,33 +299,26 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   void plan_skips();
 
   std::shared_ptr<const DceData> previous_data_;
+  // An analysis to fill: one of the tables' that nobody holds, emptied, or a new one.
+  std::shared_ptr<DceData> empty_analysis();
+  std::unique_ptr<Tables> own_tables_;
+  Tables& tables_;
   // The uses the walk removed, by node of `data`, and the nodes that lost any; the names of
   // the declarations it kept. Kept while `removals_exact_`: every removal was of code whose
   // uses are its own.
-  std::vector<UseCounts> removed_uses_;
-  // Every use recorded as removed, in order (see record_removed).
-  struct Removal {
-    uint32_t node;
-    UseCounts uses;
-  };
-  std::vector<Removal> journal_;
+  std::vector<UseCounts>& removed_uses_ = tables_.removed_uses;
+  std::vector<Removal>& journal_ = tables_.journal;
   // The next piece of `data->pieces` the walk may remove; cleared when the walk meets pieces
   // in another order than the analysis did, and each removed piece is then analysed again.
   size_t next_piece_ = 0;
   bool pieces_in_order_ = false;
-  std::vector<uint32_t> touched_;
-  std::vector<uint32_t> kept_decls_;
-  // Reused for the analysis of each removed piece.
-  DceData scratch_;
+  std::vector<uint32_t>& touched_ = tables_.touched;
+  std::vector<uint32_t>& kept_decls_ = tables_.kept_decls;
+  DceData& scratch_ = tables_.scratch;
   bool removals_exact_ = false;
-  // The statements and module items (by address, with where they start) that the walk
-  // leaves out, in the order the analysis met them, which is the order the walk meets them:
-  // each is looked for in turn (see leave_out).
-  struct Skip {
-    const void* at;
-    uint32_t lo;
-  };
-  std::vector<Skip> skips_;
+  // The statements and module items that the walk leaves out, in the order the analysis met
+  // them, which is the order the walk meets them: each is looked for in turn (see leave_out).
+  std::vector<Skip>& skips_ = tables_.skips;
   size_t next_skip_ = 0;
   template <typename Elem>
   bool leave_out(const Elem& el);
@@ -303,7 +333,14 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   bool declared_ready_ = false;
 };
 
-// Runs the pass until an iteration changes nothing.
-void run_dce(ast::Module& m, DceConfig config, HygieneMark unresolved_mark);
+// What run_dce keeps of its tables for the thread's next run, at most: a huge module's are
+// dropped rather than held for the life of the thread.
+inline constexpr size_t kDceSpareBytes = size_t{64} << 20;
+// Runs the pass until an iteration changes nothing, in the tables the thread kept from its
+// last run (see DeadCodeEliminator::Tables). They are kept again afterwards, also when the
+// run fails, unless they hold more than `keep_at_most` bytes.
+void run_dce(ast::Module& m, DceConfig config, HygieneMark unresolved_mark, size_t keep_at_most = kDceSpareBytes);
+// The bytes of tables the thread keeps for its next run (0 when none).
+size_t dce_spare_bytes();
 
 }  // namespace zek::opt

@@ -20,8 +20,8 @@ uint64_t DceData::process_seed() {
 
 uint32_t DceData::add_node(size_t slot, IdentKey k) {
   const auto fresh = static_cast<uint32_t>(node_keys.size());
-  slots[slot] = fresh + 1;
   node_keys.push_back(std::move(k));
+  slots[slot] = fresh + 1;
   // The tables by node grow in steps ahead of the names (zeroed: no counts, not top-level)
   // and are cut to the names met when the analysis ends.
   if (fresh >= counts.size()) grow_node_tables();
@@ -47,7 +47,9 @@ void DceData::size_slots(size_t names) {
 }
 
 void DceData::grow_node_tables() {
-  const size_t n = std::max<size_t>({counts.capacity(), counts.size() * 2, 64});
+  // Doubling: reused tables may hold room for far more names than this analysis meets, and
+  // what they grow to is zeroed.
+  const size_t n = std::max<size_t>(counts.size() * 2, 64);
   counts.resize(n);
   has_counts.resize(n);
   top_level.resize(n);
@@ -61,7 +63,9 @@ void DceData::fit_node_tables() {
 }
 
 void DceData::clear() {
-  if (slot_count != 0) std::memset(slots.get(), 0, slot_count * sizeof(uint32_t));  // zeroed: free
+  // Every numbered name holds one slot, and no other slot is taken: without names the table
+  // is already free.
+  if (!node_keys.empty()) std::memset(slots.get(), 0, slot_count * sizeof(uint32_t));  // zeroed: free
   node_keys.clear();
   use_log.clear();
   pieces.clear();
@@ -75,6 +79,13 @@ void DceData::clear() {
   regions.clear();
   sites.clear();
   forced.clear();
+}
+
+size_t DceData::bytes() const {
+  auto held = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+  return slot_count * sizeof(uint32_t) + held(node_keys) + held(counts) + held(has_counts) + held(top_level) +
+         held(edges) + held(path_nodes) + held(in_group) + held(regions) + held(sites) + held(use_log) + held(pieces) +
+         held(forced);
 }
 
 void DceData::reserve_like(const DceData& other) {

@@ -436,6 +436,73 @@ TEST(DeadCodeElimination, LeftOutStatementsChangeNothing) {
   }
 }
 
+// Many functions holding every kind of thing the pass removes or keeps, each named apart.
+std::string large_module(int units) {
+  std::string out;
+  for (int k = 0; k < units; ++k) {
+    const std::string n = std::to_string(k);
+    out += "export function unit" + n + "(items) {\n"
+           "  var total = 0, scale = 6, unusedVar = items;\n"
+           "  function helper" + n + "(x) { return x * scale; }\n"
+           "  function unused" + n + "(x) { return helper" + n + "(x); }\n"
+           "  class Dead" + n + " { m() { return total; } }\n"
+           "  let written; written = 1;\n"
+           "  const made = (function () { return { total, scale }; })();\n"
+           "  for (let i = 0; i < items.length; i++) { const item = items[i]; total += helper" + n + "(item); }\n"
+           "  ;{}\n"
+           "  return total + made.scale;\n"
+           "}\n"
+           "function a" + n + "() { return b" + n + "(); } function b" + n + "() { return a" + n + "(); }\n";
+  }
+  return out;
+}
+
+// A run works in the tables its thread kept from the last run, emptied: what it makes does
+// not depend on what ran before it on the thread. The tables are kept (the same ones, not
+// made again) unless they grew past the limit, and then dropped.
+TEST(DeadCodeElimination, SpareTables) {
+  opt::DceConfig inner_only = plain();
+  inner_only.remove_top_level = false;
+  const std::vector<opt::DceConfig> configs = {plain(), inner_only, pipelines()};
+  std::vector<std::string> programs = {large_module(200)};
+  for (unsigned seed = 0; seed < 150; ++seed) programs.push_back(ProgramGen(seed, seed % 2 == 1).program());
+  auto run = [](const std::string& src, const opt::DceConfig& config, size_t keep_at_most) {
+    Env env;
+    Module m = parse(env, src);
+    opt::run_dce(m, config, env.unresolved, keep_at_most);
+    return print(m);
+  };
+  // Made on a thread of their own, each with tables of its own.
+  std::vector<std::vector<std::string>> want(configs.size());
+  zek::testing::run_on_stack(size_t{8} << 20, [&] {
+    for (size_t c = 0; c < configs.size(); ++c) {
+      for (const std::string& src : programs) {
+        want[c].push_back(run(src, configs[c], 0));
+        ASSERT_EQ(opt::dce_spare_bytes(), 0u);
+      }
+    }
+  });
+  zek::testing::run_on_stack(size_t{8} << 20, [&] {
+    ASSERT_EQ(opt::dce_spare_bytes(), 0u);
+    for (size_t c = 0; c < configs.size(); ++c) {
+      // The large module first: every later run works in its tables, left full of its names.
+      ASSERT_EQ(run(programs[0], configs[c], opt::kDceSpareBytes), want[c][0]);
+      const size_t large = opt::dce_spare_bytes();
+      ASSERT_GT(large, 0u);
+      for (size_t i = 0; i < programs.size(); ++i) {
+        ASSERT_EQ(run(programs[i], configs[c], opt::kDceSpareBytes), want[c][i]) << programs[i];
+        ASSERT_GE(opt::dce_spare_bytes(), large) << programs[i];
+      }
+      // Past the limit the tables go, and the next run makes its own, sized for what it met.
+      ASSERT_EQ(run(programs[1], configs[c], large - 1), want[c][1]);
+      ASSERT_EQ(opt::dce_spare_bytes(), 0u);
+      ASSERT_EQ(run(programs[1], configs[c], opt::kDceSpareBytes), want[c][1]);
+      ASSERT_GT(opt::dce_spare_bytes(), 0u);
+      ASSERT_LT(opt::dce_spare_bytes(), large);
+    }
+  });
+}
+
 }  // namespace
 
 namespace {
