@@ -148,10 +148,13 @@ template <typename Elem>
     if (fixed_lists_.empty() || !s->is<BlockStmt>()) {
       walk_stmt(*s, fold.level);
     } else {
+      // The list's buffer stays where it was when its fold is left out; a fold that runs may
+      // move it, even to where a list left out meanwhile (and freed since) was.
+      const Stmt* at = s->as<BlockStmt>().stmts.data();
       last_skipped_ = nullptr;
       walk_stmt(*s, fold.level);
-      const List<Stmt>& inner = s->as<BlockStmt>().stmts;
-      if (last_skipped_ && last_skipped_ == inner.data()) fold.fixed_blocks.push_back(index);
+      if (at && last_skipped_ == at && s->is<BlockStmt>() && s->as<BlockStmt>().stmts.data() == at)
+        fold.fixed_blocks.push_back(index);
     }
     walk_state.depth = fold.level;
   }
