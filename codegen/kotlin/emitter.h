@@ -19,6 +19,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/nodes.h"
+#include "codegen/read_ahead.h"
 #include "codegen/stack_guard.h"
 #include "codegen/text_writer.h"
 #include "common/comments.h"
@@ -422,6 +423,8 @@ class KotlinEmitter {
   // The printer recurses with the tree; a print that nearly uses up the thread's stack stops
   // with an error instead of overflowing it.
   StackGuard stack_guard_;
+  // Asks for the tree's memory ahead of the walk (told at each expression).
+  ReadAhead ahead_;
   // What stop throws; only the entries catch it.
   struct Stopped {
     EmitError error;
@@ -516,6 +519,9 @@ class KotlinEmitter {
   // Every kind of expression, with its trailing comments; emit_expr passes the common kinds
   // straight to their printers when the print has no comments.
   void emit_expr_any(const ast::Expr& e);
+  // emit_expr's own steps: with the read-ahead's request first, and without.
+  [[gnu::noinline]] void emit_expr_reading_ahead(const ast::Expr& e);
+  [[gnu::always_inline]] void emit_expr_here(const ast::Expr& e);
   void emit_bin_chain(const ast::BinExpr& b);
   // A statement, printed inside the run that an entry of the emitter opened.
   void emit_stmt_in(const ast::Stmt& s);

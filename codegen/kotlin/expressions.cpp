@@ -20,8 +20,19 @@ bool usable_pos(uint32_t p) { return p != 0 && p < SourcePos::kReservedStart - 4
 }  // namespace
 
 // The most common kinds go to their printers with nothing to do afterwards (no trailing
-// comments without a comment store), so this step keeps no frame of its own.
+// comments without a comment store), so this step keeps no frame of its own. Every expression
+// tells the read-ahead where the walk stands.
 void KotlinEmitter::emit_expr(const Expr& e) {
+  if (ahead_.due(&e)) [[unlikely]] return emit_expr_reading_ahead(e);
+  return emit_expr_here(e);
+}
+
+void KotlinEmitter::emit_expr_reading_ahead(const Expr& e) {
+  ahead_.advance(&e);
+  return emit_expr_here(e);
+}
+
+inline void KotlinEmitter::emit_expr_here(const Expr& e) {
   if (stack_guard_.exhausted()) [[unlikely]] too_deep();
   if (!comments_) [[likely]] {
     switch (e.kind()) {
