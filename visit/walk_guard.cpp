@@ -1,6 +1,7 @@
 // The depth guard of the walks: the slow paths that the inline check in walk_impl.h calls.
 #include <cstdint>
 
+#include "ast/fetch_ahead.h"
 #include "common/thread_context.h"
 #include "visit/visitors.h"
 
@@ -10,6 +11,8 @@ namespace zek::visit {
 struct ThreadState {
   // Set when a walk on this thread stops at the guard; read and cleared by take_walk_too_deep.
   bool too_deep = false;
+  // The tree memory the list walks fetched ahead and have not walked past (ast/fetch_ahead.h).
+  ast::FetchedRange fetched;
 };
 
 namespace {
@@ -56,6 +59,10 @@ bool enter_level_slow(WalkState& s) {
   s.check_at = check_from(d + 1);
   return true;
 }
+
+namespace walk_detail {
+ast::FetchedRange& fetched_range() { return thread_state().fetched; }
+}  // namespace walk_detail
 
 bool take_walk_too_deep() {
   ThreadState* ts = thread_block_if_made<ThreadState, &ThreadContext::visit>();

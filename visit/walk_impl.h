@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "ast/fetch_ahead.h"
+#include "ast/held_top.h"
 #include "ast/reflect.h"
 #include "visit/visitors.h"
 #include "visit/walk_order.h"
@@ -1162,10 +1164,33 @@ template <typename V, typename N>
 }
 
 // ---- default walk of a node or container
+// The lists whose elements are large enough, and met often enough, for the walk to fetch the
+// memory of the next element's subtree while it walks the current one (ast/fetch_ahead.h):
+// a tree larger than the caches is then walked at close to the speed of one that fits.
+// This thread's fetched range, kept in the walks' per-thread block: a walk takes it once per
+// list.
+FetchedRange& fetched_range();
+template <typename T>
+inline constexpr bool kFetchesAhead = std::is_same_v<T, List<Stmt>> || std::is_same_v<T, List<ModuleItem>> ||
+                                      std::is_same_v<T, List<ClassMember>>;
+
 template <typename V, typename N>
 void walk_children(V& v, N& n) {
   using T = std::remove_const_t<N>;
-  if constexpr (is_vector<T>::value) {
+  if constexpr (kFetchesAhead<T>) {
+    const std::size_t count = n.size();
+    if (count == 0) return;
+    FetchedRange& fetched = fetched_range();
+    std::uintptr_t top = held_top(n[0]);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+      if (const std::uintptr_t next = held_top(n[i + 1])) {
+        fetch_between(fetched, top, next);
+        top = next;
+      }
+      walk_field(v, n[i]);
+    }
+    walk_field(v, n[count - 1]);
+  } else if constexpr (is_vector<T>::value) {
     for (auto& e : n) {
       if constexpr (is_optional<typename T::value_type>::value) {
         if (e) walk_field(v, *e);  // holes are skipped

@@ -1,0 +1,34 @@
+#pragma once
+// The highest address a node holds directly, for walks that fetch ahead (ast/fetch_ahead.h).
+// Include this only from the walks that use it: it is built on ast/reflect.h.
+#include <cstdint>
+
+#include "ast/reflect.h"
+
+namespace zek::ast {
+
+// The highest address among the nodes and list buffers that `n` holds directly (through its
+// boxes and lists, not below them), or 0 if it holds none.
+template <typename T>
+std::uintptr_t held_top(const T& n) {
+  if constexpr (is_box<T>::value) {
+    return reinterpret_cast<std::uintptr_t>(n.get());
+  } else if constexpr (is_vector<T>::value) {
+    return reinterpret_cast<std::uintptr_t>(n.data());
+  } else if constexpr (is_optional<T>::value) {
+    return n ? held_top(*n) : 0;
+  } else if constexpr (NodeTraits<T>::is_enum) {
+    return n.visit([](const auto& payload) { return held_top(payload); });
+  } else if constexpr (NodeTraits<T>::is_struct) {
+    std::uintptr_t top = 0;
+    NodeTraits<T>::for_each_field(n, [&](auto, const auto& field) {
+      const std::uintptr_t t = held_top(field);
+      if (t > top) top = t;
+    });
+    return top;
+  } else {
+    return 0;
+  }
+}
+
+}  // namespace zek::ast
