@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "ast/fetch_ahead.h"
+#include "ast/held_top.h"
 #include "transforms/optimization/dce.h"
 
 namespace zek::opt {
@@ -508,6 +510,8 @@ class DceAnalyzer final : public visit::Visit {
   // Pieces being analysed: their uses go to the log.
   uint32_t open_pieces_ = 0;
   uint32_t region_ = DceData::kNoRegion;
+  // The tree memory the statement lists fetched ahead and have not analysed past.
+  ast::FetchedRange fetched_;
   std::vector<AnalyzerScope> scopes_;
   // The innermost scope whose declaration path is not empty (kNoScope when none is): the
   // declarations a use met now is attributed to.
@@ -582,7 +586,17 @@ bool is_empty_stmt(const Stmt& s) {
 template <typename Elem>
 void DceAnalyzer::visit_region_list(const List<Elem>& list) {
   const uint32_t outer = region_;
-  for (const Elem& el : list) {
+  // The next element's subtree is fetched while this one is analysed (ast/fetch_ahead.h): on a
+  // tree larger than the caches the analysis otherwise waits on every node in turn.
+  std::uintptr_t top = list.empty() ? 0 : ast::held_top(list[0]);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Elem& el = list[i];
+    if (i + 1 < list.size()) {
+      if (const std::uintptr_t next = ast::held_top(list[i + 1])) {
+        ast::fetch_between(fetched_, top, next);
+        top = next;
+      }
+    }
     const Stmt* s;
     if constexpr (std::is_same_v<Elem, Stmt>) s = &el;
     else s = el.template get_if<Stmt>();

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "common/diagnostics.h"
+#include "ast/fetch_ahead.h"
+#include "ast/held_top.h"
 #include "ast/span.h"
 #include "common/numbers.h"
 #include "utils/case_and_path.h"
@@ -179,8 +181,18 @@ void ExprSimplifier::walk_module_items(List<ModuleItem>& items, absl::FunctionRe
   // The nodes the folds replace are freed as one drop: what they owe their memory chunks is
   // settled once, not after each of them.
   DropBatch batch;
-  // The list's default walk: each item through a call of its method.
+  // The list's default walk: each item through a call of its method. The next item's subtree
+  // is fetched while this one is walked (ast/fetch_ahead.h): on a module larger than the
+  // caches the walk otherwise waits on every node in turn.
+  ast::FetchedRange fetched;
+  std::uintptr_t top = items.empty() ? 0 : ast::held_top(items[0]);
   for (size_t i = 0; i < items.size(); ++i) {
+    if (i + 1 < items.size()) {
+      if (const std::uintptr_t next = ast::held_top(items[i + 1])) {
+        ast::fetch_between(fetched, top, next);
+        top = next;
+      }
+    }
     visit::visit_mut_with(items[i], static_cast<visit::VisitMut&>(*this));
     after_item(i);
   }
