@@ -1,8 +1,10 @@
 #pragma once
 // The highest address a node holds directly, for walks that fetch ahead (ast/fetch_ahead.h).
 // Include this only from the walks that use it: it is built on ast/reflect.h.
+#include <cstddef>
 #include <cstdint>
 
+#include "ast/fetch_ahead.h"
 #include "ast/reflect.h"
 
 namespace zek::ast {
@@ -30,5 +32,27 @@ std::uintptr_t held_top(const T& n) {
     return 0;
   }
 }
+
+// A walk of a list that fetches ahead keeps one ListFetch and calls it before it walks
+// element i: the subtree of element i + 1 is fetched while element i is walked.
+template <typename List>
+class ListFetch {
+ public:
+  ListFetch(FetchedRange& fetched, const List& list)
+      : fetched_(fetched), list_(list), top_(list.empty() ? 0 : held_top(list[0])) {}
+  [[gnu::always_inline]] void before(std::size_t i) {
+    if (i + 1 >= list_.size()) return;
+    if (const std::uintptr_t next = held_top(list_[i + 1])) {
+      fetch_between(fetched_, top_, next);
+      top_ = next;
+    }
+  }
+
+ private:
+  FetchedRange& fetched_;
+  const List& list_;
+  // The highest address the element last fetched for holds directly.
+  std::uintptr_t top_;
+};
 
 }  // namespace zek::ast

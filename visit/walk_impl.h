@@ -1180,16 +1180,11 @@ void walk_children(V& v, N& n) {
   if constexpr (kFetchesAhead<T>) {
     const std::size_t count = n.size();
     if (count == 0) return;
-    FetchedRange& fetched = fetched_range();
-    std::uintptr_t top = held_top(n[0]);
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-      if (const std::uintptr_t next = held_top(n[i + 1])) {
-        fetch_between(fetched, top, next);
-        top = next;
-      }
+    ListFetch<T> fetch(fetched_range(), n);
+    for (std::size_t i = 0; i < count; ++i) {
+      fetch.before(i);
       walk_field(v, n[i]);
     }
-    walk_field(v, n[count - 1]);
   } else if constexpr (is_vector<T>::value) {
     for (auto& e : n) {
       if constexpr (is_optional<typename T::value_type>::value) {

@@ -588,15 +588,10 @@ void DceAnalyzer::visit_region_list(const List<Elem>& list) {
   const uint32_t outer = region_;
   // The next element's subtree is fetched while this one is analysed (ast/fetch_ahead.h): on a
   // tree larger than the caches the analysis otherwise waits on every node in turn.
-  std::uintptr_t top = list.empty() ? 0 : ast::held_top(list[0]);
+  ast::ListFetch<List<Elem>> fetch(fetched_, list);
   for (size_t i = 0; i < list.size(); ++i) {
     const Elem& el = list[i];
-    if (i + 1 < list.size()) {
-      if (const std::uintptr_t next = ast::held_top(list[i + 1])) {
-        ast::fetch_between(fetched_, top, next);
-        top = next;
-      }
-    }
+    fetch.before(i);
     const Stmt* s;
     if constexpr (std::is_same_v<Elem, Stmt>) s = &el;
     else s = el.template get_if<Stmt>();

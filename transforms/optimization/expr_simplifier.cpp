@@ -185,14 +185,9 @@ void ExprSimplifier::walk_module_items(List<ModuleItem>& items, absl::FunctionRe
   // is fetched while this one is walked (ast/fetch_ahead.h): on a module larger than the
   // caches the walk otherwise waits on every node in turn.
   ast::FetchedRange fetched;
-  std::uintptr_t top = items.empty() ? 0 : ast::held_top(items[0]);
+  ast::ListFetch<List<ModuleItem>> fetch(fetched, items);
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i + 1 < items.size()) {
-      if (const std::uintptr_t next = ast::held_top(items[i + 1])) {
-        ast::fetch_between(fetched, top, next);
-        top = next;
-      }
-    }
+    fetch.before(i);
     visit::visit_mut_with(items[i], static_cast<visit::VisitMut&>(*this));
     after_item(i);
   }
