@@ -1,0 +1,444 @@
+// Classes, class members, function expressions and the members of interfaces and type
+// literals. The class syntax of the source stays, with C++ shapes here and there: a function
+// expression's return type goes after "->" before its parameters, an untyped constructor
+// parameter property gets the type word "auto", and "public" is never written on a plain
+// property.
+#include "ast/span.h"
+#include "codegen/cpp/emitter.h"
+#include "codegen/cpp/emitter_list.h"
+
+namespace zek::codegen::cpp {
+
+using namespace zek::ast;
+
+void CppEmitter::emit_class_expr(const ClassExpr& c) {
+  const Class& cls = *c.class_;
+  comments_at(cls.span.lo);
+  record(cls.span.lo);
+  for (const Decorator& d : cls.decorators) emit_decorator(d);
+  kw("class");
+  if (c.ident) {
+    space();
+    emit_ident(*c.ident);
+    if (cls.type_params) emit_ts_type_param_decl(**cls.type_params);
+  }
+  emit_class_body(cls);
+}
+
+void CppEmitter::emit_class_body(const Class& c) {
+  if (c.super_class) {
+    space();
+    kw("extends");
+    space();
+    emit_expr(**c.super_class);
+    if (c.super_type_params) emit_ts_type_args(**c.super_type_params);
+  }
+  if (!c.implements.empty()) {
+    space();
+    kw("implements");
+    space();
+    // The implemented names are separated by a blank only.
+    emit_list(
+        c.span, &c.implements, 256, [&](const TsExprWithTypeArgs& e) { emit_heritage_entry(e); },
+        [](const TsExprWithTypeArgs& e) { return e.span.hi; });
+  }
+  space();
+  punct("{");
+  emit_list(
+      c.span, &c.body, 65, [&](const ClassMember& m) { emit_class_member(m); },
+      [](const ClassMember& m) { return span_of(m).hi; });
+  record_before(c.span.hi);
+  punct("}");
+}
+
+void CppEmitter::emit_class_member(const ClassMember& m) {
+  switch (m.kind()) {
+    case ClassMember::Kind::Constructor: return emit_constructor(m.as<Constructor>());
+    case ClassMember::Kind::Method: return emit_class_method(m.as<ClassMethod>());
+    case ClassMember::Kind::PrivateMethod: return emit_private_method(m.as<PrivateMethod>());
+    case ClassMember::Kind::ClassProp: return emit_class_prop(m.as<ClassProp>());
+    case ClassMember::Kind::PrivateProp: return emit_private_prop(m.as<PrivateProp>());
+    case ClassMember::Kind::TsIndexSignature: return emit_index_signature(m.as<TsIndexSignature>());
+    case ClassMember::Kind::Empty: {
+      const EmptyStmt& e = m.as<EmptyStmt>();
+      comments_at(e.span.lo);
+      record(e.span.lo);
+      return punct(";");
+    }
+    case ClassMember::Kind::StaticBlock: {
+      const StaticBlock& b = m.as<StaticBlock>();
+      comments_at(b.span.lo);
+      record(b.span.lo);
+      kw("static");
+      return emit_block_stmt(b.body);
+    }
+    case ClassMember::Kind::AutoAccessor: return emit_auto_accessor(m.as<AutoAccessor>());
+  }
+}
+
+void CppEmitter::emit_accessibility(const Opt<AccessModifier>& a) {
+  if (!a) return;
+  switch (*a) {
+    case AccessModifier::Public: kw("public"); break;
+    case AccessModifier::Protected: kw("protected"); break;
+    case AccessModifier::Private: kw("private"); break;
+  }
+  space();
+}
+
+void CppEmitter::emit_constructor(const Constructor& c) {
+  comments_at(c.span.lo);
+  record(c.span.lo);
+  emit_accessibility(c.accessibility);
+  kw("constructor");
+  punct("(");
+  emit_ctor_params(c.span, c.params);
+  punct(")");
+  if (c.body) return emit_block_stmt(*c.body);
+  semi();
+}
+
+void CppEmitter::emit_class_method(const ClassMethod& m) {
+  const Function& f = *m.function;
+  comments_at(m.span.lo);
+  record(m.span.lo);
+  for (const Decorator& d : f.decorators) emit_decorator(d);
+  emit_accessibility(m.accessibility);
+  if (m.is_static) {
+    kw("static");
+    space();
+  }
+  switch (m.kind) {
+    case MethodKind::Getter:
+      kw("get");
+      space();
+      break;
+    case MethodKind::Setter:
+      kw("set");
+      space();
+      break;
+    case MethodKind::Method:
+      if (f.is_async) {
+        kw("async");
+        space();
+      }
+      if (f.is_generator) punct("*");
+      break;
+  }
+  emit_prop_key(m.key, false);
+  if (f.type_params) emit_ts_type_param_decl(**f.type_params);
+  punct("(");
+  emit_params(f.span, f.params);
+  punct(")");
+  if (f.return_type) {
+    punct(":");
+    space();
+    emit_ts_type_ann(**f.return_type);
+  }
+  if (!f.body) return semi();
+  space();
+  emit_block_stmt(*f.body);
+}
+
+void CppEmitter::emit_private_method(const PrivateMethod& m) {
+  const Function& f = *m.function;
+  comments_at(m.span.lo);
+  record(m.span.lo);
+  if (m.is_static) {
+    kw("static");
+    space();
+  }
+  switch (m.kind) {
+    case MethodKind::Getter:
+      kw("get");
+      space();
+      break;
+    case MethodKind::Setter:
+      kw("set");
+      space();
+      break;
+    case MethodKind::Method:
+      if (f.is_async) {
+        kw("async");
+        space();
+      }
+      if (f.is_generator) punct("*");
+      break;
+  }
+  emit_private_name(m.key);
+  emit_fn_sig_and_body(f);
+}
+
+void CppEmitter::emit_prop_value(const Expr& value) {
+  space();
+  punct("=");
+  space();
+  if (value.is<SeqExpr>()) {
+    punct("(");
+    emit_expr(value);
+    return punct(")");
+  }
+  emit_expr(value);
+}
+
+void CppEmitter::emit_class_prop(const ClassProp& p) {
+  comments_at(p.span.lo);
+  record(p.span.lo);
+  for (const Decorator& d : p.decorators) emit_decorator(d);
+  if (p.accessibility && *p.accessibility != AccessModifier::Public) emit_accessibility(p.accessibility);
+  if (p.is_static) {
+    kw("static");
+    space();
+  }
+  if (p.readonly) {
+    kw("readonly");
+    space();
+  }
+  emit_prop_key(p.key, false);
+  if (p.type_ann) {
+    punct(":");
+    space();
+    emit_ts_type_ann(**p.type_ann);
+  }
+  if (p.value) emit_prop_value(**p.value);
+  semi();
+  record(p.span.hi);
+}
+
+void CppEmitter::emit_private_prop(const PrivateProp& p) {
+  comments_at(p.span.lo);
+  record(p.span.lo);
+  emit_decorators(p.span, p.decorators);
+  emit_accessibility(p.accessibility);
+  if (p.is_static) {
+    kw("static");
+    space();
+  }
+  if (p.readonly) {
+    kw("readonly");
+    space();
+  }
+  emit_private_name(p.key);
+  if (p.type_ann) {
+    punct(":");
+    space();
+    emit_ts_type_ann(**p.type_ann);
+  }
+  if (p.value) emit_prop_value(**p.value);
+  semi();
+  record(p.span.hi);
+}
+
+void CppEmitter::emit_auto_accessor(const AutoAccessor& a) {
+  emit_decorators(a.span, a.decorators);
+  if (a.is_static) {
+    kw("static");
+    space();
+  }
+  kw("accessor");
+  space();
+  emit_accessor_key(a.key);
+  if (a.value) {
+    space();
+    punct("=");
+    space();
+    emit_expr(**a.value);
+  }
+  semi();
+}
+
+void CppEmitter::emit_accessor_key(const ClassMemberKey& k) {
+  if (const auto* p = k.get_if<PrivateName>()) {
+    punct("#");
+    return emit_ident(p->id);
+  }
+  return emit_prop_key(k.as<PropKey>(), false);
+}
+
+void CppEmitter::emit_ctor_params(SourceSpan range, const List<CtorParam>& params) {
+  return emit_list(
+      range, &params, 1296,
+      [&](const CtorParam& cp) {
+        if (const auto* p = cp.get_if<Param>()) return emit_param(*p);
+        const TsParamProp& pp = cp.as<TsParamProp>();
+        comments_at(pp.span.lo);
+        emit_accessibility(pp.accessibility);
+        for (const Decorator& d : pp.decorators) emit_decorator(d);
+        if (pp.is_override) {
+          kw("override");
+          space();
+        }
+        if (pp.readonly) {
+          kw("readonly");
+          space();
+        }
+        if (const auto* a = pp.param.get_if<AssignPat>()) return emit_assign_pat(*a);
+        emit_typed_binding(pp.param.as<BindingIdent>());
+      },
+      [](const CtorParam& cp) { return span_of(cp).hi; });
+}
+
+void CppEmitter::emit_fn_expr(const FnExpr& f) {
+  const Function& fn = *f.function;
+  comments_at(fn.span.lo);
+  flush_pending_semi();
+  record(fn.span.lo);
+  if (fn.is_async) {
+    kw("async");
+    space();
+  }
+  kw("function");
+  if (fn.is_generator) punct("*");
+  if (f.ident) {
+    space();
+    emit_ident(*f.ident);
+  }
+  emit_fn_sig_and_body(fn);
+}
+
+// The return type comes before the parameters: f(a): R { } is written f-> R(a) { }.
+void CppEmitter::emit_fn_sig_and_body(const Function& f) {
+  if (f.type_params) emit_ts_type_param_decl(**f.type_params);
+  if (f.return_type) {
+    punct("->");
+    space();
+    emit_ts_type_ann(**f.return_type);
+  }
+  punct("(");
+  emit_params(f.span, f.params);
+  punct(")");
+  if (!f.body) return semi();
+  space();
+  emit_block_stmt(*f.body);
+}
+
+void CppEmitter::emit_index_signature(const TsIndexSignature& s) {
+  comments_at(s.span.lo);
+  if (s.readonly) {
+    kw("readonly");
+    space();
+  }
+  punct("[");
+  emit_sig_params(s.span, s.params);
+  punct("]");
+  if (s.type_ann) {
+    punct(":");
+    space();
+    emit_ts_type_ann(**s.type_ann);
+  }
+}
+
+void CppEmitter::emit_type_members(SourceSpan range, const List<TsInterfaceMember>& members) {
+  return emit_list(
+      range, &members, 65, [&](const TsInterfaceMember& m) { emit_type_member(m); },
+      [](const TsInterfaceMember& m) { return span_of(m).hi; });
+}
+
+void CppEmitter::emit_signature_key(const Expr& key, bool computed, bool optional) {
+  if (computed) punct("[");
+  emit_expr(key);
+  if (computed) punct("]");
+  if (optional) punct("?");
+}
+
+void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
+  comments_at(span_of(m).lo);
+  switch (m.kind()) {
+    case TsInterfaceMember::Kind::TsCallSignatureDecl: {
+      const TsCallSignatureDecl& s = m.as<TsCallSignatureDecl>();
+      if (s.type_params) emit_ts_type_param_decl(**s.type_params);
+      punct("(");
+      emit_sig_params(s.span, s.params);
+      punct(")");
+      if (s.type_ann) {
+        space();
+        punct(":");
+        space();
+        emit_ts_type_ann(**s.type_ann);
+      }
+      break;
+    }
+    case TsInterfaceMember::Kind::TsConstructSignatureDecl: {
+      const TsConstructSignatureDecl& s = m.as<TsConstructSignatureDecl>();
+      kw("new");
+      space();
+      if (s.type_params) emit_ts_type_param_decl(**s.type_params);
+      punct("(");
+      emit_sig_params(s.span, s.params);
+      punct(")");
+      if (s.type_ann) {
+        punct(":");
+        space();
+        emit_ts_type_ann(**s.type_ann);
+      }
+      break;
+    }
+    case TsInterfaceMember::Kind::TsPropertySignature: {
+      const TsPropertySignature& s = m.as<TsPropertySignature>();
+      if (s.readonly) {
+        kw("readonly");
+        space();
+      }
+      emit_signature_key(*s.key, s.computed, s.optional);
+      if (s.type_params) emit_ts_type_param_decl(**s.type_params);
+      if (s.type_ann) {
+        punct(":");
+        space();
+        emit_ts_type_ann(**s.type_ann);
+      }
+      if (s.init) {
+        space();
+        punct("=");
+        space();
+        emit_expr(**s.init);
+      }
+      break;
+    }
+    case TsInterfaceMember::Kind::TsGetterSignature: {
+      const TsGetterSignature& s = m.as<TsGetterSignature>();
+      kw("get");
+      space();
+      emit_expr(*s.key);
+      punct("(");
+      punct(")");
+      if (s.type_ann) {
+        punct(":");
+        space();
+        emit_ts_type(*(*s.type_ann)->type_ann);
+      }
+      break;
+    }
+    case TsInterfaceMember::Kind::TsSetterSignature: {
+      const TsSetterSignature& s = m.as<TsSetterSignature>();
+      kw("set");
+      space();
+      emit_expr(*s.key);
+      punct("(");
+      emit_sig_param(s.param);
+      punct(")");
+      break;
+    }
+    case TsInterfaceMember::Kind::TsMethodSignature: {
+      const TsMethodSignature& s = m.as<TsMethodSignature>();
+      if (s.readonly) {
+        kw("readonly");
+        space();
+      }
+      emit_signature_key(*s.key, s.computed, s.optional);
+      if (s.type_params) emit_ts_type_param_decl(**s.type_params);
+      punct("(");
+      emit_sig_params(s.span, s.params);
+      punct(")");
+      if (s.type_ann) {
+        punct(":");
+        space();
+        emit_ts_type_ann(**s.type_ann);
+      }
+      break;
+    }
+    case TsInterfaceMember::Kind::TsIndexSignature: emit_index_signature(m.as<TsIndexSignature>()); break;
+  }
+  semi();
+}
+
+}  // namespace zek::codegen::cpp

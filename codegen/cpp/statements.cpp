@@ -1,0 +1,400 @@
+// Statements: they keep their TypeScript form (keywords, parentheses and braces); every
+// statement but a block ends its own line.
+#include "ast/span.h"
+#include "codegen/cpp/emitter.h"
+#include "codegen/cpp/emitter_list.h"
+#include "codegen/js/spacing.h"
+
+namespace zek::codegen::cpp {
+
+using namespace zek::ast;
+
+void CppEmitter::emit_stmt_in(const Stmt& s) {
+  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  const Stmt::Kind k = s.kind();
+  // A block writes its own comments and positions, and has no tail.
+  if (k == Stmt::Kind::Block) return emit_block_stmt(s.as<BlockStmt>());
+  const SourceSpan span = span_of(s);
+  switch (k) {
+    case Stmt::Kind::Block: break;
+    case Stmt::Kind::Empty:
+      comments_at(span.lo);
+      punct(";");
+      break;
+    case Stmt::Kind::Debugger:
+      comments_at(span.lo);
+      kw("debugger", span);
+      semi();
+      break;
+    case Stmt::Kind::With: {
+      const WithStmt& w = s.as<WithStmt>();
+      record(span.lo);
+      kw("with");
+      opt_space();
+      punct("(");
+      emit_expr(*w.obj);
+      punct(")");
+      emit_stmt_in(*w.body);
+      break;
+    }
+    case Stmt::Kind::Return: {
+      const ReturnStmt& r = s.as<ReturnStmt>();
+      comments_at(span.lo);
+      record(span.lo);
+      kw("return");
+      if (r.arg) emit_return_arg(**r.arg);
+      semi();
+      break;
+    }
+    case Stmt::Kind::Labeled: {
+      const LabeledStmt& l = s.as<LabeledStmt>();
+      emit_ident(l.label);
+      punct(":");
+      opt_space();
+      emit_stmt_in(*l.body);
+      break;
+    }
+    case Stmt::Kind::Break: case Stmt::Kind::Continue: {
+      const bool brk = k == Stmt::Kind::Break;
+      const Opt<Ident>& label = brk ? s.as<BreakStmt>().label : s.as<ContinueStmt>().label;
+      record(span.lo);
+      kw(brk ? "break" : "continue");
+      if (label) {
+        space();
+        emit_ident(*label);
+      }
+      record(span.hi);
+      semi();
+      break;
+    }
+    case Stmt::Kind::If: emit_if_stmt(s.as<IfStmt>()); break;
+    case Stmt::Kind::Switch: {
+      const SwitchStmt& sw = s.as<SwitchStmt>();
+      comments_at(span.lo);
+      record(span.lo);
+      kw("switch");
+      punct("(");
+      emit_expr(*sw.discriminant);
+      punct(")");
+      punct("{");
+      emit_switch_cases(sw.span, sw.cases);
+      record_before(span.hi);
+      punct("}");
+      break;
+    }
+    case Stmt::Kind::Throw:
+      comments_at(span.lo);
+      record(span.lo);
+      kw("throw");
+      emit_return_arg(*s.as<ThrowStmt>().arg);
+      semi();
+      record(span.hi);
+      break;
+    case Stmt::Kind::Try: {
+      const TryStmt& t = *s.as<Box<TryStmt>>();
+      comments_at(span.lo);
+      record(span.lo);
+      kw("try");
+      opt_space();
+      emit_block_stmt(t.block);
+      if (t.handler) {
+        opt_space();
+        emit_catch_clause(*t.handler);
+      }
+      if (t.finalizer) {
+        opt_space();
+        kw("finally");
+        emit_block_stmt(*t.finalizer);
+      }
+      break;
+    }
+    case Stmt::Kind::While: {
+      const WhileStmt& w = s.as<WhileStmt>();
+      comments_at(span.lo);
+      record(span.lo);
+      kw("while");
+      punct("(");
+      emit_expr(*w.test);
+      punct(")");
+      emit_stmt_in(*w.body);
+      break;
+    }
+    case Stmt::Kind::DoWhile: {
+      const DoWhileStmt& d = s.as<DoWhileStmt>();
+      comments_at(span.lo);
+      record(span.lo);
+      kw("do");
+      if (!config_.minify || stmt_starts_with_word_char(*d.body)) space();
+      emit_stmt_in(*d.body);
+      kw("while");
+      opt_space();
+      punct("(");
+      emit_expr(*d.test);
+      punct(")");
+      if (config_.target < 2) semi();
+      record(span.hi);
+      break;
+    }
+    case Stmt::Kind::For: {
+      const ForStmt& f = s.as<ForStmt>();
+      comments_at(span.lo);
+      record(span.lo);
+      kw("for");
+      punct("(");
+      if (f.init) emit_for_init(*f.init);
+      punct(";");
+      if (f.test) {
+        opt_space();
+        emit_expr(**f.test);
+      }
+      punct(";");
+      if (f.update) {
+        opt_space();
+        emit_expr(**f.update);
+      }
+      punct(")");
+      emit_stmt_in(*f.body);
+      break;
+    }
+    case Stmt::Kind::ForIn: case Stmt::Kind::ForOf: {
+      const bool of = k == Stmt::Kind::ForOf;
+      const ForHead& head = of ? s.as<ForOfStmt>().left : s.as<ForInStmt>().left;
+      const Expr& right = of ? *s.as<ForOfStmt>().right : *s.as<ForInStmt>().right;
+      const Stmt& body = of ? *s.as<ForOfStmt>().body : *s.as<ForInStmt>().body;
+      comments_at(span.lo);
+      record(span.lo);
+      kw("for");
+      if (of) {
+        if (s.as<ForOfStmt>().is_await) {
+          space();
+          kw("await");
+        }
+        opt_space();
+      }
+      punct("(");
+      emit_for_head(head);
+      if (!config_.minify || for_head_ends_with_word_char(head)) space();
+      kw(of ? "of" : "in");
+      if (!config_.minify || expr_starts_with_word_char(right)) space();
+      emit_expr(right);
+      punct(")");
+      emit_stmt_in(body);
+      break;
+    }
+    case Stmt::Kind::Decl: {
+      const Decl& d = s.as<Decl>();
+      if (const auto* v = d.get_if<Box<VarDecl>>()) {
+        emit_var_decl(**v);
+        semi();
+      } else {
+        emit_decl(d);
+      }
+      break;
+    }
+    case Stmt::Kind::Expr:
+      emit_expr(*s.as<ExprStmt>().expr);
+      semi();
+      break;
+    case Stmt::Kind::ZekDecoratorExpr:
+      for (const Decorator& d : s.as<DecoratorStmt>().decorators) emit_decorator(d);
+      break;
+  }
+  trailing_at(span.hi, true);
+  opt_line();
+}
+
+// The argument of `return` or `throw`: in parentheses right after the keyword when a comment
+// before it would otherwise end the statement (a line comment, or one spanning lines).
+void CppEmitter::emit_return_arg(const Expr& arg) {
+  if (comments_ && has_leading_comment(arg)) {
+    punct("(");
+    emit_expr(arg);
+    return punct(")");
+  }
+  if (!config_.minify || expr_starts_with_word_char(arg)) space();
+  emit_expr(arg);
+}
+
+void CppEmitter::emit_block_stmt(const BlockStmt& b) {
+  comments_at(b.span.lo);
+  record(b.span.lo);
+  punct("{");
+  const bool lines = !config_.minify && (!b.stmts.empty() || comment_before_close(b.span));
+  emit_stmts(b.span, b.stmts, lines ? 65 : 0);
+  if (comments_ && b.span.hi.value != 0) leading_comments(b.span.hi, true);
+  record_before(b.span.hi);
+  punct("}");
+}
+
+void CppEmitter::emit_stmts(SourceSpan range, const List<Stmt>& stmts, uint32_t format) {
+  // Without comments the lines of a block are its statements in a loop of their own: what the
+  // list writer writes with the block's format, without its tests.
+  if (!comments_ && format == 65 && !stmts.empty()) [[likely]] {
+    line();
+    indent_more();
+    bool first = true;
+    for (const Stmt& s : stmts) {
+      if (!first) line();
+      first = false;
+      emit_stmt_in(s);
+    }
+    indent_less();
+    return line();
+  }
+  return emit_list(
+      range, &stmts, format, [&](const Stmt& s) { emit_stmt_in(s); }, [](const Stmt& s) { return span_of(s).hi; });
+}
+
+// An else-if chain is written in a loop: each `else if` link is the statement that ends the
+// link before it, so its tail (trailing comments, line break) and the enclosing link's end
+// position follow once the innermost link is written.
+void CppEmitter::emit_if_stmt(const IfStmt& first) {
+  const size_t base = else_ifs_.size();
+  const IfStmt* s = &first;
+  for (;;) {
+    comments_at(s->span.lo);
+    record(s->span.lo);
+    kw("if");
+    opt_space();
+    punct("(");
+    emit_expr(*s->test);
+    punct(")");
+    opt_space();
+    emit_stmt_in(*s->cons);
+    if (!s->alt) break;
+    if (s->cons->is<BlockStmt>()) opt_space();
+    kw("else");
+    const Stmt& alt = **s->alt;
+    if (!config_.minify || stmt_starts_with_word_char(alt)) space();
+    const auto* link = alt.get_if<IfStmt>();
+    if (!link) {
+      emit_stmt_in(alt);
+      break;
+    }
+    else_ifs_.push_back(s);
+    s = link;
+  }
+  record(s->span.hi);
+  while (else_ifs_.size() > base) {
+    const IfStmt* outer = else_ifs_.back();
+    else_ifs_.pop_back();
+    trailing_at(s->span.hi, true);
+    opt_line();
+    record(outer->span.hi);
+    s = outer;
+  }
+}
+
+void CppEmitter::emit_switch_cases(SourceSpan range, const List<SwitchCase>& cases) {
+  return emit_list(
+      range, &cases, 65,
+      [&](const SwitchCase& c) {
+        comments_at(c.span.lo);
+        record(c.span.lo);
+        if (c.test) {
+          kw("case");
+          if (!config_.minify || expr_starts_with_word_char(**c.test)) space();
+          emit_expr(**c.test);
+        } else {
+          kw("default");
+        }
+        punct(":");
+        emit_stmts(c.span, c.cons, 81985);
+      },
+      [](const SwitchCase& c) { return c.span.hi; });
+}
+
+// Without a parameter two blanks stand between "catch" and the block.
+void CppEmitter::emit_catch_clause(const CatchClause& c) {
+  comments_at(c.span.lo);
+  record(c.span.lo);
+  kw("catch");
+  opt_space();
+  if (c.param) {
+    punct("(");
+    emit_pat(*c.param);
+    punct(")");
+  }
+  opt_space();
+  emit_block_stmt(c.body);
+}
+
+void CppEmitter::emit_for_init(const ForInit& i) {
+  if (const auto* v = i.get_if<Box<VarDecl>>()) return emit_var_decl(**v);
+  return emit_expr(*i.as<Box<Expr>>());
+}
+
+void CppEmitter::emit_for_head(const ForHead& h) {
+  if (const auto* v = h.get_if<Box<VarDecl>>()) return emit_var_decl(**v);
+  return emit_target_pat(*h.as<Box<Pat>>());
+}
+
+void CppEmitter::emit_decorator(const Decorator& d) {
+  comments_at(d.span.lo);
+  record(d.span.lo);
+  punct("@");
+  emit_expr(*d.expr);
+  line();
+  record(d.span.hi);
+}
+
+namespace {
+
+bool comment_breaks_line(const Comment& c) {
+  if (c.kind == CommentKind::Line) return true;
+  std::string_view t = c.text.str();
+  return t.find_first_of("\n\r") != std::string_view::npos || t.find("\xE2\x80\xA8") != std::string_view::npos ||
+         t.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool CppEmitter::has_leading_comment(const Expr& start) const {
+  if (!comments_) return false;
+  auto any_at = [&](SourcePos p) { return p.value != 0 && comments_->has_leading(p); };
+  const Expr* e = &start;
+  // The expression's leftmost parts, outside in: a loop, so a long left-nested chain costs no
+  // stack.
+  for (;;) {
+    if (const SourcePos lo = span_of(*e).lo; lo.value != 0) {
+      for (const Comment& c : comments_->get_leading(lo))
+        if (comment_breaks_line(c)) return true;
+    }
+    switch (e->kind()) {
+      case Expr::Kind::Bin: e = e->as<BinExpr>().left.get(); continue;
+      case Expr::Kind::Cond: e = e->as<CondExpr>().test.get(); continue;
+      case Expr::Kind::Member: e = e->as<MemberExpr>().obj.get(); continue;
+      case Expr::Kind::Seq: {
+        const SeqExpr& s = e->as<SeqExpr>();
+        if (s.exprs.empty()) return false;
+        e = s.exprs.front().get();
+        continue;
+      }
+      case Expr::Kind::Call: {
+        const CallTarget& c = e->as<CallExpr>().callee;
+        if (const auto* x = c.get_if<Box<Expr>>()) {
+          e = x->get();
+          continue;
+        }
+        return any_at(c.is<Super>() ? c.as<Super>().span.lo : c.as<Import>().span.lo);
+      }
+      case Expr::Kind::SuperProp: return any_at(e->as<SuperPropExpr>().obj.span.lo);
+      case Expr::Kind::Assign: {
+        const AssignExpr& a = e->as<AssignExpr>();
+        if (any_at(a.span.lo)) return true;
+        if (const auto* x = a.left.get_if<Box<Expr>>()) {
+          e = x->get();
+          continue;
+        }
+        if (const auto* pe = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) {
+          e = pe->get();
+          continue;
+        }
+        return false;
+      }
+      default: return false;
+    }
+  }
+}
+
+}  // namespace zek::codegen::cpp
