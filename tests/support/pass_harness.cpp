@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "codegen/cpp/emitter.h"
 #include "codegen/js/emitter.h"
 #include "codegen/kotlin/emitter.h"
 #include "codegen/text_writer.h"
@@ -61,8 +62,21 @@ std::string print_kotlin(const Module& m) {
   return text;
 }
 
+std::string print_cpp(const Module& m) {
+  std::string text;
+  codegen::cpp::CppEmitter emitter(std::make_unique<codegen::BasicTextWriter>(text), nullptr, nullptr);
+  auto r = emitter.emit_module(m);
+  if (!r) return "<print error: " + std::string(r.error().message) + ">";
+  return text;
+}
+
 std::string print_as(const Module& m, const Road& road, bool minify) {
-  return road.printer == Printer::Kotlin ? print_kotlin(m) : print_js(m, minify);
+  switch (road.printer) {
+    case Printer::Kotlin: return print_kotlin(m);
+    case Printer::Cpp: return print_cpp(m);
+    case Printer::Js: break;
+  }
+  return print_js(m, minify);
 }
 
 std::string labelled(std::string_view label, std::string_view src) {

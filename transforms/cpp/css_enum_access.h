@@ -1,0 +1,19 @@
+#pragma once
+// A member access on one of the runtime's CSS enum types (KivCSSFlexDirectionType.Row,
+// KivCSSUnitType.PX) becomes the call ZEKCPP.propertyAccess(<type>, "::", "<member>"), which
+// the C++ printer writes as the scoped name KivCSSUnitType::PX. Only a plain name after a dot
+// on the type's identifier itself matches (whatever that identifier's binding).
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::cpp {
+
+class CssEnumAccessRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::MemberExpr>();
+  void leave_expr(ast::Expr& e) override;
+};
+
+void rewrite_css_enum_access(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::cpp
