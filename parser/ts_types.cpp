@@ -583,7 +583,8 @@ PResult<Box<TsType>> SyntaxParser::parse_ts_lit_type(bool negative) {
       break;
     }
     case LitKind::BigInt: {
-      BigInt b = std::move(lit->as<BigInt>());
+      // Negated where it lies, then moved: the literal is not read again.
+      BigInt& b = lit->as<BigInt>();
       if (negative) {
         if (b.value->sign == BigIntSign::Plus) b.value->sign = BigIntSign::Minus;
         else if (b.value->sign == BigIntSign::Minus) b.value->sign = BigIntSign::Plus;

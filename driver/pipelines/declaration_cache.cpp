@@ -72,7 +72,8 @@ std::shared_ptr<const DeclaredObjectTypes> declaration_file_object_types(binding
       for (const Kept& k : it->second)
         if (k.map.lock() == current && k.text == *text) return k.types;
   }
-  Kept fresh{.text = *text};
+  Kept fresh;
+  fresh.text = *text;
   fresh.types = parse_declarations(env, path, std::move(*text), fresh.map);
   std::shared_ptr<const DeclaredObjectTypes> types = fresh.types;
   if (!fresh.map.expired()) {

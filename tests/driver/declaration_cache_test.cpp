@@ -61,7 +61,9 @@ TEST(DeclarationFileCache, KeptWhileTheTextStaysTheSame) {
     else std::filesystem::remove(path);
     auto types = declaration_file_object_types(*step.env, path);
     EXPECT_EQ(summary(types), step.want) << step.what;
-    if (types && last) EXPECT_EQ(types == last, step.kept) << step.what;
+    if (types && last) {
+      EXPECT_EQ(types == last, step.kept) << step.what;
+    }
     last = types;
   }
   EXPECT_FALSE(handler.has_errors());

@@ -235,17 +235,18 @@ Pat ObjectRestLowering::split_rest_pattern(size_t& index, Pat pat, const Expr& o
     }
   }
   if (o->props.empty() || !o->props.back().is<RestPat>()) return pat;
-  RestPat rest = std::move(o->props.back().as<RestPat>());
+  // Only the rest's target is kept: the rest element itself goes.
+  Box<Pat> rest_arg = std::move(o->props.back().as<RestPat>().arg);
   o->props.pop_back();
   Expr value = rest_extraction_call(obj, excluded_keys(o->props), options_.loose_rest_helper);
   if (rest_as_assignment) {
-    AssignLeft left = rest.arg->is<BindingIdent>() ? AssignLeft(Box<Expr>(Expr(rest.arg->as<BindingIdent>().id)))
-                                                   : AssignLeft(std::move(rest.arg));
+    AssignLeft left = rest_arg->is<BindingIdent>() ? AssignLeft(Box<Expr>(Expr(rest_arg->as<BindingIdent>().id)))
+                                                   : AssignLeft(std::move(rest_arg));
     exprs.push_back(Box<Expr>(
         Expr(AssignExpr{SourceSpan(), AssignOperator::Assign, std::move(left), Box<Expr>(std::move(value))})));
   } else {
     push_binding(
-        tk::declarator({.span = SourceSpan(), .name = std::move(*rest.arg), .init = Box<Expr>(std::move(value))}));
+        tk::declarator({.span = SourceSpan(), .name = std::move(*rest_arg), .init = Box<Expr>(std::move(value))}));
   }
   return pat;
 }

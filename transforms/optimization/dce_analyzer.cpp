@@ -561,7 +561,7 @@ class Restore {
   T saved_;
 };
 
-void DceAnalyzer::record_use(const Atom& sym, uint32_t to, bool is_write) {
+inline void DceAnalyzer::record_use(const Atom& sym, uint32_t to, bool is_write) {
   if (sym == arguments_) {
     scopes_.back().found_arguments = true;
     data_.context_dependent = true;
