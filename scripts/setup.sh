@@ -3,9 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-APT_PACKAGES=(cmake ninja-build g++ pkg-config ccache
+# The tests also call python3 (the layering check) and node (the module's tests, and the
+# programs some unit tests run to compare results with the engine's).
+APT_PACKAGES=(cmake ninja-build g++ pkg-config ccache python3
   nlohmann-json3-dev libre2-dev libicu-dev libfmt-dev libabsl-dev libtsl-ordered-map-dev
   libtbb-dev libgmp-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev)
+# Node.js and npm from Debian only where the machine has none of its own.
+command -v node >/dev/null 2>&1 || APT_PACKAGES+=(nodejs)
+command -v npm >/dev/null 2>&1 || APT_PACKAGES+=(npm)
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
