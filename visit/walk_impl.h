@@ -441,12 +441,39 @@ template <typename T, typename I>
 // guard. A call that would nest deeper than the guard allows (or past the stack reserve of
 // the thread) is not made: the walk records the failure and skips the subtree, and every
 // later call of the same visitor is skipped too, so the walk ends soon.
-// The visitor's method itself.
-#define ZEK_EACH_METHOD(Name, snake)                                                       \
-  [[maybe_unused, gnu::always_inline]] inline void invoke(VisitMut& v, Name& n) { v.visit_mut_##snake(n); } \
-  [[maybe_unused, gnu::always_inline]] inline void invoke(Visit& v, const Name& n) { v.visit_##snake(n); }  \
-  [[maybe_unused, gnu::always_inline]] inline Name invoke(Fold& v, Name&& n) { return v.fold_##snake(std::move(n)); }
+// The visitor's method itself. The methods of each node and container type are found through
+// one table per type (a class template specialisation), not through overload sets of several
+// hundred functions: every call site in the walks would otherwise weigh them all, and the
+// walks have thousands of call sites.
+template <typename T>
+struct Methods;  // no visitor method
+#define ZEK_EACH_METHOD(Name, snake)                                                                 \
+  template <>                                                                                        \
+  struct Methods<Name> {                                                                             \
+    [[gnu::always_inline]] static void mut(VisitMut& v, Name& n) { v.visit_mut_##snake(n); }         \
+    [[gnu::always_inline]] static void read(Visit& v, const Name& n) { v.visit_##snake(n); }         \
+    [[gnu::always_inline]] static Name fold(Fold& v, Name&& n) { return v.fold_##snake(std::move(n)); } \
+  };
 #include "visit/each_method.inc"
+// Whether T is a node or container type with a visitor method.
+template <typename T>
+concept HasMethods = requires { &Methods<T>::mut; };
+
+template <typename N>
+  requires HasMethods<N>
+[[gnu::always_inline]] inline void invoke(VisitMut& v, N& n) {
+  Methods<N>::mut(v, n);
+}
+template <typename N>
+  requires HasMethods<N>
+[[gnu::always_inline]] inline void invoke(Visit& v, const N& n) {
+  Methods<N>::read(v, n);
+}
+template <typename N>
+  requires HasMethods<N>
+[[gnu::always_inline]] inline N invoke(Fold& v, N&& n) {
+  return Methods<N>::fold(v, std::move(n));
+}
 
 // ---- leaf payloads handed to their method
 // A payload whose walk calls nothing but the span method (an identifier, `this`) nests no
@@ -541,28 +568,32 @@ template <typename I, typename N>
 // its guard, is a function of its own (call_method), so that a left-out call costs a few
 // instructions in the walk that meets it. The guard's inline part counts the level and
 // compares it with one threshold.
-#define ZEK_EACH_METHOD(Name, snake)                                            \
-  [[maybe_unused]] inline void call_method(VisitMut& v, Name& n) {              \
-    WalkState& s = v.walk_state;                                                \
-    if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);        \
-    if (!walk_kept_hooked(v, n)) v.visit_mut_##snake(n);                        \
-    --s.depth;                                                                  \
-  }                                                                             \
-  [[maybe_unused]] inline void call_method(Visit& v, const Name& n) {           \
-    WalkState& s = v.walk_state;                                                \
-    if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);        \
-    v.visit_##snake(n);                                                         \
-    --s.depth;                                                                  \
-  }                                                                             \
-  [[maybe_unused]] inline Name call(Fold& v, Name&& n) {                        \
-    if (skip_call(v, n)) return std::move(n);                                   \
-    WalkState& s = v.walk_state;                                                \
-    if (++s.depth >= s.check_at) [[unlikely]] return fold_checked(v, std::move(n)); \
-    Name out = v.fold_##snake(std::move(n));                                    \
-    --s.depth;                                                                  \
-    return out;                                                                 \
-  }
-#include "visit/each_method.inc"
+template <typename N>
+  requires HasMethods<N>
+inline void call_method(VisitMut& v, N& n) {
+  WalkState& s = v.walk_state;
+  if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);
+  if (!walk_kept_hooked(v, n)) invoke(v, n);
+  --s.depth;
+}
+template <typename N>
+  requires HasMethods<N>
+inline void call_method(Visit& v, const N& n) {
+  WalkState& s = v.walk_state;
+  if (++s.depth >= s.check_at) [[unlikely]] return call_checked(v, n);
+  invoke(v, n);
+  --s.depth;
+}
+template <typename N>
+  requires HasMethods<N>
+inline N call(Fold& v, N&& n) {
+  if (skip_call(v, n)) return std::move(n);
+  WalkState& s = v.walk_state;
+  if (++s.depth >= s.check_at) [[unlikely]] return fold_checked(v, std::move(n));
+  N out = invoke(v, std::move(n));
+  --s.depth;
+  return out;
+}
 
 // The default method of a node (defined at the end).
 template <typename V, typename N>
@@ -604,10 +635,16 @@ template <typename I, typename N>
   }
   call_method(v, n);
 }
-#define ZEK_EACH_METHOD(Name, snake)                                                              \
-  [[maybe_unused, gnu::always_inline]] inline void call(VisitMut& v, Name& n) { call_node(v, n); } \
-  [[maybe_unused, gnu::always_inline]] inline void call(Visit& v, const Name& n) { call_node(v, n); }
-#include "visit/each_method.inc"
+template <typename N>
+  requires HasMethods<N>
+[[gnu::always_inline]] inline void call(VisitMut& v, N& n) {
+  call_node(v, n);
+}
+template <typename N>
+  requires HasMethods<N>
+[[gnu::always_inline]] inline void call(Visit& v, const N& n) {
+  call_node(v, n);
+}
 // A kept span method does nothing: its calls are left out.
 [[gnu::always_inline]] inline void call(VisitMut& v, SourceSpan& n) {
   if (!v.walk_state.methods->has(method_bits::span_bit)) v.visit_mut_span(n);
