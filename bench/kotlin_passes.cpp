@@ -14,10 +14,10 @@
 
 #include "bench/kotlin_module.h"
 #include "bench/source_rate.h"
-#include "binding/records/platform_env.h"
 #include "common/hygiene.h"
-#include "driver/parse_source.h"
-#include "driver/pipelines/kotlin_passes.h"
+#include "driver/targets/kotlin/kotlin_passes.h"
+#include "loader/parse_source.h"
+#include "loader/platform_env.h"
 
 namespace {
 
@@ -26,9 +26,9 @@ using namespace zek;
 // Runs the chain over the module in each iteration: with the census on, the counters give
 // each pass's share of the chain's time.
 void run_chain(benchmark::State& state, bool census) {
-  auto env = binding::platform_env(binding::EnvKind::Plain);
+  auto env = loader::platform_env(loader::EnvKind::Plain);
   const std::string source = kotlin_module(bench_module_bytes(2'000'000));
-  auto input = binding::register_source(*env, std::nullopt, source);
+  auto input = loader::register_source(*env, std::nullopt, source);
   DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
   DiagnosticHandler::Scope scope(handler);
   driver::KotlinPassOptions options;
@@ -37,7 +37,7 @@ void run_chain(benchmark::State& state, bool census) {
   double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto module = driver::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
+    auto module = loader::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
     if (!module) {
       state.SkipWithError("the benchmark module does not parse");
       return;
@@ -80,12 +80,12 @@ void run_chain(benchmark::State& state, bool census) {
 [[gnu::noinline]] void drop_chain(driver::PassChain chain) { benchmark::DoNotOptimize(chain.rows().data()); }
 
 void BM_KotlinChainSetUp(benchmark::State& state) {
-  auto env = binding::platform_env(binding::EnvKind::Plain);
+  auto env = loader::platform_env(loader::EnvKind::Plain);
   const std::string source = kotlin_module(3'000);
-  auto input = binding::register_source(*env, std::nullopt, source);
+  auto input = loader::register_source(*env, std::nullopt, source);
   DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
   DiagnosticHandler::Scope scope(handler);
-  auto module = driver::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
+  auto module = loader::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
   if (!module) {
     state.SkipWithError("the benchmark module does not parse");
     return;

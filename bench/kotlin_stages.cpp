@@ -17,21 +17,21 @@
 
 #include "bench/kotlin_module.h"
 #include "bench/source_rate.h"
-#include "binding/records/late_frees.h"
-#include "binding/records/options.h"
-#include "binding/records/platform_env.h"
-#include "binding/records/result_buffers.h"
-#include "binding/records/results.h"
+#include "binding/host/late_frees.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "common/json_writer.h"
-#include "driver/parse_source.h"
-#include "driver/pipelines/kotlin_emit.h"
-#include "driver/pipelines/kotlin_finish.h"
-#include "driver/pipelines/kotlin_passes.h"
-#include "driver/pipelines/kotlin_prepare.h"
-#include "driver/pipelines/task_entries.h"
+#include "driver/entries/task_entries.h"
+#include "driver/targets/kotlin/kotlin_emit.h"
+#include "driver/targets/kotlin/kotlin_finish.h"
+#include "driver/targets/kotlin/kotlin_passes.h"
+#include "driver/targets/kotlin/kotlin_prepare.h"
+#include "loader/parse_source.h"
+#include "loader/platform_env.h"
+#include "records/options.h"
+#include "records/result_buffers.h"
+#include "records/results.h"
 #include "utils/module_idents.h"
 
 namespace {
@@ -91,27 +91,27 @@ class Stages {
 };
 
 void BM_KotlinStages(benchmark::State& state) {
-  auto env = binding::platform_env(binding::EnvKind::Plain);
+  auto env = loader::platform_env(loader::EnvKind::Plain);
   const std::string source = kotlin_module(bench_module_bytes(2'000'000));
   const std::string text = options_text(source);
   DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
   DiagnosticHandler::Scope scope(handler);
   Stages stages(state);
   for (auto _ : state) {
-    auto options = stages.run("options", [&] { return binding::read_kotlin_options(binding::decode_options_text(text)); });
+    auto options = stages.run("options", [&] { return records::read_kotlin_options(records::decode_options_text(text)); });
     if (!options) {
       state.SkipWithError("the options do not read");
       return;
     }
     auto loaded = stages.run("register", [&] {
       // The worker moves the text into the registration.
-      binding::KotlinOptions run = *options;
-      return binding::register_source(*env, run.input.filename, std::move(*run.input.file_content));
+      records::KotlinOptions run = *options;
+      return loader::register_source(*env, run.input.filename, std::move(*run.input.file_content));
     });
-    std::optional<binding::CallSource> held;
+    std::optional<loader::CallSource> held;
     held.emplace(std::move(*loaded));
     auto module = stages.run("parse", [&] {
-      return driver::parse_source_file(*env->hygiene, held->input().file, handler, nullptr, {});
+      return loader::parse_source_file(*env->hygiene, held->input().file, handler, nullptr, {});
     });
     if (!module) {
       state.SkipWithError("the benchmark module does not parse");
@@ -158,13 +158,13 @@ void BM_KotlinStages(benchmark::State& state) {
       return;
     }
     auto json = stages.run("result_json", [&] {
-      std::string text = binding::serialize_code_output(*out);
-      binding::give_back_code_texts(std::move(*out));
+      std::string text = records::serialize_code_output(*out);
+      records::give_back_code_texts(std::move(*out));
       return text;
     });
     benchmark::DoNotOptimize(json.data());
     // As the binding does once the host has the result.
-    binding::give_back_result_buffer(std::move(json));
+    records::give_back_result_buffer(std::move(json));
     stages.run("free", [&] {
       { ast::Module gone = std::move(*module); }
       held.reset();
@@ -179,29 +179,29 @@ BENCHMARK(BM_KotlinStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRe
 
 // The whole call as the binding's worker runs it: options, source, pipeline, result text.
 void BM_KotlinCall(benchmark::State& state) {
-  auto env = binding::platform_env(binding::EnvKind::Plain);
+  auto env = loader::platform_env(loader::EnvKind::Plain);
   const std::string source = kotlin_module(bench_module_bytes(2'000'000));
   const std::string text = options_text(source);
   for (auto _ : state) {
-    auto options = binding::read_kotlin_options(binding::decode_options_text(text));
-    binding::KotlinOptions copy = std::move(*options);
-    auto loaded = binding::register_source(*env, copy.input.filename, std::move(*copy.input.file_content));
-    binding::CallSource held(std::move(*loaded));
+    auto options = records::read_kotlin_options(records::decode_options_text(text));
+    records::KotlinOptions copy = std::move(*options);
+    auto loaded = loader::register_source(*env, copy.input.filename, std::move(*copy.input.file_content));
+    loader::CallSource held(std::move(*loaded));
     DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
     DiagnosticHandler::Scope scope(handler);
     // As the worker does for a source this large: the tree goes to the freeing thread before
     // the result is written.
-    std::unique_ptr<binding::Leftovers> left;
+    std::unique_ptr<records::Leftovers> left;
     auto out = driver::compile_kotlin_code(copy, *env, held.input(), &left);
     if (!out) {
       state.SkipWithError("the compile failed");
       return;
     }
     binding::free_later(left);  // refused: freed at the end of the call, as the worker frees it
-    auto json = binding::serialize_code_output(*out);
-    binding::give_back_code_texts(std::move(*out));
+    auto json = records::serialize_code_output(*out);
+    records::give_back_code_texts(std::move(*out));
     benchmark::DoNotOptimize(json.data());
-    binding::give_back_result_buffer(std::move(json));
+    records::give_back_result_buffer(std::move(json));
   }
   report_source_rate(state, source.size());
 }

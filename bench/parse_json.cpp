@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "binding/records/parse_task.h"
-#include "binding/records/platform_env.h"
+#include "binding/host/parse_task.h"
 #include "common/hygiene.h"
+#include "loader/platform_env.h"
 #include "source_rate.h"
 
 namespace {
@@ -32,14 +32,14 @@ std::string big_source() {
 void BM_SourceToJson(benchmark::State& state) {
   const std::string src = state.range(0) == 1 ? big_source() : corpus();
   const uint32_t first_position = state.range(0) == 2 ? uint32_t{16} << 20 : 1;
-  zek::binding::ParseOptions options;
+  zek::records::ParseOptions options;
   size_t out_bytes = 0;
   for (auto _ : state) {
     // A fresh environment per round keeps the position space from filling up.
-    zek::binding::PlatformEnv env;
-    env.sources = std::make_unique<zek::binding::EnvSourceMaps>([] { return nullptr; }, first_position);
+    zek::loader::PlatformEnv env;
+    env.sources = std::make_unique<zek::loader::EnvSourceMaps>([] { return nullptr; }, first_position);
     env.hygiene = std::make_shared<zek::HygieneGlobals>();
-    auto input = zek::binding::register_source(env, std::nullopt, src);
+    auto input = zek::loader::register_source(env, std::nullopt, src);
     auto json = zek::binding::run_parse(*input, options, env);
     if (!json) {
       state.SkipWithError("parse failed");
@@ -48,7 +48,7 @@ void BM_SourceToJson(benchmark::State& state) {
     out_bytes = json->size();
     benchmark::DoNotOptimize(json->data());
     // As the binding does once the JavaScript string is made.
-    zek::binding::give_back_result_buffer(std::move(*json));
+    zek::records::give_back_result_buffer(std::move(*json));
   }
   report_source_rate(state, src.size());
   state.counters["json_bytes"] = static_cast<double>(out_bytes);
@@ -78,23 +78,23 @@ std::string big_source_with(int64_t kind) {
 // engine lets go of the string. Beside BM_SourceToJson/1, it shows what the form costs.
 void BM_SourceToEngineText(benchmark::State& state) {
   const std::string src = big_source_with(state.range(0));
-  zek::binding::ParseOptions options;
+  zek::records::ParseOptions options;
   size_t out_units = 0;
   for (auto _ : state) {
-    zek::binding::PlatformEnv env;
-    env.sources = std::make_unique<zek::binding::EnvSourceMaps>([] { return nullptr; }, 1);
+    zek::loader::PlatformEnv env;
+    env.sources = std::make_unique<zek::loader::EnvSourceMaps>([] { return nullptr; }, 1);
     env.hygiene = std::make_shared<zek::HygieneGlobals>();
-    auto input = zek::binding::register_source(env, std::nullopt, src);
+    auto input = zek::loader::register_source(env, std::nullopt, src);
     auto out = zek::binding::run_parse_for_engine(*input, options, env);
     if (!out) {
       state.SkipWithError("parse failed");
       break;
     }
-    out_units = out->form == zek::binding::TextForm::kUtf16 ? out->wide.size() : out->text.size();
+    out_units = out->form == zek::records::TextForm::kUtf16 ? out->wide.size() : out->text.size();
     benchmark::DoNotOptimize(out->text.data());
     benchmark::DoNotOptimize(out->wide.data());
-    zek::binding::give_back_result_buffer(std::move(out->text));
-    zek::binding::give_back_wide_buffer(std::move(out->wide));
+    zek::records::give_back_result_buffer(std::move(out->text));
+    zek::records::give_back_wide_buffer(std::move(out->wide));
   }
   report_source_rate(state, src.size());
   state.counters["result_units"] = static_cast<double>(out_units);

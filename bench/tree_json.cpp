@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ast/nodes.h"
-#include "binding/records/parse_task.h"
-#include "binding/records/tree_json/tree_json.h"
+#include "binding/host/parse_task.h"
+#include "records/tree_json/tree_json.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void BM_WriteModule(benchmark::State& state) {
   for (auto _ : state) {
     std::string out;
     out.reserve(128);  // a fresh text: every page of the result is touched for the first time
-    zek::binding::serialize_module(m, out);
+    zek::records::serialize_module(m, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -100,11 +100,11 @@ void BM_WriteModulePooled(benchmark::State& state) {
   Module m = big_module(static_cast<int>(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = zek::binding::take_result_buffer(128);
-    zek::binding::serialize_module(m, out);
+    std::string out = zek::records::take_result_buffer(128);
+    zek::records::serialize_module(m, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
-    zek::binding::give_back_result_buffer(std::move(out));
+    zek::records::give_back_result_buffer(std::move(out));
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
@@ -118,7 +118,7 @@ void BM_WriteModuleWarmBuffer(benchmark::State& state) {
   std::string out;
   for (auto _ : state) {
     out.clear();
-    zek::binding::serialize_module(m, out);
+    zek::records::serialize_module(m, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -133,7 +133,7 @@ void BM_WriteDeepChain(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     std::string out;
-    zek::binding::serialize_node(e, out);
+    zek::records::serialize_node(e, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }

@@ -1,4 +1,4 @@
-// The freeing thread's tie to the host's environments (see binding/records/late_frees.h).
+// The freeing thread's tie to the host's environments (see binding/host/late_frees.h).
 #include <absl/container/flat_hash_set.h>
 
 #include <mutex>

@@ -1,14 +1,14 @@
 // Module registration: the thirteen functions, in their fixed order, then the twelve task
 // classes. The classes carry no behaviour: their constructors only throw. Loading the module
-// also sets how the heap keeps freed memory (binding/records/heap_retention.h).
+// also sets how the heap keeps freed memory (binding/host/heap_retention.h).
 #include <node_api.h>
 
 #include <string>
 
 #include "binding/entries.h"
+#include "binding/host/heap_retention.h"
 #include "binding/napi_support.h"
-#include "binding/records/heap_retention.h"
-#include "binding/records/task_support.h"
+#include "records/task_support.h"
 
 namespace zek::binding {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "binding/records/options.h"
-#include "binding/records/result_buffers.h"
-#include "binding/records/result_text.h"
+#include "binding/host/warm_worker.h"
 #include "common/thread_context.h"
-#include "binding/records/warm_worker.h"
+#include "records/options.h"
+#include "records/result_buffers.h"
+#include "records/result_text.h"
 
 namespace zek::binding {
 

@@ -15,10 +15,14 @@
 #include <utility>
 #include <variant>
 
-#include "binding/records/result_text.h"
-#include "binding/records/task_support.h"
+#include "records/result_text.h"
+#include "records/task_support.h"
 
 namespace zek::binding {
+
+// The binding hands the option and result records between Node-API and the driver: their
+// names are its vocabulary.
+using namespace records;
 
 // An Error with the message and its `code` set to the status name.
 napi_value make_js_error(napi_env env, const CallError& error);
@@ -134,7 +138,7 @@ class Task {
 // Where a task runs.
 enum class TaskRoute : uint8_t {
   kPool,  // the host's worker pool
-  // The module's warm worker when that is free (see binding/records/warm_worker.h), else the
+  // The module's warm worker when that is free (see binding/host/warm_worker.h), else the
   // pool: calls made one after another then run on a thread that has kept running.
   kWarm,
   // As kWarm; and when no other call of the environment is in flight (the calling thread would

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "binding/entries.h"
-#include "binding/records/parse_task.h"
+#include "binding/host/parse_task.h"
 #include "binding/tasks.h"
 #include "common/color.h"
 

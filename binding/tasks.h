@@ -9,17 +9,20 @@
 #include <string_view>
 #include <type_traits>
 
+#include "binding/host/late_frees.h"
+#include "binding/host/task_diagnostics.h"
 #include "binding/napi_support.h"
-#include "binding/records/late_frees.h"
-#include "driver/pipelines/task_entries.h"
-#include "binding/records/options.h"
-#include "binding/records/platform_env.h"
-#include "binding/records/results.h"
-#include "binding/records/task_diagnostics.h"
-#include "binding/records/task_support.h"
 #include "common/color.h"
+#include "driver/entries/task_entries.h"
+#include "loader/platform_env.h"
+#include "records/options.h"
+#include "records/results.h"
+#include "records/task_support.h"
 
 namespace zek::binding {
+
+// The environments and the sources loaded in them, which the tasks hand to the driver.
+using namespace loader;
 
 inline std::string result_text(const FileOutput& out) { return serialize_file_output(out); }
 // The record's texts are spent once it is written: their blocks go to the result pool, where
@@ -44,7 +47,7 @@ inline std::expected<SourceInput, std::string> load_task_source(CppCodeOptions& 
 }
 
 // Sources from this size up leave their syntax tree to the freeing thread (see
-// binding/records/late_frees.h); a smaller tree is freed faster than it is handed over.
+// binding/host/late_frees.h); a smaller tree is freed faster than it is handed over.
 inline constexpr size_t kFreeLaterFrom = size_t{64} << 10;
 
 // Makes sure that the trees handed to the freeing thread are freed before `env` is torn down.

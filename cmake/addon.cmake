@@ -10,7 +10,7 @@ target_include_directories(zek_addon PRIVATE
   ${ZEK_NODE_MODULES}/node-addon-api
   ${ZEK_NODE_MODULES}/node-api-headers/include)
 target_compile_definitions(zek_addon PRIVATE NAPI_VERSION=8 NAPI_CPP_EXCEPTIONS NODE_ADDON_API_DISABLE_DEPRECATED)
-target_link_libraries(zek_addon PRIVATE zek_driver_pipelines zek_binding_records)
+target_link_libraries(zek_addon PRIVATE zek_binding_host)
 set_target_properties(zek_addon PROPERTIES PREFIX "" SUFFIX ".node" OUTPUT_NAME "zek"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_options(zek_addon PRIVATE -Wl,--unresolved-symbols=ignore-in-object-files -static-libstdc++ -static-libgcc

@@ -11,29 +11,40 @@ import re
 import sys
 from pathlib import Path
 
-# (directory prefix, level), lowest level first. The longest matching prefix names a file's
-# layer.
+# (directory prefix, level), lowest level first (the order of the layers in CMakeLists.txt). The
+# longest matching prefix names a file's layer. Layers at one level are siblings: the target
+# passes, the target roads.
 LAYERS = [
     ("common", 0),
     ("ast", 1),
     ("parser", 2),
     ("visit", 2),
     ("utils", 3),
-    ("preprocessor", 3),
     ("codegen", 4),
     ("transforms/toolkit", 4),
     ("transforms/base", 5),
     ("transforms/common", 6),
     ("transforms/optimization", 6),
-    ("transforms/kotlin", 7),
-    ("transforms/swift", 7),
-    ("transforms/arkts", 7),
-    ("transforms/cpp", 7),
-    ("bundler", 8),
-    ("driver", 9),
-    ("binding/records", 10),
-    ("driver/pipelines", 11),
-    ("binding", 12),
+    ("transforms/components", 7),
+    ("transforms/pages", 8),
+    ("transforms/kotlin", 9),
+    ("transforms/swift", 9),
+    ("transforms/arkts", 9),
+    ("transforms/cpp", 9),
+    ("records", 10),
+    ("loader", 11),
+    ("bundler", 12),
+    ("driver", 13),
+    ("driver/chain", 13),
+    ("driver/road", 14),
+    ("driver/targets/kotlin", 15),
+    ("driver/targets/swift", 15),
+    ("driver/targets/arkts", 15),
+    ("driver/targets/cpp", 15),
+    ("driver/bundle", 16),
+    ("driver/entries", 17),
+    ("binding/host", 18),
+    ("binding", 19),
 ]
 # Layers that may not include each other whatever their levels: passes never print.
 APART = [("transforms", "codegen")]

@@ -1,6 +1,6 @@
 // Keeping freed heap memory: once the module has set the heap's thresholds, a large block that a
 // worker thread frees is there for its next call, which writes it without touching fresh pages.
-#include "binding/records/heap_retention.h"
+#include "binding/host/heap_retention.h"
 
 #include <gtest/gtest.h>
 

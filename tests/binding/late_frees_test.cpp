@@ -1,7 +1,7 @@
 // The freeing thread: what is handed to it is freed on its own thread, in the order handed
 // over, and waiting returns only once all of it is freed; with kMaxLateFrees held it refuses
 // more, leaving them with the caller, and takes them again once it has caught up.
-#include "binding/records/late_frees.h"
+#include "binding/host/late_frees.h"
 
 #include <gtest/gtest.h>
 

@@ -12,13 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "binding/records/parse_task.h"
-#include "binding/records/platform_env.h"
-#include "common/json_writer.h"
+#include "binding/host/parse_task.h"
 #include "common/hygiene.h"
+#include "common/json_writer.h"
+#include "loader/platform_env.h"
 
 namespace zek::binding {
 namespace {
+
+using namespace records;
+using namespace loader;
 
 TEST(ResultBuffers, GivenBackTextIsTakenAgainEmpty) {
   std::string text = take_result_buffer((3u << 20) + 12345);

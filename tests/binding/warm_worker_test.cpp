@@ -1,7 +1,7 @@
 // The warm worker: jobs offered one after another run on its own thread, whether it is still
 // waiting, running, for the next one or has gone to sleep; a job offered while it is busy is
 // refused and never run.
-#include "binding/records/warm_worker.h"
+#include "binding/host/warm_worker.h"
 
 #include <gtest/gtest.h>
 

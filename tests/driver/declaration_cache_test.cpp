@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/diagnostics.h"
-#include "driver/pipelines/declaration_cache.h"
+#include "driver/targets/kotlin/declaration_cache.h"
 
 namespace zek::driver {
 namespace {
@@ -28,15 +28,15 @@ TEST(DeclarationFileCache, KeptWhileTheTextStaysTheSame) {
   char dir_template[] = "/tmp/zek-declarations-XXXXXX";
   ASSERT_NE(mkdtemp(dir_template), nullptr);
   const std::string path = std::string(dir_template) + "/video.d.zek";
-  auto plain = binding::platform_env(binding::EnvKind::Plain);
-  auto other = binding::platform_env(binding::EnvKind::Default);
+  auto plain = loader::platform_env(loader::EnvKind::Plain);
+  auto other = loader::platform_env(loader::EnvKind::Default);
   DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
   DiagnosticHandler::Scope scope(handler);
 
   struct Step {
     const char* what;
     std::optional<std::string> text;  // written before the read; none removes the file
-    binding::PlatformEnv* env;
+    loader::PlatformEnv* env;
     std::string want;
     bool kept;  // the result is the one of the step before
   };

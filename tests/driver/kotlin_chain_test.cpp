@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "ast/debug.h"
-#include "binding/records/platform_env.h"
-#include "driver/pipelines/kotlin_passes.h"
-#include "driver/pipelines/kotlin_prepare.h"
-#include "transforms/kotlin/expression_rewrites.h"
+#include "driver/targets/kotlin/kotlin_passes.h"
+#include "driver/targets/kotlin/kotlin_prepare.h"
+#include "loader/platform_env.h"
 #include "tests/support/pass_harness.h"
+#include "transforms/kotlin/expression_rewrites.h"
 
 namespace zek::driver {
 namespace {
@@ -103,7 +103,7 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
       {"providers of an app",
        [](KotlinPassConfig& c) {
          c.is_app = true;
-         c.ext_api_providers = binding::AtomListList{};
+         c.ext_api_providers = records::AtomListList{};
        },
        "", {"ExtApiProviderRegistration", "ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
       {"a provider service", [](KotlinPassConfig& c) { c.ext_api_provider_service = Atom("S"); }, "",
@@ -248,7 +248,7 @@ TEST(KotlinPassChain, AConfigurationWithoutCallbackTypeIsAnInternalError) {
 // The pipeline sets the package only when one is given, and leaves the module printable.
 TEST(KotlinPassChain, PipelineSetsAGivenPackage) {
   pass_test::run_in_hygiene_scope([] {
-    auto env = binding::platform_env(binding::EnvKind::Plain);
+    auto env = loader::platform_env(loader::EnvKind::Plain);
     KotlinPassOptions options;
     ast::Module m = pass_test::parse_module("let a = 1");
     ASSERT_TRUE(run_kotlin_passes(*env, m, "", options));
@@ -282,7 +282,7 @@ TEST(KotlinImportDeclarations, QualifiedTypeLiteralsOfReadableFiles) {
       {Atom("com.broken"), Atom(write("broken.d.zek", "export type = {"))},
       {Atom("com.missing"), Atom(dir + "/missing.d.zek")},
   };
-  auto env = binding::platform_env(binding::EnvKind::Plain);
+  auto env = loader::platform_env(loader::EnvKind::Plain);
   auto outer = std::make_unique<CollectingEmitter>();
   CollectingEmitter* seen = outer.get();
   DiagnosticHandler handler(std::move(outer));

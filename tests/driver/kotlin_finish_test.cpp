@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "codegen/kotlin/emitter.h"
-#include "driver/pipelines/kotlin_finish.h"
+#include "driver/targets/kotlin/kotlin_finish.h"
 #include "tests/support/pass_harness.h"
 #include "transforms/kotlin/labelled_blocks.h"
 #include "transforms/kotlin/member_refs.h"

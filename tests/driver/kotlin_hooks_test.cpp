@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ast/placeholders.h"
-#include "driver/pipelines/kotlin_hooks.h"
+#include "driver/targets/kotlin/kotlin_hooks.h"
 #include "tests/support/pass_harness.h"
 
 namespace zek::driver {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "driver/pipelines/kotlin_prepare.h"
+#include "driver/targets/kotlin/kotlin_prepare.h"
 #include "tests/support/pass_harness.h"
 #include "transforms/common/class_members.h"
 #include "transforms/common/null_unions.h"

@@ -9,42 +9,42 @@
 #include <fstream>
 #include <sstream>
 
-#include "binding/records/platform_env.h"
-#include "binding/records/results.h"
 #include "driver/hash.h"
-#include "driver/pipelines/kotlin_emit.h"
-#include "driver/pipelines/kotlin_entries.h"
+#include "driver/targets/kotlin/kotlin_emit.h"
+#include "driver/targets/kotlin/kotlin_entries.h"
+#include "loader/platform_env.h"
+#include "records/results.h"
 
 namespace zek::driver {
 namespace {
 
 namespace fs = std::filesystem;
-using binding::KotlinOptions;
+using records::KotlinOptions;
 
 KotlinPasses with_package(std::optional<std::string> package) {
-  return [package](binding::PlatformEnv&, ast::Module& m, const std::string&, const KotlinPassOptions&) {
+  return [package](loader::PlatformEnv&, ast::Module& m, const std::string&, const KotlinPassOptions&) {
     if (package) m.package = SharedText(*package);
-    return binding::TaskResult<void>{};
+    return records::TaskResult<void>{};
   };
 }
 
 struct Road {
-  std::shared_ptr<binding::PlatformEnv> env = binding::platform_env(binding::EnvKind::Plain);
-  std::unique_ptr<binding::CallSource> source;
+  std::shared_ptr<loader::PlatformEnv> env = loader::platform_env(loader::EnvKind::Plain);
+  std::unique_ptr<loader::CallSource> source;
   CollectingEmitter* sink = nullptr;
   std::unique_ptr<DiagnosticHandler> handler;
   CommentStore comments;
 
   explicit Road(const std::string& text, const std::string& path = "/p/pages/index.zek") {
-    source = std::make_unique<binding::CallSource>(*binding::register_source(*env, path, text));
+    source = std::make_unique<loader::CallSource>(*loader::register_source(*env, path, text));
     auto e = std::make_unique<CollectingEmitter>();
     sink = e.get();
     handler = std::make_unique<DiagnosticHandler>(std::move(e));
   }
-  binding::TaskResult<binding::CodeOutput> code(const KotlinOptions& o, std::optional<std::string> package = {}) {
+  records::TaskResult<records::CodeOutput> code(const KotlinOptions& o, std::optional<std::string> package = {}) {
     return compile_kotlin(*env, source->input(), o, *handler, &comments, with_package(package));
   }
-  binding::TaskResult<binding::FileOutput> file(const KotlinOptions& o) {
+  records::TaskResult<records::FileOutput> file(const KotlinOptions& o) {
     return to_kotlin_file(*env, source->input(), o, *handler, &comments, with_package(std::nullopt));
   }
 };
@@ -75,10 +75,10 @@ TEST(KotlinOutputPaths, Table) {
       {"/p", "/p/a.zek", "../a.kt", "/out", "kt", "", "outFilename `../a.kt` climbs", "", ""},
   };
   for (const auto& c : cases) {
-    binding::InputBaseOptions in;
+    records::InputBaseOptions in;
     in.root = c.root;
     in.filename = c.filename;
-    binding::OutputBaseOptions out;
+    records::OutputBaseOptions out;
     out.out_filename = c.out_filename;
     out.out_dir = c.out_dir;
     out.extname = c.extname;
@@ -161,8 +161,8 @@ TEST(KotlinEmit, ReusedTextsGiveIdenticalRecords) {
       Road road(source, "/p/a.zek");
       auto r = road.code(o);
       EXPECT_TRUE(r) << r.error().render();
-      std::string text = binding::serialize_code_output(*r);
-      binding::give_back_code_texts(std::move(*r));
+      std::string text = records::serialize_code_output(*r);
+      records::give_back_code_texts(std::move(*r));
       return text;
     };
     std::vector<std::string> first;

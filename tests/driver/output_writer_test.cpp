@@ -10,14 +10,14 @@
 #include <sstream>
 
 #include "driver/hash.h"
-#include "driver/pipelines/output_writer.h"
+#include "driver/road/output_writer.h"
 
 namespace zek::driver {
 namespace {
 
 namespace fs = std::filesystem;
-using binding::CodeChunk;
-using binding::CodeOutput;
+using records::CodeChunk;
+using records::CodeOutput;
 
 class OutputWriter : public ::testing::Test {
  public:

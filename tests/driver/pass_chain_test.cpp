@@ -14,7 +14,7 @@
 
 #include "ast/placeholders.h"
 #include "common/diagnostics.h"
-#include "driver/pass_chain.h"
+#include "driver/chain/pass_chain.h"
 #include "tests/support/pass_harness.h"
 #include "tests/support/run_on_stack.h"
 

@@ -1,14 +1,14 @@
-// The task entries run without Node: the parse entry returns the tree's JSON, the Kotlin code
-// entry the Kotlin text, and a pipeline not built yet says so instead of failing in some other
-// way.
+// The task entries run without Node: the Kotlin code entry returns the Kotlin text, and a
+// pipeline not built yet says so instead of failing in some other way.
 #include <gtest/gtest.h>
 
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
-#include "driver/pipelines/task_entries.h"
+#include "driver/entries/task_entries.h"
 
 using namespace zek;
-using namespace zek::binding;
+using namespace zek::loader;
+using namespace zek::records;
 
 namespace {
 
@@ -23,10 +23,6 @@ TEST(TaskEntries, ReachableWithoutNode) {
   PlatformEnv env = test_env();
   auto input = register_source(env, std::nullopt, "let a = 1;");
   ASSERT_TRUE(input);
-  auto json = driver::parse_to_json(*input, ParseOptions{}, env);
-  ASSERT_TRUE(json);
-  EXPECT_NE(json->find("\"type\":\"Module\""), std::string::npos);
-
   // A compile task runs under the task's handler.
   DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
   DiagnosticHandler::Scope scope(handler);

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "binding/records/options.h"
-#include "binding/records/parse_task.h"
-#include "binding/records/platform_env.h"
-#include "binding/records/task_support.h"
+#include "binding/host/parse_task.h"
 #include "common/comments.h"
 #include "common/hygiene.h"
+#include "loader/platform_env.h"
 #include "parser/entries.h"
+#include "records/options.h"
+#include "records/task_support.h"
 
 namespace zek::fuzz {
 
@@ -67,26 +67,26 @@ RunOutcome run_parse_input(const uint8_t* data, size_t size) {
   }
   out.source_bytes = source.size();
   try {
-    auto options = binding::read_parse_options(options_text);
+    auto options = records::read_parse_options(options_text);
     if (!options) {
       std::string text = options.error().text();
       out.output_bytes = text.size();
       out.first_line = text.substr(0, text.find('\n'));
       return out;
     }
-    binding::PlatformEnv env;
-    env.sources = std::make_unique<binding::EnvSourceMaps>([] { return nullptr; });
+    loader::PlatformEnv env;
+    env.sources = std::make_unique<loader::EnvSourceMaps>([] { return nullptr; });
     env.hygiene = std::make_shared<HygieneGlobals>();
-    auto result = binding::run_guarded([&]() -> binding::TaskResult<std::string> {
-      auto input = binding::register_source(env, options->filename, std::string(source));
-      if (!input) return std::unexpected(binding::TaskError::message(std::move(input.error())));
+    auto result = records::run_guarded([&]() -> records::TaskResult<std::string> {
+      auto input = loader::register_source(env, options->filename, std::string(source));
+      if (!input) return std::unexpected(records::TaskError::message(std::move(input.error())));
       return binding::run_parse(*input, *options, env);
     });
     if (result) {
       out.parsed = true;
       out.output_bytes = result->size();
     } else {
-      binding::CallError error = binding::to_call_error(result.error());
+      records::CallError error = records::to_call_error(result.error());
       if (error.message.starts_with("failed to handle")) finding(error.message);
       out.output_bytes = error.message.size();
       out.first_line = error.message.substr(0, error.message.find('\n'));

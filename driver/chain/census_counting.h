@@ -1,0 +1,343 @@
+#pragma once
+// Taking the census of module items (see NodeCensus) on a walk: CensusCounting<Base> is the
+// visitor Base (visit::Visit, or a VisitMut pass whose walk reaches every node) with the
+// census counted on its way, so that a walk that runs over the whole module anyway can take
+// the census the pass chain starts from (see PassChain::use_first_census).
+//
+//   class Prep final : public CensusCounting<SomeRewriter> { ... };
+//   ModuleCensus census;
+//   for (auto& item : m.body) {
+//     prep.begin_item(item);
+//     visit::visit_mut_with(item, prep);
+//     prep.end_item(item, census);
+//   }
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "driver/chain/pass_chain.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::driver {
+
+namespace census_detail {
+
+// The census bit of each name of ZEK_CENSUS_NAMES, by the word of the name's atom: a small
+// open-addressed table, since the census looks up every identifier of the module and nearly
+// all of them miss.
+class NameTable {
+ public:
+  NameTable();
+  std::uint64_t bit_of(const Atom& a) const {
+    const std::uint64_t w = a.word();
+    for (size_t i = slot(w);; i = (i + 1) & (kSlots - 1)) {
+      if (words_[i] == w) return bits_[i];
+      if (words_[i] == 0) return 0;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 128;  // no atom's word is 0, the mark of a free slot
+  static size_t slot(std::uint64_t w) { return (w * 0x9E3779B97F4A7C15ull) >> 57; }
+  Atom atoms_[std::size(census_bits::kNames)];
+  std::uint64_t words_[kSlots] = {};
+  std::uint64_t bits_[kSlots] = {};
+};
+const NameTable& names();
+
+
+// What the census notes of each node, whatever walk it rides on: the kinds, operators, names
+// and traits met, and the parameter names of the functions around the walk.
+class Notes {
+ public:
+  // What the walk met outside the parts of the item (all of it, when it has none), and in them.
+  NodeCensus census;
+  NodeCensus parts_census;
+  // The census of the whole item.
+  NodeCensus item_census() const { return census | parts_census; }
+  // The parts of the item, counted apiece when `part_list` is met, into `parts`.
+  const void* part_list = nullptr;
+  std::vector<NodeCensus>* parts = nullptr;
+
+ protected:
+  // Notes node `n` on the way in; the return is given back to leave() on the way out.
+  template <typename N>
+  size_t enter(const N& n) {
+    if constexpr (census_bits::kBit<N> >= 0) census.kinds |= std::uint64_t(1) << census_bits::kBit<N>;
+    const size_t at = params_.size();
+    note(n);
+    return at;
+  }
+  void leave(size_t params) { params_.resize(params); }
+  void note_ident(const ast::Ident& n) { census.names |= names_.bit_of(n.sym); }
+  void note_link(const ast::BinExpr& b) {
+    if (b.op == ast::BinaryOperator::Div) add(CensusTrait::Division);
+  }
+  // A part list met: the census around it is kept aside while each part is counted.
+  template <typename L, typename F>
+  bool count_parts(L& n, F&& walk_element) {
+    if (&n != part_list) return false;
+    part_list = nullptr;
+    const NodeCensus outer = census;
+    for (auto& e : n) {
+      census = NodeCensus{};
+      walk_element(e);
+      parts->push_back(census);
+      parts_census |= census;
+    }
+    census = outer;
+    return true;
+  }
+
+ private:
+  void add(CensusTrait t) { census.traits |= std::uint64_t(1) << static_cast<int>(t); }
+  static const ast::Expr& without_parens(const ast::Expr& e) {
+    const ast::Expr* cur = &e;
+    while (const auto* p = cur->get_if<ast::ParenExpr>()) cur = p->expr.get();
+    return *cur;
+  }
+  static bool returns_object(const ast::List<ast::Stmt>& stmts) {
+    for (const ast::Stmt& s : stmts) {
+      const auto* ret = s.get_if<ast::ReturnStmt>();
+      if (!ret || !ret->arg) continue;
+      const ast::Expr& v = without_parens(**ret->arg);
+      const auto* cast = v.get_if<ast::TsAsExpr>();
+      if (v.is<ast::ObjectLit>() || (cast && without_parens(*cast->expr).is<ast::ObjectLit>())) return true;
+    }
+    return false;
+  }
+  // The parameter names of the functions around the walk: those of a plain name, with or
+  // without a default.
+  void add_param(const ast::Pat& pat) {
+    if (const auto* id = pat.get_if<ast::BindingIdent>()) params_.push_back(id->id.sym);
+    else if (const auto* a = pat.get_if<ast::AssignPat>(); a && a->left->is<ast::BindingIdent>())
+      params_.push_back(a->left->as<ast::BindingIdent>().id.sym);
+  }
+  void note_assigned(const Atom& name) {
+    if (std::find(params_.begin(), params_.end(), name) != params_.end()) add(CensusTrait::ParamAssigned);
+  }
+  // A value given to a name, which the number lowering may annotate or wrap.
+  void note_value(const ast::Expr& value, bool untyped) {
+    if (!utils::is_number_expr(value) && !utils::is_number_array_lit(value)) return;
+    add(CensusTrait::NumberValue);
+    if (untyped) add(CensusTrait::UntypedNumberValue);
+  }
+
+  template <typename N>
+  void note(const N&) {}
+  void note(const ast::ArrowExpr& n) {
+    if (n.is_async) add(CensusTrait::AsyncFunction);
+    for (const ast::Pat& p : n.params) add_param(p);
+  }
+  void note(const ast::Constructor& n) {
+    for (const ast::CtorParam& p : n.params)
+      if (const auto* param = p.get_if<ast::Param>()) add_param(param->pat);
+  }
+  void note(const ast::Function& n) {
+    if (n.is_async) add(CensusTrait::AsyncFunction);
+    if (n.body && !n.return_type && returns_object(n.body->stmts)) add(CensusTrait::ObjectReturn);
+    for (const ast::Param& p : n.params) add_param(p.pat);
+  }
+  void note(const ast::ClassProp& n) {
+    if (n.value) note_value(**n.value, !n.type_ann);
+    if (n.is_static) add(CensusTrait::StaticMember);
+  }
+  void note(const ast::ClassMethod& n) {
+    if (n.is_static) add(CensusTrait::StaticMember);
+    if (n.kind != ast::MethodKind::Method) add(CensusTrait::Accessor);
+  }
+  void note(const ast::PrivateMethod& n) {
+    if (n.is_static) add(CensusTrait::StaticMember);
+  }
+  void note(const ast::PrivateProp& n) {
+    if (n.is_static) add(CensusTrait::StaticMember);
+  }
+  void note(const ast::StaticBlock&) { add(CensusTrait::StaticMember); }
+  void note(const ast::Param& n) {
+    if (const auto* id = n.pat.get_if<ast::BindingIdent>(); id && id->id.optional) add(CensusTrait::OptionalParam);
+  }
+  void note(const ast::UnaryExpr& n) { census.add_unary(n.op); }
+  void note(const ast::AssignExpr& n) {
+    census.add_assign(n.op);
+    if (const auto* e = n.left.get_if<ast::Box<ast::Expr>>()) {
+      if (const auto* id = (*e)->get_if<ast::Ident>()) note_assigned(id->sym);
+    } else if (const auto* id = n.left.as<ast::Box<ast::Pat>>()->get_if<ast::BindingIdent>()) {
+      note_assigned(id->id.sym);
+    }
+  }
+  void note(const ast::UpdateExpr& n) {
+    census.add_update(n.op);
+    if (const auto* id = n.arg->get_if<ast::Ident>()) note_assigned(id->sym);
+  }
+  void note(const ast::VarDeclarator& n) {
+    if (!n.init) return;
+    const auto* id = n.name.get_if<ast::BindingIdent>();
+    note_value(**n.init, id && !id->type_ann);
+  }
+  void note(const ast::KeyValueProp& n) { note_value(*n.value, false); }
+  void note(const ast::ExprStmt& n) {
+    const auto* lit = n.expr ? n.expr->get_if<ast::Lit>() : nullptr;
+    const auto* str = lit ? lit->get_if<ast::Str>() : nullptr;
+    if (str && (str->value.str().starts_with("[weak ") || str->value.str().starts_with("[unowned ")))
+      add(CensusTrait::CaptureListMarker);
+  }
+
+  const NameTable& names_ = names();
+  std::vector<Atom> params_;
+};
+
+}  // namespace census_detail
+
+// The nodes the census notes on the way in, besides identifiers, binary links and part lists:
+// the kinds of ZEK_CENSUS_KINDS and these.
+#define ZEK_CENSUS_NOTED(X)                                                                        \
+  X(UnaryExpr, unary_expr) X(AssignExpr, assign_expr) X(UpdateExpr, update_expr)                  \
+  X(PrivateProp, private_prop) X(StaticBlock, static_block) X(VarDeclarator, var_declarator)     \
+  X(KeyValueProp, key_value_prop) X(Function, function) X(ExprStmt, expr_stmt)
+
+template <typename Base>
+class CensusCounting;
+
+// The census on a reading walk: each noted node's children are walked as the default does.
+template <>
+class CensusCounting<visit::Visit> : public visit::Visit, public census_detail::Notes {
+ public:
+  // The parts of `item`, if it has them, are counted into `store` on the next walk of it;
+  // returns them.
+  census_detail::PartList count_parts_of(const ast::ModuleItem& item, std::vector<NodeCensus>* store) {
+    const census_detail::PartList pl = census_detail::part_list_of(item);
+    part_list = pl.list;
+    parts = store;
+    return pl;
+  }
+#define ZEK_CENSUS_VISIT(Name, snake)                            \
+  void visit_##snake(const ast::Name& n) override {              \
+    const size_t at = enter(n);                                  \
+    visit::visit_children_with(n, static_cast<visit::Visit&>(*this)); \
+    leave(at);                                                   \
+  }
+  ZEK_CENSUS_KINDS(ZEK_CENSUS_VISIT)
+  ZEK_CENSUS_NOTED(ZEK_CENSUS_VISIT)
+#undef ZEK_CENSUS_VISIT
+  void visit_ident(const ast::Ident& n) override { note_ident(n); }
+  // A chain of binary links is walked in a loop here, as the default walk does, so that a
+  // long chain takes no activation per link.
+  void visit_bin_expr(const ast::BinExpr& top) override {
+    const size_t base = links_.size();
+    links_.push_back(&top);
+    while (links_.size() > base) {
+      const ast::BinExpr* b = links_.back();
+      links_.pop_back();
+      note_link(*b);
+      for (const ast::Box<ast::Expr>* side : {&b->right, &b->left}) {
+        if (const auto* link = (*side)->get_if<ast::BinExpr>()) links_.push_back(link);
+        else visit::visit_with(**side, static_cast<visit::Visit&>(*this));
+      }
+    }
+  }
+
+ private:
+  std::vector<const ast::BinExpr*> links_;  // binary links still to note, of every chain on the way
+
+ public:
+  void visit_stmts(const ast::List<ast::Stmt>& n) override {
+    if (!count_parts(n, [this](const ast::Stmt& e) { visit::visit_with(e, static_cast<visit::Visit&>(*this)); }))
+      visit::Visit::visit_stmts(n);
+  }
+  void visit_class_members(const ast::List<ast::ClassMember>& n) override {
+    if (!count_parts(n, [this](const ast::ClassMember& e) { visit::visit_with(e, static_cast<visit::Visit&>(*this)); }))
+      visit::Visit::visit_class_members(n);
+  }
+};
+
+// The census on a rewriting walk: each noted node is noted as it is met and then handed to
+// Base's method. A rewrite Base makes in place as it goes is seen where it is made before the
+// node is noted; what Base makes on a node's way out is Base's to tell (see
+// PassChain::use_first_census): the census only notes what it meets.
+template <typename Base>
+  requires std::derived_from<Base, visit::VisitMut>
+class CensusCounting<Base> : public Base, public census_detail::Notes {
+  // These Base walks as the default does: the census walks them itself.
+  static_assert(visit::kKeptMethods<Base>.has(visit::method_bits::bin_expr_bit) &&
+                visit::kKeptMethods<Base>.has(visit::method_bits::ident_bit) &&
+                visit::kKeptMethods<Base>.has(visit::method_bits::stmts_bit) &&
+                visit::kKeptMethods<Base>.has(visit::method_bits::class_members_bit));
+
+ public:
+  using Base::Base;
+  // Around each module item's walk, in item order: the item's census (and its parts') goes
+  // into `out`.
+  void begin_item(const ast::ModuleItem& item, ModuleCensus& out) {
+    census = parts_census = NodeCensus{};
+    const census_detail::PartList pl = census_detail::part_list_of(item);
+    part_list = pl.list;
+    part_size_ = pl.size;
+    part_list_seen_ = nullptr;
+    parts = &out.part_census;
+    part_begin_ = out.part_census.size();
+    param_props_ = false;
+  }
+  void end_item(ModuleCensus& out) {
+    const size_t counted = out.part_census.size() - part_begin_;
+    const void* list = counted == part_size_ ? part_list_seen_ : nullptr;
+    out.parts.push_back(ItemParts{list, static_cast<std::uint32_t>(part_begin_), static_cast<std::uint32_t>(counted)});
+    // A constructor's parameter properties may be lowered on the way out of their class,
+    // after the census met them: such an item is counted again once the walk is over.
+    if (param_props_) out.recount.push_back(static_cast<std::uint32_t>(out.items.size()));
+    out.items.push_back(item_census());
+    out.shells.push_back(list ? census : item_census());
+    part_list = nullptr;
+    if (this->walk_too_deep()) out.failed = true;
+  }
+  void visit_mut_ts_param_prop(ast::TsParamProp& n) override {
+    param_props_ = true;
+    Base::visit_mut_ts_param_prop(n);
+  }
+
+#define ZEK_CENSUS_VISIT_MUT(Name, snake)      \
+  void visit_mut_##snake(ast::Name& n) override { \
+    const size_t at = enter(n);                \
+    Base::visit_mut_##snake(n);                \
+    leave(at);                                 \
+  }
+  ZEK_CENSUS_KINDS(ZEK_CENSUS_VISIT_MUT)
+  ZEK_CENSUS_NOTED(ZEK_CENSUS_VISIT_MUT)
+#undef ZEK_CENSUS_VISIT_MUT
+  void visit_mut_ident(ast::Ident& n) override { note_ident(n); }
+  void visit_mut_bin_expr(ast::BinExpr& top) override {
+    const size_t base = links_.size();
+    links_.push_back(&top);
+    while (links_.size() > base) {
+      ast::BinExpr* b = links_.back();
+      links_.pop_back();
+      note_link(*b);
+      for (ast::Box<ast::Expr>* side : {&b->right, &b->left}) {
+        if (auto* link = (*side)->get_if<ast::BinExpr>()) links_.push_back(link);
+        else visit::visit_mut_with(**side, static_cast<visit::VisitMut&>(*this));
+      }
+    }
+  }
+  void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
+    const void* list = part_list;
+    if (count_parts(n, [this](ast::Stmt& e) { visit::visit_mut_with(e, static_cast<visit::VisitMut&>(*this)); }))
+      part_list_seen_ = list;
+    else
+      Base::visit_mut_stmts(n);
+  }
+  void visit_mut_class_members(ast::List<ast::ClassMember>& n) override {
+    const void* list = part_list;
+    if (count_parts(n, [this](ast::ClassMember& e) { visit::visit_mut_with(e, static_cast<visit::VisitMut&>(*this)); }))
+      part_list_seen_ = list;
+    else
+      Base::visit_mut_class_members(n);
+  }
+
+ private:
+  std::vector<ast::BinExpr*> links_;  // binary links still to note, of every chain on the way
+  size_t part_size_ = 0;
+  size_t part_begin_ = 0;
+  const void* part_list_seen_ = nullptr;
+  bool param_props_ = false;
+};
+
+}  // namespace zek::driver

@@ -1,0 +1,378 @@
+#include "driver/road/output_writer.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "common/diagnostics.h"
+#include "common/json_writer.h"
+#include "utils/case_and_path.h"
+
+namespace zek::driver {
+
+namespace fs = std::filesystem;
+using records::CodeOutput;
+using records::FileOutput;
+using records::TaskError;
+using records::TaskResult;
+
+namespace {
+
+TaskError os_error(const std::string& path, int err) {
+  return TaskError::message(fmt::format("{}: {}", path, std::strerror(err)));
+}
+
+// The whole file, or nothing when it cannot be read (missing, a directory...).
+std::optional<std::string> read_existing(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buf[8192];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool on_disk_equals(const std::string& path, std::string_view text) {
+  auto have = read_existing(path);
+  return have && *have == text;
+}
+
+// Writes `text` into a fresh temporary file beside `path` and renames it into place: readers
+// see the old file or the whole new one, never a part.
+TaskResult<void> write_file(const std::string& path, std::string_view text) {
+  static std::atomic<uint64_t> counter{0};
+  fs::path target(path);
+  fs::path tmp = target.parent_path() /
+                 fmt::format(".{}.{}-{}.tmp", target.filename().string(), ::getpid(), counter.fetch_add(1));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(os_error(path, errno));
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return std::unexpected(os_error(path, err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return std::unexpected(os_error(path, err));
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return std::unexpected(os_error(path, err));
+  }
+  return {};
+}
+
+// The directory a path is written into; "." for a bare file name.
+fs::path parent_of(const std::string& path) {
+  fs::path p(path);
+  if (!p.has_filename() || p == p.root_path()) internal_error("Parent should be available");
+  fs::path parent = p.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+TaskResult<void> ensure_parent(const std::string& path) {
+  fs::path parent = parent_of(path);
+  std::error_code ec;
+  if (fs::is_directory(parent, ec)) return {};
+  fs::create_directories(parent, ec);
+  if (ec) return std::unexpected(TaskError::message(fmt::format("{}: {}", parent.string(), ec.message())));
+  return {};
+}
+
+// `path` with its file name replaced by `name` (which may hold directories).
+std::string replace_file_name(const std::string& path, std::string_view name) {
+  return (fs::path(path).parent_path() / fs::path(std::string(name))).string();
+}
+
+std::string with_extension(const std::string& path, const std::string& ext) {
+  fs::path p(path);
+  p.replace_extension(ext);
+  return p.string();
+}
+
+void put_indent(std::string& out, int level) { out.append(static_cast<size_t>(level) * 2, ' '); }
+
+}  // namespace
+
+KotlinManifest manifest_env(std::string_view compiler_version, bool vapor) {
+  KotlinManifest m;
+  m.env.insert_or_assign("vapor", nlohmann::json(vapor).dump());
+  m.env.insert_or_assign("compiler_version",
+                         nlohmann::json(std::string(compiler_version)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  return m;
+}
+
+std::string manifest_json(const KotlinManifest& manifest) {
+  std::string out;
+  out += "{\n";
+  put_indent(out, 1);
+  out += "\"version\": ";
+  append_json_string(out, manifest.version);
+  out += ",\n";
+  put_indent(out, 1);
+  out += "\"env\": ";
+  if (manifest.env.empty()) {
+    out += "{}";
+  } else {
+    out += "{\n";
+    size_t i = 0;
+    for (const auto& [key, value] : manifest.env) {
+      put_indent(out, 2);
+      append_json_string(out, key);
+      out += ": ";
+      out += value;
+      out += ++i < manifest.env.size() ? ",\n" : "\n";
+    }
+    put_indent(out, 1);
+    out += "}";
+  }
+  out += ",\n";
+  put_indent(out, 1);
+  out += "\"files\": ";
+  if (manifest.files.empty()) {
+    out += "{}";
+  } else {
+    out += "{\n";
+    size_t i = 0;
+    for (const auto& [key, entry] : manifest.files) {
+      put_indent(out, 2);
+      append_json_string(out, key);
+      out += ": ";
+      if (entry.empty()) {
+        out += "{}";
+      } else {
+        out += "{\n";
+        size_t j = 0;
+        for (const auto& [k, v] : entry) {
+          put_indent(out, 3);
+          append_json_string(out, k);
+          out += ": ";
+          append_json_string(out, v);
+          out += ++j < entry.size() ? ",\n" : "\n";
+        }
+        put_indent(out, 2);
+        out += "}";
+      }
+      out += ++i < manifest.files.size() ? ",\n" : "\n";
+    }
+    put_indent(out, 1);
+    out += "}";
+  }
+  out += "\n}";
+  return out;
+}
+
+std::optional<KotlinManifest> read_manifest(std::string_view text) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  auto version = j.find("version");
+  auto env = j.find("env");
+  auto files = j.find("files");
+  if (version == j.end() || env == j.end() || files == j.end()) return std::nullopt;
+  if (!version->is_string() || !env->is_object() || !files->is_object()) return std::nullopt;
+  KotlinManifest m;
+  m.version = version->get<std::string>();
+  for (const auto& [k, v] : env->items())
+    m.env.insert_or_assign(k, v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  for (const auto& [k, v] : files->items()) {
+    if (!v.is_object()) return std::nullopt;
+    KotlinManifest::Entry entry;
+    for (const auto& [ek, ev] : v.items()) {
+      if (!ev.is_string()) return std::nullopt;
+      entry.insert_or_assign(ek, ev.get<std::string>());
+    }
+    m.files.insert_or_assign(k, std::move(entry));
+  }
+  return m;
+}
+
+TaskResult<void> check_output_name(std::string_view name, std::string_view what) {
+  auto refuse = [&](std::string_view why) {
+    return std::unexpected(TaskError::message(fmt::format("{} `{}` {}", what, name, why)));
+  };
+  if (name.empty()) return refuse("is empty");
+  if (name.starts_with('/')) return refuse("is absolute: outputs are written inside the output directory");
+  size_t i = 0;
+  while (i <= name.size()) {
+    size_t j = name.find('/', i);
+    if (j == std::string_view::npos) j = name.size();
+    if (name.substr(i, j - i) == "..")
+      return refuse("climbs out of its directory with \"..\": outputs are written inside the output directory");
+    i = j + 1;
+  }
+  return {};
+}
+
+namespace {
+
+class ManifestSession {
+ public:
+  ManifestSession(std::optional<KotlinManifest> manifest, std::string dir)
+      : manifest_(std::move(manifest)), dir_(std::move(dir)) {}
+
+  std::string key_of(const std::string& path) const { return utils::relative_path_between(dir_, path); }
+
+  // Whether the manifest remembers `key` with `digest`.
+  bool remembered(const std::string& key, const std::string& digest) const {
+    if (!manifest_) return false;
+    auto it = manifest_->files.find(key);
+    if (it == manifest_->files.end() || it->second.empty()) return false;
+    auto md5 = it->second.find("md5");
+    return md5 != it->second.end() && md5->second == digest;
+  }
+
+  void remember(const std::string& key, const std::string& digest, const std::string& class_name) {
+    if (!manifest_) return;
+    KotlinManifest::Entry entry;
+    entry.insert_or_assign("md5", digest);
+    entry.insert_or_assign("class", class_name);
+    manifest_->files.insert_or_assign(key, std::move(entry));
+  }
+
+  const std::optional<KotlinManifest>& manifest() const { return manifest_; }
+
+ private:
+  std::optional<KotlinManifest> manifest_;
+  std::string dir_;
+};
+
+std::string chunk_map_path(const std::string& code_path, const std::string& map_path, const std::string& chunk) {
+  std::string p = replace_file_name(map_path, chunk);
+  std::string code_ext = fs::path(code_path).extension().string();
+  std::string map_ext = fs::path(map_path).extension().string();
+  if (code_ext.empty() || map_ext.empty()) return p + ".map";
+  // ".kt" and ".map" give "kt.map".
+  return with_extension(p, code_ext.substr(1) + map_ext);
+}
+
+}  // namespace
+
+TaskResult<FileOutput> update_kotlin_manifest(const ManifestWrite& w) {
+  const CodeOutput& out = *w.output;
+  // Every name is checked before the first write, so a refused name leaves the disk untouched.
+  for (const auto& chunk : out.chunks)
+    if (auto r = check_output_name(chunk.file_name, "chunk name"); !r) return std::unexpected(r.error());
+
+  if (auto r = ensure_parent(w.code_path); !r) return std::unexpected(r.error());
+  std::string dir = parent_of(w.code_path).string();
+
+  std::optional<KotlinManifest> manifest;
+  std::string manifest_path = (fs::path(dir) / ".manifest.json").string();
+  bool use_manifest = w.split && !w.disable_split_manifest;
+  if (use_manifest) {
+    KotlinManifest fresh = manifest_env(w.compiler_version, w.vapor);
+    std::error_code ec;
+    if (!fs::exists(manifest_path, ec)) {
+      manifest = std::move(fresh);
+    } else {
+      int fd = ::open(manifest_path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return std::unexpected(os_error(manifest_path, errno));
+      ::close(fd);
+      auto text = read_existing(manifest_path);
+      auto read = text ? read_manifest(*text) : std::nullopt;
+      bool same_env = read && read->version == fresh.version && read->env.size() == fresh.env.size();
+      if (same_env) {
+        for (const auto& [k, v] : fresh.env) {
+          auto it = read->env.find(k);
+          if (it == read->env.end() || it->second != v) same_env = false;
+        }
+      }
+      // A manifest of another shape or of another compiler version or vapor setting forgets
+      // every remembered file.
+      manifest = same_env ? std::move(*read) : std::move(fresh);
+    }
+  }
+  ManifestSession session(std::move(manifest), dir);
+
+  std::string main_text;
+  if (w.banner) main_text += *w.banner + "\n";
+  main_text += out.code;
+  if (w.footer) main_text += "\n" + *w.footer;
+
+  FileOutput result;
+  result.filename = w.output_name;
+  bool wrote_any = false;
+
+  // The main file, its map and its declaration.
+  {
+    std::string key = session.key_of(w.code_path);
+    std::string decl_path;
+    if (out.declaration)
+      decl_path = (fs::path(dir) / (fs::path(w.code_path).stem().string() + ".d.zek")).string();
+    bool unchanged = session.remembered(key, out.hash) && on_disk_equals(w.code_path, main_text) &&
+                     (!w.map_path || !out.map || on_disk_equals(*w.map_path, *out.map)) &&
+                     (!out.declaration || on_disk_equals(decl_path, *out.declaration));
+    if (!unchanged) {
+      session.remember(key, out.hash, "");
+      if (auto r = write_file(w.code_path, main_text); !r) return std::unexpected(r.error());
+      wrote_any = true;
+      result.changed.push_back(key);
+      if (w.map_path && out.map) {
+        if (auto r = ensure_parent(*w.map_path); !r) return std::unexpected(r.error());
+        if (auto r = write_file(*w.map_path, *out.map); !r) return std::unexpected(r.error());
+      }
+      if (out.declaration)
+        if (auto r = write_file(decl_path, *out.declaration); !r) return std::unexpected(r.error());
+    }
+  }
+
+  for (const auto& chunk : out.chunks) {
+    result.chunks.push_back(chunk.file_name);
+    std::string path = replace_file_name(w.code_path, chunk.file_name);
+    if (auto r = ensure_parent(path); !r) return std::unexpected(r.error());
+    std::string key = session.key_of(path);
+    std::optional<std::string> map_path;
+    if (w.map_path) map_path = chunk_map_path(w.code_path, *w.map_path, chunk.file_name);
+    const CodeOutput& c = chunk.output;
+    bool unchanged = session.remembered(key, c.hash) && on_disk_equals(path, c.code) &&
+                     (!map_path || !c.map || on_disk_equals(*map_path, *c.map));
+    if (unchanged) continue;
+    session.remember(key, c.hash, chunk.class_name);
+    if (auto r = write_file(path, c.code); !r) return std::unexpected(r.error());
+    wrote_any = true;
+    result.changed.push_back(key);
+    if (map_path && c.map) {
+      if (auto r = ensure_parent(*map_path); !r) return std::unexpected(r.error());
+      if (auto r = write_file(*map_path, *c.map); !r) return std::unexpected(r.error());
+    }
+  }
+
+  if (session.manifest() && wrote_any)
+    if (auto r = write_file(manifest_path, manifest_json(*session.manifest())); !r) return std::unexpected(r.error());
+
+  result.deps = out.deps;
+  result.inject_apis = out.inject_apis;
+  result.scoped_slots = out.scoped_slots;
+  result.custom_elements = out.custom_elements;
+  result.exports = out.exports;
+  return result;
+}
+
+}  // namespace zek::driver

@@ -1,0 +1,90 @@
+#pragma once
+// The Kotlin road's two entries: `compile_kotlin` (source file -> Kotlin text, hash and map)
+// and `to_kotlin_file` (the same, written below the output directory with the manifest).
+// Both take the pass pipeline as a function, so the road runs with whatever pipeline the
+// caller plugs in.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "ast/nodes.h"
+#include "common/comments.h"
+#include "common/diagnostics.h"
+#include "loader/platform_env.h"
+#include "records/options.h"
+#include "records/results.h"
+#include "records/task_support.h"
+
+namespace zek::driver {
+
+// What a single-file or bundle compile hands to the Kotlin pass pipeline.
+struct KotlinPassOptions {
+  std::vector<std::string> imports;
+  std::vector<std::string> extra_imports;  // empty on the single-file road
+  std::optional<std::string> plugin_id;
+  std::string callback_class = "ZEKCallback";
+  std::string json_object_class = "ZEKJSONObject";
+  std::optional<std::string> kvue_class_name_prefix;
+  std::optional<records::AtomListList> kiv_ext_api_providers;
+  records::AtomSet reactive_objects;
+  tsl::ordered_map<Atom, Atom> extra_map;  // empty on the single-file road
+  // A package name -> the path of its declaration file, from kivModulesArtifacts.
+  absl::flat_hash_map<Atom, Atom> artifact_declarations;
+  std::optional<Atom> kiv_ext_api_provider_name;
+  std::optional<Atom> kiv_ext_api_provider_service;
+  bool split = false;
+  bool split_class = false;
+  bool is_x = false;
+  bool is_app = false;
+  bool run_blocks = true;
+  bool strip_exports = false;
+  bool is_plugin = false;
+  bool is_dom2 = false;
+  bool is_js_driven = false;
+  bool is_module = false;
+  bool param_default_value = false;
+  bool constructor_invocation = false;
+  bool disable_reactive_object = false;
+  bool reactive_all = false;
+  bool remove_imports = false;
+  bool obj_to_map = false;
+  bool vapor = false;
+  bool enable_zek_number = false;
+  bool enable_narrow_type = false;
+  bool enable_inline_reified = false;
+};
+
+KotlinPassOptions kotlin_pass_options(const records::KotlinOptions& options);
+
+// The Kotlin pass pipeline: rewrites the module in place for the given package.
+using KotlinPasses = std::function<records::TaskResult<void>(loader::PlatformEnv&, ast::Module&,
+                                                             const std::string& package, const KotlinPassOptions&)>;
+
+// With `spent_tree` given, the syntax tree is moved there once the code is made, for the caller
+// to free when it suits it, instead of being freed here.
+records::TaskResult<records::CodeOutput> compile_kotlin(loader::PlatformEnv& env, const loader::SourceInput& source,
+                                                        const records::KotlinOptions& options,
+                                                        DiagnosticHandler& handler, CommentStore* comments,
+                                                        const KotlinPasses& passes,
+                                                        ast::Module* spent_tree = nullptr);
+
+// Where a file compile's output goes. The name is `outFilename` when given, else the input's
+// path relative to `root`; a name that would leave the output directory is refused.
+struct KotlinOutputPaths {
+  std::string output_name;
+  std::string code_path;
+  std::optional<std::string> map_path;
+  std::string reported_name;
+};
+records::TaskResult<KotlinOutputPaths> kotlin_output_paths(const records::InputBaseOptions& input,
+                                                           const records::OutputBaseOptions& output);
+
+records::TaskResult<records::FileOutput> to_kotlin_file(loader::PlatformEnv& env, const loader::SourceInput& source,
+                                                        const records::KotlinOptions& options,
+                                                        DiagnosticHandler& handler, CommentStore* comments,
+                                                        const KotlinPasses& passes,
+                                                        ast::Module* spent_tree = nullptr);
+
+}  // namespace zek::driver

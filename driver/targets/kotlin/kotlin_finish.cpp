@@ -1,0 +1,68 @@
+#include "driver/targets/kotlin/kotlin_finish.h"
+
+#include "codegen/kotlin/emitter.h"
+#include "transforms/kotlin/labelled_blocks.h"
+#include "transforms/kotlin/member_refs.h"
+#include "transforms/kotlin/result_types.h"
+
+namespace zek::driver {
+
+using namespace zek::ast;
+
+namespace {
+
+// The labelled-block lowering's walk, with each function given its result type (and, when
+// its name asks for it, its deferred result) as the walk enters it.
+class ResultsAndLabels : public kotlin::LabelledBlockLowering {
+ public:
+  using kotlin::LabelledBlockLowering::LabelledBlockLowering;
+
+  void visit_mut_fn_decl(FnDecl& n) override {
+    named_ = n.function.get();
+    name_ = n.ident.sym.str();
+    kotlin::LabelledBlockLowering::visit_mut_fn_decl(n);
+  }
+  void visit_mut_class_method(ClassMethod& n) override {
+    if (const auto* id = n.key.get_if<Ident>()) {
+      named_ = n.function.get();
+      name_ = id->sym.str();
+    }
+    kotlin::LabelledBlockLowering::visit_mut_class_method(n);
+  }
+  void visit_mut_function(Function& n) override {
+    kotlin::fill_result_type(n);
+    if (&n == named_) {
+      named_ = nullptr;
+      codegen::kotlin::promote_by_js_function(name_, n);
+    }
+    kotlin::LabelledBlockLowering::visit_mut_function(n);
+  }
+  void visit_mut_arrow_expr(ArrowExpr& n) override {
+    kotlin::fill_result_type(n);
+    kotlin::LabelledBlockLowering::visit_mut_arrow_expr(n);
+  }
+
+ private:
+  // The function of the declaration or method just entered, and its name: the walk enters
+  // that function next.
+  const Function* named_ = nullptr;
+  std::string_view name_;
+};
+
+// Expected results are read as each function is entered, before its own result is filled, as
+// when their pass runs first; the member references are rewritten on the way out of each
+// expression, after everything above has read it, as when their pass runs last.
+class KotlinModuleFinish final : public kotlin::MemberRefsOver<kotlin::ExpectedResultsOver<ResultsAndLabels>> {
+ public:
+  explicit KotlinModuleFinish(Module& module) : MemberRefsOver(module, module) {}
+};
+
+}  // namespace
+
+std::vector<Diagnostic> finish_kotlin_module(Module& module) {
+  KotlinModuleFinish pass(module);
+  visit::visit_mut_with(module, pass);
+  return std::move(pass.errors);
+}
+
+}  // namespace zek::driver

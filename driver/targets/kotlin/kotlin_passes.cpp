@@ -1,0 +1,556 @@
+#include "driver/targets/kotlin/kotlin_passes.h"
+
+#include "codegen/kotlin/emitter.h"
+#include "common/diagnostics.h"
+#include "common/hygiene.h"
+#include "driver/chain/census_counting.h"
+#include "driver/targets/kotlin/declaration_cache.h"
+#include "driver/targets/kotlin/kotlin_finish.h"
+#include "driver/targets/kotlin/kotlin_hooks.h"
+#include "driver/targets/kotlin/kotlin_prepare.h"
+#include "loader/parse_source.h"
+#include "transforms/common/app_styles.h"
+#include "transforms/common/auto_import_refs.h"
+#include "transforms/common/availability_attrs.h"
+#include "transforms/common/capture_lists.h"
+#include "transforms/common/class_members.h"
+#include "transforms/common/configured_imports.h"
+#include "transforms/common/enum_values.h"
+#include "transforms/common/ets_imports.h"
+#include "transforms/common/ext_api_requests.h"
+#include "transforms/common/for_in_of.h"
+#include "transforms/common/generic_args.h"
+#include "transforms/common/huge_literals.h"
+#include "transforms/common/ident_map.h"
+#include "transforms/common/if_blocks.h"
+#include "transforms/common/import_sort.h"
+#include "transforms/common/interface_conformance.h"
+#include "transforms/common/ios_guards.h"
+#include "transforms/common/js_promises.h"
+#include "transforms/common/loops.h"
+#include "transforms/common/module_exports.h"
+#include "transforms/common/null_unions.h"
+#include "transforms/common/numbers.h"
+#include "transforms/common/object_literals.h"
+#include "transforms/common/object_props.h"
+#include "transforms/common/operators.h"
+#include "transforms/common/overloads.h"
+#include "transforms/common/param_reassign.h"
+#include "transforms/common/regexp_literals.h"
+#include "transforms/common/rest_params.h"
+#include "transforms/common/type_alias_classes.h"
+#include "transforms/common/type_annotations.h"
+#include "transforms/common/typeof_checks.h"
+#include "transforms/kotlin/accessor_annotations.h"
+#include "transforms/kotlin/async_functions.h"
+#include "transforms/kotlin/catch_params.h"
+#include "transforms/kotlin/class_refs.h"
+#include "transforms/kotlin/class_shapes.h"
+#include "transforms/kotlin/component_imports.h"
+#include "transforms/kotlin/custom_elements.h"
+#include "transforms/kotlin/expression_rewrites.h"
+#include "transforms/kotlin/labelled_blocks.h"
+#include "transforms/kotlin/map_literals.h"
+#include "transforms/kotlin/number_statics.h"
+#include "transforms/kotlin/reified_generics.h"
+#include "transforms/kotlin/run_blocks.h"
+#include "transforms/kotlin/switches.h"
+
+namespace zek::driver {
+
+using ast::Module;
+
+KotlinPassConfig kotlin_pass_config(const KotlinPassOptions& o) {
+  KotlinPassConfig c;
+  c.imports = o.imports;
+  c.custom_element_name = o.plugin_id;
+  c.callback_type_name = o.callback_class;
+  c.json_object_type_name = o.json_object_class;
+  c.class_name_prefix = o.kvue_class_name_prefix;
+  c.ext_api_providers = o.kiv_ext_api_providers;
+  c.ext_api_provider_name = o.kiv_ext_api_provider_name;
+  c.ext_api_provider_service = o.kiv_ext_api_provider_service;
+  c.split = o.split;
+  c.split_class = o.split_class;
+  c.is_x = o.is_x;
+  c.is_app = o.is_app;
+  c.run_blocks = o.run_blocks;
+  c.strip_exports = o.strip_exports;
+  c.is_plugin = o.is_plugin;
+  c.is_dom2 = o.is_dom2;
+  c.is_js_driven = o.is_js_driven;
+  c.is_module = o.is_module;
+  c.param_default_value = o.param_default_value;
+  c.constructor_invocation = o.constructor_invocation;
+  c.disable_reactive_object = o.disable_reactive_object;
+  c.reactive_all = o.reactive_all;
+  c.remove_imports = o.remove_imports;
+  c.obj_to_map = o.obj_to_map;
+  c.enable_zek_number = o.enable_zek_number;
+  c.enable_narrow_type = o.enable_narrow_type;
+  c.enable_inline_reified = o.enable_inline_reified;
+  return c;
+}
+
+ModuleNamesRecord prepare_kotlin_module(Module& module, TypeLiteralTable import_file_decls, ModuleCensus* census) {
+  return prepare_kotlin_names(module, std::move(import_file_decls), false, census);
+}
+
+bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& names) {
+  if (!config.is_app) return false;
+  std::string app = config.class_name_prefix.value_or("") + "App";
+  return names.classes.contains(Atom(app));
+}
+
+TypeLiteralTable load_import_declarations(loader::PlatformEnv& env,
+                                          const absl::flat_hash_map<Atom, Atom>& artifact_declarations) {
+  TypeLiteralTable table;
+  // Keys are package-qualified, so the order the packages are read in cannot change the table.
+  // A file read at an earlier compile with the same text is not parsed again.
+  for (const auto& [package, path] : artifact_declarations) {
+    auto types = declaration_file_object_types(env, std::string(path.str()));
+    if (!types) continue;
+    for (const auto& [name, members] : *types)
+      table.insert_or_assign(Atom(std::string(package.str()) + "." + std::string(name.str())), members);
+  }
+  return table;
+}
+
+namespace {
+
+// Built-in names whose Kotlin runtime types carry the ZEK prefix; applied late, so every
+// earlier pass still sees the source names. The renamer is made once per process, its names
+// interned once, and each chain's copy shares its table.
+const transforms::IdentMapRenamer& kotlin_global_renamer() {
+  static const transforms::IdentMapRenamer renamer = [] {
+    static constexpr std::pair<const char*, const char*> kPairs[] = {
+        {"Array", "ZEKArray"},
+        {"RegExp", "ZEKRegExp"},
+        {"Symbol", "ZEKSymbol"},
+        {"Promise", "ZEKPromise"},
+        {"PromiseSettledResult", "ZEKPromiseSettledResult"},
+        {"PromiseFulfilledResult", "ZEKPromiseFulfilledResult"},
+        {"PromiseRejectedResult", "ZEKPromiseRejectedResult"},
+        {"Error", "ZEKError"},
+    };
+    transforms::RenameMap table;
+    for (auto [from, to] : kPairs) table.insert_or_assign(from, to);
+    return transforms::IdentMapRenamer(table);
+  }();
+  return renamer;
+}
+
+// How many type arguments the generic built-ins take when written bare (made once per
+// process; each chain reads it where it stands).
+const transforms::GenericArgCounts& kotlin_type_arg_counts() {
+  static const transforms::GenericArgCounts counts = [] {
+    transforms::GenericArgCounts t;
+    t[Atom("Function")] = 1;
+    t[Atom("Array")] = 1;
+    t[Atom("Set")] = 1;
+    t[Atom("Map")] = 2;
+    return t;
+  }();
+  return counts;
+}
+
+// Entries that cannot be pairs would otherwise vanish from their map or object: each is
+// reported, and the compile fails naming the first.
+std::expected<void, ErrorChain> refuse_on(std::vector<Diagnostic> errors) {
+  if (errors.empty()) return {};
+  if (auto* handler = DiagnosticHandler::current())
+    for (const auto& d : errors) handler->emit(d);
+  return std::unexpected(ErrorChain::message(std::string(errors.front().first_message())));
+}
+
+// The Kotlin construction of a typed object literal: the type called with named arguments.
+ast::Expr kotlin_construction(SourceSpan span, std::string_view type_name,
+                              ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>,
+                              const ast::List<ast::ObjectLitItem>& props) {
+  ast::ObjectLit lit{span, props};
+  // An entry that no named argument stands for (a spread, an accessor, a computed key) would
+  // vanish from the value: such a literal stays a literal, and the object rewrite refuses it
+  // naming the entry.
+  for (const auto& item : props)
+    if (!object_literal_member_has_arg(item)) return ast::Expr(std::move(lit));
+  return ast::Expr(object_literal_member_hook(Atom(type_name), span, std::move(lit)));
+}
+
+// The object types split by the test that the type-alias class generation applies: those
+// that become classes, and the names of those that stay aliases (of a JSON object).
+struct ObjectTypeTables {
+  transforms::TypeLitTable classes;
+  transforms::JsonTypeNames json;
+};
+
+// The members move into the class table: the chain is their last reader.
+ObjectTypeTables split_object_types(transforms::TypeLitTable all);
+
+// The object types of a chain, split when the lowering is first made: most modules hold no
+// object literal it walks, and their chain splits nothing. Held through a pointer, so that
+// building the row moves no table.
+class ObjectTypes {
+ public:
+  explicit ObjectTypes(transforms::TypeLitTable all) : all_(std::move(all)) {}
+  const ObjectTypeTables& split() {
+    if (!split_) split_.emplace(split_object_types(std::move(all_)));
+    return *split_;
+  }
+
+ private:
+  transforms::TypeLitTable all_;
+  std::optional<ObjectTypeTables> split_;
+};
+
+ObjectTypeTables split_object_types(transforms::TypeLitTable all) {
+  ObjectTypeTables out;
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (transforms::members_become_fields(it->second)) out.classes.insert_or_assign(it->first, std::move(it.value()));
+    else out.json.insert(it->first);
+  }
+  return out;
+}
+
+// What the rows' passes reach (see PassReach). A pass acting on syntax that most modules
+// hold only here and there walks only the items that hold it; an item it walked is counted
+// afresh afterwards unless the row says what the pass makes.
+using ast::UnaryOperator;
+PassReach acting_on(NodeCensus acts_on) { return PassReach{std::move(acts_on), std::nullopt, ItemChanges::None}; }
+PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
+  return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None};
+}
+// What a pass that makes assignments with these operators makes: them, and (for all the
+// census knows) assignments to parameters.
+NodeCensus assignments(std::initializer_list<ast::AssignOperator> ops) {
+  return census_of_assign(ops) | census_of_traits({CensusTrait::ParamAssigned});
+}
+
+// The entry of an item-filtered pass that cannot refuse its input.
+template <typename F>
+auto walking(F f) {
+  return [f](auto& p, Module& m) -> std::optional<ErrorChain> {
+    f(p, m);
+    return std::nullopt;
+  };
+}
+// The entry of an item-filtered pass that refuses the entries it reports (see refuse_on).
+template <typename F>
+auto refusing(F f) {
+  return [f](auto& p, Module& m) -> std::optional<ErrorChain> {
+    if (auto r = refuse_on(f(p, m)); !r) return std::move(r.error());
+    return std::nullopt;
+  };
+}
+
+// A pass whose work on a statement of a function's body, or a member of a class, depends only
+// on that part and what encloses it (see PassReach::by_part).
+PassReach by_part(PassReach r) {
+  r.by_part = true;
+  return r;
+}
+// A pass by part whose work on a part depends on the part alone and stays in it (see
+// PassReach::parts_alone).
+PassReach by_part_alone(PassReach r) {
+  r.by_part = true;
+  r.parts_alone = true;
+  return r;
+}
+// A pass that takes members out of a class's member list and leaves the others as they were.
+PassReach removing_parts(PassReach r) {
+  r.removes_parts = true;
+  return r;
+}
+// A pass that rewrites a class's members from the class (or a function's body from the
+// function) and walks into a member or statement only for what it acts on there: nested
+// classes, say. Every part of an item it walked may gain what it makes.
+PassReach by_part_from_enclosing(PassReach r) {
+  r.by_part = true;
+  r.touches_all_parts = true;
+  return r;
+}
+
+// A pass that takes syntax out of the items it walks (see PassReach::takes).
+PassReach taking(PassReach r, NodeCensus takes) {
+  r.takes = takes;
+  return r;
+}
+
+// A pass over the item list that may add items of its own (hoisted declarations, imports) or
+// drop some.
+PassReach inserting_items_acting_on(std::optional<NodeCensus> acts_on, std::optional<NodeCensus> creates = std::nullopt) {
+  return PassReach{std::move(acts_on), std::move(creates), ItemChanges::Inserts};
+}
+
+
+// The rows of the table below.
+constexpr size_t kKotlinChainRows = 69;
+
+}  // namespace
+
+PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
+  // The driver always names the callback type; a configuration without one is a fault of the
+  // caller, found before any pass runs.
+  if (!c.callback_type_name) internal_error("the Kotlin pass configuration has no callback type name");
+  const bool app_found = kotlin_app_found(c, names);
+  using transforms::OperatorsLoweringSwitches;
+  using enum RowGate;
+  auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
+
+  PassChain k;
+  k.reserve_rows(kKotlinChainRows);
+  k.add_module_pass("AppStylesPass", c.is_app && app_found, items(transforms::insert_app_styles_getter))
+      .add_unbuilt("ExtApiProviderRegistration", c.ext_api_providers.has_value() && c.is_app, Optional)
+      .add_unbuilt("KivProviderPass", c.ext_api_provider_service.has_value() && !c.ext_api_provider_name, Optional)
+      .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
+      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
+           acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))
+      .add("ReifiedGenericMarker", true, kotlin::ReifiedGenericMarker(c.enable_inline_reified),
+           acting_on(census_of<ast::TsTypeParamDecl>()))
+      .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
+           acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{}))
+      .add_unbuilt("CloudObjectImportRewriter", c.is_x, Optional)
+      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
+           by_part_alone(acting_on(census_of<ast::IfStmt>(), NodeCensus{})))
+      .add_unbuilt("CompositionApiRewriter", c.is_x, Optional)
+      .add_module_pass("ObjectLiteralMapOfWrapper", c.obj_to_map, kotlin::wrap_object_literals_in_map_of)
+      .add_item_filtered("ZekMapOfRewriter", c.is_app || c.is_module || c.obj_to_map, kotlin::ZekMapOfRewriter{},
+                         refusing([](kotlin::ZekMapOfRewriter& p, Module& m) {
+                           visit::visit_mut_with(m, p);
+                           return std::move(p.errors);
+                         }),
+                         // An item it walked whole and left no object literal in no longer holds
+                         // any (nor their properties): the passes after it that act on object
+                         // literals leave it out. Its pairs are `to` assignments.
+                         taking(acting_on(census_of_names({"_zM", "zekMapOf"}), assignments({ast::AssignOperator::To})),
+                                census_of<ast::ObjectLit, ast::Prop, ast::MethodProp>()),
+                         // A pair whose key is a string is no assignment to a parameter.
+                         [](const kotlin::ZekMapOfRewriter& p, NodeCensus& made) {
+                           if (!p.made_computed_keys()) made = census_of_assign({ast::AssignOperator::To});
+                         })
+      .add_item_filtered("ArrayAsCastRewriter", true, kotlin::ArrayAsCastRewriter{},
+                         refusing([](kotlin::ArrayAsCastRewriter& p, Module& m) {
+                           visit::visit_mut_with(m, p);
+                           return std::move(p.errors);
+                         }),
+                         acting_on(census_of<ast::TsAsExpr>()))
+      .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
+      .add_unbuilt("AutoImportInjector", true, Always)
+      // The arity table belongs to the pass that completes bare generic types.
+      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(&kotlin_type_arg_counts(), false),
+           acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}),
+                     census_of<ast::TsInstantiation>()))
+      .add("InstantiationTypeArgEraser", true, kotlin::InstantiationTypeArgEraser{},
+           acting_on(census_of<ast::TsInstantiation>()))
+      .add("OperatorsLowering", true,
+           transforms::OperatorsLowering(OperatorsLoweringSwitches{.a = c.is_x, .b = c.is_plugin, .c = false}),
+           acting_on(census_of<ast::TsFnOrConstructorType>(), NodeCensus{}))
+      .add("ObjectPropExpander", true, transforms::ObjectPropExpander{},
+           acting_on(census_of<ast::Prop>(), census_of<ast::FnExpr>()))
+      .add("EtsImportScanner", true, transforms::EtsImportScanner{}, acting_on(census_of<ast::ArrowExpr>()))
+      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_type_name.value_or(""), true),
+           by_part(acting_on(census_of_traits({CensusTrait::ObjectReturn}), census_of_names({"Promise"}))))
+      .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
+      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{},
+           acting_on(census_of<ast::TsTypeAliasDecl>()))
+      // Object literals typed by an object-type alias (the module's own and the import files')
+      // become calls of the class generated for it; those of an alias that stays an alias
+      // stay JSON objects.
+      .add_made_for_module<transforms::ObjectLitLowering>(
+          "ObjectLitLowering", true,
+          [types = std::make_shared<ObjectTypes>(std::move(names.object_types))](Module& m) {
+            const ObjectTypeTables& tables = types->split();
+            transforms::ObjectLitLowering pass(tables.classes, kotlin_construction, tables.json);
+            pass.collect_interfaces(m.body);
+            pass.collect_signatures(m.body);
+            return pass;
+          },
+          acting_on(census_of<ast::ObjectLit>()))
+      .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKAndroid"),
+           acting_on(census_of<ast::Decorator>()))
+      // Imports follow only from the component base names.
+      .add_module_pass("KotlinComponentImports", true,
+                       [x = c.is_x](Module& m) { kotlin::add_component_imports(m, x); })
+      .reach(inserting_items_acting_on(census_of_names({"ZEKComponent", "ZEKContainer"}), NodeCensus{}))
+      .add("FnExprNameStripper", true, kotlin::FnExprNameStripper{}, acting_on(census_of<ast::FnExpr>(), NodeCensus{}))
+      .add_module_pass("ConfiguredImportsPass", true,
+                       [imports = std::move(c.imports)](Module& m) {
+                         transforms::ensure_configured_imports(m.body, imports);
+                       })
+      .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
+      .add_item_filtered_in_place<transforms::ErrorCodeDeclRewriter>(
+          "ErrorCodeDeclRewriter", true, walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
+                         // What it changes in members it did not walk (override marks, parameter
+                         // types) the census does not count; members it adds change the list.
+                         by_part(acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
+                                   census_of<ast::ClassProp, ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit,
+                                             ast::TsFnOrConstructorType>())),
+          /*swift=*/false)
+      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
+           acting_on(census_of<ast::RestPat>()))
+      // Optional parameters get their null default on every Kotlin compile, right after the
+      // override suppression.
+      .add("OptionalParamDefaulter", true, transforms::OptionalParamDefaulter{},
+           acting_on(census_of_traits({CensusTrait::OptionalParam}), census_of<ast::AssignPat>()))
+      .add_module_pass("PlatformAvailabilityRewriter", true, items(transforms::remove_ios_guards))
+      .reach(inserting_items_acting_on(census_of_names({"ZEKiOS"}), NodeCensus{}))
+      // Statements go into blocks at the top of the module and of namespaces: only the items
+      // holding a namespace are walked.
+      .add_item_filtered("RunBlockWrapper", c.run_blocks, kotlin::RunBlockWrapper{},
+                         walking([](kotlin::RunBlockWrapper& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         inserting_items_acting_on(census_of<ast::TsModuleDecl>(), NodeCensus{}))
+      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
+           by_part_alone(acting_on(census_of<ast::Regex>())))
+      .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, acting_on(census_of<ast::TsEnumDecl>()))
+      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
+      // A loop's lowering reads only the loop (its labels are inside the part, closures are
+      // counted from the loop in), and a list of parts whose `var` heads would move is walked
+      // the pass's own way, never alone: the lowering keeps to its parts.
+      .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Kotlin),
+                         walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         by_part_alone(inserting_items_acting_on(census_of<ast::ForStmt>(),
+                                       census_of<ast::IfStmt>() | assignments({ast::AssignOperator::Assign}) |
+                                           census_of_unary({UnaryOperator::Bang}))),
+                         // A plain lowering only moves what the loop held.
+                         [](const transforms::LoopsLowering& p, NodeCensus& made) {
+                           if (!p.made_new_syntax()) made = NodeCensus{};
+                         })
+      .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{},
+           by_part_alone(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
+      // A member or statement without an async function is left as it is; an async function's
+      // own body is moved whole into the function it returns (its statements become one), which
+      // holds what the body held and an async function: the parts of an item it walked gain that.
+      .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
+           by_part_from_enclosing(acting_on(census_of_traits({CensusTrait::AsyncFunction}),
+                                            census_of<ast::FnExpr, ast::Decorator>() |
+                                                census_of_traits({CensusTrait::AsyncFunction}))))
+      .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
+      .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
+           by_part(acting_on(census_of_traits({CensusTrait::ParamAssigned}), NodeCensus{})))
+      .add("ConstructorMethodRewriter", true, kotlin::ConstructorMethodRewriter{},
+           acting_on(census_of<ast::Constructor>() | census_of_names({"$constructor"})))
+      .add_module_pass("KotlinCustomElementRegistrar", c.is_plugin && c.is_dom2 && c.custom_element_name.has_value(),
+                       [name = c.custom_element_name.value_or(""), dom2 = c.is_dom2](Module& m) {
+                         kotlin::register_custom_element(m, name, dom2);
+                       })
+      // Static members leave the member list; the members left keep their census. Of those, only
+      // the ones holding a static member (of a nested class) are walked.
+      .add("StaticMembersToCompanion", true, kotlin::StaticMembersToCompanion{},
+           removing_parts(by_part(acting_on(census_of_traits({CensusTrait::StaticMember}), NodeCensus{}))))
+      // Getters and setters become properties with get()/set(value) accessors once static ones
+      // sit in the companion; a static accessor is an instance property of the companion object.
+      // The accessor annotations below see the merged properties.
+      .add("AccessorPropMerger", true, transforms::AccessorPropMerger(false),
+           acting_on(census_of_traits({CensusTrait::Accessor}),
+                     census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
+                         assignments({ast::AssignOperator::Assign})))
+      .add_unbuilt("AutoImportNameMatcher", true, Always)
+      // A part (a statement of a function's body, a class member) starts with no loops around
+      // it, however it is reached: the lowering keeps to its parts.
+      .add_made_for_module<kotlin::SwitchLowering>(
+          "SwitchLowering", true, [](Module& m) { return kotlin::SwitchLowering(m); },
+          by_part_alone(acting_on(census_of<ast::SwitchStmt>(), census_of<ast::IfStmt>())))
+      // One walk for both rows: a conditional's rewrite moves its test and branches into an if
+      // without looking at them, and ~x's wraps its operand in a call, looking only for a
+      // negative literal, which the other never makes; neither makes what the other acts on.
+      .add_joined("CondExprRewriter", "BitwiseNotLowering", true, kotlin::CondExprRewriter{},
+                  kotlin::BitwiseNotLowering{},
+                  by_part_alone(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())),
+                  by_part_alone(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{})))
+      .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
+      .add_unbuilt("ReactiveObjectTransform", c.is_x && !c.disable_reactive_object, Optional)
+      .add_unbuilt("KvueAppPass", c.is_app && app_found, Optional)
+      // Classes are annotated where they stand; the clashes of top-level declarations are
+      // read from the item list.
+      .add_item_filtered("KotlinAccessorAnnotator", true, kotlin::KotlinAccessorAnnotator{},
+                         walking([](kotlin::KotlinAccessorAnnotator& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         by_part_from_enclosing(inserting_items_acting_on(census_of<ast::Class>(),
+                                                   census_of<ast::TsAsExpr, ast::ClassProp, ast::ClassMethod,
+                                                             ast::Decorator, ast::FnExpr, ast::Param>() |
+                                                       assignments({ast::AssignOperator::Assign}) |
+                                                       census_of_traits({CensusTrait::Accessor}))))
+      .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
+                         walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         // Only these seven compound forms are expanded; items holding only += and
+                         // the like are left out. An expansion reads only its assignment, and the
+                         // temporaries some need are made by a second walk of their whole items.
+                         by_part_alone(inserting_items_acting_on(
+                             census_of_assign({ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
+                                               ast::AssignOperator::ZeroFillRShiftAssign, ast::AssignOperator::BitOrAssign,
+                                               ast::AssignOperator::BitXorAssign, ast::AssignOperator::BitAndAssign,
+                                               ast::AssignOperator::NullishAssign}),
+                             assignments({ast::AssignOperator::Assign}))))
+      .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
+      .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
+           by_part_alone(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
+      .add_module_pass("SuperConstructorCall", c.constructor_invocation, kotlin::write_super_constructor_calls)
+      .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{},
+           by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
+      .add("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{},
+           by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
+      // Objects that become maps are not split into builder functions.
+      .add_masked_module_pass("HugeLiteralSplitter", !c.obj_to_map,
+                              [](Module& m, const std::vector<char>& walk) {
+                                return refuse_on(transforms::run_huge_literal_splitter(m.body, walk));
+                              },
+                              inserting_items_acting_on(census_of<ast::ObjectLit, ast::ArrayLit>(),
+                                       census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit, ast::TsUnionOrIntersectionType>() |
+                                           assignments({ast::AssignOperator::Assign, ast::AssignOperator::To})))
+      // Without narrowing the pass changes nothing.
+      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false),
+           acting_on(c.enable_narrow_type ? census_of_unary({UnaryOperator::TypeOf}) : NodeCensus{}))
+      // Values given to names, divisions and, with number objects, calls of Number: untyped
+      // names alone get annotations, typed ones only number objects.
+      .add("NumberLowering", true, transforms::NumberLowering(c.enable_zek_number),
+           by_part_alone(acting_on(c.enable_zek_number ? census_of_traits({CensusTrait::NumberValue, CensusTrait::Division}) |
+                                                       census_of_names({"Number"})
+                                                 : census_of_traits({CensusTrait::UntypedNumberValue, CensusTrait::Division}),
+                             census_of<ast::TsAsExpr>())))
+      .add("NumberStaticsRewriter", true, kotlin::NumberStaticsRewriter{},
+           by_part_alone(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}),
+                                   census_of<ast::TsAsExpr>())))
+      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
+           by_part_alone(acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
+                                              "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
+                             NodeCensus{})))
+      // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
+      // the list the loop stands in, which is then walked the pass's own way, never alone.
+      .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
+                         walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         by_part_alone(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
+                                                   census_of<ast::ForInStmt>() |
+                                                       assignments({ast::AssignOperator::Assign}))))
+      .add_unbuilt("CloudFunctionCallRewriter", true, Always)
+      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
+           by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{})))
+      .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
+      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
+      .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any});
+  return k;
+}
+
+records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, Module& module, const std::string& package,
+                                            const KotlinPassOptions& options) {
+  HygieneGlobals local_hygiene;
+  HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
+  if (!package.empty()) module.package = SharedText(package);
+  // Kotlin's secondary constructors take no `val` parameters: a constructor's parameter
+  // properties become class properties assigned in its body before any pass (or name table)
+  // reads the class; in the same walk as the preparation.
+  // The chain starts from the census the same walk takes.
+  ModuleCensus census;
+  ModuleNamesRecord names =
+      prepare_kotlin_names(module, load_import_declarations(env, options.artifact_declarations), true, &census);
+  PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
+  chain.use_first_census(std::move(census));
+  if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
+  // Kotlin reads a block body without a declared result as returning Unit: what returns a
+  // value gets its type once every pass has shaped the returns (a function returned as a
+  // function type returns what that type returns). Kotlin labels only loops and lambdas: a
+  // labelled statement that is no loop becomes a labelled one-pass loop, once the loops are in
+  // their final shape. Optional calls of methods and this["k"] reads of class members, as
+  // Kotlin reads them; a destructuring pattern left is refused. All in one walk.
+  if (auto r = refuse_on(finish_kotlin_module(module)); !r) return std::unexpected(std::move(r.error()));
+  return {};
+}
+
+}  // namespace zek::driver

@@ -1,0 +1,85 @@
+#include "driver/targets/kotlin/kotlin_prepare.h"
+
+#include "driver/chain/census_counting.h"
+
+#include "transforms/common/class_members.h"
+#include "transforms/common/null_unions.h"
+
+namespace zek::driver {
+
+using namespace zek::ast;
+
+namespace {
+
+// The nullable-union rewrite's walk, which reaches every type, with the parameter-property
+// lowering of each class and the names of each declaration on the way out of it. On
+// Base = CensusCounting<...>, the census the pass chain starts from is taken on the way.
+template <typename Base>
+class KotlinModulePrep final : public Base {
+ public:
+  explicit KotlinModulePrep(bool lower_param_props) : lower_param_props_(lower_param_props) {}
+
+  KotlinModuleNames names;
+
+  void visit_mut_class(Class& n) override {
+    Base::visit_mut_class(n);
+    if (lower_param_props_) transforms::lower_class_param_props(n);
+  }
+  // A keyword or `this` type holds nothing that is rewritten or counted (most annotations are
+  // one): its walk, and the union test before it, are left out.
+  static bool bare(const TsType& t) { return t.is<TsKeywordType>() || t.is<TsThisType>(); }
+  void visit_mut_ts_type_ann(TsTypeAnn& n) override {
+    if (n.type_ann && bare(*n.type_ann)) return;
+    Base::visit_mut_ts_type_ann(n);
+  }
+  void visit_mut_ts_type(TsType& t) override {
+    if (bare(t)) return;
+    Base::visit_mut_ts_type(t);
+  }
+  void visit_mut_class_decl(ClassDecl& n) override {
+    visit::visit_mut_children_with(n, *this);
+    names.classes.insert(n.ident.sym);
+  }
+  void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) override {
+    Base::visit_mut_ts_type_alias_decl(n);
+    // A later alias of a name replaces the members of an earlier one in its place.
+    if (const auto* lit = n.type_ann->get_if<TsTypeLit>()) names.object_types[n.id.sym] = lit->members;
+  }
+
+ private:
+  bool lower_param_props_;
+};
+
+template <typename Base>
+KotlinModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
+                          bool lower_param_props, ModuleCensus* census) {
+  KotlinModulePrep<Base> prep(lower_param_props);
+  prep.names.object_types = std::move(object_types);
+  if constexpr (!std::is_same_v<Base, transforms::UnionMemberTypeRewriter>) {
+    // One entry per item in each of these: no regrowth on the way.
+    census->items.reserve(census->items.size() + module.body.size());
+    census->shells.reserve(census->shells.size() + module.body.size());
+    census->parts.reserve(census->parts.size() + module.body.size());
+  }
+  for (auto& item : module.body) {
+    if constexpr (std::is_same_v<Base, transforms::UnionMemberTypeRewriter>) {
+      visit::visit_mut_with(item, prep);
+    } else {
+      prep.begin_item(item, *census);
+      visit::visit_mut_with(item, prep);
+      prep.end_item(*census);
+    }
+  }
+  return std::move(prep.names);
+}
+
+}  // namespace
+
+KotlinModuleNames prepare_kotlin_names(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
+                                       bool lower_param_props, ModuleCensus* census) {
+  using transforms::UnionMemberTypeRewriter;
+  if (!census) return prepare<UnionMemberTypeRewriter>(module, std::move(object_types), lower_param_props, nullptr);
+  return prepare<CensusCounting<UnionMemberTypeRewriter>>(module, std::move(object_types), lower_param_props, census);
+}
+
+}  // namespace zek::driver

@@ -1,0 +1,41 @@
+#pragma once
+// The blocks that result texts are written into, kept between calls: a large result costs more
+// in first touches of fresh memory pages than in writing, so a call takes an empty text whose
+// pages an earlier call has already touched, and gives it back once the result has been copied
+// out or the JavaScript string that borrowed it has been collected. Two kinds are kept: the
+// UTF-8 texts results are written in, and the UTF-16 texts large results that are not ASCII
+// are turned into for the engine. The pool is process-wide and thread-safe, and bounded in
+// count and bytes; a text given back past the bounds is freed.
+#include <cstddef>
+#include <string>
+
+namespace zek::records {
+
+// A text counts by the pages it may hold: for a large block (from 4 MB), what its last result
+// wrote (the rest of its capacity is handed back to the system when it returns), for a
+// smaller one its whole block. At most kResultPoolBuffers texts of each kind stay, holding at
+// most kResultPoolBytes in all, of which at most kResultPoolSmallBytes in smaller blocks.
+// Strings lent to the engine come back in batches, when it collects (it starts a collection
+// about every 64 MB of results it is told of); a batch kept whole serves the calls up to the
+// next collection with memory already touched: a few results of a 2 MB source (50 MB each)
+// for large calls, and for small ones the 64 MB the engine's count allows between collections,
+// which is as many as a thousand of the smallest lent results (64 KB).
+inline constexpr size_t kResultPoolBuffers = 1024;
+inline constexpr size_t kResultPoolBytes = size_t{256} << 20;
+inline constexpr size_t kResultPoolSmallBytes = size_t{64} << 20;
+
+std::string take_result_buffer(size_t capacity_hint);
+void give_back_result_buffer(std::string&& text);
+// The same for UTF-16 texts (`capacity_hint` in units).
+std::u16string take_wide_buffer(size_t capacity_hint);
+void give_back_wide_buffer(std::u16string&& text);
+
+// What the pool holds now, both kinds together (for tests).
+struct ResultBufferStats {
+  size_t buffers = 0;      // texts
+  size_t bytes = 0;        // bytes of memory they may hold
+  size_t small_bytes = 0;  // the share of `bytes` in blocks under 4 MB
+};
+ResultBufferStats result_buffer_stats();
+
+}  // namespace zek::records

@@ -1,0 +1,118 @@
+// Result records as JSON, error chains as rejection texts, the task guard and class names.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "records/results.h"
+#include "records/task_support.h"
+
+namespace zek::records {
+namespace {
+
+TEST(ResultRecords, FileOutputKeysInOrder) {
+  FileOutput o;
+  o.filename = "a/B.kt";
+  o.deps = {"d"};
+  o.changed = {"a/B.kt", "a/B.kt.map"};
+  o.custom_elements.insert_or_assign("x-el", "XEl");
+  EXPECT_EQ(serialize_file_output(o),
+            R"({"filename":"a/B.kt","deps":["d"],"chunks":[],"changed":["a/B.kt","a/B.kt.map"],)"
+            R"("inject_apis":[],"scoped_slots":[],"custom_elements":{"x-el":"XEl"},"exports":[]})");
+}
+
+TEST(ResultRecords, CodeOutputWithoutMapAndWithChunks) {
+  CodeOutput o;
+  o.code = "x";
+  o.hash = std::string(40, 'a');
+  EXPECT_EQ(serialize_code_output(o),
+            R"({"code":"x","hash":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","deps":[],"inject_apis":[],)"
+            R"("scoped_slots":[],"custom_elements":{},"exports":[],"chunks":{},"declaration":null})");
+  o.map = "{\"version\":3}";
+  o.declaration = "decl";
+  CodeOutput inner;
+  inner.code = "c";
+  o.chunks.push_back(CodeChunk{"Chunk.kt", "Chunk", inner});
+  auto parsed = nlohmann::json::parse(serialize_code_output(o));
+  std::vector<std::string> keys;
+  for (auto it = parsed.begin(); it != parsed.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(parsed["map"], "{\"version\":3}");
+  EXPECT_EQ(parsed["declaration"], "decl");
+  EXPECT_EQ(parsed["chunks"]["Chunk.kt"][0], "Chunk");
+  EXPECT_EQ(parsed["chunks"]["Chunk.kt"][1]["code"], "c");
+  EXPECT_EQ(parsed["chunks"]["Chunk.kt"][1]["declaration"], nullptr);
+  // The text itself keeps "map" right after "hash".
+  auto text = serialize_code_output(o);
+  EXPECT_LT(text.find("\"hash\""), text.find("\"map\""));
+  EXPECT_LT(text.find("\"map\""), text.find("\"deps\""));
+}
+
+TEST(ResultRecords, StringsRoundTrip) {
+  std::string tricky = "q\"b\\s/\n\r\t\b\f\x01\x1f\x7f \xC3\xA9 \xF0\x9F\x98\x80";
+  CodeOutput o;
+  o.code = tricky;
+  auto parsed = nlohmann::json::parse(serialize_code_output(o));
+  EXPECT_EQ(parsed["code"].get<std::string>(), tricky);
+}
+
+TEST(TaskError, Rendering) {
+  EXPECT_EQ(TaskError::message("only").render(), "only");
+  auto one = TaskError::message("Syntax Error");
+  one.context("rendered diagnostics");
+  EXPECT_EQ(one.render(), "rendered diagnostics\n\nCaused by:\n    Syntax Error");
+  auto two = TaskError::message("Syntax Error");
+  two.context("error was recoverable, but proceeding would result in wrong codegen");
+  two.context("diag");
+  EXPECT_EQ(two.render(),
+            "diag\n\nCaused by:\n    0: error was recoverable, but proceeding would result in "
+            "wrong codegen\n    1: Syntax Error");
+  auto multi = TaskError::message("line1\nline2");
+  multi.context("top");
+  EXPECT_EQ(multi.render(), "top\n\nCaused by:\n    line1\n    line2");
+  auto numbered = TaskError::message("a\nb");
+  numbered.context("mid").context("top");
+  EXPECT_EQ(numbered.render(), "top\n\nCaused by:\n    0: mid\n    1: a\n       b");
+}
+
+TEST(TaskError, CallErrorPrefersTheJsonRecord) {
+  auto e = TaskError::message("failed to load");
+  EXPECT_EQ(to_call_error(e).status, kStatusGenericFailure);
+  EXPECT_EQ(to_call_error(e).message, "failed to load");
+  e.json_text = R"({"message":"m"})";
+  e.context("outer");
+  EXPECT_EQ(to_call_error(e).message, R"({"message":"m"})");
+}
+
+TEST(TaskGuard, ExceptionsBecomeErrors) {
+  auto ok = run_guarded([]() -> TaskResult<int> { return 3; });
+  EXPECT_EQ(*ok, 3);
+  auto thrown = run_guarded([]() -> TaskResult<int> { throw std::runtime_error("boom"); });
+  EXPECT_EQ(thrown.error().render(), "failed to handle: boom");
+  auto odd = run_guarded([]() -> TaskResult<int> { throw 42; });
+  EXPECT_EQ(odd.error().render(), "failed to handle with unknown panic message");
+  auto oom = run_guarded([]() -> TaskResult<int> { throw std::bad_alloc(); });
+  EXPECT_EQ(oom.error().render(), "failed to handle: std::bad_alloc");
+}
+
+TEST(StatusNames, Table) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "Ok"}, {1, "InvalidArg"}, {3, "StringExpected"}, {9, "GenericFailure"},
+      {10, "PendingException"}, {11, "Cancelled"}, {20, "DetachableArraybufferExpected"},
+      {21, "WouldDeadlock"}, {22, "Unknown"}, {1024, "Unknown"}, {-1, "Unknown"},
+  };
+  for (auto [status, name] : cases) EXPECT_EQ(status_name(status), name) << status;
+}
+
+TEST(ClassNames, PascalCase) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"BundleArkTSTask", "BundleArkTsTask"}, {"ArkTSTask", "ArkTsTask"},
+      {"ArkTSCodeTask", "ArkTsCodeTask"},     {"ParseTask", "ParseTask"},
+      {"CppCodeTask", "CppCodeTask"},         {"KotlinTask", "KotlinTask"},
+      {"BundleSwiftTask", "BundleSwiftTask"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(pascal_case(in), out);
+}
+
+}  // namespace
+}  // namespace zek::records
