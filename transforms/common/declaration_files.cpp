@@ -54,6 +54,13 @@ void DeclarationRewriter::visit_mut_ts_type_ref(TsTypeRef& n) {
   }
 }
 
+void DeclarationInterfaceRewriter::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
+  for (auto& member : n.body.body) {
+    DeclarationRewriter rewriter;
+    visit::visit_mut_with(member, rewriter);
+  }
+}
+
 void collect_export_decls(List<ModuleItem>& items) {
   ExportDeclCollector pass;
   pass.visit_mut_module_items(items);
@@ -61,6 +68,11 @@ void collect_export_decls(List<ModuleItem>& items) {
 
 void rewrite_declaration_maps(List<ModuleItem>& items) {
   DeclarationRewriter pass;
+  for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
+void rewrite_declaration_interfaces(List<ModuleItem>& items) {
+  DeclarationInterfaceRewriter pass;
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -21,7 +21,15 @@ class DeclarationRewriter : public visit::VisitMut {
   void visit_mut_ts_type_ref(ast::TsTypeRef& n) override;
 };
 
+// The walk that loads a declaration file for Swift: only interface members are rewritten (each
+// with a DeclarationRewriter); Map types anywhere else stay as written.
+class DeclarationInterfaceRewriter : public visit::VisitMut {
+ public:
+  void visit_mut_ts_interface_decl(ast::TsInterfaceDecl& n) override;
+};
+
 void collect_export_decls(ast::List<ast::ModuleItem>& items);
 void rewrite_declaration_maps(ast::List<ast::ModuleItem>& items);
+void rewrite_declaration_interfaces(ast::List<ast::ModuleItem>& items);
 
 }  // namespace zek::transforms

@@ -1,0 +1,41 @@
+#pragma once
+// The passes every parsed module of a bundle goes through before the bundler sees it, in one
+// fixed order: global inlining; the component classes of page and plugin components; the
+// target's import or overload handling; automatic imports; extension-API imports; doc
+// comments; declaration files; dropped imports; import paths; source positions and console
+// locations; the expression and branch simplifiers.
+//
+// Runs on the load's thread with the load's Helpers record and diagnostic handler current and
+// the environment's hygiene store installed. Problems the passes find are diagnostics, which
+// the load turns into its error; the returned error is for what this build cannot do (the
+// component classes are not built yet) and for a tree too deeply nested to walk.
+#include <expected>
+#include <string>
+
+#include "ast/nodes.h"
+#include "common/comments.h"
+#include "common/error_chain.h"
+#include "common/source_files.h"
+#include "loader/loader_options.h"
+
+namespace zek::loader {
+
+struct LoaderPassContext {
+  ast::Module& module;
+  // The module's path relative to `root`.
+  std::string asset_rel;
+  // The display text of the module's name.
+  std::string name_text;
+  SourceFileRef source_file;
+  // The map that registered the source file (for line and column lookups).
+  const SourceFileMap& files;
+  // The module-relative path (relative to the entry's directory for an "index.module.zek"
+  // entry, else to `root`).
+  std::string module_rel;
+  // The comments the parse collected for this module.
+  const CommentStore& comments;
+};
+
+std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const LoaderOptions& options);
+
+}  // namespace zek::loader

@@ -1,0 +1,167 @@
+#include "loader/node_resolver.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace zek::loader {
+namespace {
+
+const std::string kProj = std::string(ZEK_FIXTURES_DIR) + "/loader/resolve/proj";
+
+// Runs the test body in another current directory and goes back after it.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+// What a resolution gives, as one text: "real:<path>", "custom:<name>" or the error chain
+// joined by " <- ".
+std::string outcome(const std::expected<SourceName, ErrorChain>& r) {
+  if (r) return (r->is_real() ? "real:" : "custom:") + r->text();
+  std::string out;
+  for (const std::string& m : r.error().chain) out += (out.empty() ? "" : " <- ") + m;
+  return out;
+}
+
+struct Case {
+  const char* specifier;
+  std::string want;  // "real:" paths are relative to the project; "@" stands for its path
+};
+
+std::string expand(std::string text) {
+  for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, kProj);
+  return text;
+}
+
+TEST(NodeResolver, RelativeAndAbsoluteSpecifiers) {
+  const Case cases[] = {
+      {"./util", "real:@/src/util.ts"},
+      {"./util.ts", "real:@/src/util.ts"},
+      {"../src/./util", "real:@/src/util.ts"},
+      {"./legacy.js", "real:@/src/legacy.ts"},
+      {"./m.mjs", "real:@/src/m.mts"},
+      {"./c.cjs", "real:@/src/c.cts"},
+      {"./types.d.ts", "real:@/src/types.d.ts"},
+      {"./types.d", "real:@/src/types.d.ts"},
+      {"./data.json", "real:@/src/data.json"},
+      {"./data", "real:@/src/data.json"},
+      {"./comp.kvue?type=style", "real:@/src/comp.kvue?type=style"},
+      {"./comp?type=a/../../x", "real:@/src/comp.kvue?type=a/../../x"},
+      {"./dir", "real:@/src/dir/index.zek"},
+      {"./dir/", "real:@/src/dir/index.zek"},
+      {"@/src/a.zek", "real:@/src/a.zek"},
+      // Extension order and files before directories.
+      {"./prio/one", "real:@/src/prio/one.js"},
+      {"./prio/two", "real:@/src/prio/two"},
+      {"./prio/three", "real:@/src/prio/three.zek"},
+      {"./prio/four.js", "real:@/src/prio/four.ts"},
+      {"./prio/five", "real:@/src/prio/five.json"},
+      {"./prio/six", "real:@/src/prio/six/index.ts"},
+      {"./prio/seven", "real:@/src/prio/seven.zek"},
+      {"./prio/eight.js", "real:@/src/prio/eight.js.zek"},
+      // Packages: "module" before "main"; an entry that leads nowhere falls back to the
+      // index files, never to "main".
+      {"./both", "real:@/src/both/esm.zek"},
+      {"./modfallback", "real:@/src/modfallback/index.ts"},
+      {"./mainonly", "real:@/src/mainonly/lib/entry.zek"},
+      {"./maindir", "real:@/src/maindir/lib/index.zek"},
+      {"./nothing", "index not found"},
+      {"./badbrowser",
+       "failed to deserialize @/src/./badbrowser/package.json <- data did not match any variant of untagged enum Browser"},
+      {"./badmap",
+       "failed to deserialize @/src/./badmap/package.json <- data did not match any variant of untagged enum StringOrBool"},
+      {"./dupe", "failed to deserialize @/src/./dupe/package.json <- duplicate field `main`"},
+      {"./escape", "the \"main\" entry \"../a.zek\" of @/src/./escape/package.json points outside its package"},
+      {"./absolute",
+       "the \"module\" entry \"/etc/hostname\" of @/src/./absolute/package.json points outside its package"},
+      // Library names and externals come back as custom names.
+      {"vue", "custom:lib:vue"},
+      {".", "custom:lib:."},
+      {"..", "custom:lib:.."},
+      {"", "custom:lib:"},
+      {"ext/mod", "custom:ext/mod"},
+      {"ext", "custom:lib:ext"},
+  };
+  NodeResolver resolver({Atom("ext/mod"), Atom("ext")});
+  const SourceName base = SourceName::real(kProj + "/src/a.zek");
+  for (const Case& c : cases) {
+    EXPECT_EQ(outcome(resolver.resolve(base, expand(c.specifier))), expand(c.want)) << c.specifier;
+  }
+}
+
+TEST(NodeResolver, BaseDirectory) {
+  NodeResolver resolver;
+  // A base that does not exist but is named like a source file resolves from its directory; any
+  // other base that is no file is taken as a directory.
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::real(kProj + "/src/gone.zek"), "./util")),
+            "real:" + kProj + "/src/util.ts");
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::real(kProj + "/src/gone.tsx?x=1"), "./util")),
+            "real:" + kProj + "/src/util.ts");
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::real(kProj + "/src/prio.kvue"), "./one")), "index not found");
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::real(kProj + "/src/prio"), "./one")),
+            "real:" + kProj + "/src/prio/one.js");
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::real(kProj + "/src/comp.kvue"), "./one")), "index not found");
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::real(kProj + "/src/comp.kvue"), "./util")),
+            "real:" + kProj + "/src/util.ts");
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::custom("lib:vue"), "./util")), "node-resolver supports only files");
+  // A relative base: the result stays relative, cleaned.
+  InDirectory in(kProj);
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::real("src/a.zek"), "./dir")), "real:src/dir/index.zek");
+  EXPECT_EQ(outcome(resolver.resolve(SourceName::real("./src/a.zek"), "../src/util")), "real:src/util.ts");
+}
+
+TEST(NodeResolver, NodeModulesSearch) {
+  NodeResolver resolver;
+  const SourceName from_src = SourceName::real(kProj + "/src/a.zek");
+  const SourceName from_root = SourceName::real(kProj + "/main.zek");
+  {
+    InDirectory in(kProj);
+    EXPECT_EQ(outcome(resolver.resolve(from_src, "pkg/x")), "real:node_modules/pkg/x.zek");
+    EXPECT_EQ(outcome(resolver.resolve(from_root, "pkg/x")), "real:node_modules/pkg/x.zek");
+    EXPECT_EQ(outcome(resolver.resolve(from_src, "@scope/name")), "real:node_modules/@scope/name/index.esm.ts");
+    // The nearer package directory holds a broken record: the search moves on upwards.
+    EXPECT_EQ(outcome(resolver.resolve(from_src, "dual/lib")), "real:node_modules/dual/lib/index.zek");
+    EXPECT_EQ(outcome(resolver.resolve(from_src, "pkg/missing")), "Impossible to get the node_modules path");
+    // The query is part of the searched name.
+    EXPECT_EQ(outcome(resolver.resolve(from_src, "pkg/x?raw")), "Impossible to get the node_modules path");
+    // A package whose entry leads outside it stops the search with that reason.
+    EXPECT_EQ(outcome(resolver.resolve(from_src, "@esc/pkg")),
+              "the \"main\" entry \"../../pkg/x.zek\" of " + kProj +
+                  "/node_modules/@esc/pkg/package.json points outside its package");
+  }
+  {
+    InDirectory in(kProj + "/src");
+    EXPECT_EQ(outcome(resolver.resolve(from_src, "pkg/x")), "real:../node_modules/pkg/x.zek");
+  }
+}
+
+TEST(NodeResolver, CleanPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "."},           {".", "."},         {"..", ".."},         {"/", "/"},
+      {"a/./b", "a/b"},    {"a//b/", "a/b"},   {"a/../b", "b"},      {"a/..", "."},
+      {"../a", "../a"},    {"../../a", "../../a"}, {"a/../../b", "../b"}, {"/..", "/"},
+      {"/../a", "/a"},     {"/a/b/../c", "/a/c"}, {"./a", "a"},       {"a/.", "a"},
+      {"./", "."},         {"//a", "/a"},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(clean_path(in), want) << in;
+}
+
+TEST(NodeResolver, MakeAbsolute) {
+  InDirectory in(kProj);
+  EXPECT_EQ(make_absolute("src/../src/a.zek").value(), kProj + "/src/a.zek");
+  EXPECT_EQ(make_absolute("/x/./y/..").value(), "/x");
+}
+
+}  // namespace
+}  // namespace zek::loader
