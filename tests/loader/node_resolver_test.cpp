@@ -1,4 +1,5 @@
 #include "loader/node_resolver.h"
+#include "loader/package_json.h"
 
 #include <unistd.h>
 
@@ -161,6 +162,62 @@ TEST(NodeResolver, MakeAbsolute) {
   InDirectory in(kProj);
   EXPECT_EQ(make_absolute("src/../src/a.zek").value(), kProj + "/src/a.zek");
   EXPECT_EQ(make_absolute("/x/./y/..").value(), "/x");
+}
+
+}  // namespace
+}  // namespace zek::loader
+
+namespace zek::loader {
+namespace {
+
+// The package record: what it keeps, what it refuses.
+TEST(PackageJson, Records) {
+  struct Row {
+    const char* text;
+    const char* want;  // "module|main" of the record, or the error text
+  };
+  const Row rows[] = {
+      {R"({"module": "m.zek", "main": "c.zek"})", "m.zek|c.zek"},
+      {R"({"main": null, "module": null, "browser": null})", "-|-"},
+      {R"({"name": "p", "scripts": {"main": 5, "x": [{"module": []}]}, "main": "c"})", "-|c"},
+      {R"({"browser": "b.js", "main": "c"})", "-|c"},
+      {R"({"browser": {"./a": false, "./b": "./c"}})", "-|-"},
+      {R"({"browser": [1]})", "data did not match any variant of untagged enum Browser"},
+      {R"({"browser": {"./a": {"x": 1}}})", "data did not match any variant of untagged enum StringOrBool"},
+      {R"({"browser": {"./a": null}})", "data did not match any variant of untagged enum StringOrBool"},
+      {R"({"module": 5})", "invalid type: integer `5`, expected a string"},
+      {R"({"main": ["x"]})", "invalid type: sequence, expected a string"},
+      {R"({"module": "a", "module": "a"})", "duplicate field `module`"},
+      {R"({"browser": null, "browser": null})", "duplicate field `browser`"},
+      {R"(["main"])", "invalid type: sequence, expected struct PackageJson"},
+      {R"("main")", "invalid type: string \"main\", expected struct PackageJson"},
+  };
+  const std::string path = ::testing::TempDir() + "/package_json_record.json";
+  for (const Row& r : rows) {
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs(r.text, f);
+      std::fclose(f);
+    }
+    auto record = read_package_json(path);
+    std::string got = record ? record->module.value_or("-") + "|" + record->main.value_or("-") : record.error().message;
+    EXPECT_EQ(got, r.want) << r.text;
+  }
+  // Syntax errors carry the JSON reader's message; a missing file the system's.
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("{\"main\": ", f);
+    std::fclose(f);
+  }
+  auto truncated = read_package_json(path);
+  ASSERT_FALSE(truncated);
+  EXPECT_EQ(truncated.error().kind, PackageJsonError::Kind::Read);
+  EXPECT_NE(truncated.error().message.find("parse error"), std::string::npos) << truncated.error().message;
+  auto missing = read_package_json(path + ".none");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, PackageJsonError::Kind::Open);
+  EXPECT_EQ(missing.error().message, path + ".none: No such file or directory");
 }
 
 }  // namespace
