@@ -5,8 +5,8 @@
 #include "binding/host/task_diagnostics.h"
 #include "common/comments.h"
 #include "common/json_writer.h"
-#include "driver/error_reporters/graphical.h"
-#include "driver/error_reporters/json.h"
+#include "records/error_reporters/graphical.h"
+#include "records/error_reporters/json.h"
 #include "loader/parse_source.h"
 #include "records/tree_json/tree_json.h"
 
@@ -37,10 +37,10 @@ TaskResult<EngineText> parse_to_json(const SourceInput& source, const ParseOptio
   auto buffer = std::make_shared<ErrorBuffer>();
   auto sink = [buffer](std::string_view text) { buffer->append(text); };
   std::unique_ptr<DiagnosticEmitter> emitter;
-  if (json_mode) emitter = std::make_unique<driver::JsonEmitter>(source.map, sink);
-  else emitter = std::make_unique<driver::GraphicalEmitter>(driver::make_graphical_reporter(driver::ColorMode::Auto), source.map, sink);
-  auto bounded = std::make_unique<driver::BoundedEmitter>(std::move(emitter), [buffer] { return buffer->size(); });
-  driver::BoundedEmitter& bounds = *bounded;
+  if (json_mode) emitter = std::make_unique<records::JsonEmitter>(source.map, sink);
+  else emitter = std::make_unique<records::GraphicalEmitter>(records::make_graphical_reporter(records::ColorMode::Auto), source.map, sink);
+  auto bounded = std::make_unique<records::BoundedEmitter>(std::move(emitter), [buffer] { return buffer->size(); });
+  records::BoundedEmitter& bounds = *bounded;
   DiagnosticHandler handler(std::move(bounded), DiagnosticHandlerFlags{.can_emit_warnings = true});
 
   loader::SyntaxSwitches sw;
@@ -74,8 +74,8 @@ TaskResult<EngineText> parse_to_json(const SourceInput& source, const ParseOptio
       std::string_view line = text;
       if (size_t nl = line.find('\n'); nl != std::string_view::npos) line = line.substr(0, nl);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (auto record = driver::parse_json_error(line)) {
-        auto wrapped = driver::attach_json_text(std::move(*record));
+      if (auto record = records::parse_json_error(line)) {
+        auto wrapped = records::attach_json_text(std::move(*record));
         TaskError e = TaskError::message(wrapped.json);
         e.json_text = std::move(wrapped.json);
         return std::unexpected(std::move(e));

@@ -1,15 +1,15 @@
 #include "binding/host/task_diagnostics.h"
 
-#include "driver/error_reporters/graphical.h"
+#include "records/error_reporters/graphical.h"
 
 namespace zek::binding {
 
-std::unique_ptr<driver::BoundedEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
+std::unique_ptr<records::BoundedEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
                                                           std::shared_ptr<ErrorBuffer> buffer) {
-  auto graphical = std::make_unique<driver::GraphicalEmitter>(
-      driver::make_graphical_reporter(driver::ColorMode::Auto), std::move(map),
+  auto graphical = std::make_unique<records::GraphicalEmitter>(
+      records::make_graphical_reporter(records::ColorMode::Auto), std::move(map),
       [buffer](std::string_view text) { buffer->append(text); });
-  return std::make_unique<driver::BoundedEmitter>(std::move(graphical), [buffer] { return buffer->size(); });
+  return std::make_unique<records::BoundedEmitter>(std::move(graphical), [buffer] { return buffer->size(); });
 }
 
 }  // namespace zek::binding

@@ -9,7 +9,7 @@
 
 #include "common/diagnostics.h"
 #include "common/source_files.h"
-#include "driver/error_reporters/bounded.h"
+#include "records/error_reporters/bounded.h"
 #include "records/task_support.h"
 
 namespace zek::binding {
@@ -41,7 +41,7 @@ class ErrorBuffer {
 
 // The task's emitter: the graphical reporter in automatic colour mode, showing file names and
 // excerpts from `map`, writing into `buffer`, within the bounds of a report.
-std::unique_ptr<driver::BoundedEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
+std::unique_ptr<records::BoundedEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
                                                           std::shared_ptr<ErrorBuffer> buffer);
 
 // Runs `body` (returning TaskResult<T>) with a fresh task handler installed on this thread and
@@ -50,7 +50,7 @@ template <class F>
 auto run_with_task_diagnostics(std::shared_ptr<const SourceFileMap> map, F&& body) -> decltype(body()) {
   auto buffer = std::make_shared<ErrorBuffer>();
   auto emitter = make_task_emitter(std::move(map), buffer);
-  driver::BoundedEmitter& bounded = *emitter;
+  records::BoundedEmitter& bounded = *emitter;
   DiagnosticHandler handler(std::move(emitter));
   auto outcome = [&] {
     DiagnosticHandler::Scope scope(handler);

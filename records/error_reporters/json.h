@@ -9,9 +9,9 @@
 
 #include "common/diagnostics.h"
 #include "common/source_files.h"
-#include "driver/error_reporters/graphical.h"
+#include "records/error_reporters/graphical.h"
 
-namespace zek::driver {
+namespace zek::records {
 
 struct JsonError {
   std::string message;
@@ -55,4 +55,4 @@ class JsonEmitter final : public DiagnosticEmitter {
   bool skip_filename_;
 };
 
-}  // namespace zek::driver
+}  // namespace zek::records

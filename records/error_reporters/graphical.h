@@ -10,7 +10,7 @@
 #include "common/diagnostics.h"
 #include "common/source_files.h"
 
-namespace zek::driver {
+namespace zek::records {
 
 enum class ColorMode : uint8_t { Auto, RendererDefault, NoColor };
 
@@ -87,4 +87,4 @@ class GraphicalEmitter final : public DiagnosticEmitter {
   bool skip_filename_;
 };
 
-}  // namespace zek::driver
+}  // namespace zek::records

@@ -2,12 +2,12 @@
 // past a number of diagnostics (or of bytes) one closing line counts the rest.
 #include <gtest/gtest.h>
 
-#include "driver/error_reporters/bounded.h"
-#include "driver/error_reporters/graphical.h"
-#include "driver/error_reporters/json.h"
+#include "records/error_reporters/bounded.h"
+#include "records/error_reporters/graphical.h"
+#include "records/error_reporters/json.h"
 
 using namespace zek;
-using namespace zek::driver;
+using namespace zek::records;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // JSON error records and the graphical report.
 #include <gtest/gtest.h>
 
-#include "driver/error_reporters/graphical.h"
-#include "driver/error_reporters/json.h"
+#include "records/error_reporters/graphical.h"
+#include "records/error_reporters/json.h"
 
 using namespace zek;
-using namespace zek::driver;
+using namespace zek::records;
 
 namespace {
 struct Fixture {

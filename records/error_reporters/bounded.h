@@ -14,7 +14,7 @@
 
 #include "common/diagnostics.h"
 
-namespace zek::driver {
+namespace zek::records {
 
 inline constexpr size_t kMaxRenderedDiagnostics = 100;
 inline constexpr size_t kMaxReportBytes = size_t{1} << 20;
@@ -39,4 +39,4 @@ class BoundedEmitter final : public DiagnosticEmitter {
   std::optional<Diagnostic> held_;  // the last diagnostic held back
 };
 
-}  // namespace zek::driver
+}  // namespace zek::records

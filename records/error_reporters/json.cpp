@@ -1,4 +1,4 @@
-#include "driver/error_reporters/json.h"
+#include "records/error_reporters/json.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "common/json_writer.h"
 
-namespace zek::driver {
+namespace zek::records {
 
 std::expected<std::string, std::string> serialize_json_error(const JsonError& e) {
   std::string out;
@@ -122,4 +122,4 @@ void JsonEmitter::emit(const Diagnostic& diagnostic) {
   sink_(*text);
 }
 
-}  // namespace zek::driver
+}  // namespace zek::records

@@ -1,6 +1,6 @@
-#include "driver/error_reporters/bounded.h"
+#include "records/error_reporters/bounded.h"
 
-namespace zek::driver {
+namespace zek::records {
 
 void BoundedEmitter::emit(const Diagnostic& diagnostic) {
   if (held_back_ > 0 || rendered_ >= kMaxRenderedDiagnostics || written_() >= kMaxReportBytes) {
@@ -21,4 +21,4 @@ void BoundedEmitter::finish(const std::function<void(std::string_view)>& append)
   held_.reset();
 }
 
-}  // namespace zek::driver
+}  // namespace zek::records

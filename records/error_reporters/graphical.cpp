@@ -1,4 +1,4 @@
-#include "driver/error_reporters/graphical.h"
+#include "records/error_reporters/graphical.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "common/unicode.h"
 #include "common/utf8.h"
 
-namespace zek::driver {
+namespace zek::records {
 
 RendererSettings make_graphical_reporter(ColorMode mode) {
   RendererSettings s;
@@ -440,4 +440,4 @@ std::string GraphicalEmitter::render(const Diagnostic& d) const {
 
 void GraphicalEmitter::emit(const Diagnostic& diagnostic) { sink_(render(diagnostic)); }
 
-}  // namespace zek::driver
+}  // namespace zek::records
