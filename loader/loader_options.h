@@ -14,6 +14,10 @@
 #include "transforms/common/import_paths.h"
 #include "transforms/optimization/global_inlining.h"
 
+namespace zek::records {
+struct TargetOptions;
+}
+
 namespace zek::loader {
 
 struct LoaderOptions {
@@ -51,5 +55,9 @@ struct LoaderOptions {
 
   bool json_errors() const { return error_format && *error_format == "json"; }
 };
+
+// The loader's copy of a bundle task's options, for `target`, with the task's unresolved mark.
+LoaderOptions make_loader_options(const records::TargetOptions& options, ast::TargetLanguage target,
+                                  HygieneMark unresolved_mark);
 
 }  // namespace zek::loader
