@@ -46,9 +46,10 @@ EmitResult CppEmitter::caught(Print&& print) {
 }
 
 EmitResult CppEmitter::emit_module(const Module& m) {
+  // C++ text runs a little longer than its source (about a fifth): room for it, and for the points,
+  // taken up front (before the run, which then takes its room from there).
+  writer_->reserve_for(m.span, 10);
   return caught([&] {
-    // C++ text runs about as long as its source: room for a little more up front.
-    writer_->reserve_for(m.span, 9);
     comments_at(m.span.lo);
     if (m.body.empty()) record(m.span.lo);
     // A plain loop: a module of many thousand statements costs no stack.
