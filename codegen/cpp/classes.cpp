@@ -28,15 +28,13 @@ void CppEmitter::emit_class_expr(const ClassExpr& c) {
 void CppEmitter::emit_class_body(const Class& c) {
   if (c.super_class) {
     space();
-    kw("extends");
-    space();
+    kw_blank("extends");
     emit_expr(**c.super_class);
     if (c.super_type_params) emit_ts_type_args(**c.super_type_params);
   }
   if (!c.implements.empty()) {
     space();
-    kw("implements");
-    space();
+    kw_blank("implements");
     // The implemented names are separated by a blank only.
     emit_list(
         c.span, &c.implements, 256, [&](const TsExprWithTypeArgs& e) { emit_heritage_entry(e); },
@@ -98,43 +96,32 @@ void CppEmitter::emit_constructor(const Constructor& c) {
   semi();
 }
 
+// "static", then "get" or "set", or for a plain method "async" and "*" as the function has them.
+void CppEmitter::emit_method_modifiers(bool is_static, MethodKind kind, const Function& f) {
+  if (is_static) kw_blank("static");
+  switch (kind) {
+    case MethodKind::Getter: return kw_blank("get");
+    case MethodKind::Setter: return kw_blank("set");
+    case MethodKind::Method:
+      if (f.is_async) kw_blank("async");
+      if (f.is_generator) punct("*");
+      return;
+  }
+}
+
 void CppEmitter::emit_class_method(const ClassMethod& m) {
   const Function& f = *m.function;
   comments_at(m.span.lo);
   record(m.span.lo);
   for (const Decorator& d : f.decorators) emit_decorator(d);
   emit_accessibility(m.accessibility);
-  if (m.is_static) {
-    kw("static");
-    space();
-  }
-  switch (m.kind) {
-    case MethodKind::Getter:
-      kw("get");
-      space();
-      break;
-    case MethodKind::Setter:
-      kw("set");
-      space();
-      break;
-    case MethodKind::Method:
-      if (f.is_async) {
-        kw("async");
-        space();
-      }
-      if (f.is_generator) punct("*");
-      break;
-  }
+  emit_method_modifiers(m.is_static, m.kind, f);
   emit_prop_key(m.key, false);
   if (f.type_params) emit_ts_type_param_decl(**f.type_params);
   punct("(");
   emit_params(f.span, f.params);
   punct(")");
-  if (f.return_type) {
-    punct(":");
-    space();
-    emit_ts_type_ann(**f.return_type);
-  }
+  emit_colon_annotation(f.return_type);
   if (!f.body) return semi();
   space();
   emit_block_stmt(*f.body);
@@ -144,41 +131,27 @@ void CppEmitter::emit_private_method(const PrivateMethod& m) {
   const Function& f = *m.function;
   comments_at(m.span.lo);
   record(m.span.lo);
-  if (m.is_static) {
-    kw("static");
-    space();
-  }
-  switch (m.kind) {
-    case MethodKind::Getter:
-      kw("get");
-      space();
-      break;
-    case MethodKind::Setter:
-      kw("set");
-      space();
-      break;
-    case MethodKind::Method:
-      if (f.is_async) {
-        kw("async");
-        space();
-      }
-      if (f.is_generator) punct("*");
-      break;
-  }
+  emit_method_modifiers(m.is_static, m.kind, f);
   emit_private_name(m.key);
   emit_fn_sig_and_body(f);
 }
 
-void CppEmitter::emit_prop_value(const Expr& value) {
-  space();
-  punct("=");
-  space();
-  if (value.is<SeqExpr>()) {
-    punct("(");
-    emit_expr(value);
-    return punct(")");
+void CppEmitter::emit_prop_tail(const Opt<Box<TsTypeAnn>>& type_ann, const Opt<Box<Expr>>& value, SourceSpan span) {
+  emit_colon_annotation(type_ann);
+  if (value) {
+    space();
+    punct("=");
+    space();
+    if ((*value)->is<SeqExpr>()) {
+      punct("(");
+      emit_expr(**value);
+      punct(")");
+    } else {
+      emit_expr(**value);
+    }
   }
-  emit_expr(value);
+  semi();
+  record(span.hi);
 }
 
 void CppEmitter::emit_class_prop(const ClassProp& p) {
@@ -186,23 +159,10 @@ void CppEmitter::emit_class_prop(const ClassProp& p) {
   record(p.span.lo);
   for (const Decorator& d : p.decorators) emit_decorator(d);
   if (p.accessibility && *p.accessibility != AccessModifier::Public) emit_accessibility(p.accessibility);
-  if (p.is_static) {
-    kw("static");
-    space();
-  }
-  if (p.readonly) {
-    kw("readonly");
-    space();
-  }
+  if (p.is_static) kw_blank("static");
+  if (p.readonly) kw_blank("readonly");
   emit_prop_key(p.key, false);
-  if (p.type_ann) {
-    punct(":");
-    space();
-    emit_ts_type_ann(**p.type_ann);
-  }
-  if (p.value) emit_prop_value(**p.value);
-  semi();
-  record(p.span.hi);
+  emit_prop_tail(p.type_ann, p.value, p.span);
 }
 
 void CppEmitter::emit_private_prop(const PrivateProp& p) {
@@ -210,33 +170,16 @@ void CppEmitter::emit_private_prop(const PrivateProp& p) {
   record(p.span.lo);
   emit_decorators(p.span, p.decorators);
   emit_accessibility(p.accessibility);
-  if (p.is_static) {
-    kw("static");
-    space();
-  }
-  if (p.readonly) {
-    kw("readonly");
-    space();
-  }
+  if (p.is_static) kw_blank("static");
+  if (p.readonly) kw_blank("readonly");
   emit_private_name(p.key);
-  if (p.type_ann) {
-    punct(":");
-    space();
-    emit_ts_type_ann(**p.type_ann);
-  }
-  if (p.value) emit_prop_value(**p.value);
-  semi();
-  record(p.span.hi);
+  emit_prop_tail(p.type_ann, p.value, p.span);
 }
 
 void CppEmitter::emit_auto_accessor(const AutoAccessor& a) {
   emit_decorators(a.span, a.decorators);
-  if (a.is_static) {
-    kw("static");
-    space();
-  }
-  kw("accessor");
-  space();
+  if (a.is_static) kw_blank("static");
+  kw_blank("accessor");
   emit_accessor_key(a.key);
   if (a.value) {
     space();
@@ -264,14 +207,8 @@ void CppEmitter::emit_ctor_params(SourceSpan range, const List<CtorParam>& param
         comments_at(pp.span.lo);
         emit_accessibility(pp.accessibility);
         for (const Decorator& d : pp.decorators) emit_decorator(d);
-        if (pp.is_override) {
-          kw("override");
-          space();
-        }
-        if (pp.readonly) {
-          kw("readonly");
-          space();
-        }
+        if (pp.is_override) kw_blank("override");
+        if (pp.readonly) kw_blank("readonly");
         if (const auto* a = pp.param.get_if<AssignPat>()) return emit_assign_pat(*a);
         emit_typed_binding(pp.param.as<BindingIdent>());
       },
@@ -283,10 +220,7 @@ void CppEmitter::emit_fn_expr(const FnExpr& f) {
   comments_at(fn.span.lo);
   flush_pending_semi();
   record(fn.span.lo);
-  if (fn.is_async) {
-    kw("async");
-    space();
-  }
+  if (fn.is_async) kw_blank("async");
   kw("function");
   if (fn.is_generator) punct("*");
   if (f.ident) {
@@ -314,18 +248,11 @@ void CppEmitter::emit_fn_sig_and_body(const Function& f) {
 
 void CppEmitter::emit_index_signature(const TsIndexSignature& s) {
   comments_at(s.span.lo);
-  if (s.readonly) {
-    kw("readonly");
-    space();
-  }
+  if (s.readonly) kw_blank("readonly");
   punct("[");
   emit_sig_params(s.span, s.params);
   punct("]");
-  if (s.type_ann) {
-    punct(":");
-    space();
-    emit_ts_type_ann(**s.type_ann);
-  }
+  emit_colon_annotation(s.type_ann);
 }
 
 void CppEmitter::emit_type_members(SourceSpan range, const List<TsInterfaceMember>& members) {
@@ -360,32 +287,20 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsConstructSignatureDecl: {
       const TsConstructSignatureDecl& s = m.as<TsConstructSignatureDecl>();
-      kw("new");
-      space();
+      kw_blank("new");
       if (s.type_params) emit_ts_type_param_decl(**s.type_params);
       punct("(");
       emit_sig_params(s.span, s.params);
       punct(")");
-      if (s.type_ann) {
-        punct(":");
-        space();
-        emit_ts_type_ann(**s.type_ann);
-      }
+      emit_colon_annotation(s.type_ann);
       break;
     }
     case TsInterfaceMember::Kind::TsPropertySignature: {
       const TsPropertySignature& s = m.as<TsPropertySignature>();
-      if (s.readonly) {
-        kw("readonly");
-        space();
-      }
+      if (s.readonly) kw_blank("readonly");
       emit_signature_key(*s.key, s.computed, s.optional);
       if (s.type_params) emit_ts_type_param_decl(**s.type_params);
-      if (s.type_ann) {
-        punct(":");
-        space();
-        emit_ts_type_ann(**s.type_ann);
-      }
+      emit_colon_annotation(s.type_ann);
       if (s.init) {
         space();
         punct("=");
@@ -396,8 +311,7 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsGetterSignature: {
       const TsGetterSignature& s = m.as<TsGetterSignature>();
-      kw("get");
-      space();
+      kw_blank("get");
       emit_expr(*s.key);
       punct("(");
       punct(")");
@@ -410,8 +324,7 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsSetterSignature: {
       const TsSetterSignature& s = m.as<TsSetterSignature>();
-      kw("set");
-      space();
+      kw_blank("set");
       emit_expr(*s.key);
       punct("(");
       emit_sig_param(s.param);
@@ -420,20 +333,13 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsMethodSignature: {
       const TsMethodSignature& s = m.as<TsMethodSignature>();
-      if (s.readonly) {
-        kw("readonly");
-        space();
-      }
+      if (s.readonly) kw_blank("readonly");
       emit_signature_key(*s.key, s.computed, s.optional);
       if (s.type_params) emit_ts_type_param_decl(**s.type_params);
       punct("(");
       emit_sig_params(s.span, s.params);
       punct(")");
-      if (s.type_ann) {
-        punct(":");
-        space();
-        emit_ts_type_ann(**s.type_ann);
-      }
+      emit_colon_annotation(s.type_ann);
       break;
     }
     case TsInterfaceMember::Kind::TsIndexSignature: emit_index_signature(m.as<TsIndexSignature>()); break;

@@ -29,10 +29,7 @@ void CppEmitter::emit_decl(const Decl& d) {
 void CppEmitter::emit_var_decl(const VarDecl& v) {
   comments_at(v.span.lo);
   record(v.span.lo);
-  if (v.declare) {
-    kw("declare");
-    space();
-  }
+  if (v.declare) kw_blank("declare");
   kw(operator_text(v.kind));
   const bool bracketed = !v.decls.empty() && (v.decls.front().name.is<ArrayPat>() ||
                                               v.decls.front().name.is<RestPat>() ||
@@ -103,15 +100,11 @@ void CppEmitter::emit_class_decl(const ClassDecl& c, bool skip_decorators) {
   const Class& cls = *c.class_;
   comments_at(cls.span.lo);
   record(cls.span.lo);
-  if (c.declare) {
-    kw("declare");
-    space();
-  }
+  if (c.declare) kw_blank("declare");
   if (!skip_decorators) {
     for (const Decorator& d : cls.decorators) emit_decorator(d);
   }
-  kw("class");
-  space();
+  kw_blank("class");
   emit_ident(c.ident);
   if (cls.type_params) emit_ts_type_param_decl(**cls.type_params);
   emit_class_body(cls);
@@ -128,18 +121,13 @@ void CppEmitter::emit_heritage_entry(const TsExprWithTypeArgs& e) {
 
 void CppEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
   comments_at(d.span.lo);
-  if (d.declare) {
-    kw("declare");
-    space();
-  }
-  kw("interface");
-  space();
+  if (d.declare) kw_blank("declare");
+  kw_blank("interface");
   emit_ident(d.id);
   if (d.type_params) emit_ts_type_param_decl(**d.type_params);
   if (!d.extends.empty()) {
     space();
-    kw("extends");
-    space();
+    kw_blank("extends");
     emit_list(
         d.span, &d.extends, 272, [&](const TsExprWithTypeArgs& e) { emit_heritage_entry(e); },
         [](const TsExprWithTypeArgs& e) { return e.span.hi; });
@@ -157,12 +145,8 @@ void CppEmitter::emit_ts_interface_body(const TsInterfaceBody& b) {
 
 void CppEmitter::emit_ts_type_alias(const TsTypeAliasDecl& d) {
   comments_at(d.span.lo);
-  if (d.declare) {
-    kw("declare");
-    space();
-  }
-  kw("type");
-  space();
+  if (d.declare) kw_blank("declare");
+  kw_blank("type");
   emit_ident(d.id);
   if (d.type_params) emit_ts_type_param_decl(**d.type_params);
   opt_space();
@@ -174,16 +158,9 @@ void CppEmitter::emit_ts_type_alias(const TsTypeAliasDecl& d) {
 
 void CppEmitter::emit_ts_enum(const TsEnumDecl& d) {
   comments_at(d.span.lo);
-  if (d.declare) {
-    kw("declare");
-    space();
-  }
-  if (d.is_const) {
-    kw("const");
-    space();
-  }
-  kw("enum");
-  space();
+  if (d.declare) kw_blank("declare");
+  if (d.is_const) kw_blank("const");
+  kw_blank("enum");
   emit_ident(d.id);
   opt_space();
   punct("{");
@@ -210,12 +187,8 @@ void CppEmitter::emit_ts_enum_members(SourceSpan range, const List<TsEnumMember>
 // A namespace keeps the word "module", also when the source says namespace or global.
 void CppEmitter::emit_ts_module(const TsModuleDecl& d) {
   comments_at(d.span.lo);
-  if (d.declare) {
-    kw("declare");
-    space();
-  }
-  kw("module");
-  space();
+  if (d.declare) kw_blank("declare");
+  kw_blank("module");
   emit_module_export_name(d.id);
   opt_space();
   if (d.body) emit_ts_module_body(*d.body);

@@ -117,6 +117,11 @@ class CppEmitter {
   // ---- small writing steps
   [[gnu::always_inline]] void kw(std::string_view t) { (void)w_.write_keyword(t); }
   [[gnu::always_inline]] void kw(std::string_view t, SourceSpan span) { (void)w_.write_keyword(t, span); }
+  // A keyword and the blank after it.
+  [[gnu::always_inline]] void kw_blank(std::string_view t) {
+    (void)w_.write_keyword(t);
+    (void)w_.write_space();
+  }
   [[gnu::always_inline]] void punct(std::string_view t) { (void)w_.write_punct(t); }
   [[gnu::always_inline]] void punct(std::string_view t, SourceSpan span) { (void)w_.write_punct(t, span); }
   [[gnu::always_inline]] void text(std::string_view t) { (void)w_.write_text(t); }
@@ -285,11 +290,14 @@ class CppEmitter {
   void emit_constructor(const ast::Constructor& c);
   void emit_class_method(const ast::ClassMethod& m);
   void emit_private_method(const ast::PrivateMethod& m);
+  void emit_method_modifiers(bool is_static, ast::MethodKind kind, const ast::Function& f);
   void emit_class_prop(const ast::ClassProp& p);
   void emit_private_prop(const ast::PrivateProp& p);
   void emit_auto_accessor(const ast::AutoAccessor& a);
-  // " = " and a property's value, a sequence in parentheses.
-  void emit_prop_value(const ast::Expr& value);
+  // The end of a property: its annotation, " = " and its value (a sequence in parentheses),
+  // ";" and the property's end.
+  void emit_prop_tail(const ast::Opt<ast::Box<ast::TsTypeAnn>>& type_ann, const ast::Opt<ast::Box<ast::Expr>>& value,
+                      SourceSpan span);
   void emit_accessibility(const ast::Opt<ast::AccessModifier>& a);
   void emit_ctor_params(SourceSpan range, const ast::List<ast::CtorParam>& params);
   void emit_fn_expr(const ast::FnExpr& f);
@@ -308,8 +316,8 @@ class CppEmitter {
   void emit_rest_pat(const ast::RestPat& p);
   void emit_object_pat(const ast::ObjectPat& p);
   void emit_assign_pat(const ast::AssignPat& p);
-  // ": " and the annotation of an array, rest or object pattern, when it has one.
-  void emit_pat_annotation(const ast::Opt<ast::Box<ast::TsTypeAnn>>& ann);
+  // ":", a blank and the annotation, when there is one.
+  void emit_colon_annotation(const ast::Opt<ast::Box<ast::TsTypeAnn>>& ann);
   void emit_sig_params(SourceSpan range, const ast::List<ast::TsFnTypeParam>& params);
   void emit_sig_param(const ast::TsFnTypeParam& p);
   void emit_object_lit(const ast::ObjectLit& o);
@@ -339,6 +347,9 @@ class CppEmitter {
   void emit_ts_tuple_elements(SourceSpan range, const ast::List<ast::TsTupleElement>& elems);
   void emit_ts_fn_type(const ast::TsFnType& t);
   void emit_ts_constructor_type(const ast::TsConstructorType& t);
+  // The parameters and the result of a function or constructor type: "(", the parameters,
+  // ") => " and the result's annotation.
+  void emit_ts_fn_sig_tail(SourceSpan range, const ast::List<ast::TsFnTypeParam>& params, const ast::TsTypeAnn& result);
   void emit_ts_import_type(const ast::TsImportType& t);
   void emit_ts_type_query_expr(const ast::TsQueryTarget& t);
   void emit_ts_this_type_or_ident(const ast::TsPredicateSubject& s);

@@ -355,8 +355,7 @@ void CppEmitter::emit_expr_node(const Expr& e) {
     case Expr::Kind::Await:
       comments_at(span.lo);
       record(span.lo);
-      kw("await");
-      space();
+      kw_blank("await");
       emit_expr(*e.as<AwaitExpr>().arg);
       break;
     case Expr::Kind::Paren:
@@ -392,8 +391,7 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       comments_at(span.lo);
       emit_expr(*e.as<TsConstAssertion>().expr);
       space();
-      kw("as");
-      space();
+      kw_blank("as");
       kw("const");
       break;
     case Expr::Kind::TsNonNull:
@@ -412,8 +410,7 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       }
       emit_expr(*a.expr);
       space();
-      kw("as");
-      space();
+      kw_blank("as");
       emit_ts_type(*a.type_ann);
       break;
     }
@@ -431,8 +428,7 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       comments_at(span.lo);
       emit_expr(*t.expr);
       space();
-      kw("satisfies");
-      space();
+      kw_blank("satisfies");
       emit_ts_type(*t.type_ann);
       break;
     }
@@ -605,10 +601,7 @@ void CppEmitter::emit_target_pat(const Pat& p) {
 void CppEmitter::emit_arrow(const ArrowExpr& a) {
   comments_at(a.span.lo);
   record(a.span.lo);
-  if (a.is_async) {
-    kw("async");
-    space();
-  }
+  if (a.is_async) kw_blank("async");
   if (a.is_generator) punct("*");
   if (a.type_params) emit_ts_type_param_decl(**a.type_params);
   punct("[=](");

@@ -57,8 +57,7 @@ void CppEmitter::emit_export_namespace_specifier(const ExportNamespaceSpecifier&
   record(s.span.lo);
   punct("*");
   opt_space();
-  kw("as");
-  space();
+  kw_blank("as");
   emit_module_export_name(s.name);
   record(s.span.hi);
 }
@@ -113,8 +112,7 @@ void CppEmitter::emit_export_specifiers(SourceSpan range, const std::vector<cons
         emit_module_export_name(n->orig);
         if (n->exported) {
           space();
-          kw("as");
-          space();
+          kw_blank("as");
           emit_module_export_name(*n->exported);
         }
         record(n->span.hi);
@@ -137,10 +135,8 @@ void CppEmitter::emit_module_source(const Str& src, const Opt<Box<ObjectLit>>& a
 void CppEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
   comments_at(d.span.lo);
   record(d.span.lo);
-  kw("export");
-  space();
-  kw("default");
-  space();
+  kw_blank("export");
+  kw_blank("default");
   switch (d.decl.kind()) {
     case DefaultExportDecl::Kind::Class: emit_class_expr(d.decl.as<ClassExpr>()); break;
     case DefaultExportDecl::Kind::Fn: emit_fn_expr(d.decl.as<FnExpr>()); break;
@@ -151,8 +147,7 @@ void CppEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
 
 void CppEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
   record(d.span.lo);
-  kw("export");
-  space();
+  kw_blank("export");
   kw("default");
   if (!config_.minify || expr_starts_with_word_char(*d.expr)) space();
   emit_expr(*d.expr);
@@ -174,16 +169,9 @@ void CppEmitter::emit_export_all(const ExportAll& d) {
 
 void CppEmitter::emit_ts_import_equals(const TsImportEqualsDecl& d) {
   comments_at(d.span.lo);
-  if (d.is_export) {
-    kw("export");
-    space();
-  }
-  kw("import");
-  space();
-  if (d.is_type_only) {
-    kw("type");
-    space();
-  }
+  if (d.is_export) kw_blank("export");
+  kw_blank("import");
+  if (d.is_type_only) kw_blank("type");
   emit_ident(d.id);
   punct(config_.minify ? "=" : " = ");
   emit_ts_module_ref(d.module_ref);
@@ -198,8 +186,7 @@ void CppEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
 
 void CppEmitter::emit_ts_namespace_export(const TsNamespaceExportDecl& d) {
   comments_at(d.span.lo);
-  kw("export");
-  space();
+  kw_blank("export");
   punct("=");
   space();
   emit_ident(d.id);

@@ -41,7 +41,7 @@ void CppEmitter::emit_typed_binding(const BindingIdent& b) {
   emit_ident(b.id);
 }
 
-void CppEmitter::emit_pat_annotation(const Opt<Box<TsTypeAnn>>& ann) {
+void CppEmitter::emit_colon_annotation(const Opt<Box<TsTypeAnn>>& ann) {
   if (!ann) return;
   punct(":");
   space();
@@ -60,7 +60,7 @@ void CppEmitter::emit_array_pat(const ArrayPat& p) {
       [](const Opt<Pat>& e) { return e ? span_of(*e).hi : SourcePos(); });
   punct("]");
   if (p.optional) punct("?");
-  emit_pat_annotation(p.type_ann);
+  emit_colon_annotation(p.type_ann);
   record(p.span.hi);
 }
 
@@ -68,7 +68,7 @@ void CppEmitter::emit_rest_pat(const RestPat& p) {
   comments_at(p.span.lo);
   punct("...", p.dot3_token);
   emit_pat(*p.arg);
-  emit_pat_annotation(p.type_ann);
+  emit_colon_annotation(p.type_ann);
 }
 
 void CppEmitter::emit_object_pat(const ObjectPat& p) {
@@ -104,7 +104,7 @@ void CppEmitter::emit_object_pat(const ObjectPat& p) {
       [](const ObjectPatItem& item) { return span_of(item).hi; });
   punct("}");
   if (p.optional) punct("?");
-  emit_pat_annotation(p.type_ann);
+  emit_colon_annotation(p.type_ann);
   record(p.span.hi);
 }
 
@@ -184,8 +184,7 @@ void CppEmitter::emit_prop(const Prop& p) {
       const GetterProp& g = p.as<GetterProp>();
       comments_at(g.span.lo);
       record(g.span.lo);
-      kw("get");
-      space();
+      kw_blank("get");
       emit_prop_key(g.key, true);
       space();
       punct("(");
@@ -198,8 +197,7 @@ void CppEmitter::emit_prop(const Prop& p) {
       const SetterProp& s = p.as<SetterProp>();
       comments_at(s.span.lo);
       record(s.span.lo);
-      kw("set");
-      space();
+      kw_blank("set");
       emit_prop_key(s.key, true);
       space();
       punct("(");
@@ -213,10 +211,7 @@ void CppEmitter::emit_prop(const Prop& p) {
       const Function& f = *m.function;
       comments_at(f.span.lo);
       record(f.span.lo);
-      if (f.is_async) {
-        kw("async");
-        space();
-      }
+      if (f.is_async) kw_blank("async");
       if (f.is_generator) punct("*");
       emit_prop_key(m.key, true);
       space();

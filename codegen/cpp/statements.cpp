@@ -4,6 +4,7 @@
 #include "codegen/cpp/emitter.h"
 #include "codegen/cpp/emitter_list.h"
 #include "codegen/js/spacing.h"
+#include "codegen/line_breaking_comments.h"
 
 namespace zek::codegen::cpp {
 
@@ -338,63 +339,8 @@ void CppEmitter::emit_decorator(const Decorator& d) {
   record(d.span.hi);
 }
 
-namespace {
-
-bool comment_breaks_line(const Comment& c) {
-  if (c.kind == CommentKind::Line) return true;
-  std::string_view t = c.text.str();
-  return t.find_first_of("\n\r") != std::string_view::npos || t.find("\xE2\x80\xA8") != std::string_view::npos ||
-         t.find("\xE2\x80\xA9") != std::string_view::npos;
-}
-
-}  // namespace
-
-bool CppEmitter::has_leading_comment(const Expr& start) const {
-  if (!comments_) return false;
-  auto any_at = [&](SourcePos p) { return p.value != 0 && comments_->has_leading(p); };
-  const Expr* e = &start;
-  // The expression's leftmost parts, outside in: a loop, so a long left-nested chain costs no
-  // stack.
-  for (;;) {
-    if (const SourcePos lo = span_of(*e).lo; lo.value != 0) {
-      for (const Comment& c : comments_->get_leading(lo))
-        if (comment_breaks_line(c)) return true;
-    }
-    switch (e->kind()) {
-      case Expr::Kind::Bin: e = e->as<BinExpr>().left.get(); continue;
-      case Expr::Kind::Cond: e = e->as<CondExpr>().test.get(); continue;
-      case Expr::Kind::Member: e = e->as<MemberExpr>().obj.get(); continue;
-      case Expr::Kind::Seq: {
-        const SeqExpr& s = e->as<SeqExpr>();
-        if (s.exprs.empty()) return false;
-        e = s.exprs.front().get();
-        continue;
-      }
-      case Expr::Kind::Call: {
-        const CallTarget& c = e->as<CallExpr>().callee;
-        if (const auto* x = c.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        return any_at(c.is<Super>() ? c.as<Super>().span.lo : c.as<Import>().span.lo);
-      }
-      case Expr::Kind::SuperProp: return any_at(e->as<SuperPropExpr>().obj.span.lo);
-      case Expr::Kind::Assign: {
-        const AssignExpr& a = e->as<AssignExpr>();
-        if (any_at(a.span.lo)) return true;
-        if (const auto* x = a.left.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        if (const auto* pe = a.left.as<Box<Pat>>()->get_if<Box<Expr>>()) {
-          e = pe->get();
-          continue;
-        }
-        return false;
-      }
-      default: return false;
-    }
-  }
+bool CppEmitter::has_leading_comment(const Expr& e) const {
+  return comments_ && has_line_breaking_comment(*comments_, e);
 }
 
 }  // namespace zek::codegen::cpp

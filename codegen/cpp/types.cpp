@@ -48,8 +48,7 @@ void CppEmitter::emit_ts_type(const TsType& t) {
     }
     case TsType::Kind::TsTypeQuery: {
       // The query's type arguments are not written.
-      kw("typeof");
-      space();
+      kw_blank("typeof");
       return emit_ts_type_query_expr(t.as<TsTypeQuery>().expr_name);
     }
     case TsType::Kind::TsTypeLit: {
@@ -84,8 +83,7 @@ void CppEmitter::emit_ts_type(const TsType& t) {
       const TsConditionalType& c = t.as<TsConditionalType>();
       emit_ts_type(*c.check_type);
       space();
-      kw("extends");
-      space();
+      kw_blank("extends");
       emit_ts_type(*c.extends_type);
       space();
       punct("?");
@@ -97,8 +95,7 @@ void CppEmitter::emit_ts_type(const TsType& t) {
       return emit_ts_type(*c.false_type);
     }
     case TsType::Kind::TsInferType:
-      kw("infer");
-      space();
+      kw_blank("infer");
       return emit_ts_type_param(t.as<TsInferType>().type_param);
     case TsType::Kind::TsParenthesizedType:
       punct("(");
@@ -106,8 +103,7 @@ void CppEmitter::emit_ts_type(const TsType& t) {
       return punct(")");
     case TsType::Kind::TsTypeOperator: {
       const TsTypeOperator& o = t.as<TsTypeOperator>();
-      kw(operator_text(o.op));
-      space();
+      kw_blank(operator_text(o.op));
       return emit_ts_type(*o.type_ann);
     }
     case TsType::Kind::TsIndexedAccessType: {
@@ -121,15 +117,11 @@ void CppEmitter::emit_ts_type(const TsType& t) {
     case TsType::Kind::TsLitType: return emit_ts_lit_type(t.as<TsLitType>().lit);
     case TsType::Kind::TsTypePredicate: {
       const TsTypePredicate& p = t.as<TsTypePredicate>();
-      if (p.asserts) {
-        kw("asserts");
-        space();
-      }
+      if (p.asserts) kw_blank("asserts");
       emit_ts_this_type_or_ident(p.param_name);
       if (p.type_ann) {
         space();
-        kw("is");
-        space();
+        kw_blank("is");
         emit_ts_type_ann(**p.type_ann);
       }
       return;
@@ -183,23 +175,13 @@ void CppEmitter::emit_ts_type_param_list(SourceSpan range, const List<TsTypePara
 
 void CppEmitter::emit_ts_type_param(const TsTypeParam& p) {
   comments_at(p.span.lo);
-  if (p.is_const) {
-    kw("const");
-    space();
-  }
-  if (p.is_in) {
-    kw("in");
-    space();
-  }
-  if (p.is_out) {
-    kw("out");
-    space();
-  }
+  if (p.is_const) kw_blank("const");
+  if (p.is_in) kw_blank("in");
+  if (p.is_out) kw_blank("out");
   emit_ident(p.name);
   if (p.constraint) {
     space();
-    kw("extends");
-    space();
+    kw_blank("extends");
     emit_ts_type(**p.constraint);
   }
   if (p.default_) {
@@ -299,36 +281,31 @@ void CppEmitter::emit_ts_tuple_elements(SourceSpan range, const List<TsTupleElem
       [](const TsTupleElement& e) { return e.span.hi; });
 }
 
-void CppEmitter::emit_ts_fn_type(const TsFnType& t) {
-  comments_at(t.span.lo);
-  if (t.type_params) emit_ts_type_param_decl(**t.type_params);
+void CppEmitter::emit_ts_fn_sig_tail(SourceSpan range, const List<TsFnTypeParam>& params, const TsTypeAnn& result) {
   punct("(");
-  emit_sig_params(t.span, t.params);
+  emit_sig_params(range, params);
   punct(")");
   space();
   punct("=>");
   space();
-  emit_ts_type_ann(*t.type_ann);
+  emit_ts_type_ann(result);
+}
+
+void CppEmitter::emit_ts_fn_type(const TsFnType& t) {
+  comments_at(t.span.lo);
+  if (t.type_params) emit_ts_type_param_decl(**t.type_params);
+  emit_ts_fn_sig_tail(t.span, t.params, *t.type_ann);
 }
 
 void CppEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
   comments_at(t.span.lo);
-  if (t.is_abstract) {
-    kw("abstract");
-    space();
-  }
+  if (t.is_abstract) kw_blank("abstract");
   kw("new");
   if (t.type_params) {
     space();
     emit_ts_type_param_decl(**t.type_params);
   }
-  punct("(");
-  emit_sig_params(t.span, t.params);
-  punct(")");
-  space();
-  punct("=>");
-  space();
-  emit_ts_type_ann(*t.type_ann);
+  emit_ts_fn_sig_tail(t.span, t.params, *t.type_ann);
 }
 
 void CppEmitter::emit_ts_module_ref(const TsModuleReference& r) {
@@ -363,15 +340,13 @@ void CppEmitter::emit_ts_mapped_type(const TsMappedType& m) {
   indent_more();
   if (m.readonly) {
     punct(modifier_sign(*m.readonly));
-    kw("readonly");
-    space();
+    kw_blank("readonly");
   }
   punct("[");
   emit_ident(m.type_param.name);
   if (m.type_param.constraint) {
     space();
-    kw("in");
-    space();
+    kw_blank("in");
     emit_ts_type(**m.type_param.constraint);
   }
   punct("]");

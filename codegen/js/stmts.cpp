@@ -2,6 +2,7 @@
 #include "ast/span.h"
 #include "codegen/js/emitter.h"
 #include "codegen/js/spacing.h"
+#include "codegen/line_breaking_comments.h"
 
 namespace zek::codegen {
 
@@ -332,64 +333,8 @@ void JsEmitter::emit_for_head(const ForHead& head) {
   return emit_pat(*head.as<Box<Pat>>());
 }
 
-namespace {
-
-bool comment_breaks_line(const Comment& c) {
-  if (c.kind == CommentKind::Line) return true;
-  std::string_view t = c.text.str();
-  return t.find('\n') != std::string_view::npos || t.find('\r') != std::string_view::npos ||
-         t.find("\xE2\x80\xA8") != std::string_view::npos || t.find("\xE2\x80\xA9") != std::string_view::npos;
-}
-
-}  // namespace
-
 bool JsEmitter::needs_paren_for_comment(const Expr& start) const {
-  if (!comments_) return false;
-  auto any_comment = [&](SourcePos p) { return p.value != 0 && comments_->has_leading(p); };
-  const Expr* e = &start;
-  for (;;) {
-    SourcePos lo = span_of(*e).lo;
-    if (lo.value != 0) {
-      for (const Comment& c : comments_->get_leading(lo)) {
-        if (comment_breaks_line(c)) return true;
-      }
-    }
-    switch (e->kind()) {
-      case Expr::Kind::Bin: e = e->as<BinExpr>().left.get(); continue;
-      case Expr::Kind::Cond: e = e->as<CondExpr>().test.get(); continue;
-      case Expr::Kind::Member: e = e->as<MemberExpr>().obj.get(); continue;
-      case Expr::Kind::Seq: {
-        const SeqExpr& s = e->as<SeqExpr>();
-        if (s.exprs.empty()) return false;
-        e = s.exprs.front().get();
-        continue;
-      }
-      case Expr::Kind::Call: {
-        const CallTarget& c = e->as<CallExpr>().callee;
-        if (const auto* x = c.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        return any_comment(c.is<Super>() ? c.as<Super>().span.lo : c.as<Import>().span.lo);
-      }
-      case Expr::Kind::Assign: {
-        const AssignExpr& a = e->as<AssignExpr>();
-        if (any_comment(a.span.lo)) return true;
-        if (const auto* x = a.left.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        const Pat& p = *a.left.as<Box<Pat>>();
-        if (const auto* pe = p.get_if<Box<Expr>>()) {
-          e = pe->get();
-          continue;
-        }
-        return false;
-      }
-      case Expr::Kind::SuperProp: return any_comment(e->as<SuperPropExpr>().span.lo);
-      default: return false;
-    }
-  }
+  return comments_ && has_line_breaking_comment(*comments_, start);
 }
 
 }  // namespace zek::codegen
