@@ -15,6 +15,7 @@
 #include "ast/list_format.h"
 #include "ast/nodes.h"
 #include "ast/span.h"
+#include "codegen/emitter_config.h"
 #include "codegen/read_ahead.h"
 #include "codegen/stack_guard.h"
 #include "codegen/text_writer.h"
@@ -22,17 +23,6 @@
 #include "common/source_files.h"
 
 namespace zek::codegen {
-
-struct EmitterConfig {
-  // Identifiers and string and template text are written with non-ASCII characters escaped.
-  bool ascii_only = false;
-  // Optional spaces and line breaks are left out; raw literal text is not reused.
-  bool minify = false;
-  // The module printer skips the final commit of a held-back semicolon.
-  bool omit_last_semi = false;
-  // The output language level; literal and statement forms newer than it are avoided.
-  uint8_t target = 9;
-};
 
 // List format bits the tree's ListFormat leaves unnamed.
 inline constexpr uint32_t kNoCommentsBetween = 1u << 17;

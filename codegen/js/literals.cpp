@@ -1,5 +1,4 @@
 // Identifiers and literals.
-#include <gmp.h>
 
 #include <cmath>
 #include <cstring>
@@ -47,26 +46,6 @@ std::string without_underscores(std::string_view s) {
     if (c != '_') out.push_back(c);
   }
   return out;
-}
-
-// Digits of a BigInt's magnitude in base 10 or 16, with "-" for a negative value.
-std::string bigint_digits(const BigIntValue& v, int base) {
-  if (v.is_zero() || v.limbs.empty()) return "0";
-  mpz_t z;
-  mpz_init(z);
-  mpz_import(z, v.limbs.size(), -1, sizeof(uint64_t), 0, 0, v.limbs.data());
-  std::string out(mpz_sizeinbase(z, base) + 2, '\0');
-  mpz_get_str(out.data(), base, z);
-  out.resize(std::strlen(out.c_str()));
-  mpz_clear(z);
-  if (v.sign == BigIntSign::Minus) out.insert(out.begin(), '-');
-  return out;
-}
-
-// 10^16 compared with the magnitude.
-bool at_least_1e16(const BigIntValue& v) {
-  if (v.limbs.size() > 1) return true;
-  return !v.limbs.empty() && v.limbs[0] >= 10000000000000000ull;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "codegen/js/quote.h"
 
+#include <gmp.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -349,6 +351,24 @@ bool is_plain_integer_text(std::string_view text) {
 
 bool lacks_dot_and_exponent(std::string_view text) {
   return text.find('.') == std::string_view::npos && text.find('e') == std::string_view::npos;
+}
+
+std::string bigint_digits(const BigIntValue& v, int base) {
+  if (v.is_zero() || v.limbs.empty()) return "0";
+  mpz_t z;
+  mpz_init(z);
+  mpz_import(z, v.limbs.size(), -1, sizeof(uint64_t), 0, 0, v.limbs.data());
+  std::string out(mpz_sizeinbase(z, base) + 2, '\0');
+  mpz_get_str(out.data(), base, z);
+  out.resize(std::strlen(out.c_str()));
+  mpz_clear(z);
+  if (v.sign == BigIntSign::Minus) out.insert(out.begin(), '-');
+  return out;
+}
+
+bool at_least_1e16(const BigIntValue& v) {
+  if (v.limbs.size() > 1) return true;
+  return !v.limbs.empty() && v.limbs[0] >= 10000000000000000ull;
 }
 
 }  // namespace zek::codegen

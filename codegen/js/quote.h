@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/bigint.h"
+
 namespace zek::codegen {
 
 // A string literal for `value`, with its delimiters: the quote that needs fewer escapes
@@ -29,6 +31,11 @@ std::string number_text(double value);
 
 // The shortest text of a number literal for minified output ("1e3", ".5", "0xb3a73ce2ff2").
 std::string format_number_lit(double value);
+
+// Digits of a BigInt's magnitude in base 10 or 16 (lower case), with "-" for a negative value.
+std::string bigint_digits(const BigIntValue& v, int base);
+// Whether the magnitude is 10^16 or more.
+bool at_least_1e16(const BigIntValue& v);
 
 // Every character an ASCII digit, and not two or more characters starting with "0".
 bool is_plain_integer_text(std::string_view text);

@@ -1,0 +1,278 @@
+// Member accesses, calls and optional chains: printed in a loop along the chain, so a long
+// chain (a.b().c.d()...) takes no stack per link. Also `new`, the ZEKiOS call forms and
+// argument lists.
+#include <absl/container/inlined_vector.h>
+
+#include "ast/span.h"
+#include "codegen/swift/emitter.h"
+
+namespace zek::codegen::swift {
+
+using namespace zek::ast;
+
+namespace {
+
+enum class SpecialCall : uint8_t { None, Try, Await, GetPointer, ArgumentLabel };
+
+// ZEKiOS.try(...), ZEKiOS.await(...), ZEKiOS.getPointer(...) and ZEKiOS.argumentLabel(...):
+// the passes' markers for Swift syntax the tree has no node for.
+SpecialCall special_call_of(const CallExpr& c) {
+  const auto* callee = c.callee.get_if<Box<Expr>>();
+  if (!callee) return SpecialCall::None;
+  const auto* m = (*callee)->get_if<MemberExpr>();
+  if (!m) return SpecialCall::None;
+  const auto* obj = m->obj->get_if<Ident>();
+  const auto* prop = m->prop.get_if<Ident>();
+  if (!obj || !prop) return SpecialCall::None;
+  static const Atom kZekIos("ZEKiOS"), kTry("try"), kAwait("await"), kGetPointer("getPointer"),
+      kArgumentLabel("argumentLabel");
+  if (obj->sym != kZekIos) return SpecialCall::None;
+  if (prop->sym == kTry) return SpecialCall::Try;
+  if (prop->sym == kAwait) return SpecialCall::Await;
+  if (prop->sym == kGetPointer) return SpecialCall::GetPointer;
+  if (prop->sym == kArgumentLabel) return SpecialCall::ArgumentLabel;
+  return SpecialCall::None;
+}
+
+bool is_chain_link(const Expr& e) {
+  const ExprKind k = e.kind();
+  return k == ExprKind::Member || k == ExprKind::Call || k == ExprKind::OptChain;
+}
+
+// The start of a link, where its own printing would begin.
+SourcePos link_start(const Expr& e) {
+  switch (e.kind()) {
+    case ExprKind::Member: return e.as<MemberExpr>().span.lo;
+    case ExprKind::Call: return e.as<CallExpr>().span.lo;
+    default: return e.as<OptChainExpr>().span.lo;
+  }
+}
+
+}  // namespace
+
+void SwiftEmitter::emit_access_chain(const Expr& e) {
+  // The links from the outermost in; the walk ends at an operand that is no link, or at a call
+  // printed whole (on super or import, or a ZEKiOS form), which is kept as the last link.
+  absl::InlinedVector<const Expr*, 8> links;
+  bool whole = false;
+  for (const Expr* cur = &e;;) {
+    links.push_back(cur);
+    const Expr* next;
+    switch (cur->kind()) {
+      case ExprKind::Member: next = cur->as<MemberExpr>().obj.get(); break;
+      case ExprKind::Call: {
+        const auto& c = cur->as<CallExpr>();
+        const auto* callee = c.callee.get_if<Box<Expr>>();
+        if (!callee || special_call_of(c) != SpecialCall::None) {
+          whole = true;
+          next = nullptr;
+          break;
+        }
+        next = callee->get();
+        break;
+      }
+      default: {
+        const OptChainTarget& base = *cur->as<OptChainExpr>().base;
+        if (const auto* m = base.get_if<MemberExpr>()) next = m->obj.get();
+        else next = base.as<OptCall>().callee.get();
+        break;
+      }
+    }
+    if (!next || !is_chain_link(*next)) break;
+    guard_depth();
+    cur = next;
+  }
+  return emit_chain_links(links.data(), links.size(), whole);
+}
+
+void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole) {
+  const size_t opens = whole ? count - 1 : count;
+  uint32_t opened = UINT32_MAX;
+  for (size_t i = 0; i < opens; ++i) {
+    const Expr& link = *links[i];
+    const SourcePos lo = link_start(link);
+    // A link that starts where the link outside it started adds nothing: its comments were
+    // taken there and its point was recorded at this same place.
+    if (lo.value == opened) continue;
+    opened = lo.value;
+    leading_comments(lo, false);
+    if (!link.is<OptChainExpr>()) mark(lo);
+  }
+  const Expr& last = *links[count - 1];
+  size_t close_from = count;
+  if (whole) {
+    emit_call_expr(last.as<CallExpr>());
+    if (count > 1 && comments_) trailing_comments(last.as<CallExpr>().span.hi, true);
+    close_from = count - 1;
+  } else {
+    const Expr* root;
+    switch (last.kind()) {
+      case ExprKind::Member: root = last.as<MemberExpr>().obj.get(); break;
+      case ExprKind::Call: root = last.as<CallExpr>().callee.as<Box<Expr>>().get(); break;
+      default: {
+        const OptChainTarget& base = *last.as<OptChainExpr>().base;
+        root = base.is<MemberExpr>() ? base.as<MemberExpr>().obj.get() : base.as<OptCall>().callee.get();
+        break;
+      }
+    }
+    emit_chain_root(*root);
+  }
+  for (size_t i = close_from; i-- > 0;) {
+    emit_chain_link_close(*links[i]);
+    if (i > 0 && comments_) trailing_comments(span_of(*links[i]).hi, true);
+  }
+}
+
+void SwiftEmitter::emit_chain_root(const Expr& root) {
+  if (const auto* n = root.get_if<NewExpr>()) return emit_new_expr(*n, false);
+  return emit_expr(root);
+}
+
+void SwiftEmitter::emit_chain_link_close(const Expr& link) {
+  switch (link.kind()) {
+    case ExprKind::Member: {
+      const auto& m = link.as<MemberExpr>();
+      switch (m.prop.kind()) {
+        case MemberKeyKind::Ident: {
+          const auto& id = m.prop.as<Ident>();
+          leading_comments(id.span.lo, true);
+          punct(".");
+          emit_ident(id);
+          break;
+        }
+        case MemberKeyKind::PrivateName: {
+          const auto& p = m.prop.as<PrivateName>();
+          leading_comments(p.span.lo, true);
+          punct(".");
+          emit_private_name(p);
+          break;
+        }
+        case MemberKeyKind::Computed: emit_computed_prop_name(m.prop.as<ComputedPropName>()); break;
+      }
+      return mark(m.span.hi);
+    }
+    case ExprKind::Call: {
+      const auto& c = link.as<CallExpr>();
+      if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
+      punct("(");
+      emit_call_args(c.span, c.args, lf::CallArguments);
+      return punct(")");
+    }
+    default: {
+      const OptChainTarget& base = *link.as<OptChainExpr>().base;
+      if (const auto* oc = base.get_if<OptCall>()) {
+        punct("?(");
+        emit_call_args(oc->span, oc->args, lf::CallArguments);
+        return punct(")");
+      }
+      const auto& m = base.as<MemberExpr>();
+      switch (m.prop.kind()) {
+        case MemberKeyKind::Computed:
+          punct("?");
+          return emit_computed_prop_name(m.prop.as<ComputedPropName>());
+        case MemberKeyKind::Ident:
+          punct("?.");
+          return emit_ident(m.prop.as<Ident>());
+        case MemberKeyKind::PrivateName:
+          punct("?.");
+          return emit_private_name(m.prop.as<PrivateName>());
+      }
+      return;
+    }
+  }
+}
+
+void SwiftEmitter::emit_call_expr(const CallExpr& c) {
+  w_.commit_pending_semi();
+  leading_comments(c.span.lo, false);
+  mark(c.span.lo);
+  switch (c.callee.kind()) {
+    case CallTargetKind::Super:
+      emit_super(c.callee.as<Super>());
+      punct(".init");
+      break;
+    case CallTargetKind::Import: w_.write_keyword("import", c.callee.as<Import>().span); break;
+    case CallTargetKind::Expr: {
+      if (emit_special_call(c)) return;
+      const Expr& callee = *c.callee.as<Box<Expr>>();
+      if (const auto* n = callee.get_if<NewExpr>()) emit_new_expr(*n, false);
+      else emit_expr(callee);
+      break;
+    }
+  }
+  if (c.type_args && config_.is_pure_swift) emit_ts_type_args(**c.type_args);
+  punct("(");
+  emit_call_args(c.span, c.args, lf::CallArguments);
+  return punct(")");
+}
+
+bool SwiftEmitter::emit_special_call(const CallExpr& c) {
+  const SpecialCall kind = special_call_of(c);
+  const auto& args = c.args;
+  switch (kind) {
+    case SpecialCall::None: return false;
+    case SpecialCall::Try: {
+      w_.write_literal("try", c.span);
+      if (args.size() == 2) {
+        if (const auto* l = args[1].expr->get_if<Lit>(); l && l->is<Str>()) {
+          const std::string_view v = l->as<Str>().value.str();
+          if (v == "?" || v == "!") punct(v);
+        }
+      }
+      space();
+      if (!args.empty()) emit_expr_or_spread(args[0]);
+      return true;
+    }
+    case SpecialCall::Await:
+      keyword("await");
+      space();
+      if (!args.empty()) emit_expr_or_spread(args[0]);
+      return true;
+    case SpecialCall::GetPointer:
+      punct("&");
+      if (!args.empty()) emit_expr_or_spread(args[0]);
+      return true;
+    case SpecialCall::ArgumentLabel:
+      if (args.size() == 2) {
+        emit_expr_or_spread(args[0]);
+        punct(": ");
+        emit_expr_or_spread(args[1]);
+      }
+      return true;
+  }
+  return false;
+}
+
+void SwiftEmitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
+  w_.commit_pending_semi();
+  leading_comments(n.span.lo, false);
+  mark(n.span.lo);
+  // Swift constructs without a keyword.
+  emit_expr(*n.callee);
+  if (n.type_args) {
+    leading_comments((*n.type_args)->span.lo, false);
+    punct("<");
+    emit_ts_type_list((*n.type_args)->span, (*n.type_args)->params, lf::TypeArguments);
+    punct(">");
+  }
+  if (n.args && !(n.args->empty() && config_.minify && drop_empty_args)) {
+    punct("(");
+    emit_call_args(n.span, *n.args, lf::NewArguments);
+    punct(")");
+  }
+  if (!drop_empty_args && comments_) trailing_comments(n.span.hi, true);
+}
+
+void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& args, uint32_t format) {
+  return emit_list(parent, args.data(), args.size(), true, format,
+                   [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
+                   [](const ExprOrSpread& e) { return span_of(e); });
+}
+
+void SwiftEmitter::emit_expr_or_spread(const ExprOrSpread& e) {
+  if (comments_) leading_comments(e.spread ? e.spread->lo : span_of(*e.expr).lo, false);
+  if (e.spread) punct("...");
+  return emit_expr(*e.expr);
+}
+
+}  // namespace zek::codegen::swift

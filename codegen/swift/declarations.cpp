@@ -1,0 +1,179 @@
+// Declarations other than class members: functions, variables, type aliases, enums and
+// namespaces.
+#include <fmt/format.h>
+
+#include "ast/span.h"
+#include "codegen/swift/emitter.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::codegen::swift {
+
+using namespace zek::ast;
+
+void SwiftEmitter::emit_decl(const Decl& d) {
+  guard_depth();
+  switch (d.kind()) {
+    case DeclKind::Class: return emit_class_decl(d.as<ClassDecl>(), false);
+    case DeclKind::Fn: return emit_fn_decl(d.as<FnDecl>());
+    case DeclKind::Var: {
+      const VarDecl& v = *d.as<Box<VarDecl>>();
+      emit_var_decl(v);
+      return mark(v.span.hi);
+    }
+    case DeclKind::TsInterface: return emit_ts_protocol(*d.as<Box<TsInterfaceDecl>>());
+    case DeclKind::TsTypeAlias: return emit_type_alias(*d.as<Box<TsTypeAliasDecl>>());
+    case DeclKind::TsEnum: return emit_enum(*d.as<Box<TsEnumDecl>>());
+    case DeclKind::TsModule: return emit_ts_module(*d.as<Box<TsModuleDecl>>());
+  }
+}
+
+void SwiftEmitter::emit_fn_decl(const FnDecl& fd) {
+  const Function& f = *fd.function;
+  leading_comments(f.span.lo, false);
+  mark(f.span.lo);
+  std::optional<Ident> access;
+  std::vector<Ident> modifiers;
+  for (const auto& dec : f.decorators) {
+    if (auto kw = utils::as_keyword_call_ident(dec)) {
+      if (is_swift_access_level(kw->sym.str())) access = std::move(*kw);
+      else modifiers.push_back(std::move(*kw));
+      continue;
+    }
+    if (is_swift_marker_decorator(dec)) continue;
+    emit_decorator(dec);
+  }
+  if (access) {
+    emit_ident(*access);
+    space();
+  } else {
+    emit_plugin_public();
+  }
+  for (const auto& m : modifiers) {
+    emit_ident(m);
+    space();
+  }
+  keyword("func");
+  if (f.is_generator) {
+    punct("*");
+    opt_space();
+  } else {
+    space();
+  }
+  emit_ident(fd.ident);
+  return emit_fn_signature(f);
+}
+
+void SwiftEmitter::emit_var_decl(const VarDecl& v) {
+  leading_comments(v.span.lo, false);
+  mark(v.span.lo);
+  for (size_t i = 0; i < v.decls.size(); ++i) {
+    const VarDeclarator& d = v.decls[i];
+    emit_plugin_public();
+    // Every binding is a `var`, whatever its keyword in the source.
+    keyword("var");
+    space();
+    leading_comments(d.span.lo, false);
+    mark(d.span.lo);
+    emit_pat(d.name);
+    if (d.init) {
+      opt_space();
+      punct("=");
+      opt_space();
+      FlagScope init(in_initializer, true);
+      emit_expr(**d.init);
+    }
+    if (i + 1 < v.decls.size()) line();
+  }
+}
+
+void SwiftEmitter::emit_type_alias(const TsTypeAliasDecl& d) {
+  leading_comments(d.span.lo, false);
+  emit_plugin_public();
+  keyword("typealias");
+  space();
+  emit_ident(d.id);
+  if (d.type_params) emit_ts_type_param_decl(**d.type_params);
+  opt_space();
+  punct("=");
+  opt_space();
+  return emit_ts_type(*d.type_ann);
+}
+
+namespace {
+
+enum class EnumValue : uint8_t { Number, String, Other };
+
+// A member without a value counts on from the one before it: a number.
+EnumValue enum_value_of(const TsEnumMember& m) {
+  if (!m.init) return EnumValue::Number;
+  const Expr& e = **m.init;
+  if (const auto* l = e.get_if<Lit>(); l && l->is<Str>()) return EnumValue::String;
+  if (utils::is_number_expr(e)) return EnumValue::Number;
+  return EnumValue::Other;
+}
+
+std::string_view member_name(const TsEnumMember& m) {
+  return m.id.is<Str>() ? m.id.as<Str>().value.str() : m.id.as<Ident>().sym.str();
+}
+
+}  // namespace
+
+void SwiftEmitter::emit_enum(const TsEnumDecl& d) {
+  // A Swift enum has one raw type: an enum whose members mix numbers and strings has none.
+  const TsEnumMember* first_number = nullptr;
+  const TsEnumMember* first_string = nullptr;
+  for (const auto& m : d.members) {
+    const EnumValue v = enum_value_of(m);
+    if (v == EnumValue::Number && !first_number) first_number = &m;
+    if (v == EnumValue::String && !first_string) first_string = &m;
+  }
+  if (first_number && first_string) {
+    refuse(fmt::format("the enum {} mixes number and string values (members {} and {}); a Swift enum has one raw "
+                       "type",
+                       d.id.sym.str(), member_name(*first_number), member_name(*first_string)),
+           d.span.lo);
+  }
+  leading_comments(d.span.lo, false);
+  keyword("enum");
+  space();
+  emit_ident(d.id);
+  opt_space();
+  // The raw type follows the first member.
+  bool int_raw = true;
+  if (!d.members.empty() && d.members[0].init) int_raw = enum_value_of(d.members[0]) == EnumValue::Number;
+  punct(int_raw ? ": ZEKEnumInt" : ": ZEKEnumString");
+  opt_space();
+  punct("{");
+  emit_enum_members(d.span, d.members);
+  return punct("}");
+}
+
+void SwiftEmitter::emit_enum_members(SourceSpan parent, const List<TsEnumMember>& members) {
+  return emit_list(parent, members.data(), members.size(), true, lf::MultiLineIndented,
+                   [&](const TsEnumMember& m) {
+                     leading_comments(m.span.lo, false);
+                     keyword("case");
+                     space();
+                     if (const auto* s = m.id.get_if<Str>()) emit_str_lit(*s);
+                     else emit_ident(m.id.as<Ident>());
+                     if (m.init) {
+                       opt_space();
+                       punct("=");
+                       opt_space();
+                       emit_expr(**m.init);
+                     }
+                   },
+                   [](const TsEnumMember& m) { return m.span; });
+}
+
+void SwiftEmitter::emit_ts_module(const TsModuleDecl& d) {
+  leading_comments(d.span.lo, false);
+  keyword("module");
+  space();
+  if (const auto* s = d.id.get_if<Str>()) emit_str_lit(*s);
+  else emit_ident(d.id.as<Ident>());
+  opt_space();
+  if (d.body) emit_ts_namespace_body(*d.body);
+}
+
+}  // namespace zek::codegen::swift

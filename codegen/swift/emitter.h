@@ -1,0 +1,463 @@
+#pragma once
+// SwiftEmitter: prints a module that the Swift passes have rewritten as Swift text through the
+// shared text writer, recording source-map points (the writer turns them into lines and UTF-16
+// columns) and printing the source comments as it goes.
+//
+// How the Swift road prints with it:
+//
+//   std::string text;
+//   std::vector<SourceMapEntry> points;            // only when a source map is wanted
+//   swift::EmitterConfig config;                   // target 9, minify and ascii_only off
+//   config.is_plugin = ...; config.is_pure_swift = ...;
+//   config.enable_swift_zek_array = ...; config.enable_swift_zek_map = ...;
+//   swift::SwiftEmitter emitter(std::make_unique<BasicTextWriter>(text, want_map ? &points : nullptr),
+//                               comment_store, &source_files, config);
+//   auto r = emitter.emit_module_body(module);     // or the steps below one by one
+//   if (!r) ... r.error().message ...               // "failed to emit module"
+//
+// emit_module_body is the whole print of a module: a point at the start of an empty module,
+// the "package" line when the module carries a package name, every item with `at_top_level`
+// set before it, and the comments after the last item. A caller that prints items of its own
+// between them does the same with emit_module_item (setting `at_top_level` before each),
+// emit_leading_comments and emit_trailing_comments.
+//
+// Inside, the printing steps return nothing: a print stops only on input it cannot print (an
+// unsupported form, a mixed enum, nesting too deep for the thread's stack), and the stop
+// unwinds to the entry that began the print, which returns it as its error, naming the
+// construct and its place. Long left-nested operator chains, member and call chains, else-if
+// chains and long lists are printed with loops, so the depth of the call stack follows the
+// nesting of the source, not its length.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ast/nodes.h"
+#include "codegen/emitter_config.h"
+#include "codegen/read_ahead.h"
+#include "codegen/stack_guard.h"
+#include "codegen/text_writer.h"
+#include "codegen/writer_ref.h"
+#include "common/comments.h"
+#include "common/source_files.h"
+
+namespace zek::codegen::swift {
+
+// The printers' configuration and the four switches of the Swift options.
+struct EmitterConfig : codegen::EmitterConfig {
+  // isPlugin: a top-level declaration without an access word of its own is public.
+  bool is_plugin = false;
+  // isPureSwift: array types and literals use the runtime's ZEKArray; a boolean property
+  // follows the general optional rule; call type arguments are printed.
+  bool is_pure_swift = false;
+  // enableSwiftZekArray: array types and literals use ZEKArray.
+  bool enable_swift_zek_array = false;
+  // enableSwiftZekMap: read by the passes, not by the printer.
+  bool enable_swift_zek_map = false;
+};
+
+// Layout flags of a printed list (separators, spacing, line breaks, brackets).
+namespace lf {
+inline constexpr uint32_t MultiLine = 0x1;
+inline constexpr uint32_t PreserveLines = 0x2;
+inline constexpr uint32_t BarDelimited = 0x4;
+inline constexpr uint32_t AmpersandDelimited = 0x8;
+inline constexpr uint32_t CommaDelimited = 0x10;
+inline constexpr uint32_t AllowTrailingComma = 0x20;
+inline constexpr uint32_t Indented = 0x40;
+inline constexpr uint32_t SpaceBetweenBraces = 0x80;
+inline constexpr uint32_t SpaceBetweenSiblings = 0x100;
+inline constexpr uint32_t Braces = 0x200;
+inline constexpr uint32_t Parentheses = 0x400;
+inline constexpr uint32_t AngleBrackets = 0x800;
+inline constexpr uint32_t SquareBrackets = 0x1000;
+inline constexpr uint32_t OptionalIfAbsent = 0x2000;
+inline constexpr uint32_t OptionalIfEmpty = 0x4000;
+inline constexpr uint32_t NoTrailingNewLine = 0x10000;
+inline constexpr uint32_t NoInterveningComments = 0x20000;
+inline constexpr uint32_t ForceTrailingComma = 0x100000;
+inline constexpr uint32_t CanSkipTrailingComma = 0x200000;
+
+inline constexpr uint32_t TypeArguments = CommaDelimited | SpaceBetweenSiblings | AngleBrackets | OptionalIfAbsent |
+                                          OptionalIfEmpty;
+inline constexpr uint32_t CommaList = CommaDelimited | SpaceBetweenSiblings;
+inline constexpr uint32_t CallArguments = CommaDelimited | SpaceBetweenSiblings | Parentheses;
+inline constexpr uint32_t NewArguments = CallArguments | OptionalIfAbsent;
+inline constexpr uint32_t MultiLineIndented = MultiLine | Indented;
+inline constexpr uint32_t ArrayElements = PreserveLines | CommaDelimited | SpaceBetweenSiblings | Indented |
+                                          SquareBrackets;
+inline constexpr uint32_t CaseStatements = MultiLine | Indented | OptionalIfEmpty | NoTrailingNewLine;
+inline constexpr uint32_t ObjectProps = CommaDelimited | SpaceBetweenBraces | SpaceBetweenSiblings | Braces |
+                                        CanSkipTrailingComma;
+inline constexpr uint32_t ObjectPatProps = CommaDelimited | SpaceBetweenBraces | SpaceBetweenSiblings |
+                                           CanSkipTrailingComma;
+inline constexpr uint32_t NamedSpecifiers = CommaDelimited | AllowTrailingComma | SpaceBetweenBraces |
+                                            SpaceBetweenSiblings;
+inline constexpr uint32_t Decorators = MultiLine | OptionalIfAbsent | OptionalIfEmpty;
+inline constexpr uint32_t JsxAttributes = SpaceBetweenSiblings | NoInterveningComments;
+inline constexpr uint32_t JsxChildren = NoInterveningComments;
+}  // namespace lf
+
+class SwiftEmitter {
+ public:
+  // `comments` and `source_map` may be null (no comments printed; no trailing commas read from
+  // the source; errors name no file); both outlive the emitter.
+  SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments, const SourceFileMap* source_map,
+               EmitterConfig config = {});
+
+  BasicTextWriter& writer() { return *writer_; }
+  const EmitterConfig& config() const { return config_; }
+
+  // ---- entries: each prints inside a run of the writer and returns the error that stopped it
+  // One module item. The caller sets `at_top_level` before each item.
+  EmitResult emit_module_item(const ast::ModuleItem& item);
+  // The whole module (see the top of this header).
+  EmitResult emit_module_body(const ast::Module& module);
+  // A statement printed from outside the emitter.
+  EmitResult emit_stmt(const ast::Stmt& s);
+  // The comments before or after a position, printed from outside the emitter.
+  EmitResult emit_leading_comments(SourcePos pos, bool is_end);
+  EmitResult emit_trailing_comments(SourcePos pos, bool space_before);
+
+  // ---- printing-context flags. `at_top_level` is the caller's: set before each module item,
+  // it tells the declarations printed there (and the members of classes printed there) that
+  // they stand at the top of the module. The printers set the others around what they print.
+  bool at_top_level = false;
+  bool in_decorator_object_arg = false;
+  bool in_protocol = false;
+  bool keep_argument_labels = false;
+  bool in_export_default_fn = false;
+  bool in_json_object_class = false;
+  bool escaping_next_param = false;
+  bool omit_param_types = false;
+  bool in_setter_signature = false;
+  bool in_initializer = false;
+  bool in_if_consequent = false;
+  bool if_has_else = false;
+
+ private:
+  // ---- frame (frame.cpp)
+  void module_item(const ast::ModuleItem& item);
+  void leading_comments(SourcePos pos, bool is_end) {
+    if (!comments_) [[likely]] return;
+    if (pos.value == 0) return;
+    const SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
+    if (!comments_->has_leading(at)) return;
+    return emit_leading_comments_at(at);
+  }
+  void trailing_comments(SourcePos pos, bool space_before) {
+    if (!comments_) [[likely]] return;
+    if (pos.value == 0 || !comments_->has_trailing(pos)) return;
+    return emit_trailing_comments_at(pos, space_before);
+  }
+  void emit_leading_comments_at(SourcePos at);
+  void emit_trailing_comments_at(SourcePos pos, bool space_before);
+  void print_comment(const Comment& c);
+  // Whether no comment stands just before the end of `span` (a made-up span has none).
+  bool is_empty_comments(SourceSpan span) const;
+  // Whether a line comment, or a block comment spanning lines, stands before the expression
+  // or the leftmost part it starts with.
+  bool has_leading_comment(const ast::Expr& e) const;
+  bool source_has_trailing_comma(SourceSpan parent) const;
+  // A store that has given up its last comment stays empty for the rest of the print: it is
+  // let go of, and the rest takes the ways meant for no store.
+  void let_go_of_empty_store() {
+    if (comments_ && comments_->empty()) comments_ = nullptr;
+  }
+
+  // The one list printer: every list of the printer is laid out here by its format, with a
+  // per-kind element printer.
+  template <typename T, typename Print, typename SpanOf>
+  void emit_list(SourceSpan parent, const T* items, size_t count, bool present, uint32_t format, Print&& print,
+                 SpanOf&& span_of);
+  void emit_list_separator(uint32_t format);
+  void emit_list_finish(SourceSpan parent, uint32_t format);
+
+  void emit_ident(const ast::Ident& id);
+  void emit_private_name(const ast::PrivateName& n);
+  void emit_decorator(const ast::Decorator& d);
+  void emit_decorators(SourceSpan parent, const ast::List<ast::Decorator>& list);
+  void emit_accessibility(const std::optional<ast::AccessModifier>& a);
+  // The access word for a declaration without one of its own: "public " in plugin mode at top
+  // level.
+  void emit_plugin_public();
+
+  // ---- module items, imports and exports (modules.cpp)
+  void emit_module_decl(const ast::ModuleDecl& d);
+  void emit_import_decl(const ast::ImportDecl& d);
+  void emit_export_decl(const ast::ExportDecl& d);
+  void emit_named_export(const ast::NamedExport& d);
+  void emit_export_default_decl(const ast::ExportDefaultDecl& d);
+  void emit_export_default_expr(const ast::ExportDefaultExpr& d);
+  void emit_export_all(const ast::ExportAll& d);
+  void emit_ts_import_equals(const ast::TsImportEqualsDecl& d);
+  void emit_ts_export_assignment(const ast::TsExportAssignment& d);
+  void emit_ts_namespace_export(const ast::TsNamespaceExportDecl& d);
+  void emit_module_export_name(const ast::IdentOrStr& n);
+  void emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
+  void emit_pat_or_expr(const ast::AssignLeft& t);
+  void emit_for_init(const ast::ForInit& i);
+
+  // ---- types and protocols (types.cpp)
+  void emit_ts_type(const ast::TsType& t);
+  void emit_ts_type_ann(const ast::TsTypeAnn& ann) {
+    leading_comments(ann.span.lo, false);
+    return emit_ts_type(*ann.type_ann);
+  }
+  void emit_ts_keyword_type(const ast::TsKeywordType& k);
+  void emit_ts_type_ref(const ast::TsTypeRef& r);
+  void emit_ts_type_args(const ast::TsTypeParamInstantiation& args);
+  void emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
+  void emit_ts_type_param(const ast::TsTypeParam& p);
+  void emit_ts_type_list(SourceSpan parent, const ast::List<ast::Box<ast::TsType>>& types, uint32_t format);
+  void emit_ts_entity_name(const ast::TsEntityName& n);
+  void emit_ts_fn_type(const ast::TsFnType& t);
+  void emit_ts_constructor_type(const ast::TsConstructorType& t);
+  void emit_ts_lit_type(const ast::TsLitType& t);
+  void emit_ts_tpl_lit_type(const ast::TsTplLitType& t);
+  void emit_ts_mapped_type(const ast::TsMappedType& t);
+  void emit_ts_import_type(const ast::TsImportType& t);
+  void emit_ts_protocol(const ast::TsInterfaceDecl& d);
+  void emit_ts_heritage_list(SourceSpan parent, const ast::List<ast::TsExprWithTypeArgs>& list);
+  void emit_ts_type_elements(SourceSpan parent, const ast::List<ast::TsInterfaceMember>& members);
+  void emit_ts_type_element(const ast::TsInterfaceMember& m);
+  void emit_ts_index_signature(const ast::TsIndexSignature& s);
+  void emit_ts_namespace_body(const ast::TsNamespaceContent& body);
+  void emit_ts_signature_key(const ast::Expr& key, bool computed);
+
+  // ---- classes and members (classes.cpp)
+  void emit_class_decl(const ast::ClassDecl& d, bool exported);
+  void emit_class_expr(const ast::ClassExpr& e);
+  void emit_class_body(const ast::Class& c);
+  void emit_class_members(SourceSpan parent, const ast::List<ast::ClassMember>& members);
+  void emit_class_member(const ast::ClassMember& m);
+  void emit_constructor(const ast::Constructor& c);
+  void emit_class_method(const ast::ClassMethod& m);
+  void emit_private_method(const ast::PrivateMethod& m);
+  void emit_class_prop(const ast::ClassProp& p);
+  void emit_private_prop(const ast::PrivateProp& p);
+  void emit_auto_accessor(const ast::AutoAccessor& a);
+  // The decorator scan of a method or property: decorators printed as attributes at once, the
+  // access word, "required" and the modifier words after them. Returns whether the method is
+  // failable (only for `method_rules`).
+  bool emit_member_decorators(const ast::List<ast::Decorator>& decorators, const std::optional<ast::AccessModifier>& a,
+                              bool method_rules, bool is_init);
+  void emit_params(SourceSpan parent, const ast::List<ast::Param>& params);
+  void emit_param(const ast::Param& p);
+  void emit_ctor_params(SourceSpan parent, const ast::List<ast::CtorParam>& params);
+  void emit_prop_name(const ast::PropKey& k);
+  void emit_super(const ast::Super& s);
+
+  // ---- declarations (declarations.cpp)
+  void emit_decl(const ast::Decl& d);
+  void emit_fn_decl(const ast::FnDecl& f);
+  void emit_var_decl(const ast::VarDecl& v);
+  void emit_type_alias(const ast::TsTypeAliasDecl& d);
+  void emit_enum(const ast::TsEnumDecl& d);
+  void emit_enum_members(SourceSpan parent, const ast::List<ast::TsEnumMember>& members);
+  void emit_ts_module(const ast::TsModuleDecl& d);
+
+  // ---- functions and closures (functions.cpp)
+  void emit_fn_expr(const ast::FnExpr& f);
+  void emit_fn_signature(const ast::Function& f);
+  void emit_arrow(const ast::ArrowExpr& a);
+  void emit_arrow_body(const ast::ArrowBody& body);
+  // The statements of a closure's block: the guard line, then every statement but the
+  // capture-list markers.
+  void emit_closure_stmts(const ast::List<ast::Stmt>& stmts, const std::optional<std::string>& capture,
+                          bool returns_nothing);
+  void emit_guard_lets(const std::vector<std::string>* names);
+
+  // ---- patterns (patterns.cpp)
+  void emit_pat(const ast::Pat& p);
+  void emit_binding_ident(const ast::BindingIdent& b);
+  void emit_rest_pat(const ast::RestPat& r);
+  void emit_array_pat(const ast::ArrayPat& p);
+  void emit_assign_pat(const ast::AssignPat& a);
+  void emit_object_pat(const ast::ObjectPat& p);
+  void emit_fn_type_params(SourceSpan parent, const ast::List<ast::TsFnTypeParam>& params);
+  void emit_fn_type_param(const ast::TsFnTypeParam& p);
+
+  // ---- statements (statements.cpp)
+  void emit_stmt_in(const ast::Stmt& s);
+  void emit_block_stmt(const ast::BlockStmt& b);
+  void emit_stmt_list(SourceSpan parent, const ast::List<ast::Stmt>& stmts, uint32_t format);
+  void emit_if_stmt(const ast::IfStmt& s);
+  void emit_if_branch_of_directive(const ast::Stmt& s);
+  void emit_switch_cases(SourceSpan parent, const ast::List<ast::SwitchCase>& cases);
+  void emit_catch_clause(const ast::CatchClause& c);
+  void emit_for_head(const ast::ForHead& h);
+  void emit_return_arg(const ast::Expr& arg);
+  void emit_label(const ast::Ident& label);
+
+  // ---- object literals (objects.cpp)
+  void emit_object_lit(const ast::ObjectLit& o);
+  void emit_object_props(SourceSpan parent, const ast::ObjectLitItem* items, size_t count, uint32_t format);
+  void emit_object_prop(const ast::ObjectLitItem& item);
+
+  // ---- expressions (expressions.cpp, chains.cpp)
+  void emit_expr(const ast::Expr& e);
+  void emit_expr_any(const ast::Expr& e);
+  void emit_unary(const ast::UnaryExpr& u);
+  void emit_bin_chain(const ast::BinExpr& b);
+  void emit_bin_expr_trailing(const ast::BinExpr& b);
+  void emit_assign(const ast::AssignExpr& a);
+  void emit_access_chain(const ast::Expr& e);
+  void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
+  void emit_chain_root(const ast::Expr& root);
+  void emit_chain_link_close(const ast::Expr& link);
+  void emit_call_expr(const ast::CallExpr& c);
+  // A call on ZEKiOS printed in a form of its own; false for any other call.
+  bool emit_special_call(const ast::CallExpr& c);
+  void emit_new_expr(const ast::NewExpr& n, bool drop_empty_args);
+  void emit_call_args(SourceSpan parent, const ast::List<ast::ExprOrSpread>& args, uint32_t format);
+  void emit_expr_or_spread(const ast::ExprOrSpread& e);
+  void emit_computed_prop_name(const ast::ComputedPropName& c);
+  void emit_array_lit(const ast::ArrayLit& a);
+  void emit_arrow_params(SourceSpan parent, const ast::List<ast::Pat>& params);
+  void emit_tpl(const ast::Tpl& t);
+  void emit_tagged_tpl_body(const ast::Tpl& t);
+  void emit_ts_as(const ast::TsAsExpr& a);
+  void emit_paren(const ast::ParenExpr& p);
+  void emit_qualified_name(const ast::JSXMemberExpr& n);
+
+  // ---- literals (literals.cpp)
+  void emit_lit(const ast::Lit& lit);
+  void emit_str_lit(const ast::Str& s);
+  void emit_num_lit(const ast::Number& n);
+  void emit_big_int_lit(const ast::BigInt& b);
+  void emit_tpl_element(const ast::TplElement& e);
+
+  // ---- JSX (jsx.cpp)
+  void emit_jsx_element(const ast::JSXElement& e);
+  void emit_jsx_opening_element(const ast::JSXOpeningElement& e);
+  void emit_jsx_element_name(const ast::JSXTagName& n);
+  void emit_jsx_children(SourceSpan parent, const ast::List<ast::JSXChild>& children);
+  void emit_jsx_fragment(const ast::JSXFragment& f);
+  void emit_spread_element(const ast::SpreadElement& s);
+
+  // ---- stopping
+  // What stop throws; only the entries catch it.
+  struct Stopped {
+    EmitError error;
+  };
+  [[noreturn, gnu::cold, gnu::noinline]] static void stop(EmitError error);
+  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
+  // Stops the print: `what` cannot be printed; the message names the place of `pos`.
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse(std::string_view what, SourcePos pos) const;
+  template <typename Print>
+  EmitResult caught(Print&& print) {
+    try {
+      print();
+    } catch (const Stopped& s) {
+      return std::unexpected(s.error);
+    }
+    return {};
+  }
+  [[gnu::always_inline]] void guard_depth() {
+    if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  }
+
+  // ---- small writing steps
+  [[gnu::always_inline]] void mark(SourcePos pos) {
+    if (pos.value != 0) w_.add_source_pos(pos);
+  }
+  [[gnu::always_inline]] void punct(std::string_view text) { return w_.write_punct(text); }
+  [[gnu::always_inline]] void keyword(std::string_view text) { return w_.write_keyword(text); }
+  [[gnu::always_inline]] void space() { return w_.write_space(); }
+  // A space unless minify.
+  [[gnu::always_inline]] void opt_space() {
+    if (!config_.minify) w_.write_space();
+  }
+  [[gnu::always_inline]] void line() { return w_.write_line(); }
+  // The first text under minify, else the second.
+  template <size_t A, size_t B>
+  [[gnu::always_inline]] std::string_view by_minify(const char (&minified)[A], const char (&spaced)[B]) const {
+    return config_.minify ? std::string_view(minified, A - 1) : std::string_view(spaced, B - 1);
+  }
+  bool zek_array() const { return config_.is_pure_swift || config_.enable_swift_zek_array; }
+
+  // Sets a flag for the life of the guard and gives it its old value back after.
+  struct FlagScope {
+    bool& flag;
+    bool old;
+    FlagScope(bool& f, bool value) : flag(f), old(f) { f = value; }
+    ~FlagScope() { flag = old; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+  };
+
+  // How an identifier's name is written, decided once per name.
+  struct IdentForm {
+    uint32_t length = 0;       // of the text kept before "__overload__"
+    bool any_equatable = false;  // the kept text is "AnyEquatable"
+    bool rewrite = false;      // the text needs unmarking or ASCII escapes
+  };
+  IdentForm ident_form_of(const Atom& sym);
+  // Names seen in this print, by atom: the common case is one probe of a small table.
+  struct FormSlot {
+    uint64_t word = 0;  // no atom has the word 0
+    Atom atom;
+    IdentForm form;
+  };
+  static constexpr unsigned kFormCacheBits = 10;
+  std::vector<FormSlot> form_cache_;
+
+  std::unique_ptr<BasicTextWriter> writer_;
+  PrinterWriter w_;
+  CommentStore* comments_;
+  const SourceFileMap* source_map_;
+  EmitterConfig config_;
+  StackGuard stack_guard_;
+  ReadAhead ahead_;
+};
+
+// ---- shared questions about names and decorators (names.cpp; pure, exposed for the tests)
+
+// One of Swift's 55 reserved words, by exact text; never "init" or "subscript".
+bool is_swift_reserved_word(std::string_view name);
+// A member name that needs backquotes: a reserved word, "init" and "subscript" included unless
+// the member's annotation is a function type.
+bool is_swift_reserved_member_name(std::string_view name, const ast::TsTypeAnn* type_ann);
+// "open", "public", "internal", "fileprivate" or "private".
+bool is_swift_access_level(std::string_view text);
+bool is_required_decorator(const ast::Decorator& d);
+bool is_optional_decorator(const ast::Decorator& d);
+// A decorator the printer turns into a keyword or consumes, never printed as an attribute:
+// struct, throws, required, optional, a SerializedName call, a keyword call.
+bool is_swift_marker_decorator(const ast::Decorator& d);
+
+// The platform condition of ZEKiOS.macros("X"), ZEKiOS.available("X") or
+// ZEKiOS.unavailable("X") (one string argument): its kind and the string.
+enum class PlatformCondition : uint8_t { Macros, Available, Unavailable, None };
+struct PlatformTest {
+  PlatformCondition kind = PlatformCondition::None;
+  std::string_view text;
+};
+PlatformTest platform_condition_call(const ast::Expr& e);
+// The import's attribute object holds type: "implementationOnly".
+bool is_implementation_only_import(const ast::ImportDecl& d);
+
+// The text of a capture-list marker: an expression statement holding only a string literal
+// that starts with "[weak " or "[unowned ".
+std::optional<std::string_view> capture_list_statement(const ast::Stmt& s);
+// The first marker's text of the list with every " this" written " self".
+std::optional<std::string> capture_list_text(const ast::List<ast::Stmt>& stmts);
+// The names a capture-list text declares weak or unowned, "this" given as "self".
+std::vector<std::string> capture_list_names(std::string_view text);
+// The names a closure returning nothing unwraps in its guard line: the capture list's names,
+// unless the body already reaches one of them (or `this`, when self is captured) through an
+// optional chain; none for an empty list.
+std::optional<std::vector<std::string>> guard_names_for_body(std::string_view capture, const ast::List<ast::Stmt>& stmts);
+
+// Whether a switch case's statements leave it: a return, break or throw at any depth of
+// blocks, labels, branches, cases, try parts and loop bodies, or a continue outside a nested
+// loop.
+bool stmts_contain_jump(const ast::List<ast::Stmt>& stmts);
+
+}  // namespace zek::codegen::swift
+
+#include "codegen/swift/emitter_list.h"

@@ -1,0 +1,441 @@
+// Expressions, with the printer's own rewrites: `this` as self, `new` dropped, typeof and
+// instanceof in their Swift forms, casts, the ZEKiOS call forms and templates as multi-line
+// strings.
+#include <absl/container/inlined_vector.h>
+
+#include "ast/span.h"
+#include "codegen/js/spacing.h"
+#include "codegen/swift/emitter.h"
+
+namespace zek::codegen::swift {
+
+using namespace zek::ast;
+
+namespace {
+
+bool is_bitwise_op(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::BitAnd:
+    case BinaryOperator::BitOr:
+    case BinaryOperator::BitXor:
+    case BinaryOperator::LShift:
+    case BinaryOperator::RShift:
+    case BinaryOperator::ZeroFillRShift: return true;
+    default: return false;
+  }
+}
+
+bool is_bitwise_assign_op(AssignOperator op) {
+  switch (op) {
+    case AssignOperator::BitAndAssign:
+    case AssignOperator::BitOrAssign:
+    case AssignOperator::BitXorAssign:
+    case AssignOperator::LShiftAssign:
+    case AssignOperator::RShiftAssign:
+    case AssignOperator::ZeroFillRShiftAssign: return true;
+    default: return false;
+  }
+}
+
+// Whether the printed left operand ends with a word character, judged by its kind.
+bool ends_with_word_char(const Expr& e) {
+  switch (e.kind()) {
+    case ExprKind::Array:
+    case ExprKind::Object:
+    case ExprKind::Paren: return false;
+    case ExprKind::Member: return !e.as<MemberExpr>().prop.is<ComputedPropName>();
+    case ExprKind::Lit: return !e.as<Lit>().is<Str>();
+    default: return true;
+  }
+}
+
+bool is_postfix_decrement(const Expr& e) {
+  const auto* u = e.get_if<UpdateExpr>();
+  return u && !u->prefix && u->op == UpdateOperator::MinusMinus;
+}
+
+}  // namespace
+
+void SwiftEmitter::emit_expr(const Expr& e) {
+  if (ahead_.due(&e)) [[unlikely]] ahead_.advance(&e);
+  guard_depth();
+  if (!comments_) [[likely]] {
+    // The most common kinds, with nothing to do after them without a comment store.
+    switch (e.kind()) {
+      case ExprKind::Ident: return emit_ident(e.as<Ident>());
+      case ExprKind::Member:
+      case ExprKind::Call: return emit_access_chain(e);
+      case ExprKind::Lit: return emit_lit(e.as<Lit>());
+      case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
+      default: return emit_expr_any(e);
+    }
+  }
+  emit_expr_any(e);
+  if (comments_) trailing_comments(span_of(e).hi, true);
+}
+
+void SwiftEmitter::emit_expr_any(const Expr& e) {
+  switch (e.kind()) {
+    case ExprKind::This: {
+      const auto& t = e.as<ThisExpr>();
+      leading_comments(t.span.lo, false);
+      return w_.write_keyword("self", t.span);
+    }
+    case ExprKind::Array: return emit_array_lit(e.as<ArrayLit>());
+    case ExprKind::Object: return emit_object_lit(e.as<ObjectLit>());
+    case ExprKind::Fn: return emit_fn_expr(e.as<FnExpr>());
+    case ExprKind::Unary: return emit_unary(e.as<UnaryExpr>());
+    case ExprKind::Update: {
+      const auto& u = e.as<UpdateExpr>();
+      leading_comments(u.span.lo, false);
+      mark(u.span.lo);
+      if (u.prefix) {
+        w_.write_operator(operator_text(u.op));
+        return emit_expr(*u.arg);
+      }
+      emit_expr(*u.arg);
+      return w_.write_operator(operator_text(u.op));
+    }
+    case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
+    case ExprKind::Assign: return emit_assign(e.as<AssignExpr>());
+    case ExprKind::Member:
+    case ExprKind::Call:
+    case ExprKind::OptChain: return emit_access_chain(e);
+    case ExprKind::SuperProp: {
+      const auto& s = e.as<SuperPropExpr>();
+      leading_comments(s.span.lo, false);
+      mark(s.span.lo);
+      emit_super(s.obj);
+      if (const auto* c = s.prop.get_if<ComputedPropName>()) {
+        emit_computed_prop_name(*c);
+      } else {
+        const auto& id = s.prop.as<Ident>();
+        leading_comments(id.span.lo, true);
+        punct(".");
+        emit_ident(id);
+      }
+      return mark(s.span.hi);
+    }
+    case ExprKind::Cond: {
+      const auto& c = e.as<CondExpr>();
+      leading_comments(c.span.lo, false);
+      mark(c.span.lo);
+      emit_expr(*c.test);
+      punct(by_minify("?", " ? "));
+      emit_expr(*c.cons);
+      punct(by_minify(":", " : "));
+      emit_expr(*c.alt);
+      return mark(c.span.hi);
+    }
+    case ExprKind::New: return emit_new_expr(e.as<NewExpr>(), true);
+    case ExprKind::Seq: {
+      const auto& s = e.as<SeqExpr>();
+      leading_comments(s.span.lo, false);
+      mark(s.span.lo);
+      for (size_t i = 0; i < s.exprs.size(); ++i) {
+        if (i > 0) punct(by_minify(",", ", "));
+        emit_expr(*s.exprs[i]);
+      }
+      return mark(s.span.hi);
+    }
+    case ExprKind::Ident: return emit_ident(e.as<Ident>());
+    case ExprKind::Lit: return emit_lit(e.as<Lit>());
+    case ExprKind::Tpl: return emit_tpl(e.as<Tpl>());
+    case ExprKind::TaggedTpl: {
+      const auto& t = e.as<TaggedTpl>();
+      leading_comments(t.span.lo, false);
+      mark(t.span.lo);
+      if (const auto* n = t.tag->get_if<NewExpr>()) emit_new_expr(*n, false);
+      else emit_expr(*t.tag);
+      if (t.type_params) emit_ts_type_args(**t.type_params);
+      emit_tagged_tpl_body(*t.tpl);
+      return mark(t.span.hi);
+    }
+    case ExprKind::Arrow: return emit_arrow(e.as<ArrowExpr>());
+    case ExprKind::Class: return emit_class_expr(e.as<ClassExpr>());
+    case ExprKind::Yield: {
+      const auto& y = e.as<YieldExpr>();
+      leading_comments(y.span.lo, false);
+      mark(y.span.lo);
+      keyword("yield");
+      if (y.delegate) w_.write_operator("*");
+      if (y.arg) {
+        if (!config_.minify || (!y.delegate && expr_starts_with_word_char(**y.arg))) space();
+        emit_expr(**y.arg);
+      }
+      return;
+    }
+    case ExprKind::MetaProp: {
+      const auto& m = e.as<MetaPropExpr>();
+      leading_comments(m.span.lo, false);
+      mark(m.span.lo);
+      return keyword(operator_text(m.kind));
+    }
+    case ExprKind::Await: {
+      const auto& a = e.as<AwaitExpr>();
+      leading_comments(a.span.lo, false);
+      mark(a.span.lo);
+      keyword("await");
+      space();
+      return emit_expr(*a.arg);
+    }
+    case ExprKind::Paren: return emit_paren(e.as<ParenExpr>());
+    case ExprKind::JSXMember: return emit_qualified_name(e.as<JSXMemberExpr>());
+    case ExprKind::JSXNamespacedName: {
+      const auto& n = e.as<JSXNamespacedName>();
+      emit_ident(n.ns);
+      punct(":");
+      return emit_ident(n.name);
+    }
+    case ExprKind::JSXEmpty: return;
+    case ExprKind::JSXElement: return emit_jsx_element(*e.as<Box<JSXElement>>());
+    case ExprKind::JSXFragment: return emit_jsx_fragment(e.as<JSXFragment>());
+    case ExprKind::TsTypeAssertion: {
+      const auto& t = e.as<TsTypeAssertion>();
+      leading_comments(t.span.lo, false);
+      punct("<");
+      emit_ts_type(*t.type_ann);
+      punct(">");
+      return emit_expr(*t.expr);
+    }
+    case ExprKind::TsConstAssertion: {
+      const auto& c = e.as<TsConstAssertion>();
+      leading_comments(c.span.lo, false);
+      return emit_expr(*c.expr);
+    }
+    case ExprKind::TsNonNull: {
+      const auto& n = e.as<TsNonNullExpr>();
+      leading_comments(n.span.lo, false);
+      emit_expr(*n.expr);
+      return punct("!");
+    }
+    case ExprKind::TsAs: return emit_ts_as(e.as<TsAsExpr>());
+    case ExprKind::TsInstantiation: {
+      const auto& i = e.as<TsInstantiation>();
+      leading_comments(i.span.lo, false);
+      emit_expr(*i.expr);
+      return emit_ts_type_args(*i.type_args);
+    }
+    case ExprKind::TsSatisfies: {
+      const auto& s = e.as<TsSatisfiesExpr>();
+      leading_comments(s.span.lo, false);
+      emit_expr(*s.expr);
+      space();
+      keyword("satisfies");
+      space();
+      return emit_ts_type(*s.type_ann);
+    }
+    case ExprKind::PrivateName: return emit_private_name(e.as<PrivateName>());
+    case ExprKind::Invalid: {
+      const auto& inv = e.as<Invalid>();
+      leading_comments(inv.span.lo, false);
+      return w_.write_literal("<invalid>", inv.span);
+    }
+    case ExprKind::ZekIfExpr: return emit_if_stmt(e.as<IfStmt>());
+  }
+}
+
+void SwiftEmitter::emit_paren(const ParenExpr& p) {
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
+  punct("(");
+  emit_expr(*p.expr);
+  if (p.span.hi.value != 0) mark(SourcePos(p.span.hi.value - 1));
+  return punct(")");
+}
+
+void SwiftEmitter::emit_array_lit(const ArrayLit& a) {
+  leading_comments(a.span.lo, false);
+  mark(a.span.lo);
+  const bool zek = zek_array();
+  punct(zek ? "ZEKArray(" : "[");
+  const bool hole_last = !a.elems.empty() && !a.elems.back();
+  emit_list(a.span, a.elems.data(), a.elems.size(), true,
+            hole_last ? lf::ArrayElements | lf::ForceTrailingComma : lf::ArrayElements,
+            [&](const Opt<ExprOrSpread>& e) {
+              if (e) emit_expr_or_spread(*e);
+            },
+            [](const Opt<ExprOrSpread>& e) { return e ? span_of(*e) : SourceSpan(); });
+  punct(zek ? ")" : "]");
+  return mark(a.span.hi);
+}
+
+void SwiftEmitter::emit_unary(const UnaryExpr& u) {
+  leading_comments(u.span.lo, false);
+  mark(u.span.lo);
+  switch (u.op) {
+    case UnaryOperator::Minus:
+    case UnaryOperator::Plus:
+    case UnaryOperator::Bang:
+    case UnaryOperator::Tilde:
+      punct(operator_text(u.op));
+      if (needs_space_before_operand(u)) space();
+      return emit_expr(*u.arg);
+    case UnaryOperator::Void:
+      // `void <literal>` is the empty value.
+      if (u.arg->is<Lit>()) return keyword("()");
+      [[fallthrough]];
+    case UnaryOperator::Delete:
+      keyword(operator_text(u.op));
+      if (!config_.minify || expr_starts_with_word_char(*u.arg)) space();
+      return emit_expr(*u.arg);
+    case UnaryOperator::TypeOf: {
+      punct("ZEKiOS.typeof");
+      const bool paren = u.arg->is<ParenExpr>();
+      if (!paren) punct("(");
+      emit_expr(*u.arg);
+      if (!paren) punct(")");
+      return;
+    }
+  }
+}
+
+void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
+  // A left-nested chain (a + b + c ...) is printed in a loop: the operands' openings outside
+  // in, the innermost left operand, then each operator and right operand inside out.
+  absl::InlinedVector<const BinExpr*, 16> links;
+  for (const BinExpr* b = &outer; b; b = b->left->get_if<BinExpr>()) links.push_back(b);
+  const size_t count = links.size();
+  uint32_t opened = UINT32_MAX;
+  for (size_t i = 0; i < count; ++i) {
+    const SourcePos lo = links[i]->span.lo;
+    if (lo.value == opened) continue;
+    opened = lo.value;
+    leading_comments(lo, false);
+    mark(lo);
+  }
+  emit_expr(*links[count - 1]->left);
+  for (size_t i = count; i-- > 0;) {
+    emit_bin_expr_trailing(*links[i]);
+    if (i > 0 && comments_) trailing_comments(links[i]->span.hi, true);
+  }
+}
+
+void SwiftEmitter::emit_bin_expr_trailing(const BinExpr& b) {
+  const bool minify = config_.minify;
+  const bool keyword_op = b.op == BinaryOperator::In || b.op == BinaryOperator::InstanceOf;
+  const bool bitwise = is_bitwise_op(b.op);
+  if (!minify) {
+    space();
+  } else if (keyword_op ? ends_with_word_char(*b.left)
+                        : bitwise || (is_postfix_decrement(*b.left) &&
+                                      (b.op == BinaryOperator::Gt || b.op == BinaryOperator::GtEq ||
+                                       b.op == BinaryOperator::RShift || b.op == BinaryOperator::ZeroFillRShift))) {
+    space();
+  }
+  mark(b.op_span.lo);
+  if (b.op == BinaryOperator::InstanceOf) keyword("is");
+  else w_.write_operator(operator_text(b.op));
+  mark(b.op_span.hi);
+  if (!minify) {
+    space();
+  } else if (keyword_op ? expr_starts_with_word_char(*b.right) : needs_space_before_rhs(*b.right, b.op) || bitwise) {
+    space();
+  }
+  return emit_expr(*b.right);
+}
+
+void SwiftEmitter::emit_assign(const AssignExpr& a) {
+  leading_comments(a.span.lo, false);
+  emit_pat_or_expr(a.left);
+  const std::string_view op = operator_text(a.op);
+  if (is_bitwise_assign_op(a.op)) {
+    space();
+    w_.write_operator(op);
+    space();
+  } else {
+    opt_space();
+    w_.write_operator(op);
+    opt_space();
+  }
+  const Expr& right = *a.right;
+  if (right.is<ArrowExpr>() || right.is<FnExpr>()) {
+    FlagScope init(in_initializer, true);
+    return emit_expr(right);
+  }
+  return emit_expr(right);
+}
+
+void SwiftEmitter::emit_computed_prop_name(const ComputedPropName& c) {
+  mark(c.span.lo);
+  punct("[");
+  emit_expr(*c.expr);
+  punct("]");
+  return mark(c.span.hi);
+}
+
+void SwiftEmitter::emit_tpl(const Tpl& t) {
+  leading_comments(t.span.lo, false);
+  mark(t.span.lo);
+  // A multi-line string literal: its lines start in column 0 whatever the code's indentation.
+  punct("\"\"\"");
+  line();
+  const uint32_t level = writer_->get_indent();
+  (void)writer_->set_indent(0);
+  for (size_t i = 0; i < t.quasis.size(); ++i) {
+    emit_tpl_element(t.quasis[i]);
+    if (i < t.exprs.size()) {
+      punct("\\(");
+      emit_expr(*t.exprs[i]);
+      punct(")");
+    }
+  }
+  line();
+  punct("\"\"\"");
+  (void)writer_->set_indent(level);
+  return mark(t.span.hi);
+}
+
+void SwiftEmitter::emit_tagged_tpl_body(const Tpl& t) {
+  leading_comments(t.span.lo, false);
+  mark(t.span.lo);
+  punct("`");
+  for (size_t i = 0; i < t.quasis.size(); ++i) {
+    const TplElement& q = t.quasis[i];
+    w_.write_literal(q.raw.str(), q.span);
+    if (i < t.exprs.size()) {
+      punct("\\(");
+      emit_expr(*t.exprs[i]);
+      punct(")");
+    }
+  }
+  punct("`");
+  return mark(t.span.hi);
+}
+
+void SwiftEmitter::emit_ts_as(const TsAsExpr& a) {
+  leading_comments(a.span.lo, false);
+  // A type used as a value: T.self.
+  if (const auto* id = a.expr->get_if<Ident>(); id && id->sym.str() == "GENERIC_TYPE_SELF") {
+    emit_ts_type(*a.type_ann);
+    return punct(".self");
+  }
+  emit_expr(*a.expr);
+  space();
+  keyword("as");
+  const auto* lit = a.expr->get_if<Lit>();
+  if (!(lit && lit->is<Null>())) punct(a.optional ? "?" : "!");
+  space();
+  return emit_ts_type(*a.type_ann);
+}
+
+void SwiftEmitter::emit_qualified_name(const JSXMemberExpr& n) {
+  // Dotted names nest to the left: collect the chain, then write it from the root.
+  std::vector<const Ident*> parts;
+  const JSXMemberExpr* cur = &n;
+  while (true) {
+    parts.push_back(&cur->prop);
+    if (const auto* inner = cur->obj.get_if<Box<JSXMemberExpr>>()) {
+      cur = inner->get();
+      continue;
+    }
+    parts.push_back(&cur->obj.as<Ident>());
+    break;
+  }
+  for (size_t i = parts.size(); i-- > 0;) {
+    emit_ident(*parts[i]);
+    if (i > 0) punct(".");
+  }
+}
+
+}  // namespace zek::codegen::swift

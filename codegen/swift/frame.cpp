@@ -1,0 +1,332 @@
+// The frame of the Swift emitter: entries, module items, source comments, lists, names,
+// decorators and access words.
+#include <fmt/format.h>
+
+#include "ast/span.h"
+#include "codegen/js/quote.h"
+#include "codegen/swift/emitter.h"
+#include "codegen/swift/text.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::codegen::swift {
+
+using namespace zek::ast;
+
+SwiftEmitter::SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
+                           const SourceFileMap* source_map, EmitterConfig config)
+    : form_cache_(size_t(1) << kFormCacheBits),
+      writer_(std::move(writer)),
+      w_(writer_.get()),
+      // A store holding no comment at all holds none of this module's: the print then takes
+      // the ways meant for no store.
+      comments_(comments && !comments->empty() ? comments : nullptr),
+      source_map_(source_map),
+      config_(config) {}
+
+void SwiftEmitter::stop(EmitError error) { throw Stopped{error}; }
+
+void SwiftEmitter::too_deep() { stop(StackGuard::too_deep().error()); }
+
+void SwiftEmitter::refuse(std::string_view what, SourcePos pos) const {
+  std::string message(what);
+  if (source_map_ && pos.value != 0 && pos.value < SourcePos::kReservedStart) {
+    if (auto loc = source_map_->lookup_char_pos(pos); loc && loc->file) {
+      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
+    }
+  }
+  stop(EmitError{std::move(message)});
+}
+
+// Every entry prints inside a run (nested in the module's, when printed from
+// emit_module_body).
+EmitResult SwiftEmitter::emit_module_item(const ModuleItem& item) {
+  return caught([&] {
+    BasicTextWriter::Run run(*writer_);
+    module_item(item);
+  });
+}
+
+EmitResult SwiftEmitter::emit_stmt(const Stmt& s) {
+  return caught([&] {
+    BasicTextWriter::Run run(*writer_);
+    emit_stmt_in(s);
+  });
+}
+
+EmitResult SwiftEmitter::emit_leading_comments(SourcePos pos, bool is_end) {
+  return caught([&] {
+    BasicTextWriter::Run run(*writer_);
+    leading_comments(pos, is_end);
+  });
+}
+
+EmitResult SwiftEmitter::emit_trailing_comments(SourcePos pos, bool space_before) {
+  return caught([&] {
+    BasicTextWriter::Run run(*writer_);
+    trailing_comments(pos, space_before);
+  });
+}
+
+EmitResult SwiftEmitter::emit_module_body(const Module& module) {
+  return caught([&] {
+    BasicTextWriter::Run run(*writer_);
+    // Swift text runs longer than its source (templates become multi-line strings).
+    writer_->reserve_for(module.span, 12);
+    if (module.body.empty()) mark(module.span.lo);
+    if (module.package) {
+      keyword("package");
+      space();
+      w_.write_text(module.package->str());
+      line();
+    }
+    // A plain loop: a module of many thousand statements costs no stack.
+    for (const auto& item : module.body) {
+      at_top_level = true;
+      module_item(item);
+    }
+    trailing_comments(module.span.hi, true);
+    if (!config_.omit_last_semi) w_.commit_pending_semi();
+  });
+}
+
+void SwiftEmitter::module_item(const ModuleItem& item) {
+  if (const auto* s = item.get_if<Stmt>()) {
+    if (!comments_) [[likely]] return emit_stmt_in(*s);
+    const SourceSpan sp = span_of(*s);
+    leading_comments(sp.lo, false);
+    emit_stmt_in(*s);
+    return trailing_comments(sp.hi, true);
+  }
+  const auto& d = item.as<ModuleDecl>();
+  const SourceSpan sp = span_of(d);
+  leading_comments(sp.lo, false);
+  emit_module_decl(d);
+  trailing_comments(sp.hi, true);
+  if (!config_.minify) line();
+}
+
+// ---- comments
+
+void SwiftEmitter::print_comment(const Comment& c) {
+  mark(c.span.lo);
+  if (c.kind == CommentKind::Block) {
+    w_.write_comment("/*");
+    w_.write_comment(c.text.str());
+    if (c.span.hi.value > 2) mark(SourcePos(c.span.hi.value - 2));
+    w_.write_comment("*/");
+    if (!config_.minify) space();
+    return;
+  }
+  w_.write_comment("//");
+  w_.write_comment(c.text.str());
+  mark(c.span.hi);
+  return line();
+}
+
+void SwiftEmitter::emit_leading_comments_at(SourcePos at) {
+  auto taken = comments_->take_leading(at);
+  if (!taken) return;
+  let_go_of_empty_store();
+  for (const auto& c : *taken) print_comment(c);
+}
+
+void SwiftEmitter::emit_trailing_comments_at(SourcePos pos, bool space_before) {
+  auto taken = comments_->take_trailing(pos);
+  if (!taken) return;
+  let_go_of_empty_store();
+  for (const auto& c : *taken) {
+    if (space_before && !config_.minify) w_.write_comment(" ");
+    print_comment(c);
+  }
+}
+
+bool SwiftEmitter::is_empty_comments(SourceSpan span) const {
+  if ((span.lo.value == 0 && span.hi.value == 0) || span.lo.value >= SourcePos::kReservedStart) return true;
+  if (!comments_ || span.hi.value == 0) return true;
+  return !comments_->has_leading(SourcePos(span.hi.value - 1));
+}
+
+namespace {
+
+bool breaks_line(const Comment& c) {
+  if (c.kind == CommentKind::Line) return true;
+  std::string_view t = c.text.str();
+  return t.find_first_of("\n\r") != std::string_view::npos || t.find("\xE2\x80\xA8") != std::string_view::npos ||
+         t.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool SwiftEmitter::has_leading_comment(const Expr& start) const {
+  if (!comments_) return false;
+  auto any_at = [&](SourcePos p) { return p.value != 0 && comments_->has_leading(p); };
+  const Expr* e = &start;
+  for (;;) {
+    const SourcePos lo = span_of(*e).lo;
+    if (lo.value != 0) {
+      for (const Comment& c : comments_->get_leading(lo))
+        if (breaks_line(c)) return true;
+    }
+    switch (e->kind()) {
+      case ExprKind::Bin: e = e->as<BinExpr>().left.get(); continue;
+      case ExprKind::Cond: e = e->as<CondExpr>().test.get(); continue;
+      case ExprKind::Member: e = e->as<MemberExpr>().obj.get(); continue;
+      case ExprKind::Call: {
+        const CallTarget& callee = e->as<CallExpr>().callee;
+        if (const auto* x = callee.get_if<Box<Expr>>()) {
+          e = x->get();
+          continue;
+        }
+        return any_at(callee.is<Super>() ? callee.as<Super>().span.lo : callee.as<Import>().span.lo);
+      }
+      case ExprKind::Seq: {
+        const auto& s = e->as<SeqExpr>();
+        if (s.exprs.empty()) return false;
+        e = s.exprs.front().get();
+        continue;
+      }
+      case ExprKind::Assign: {
+        const auto& a = e->as<AssignExpr>();
+        if (any_at(a.span.lo)) return true;
+        if (const auto* x = a.left.get_if<Box<Expr>>()) {
+          e = x->get();
+          continue;
+        }
+        const Pat& p = *a.left.as<Box<Pat>>();
+        if (const auto* x = p.get_if<Box<Expr>>()) {
+          e = x->get();
+          continue;
+        }
+        return false;
+      }
+      case ExprKind::SuperProp: return any_at(e->as<SuperPropExpr>().span.lo);
+      default: return false;
+    }
+  }
+}
+
+bool SwiftEmitter::source_has_trailing_comma(SourceSpan parent) const {
+  if ((parent.lo.value == 0 && parent.hi.value == 0) || parent.lo.value > 0xFFFEFFFEu || !source_map_) return false;
+  auto snippet = source_map_->span_to_snippet(parent);
+  if (!snippet || snippet->text.size() <= 2) return false;
+  std::string_view t = snippet->text;
+  t.remove_suffix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
+  return !t.empty() && t.back() == ',';
+}
+
+// ---- lists
+
+void SwiftEmitter::emit_list_separator(uint32_t format) {
+  if (format & lf::BarDelimited) return punct(by_minify("|", " |"));
+  if (format & lf::AmpersandDelimited) return punct(by_minify("&", " &"));
+  if (format & lf::CommaDelimited) return punct(",");
+}
+
+void SwiftEmitter::emit_list_finish(SourceSpan parent, uint32_t format) {
+  bool comma = false;
+  if (format & lf::CommaDelimited) {
+    if (format & lf::ForceTrailingComma) comma = true;
+    else if (format & lf::AllowTrailingComma) comma = source_has_trailing_comma(parent);
+  }
+  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) {
+    punct(",");
+    opt_space();
+  }
+  if ((format & lf::Indented) && !config_.minify) w_.decrease_indent();
+  if (format & lf::MultiLine) {
+    if (!config_.minify && !(format & lf::NoTrailingNewLine)) line();
+  } else if (format & lf::PreserveLines) {
+    if (!config_.minify) line();
+  } else if (format & lf::SpaceBetweenBraces) {
+    opt_space();
+  }
+}
+
+// ---- names
+
+SwiftEmitter::IdentForm SwiftEmitter::ident_form_of(const Atom& sym) {
+  IdentForm form;
+  std::string_view name = sym.str();
+  // Overloads made by the passes carry "__overload__N"; Swift overloads by signature.
+  if (size_t cut = name.find("__overload__"); cut != std::string_view::npos) name = name.substr(0, cut);
+  form.length = static_cast<uint32_t>(name.size());
+  form.any_equatable = name == "AnyEquatable";
+  if (name.find(std::string_view("\\\0", 2)) != std::string_view::npos) form.rewrite = true;
+  if (config_.ascii_only) {
+    for (unsigned char b : name) form.rewrite |= b >= 0x80;
+  }
+  return form;
+}
+
+void SwiftEmitter::emit_ident(const Ident& id) {
+  leading_comments(id.span.lo, false);
+  const Atom& sym = id.sym;
+  FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
+  if (slot.word != sym.word()) [[unlikely]] {
+    slot.form = ident_form_of(sym);
+    slot.atom = sym;
+    slot.word = sym.word();
+  }
+  const IdentForm form = slot.form;
+  const std::string_view text = sym.str().substr(0, form.length);
+  if (!form.rewrite && !form.any_equatable) [[likely]] {
+    if (w_.write_text_at(id.span.lo, text)) [[likely]] return;
+    mark(id.span.lo);
+    return w_.write_raw(text);
+  }
+  mark(id.span.lo);
+  if (form.any_equatable) return punct("any Equatable");
+  std::string buf;
+  std::string_view out = drop_nul_after_backslash(text, buf);
+  if (config_.ascii_only) return w_.write_raw(swift_ascii_ident(out, config_.target));
+  return w_.write_raw(out);
+}
+
+void SwiftEmitter::emit_private_name(const PrivateName& n) {
+  leading_comments(n.span.lo, false);
+  mark(n.span.lo);
+  punct("#");
+  emit_ident(n.id);
+  mark(n.span.hi);
+}
+
+// ---- decorators and access words
+
+void SwiftEmitter::emit_decorator(const Decorator& d) {
+  if (utils::is_compiler_marker_expr(d)) return;
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  punct("@");
+  const auto* call = d.expr->get_if<CallExpr>();
+  const bool object_arg = call && !call->args.empty() && call->args[0].expr->is<ObjectLit>();
+  if (object_arg) in_decorator_object_arg = true;
+  emit_expr(*d.expr);
+  if (object_arg) in_decorator_object_arg = false;
+  line();
+  mark(d.span.hi);
+}
+
+void SwiftEmitter::emit_decorators(SourceSpan parent, const List<Decorator>& list) {
+  return emit_list(parent, list.data(), list.size(), true, lf::Decorators,
+                   [&](const Decorator& d) { return emit_decorator(d); },
+                   [](const Decorator& d) { return d.span; });
+}
+
+void SwiftEmitter::emit_accessibility(const std::optional<AccessModifier>& a) {
+  if (!a) return emit_plugin_public();
+  switch (*a) {
+    case AccessModifier::Public: keyword("public"); break;
+    case AccessModifier::Protected: keyword("internal"); break;
+    case AccessModifier::Private: keyword("private"); break;
+  }
+  return space();
+}
+
+void SwiftEmitter::emit_plugin_public() {
+  if (!at_top_level || !config_.is_plugin) return;
+  keyword("public");
+  return space();
+}
+
+}  // namespace zek::codegen::swift

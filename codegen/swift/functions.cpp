@@ -1,0 +1,195 @@
+// Function expressions, closures and the signature every function shares.
+#include "ast/span.h"
+#include "codegen/swift/emitter.h"
+
+namespace zek::codegen::swift {
+
+using namespace zek::ast;
+
+namespace {
+
+bool returns_nothing(const std::optional<Box<TsTypeAnn>>& ret) {
+  if (!ret) return true;
+  const auto* k = (*ret)->type_ann->get_if<TsKeywordType>();
+  return k && k->kind == TsKeywordKind::TsVoidKeyword;
+}
+
+bool has_throws_decorator(const List<Decorator>& list) {
+  for (const auto& d : list) {
+    const auto* id = d.expr->get_if<Ident>();
+    if (id && id->sym.str() == "throws") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SwiftEmitter::emit_fn_expr(const FnExpr& fe) {
+  const Function& f = *fe.function;
+  // Nothing inside a function stands at the top of the module.
+  FlagScope top(at_top_level, false);
+  const bool as_declaration = in_export_default_fn;
+  in_export_default_fn = false;
+  leading_comments(f.span.lo, false);
+  mark(f.span.lo);
+  if (as_declaration) {
+    keyword("func");
+    if (f.is_generator) punct("*");
+    if (fe.ident) {
+      space();
+      emit_ident(*fe.ident);
+    }
+    return emit_fn_signature(f);
+  }
+  punct("{");
+  std::optional<std::string> capture;
+  if (f.body) {
+    capture = capture_list_text(f.body->stmts);
+    if (capture) {
+      space();
+      w_.write_text(*capture);
+    }
+  }
+  line();
+  if (f.params.empty()) {
+    punct("() ");
+  } else {
+    punct("(");
+    emit_params(f.span, f.params);
+    punct(") ");
+  }
+  if (f.is_async) {
+    keyword("async");
+    space();
+  }
+  punct("-> ");
+  if (f.return_type) emit_ts_type_ann(**f.return_type);
+  else punct("Void");
+  punct(" in");
+  line();
+  if (f.body) emit_closure_stmts(f.body->stmts, capture, returns_nothing(f.return_type));
+  line();
+  return punct("}");
+}
+
+void SwiftEmitter::emit_closure_stmts(const List<Stmt>& stmts, const std::optional<std::string>& capture,
+                                      bool returns_nothing) {
+  if (capture && returns_nothing) {
+    const auto names = guard_names_for_body(*capture, stmts);
+    emit_guard_lets(names ? &*names : nullptr);
+  }
+  for (const Stmt& s : stmts) {
+    if (capture && capture_list_statement(s)) continue;
+    emit_stmt_in(s);
+  }
+}
+
+void SwiftEmitter::emit_guard_lets(const std::vector<std::string>* names) {
+  if (!names) return;
+  w_.write_text("guard");
+  for (size_t i = 0; i < names->size(); ++i) {
+    if (i > 0) punct(",");
+    space();
+    const std::string& n = (*names)[i];
+    std::string text;
+    text.reserve(n.size() * 2 + 7);
+    text += "let ";
+    text += n;
+    text += " = ";
+    text += n;
+    w_.write_text(text);
+  }
+  w_.write_text(" else { return }");
+  return line();
+}
+
+void SwiftEmitter::emit_fn_signature(const Function& f) {
+  if (f.type_params) emit_ts_type_param_decl(**f.type_params);
+  punct("(");
+  {
+    // A setter's parameter takes its type from the property.
+    FlagScope omit(omit_param_types, omit_param_types || in_setter_signature);
+    emit_params(f.span, f.params);
+  }
+  punct(")");
+  if (f.is_async) {
+    space();
+    keyword("async");
+  }
+  if (f.is_throws || has_throws_decorator(f.decorators)) {
+    space();
+    keyword("throws");
+  }
+  if (f.return_type) {
+    opt_space();
+    punct("->");
+    opt_space();
+    emit_ts_type_ann(**f.return_type);
+  }
+  if (f.body) {
+    opt_space();
+    emit_block_stmt(*f.body);
+  }
+}
+
+void SwiftEmitter::emit_arrow(const ArrowExpr& a) {
+  FlagScope top(at_top_level, false);
+  leading_comments(a.span.lo, false);
+  mark(a.span.lo);
+  const auto* block = a.body->get_if<BlockStmt>();
+  std::optional<std::string> capture;
+  if (block) capture = capture_list_text(block->stmts);
+  punct("{");
+  if (capture) {
+    space();
+    w_.write_text(*capture);
+  }
+  line();
+  if (a.params.empty()) {
+    punct("() ");
+  } else {
+    punct("(");
+    emit_arrow_params(a.span, a.params);
+    punct(") ");
+  }
+  if (a.is_async) {
+    keyword("async");
+    space();
+  }
+  punct("-> ");
+  if (a.return_type) emit_ts_type_ann(**a.return_type);
+  else punct("Void");
+  punct(" in");
+  line();
+  if (block) emit_closure_stmts(block->stmts, capture, returns_nothing(a.return_type));
+  else emit_arrow_body(*a.body);
+  line();
+  return punct("}");
+}
+
+void SwiftEmitter::emit_arrow_params(SourceSpan parent, const List<Pat>& params) {
+  // In an initializer the parameters take the form of a function's (an argument label first).
+  if (in_initializer) {
+    return emit_list(parent, params.data(), params.size(), true, lf::CommaList,
+                     [&](const Pat& p) {
+                       const SourceSpan sp = span_of(p);
+                       leading_comments(sp.lo, false);
+                       mark(sp.lo);
+                       if (!omit_param_types && !keep_argument_labels) punct("_ ");
+                       emit_pat(p);
+                       mark(sp.hi);
+                     },
+                     [](const Pat& p) { return span_of(p); });
+  }
+  return emit_list(parent, params.data(), params.size(), true, lf::CommaList,
+                   [&](const Pat& p) { return emit_pat(p); }, [](const Pat& p) { return span_of(p); });
+}
+
+void SwiftEmitter::emit_arrow_body(const ArrowBody& body) {
+  if (const auto* b = body.get_if<BlockStmt>()) return emit_block_stmt(*b);
+  w_.increase_indent();
+  emit_expr(*body.as<Box<Expr>>());
+  return w_.decrease_indent();
+}
+
+}  // namespace zek::codegen::swift

@@ -1,0 +1,224 @@
+// Module declarations: imports become module imports; exports print what they export, without
+// the export keywords.
+#include "ast/span.h"
+#include "codegen/js/spacing.h"
+#include "codegen/swift/emitter.h"
+
+namespace zek::codegen::swift {
+
+using namespace zek::ast;
+
+void SwiftEmitter::emit_module_decl(const ModuleDecl& d) {
+  switch (d.kind()) {
+    case ModuleDeclKind::Import: return emit_import_decl(d.as<ImportDecl>());
+    case ModuleDeclKind::ExportDecl: return emit_export_decl(d.as<ExportDecl>());
+    case ModuleDeclKind::ExportNamed: return emit_named_export(d.as<NamedExport>());
+    case ModuleDeclKind::ExportDefaultDecl: return emit_export_default_decl(d.as<ExportDefaultDecl>());
+    case ModuleDeclKind::ExportDefaultExpr: return emit_export_default_expr(d.as<ExportDefaultExpr>());
+    case ModuleDeclKind::ExportAll: return emit_export_all(d.as<ExportAll>());
+    case ModuleDeclKind::TsImportEquals: return emit_ts_import_equals(*d.as<Box<TsImportEqualsDecl>>());
+    case ModuleDeclKind::TsExportAssignment: return emit_ts_export_assignment(d.as<TsExportAssignment>());
+    case ModuleDeclKind::TsNamespaceExport: return emit_ts_namespace_export(d.as<TsNamespaceExportDecl>());
+  }
+}
+
+void SwiftEmitter::emit_import_decl(const ImportDecl& d) {
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  bool has_default = false, has_named = false;
+  for (const auto& s : d.specifiers) {
+    if (s.is<ImportDefaultSpecifier>()) has_default = true;
+    else if (s.is<ImportNamedSpecifier>()) has_named = true;
+  }
+  if (is_implementation_only_import(d)) {
+    punct("@_implementationOnly");
+    space();
+  }
+  keyword("import");
+  space();
+  // Swift imports whole modules: the module name, whatever names the source imported.
+  if (has_default) {
+    w_.write_literal(d.src->value.str(), d.src->span);
+  } else {
+    w_.write_text(d.src->value.str());
+    if (has_named) line();
+  }
+  mark(d.span.hi);
+}
+
+void SwiftEmitter::emit_export_decl(const ExportDecl& d) {
+  mark(d.span.lo);
+  if (const auto* c = d.decl.get_if<ClassDecl>()) {
+    for (const auto& dec : c->class_->decorators)
+      if (!is_swift_marker_decorator(dec)) emit_decorator(dec);
+    emit_class_decl(*c, true);
+  } else {
+    emit_decl(d.decl);
+  }
+  mark(d.span.hi);
+}
+
+void SwiftEmitter::emit_named_export(const NamedExport& d) {
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  const ExportNamespaceSpecifier* ns = nullptr;
+  std::vector<const ExportSpec*> named;
+  for (const auto& s : d.specifiers) {
+    if (const auto* n = s.get_if<ExportNamespaceSpecifier>()) {
+      if (!ns) ns = n;
+    } else {
+      named.push_back(&s);
+    }
+  }
+  if (ns) {
+    emit_namespace_export_specifier(*ns);
+    if (!named.empty()) {
+      punct(",");
+      opt_space();
+    }
+  }
+  if (!named.empty() || !ns) {
+    punct("{");
+    emit_list(d.span, named.data(), named.size(), true, lf::NamedSpecifiers,
+              [&](const ExportSpec* s) {
+                if (const auto* def = s->get_if<ExportDefaultSpecifier>())
+                  refuse("not implemented: codegen of `export default from 'foo';`", def->exported.span.lo);
+                const auto& spec = s->as<ExportNamedSpecifier>();
+                leading_comments(spec.span.lo, false);
+                mark(spec.span.lo);
+                emit_module_export_name(spec.orig);
+                if (spec.exported) {
+                  space();
+                  keyword("as");
+                  space();
+                  emit_module_export_name(*spec.exported);
+                }
+                mark(spec.span.hi);
+              },
+              [](const ExportSpec* s) { return span_of(*s); });
+    punct("}");
+  }
+  if (d.src) {
+    if (ns && named.empty()) space();
+    else opt_space();
+    keyword("from");
+    opt_space();
+    emit_str_lit(**d.src);
+    if (d.asserts) {
+      opt_space();
+      keyword("assert");
+      opt_space();
+      emit_object_lit(**d.asserts);
+    }
+  }
+  mark(d.span.hi);
+}
+
+void SwiftEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  switch (d.decl.kind()) {
+    case DefaultExportDeclKind::Class: emit_class_expr(d.decl.as<ClassExpr>()); break;
+    case DefaultExportDeclKind::Fn:
+      in_export_default_fn = true;
+      emit_fn_expr(d.decl.as<FnExpr>());
+      break;
+    case DefaultExportDeclKind::TsInterfaceDecl: emit_ts_protocol(*d.decl.as<Box<TsInterfaceDecl>>()); break;
+  }
+  mark(d.span.hi);
+}
+
+void SwiftEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
+  mark(d.span.lo);
+  if (!config_.minify || expr_starts_with_word_char(*d.expr)) space();
+  emit_expr(*d.expr);
+  mark(d.span.hi);
+}
+
+void SwiftEmitter::emit_export_all(const ExportAll& d) {
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  punct("*");
+  opt_space();
+  keyword("from");
+  opt_space();
+  emit_str_lit(*d.src);
+  if (d.asserts) {
+    opt_space();
+    keyword("assert");
+    opt_space();
+    emit_object_lit(**d.asserts);
+  }
+  mark(d.span.hi);
+}
+
+void SwiftEmitter::emit_ts_import_equals(const TsImportEqualsDecl& d) {
+  leading_comments(d.span.lo, false);
+  if (d.is_export) {
+    keyword("export");
+    space();
+  }
+  keyword("import");
+  space();
+  if (d.is_type_only) {
+    keyword("type");
+    space();
+  }
+  emit_ident(d.id);
+  punct(by_minify("=", " = "));
+  if (const auto* ext = d.module_ref.get_if<TsExternalModuleRef>()) {
+    leading_comments(ext->span.lo, false);
+    keyword("require");
+    punct("(");
+    emit_str_lit(ext->expr);
+    punct(")");
+    return;
+  }
+  const auto& name = d.module_ref.as<TsEntityName>();
+  leading_comments(span_of(name).lo, false);
+  return emit_ts_entity_name(name);
+}
+
+void SwiftEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
+  leading_comments(d.span.lo, false);
+  keyword("export");
+  punct(by_minify("=", " = "));
+  return emit_expr(*d.expr);
+}
+
+void SwiftEmitter::emit_ts_namespace_export(const TsNamespaceExportDecl& d) {
+  leading_comments(d.span.lo, false);
+  keyword("export");
+  space();
+  punct("=");
+  space();
+  return emit_ident(d.id);
+}
+
+void SwiftEmitter::emit_module_export_name(const IdentOrStr& n) {
+  if (const auto* s = n.get_if<Str>()) return emit_str_lit(*s);
+  return emit_ident(n.as<Ident>());
+}
+
+void SwiftEmitter::emit_namespace_export_specifier(const ExportNamespaceSpecifier& s) {
+  leading_comments(s.span.lo, false);
+  mark(s.span.lo);
+  punct("*");
+  opt_space();
+  keyword("as");
+  space();
+  emit_module_export_name(s.name);
+  mark(s.span.hi);
+}
+
+void SwiftEmitter::emit_pat_or_expr(const AssignLeft& t) {
+  if (const auto* p = t.get_if<Box<Pat>>()) return emit_pat(**p);
+  return emit_expr(*t.as<Box<Expr>>());
+}
+
+void SwiftEmitter::emit_for_init(const ForInit& i) {
+  if (const auto* v = i.get_if<Box<VarDecl>>()) return emit_var_decl(**v);
+  return emit_expr(*i.as<Box<Expr>>());
+}
+
+}  // namespace zek::codegen::swift

@@ -1,0 +1,385 @@
+// Statements: no semicolons, a line per statement; try, do-while, for-in, switch fall-through,
+// conditional compilation and availability tests in their Swift forms.
+#include "ast/span.h"
+#include "codegen/js/spacing.h"
+#include "codegen/swift/emitter.h"
+
+namespace zek::codegen::swift {
+
+using namespace zek::ast;
+
+void SwiftEmitter::emit_stmt_in(const Stmt& s) {
+  guard_depth();
+  switch (s.kind()) {
+    case StmtKind::Block: return emit_block_stmt(s.as<BlockStmt>());
+    case StmtKind::Empty: leading_comments(s.as<EmptyStmt>().span.lo, false); break;
+    case StmtKind::Debugger: {
+      const auto& d = s.as<DebuggerStmt>();
+      leading_comments(d.span.lo, false);
+      w_.write_keyword("debugger", d.span);
+      break;
+    }
+    case StmtKind::With: {
+      const auto& w = s.as<WithStmt>();
+      mark(w.span.lo);
+      keyword("with");
+      opt_space();
+      punct("(");
+      emit_expr(*w.obj);
+      punct(")");
+      emit_stmt_in(*w.body);
+      break;
+    }
+    case StmtKind::Return: {
+      const auto& r = s.as<ReturnStmt>();
+      leading_comments(r.span.lo, false);
+      mark(r.span.lo);
+      keyword("return");
+      if (r.arg) emit_return_arg(**r.arg);
+      break;
+    }
+    case StmtKind::Labeled: {
+      const auto& l = s.as<LabeledStmt>();
+      emit_label(l.label);
+      opt_space();
+      emit_stmt_in(*l.body);
+      break;
+    }
+    case StmtKind::Break:
+    case StmtKind::Continue: {
+      const bool is_break = s.is<BreakStmt>();
+      const SourceSpan sp = is_break ? s.as<BreakStmt>().span : s.as<ContinueStmt>().span;
+      const auto& label = is_break ? s.as<BreakStmt>().label : s.as<ContinueStmt>().label;
+      mark(sp.lo);
+      keyword(is_break ? "break" : "continue");
+      if (label) {
+        space();
+        emit_ident(*label);
+      }
+      mark(sp.hi);
+      break;
+    }
+    case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
+    case StmtKind::Switch: {
+      const auto& sw = s.as<SwitchStmt>();
+      leading_comments(sw.span.lo, false);
+      mark(sw.span.lo);
+      keyword("switch");
+      punct("(");
+      emit_expr(*sw.discriminant);
+      punct(")");
+      punct("{");
+      emit_switch_cases(sw.span, sw.cases);
+      if (sw.span.hi.value != 0) mark(SourcePos(sw.span.hi.value - 1));
+      punct("}");
+      break;
+    }
+    case StmtKind::Throw: {
+      const auto& t = s.as<ThrowStmt>();
+      leading_comments(t.span.lo, false);
+      mark(t.span.lo);
+      keyword("throw");
+      emit_return_arg(*t.arg);
+      mark(t.span.hi);
+      break;
+    }
+    case StmtKind::Try: {
+      const auto& t = *s.as<Box<TryStmt>>();
+      leading_comments(t.span.lo, false);
+      mark(t.span.lo);
+      keyword("do");
+      opt_space();
+      emit_block_stmt(t.block);
+      if (t.handler) {
+        opt_space();
+        emit_catch_clause(*t.handler);
+      }
+      if (t.finalizer) {
+        opt_space();
+        keyword("defer");
+        space();
+        emit_block_stmt(*t.finalizer);
+      }
+      break;
+    }
+    case StmtKind::While: {
+      const auto& w = s.as<WhileStmt>();
+      leading_comments(w.span.lo, false);
+      mark(w.span.lo);
+      keyword("while");
+      punct("(");
+      emit_expr(*w.test);
+      punct(")");
+      emit_stmt_in(*w.body);
+      break;
+    }
+    case StmtKind::DoWhile: {
+      const auto& d = s.as<DoWhileStmt>();
+      leading_comments(d.span.lo, false);
+      mark(d.span.lo);
+      keyword("repeat");
+      if (!config_.minify || stmt_starts_with_word_char(*d.body)) space();
+      emit_stmt_in(*d.body);
+      keyword("while");
+      opt_space();
+      punct("(");
+      emit_expr(*d.test);
+      punct(")");
+      mark(d.span.hi);
+      break;
+    }
+    case StmtKind::For: {
+      const auto& f = s.as<ForStmt>();
+      leading_comments(f.span.lo, false);
+      mark(f.span.lo);
+      keyword("for");
+      punct("(");
+      if (f.init) emit_for_init(*f.init);
+      punct(";");
+      if (f.test) {
+        opt_space();
+        emit_expr(**f.test);
+      }
+      punct(";");
+      if (f.update) {
+        opt_space();
+        emit_expr(**f.update);
+      }
+      punct(")");
+      emit_stmt_in(*f.body);
+      break;
+    }
+    case StmtKind::ForIn: {
+      const auto& f = s.as<ForInStmt>();
+      leading_comments(f.span.lo, false);
+      mark(f.span.lo);
+      keyword("for");
+      space();
+      emit_for_head(f.left);
+      if (!config_.minify || for_head_ends_with_word_char(f.left)) space();
+      keyword("in");
+      if (!config_.minify || expr_starts_with_word_char(*f.right)) space();
+      emit_expr(*f.right);
+      emit_stmt_in(*f.body);
+      break;
+    }
+    case StmtKind::ForOf: {
+      const auto& f = s.as<ForOfStmt>();
+      leading_comments(f.span.lo, false);
+      mark(f.span.lo);
+      keyword("for");
+      if (f.is_await) {
+        space();
+        keyword("await");
+      }
+      opt_space();
+      punct("(");
+      emit_for_head(f.left);
+      if (!config_.minify || for_head_ends_with_word_char(f.left)) space();
+      keyword("of");
+      if (!config_.minify || expr_starts_with_word_char(*f.right)) space();
+      emit_expr(*f.right);
+      punct(")");
+      emit_stmt_in(*f.body);
+      break;
+    }
+    case StmtKind::Decl: {
+      const Decl& d = s.as<Decl>();
+      if (const auto* v = d.get_if<Box<VarDecl>>()) emit_var_decl(**v);
+      else emit_decl(d);
+      break;
+    }
+    case StmtKind::Expr: emit_expr(*s.as<ExprStmt>().expr); break;
+    case StmtKind::ZekDecoratorExpr: break;
+  }
+  if (comments_) trailing_comments(span_of(s).hi, true);
+  if (!config_.minify) line();
+}
+
+void SwiftEmitter::emit_return_arg(const Expr& arg) {
+  // A comment that breaks the line before the value would end the statement there.
+  if (has_leading_comment(arg)) {
+    punct("(");
+    emit_expr(arg);
+    return punct(")");
+  }
+  if (!config_.minify || expr_starts_with_word_char(arg)) space();
+  return emit_expr(arg);
+}
+
+void SwiftEmitter::emit_label(const Ident& label) {
+  const std::string_view name = label.sym.str();
+  // The loop pass names a block "ZEKiOS_do" to have it printed as Swift's do block.
+  if (name.size() >= 7 && name.starts_with("ZEKiOS_")) {
+    std::string kept;
+    for (size_t at = 0;;) {
+      const size_t next = name.find("ZEKiOS_", at);
+      kept.append(name.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at));
+      if (next == std::string_view::npos) break;
+      at = next + 7;
+    }
+    return emit_ident(Ident{SourceSpan(), Atom(kept), false});
+  }
+  return emit_ident(label);
+}
+
+void SwiftEmitter::emit_block_stmt(const BlockStmt& b) {
+  // Nothing inside a block stands at the top of the module.
+  FlagScope top(at_top_level, false);
+  leading_comments(b.span.lo, false);
+  mark(b.span.lo);
+  punct("{");
+  uint32_t format = 0;
+  if (!config_.minify && (!b.stmts.empty() || !is_empty_comments(b.span))) format = lf::MultiLineIndented;
+  emit_stmt_list(b.span, b.stmts, format);
+  leading_comments(b.span.hi, true);
+  if (b.span.hi.value != 0) mark(SourcePos(b.span.hi.value - 1));
+  punct("}");
+  if ((format & lf::MultiLine) && !(in_if_consequent && if_has_else)) line();
+}
+
+void SwiftEmitter::emit_stmt_list(SourceSpan parent, const List<Stmt>& stmts, uint32_t format) {
+  return emit_list(parent, stmts.data(), stmts.size(), true, format, [&](const Stmt& s) { return emit_stmt_in(s); },
+                   [](const Stmt& s) { return span_of(s); });
+}
+
+void SwiftEmitter::emit_if_branch_of_directive(const Stmt& s) {
+  if (const auto* b = s.get_if<BlockStmt>()) return emit_stmt_list(b->span, b->stmts, lf::MultiLineIndented);
+  return emit_stmt_in(s);
+}
+
+void SwiftEmitter::emit_if_stmt(const IfStmt& first) {
+  // An else-if chain is printed in a loop; the statement frame of each inner if (its end
+  // point, trailing comments and line end) follows the chain, innermost first.
+  std::vector<const IfStmt*> inner;
+  const IfStmt* s = &first;
+  for (;;) {
+    leading_comments(s->span.lo, false);
+    mark(s->span.lo);
+    const PlatformTest test = platform_condition_call(*s->test);
+    if (test.kind == PlatformCondition::Macros) {
+      punct("#if ");
+      w_.write_text(test.text);
+      emit_if_branch_of_directive(*s->cons);
+      if (s->alt) {
+        punct("#else");
+        emit_if_branch_of_directive(**s->alt);
+      }
+      punct("#endif");
+      break;
+    }
+    keyword("if");
+    opt_space();
+    if (test.kind != PlatformCondition::None) {
+      punct(test.kind == PlatformCondition::Available ? "#available" : "#unavailable");
+      punct("(");
+      w_.write_text(test.text);
+      punct(")");
+    } else {
+      punct("(");
+      emit_expr(*s->test);
+      punct(")");
+    }
+    opt_space();
+    {
+      FlagScope cons(in_if_consequent, true);
+      FlagScope has_else(if_has_else, s->alt.has_value());
+      emit_stmt_in(*s->cons);
+    }
+    if (!s->alt) break;
+    const Stmt& alt = **s->alt;
+    if (s->cons->is<BlockStmt>()) opt_space();
+    keyword("else");
+    if (!config_.minify || stmt_starts_with_word_char(alt)) space();
+    const auto* next = alt.get_if<IfStmt>();
+    if (!next) {
+      emit_stmt_in(alt);
+      break;
+    }
+    guard_depth();
+    inner.push_back(next);
+    s = next;
+  }
+  for (size_t i = inner.size(); i-- > 0;) {
+    mark(inner[i]->span.hi);
+    if (comments_) trailing_comments(inner[i]->span.hi, true);
+    if (!config_.minify) line();
+  }
+  return mark(first.span.hi);
+}
+
+void SwiftEmitter::emit_switch_cases(SourceSpan parent, const List<SwitchCase>& cases) {
+  const bool minify = config_.minify;
+  if (cases.empty()) {
+    if (!minify) line();
+    return;
+  }
+  if (!minify) {
+    line();
+    w_.increase_indent();
+  }
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const SwitchCase& c = cases[i];
+    if (i > 0 && !minify) line();
+    leading_comments(c.span.lo, false);
+    mark(c.span.lo);
+    bool falls_through = false;
+    if (c.test) {
+      keyword("case");
+      if (!minify || expr_starts_with_word_char(**c.test)) space();
+      emit_expr(**c.test);
+      falls_through = c.cons.empty() || !stmts_contain_jump(c.cons);
+    } else {
+      keyword("default");
+      if (c.cons.empty()) {
+        // A Swift case needs a statement.
+        punct(":");
+        line();
+        w_.increase_indent();
+        punct("break");
+        w_.decrease_indent();
+        continue;
+      }
+    }
+    punct(":");
+    size_t count = c.cons.size();
+    if (c.test && count > 0) {
+      // A trailing break is Swift's default; a labelled one still leaves its loop.
+      const Stmt& last = c.cons[count - 1];
+      if (count == 1 && last.is<BlockStmt>() && last.as<BlockStmt>().stmts.empty()) --count;
+      else if (count > 1 && last.is<BreakStmt>() && !last.as<BreakStmt>().label) --count;
+    }
+    emit_list(c.span, c.cons.data(), count, true, lf::CaseStatements, [&](const Stmt& s) { return emit_stmt_in(s); },
+              [](const Stmt& s) { return span_of(s); });
+    if (falls_through) {
+      line();
+      w_.increase_indent();
+      keyword("fallthrough");
+      w_.decrease_indent();
+    }
+  }
+  if (!minify) {
+    w_.decrease_indent();
+    line();
+  }
+}
+
+void SwiftEmitter::emit_catch_clause(const CatchClause& c) {
+  leading_comments(c.span.lo, false);
+  mark(c.span.lo);
+  keyword("catch");
+  space();
+  if (c.param) {
+    punct("let ");
+    emit_pat(*c.param);
+  }
+  space();
+  return emit_block_stmt(c.body);
+}
+
+void SwiftEmitter::emit_for_head(const ForHead& h) {
+  if (const auto* v = h.get_if<Box<VarDecl>>()) return emit_var_decl(**v);
+  return emit_pat(*h.as<Box<Pat>>());
+}
+
+}  // namespace zek::codegen::swift

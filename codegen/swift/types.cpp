@@ -1,0 +1,614 @@
+// Types, type parameters and arguments, and interfaces printed as protocols.
+#include "ast/span.h"
+#include "codegen/swift/emitter.h"
+
+namespace zek::codegen::swift {
+
+using namespace zek::ast;
+
+namespace {
+
+bool is_keyword(const TsType& t, TsKeywordKind kind) {
+  const auto* k = t.get_if<TsKeywordType>();
+  return k && k->kind == kind;
+}
+
+std::string_view keyword_type_text(TsKeywordKind kind) {
+  switch (kind) {
+    case TsKeywordKind::TsAnyKeyword:
+    case TsKeywordKind::TsUnknownKeyword:
+    case TsKeywordKind::TsObjectKeyword: return "Any";
+    case TsKeywordKind::TsNumberKeyword: return "NSNumber";
+    case TsKeywordKind::TsBooleanKeyword: return "Bool";
+    case TsKeywordKind::TsBigIntKeyword: return "bigint";
+    case TsKeywordKind::TsStringKeyword: return "String";
+    case TsKeywordKind::TsSymbolKeyword: return "symbol";
+    case TsKeywordKind::TsVoidKeyword: return "Void";
+    case TsKeywordKind::TsUndefinedKeyword: return "undefined";
+    case TsKeywordKind::TsNullKeyword: return "nil";
+    case TsKeywordKind::TsNeverKeyword: return "Any?";
+    case TsKeywordKind::TsIntrinsicKeyword: return "intrinsic";
+  }
+  return "Any";
+}
+
+std::string_view mapped_modifier_prefix(MappedTypeModifier m) {
+  switch (m) {
+    case MappedTypeModifier::Plus: return "+";
+    case MappedTypeModifier::Minus: return "-";
+    case MappedTypeModifier::True: break;
+  }
+  return "";
+}
+
+}  // namespace
+
+void SwiftEmitter::emit_ts_type(const TsType& t) {
+  guard_depth();
+  leading_comments(span_of(t).lo, false);
+  switch (t.kind()) {
+    case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
+    case TsTypeKind::TsThisType: return w_.write_keyword("self", t.as<TsThisType>().span);
+    case TsTypeKind::TsFnOrConstructorType: {
+      const auto& f = t.as<TsFnOrConstructorType>();
+      if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);
+      return emit_ts_constructor_type(f.as<TsConstructorType>());
+    }
+    case TsTypeKind::TsTypeRef: return emit_ts_type_ref(t.as<TsTypeRef>());
+    case TsTypeKind::TsTypeQuery: {
+      const auto& q = t.as<TsTypeQuery>();
+      keyword("typeof");
+      space();
+      if (const auto* imp = q.expr_name.get_if<TsImportType>()) return emit_ts_import_type(*imp);
+      return emit_ts_entity_name(q.expr_name.as<TsEntityName>());
+    }
+    case TsTypeKind::TsTypeLit: {
+      const auto& l = t.as<TsTypeLit>();
+      punct("{");
+      emit_ts_type_elements(l.span, l.members);
+      return punct("}");
+    }
+    case TsTypeKind::TsArrayType: {
+      const auto& a = t.as<TsArrayType>();
+      if (zek_array()) {
+        punct("ZEKArray<");
+        emit_ts_type(*a.elem_type);
+        return punct(">");
+      }
+      punct("[");
+      emit_ts_type(*a.elem_type);
+      return punct("]");
+    }
+    case TsTypeKind::TsTupleType: {
+      const auto& tu = t.as<TsTupleType>();
+      punct("[");
+      emit_list(tu.span, tu.elem_types.data(), tu.elem_types.size(), true,
+                lf::CommaDelimited | lf::Indented | lf::SpaceBetweenSiblings,
+                [&](const TsTupleElement& e) {
+                  leading_comments(e.span.lo, false);
+                  if (e.label) {
+                    emit_pat(*e.label);
+                    punct(":");
+                    opt_space();
+                  }
+                  emit_ts_type(*e.ty);
+                },
+                [](const TsTupleElement& e) { return e.span; });
+      return punct("]");
+    }
+    case TsTypeKind::TsOptionalType: {
+      const auto& o = t.as<TsOptionalType>();
+      emit_ts_type(*o.type_ann);
+      if (!config_.is_pure_swift && is_keyword(*o.type_ann, TsKeywordKind::TsBooleanKeyword)) return;
+      return punct("?");
+    }
+    case TsTypeKind::TsRestType: {
+      punct("...");
+      return emit_ts_type(*t.as<TsRestType>().type_ann);
+    }
+    case TsTypeKind::TsUnionOrIntersectionType: {
+      const auto& ui = t.as<TsUnionOrIntersectionType>();
+      if (const auto* u = ui.get_if<TsUnionType>())
+        return emit_ts_type_list(u->span, u->types, lf::BarDelimited | lf::SpaceBetweenSiblings);
+      const auto& i = ui.as<TsIntersectionType>();
+      return emit_ts_type_list(i.span, i.types, lf::AmpersandDelimited | lf::SpaceBetweenSiblings);
+    }
+    case TsTypeKind::TsConditionalType: {
+      const auto& c = t.as<TsConditionalType>();
+      emit_ts_type(*c.check_type);
+      space();
+      keyword("extends");
+      space();
+      emit_ts_type(*c.extends_type);
+      space();
+      punct("?");
+      space();
+      emit_ts_type(*c.true_type);
+      space();
+      punct(":");
+      space();
+      return emit_ts_type(*c.false_type);
+    }
+    case TsTypeKind::TsInferType: {
+      keyword("infer");
+      space();
+      return emit_ts_type_param(t.as<TsInferType>().type_param);
+    }
+    case TsTypeKind::TsParenthesizedType: {
+      punct("(");
+      emit_ts_type(*t.as<TsParenthesizedType>().type_ann);
+      return punct(")");
+    }
+    case TsTypeKind::TsTypeOperator: {
+      const auto& o = t.as<TsTypeOperator>();
+      keyword(operator_text(o.op));
+      space();
+      return emit_ts_type(*o.type_ann);
+    }
+    case TsTypeKind::TsIndexedAccessType: {
+      const auto& i = t.as<TsIndexedAccessType>();
+      emit_ts_type(*i.obj_type);
+      punct("[");
+      emit_ts_type(*i.index_type);
+      return punct("]");
+    }
+    case TsTypeKind::TsMappedType: return emit_ts_mapped_type(t.as<TsMappedType>());
+    case TsTypeKind::TsLitType: return emit_ts_lit_type(t.as<TsLitType>());
+    case TsTypeKind::TsTypePredicate: {
+      const auto& p = t.as<TsTypePredicate>();
+      if (p.asserts) {
+        keyword("asserts");
+        space();
+      }
+      if (const auto* id = p.param_name.get_if<Ident>()) emit_ident(*id);
+      else w_.write_keyword("self", p.param_name.as<TsThisType>().span);
+      if (p.type_ann) {
+        space();
+        keyword("is");
+        space();
+        emit_ts_type_ann(**p.type_ann);
+      }
+      return;
+    }
+    case TsTypeKind::TsImportType: return emit_ts_import_type(t.as<TsImportType>());
+  }
+}
+
+void SwiftEmitter::emit_ts_keyword_type(const TsKeywordType& k) {
+  return w_.write_keyword(keyword_type_text(k.kind), k.span);
+}
+
+void SwiftEmitter::emit_ts_type_ref(const TsTypeRef& r) {
+  if (const auto* id = r.type_name.get_if<Ident>()) {
+    // Swift's existential and opaque types: SwiftExistentialType<K, T> prints "any T" for a
+    // keyword type K, else K and T.
+    if (id->sym.str() == "SwiftExistentialType") {
+      if (!r.type_params) return;
+      const auto& args = (*r.type_params)->params;
+      if (args.empty()) return;
+      if (args.size() == 1) return emit_ts_type(*args[0]);
+      if (args[0]->is<TsKeywordType>()) keyword("any");
+      else emit_ts_type(*args[0]);
+      space();
+      return emit_ts_type(*args[1]);
+    }
+    emit_ident(*id);
+  } else {
+    emit_ts_entity_name(r.type_name);
+  }
+  if (r.type_params) {
+    punct("<");
+    emit_ts_type_list(r.span, (*r.type_params)->params, lf::TypeArguments);
+    punct(">");
+  }
+}
+
+void SwiftEmitter::emit_ts_type_list(SourceSpan parent, const List<Box<TsType>>& types, uint32_t format) {
+  return emit_list(parent, types.data(), types.size(), true, format,
+                   [&](const Box<TsType>& t) { return emit_ts_type(*t); },
+                   [](const Box<TsType>& t) { return span_of(*t); });
+}
+
+void SwiftEmitter::emit_ts_type_args(const TsTypeParamInstantiation& args) {
+  leading_comments(args.span.lo, false);
+  punct("<");
+  emit_ts_type_list(args.span, args.params, lf::TypeArguments);
+  return punct(">");
+}
+
+void SwiftEmitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
+  leading_comments(d.span.lo, false);
+  punct("<");
+  emit_list(d.span, d.params.data(), d.params.size(), true, lf::TypeArguments,
+            [&](const TsTypeParam& p) { return emit_ts_type_param(p); },
+            [](const TsTypeParam& p) { return p.span; });
+  return punct(">");
+}
+
+void SwiftEmitter::emit_ts_type_param(const TsTypeParam& p) {
+  leading_comments(p.span.lo, false);
+  if (p.is_const) {
+    keyword("const");
+    space();
+  }
+  if (p.is_in) {
+    keyword("in");
+    space();
+  }
+  if (p.is_out) {
+    keyword("out");
+    space();
+  }
+  emit_ident(p.name);
+  if (p.constraint) {
+    space();
+    punct(":");
+    space();
+    emit_ts_type(**p.constraint);
+  }
+  if (p.default_) {
+    opt_space();
+    punct("=");
+    opt_space();
+    emit_ts_type(**p.default_);
+  }
+}
+
+void SwiftEmitter::emit_ts_entity_name(const TsEntityName& n) {
+  if (const auto* id = n.get_if<Ident>()) return emit_ident(*id);
+  // A dotted name nests to the left: the parts from the root, in a loop.
+  std::vector<const TsQualifiedName*> parts;
+  const TsEntityName* cur = &n;
+  while (const auto* q = cur->get_if<Box<TsQualifiedName>>()) {
+    parts.push_back(q->get());
+    cur = &(*q)->left;
+  }
+  leading_comments(span_of(*cur).lo, false);
+  emit_ident(cur->as<Ident>());
+  for (size_t i = parts.size(); i-- > 0;) {
+    punct(".");
+    emit_ident(parts[i]->right);
+  }
+}
+
+void SwiftEmitter::emit_ts_fn_type(const TsFnType& t) {
+  if (t.type_params) emit_ts_type_param_decl(**t.type_params);
+  punct("(");
+  emit_fn_type_params(t.span, t.params);
+  punct(")");
+  opt_space();
+  punct("->");
+  opt_space();
+  return emit_ts_type_ann(*t.type_ann);
+}
+
+void SwiftEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
+  keyword("new");
+  if (t.type_params) {
+    space();
+    emit_ts_type_param_decl(**t.type_params);
+  }
+  punct("(");
+  emit_fn_type_params(t.span, t.params);
+  punct(")");
+  opt_space();
+  punct("=>");
+  opt_space();
+  return emit_ts_type_ann(*t.type_ann);
+}
+
+void SwiftEmitter::emit_ts_lit_type(const TsLitType& t) {
+  switch (t.lit.kind()) {
+    case TsLitKindKind::Number: return emit_num_lit(t.lit.as<Number>());
+    case TsLitKindKind::Str: return emit_str_lit(t.lit.as<Str>());
+    case TsLitKindKind::Bool: {
+      const auto& b = t.lit.as<Bool>();
+      return w_.write_keyword(b.value ? "true" : "false", b.span);
+    }
+    case TsLitKindKind::BigInt: return emit_big_int_lit(t.lit.as<BigInt>());
+    case TsLitKindKind::Tpl: return emit_ts_tpl_lit_type(t.lit.as<TsTplLitType>());
+  }
+}
+
+void SwiftEmitter::emit_ts_tpl_lit_type(const TsTplLitType& t) {
+  punct("\"\"\"");
+  line();
+  // The parts in source order: a text part, then the type after it.
+  for (size_t i = 0; i < t.quasis.size(); ++i) {
+    emit_tpl_element(t.quasis[i]);
+    if (i < t.types.size()) {
+      punct("${");
+      emit_ts_type(*t.types[i]);
+      punct("}");
+    }
+  }
+  line();
+  const uint32_t level = writer_->get_indent();
+  (void)writer_->set_indent(0);
+  punct("\"\"\"");
+  (void)writer_->set_indent(level);
+}
+
+void SwiftEmitter::emit_ts_mapped_type(const TsMappedType& t) {
+  punct("{");
+  line();
+  w_.increase_indent();
+  if (t.readonly) {
+    punct(mapped_modifier_prefix(*t.readonly));
+    keyword("readonly");
+    space();
+  }
+  punct("[");
+  emit_ident(t.type_param.name);
+  if (t.type_param.constraint) {
+    space();
+    keyword("in");
+    space();
+  }
+  if (t.type_param.default_) {
+    opt_space();
+    punct("=");
+    opt_space();
+    emit_ts_type(**t.type_param.default_);
+  }
+  if (t.type_param.constraint) emit_ts_type(**t.type_param.constraint);
+  punct("]");
+  if (t.optional) {
+    punct(mapped_modifier_prefix(*t.optional));
+    punct("?");
+  }
+  punct(":");
+  space();
+  if (t.type_ann) emit_ts_type(**t.type_ann);
+  line();
+  w_.decrease_indent();
+  return punct("}");
+}
+
+void SwiftEmitter::emit_ts_import_type(const TsImportType& t) {
+  w_.write_keyword("import", t.span);
+  punct("(");
+  emit_str_lit(t.arg);
+  punct(")");
+  if (t.qualifier) {
+    punct(".");
+    emit_ts_entity_name(*t.qualifier);
+  }
+  if (t.type_args) emit_ts_type_args(**t.type_args);
+}
+
+// ---- protocols and type members
+
+void SwiftEmitter::emit_ts_protocol(const TsInterfaceDecl& d) {
+  leading_comments(d.span.lo, false);
+  FlagScope protocol(in_protocol, true);
+  for (const auto& h : d.extends) {
+    if (const auto* id = h.expr->get_if<Ident>(); id && id->sym.str() == "JSExport") {
+      punct("@objc");
+      line();
+      break;
+    }
+  }
+  emit_plugin_public();
+  keyword("protocol");
+  space();
+  emit_ident(d.id);
+  if (!d.extends.empty()) {
+    space();
+    punct(":");
+    space();
+    emit_ts_heritage_list(d.span, d.extends);
+  }
+  opt_space();
+  leading_comments(d.body.span.lo, false);
+  punct("{");
+  if (d.type_params) {
+    leading_comments((*d.type_params)->span.lo, false);
+    for (const auto& p : (*d.type_params)->params) {
+      line();
+      w_.increase_indent();
+      keyword("associatedtype");
+      space();
+      emit_ts_type_param(p);
+      w_.decrease_indent();
+    }
+  }
+  emit_ts_type_elements(d.body.span, d.body.body);
+  return punct("}");
+}
+
+void SwiftEmitter::emit_ts_heritage_list(SourceSpan parent, const List<TsExprWithTypeArgs>& list) {
+  return emit_list(parent, list.data(), list.size(), true, lf::CommaList,
+                   [&](const TsExprWithTypeArgs& h) {
+                     leading_comments(h.span.lo, false);
+                     emit_expr(*h.expr);
+                     if (h.type_args) {
+                       leading_comments((*h.type_args)->span.lo, false);
+                       punct("<");
+                       emit_ts_type_list((*h.type_args)->span, (*h.type_args)->params, lf::TypeArguments);
+                       punct(">");
+                     }
+                   },
+                   [](const TsExprWithTypeArgs& h) { return h.span; });
+}
+
+void SwiftEmitter::emit_ts_type_elements(SourceSpan parent, const List<TsInterfaceMember>& members) {
+  return emit_list(parent, members.data(), members.size(), true, lf::MultiLineIndented,
+                   [&](const TsInterfaceMember& m) { return emit_ts_type_element(m); },
+                   [](const TsInterfaceMember& m) { return span_of(m); });
+}
+
+void SwiftEmitter::emit_ts_signature_key(const Expr& key, bool computed) {
+  if (computed) {
+    punct("[");
+    emit_expr(key);
+    return punct("]");
+  }
+  return emit_expr(key);
+}
+
+namespace {
+
+bool is_optional_type(const TsTypeAnn* ann) { return ann && ann->type_ann->is<TsOptionalType>(); }
+
+}  // namespace
+
+void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {
+  guard_depth();
+  switch (m.kind()) {
+    case TsInterfaceMemberKind::TsPropertySignature: {
+      const auto& p = m.as<TsPropertySignature>();
+      leading_comments(p.span.lo, false);
+      keyword("var");
+      space();
+      const TsTypeAnn* ann = p.type_ann ? p.type_ann->get() : nullptr;
+      const auto* id = p.computed ? nullptr : p.key->get_if<Ident>();
+      if (id && is_swift_reserved_member_name(id->sym.str(), ann)) {
+        punct("`");
+        emit_ident(*id);
+        punct("`");
+      } else {
+        emit_ts_signature_key(*p.key, p.computed);
+      }
+      if (p.type_params) emit_ts_type_param_decl(**p.type_params);
+      if (ann) {
+        punct(":");
+        opt_space();
+        emit_ts_type_ann(*ann);
+        if (p.optional && !is_optional_type(ann)) punct("?");
+      }
+      if (p.init) {
+        opt_space();
+        punct("=");
+        opt_space();
+        emit_expr(**p.init);
+      } else if (in_protocol) {
+        punct(p.readonly ? " { get }" : " { get set }");
+      }
+      return;
+    }
+    case TsInterfaceMemberKind::TsMethodSignature: {
+      const auto& s = m.as<TsMethodSignature>();
+      leading_comments(s.span.lo, false);
+      const TsTypeAnn* ann = s.type_ann ? s.type_ann->get() : nullptr;
+      const auto* id = s.computed ? nullptr : s.key->get_if<Ident>();
+      const bool is_init = id && id->sym.str() == "init";
+      if (!is_init) {
+        keyword("func");
+        space();
+      }
+      if (id && !is_init && is_swift_reserved_member_name(id->sym.str(), ann)) {
+        punct("`");
+        emit_ident(*id);
+        punct("`");
+      } else {
+        emit_ts_signature_key(*s.key, s.computed);
+      }
+      if (s.optional && !is_optional_type(ann)) punct("?");
+      if (s.type_params) emit_ts_type_param_decl(**s.type_params);
+      punct("(");
+      emit_fn_type_params(s.span, s.params);
+      punct(")");
+      if (ann && !(ann->type_ann->is<TsKeywordType>() &&
+                   ann->type_ann->as<TsKeywordType>().kind == TsKeywordKind::TsVoidKeyword)) {
+        opt_space();
+        punct("->");
+        opt_space();
+        emit_ts_type_ann(*ann);
+      }
+      return;
+    }
+    case TsInterfaceMemberKind::TsGetterSignature: {
+      const auto& g = m.as<TsGetterSignature>();
+      leading_comments(g.span.lo, false);
+      keyword("get");
+      space();
+      emit_ts_signature_key(*g.key, g.computed);
+      punct("(");
+      punct(")");
+      if (g.type_ann) {
+        punct(":");
+        opt_space();
+        emit_ts_type_ann(**g.type_ann);
+      }
+      return;
+    }
+    case TsInterfaceMemberKind::TsSetterSignature: {
+      const auto& s = m.as<TsSetterSignature>();
+      leading_comments(s.span.lo, false);
+      keyword("set");
+      space();
+      emit_ts_signature_key(*s.key, s.computed);
+      punct("(");
+      if (!keep_argument_labels) punct("_ ");
+      emit_fn_type_param(s.param);
+      return punct(")");
+    }
+    case TsInterfaceMemberKind::TsConstructSignatureDecl: {
+      const auto& c = m.as<TsConstructSignatureDecl>();
+      leading_comments(c.span.lo, false);
+      keyword("new");
+      if (c.type_params) {
+        space();
+        emit_ts_type_param_decl(**c.type_params);
+      }
+      punct("(");
+      emit_fn_type_params(c.span, c.params);
+      punct(")");
+      if (c.type_ann) {
+        punct(":");
+        space();
+        emit_ts_type_ann(**c.type_ann);
+      }
+      return;
+    }
+    case TsInterfaceMemberKind::TsCallSignatureDecl: {
+      const auto& c = m.as<TsCallSignatureDecl>();
+      leading_comments(c.span.lo, false);
+      if (c.type_params) emit_ts_type_param_decl(**c.type_params);
+      punct("(");
+      emit_fn_type_params(c.span, c.params);
+      punct(")");
+      if (c.type_ann) {
+        space();
+        punct(":");
+        space();
+        emit_ts_type_ann(**c.type_ann);
+      }
+      return;
+    }
+    case TsInterfaceMemberKind::TsIndexSignature: return emit_ts_index_signature(m.as<TsIndexSignature>());
+  }
+}
+
+void SwiftEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
+  leading_comments(s.span.lo, false);
+  punct("[");
+  emit_list(s.span, s.params.data(), s.params.size(), true, lf::CommaList,
+            [&](const TsFnTypeParam& p) { return emit_fn_type_param(p); },
+            [](const TsFnTypeParam& p) { return span_of(p); });
+  punct("]");
+  if (s.type_ann) {
+    punct(":");
+    opt_space();
+    emit_ts_type_ann(**s.type_ann);
+  }
+}
+
+void SwiftEmitter::emit_ts_namespace_body(const TsNamespaceContent& body) {
+  if (const auto* nested = body.get_if<TsNamespaceDecl>())
+    refuse("not implemented: emit_ts_ns_decl (a dotted namespace name)", nested->span.lo);
+  const auto& block = body.as<TsModuleBlock>();
+  leading_comments(block.span.lo, false);
+  punct("{");
+  w_.increase_indent();
+  emit_list(block.span, block.body.data(), block.body.size(), true, lf::MultiLine | lf::NoTrailingNewLine,
+            [&](const ModuleItem& item) { return module_item(item); },
+            [](const ModuleItem& item) { return span_of(item); });
+  if (!config_.minify) line();
+  leading_comments(block.span.hi, true);
+  w_.decrease_indent();
+  return punct("}");
+}
+
+}  // namespace zek::codegen::swift

@@ -1,0 +1,184 @@
+// The printer frame: names, comments, source-map points, access words, the errors a print
+// stops with, and long or deep input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "swift_print_support.h"
+#include "tests/support/nested_source.h"
+#include "tests/support/run_on_stack.h"
+
+namespace zek::swift_test {
+namespace {
+
+using namespace zek::ast;
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+constexpr size_t kWorkerStack = size_t(2) << 20;
+
+TEST(SwiftFrame, Identifiers) {
+  const Case cases[] = {
+      // Overloads made by the passes carry a suffix; Swift overloads by signature.
+      {"f__overload__2(x);", "f(x)\n"},
+      {"x = __overload__1;", "x = \n"},
+      {"let a: AnyEquatable = b;", "var a: any Equatable = b\n"},
+      {"let a: AnyEquatable__overload__1;", "var a: any Equatable\n"},
+      {"caf\xC3\xA9 = 1;", "caf\xC3\xA9 = 1\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  codegen::swift::EmitterConfig ascii;
+  ascii.ascii_only = true;
+  EXPECT_EQ(swift("caf\xC3\xA9 = '\xC3\xA9';", ascii), "caf\\xe9 = \"\\u{00E9}\"\n");
+  // A backslash marked with a NUL is written alone.
+  const Printed p = print_module("x;", {}, false, [](Module& m, CommentStore*) {
+    m.body[0].as<Stmt>().as<ExprStmt>().expr->as<Ident>().sym = Atom(std::string("a\\\0b", 4));
+  });
+  EXPECT_EQ(p.text, "a\\b\n");
+}
+
+TEST(SwiftFrame, Comments) {
+  const Case cases[] = {
+      {"/* a */ x = 1;", "/* a */ x = 1\n"},
+      {"// a\nx = 1;", "// a\nx = 1\n"},
+      {"x = 1; // after\ny = 2;", "x = 1 // after\ny = 2\n"},
+      {"function f() {\n  // inside\n  g();\n}", "func f() {\n    // inside\n    g()\n}\n"},
+      {"class A {\n  // member\n  x = 1;\n}", "class A {\n    // member\n    var x = 1\n}\n"},
+      {"f(a /* x */, b);", "f(a /* x */ , b)\n"},
+      {"function g() {\n  /* only */\n}", "func g() {\n/* only */ }\n"},
+      {"export const a = 1; // t\n/* u */ export const b = 2;", "var a = 1 // t\n/* u */ var b = 2\n"},
+      // An empty object with a comment inside takes the lines of an object with entries.
+      {"x = {\n  // c\n};", "x = ZEKJSONObject([\n:])\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+TEST(SwiftFrame, SourceMapPointsLandOnTheirTokens) {
+  const Printed p = print_module(
+      "function f(a: number) {\n  return a + g(b);\n}\nconst x = [1, 2];\nclass A {\n  m() { this.y = 'q'; }\n}\n");
+  ASSERT_EQ(p.text,
+            "func f(_ a: NSNumber) {\n    return a + g(b)\n}\nvar x = [\n    1,\n    2\n]\nclass A {\n    func m() {\n"
+            "        self.y = \"q\"\n    }\n}\n");
+  EXPECT_EQ(points_of(p, {"function", "a:", "return", "+", "g(", "b)", "const", "x =", "[1", "1,", "2]", "class",
+                          "m()", "this", "'q'"}),
+            "function@0:0 a:@0:7 return@1:4 +@1:13 g(@1:15 b)@1:17 const@3:0 x =@3:4 [1@3:8 1,@4:4 2]@5:4 class@7:0 "
+            "m()@8:4 this@9:8 'q'@9:17 ");
+  // Each (position, output offset) pair is recorded once.
+  for (size_t i = 1; i < p.entries.size(); ++i) EXPECT_FALSE(p.entries[i] == p.entries[i - 1]);
+}
+
+// Points inside a multi-line string stand on the string's lines, whatever the indentation.
+TEST(SwiftFrame, SourceMapPointsOfTemplates) {
+  const Printed p = print_module("function f() {\n  return `a${b}c`;\n}\n");
+  ASSERT_EQ(p.text, "func f() {\n    return \"\"\"\na\\(b)c\n\"\"\"\n}\n");
+  EXPECT_EQ(points_of(p, {"return", "`a", "a$", "b}", "c`"}), "return@1:4 `a@1:11 a$@2:0 b}@2:3 c`@2:5 ");
+}
+
+// In plugin mode every declaration and member without an access word of its own is public
+// where it stands at the top of the module, whatever the members printed before it hold.
+TEST(SwiftFrame, PluginAccessWords) {
+  const Case cases[] = {
+      {"class A {\n  m() { f(); }\n  x = 1;\n  n = () => 1;\n  y = 2;\n}",
+       "public class A {\n    public func m() {\n        f()\n    }\n    public var x = 1\n    public var n = {\n    () -> Void "
+       "in\n        1\n    }\n    public var y = 2\n}\n"},
+      {"function f() { let a = 1; class B { x = 1; } }\nlet b = 2;",
+       "public func f() {\n    var a = 1\n    class B {\n        var x = 1\n    }\n}\npublic var b = 2\n"},
+      {"class A { private x = 1; protected y = 2; public z = 3; constructor(public a: number, b: number) {} }",
+       "public class A {\n    private var x = 1\n    internal var y = 2\n    public var z = 3\n    public init(public a: "
+       "NSNumber, _ b: NSNumber){}\n}\n"},
+      {"type T = U;\ninterface P {}\nenum E { A }", "public typealias T = U\npublic protocol P {\n}\nenum E : ZEKEnumInt {\n    case A\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src, plugin_config()), c.want) << c.src;
+  // Without the plugin switch no access word is added.
+  EXPECT_EQ(swift("class A { x = 1; }\nlet b = 2;"), "class A {\n    var x = 1\n}\nvar b = 2\n");
+}
+
+// A print that cannot go on stops with an error naming the construct and its place.
+TEST(SwiftFrame, Refusals) {
+  const Case cases[] = {
+      {"enum E { A = 1, B = 'b' }",
+       "error: the enum E mixes number and string values (members A and B); a Swift enum has one raw type (at "
+       "input.ts:1:1)"},
+      {"enum E {\n  A,\n  B = 'b',\n}",
+       "error: the enum E mixes number and string values (members A and B); a Swift enum has one raw type (at "
+       "input.ts:1:1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  // `export d from 'm'`: the specifiers before the default one are printed when it stops.
+  const Printed p = print_module("x = 1;\nexport { a, d } from 'm';", {}, false, [](Module& m, CommentStore*) {
+    auto& specs = m.body[1].as<ModuleDecl>().as<NamedExport>().specifiers;
+    Ident d = specs[1].as<ExportNamedSpecifier>().orig.as<Ident>();
+    specs[1] = ExportSpec(ExportDefaultSpecifier{d});
+  });
+  EXPECT_EQ(p.text, "error: not implemented: codegen of `export default from 'foo';` (at input.ts:2:13)");
+}
+
+TEST(SwiftFrame, LongChainsPrintOnASmallStack) {
+  constexpr int kLinks = 20000;
+  std::string adds = "x = a";
+  for (int i = 0; i < kLinks; ++i) adds += " + a";
+  adds += ";";
+  std::string calls = "x = a";
+  for (int i = 0; i < kLinks; ++i) calls += ".b(c)?.d";
+  calls += ";";
+  std::string ifs = "function f(x: number) {";
+  for (int i = 0; i < kLinks; ++i) {
+    if (i) ifs += " else ";
+    ifs += "if (x == " + std::to_string(i) + ") { g() }";
+  }
+  ifs += "}";
+  std::string add_text, call_text, if_text;
+  zek::testing::run_on_stack(kWorkerStack, [&] {
+    add_text = swift(adds);
+    call_text = swift(calls);
+    if_text = swift(ifs);
+  });
+  EXPECT_EQ(add_text.size(), adds.size());
+  EXPECT_TRUE(add_text.starts_with("x = a + a + a")) << add_text.substr(0, 100);
+  EXPECT_EQ(call_text, calls.substr(0, calls.size() - 1) + "\n");
+  ASSERT_FALSE(if_text.starts_with("error:")) << if_text.substr(0, 200);
+  EXPECT_NE(if_text.find("} else if (x == 19999) {\n        g()\n    }\n}\n"), std::string::npos);
+}
+
+TEST(SwiftFrame, DeepNestingStopsWithAnError) {
+  const struct {
+    const char* prefix;
+    const char* open;
+    const char* mid;
+    const char* close;
+  } shapes[] = {
+      {"x = ", "(", "1", ")"},
+      {"x = ", "[", "1", "]"},
+      {"x = ", "{a:", "1", "}"},
+      {"x = ", "!", "1", ""},
+      {"x = ", "a ? b : ", "1", ""},
+      {"x = ", "a => ", "1", ""},
+      {"x = ", "`${", "1", "}`"},
+      {"x = ", "function () { return ", "1", "}"},
+      {"x = ", "class { m() { return ", "1", "} }"},
+      {"", "{ let v = 1; ", "x();", " }"},
+      {"", "if (a) ", "x();", ""},
+      {"", "while (a) ", "x();", ""},
+      {"", "function f() { ", "x();", " }"},
+      {"", "try { ", "x();", " } catch {}"},
+      {"let x: ", "Array<", "T", ">"},
+      {"let ", "[", "x", "] = y"},
+  };
+  for (const auto& s : shapes) {
+    std::string text;
+    const std::string src = zek::testing::nest(s.prefix, s.open, 1000, s.mid, s.close);
+    zek::testing::run_on_stack(kWorkerStack, [&] { text = swift(src); });
+    if (text.starts_with("error:")) {
+      EXPECT_EQ(text, "error: too deeply nested to print") << s.open;
+      continue;
+    }
+    EXPECT_GT(text.size(), 1000u) << s.open;
+  }
+}
+
+}  // namespace
+}  // namespace zek::swift_test
