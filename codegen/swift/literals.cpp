@@ -66,9 +66,11 @@ void SwiftEmitter::emit_str_lit(const Str& s) {
   leading_comments(s.span.lo, false);
   if (s.raw) {
     const std::string_view raw = s.raw->str();
+    // "use strict" written with an escape is no directive: it keeps its written form (in
+    // Swift's escapes).
     if (s.value.str() == "use strict" && raw.find('\\') != std::string_view::npos) {
       mark(s.span.lo);
-      w_.write_raw(raw);
+      w_.write_raw(swift_string_from_raw(raw));
       return mark(s.span.hi);
     }
     if (!config_.minify && config_.target > 1 && (!config_.ascii_only || all_ascii(raw))) {

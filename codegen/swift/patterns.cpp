@@ -113,44 +113,47 @@ void SwiftEmitter::emit_object_pat(const ObjectPat& p) {
   leading_comments(p.span.lo, false);
   mark(p.span.lo);
   punct("{");
-  emit_list(p.span, p.props.data(), p.props.size(), true, lf::ObjectPatProps,
-            [&](const ObjectPatItem& item) {
-              switch (item.kind()) {
-                case ObjectPatItemKind::KeyValue: {
-                  const auto& kv = item.as<KeyValuePatProp>();
-                  const SourceSpan key = span_of(kv.key), value = span_of(*kv.value);
-                  // The property starts where its first part starts (a made-up part has none).
-                  SourcePos lo = key.lo.value != 0 && (value.lo.value == 0 || key.lo.value < value.lo.value)
-                                     ? key.lo
-                                     : value.lo;
-                  leading_comments(lo, false);
-                  mark(lo);
-                  punct("\"");
-                  emit_prop_name(kv.key);
-                  punct("\"");
-                  punct(":");
-                  opt_space();
-                  emit_pat(*kv.value);
-                  opt_space();
-                  return mark(key.hi.value > value.hi.value ? key.hi : value.hi);
-                }
-                case ObjectPatItemKind::Assign: {
-                  const auto& a = item.as<AssignPatProp>();
-                  leading_comments(a.span.lo, false);
-                  mark(a.span.lo);
-                  emit_ident(a.key);
-                  opt_space();
-                  if (a.value) {
-                    punct("=");
-                    emit_expr(**a.value);
+  // An empty pattern is "{}", with no blank inside.
+  if (!p.props.empty()) {
+    emit_list(p.span, p.props.data(), p.props.size(), true, lf::ObjectPatProps,
+              [&](const ObjectPatItem& item) {
+                switch (item.kind()) {
+                  case ObjectPatItemKind::KeyValue: {
+                    const auto& kv = item.as<KeyValuePatProp>();
+                    const SourceSpan key = span_of(kv.key), value = span_of(*kv.value);
+                    // The property starts where its first part starts (a made-up part has none).
+                    SourcePos lo = key.lo.value != 0 && (value.lo.value == 0 || key.lo.value < value.lo.value)
+                                       ? key.lo
+                                       : value.lo;
+                    leading_comments(lo, false);
+                    mark(lo);
+                    punct("\"");
+                    emit_prop_name(kv.key);
+                    punct("\"");
+                    punct(":");
                     opt_space();
+                    emit_pat(*kv.value);
+                    opt_space();
+                    return mark(key.hi.value > value.hi.value ? key.hi : value.hi);
                   }
-                  return mark(a.span.hi);
+                  case ObjectPatItemKind::Assign: {
+                    const auto& a = item.as<AssignPatProp>();
+                    leading_comments(a.span.lo, false);
+                    mark(a.span.lo);
+                    emit_ident(a.key);
+                    opt_space();
+                    if (a.value) {
+                      punct("=");
+                      emit_expr(**a.value);
+                      opt_space();
+                    }
+                    return mark(a.span.hi);
+                  }
+                  case ObjectPatItemKind::Rest: return emit_rest_pat(item.as<RestPat>());
                 }
-                case ObjectPatItemKind::Rest: return emit_rest_pat(item.as<RestPat>());
-              }
-            },
-            [](const ObjectPatItem& item) { return span_of(item); });
+              },
+              [](const ObjectPatItem& item) { return span_of(item); });
+  }
   punct("}");
   if (p.type_ann && !omit_param_types) {
     punct(":");

@@ -1,0 +1,137 @@
+// Declarations other than class members, and module items: variables, functions, type
+// aliases, enums, namespaces, imports and exports.
+#include <gtest/gtest.h>
+
+#include "swift_print_support.h"
+
+namespace zek::swift_test {
+namespace {
+
+using namespace zek::ast;
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+TEST(SwiftDeclarations, VariablesFunctionsAliases) {
+  const Case cases[] = {
+      {"let a = 1, b = 2;", "var a = 1\nvar b = 2\n"},
+      {"const c = f;", "var c = f\n"},
+      {"var d: number;", "var d: NSNumber\n"},
+      {"let e = (a) => a;", "var e = {\n(_ a) -> Void in\n    a\n}\n"},
+      {"function f(a: number, b?: string): void {}", "func f(_ a: NSNumber, _ b: String?) -> Void {}\n"},
+      {"async function f(): Promise<T> { await g(); }", "func f() async -> Promise<T> {\n    await g()\n}\n"},
+      {"function* g() {}", "func* g() {}\n"},
+      {"@keyword('final') async function f() {}", "final func f() async {}\n"},
+      {"@keyword('private') @throws @Foo async function f() {}", "@Foo\nprivate func f() async throws {}\n"},
+      {"function f(): void;", "func f() -> Void\n"},
+      {"type T = U;", "typealias T = U\n"},
+      {"type T<A> = U<A>;", "typealias T<A> = U<A>\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  // In plugin mode every top-level declarator is public; nothing inside a function is.
+  EXPECT_EQ(swift("let a = 1, b = 2;\nfunction f() { let c = 3; }\n@keyword('internal') async function g() {}",
+                  plugin_config()),
+            "public var a = 1\npublic var b = 2\npublic func f() {\n    var c = 3\n}\ninternal func g() async {}\n");
+}
+
+TEST(SwiftDeclarations, Enums) {
+  const Case cases[] = {
+      {"enum E { A, B }", "enum E : ZEKEnumInt {\n    case A\n    case B\n}\n"},
+      {"enum E { A = 1, B = 2 }", "enum E : ZEKEnumInt {\n    case A = 1\n    case B = 2\n}\n"},
+      {"enum E { A = -1, B }", "enum E : ZEKEnumInt {\n    case A = -1\n    case B\n}\n"},
+      {"enum E { A = 'a', B = 'b' }", "enum E : ZEKEnumString {\n    case A = \"a\"\n    case B = \"b\"\n}\n"},
+      {"enum E { A = other, B = 'b' }", "enum E : ZEKEnumString {\n    case A = other\n    case B = \"b\"\n}\n"},
+      {"enum E {}", "enum E : ZEKEnumInt {\n}\n"},
+      {"enum E { 'x y' = 1 }", "enum E : ZEKEnumInt {\n    case \"x y\" = 1\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  EXPECT_EQ(swift("enum E { A, B = 'b' }"),
+            "error: the enum E mixes number and string values (members A and B); a Swift enum has one raw type (at "
+            "input.ts:1:1)");
+}
+
+// Namespaces come only from passes and declaration files: built here.
+TEST(SwiftDeclarations, Namespaces) {
+  const auto as_namespace = [](bool with_body, bool dotted) {
+    return [with_body, dotted](Module& m, CommentStore*) {
+      // `let x = 1;` becomes the body of `module N`.
+      Stmt inner = std::move(m.body[0].as<Stmt>());
+      TsModuleDecl ns;
+      ns.id = IdentOrStr(Ident{SourceSpan(), Atom("N"), false});
+      if (with_body && !dotted) {
+        TsModuleBlock block;
+        block.body.push_back(ModuleItem(std::move(inner)));
+        ns.body = TsNamespaceContent(std::move(block));
+      } else if (dotted) {
+        TsNamespaceDecl nested;
+        nested.id = Ident{SourceSpan(), Atom("M"), false};
+        nested.body = Box<TsNamespaceContent>(TsNamespaceContent(TsModuleBlock{}));
+        ns.body = TsNamespaceContent(std::move(nested));
+      }
+      m.body[0] = ModuleItem(Stmt(Decl(Box<TsModuleDecl>(std::move(ns)))));
+    };
+  };
+  EXPECT_EQ(print_module("let x = 1;", {}, false, as_namespace(true, false)).text, "module N {\n    var x = 1\n}\n");
+  EXPECT_EQ(print_module("let x = 1;", {}, false, as_namespace(false, false)).text, "module N \n");
+  EXPECT_EQ(print_module("let x = 1;", {}, false, as_namespace(false, true)).text,
+            "error: not implemented: emit_ts_ns_decl (a dotted namespace name)");
+}
+
+TEST(SwiftDeclarations, Imports) {
+  const Case cases[] = {
+      {"import { a, b } from 'm';", "import m\n"},
+      {"import * as ns from 'm';", "import m\n"},
+      {"import d from 'm';", "import m\n"},
+      {"import d, { e } from 'm';", "import m\n"},
+      {"import 'm';", "import m\n"},
+      {"import x from 'm' assert { type: 'implementationOnly' };", "@_implementationOnly import m\n"},
+      {"import { a } from 'm';\nf();", "import m\nf()\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  // The module name of a default import carries the source's points.
+  const Printed p = print_module("import d from 'Mod';");
+  EXPECT_EQ(points_of(p, {"import", "'Mod'"}), "import@0:0 'Mod'@0:7 ");
+  EXPECT_EQ(points_of(print_module("import { e } from 'Mod';"), {"'Mod'"}), "'Mod'@none ");
+}
+
+TEST(SwiftDeclarations, Exports) {
+  const Case cases[] = {
+      {"export { a, b as c } from 'm';", "{ a, b as c } from \"m\"\n"},
+      // A list that ends with a comma keeps it.
+      {"export { a, }", "{ a,  }\n"},
+      {"export { a };", "{ a }\n"},
+      {"export * as ns from 'm';", "* as ns from \"m\"\n"},
+      {"export {};", "{ }\n"},
+      {"export * from 'm';", "* from \"m\"\n"},
+      {"export * from 'm' assert { type: 'json' };", "* from \"m\" assert ZEKJSONObject([\n    \"type\": \"json\"\n])\n"},
+      {"export default 42;", " 42\n"},
+      {"export default [1];", " [\n    1\n]\n"},
+      {"export default function f(a) {}", "func f(_ a) {}\n"},
+      {"export default async function f(a) {}", "func f(_ a) async {}\n"},
+      {"export default function* g() {}", "func* g() {}\n"},
+      {"export default class A {}", "class A {\n}\n"},
+      {"export default interface I { a: number; }", "protocol I {\n    var a: NSNumber { get set }\n}\n"},
+      {"export const a = 1;", "var a = 1\n"},
+      {"export function f() {}", "func f() {}\n"},
+      {"export enum E { A }", "enum E : ZEKEnumInt {\n    case A\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  // A namespace export with named exports after it.
+  const Printed p = print_module("export * as ns from 'm';", {}, false, [](Module& m, CommentStore*) {
+    auto& e = m.body[0].as<ModuleDecl>().as<NamedExport>();
+    e.specifiers.push_back(
+        ExportSpec(ExportNamedSpecifier{SourceSpan(), IdentOrStr(Ident{SourceSpan(), Atom("x"), false}), std::nullopt, false}));
+  });
+  EXPECT_EQ(p.text, "* as ns, { x } from \"m\"\n");
+  codegen::swift::EmitterConfig minify;
+  minify.minify = true;
+  EXPECT_EQ(swift("export {};", minify), "{}");
+  EXPECT_EQ(swift("export * as ns from 'm';", minify), "*as ns from\"m\"");
+  EXPECT_EQ(swift("export default 42;", minify), " 42");
+  EXPECT_EQ(swift("export default [1];", minify), "[1]");
+}
+
+}  // namespace
+}  // namespace zek::swift_test

@@ -1,0 +1,108 @@
+// Closures, function signatures, capture lists with their guard lines, and patterns.
+#include <gtest/gtest.h>
+
+#include "swift_print_support.h"
+
+namespace zek::swift_test {
+namespace {
+
+using namespace zek::ast;
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+TEST(SwiftFunctions, Closures) {
+  const Case cases[] = {
+      {"x = function () {};", "x = {\n() -> Void in\n}\n"},
+      {"x = async function (a, b): number { return 1; };", "x = {\n(_ a, _ b) async -> NSNumber in\nreturn 1\n}\n"},
+      {"x = () => {};", "x = {\n() -> Void in\n}\n"},
+      {"x = async (a: number): Promise<T> => { f(); };", "x = {\n(_ a: NSNumber) async -> Promise<T> in\nf()\n}\n"},
+      // In an initializer the parameters take the function form; as an argument, the pattern's.
+      {"x = (a) => a;", "x = {\n(_ a) -> Void in\n    a\n}\n"},
+      {"f((a) => a);", "f({\n(a) -> Void in\n    a\n})\n"},
+      {"let g = f((a, b) => a);", "var g = f({\n(_ a, _ b) -> Void in\n    a\n})\n"},
+      // The body's statements stand at the indentation of the code around the closure.
+      {"function h() { f(() => { g(); }); }", "func h() {\n    f({\n    () -> Void in\n    g()\n    })\n}\n"},
+      {"x = () => a\n  .b();", "x = {\n() -> Void in\n    a.b()\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+TEST(SwiftFunctions, CaptureLists) {
+  const Case cases[] = {
+      {"x = () => { '[weak this]'; this.f(); };",
+       "x = { [weak self]\n() -> Void in\nguard let self = self else { return }\nself.f()\n}\n"},
+      {"x = () => { '[weak this]'; this?.f(); };", "x = { [weak self]\n() -> Void in\nself?.f()\n}\n"},
+      {"x = (): number => { '[weak this]'; return 1; };", "x = { [weak self]\n() -> NSNumber in\nreturn 1\n}\n"},
+      {"x = (): void => { '[weak this]'; f(); };",
+       "x = { [weak self]\n() -> Void in\nguard let self = self else { return }\nf()\n}\n"},
+      {"x = () => { '[weak this, unowned foo]'; foo?.x(); };",
+       "x = { [weak self, unowned foo]\n() -> Void in\nguard let self = self, let foo = foo else { return }\nfoo?.x()\n}\n"},
+      {"x = () => { '[weak a, weak b]'; a?.x(); };", "x = { [weak a, weak b]\n() -> Void in\na?.x()\n}\n"},
+      {"x = () => { '[weak q]'; f(); };", "x = { [weak q]\n() -> Void in\nguard let q = q else { return }\nf()\n}\n"},
+      // A capture list that names nothing weak or unowned is printed, with no guard line.
+      {"x = () => { '[weak , strong a]'; f(); };", "x = { [weak , strong a]\n() -> Void in\nf()\n}\n"},
+      {"x = () => { '[a]'; f(); };", "x = {\n() -> Void in\n\"[a]\"\nf()\n}\n"},
+      // Every marker is left out of the body; the first one is the capture list.
+      {"x = () => { '[weak this]'; '[weak that]'; f(); };",
+       "x = { [weak self]\n() -> Void in\nguard let self = self else { return }\nf()\n}\n"},
+      {"x = function () { '[unowned this]'; f(); };",
+       "x = { [unowned self]\n() -> Void in\nguard let self = self else { return }\nf()\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+TEST(SwiftFunctions, Signatures) {
+  const Case cases[] = {
+      {"function f(a?: T, b: T | undefined, ...rest: number[]) {}",
+       "func f(_ a: T?, _ b: undefined | T, _ rest: [NSNumber]...) {}\n"},
+      {"function f(...rest) {}", "func f(_ rest) {}\n"},
+      {"function h(@argumentLabel('lbl') a: number, @argumentLabel('b') b: number, @argumentLabel('') c: number) {}",
+       "func h(lbl a: NSNumber, b: NSNumber, c: NSNumber) {}\n"},
+      {"function k(@escaping cb: () => void, cb2: Escaping<() => void>, @escaping cb3: Escaping<() => void>) {}",
+       "func k(_ cb: @escaping () -> Void, _ cb2: @escaping () -> Void, _ cb3: @escaping () -> Void) {}\n"},
+      // An untyped parameter leaves the escaping mark to the next typed one.
+      {"function k(@escaping a, b: () => void) {}", "func k(_ a, _ b: @escaping () -> Void) {}\n"},
+      {"function f(a: number = 1) {}", "func f(_ a: NSNumber = 1) {}\n"},
+      {"function f(a?: T | null) {}", "func f(_ a: nil | T?) {}\n"},
+      {"function f(@throws a) {}", "func f(_ a) {}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+// A property's setter takes its parameter's type from the property: none is printed.
+TEST(SwiftFunctions, PropertyAccessors) {
+  const Printed p = print_module("class A { x: number; get g(): number { return 1; } set s(v: number) { f(v); } }", {},
+                                 false, [](Module& m, CommentStore*) {
+                                   auto& members = m.body[0].as<Stmt>().as<Decl>().as<ClassDecl>().class_->body;
+                                   auto& prop = members[0].as<ClassProp>();
+                                   prop.getter = members[1].as<ClassMethod>();
+                                   prop.setter = members[2].as<ClassMethod>();
+                                   members.resize(1);
+                                 });
+  EXPECT_EQ(p.text,
+            "class A {\n    var x: NSNumber {\n        get {\n            return 1\n        }\n        set(v) {\n            f(v)\n        "
+            "}\n    }\n}\n");
+  // The same setter function printed as a method shows the type.
+  EXPECT_EQ(swift("class A { set s(v: number) { f(v); } }"), "class A {\n    func set s(_ v: NSNumber) {\n        f(v)\n    }\n}\n");
+}
+
+TEST(SwiftPatterns, Patterns) {
+  const Case cases[] = {
+      {"function g([a, , b], { a: x, b = 1 }) {}", "func g(_ [a, , b], _ { \"a\": x , b =1  }) {}\n"},
+      {"function g([]: T[], {}: T) {}", "func g(_ []: [T], _ {}: T) {}\n"},
+      {"function g({ 'k': x, ...rest }) {}", "func g(_ { \"\"k\"\": x , rest }) {}\n"},
+      {"let [a, b]: number[] = xs;", "var [a, b]: [NSNumber] = xs\n"},
+      {"[a, b] = xs;", "[a, b] = xs\n"},
+      {"x += 1; x <<= 2; x >>>= 3; x &&= y;", "x += 1\nx <<= 2\nx >>>= 3\nx &&= y\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  // Function types name no argument labels, except in the parameters of a method named init.
+  EXPECT_EQ(swift("let f: (a: number, b: string) => void;"), "var f: (_ a: NSNumber, _ b: String) -> Void\n");
+  EXPECT_EQ(swift("class A { init(f: (a: number) => void) {} }"), "class A {\n    init(f: (a: NSNumber) -> Void) {}\n}\n");
+}
+
+}  // namespace
+}  // namespace zek::swift_test

@@ -1,0 +1,184 @@
+// Types: keyword types as Swift's names, arrays, optionals, function types, the existential
+// marker, the remaining forms in their fixed shapes, and interfaces as protocols.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "swift_print_support.h"
+
+namespace zek::swift_test {
+namespace {
+
+using namespace zek::ast;
+
+struct Case {
+  const char* src;
+  const char* want;
+};
+
+Ident name(const char* text) { return Ident{SourceSpan(), Atom(text), false}; }
+TsType ref(const char* text) { return TsType(TsTypeRef{SourceSpan(), TsEntityName(name(text)), std::nullopt}); }
+TsType kw(TsKeywordKind k) { return TsType(TsKeywordType{SourceSpan(), k}); }
+List<Box<TsType>> types(std::initializer_list<const char*> names) {
+  List<Box<TsType>> out;
+  for (const char* n : names) out.push_back(Box<TsType>(ref(n)));
+  return out;
+}
+
+// Prints `let x: T;` with T made by `make`: the forms the dialect's parser does not read.
+std::string print_type(TsType t, codegen::swift::EmitterConfig config = {}) {
+  auto holder = std::make_shared<TsType>(std::move(t));
+  return print_module("let x: T;", config, false, [holder](Module& m, CommentStore*) {
+           auto& ann = *m.body[0].as<Stmt>().as<Decl>().as<Box<VarDecl>>()->decls[0].name.as<BindingIdent>().type_ann;
+           ann->type_ann = Box<TsType>(TsType(*holder));
+         })
+      .text;
+}
+
+TEST(SwiftTypes, ParsedTypes) {
+  const Case cases[] = {
+      {"let a: number;", "var a: NSNumber\n"},
+      {"let a: string;", "var a: String\n"},
+      {"let a: any;", "var a: Any\n"},
+      {"let a: unknown;", "var a: Any\n"},
+      {"let a: object;", "var a: Any\n"},
+      {"let a: never;", "var a: Any?\n"},
+      {"let a: void;", "var a: Void\n"},
+      {"let a: undefined;", "var a: undefined\n"},
+      {"let a: boolean | null;", "var a: Bool | nil\n"},
+      {"let a: boolean[];", "var a: [Bool]\n"},
+      {"let a: Array<T>;", "var a: Array<T>\n"},
+      {"let a: Map<string, number[]>;", "var a: Map<String, [NSNumber]>\n"},
+      {"let a: (x: number) => void;", "var a: (_ x: NSNumber) -> Void\n"},
+      {"let a: (x: number, y?: string) => Promise<number>;", "var a: (_ x: NSNumber, _ y: String?) -> Promise<NSNumber>\n"},
+      {"let a: SwiftExistentialType<any, P>;", "var a: any P\n"},
+      {"let a: SwiftExistentialType<Q, P>;", "var a: Q P\n"},
+      {"let a: SwiftExistentialType<P>;", "var a: P\n"},
+      {"let a: SwiftExistentialType;", "var a: \n"},
+      {"let a: [a: number, string];", "var a: [a: NSNumber, String]\n"},
+      {"let a: T[K];", "var a: T[K]\n"},
+      {"let a: import('m').X<T>;", "var a: import(\"m\").X<T>\n"},
+      {"let a: { b: string; c?: number };", "var a: {\n    var b: String\n    var c: NSNumber?\n}\n"},
+      {"let a: A.B.C<D>;", "var a: A.B.C<D>\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+// ZEKArray stands for arrays with the pure-Swift or ZEKArray switch; an optional boolean shows
+// its "?" only in pure Swift.
+TEST(SwiftTypes, SwitchedForms) {
+  codegen::swift::EmitterConfig zek;
+  zek.enable_swift_zek_array = true;
+  EXPECT_EQ(swift("let a: boolean[];", zek), "var a: ZEKArray<Bool>\n");
+  EXPECT_EQ(swift("let a: boolean[];", pure_swift_config()), "var a: ZEKArray<Bool>\n");
+  const TsType optional_bool(TsOptionalType{SourceSpan(), Box<TsType>(kw(TsKeywordKind::TsBooleanKeyword))});
+  const TsType optional_str(TsOptionalType{SourceSpan(), Box<TsType>(kw(TsKeywordKind::TsStringKeyword))});
+  EXPECT_EQ(print_type(optional_bool), "var x: Bool\n");
+  EXPECT_EQ(print_type(optional_bool, pure_swift_config()), "var x: Bool?\n");
+  EXPECT_EQ(print_type(optional_str), "var x: String?\n");
+}
+
+TEST(SwiftTypes, BuiltForms) {
+  const auto both = [](TsType a, TsType b) {
+    List<Box<TsType>> l;
+    l.push_back(Box<TsType>(std::move(a)));
+    l.push_back(Box<TsType>(std::move(b)));
+    return l;
+  };
+  EXPECT_EQ(print_type(TsType(TsUnionOrIntersectionType(TsIntersectionType{SourceSpan(), types({"A", "B"})}))),
+            "var x: A & B\n");
+  EXPECT_EQ(print_type(TsType(TsConditionalType{SourceSpan(), Box<TsType>(ref("T")), Box<TsType>(ref("U")),
+                                                 Box<TsType>(ref("X")), Box<TsType>(ref("Y"))})),
+            "var x: T extends U ? X : Y\n");
+  EXPECT_EQ(print_type(TsType(TsTypeOperator{SourceSpan(), TsTypeOperatorOp::KeyOf, Box<TsType>(ref("T"))})),
+            "var x: keyof T\n");
+  EXPECT_EQ(print_type(TsType(TsParenthesizedType{SourceSpan(), Box<TsType>(ref("T"))})), "var x: (T)\n");
+  EXPECT_EQ(print_type(TsType(TsRestType{SourceSpan(), Box<TsType>(ref("T"))})), "var x: ...T\n");
+  EXPECT_EQ(print_type(TsType(TsThisType{SourceSpan()})), "var x: self\n");
+  EXPECT_EQ(print_type(TsType(TsTypeQuery{SourceSpan(), TsQueryTarget(TsEntityName(name("v"))), std::nullopt})),
+            "var x: typeof v\n");
+  TsTypeParam k{SourceSpan(), name("K"), false, false, false, Box<TsType>(ref("Keys")), std::nullopt};
+  EXPECT_EQ(print_type(TsType(TsInferType{SourceSpan(), k})), "var x: infer K : Keys\n");
+  EXPECT_EQ(print_type(TsType(TsMappedType{SourceSpan(), MappedTypeModifier::Minus, k, std::nullopt,
+                                           MappedTypeModifier::True, Box<TsType>(ref("V"))})),
+            "var x: {\n    -readonly [K in Keys]?: V\n}\n");
+  EXPECT_EQ(print_type(TsType(TsTypePredicate{SourceSpan(), true, TsPredicateSubject(TsThisType{SourceSpan()}),
+                                              Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(ref("T"))})})),
+            "var x: asserts self is T\n");
+  TsConstructorType ctor{SourceSpan(), {}, std::nullopt, Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(ref("C"))}),
+                         false};
+  EXPECT_EQ(print_type(TsType(TsFnOrConstructorType(std::move(ctor)))), "var x: new() => C\n");
+  EXPECT_EQ(print_type(TsType(TsUnionOrIntersectionType(TsUnionType{SourceSpan(), both(kw(TsKeywordKind::TsBooleanKeyword),
+                                                                                          kw(TsKeywordKind::TsNullKeyword))}))),
+            "var x: Bool | nil\n");
+}
+
+// The closing quotes of a template literal type start in column 0 whatever the indentation.
+TEST(SwiftTypes, TemplateLiteralTypes) {
+  List<TplElement> quasis;
+  quasis.push_back(TplElement{SourceSpan(), false, std::nullopt, SharedText("a-")});
+  quasis.push_back(TplElement{SourceSpan(), true, std::nullopt, SharedText("")});
+  List<Box<TsType>> parts;
+  parts.push_back(Box<TsType>(ref("T")));
+  auto holder = std::make_shared<TsType>(TsLitType{SourceSpan(), TsLitKind(TsTplLitType{SourceSpan(), std::move(parts),
+                                                                                         std::move(quasis)})});
+  const Printed p = print_module("function f() { let x: T; }", {}, false, [holder](Module& m, CommentStore*) {
+    auto& body = *m.body[0].as<Stmt>().as<Decl>().as<FnDecl>().function->body;
+    auto& ann = *body.stmts[0].as<Decl>().as<Box<VarDecl>>()->decls[0].name.as<BindingIdent>().type_ann;
+    ann->type_ann = Box<TsType>(TsType(*holder));
+  });
+  EXPECT_EQ(p.text, "func f() {\n    var x: \"\"\"\n    a-${T}\n\"\"\"\n}\n");
+}
+
+TEST(SwiftTypes, Protocols) {
+  const Case cases[] = {
+      {"interface I extends JSExport, P { readonly a: string; b: number; }",
+       "@objc\nprotocol I : JSExport, P {\n    var a: String { get }\n    var b: NSNumber { get set }\n}\n"},
+      {"interface I { init?(): void; m(a: number): string; n(): void; o?(): T; }",
+       "protocol I {\n    init?()\n    func m(_ a: NSNumber) -> String\n    func n()\n    func o?() -> T\n}\n"},
+      {"interface I { class: number; init: () => void; subscript: string; default(): void; }",
+       "protocol I {\n    var `class`: NSNumber { get set }\n    var init: () -> Void { get set }\n    var `subscript`: String "
+       "{ get set }\n    func `default`()\n}\n"},
+      {"interface J<T, U> { x: T; }", "protocol J {\n    associatedtype T\n    associatedtype U\n    var x: T { get set }\n}\n"},
+      {"interface E {}", "protocol E {\n}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  // The members the dialect's parser does not read, built.
+  const auto key = [](const char* n) { return Box<Expr>(Expr(name(n))); };
+  const auto ann = [](TsType t) { return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(t))}); };
+  const auto param = [&](const char* n, TsType t) { return TsFnTypeParam(BindingIdent{name(n), ann(std::move(t))}); };
+  const Printed p = print_module("interface G { a: number; }", {}, false, [&](Module& m, CommentStore*) {
+    auto& members = m.body[0].as<Stmt>().as<Decl>().as<Box<TsInterfaceDecl>>()->body.body;
+    members.clear();
+    members.push_back(TsInterfaceMember(
+        TsGetterSignature{SourceSpan(), false, key("a"), false, false, ann(kw(TsKeywordKind::TsNumberKeyword))}));
+    members.push_back(TsInterfaceMember(
+        TsSetterSignature{SourceSpan(), false, key("b"), false, false, param("v", kw(TsKeywordKind::TsStringKeyword))}));
+    List<TsFnTypeParam> xs;
+    xs.push_back(param("x", kw(TsKeywordKind::TsNumberKeyword)));
+    members.push_back(
+        TsInterfaceMember(TsCallSignatureDecl{SourceSpan(), xs, ann(kw(TsKeywordKind::TsStringKeyword)), std::nullopt}));
+    members.push_back(TsInterfaceMember(TsConstructSignatureDecl{SourceSpan(), xs, ann(ref("G")), std::nullopt}));
+    List<TsFnTypeParam> ks;
+    ks.push_back(param("k", kw(TsKeywordKind::TsStringKeyword)));
+    members.push_back(TsInterfaceMember(
+        TsIndexSignature{ks, ann(kw(TsKeywordKind::TsNumberKeyword)), false, false, SourceSpan()}));
+  });
+  EXPECT_EQ(p.text,
+            "protocol G {\n    get a(): NSNumber\n    set b(_ v: String)\n    (_ x: NSNumber) : String\n    new(_ x: NSNumber): "
+            "G\n    [k: String]: NSNumber\n}\n");
+  // Type literals outside a protocol get no accessor block.
+  EXPECT_EQ(swift("let a: { readonly b: string };"), "var a: {\n    var b: String\n}\n");
+}
+
+TEST(SwiftTypes, TypeParameters) {
+  const Case cases[] = {
+      {"function f<T extends P, U = number>(a: T): U {}", "func f<T : P, U = NSNumber>(_ a: T) -> U {}\n"},
+      {"class A<T> extends B<T> implements C<T> {}", "class A<T> : B<T>, C<T> {\n}\n"},
+      {"type M<K> = Map<K, string>;", "typealias M<K> = Map<K, String>\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+}
+
+}  // namespace
+}  // namespace zek::swift_test
