@@ -115,6 +115,24 @@ std::string capitalize_first(std::string_view text) {
 
 std::string to_pascal_case(std::string_view text) { return capitalize_first(kebab_to_camel_case(text)); }
 
+std::string camel_to_kebab_case(std::string_view text) {
+  auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  auto is_lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (is_upper(c) && i > 0) {
+      char prev = text[i - 1];
+      bool next_lower = i + 1 < text.size() && is_lower(text[i + 1]);
+      if (is_lower(prev) || is_digit(prev) || (is_upper(prev) && next_lower)) out += '-';
+    }
+    out += is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return out;
+}
+
 std::string strip_last_extension(std::string_view text) {
   size_t dot = text.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::string(text);

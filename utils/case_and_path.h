@@ -20,6 +20,12 @@ std::string capitalize_first(std::string_view text);
 // capitalize_first(kebab_to_camel_case(text)): "my-component" -> "MyComponent".
 std::string to_pascal_case(std::string_view text);
 
+// "VideoPlayer" -> "video-player", "HTMLView" -> "html-view", "Video2D" -> "video2-d": a "-"
+// before an ASCII capital that follows a lower-case letter or digit, or that follows a
+// capital and is followed by a lower-case letter (the last capital of a run starts a word);
+// ASCII capitals lower-cased, everything else copied.
+std::string camel_to_kebab_case(std::string_view text);
+
 // The text before its last "." ("App.kvue" -> "App"); the text itself when it has no "." or
 // only one at its very start. The text is not read as a path ("dir.old/file" -> "dir").
 std::string strip_last_extension(std::string_view text);

@@ -9,10 +9,6 @@ using namespace zek::ast;
 
 namespace {
 
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 const ClassDecl* item_class(const ModuleItem& item) {
   const Decl* d = nullptr;
   if (const auto* s = item.get_if<Stmt>()) d = s->get_if<Decl>();
@@ -30,20 +26,6 @@ std::string strip_element_suffixes(std::string name) {
 Box<Expr> ident(std::string_view name) { return tk::ident_expr({.span = SourceSpan(), .name = Atom(name)}); }
 
 }  // namespace
-
-std::string element_tag_from_pascal(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (is_upper(c) && i > 0) {
-      char prev = text[i - 1];
-      bool next_lower = i + 1 < text.size() && is_lower(text[i + 1]);
-      if (is_lower(prev) || is_digit(prev) || (is_upper(prev) && next_lower)) out += '-';
-    }
-    out += is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return out;
-}
 
 void KotlinCustomElementRegistrar::visit_mut_module_items(List<ModuleItem>& items) {
   if (!custom_elements_ || element_name_.size() < 4 || !element_name_.starts_with("kiv-")) return;
@@ -69,7 +51,7 @@ void KotlinCustomElementRegistrar::visit_mut_module_items(List<ModuleItem>& item
   } else {
     std::string_view rest = *prefix;
     if (rest.starts_with("Kiv")) rest.remove_prefix(3);
-    tag = element_tag_from_pascal(rest);
+    tag = utils::camel_to_kebab_case(rest);
   }
   const std::string element_class = *prefix + "Element";
   const std::string register_class = *prefix + "ElementRegister";

@@ -19,10 +19,6 @@ class KotlinCustomElementRegistrar {
   bool custom_elements_;
 };
 
-// PascalCase to kebab-case for element tags: VideoPlayer -> video-player, HTMLView ->
-// html-view, Video2D -> video2-d.
-std::string element_tag_from_pascal(std::string_view text);
-
 void register_custom_element(ast::Module& module, std::string element_name, bool custom_elements);
 
 }  // namespace zek::kotlin

@@ -4,6 +4,7 @@
 #include "kotlin_pass_support.h"
 #include "transforms/kotlin/component_imports.h"
 #include "transforms/kotlin/custom_elements.h"
+#include "utils/case_and_path.h"
 
 namespace zek::kotlin_pass_test {
 namespace {
@@ -51,7 +52,7 @@ TEST(KotlinCustomElementRegistrar, Table) {
 TEST(KotlinCustomElementRegistrar, Tags) {
   const std::pair<const char*, const char*> rows[] = {
       {"VideoPlayer", "video-player"}, {"HTMLView", "html-view"}, {"Video2D", "video2-d"}, {"", ""}, {"A", "a"}};
-  for (const auto& [in, want] : rows) EXPECT_EQ(kotlin::element_tag_from_pascal(in), want) << in;
+  for (const auto& [in, want] : rows) EXPECT_EQ(utils::camel_to_kebab_case(in), want) << in;
 }
 
 }  // namespace
