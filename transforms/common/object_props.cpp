@@ -13,14 +13,15 @@ void ObjectPropExpander::visit_mut_prop(Prop& n) {
     return;
   }
   auto* m = n.get_if<MethodProp>();
-  if (!m || !(m->key.is<Ident>() || m->key.is<Str>())) return;
+  if (!m) return;
+  if (target_ != TargetLanguage::Swift && !(m->key.is<Ident>() || m->key.is<Str>())) return;
   PropKey key = std::move(m->key);
   Box<Expr> value(Expr(FnExpr{std::nullopt, std::move(m->function)}));
   n = Prop(KeyValueProp{std::move(key), std::move(value)});
 }
 
-void expand_object_props(List<ModuleItem>& items) {
-  ObjectPropExpander pass;
+void expand_object_props(List<ModuleItem>& items, TargetLanguage target) {
+  ObjectPropExpander pass(target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Object-literal properties in their short forms become key-value properties for the Kotlin
-// passes and printer: { a } is { a: a }, and a method { m() {} } with an identifier or string
-// key is { m: function () {} } holding the same function. Other methods, getters and setters
-// stay.
+// and Swift passes and printers: { a } is { a: a }, and a method { m() {} } is
+// { m: function () {} } holding the same function. On Kotlin only methods with an identifier
+// or string key are expanded; on Swift every method is, whatever its key (computed, number).
+// Getters and setters stay.
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -10,9 +11,15 @@ namespace zek::transforms {
 
 class ObjectPropExpander : public visit::VisitMut {
  public:
+  explicit ObjectPropExpander(ast::TargetLanguage target = ast::TargetLanguage::Kotlin) : target_(target) {}
+  // Expands the property after its children: nested literals first.
   void visit_mut_prop(ast::Prop& n) override;
+
+ private:
+  ast::TargetLanguage target_;
 };
 
-void expand_object_props(ast::List<ast::ModuleItem>& items);
+void expand_object_props(ast::List<ast::ModuleItem>& items,
+                         ast::TargetLanguage target = ast::TargetLanguage::Kotlin);
 
 }  // namespace zek::transforms
