@@ -1,6 +1,7 @@
 #include "transforms/common/param_shapes.h"
 
 #include <string>
+#include <utility>
 
 namespace zek::transforms {
 
@@ -62,6 +63,16 @@ ArrowExpr function_to_arrow(const Function& f) {
   return ArrowExpr{f.span,         std::move(pats), make_box(ArrowBody(std::move(body))),
                    f.is_async,     f.is_generator,  f.is_throws,
                    f.type_params,  f.return_type};
+}
+
+ArrowExpr function_to_arrow(Function&& f) {
+  List<Pat> pats;
+  pats.reserve(f.params.size());
+  for (auto& p : f.params) pats.push_back(std::move(p.pat));
+  BlockStmt body = f.body ? std::move(*f.body) : BlockStmt{SourceSpan(), {}};
+  return ArrowExpr{f.span,          std::move(pats), make_box(ArrowBody(std::move(body))),
+                   f.is_async,      f.is_generator,  f.is_throws,
+                   std::move(f.type_params), std::move(f.return_type)};
 }
 
 Function arrow_to_function(const ArrowExpr& a) {

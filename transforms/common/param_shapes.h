@@ -23,6 +23,8 @@ ast::List<ast::Param> constructor_params_to_params(const ast::List<ast::CtorPara
 ast::List<ast::ExprOrSpread> params_to_ident_args(const ast::List<ast::Param>& params);
 // A function as an arrow (a function without body gets an empty block).
 ast::ArrowExpr function_to_arrow(const ast::Function& f);
+// The same from a function given up: its parts are moved, not copied.
+ast::ArrowExpr function_to_arrow(ast::Function&& f);
 // An arrow as a function (an expression body becomes a block returning it).
 ast::Function arrow_to_function(const ast::ArrowExpr& a);
 // The function type of the parameters: typed array and object patterns become "_arg<i>";

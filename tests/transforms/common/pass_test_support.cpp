@@ -23,6 +23,17 @@ Module parse_allowing(std::string_view src, std::string_view allowed, CommentSto
 
 std::string dump(const Module& m) { return debug_text(m.body, true); }
 
+std::string c_literal(std::string_view text) {
+  std::string lit;
+  for (char ch : text) {
+    if (ch == '\n') lit += "\\n";
+    else if (ch == '"') lit += "\\\"";
+    else if (ch == '\\') lit += "\\\\";
+    else lit += ch;
+  }
+  return lit;
+}
+
 std::string print(const Module& m, bool minify) { return print_module(m, Road{.minify = minify}); }
 
 std::string print_kotlin(const Module& m) { return print_module(m, Road{.printer = Printer::Kotlin}); }

@@ -47,6 +47,10 @@ void expect_printed(const ast::Module& got, std::string_view expected, std::stri
 // The module printed as Kotlin, for the passes that shape Kotlin and Swift output only.
 std::string print_kotlin(const ast::Module& m);
 
+// `text` written as a C string literal's contents (newlines, quotes and backslashes escaped),
+// for a failure message whose text can be pasted into a table.
+std::string c_literal(std::string_view text);
+
 // Debug text of a module, positions and contexts included.
 std::string dump(const ast::Module& m);
 

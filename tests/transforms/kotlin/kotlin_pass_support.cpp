@@ -25,14 +25,8 @@ void expect_table(std::initializer_list<Case> cases, const Pass& pass, Printer p
   for (const Case& c : cases) {
     std::string got = printer(c.src, pass, jsx);
     if (got == c.want) continue;
-    std::string lit;
-    for (char ch : got) {
-      if (ch == '\n') lit += "\\n";
-      else if (ch == '"') lit += "\\\"";
-      else if (ch == '\\') lit += "\\\\";
-      else lit += ch;
-    }
-    ADD_FAILURE() << c.src << "\n want: " << c.want << "\n got:  " << got << "\n as literal: \"" << lit << "\"";
+    ADD_FAILURE() << c.src << "\n want: " << c.want << "\n got:  " << got << "\n as literal: \""
+                  << pass_test::c_literal(got) << "\"";
   }
 }
 

@@ -1,0 +1,82 @@
+// Overriding properties read and write a private stored property through accessors.
+#include <gtest/gtest.h>
+
+#include "pass_test_support.h"
+#include "tests/support/pass_harness.h"
+#include "swift_pass_support.h"
+#include "transforms/swift/override_accessors.h"
+
+namespace zek::swift_pass_test {
+namespace {
+
+using namespace zek::ast;
+
+TEST(SwiftGetSetRewriter, Table) {
+  expect_table(
+      {
+          {"class A extends B { override count: number = 1; m() {} }",
+           "open class A : B {\n    override var count: Number\n        get(): Number {\n            return this.__count\n        }\n        set(value) {\n            this.__count = value\n        }\n    open fun m() {}\n    private var __count: Number = 1\n}\n"},
+          {"class A extends B { override readonly count: number; }",
+           "open class A : B {\n    override val count: Number\n        get(): Number {\n            return this.__count\n        }\n    private lateinit val __count: Number\n}\n"},
+          {"class A extends B { override a: string; override b?: string = 'x'; }",
+           "open class A : B {\n    override var a: String\n        get(): String {\n            return this.__a\n        }\n        set(value) {\n            this.__a = value\n        }\n    override var b: String?\n        get(): String {\n            return this.__b\n        }\n        set(value) {\n            this.__b = value\n        }\n    private lateinit var __a: String\n    private var __b: String? = \"x\"\n}\n"},
+          // Other keys, methods and properties without override stay.
+          {"class A extends B { override 'k': number = 1; override m() {} p: number = 1; }",
+           "open class A : B {\n    override var k: Number = 1\n    override fun m() {}\n    open var p: Number = 1\n}\n"},
+          {"class A extends B { static override s: number = 1; }",
+           "open class A : B {\n    override var s: Number\n        get(): Number {\n            return this.__s\n        }\n        set(value) {\n            this.__s = value\n        }\n    private var __s: Number = 1\n}\n"},
+          // A class nested in a method is not visited.
+          {"class A extends B { m() { class C extends D { override x: number = 1; } } }",
+           "open class A : B {\n    open fun m() {\n        open class C : D {\n            override var x: Number = 1\n        }\n    }\n}\n"},
+          {"const K = class extends B { override x: number = 1; };",
+           "val K = object : B {\n    override var x: Number\n        get(): Number {\n            return this.__x\n        }\n        set(value) {\n            this.__x = value\n        }\n    private var __x: Number = 1\n}\n"},
+      },
+      walk<swift::SwiftGetSetRewriter>(), kotlin_after);
+}
+
+// What the printers do not show: the flags of the stored properties, and the companion list.
+TEST(SwiftGetSetRewriter, StoredPropertiesAndCompanion) {
+  pass_test::HygieneHolder h;
+  Module m = pass_test::parse_module(
+      "class A extends B { static override s: number = 1; override a: string; override o?: string; "
+      "override t: string | undefined; override v: number = 0; override c: number = 2; }",
+      pass_test::Road{.loose = true});
+  Class& cls = *m.body[0].as<Stmt>().as<Decl>().as<ClassDecl>().class_;
+  // The last property stands in the companion list.
+  cls.companion.push_back(std::move(cls.body.back()));
+  cls.body.pop_back();
+  swift::SwiftGetSetRewriter pass;
+  visit::visit_mut_with(m.body, pass);
+  auto prop = [](const List<ClassMember>& list, size_t i) -> const ClassProp& { return list[i].as<ClassProp>(); };
+  auto name = [](const ClassProp& p) { return std::string(p.key.as<Ident>().sym.str()); };
+  ASSERT_EQ(cls.body.size(), 10u);
+  // The overriding properties keep their place, lose their values and get accessors.
+  for (size_t i = 0; i < 5; ++i) {
+    const ClassProp& p = prop(cls.body, i);
+    EXPECT_TRUE(p.is_override && !p.value && p.getter && p.setter) << name(p);
+    EXPECT_TRUE(p.getter->is_override && p.setter->is_override) << name(p);
+  }
+  EXPECT_TRUE(prop(cls.body, 0).is_static);
+  // The stored properties follow in the same order.
+  const char* stored[] = {"__s", "__a", "__o", "__t", "__v"};
+  const bool definite[] = {false, true, false, true, false};
+  for (size_t i = 0; i < 5; ++i) {
+    const ClassProp& p = prop(cls.body, 5 + i);
+    EXPECT_EQ(name(p), stored[i]);
+    EXPECT_EQ(p.definite, definite[i]) << stored[i];
+    EXPECT_EQ(p.accessibility, AccessModifier::Private) << stored[i];
+    EXPECT_FALSE(p.is_override) << stored[i];
+    // The new key stands where the old one stood.
+    EXPECT_EQ(p.key.as<Ident>().span, prop(cls.body, i).key.as<Ident>().span) << stored[i];
+  }
+  EXPECT_TRUE(prop(cls.body, 5).is_static);
+  // The companion's property and its stored property stay in the companion.
+  ASSERT_EQ(cls.companion.size(), 2u);
+  EXPECT_EQ(name(prop(cls.companion, 0)), "c");
+  EXPECT_TRUE(prop(cls.companion, 0).getter);
+  EXPECT_EQ(name(prop(cls.companion, 1)), "__c");
+  ASSERT_TRUE(prop(cls.companion, 1).value);
+}
+
+}  // namespace
+}  // namespace zek::swift_pass_test

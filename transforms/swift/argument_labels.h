@@ -1,0 +1,27 @@
+#pragma once
+// Argument labels: an argument written as an assignment to a bare name, f(name = value),
+// becomes the argument-label marker ZEKiOS.argumentLabel(name, value), which the Swift printer
+// writes as `name: value`. Calls, constructions and optional calls alike (a constructor's
+// super call too); parentheses around the argument are looked through. Compound assignments,
+// member or destructuring targets and typed bindings stay as written.
+#include <optional>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::swift {
+
+// The marker that replaces the argument `arg`, or none when it is no labelled argument. The
+// assignment's parts are moved into the marker only when it gives one.
+std::optional<ast::Expr> argument_label_marker(ast::Expr& arg);
+
+class SwiftArgumentLabelRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  // The arguments are rewritten first, then the callee and the arguments are walked (a
+  // marker's value among them).
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+  void visit_mut_new_expr(ast::NewExpr& n) override;
+  void visit_mut_opt_call(ast::OptCall& n) override;
+};
+
+}  // namespace zek::swift
