@@ -300,7 +300,7 @@ void JsEmitter::emit_arrow_head(const ArrowExpr& a) {
     kw("async");
     if (!cfg_.minify || single) space();
   }
-  if (a.is_generator) punct("*");
+  if (a.is_generator && prints_arrow_star()) punct("*");
   if (a.type_params) {
     emit_ts_type_param_decl(**a.type_params);
   }

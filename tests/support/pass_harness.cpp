@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "codegen/arkts/emitter.h"
 #include "codegen/cpp/emitter.h"
 #include "codegen/js/emitter.h"
 #include "codegen/kotlin/emitter.h"
@@ -43,11 +44,13 @@ void resolve(Module& m, const Marks& marks) {
 
 namespace {
 
-std::string print_js(const Module& m, bool minify) {
+// The JavaScript/TypeScript printer or the ArkTS printer, which take the same arguments.
+template <typename PrintModule>
+std::string print_text(PrintModule print, const Module& m, bool minify) {
   std::string out;
   codegen::EmitterConfig cfg;
   cfg.minify = minify;
-  auto r = codegen::print_js_module(m, out, nullptr, nullptr, nullptr, cfg);
+  auto r = print(m, out, nullptr, nullptr, nullptr, cfg);
   if (!r) return "<print error: " + std::string(r.error().message) + ">";
   return out;
 }
@@ -74,9 +77,10 @@ std::string print_as(const Module& m, const Road& road, bool minify) {
   switch (road.printer) {
     case Printer::Kotlin: return print_kotlin(m);
     case Printer::Cpp: return print_cpp(m);
+    case Printer::ArkTs: return print_text(codegen::print_arkts_module, m, minify);
     case Printer::Js: break;
   }
-  return print_js(m, minify);
+  return print_text(codegen::print_js_module, m, minify);
 }
 
 std::string labelled(std::string_view label, std::string_view src) {
@@ -145,6 +149,17 @@ void expect_rows(std::span<const Row> rows, std::initializer_list<Pass> passes, 
 void expect_pass(std::string_view src, std::string_view expected, const Pass& run, const Road& road) {
   const Row row{"", src, expected};
   expect_rows(std::span(&row, 1), {run}, road);
+}
+
+void wrap_in_namespace(Module& m, size_t keep) {
+  List<ModuleItem> inner;
+  for (size_t i = keep; i < m.body.size(); ++i) inner.push_back(std::move(m.body[i]));
+  m.body.resize(keep);
+  TsNamespaceDecl b{SourceSpan(), false, false, Ident{SourceSpan(), Atom("B"), false},
+                    Box<TsNamespaceContent>(TsNamespaceContent(TsModuleBlock{SourceSpan(), std::move(inner)}))};
+  TsModuleDecl a{SourceSpan(), false, false, IdentOrStr(Ident{SourceSpan(), Atom("A"), false}),
+                 TsNamespaceContent(std::move(b))};
+  m.body.push_back(ModuleItem(Stmt(Decl(Box<TsModuleDecl>(std::move(a))))));
 }
 
 void run_in_hygiene_scope(const std::function<void()>& f) {

@@ -2,9 +2,9 @@
 // The pass tests' harness: source in, passes, printed text out. A source is parsed, resolved
 // when the road asks for it, run through the passes in order (each over the whole module),
 // put through the parenthesis fixer when asked, and printed as JavaScript/TypeScript, as
-// Kotlin or as C++; the text is compared with the row's expected text, a failure showing both texts
-// (with a line diff where they span several lines). A pass test reads as one table and one
-// call:
+// Kotlin, ArkTS or C++; the text is compared with the row's expected text, a failure
+// showing both texts (with a line diff where they span several lines). A pass test reads as
+// one table and one call:
 //
 //   const pass_test::Row kRows[] = {{"if branch", "if (c) x = y ** z;", "if (c) { ... }"}};
 //   TEST(PowHoisting, Rows) { pass_test::expect_rows(kRows, {pass_test::walk<PowHoisting>()}); }
@@ -23,7 +23,7 @@
 
 namespace zek::pass_test {
 
-enum class Printer { Js, Kotlin, Cpp };
+enum class Printer { Js, Kotlin, ArkTs, Cpp };
 
 // How a row's expected text reads.
 enum class Want {
@@ -118,6 +118,10 @@ void expect_rows(std::span<const Row> rows, std::initializer_list<Pass> passes, 
 
 // One source and its expected text through `run`.
 void expect_pass(std::string_view src, std::string_view expected, const Pass& run, const Road& road = {});
+
+// The dialect reads no namespaces; this wraps the module's items in `namespace A.B { ... }`
+// (after the statements of the first `keep` items, which stay at the top level).
+void wrap_in_namespace(ast::Module& m, size_t keep = 0);
 
 // Runs `f` with a hygiene store of its own installed on the thread.
 void run_in_hygiene_scope(const std::function<void()>& f);

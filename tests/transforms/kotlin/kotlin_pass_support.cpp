@@ -30,17 +30,6 @@ void expect_table(std::initializer_list<Case> cases, const Pass& pass, Printer p
   }
 }
 
-void wrap_in_namespace(Module& m, size_t keep) {
-  List<ModuleItem> inner;
-  for (size_t i = keep; i < m.body.size(); ++i) inner.push_back(std::move(m.body[i]));
-  m.body.resize(keep);
-  TsNamespaceDecl b{SourceSpan(), false, false, Ident{SourceSpan(), Atom("B"), false},
-                    Box<TsNamespaceContent>(TsNamespaceContent(TsModuleBlock{SourceSpan(), std::move(inner)}))};
-  TsModuleDecl a{SourceSpan(), false, false, IdentOrStr(Ident{SourceSpan(), Atom("A"), false}),
-                 TsNamespaceContent(std::move(b))};
-  m.body.push_back(ModuleItem(Stmt(Decl(Box<TsModuleDecl>(std::move(a))))));
-}
-
 std::string ts_after(std::string_view src, const Pass& pass, bool jsx) { return after(src, pass, jsx, false); }
 
 }  // namespace zek::kotlin_pass_test

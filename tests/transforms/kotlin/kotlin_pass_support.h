@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ast/nodes.h"
+#include "tests/support/pass_harness.h"
 
 namespace zek::kotlin_pass_test {
 
@@ -27,8 +28,6 @@ struct Case {
 using Printer = std::string (*)(std::string_view, const Pass&, bool);
 void expect_table(std::initializer_list<Case> cases, const Pass& pass, Printer printer, bool jsx = false);
 
-// The dialect reads no namespaces; this wraps the module's items in `namespace A.B { ... }`
-// (after the statements of the first `keep` items, which stay at the top level).
-void wrap_in_namespace(ast::Module& m, size_t keep = 0);
+using pass_test::wrap_in_namespace;
 
 }  // namespace zek::kotlin_pass_test

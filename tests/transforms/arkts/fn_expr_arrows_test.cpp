@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "arkts_road.h"
+#include "transforms/arkts/functions.h"
+
+namespace zek::arkts {
+namespace {
+
+const pass_test::Pass kArrows([](ast::Module& m) { fn_exprs_to_arrows(m.body); });
+
+const pass_test::Row kRows[] = {
+    {"a function value becomes an arrow",
+     "const f = function (a: number): string { return String(a); };",
+     "const f = (a: number): string =>{\n    return String(a);\n};\n"},
+    {"nested ones too", "list.map(function (x) { return list.filter(function (y) { return y > x; }); });",
+     "list.map((x)=>{\n    return list.filter((y)=>{\n        return y > x;\n    });\n});\n"},
+    {"async, type parameters, parameter decorators dropped",
+     "const g = async function <T>(@d a: T) {};", "const g = async <T>(a: T)=>{};\n"},
+    {"a name that nothing inside uses goes", "const h = function named(n) { return n; };",
+     "const h = (n)=>{\n    return n;\n};\n"},
+    {"a name used inside keeps the function",
+     "const g = function fact(n) { return n ? n * fact(n - 1) : 1; };\n"
+     "const k = function me(a = me) { return [1].map(function () { return me; }); };",
+     "const g = function fact(n) {\n    return n ? n * fact(n - 1) : 1;\n};\n"
+     "const k = function me(a = me) {\n    return [\n        1\n    ].map(()=>{\n        return me;\n    });\n};\n"},
+    {"a member or key of the same name is no use", "const g = function next(it) { return it.next({ next: 1 }); };",
+     "const g = (it)=>{\n    return it.next({\n        next: 1\n    });\n};\n"},
+    {"this, arguments and new.target keep the function, also through arrows",
+     "a(function () { return this.x; });\nb(function () { return arguments.length; });\n"
+     "c(function () { return new.target; });\nd(function () { return () => this; });\ne(function () { return { arguments }; });",
+     "a(function() {\n    return this.x;\n});\nb(function() {\n    return arguments.length;\n});\n"
+     "c(function() {\n    return new.target;\n});\nd(function() {\n    return ()=>this;\n});\n"
+     "e(function() {\n    return {\n        arguments\n    };\n});\n"},
+    {"what inner functions and members use is their own",
+     "a(function () { return function () { return this; }; });\n"
+     "b(function () { return { get x() { return this; }, m() { return arguments; } }; });\n"
+     "c(function () { class K { constructor() { this.a = 1; } static { this.b = 2; } } });",
+     "a(()=>{\n    return function() {\n        return this;\n    };\n});\n"
+     "b(()=>{\n    return {\n        get x () {\n            return this;\n        },\n        m () {\n            return arguments;\n        }\n    };\n});\n"
+     "c(()=>{\n    class K {\n        constructor(){\n            this.a = 1;\n        }\n        static{\n            this.b = 2;\n        }\n    }\n});\n"},
+    {"a this parameter keeps the function", "const f = function (this: Foo, a: number) { return a; };",
+     "const f = function(this: Foo, a: number) {\n    return a;\n};\n"},
+    {"generators stay", "const gen = function* () { yield 1; };", "const gen = function*() {\n    yield 1;\n};\n"},
+    {"declarations, methods and default-export declarations stay",
+     "function f() {}\nclass C { m() {} }\nconst o = { m() {} };\nexport default function () {}",
+     "function f() {}\nclass C {\n    m() {}\n}\nconst o = {\n    m () {}\n};\nexport default function() {}\n"},
+    {"a default-export expression is converted", "export default (function () {});",
+     "export default (()=>{});\n"},
+};
+
+TEST(FnExprToArrowRewriter, FunctionValuesBecomeArrows) { pass_test::expect_rows(kRows, {kArrows}, kArkTsRoad); }
+
+const pass_test::Row kInstanceof[] = {
+    {"type arguments of the right operand go",
+     "x instanceof Box<string>;\nx instanceof ns.Box<string, number>;",
+     "x instanceof Box;\nx instanceof ns.Box;\n"},
+    {"nested operators", "(a instanceof Box<T>) instanceof Other<U>;", "(a instanceof Box) instanceof Other;\n"},
+    {"other forms stay", "x instanceof Box;\nx < y;\nx instanceof (Box<string>);\nBox<T> instanceof y;",
+     "x instanceof Box;\nx < y;\nx instanceof (Box<string>);\nBox<T> instanceof y;\n"},
+};
+
+TEST(InstanceofTypeArgsStripper, StripsTypeArguments) {
+  pass_test::expect_rows(kInstanceof, {pass_test::Pass([](ast::Module& m) { strip_instanceof_type_args(m.body); })},
+                         kArkTsRoad);
+}
+
+TEST(ArkTsPrinter, AnArrowIsNeverPrintedAsAGenerator) {
+  pass_test::run_in_hygiene_scope([] {
+    ast::Module m = pass_test::parse_module("const a = () => 1;", kArkTsRoad);
+    auto& init = *m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::Box<ast::VarDecl>>()->decls[0].init;
+    init->as<ast::ArrowExpr>().is_generator = true;
+    pass_test::expect_module(m, "const a = ()=>1;\n", kArkTsRoad, "generator flag");
+  });
+}
+
+}  // namespace
+}  // namespace zek::arkts

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "arkts_road.h"
+#include "transforms/arkts/static_blocks.h"
+
+namespace zek::arkts {
+namespace {
+
+const pass_test::Row kRows[] = {
+    {"later blocks join the first, in order",
+     "class A { static { a(); } x = 1; static { b(); } static { c(); } }",
+     "class A {\n    static{\n        a();\n        b();\n        c();\n    }\n    x = 1;\n}\n"},
+    {"one block or none", "class A { static { a(); } }\nclass B { x = 1; }",
+     "class A {\n    static{\n        a();\n    }\n}\nclass B {\n    x = 1;\n}\n"},
+    {"an empty first block receives the statements; an empty later one adds nothing",
+     "class B { static {} static { b(); } static {} }", "class B {\n    static{\n        b();\n    }\n}\n"},
+    {"class expressions and classes in function bodies",
+     "const C = class { static { a(); } static { b(); } };\nfunction f() { class D { static { a(); } static { b(); } } }",
+     "const C = class {\n    static{\n        a();\n        b();\n    }\n};\nfunction f() {\n    class D {\n        static{\n"
+     "            a();\n            b();\n        }\n    }\n}\n"},
+    {"members are not looked into",
+     "class O { m() { class I { static { a(); } static { b(); } } } }",
+     "class O {\n    m() {\n        class I {\n            static{\n                a();\n            }\n            static{\n"
+     "                b();\n            }\n        }\n    }\n}\n"},
+};
+
+TEST(StaticBlockMerger, MergesIntoTheFirst) {
+  pass_test::expect_rows(kRows, {pass_test::Pass([](ast::Module& m) { merge_static_blocks(m.body); })}, kArkTsRoad);
+}
+
+TEST(StaticBlockMerger, BodyAndCompanionApart) {
+  // The dialect's companion members are a second member list (the parser fills it from
+  // other syntax): set here to a copy of the body.
+  pass_test::run_in_hygiene_scope([] {
+    ast::Module m = pass_test::parse_module("class A { static { a(); } static { b(); } }", kArkTsRoad);
+    ast::Class& c = *m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::ClassDecl>().class_;
+    c.companion = c.body;
+    c.body.pop_back();
+    merge_static_blocks(m.body);
+    ASSERT_EQ(c.body.size(), 1u);
+    EXPECT_EQ(c.body[0].as<ast::StaticBlock>().body.stmts.size(), 1u);
+    ASSERT_EQ(c.companion.size(), 1u);
+    EXPECT_EQ(c.companion[0].as<ast::StaticBlock>().body.stmts.size(), 2u);
+  });
+}
+
+}  // namespace
+}  // namespace zek::arkts

@@ -1,0 +1,178 @@
+#include "transforms/arkts/class_expr_decls.h"
+
+namespace zek::arkts {
+
+using namespace zek::ast;
+
+namespace {
+
+// Finds (and, when asked, renames) the references to a class's own name inside the class:
+// identifiers in expressions, type names (the first part of a dotted one), JSX tag names.
+// Property names, member names, labels and the keys of type members are names of something
+// else and are passed over. A declaration of either name inside the class, or a shorthand
+// property of the own name, makes the rename unsafe.
+class OwnNameRefs : public visit::VisitMut {
+ public:
+  OwnNameRefs(Atom own, Atom outer, bool rename) : own_(std::move(own)), outer_(std::move(outer)), rename_(rename) {}
+
+  size_t refs = 0;
+  bool unsafe = false;
+
+  void visit_mut_ident(Ident& n) override {
+    if (n.sym != own_) return;
+    ++refs;
+    if (rename_) n.sym = outer_;
+  }
+  void visit_mut_ts_entity_name(TsEntityName& n) override {
+    TsEntityName* cur = &n;
+    while (auto* q = cur->get_if<Box<TsQualifiedName>>()) cur = &(*q)->left;
+    visit_mut_ident(cur->as<Ident>());
+  }
+
+  // ---- names of something else
+  void visit_mut_member_expr(MemberExpr& n) override {
+    visit::visit_mut_with(*n.obj, *this);
+    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);
+  }
+  void visit_mut_super_prop_expr(SuperPropExpr& n) override {
+    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);
+  }
+  void visit_mut_prop_key(PropKey& n) override {
+    if (auto* c = n.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);
+  }
+  void visit_mut_private_name(PrivateName&) override {}
+  void visit_mut_labeled_stmt(LabeledStmt& n) override { visit::visit_mut_with(*n.body, *this); }
+  void visit_mut_break_stmt(BreakStmt&) override {}
+  void visit_mut_continue_stmt(ContinueStmt&) override {}
+  void visit_mut_jsx_attr(JSXAttr& n) override {
+    if (n.value) visit::visit_mut_with(*n.value, *this);
+  }
+  void visit_mut_jsx_member_expr(JSXMemberExpr& n) override { visit::visit_mut_with(n.obj, *this); }
+  void visit_mut_jsx_namespaced_name(JSXNamespacedName&) override {}
+  void visit_mut_ts_enum_member(TsEnumMember& n) override {
+    if (n.init) visit::visit_mut_with(**n.init, *this);
+  }
+  void visit_mut_ts_import_type(TsImportType& n) override {
+    if (n.type_args) visit::visit_mut_with(**n.type_args, *this);
+  }
+  void visit_mut_ts_property_signature(TsPropertySignature& n) override {
+    if (n.computed) visit::visit_mut_with(*n.key, *this);
+    if (n.init) visit::visit_mut_with(**n.init, *this);
+    visit::visit_mut_with(n.params, *this);
+    if (n.type_ann) visit::visit_mut_with(**n.type_ann, *this);
+    if (n.type_params) visit::visit_mut_with(**n.type_params, *this);
+  }
+  void visit_mut_ts_method_signature(TsMethodSignature& n) override {
+    if (n.computed) visit::visit_mut_with(*n.key, *this);
+    visit::visit_mut_with(n.params, *this);
+    if (n.type_ann) visit::visit_mut_with(**n.type_ann, *this);
+    if (n.type_params) visit::visit_mut_with(**n.type_params, *this);
+  }
+  void visit_mut_ts_getter_signature(TsGetterSignature& n) override {
+    if (n.computed) visit::visit_mut_with(*n.key, *this);
+    if (n.type_ann) visit::visit_mut_with(**n.type_ann, *this);
+  }
+  void visit_mut_ts_setter_signature(TsSetterSignature& n) override {
+    if (n.computed) visit::visit_mut_with(*n.key, *this);
+    visit::visit_mut_with(n.param, *this);
+  }
+
+  // ---- declarations: a name declared inside could capture the renamed references
+  void visit_mut_binding_ident(BindingIdent& n) override {
+    declares(n.id);
+    if (n.type_ann) visit::visit_mut_with(**n.type_ann, *this);
+  }
+  void visit_mut_assign_pat_prop(AssignPatProp& n) override {
+    declares(n.key);
+    if (n.value) visit::visit_mut_with(**n.value, *this);
+  }
+  void visit_mut_fn_decl(FnDecl& n) override {
+    declares(n.ident);
+    visit::visit_mut_with(*n.function, *this);
+  }
+  void visit_mut_class_decl(ClassDecl& n) override {
+    declares(n.ident);
+    visit::visit_mut_with(*n.class_, *this);
+  }
+  void visit_mut_fn_expr(FnExpr& n) override {
+    if (n.ident) declares(*n.ident);
+    visit::visit_mut_with(*n.function, *this);
+  }
+  void visit_mut_class_expr(ClassExpr& n) override {
+    if (n.ident) declares(*n.ident);
+    visit::visit_mut_with(*n.class_, *this);
+  }
+  void visit_mut_ts_type_param(TsTypeParam& n) override {
+    declares(n.name);
+    if (n.constraint) visit::visit_mut_with(**n.constraint, *this);
+    if (n.default_) visit::visit_mut_with(**n.default_, *this);
+  }
+  void visit_mut_ts_interface_decl(TsInterfaceDecl& n) override {
+    declares(n.id);
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) override {
+    declares(n.id);
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_ts_enum_decl(TsEnumDecl& n) override {
+    declares(n.id);
+    visit::visit_mut_with(n.members, *this);
+  }
+  void visit_mut_prop(Prop& n) override {
+    // {Inner} is {Inner: Inner}: renaming would rename the key too.
+    if (const auto* id = n.get_if<Ident>(); id && id->sym == own_) unsafe = true;
+    visit::visit_mut_children_with(n, *this);
+  }
+
+ private:
+  void declares(const Ident& id) {
+    if (id.sym == own_ || id.sym == outer_) unsafe = true;
+  }
+
+  Atom own_;
+  Atom outer_;
+  bool rename_;
+};
+
+}  // namespace
+
+void rewrite_class_expr_decl(Stmt& s) {
+  auto* d = s.get_if<Decl>();
+  auto* var = d ? d->get_if<Box<VarDecl>>() : nullptr;
+  if (!var || (*var)->decls.size() != 1) return;
+  VarDeclarator& declarator = (*var)->decls.front();
+  auto* binding = declarator.name.get_if<BindingIdent>();
+  auto* class_expr = declarator.init ? (*declarator.init)->get_if<ClassExpr>() : nullptr;
+  if (!binding || !class_expr) return;
+  if (class_expr->ident && class_expr->ident->sym != binding->id.sym) {
+    OwnNameRefs scan(class_expr->ident->sym, binding->id.sym, false);
+    visit::visit_mut_with(*class_expr->class_, scan);
+    if (scan.refs > 0) {
+      if (scan.unsafe) return;
+      OwnNameRefs rename(class_expr->ident->sym, binding->id.sym, true);
+      visit::visit_mut_with(*class_expr->class_, rename);
+    }
+  }
+  Box<Class> cls = std::move(class_expr->class_);
+  Ident id = std::move(binding->id);
+  s = Stmt(Decl(ClassDecl{std::move(id), false, std::move(cls)}));
+}
+
+void ClassExprDeclRewriter::visit_mut_module_items(List<ModuleItem>& n) {
+  visit::visit_mut_children_with(n, *this);
+  for (ModuleItem& item : n)
+    if (auto* s = item.get_if<Stmt>()) rewrite_class_expr_decl(*s);
+}
+
+void ClassExprDeclRewriter::visit_mut_stmts(List<Stmt>& n) {
+  visit::visit_mut_children_with(n, *this);
+  for (Stmt& s : n) rewrite_class_expr_decl(s);
+}
+
+void class_exprs_to_decls(Module& module) {
+  ClassExprDeclRewriter pass;
+  visit::visit_mut_with(module.body, pass);
+}
+
+}  // namespace zek::arkts

@@ -1,0 +1,32 @@
+#include "transforms/arkts/functions.h"
+
+namespace zek::arkts {
+
+using namespace zek::ast;
+
+void FnExprToArrowRewriter::visit_mut_fn_expr(FnExpr& n) {
+  // The name is the function's own: only a use inside counts.
+  pending_name_ = n.ident ? n.ident->sym : Atom();
+  visit::visit_mut_with(*n.function, *this);
+}
+
+void FnExprToArrowRewriter::visit_mut_function(Function& n) {
+  uses_.enter(std::exchange(pending_name_, Atom()));
+  visit::visit_mut_children_with(n, *this);
+  last_ = uses_.leave();
+}
+
+void FnExprToArrowRewriter::leave_expr(Expr& n) {
+  // The function expression's walk ended just now: last_ is what its function used.
+  auto* fn = n.get_if<FnExpr>();
+  if (!fn || last_.own_name || !arrow_keeps_meaning(*fn->function, last_)) return;
+  Function f = std::move(*fn->function);
+  n = Expr(function_to_arrow(std::move(f)));
+}
+
+void fn_exprs_to_arrows(List<ModuleItem>& items) {
+  FnExprToArrowRewriter pass;
+  visit::visit_mut_with(items, pass);
+}
+
+}  // namespace zek::arkts

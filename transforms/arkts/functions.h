@@ -1,0 +1,130 @@
+#pragma once
+// The ArkTS passes over functions and their parameters:
+//  - FnExprToArrowRewriter: a function expression becomes an arrow function;
+//  - NestedFunctionRewriter: a function declaration inside the body of a function or arrow
+//    becomes `const name = (...) => { ... }`, placed at the top of its statement list (after
+//    the directive prologue), where the declaration was hoisted to;
+//  - OptionalParamRewriter: a typed optional parameter `x?: T` becomes `x: T | null = null`;
+//  - InstanceofTypeArgsStripper: `x instanceof Box<T>` loses its type arguments.
+//
+// A function becomes an arrow only where the arrow means the same: not a generator, not one
+// that uses `this`, `arguments` or `new.target` of its own (or declares a `this` parameter),
+// and, for a function expression, not one whose own name is used inside it. A nested
+// declaration is also kept where a `const` of its name would clash with another declaration of
+// its list or a parameter of its function, and in a `case` clause (whose declarations belong
+// to the whole switch). What is kept stays a function, as written.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::arkts {
+
+// What the functions being walked use of their own call: `this`, `arguments` and
+// `new.target` (an arrow would take them from its surroundings instead), and their own names
+// (an arrow has none). One frame per function or member body with its own `this`; arrow
+// functions have no frame, so what they use counts for the function around them.
+class CallContextUses {
+ public:
+  struct Uses {
+    bool context = false;
+    bool own_name = false;
+  };
+  // A function starts; `own_name` is the name only it can see (empty for none).
+  void enter(Atom own_name = {});
+  Uses leave();
+  void saw_context() {
+    if (!frames_.empty()) frames_.back().uses.context = true;
+  }
+  void saw_name(const Atom& name) {
+    if (named_ != 0) mark_name(name);
+  }
+
+ private:
+  void mark_name(const Atom& name);
+  struct Frame {
+    Atom name;
+    Uses uses;
+  };
+  std::vector<Frame> frames_;
+  size_t named_ = 0;
+};
+
+// The walk both conversions share: it notes the uses above as it goes. Constructors, static
+// blocks and object-literal accessors have their own `this` too, but are never converted.
+class CallContextWalk : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  static constexpr std::uint64_t kEnterExprKinds = visit::kinds_of<ast::Expr, ast::ThisExpr, ast::MetaPropExpr, ast::Ident>();
+  void enter_expr(ast::Expr& n) override;
+  void visit_mut_prop(ast::Prop& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_getter_prop(ast::GetterProp& n) override;
+  void visit_mut_setter_prop(ast::SetterProp& n) override;
+  void visit_mut_static_block(ast::StaticBlock& n) override;
+
+  // Whether what a function's walk found lets it become an arrow.
+  static bool arrow_keeps_meaning(const ast::Function& f, const CallContextUses::Uses& uses);
+
+ protected:
+  CallContextUses uses_;
+  // What the function walked last used (set when its walk ends).
+  CallContextUses::Uses last_;
+};
+
+class FnExprToArrowRewriter : public CallContextWalk {
+ public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::FnExpr>();
+  void leave_expr(ast::Expr& n) override;
+  void visit_mut_fn_expr(ast::FnExpr& n) override;
+  void visit_mut_function(ast::Function& n) override;
+
+ private:
+  Atom pending_name_;
+};
+
+class NestedFunctionRewriter : public CallContextWalk {
+ public:
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
+  void visit_mut_switch_case(ast::SwitchCase& n) override;
+  void visit_mut_stmts(ast::List<ast::Stmt>& n) override;
+
+ private:
+  // Function and arrow bodies around the walk.
+  uint32_t depth_ = 0;
+  // Set just before a statement list is walked: it is a `case` clause's, or a body whose
+  // function has these parameter names.
+  bool case_list_ = false;
+  std::vector<Atom> body_params_;
+};
+
+class OptionalParamRewriter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_param(ast::Param& n) override;
+  void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+};
+
+class InstanceofTypeArgsStripper : public visit::VisitMut {
+ public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr>();
+  void leave_expr(ast::Expr& n) override;
+};
+
+// The arrow function a function becomes: its parameters' patterns (their decorators
+// dropped), its body (an empty one when it has none), type parameters, return type, flags and
+// span. The function is moved from.
+ast::ArrowExpr function_to_arrow(ast::Function&& f);
+
+// x?: T -> x: T | null = null (a type that admits null already is kept); none for a pattern
+// that is not a typed optional name. The pattern is moved from only when a new one is made.
+std::optional<ast::Pat> rewrite_optional_param(ast::Pat& pat);
+
+void fn_exprs_to_arrows(ast::List<ast::ModuleItem>& items);
+void nested_functions_to_arrows(ast::List<ast::ModuleItem>& items);
+void optional_params_to_nullable(ast::List<ast::ModuleItem>& items);
+void strip_instanceof_type_args(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::arkts

@@ -1,0 +1,27 @@
+#include "transforms/arkts/import_extensions.h"
+
+namespace zek::arkts {
+
+using namespace zek::ast;
+
+std::optional<std::string_view> import_source_without_extension(std::string_view source) {
+  for (std::string_view ext : {".ets", ".js", ".ts"})
+    if (source.ends_with(ext)) return source.substr(0, source.size() - ext.size());
+  return std::nullopt;
+}
+
+void EtsImportExtRewriter::visit_mut_import_decl(ImportDecl& n) {
+  auto cut = import_source_without_extension(n.src->value.str());
+  if (!cut) return;
+  n.src = Box<Str>(Str{n.src->span, Atom(*cut), std::nullopt});
+}
+
+void strip_import_extensions(List<ModuleItem>& items) {
+  // Only module-level items can be imports: the others are not walked.
+  EtsImportExtRewriter pass;
+  for (ModuleItem& item : items)
+    if (auto* decl = item.get_if<ModuleDecl>(); decl && decl->is<ImportDecl>())
+      pass.visit_mut_import_decl(decl->as<ImportDecl>());
+}
+
+}  // namespace zek::arkts

@@ -1,0 +1,38 @@
+#pragma once
+// Object literals in untyped places become instances of the runtime's ZEKJSONObject:
+//  - JsonObjectCastInserter casts an object literal (`as ZEKJSONObject`), or a non-empty array
+//    literal of object literals without holes (`as ZEKJSONObject[]`), where it is the value of
+//    a plain name declared without a type, the value of a class property without a type, or
+//    an argument of a call or `new`. Nested literals are cast first; no other place is.
+//  - JsonObjectTypeRewriter turns every object literal cast to ZEKJSONObject (a plain
+//    reference to it, or a union with one among its members) into `new ZEKJSONObject(...)`
+//    with the literal as its argument, at the cast's place. Array casts stay casts.
+// So `let a = {x: 1}` ends as `let a = new ZEKJSONObject({x: 1})`.
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::arkts {
+
+class JsonObjectCastInserter : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  void visit_mut_var_declarator(ast::VarDeclarator& n) override;
+  void visit_mut_class_prop(ast::ClassProp& n) override;
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+  void visit_mut_new_expr(ast::NewExpr& n) override;
+};
+
+class JsonObjectTypeRewriter : public visit::VisitMut {
+ public:
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::TsAsExpr>();
+  void leave_expr(ast::Expr& n) override;
+};
+
+// The cast of an object literal or of an array of them, in place; other values stay.
+void add_json_object_cast(ast::Box<ast::Expr>& slot);
+// Whether the type names the runtime class, as the type rewriter reads it.
+bool names_json_object_class(const ast::TsType& t);
+
+void insert_json_object_casts(ast::List<ast::ModuleItem>& items);
+void construct_json_objects(ast::List<ast::ModuleItem>& items);
+
+}  // namespace zek::arkts

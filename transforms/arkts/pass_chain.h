@@ -1,0 +1,51 @@
+#pragma once
+// What the ArkTS passes read of the compile options, and the table of numeric type names.
+//
+// ArkTsPassOptions is what a compile (or a module of an ArkTS bundle) hands to its pass
+// chain; ArkTsPassChain is the state the chain's passes read, built from it once per run:
+// the module wrapper reads the wrapper name and arguments, the renamer the numeric type
+// names, the automatic-import step its table. Nothing in it changes while the passes run.
+#include <optional>
+#include <vector>
+
+#include "ast/nodes.h"
+#include "common/hygiene.h"
+#include "transforms/common/auto_imports.h"
+#include "transforms/common/ident_map.h"
+
+namespace zek::arkts {
+
+// One parameter of the wrapper function: its name, then its type name (entries after the
+// second are not read).
+using WrapperArg = std::vector<Atom>;
+
+struct ArkTsPassOptions {
+  // The output option wrapperFunctionArgs.
+  std::optional<std::vector<WrapperArg>> wrapper_function_args;
+  // The automatic-import table of the transform options.
+  transforms::AutoImportTable auto_imports;
+  // The output option wrapperFunctionName.
+  std::optional<Atom> wrapper_function_name;
+  // The mark the chain's dead-code elimination works with (a fresh one per compile).
+  HygieneMark unresolved_mark;
+};
+
+struct ArkTsPassChain {
+  std::vector<WrapperArg> wrapper_args;  // empty when the option is absent
+  Atom wrapper_name;                     // the empty atom when absent
+  // The module is wrapped only when both wrapper options are given.
+  bool wrap_module = false;
+  // The numeric type names as "number" (see numeric_type_renamer).
+  const transforms::IdentMapRenamer& numeric_type_names;
+  transforms::AutoImportTable auto_imports;
+  ast::TargetLanguage target = ast::TargetLanguage::ArkTS;
+
+  explicit ArkTsPassChain(const ArkTsPassOptions& options);
+};
+
+// The renamer of the dialect's numeric type names (Byte, UByte, Short, UShort, Int, UInt,
+// Long, ULong, Float, Double) to "number": ArkTS has the one number type. Built once per
+// process; a chain's copy shares its table.
+const transforms::IdentMapRenamer& numeric_type_renamer();
+
+}  // namespace zek::arkts
