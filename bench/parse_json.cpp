@@ -85,7 +85,8 @@ void BM_SourceToEngineText(benchmark::State& state) {
     env.sources = std::make_unique<zek::loader::EnvSourceMaps>([] { return nullptr; }, 1);
     env.hygiene = std::make_shared<zek::HygieneGlobals>();
     auto input = zek::loader::register_source(env, std::nullopt, src);
-    auto out = zek::binding::run_parse_for_engine(*input, options, env);
+    auto out = zek::binding::run_parse_for_engine(
+        *input, options, env, zek::records::make_graphical_reporter(zek::records::ColorMode::NoColor));
     if (!out) {
       state.SkipWithError("parse failed");
       break;

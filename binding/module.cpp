@@ -1,12 +1,11 @@
 // Module registration: the thirteen functions, in their fixed order, then the twelve task
 // classes. The classes carry no behaviour: their constructors only throw. Loading the module
-// also sets how the heap keeps freed memory (binding/host/heap_retention.h).
+// changes nothing of the process's own settings.
 #include <node_api.h>
 
 #include <string>
 
 #include "binding/entries.h"
-#include "binding/host/heap_retention.h"
 #include "binding/napi_support.h"
 #include "records/task_support.h"
 
@@ -51,7 +50,6 @@ napi_value no_constructor(napi_env env, napi_callback_info) {
 }  // namespace
 
 napi_value init(napi_env env, napi_value exports) {
-  retain_freed_heap_memory();
   // A failed entry is reported by a thrown error; the others are still registered.
   for (const auto& f : kFunctions) {
     napi_value fn = nullptr;

@@ -5,15 +5,12 @@
 #include <malloc.h>
 #endif
 
-#include <sched.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <algorithm>
-#include <chrono>
-#include <mutex>
 #include <string>
 #include <string_view>
 
-#include "binding/host/warm_worker.h"
 #include "common/thread_context.h"
 #include "records/options.h"
 #include "records/result_buffers.h"
@@ -135,12 +132,7 @@ std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_val
 // environment's cleanup.
 struct EnvData {
   napi_env env = nullptr;
-  std::shared_ptr<WarmLine> line;    // the way back from the warm worker, made on the first warm call
-  napi_ref abort_handler = nullptr;  // the abort listener every call of the environment shares
-  size_t calls_out = 0;              // tasks queued and not yet completed (JavaScript thread only)
-  // No call was made while the last call made alone was in flight: the caller seems to await
-  // each call before making the next (JavaScript thread only).
-  bool one_at_a_time = true;
+  napi_ref abort_handler = nullptr;  // the abort listener every signal of the environment shares
 };
 
 namespace {
@@ -166,71 +158,122 @@ EnvData* env_data(napi_env env) {
 
 }  // namespace
 
+// The calls of ours in flight on one signal, in the order they were made (JavaScript thread
+// only). Held by the signal itself (wrapped into it on its first call) and freed when the
+// signal is collected; a call joins when it is queued and leaves when it settles.
+struct SignalCalls {
+  std::list<std::shared_ptr<CallLink>> calls;
+  bool aborted = false;  // its abort rejected calls of ours
+  ~SignalCalls() {
+    // The signal is gone, so nobody can abort these any more; they settle as usual.
+    for (auto& link : calls) {
+      link->signal = nullptr;
+      link->listed = false;
+    }
+  }
+  void join(const std::shared_ptr<CallLink>& link) {
+    link->in_signal = calls.insert(calls.end(), link);
+    link->listed = true;
+  }
+};
+
 namespace {
 
 // A caller that makes and aborts call after call within one turn of the loop leaves each call's
-// task, work item and handlers on this thread until the loop turns (the host completes work
-// only then), and the memory they held, freed all at once, stays with the allocator, which
-// hands back only the free end of its heap. Every so many aborted calls settled, the
-// allocator's free memory goes back to the system.
+// task, work item and input on this thread until the loop turns (the host completes work only
+// then), and the memory they held, freed all at once, stays with the allocator, which by its
+// own rules hands back only the free end of its heap. Every so many aborted calls settled, the
+// allocator is asked to give its free memory back (no setting of it is changed).
 constexpr unsigned kAbortedPerTrim = 128;
-
-// The longest the JavaScript thread waits for a call on the warm worker (kWarmAwaited): about
-// the work of a source of ten to twenty kilobytes, and short enough that the loop's other
-// work is not held up noticeably.
-constexpr auto kAwaitWarmFor = std::chrono::microseconds(400);
 
 void note_aborted_call() {
 #if defined(__GLIBC__)
-  static std::atomic<unsigned> settled{0};
-  if (settled.fetch_add(1, std::memory_order_relaxed) % kAbortedPerTrim == kAbortedPerTrim - 1) malloc_trim(0);
+  static unsigned settled = 0;  // JavaScript thread only
+  if (++settled % kAbortedPerTrim == 0) malloc_trim(0);
 #endif
 }
 
-}  // namespace
+// The SignalCalls alive (JavaScript thread only): what a wrapped signal holds is ours only when
+// it is one of these, and not something another module wrapped into it.
+absl::flat_hash_set<const SignalCalls*>& live_signals() {
+  static auto* live = new absl::flat_hash_set<const SignalCalls*>();  // never destroyed: finalizers may run at exit
+  return *live;
+}
 
-namespace {
+// The SignalCalls that `signal` holds, or null.
+SignalCalls* ours(napi_env env, napi_value signal) {
+  void* data = nullptr;
+  if (napi_unwrap(env, signal, &data) != napi_ok || data == nullptr) return nullptr;
+  auto* calls = static_cast<SignalCalls*>(data);
+  return live_signals().contains(calls) ? calls : nullptr;
+}
 
-void finalize_link(napi_env, void* data, void*) {
-  std::unique_ptr<std::shared_ptr<CallLink>> link(static_cast<std::shared_ptr<CallLink>*>(data));
-  // The signal of a call it aborted: what the call left waits for the collection that let go
-  // of the signal, too.
-  const bool aborted = (*link)->handoff.load(std::memory_order_relaxed) == CallLink::kAbandoned;
-  link.reset();
+void leave_signal(CallLink& link) {
+  if (!link.listed || !link.signal) return;
+  link.listed = false;
+  link.signal->calls.erase(link.in_signal);  // may free `link`: the list held a reference
+}
+
+void finalize_signal_calls(napi_env, void* data, void*) {
+  auto* calls = static_cast<SignalCalls*>(data);
+  live_signals().erase(calls);
+  // What the aborted calls left is let go of by the collection that frees their signal, too.
+  const bool aborted = calls->aborted;
+  delete calls;
   if (aborted) note_aborted_call();
 }
 
-// The signal's "onabort": settles the promise at once; the work, if already running, runs to
+// The rejection of an aborted call: code "Cancelled", message "AbortError", and the name the
+// platform gives its own aborts.
+napi_value make_abort_error(napi_env env) {
+  napi_value error = make_js_error(env, CallError{kStatusCancelled, "AbortError"});
+  napi_value name = nullptr;
+  if (error && napi_create_string_utf8(env, "AbortError", NAPI_AUTO_LENGTH, &name) == napi_ok) {
+    napi_set_named_property(env, error, "name", name);
+  }
+  return error;
+}
+
+// Settles the promise of one call at its signal's abort; the work, if already running, runs to
 // its end and its result is dropped by the completion.
+void abort_call(napi_env env, CallLink& link) {
+  if (link.state != CallLink::kPending || link.task == nullptr || link.deferred == nullptr) return;
+  const uint8_t worker = link.handoff.exchange(CallLink::kAbandoned, std::memory_order_acq_rel);
+  // Cancelling fails for work that has begun; then the worker drops the result, or has
+  // finished and left it to be dropped here.
+  if (link.work && napi_cancel_async_work(env, link.work) == napi_ok) {
+    if (link.task) link.task->drop_inputs();
+  } else if (worker == CallLink::kComputed && link.task) {
+    link.task->drop_result();
+  }
+  link.state = CallLink::kAborted;
+  napi_deferred deferred = std::exchange(link.deferred, nullptr);
+  napi_value error = make_abort_error(env);
+  if (error) napi_reject_deferred(env, deferred, error);
+}
+
+// The signals' "abort" listener: rejects every call still in flight on the signal it is called
+// on, in the order they were made.
 napi_value on_abort(napi_env env, napi_callback_info info) {
   size_t argc = 0;
   napi_value self = nullptr;
   if (napi_get_cb_info(env, info, &argc, nullptr, &self, nullptr) != napi_ok) return nullptr;
-  void* data = nullptr;
-  if (napi_unwrap(env, self, &data) != napi_ok || data == nullptr) return nullptr;
-  auto& link = *static_cast<std::shared_ptr<CallLink>*>(data);
-  if (link->state != CallLink::kPending || link->task == nullptr || link->deferred == nullptr) {
-    return nullptr;
+  SignalCalls* signal = ours(env, self);
+  if (!signal) return nullptr;
+  // Taken out first: rejecting runs no code of the caller's now, but the list is left empty
+  // for calls made later with the aborted signal, which are rejected at once anyway.
+  std::list<std::shared_ptr<CallLink>> calls = std::move(signal->calls);
+  signal->calls.clear();
+  signal->aborted = signal->aborted || !calls.empty();
+  for (auto& link : calls) {
+    link->listed = false;
+    abort_call(env, *link);
   }
-  const uint8_t worker = link->handoff.exchange(CallLink::kAbandoned, std::memory_order_acq_rel);
-  // Cancelling fails for work that has begun; then the worker drops the result, or has
-  // finished and left it to be dropped here.
-  // Work on the warm worker cannot be cancelled: it is as good as begun.
-  if (link->work && napi_cancel_async_work(env, link->work) == napi_ok) {
-    if (link->task) link->task->drop_inputs();
-  } else if (worker == CallLink::kComputed && link->task) {
-    link->task->drop_result();
-  }
-  link->state = CallLink::kAborted;
-  napi_deferred deferred = std::exchange(link->deferred, nullptr);
-  napi_value error = make_js_error(env, CallError{kStatusCancelled, "AbortError"});
-  if (error) napi_reject_deferred(env, deferred, error);
   return nullptr;
 }
 
-// The listener of the environment's signals. One function serves every call (it finds the call
-// through the signal it is called on), so a call adds nothing that lives as long as its signal
-// but the link itself: a caller that makes many calls within one turn of the loop keeps less.
+// The listener of the environment's signals. One function serves every signal (it finds the
+// calls through the signal it is called on).
 napi_status abort_handler(napi_env env, napi_value* out) {
   EnvData* data = env_data(env);
   if (data && data->abort_handler && napi_get_reference_value(env, data->abort_handler, out) == napi_ok && *out) {
@@ -241,41 +284,21 @@ napi_status abort_handler(napi_env env, napi_value* out) {
   return st;
 }
 
-}  // namespace
-
-std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env, napi_value signal) {
-  napi_valuetype type;
-  napi_status st = napi_typeof(env, signal, &type);
-  if (st != napi_ok) {
-    return std::unexpected(CallError{known_status(st), "Failed to read the abort signal argument"});
-  }
-  if (type == napi_undefined || type == napi_null) return std::shared_ptr<CallLink>();
-  auto link = std::make_shared<CallLink>();
-  auto* holder = new std::shared_ptr<CallLink>(link);
-  st = napi_wrap(env, signal, holder, finalize_link, nullptr, nullptr);
-  if (st != napi_ok) {
-    delete holder;
-    // The host refuses a second wrap: the signal already belongs to a call.
-    void* held = nullptr;
-    const bool taken = type == napi_object && napi_unwrap(env, signal, &held) == napi_ok && held != nullptr;
-    return std::unexpected(CallError{
-        known_status(st), taken ? "The abort signal is already attached to another call: a signal serves one call only"
-                                : "Failed to attach the abort signal to the call"});
-  }
-  // A signal that has already fired gets no abort event: the call is settled as aborted at
-  // once (see queue_task).
-  napi_value aborted = nullptr;
-  bool fired = false;
-  if (napi_get_named_property(env, signal, "aborted", &aborted) == napi_ok) {
-    if (napi_get_value_bool(env, aborted, &fired) != napi_ok) fired = false;
-  }
+// The signal's SignalCalls, made and listened to on its first call.
+std::expected<SignalCalls*, CallError> signal_calls(napi_env env, napi_value signal) {
+  if (SignalCalls* known = ours(env, signal)) return known;
   clear_exception(env);
-  if (fired) {
-    link->state = CallLink::kAborted;
-    return link;
+  auto calls = std::make_unique<SignalCalls>();
+  live_signals().insert(calls.get());
+  napi_status st = napi_wrap(env, signal, calls.get(), finalize_signal_calls, nullptr, nullptr);
+  if (st != napi_ok) {
+    live_signals().erase(calls.get());
+    clear_exception(env);
+    return std::unexpected(CallError{known_status(st), "Failed to attach the abort signal to the call"});
   }
-  // The handler is added as a listener where the signal takes listeners, so that a handler of
-  // the caller's own in "onabort" keeps working; other objects get it as their "onabort".
+  SignalCalls* held = calls.release();  // the signal's now: freed when it is collected
+  // The listener is added where the signal takes listeners, so that the caller's own, and its
+  // "onabort", keep working; other objects get it as their "onabort".
   napi_value handler = nullptr, add = nullptr;
   napi_valuetype add_type = napi_undefined;
   st = abort_handler(env, &handler);
@@ -291,19 +314,48 @@ std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env,
   }
   if (st != napi_ok) {
     const bool thrown = exception_pending(env);
-    disconnect_signal(env, signal);
+    // Not listened to: the signal keeps nothing of ours that could be taken for a listener.
+    void* removed = nullptr;
+    if (napi_remove_wrap(env, signal, &removed) == napi_ok) {
+      live_signals().erase(static_cast<SignalCalls*>(removed));
+      delete static_cast<SignalCalls*>(removed);
+    }
     // An exception thrown by the signal's own code goes to the caller as it is.
     if (thrown) return std::unexpected(CallError{kStatusPendingException, ""});
     return std::unexpected(CallError{known_status(st), "Failed to listen to the abort signal"});
   }
-  return link;
+  return held;
 }
 
-void disconnect_signal(napi_env env, napi_value signal) {
-  void* data = nullptr;
-  if (napi_remove_wrap(env, signal, &data) == napi_ok && data) {
-    delete static_cast<std::shared_ptr<CallLink>*>(data);
+}  // namespace
+
+std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env, napi_value signal) {
+  napi_valuetype type;
+  napi_status st = napi_typeof(env, signal, &type);
+  if (st != napi_ok) {
+    return std::unexpected(CallError{known_status(st), "Failed to read the abort signal argument"});
   }
+  if (type == napi_undefined || type == napi_null) return std::shared_ptr<CallLink>();
+  if (type != napi_object && type != napi_function) {
+    return std::unexpected(CallError{kStatusInvalidArg, "Failed to attach the abort signal to the call"});
+  }
+  auto link = std::make_shared<CallLink>();
+  // A signal that has already fired gets no abort event: the call is settled as aborted at
+  // once (see queue_task).
+  napi_value aborted = nullptr;
+  bool fired = false;
+  if (napi_get_named_property(env, signal, "aborted", &aborted) == napi_ok) {
+    if (napi_get_value_bool(env, aborted, &fired) != napi_ok) fired = false;
+  }
+  if (exception_pending(env)) return std::unexpected(CallError{kStatusPendingException, ""});
+  if (fired) {
+    link->state = CallLink::kAborted;
+    return link;
+  }
+  auto calls = signal_calls(env, signal);
+  if (!calls) return std::unexpected(std::move(calls.error()));
+  link->signal = *calls;
+  return link;
 }
 
 namespace {
@@ -448,43 +500,16 @@ napi_status Task::wide_value(napi_env env, napi_value* out) {
 }
 
 
-// The way back from the warm worker to one environment's JavaScript thread: a thread-safe
-// function that completes each task there. The function keeps the host's loop alive only while
-// a task is out on the warm worker, as queued work does. When the environment is torn down the
-// way is closed, and a task that finishes after that is dropped on the worker.
-struct WarmLine {
-  std::mutex mutex;
-  napi_threadsafe_function back = nullptr;  // null once closed; under `mutex`
-  size_t out = 0;                           // tasks out on the warm worker (JavaScript thread only)
-};
-
-namespace {
-
-// Each environment's line is closed by a cleanup of its own, registered when the line is made,
-// so that it runs before the host finalizes the thread-safe function (the cleanups run in the
-// reverse order of their registration, and the function registers its own when it is made).
-struct WarmLineHolder {
-  std::shared_ptr<WarmLine> line;
-};
-
-void close_warm_line(void* arg) {
-  std::unique_ptr<WarmLineHolder> holder(static_cast<WarmLineHolder*>(arg));
-  std::lock_guard lock(holder->line->mutex);
-  holder->line->back = nullptr;
-}
-
-}  // namespace
-
 struct TaskQueue {
   static void execute(napi_env, void* data) {
     ready_thread_locals();
     auto* task = static_cast<Task*>(data);
     std::atomic<uint8_t>& handoff = task->link_->handoff;
     if (handoff.load(std::memory_order_acquire) == CallLink::kAbandoned) {
-      // Aborted before it began, and not cancelled (work on the warm worker cannot be): the
-      // inputs go now, rather than when the JavaScript thread gets round to the completion,
-      // which a caller making call after call within one turn of the loop puts off until
-      // all its calls are made.
+      // Aborted before it began, though the host had already taken it up to run: the inputs
+      // go now, rather than when the JavaScript thread gets round to the completion, which a
+      // caller making call after call within one turn of the loop puts off until all its
+      // calls are made.
       task->drop_inputs();
       return;
     }
@@ -509,9 +534,9 @@ struct TaskQueue {
 
   // Settles the promise of a task whose work is done (or was cancelled), on the JavaScript thread.
   static void settle(napi_env env, Task& done, napi_status status) {
-    if (EnvData* data = env_data(env); data && data->calls_out > 0) --data->calls_out;
     Task* task = &done;
     auto link = task->link_;
+    leave_signal(*link);
     napi_deferred deferred = std::exchange(task->deferred_, nullptr);
     bool aborted = link->state == CallLink::kAborted;
     link->work = nullptr;
@@ -560,104 +585,8 @@ struct TaskQueue {
     napi_reject_deferred(env, deferred, js);
   }
 
-  // ---- the warm worker
-
-  // The environment's line, made on first use; null when it cannot be made.
-  static std::shared_ptr<WarmLine> warm_line(napi_env env) {
-    EnvData* data = env_data(env);
-    if (!data) return nullptr;
-    if (data->line) return data->line;
-    auto line = std::make_shared<WarmLine>();
-    napi_value name = nullptr;
-    if (napi_create_string_utf8(env, "zek:warm", NAPI_AUTO_LENGTH, &name) != napi_ok ||
-        napi_create_threadsafe_function(env, nullptr, nullptr, name, 0, 1, nullptr, nullptr, line.get(),
-                                        warm_back, &line->back) != napi_ok) {
-      clear_exception(env);
-      return nullptr;
-    }
-    napi_unref_threadsafe_function(env, line->back);
-    auto holder = std::make_unique<WarmLineHolder>(WarmLineHolder{line});
-    if (napi_add_env_cleanup_hook(env, close_warm_line, holder.get()) != napi_ok) {
-      napi_release_threadsafe_function(line->back, napi_tsfn_abort);
-      return nullptr;
-    }
-    holder.release();  // the cleanup frees it
-    data->line = line;
-    return line;
-  }
-
-  static void warm_run(void* data) { execute(nullptr, data); }
-
-  // On the warm worker, once the task is done: back to its JavaScript thread, or dropped here
-  // when that environment is gone.
-  static void warm_done(void* data) {
-    auto* task = static_cast<Task*>(data);
-    std::shared_ptr<WarmLine> line = task->warm_line_;
-    {
-      std::lock_guard lock(line->mutex);
-      if (line->back && napi_call_threadsafe_function(line->back, task, napi_tsfn_nonblocking) == napi_ok) return;
-    }
-    delete task;
-  }
-
-  // On the JavaScript thread; `env` is null when the host drops calls left over at teardown.
-  static void warm_back(napi_env env, napi_value, void* context, void* data) {
-    std::unique_ptr<Task> task(static_cast<Task*>(data));
-    if (!env) return;
-    auto* line = static_cast<WarmLine*>(context);
-    if (--line->out == 0) napi_unref_threadsafe_function(env, line->back);
-    settle(env, *task, napi_ok);
-  }
-
-  // Runs the task here and queues its completion behind the current turn, on the same way
-  // back as the warm worker's; false, with nothing run, when there is no way back.
-  static bool run_here(napi_env env, Task* task) {
-    std::shared_ptr<WarmLine> line = warm_line(env);
-    if (!line) return false;
-    task->warm_line_ = line;
-    if (line->out++ == 0) napi_ref_threadsafe_function(env, line->back);
-    execute(env, task);
-    {
-      std::lock_guard lock(line->mutex);
-      if (line->back && napi_call_threadsafe_function(line->back, task, napi_tsfn_nonblocking) == napi_ok) return true;
-    }
-    // The way back refused the call (the environment is closing): settled at once instead.
-    if (--line->out == 0 && line->back) napi_unref_threadsafe_function(env, line->back);
-    std::unique_ptr<Task> done(task);
-    settle(env, *done, napi_ok);
-    return true;
-  }
-
-  // Waits, running, until the warm worker has computed the task of `link` or kAwaitWarmFor has
-  // passed, whichever comes first. Not where the process may use only one processor: there the
-  // wait would only keep the worker from running.
-  static void await_warm(const CallLink& link) {
-    if (warm_wait().count() == 0) return;
-    const auto until = std::chrono::steady_clock::now() + kAwaitWarmFor;
-    while (link.handoff.load(std::memory_order_acquire) == CallLink::kWorking) {
-      if (std::chrono::steady_clock::now() >= until) return;
-      // On a busy machine the processor goes to whoever else is waiting for it (the worker,
-      // perhaps); on a quiet one this returns at once.
-      sched_yield();
-    }
-  }
-
-  // Hands the task to the warm worker when it is free; false, with nothing changed, otherwise.
-  static bool offer_warm(napi_env env, Task* task) {
-    std::shared_ptr<WarmLine> line = warm_line(env);
-    if (!line) return false;
-    task->warm_line_ = line;
-    // Held first: once offered, the task may come back at any time.
-    if (line->out++ == 0) napi_ref_threadsafe_function(env, line->back);
-    if (offer_warm_job(WarmJob{warm_run, warm_done, task})) return true;
-    if (--line->out == 0) napi_unref_threadsafe_function(env, line->back);
-    task->warm_line_.reset();
-    return false;
-  }
-
   static std::expected<napi_value, CallError> queue(napi_env env, std::unique_ptr<Task> task,
-                                                    std::shared_ptr<CallLink> link,
-                                                    const char* resource_name, TaskRoute route) {
+                                                    std::shared_ptr<CallLink> link, const char* resource_name) {
     napi_value promise = nullptr;
     napi_deferred deferred = nullptr;
     napi_status st = napi_create_promise(env, &deferred, &promise);
@@ -666,72 +595,41 @@ struct TaskQueue {
     if (connected && link->state == CallLink::kAborted) {
       // The signal had fired before the call: nothing is run.
       link->state = CallLink::kCompleted;
-      reject(env, deferred, CallError{kStatusCancelled, "AbortError"});
+      napi_value error = make_abort_error(env);
+      if (error) napi_reject_deferred(env, deferred, error);
+      else reject(env, deferred, CallError{kStatusCancelled, "AbortError"});
       return promise;
     }
     if (!connected) link = std::make_shared<CallLink>();
+    Task* task_ptr = task.get();
     task->link_ = link;
     task->deferred_ = deferred;
-    // Linked before it is offered: the abort handler may look for it as soon as the task runs.
-    Task* task_ptr = task.get();
-    if (connected) {
-      link->deferred = deferred;
-      link->task = task_ptr;
-    }
-    // Counted before it may run: a task run here may complete before the queueing returns.
-    // The calling thread waits for a call only where it would have nothing else to do: when
-    // no other call is in flight, and when the caller has not been making calls side by side
-    // (a batch made in one turn would otherwise have its first call hold up the others).
-    EnvData* data = env_data(env);
-    bool wait = false;
-    if (data) {
-      if (data->calls_out == 0) {
-        wait = data->one_at_a_time;
-        data->one_at_a_time = true;
-      } else {
-        data->one_at_a_time = false;
-      }
-      ++data->calls_out;
-    }
-    if (route == TaskRoute::kHere && run_here(env, task_ptr)) {
-      task.release();  // owned by the way back
-      return promise;
-    }
-    if (route != TaskRoute::kPool && offer_warm(env, task_ptr)) {
-      task.release();  // owned by the warm worker, then by its way back
-      if (route == TaskRoute::kWarmAwaited && wait) await_warm(*link);
-      return promise;
-    }
-    auto failed = [&](napi_status status, const char* message) -> std::expected<napi_value, CallError> {
-      if (data) --data->calls_out;
-      if (connected) {
-        link->deferred = nullptr;
-        link->task = nullptr;
-      }
-      return std::unexpected(CallError{known_status(status), message});
-    };
     napi_value resource = nullptr, name = nullptr;
     napi_async_work work = nullptr;
     st = napi_create_object(env, &resource);
     if (st == napi_ok) st = napi_create_string_utf8(env, resource_name, NAPI_AUTO_LENGTH, &name);
     if (st == napi_ok) st = napi_create_async_work(env, resource, name, execute, complete, task_ptr, &work);
-    if (st != napi_ok) return failed(st, "Failed to create the call's work item");
+    if (st != napi_ok) return std::unexpected(CallError{known_status(st), "Failed to create the call's work item"});
     task->work_ = work;
     st = napi_queue_async_work(env, work);
     if (st != napi_ok) {
       napi_delete_async_work(env, work);
-      return failed(st, "Failed to queue the call's work on the host's worker pool");
+      return std::unexpected(CallError{known_status(st), "Failed to queue the call's work on the host's worker pool"});
     }
     task.release();  // owned by the work item until its completion
-    if (connected) link->work = work;
+    if (connected) {
+      link->work = work;
+      link->deferred = deferred;
+      link->task = task_ptr;
+      if (link->signal) link->signal->join(link);
+    }
     return promise;
   }
 };
 
 std::expected<napi_value, CallError> queue_task(napi_env env, std::unique_ptr<Task> task,
-                                                std::shared_ptr<CallLink> link,
-                                                const char* resource_name, TaskRoute route) {
-  return TaskQueue::queue(env, std::move(task), std::move(link), resource_name, route);
+                                                std::shared_ptr<CallLink> link, const char* resource_name) {
+  return TaskQueue::queue(env, std::move(task), std::move(link), resource_name);
 }
 
 }  // namespace zek::binding

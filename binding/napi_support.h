@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ napi_value make_js_error(napi_env env, const CallError& error);
 void throw_call_error(napi_env env, const CallError& error);
 
 class Task;
-struct WarmLine;
+struct SignalCalls;
 
 // The state a call shares with its abort signal; touched on the JavaScript thread only, but for
 // `handoff`, which the worker marks too.
@@ -40,6 +41,11 @@ struct CallLink {
   napi_async_work work = nullptr;   // set once the work is queued
   napi_deferred deferred = nullptr;  // cleared once the promise is settled by an abort
   Task* task = nullptr;              // the queued task, until its completion
+  // The calls in flight on the signal, which this call is among from its queueing to its
+  // settling; null when the signal has been collected (nobody can abort it any more).
+  SignalCalls* signal = nullptr;
+  std::list<std::shared_ptr<CallLink>>::iterator in_signal;  // its place there, while listed
+  bool listed = false;
   // Between the worker and an abort, which both mark it: after an abort nobody waits for the
   // result, so the worker skips work not yet begun, and a result is dropped at once (by the
   // worker when it finishes after the abort, by the abort when the worker is already done)
@@ -82,11 +88,12 @@ std::expected<std::string, CallError> read_options_buffer(napi_env env, napi_val
 // change or detach the bytes) and must keep nothing of the text past its return.
 std::expected<void, CallError> read_options_buffer(napi_env env, napi_value buffer,
                                                    absl::FunctionRef<void(std::string_view)> read);
-// undefined or null: no signal; any other value is connected as an AbortSignal.
+// undefined or null: no signal; any other value is taken as an AbortSignal. One signal may serve
+// any number of calls, one after another or at once: aborting it rejects every call of ours in
+// flight on it, and a call made with a signal already aborted is rejected at once. The signal
+// gets one listener of ours, added on its first call and left for its life; the caller's own
+// listeners and "onabort" stay as they are.
 std::expected<std::shared_ptr<CallLink>, CallError> connect_signal(napi_env env, napi_value signal);
-// Detaches the link again when the call fails before anything was queued, so the signal can
-// serve a later call.
-void disconnect_signal(napi_env env, napi_value signal);
 
 // One task: built on the JavaScript thread, computed on a worker thread, completed back on the
 // JavaScript thread. compute() fills the result and never touches Node-API.
@@ -127,36 +134,16 @@ class Task {
   napi_status wide_value(napi_env env, napi_value* out);
 
   std::shared_ptr<CallLink> link_;
-  napi_async_work work_ = nullptr;          // the host's work item, when the task went to its pool
-  std::shared_ptr<WarmLine> warm_line_;     // the way back, when it ran on the warm worker or here
+  napi_async_work work_ = nullptr;  // the host's work item
   napi_deferred deferred_ = nullptr;
   bool one_byte_ = false;    // the text result is in Latin-1 (ASCII, or made so)
   bool wide_ready_ = false;  // it is not ASCII, and `wide_` holds it (the text is empty)
   std::u16string wide_;
 };
 
-// Where a task runs.
-enum class TaskRoute : uint8_t {
-  kPool,  // the host's worker pool
-  // The module's warm worker when that is free (see binding/host/warm_worker.h), else the
-  // pool: calls made one after another then run on a thread that has kept running.
-  kWarm,
-  // As kWarm; and when no other call of the environment is in flight (the calling thread would
-  // only wait for this one) and its calls have been made one at a time, not side by side, the
-  // calling thread waits for the warm worker, running, for a short bounded time before it
-  // returns the promise. A call done within that time is completed in the next turn of the
-  // loop without the calling thread having slept: on a quiet machine, waking a sleeping thread
-  // costs more than a short call's work. A call not done by then completes as on kWarm.
-  kWarmAwaited,
-  // Right here, on the JavaScript thread, for work far shorter than a hand-over to another
-  // thread and back. The promise still settles in a later turn of the loop, as it would
-  // after a worker, so an abort made before then still rejects it.
-  kHere,
-};
-
-// Queues the task where `route` says and returns its promise.
+// Queues the task on the host's worker pool and returns its promise. `link` is the call's tie
+// to its signal (connect_signal), or null.
 std::expected<napi_value, CallError> queue_task(napi_env env, std::unique_ptr<Task> task,
-                                                std::shared_ptr<CallLink> link,
-                                                const char* resource_name, TaskRoute route = TaskRoute::kPool);
+                                                std::shared_ptr<CallLink> link, const char* resource_name);
 
 }  // namespace zek::binding

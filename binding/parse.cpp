@@ -9,7 +9,7 @@
 #include "binding/entries.h"
 #include "binding/host/parse_task.h"
 #include "binding/tasks.h"
-#include "common/color.h"
+#include "records/error_reporters/graphical.h"
 
 namespace zek::binding {
 
@@ -17,21 +17,12 @@ namespace {
 
 // Source texts longer than this many UTF-16 units are measured before they are read.
 constexpr size_t kMeasureFrom = size_t{4} << 20;
-// Source texts up to this many bytes are parsed on the JavaScript thread: their parse takes a
-// few microseconds, a fraction of what handing them to another thread and back costs (waking
-// it, then waking this thread again), and too little to hold up the loop. Kept small because
-// crafted texts cost more per byte (nested casts and arrow heads that are read twice): at this
-// size they still stay well under a millisecond.
-constexpr size_t kParseHereUpTo = 256;
-// Source texts up to this many bytes are typically parsed within the time the JavaScript thread
-// waits for the warm worker when nothing else is in flight (TaskRoute::kWarmAwaited); a longer
-// text would rarely be done by then, and the wait would be spent for nothing.
-constexpr size_t kAwaitUpTo = size_t{16} << 10;
 
 class ParseTask final : public Task {
  public:
-  ParseTask(std::string source, std::string options_text, std::shared_ptr<PlatformEnv> env)
-      : source_(std::move(source)), options_text_(std::move(options_text)), env_(std::move(env)) {}
+  ParseTask(std::string source, std::string options_text, std::shared_ptr<PlatformEnv> env,
+            records::RendererSettings colour)
+      : source_(std::move(source)), options_text_(std::move(options_text)), env_(std::move(env)), colour_(colour) {}
   void drop_inputs() override {
     std::string().swap(source_);
     std::string().swap(options_text_);
@@ -48,7 +39,7 @@ class ParseTask final : public Task {
       if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
       // The result holds the positions only: the text goes when the call is done.
       CallSource held(std::move(*source));
-      return run_parse_for_engine(held.input(), *options, *env_);
+      return run_parse_for_engine(held.input(), *options, *env_, colour_);
     });
     if (!outcome) {
       result = to_call_error(outcome.error());
@@ -61,6 +52,7 @@ class ParseTask final : public Task {
   std::string source_;
   std::string options_text_;
   std::shared_ptr<PlatformEnv> env_;
+  records::RendererSettings colour_;  // the report's colour, chosen when the call was made
 };
 
 std::expected<std::string, CallError> read_source_text(napi_env env, napi_value value) {
@@ -112,18 +104,15 @@ napi_value parse_call(napi_env env, napi_callback_info info) {
     throw_call_error(env, link.error());
     return nullptr;
   }
-  // "noColor" is honoured here, on the JavaScript thread; the task reads the options again and
-  // reports a malformed text itself.
-  if (auto peek = read_parse_options(*text); peek && peek->no_color) request_no_color();
-  const size_t bytes = source->size();
-  const TaskRoute route = bytes <= kParseHereUpTo ? TaskRoute::kHere
-                          : bytes <= kAwaitUpTo   ? TaskRoute::kWarmAwaited
-                                                  : TaskRoute::kWarm;
-  auto task = std::make_unique<ParseTask>(std::move(*source), std::move(*text),
-                                          platform_env(EnvKind::Plain));
-  auto promise = queue_task(env, std::move(task), *link, "zek:parse", route);
+  // The report's colour is decided here, for this call only: its "noColor", else the
+  // environment as it is now. The task reads the options again and reports a malformed text.
+  auto peek = read_parse_options(*text);
+  const auto colour = records::make_graphical_reporter(peek && peek->no_color ? records::ColorMode::NoColor
+                                                                              : records::ColorMode::Auto);
+  auto task = std::make_unique<ParseTask>(std::move(*source), std::move(*text), platform_env(EnvKind::Plain),
+                                          colour);
+  auto promise = queue_task(env, std::move(task), *link, "zek:parse");
   if (!promise) {
-    if (*link) disconnect_signal(env, args[2]);
     throw_call_error(env, promise.error());
     return nullptr;
   }

@@ -12,9 +12,9 @@
 #include "binding/host/late_frees.h"
 #include "binding/host/task_diagnostics.h"
 #include "binding/napi_support.h"
-#include "common/color.h"
 #include "driver/entries/task_entries.h"
 #include "loader/platform_env.h"
+#include "records/error_reporters/graphical.h"
 #include "records/options.h"
 #include "records/results.h"
 #include "records/task_support.h"
@@ -77,8 +77,8 @@ class PipelineTask final : public Task {
   using Outcome = typename ResultOf<decltype(Pipeline)>::type;
 
  public:
-  PipelineTask(Options options, std::shared_ptr<PlatformEnv> env)
-      : options_(std::move(options)), env_(std::move(env)) {}
+  PipelineTask(Options options, std::shared_ptr<PlatformEnv> env, records::RendererSettings colour)
+      : options_(std::move(options)), env_(std::move(env)), colour_(colour) {}
 
   void compute() override {
     // A task runs once: its options move to the run rather than being copied (an inline
@@ -94,7 +94,7 @@ class PipelineTask final : public Task {
         // The output is written before the task ends; nothing later reads the input's text.
         CallSource held(std::move(*loaded));
         const SourceInput& source = held.input();
-        return run_with_task_diagnostics(source.map, [&] {
+        return run_with_task_diagnostics(source.map, colour_, [&] {
           if constexpr (kLeavesTree) {
             const bool large = source.file->text().size() >= kFreeLaterFrom;
             return Pipeline(run_options, *env_, source, large ? &left : nullptr);
@@ -119,6 +119,7 @@ class PipelineTask final : public Task {
  private:
   Options options_;
   std::shared_ptr<PlatformEnv> env_;
+  records::RendererSettings colour_;  // the reports' colour, chosen when the call was made
 };
 
 struct EntrySpec {
@@ -152,18 +153,19 @@ napi_value options_call_body(napi_env env, napi_callback_info info,
     return nullptr;
   }
   auto fail = [&](const CallError& error) -> napi_value {
-    if (*link) disconnect_signal(env, args[1]);
     throw_call_error(env, error);
     return nullptr;
   };
   if (!*options) return fail(CallError{kStatusInvalidArg, options->error().text()});
 
   std::shared_ptr<PlatformEnv> platform;
+  // The reports' colour is decided here, for this call only: the call's "noColor", else the
+  // environment as it is now (read on this thread, where the host changes it).
+  auto colour_mode = records::ColorMode::Auto;
   if constexpr (std::is_base_of_v<TargetOptions, Options>) {
     if (spec.bundle) add_plugin_module((*options)->input);
     const OutputBaseOptions& out = (*options)->output;
-    // Set here, on the JavaScript thread, rather than from the worker: see request_no_color.
-    if (out.no_color) request_no_color();
+    if (out.no_color) colour_mode = records::ColorMode::NoColor;
     bool plain = (out.is_app || out.is_module) && !out.force_preprocess;
     platform = select_platform_env(plain, out.is_x, spec.platform);
   } else {
@@ -171,7 +173,9 @@ napi_value options_call_body(napi_env env, napi_callback_info info,
     platform = select_platform_env(false, true, spec.platform);
   }
   if constexpr (Task::kLeavesTree) free_late_before_teardown(env);
-  auto promise = queue_task(env, std::make_unique<Task>(std::move(**options), std::move(platform)),
+  auto promise = queue_task(env,
+                            std::make_unique<Task>(std::move(**options), std::move(platform),
+                                                   records::make_graphical_reporter(colour_mode)),
                             *link, spec.resource_name);
   if (!promise) return fail(promise.error());
   return *promise;

@@ -26,7 +26,7 @@ std::string_view trim(std::string_view s) {
 
 // The parse behind both entries: `for_engine` picks the form of the text.
 TaskResult<EngineText> parse_to_json(const SourceInput& source, const ParseOptions& options, PlatformEnv& env,
-                                     bool for_engine) {
+                                     const records::RendererSettings& colour, bool for_engine) {
   const bool json_mode = options.error_format && *options.error_format == "json";
   // The comments of a parse are read by nothing after it (the JSON holds none), so they go to
   // a store of the call's own, dropped with it, rather than to the environment's shared one.
@@ -38,7 +38,7 @@ TaskResult<EngineText> parse_to_json(const SourceInput& source, const ParseOptio
   auto sink = [buffer](std::string_view text) { buffer->append(text); };
   std::unique_ptr<DiagnosticEmitter> emitter;
   if (json_mode) emitter = std::make_unique<records::JsonEmitter>(source.map, sink);
-  else emitter = std::make_unique<records::GraphicalEmitter>(records::make_graphical_reporter(records::ColorMode::Auto), source.map, sink);
+  else emitter = std::make_unique<records::GraphicalEmitter>(colour, source.map, sink);
   auto bounded = std::make_unique<records::BoundedEmitter>(std::move(emitter), [buffer] { return buffer->size(); });
   records::BoundedEmitter& bounds = *bounded;
   DiagnosticHandler handler(std::move(bounded), DiagnosticHandlerFlags{.can_emit_warnings = true});
@@ -99,14 +99,16 @@ TaskResult<EngineText> parse_to_json(const SourceInput& source, const ParseOptio
 }  // namespace
 
 TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env) {
-  auto json = parse_to_json(source, options, env, false);
+  const auto colour =
+      records::make_graphical_reporter(options.no_color ? records::ColorMode::NoColor : records::ColorMode::Auto);
+  auto json = parse_to_json(source, options, env, colour, false);
   if (!json) return std::unexpected(std::move(json.error()));
   return std::move(json->text);
 }
 
 TaskResult<EngineText> run_parse_for_engine(const SourceInput& source, const ParseOptions& options,
-                                            PlatformEnv& env) {
-  return parse_to_json(source, options, env, true);
+                                            PlatformEnv& env, const records::RendererSettings& colour) {
+  return parse_to_json(source, options, env, colour, true);
 }
 
 }  // namespace zek::binding

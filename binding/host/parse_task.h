@@ -6,6 +6,7 @@
 #include <string>
 
 #include "loader/platform_env.h"
+#include "records/error_reporters/graphical.h"
 #include "records/options.h"
 #include "records/result_buffers.h"
 #include "records/result_text.h"
@@ -19,10 +20,11 @@ using records::EngineText;
 using records::ParseOptions;
 using records::TaskResult;
 
+// The colour of the report is decided here, from `noColor` and the environment as it is now.
 TaskResult<std::string> run_parse(const SourceInput& source, const ParseOptions& options, PlatformEnv& env);
 // The same JSON text in the form a JavaScript string keeps it in (ASCII, Latin-1 or UTF-16),
-// made as it is written.
+// made as it is written; the report has the colour the call chose when it was made.
 TaskResult<EngineText> run_parse_for_engine(const SourceInput& source, const ParseOptions& options,
-                                            PlatformEnv& env);
+                                            PlatformEnv& env, const records::RendererSettings& colour);
 
 }  // namespace zek::binding

@@ -5,9 +5,10 @@
 namespace zek::binding {
 
 std::unique_ptr<records::BoundedEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
-                                                          std::shared_ptr<ErrorBuffer> buffer) {
+                                                          std::shared_ptr<ErrorBuffer> buffer,
+                                                          const records::RendererSettings& colour) {
   auto graphical = std::make_unique<records::GraphicalEmitter>(
-      records::make_graphical_reporter(records::ColorMode::Auto), std::move(map),
+      colour, std::move(map),
       [buffer](std::string_view text) { buffer->append(text); });
   return std::make_unique<records::BoundedEmitter>(std::move(graphical), [buffer] { return buffer->size(); });
 }

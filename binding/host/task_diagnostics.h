@@ -10,6 +10,7 @@
 #include "common/diagnostics.h"
 #include "common/source_files.h"
 #include "records/error_reporters/bounded.h"
+#include "records/error_reporters/graphical.h"
 #include "records/task_support.h"
 
 namespace zek::binding {
@@ -39,17 +40,20 @@ class ErrorBuffer {
   std::string bytes_;
 };
 
-// The task's emitter: the graphical reporter in automatic colour mode, showing file names and
-// excerpts from `map`, writing into `buffer`, within the bounds of a report.
+// The task's emitter: the graphical reporter with the colour the call chose, showing file
+// names and excerpts from `map`, writing into `buffer`, within the bounds of a report.
 std::unique_ptr<records::BoundedEmitter> make_task_emitter(std::shared_ptr<const SourceFileMap> map,
-                                                          std::shared_ptr<ErrorBuffer> buffer);
+                                                          std::shared_ptr<ErrorBuffer> buffer,
+                                                          const records::RendererSettings& colour);
 
 // Runs `body` (returning TaskResult<T>) with a fresh task handler installed on this thread and
-// inside the guard, then merges what the handler collected into the outcome.
+// inside the guard, then merges what the handler collected into the outcome. `colour` is the
+// call's choice, made when it was called (records::make_graphical_reporter).
 template <class F>
-auto run_with_task_diagnostics(std::shared_ptr<const SourceFileMap> map, F&& body) -> decltype(body()) {
+auto run_with_task_diagnostics(std::shared_ptr<const SourceFileMap> map, const records::RendererSettings& colour,
+                               F&& body) -> decltype(body()) {
   auto buffer = std::make_shared<ErrorBuffer>();
-  auto emitter = make_task_emitter(std::move(map), buffer);
+  auto emitter = make_task_emitter(std::move(map), buffer, colour);
   records::BoundedEmitter& bounded = *emitter;
   DiagnosticHandler handler(std::move(emitter));
   auto outcome = [&] {

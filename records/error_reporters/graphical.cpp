@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "common/color.h"
 #include "common/unicode.h"
 #include "common/utf8.h"
 
@@ -13,7 +12,10 @@ namespace zek::records {
 
 RendererSettings make_graphical_reporter(ColorMode mode) {
   RendererSettings s;
-  if (mode == ColorMode::Auto) mode = auto_no_color() ? ColorMode::NoColor : ColorMode::RendererDefault;
+  if (mode == ColorMode::Auto) {
+    const char* nc = std::getenv("NO_COLOR");
+    mode = nc != nullptr && std::string_view(nc) == "1" ? ColorMode::NoColor : ColorMode::RendererDefault;
+  }
   if (mode == ColorMode::NoColor) {
     s.theme = Theme::AsciiNoColor;
   } else {

@@ -22,7 +22,10 @@ struct RendererSettings {
   uint32_t context_lines = 3;
 };
 
-// Settings for a colour mode; Auto consults the process-wide colour flag.
+// Settings for a colour mode. Auto is no colour when NO_COLOR is "1", else the renderer's
+// default: it reads the process environment and the standard streams as they are now, so a
+// call decides its colour on the thread that makes it (the environment may change there) and
+// hands the settings to the thread that renders.
 RendererSettings make_graphical_reporter(ColorMode mode);
 
 // Where rendered text goes: appends to a buffer it shares with the task.

@@ -6,6 +6,8 @@
 namespace zek::binding {
 namespace {
 
+const records::RendererSettings kNoColour = records::make_graphical_reporter(records::ColorMode::NoColor);
+
 TaskResult<int> emit_then(std::vector<Diagnostic> diagnostics, TaskResult<int> outcome) {
   for (auto& d : diagnostics) DiagnosticHandler::expect_current().emit(d);
   return outcome;
@@ -29,7 +31,7 @@ TEST(TaskDiagnostics, EmittedErrorsAlwaysWin) {
                    std::unexpected(TaskError::message("Syntax Error")), std::nullopt,
                    "\n\nCaused by:\n    Syntax Error"});
   for (auto& c : cases) {
-    auto out = run_with_task_diagnostics(map, [&] { return emit_then(c.emitted, c.outcome); });
+    auto out = run_with_task_diagnostics(map, kNoColour, [&] { return emit_then(c.emitted, c.outcome); });
     EXPECT_EQ(DiagnosticHandler::current(), nullptr);
     if (c.value) {
       ASSERT_TRUE(out);
@@ -46,7 +48,7 @@ TEST(TaskDiagnostics, EmittedErrorsAlwaysWin) {
     EXPECT_EQ(text.find("Caused by:") != std::string::npos, *c.cause != 0) << text;
   }
   // A warning alongside a failure leaves the failure as it was.
-  auto warned = run_with_task_diagnostics(map, [&] {
+  auto warned = run_with_task_diagnostics(map, kNoColour, [&] {
     return emit_then({Diagnostic::warning("w")}, std::unexpected(TaskError::message("failed to emit module")));
   });
   EXPECT_EQ(warned.error().render(), "failed to emit module");
@@ -54,7 +56,7 @@ TEST(TaskDiagnostics, EmittedErrorsAlwaysWin) {
 
 TEST(TaskDiagnostics, InternalFailureKeepsWhatWasReported) {
   auto map = std::make_shared<SourceFileMap>();
-  auto out = run_with_task_diagnostics(map, []() -> TaskResult<int> {
+  auto out = run_with_task_diagnostics(map, kNoColour, []() -> TaskResult<int> {
     DiagnosticHandler::expect_current().emit(Diagnostic::error("first"));
     internal_error("table missing");
   });

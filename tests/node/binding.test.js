@@ -32,7 +32,8 @@ const READY = '{"input": {"fileContent": ""}}';
 const notAvailable = (name) => (e) =>
   e instanceof Error && e.code === 'GenericFailure' &&
   e.message.startsWith(`${name} is not available in this build`);
-const aborted = (e) => e instanceof Error && e.code === 'Cancelled' && e.message === 'AbortError';
+const aborted = (e) => e instanceof Error && e.code === 'Cancelled' && e.message === 'AbortError' &&
+  e.name === 'AbortError';
 
 test('exports the functions in order, then the classes', () => {
   assert.deepStrictEqual(Object.keys(zek), [...FUNCTIONS, ...CLASSES]);
@@ -199,8 +200,8 @@ test('a signal that fired before the call rejects it at once with AbortError', a
     const ac = new AbortController();
     ac.abort();
     await assert.rejects(call(ac.signal), aborted);
-    // The signal served that call.
-    assert.throws(() => call(ac.signal), (e) => e.code === 'InvalidArg' && /already attached/.test(e.message));
+    // And every later call with it.
+    await assert.rejects(call(ac.signal), aborted);
   }
 });
 
@@ -232,18 +233,36 @@ test('null signal is no signal; an object that takes no listeners gets its onabo
   await assert.rejects(p, aborted);
 });
 
-test('a signal serves one call only', async () => {
+test('one signal serves any number of calls, one after another and at once', async () => {
   const ac = new AbortController();
-  const first = zek.bundleSwift(buf('{}'), ac.signal);
-  assert.throws(() => zek.bundleSwift(buf('{}'), ac.signal), (e) => e.code === 'InvalidArg' &&
-    e.message === 'The abort signal is already attached to another call: a signal serves one call only');
-  await assert.rejects(first, notAvailable('bundleSwift'));
-  // A call that failed before queueing leaves the signal free for the next one.
-  const spare = new AbortController();
-  assert.throws(() => zek.toKotlin(buf('x'), spare.signal), (e) => e.code === 'InvalidArg');
-  const p = zek.toKotlin(buf(READY), spare.signal);
-  spare.abort();
-  await assert.rejects(p, aborted);
+  const seen = [];
+  ac.signal.addEventListener('abort', () => seen.push('listener'));
+  // In turn: each call settles as it would without the signal.
+  for (let i = 0; i < 3; i++) {
+    await assert.rejects(zek.bundleSwift(buf('{}'), ac.signal), notAvailable('bundleSwift'));
+    assert.strictEqual(JSON.parse(await zek.parse(`let v${i} = 1`, buf('{}'), ac.signal)).type, 'Module');
+  }
+  // A call that fails before queueing leaves the signal to the next one.
+  assert.throws(() => zek.toKotlin(buf('x'), ac.signal), (e) => e.code === 'InvalidArg');
+  // At once: one abort rejects every call still in flight on it, of every function.
+  const calls = [];
+  for (let i = 0; i < 50; i++) {
+    calls.push(zek.parse(`let w${i} = ${i}`, buf('{}'), ac.signal));
+    calls.push(zek.toKotlinCode(buf(READY), ac.signal));
+  }
+  ac.abort();
+  for (const p of calls) await assert.rejects(p, aborted);
+  // The caller's listener ran once, and a call made now rejects at once.
+  assert.deepStrictEqual(seen, ['listener']);
+  await assert.rejects(zek.parse('x', buf('{}'), ac.signal), aborted);
+  // Calls on two signals at once: aborting one leaves the other's calls alone.
+  const one = new AbortController();
+  const other = new AbortController();
+  const kept = zek.parse('let k = 1', buf('{}'), other.signal);
+  const dropped = zek.parse('let d = 1', buf('{}'), one.signal);
+  one.abort();
+  await assert.rejects(dropped, aborted);
+  assert.strictEqual(JSON.parse(await kept).type, 'Module');
 });
 
 test('200 concurrent calls all settle, each exactly as its call asks', async () => {
@@ -278,19 +297,50 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
   }
 });
 
-test('noColor sets NO_COLOR to "1" for the process', () => {
+test('noColor is decided per call and leaves the environment alone', () => {
+  // Two calls in flight at once, one with colour and one without, in a process whose standard
+  // streams are no terminals (so reports have colour unless a call asks for none).
   const script = `
     const zek = require(${JSON.stringify(path.join(__dirname, '..', '..'))});
-    const before = process.env.NO_COLOR;
-    zek.toKotlin(Buffer.from('{"output": {"noColor": false}}')).catch(() => {});
-    const unchanged = process.env.NO_COLOR;
-    zek.toKotlin(Buffer.from('{"output": {"noColor": true}}')).catch(() => {});
-    console.log(JSON.stringify([before ?? null, unchanged ?? null, process.env.NO_COLOR]));`;
+    const opts = (noColor) => Buffer.from(JSON.stringify({ input: { filename: '/p/a.zek', root: '/p', fileContent: 'let = ;' }, output: { noColor } }));
+    const message = (p) => p.then(() => 'resolved', (e) => e.message);
+    const calls = [message(zek.toKotlinCode(opts(false))), message(zek.toKotlinCode(opts(true))),
+      message(zek.parse('let = ;', Buffer.from('{"noColor": true}'))), message(zek.parse('let = ;', Buffer.from('{}')))];
+    const env = process.env.NO_COLOR;
+    Promise.all(calls).then((texts) => console.log(JSON.stringify({ texts, env: env ?? null, after: process.env.NO_COLOR ?? null })));`;
   const env = { ...process.env };
   delete env.NO_COLOR;
   const out = spawnSync(process.execPath, ['-e', script], { env, encoding: 'utf8' });
   assert.strictEqual(out.status, 0, out.stderr);
-  assert.deepStrictEqual(JSON.parse(out.stdout), [null, null, '1']);
+  const { texts, env: during, after } = JSON.parse(out.stdout);
+  const coloured = (t) => t.includes('\u001b[');
+  assert.deepStrictEqual(texts.map(coloured), [true, false, false, true], texts.join('\n---\n'));
+  for (const t of texts) assert.ok(t.includes('let = ;'), t);
+  assert.strictEqual(during, null);
+  assert.strictEqual(after, null);
+  // NO_COLOR=1 in the environment takes the colour away from every call.
+  const plain = spawnSync(process.execPath, ['-e', script], { env: { ...env, NO_COLOR: '1' }, encoding: 'utf8' });
+  assert.strictEqual(plain.status, 0, plain.stderr);
+  assert.deepStrictEqual(JSON.parse(plain.stdout).texts.map(coloured), [false, false, false, false]);
+});
+
+test("a call's work waits for the host's worker pool, even a small parse", () => {
+  // Both pool threads busy with the host's own work: a small parse() queued behind them is
+  // settled only after one of them is done; no part of it runs on the calling thread.
+  const script = `
+    const crypto = require('node:crypto');
+    const zek = require(${JSON.stringify(path.join(__dirname, '..', '..'))});
+    const seen = [];
+    const note = (what) => { seen.push(what); if (seen.length === 4) console.log(JSON.stringify(seen)); };
+    for (let i = 0; i < 2; i++) crypto.pbkdf2('p', 's', 300000, 32, 'sha256', () => note('pool'));
+    zek.parse('let a = 1;', Buffer.from('{}')).then(() => note('parse'));
+    zek.toKotlinCode(Buffer.from('{"input": {"fileContent": "let a = 1"}}')).then(() => note('compile'));`;
+  const out = spawnSync(process.execPath, ['-e', script],
+    { env: { ...process.env, UV_THREADPOOL_SIZE: '2' }, encoding: 'utf8' });
+  assert.strictEqual(out.status, 0, out.stderr);
+  const seen = JSON.parse(out.stdout);
+  assert.strictEqual(seen[0], 'pool', out.stdout);
+  assert.deepStrictEqual([...seen].sort(), ['compile', 'parse', 'pool', 'pool'], out.stdout);
 });
 
 test('large compile results of every character width arrive whole, also after collections', async () => {
