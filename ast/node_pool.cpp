@@ -14,10 +14,22 @@ namespace {
 std::atomic<size_t> g_chunks_in_use{0};
 
 // A thread keeps as many spare chunks as it has had in use at once (the largest tree it has
-// held, passes' nodes included: about 20 bytes of chunk per byte of source), at least
-// kMinSpareChunks (32 MiB) and at most kMaxSpareChunks (128 MiB).
-constexpr size_t kMinSpareChunks = 512;
-constexpr size_t kMaxSpareChunks = 2048;
+// held, passes' nodes included: about 20 bytes of chunk per byte of source), and all threads
+// together, the shared spares included, at most kMaxSpareChunks (32 MiB): what the module keeps
+// between calls stays small (with the result texts' pool, within 64 MB). A chunk over the bound
+// goes back to the heap.
+constexpr size_t kMaxSpareChunks = 512;
+std::atomic<size_t> g_spare_chunks{0};
+
+// Counts one more spare chunk; false when all threads already keep kMaxSpareChunks.
+bool count_spare() {
+  size_t n = g_spare_chunks.load(std::memory_order_relaxed);
+  while (n < kMaxSpareChunks) {
+    if (g_spare_chunks.compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
+void uncount_spares(size_t n) { g_spare_chunks.fetch_sub(n, std::memory_order_relaxed); }
 
 // Chunks that a thread freeing other threads' trees let go of, for any thread to take before
 // it asks the heap. Bounded like a thread's own spares: what is over goes back to the heap.
@@ -51,14 +63,15 @@ bool take_shared_spares(SpareChunks& t) {
   return true;
 }
 
-// Keeps an emptied chunk in the shared spares; false when they are full.
+// Keeps an emptied chunk in the shared spares; false when the spares are full.
 bool give_to_all(void* chunk) {
+  if (!count_spare()) return false;
   SharedSpares& s = shared_spares();
   std::lock_guard lock(s.mutex);
-  if (s.chunks.size() >= kMaxSpareChunks) return false;
   try {
     s.chunks.push_back(chunk);
   } catch (const std::bad_alloc&) {
+    uncount_spares(1);
     return false;
   }
   s.count.store(s.chunks.size(), std::memory_order_relaxed);
@@ -86,6 +99,7 @@ void* new_chunk(ThreadState& ts) {
   if (!t.spares.empty() || take_shared_spares(t)) {
     void* c = t.spares.back();
     t.spares.pop_back();
+    uncount_spares(1);
     return c;
   }
   void* c = std::aligned_alloc(kChunkBytes, kChunkBytes);
@@ -104,6 +118,7 @@ ThreadState::~ThreadState() {
   settle_owed(*this);
   retire_current(*this);
   for (void* c : chunks.spares) std::free(c);
+  uncount_spares(chunks.spares.size());
 }
 
 void* node_alloc_slow(ThreadState& ts, size_t bytes) {
@@ -148,13 +163,14 @@ void release_chunk(ThreadState& ts, ChunkHeader* h) {
     std::free(h);
     return;
   }
-  const size_t keep = std::clamp(static_cast<size_t>(std::max<int64_t>(t.peak, 0)), kMinSpareChunks, kMaxSpareChunks);
-  if (t.spares.size() < keep) {
+  const size_t keep = static_cast<size_t>(std::max<int64_t>(t.peak, 0));
+  if (t.spares.size() < keep && count_spare()) {
     try {
       t.spares.push_back(h);
       return;
     } catch (const std::bad_alloc&) {
       // No room to list it: the chunk goes back to the heap instead.
+      uncount_spares(1);
     }
   }
   std::free(h);
@@ -168,6 +184,10 @@ void give_freed_chunks_to_all() { detail::thread_state().chunks.gives_to_all = t
 
 size_t node_pool_shared_spare_bytes() {
   return detail::shared_spares().count.load(std::memory_order_relaxed) * detail::kChunkBytes;
+}
+
+size_t node_pool_all_spare_bytes() {
+  return detail::g_spare_chunks.load(std::memory_order_relaxed) * detail::kChunkBytes;
 }
 
 size_t node_pool_bytes_in_use() {

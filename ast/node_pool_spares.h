@@ -16,5 +16,8 @@ void give_freed_chunks_to_all();
 
 // Bytes of chunks in the shared spares. For measurements.
 size_t node_pool_shared_spare_bytes();
+// Bytes of the spare chunks of all threads, the shared ones included: at most 32 MiB. For
+// measurements.
+size_t node_pool_all_spare_bytes();
 
 }  // namespace zek::ast

@@ -2,7 +2,8 @@
 // The blocks that result texts are written into, kept between calls: a large result costs more
 // in first touches of fresh memory pages than in writing, so a call takes an empty text whose
 // pages an earlier call has already touched, and gives it back once the result has been copied
-// out or the JavaScript string that borrowed it has been collected. Two kinds are kept: the
+// out or the JavaScript string that borrowed it has been collected. The pool gives the system
+// no hints about its blocks. Two kinds are kept: the
 // UTF-8 texts results are written in, and the UTF-16 texts large results that are not ASCII
 // are turned into for the engine. The pool is process-wide and thread-safe, and bounded in
 // count and bytes; a text given back past the bounds is freed.
@@ -11,18 +12,15 @@
 
 namespace zek::records {
 
-// A text counts by the pages it may hold: for a large block (from 4 MB), what its last result
-// wrote (the rest of its capacity is handed back to the system when it returns), for a
-// smaller one its whole block. At most kResultPoolBuffers texts of each kind stay, holding at
-// most kResultPoolBytes in all, of which at most kResultPoolSmallBytes in smaller blocks.
-// Strings lent to the engine come back in batches, when it collects (it starts a collection
-// about every 64 MB of results it is told of); a batch kept whole serves the calls up to the
-// next collection with memory already touched: a few results of a 2 MB source (50 MB each)
-// for large calls, and for small ones the 64 MB the engine's count allows between collections,
-// which is as many as a thousand of the smallest lent results (64 KB).
+// A text counts by its whole block. At most kResultPoolBuffers texts of each kind stay,
+// holding at most kResultPoolBytes in all, of which at most kResultPoolSmallBytes in blocks
+// under 4 MB; together with the spare chunks of the syntax tree's nodes (ast/node_pool.h) the
+// module keeps at most 64 MB between calls. Strings lent to the engine come back in batches,
+// when it collects: a batch is kept as far as the bounds allow, and the rest is freed, as any
+// memory, to the C library, which gives back to the system what its own rules say.
 inline constexpr size_t kResultPoolBuffers = 1024;
-inline constexpr size_t kResultPoolBytes = size_t{256} << 20;
-inline constexpr size_t kResultPoolSmallBytes = size_t{64} << 20;
+inline constexpr size_t kResultPoolBytes = size_t{32} << 20;
+inline constexpr size_t kResultPoolSmallBytes = size_t{16} << 20;
 
 std::string take_result_buffer(size_t capacity_hint);
 void give_back_result_buffer(std::string&& text);

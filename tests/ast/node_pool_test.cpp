@@ -80,23 +80,22 @@ TEST_F(NodePool, ThreadThatOnlyFreesReleasesChunksWhenItEnds) {
   EXPECT_EQ(keep->a, 1);
 }
 
-// A thread keeps as many spare chunks as it has had in use at once, within its bounds: a
-// tree larger than the least it keeps is held whole for the next one, and the most it keeps
-// bounds what an idle thread holds.
+// A thread keeps as many spare chunks as it has had in use at once, as far as the bound of all
+// threads' spares allows: a tree within it is held whole for the next one, and the bound holds
+// whatever the tree.
 TEST_F(NodePool, ThreadKeepsSpareChunksForItsLargestTree) {
   struct Node {
     char bytes[detail::kMaxPooledNode] = {};
   };
   const size_t per_chunk = (detail::kChunkBytes - detail::kChunkHeaderBytes) / sizeof(Node);
-  struct Case {
-    size_t chunks;  // about as many as the tree fills
-    size_t kept_at_least, kept_at_most;
-  } cases[] = {
-      {100, 98, 512},
-      {800, 798, 802},
-      {2100, 2048, 2048},
-  };
-  for (const Case& c : cases) {
+  // All threads together keep at most this many (32 MiB).
+  const size_t bound = 512;
+  for (size_t chunks : {100, 400, 800, 2100}) {
+    const struct {
+      size_t chunks;
+    } c{chunks};
+    const size_t others = node_pool_all_spare_bytes() / detail::kChunkBytes;
+    ASSERT_LE(others, bound);
     size_t kept = 0, kept_after_second = 0;
     std::thread t([&] {
       for (size_t* out : {&kept, &kept_after_second}) {
@@ -108,8 +107,8 @@ TEST_F(NodePool, ThreadKeepsSpareChunksForItsLargestTree) {
       }
     });
     t.join();
-    EXPECT_GE(kept, c.kept_at_least) << c.chunks;
-    EXPECT_LE(kept, c.kept_at_most) << c.chunks;
+    EXPECT_GE(kept, std::min(c.chunks - 2, bound - others)) << c.chunks;
+    EXPECT_LE(kept, std::min(c.chunks + 2, bound - others)) << c.chunks;
     // The second tree of the same size is carved from the kept chunks.
     EXPECT_EQ(kept_after_second, kept) << c.chunks;
   }
@@ -206,20 +205,21 @@ TEST_F(NodePool, ChunksFreedForOtherThreadsAreSharedWithinBounds) {
     for (size_t i = 0; i < chunks * per_chunk; ++i) tree.emplace_back(Node{});
     return tree;
   };
-  const size_t max_shared = 2048;  // what a thread keeps of its own at most
+  const size_t bound = 512;  // what all threads together keep at most
   for (size_t chunks : {40, 300, 2200}) {
     const size_t in_use = node_pool_bytes_in_use();
     std::vector<Box<Node>> tree;
     std::thread([&] { tree = build(chunks); }).join();
     const size_t shared_before = node_pool_shared_spare_bytes() / detail::kChunkBytes;
+    const size_t others = node_pool_all_spare_bytes() / detail::kChunkBytes - shared_before;
     std::thread([&] {
       give_freed_chunks_to_all();
       tree.clear();
       tree.shrink_to_fit();
     }).join();
     const size_t shared = node_pool_shared_spare_bytes() / detail::kChunkBytes;
-    EXPECT_GE(shared, std::min(shared_before + chunks - 1, max_shared)) << chunks;
-    EXPECT_LE(shared, max_shared) << chunks;
+    EXPECT_GE(shared, std::min(shared_before + chunks - 1, bound - others)) << chunks;
+    EXPECT_LE(shared + others, bound) << chunks;
     EXPECT_LE(node_pool_bytes_in_use(), in_use + detail::kChunkBytes) << chunks;
     // A fresh thread's tree takes its chunks from the shared spares.
     size_t taken_spares = 0;

@@ -1,6 +1,6 @@
 'use strict';
-// What a parse() call registers (its text, its comments) goes when the call ends: many calls
-// leave the resident memory of the process where it was. Each kind runs in a process of its
+// What a parse() or compile call registers (its text, its comments) goes when the call ends:
+// many calls leave the resident memory of the process where it was. Each kind runs in a process of its
 // own (parse_calls_child.js), after warm-up calls that fill the pools kept between calls.
 const test = require('node:test');
 const assert = require('node:assert');
@@ -21,6 +21,16 @@ for (const kind of ['plain', 'comments', 'syntax error', 'nesting limit', 'abort
   test(`${calls} calls (${kind}) grow resident memory by under ${bound / 1e6} MB`, () => {
     const grew = grownBy(kind);
     assert.ok(grew < bound, `memory grew by ${(grew / 1e6).toFixed(1)} MB`);
+  });
+}
+
+// Many more calls of the two roads, a parse and a compile of a module of a few kilobytes: after
+// the first thousand, which fill what the module keeps between calls, the process stays put.
+for (const kind of ['plain', 'compile']) {
+  test(`20000 calls (${kind}) after 1000 grow resident memory by at most 24 MB`, () => {
+    const grew = Number(execFileSync(process.execPath,
+      ['--expose-gc', '--max-semi-space-size=1', child, kind, '20000', '1000'], { encoding: 'utf8' }));
+    assert.ok(grew <= 24e6, `memory grew by ${(grew / 1e6).toFixed(1)} MB`);
   });
 }
 
