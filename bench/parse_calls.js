@@ -7,7 +7,12 @@
 //   2 MB sources   in-process rate against the rate through Node (goal: within 1.5x)
 // With --memory it also runs 20,000 calls of each kind after 1,000 warm-up calls in a child
 // process and prints how much its resident memory grew.
-// Usage: node bench/parse_calls.js [--memory]
+// With --oxc it compares parse() with oxc-parser's asynchronous parse (a devDependency, which
+// also runs on the host's worker pool) on the same inputs, in the same run: one call at a time
+// on small files, all calls in flight, and TypeScript's own typescript.js (about 9 MB, from the
+// typescript devDependency). The ratios are oxc's time over ours (above 1: we are faster). Its
+// result is an object, read once (`program`) so that it is whole; ours is the tree's JSON text.
+// Usage: node bench/parse_calls.js [--memory] [--oxc]
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -42,8 +47,7 @@ async function timeRounds(calls, rounds, times) {
 }
 // The process's CPU time (every thread's) per call over `n` calls of one kind made one after
 // another, which a busy machine disturbs less than the clock. Taken over the whole run rather
-// than call by call: the system counts the time of a thread that never sleeps (the module's
-// warm worker while it waits for the next call) only at its clock ticks.
+// than call by call: the system counts a thread's time only at its clock ticks.
 // Also the page faults per call: memory a call touches afresh instead of reusing.
 async function cpuPerCall(call, n) {
   const f = process.resourceUsage().minorPageFault;
@@ -90,11 +94,8 @@ function memory() {
     await stat();
     await zek.parse(corpus, opts);
   }
-  // The largest source parsed on the calling thread, and the smallest handed to a worker.
-  const padded = (n) => `let a = 1;${' '.repeat(n - 10)}`;
   const smallCalls = [
     stat, () => zek.parse('', opts), () => zek.parse('let a = 1;', opts), () => zek.parse(corpus, opts),
-    () => zek.parse(padded(256), opts), () => zek.parse(padded(257), opts),
   ];
   const largeCalls = [() => zek.parse(large, opts), () => zek.parse(largeWide, opts), () => zek.parse(largeLatin, opts)];
   for (let i = 0; i < 3; i++) await zek.parse(largeWide, opts);
@@ -111,7 +112,7 @@ function memory() {
     // a round outside the figures takes those.
     if (base) for (const call of largeCalls) await call();
   }
-  const [roundTrip, empty, tiny, small, here, handed] = smallTimes.map(median);
+  const [roundTrip, empty, tiny, small] = smallTimes.map(median);
   const [largeAscii, largeNonAscii, largeOneByte] = largeTimes.map(median);
   const smallCpu = await cpuPerCall(() => zek.parse(corpus, opts), 2000);
   // The kinds in turn, as above: each call may find the texts the others left.
@@ -135,7 +136,6 @@ function memory() {
   console.log(`round trip (fs.stat callback): ${roundTrip.toFixed(1)} us`);
   console.log(`parse(''): ${empty.toFixed(1)} us, ${(empty / roundTrip).toFixed(2)}x the round trip`);
   console.log(`parse('let a = 1;'): ${tiny.toFixed(1)} us, ${(tiny / roundTrip).toFixed(2)}x the round trip`);
-  console.log(`parse(256 B, on the calling thread): ${here.toFixed(1)} us; parse(257 B, on a worker): ${handed.toFixed(1)} us`);
   const smallLine = `parse(${(Buffer.byteLength(corpus) / 1e3).toFixed(1)} KB): ${small.toFixed(1)} us (${cpuText(smallCpu)})`;
   if (base) {
     console.log(`${smallLine}; in process ${base.small.toFixed(1)} us + round trip = ${(base.small + roundTrip).toFixed(1)} us: ${(small / (base.small + roundTrip)).toFixed(2)}x`);
@@ -153,4 +153,39 @@ function memory() {
     }
   }
   if (process.argv.includes('--memory')) memory();
+  if (process.argv.includes('--oxc')) await againstOxc();
 })();
+
+async function againstOxc() {
+  const oxc = require('oxc-parser');
+  const typical = fs.readFileSync(path.join(root, 'tests', 'fixtures', 'parser', 'typical_module.ts'), 'utf8');
+  const big = fs.readFileSync(require.resolve('typescript/lib/typescript.js'), 'utf8');
+  const ours = (text) => zek.parse(text, opts);
+  const theirs = async (text) => (await oxc.parse('input.ts', text)).program;
+  // The median of `rounds` timings of `run`, each taken right after the other side's.
+  const timeBoth = async (run, rounds) => {
+    const t = { ours: [], theirs: [] };
+    for (let r = 0; r < rounds; r++) {
+      for (const [side, call] of [['ours', ours], ['theirs', theirs]]) {
+        const start = process.hrtime.bigint();
+        await run(call);
+        t[side].push(Number(process.hrtime.bigint() - start) / 1e6);
+      }
+    }
+    return { ours: median(t.ours), theirs: median(t.theirs) };
+  };
+  const line = (what, { ours: a, theirs: b }, unit) =>
+    console.log(`oxc: ${what}: ours ${a.toFixed(2)} ms, oxc ${b.toFixed(2)} ms${unit ? `, ${unit(a)} vs ${unit(b)}` : ''}: ${(b / a).toFixed(2)}x`);
+  for (const call of [ours, theirs]) for (let i = 0; i < 50; i++) await call(corpus);
+  for (const [name, text] of [['7 KB corpus', corpus], ['typical module', typical]]) {
+    const n = 200;
+    const one = await timeBoth(async (call) => { for (let i = 0; i < n; i++) await call(text); }, 5);
+    line(`${n} calls of the ${name} (${(text.length / 1e3).toFixed(1)} KB), one at a time`, one,
+      (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
+    const all = await timeBoth((call) => Promise.all(Array.from({ length: n }, () => call(text))), 5);
+    line(`${n} calls of the ${name}, all in flight`, all, (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
+  }
+  const large = await timeBoth((call) => call(big), 5);
+  line(`typescript.js (${(Buffer.byteLength(big) / 1e6).toFixed(1)} MB)`, large,
+    (ms) => `${(Buffer.byteLength(big) / 1e3 / ms).toFixed(1)} MB/s`);
+}
