@@ -7,11 +7,13 @@
 //   2 MB sources   in-process rate against the rate through Node (goal: within 1.5x)
 // With --memory it also runs 20,000 calls of each kind after 1,000 warm-up calls in a child
 // process and prints how much its resident memory grew.
-// With --oxc it compares parse() with oxc-parser's asynchronous parse (a devDependency, which
+// With --oxc it does only this: it compares parse() with oxc-parser's asynchronous parse (a devDependency, which
 // also runs on the host's worker pool) on the same inputs, in the same run: one call at a time
 // on small files, all calls in flight, and TypeScript's own typescript.js (about 9 MB, from the
-// typescript devDependency). The ratios are oxc's time over ours (above 1: we are faster). Its
-// result is an object, read once (`program`) so that it is whole; ours is the tree's JSON text.
+// typescript devDependency, parsed with noEarlyErrors: it is plain JavaScript, whose untyped
+// parameters the dialect's early errors refuse). The ratios are oxc's time over ours (above 1:
+// we are faster). Ours resolves with the tree's JSON text; oxc's with an object whose `program`
+// is made when first read: timed both as the call alone and with `program` read once.
 // Usage: node bench/parse_calls.js [--memory] [--oxc]
 const fs = require('fs');
 const os = require('os');
@@ -89,6 +91,7 @@ function memory() {
 }
 
 (async () => {
+  if (process.argv.includes('--oxc')) return againstOxc();
   const stat = () => new Promise((resolve) => fs.stat(__filename, resolve));
   for (let i = 0; i < 300; i++) {
     await stat();
@@ -153,15 +156,17 @@ function memory() {
     }
   }
   if (process.argv.includes('--memory')) memory();
-  if (process.argv.includes('--oxc')) await againstOxc();
 })();
 
 async function againstOxc() {
   const oxc = require('oxc-parser');
   const typical = fs.readFileSync(path.join(root, 'tests', 'fixtures', 'parser', 'typical_module.ts'), 'utf8');
   const big = fs.readFileSync(require.resolve('typescript/lib/typescript.js'), 'utf8');
-  const ours = (text) => zek.parse(text, opts);
-  const theirs = async (text) => (await oxc.parse('input.ts', text)).program;
+  const plainJs = Buffer.from('{"noEarlyErrors": true}');
+  const ours = (text) => zek.parse(text, text === big ? plainJs : opts);
+  let theirs;
+  const callOnly = (text) => oxc.parse('input.ts', text);
+  const withProgram = async (text) => (await oxc.parse('input.ts', text)).program;
   // The median of `rounds` timings of `run`, each taken right after the other side's.
   const timeBoth = async (run, rounds) => {
     const t = { ours: [], theirs: [] };
@@ -176,16 +181,19 @@ async function againstOxc() {
   };
   const line = (what, { ours: a, theirs: b }, unit) =>
     console.log(`oxc: ${what}: ours ${a.toFixed(2)} ms, oxc ${b.toFixed(2)} ms${unit ? `, ${unit(a)} vs ${unit(b)}` : ''}: ${(b / a).toFixed(2)}x`);
-  for (const call of [ours, theirs]) for (let i = 0; i < 50; i++) await call(corpus);
-  for (const [name, text] of [['7 KB corpus', corpus], ['typical module', typical]]) {
-    const n = 200;
-    const one = await timeBoth(async (call) => { for (let i = 0; i < n; i++) await call(text); }, 5);
-    line(`${n} calls of the ${name} (${(text.length / 1e3).toFixed(1)} KB), one at a time`, one,
-      (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
-    const all = await timeBoth((call) => Promise.all(Array.from({ length: n }, () => call(text))), 5);
-    line(`${n} calls of the ${name}, all in flight`, all, (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
+  for (const call of [ours, withProgram]) for (let i = 0; i < 50; i++) await call(corpus);
+  for (const [kind, call] of [['oxc call alone', callOnly], ['oxc with program read', withProgram]]) {
+    theirs = call;
+    for (const [name, text] of [['7 KB corpus', corpus], ['typical module', typical]]) {
+      const n = 200;
+      const one = await timeBoth(async (c) => { for (let i = 0; i < n; i++) await c(text); }, 5);
+      line(`${kind}: ${n} calls of the ${name} (${(text.length / 1e3).toFixed(1)} KB), one at a time`, one,
+        (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
+      const all = await timeBoth((c) => Promise.all(Array.from({ length: n }, () => c(text))), 5);
+      line(`${kind}: ${n} calls of the ${name}, all in flight`, all, (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
+    }
+    const large = await timeBoth((c) => c(big), 3);
+    line(`${kind}: typescript.js (${(Buffer.byteLength(big) / 1e6).toFixed(1)} MB)`, large,
+      (ms) => `${(Buffer.byteLength(big) / 1e3 / ms).toFixed(1)} MB/s`);
   }
-  const large = await timeBoth((call) => call(big), 5);
-  line(`typescript.js (${(Buffer.byteLength(big) / 1e6).toFixed(1)} MB)`, large,
-    (ms) => `${(Buffer.byteLength(big) / 1e3 / ms).toFixed(1)} MB/s`);
 }
