@@ -112,7 +112,8 @@ void* operator new(size_t n) {
     g_live_bytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
   return p;
 }
-void operator delete(void* p) noexcept {
+// Out of line, so that the compiler does not pair the free below with the new of a caller.
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   if (!p) return;
   if (g_counting.load(std::memory_order_relaxed))
     g_live_bytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);

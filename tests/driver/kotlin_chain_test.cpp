@@ -498,7 +498,7 @@ class Holder { table = _zM({ a: 1 }); plain = { b: 2 }; m() { return _zM({ c: { 
             auto r = chain.run(m);
             // The module made for this test goes through every pass under the defaults (objects
             // that become maps refuse its method entry).
-            if (&source == &sources[0] && &set == &kOptionSets[0]) EXPECT_TRUE(r) << r.error().render();
+            if (&source == &sources[0] && &set == &kOptionSets[0]) { EXPECT_TRUE(r) << r.error().render(); }
             texts[census] = r ? ast::debug_text(m) : r.error().render();
           });
         }

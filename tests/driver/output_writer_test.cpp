@@ -177,7 +177,7 @@ TEST_F(OutputWriter, WriteIfChanged) {
     if (out.map) {
       EXPECT_EQ(read(*w.map_path), *out.map) << c.name;
     }
-    if (out.declaration) EXPECT_EQ(read(p("out/pages/index.d.zek")), *out.declaration) << c.name;
+    if (out.declaration) { EXPECT_EQ(read(p("out/pages/index.d.zek")), *out.declaration) << c.name; }
     EXPECT_EQ(read(p("out/pages/Chunk.kt")), "class Chunk\n") << c.name;
     // The manifest stores the digest of the code alone, whatever banner or footer.
     auto m = read_manifest(read(p("out/pages/.manifest.json")));

@@ -53,7 +53,7 @@ void run_census_cases(std::span<const CensusCase> cases, const char* src, bool e
         ASSERT_TRUE(chain.run(m));
         EXPECT_EQ(log, c.log);
         if (every_row_runs)
-          for (const auto& t : chain.timings()) EXPECT_TRUE(t.ran) << t.name;
+          for (const auto& t : chain.timings()) { EXPECT_TRUE(t.ran) << t.name; }
       });
     }
   }
@@ -208,7 +208,7 @@ TEST(PassChain, PassesAreTimedOnlyWhenAskedFor) {
         SCOPED_TRACE(std::string(t.name));
         EXPECT_EQ(t.time.count() > 0, timed && t.ran);
       }
-      if (!timed) EXPECT_EQ(chain.census_time().count(), 0);
+      if (!timed) { EXPECT_EQ(chain.census_time().count(), 0); }
     });
   }
 }

@@ -154,7 +154,7 @@ TEST(LexwPendingRegexp, GateFollowsWaitingComments) {
       expect_gate_in_step(lx, std::string(src) + ": after a read");
       auto t2 = copy.next_token();
       EXPECT_EQ(t.has_value(), t2.has_value()) << src;
-      if (t && t2) EXPECT_EQ(testing::describe(*t), testing::describe(*t2)) << src;
+      if (t && t2) { EXPECT_EQ(testing::describe(*t), testing::describe(*t2)) << src; }
       // Read ahead and come back: the token is read again the same way.
       lx.reset_to(m);
       expect_gate_in_step(lx, std::string(src) + ": after a reset");

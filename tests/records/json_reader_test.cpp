@@ -130,7 +130,7 @@ TEST(JsonReader, StringEscapesAndDescriptions) {
 TEST(JsonReader, StringRunsEndAtEveryOffset) {
   // A quote, an escape or a raw control character at every place around the eight-byte steps
   // of the plain-run scan, after plain ASCII and after bytes beyond ASCII (which never end a run).
-  for (const std::string plain : {std::string("abcdefghijklmnopqrstu"), std::string("\xC3\xA9\xE2\x82\xAC" "abcdefghijklmnop")}) {
+  for (const std::string& plain : {std::string("abcdefghijklmnopqrstu"), std::string("\xC3\xA9\xE2\x82\xAC" "abcdefghijklmnop")}) {
     for (size_t at = 0; at <= 17; ++at) {
       const std::string head = plain.substr(0, at), tail = plain.substr(at);
       const std::string prefix = R"({"mode": ")";
@@ -195,7 +195,7 @@ TEST(JsonReader, LongStringsReadWhole) {
 TEST(JsonReader, LongStringFaultsReadAsShortOnes) {
   const std::string lead(5000, 'x');
   const std::string prefix = R"({"mode": ")";
-  for (const std::string fault : {std::string("a\x01b\"}"), std::string(R"(a\qb"})"), std::string(R"(a\u12G4"})"),
+  for (const std::string& fault : {std::string("a\x01b\"}"), std::string(R"(a\qb"})"), std::string(R"(a\u12G4"})"),
                                   std::string(R"(a\udc00"})"), std::string(R"(a\ud800x"})"), std::string("abc"),
                                   std::string(R"(abc\)"), std::string(R"(ab\u12)"),
                                   // Past a whole step of plain bytes, and after bytes from 0x7F up,

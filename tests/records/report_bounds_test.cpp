@@ -155,7 +155,7 @@ TEST(BoundedEmitter, Table) {
     for (size_t at = out.find("  x error "); at != std::string::npos; at = out.find("  x error ", at + 1)) ++rendered;
     EXPECT_EQ(rendered, c.rendered) << c.diagnostics;
     EXPECT_EQ(out.find("more diagnostic") == std::string::npos, std::string(c.closing).empty()) << c.diagnostics;
-    if (*c.closing) EXPECT_NE(out.find(c.closing), std::string::npos) << out.substr(out.size() - 300);
+    if (*c.closing) { EXPECT_NE(out.find(c.closing), std::string::npos) << out.substr(out.size() - 300); }
     // The last diagnostic comes last.
     EXPECT_NE(out.find("  x error " + std::to_string(c.diagnostics - 1) + "\n"), std::string::npos) << c.diagnostics;
   }

@@ -27,8 +27,6 @@ TEST(AllAscii, HighBitAnywhere) {
   }
 }
 
-std::u16string u(std::u16string_view s) { return std::u16string(s); }
-
 TEST(Utf8ToUtf16, WellFormedText) {
   const struct {
     std::string_view utf8;

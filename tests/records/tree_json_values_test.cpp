@@ -285,7 +285,10 @@ TEST(TreeJsonSpans, PositionsInARowAcrossDigitGroups) {
     EXPECT_EQ(text.substr(found, want.size()), want) << lo << ".." << hi;
     at = found + 1;
   }
-  EXPECT_NO_THROW((void)nlohmann::json::parse(text));
+  EXPECT_NO_THROW({
+    auto parsed = nlohmann::json::parse(text);
+    EXPECT_FALSE(parsed.is_discarded());
+  });
 }
 
 TEST(TreeJsonTexts, Operators) {

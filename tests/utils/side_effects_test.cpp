@@ -125,7 +125,7 @@ TEST(SideEffects, TaggedTemplates) {
     extract_side_effects_to(ctx, out, std::move(e));
     ASSERT_EQ(out.size(), c.effects);
     EXPECT_EQ(out[0]->is<TaggedTpl>(), c.whole);
-    if (!c.whole) EXPECT_TRUE(out[0]->is<CallExpr>());
+    if (!c.whole) { EXPECT_TRUE(out[0]->is<CallExpr>()); }
   }
 }
 

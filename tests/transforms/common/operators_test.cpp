@@ -22,18 +22,18 @@ struct Case {
 const Case kCompound[] = {
     {"shift", "a <<= 2;", "a = a << 2;"},
     {"right operands", "a >>= b; a >>>= b + c; a >>>= f(x);", "a = a >> b; a = a >>> (b + c); a = a >>> f(x);"},
-    {"nullish", "a ??= b ? c : d;", "a = a ?? (b ? c : d);"},
+    {"nullish", "a ?\?= b ? c : d;", "a = a ?? (b ? c : d);"},
     {"bitwise on a member", "obj.f |= g(); a ^= ~b;", "obj.f = obj.f | g(); a = a ^ (~b);"},
     {"other operators stay", "a += 1; a **= 2; a &&= b; a ||= b; a -= c; a = 1;",
      "a += 1; a **= 2; a &&= b; a ||= b; a -= c; a = 1;"},
     {"children first", "a |= (b &= c);", "a = a | (b = b & c);"},
-    {"assignment on the right", "a |= b = c; a ??= () => 1;", "a = a | (b = c); a = a ?? (() => 1);"},
-    {"logical right of nullish", "a ??= b || c;", "a = a ?? (b || c);"},
+    {"assignment on the right", "a |= b = c; a ?\?= () => 1;", "a = a | (b = c); a = a ?? (() => 1);"},
+    {"logical right of nullish", "a ?\?= b || c;", "a = a ?? (b || c);"},
     {"key with effects", "x[i++] &= 1;", "var _ref, _ref1; (_ref = x)[(_ref1 = i++)] = _ref[_ref1] & 1;"},
     {"stable keys", "x[i] ^= 1; x['k'] |= 2; x[0] &= 3; this.p >>= 1;",
      "x[i] = x[i] ^ 1; x['k'] = x['k'] | 2; x[0] = x[0] & 3; this.p = this.p >> 1;"},
     {"this with a key with effects", "this[k()] |= 2;", "var _ref; this[(_ref = k())] = this[_ref] | 2;"},
-    {"object with effects", "f().p |= 1; a.b.c ??= d;",
+    {"object with effects", "f().p |= 1; a.b.c ?\?= d;",
      "var _ref; (_ref = f()).p = _ref.p | 1; var _ref1; (_ref1 = a.b).c = _ref1.c ?? d;"},
     {"super", "class C extends B { m() { super.x |= 1; super[k()] &= 2; } }",
      "class C extends B { m() { super.x = super.x | 1; var _ref; super[(_ref = k())] = super[_ref] & 2; } }"},
@@ -79,7 +79,7 @@ TEST(OperatorAssignRewriter, InNamespaceBodies) {
 }
 
 TEST(OperatorAssignRewriter, Deterministic) {
-  expect_deterministic("x[i++] &= 1; f().p ??= 2; a |= b;", [](ast::Module& m) { expand_compound_assigns(m.body); },
+  expect_deterministic("x[i++] &= 1; f().p ?\?= 2; a |= b;", [](ast::Module& m) { expand_compound_assigns(m.body); },
                        "compound");
 }
 
@@ -89,7 +89,7 @@ TEST(OperatorAssignRewriter, SameOutputInNode) {
       {"object and accessor run once",
        "let n = 0; const o = { get p() { n++; return this._p; }, set p(v) { this._p = v; }, _p: 5 };"
        " function get() { n++; return o; } get().p |= 2; console.log(o._p, n);", ""},
-      {"nullish", "let a = null; a ??= 3; let b = 0; b ??= 4; let q; q ??= 1 || 2; console.log(a, b, q);", ""},
+      {"nullish", "let a = null; a ?\?= 3; let b = 0; b ?\?= 4; let q; q ?\?= 1 || 2; console.log(a, b, q);", ""},
       {"key function once", "let k = 0; const arr = [5, 6, 7]; function key() { k++; return 1; } arr[key()] >>= 1; arr[key()] <<= 2; console.log(arr, k);", ""},
       {"chain of operators", "let s = 0; s ^= 5; s >>>= 1; s |= 8; s &= 12; console.log(s);", ""},
       {"nested", "let a = 1, b = 2, c = 4; a |= (b &= c); console.log(a, b);", ""},

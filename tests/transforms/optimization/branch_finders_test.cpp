@@ -13,12 +13,6 @@ using namespace zek::opt_test;
 
 namespace {
 
-List<Stmt> stmts_of(Module& m) {
-  List<Stmt> out;
-  for (ModuleItem& it : m.body) out.push_back(std::move(it.as<Stmt>()));
-  return out;
-}
-
 TEST(BranchFinders, Jumps) {
   struct J {
     const char* src;
