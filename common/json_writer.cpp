@@ -6,10 +6,6 @@
 #include <charconv>
 #include <cmath>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,7 +18,7 @@ namespace {
 
 constexpr auto kKeepBytes = [](char*, size_t n) { return n; };
 
-// Blocks from this size up have their spare pages handed back (see release_spare_pages).
+// Past a quarter of this, a growing text goes straight to a block of this size and a huge page more.
 constexpr size_t kLargeBlock = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 
@@ -30,29 +26,6 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 void reserve_text(std::string& text, size_t capacity) {
   if (capacity > text.capacity()) text.reserve(capacity);
-}
-
-size_t release_spare_pages(std::string& text) {
-  // The terminator's byte is part of the block.
-  return release_spare_pages(text.data(), text.size() + 1, text.capacity() + 1);
-}
-
-size_t release_spare_pages(void* data, size_t used, size_t block) {
-  if (block < kLargeBlock) return block;
-#if defined(__linux__) && defined(MADV_DONTNEED)
-  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto base = reinterpret_cast<uintptr_t>(data);
-  // From the huge page after the kept bytes (so that the one holding their end stays whole)
-  // to the last whole page inside the block.
-  uintptr_t lo = (base + used + kHugePage - 1) & ~uintptr_t{kHugePage - 1};
-  uintptr_t hi = (base + block) & ~(page - 1);
-  if (hi <= lo) return block;
-  if (madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED) == 0) return lo - base;
-#else
-  (void)data;
-  (void)used;
-#endif
-  return block;
 }
 
 TextCursor::TextCursor(std::string& text) : text_(&text) {

@@ -77,14 +77,6 @@ inline char* put_decimal(char* p, uint32_t v);
 // costs; the result pools keep touched blocks for later calls anyway.
 void reserve_text(std::string& text, size_t capacity);
 
-// Hands the memory pages of a large text's spare capacity (past its length) back to the
-// system; the capacity stays usable, and a later write there gets fresh zero pages. Returns
-// the bytes of the text's block that may still hold memory pages: the whole block for a small
-// text, whose pages are shared with other heap blocks and are left alone.
-size_t release_spare_pages(std::string& text);
-// The same for any block of `block` bytes at `data` of which the first `used` are kept.
-size_t release_spare_pages(void* data, size_t used, size_t block);
-
 // The escaped, quoted form of `text` (see above for the escapes).
 void append_json_string(std::string& out, std::string_view text);
 inline void append_json_string(TextCursor& out, std::string_view text);

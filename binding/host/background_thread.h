@@ -1,5 +1,5 @@
 #pragma once
-// Starting the module's own long-lived threads (the warm worker, the late freeing thread).
+// Starting the module's own long-lived thread (the late freeing thread).
 #include <cstddef>
 
 namespace zek::binding {

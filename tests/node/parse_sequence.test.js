@@ -1,9 +1,8 @@
 'use strict';
-// parse() calls made one after another (each awaited before the next) run on a thread the
-// module keeps warm, and calls made while one is running go to the host's pool: either way each
-// call settles as it should, an abort works where the call runs, the process exits once its
-// calls are done and stays alive while one is running, and an environment torn down under a
-// running call takes nothing else down.
+// parse() calls made one after another (each awaited before the next) or while one is running
+// all go to the host's pool: either way each call settles as it should, an abort works where
+// the call runs, the process exits once its calls are done and stays alive while one is
+// running, and an environment torn down under a running call takes nothing else down.
 const test = require('node:test');
 const assert = require('node:assert');
 const path = require('path');
