@@ -13,6 +13,7 @@
 #include "binding/host/task_diagnostics.h"
 #include "binding/napi_support.h"
 #include "driver/entries/task_entries.h"
+#include "driver/road/input_file.h"
 #include "loader/platform_env.h"
 #include "records/error_reporters/graphical.h"
 #include "records/options.h"
@@ -40,6 +41,9 @@ inline std::string result_text(std::string out) { return out; }
 // the text from them later).
 inline std::expected<SourceInput, std::string> load_task_source(TargetOptions& o, PlatformEnv& env) {
   if (o.input.file_content) return register_source(env, o.input.filename, std::move(*o.input.file_content));
+  // A FIFO or a device would hold the worker thread for good.
+  if (std::string why = driver::road::refuse_input_file(o.input.filename); !why.empty())
+    return std::unexpected(std::move(why));
   return load_source(env, o.input.filename, std::nullopt);
 }
 inline std::expected<SourceInput, std::string> load_task_source(CppCodeOptions& o, PlatformEnv& env) {

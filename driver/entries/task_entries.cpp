@@ -2,6 +2,7 @@
 
 #include "common/comments.h"
 #include "common/diagnostics.h"
+#include "driver/targets/cpp/cpp_road.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 
@@ -10,24 +11,6 @@ namespace zek::driver {
 using records::TaskError;
 
 namespace {
-
-// What a Kotlin compile leaves: its tree and the comments read with it.
-struct KotlinLeftovers final : Leftovers {
-  ast::Module tree;
-  std::unique_ptr<CommentStore> comments;
-};
-
-// Runs `compile` (given the comment store, or null, and where to move the spent tree, or
-// null) with a comment store of the call's own: nothing of one call's source reaches another's
-// output. With `left` given and the compile done, the tree and the store go there.
-template <class F>
-auto compile_kotlin_leaving(const KotlinOptions& options, std::unique_ptr<Leftovers>* left, F&& compile) {
-  auto kept = std::make_unique<KotlinLeftovers>();
-  if (options.input.comments) kept->comments = std::make_unique<CommentStore>();
-  auto out = compile(kept->comments.get(), left ? &kept->tree : nullptr);
-  if (left && out) *left = std::move(kept);
-  return out;
-}
 
 std::unexpected<TaskError> unavailable(const char* function, const char* pipeline) {
   return std::unexpected(TaskError::message(
@@ -38,7 +21,7 @@ std::unexpected<TaskError> unavailable(const char* function, const char* pipelin
 
 TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env, const SourceInput& source,
                                            std::unique_ptr<Leftovers>* left) {
-  return compile_kotlin_leaving(options, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+  return road::compile_leaving(options.input.comments, left, [&](CommentStore* comments, ast::Module* spent_tree) {
     return to_kotlin_file(env, source, options, DiagnosticHandler::expect_current(), comments, run_kotlin_passes,
                           spent_tree);
   });
@@ -49,13 +32,16 @@ TaskResult<FileOutput> compile_swift_file(SwiftOptions&, PlatformEnv&, const Sou
 TaskResult<FileOutput> compile_arkts_file(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toArkTS", "ArkTS compile pipeline");
 }
-TaskResult<FileOutput> compile_cpp_file(CppOptions&, PlatformEnv&, const SourceInput&) {
-  return unavailable("toCpp", "C++ compile pipeline");
+TaskResult<FileOutput> compile_cpp_file(CppOptions& options, PlatformEnv& env, const SourceInput& source,
+                                        std::unique_ptr<Leftovers>* left) {
+  return road::compile_leaving(options.input.comments, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+    return to_cpp_file(env, source, options, DiagnosticHandler::expect_current(), comments, spent_tree);
+  });
 }
 
 TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& env, const SourceInput& source,
                                            std::unique_ptr<Leftovers>* left) {
-  return compile_kotlin_leaving(options, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+  return road::compile_leaving(options.input.comments, left, [&](CommentStore* comments, ast::Module* spent_tree) {
     return compile_kotlin(env, source, options, DiagnosticHandler::expect_current(), comments, run_kotlin_passes,
                           spent_tree);
   });
@@ -66,8 +52,8 @@ TaskResult<CodeOutput> compile_swift_code(SwiftOptions&, PlatformEnv&, const Sou
 TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toArkTSCode", "ArkTS compile pipeline");
 }
-TaskResult<std::string> compile_cpp_code(const CppCodeOptions&, PlatformEnv&, const SourceInput&) {
-  return unavailable("toCppCode", "C++ compile pipeline");
+TaskResult<std::string> compile_cpp_code(const CppCodeOptions& options, PlatformEnv& env, const SourceInput& source) {
+  return compile_cpp_text(env, source, options.treeshake, DiagnosticHandler::expect_current());
 }
 
 TaskResult<std::string> bundle_kotlin_modules(KotlinOptions&, PlatformEnv&) {

@@ -41,7 +41,7 @@ TaskResult<FileOutput> compile_swift_file(SwiftOptions& options, PlatformEnv& en
 TaskResult<FileOutput> compile_arkts_file(ArkTSOptions& options, PlatformEnv& env,
                                           const SourceInput& source);
 TaskResult<FileOutput> compile_cpp_file(CppOptions& options, PlatformEnv& env,
-                                        const SourceInput& source);
+                                        const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 
 // Code tasks: compile and return the code (`left` as for the file tasks).
 TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& env,

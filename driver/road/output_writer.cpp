@@ -121,15 +121,15 @@ void put_indent(std::string& out, int level) { out.append(static_cast<size_t>(le
 
 }  // namespace
 
-KotlinManifest manifest_env(std::string_view compiler_version, bool vapor) {
-  KotlinManifest m;
+Manifest manifest_env(std::string_view compiler_version, bool vapor) {
+  Manifest m;
   m.env.insert_or_assign("vapor", nlohmann::json(vapor).dump());
   m.env.insert_or_assign("compiler_version",
                          nlohmann::json(std::string(compiler_version)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   return m;
 }
 
-std::string manifest_json(const KotlinManifest& manifest) {
+std::string manifest_json(const Manifest& manifest) {
   std::string out;
   out += "{\n";
   put_indent(out, 1);
@@ -189,7 +189,7 @@ std::string manifest_json(const KotlinManifest& manifest) {
   return out;
 }
 
-std::optional<KotlinManifest> read_manifest(std::string_view text) {
+std::optional<Manifest> read_manifest(std::string_view text) {
   nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   auto version = j.find("version");
@@ -197,13 +197,13 @@ std::optional<KotlinManifest> read_manifest(std::string_view text) {
   auto files = j.find("files");
   if (version == j.end() || env == j.end() || files == j.end()) return std::nullopt;
   if (!version->is_string() || !env->is_object() || !files->is_object()) return std::nullopt;
-  KotlinManifest m;
+  Manifest m;
   m.version = version->get<std::string>();
   for (const auto& [k, v] : env->items())
     m.env.insert_or_assign(k, v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   for (const auto& [k, v] : files->items()) {
     if (!v.is_object()) return std::nullopt;
-    KotlinManifest::Entry entry;
+    Manifest::Entry entry;
     for (const auto& [ek, ev] : v.items()) {
       if (!ev.is_string()) return std::nullopt;
       entry.insert_or_assign(ek, ev.get<std::string>());
@@ -220,13 +220,17 @@ TaskResult<void> check_output_name(std::string_view name, std::string_view what)
   if (name.empty()) return refuse("is empty");
   if (name.starts_with('/')) return refuse("is absolute: outputs are written inside the output directory");
   size_t i = 0;
+  std::string_view last;
   while (i <= name.size()) {
     size_t j = name.find('/', i);
     if (j == std::string_view::npos) j = name.size();
-    if (name.substr(i, j - i) == "..")
+    last = name.substr(i, j - i);
+    if (last == "..")
       return refuse("climbs out of its directory with \"..\": outputs are written inside the output directory");
     i = j + 1;
   }
+  if (last.empty() || last == ".") return refuse("names a directory, not a file");
+  if (last == kManifestName) return refuse("is the manifest's name: the manifest would overwrite it");
   return {};
 }
 
@@ -234,7 +238,7 @@ namespace {
 
 class ManifestSession {
  public:
-  ManifestSession(std::optional<KotlinManifest> manifest, std::string dir)
+  ManifestSession(std::optional<Manifest> manifest, std::string dir)
       : manifest_(std::move(manifest)), dir_(std::move(dir)) {}
 
   std::string key_of(const std::string& path) const { return utils::relative_path_between(dir_, path); }
@@ -250,16 +254,16 @@ class ManifestSession {
 
   void remember(const std::string& key, const std::string& digest, const std::string& class_name) {
     if (!manifest_) return;
-    KotlinManifest::Entry entry;
+    Manifest::Entry entry;
     entry.insert_or_assign("md5", digest);
     entry.insert_or_assign("class", class_name);
     manifest_->files.insert_or_assign(key, std::move(entry));
   }
 
-  const std::optional<KotlinManifest>& manifest() const { return manifest_; }
+  const std::optional<Manifest>& manifest() const { return manifest_; }
 
  private:
-  std::optional<KotlinManifest> manifest_;
+  std::optional<Manifest> manifest_;
   std::string dir_;
 };
 
@@ -274,7 +278,7 @@ std::string chunk_map_path(const std::string& code_path, const std::string& map_
 
 }  // namespace
 
-TaskResult<FileOutput> update_kotlin_manifest(const ManifestWrite& w) {
+TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
   const CodeOutput& out = *w.output;
   // Every name is checked before the first write, so a refused name leaves the disk untouched.
   for (const auto& chunk : out.chunks)
@@ -283,11 +287,11 @@ TaskResult<FileOutput> update_kotlin_manifest(const ManifestWrite& w) {
   if (auto r = ensure_parent(w.code_path); !r) return std::unexpected(r.error());
   std::string dir = parent_of(w.code_path).string();
 
-  std::optional<KotlinManifest> manifest;
-  std::string manifest_path = (fs::path(dir) / ".manifest.json").string();
+  std::optional<Manifest> manifest;
+  std::string manifest_path = (fs::path(dir) / kManifestName).string();
   bool use_manifest = w.split && !w.disable_split_manifest;
   if (use_manifest) {
-    KotlinManifest fresh = manifest_env(w.compiler_version, w.vapor);
+    Manifest fresh = manifest_env(w.compiler_version, w.vapor);
     std::error_code ec;
     if (!fs::exists(manifest_path, ec)) {
       manifest = std::move(fresh);

@@ -22,7 +22,7 @@ namespace zek::driver {
 
 // The manifest record. "files" maps a file's path relative to the manifest's directory to
 // its entry ({"md5": digest, "class": chunk class name}).
-struct KotlinManifest {
+struct Manifest {
   using Entry = tsl::ordered_map<std::string, std::string>;
   std::string version = "1";
   // "vapor" (boolean) and "compiler_version" (text) of the call that wrote it, each as its
@@ -31,14 +31,18 @@ struct KotlinManifest {
   tsl::ordered_map<std::string, Entry> files;
 };
 
-KotlinManifest manifest_env(std::string_view compiler_version, bool vapor);
+Manifest manifest_env(std::string_view compiler_version, bool vapor);
 // The manifest's JSON text: two-blank indentation, no line feed after the last brace.
-std::string manifest_json(const KotlinManifest& manifest);
+std::string manifest_json(const Manifest& manifest);
 // Nothing when the text is not a manifest (any syntax or shape error).
-std::optional<KotlinManifest> read_manifest(std::string_view text);
+std::optional<Manifest> read_manifest(std::string_view text);
+
+// The manifest's file name, in the directory of the code file.
+inline constexpr std::string_view kManifestName = ".manifest.json";
 
 // An output name (outFilename, a chunk name, or a derived relative name) is written below the
-// output directory: absolute names, names climbing with "..", and empty names are refused.
+// output directory: absolute names, names climbing with "..", empty names, names whose last
+// part names no file ("", "." or a trailing "/") and the manifest's name are refused.
 // `what` names the option in the error.
 records::TaskResult<void> check_output_name(std::string_view name, std::string_view what);
 
@@ -57,6 +61,6 @@ struct ManifestWrite {
 
 // Writes the files and the manifest; returns the file result. Chunk names are checked before
 // anything is written.
-records::TaskResult<records::FileOutput> update_kotlin_manifest(const ManifestWrite& w);
+records::TaskResult<records::FileOutput> update_manifest(const ManifestWrite& w);
 
 }  // namespace zek::driver

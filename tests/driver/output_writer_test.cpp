@@ -78,7 +78,7 @@ TEST_F(OutputWriter, FirstCompileWritesEverythingAndTheManifest) {
   out.chunks.push_back(CodeChunk{"sub/Chunk.kt", "Chunk", chunk});
   auto w = request(out);
   w.map_path = p("maps/pages/index.kt.map");
-  auto r = update_kotlin_manifest(w);
+  auto r = update_manifest(w);
   ASSERT_TRUE(r) << r.error().render();
   EXPECT_EQ(r->filename, "pages/index.kt");
   EXPECT_EQ(r->changed, (std::vector<std::string>{"index.kt", "sub/Chunk.kt"}));
@@ -160,12 +160,12 @@ TEST_F(OutputWriter, WriteIfChanged) {
     CodeOutput out = code("class A\n");
     out.chunks.push_back(CodeChunk{"Chunk.kt", "Chunk", code("class Chunk\n")});
     auto w = request(out);
-    ASSERT_TRUE(update_kotlin_manifest(w)) << c.name;
+    ASSERT_TRUE(update_manifest(w)) << c.name;
     auto manifest_before = read(p("out/pages/.manifest.json"));
     auto time_before = fs::last_write_time(p("out/pages/.manifest.json"));
     c.change(*this, out, w);
     w.output = &out;
-    auto r = update_kotlin_manifest(w);
+    auto r = update_manifest(w);
     ASSERT_TRUE(r) << c.name << ": " << r.error().render();
     EXPECT_EQ(r->changed, c.changed) << c.name;
     if (c.changed.empty()) {
@@ -193,7 +193,7 @@ TEST_F(OutputWriter, WithoutAManifestEveryFileIsWrittenEveryTime) {
     auto w = request(out, split);
     w.disable_split_manifest = disable;
     for (int i = 0; i < 2; ++i) {
-      auto r = update_kotlin_manifest(w);
+      auto r = update_manifest(w);
       ASSERT_TRUE(r);
       EXPECT_EQ(r->changed, (std::vector<std::string>{"index.kt"}));
     }
@@ -206,7 +206,7 @@ TEST_F(OutputWriter, RefusedChunkNamesWriteNothing) {
     fs::remove_all(dir_);
     CodeOutput out = code("x");
     out.chunks.push_back(CodeChunk{name, "E", code("y")});
-    auto r = update_kotlin_manifest(request(out));
+    auto r = update_manifest(request(out));
     ASSERT_FALSE(r) << name;
     EXPECT_NE(r.error().render().find("chunk name"), std::string::npos) << r.error().render();
     EXPECT_FALSE(fs::exists(dir_)) << name;
@@ -227,7 +227,7 @@ TEST_F(OutputWriter, UnwritableOutputFailsWithTheError) {
   fs::create_directories(dir_);
   std::ofstream(p("out")) << "a file where the directory should be";
   CodeOutput out = code("x");
-  auto r = update_kotlin_manifest(request(out));
+  auto r = update_manifest(request(out));
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().render().find("out"), std::string::npos);
 }

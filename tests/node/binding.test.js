@@ -106,10 +106,10 @@ test('option errors: a table of bad JSON and the reader message', () => {
 });
 
 test('accepted options reach the task, which reports its missing pipeline', async () => {
-  const built = new Set(['toKotlin', 'toKotlinCode']);
+  const built = new Set(['toKotlin', 'toKotlinCode', 'toCpp', 'toCppCode']);
   const calls = Object.keys(OPTION_FUNCTIONS).filter((fn) => !built.has(fn)).map((fn) =>
     assert.rejects(zek[fn](buf(READY)), notAvailable(fn), fn));
-  calls.push(assert.rejects(zek.toCppCode(buf('{}')), notAvailable('toCppCode')));
+  calls.push(zek.toCppCode(buf('{}')).then((t) => assert.strictEqual(t, '')));
   calls.push(assert.rejects(zek.bundleKotlin(buf('[]')), notAvailable('bundleKotlin')));
   // The Kotlin road is built: the code task compiles the empty source, and the file task refuses
   // an input that is not inside its root before anything is written.
@@ -117,6 +117,7 @@ test('accepted options reach the task, which reports its missing pipeline', asyn
   const outsideRoot = (file, root) => (e) => e.code === 'GenericFailure' &&
     e.message.startsWith(`input file \`${file}\` is not inside root \`${root}\``);
   calls.push(assert.rejects(zek.toKotlin(buf(READY)), outsideRoot('', '')));
+  calls.push(assert.rejects(zek.toCpp(buf(READY)), outsideRoot('', '')));
   calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "/p", "/q/f.zek", "x"]]')), outsideRoot('/q/f.zek', '/p')));
   calls.push(assert.rejects(zek.toKotlin(buf(' {"unknown": [1, {"a": null}], "input": {"fileContent": "x"}} \n')),
     outsideRoot('', '')));
@@ -169,7 +170,7 @@ test('compile tasks load their input first', async () => {
 });
 
 test('functions ignore their this value', async () => {
-  await assert.rejects(zek.toCppCode.call({ not: 'the module' }, buf('{"code": "1"}')), notAvailable('toCppCode'));
+  assert.strictEqual(await zek.toCppCode.call({ not: 'the module' }, buf('{"code": "1"}')), '1;\n');
   assert.strictEqual(JSON.parse(await zek.parse.call(null, 'x', buf('{}'))).type, 'Module');
 });
 
@@ -278,7 +279,8 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
       : zek[fn](buf(JSON.stringify({ mode: `m${i}`, input: { fileContent: `let v = ${i}` }, output: { isApp: i % 2 === 0, isX: i % 3 === 0 } })), ac.signal);
     const abortIt = i % 4 === 0;
     if (abortIt) controllers.push(ac);
-    const good = (text) => (isParse ? JSON.parse(text).type === 'Module' : JSON.parse(text).code === `var v: Number = ${i}\n`);
+    const good = (text) => (isParse ? JSON.parse(text).type === 'Module'
+      : fn === 'toCppCode' ? text === '' : JSON.parse(text).code === `var v: Number = ${i}\n`);
     pending.push(p.then(
       (text) => ({ i, outcome: good(text) ? 'resolved' : 'bad result' }),
       (e) => ({ i, outcome: aborted(e) ? 'aborted' : (e.code === 'GenericFailure' ? 'failed' : `other:${e.code}`) })));
@@ -287,9 +289,10 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
   const results = await Promise.all(pending);
   for (const { i, outcome } of results) {
     const fn = fns[i % fns.length];
-    // toKotlinCode compiles unless isX turns on a pass that is not built; toKotlin has no
-    // filename inside its root, so it writes nothing and fails.
-    const resolves = i % 10 === 9 || (fn === 'toKotlinCode' && i % 3 !== 0);
+    // toKotlinCode compiles unless isX turns on a pass that is not built; toKotlin and toCpp
+    // have no filename inside their root, so they write nothing and fail; toCppCode reads no
+    // such keys and compiles the empty code.
+    const resolves = i % 10 === 9 || (fn === 'toKotlinCode' && i % 3 !== 0) || fn === 'toCppCode';
     const expected = i % 4 === 0 ? ['aborted'] : resolves ? ['resolved'] : ['failed'];
     // An abort that arrives after a call has already finished leaves its result standing.
     if (i % 4 === 0 && resolves) expected.push('resolved');

@@ -5,15 +5,10 @@
 #include <fmt/format.h>
 
 #include "ast/span.h"
-#include "common/diagnostics.h"
-#include "driver/hash.h"
-#include "records/options.h"
-#include "records/result_buffers.h"
 
 namespace zek::driver {
 
 using records::CodeOutput;
-using records::TaskError;
 using records::TaskResult;
 using codegen::EmitResult;
 
@@ -69,40 +64,21 @@ EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
 }  // namespace
 
 TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinEmitRequest& r) {
-  HygieneGlobals::Scope scope(hygiene);
-  // The text is written into a block from the result pool: a large print into fresh memory
-  // pays a first touch for each of its pages.
-  const SourceSpan span = r.module->span;
-  const size_t source_bytes = span.hi.value > span.lo.value ? span.hi.value - span.lo.value : 0;
-  std::string text = records::take_result_buffer(source_bytes + source_bytes / 4);
-  std::vector<SourceMapEntry> entries;
-  {
-    auto writer =
-        std::make_unique<codegen::BasicTextWriter>(text, r.want_map ? &entries : nullptr, codegen::WriterDialect::Kotlin);
-    const codegen::BasicTextWriter& basic = *writer;
-    codegen::kotlin::KotlinEmitter emitter(std::move(writer), r.comments, r.files, r.printer);
-    if (auto e = emit_items(emitter, *r.module); !e)
-      return std::unexpected(TaskError::message(e.error().message).context("failed to emit module"));
-    if (basic.points_overflowed())
-      return std::unexpected(TaskError::message(codegen::kPointsOverflowMessage).context("failed to emit module"));
-  }
-  // The printer writes UTF-8 only; text that is not would be corrupted on its way to the host.
-  if (records::utf8_valid_prefix(text) != text.size()) internal_error("invalid utf8 character detected");
-  CodeOutput out;
-  out.hash = hex_encode(text);
-  if (r.want_map) {
-    SourceMapBuildConfig config;
-    config.names = r.names;
-    config.names_as_written = true;
-    config.file_name = r.file_name;
-    config.root = r.root;
-    config.inline_sources_content = r.inline_sources_content;
-    auto json = write_source_map_json(build_source_map(*r.files, text, entries, config));
-    if (!json) return std::unexpected(json.error());
-    out.map = std::move(*json);
-  }
-  out.code = std::move(text);
-  return out;
+  EmitRequest request{.module = r.module,
+                      .files = r.files,
+                      .comments = r.comments,
+                      .file_name = r.file_name,
+                      .root = r.root,
+                      .inline_sources_content = r.inline_sources_content,
+                      .want_map = r.want_map,
+                      .names = r.names};
+  return emit_kotlin_module(hygiene, request, r.printer);
+}
+
+TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const EmitRequest& r,
+                                          const codegen::kotlin::EmitterConfig& printer) {
+  return emit_module_text<codegen::kotlin::KotlinEmitter>(hygiene, r, codegen::WriterDialect::Kotlin, printer,
+                                                          emit_items);
 }
 
 }  // namespace zek::driver

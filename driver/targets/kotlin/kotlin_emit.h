@@ -9,7 +9,7 @@
 #include "common/comments.h"
 #include "common/hygiene.h"
 #include "common/source_files.h"
-#include "driver/source_map.h"
+#include "driver/road/emit_text.h"
 #include "records/results.h"
 #include "records/task_support.h"
 
@@ -36,5 +36,8 @@ struct KotlinEmitRequest {
 
 // `code`, `hash` and (when wanted) `map` filled; every other field empty.
 records::TaskResult<records::CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinEmitRequest& r);
+// The same, as the compile road calls it.
+records::TaskResult<records::CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const EmitRequest& r,
+                                                            const codegen::kotlin::EmitterConfig& printer);
 
 }  // namespace zek::driver

@@ -1,15 +1,9 @@
 #include "driver/targets/kotlin/kotlin_entries.h"
 
-#include <filesystem>
-
 #include <fmt/format.h>
 
-#include "driver/road/output_writer.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
-#include "loader/parse_source.h"
 #include "transforms/common/declaration_files.h"
-#include "utils/case_and_path.h"
-#include "utils/module_idents.h"
 
 namespace zek::driver {
 
@@ -57,116 +51,74 @@ KotlinPassOptions kotlin_pass_options(const KotlinOptions& options) {
   return p;
 }
 
+TaskResult<void> check_kotlin_package(std::string_view package) {
+  // The words Kotlin reserves everywhere: a package part spelled as one does not compile.
+  static constexpr std::string_view kHardKeywords[] = {
+      "as",     "break", "class", "continue", "do",     "else",  "false",     "for",    "fun",
+      "if",     "in",    "interface", "is",   "null",   "object", "package", "return", "super",
+      "this",   "throw", "true",  "try",      "typealias", "typeof", "val", "var",    "when",   "while"};
+  auto refuse = [&](std::string_view why) {
+    return std::unexpected(TaskError::message(
+        fmt::format("package `{}` is not a Kotlin package name ({}): it must be identifiers joined by \".\"", package,
+                    why)));
+  };
+  if (package.empty()) return {};
+  size_t i = 0;
+  while (i <= package.size()) {
+    size_t j = package.find('.', i);
+    if (j == std::string_view::npos) j = package.size();
+    std::string_view part = package.substr(i, j - i);
+    if (part.empty()) return refuse("an empty part");
+    if (part[0] >= '0' && part[0] <= '9') return refuse(fmt::format("`{}` starts with a digit", part));
+    for (size_t k = 0; k < part.size(); ++k) {
+      unsigned char c = static_cast<unsigned char>(part[k]);
+      // Letters beyond ASCII are Kotlin's too; the line breaks among them (U+0085, U+2028,
+      // U+2029) would end the package line.
+      std::string_view rest = part.substr(k);
+      bool line_break = rest.starts_with("\xC2\x85") || rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9");
+      bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                (c >= 0x80 && !line_break);
+      if (!ok) return refuse("a character other than a letter, a digit or \"_\"");
+    }
+    for (auto kw : kHardKeywords)
+      if (part == kw) return refuse(fmt::format("`{}` is a keyword", part));
+    i = j + 1;
+  }
+  return {};
+}
+
+road::RoadTraits kotlin_road(const KotlinOptions& options, const KotlinPasses& passes) {
+  const auto& out = options.output;
+  road::RoadTraits t;
+  t.switches = road::switches_from(options.input, false);
+  t.declarations = [](ast::Module& m, CommentStore*) { transforms::collect_export_decls(m.body); };
+  t.passes = [&options, &passes](loader::PlatformEnv& env, ast::Module& m) {
+    return passes(env, m, options.output.package, kotlin_pass_options(options));
+  };
+  codegen::kotlin::EmitterConfig printer{.disable_open_by_default = out.disable_open_by_default,
+                                         .float_literals = options.vapor};
+  t.print = [printer](HygieneGlobals& hygiene, const EmitRequest& r) { return emit_kotlin_module(hygiene, r, printer); };
+  t.empty_out_filename = road::EmptyOutFilename::Derive;
+  return t;
+}
+
 TaskResult<CodeOutput> compile_kotlin(loader::PlatformEnv& env, const loader::SourceInput& source,
                                       const KotlinOptions& options, DiagnosticHandler& handler, CommentStore* comments,
                                       const KotlinPasses& passes, ast::Module* spent_tree) {
-  const auto& in = options.input;
-  const auto& out = options.output;
-  loader::SyntaxSwitches sw;
-  if (in.parse_options) {
-    sw.tsx = in.parse_options->tsx;
-    sw.no_early_errors = in.parse_options->no_early_errors;
-    sw.allow_complex_union_type = in.parse_options->allow_complex_union_type;
-    sw.allow_ts_lit_type = in.parse_options->allow_ts_lit_type;
-  }
-  HygieneGlobals local_hygiene;
-  HygieneGlobals& hygiene = env.hygiene ? *env.hygiene : local_hygiene;
-  auto module = loader::parse_source_file(hygiene, source.file, handler, comments, sw);
-  if (!module) return std::unexpected(module.error());
-
-  // A declaration file describes shapes: its variables typed by an object type and without a
-  // value go before the passes see it.
-  if (in.filename.ends_with(".d.ts")) {
-    HygieneGlobals::Scope scope(hygiene);
-    transforms::collect_export_decls(module->body);
-  }
-
-  KotlinPassOptions pass_options = kotlin_pass_options(options);
-  if (auto r = passes(env, *module, out.package, pass_options); !r) return std::unexpected(r.error());
-
-  bool want_map = !out.source_map.empty();
-  utils::ModuleIdentCollector names;
-  if (want_map)
-    for (const auto& item : module->body) names.visit_module_item(item);
-
-  KotlinEmitRequest request{
-      .module = &*module,
-      .files = source.map.get(),
-      .comments = comments,
-      .printer = {.disable_open_by_default = out.disable_open_by_default, .float_literals = options.vapor},
-      .file_name = source.file->name().display(),
-      .root = in.root,
-      .inline_sources_content = out.inline_sources_content,
-      .want_map = want_map,
-      .names = want_map ? &names.names_by_pos : nullptr,
-  };
-  auto code = emit_kotlin_module(hygiene, request);
-  if (spent_tree) *spent_tree = std::move(*module);
-  return code;
+  if (auto r = check_kotlin_package(options.output.package); !r) return std::unexpected(r.error());
+  return road::compile(kotlin_road(options, passes), {env, source, options, handler, comments, spent_tree});
 }
-
-namespace {
-
-// `dir`, a "/" when needed, and `name` without a leading "/".
-std::string join_under(const std::string& dir, std::string_view name) {
-  while (name.starts_with('/')) name.remove_prefix(1);
-  std::string path = dir;
-  if (!path.empty() && !path.ends_with('/')) path += '/';
-  path += name;
-  return path;
-}
-
-// An empty extension removes it; a name without one gets "." and the extension.
-std::string replace_extension(const std::string& path, const std::string& ext) {
-  std::filesystem::path p(path);
-  p.replace_extension(ext);
-  return p.string();
-}
-
-}  // namespace
 
 TaskResult<KotlinOutputPaths> kotlin_output_paths(const records::InputBaseOptions& input,
                                                   const records::OutputBaseOptions& output) {
-  KotlinOutputPaths paths;
-  if (output.out_filename && !output.out_filename->empty()) {
-    paths.output_name = *output.out_filename;
-    if (auto r = check_output_name(paths.output_name, "outFilename"); !r) return std::unexpected(r.error());
-  } else {
-    paths.output_name = utils::relative_path_between(input.root, input.filename);
-    // An input outside `root` would name an output outside the output directory.
-    if (paths.output_name.empty() || !check_output_name(paths.output_name, "output name"))
-      return std::unexpected(TaskError::message(
-          fmt::format("input file `{}` is not inside root `{}`: its output would be written outside the output "
-                      "directory",
-                      input.filename, input.root)));
-  }
-  paths.code_path = replace_extension(join_under(output.out_dir, paths.output_name), output.extname);
-  if (!output.source_map.empty())
-    paths.map_path = replace_extension(join_under(output.source_map, paths.output_name), output.extname + ".map");
-  paths.reported_name = replace_extension(paths.output_name, output.extname);
-  return paths;
+  return road::output_paths(input, output, road::EmptyOutFilename::Derive);
 }
 
 TaskResult<FileOutput> to_kotlin_file(loader::PlatformEnv& env, const loader::SourceInput& source,
                                       const KotlinOptions& options, DiagnosticHandler& handler, CommentStore* comments,
                                       const KotlinPasses& passes, ast::Module* spent_tree) {
-  auto paths = kotlin_output_paths(options.input, options.output);
-  if (!paths) return std::unexpected(paths.error());
-  auto code = compile_kotlin(env, source, options, handler, comments, passes, spent_tree);
-  if (!code) return std::unexpected(code.error());
-  const auto& out = options.output;
-  ManifestWrite w;
-  w.output_name = paths->reported_name;
-  w.output = &*code;
-  w.code_path = paths->code_path;
-  w.map_path = paths->map_path;
-  w.split = out.split;
-  w.disable_split_manifest = out.disable_split_manifest;
-  w.compiler_version = options.qvd_version;
-  w.vapor = options.vapor;
-  w.banner = out.banner;
-  w.footer = out.footer;
-  return update_kotlin_manifest(w);
+  if (auto r = check_kotlin_package(options.output.package); !r) return std::unexpected(r.error());
+  return road::to_file(kotlin_road(options, passes), {env, source, options, handler, comments, spent_tree});
 }
 
 }  // namespace zek::driver

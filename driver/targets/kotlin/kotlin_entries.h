@@ -12,6 +12,7 @@
 #include "ast/nodes.h"
 #include "common/comments.h"
 #include "common/diagnostics.h"
+#include "driver/road/road.h"
 #include "loader/platform_env.h"
 #include "records/options.h"
 #include "records/results.h"
@@ -62,6 +63,12 @@ KotlinPassOptions kotlin_pass_options(const records::KotlinOptions& options);
 using KotlinPasses = std::function<records::TaskResult<void>(loader::PlatformEnv&, ast::Module&,
                                                              const std::string& package, const KotlinPassOptions&)>;
 
+// A package the Kotlin text can name: identifiers joined by "." (or none, the empty text).
+records::TaskResult<void> check_kotlin_package(std::string_view package);
+
+// The compile road's record for one Kotlin call, with `passes` as its chain; both outlive it.
+road::RoadTraits kotlin_road(const records::KotlinOptions& options, const KotlinPasses& passes);
+
 // With `spent_tree` given, the syntax tree is moved there once the code is made, for the caller
 // to free when it suits it, instead of being freed here.
 records::TaskResult<records::CodeOutput> compile_kotlin(loader::PlatformEnv& env, const loader::SourceInput& source,
@@ -70,14 +77,8 @@ records::TaskResult<records::CodeOutput> compile_kotlin(loader::PlatformEnv& env
                                                         const KotlinPasses& passes,
                                                         ast::Module* spent_tree = nullptr);
 
-// Where a file compile's output goes. The name is `outFilename` when given, else the input's
-// path relative to `root`; a name that would leave the output directory is refused.
-struct KotlinOutputPaths {
-  std::string output_name;
-  std::string code_path;
-  std::optional<std::string> map_path;
-  std::string reported_name;
-};
+// Where a file compile's output goes (an empty outFilename falls back to the derived name).
+using KotlinOutputPaths = road::OutputPaths;
 records::TaskResult<KotlinOutputPaths> kotlin_output_paths(const records::InputBaseOptions& input,
                                                            const records::OutputBaseOptions& output);
 

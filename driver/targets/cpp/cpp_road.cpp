@@ -1,0 +1,79 @@
+#include "driver/targets/cpp/cpp_road.h"
+
+#include <fmt/format.h>
+
+#include "codegen/cpp/emitter.h"
+#include "driver/road/dead_code.h"
+#include "driver/road/emit_text.h"
+#include "transforms/cpp/css_enum_access.h"
+#include "transforms/cpp/module_items.h"
+#include "transforms/cpp/null_unions.h"
+#include "transforms/cpp/shared_block_vectors.h"
+
+namespace zek::driver {
+
+using records::CodeOutput;
+using records::FileOutput;
+using records::TaskResult;
+
+void run_cpp_passes(ast::Module& module) {
+  cpp::strip_null_unions(module.body);
+  cpp::lower_cpp_module_items(module);
+  cpp::rewrite_shared_block_vectors(module.body);
+  cpp::rewrite_css_enum_access(module.body);
+}
+
+TaskResult<CodeOutput> emit_cpp_module(HygieneGlobals& hygiene, const EmitRequest& r) {
+  using codegen::cpp::CppEmitter;
+  auto print = [](CppEmitter& e, const ast::Module& m) { return e.emit_module(m); };
+  // The place the print stopped at, when the printer knows it.
+  auto describe = [&r](const CppEmitter& e, const codegen::EmitError& error) -> std::string {
+    SourceSpan at = e.error_span();
+    if (at.lo.value == 0 || !r.files) return error.message;
+    auto loc = r.files->lookup_char_pos(at.lo);
+    if (!loc) return error.message;
+    return fmt::format("{} (at {}:{}:{})", error.message, loc->file->name().display(), loc->line, loc->col + 1);
+  };
+  return emit_module_text<CppEmitter>(hygiene, r, codegen::WriterDialect::Plain, codegen::cpp::EmitterConfig{}, print,
+                                      describe);
+}
+
+road::RoadTraits cpp_road(const records::TargetOptions& options, bool optimize) {
+  road::RoadTraits t;
+  t.switches = road::switches_from(options.input, true);
+  t.passes = [](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
+    run_cpp_passes(m);
+    return {};
+  };
+  if (optimize)
+    t.after_chain = [](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
+      road::reset_contexts(m);
+      road::eliminate_dead_code(m, HygieneMark::fresh());
+      return {};
+    };
+  t.print = emit_cpp_module;
+  t.empty_out_filename = road::EmptyOutFilename::Refuse;
+  return t;
+}
+
+TaskResult<FileOutput> to_cpp_file(loader::PlatformEnv& env, const loader::SourceInput& source,
+                                   const records::CppOptions& options, DiagnosticHandler& handler,
+                                   CommentStore* comments, ast::Module* spent_tree) {
+  return road::to_file(cpp_road(options, true), {env, source, options, handler, comments, spent_tree});
+}
+
+TaskResult<std::string> compile_cpp_text(loader::PlatformEnv& env, const loader::SourceInput& source, bool treeshake,
+                                         DiagnosticHandler& handler) {
+  // Code without a file: no map, no comments, and the parser switches fixed.
+  records::TargetOptions options;
+  road::RoadTraits t = cpp_road(options, treeshake);
+  t.switches = loader::SyntaxSwitches{};
+  t.switches.allow_import_without_specifiers = true;
+  t.switches.no_getter_or_setter_prop = true;
+  t.switches.allow_ts_lit_type = true;
+  auto out = road::compile(t, {env, source, options, handler, nullptr, nullptr});
+  if (!out) return std::unexpected(out.error());
+  return std::move(out->code);
+}
+
+}  // namespace zek::driver

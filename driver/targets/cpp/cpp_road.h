@@ -1,0 +1,35 @@
+#pragma once
+// The C++ road: four passes (null unions stripped, module items lowered, shared block vectors,
+// CSS enum access), dead-code elimination (always for a file, on request for code), and the C++
+// printer. `toCppCode` gives the bare text: no map, no comments, fixed parser switches.
+#include <string>
+
+#include "ast/nodes.h"
+#include "common/comments.h"
+#include "common/diagnostics.h"
+#include "driver/road/road.h"
+#include "loader/platform_env.h"
+#include "records/options.h"
+#include "records/results.h"
+#include "records/task_support.h"
+
+namespace zek::driver {
+
+// The chain over one module, in the environment's hygiene.
+void run_cpp_passes(ast::Module& module);
+
+// The compile road's record for one C++ call; dead-code elimination follows the passes when
+// `optimize`.
+road::RoadTraits cpp_road(const records::TargetOptions& options, bool optimize);
+
+// The C++ print of a module the passes rewrote, with hash and (when asked for) map.
+records::TaskResult<records::CodeOutput> emit_cpp_module(HygieneGlobals& hygiene, const EmitRequest& r);
+
+records::TaskResult<records::FileOutput> to_cpp_file(loader::PlatformEnv& env, const loader::SourceInput& source,
+                                                     const records::CppOptions& options, DiagnosticHandler& handler,
+                                                     CommentStore* comments, ast::Module* spent_tree = nullptr);
+
+records::TaskResult<std::string> compile_cpp_text(loader::PlatformEnv& env, const loader::SourceInput& source,
+                                                  bool treeshake, DiagnosticHandler& handler);
+
+}  // namespace zek::driver
