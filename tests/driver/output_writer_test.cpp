@@ -216,7 +216,8 @@ TEST_F(OutputWriter, RefusedChunkNamesWriteNothing) {
 TEST(OutputNames, Checked) {
   for (const char* ok : {"a.kt", "pages/index.kt", "./a.kt", "a..b.kt", "..a/b.kt"})
     EXPECT_TRUE(check_output_name(ok, "outFilename")) << ok;
-  for (const char* bad : {"", "/a.kt", "..", "../a.kt", "a/../../b.kt", "a/.."})
+  for (const char* bad : {"", "/a.kt", "..", "../a.kt", "a/../../b.kt", "a/..", ".", "a/", "a/.", ".manifest.json",
+                          "sub/.manifest.json"})
     EXPECT_FALSE(check_output_name(bad, "outFilename")) << bad;
   EXPECT_EQ(check_output_name("../a.kt", "outFilename").error().render(),
             "outFilename `../a.kt` climbs out of its directory with \"..\": outputs are written inside the output "

@@ -4,8 +4,14 @@
 // package names the package line can hold.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "driver/road/input_file.h"
 #include "driver/road/road.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 
@@ -82,6 +88,41 @@ TEST(KotlinPackage, DottedIdentifiersOnly) {
                           "a\u2028b", "a`b`"})
     EXPECT_FALSE(check_kotlin_package(bad)) << bad;
   EXPECT_TRUE(check_kotlin_package("a\nb").error().render().starts_with("package `a\nb` is not a Kotlin package name"));
+}
+
+TEST(RoadInputFile, OnlyRegularFiles) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("zek-input-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string file = (dir / "a.zek").string();
+  std::ofstream(file) << "let a = 1\n";
+  std::string fifo = (dir / "pipe.zek").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(fifo, dir / "link.zek");
+  struct Case {
+    std::string path;
+    std::string refusal;  // the start of the reason, "" when the file may be read
+  };
+  const Case cases[] = {
+      {file, ""},
+      {file + "?query", ""},
+      // A missing file is the loader's to report.
+      {(dir / "missing.zek").string(), ""},
+      {fifo, "failed to read " + fifo + ": not a regular file"},
+      {(dir / "link.zek").string(), "failed to read " + (dir / "link.zek").string() + ": not a regular file"},
+      {dir.string(), "failed to read " + dir.string() + ": not a regular file"},
+      {"/dev/zero", "failed to read /dev/zero: not a regular file"},
+      {file + std::string("\0x", 2), "option `filename` holds a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    std::string why = road::refuse_input_file(c.path);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(why, "") << c.path;
+    } else {
+      EXPECT_TRUE(why.starts_with(c.refusal)) << c.path << ": " << why;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
