@@ -1,0 +1,192 @@
+#include "driver/targets/swift/swift_passes.h"
+
+#include <memory>
+#include <utility>
+
+#include "common/hygiene.h"
+
+#include "transforms/common/auto_import_refs.h"
+#include "transforms/common/availability_attrs.h"
+#include "transforms/common/capture_lists.h"
+#include "transforms/common/configured_imports.h"
+#include "transforms/common/dollar_idents.h"
+#include "transforms/common/ets_imports.h"
+#include "transforms/common/ext_api_requests.h"
+#include "transforms/common/for_in_of.h"
+#include "transforms/common/generic_args.h"
+#include "transforms/common/ident_map.h"
+#include "transforms/common/if_blocks.h"
+#include "transforms/common/import_sort.h"
+#include "transforms/common/interface_conformance.h"
+#include "transforms/common/js_promises.h"
+#include "transforms/common/loops.h"
+#include "transforms/common/module_exports.h"
+#include "transforms/common/numbers.h"
+#include "transforms/common/object_literals.h"
+#include "transforms/common/object_props.h"
+#include "transforms/common/operators.h"
+#include "transforms/common/overloads.h"
+#include "transforms/common/param_reassign.h"
+#include "transforms/common/regexp_literals.h"
+#include "transforms/common/rest_params.h"
+#include "transforms/common/type_alias_classes.h"
+#include "transforms/common/type_annotations.h"
+#include "transforms/common/typeof_checks.h"
+#include "transforms/swift/any_hashable.h"
+#include "transforms/swift/argument_labels.h"
+#include "transforms/swift/builtin_names.h"
+#include "transforms/swift/class_adjustments.h"
+#include "transforms/swift/codable.h"
+#include "transforms/swift/completion_handlers.h"
+#include "transforms/swift/custom_elements.h"
+#include "transforms/swift/dates.h"
+#include "transforms/swift/errors.h"
+#include "transforms/swift/escaping_closures.h"
+#include "transforms/swift/fn_args.h"
+#include "transforms/swift/if_type_guards.h"
+#include "transforms/swift/import_aliases.h"
+#include "transforms/swift/instanceof.h"
+#include "transforms/swift/new_array.h"
+#include "transforms/swift/override_accessors.h"
+#include "transforms/swift/set_type_args.h"
+#include "transforms/swift/switch_defaults.h"
+
+namespace zek::driver {
+
+using ast::Module;
+
+namespace {
+
+// The rows of the table below.
+constexpr size_t kSwiftChainRows = 60;
+
+// The object types the object-literal lowering is given, split by the test the type-alias
+// class generation applies: those a generated class stands for, whose literals become
+// instances of it, and the names of those that stay aliases, whose literals stay JSON objects.
+struct ObjectLitTables {
+  transforms::TypeLitTable classes;
+  transforms::JsonTypeNames json;
+};
+
+ObjectLitTables split_object_lit_types(swift::ObjectTypeAliases all) {
+  ObjectLitTables out;
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (transforms::members_become_fields(it->second)) out.classes.insert_or_assign(it->first, std::move(it.value()));
+    else out.json.insert(it->first);
+  }
+  return out;
+}
+
+}  // namespace
+
+PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
+  using enum RowGate;
+  auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
+  // The record's state the Codable rows share: the typed JSON calls fill the Codable type set
+  // that the generation then reads.
+  auto codable = std::make_shared<swift::CodableState>(std::move(s.codable));
+  auto object_lits = std::make_shared<ObjectLitTables>(split_object_lit_types(std::move(s.object_lit_types)));
+  const std::string json_object_type = s.json_object_class_name.empty() ? "ZEKJSONObject" : s.json_object_class_name;
+
+  PassChain k;
+  k.reserve_rows(kSwiftChainRows);
+  k.add("SwiftImplementsRewriter", true, swift::SwiftImplementsRewriter{})
+      .add_unbuilt("cloud_provider_step", s.cloud_provider, Optional)
+      .add_module_pass("import_removal_step", s.remove_imports, items(transforms::remove_import_decls))
+      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Swift))
+      .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{})
+      .add("SwiftSwitchDefaultAdder", true, swift::SwiftSwitchDefaultAdder{})
+      .add("SwiftNewArrayRewriter", s.new_array, swift::SwiftNewArrayRewriter{})
+      .add("SwiftGetSetRewriter", true, swift::SwiftGetSetRewriter{})
+      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(s.generic_arity_table, true))
+      .add("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{})
+      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{})
+      .add("EtsImportRewriter", true, transforms::EtsImportRewriter{})
+      .add_unbuilt("AutoImportInjector", true, Always)
+      .add("OperatorsLowering", true,
+           transforms::OperatorsLowering(
+               transforms::OperatorsLoweringSwitches{.a = s.is_pure_swift, .b = s.is_plugin, .c = true}))
+      .add("SwiftObjectPropExpander", true, transforms::ObjectPropExpander(ast::TargetLanguage::Swift))
+      .add("EtsImportScanner", true, transforms::EtsImportScanner{})
+      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(s.json_object_class_name, false))
+      .add_unbuilt("js_interop_step", s.js_interop, Optional)
+      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{})
+      // Object literals typed by an object-type alias become instances of the class generated
+      // for it; those of an alias that stays an alias stay JSON objects.
+      .add_made_for_module<transforms::ObjectLitLowering>(
+          "ObjectLitLowering", true,
+          [object_lits](Module& m) {
+            transforms::ObjectLitLowering pass(object_lits->classes, swift::swift_make_class_instance,
+                                               object_lits->json);
+            pass.collect_interfaces(m.body);
+            pass.collect_signatures(m.body);
+            return pass;
+          },
+          PassReach{})
+      .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKiOS"))
+      .add_module_pass("import_declaration_step", true,
+                       [imports = std::move(s.imports)](Module& m) {
+                         transforms::ensure_configured_imports(m.body, imports);
+                       })
+      .add_module_pass("error_code_decl_step", true,
+                       [](Module& m) { transforms::ErrorCodeDeclRewriter(/*swift=*/true).run(m.body); })
+      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{})
+      .add_module_pass("SwiftImportAliasRewriter", true, swift::rewrite_import_aliases)
+      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(true))
+      // Calls of functions with optional parameters pass them all: the optional parameters
+      // get their null default.
+      .add("OverloadCallRewriter", s.overload_defaults, transforms::OptionalParamDefaulter{})
+      .add("SwiftDateRewriter", true, swift::SwiftDateRewriter{})
+      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{})
+      .add("SwiftBooleanRenamer", true, swift::SwiftBooleanRenamer{})
+      .add("SwiftNumberRenamer", true, swift::SwiftNumberRenamer{})
+      .add("SwiftSetTypeArgEraser", s.set_type_arg_eraser, swift::SwiftSetTypeArgEraser{})
+      .add_unbuilt("WatchCallRewriter", s.watch_calls, Optional)
+      .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{})
+      .add("DollarIdentRenamer", true, transforms::DollarIdentRenamer("__$"))
+      .add_module_pass("SwiftCustomElementRegistrar", s.custom_elements,
+                       [state = swift::SwiftCustomElementRegistrar::State{s.plugin_id, s.is_dom2}](Module& m) {
+                         swift::register_swift_custom_element(m, state);
+                       })
+      .add_unbuilt("SwiftObjcMembers", s.objc_members, Optional)
+      .add_unbuilt("SwiftStructInitRewriter", true, Always)
+      .add_module_pass("SwiftCodableDataClass", true,
+                       [codable](Module& m) { swift::SwiftCodableDataClass(*codable).run(m); })
+      .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{})
+      .add_unbuilt("SwiftPromiseLowering", true, Always)
+      .add("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift))
+      .add_unbuilt("AutoImportNameMatcher", true, Always)
+      .add("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{})
+      .add_module_pass("export_unwrapping_step", s.unwrap_exports, items(transforms::strip_module_exports))
+      .add_module_pass("SwiftDefaultMemberAccess", s.default_member_access, swift::default_member_access)
+      .add("NumberLowering", true, transforms::NumberLowering(false))
+      .add_unbuilt("kvue_app_step", s.kvue_app, Optional)
+      .add("SwiftArgumentLabelRewriter", true, swift::SwiftArgumentLabelRewriter{})
+      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, true))
+      .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
+      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer))
+      .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{})
+      .add("ForInOfLowering", true, transforms::ForInOfLowering{})
+      .add_unbuilt("CloudFunctionCallRewriter", true, Always)
+      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(json_object_type))
+      .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)))
+      .add("SwiftAnyHashableRewriter", s.any_hashable, swift::SwiftAnyHashableRewriter{})
+      .add("SwiftWorkerTaskInit", true, swift::SwiftWorkerTaskInit{})
+      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items));
+  return k;
+}
+
+std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options) {
+  swift::DeclIndex index = swift::SwiftDeclIndexCollector::collect(module);
+  PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)));
+  return chain.run(module);
+}
+
+std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, Module& module,
+                                                 swift::SwiftTransformOptions options) {
+  HygieneGlobals local_hygiene;
+  HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
+  return run_swift_passes(module, std::move(options));
+}
+
+}  // namespace zek::driver

@@ -1,0 +1,36 @@
+#pragma once
+// The Swift pass pipeline: the module's nullable unions become optional types and its
+// declarations are indexed, the chain's state is made from the options and that index, and
+// then every pass of the road runs over the whole module, one after the other, in the fixed
+// order of one table of rows (pass, gate, state). The Swift printer prints what it leaves.
+//
+//   swift::SwiftTransformOptions options = ...;   // callbackClassName always set
+//   if (auto r = run_swift_passes(module, std::move(options)); !r) ... r.error() ...
+//
+// Rows whose pass is not built yet keep their place: one the options turn on fails the run
+// before any pass has touched the module ("<row> is not available in this build"); one that
+// always runs is passed over.
+#include <expected>
+
+#include "ast/nodes.h"
+#include "common/error_chain.h"
+#include "driver/chain/pass_chain.h"
+#include "loader/platform_env.h"
+#include "transforms/swift/chain_state.h"
+
+namespace zek::driver {
+
+// The rows in run order, each with its gate and the state the chain's record gives it. The
+// record's tables move into the rows.
+PassChain build_swift_pass_chain(swift::SwiftPassChain state);
+
+// The whole pipeline over one module, in the hygiene scope the thread holds. On failure the
+// module is half rewritten (or, for an unbuilt pass the options turn on, untouched) and must
+// not be printed.
+std::expected<void, ErrorChain> run_swift_passes(ast::Module& module, swift::SwiftTransformOptions options);
+// The same with the environment's hygiene store installed for the run (a store of its own
+// when the environment has none).
+std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, ast::Module& module,
+                                                 swift::SwiftTransformOptions options);
+
+}  // namespace zek::driver

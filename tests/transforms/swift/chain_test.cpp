@@ -1,0 +1,320 @@
+// The Swift pass chain: its rows in run order, the gates the options decide, the rows that run
+// (and those passed over while their pass is not built), the refusal of an option that turns
+// on a pass this build does not have, and small programs through the whole chain printed by
+// the Swift printer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codegen/swift/emitter.h"
+#include "common/hygiene.h"
+#include "driver/targets/swift/swift_passes.h"
+#include "pass_test_support.h"
+#include "tests/support/pass_harness.h"
+
+namespace zek::driver {
+namespace {
+
+using swift::SwiftTransformOptions;
+
+const std::vector<std::string> kRows = {
+    "SwiftImplementsRewriter", "cloud_provider_step", "import_removal_step", "CaptureListRewriter",
+    "ExtApiRequestRewriter", "SwiftSwitchDefaultAdder", "SwiftNewArrayRewriter", "SwiftGetSetRewriter",
+    "AndroidViewRewriter", "SwiftInstanceofRewriter", "DeclarationStmtRewriter", "EtsImportRewriter",
+    "AutoImportInjector", "OperatorsLowering", "SwiftObjectPropExpander", "EtsImportScanner",
+    "JsPromiseTransform", "js_interop_step", "TypeAliasClassGenerator", "ObjectLitLowering",
+    "AvailabilityAttrRewriter", "import_declaration_step", "error_code_decl_step", "AutoImportRefScanner",
+    "SwiftImportAliasRewriter", "OverrideParamSuppressor", "OverloadCallRewriter", "SwiftDateRewriter",
+    "RegExpLiteralLowering", "SwiftBooleanRenamer", "SwiftNumberRenamer", "SwiftSetTypeArgEraser",
+    "WatchCallRewriter", "ParamReassignRewriter", "DollarIdentRenamer", "SwiftCustomElementRegistrar",
+    "SwiftObjcMembers", "SwiftStructInitRewriter", "SwiftCodableDataClass", "SwiftFnArgToArrowRewriter",
+    "SwiftPromiseLowering", "LoopsLowering", "AutoImportNameMatcher", "OperatorAssignRewriter",
+    "export_unwrapping_step", "SwiftDefaultMemberAccess", "NumberLowering", "kvue_app_step",
+    "SwiftArgumentLabelRewriter", "TypeofCheckRewriter", "SwiftIfTypeGuardBuilder", "IdentMapRenamer",
+    "SwiftErrorRewriter", "ForInOfLowering", "CloudFunctionCallRewriter", "TypeAnnRewriter",
+    "SwiftEscapingClosures", "SwiftAnyHashableRewriter", "SwiftWorkerTaskInit", "sort_module_items",
+};
+
+// The rows whose gate is an option; every other row is always on.
+const std::set<std::string> kOptionalRows = {
+    "cloud_provider_step",  "import_removal_step",      "SwiftNewArrayRewriter",
+    "js_interop_step",      "OverloadCallRewriter",     "SwiftSetTypeArgEraser",
+    "WatchCallRewriter",    "SwiftCustomElementRegistrar", "SwiftObjcMembers",
+    "export_unwrapping_step", "SwiftDefaultMemberAccess", "kvue_app_step",
+    "SwiftIfTypeGuardBuilder", "SwiftAnyHashableRewriter",
+};
+
+// The rows whose pass this build does not have yet.
+const std::set<std::string> kUnbuilt = {
+    "cloud_provider_step",     "AutoImportInjector", "js_interop_step",     "WatchCallRewriter",
+    "SwiftObjcMembers",        "SwiftStructInitRewriter", "SwiftPromiseLowering", "AutoImportNameMatcher",
+    "kvue_app_step",           "CloudFunctionCallRewriter",
+};
+
+// What the compile entry always sets.
+SwiftTransformOptions base_options() {
+  SwiftTransformOptions o;
+  o.callback_class_name = "ZEKCallback";
+  o.json_object_class_name = "ZEKJSONObject";
+  return o;
+}
+
+PassChain chain_for(ast::Module& m, SwiftTransformOptions o) {
+  swift::DeclIndex index = swift::SwiftDeclIndexCollector::collect(m);
+  return build_swift_pass_chain(swift::SwiftPassChain(std::move(o), std::move(index)));
+}
+
+// The optional rows open under the defaults.
+const std::set<std::string> kDefaultOn = {"SwiftNewArrayRewriter", "SwiftSetTypeArgEraser", "SwiftAnyHashableRewriter"};
+
+struct GateCase {
+  const char* what;
+  std::function<void(SwiftTransformOptions&)> set;
+  std::set<std::string> on;  // the optional rows whose gate is open; all others closed
+};
+
+TEST(SwiftChainRun, RowsInOrderWithTheirGates) {
+  const GateCase cases[] = {
+      {"defaults", [](SwiftTransformOptions&) {}, kDefaultOn},
+      {"pure Swift turns off the array, interop, set, objc and AnyHashable rows",
+       [](SwiftTransformOptions& o) {
+         o.is_pure_swift = true;
+         o.is_plugin = true;
+         o.package = "com.kiv";
+       },
+       {"WatchCallRewriter", "SwiftDefaultMemberAccess"}},
+      {"the runtime's arrays turn off the array construction",
+       [](SwiftTransformOptions& o) { o.enable_swift_zek_array = true; },
+       {"SwiftSetTypeArgEraser", "SwiftAnyHashableRewriter"}},
+      {"the runtime's maps leave it on", [](SwiftTransformOptions& o) { o.enable_swift_zek_map = true; }, kDefaultOn},
+      {"a provider service without a provider",
+       [](SwiftTransformOptions& o) { o.kiv_ext_api_provider_service = Atom("S"); },
+       {"cloud_provider_step", "SwiftNewArrayRewriter", "SwiftSetTypeArgEraser", "SwiftAnyHashableRewriter"}},
+      {"a provider service and a provider",
+       [](SwiftTransformOptions& o) {
+         o.kiv_ext_api_provider_service = Atom("S");
+         o.kiv_ext_api_provider_name = Atom("N");
+       },
+       kDefaultOn},
+      {"a plug-in without an id or a package",
+       [](SwiftTransformOptions& o) { o.is_plugin = true; },
+       {"SwiftNewArrayRewriter", "js_interop_step", "SwiftSetTypeArgEraser", "WatchCallRewriter",
+        "SwiftDefaultMemberAccess", "SwiftAnyHashableRewriter"}},
+      {"a plug-in with an id and a package",
+       [](SwiftTransformOptions& o) {
+         o.is_plugin = true;
+         o.plugin_id = "kiv-video";
+         o.package = "com.kiv";
+       },
+       {"SwiftNewArrayRewriter", "js_interop_step", "SwiftSetTypeArgEraser", "WatchCallRewriter",
+        "SwiftCustomElementRegistrar", "SwiftObjcMembers", "SwiftDefaultMemberAccess", "SwiftAnyHashableRewriter"}},
+      {"an id and a package without the plug-in flag",
+       [](SwiftTransformOptions& o) {
+         o.plugin_id = "kiv-video";
+         o.package = "com.kiv";
+       },
+       kDefaultOn},
+      {"imports removed, defaults for parameters, exports unwrapped, an app, narrowing",
+       [](SwiftTransformOptions& o) {
+         o.remove_imports = true;
+         o.param_default_value = true;
+         o.unwrap_exports = true;
+         o.is_app = true;
+         o.enable_narrow_type = true;
+       },
+       {"import_removal_step", "SwiftNewArrayRewriter", "OverloadCallRewriter", "SwiftSetTypeArgEraser",
+        "export_unwrapping_step", "kvue_app_step", "SwiftIfTypeGuardBuilder", "SwiftAnyHashableRewriter"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pass_test::run_in_hygiene_scope([&] {
+      ast::Module m = pass_test::parse_module("let a = 1");
+      SwiftTransformOptions o = base_options();
+      c.set(o);
+      PassChain chain = chain_for(m, std::move(o));
+      std::vector<std::string> names;
+      for (const auto& row : chain.rows()) {
+        names.push_back(std::string(row.name));
+        const bool optional = kOptionalRows.contains(std::string(row.name));
+        if (!row.pass) {
+          EXPECT_EQ(row.kind == RowGate::Optional, optional) << row.name;
+        }
+        EXPECT_EQ(row.gate, optional ? c.on.contains(std::string(row.name)) : true) << row.name;
+        EXPECT_EQ(row.pass == nullptr, kUnbuilt.contains(std::string(row.name))) << row.name;
+      }
+      EXPECT_EQ(names, kRows);
+    });
+  }
+}
+
+// Under the defaults every built row whose gate is open runs, in table order, also over a
+// module without items; the unbuilt rows that always run are passed over.
+TEST(SwiftChainRun, DefaultRunTakesTheRowsInOrder) {
+  for (const char* src : {"let a = [1]; f(a);", ""}) {
+    pass_test::run_in_hygiene_scope([&] {
+      ast::Module m = pass_test::parse_module(src);
+      PassChain chain = chain_for(m, base_options());
+      ASSERT_TRUE(chain.run(m));
+      ASSERT_EQ(chain.timings().size(), kRows.size());
+      for (size_t i = 0; i < kRows.size(); ++i) {
+        const auto& t = chain.timings()[i];
+        EXPECT_EQ(t.name, kRows[i]);
+        const bool gate_open = !kOptionalRows.contains(kRows[i]) || kDefaultOn.contains(kRows[i]);
+        EXPECT_EQ(t.ran, gate_open && !kUnbuilt.contains(kRows[i])) << kRows[i];
+      }
+    });
+  }
+}
+
+// An option that turns on a pass this build lacks fails the run before any pass has run: the
+// module stays as parsed.
+TEST(SwiftChainRun, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
+  struct Case {
+    std::function<void(SwiftTransformOptions&)> set;
+    const char* error;
+  } cases[] = {
+      {[](SwiftTransformOptions& o) { o.is_plugin = true; }, "js_interop_step is not available in this build"},
+      {[](SwiftTransformOptions& o) {
+         o.is_plugin = true;
+         o.is_pure_swift = true;
+       },
+       "WatchCallRewriter is not available in this build"},
+      {[](SwiftTransformOptions& o) { o.kiv_ext_api_provider_service = Atom("S"); },
+       "cloud_provider_step is not available in this build"},
+      {[](SwiftTransformOptions& o) { o.is_app = true; }, "kvue_app_step is not available in this build"},
+  };
+  for (const auto& c : cases) {
+    pass_test::run_in_hygiene_scope([&] {
+      ast::Module m = pass_test::parse_module("switch (a) { case 1: f(); }");
+      const std::string before = pass_test::print_module(m);
+      SwiftTransformOptions o = base_options();
+      c.set(o);
+      auto r = run_swift_passes(m, std::move(o));
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().render(), c.error);
+      // The switch got no default case: nothing ran.
+      EXPECT_EQ(pass_test::print_module(m), before);
+    });
+  }
+}
+
+TEST(SwiftChainRun, OptionsWithoutCallbackClassAreAnInternalError) {
+  pass_test::run_in_hygiene_scope([] {
+    ast::Module m = pass_test::parse_module("");
+    SwiftTransformOptions o = base_options();
+    o.callback_class_name.reset();
+    EXPECT_THROW(run_swift_passes(m, std::move(o)), InternalError);
+  });
+}
+
+// With an environment, the run takes the environment's hygiene store.
+TEST(SwiftChainRun, RunsInTheEnvironmentsHygieneStore) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  ASSERT_TRUE(env->hygiene);
+  HygieneGlobals::Scope parse_scope(*env->hygiene);
+  ast::Module m = pass_test::parse_module("switch (a) { case 1: f(); }");
+  ASSERT_TRUE(run_swift_passes(*env, m, base_options()));
+  EXPECT_NE(pass_test::print_module(m).find("default:"), std::string::npos);
+}
+
+// ---- Programs through the chain, printed by the Swift printer.
+
+std::string swift_after_chain(std::string_view src, const std::function<void(SwiftTransformOptions&)>& set) {
+  std::string out;
+  pass_test::run_in_hygiene_scope([&] {
+    ast::Module m = pass_test::parse_module(src, pass_test::Road{.loose = true});
+    SwiftTransformOptions o = base_options();
+    if (set) set(o);
+    codegen::swift::EmitterConfig config;
+    config.is_plugin = o.is_plugin;
+    config.is_pure_swift = o.is_pure_swift;
+    config.enable_swift_zek_array = o.enable_swift_zek_array;
+    config.enable_swift_zek_map = o.enable_swift_zek_map;
+    PassChain chain = chain_for(m, std::move(o));
+    chain.check_after_each_pass(true);
+    if (auto r = chain.run(m); !r) {
+      out = "error: " + r.error().render();
+      return;
+    }
+    codegen::swift::SwiftEmitter emitter(std::make_unique<codegen::BasicTextWriter>(out, nullptr), nullptr, nullptr,
+                                         config);
+    if (auto r = emitter.emit_module_body(m); !r) out = "error: " + std::string(r.error().message);
+  });
+  return out;
+}
+
+struct ChainCase {
+  const char* what;
+  const char* src;
+  const char* want;
+  std::function<void(SwiftTransformOptions&)> set = {};
+};
+
+void expect_chain_table(std::initializer_list<ChainCase> cases) {
+  for (const auto& c : cases) {
+    std::string got = swift_after_chain(c.src, c.set);
+    if (got == c.want) continue;
+    ADD_FAILURE() << c.what << "\n" << c.src << "\n want: " << c.want << "\n got:  " << got
+                  << "\n as literal: \"" << pass_test::c_literal(got) << "\"";
+  }
+}
+
+TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
+  auto remove_imports = [](SwiftTransformOptions& o) {
+    o.remove_imports = true;
+    o.imports = {"Foundation"};
+  };
+  auto narrow = [](SwiftTransformOptions& o) { o.enable_narrow_type = true; };
+  auto pure = [](SwiftTransformOptions& o) { o.is_pure_swift = true; };
+  auto zek_array = [](SwiftTransformOptions& o) { o.enable_swift_zek_array = true; };
+  expect_chain_table({
+      {"implemented interfaces lose their type arguments", "class A implements B<number> {}", "class A : B {\n}\n"},
+      {"written imports go before the configured ones are added", "import { a } from \"m\";\nlet x = a;", "import Foundation\nvar x = a\n",
+       remove_imports},
+      {"a switch gets its default case", "switch (a) { case 1: f(); break; }",
+       "switch(a){\n    case 1:\n        f()\n    default:\n        break\n}\n"},
+      {"new Array with elements, labelled by the later label row", "let a = new Array(1, 2, 3);", "var a = Array.init(elements: 1, 2, 3)\n"},
+      {"the runtime's arrays keep new Array", "let a = new Array(1, 2, 3);", "var a = ZEKArray(1, 2, 3)\n", zek_array},
+      {"an override property gets accessors and a backing property",
+       "class B extends A { override count: number = 1; }",
+       "class B : A {\n    override var count: NSNumber {\n        get {\n            return self.__count\n        }\n        set(value) {\n            self.__count = value\n        }\n    }\n    private var __count: NSNumber = 1\n}\n"},
+      {"instanceof, with Number renamed after it", "let t = x instanceof Foo || y instanceof Number;",
+       "var t = ZEKiOS.instanceof(x, Foo.self) || ZEKiOS.instanceof(y, NSNumber.self)\n"},
+      {"method properties become key-value ones", "let o = { m() { f(); } };",
+       "var o = ZEKJSONObject([\n    \"m\": {\n    () -> Void in\n    f()\n    }\n])\n"},
+      {"new Date", "let d = new Date(ms);", "var d = Date.init(ms)\n"},
+      {"Boolean and Number", "let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;",
+       "var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n"},
+      {"Set loses its type arguments", "let s: Set<string> = new Set<string>();", "var s: ZEKSet = ZEKSet()\n"},
+      {"pure Swift keeps Set's type arguments and renames it", "let s: Set<any> = new Set<any>();", "var s: ZEKSet<Any> = ZEKSet<Any>()\n", pure},
+      {"typed JSON calls make the alias a Codable data class",
+       "type Person = { name: string; nick?: string };\nlet p = JSON.parse<Person>(s);",
+       "class Person : Codable {\n    var name: String\n    var nick: String?\n    enum CodingKeys: String, CodingKey { case name; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\nvar p = JSON.parse(s, Person.self)\n"},
+      {"a class implementing Codable gets its coding members",
+       "@struct class User implements Codable { @SerializedName(\"user_name\") name: string; nick?: string; }",
+       "class User : Codable {\n    var name: String\n    var nick: String?\n    enum CodingKeys: String, CodingKey { case name = \"user_name\"; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\n"},
+      {"function arguments become arrows", "f(function (a: number) { g(a); });", "f({\n(a: NSNumber) -> Void in\ng(a)\n})\n"},
+      {"argument labels", "f(a = 1, 2);", "f(a: 1, 2)\n"},
+      {"built-in names of the runtime", "let e: Error = new Error(\"x\"); let r: RegExp;",
+       "var e: ZEKError = ZEKError(\"x\")\nvar r: ZEKRegExp\n"},
+      {"a caught error is wrapped", "try { f(); } catch (e) { log(e); }",
+       "do {\n    f()\n}\n catch let e {\n    var e = ZEKError(e)\n    log(e)\n}\n"},
+      {"NSError parameters", "function g(e: NSError) {}", "func g(_ e: Error) {}\n"},
+      {"a plain function-typed parameter escapes", "function run(cb: () => void) { cb(); }",
+       "func run(_ cb: @escaping () -> Void) {\n    cb()\n}\n"},
+      {"AnyHashable keys", "let m: Map<any, string> = new Map<any, string>();",
+       "var m: Map<AnyHashable, String> = Map<AnyHashable, String>()\n"},
+      {"a worker task's first initialiser overrides", "class T extends WorkerTaskImpl { constructor() { super(); } }",
+       "class T : WorkerTaskImpl {\n    override init(){\n        super.init()\n    }\n}\n"},
+      {"narrowing on, the type-guard row changes nothing", "if (typeof x === \"string\") { f(x); }", "if (x is String) {\n    f(x)\n}\n", narrow},
+      {"a module without items", "", ""},
+  });
+}
+
+}  // namespace
+}  // namespace zek::driver
