@@ -318,3 +318,58 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
 
 }  // namespace
 }  // namespace zek::driver
+
+namespace zek::driver {
+namespace {
+
+std::string read_fixture(const char* name) {
+  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/" + name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every pass of the chain leaves a whole tree behind it, over the parser's corpora and under
+// option sets that open the built optional rows; the Swift printer then prints the result or
+// names what Swift has no form for.
+TEST(SwiftChainRun, EveryPassLeavesAWholeTree) {
+  const std::function<void(SwiftTransformOptions&)> option_sets[] = {
+      [](SwiftTransformOptions&) {},
+      [](SwiftTransformOptions& o) { o.is_pure_swift = true; },
+      [](SwiftTransformOptions& o) {
+        o.enable_swift_zek_array = true;
+        o.enable_swift_zek_map = true;
+        o.enable_narrow_type = true;
+        o.remove_imports = true;
+        o.param_default_value = true;
+        o.unwrap_exports = true;
+        o.imports = {"Foundation"};
+      },
+  };
+  for (const char* name : {"typical_module.ts", "valid_corpus.ts"}) {
+    const std::string source = read_fixture(name);
+    ASSERT_FALSE(source.empty()) << name;
+    for (const auto& set : option_sets) {
+      pass_test::run_in_hygiene_scope([&] {
+        ast::Module m = pass_test::parse_module(source);
+        SwiftTransformOptions o = base_options();
+        set(o);
+        PassChain chain = chain_for(m, std::move(o));
+        chain.check_after_each_pass(true);
+        auto r = chain.run(m);
+        ASSERT_TRUE(r) << name << ": " << r.error().render();
+        EXPECT_EQ(chain.timings().size(), kRows.size());
+        std::string text;
+        codegen::swift::SwiftEmitter emitter(std::make_unique<codegen::BasicTextWriter>(text, nullptr), nullptr,
+                                             nullptr);
+        // A construct Swift has no form for (an enum mixing number and string values) is refused
+        // with a message.
+        auto printed = emitter.emit_module_body(m);
+        if (!printed) {
+          EXPECT_NE(std::string(printed.error().message).find("Swift"), std::string::npos) << printed.error().message;
+        }
+      });
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zek::driver
