@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ast/span.h"
+#include "transforms/common/type_alias_classes.h"
 #include "transforms/common/type_args.h"
 #include "transforms/common/type_queries.h"
 #include "transforms/toolkit/build.h"
@@ -825,6 +826,15 @@ void lower_object_literals(List<ModuleItem>& items, TypeLitTable table, Construc
   pass.collect_interfaces(items);
   pass.collect_signatures(items);
   for (auto& item : items) visit::visit_mut_with(item, pass);
+}
+
+ObjectLitTypes split_object_lit_types(TypeLitTable all) {
+  ObjectLitTypes out;
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (members_become_fields(it->second)) out.classes.insert_or_assign(it->first, std::move(it.value()));
+    else out.json.insert(it->first);
+  }
+  return out;
 }
 
 }  // namespace zek::transforms

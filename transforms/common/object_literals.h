@@ -37,6 +37,15 @@ using ConstructionBuilder = std::function<ast::Expr(SourceSpan, std::string_view
                                                     ast::Opt<ast::Box<ast::TsTypeParamInstantiation>>,
                                                     const ast::List<ast::ObjectLitItem>&)>;
 
+// The object types of a module split by the test the type-alias class generation applies:
+// those a generated class stands for, whose literals become constructions of it, and the
+// names of those that stay aliases, whose literals stay JSON objects. The members move.
+struct ObjectLitTypes {
+  TypeLitTable classes;
+  JsonTypeNames json;
+};
+ObjectLitTypes split_object_lit_types(TypeLitTable all);
+
 class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   ObjectLitLowering(TypeLitTable table, ConstructionBuilder builder, JsonTypeNames json_types = {})

@@ -176,15 +176,10 @@ ast::Expr kotlin_construction(SourceSpan span, std::string_view type_name,
   return ast::Expr(object_literal_member_hook(Atom(type_name), span, std::move(lit)));
 }
 
-// The object types split by the test that the type-alias class generation applies: those
-// that become classes, and the names of those that stay aliases (of a JSON object).
-struct ObjectTypeTables {
-  transforms::TypeLitTable classes;
-  transforms::JsonTypeNames json;
-};
-
-// The members move into the class table: the chain is their last reader.
-ObjectTypeTables split_object_types(transforms::TypeLitTable all);
+// The object types split into those that become classes and the names of those that stay
+// aliases (of a JSON object); the members move into the class table: the chain is their last
+// reader.
+using ObjectTypeTables = transforms::ObjectLitTypes;
 
 // The object types of a chain, split when the lowering is first made: most modules hold no
 // object literal it walks, and their chain splits nothing. Held through a pointer, so that
@@ -193,7 +188,7 @@ class ObjectTypes {
  public:
   explicit ObjectTypes(transforms::TypeLitTable all) : all_(std::move(all)) {}
   const ObjectTypeTables& split() {
-    if (!split_) split_.emplace(split_object_types(std::move(all_)));
+    if (!split_) split_.emplace(transforms::split_object_lit_types(std::move(all_)));
     return *split_;
   }
 
@@ -201,15 +196,6 @@ class ObjectTypes {
   transforms::TypeLitTable all_;
   std::optional<ObjectTypeTables> split_;
 };
-
-ObjectTypeTables split_object_types(transforms::TypeLitTable all) {
-  ObjectTypeTables out;
-  for (auto it = all.begin(); it != all.end(); ++it) {
-    if (transforms::members_become_fields(it->second)) out.classes.insert_or_assign(it->first, std::move(it.value()));
-    else out.json.insert(it->first);
-  }
-  return out;
-}
 
 // What the rows' passes reach (see PassReach). A pass acting on syntax that most modules
 // hold only here and there walks only the items that hold it; an item it walked is counted

@@ -60,23 +60,6 @@ namespace {
 // The rows of the table below.
 constexpr size_t kSwiftChainRows = 60;
 
-// The object types the object-literal lowering is given, split by the test the type-alias
-// class generation applies: those a generated class stands for, whose literals become
-// instances of it, and the names of those that stay aliases, whose literals stay JSON objects.
-struct ObjectLitTables {
-  transforms::TypeLitTable classes;
-  transforms::JsonTypeNames json;
-};
-
-ObjectLitTables split_object_lit_types(swift::ObjectTypeAliases all) {
-  ObjectLitTables out;
-  for (auto it = all.begin(); it != all.end(); ++it) {
-    if (transforms::members_become_fields(it->second)) out.classes.insert_or_assign(it->first, std::move(it.value()));
-    else out.json.insert(it->first);
-  }
-  return out;
-}
-
 }  // namespace
 
 PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
@@ -85,7 +68,9 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
   // The record's state the Codable rows share: the typed JSON calls fill the Codable type set
   // that the generation then reads.
   auto codable = std::make_shared<swift::CodableState>(std::move(s.codable));
-  auto object_lits = std::make_shared<ObjectLitTables>(split_object_lit_types(std::move(s.object_lit_types)));
+  // Object literals typed by an alias a generated class stands for become instances of it.
+  auto object_lits =
+      std::make_shared<transforms::ObjectLitTypes>(transforms::split_object_lit_types(std::move(s.object_lit_types)));
   const std::string json_object_type = s.json_object_class_name.empty() ? "ZEKJSONObject" : s.json_object_class_name;
 
   PassChain k;
