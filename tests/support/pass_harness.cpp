@@ -9,6 +9,7 @@
 #include "codegen/cpp/emitter.h"
 #include "codegen/js/emitter.h"
 #include "codegen/kotlin/emitter.h"
+#include "codegen/swift/emitter.h"
 #include "codegen/text_writer.h"
 #include "common/source_files.h"
 #include "parser/entries.h"
@@ -73,8 +74,19 @@ std::string print_cpp(const Module& m) {
   return text;
 }
 
+std::string print_swift(const Module& m, bool minify) {
+  std::string text;
+  codegen::swift::EmitterConfig cfg;
+  cfg.minify = minify;
+  codegen::swift::SwiftEmitter emitter(std::make_unique<codegen::BasicTextWriter>(text), nullptr, nullptr, cfg);
+  auto r = emitter.emit_module_body(m);
+  if (!r) return "<print error: " + std::string(r.error().message) + ">";
+  return text;
+}
+
 std::string print_as(const Module& m, const Road& road, bool minify) {
   switch (road.printer) {
+    case Printer::Swift: return print_swift(m, minify);
     case Printer::Kotlin: return print_kotlin(m);
     case Printer::Cpp: return print_cpp(m);
     case Printer::ArkTs: return print_text(codegen::print_arkts_module, m, minify);

@@ -2,7 +2,7 @@
 // The pass tests' harness: source in, passes, printed text out. A source is parsed, resolved
 // when the road asks for it, run through the passes in order (each over the whole module),
 // put through the parenthesis fixer when asked, and printed as JavaScript/TypeScript, as
-// Kotlin, ArkTS or C++; the text is compared with the row's expected text, a failure
+// Kotlin, ArkTS, C++ or Swift; the text is compared with the row's expected text, a failure
 // showing both texts (with a line diff where they span several lines). A pass test reads as
 // one table and one call:
 //
@@ -23,7 +23,7 @@
 
 namespace zek::pass_test {
 
-enum class Printer { Js, Kotlin, ArkTs, Cpp };
+enum class Printer { Js, Kotlin, ArkTs, Cpp, Swift };
 
 // How a row's expected text reads.
 enum class Want {
