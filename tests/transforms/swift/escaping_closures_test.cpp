@@ -49,6 +49,17 @@ TEST(SwiftEscapingClosures, PlainFunctionParametersEscape) {
   pass_test::expect_rows(kRows, {kPass}, {.loose = true});
 }
 
+// What the Swift printer makes of the mark: @escaping before the function type, inner
+// parameters of a function type included.
+TEST(SwiftEscapingClosures, PrintedAsSwift) {
+  const pass_test::Row rows[] = {
+      {"a parameter and a parameter of its type", "function f(cb: (done: () => void) => void) {}",
+       "func f(_ cb: @escaping (_ done: @escaping () -> Void) -> Void) {}\n"},
+  };
+  pass_test::expect_rows(rows, {kPass},
+                         {.loose = true, .printer = pass_test::Printer::Swift, .want = pass_test::Want::Text});
+}
+
 // The decorator `escaping` keeps a parameter as written (the dialect writes no parameter
 // decorators, so it is set on the parsed tree).
 TEST(SwiftEscapingClosures, EscapingDecoratorKeepsTheParameter) {

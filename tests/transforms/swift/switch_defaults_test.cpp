@@ -18,12 +18,27 @@ const pass_test::Row kRows[] = {
     {"switches in functions, arrows and class members",
      "function f() { switch (a) { case 1: } }\nconst g = () => { switch (b) { case 2: } };\n"
      "class C { m() { switch (c) { case 3: } } }",
-     "function f() { switch (a) { case 1: default: break; } }\nconst g = () => { switch (b) { case 2: default: break; } };\n"
+     "function f() { switch (a) { case 1: default: break; } }\n"
+     "const g = () => { switch (b) { case 2: default: break; } };\n"
      "class C { m() { switch (c) { case 3: default: break; } } }"},
 };
 
 TEST(SwiftSwitchDefaultAdder, EverySwitchHasADefault) {
   pass_test::expect_rows(kRows, {add_switch_defaults}, {.loose = true});
+}
+
+// The appended case as the Swift printer writes it.
+TEST(SwiftSwitchDefaultAdder, PrintedAsSwift) {
+  const pass_test::Row rows[] = {{"a default case that breaks", "switch (x) { case 1: f(); }",
+                                  "switch(x){\n"
+                                  "    case 1:\n"
+                                  "        f()\n"
+                                  "        fallthrough\n"
+                                  "    default:\n"
+                                  "        break\n"
+                                  "}\n"}};
+  pass_test::expect_rows(rows, {add_switch_defaults},
+                         {.loose = true, .printer = pass_test::Printer::Swift, .want = pass_test::Want::Text});
 }
 
 // The appended case and its break carry no source position and the break no label.
