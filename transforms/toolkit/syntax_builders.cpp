@@ -53,6 +53,26 @@ TsTypeAnn make_ts_type_ann_ref(std::string_view name, SourceSpan span) {
   return TsTypeAnn{span, Box<TsType>(make_ts_type_ref(name, span))};
 }
 
+TsTypeParamInstantiation make_string_keyed_type_args(TsType value) {
+  List<Box<TsType>> args;
+  args.reserve(2);
+  args.push_back(Box<TsType>(keyword(TsKeywordKind::TsStringKeyword)));
+  args.push_back(Box<TsType>(std::move(value)));
+  return TsTypeParamInstantiation{SourceSpan(), std::move(args)};
+}
+
+namespace {
+TsTypeAnn string_map_type_ann(TsType value) {
+  TsType ref(TsTypeRef{SourceSpan(), TsEntityName(name_ident("Map")),
+                       Box<TsTypeParamInstantiation>(make_string_keyed_type_args(std::move(value)))});
+  return TsTypeAnn{SourceSpan(), Box<TsType>(std::move(ref))};
+}
+}  // namespace
+
+TsTypeAnn make_string_any_map_type_ann() { return string_map_type_ann(keyword(TsKeywordKind::TsAnyKeyword)); }
+
+TsTypeAnn make_string_optional_any_map_type_ann() { return string_map_type_ann(make_optional_any_type()); }
+
 TsTypeAnn make_generic_type_ann(std::string_view name, Opt<Box<TsTypeParamInstantiation>> type_args,
                                 SourceSpan span) {
   TsType ref(TsTypeRef{SourceSpan(), TsEntityName(name_ident(name)), std::move(type_args)});

@@ -31,6 +31,12 @@ TsTypeAnn make_generic_type_ann(std::string_view name, Opt<Box<TsTypeParamInstan
 TsTypeAnn make_optional_type_ann(std::string_view name);
 // name[]
 TsType make_array_type(std::string_view name);
+// <string, value>: the type arguments of a map keyed by strings.
+TsTypeParamInstantiation make_string_keyed_type_args(TsType value);
+// : Map<string, any>
+TsTypeAnn make_string_any_map_type_ann();
+// : Map<string, any?>
+TsTypeAnn make_string_optional_any_map_type_ann();
 // : T | null, a function, constructor or array type T put in parentheses first.
 TsTypeAnn make_nullable_type_ann(TsType type);
 // A copy of `type` without its outer optional layers; a function or constructor type that

@@ -1,0 +1,133 @@
+// The kvue file pass over small App, page and component modules: the module in, the pass, the
+// exact printed module out (TypeScript, which shows the generated class, its factory and the
+// imports as the later passes receive them).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kotlin_pass_support.h"
+#include "pass_test_support.h"
+#include "transforms/pages/kvue_file_pass.h"
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+using pages::ComponentKind;
+using pages::KvueFileRequest;
+
+KvueFileRequest request(ComponentKind kind, std::string base, std::optional<std::string> prefix = std::nullopt) {
+  KvueFileRequest r;
+  r.class_name_base = std::move(base);
+  r.class_name_prefix = std::move(prefix);
+  r.kind = kind;
+  return r;
+}
+
+Pass kvue(KvueFileRequest r) {
+  return [r = std::move(r)](ast::Module& m) {
+    auto done = pages::kvue_file_pass(r, m.body);
+    if (!done) ADD_FAILURE() << "refused: " << done.error().first_message();
+  };
+}
+
+std::string refusal(std::string_view src, const KvueFileRequest& r) {
+  pass_test::HygieneHolder hygiene;
+  ast::Module m = pass_test::parse(src);
+  auto done = pages::kvue_file_pass(r, m.body);
+  return done ? std::string() : std::string(done.error().first_message());
+}
+
+TEST(KvueFilePass, Component) {
+  expect_table(
+      {
+          // The template compiler's style constant and render function become members.
+          {"import { h } from \"vue\";\n"
+           "export default { name: 'foo', props: { a: String }, setup(props, ctx) { const n = 1; return { n }; } };\n"
+           "const GenComponentsFooStyles = [{ a: 1 }, , { b: 2 }];\n"
+           "function GenComponentsFooRender(this: any, ctx) { return h('view', { class: 'x' }); }",
+           "import { h } from \"vue\";\nclass GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    static setup: (props: GenComponentsFoo, ctx: SetupContext) => any? = function(props, ctx): any? {\n        const n = 1;\n        return _zM([\n            [\n                \"n\",\n                n\n            ]\n        ]);\n    };\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render(ctx) {\n        return h('view', {\n            class: 'x'\n        });\n    }\n    static name = 'foo';\n    defineComponentOptions = {\n        name: 'foo',\n        props: {\n            a: String\n        },\n        setup (props, ctx) {\n            const n = 1;\n            return {\n                n\n            };\n        }\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS([\n        styles0,\n        styles1\n    ]);\n    static styles0: Map<string, Map<string, Map<string, any>>>;\n    static styles1: Map<string, Map<string, Map<string, any>>>;\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: GenComponentsFoo.name,\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles,\n        setup: function(props: ComponentPublicInstance, ctx: SetupContext): any? {\n            return GenComponentsFoo.setup(props as GenComponentsFoo, ctx);\n        }\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+          // defineComponent is unwrapped; a user's own XStyles/XRender that no class claims stay.
+          {"const OtherStyles = [1]; function OtherRender() {}\n"
+           "export default defineComponent({ render() { return h('a', {}); } });",
+           "const OtherStyles = [\n    1\n];\nfunction OtherRender() {}\nclass GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {\n        return h('a', _zM([]));\n    }\n    defineComponentOptions = {\n        render () {\n            return h('a', {});\n        }\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+          // No default export: one of an empty object is made; a default-exported class does not count.
+          {"function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {};\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+          // A call whose argument is not an object literal is left alone.
+          {"export default defineComponent(opts);", "export default defineComponent(opts);\n"},
+      },
+      kvue(request(ComponentKind::Component, "ComponentsFoo", "Gen")), ts_after);
+}
+
+TEST(KvueFilePass, AppAndPage) {
+  expect_table({{"export default { globalData: { count: 1, list: [1, 2], name: 'n' }, onLaunch() {} };\n"
+                 "function GenAppRender() {}",
+                 "class GenGlobalData {\n    count: number = 1;\n    list: number[] = [\n        1,\n        2\n    ];\n    name = 'n';\n}\nclass GenApp extends BaseApp {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    globalData: GenGlobalData;\n    defineComponentOptions = {\n        globalData: {\n            count: 1,\n            list: [\n                1,\n                2\n            ],\n            name: 'n'\n        },\n        onLaunch () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenAppStyles);\n}\nconst GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>{\n        type: \"app\",\n        name: \"\",\n        inheritAttrs: true,\n        inject: new Map(),\n        props: new Map(),\n        propsNeedCastKeys: [],\n        emits: new Map(),\n        components: new Map(),\n        styles: GenApp.styles\n    } as VueComponentOptions, (instance): GenApp =>new GenApp(instance));\nexport default GenAppClass;\n"}},
+               kvue(request(ComponentKind::App, "App", "Gen")), ts_after);
+  expect_table({{"export default { styleIsolation: 'isolated', externalClasses: ['my-btn', 'x'], vapor: true,\n"
+                 "  setup(document) { return () => h('view', {}); } };",
+                 "class KivPagesIndexIndexPage extends BasePage {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    static setup: (document: KivPagesIndexIndexPage) => any? = function(document): any? {\n        return ()=>h('view', _zM([]));\n    };\n    static vapor = true;\n    defineComponentOptions = {\n        styleIsolation: 'isolated',\n        externalClasses: [\n            'my-btn',\n            'x'\n        ],\n        vapor: true,\n        setup (document) {\n            return ()=>h('view', {});\n        }\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(KivPagesIndexIndexPageStyles, [\n        __kivConfig.getAppStyles()\n    ]);\n}\nconst KivPagesIndexIndexPageClass = new CreateVueComponent(ZEKAndroid.getJavaClass(KivPagesIndexIndexPage), (): VueComponentOptions =>{\n        vapor: true,\n        type: \"page\",\n        name: \"\",\n        inheritAttrs: KivPagesIndexIndexPage.inheritAttrs,\n        inject: KivPagesIndexIndexPage.inject,\n        props: KivPagesIndexIndexPage.props,\n        propsNeedCastKeys: KivPagesIndexIndexPage.propsNeedCastKeys,\n        emits: KivPagesIndexIndexPage.emits,\n        components: KivPagesIndexIndexPage.components,\n        styles: KivPagesIndexIndexPage.styles,\n        styleIsolation: KivSharedDataComponentStyleIsolation.Isolated,\n        externalClasses: [\n            \"myBtn\",\n            \"x\"\n        ],\n        setup: function(document: KivDocument): any? {\n            return KivPagesIndexIndexPage.setup(document);\n        }\n    } as VueComponentOptions, (instance, renderer): KivPagesIndexIndexPage =>new KivPagesIndexIndexPage(instance, renderer));\nexport default KivPagesIndexIndexPageClass;\nimport \"io.tarvex.kivapp.vue.vapor.*\";\n"}},
+               kvue(request(ComponentKind::Page, "PagesIndexIndex", "Kiv")), ts_after);
+}
+
+TEST(KvueFilePass, DefaultExportName) {
+  KvueFileRequest r = request(ComponentKind::Component, "ComponentsFoo", "Gen");
+  r.default_export_name = "__sfc";
+  expect_table(
+      {
+          {"const __sfc = defineComponent({ name: 'x' }); export default __sfc; function GenComponentsFooRender() {}", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static name = 'x';\n    defineComponentOptions = {\n        name: 'x'\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: GenComponentsFoo.name,\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+      },
+      kvue(r), ts_after);
+  // The instance type alias names the generated class (the dialect reports typeof in types but
+  // builds it, as the bundler's modules carry it).
+  pass_test::HygieneHolder hygiene;
+  ast::Module m = pass_test::parse_allowing(
+      "export type FooComponentPublicInstance = InstanceType<typeof __sfc>; function GenComponentsFooRender() {}",
+      "ZEKTypeQuery");
+  ASSERT_TRUE(pages::kvue_file_pass(r, m.body).has_value());
+  std::string got = pass_test::print(m, false);
+  EXPECT_EQ(got.substr(0, got.find('\n')), "export type FooComponentPublicInstance = GenComponentsFoo;");
+}
+
+TEST(KvueFilePass, RootElementAndSplit) {
+  KvueFileRequest r = request(ComponentKind::Component, "ComponentsFoo");
+  r.split_output = true;
+  r.split_file_name = "components/foo.kt";
+  expect_table({{"export default { rootElement: { name: 'foo-el', class: FooElement }, render() {} };", "@split(\"components/foo.kt\")\nclass ComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    static registerComponent() {\n        io.tarvex.kivapp.KivSDKEngine.registerKivComponent(\"foo-el\", ZEKAndroid.getJavaClass(io.tarvex.kivapp.ui.component.ViewComponent), ZEKAndroid.getJavaClass(FooElement));\n    }\n    defineComponentOptions = {\n        rootElement: {\n            name: 'foo-el',\n            class: FooElement\n        },\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(ComponentsFooStyles);\n}\nconst ComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(ComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: ComponentsFoo.inheritAttrs,\n        inject: ComponentsFoo.inject,\n        props: ComponentsFoo.props,\n        propsNeedCastKeys: ComponentsFoo.propsNeedCastKeys,\n        emits: ComponentsFoo.emits,\n        components: ComponentsFoo.components,\n        styles: ComponentsFoo.styles,\n        __isBuiltIn: true\n    } as VueComponentOptions, (instance, renderer): ComponentsFoo =>new ComponentsFoo(instance));\nexport default ComponentsFooClass;\nimport { PageNode } from \"io.tarvex.kivapp.dom.node.PageNode\";\nimport { INodeData } from \"io.tarvex.kivapp.interfaces.INodeData\";\n"}}, kvue(r),
+               ts_after);
+}
+
+TEST(KvueFilePass, Refusals) {
+  EXPECT_EQ(refusal("export default { name: 'x' };", request(ComponentKind::Page, "PagesA", "Gen")),
+            "GenPagesARender not found");
+  EXPECT_EQ(refusal("export default { [k]: 1, render() {} };", request(ComponentKind::Page, "PagesA")),
+            "not implemented: props key only support string-based syntax");
+  EXPECT_EQ(refusal("export default { globalData: { a }, render() {} };", request(ComponentKind::App, "App")),
+            "not implemented: prop shorthand: Ident { span: Span { lo: BytePos(32), hi: BytePos(33), ctxt: #0 }, sym: "
+            "Atom('a' type=inline), optional: false }");
+  KvueFileRequest r = request(ComponentKind::Component, "A");
+  r.target = ast::TargetLanguage::ArkTS;
+  EXPECT_EQ(refusal("export default { rootElement: { name: 'e', class: E }, render() {} };", r),
+            "not implemented: target language not supported");
+  r = request(ComponentKind::Component, "A");
+  r.split_output = true;
+  r.split_file_name = "../../etc/a.kt";
+  EXPECT_NE(refusal("export default { render() {} };", r), "");
+}
+
+TEST(KvueFilePass, RequestNames) {
+  EXPECT_EQ(pages::kvue_class_name_base("pages/index/index.kvue", false), "PagesIndexIndex");
+  EXPECT_EQ(pages::kvue_class_name_base("pages/index/index.kvue", true), "Index");
+  EXPECT_EQ(pages::kvue_class_name_base("components/my-list.vue", false), "ComponentsMyList");
+  EXPECT_EQ(pages::kvue_split_file_name("pages/index/index.kvue", false, "kt").value_or("?"), "pages/index/index.kt");
+  EXPECT_FALSE(pages::kvue_split_file_name("pages/a.kvue", false, "/../x").has_value());
+  EXPECT_FALSE(pages::kvue_split_file_name("../a.kvue", false, "kt").has_value());
+  EXPECT_EQ(pages::kvue_component_kind("App.kvue", {}), ComponentKind::App);
+  EXPECT_EQ(pages::kvue_component_kind("pages/a.kvue", {"pages/a"}), ComponentKind::Page);
+  EXPECT_EQ(pages::kvue_component_kind("components/App.kvue", {}), ComponentKind::Component);
+  EXPECT_EQ(pages::kvue_class_name(request(ComponentKind::Page, "PagesIndexIndex", "Kiv")), "KivPagesIndexIndexPage");
+  EXPECT_EQ(pages::kvue_class_name(request(ComponentKind::Page, "PagesIndexIndex", "Gen")), "GenPagesIndexIndex");
+  EXPECT_EQ(pages::kvue_class_name(request(ComponentKind::Page, "PagesIndexIndex")), "PagesIndexIndex");
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test

@@ -1,0 +1,20 @@
+#pragma once
+// The application object of an app build: a class <P>KivApp extending KivAppImpl(), whose vm
+// and $vm hand out the app component instance (<P>App) and whose globalData holds an instance
+// of the App file's global data class when the module declares one, and
+//   function getApp(): <P>KivApp { return getKivApp() as <P>KivApp; }
+// P is the class-name prefix. Both go to the end of the module.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ast/nodes.h"
+
+namespace zek::pages {
+
+void generate_app_class(const std::optional<std::string>& prefix, ast::Module& module);
+
+// get <name>(): <P>App? { return getAppVm() as <P>App?; }
+ast::ClassProp build_app_vm_getter_prop(std::string_view name, const std::optional<std::string>& prefix);
+
+}  // namespace zek::pages

@@ -1,0 +1,298 @@
+#include "transforms/pages/kvue_file_pass.h"
+
+#include <algorithm>
+
+#include "ast/span.h"
+#include "transforms/components/refusals.h"
+#include "transforms/components/shapes.h"
+#include "transforms/pages/component_factory.h"
+#include "transforms/pages/component_options.h"
+#include "transforms/pages/generated_code.h"
+#include "transforms/pages/render_setup_members.h"
+#include "transforms/pages/style_render.h"
+#include "transforms/toolkit/build.h"
+#include "transforms/toolkit/syntax_builders.h"
+#include "utils/case_and_path.h"
+#include "visit/visitors.h"
+
+namespace zek::pages {
+
+using namespace zek::ast;
+using components::Refusals;
+
+namespace {
+
+const char* base_class(ComponentKind kind) {
+  switch (kind) {
+    case ComponentKind::App: return "BaseApp";
+    case ComponentKind::Page: return "BasePage";
+    case ComponentKind::Component: break;
+  }
+  return "VueComponent";
+}
+
+const char* kind_suffix(ComponentKind kind) {
+  switch (kind) {
+    case ComponentKind::App: return "App";
+    case ComponentKind::Page: return "Page";
+    case ComponentKind::Component: break;
+  }
+  return "Component";
+}
+
+bool is_define_call_name(std::string_view name) {
+  return name == "defineComponent" || name == "defineApp" || name == "definePage";
+}
+
+// A relative path that stays where it is put: not absolute, no ".." segment.
+bool stays_inside(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find_first_of("/\\", i);
+    if (j == std::string_view::npos) j = path.size();
+    if (path.substr(i, j - i) == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+// What a definition expression asks for.
+enum class Definition { Generate, Drop, Keep };
+
+Definition classify_definition(Box<Expr>& expr, const KvueFileRequest& r, bool unwrap) {
+  if (expr->is<ObjectLit>()) return Definition::Generate;
+  if (auto* call = expr->get_if<CallExpr>()) {
+    auto* callee = call->callee.get_if<Box<Expr>>();
+    auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+    if (!id || !is_define_call_name(id->sym.str()) || call->args.empty() || !call->args[0].expr->is<ObjectLit>())
+      return Definition::Keep;
+    if (unwrap) expr = std::move(call->args[0].expr);
+    return Definition::Generate;
+  }
+  if (const auto* id = expr->get_if<Ident>(); id && r.default_export_name && id->sym.str() == *r.default_export_name)
+    return Definition::Drop;
+  return Definition::Keep;
+}
+
+// The definition an item holds (its expression and span), if any.
+struct DefinitionSite {
+  Box<Expr>* expr = nullptr;
+  SourceSpan span;
+};
+
+DefinitionSite definition_site(ModuleItem& item, const KvueFileRequest& r) {
+  if (auto* md = item.get_if<ModuleDecl>()) {
+    if (auto* def = md->get_if<ExportDefaultExpr>()) return {&def->expr, def->span};
+    return {};
+  }
+  auto* decl = item.as<Stmt>().get_if<Decl>();
+  auto* var = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
+  if (!r.default_export_name || !var || (*var)->decls.size() != 1) return {};
+  VarDeclarator& d = (*var)->decls.front();
+  const auto* id = d.name.get_if<BindingIdent>();
+  if (!id || id->id.sym.str() != *r.default_export_name || !d.init) return {};
+  return {&*d.init, d.span};
+}
+
+// export type XComponentPublicInstance = InstanceType<typeof x>  ->  = <prefix><base>
+void retype_instance_alias(ModuleItem& item, const KvueFileRequest& r) {
+  auto* md = item.get_if<ModuleDecl>();
+  auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
+  auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
+  if (!alias || !(*alias)->id.sym.str().ends_with("ComponentPublicInstance")) return;
+  const auto* ref = (*alias)->type_ann->get_if<TsTypeRef>();
+  const auto* name = ref ? ref->type_name.get_if<Ident>() : nullptr;
+  if (!name || name->sym.str() != "InstanceType" || !ref->type_params || (*ref->type_params)->params.empty() ||
+      !(*ref->type_params)->params.front()->is<TsTypeQuery>())
+    return;
+  *(*alias)->type_ann = components::type_ref(format_name_pair(r.class_name_base, r.class_name_prefix));
+}
+
+class FilePass {
+ public:
+  FilePass(const KvueFileRequest& r, Refusals& refusals) : r_(r), n_(kvue_class_name(r)), refusals_(refusals) {}
+
+  void run(List<ModuleItem>& body) {
+    const bool has_default = std::ranges::any_of(body, [](const ModuleItem& item) {
+      const auto* md = item.get_if<ModuleDecl>();
+      return md && md->is<ExportDefaultExpr>();
+    });
+    if (!has_default)
+      body.push_back(ModuleItem(ModuleDecl(ExportDefaultExpr{SourceSpan(), Box<Expr>(ObjectLit{SourceSpan(), {}})})));
+    // Only a module that generates the class gives up N's style constant and render function.
+    if (std::ranges::any_of(body, [this](ModuleItem& item) { return generates(item); })) {
+      collection_.style_name = n_ + "Styles";
+      collection_.render_name = n_ + "Render";
+      collect_style_and_render_decls(collection_, body);
+    }
+    if (r_.split_output && !stays_inside(r_.split_file_name))
+      refusals_.add("the split file name `" + r_.split_file_name + "` leaves the output directory", SourceSpan());
+
+    List<ModuleItem> out;
+    out.reserve(body.size() + 4);
+    for (ModuleItem& item : body) {
+      if (r_.default_export_name) retype_instance_alias(item, r_);
+      DefinitionSite site = definition_site(item, r_);
+      if (!site.expr) {
+        out.push_back(std::move(item));
+        continue;
+      }
+      switch (classify_definition(*site.expr, r_, true)) {
+        case Definition::Keep: out.push_back(std::move(item)); break;
+        case Definition::Drop: break;
+        case Definition::Generate: generate((*site.expr)->as<ObjectLit>(), site.span, out); break;
+      }
+    }
+    if (has_root_element_) {
+      out.push_back(tk::make_import_decl("PageNode", "io.tarvex.kivapp.dom.node.PageNode"));
+      out.push_back(tk::make_import_decl("INodeData", "io.tarvex.kivapp.interfaces.INodeData"));
+    }
+    if (vapor_) out.push_back(tk::make_import_decl(std::nullopt, "io.tarvex.kivapp.vue.vapor.*"));
+    body = std::move(out);
+  }
+
+ private:
+  bool generates(ModuleItem& item) {
+    DefinitionSite site = definition_site(item, r_);
+    return site.expr && classify_definition(*site.expr, r_, false) == Definition::Generate;
+  }
+
+  void generate(ObjectLit& options, SourceSpan span, List<ModuleItem>& out) {
+    OptionsRequest request{.target = r_.target, .kind = r_.kind, .class_name = n_, .class_name_prefix = r_.class_name_prefix};
+    ComponentOptionsRecord record = read_component_options(request, options.props, refusals_);
+
+    List<ClassMember> members;
+    const bool has_setup = record.setup_fn.has_value();
+    const unsigned setup_params = has_setup ? static_cast<unsigned>(record.setup_fn->params.size()) : 0;
+    if (has_setup)
+      if (auto m = build_setup_member(std::move(*record.setup_fn), n_, refusals_)) members.push_back(std::move(*m));
+    if (!record.setup_returns_render)
+      if (auto m = build_render_method(n_, std::move(record.render_fn), collection_.render, span, refusals_))
+        members.push_back(std::move(*m));
+    for (ClassMember& m : record.class_members) members.push_back(std::move(m));
+    ClassProp options_prop = components::prop("defineComponentOptions");
+    options_prop.value = Box<Expr>(ObjectLit{options.span, std::move(options.props)});
+    members.push_back(ClassMember(std::move(options_prop)));
+    append_style_members(members);
+
+    Class cls = components::class_shape();
+    cls.span = span;
+    if (record.root_element) has_root_element_ = true;
+    if (has_root_element_) {
+      List<Stmt> registration;
+      registration.push_back(
+          tk::expr_stmt(SourceSpan(), components::call_expr(components::name_expr("registerComponent"), {})));
+      cls.companion.push_back(ClassMember(StaticBlock{SourceSpan(), components::block(std::move(registration))}));
+    }
+    if (r_.split_output) cls.decorators.push_back(make_split_decorator(r_.split_file_name));
+    if (record.props_interface)
+      cls.implements.push_back(TsExprWithTypeArgs{SourceSpan(), Box<Expr>(*record.props_interface), std::nullopt});
+    cls.super_class = components::name_expr(base_class(r_.kind));
+    cls.body = std::move(members);
+    vapor_ = record.is_vapor;
+
+    for (TsEnumDecl& e : record.hoisted_enums) out.push_back(components::decl_item(Decl(Box<TsEnumDecl>(std::move(e)))));
+    for (ModuleItem& item : record.module_items) out.push_back(std::move(item));
+    ModuleItem factory = build_component_factory_decl(FactoryRequest{.kind = r_.kind,
+                                                                     .class_name = n_,
+                                                                     .members = cls.body,
+                                                                     .built_in = has_root_element_,
+                                                                     .has_setup = has_setup,
+                                                                     .setup_param_count = setup_params,
+                                                                     .style_isolation = record.style_isolation,
+                                                                     .external_classes = std::move(record.external_classes)});
+    out.push_back(components::decl_item(Decl(components::class_decl(components::name_ident(n_), std::move(cls)))));
+    out.push_back(std::move(factory));
+    out.push_back(ModuleItem(ModuleDecl(ExportDefaultExpr{SourceSpan(), components::name_expr(n_ + "Class")})));
+  }
+
+  // static styles = _nCS([styles0, ...]) and static get styles0() { return <element>; } ...
+  void append_style_members(List<ClassMember>& members) {
+    const std::string key = n_ + "Styles";
+    // Each class generated from the module reads the table in its own copy.
+    Box<Expr> styles = collection_.styles ? Box<Expr>(*collection_.styles) : components::name_expr(key);
+    List<ClassMember> numbered;
+    if (auto* array = styles->get_if<ArrayLit>()) {
+      List<Opt<ExprOrSpread>> names;
+      for (auto& elem : array->elems) {
+        if (!elem) continue;
+        std::string name = "styles" + std::to_string(numbered.size());
+        numbered.push_back(make_static_style_member(name, std::move(*elem->expr), make_styles_map_type_ann()));
+        names.push_back(tk::arg(components::name_expr(name)));
+      }
+      array->elems = std::move(names);
+    }
+    List<ExprOrSpread> args;
+    args.push_back(tk::arg(std::move(styles)));
+    if (r_.kind == ComponentKind::Page && r_.class_name_prefix == "Kiv") {
+      Box<Expr> app_styles = components::call_expr(
+          components::member_expr(components::name_expr("__kivConfig"), "getAppStyles"), {});
+      List<Opt<ExprOrSpread>> one;
+      one.push_back(tk::arg(std::move(app_styles)));
+      args.push_back(tk::arg(Box<Expr>(ArrayLit{SourceSpan(), std::move(one)})));
+    }
+    Expr normalised = std::move(*components::call_expr(components::name_expr("_nCS"), std::move(args)));
+    members.push_back(make_static_style_member("styles", std::move(normalised), make_styles_map_type_ann()));
+    for (ClassMember& m : numbered) members.push_back(std::move(m));
+  }
+
+  const KvueFileRequest& r_;
+  const std::string n_;
+  Refusals& refusals_;
+  StyleRenderCollection collection_;
+  bool has_root_element_ = false;
+  bool vapor_ = false;
+};
+
+}  // namespace
+
+std::string kvue_class_name(const KvueFileRequest& r) {
+  if (r.class_name_prefix == "Kiv") return "Kiv" + r.class_name_base + kind_suffix(r.kind);
+  return format_name_pair(r.class_name_base, r.class_name_prefix);
+}
+
+std::expected<void, Diagnostic> kvue_file_pass(const KvueFileRequest& request, List<ModuleItem>& body) {
+  Refusals refusals;
+  FilePass(request, refusals).run(body);
+  if (visit::take_walk_too_deep()) refusals.add(visit::kTooDeeplyNested, SourceSpan());
+  if (auto first = refusals.first()) return std::unexpected(std::move(*first));
+  return {};
+}
+
+std::string kvue_path_stem(std::string_view rel_path, bool only_basename) {
+  std::string stem = utils::strip_last_extension(rel_path);
+  if (only_basename) {
+    size_t slash = stem.find_last_of('/');
+    if (slash != std::string::npos) stem.erase(0, slash + 1);
+  }
+  return stem;
+}
+
+std::string kvue_class_name_base(std::string_view rel_path, bool only_basename) {
+  std::string dashed = kvue_path_stem(rel_path, only_basename);
+  std::ranges::replace(dashed, '/', '-');
+  std::string name = utils::to_pascal_case(dashed);
+  for (char& c : name) {
+    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    if (!word && static_cast<unsigned char>(c) < 0x80) c = '_';
+  }
+  return name;
+}
+
+std::expected<std::string, std::string> kvue_split_file_name(std::string_view rel_path, bool only_basename,
+                                                             std::string_view extname) {
+  std::string name = kvue_path_stem(rel_path, only_basename) + "." + std::string(extname);
+  if (!stays_inside(name) || extname.find_first_of("/\\") != std::string_view::npos)
+    return std::unexpected("the split file name `" + name + "` leaves the output directory");
+  return name;
+}
+
+ComponentKind kvue_component_kind(std::string_view rel_path, const std::vector<std::string>& pages) {
+  std::string stem = kvue_path_stem(rel_path, false);
+  if (stem == "App") return ComponentKind::App;
+  if (std::ranges::find(pages, stem) != pages.end()) return ComponentKind::Page;
+  return ComponentKind::Component;
+}
+
+}  // namespace zek::pages
