@@ -1,0 +1,52 @@
+// Render props nested as deep as the parser accepts, converted on a worker thread's small
+// stack: shallow nesting converts; the deepest converts or stops with a clear refusal, never
+// overflowing the stack.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../support/run_on_stack.h"
+#include "common/diagnostics.h"
+#include "pass_test_support.h"
+#include "transforms/pages/kvue_file_pass.h"
+
+namespace zek::pages {
+namespace {
+
+constexpr size_t kWorkerStack = size_t(2) << 20;
+
+std::string repeat(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The refusal of the kvue pass over a render function whose props nest `depth` objects ("" when
+// it converts them all).
+std::string run_depth(int depth) {
+  std::string result = "not run";
+  zek::testing::run_on_stack(kWorkerStack, [&] {
+    pass_test::HygieneHolder hygiene;
+    ast::Module m = pass_test::parse("export default { render() { return h('a', " + repeat("{a: ", depth) + "1" +
+                                     repeat("}", depth) + "); } };");
+    KvueFileRequest r;
+    r.class_name_base = "C";
+    try {
+      auto done = kvue_file_pass(r, m.body);
+      result = done ? "" : std::string(done.error().first_message());
+    } catch (const InternalError& e) {
+      result = e.message();
+    }
+  });
+  return result;
+}
+
+TEST(KvueDeepInput, RenderPropsNestedDeep) {
+  EXPECT_EQ(run_depth(500), "");
+  // As deep as the parser goes: converted, or refused when the worker's stack runs low.
+  const std::string deepest = run_depth(990);
+  EXPECT_TRUE(deepest.empty() || deepest == "too deeply nested") << deepest;
+}
+
+}  // namespace
+}  // namespace zek::pages
