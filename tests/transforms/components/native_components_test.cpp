@@ -114,3 +114,18 @@ TEST(NativeComponents, Refusals) {
 
 }  // namespace
 }  // namespace zek::kotlin_pass_test
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+TEST(NativeComponents, Deterministic) {
+  for (ast::TargetLanguage target : {ast::TargetLanguage::Kotlin, ast::TargetLanguage::Swift})
+    pass_test::expect_deterministic(
+        "export default { name: 'my-button', props: { a: String, b: { type: Number, default: 1 } },\n"
+        "  data() { return { c: 1 }; }, watch: { a(v: string) {} }, expose: ['f'],\n"
+        "  methods: { f(x: number) { return x; }, g() {} } };",
+        run(config(target, true)), "native components");
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test

@@ -131,3 +131,18 @@ TEST(KvueFilePass, RequestNames) {
 
 }  // namespace
 }  // namespace zek::kotlin_pass_test
+
+namespace zek::kotlin_pass_test {
+namespace {
+
+TEST(KvueFilePass, Deterministic) {
+  KvueFileRequest r = request(ComponentKind::Component, "ComponentsFoo", "Gen");
+  pass_test::expect_deterministic(
+      "export default { name: 'foo', props: { a: String }, slots: Object as SlotsType<{ default: { msg: string } }>,\n"
+      "  setup(props, ctx) { function add(a: number) { return a; } const n = 1; return { n, add }; } };\n"
+      "const GenComponentsFooStyles = [{ a: 1 }, { b: 2 }];\nfunction GenComponentsFooRender(this: any) { return h('a', { b: { c } }); }",
+      [r](ast::Module& m) { ASSERT_TRUE(pages::kvue_file_pass(r, m.body).has_value()); }, "kvue file pass");
+}
+
+}  // namespace
+}  // namespace zek::kotlin_pass_test
