@@ -90,6 +90,10 @@ TEST(NativeComponents, SwiftElementModel) {
       run(config(ast::TargetLanguage::Swift, true)), ts_after);
   expect_table({{"export default { name: 'bar', methods: { m() {} } };", "export default class BarComponent extends ZEKComponent<UIView> {\n    m() {}\n    static wx_export_method_0(): String {\n        return \"m\";\n    }\n}\n"}},
                run(config(ast::TargetLanguage::Swift, false)), ts_after);
+  // No Android registration companion on iOS (printed through the Kotlin printer, which shows companions).
+  std::string kotlin = kotlin_after("export default { name: 'bar' };", run(config(ast::TargetLanguage::Swift, true)), false);
+  EXPECT_EQ(kotlin.find("companion"), std::string::npos) << kotlin;
+  EXPECT_NE(kotlin.find("class BarComponent"), std::string::npos) << kotlin;
 }
 
 TEST(NativeComponents, Refusals) {
