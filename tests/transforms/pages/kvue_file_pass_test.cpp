@@ -56,6 +56,14 @@ TEST(KvueFilePass, Component) {
           {"export default defineComponent(opts);", "export default defineComponent(opts);\n"},
       },
       kvue(request(ComponentKind::Component, "ComponentsFoo", "Gen")), ts_after);
+  expect_table(
+      {
+          // Nothing generated: the class's style constant and render function stay as written.
+          {"export default defineComponent(opts); const GenComponentsFooStyles = [1]; function GenComponentsFooRender() {}", "export default defineComponent(opts);\nconst GenComponentsFooStyles = [\n    1\n];\nfunction GenComponentsFooRender() {}\n"},
+          // definePage: the object is generated from, the second argument dropped.
+          {"export default definePage({ render() {} }, extra);", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {\n        render () {}\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
+      },
+      kvue(request(ComponentKind::Component, "ComponentsFoo", "Gen")), ts_after);
 }
 
 TEST(KvueFilePass, AppAndPage) {
