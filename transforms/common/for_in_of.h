@@ -25,8 +25,9 @@ inline constexpr std::string_view kValueIterator = "resolveZEKValueIterator";
 
 // The only statements the pass adds are the declarations of outliving `var` heads, and those
 // loops are elements of a statement list (through their labels): the list walk puts them in
-// front of the element, so no other statement needs watching.
-class ForInOfLowering : public visit::SkipTypes<visit::VisitMut> {
+// front of the element, so no other statement needs watching. Type-level syntax is walked
+// too (it holds no loop, so nothing there changes).
+class ForInOfLowering : public visit::VisitMut {
  public:
   static constexpr std::uint64_t kLeaveStmtKinds = visit::kinds_of<ast::Stmt, ast::ForInStmt, ast::ForOfStmt>();
   void visit_mut_stmts(ast::List<ast::Stmt>& list) override;

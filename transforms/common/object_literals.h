@@ -148,7 +148,9 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
 // Qualifies a plain type reference's name with the package `prefix`.
 void qualify_type_ref_name(ast::TsType& t, std::string_view prefix);
 
-class ObjectLitExprScanner : public visit::SkipTypes<visit::Visit> {
+// Type-level syntax is scanned too: the computed keys and initialisers of a type literal's
+// members are expressions like any other.
+class ObjectLitExprScanner : public visit::Visit {
  public:
   bool found = false;
   void visit_expr(const ast::Expr& e) override { inspect_expr(e); }

@@ -17,7 +17,9 @@ struct ObjectRestSpreadOptions {
   bool flat_spread_args = true;   // one call, no _object_spread_props nesting
 };
 
-class ObjectSpreadLowering : public visit::VisitMut {
+// Type-level syntax is not entered: an object literal there (a computed key of a type
+// literal's member) is no value the program builds.
+class ObjectSpreadLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit ObjectSpreadLowering(ObjectRestSpreadOptions options) : options_(options) {}
   void leave_expr(ast::Expr& n) override { rewrite_expr(n); }
@@ -46,7 +48,8 @@ class ObjectRestFinder : public visit::SkipTypes<visit::Visit> {
 };
 bool has_object_rest(const ast::Pat& p);
 
-class ObjectRestLowering : public visit::VisitMut {
+// Type-level syntax is not entered: a function type's parameters are no bindings.
+class ObjectRestLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit ObjectRestLowering(ObjectRestSpreadOptions options) : options_(options) {}
 

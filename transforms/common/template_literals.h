@@ -9,7 +9,8 @@
 
 namespace zek::transforms {
 
-class TemplateLiteralLowering : public visit::VisitMut {
+// Type-level syntax is not entered (a template literal type stays as written).
+class TemplateLiteralLowering : public visit::SkipTypes<visit::VisitMut> {
  public:
   TemplateLiteralLowering(bool plus_concatenation, bool loose_tagged_helper)
       : plus_concatenation_(plus_concatenation), loose_tagged_helper_(loose_tagged_helper) {}

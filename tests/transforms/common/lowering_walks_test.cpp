@@ -9,9 +9,12 @@
 
 #include "pass_test_support.h"
 #include "transforms/common/destructuring_assign.h"
+#include "transforms/common/for_in_of.h"
 #include "transforms/common/ident_map.h"
 #include "transforms/common/loops.h"
+#include "transforms/common/object_rest_spread.h"
 #include "transforms/common/operators.h"
+#include "transforms/common/template_literals.h"
 
 namespace zek::transforms {
 namespace {
@@ -130,6 +133,47 @@ TEST(LoweringWalks, AssignmentLowerings) {
       EXPECT_EQ(seen, r.want) << r.src << (which == 0 ? " (compound)" : " (destructuring)");
     }
   }
+}
+
+// Which passes enter type-level syntax: each annotation, type-parameter list and type-argument
+// list met is logged, whether or not the walk then enters it. A pass that walks types sees
+// the type inside and goes on to the types nested in it; one that does not reaches none.
+template <typename Pass>
+class RecordingTypes : public Pass {
+ public:
+  using Pass::Pass;
+  void visit_mut_ts_type_ann(ast::TsTypeAnn& n) override {
+    append(seen, "ann");
+    Pass::visit_mut_ts_type_ann(n);
+  }
+  void visit_mut_ts_type_param_instantiation(ast::TsTypeParamInstantiation& n) override {
+    append(seen, "args");
+    Pass::visit_mut_ts_type_param_instantiation(n);
+  }
+  void visit_mut_ts_type(ast::TsType& n) override {
+    append(seen, "type");
+    Pass::visit_mut_ts_type(n);
+  }
+  std::string seen;
+};
+
+template <typename Pass, typename... Args>
+std::string types_reached(const char* src, Args... args) {
+  auto m = parse(src);
+  RecordingTypes<Pass> pass(args...);
+  for (auto& item : m.body) visit::visit_mut_with(item, pass);
+  return pass.seen;
+}
+
+TEST(LoweringWalks, TypeLevelSyntax) {
+  HygieneHolder h;
+  const char* src = "let v: A<B> = w; f<C>(x);";
+  // The loop lowering walks types (nothing there is a loop); the object rest and spread and
+  // the template lowerings never enter them.
+  EXPECT_EQ(types_reached<ForInOfLowering>(src), "ann type args type args type") << "for-in/of";
+  EXPECT_EQ(types_reached<ObjectRestLowering>(src, ObjectRestSpreadOptions{}), "") << "object rest";
+  EXPECT_EQ(types_reached<ObjectSpreadLowering>(src, ObjectRestSpreadOptions{}), "") << "object spread";
+  EXPECT_EQ(types_reached<TemplateLiteralLowering>(src, true, true), "") << "templates";
 }
 
 }  // namespace
