@@ -20,40 +20,59 @@ const Ident* member_object(MemberExpr* m) { return m ? m->obj->get_if<Ident>() :
 
 }  // namespace
 
-void AvailabilityAttrRewriter::visit_mut_decorators(List<Decorator>& n) {
+void AvailabilityAttrRewriter::retain_available(List<Decorator>& n) const {
   std::erase_if(n, [&](Decorator& d) {
     const Ident* obj = member_object(decorator_member(*d.expr));
     return obj && obj->sym.str().starts_with("ZEK") && obj->sym.str() != runtime_;
   });
-  for (auto& d : n) {
-    MemberExpr* m = decorator_member(*d.expr);
-    const Ident* obj = member_object(m);
-    const Ident* prop = m ? m->prop.get_if<Ident>() : nullptr;
-    if (!obj || !prop || obj->sym.str() != runtime_) continue;
-    Ident name = *prop;  // the member access that holds it is replaced below
-    bool available = name.sym.str() == "available";
-    if (auto* call = d.expr->get_if<CallExpr>()) {
-      *call->callee.as<Box<Expr>>() = Expr(std::move(name));
-      if (!available) continue;
-      for (auto& a : call->args) {
-        const auto* lit = a.expr->get_if<Lit>();
-        const Str* s = lit ? lit->get_if<Str>() : nullptr;
-        if (s) *a.expr = Expr(Ident{s->span, s->value, false});
-      }
-    } else {
-      *d.expr = Expr(std::move(name));
+}
+
+void AvailabilityAttrRewriter::rewrite_decorator(Decorator& d) const {
+  MemberExpr* m = decorator_member(*d.expr);
+  const Ident* obj = member_object(m);
+  const Ident* prop = m ? m->prop.get_if<Ident>() : nullptr;
+  if (!obj || !prop || obj->sym.str() != runtime_) return;
+  Ident name = *prop;  // the member access that holds it is replaced below
+  bool available = name.sym.str() == "available";
+  if (auto* call = d.expr->get_if<CallExpr>()) {
+    *call->callee.as<Box<Expr>>() = Expr(std::move(name));
+    if (!available) return;
+    for (auto& a : call->args) {
+      const auto* lit = a.expr->get_if<Lit>();
+      const Str* s = lit ? lit->get_if<Str>() : nullptr;
+      if (s) *a.expr = Expr(Ident{s->span, s->value, false});
     }
+  } else {
+    *d.expr = Expr(std::move(name));
   }
 }
 
-void AvailabilityAttrRewriter::visit_mut_function(Function& n) {
-  visit_mut_decorators(n.decorators);
-  for (auto& p : n.params) {
-    visit_mut_decorators(p.decorators);
-    visit::visit_mut_with(p.pat, *this);
-  }
-  if (n.body) visit::visit_mut_with(*n.body, *this);
+void AvailabilityAttrRewriter::visit_mut_decorators(List<Decorator>& n) {
+  retain_available(n);
+  for (auto& d : n) rewrite_decorator(d);
 }
+
+void AvailabilityAttrRewriter::visit_mut_function(Function& n) {
+  retain_available(n.decorators);
+  visit::visit_mut_children_with(n, *this);
+}
+
+template <typename N>
+void AvailabilityAttrRewriter::walk_keeping_decorators(N& n) {
+  // The list is out of the node while the rest is walked, so the filter of
+  // visit_mut_decorators never sees it.
+  List<Decorator> kept = std::move(n.decorators);
+  n.decorators.clear();
+  visit::visit_mut_children_with(n, *this);
+  n.decorators = std::move(kept);
+  for (auto& d : n.decorators) rewrite_decorator(d);
+}
+
+void AvailabilityAttrRewriter::visit_mut_constructor(Constructor& n) { walk_keeping_decorators(n); }
+
+void AvailabilityAttrRewriter::visit_mut_ts_param_prop(TsParamProp& n) { walk_keeping_decorators(n); }
+
+void AvailabilityAttrRewriter::visit_mut_auto_accessor(AutoAccessor& n) { walk_keeping_decorators(n); }
 
 void rewrite_availability_attrs(List<ModuleItem>& items, std::string runtime) {
   AvailabilityAttrRewriter pass(std::move(runtime));

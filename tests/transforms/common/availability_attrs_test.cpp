@@ -28,6 +28,14 @@ TEST(AvailabilityAttrRewriter, KeepsTheTargetsDecorators) {
        "class C { m(@ZEKAndroid.Nullable @ZEKiOS.escaping a) {} @ZEKAndroid.Volatile p = 1; }",
        "class C { m(@Nullable a) {} @Volatile p = 1; }"},
       {"nested classes", "function f() { @ZEKiOS.objc class D {} return D; }", "function f() { class D {} return D; }"},
+      // A parameter property and an auto accessor keep every decorator, rewriting only the
+      // target's own; a plain constructor parameter is filtered like any other.
+      {"parameter properties and auto accessors",
+       "class C { constructor(@ZEKiOS.escaping @ZEKAndroid.Nullable public a, @ZEKiOS.escaping b) {} "
+       "@ZEKiOS.objc @ZEKAndroid.Volatile accessor c = 1; }",
+       "class C { constructor(@ZEKiOS.escaping @Nullable public a, b) {} @ZEKiOS.objc @Volatile accessor c = 1; }"},
+      {"class and function expressions",
+       "x = @ZEKiOS.objc class {}; y = function (@ZEKiOS.escaping p) {};", "x = class {}; y = function (p) {};"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);

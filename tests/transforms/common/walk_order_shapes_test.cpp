@@ -75,8 +75,12 @@ TEST(WalkOrder, DeclarationAndConsolePasses) {
       {"global-fn-arkts", "f(a); let v: T = g(b);", "v T"},
       // Of an interface, only its members.
       {"decl-maps", "interface I<T> extends J<K> { m: M } let v: V;", "m M v V"},
-      // A function's decorators come before its parameters; types are not entered.
-      {"availability", "@d @e class C { @f m(@p a: A) { g; } }", "C @2 m @1 @1 a g"},
+      // A function's own decorators are filtered before anything of it is walked; then come its
+      // parameters (decorators, pattern), its decorators and its body. Types are not entered.
+      {"availability", "@d @e class C { @f m(@p a: A) { g; } }", "C @2 m @1 a @1 g"},
+      // The decorator lists of a parameter property and an auto accessor are rewritten without
+      // the filter (they never reach the list method); a plain parameter's list is filtered.
+      {"availability", "class C { constructor(@p public a, @q b) {} @r accessor c = 1; }", "C constructor a @1 b c"},
       // (A decorator before a function declaration stands as a statement of its own, which no walk
       // enters.)
       {"availability", "@d function f(@p a, @q @r b): R { e; }", "f @1 a @2 b e"},
