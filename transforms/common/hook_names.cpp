@@ -126,26 +126,4 @@ std::optional<ExprOrSpread> ForwardParamArgs::next() {
   return std::nullopt;
 }
 
-bool is_ios_availability_if(const Stmt& s) {
-  const auto* ifs = s.get_if<IfStmt>();
-  if (!ifs) return false;
-  const auto* call = ifs->test->get_if<CallExpr>();
-  if (!call || call->args.size() != 1 || call->args[0].spread) return false;
-  const auto* arg = call->args[0].expr->get_if<Lit>();
-  if (!arg || !arg->is<Str>()) return false;
-  const auto* callee = call->callee.get_if<Box<Expr>>();
-  const auto* m = callee ? (*callee)->get_if<MemberExpr>() : nullptr;
-  if (!m) return false;
-  const auto* obj = m->obj->get_if<Ident>();
-  const auto* prop = m->prop.get_if<Ident>();
-  if (!obj || !prop || obj->sym.str() != "ZEKiOS") return false;
-  auto p = prop->sym.str();
-  return p == "macros" || p == "available" || p == "unavailable";
-}
-
-void PlatformAvailabilityRewriter::retain_items(List<Stmt>& stmts) {
-  stmts.erase(std::remove_if(stmts.begin(), stmts.end(), [](const Stmt& s) { return is_ios_availability_if(s); }),
-              stmts.end());
-}
-
 }  // namespace zek::transforms

@@ -50,12 +50,4 @@ class ForwardParamArgs {
   std::span<const ast::Param> rest_;
 };
 
-// `if (ZEKiOS.macros|available|unavailable("..."))`: a check that only the iOS printer reads.
-bool is_ios_availability_if(const ast::Stmt& s);
-
-struct PlatformAvailabilityRewriter {
-  // Drops every iOS availability check from the list, keeping the others in order.
-  static void retain_items(ast::List<ast::Stmt>& stmts);
-};
-
 }  // namespace zek::transforms

@@ -19,15 +19,19 @@ bool PlatformAvailabilityRewriter::is_ios_guard(const Stmt& s) {
   if (!prop) return false;
   const auto* obj = member->obj->get_if<Ident>();
   if (!obj || obj->sym.str() != "ZEKiOS") return false;
-  if (call->args.size() != 1) return false;
+  if (call->args.size() != 1 || call->args[0].spread) return false;
   const auto* lit = call->args[0].expr->get_if<Lit>();
   if (!lit || !lit->is<Str>()) return false;
   const std::string_view name = prop->sym.str();
   return name == "macros" || name == "available" || name == "unavailable";
 }
 
+void PlatformAvailabilityRewriter::retain_items(List<Stmt>& stmts) {
+  std::erase_if(stmts, [](const Stmt& s) { return is_ios_guard(s); });
+}
+
 void PlatformAvailabilityRewriter::visit_mut_stmts(List<Stmt>& list) {
-  std::erase_if(list, [](const Stmt& s) { return is_ios_guard(s); });
+  retain_items(list);
   visit::visit_mut_children_with(list, *this);
 }
 

@@ -3,6 +3,7 @@
 #include "ast/debug.h"
 #include "pass_test_support.h"
 #include "transforms/common/hook_names.h"
+#include "transforms/common/ios_guards.h"
 
 namespace zek::transforms {
 namespace {
