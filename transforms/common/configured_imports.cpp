@@ -52,22 +52,23 @@ void ensure_configured_imports(List<ModuleItem>& items, const std::vector<std::s
   }
 }
 
+bool ModuleItemScanner::keep_item(const ModuleItem& item) const {
+  if (const auto* s = item.get_if<Stmt>()) {
+    const auto* d = s->get_if<Decl>();
+    return !(d && d->is<Box<TsModuleDecl>>());
+  }
+  const auto* imp = item.as<ModuleDecl>().get_if<ImportDecl>();
+  if (!imp || !sources_.contains(std::string(imp->src->value.str()))) return true;
+  // A renamed binding ({ a as b }) is something the module uses under its own name.
+  return std::any_of(imp->specifiers.begin(), imp->specifiers.end(), [](const ImportSpec& spec) {
+    const auto* named = spec.get_if<ImportNamedSpecifier>();
+    return named && named->imported;
+  });
+}
+
 void ModuleItemScanner::visit_mut_module_items(List<ModuleItem>& items) {
   sources_.insert("vue");
-  std::erase_if(items, [&](const ModuleItem& item) {
-    if (const auto* s = item.get_if<Stmt>()) {
-      const auto* d = s->get_if<Decl>();
-      return d && d->is<Box<TsModuleDecl>>();
-    }
-    const auto* imp = item.as<ModuleDecl>().get_if<ImportDecl>();
-    if (!imp || !sources_.contains(std::string(imp->src->value.str()))) return false;
-    // A renamed binding ({ a as b }) is something the module uses under its own name.
-    bool renames = std::any_of(imp->specifiers.begin(), imp->specifiers.end(), [](const ImportSpec& spec) {
-      const auto* named = spec.get_if<ImportNamedSpecifier>();
-      return named && named->imported;
-    });
-    return !renames;
-  });
+  std::erase_if(items, [&](const ModuleItem& item) { return !keep_item(item); });
   for (auto& item : items) {
     auto* md = item.get_if<ModuleDecl>();
     auto* ed = md ? md->get_if<ExportDecl>() : nullptr;

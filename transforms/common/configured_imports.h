@@ -21,6 +21,9 @@ class ModuleItemScanner {
  public:
   explicit ModuleItemScanner(absl::flat_hash_set<std::string> sources = {}) : sources_(std::move(sources)) {}
   void visit_mut_module_items(ast::List<ast::ModuleItem>& items);
+  // Whether `item` stays: an import of a source of the set stays only when it renames a
+  // binding ({ a as b }); a namespace declaration statement never stays.
+  bool keep_item(const ast::ModuleItem& item) const;
 
  private:
   absl::flat_hash_set<std::string> sources_;

@@ -20,7 +20,7 @@ const ImportDecl* as_import(const ModuleItem& item) {
 
 }  // namespace
 
-std::string import_sort_key(const ImportDecl& decl) {
+std::string import_order_key(const ImportDecl& decl) {
   const std::string_view src = decl.src->value.str();
   std::string key;
   bool named_by_source = false;
@@ -64,7 +64,7 @@ bool imports_in_order(const List<ModuleItem>& items) {
   for (; i < items.size(); ++i) {
     const ImportDecl* import = as_import(items[i]);
     if (!import) break;
-    std::string key = import_sort_key(*import);
+    std::string key = import_order_key(*import);
     if (i > 0 && key < last) return false;
     last = std::move(key);
   }
@@ -81,7 +81,7 @@ void sort_module_items(List<ModuleItem>& items) {
   List<ModuleItem> rest;
   rest.reserve(items.size());
   for (auto& item : items) {
-    if (const ImportDecl* i = as_import(item)) imports.emplace_back(import_sort_key(*i), std::move(item));
+    if (const ImportDecl* i = as_import(item)) imports.emplace_back(import_order_key(*i), std::move(item));
     else rest.push_back(std::move(item));
   }
   // Byte order: std::string compares as unsigned bytes, a prefix first.

@@ -10,7 +10,7 @@
 namespace zek::transforms {
 
 // The text an import sorts by.
-std::string import_sort_key(const ast::ImportDecl& decl);
+std::string import_order_key(const ast::ImportDecl& decl);
 
 void sort_module_items(ast::List<ast::ModuleItem>& items);
 

@@ -46,7 +46,7 @@ TEST(SortModuleItems, Keys) {
   auto m = parse("import d, { a, b as c } from 'm'; import Button from 'x.Button'; import * as n from 'k';");
   const char* want[] = {"d, a, b as c from 'm';", " from 'x.Button';", "* as n from 'k';"};
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(import_sort_key(m.body[i].as<ast::ModuleDecl>().as<ast::ImportDecl>()), want[i]);
+    EXPECT_EQ(import_order_key(m.body[i].as<ast::ModuleDecl>().as<ast::ImportDecl>()), want[i]);
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ TEST(ParamReassignRewriter, CopiesReassignedParams) {
        "function f(reassignedA) { var a = reassignedA; function g(b: () => void = () => { a = 1; }) {} }"},
       {"three levels, found in walk order", "function f(a, b) { const g = () => { const h = (c) => { c++; b = 1; }; a = 2; }; }",
        "function f(reassignedA, reassignedB) { var b = reassignedB; var a = reassignedA; const g = () => { const h = (reassignedC) => { var c = reassignedC; c++; b = 1; }; a = 2; }; }"},
+      // An assignment written as a call's argument, or inside a called function expression, is
+      // a reassignment like any other: callees and arguments are searched whole.
+      {"in call arguments and callees", "function f(a, b) { g(a = 1); (() => { b = 2; })(); }",
+       "function f(reassignedA, reassignedB) { var a = reassignedA; var b = reassignedB; g(a = 1); (() => { b = 2; })(); }"},
       {"member targets are no reassignment", "function f(o) { o.x = 1; o[0]++; }", "function f(o) { o.x = 1; o[0]++; }"},
   };
   for (const auto& c : cases) {
