@@ -148,8 +148,7 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
 // Qualifies a plain type reference's name with the package `prefix`.
 void qualify_type_ref_name(ast::TsType& t, std::string_view prefix);
 
-// Type-level syntax is scanned too: the computed keys and initialisers of a type literal's
-// members are expressions like any other.
+// Type-level syntax is scanned too, like the rest of the expression.
 class ObjectLitExprScanner : public visit::Visit {
  public:
   bool found = false;

@@ -135,9 +135,10 @@ TEST(LoweringWalks, AssignmentLowerings) {
   }
 }
 
-// Which passes enter type-level syntax: each annotation, type-parameter list and type-argument
-// list met is logged, whether or not the walk then enters it. A pass that walks types sees
-// the type inside and goes on to the types nested in it; one that does not reaches none.
+// Which passes enter type-level syntax: each annotation and type-argument list met is logged
+// ("ann", "args"), whether or not the walk then enters it, and each type entered ("type"). A
+// pass that walks types goes on to the type inside and the types nested in it; one that does
+// not stops at the annotation.
 template <typename Pass>
 class RecordingTypes : public Pass {
  public:
@@ -171,9 +172,9 @@ TEST(LoweringWalks, TypeLevelSyntax) {
   // The loop lowering walks types (nothing there is a loop); the object rest and spread and
   // the template lowerings never enter them.
   EXPECT_EQ(types_reached<ForInOfLowering>(src), "ann type args type args type") << "for-in/of";
-  EXPECT_EQ(types_reached<ObjectRestLowering>(src, ObjectRestSpreadOptions{}), "") << "object rest";
-  EXPECT_EQ(types_reached<ObjectSpreadLowering>(src, ObjectRestSpreadOptions{}), "") << "object spread";
-  EXPECT_EQ(types_reached<TemplateLiteralLowering>(src, true, true), "") << "templates";
+  EXPECT_EQ(types_reached<ObjectRestLowering>(src, ObjectRestSpreadOptions{}), "ann args") << "object rest";
+  EXPECT_EQ(types_reached<ObjectSpreadLowering>(src, ObjectRestSpreadOptions{}), "ann args") << "object spread";
+  EXPECT_EQ(types_reached<TemplateLiteralLowering>(src, true, true), "ann args") << "templates";
 }
 
 }  // namespace

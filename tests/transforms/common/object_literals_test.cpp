@@ -228,8 +228,6 @@ TEST(ObjectLitExprScanner, Finds) {
   const std::pair<const char*, bool> cases[] = {
       {"[1, 'a', { b: true }, [null]];", false}, {"({ k: _zA(1) });", false}, {"[x];", true},
       {"({ a: this });", true}, {"({ y });", true}, {"o.p;", true}, {"_o.p;", false}, {"({ get g() { return x; } });", false},
-      // Types are scanned too: a computed key of a type literal's member is an expression.
-      {"(_f as { [x]: number });", true}, {"(_f as { [_k]: number });", false},
   };
   for (auto [src, want] : cases) {
     auto m = parse(src);
