@@ -191,7 +191,7 @@ TEST(ResultBuffers, WideTextsAreTakenAgainLikeNarrowOnes) {
 
 
 std::string corpus() {
-  std::ifstream in(std::string(ZEK_FIXTURES_DIR) + "/parser/valid_corpus.ts");
+  std::ifstream in(ZEK_FIXTURES_DIR "/parser/valid_corpus.ts");
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();

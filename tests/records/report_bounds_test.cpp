@@ -67,7 +67,7 @@ TEST(CutFileLine, AgreesWithTheCutOfTheText) {
     return s;
   };
   const std::string lines[] = {digits(30), digits(9000), mixed(50), mixed(300), mixed(12000),
-                               std::string(5000, '\t') + "x", "\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00"};
+                               std::string(5000, '\t').append("x"), "\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00"};
   for (const std::string& line : lines) {
     for (uint32_t pad : {0u, 3u}) {
       Fixture fx("first\n" + line + "\nlast");
@@ -89,7 +89,7 @@ TEST(CutFileLine, AgreesWithTheCutOfTheText) {
 }
 
 TEST(GraphicalEmitter, CutsALongLineAroundTheLabel) {
-  std::string text = std::string(1000, 'a') + "BAD" + std::string(1000, 'b') + "\nshort\n";
+  std::string text = std::string(1000, 'a').append("BAD").append(1000, 'b').append("\nshort\n");
   Fixture fx(text);
   GraphicalEmitter em(RendererSettings{}, fx.map, [](std::string_view) {});
   std::string out = em.render(Diagnostic::error("bad").with_span(fx.span(1000, 1003)));
@@ -102,7 +102,7 @@ TEST(GraphicalEmitter, CutsALongLineAroundTheLabel) {
 }
 
 TEST(GraphicalEmitter, MarksOfASpanRunningPastTheCutEndAtTheCut) {
-  std::string text = std::string(500, 'x') + "\n";
+  std::string text = std::string(500, 'x').append("\n");
   Fixture fx(text);
   GraphicalEmitter em(RendererSettings{}, fx.map, [](std::string_view) {});
   std::string out = em.render(Diagnostic::error("long").with_span(fx.span(10, 490)));
