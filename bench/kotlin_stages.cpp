@@ -124,7 +124,7 @@ void BM_KotlinStages(benchmark::State& state) {
       driver::ModuleCensus census;
       auto names = driver::prepare_kotlin_names(
           *module, driver::load_import_declarations(*env, pass_options.artifact_declarations), true, &census);
-      auto built = driver::build_kotlin_pass_chain(driver::kotlin_pass_config(pass_options), std::move(names));
+      auto built = driver::build_kotlin_pass_chain(pass_options, std::move(names));
       built.use_first_census(std::move(census));
       return built;
     });

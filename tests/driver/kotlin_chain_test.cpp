@@ -59,66 +59,66 @@ const std::set<std::string> kUnbuilt = {
     "CloudFunctionCallRewriter", "TypeAliasClassFiles",
 };
 
-KotlinPassConfig base_config() {
-  KotlinPassConfig c;
-  c.callback_type_name = "ZEKCallback";
-  c.json_object_type_name = "ZEKJSONObject";
+KotlinPassOptions base_config() {
+  KotlinPassOptions c;
+  c.callback_class = "ZEKCallback";
+  c.json_object_class = "ZEKJSONObject";
   c.run_blocks = true;
   return c;
 }
 
 struct GateCase {
   const char* what;
-  std::function<void(KotlinPassConfig&)> set;
+  std::function<void(KotlinPassOptions&)> set;
   const char* source;
   std::set<std::string> on;  // the optional rows whose gate is open; all others closed
 };
 
 TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
   const GateCase cases[] = {
-      {"single-file defaults", [](KotlinPassConfig&) {}, "let a = 1", {"RunBlockWrapper", "HugeLiteralSplitter"}},
-      {"app without its app class", [](KotlinPassConfig& c) { c.is_app = true; }, "class Other {}",
+      {"single-file defaults", [](KotlinPassOptions&) {}, "let a = 1", {"RunBlockWrapper", "HugeLiteralSplitter"}},
+      {"app without its app class", [](KotlinPassOptions& c) { c.is_app = true; }, "class Other {}",
        {"ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
       {"app with its prefixed app class and split classes",
-       [](KotlinPassConfig& c) {
+       [](KotlinPassOptions& c) {
          c.is_app = true;
          c.split_class = true;
-         c.class_name_prefix = "Gen";
+         c.kvue_class_name_prefix = "Gen";
        },
        "class GenApp {}",
        {"AppStylesPass", "ZekMapOfRewriter", "RunBlockWrapper", "KvueAppPass", "HugeLiteralSplitter",
         "TypeAliasClassFiles"}},
       {"the unprefixed app class does not count under a prefix",
-       [](KotlinPassConfig& c) {
+       [](KotlinPassOptions& c) {
          c.is_app = true;
-         c.class_name_prefix = "Gen";
+         c.kvue_class_name_prefix = "Gen";
        },
        "class App {}", {"ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
-      {"the app class without isApp", [](KotlinPassConfig& c) { c.split_class = true; }, "class App {}",
+      {"the app class without isApp", [](KotlinPassOptions& c) { c.split_class = true; }, "class App {}",
        {"RunBlockWrapper", "HugeLiteralSplitter"}},
-      {"objects as maps", [](KotlinPassConfig& c) { c.obj_to_map = true; }, "",
+      {"objects as maps", [](KotlinPassOptions& c) { c.obj_to_map = true; }, "",
        {"ObjectLiteralMapOfWrapper", "ZekMapOfRewriter", "RunBlockWrapper"}},
-      {"a module", [](KotlinPassConfig& c) { c.is_module = true; }, "",
+      {"a module", [](KotlinPassOptions& c) { c.is_module = true; }, "",
        {"ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
       {"providers of an app",
-       [](KotlinPassConfig& c) {
+       [](KotlinPassOptions& c) {
          c.is_app = true;
-         c.ext_api_providers = records::AtomListList{};
+         c.kiv_ext_api_providers = records::AtomListList{};
        },
        "", {"ExtApiProviderRegistration", "ZekMapOfRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
-      {"a provider service", [](KotlinPassConfig& c) { c.ext_api_provider_service = Atom("S"); }, "",
+      {"a provider service", [](KotlinPassOptions& c) { c.kiv_ext_api_provider_service = Atom("S"); }, "",
        {"KivProviderPass", "RunBlockWrapper", "HugeLiteralSplitter"}},
       {"a provider name turns off the provider class and the interop bridges",
-       [](KotlinPassConfig& c) {
-         c.ext_api_provider_service = Atom("S");
-         c.ext_api_provider_name = Atom("N");
+       [](KotlinPassOptions& c) {
+         c.kiv_ext_api_provider_service = Atom("S");
+         c.kiv_ext_api_provider_name = Atom("N");
          c.is_plugin = true;
        },
        "", {"WatchCallRewriter", "RunBlockWrapper", "HugeLiteralSplitter"}},
-      {"a plug-in", [](KotlinPassConfig& c) { c.is_plugin = true; }, "",
+      {"a plug-in", [](KotlinPassOptions& c) { c.is_plugin = true; }, "",
        {"JsInteropPass", "RunBlockWrapper", "WatchCallRewriter", "HugeLiteralSplitter"}},
       {"an x plug-in not driven by script",
-       [](KotlinPassConfig& c) {
+       [](KotlinPassOptions& c) {
          c.is_plugin = true;
          c.is_x = true;
        },
@@ -126,7 +126,7 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
        {"CloudObjectImportRewriter", "CompositionApiRewriter", "RunBlockWrapper", "WatchCallRewriter",
         "ReactiveObjectTransform", "HugeLiteralSplitter"}},
       {"an x plug-in driven by script, reactive objects off",
-       [](KotlinPassConfig& c) {
+       [](KotlinPassOptions& c) {
          c.is_plugin = true;
          c.is_x = true;
          c.is_js_driven = true;
@@ -136,22 +136,22 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
        {"CloudObjectImportRewriter", "CompositionApiRewriter", "JsInteropPass", "RunBlockWrapper",
         "WatchCallRewriter", "HugeLiteralSplitter"}},
       {"a dom2 plug-in with an element name",
-       [](KotlinPassConfig& c) {
+       [](KotlinPassOptions& c) {
          c.is_plugin = true;
          c.is_dom2 = true;
-         c.custom_element_name = "kiv-video";
+         c.plugin_id = "kiv-video";
        },
        "",
        {"JsInteropPass", "RunBlockWrapper", "WatchCallRewriter", "KotlinCustomElementRegistrar",
         "HugeLiteralSplitter"}},
       {"a dom2 plug-in without an element name",
-       [](KotlinPassConfig& c) {
+       [](KotlinPassOptions& c) {
          c.is_plugin = true;
          c.is_dom2 = true;
        },
        "", {"JsInteropPass", "RunBlockWrapper", "WatchCallRewriter", "HugeLiteralSplitter"}},
       {"imports removed, exports stripped, no run blocks, super calls",
-       [](KotlinPassConfig& c) {
+       [](KotlinPassOptions& c) {
          c.remove_imports = true;
          c.strip_exports = true;
          c.run_blocks = false;
@@ -159,13 +159,13 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
        },
        "", {"ImportRemover", "DeclarationExportStripper", "SuperConstructorCall", "HugeLiteralSplitter"}},
       {"optional parameters default whatever paramDefaultValue says",
-       [](KotlinPassConfig& c) { c.param_default_value = true; }, "", {"RunBlockWrapper", "HugeLiteralSplitter"}},
+       [](KotlinPassOptions& c) { c.param_default_value = true; }, "", {"RunBlockWrapper", "HugeLiteralSplitter"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     pass_test::run_in_hygiene_scope([&] {
       ast::Module m = pass_test::parse_module(c.source);
-      KotlinPassConfig config = base_config();
+      KotlinPassOptions config = base_config();
       c.set(config);
       PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
       std::vector<std::string> names;
@@ -206,14 +206,14 @@ TEST(KotlinPassChain, DefaultRunTakesTheRowsInOrder) {
 // module stays as parsed.
 TEST(KotlinPassChain, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
   struct Case {
-    std::function<void(KotlinPassConfig&)> set;
+    std::function<void(KotlinPassOptions&)> set;
     const char* error;
   } cases[] = {
-      {[](KotlinPassConfig& c) { c.is_x = true; }, "CloudObjectImportRewriter is not available in this build"},
-      {[](KotlinPassConfig& c) { c.is_plugin = true; }, "JsInteropPass is not available in this build"},
-      {[](KotlinPassConfig& c) { c.ext_api_provider_service = Atom("S"); },
+      {[](KotlinPassOptions& c) { c.is_x = true; }, "CloudObjectImportRewriter is not available in this build"},
+      {[](KotlinPassOptions& c) { c.is_plugin = true; }, "JsInteropPass is not available in this build"},
+      {[](KotlinPassOptions& c) { c.kiv_ext_api_provider_service = Atom("S"); },
        "KivProviderPass is not available in this build"},
-      {[](KotlinPassConfig& c) {
+      {[](KotlinPassOptions& c) {
          c.is_app = true;
          c.split_class = true;
        },
@@ -223,7 +223,7 @@ TEST(KotlinPassChain, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
     pass_test::run_in_hygiene_scope([&] {
       // The app class is there for the app case; the others ignore it.
       ast::Module m = pass_test::parse_module("class App {} let a = 1;");
-      KotlinPassConfig config = base_config();
+      KotlinPassOptions config = base_config();
       c.set(config);
       PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
       auto r = chain.run(m);
@@ -234,15 +234,6 @@ TEST(KotlinPassChain, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
       EXPECT_EQ(m.body.size(), 2u);
     });
   }
-}
-
-TEST(KotlinPassChain, AConfigurationWithoutCallbackTypeIsAnInternalError) {
-  pass_test::run_in_hygiene_scope([] {
-    ast::Module m = pass_test::parse_module("");
-    KotlinPassConfig config = base_config();
-    config.callback_type_name.reset();
-    EXPECT_THROW(build_kotlin_pass_chain(config, prepare_kotlin_module(m, {})), InternalError);
-  });
 }
 
 // The pipeline sets the package only when one is given, and leaves the module printable.
@@ -308,11 +299,11 @@ std::string read_fixture(const char* name) {
 }
 
 // The defaults, and the option sets that open the built optional rows.
-const std::function<void(KotlinPassConfig&)> kOptionSets[] = {
-    [](KotlinPassConfig&) {},
+const std::function<void(KotlinPassOptions&)> kOptionSets[] = {
+    [](KotlinPassOptions&) {},
     // A module compile: map literals are taken apart into pairs.
-    [](KotlinPassConfig& c) { c.is_module = true; },
-    [](KotlinPassConfig& c) {
+    [](KotlinPassOptions& c) { c.is_module = true; },
+    [](KotlinPassOptions& c) {
       c.obj_to_map = true;
       c.remove_imports = true;
       c.strip_exports = true;
@@ -332,7 +323,7 @@ TEST(KotlinPassChain, EveryPassLeavesAWholeTree) {
     for (const auto& set : kOptionSets) {
       pass_test::run_in_hygiene_scope([&] {
         ast::Module m = pass_test::parse_module(source);
-        KotlinPassConfig config = base_config();
+        KotlinPassOptions config = base_config();
         set(config);
         PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
         chain.check_after_each_pass(true);
@@ -483,7 +474,7 @@ class Holder { table = _zM({ a: 1 }); plain = { b: 2 }; m() { return _zM({ c: { 
         for (Census census : {kOff, kCounted, kGiven}) {
           pass_test::run_in_hygiene_scope([&] {
             ast::Module m = pass_test::parse_module(source);
-            KotlinPassConfig config = base_config();
+            KotlinPassOptions config = base_config();
             set(config);
             ModuleCensus first;
             auto names = prepare_kotlin_names(m, {}, lower, census == kGiven ? &first : nullptr);

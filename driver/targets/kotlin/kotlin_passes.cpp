@@ -60,45 +60,13 @@ namespace zek::driver {
 
 using ast::Module;
 
-KotlinPassConfig kotlin_pass_config(const KotlinPassOptions& o) {
-  KotlinPassConfig c;
-  c.imports = o.imports;
-  c.custom_element_name = o.plugin_id;
-  c.callback_type_name = o.callback_class;
-  c.json_object_type_name = o.json_object_class;
-  c.class_name_prefix = o.kvue_class_name_prefix;
-  c.ext_api_providers = o.kiv_ext_api_providers;
-  c.ext_api_provider_name = o.kiv_ext_api_provider_name;
-  c.ext_api_provider_service = o.kiv_ext_api_provider_service;
-  c.split = o.split;
-  c.split_class = o.split_class;
-  c.is_x = o.is_x;
-  c.is_app = o.is_app;
-  c.run_blocks = o.run_blocks;
-  c.strip_exports = o.strip_exports;
-  c.is_plugin = o.is_plugin;
-  c.is_dom2 = o.is_dom2;
-  c.is_js_driven = o.is_js_driven;
-  c.is_module = o.is_module;
-  c.param_default_value = o.param_default_value;
-  c.constructor_invocation = o.constructor_invocation;
-  c.disable_reactive_object = o.disable_reactive_object;
-  c.reactive_all = o.reactive_all;
-  c.remove_imports = o.remove_imports;
-  c.obj_to_map = o.obj_to_map;
-  c.enable_zek_number = o.enable_zek_number;
-  c.enable_narrow_type = o.enable_narrow_type;
-  c.enable_inline_reified = o.enable_inline_reified;
-  return c;
-}
-
 ModuleNamesRecord prepare_kotlin_module(Module& module, TypeLiteralTable import_file_decls, ModuleCensus* census) {
   return prepare_kotlin_names(module, std::move(import_file_decls), false, census);
 }
 
-bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& names) {
+bool kotlin_app_found(const KotlinPassOptions& config, const ModuleNamesRecord& names) {
   if (!config.is_app) return false;
-  std::string app = config.class_name_prefix.value_or("") + "App";
+  std::string app = config.kvue_class_name_prefix.value_or("") + "App";
   return names.classes.contains(Atom(app));
 }
 
@@ -273,10 +241,7 @@ constexpr size_t kKotlinChainRows = 69;
 
 }  // namespace
 
-PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
-  // The driver always names the callback type; a configuration without one is a fault of the
-  // caller, found before any pass runs.
-  if (!c.callback_type_name) internal_error("the Kotlin pass configuration has no callback type name");
+PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) {
   const bool app_found = kotlin_app_found(c, names);
   using transforms::OperatorsLoweringSwitches;
   using enum RowGate;
@@ -285,8 +250,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
   PassChain k;
   k.reserve_rows(kKotlinChainRows);
   k.add_module_pass("AppStylesPass", c.is_app && app_found, items(transforms::insert_app_styles_getter))
-      .add_unbuilt("ExtApiProviderRegistration", c.ext_api_providers.has_value() && c.is_app, Optional)
-      .add_unbuilt("KivProviderPass", c.ext_api_provider_service.has_value() && !c.ext_api_provider_name, Optional)
+      .add_unbuilt("ExtApiProviderRegistration", c.kiv_ext_api_providers.has_value() && c.is_app, Optional)
+      .add_unbuilt("KivProviderPass", c.kiv_ext_api_provider_service.has_value() && !c.kiv_ext_api_provider_name, Optional)
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
            acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))
@@ -333,9 +298,9 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
       .add("ObjectPropExpander", true, transforms::ObjectPropExpander{},
            acting_on(census_of<ast::Prop>(), census_of<ast::FnExpr>()))
       .add("EtsImportScanner", true, transforms::EtsImportScanner{}, acting_on(census_of<ast::ArrowExpr>()))
-      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_type_name.value_or(""), true),
+      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_class, true),
            by_part(acting_on(census_of_traits({CensusTrait::ObjectReturn}), census_of_names({"Promise"}))))
-      .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.ext_api_provider_name, Optional)
+      .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.kiv_ext_api_provider_name, Optional)
       .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{},
            acting_on(census_of<ast::TsTypeAliasDecl>()))
       // Object literals typed by an object-type alias (the module's own and the import files')
@@ -414,8 +379,8 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
            by_part(acting_on(census_of_traits({CensusTrait::ParamAssigned}), NodeCensus{})))
       .add("ConstructorMethodRewriter", true, kotlin::ConstructorMethodRewriter{},
            acting_on(census_of<ast::Constructor>() | census_of_names({"$constructor"})))
-      .add_module_pass("KotlinCustomElementRegistrar", c.is_plugin && c.is_dom2 && c.custom_element_name.has_value(),
-                       [name = c.custom_element_name.value_or(""), dom2 = c.is_dom2](Module& m) {
+      .add_module_pass("KotlinCustomElementRegistrar", c.is_plugin && c.is_dom2 && c.plugin_id.has_value(),
+                       [name = c.plugin_id.value_or(""), dom2 = c.is_dom2](Module& m) {
                          kotlin::register_custom_element(m, name, dom2);
                        })
       // Static members leave the member list; the members left keep their census. Of those, only
@@ -506,7 +471,7 @@ PassChain build_kotlin_pass_chain(KotlinPassConfig c, ModuleNamesRecord names) {
                                                    census_of<ast::ForInStmt>() |
                                                        assignments({ast::AssignOperator::Assign}))))
       .add_unbuilt("CloudFunctionCallRewriter", true, Always)
-      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_type_name.value_or("ZEKJSONObject")),
+      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{})))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
@@ -526,7 +491,7 @@ records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, Module& mo
   ModuleCensus census;
   ModuleNamesRecord names =
       prepare_kotlin_names(module, load_import_declarations(env, options.artifact_declarations), true, &census);
-  PassChain chain = build_kotlin_pass_chain(kotlin_pass_config(options), std::move(names));
+  PassChain chain = build_kotlin_pass_chain(options, std::move(names));
   chain.use_first_census(std::move(census));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
   // Kotlin reads a block body without a declared result as returning Unit: what returns a

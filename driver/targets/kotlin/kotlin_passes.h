@@ -19,39 +19,6 @@
 
 namespace zek::driver {
 
-// What the chain reads of a compile's options.
-struct KotlinPassConfig {
-  std::vector<std::string> imports;
-  std::optional<std::string> custom_element_name;  // the plug-in's id
-  std::optional<std::string> callback_type_name;   // always set by the driver
-  std::optional<std::string> json_object_type_name;
-  std::optional<std::string> class_name_prefix;
-  std::optional<records::AtomListList> ext_api_providers;
-  std::optional<Atom> ext_api_provider_name;
-  std::optional<Atom> ext_api_provider_service;
-  bool split = false;
-  bool split_class = false;
-  bool is_x = false;
-  bool is_app = false;
-  bool run_blocks = false;
-  bool strip_exports = false;
-  bool is_plugin = false;
-  bool is_dom2 = false;
-  bool is_js_driven = false;
-  bool is_module = false;
-  bool param_default_value = false;
-  bool constructor_invocation = false;
-  bool disable_reactive_object = false;
-  bool reactive_all = false;
-  bool remove_imports = false;
-  bool obj_to_map = false;
-  bool enable_zek_number = false;
-  bool enable_narrow_type = false;
-  bool enable_inline_reified = false;
-};
-
-KotlinPassConfig kotlin_pass_config(const KotlinPassOptions& options);
-
 // What the chain reads of the module's declarations: its class names and the type-literal
 // members (starting from the import files' declarations).
 using ModuleNamesRecord = KotlinModuleNames;
@@ -64,7 +31,7 @@ ModuleNamesRecord prepare_kotlin_module(ast::Module& module, TypeLiteralTable im
 
 // Whether the module declares the app class (the class-name prefix, then "App") of an app
 // compile; never for a compile that is not an app's.
-bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& names);
+bool kotlin_app_found(const KotlinPassOptions& config, const ModuleNamesRecord& names);
 
 // The type-literal declarations of the artifacts' declaration files, each under its package:
 // "package.Name" -> the members. A file that cannot be read or parsed adds nothing and reports
@@ -72,8 +39,8 @@ bool kotlin_app_found(const KotlinPassConfig& config, const ModuleNamesRecord& n
 TypeLiteralTable load_import_declarations(loader::PlatformEnv& env,
                                           const absl::flat_hash_map<Atom, Atom>& artifact_declarations);
 
-// The rows in run order, each with its gate and its state taken from `config` and `names`.
-PassChain build_kotlin_pass_chain(KotlinPassConfig config, ModuleNamesRecord names);
+// The rows in run order, each with its gate and its state taken from `options` and `names`.
+PassChain build_kotlin_pass_chain(KotlinPassOptions options, ModuleNamesRecord names);
 
 // The whole pipeline over one module: package name, preparation, chain, and the printer's
 // one-time rewrite of deferred-returning functions. On failure the module is half rewritten
