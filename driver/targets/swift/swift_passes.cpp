@@ -65,8 +65,8 @@ constexpr size_t kSwiftChainRows = 60;
 PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
-  // The record's state the Codable rows share: the typed JSON calls fill the Codable type set
-  // that the generation then reads.
+  // The Codable row's state: its first walk (the typed JSON calls) fills the Codable type set
+  // that its second (the generation) reads.
   auto codable = std::make_shared<swift::CodableState>(std::move(s.codable));
   // Object literals typed by an alias a generated class stands for become instances of it.
   auto object_lits =
