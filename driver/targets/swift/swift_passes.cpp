@@ -47,8 +47,11 @@
 #include "transforms/swift/import_aliases.h"
 #include "transforms/swift/instanceof.h"
 #include "transforms/swift/new_array.h"
+#include "transforms/swift/objc_members.h"
 #include "transforms/swift/override_accessors.h"
+#include "transforms/swift/promises.h"
 #include "transforms/swift/set_type_args.h"
+#include "transforms/swift/struct_inits.h"
 #include "transforms/swift/switch_defaults.h"
 
 namespace zek::driver {
@@ -133,12 +136,14 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
                        [state = swift::SwiftCustomElementRegistrar::State{s.plugin_id, s.is_dom2}](Module& m) {
                          swift::register_swift_custom_element(m, state);
                        })
-      .add_unbuilt("SwiftObjcMembers", s.objc_members, Optional)
-      .add_unbuilt("SwiftStructInitRewriter", true, Always)
+      .add_module_pass("SwiftObjcMembers", s.objc_members,
+                       [state = swift::SwiftObjcMembers::State{std::move(s.package), std::move(s.exported_names)}](
+                           Module& m) { swift::expose_to_objc(m, state); })
+      .add("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin))
       .add_module_pass("SwiftCodableDataClass", true,
                        [codable](Module& m) { swift::SwiftCodableDataClass(*codable).run(m); })
       .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{})
-      .add_unbuilt("SwiftPromiseLowering", true, Always)
+      .add("SwiftPromiseLowering", true, swift::SwiftPromiseLowering{})
       .add("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift))
       .add_unbuilt("AutoImportNameMatcher", true, Always)
       .add("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{})

@@ -52,8 +52,7 @@ const std::set<std::string> kOptionalRows = {
 // The rows whose pass this build does not have yet.
 const std::set<std::string> kUnbuilt = {
     "cloud_provider_step",     "AutoImportInjector", "js_interop_step",     "WatchCallRewriter",
-    "SwiftObjcMembers",        "SwiftStructInitRewriter", "SwiftPromiseLowering", "AutoImportNameMatcher",
-    "kvue_app_step",           "CloudFunctionCallRewriter",
+    "AutoImportNameMatcher",   "kvue_app_step",      "CloudFunctionCallRewriter",
 };
 
 // What the compile entry always sets.
@@ -292,12 +291,21 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
        "var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n"},
       {"Set loses its type arguments", "let s: Set<string> = new Set<string>();", "var s: ZEKSet = ZEKSet()\n"},
       {"pure Swift keeps Set's type arguments and renames it", "let s: Set<any> = new Set<any>();", "var s: ZEKSet<Any> = ZEKSet<Any>()\n", pure},
-      {"typed JSON calls make the alias a Codable data class",
+      {"typed JSON calls make the alias a Codable data class built from JSON objects too",
        "type Person = { name: string; nick?: string };\nlet p = JSON.parse<Person>(s);",
-       "class Person : Codable {\n    var name: String\n    var nick: String?\n    enum CodingKeys: String, CodingKey { case name; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\nvar p = JSON.parse(s, Person.self)\n"},
-      {"a class implementing Codable gets its coding members",
+       "class Person : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n        self.name = obj[\"name\"] as! String\n        self.nick = obj[\"nick\"] as! String?\n    }\n    enum CodingKeys: String, CodingKey { case name; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\nvar p = JSON.parse(s, Person.self)\n"},
+      {"a struct class implementing Codable gets its initialiser and coding members",
        "@struct class User implements Codable { @SerializedName(\"user_name\") name: string; nick?: string; }",
-       "class User : Codable {\n    var name: String\n    var nick: String?\n    enum CodingKeys: String, CodingKey { case name = \"user_name\"; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\n"},
+       "class User : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n        self.name = obj[\"name\"] as! String\n        self.nick = obj[\"nick\"] as! String?\n    }\n    enum CodingKeys: String, CodingKey { case name = \"user_name\"; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\n"},
+      {"an async function returns the runtime's promise; await waits for it",
+       "async function load(n: number): Promise<number> { const v = await get(n); return v + 1; }",
+       "func load(_ n: NSNumber) -> ZEKPromise<NSNumber> {\n    return ZEKPromise({\n    () -> Any? in\n    var v = try! awaitPromise(get(n))\n    return v + 1\n    }, NSNumber.self)\n}\n"},
+      {"an async function without a result type promises the type of what it returns",
+       "async function name() { return \"x\"; }",
+       "func name() -> ZEKPromise<String> {\n    return ZEKPromise({\n    () -> Any? in\n    return \"x\"\n    }, String.self)\n}\n"},
+      {"a struct class's static property is assigned through the type",
+       "@struct class P { age?: number; static made: number = 0; }",
+       "class P {\n    var age: NSNumber?\n    static var made: NSNumber = 0\n    init(_ obj: ZEKJSONObject) {\n        self.age = obj[\"age\"] as! NSNumber?\n        P.made = obj[\"made\"] as! NSNumber\n    }\n}\n"},
       {"function arguments become arrows", "f(function (a: number) { g(a); });", "f({\n(a: NSNumber) -> Void in\ng(a)\n})\n"},
       {"argument labels", "f(a = 1, 2);", "f(a: 1, 2)\n"},
       {"built-in names of the runtime", "let e: Error = new Error(\"x\"); let r: RegExp;",
