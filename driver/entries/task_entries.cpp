@@ -5,6 +5,7 @@
 #include "driver/targets/cpp/cpp_road.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
+#include "driver/targets/swift/swift_road.h"
 
 namespace zek::driver {
 
@@ -26,8 +27,11 @@ TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& 
                           spent_tree);
   });
 }
-TaskResult<FileOutput> compile_swift_file(SwiftOptions&, PlatformEnv&, const SourceInput&) {
-  return unavailable("toSwift", "Swift compile pipeline");
+TaskResult<FileOutput> compile_swift_file(SwiftOptions& options, PlatformEnv& env, const SourceInput& source,
+                                          std::unique_ptr<Leftovers>* left) {
+  return road::compile_leaving(options.input.comments, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+    return to_swift_file(env, source, options, DiagnosticHandler::expect_current(), comments, spent_tree);
+  });
 }
 TaskResult<FileOutput> compile_arkts_file(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toArkTS", "ArkTS compile pipeline");
@@ -46,8 +50,11 @@ TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& 
                           spent_tree);
   });
 }
-TaskResult<CodeOutput> compile_swift_code(SwiftOptions&, PlatformEnv&, const SourceInput&) {
-  return unavailable("toSwiftCode", "Swift compile pipeline");
+TaskResult<CodeOutput> compile_swift_code(SwiftOptions& options, PlatformEnv& env, const SourceInput& source,
+                                          std::unique_ptr<Leftovers>* left) {
+  return road::compile_leaving(options.input.comments, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+    return compile_swift(env, source, options, DiagnosticHandler::expect_current(), comments, spent_tree);
+  });
 }
 TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
   return unavailable("toArkTSCode", "ArkTS compile pipeline");

@@ -37,7 +37,7 @@ using records::TaskResult;
 TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env,
                                            const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<FileOutput> compile_swift_file(SwiftOptions& options, PlatformEnv& env,
-                                          const SourceInput& source);
+                                          const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<FileOutput> compile_arkts_file(ArkTSOptions& options, PlatformEnv& env,
                                           const SourceInput& source);
 TaskResult<FileOutput> compile_cpp_file(CppOptions& options, PlatformEnv& env,
@@ -47,7 +47,7 @@ TaskResult<FileOutput> compile_cpp_file(CppOptions& options, PlatformEnv& env,
 TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& env,
                                            const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<CodeOutput> compile_swift_code(SwiftOptions& options, PlatformEnv& env,
-                                          const SourceInput& source);
+                                          const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions& options, PlatformEnv& env,
                                           const SourceInput& source);
 // The C++ text itself.

@@ -1,4 +1,4 @@
-// The task entries run without Node: the Kotlin code entry returns the Kotlin text, and a
+// The task entries run without Node: the Kotlin and Swift code entries return their text, and a
 // pipeline not built yet says so instead of failing in some other way.
 #include <gtest/gtest.h>
 
@@ -33,9 +33,8 @@ TEST(TaskEntries, ReachableWithoutNode) {
 
   SwiftOptions swift;
   auto swift_code = driver::compile_swift_code(swift, env, *input);
-  ASSERT_FALSE(swift_code);
-  EXPECT_EQ(swift_code.error().render(),
-            "toSwiftCode is not available in this build: the Swift compile pipeline is not built yet");
+  ASSERT_TRUE(swift_code) << swift_code.error().render();
+  EXPECT_EQ(swift_code->code, "var a: NSNumber = 1\n");
 }
 
 // With somewhere to leave it, a Kotlin compile hands its tree over instead of freeing it, and

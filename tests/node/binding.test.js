@@ -106,7 +106,7 @@ test('option errors: a table of bad JSON and the reader message', () => {
 });
 
 test('accepted options reach the task, which reports its missing pipeline', async () => {
-  const built = new Set(['toKotlin', 'toKotlinCode', 'toCpp', 'toCppCode']);
+  const built = new Set(['toKotlin', 'toKotlinCode', 'toCpp', 'toCppCode', 'toSwift', 'toSwiftCode']);
   const calls = Object.keys(OPTION_FUNCTIONS).filter((fn) => !built.has(fn)).map((fn) =>
     assert.rejects(zek[fn](buf(READY)), notAvailable(fn), fn));
   calls.push(zek.toCppCode(buf('{}')).then((t) => assert.strictEqual(t, '')));
@@ -118,12 +118,14 @@ test('accepted options reach the task, which reports its missing pipeline', asyn
     e.message.startsWith(`input file \`${file}\` is not inside root \`${root}\``);
   calls.push(assert.rejects(zek.toKotlin(buf(READY)), outsideRoot('', '')));
   calls.push(assert.rejects(zek.toCpp(buf(READY)), outsideRoot('', '')));
+  calls.push(assert.rejects(zek.toSwift(buf(READY)), outsideRoot('', '')));
+  calls.push(zek.toSwiftCode(buf(READY)).then((t) => assert.strictEqual(JSON.parse(t).code, '')));
   calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "/p", "/q/f.zek", "x"]]')), outsideRoot('/q/f.zek', '/p')));
   calls.push(assert.rejects(zek.toKotlin(buf(' {"unknown": [1, {"a": null}], "input": {"fileContent": "x"}} \n')),
     outsideRoot('', '')));
   // Invalid UTF-8 inside a string value is read with U+FFFD; outside a string it is a JSON error.
   calls.push(assert.rejects(zek.toSwift(Buffer.concat([buf('{"mode": "'), Buffer.from([0xff]), buf('", "input": {"fileContent": ""}}')])),
-    notAvailable('toSwift')));
+    outsideRoot('', '')));
   assert.throws(() => zek.toSwift(Buffer.from([0xff, 0x7b, 0x7d])), (e) => e.message === 'expected value at line 1 column 1');
   calls.push(zek.parse('let a = 1', buf('{"tsx": true}')).then((t) => assert.strictEqual(JSON.parse(t).type, 'Module')));
   await Promise.all(calls);
@@ -152,7 +154,7 @@ test('compile tasks load their input first', async () => {
   }
   // With fileContent the named file need not exist.
   assert.strictEqual(JSON.parse(await zek.toKotlinCode(opts({ fileContent: 'let a = 1' }))).code, 'var a: Number = 1\n');
-  await assert.rejects(zek.toSwift(opts({ fileContent: '' })), notAvailable('toSwift'));
+  await assert.rejects(zek.toSwiftCode(opts({ fileContent: '' })), (e) => e.message === 'kvue_app_step is not available in this build');
   // Files of a preprocessing environment go through the preprocessor: a readable file reaches
   // the compile, a directive the preprocessor refuses fails the read.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-pre-'));
@@ -226,7 +228,7 @@ test('abort after the promise settled changes nothing', async () => {
 });
 
 test('null signal is no signal; an object that takes no listeners gets its onabort replaced', async () => {
-  await assert.rejects(zek.toSwiftCode(buf(READY), null), notAvailable('toSwiftCode'));
+  assert.strictEqual(JSON.parse(await zek.toSwiftCode(buf(READY), null)).code, '');
   const fake = { onabort: 'old' };
   const p = zek.toArkTSCode(buf(READY), fake);
   assert.strictEqual(typeof fake.onabort, 'function');
@@ -280,7 +282,8 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
     const abortIt = i % 4 === 0;
     if (abortIt) controllers.push(ac);
     const good = (text) => (isParse ? JSON.parse(text).type === 'Module'
-      : fn === 'toCppCode' ? text === '' : JSON.parse(text).code === `var v: Number = ${i}\n`);
+      : fn === 'toCppCode' ? text === ''
+      : JSON.parse(text).code === (fn === 'toSwiftCode' ? `var v: NSNumber = ${i}\n` : `var v: Number = ${i}\n`));
     pending.push(p.then(
       (text) => ({ i, outcome: good(text) ? 'resolved' : 'bad result' }),
       (e) => ({ i, outcome: aborted(e) ? 'aborted' : (e.code === 'GenericFailure' ? 'failed' : `other:${e.code}`) })));
@@ -289,10 +292,11 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
   const results = await Promise.all(pending);
   for (const { i, outcome } of results) {
     const fn = fns[i % fns.length];
-    // toKotlinCode compiles unless isX turns on a pass that is not built; toKotlin and toCpp
-    // have no filename inside their root, so they write nothing and fail; toCppCode reads no
-    // such keys and compiles the empty code.
-    const resolves = i % 10 === 9 || (fn === 'toKotlinCode' && i % 3 !== 0) || fn === 'toCppCode';
+    // toKotlinCode compiles unless isX turns on a pass that is not built, toSwiftCode unless
+    // isApp does; toKotlin, toSwift and toCpp have no filename inside their root, so they write
+    // nothing and fail; toCppCode reads no such keys and compiles the empty code.
+    const resolves = i % 10 === 9 || (fn === 'toKotlinCode' && i % 3 !== 0) || (fn === 'toSwiftCode' && i % 2 !== 0) ||
+      fn === 'toCppCode';
     const expected = i % 4 === 0 ? ['aborted'] : resolves ? ['resolved'] : ['failed'];
     // An abort that arrives after a call has already finished leaves its result standing.
     if (i % 4 === 0 && resolves) expected.push('resolved');

@@ -1,0 +1,171 @@
+'use strict';
+// The Swift road through the module: toSwiftCode turns small programs into exact Swift text (the
+// pass chain and the printer together), refuses options that turn on a pass this build lacks,
+// runs the declaration-file steps only for .d.ts inputs; toSwift writes the code, map and
+// manifest below its output directory and refuses output paths that would leave it; the same
+// call gives the same bytes on repeat and in flight.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { SourceMapConsumer } = require('source-map');
+const zek = require('../..');
+
+const codeOptions = (source, output = {}, input = {}) => Buffer.from(JSON.stringify({
+  input: { filename: '/p/a.zek', root: '/p', fileContent: source, ...input },
+  output: { noColor: true, ...output },
+}));
+const swift = async (source, output, input) => JSON.parse(await zek.toSwiftCode(codeOptions(source, output, input))).code;
+
+test('toSwiftCode: small programs to Swift text', async () => {
+  const cases = [
+    ['a switch gets its default case', 'switch (a) { case 1: f(); break; }', {},
+      'switch(a){\n    case 1:\n        f()\n    default:\n        break\n}\n'],
+    ['new Date and instanceof', 'let d = new Date(ms);\nlet t = x instanceof Foo;', {},
+      'var d = Date.init(ms)\nvar t = ZEKiOS.instanceof(x, Foo.self)\n'],
+    ['Boolean and Number', 'let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;', {},
+      'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
+    ['a typed JSON call makes the alias a Codable class',
+      'type Person = { name: string; nick?: string };\nlet p = JSON.parse<Person>(s);', {},
+      'class Person : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n' +
+      '        self.name = obj["name"] as! String\n        self.nick = obj["nick"] as! String?\n    }\n' +
+      '    enum CodingKeys: String, CodingKey { case name; case nick }\n' +
+      '    required public init(from decoder: Decoder) throws {\n' +
+      '        var container = try decoder.container(keyedBy: CodingKeys.self)\n' +
+      '        self.name = try container.decode(String.self, forKey: .name, decoder)\n' +
+      '        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n' +
+      '    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n' +
+      '        try container.encode(name, forKey: .name, encoder)\n' +
+      '        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\nvar p = JSON.parse(s, Person.self)\n'],
+    ['function arguments become closures', 'f(function (a: number) { g(a); });', {},
+      'f({\n(a: NSNumber) -> Void in\ng(a)\n})\n'],
+    ['async functions return the runtime promise',
+      'async function load(n: number): Promise<number> { const v = await get(n); return v + 1; }', {},
+      'func load(_ n: NSNumber) -> ZEKPromise<NSNumber> {\n    return ZEKPromise({\n    () -> Any? in\n' +
+      '    var v = try! awaitPromise(get(n))\n    return v + 1\n    }, NSNumber.self)\n}\n'],
+    ['a struct class is built from a JSON object', '@struct class P { name: string; age?: number; }', {},
+      'class P {\n    var name: String\n    var age: NSNumber?\n    init(_ obj: ZEKJSONObject) {\n' +
+      '        self.name = obj["name"] as! String\n        self.age = obj["age"] as! NSNumber?\n    }\n}\n'],
+    ['a caught error is wrapped', 'try { f(); } catch (e) { log(e); }', {},
+      'do {\n    f()\n}\n catch let e {\n    var e = ZEKError(e)\n    log(e)\n}\n'],
+    ['a function-typed parameter escapes', 'function run(cb: () => void) { cb(); }', {},
+      'func run(_ cb: @escaping () -> Void) {\n    cb()\n}\n'],
+    ['argument labels', 'f(a = 1, 2);', {}, 'f(a: 1, 2)\n'],
+    ['pure Swift: the runtime Array and Map', 'let a: Array<number> = []; let m = new Map<string, number>();',
+      { isPureSwift: true }, 'var a: ZEKArray<NSNumber> = ZEKArray()\nvar m = ZEKMap<String, NSNumber>()\n'],
+    ['the runtime arrays keep new Array', 'let a = new Array(1, 2, 3);', { transform: { enableSwiftZekArray: true } },
+      'var a = ZEKArray(1, 2, 3)\n'],
+    ['the package option names no package line', 'let a = 1', { package: 'com.x' }, 'var a: NSNumber = 1\n'],
+    ['an import without specifiers is read', 'import "m";\nlet a = 1', {}, 'import m\nvar a: NSNumber = 1\n'],
+    ['an empty program', '', {}, ''],
+  ];
+  for (const [what, source, output, expected] of cases) assert.strictEqual(await swift(source, output), expected, what);
+  assert.strictEqual(await swift('// lead\nlet a = 1 // tail\n', {}, { comments: true }), '// lead\nvar a: NSNumber = 1 // tail\n');
+});
+
+test('toSwiftCode: declaration files drop shape variables, and with comments the null of Map values', async () => {
+  const source = 'declare const shape: { a: number };\ninterface I { m: Map<string, number | null> }\nlet b = 1';
+  const iface = (value) => `protocol I {\n    var m: Map<String, ${value}> { get set }\n}\nvar b: NSNumber = 1\n`;
+  assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts' }), iface('NSNumber?'));
+  assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts', comments: true }), iface('NSNumber'));
+  assert.strictEqual(await swift(source, {}, { filename: '/p/a.ts', comments: true }), `var shape: ZEKJSONObject\n${iface('NSNumber?')}`);
+});
+
+test('toSwiftCode: passes not built yet and syntax errors reject', async () => {
+  const cases = [
+    [{ isPlugin: true }, 'js_interop_step is not available in this build'],
+    [{ isPlugin: true, isPureSwift: true }, 'WatchCallRewriter is not available in this build'],
+    [{ isApp: true }, 'kvue_app_step is not available in this build'],
+  ];
+  for (const [output, message] of cases) {
+    await assert.rejects(zek.toSwiftCode(codeOptions('let a = 1', output)), (e) => e.message === message, message);
+  }
+  await assert.rejects(zek.toSwiftCode(codeOptions('let = ;')), /Syntax Error/);
+});
+
+test('toSwiftCode: a map that leads back into the source, the same hash without it', async () => {
+  const source = 'let total = 1\nfunction add(x: number) { return total + x }\nadd(total)\n';
+  const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' })));
+  const map = JSON.parse(result.map);
+  assert.strictEqual(map.version, 3);
+  const lines = result.code.split('\n');
+  const sourceLines = source.split('\n');
+  const consumer = await new SourceMapConsumer(map);
+  const mappings = [];
+  try {
+    consumer.eachMapping((m) => mappings.push(m));
+  } finally {
+    consumer.destroy();
+  }
+  assert.ok(mappings.length > 0);
+  for (const m of mappings) {
+    assert.ok(m.generatedColumn <= lines[m.generatedLine - 1].length, 'inside the code');
+    const original = sourceLines[m.originalLine - 1].slice(m.originalColumn);
+    if (m.name) assert.ok(original.startsWith(m.name), `${m.name} at ${m.originalLine}:${m.originalColumn}`);
+  }
+  const without = JSON.parse(await zek.toSwiftCode(codeOptions(source)));
+  assert.strictEqual(without.map, undefined);
+  assert.strictEqual(without.code, result.code);
+  assert.strictEqual(without.hash, result.hash);
+  assert.match(result.hash, /^[0-9a-f]{40}$/);
+});
+
+test('toSwift writes code, map and manifest below outDir and refuses paths that leave it', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-swift-'));
+  try {
+    const options = (extra = {}, source = 'let a = 1\nf(a)\n') => Buffer.from(JSON.stringify({
+      input: { filename: '/p/pages/index.zek', root: '/p', fileContent: source },
+      output: { outDir: path.join(dir, 'out'), extname: 'swift', sourceMap: path.join(dir, 'maps'), split: true,
+        noColor: true, ...extra },
+    }));
+    const first = JSON.parse(await zek.toSwift(options()));
+    assert.strictEqual(first.filename, 'pages/index.swift');
+    assert.deepStrictEqual(first.changed, ['index.swift']);
+    const code = path.join(dir, 'out', 'pages', 'index.swift');
+    assert.strictEqual(fs.readFileSync(code, 'utf8'), 'var a: NSNumber = 1\nf(a)\n');
+    assert.strictEqual(JSON.parse(fs.readFileSync(path.join(dir, 'maps', 'pages', 'index.swift.map'), 'utf8')).version, 3);
+    const manifest = JSON.parse(fs.readFileSync(path.join(dir, 'out', 'pages', '.manifest.json'), 'utf8'));
+    assert.match(manifest.files['index.swift'].md5, /^[0-9a-f]{40}$/);
+    // Nothing changed on disk: nothing is rewritten.
+    assert.deepStrictEqual(JSON.parse(await zek.toSwift(options())).changed, []);
+
+    const refused = [
+      [{ outFilename: '' }, /outFilename `` is empty/],
+      [{ extname: 'swift/../../x' }, /holds a path separator/],
+      [{ outFilename: '../../x' }, /climbs out of its directory/],
+      [{ outDir: path.join(dir, 'out') + '\0x' }, /option `outDir` holds a NUL byte/],
+    ];
+    for (const [extra, message] of refused) await assert.rejects(zek.toSwift(options(extra)), message);
+    // A compile that fails writes nothing.
+    await assert.rejects(zek.toSwift(options({ outDir: path.join(dir, 'failed') }, 'let = ;')));
+    assert.ok(!fs.existsSync(path.join(dir, 'failed')));
+    const written = [];
+    const walk = (d) => {
+      for (const e of fs.readdirSync(d, { withFileTypes: true })) {
+        const p = path.join(d, e.name);
+        if (e.isDirectory()) walk(p);
+        else written.push(path.relative(dir, p));
+      }
+    };
+    walk(dir);
+    assert.deepStrictEqual(written.sort(), ['maps/pages/index.swift.map', 'out/pages/.manifest.json', 'out/pages/index.swift']);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('toSwiftCode gives the same bytes on repeat and with 8 calls in flight', async () => {
+  const source = [
+    'type Person = { name: string; nick?: string }',
+    'async function load(n: number): Promise<number> { return n + 1 }',
+    'function pick(x: number) { switch (x) { case 1: case 2: return "low"; default: return "high" } }',
+    'const p = JSON.parse<Person>(s)',
+    'for (const k of [1, 2, 3]) { load(k) }',
+  ].join('\n');
+  const output = { sourceMap: 'maps' };
+  const first = await zek.toSwiftCode(codeOptions(source, output));
+  assert.strictEqual(await zek.toSwiftCode(codeOptions(source, output)), first);
+  const inFlight = await Promise.all(Array.from({ length: 8 }, () => zek.toSwiftCode(codeOptions(source, output))));
+  for (const text of inFlight) assert.strictEqual(text, first);
+});
