@@ -140,15 +140,7 @@ test('toSwift writes code, map and manifest below outDir and refuses paths that 
     // A compile that fails writes nothing.
     await assert.rejects(zek.toSwift(options({ outDir: path.join(dir, 'failed') }, 'let = ;')));
     assert.ok(!fs.existsSync(path.join(dir, 'failed')));
-    const written = [];
-    const walk = (d) => {
-      for (const e of fs.readdirSync(d, { withFileTypes: true })) {
-        const p = path.join(d, e.name);
-        if (e.isDirectory()) walk(p);
-        else written.push(path.relative(dir, p));
-      }
-    };
-    walk(dir);
+    const written = fs.readdirSync(dir, { recursive: true }).filter((p) => fs.statSync(path.join(dir, p)).isFile());
     assert.deepStrictEqual(written.sort(), ['maps/pages/index.swift.map', 'out/pages/.manifest.json', 'out/pages/index.swift']);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
