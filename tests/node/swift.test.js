@@ -69,7 +69,10 @@ test('toSwiftCode: declaration files drop shape variables, and with comments the
   const iface = (value) => `protocol I {\n    var m: Map<String, ${value}> { get set }\n}\nvar b: NSNumber = 1\n`;
   assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts' }), iface('NSNumber?'));
   assert.strictEqual(await swift(source, {}, { filename: '/p/a.d.ts', comments: true }), iface('NSNumber'));
-  assert.strictEqual(await swift(source, {}, { filename: '/p/a.ts', comments: true }), `var shape: ZEKJSONObject\n${iface('NSNumber?')}`);
+  // Neither a plain .ts name nor the bare name d.ts is a declaration file.
+  for (const filename of ['/p/a.ts', 'd.ts']) {
+    assert.strictEqual(await swift(source, {}, { filename, comments: true }), `var shape: ZEKJSONObject\n${iface('NSNumber?')}`, filename);
+  }
 });
 
 test('toSwiftCode: passes not built yet and syntax errors reject', async () => {
