@@ -130,8 +130,8 @@ TEST(ZekLoader, Failures) {
 
 // The post-parse passes, by target and options, on one module.
 TEST(ZekLoader, PostParsePasses) {
-  const std::string_view kotlin =
-      "import { util } from \"./lib/helper\";\n"
+  // The class and the JSON object, with their source positions or without.
+  const std::string positioned =
       "export class Box implements IZEKSourceMap {\n"
       "    __$getOriginalPosition(): ZEKSourceMapPosition? {\n"
       "        return new ZEKSourceMapPosition(\"Box\", \"passes.zek\", 3, 14);\n"
@@ -141,15 +141,22 @@ TEST(ZekLoader, PostParsePasses) {
       "export const config: ZEKJSONObject = {\n"
       "    __$originalPosition: new ZEKSourceMapPosition(\"config\", \"passes.zek\", 6, 14),\n"
       "    mode: null\n"
-      "};\n"
-      "export function show(): void {\n"
-      "    console.log(util, JSON.parse('{}'));\n"
-      "    console.info(1, \" passes.zek:9\");\n"
-      "    if (DEBUG) {\n"
-      "        console.warn('debug');\n"
-      "    }\n"
-      "    useState();\n"
-      "}\n";
+      "};\n";
+  const std::string plain =
+      "export class Box {\n"
+      "    value: number = 0;\n"
+      "}\n"
+      "export const config: ZEKJSONObject = {\n"
+      "    mode: null\n"
+      "};\n";
+  const std::string import_util = "import { util } from \"./lib/helper\";\n";
+  // The function, with the given console lines.
+  auto show = [](std::string_view log, std::string_view info, std::string_view warn) {
+    return "export function show(): void {\n    " + std::string(log) + ";\n    " + std::string(info) +
+           ";\n    if (DEBUG) {\n        " + std::string(warn) + ";\n    }\n    useState();\n}\n";
+  };
+  const std::string unlogged =
+      show("console.log(util, JSON.parse('{}'))", "console.info(1, \" passes.zek:9\")", "console.warn('debug')");
   struct Row {
     const char* name;
     ast::TargetLanguage target;
@@ -157,67 +164,25 @@ TEST(ZekLoader, PostParsePasses) {
     std::string want;
   };
   const Row rows[] = {
-      {"kotlin", ast::TargetLanguage::Kotlin, {}, std::string(kotlin)},
+      {"kotlin", ast::TargetLanguage::Kotlin, {}, import_util + positioned + unlogged},
       // Swift adds the same positions (the class has no super class).
-      {"swift", ast::TargetLanguage::Swift, {}, std::string(kotlin)},
+      {"swift", ast::TargetLanguage::Swift, {}, import_util + positioned + unlogged},
       {"kotlin with file names in logs", ast::TargetLanguage::Kotlin, [](LoaderOptions& o) { o.log_filename = true; },
-       "import { util } from \"./lib/helper\";\n"
-       "export class Box implements IZEKSourceMap {\n"
-       "    __$getOriginalPosition(): ZEKSourceMapPosition? {\n"
-       "        return new ZEKSourceMapPosition(\"Box\", \"passes.zek\", 3, 14);\n"
-       "    }\n"
-       "    value: number = 0;\n"
-       "}\n"
-       "export const config: ZEKJSONObject = {\n"
-       "    __$originalPosition: new ZEKSourceMapPosition(\"config\", \"passes.zek\", 6, 14),\n"
-       "    mode: null\n"
-       "};\n"
-       "export function show(): void {\n"
-       "    console.log(util, ZEKAndroid.consoleDebugError(JSON.parse('{}'), \" at passes.zek:8\"), \" at "
-       "passes.zek:8\");\n"
-       "    console.info(1, \" passes.zek:9\");\n"
-       "    if (DEBUG) {\n"
-       "        console.warn('debug', \" at passes.zek:11\");\n"
-       "    }\n"
-       "    useState();\n"
-       "}\n"},
+       import_util + positioned +
+           show("console.log(util, ZEKAndroid.consoleDebugError(JSON.parse('{}'), \" at passes.zek:8\"), \" at "
+                "passes.zek:8\")",
+                "console.info(1, \" passes.zek:9\")", "console.warn('debug', \" at passes.zek:11\")")},
       // Production builds carry no positions; the internal console calls are still rewritten.
       {"production", ast::TargetLanguage::Kotlin,
        [](LoaderOptions& o) {
          o.mode = "production";
          o.log_filename = true;
        },
-       "import { util } from \"./lib/helper\";\n"
-       "export class Box {\n"
-       "    value: number = 0;\n"
-       "}\n"
-       "export const config: ZEKJSONObject = {\n"
-       "    mode: null\n"
-       "};\n"
-       "export function show(): void {\n"
-       "    console.log(util, JSON.parse('{}'));\n"
-       "    console.info(1, \" passes.zek:9\");\n"
-       "    if (DEBUG) {\n"
-       "        console.warn('debug');\n"
-       "    }\n"
-       "    useState();\n"
-       "}\n"},
+       import_util + plain + unlogged},
       {"arkts", ast::TargetLanguage::ArkTS, [](LoaderOptions& o) { o.log_filename = true; },
-       "import { util } from \"./lib/helper\";\n"
-       "export class Box {\n"
-       "    value: number = 0;\n"
-       "}\n"
-       "export const config: ZEKJSONObject = {\n"
-       "    mode: null\n"
-       "};\n"
-       "export function show(): void {\n"
-       "    kiv.__log__(\"log\", util, JSON.parse('{}'), \" at passes.zek:8\");\n"
-       "    ZEK.console.info(1, \" passes.zek:9\");\n"
-       "    if (DEBUG) {\n"
-       "        kiv.__log__(\"warn\", 'debug', \" at passes.zek:11\");\n"
-       "    }\n"
-       "    useState();\n"
-       "}\n"},
+       import_util + plain +
+           show("kiv.__log__(\"log\", util, JSON.parse('{}'), \" at passes.zek:8\")",
+                "ZEK.console.info(1, \" passes.zek:9\")", "kiv.__log__(\"warn\", 'debug', \" at passes.zek:11\")")},
       // Globals are inlined before the simplifiers fold what they decide; automatic imports
       // and import aliases apply.
       {"globals, automatic imports, aliases", ast::TargetLanguage::Kotlin,
