@@ -2,6 +2,7 @@
 
 #include "common/comments.h"
 #include "common/diagnostics.h"
+#include "driver/bundle/bundle_tasks.h"
 #include "driver/targets/cpp/cpp_road.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
@@ -63,8 +64,8 @@ TaskResult<std::string> compile_cpp_code(const CppCodeOptions& options, Platform
   return compile_cpp_text(env, source, options.treeshake, DiagnosticHandler::expect_current());
 }
 
-TaskResult<std::string> bundle_kotlin_modules(KotlinOptions&, PlatformEnv&) {
-  return unavailable("bundleKotlin", "bundler");
+TaskResult<std::string> bundle_kotlin_modules(KotlinOptions& options, PlatformEnv& env) {
+  return run_bundle_kotlin(options, env);
 }
 TaskResult<std::string> bundle_swift_modules(SwiftOptions&, PlatformEnv&) {
   return unavailable("bundleSwift", "bundler");

@@ -33,10 +33,11 @@ TaskResult<CodeOutput> finish_emit(EmitBuffers buffers, const EmitRequest& r) {
     SourceMapBuildConfig config;
     config.names = r.names;
     config.names_as_written = true;
-    config.file_name = r.file_name;
+    if (!r.bundle_map) config.file_name = r.file_name;
     config.root = r.root;
     config.inline_sources_content = r.inline_sources_content;
-    auto json = write_source_map_json(build_source_map(*r.files, text, buffers.entries, config));
+    auto json = write_source_map_json(r.bundle_map ? build_bundle_source_map(*r.files, text, buffers.entries, config)
+                                                   : build_source_map(*r.files, text, buffers.entries, config));
     if (!json) return std::unexpected(json.error());
     out.map = std::move(*json);
   }

@@ -34,6 +34,9 @@ struct EmitRequest {
   bool inline_sources_content = false;
   bool want_map = false;
   const SourceMapNames* names = nullptr;
+  // A bundle's map: every point moved on through its file's input source map, and the sources
+  // named after their own files.
+  bool bundle_map = false;
 };
 
 // The text being printed and the points recorded with it.

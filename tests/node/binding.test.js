@@ -106,11 +106,10 @@ test('option errors: a table of bad JSON and the reader message', () => {
 });
 
 test('accepted options reach the task, which reports its missing pipeline', async () => {
-  const built = new Set(['toKotlin', 'toKotlinCode', 'toCpp', 'toCppCode', 'toSwift', 'toSwiftCode']);
+  const built = new Set(['toKotlin', 'toKotlinCode', 'toCpp', 'toCppCode', 'toSwift', 'toSwiftCode', 'bundleKotlin']);
   const calls = Object.keys(OPTION_FUNCTIONS).filter((fn) => !built.has(fn)).map((fn) =>
     assert.rejects(zek[fn](buf(READY)), notAvailable(fn), fn));
   calls.push(zek.toCppCode(buf('{}')).then((t) => assert.strictEqual(t, '')));
-  calls.push(assert.rejects(zek.bundleKotlin(buf('[]')), notAvailable('bundleKotlin')));
   // The Kotlin road is built: the code task compiles the empty source, and the file task refuses
   // an input that is not inside its root before anything is written.
   calls.push(zek.toKotlinCode(buf(READY)).then((t) => assert.strictEqual(JSON.parse(t).code, '')));
@@ -120,6 +119,7 @@ test('accepted options reach the task, which reports its missing pipeline', asyn
   calls.push(assert.rejects(zek.toCpp(buf(READY)), outsideRoot('', '')));
   calls.push(assert.rejects(zek.toSwift(buf(READY)), outsideRoot('', '')));
   calls.push(zek.toSwiftCode(buf(READY)).then((t) => assert.strictEqual(JSON.parse(t).code, '')));
+  calls.push(assert.rejects(zek.bundleKotlin(buf('[]')), outsideRoot('', '')));
   calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "/p", "/q/f.zek", "x"]]')), outsideRoot('/q/f.zek', '/p')));
   calls.push(assert.rejects(zek.toKotlin(buf(' {"unknown": [1, {"a": null}], "input": {"fileContent": "x"}} \n')),
     outsideRoot('', '')));

@@ -71,7 +71,8 @@ TaskResult<CodeOutput> emit_kotlin_module(HygieneGlobals& hygiene, const KotlinE
                       .root = r.root,
                       .inline_sources_content = r.inline_sources_content,
                       .want_map = r.want_map,
-                      .names = r.names};
+                      .names = r.names,
+                      .bundle_map = r.bundle_map};
   return emit_kotlin_module(hygiene, request, r.printer);
 }
 

@@ -32,6 +32,8 @@ struct KotlinEmitRequest {
   bool inline_sources_content = false;
   bool want_map = false;
   const SourceMapNames* names = nullptr;
+  // A bundle's map: every point moved on through its file's input source map.
+  bool bundle_map = false;
 };
 
 // `code`, `hash` and (when wanted) `map` filled; every other field empty.

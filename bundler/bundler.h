@@ -1,0 +1,287 @@
+#pragma once
+// The bundler: loads an entry module and every module it reaches (in parallel, on a pool of
+// its own), analyses their imports and exports, merges them into one module and finalizes it.
+//
+// Modules are kept apart by hygiene contexts rather than by renaming while they are merged:
+// every module has a local context (its own top-level bindings) and an export context (the
+// names under which other modules reach it). Imports and exports become `const` aliases
+// between the two; the aliases are inlined once every module is in, and the renamer gives
+// the bindings that would print alike distinct names at the end.
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include "ast/ident_key.h"
+#include "ast/nodes.h"
+#include "common/error_chain.h"
+#include "common/hygiene.h"
+#include "common/source_files.h"
+#include "loader/module_interfaces.h"
+#include "transforms/base/helpers.h"
+
+namespace zek::bundler {
+
+using ast::IdentKey;
+using ModuleId = uint32_t;
+
+// An input the bundler does not support, or a state the run cannot go on from: thrown inside
+// the run and turned into the run's error value at its boundary, so that it ends the bundle
+// call and never the host.
+struct BundleStop {
+  std::string message;
+};
+[[noreturn]] void stop(std::string message);
+
+inline constexpr std::string_view kStringNamesMessage = "not implemented: module string names unimplemented";
+
+struct BundlerConfig {
+  std::vector<Atom> manual_pure_functions;
+  // Specifiers that stay imports of the output whatever they look like.
+  std::vector<Atom> external_modules;
+  ast::TargetLanguage target = ast::TargetLanguage::Kotlin;
+  bool no_side_effects = false;
+  Atom package_name;
+  // Threads of the loading pool; 0 leaves the choice to the pool.
+  int threads = 0;
+};
+
+// What a module tells the import.meta hook about itself.
+struct HookModuleInfo {
+  SourceName file_name;
+  bool is_entry = false;
+};
+
+class BundleHook {
+ public:
+  virtual ~BundleHook() = default;
+  virtual std::expected<ast::List<ast::KeyValueProp>, ErrorChain> import_meta_props(SourceSpan span,
+                                                                                     const HookModuleInfo& info) const = 0;
+};
+
+// The hook of the bundle tasks: `url` (the file name) and `main` (import.meta.main for the
+// entry, false for every other module).
+class ImportMetaHook final : public BundleHook {
+ public:
+  std::expected<ast::List<ast::KeyValueProp>, ErrorChain> import_meta_props(SourceSpan span,
+                                                                             const HookModuleInfo& info) const override;
+};
+
+// One resolved import or re-export source.
+struct ImportSource {
+  ast::Str src;
+  ModuleId module_id = 0;
+  HygieneContext local_ctxt;
+  HygieneContext export_ctxt;
+  bool loaded_synchronously = true;
+  bool unconditional = false;
+};
+
+struct Specifier {
+  enum class Kind : uint8_t { Specific, Namespace };
+  Kind kind = Kind::Specific;
+  IdentKey local;
+  std::optional<IdentKey> alias;  // Specific only
+  bool all = false;               // Namespace only
+};
+
+using SourceSpecifiers = std::vector<std::pair<ImportSource, std::vector<Specifier>>>;
+
+struct ModuleImports {
+  SourceSpecifiers specifiers;
+};
+
+struct ModuleExports {
+  std::vector<Specifier> items;
+  SourceSpecifiers reexports;
+};
+
+// A module as the bundler stores it once loaded and analysed: never changed afterwards.
+struct TransformedModule {
+  SourceFileRef source_file;
+  std::shared_ptr<const ast::Module> module;
+  std::shared_ptr<const ModuleImports> imports;
+  std::shared_ptr<const ModuleExports> exports;
+  std::shared_ptr<transforms::Helpers> helpers;
+  ModuleId id = 0;
+  HygieneContext local_ctxt;
+  HygieneContext export_ctxt;
+};
+
+struct ModuleIdentity {
+  ModuleId id = 0;
+  HygieneMark local_mark;
+  HygieneMark export_mark;
+};
+
+// Hands out one id and two marks per file (a path and the same path with a "?" query share
+// them), in the order files are first seen.
+class ModuleIdGenerator {
+ public:
+  ModuleIdentity generate(const SourceName& name);
+
+ private:
+  std::mutex mu_;
+  absl::flat_hash_map<std::string, ModuleIdentity> ids_;
+  ModuleId next_ = 0;
+};
+
+// The store of one run: loaded modules, the wrapped-module flags and the id generator.
+class BundlerScope {
+ public:
+  std::shared_ptr<const TransformedModule> get_module(ModuleId id) const;
+  void store(std::shared_ptr<const TransformedModule> m);
+  void mark_loaded(ModuleId id);
+  void mark_wrapped_esm(ModuleId id);
+  bool is_wrapped_esm(ModuleId id) const;
+  // `mod` in the export context of a wrapped module; nothing for other modules.
+  std::optional<ast::Ident> wrapped_esm_ident(ModuleId id) const;
+  ModuleIdGenerator& ids() { return ids_; }
+
+ private:
+  mutable std::shared_mutex mu_;
+  absl::flat_hash_map<ModuleId, std::shared_ptr<const TransformedModule>> modules_;
+  absl::flat_hash_set<ModuleId> loaded_;
+  absl::flat_hash_set<ModuleId> wrapped_;
+  ModuleIdGenerator ids_;
+};
+
+// A directed graph of modules; each node keeps its neighbours in the order the edges came,
+// each marked outgoing or incoming.
+class ModuleGraph {
+ public:
+  struct Neighbour {
+    ModuleId id;
+    bool outgoing;
+  };
+  void add_node(ModuleId id);
+  bool has_edge(ModuleId from, ModuleId to) const;
+  void add_edge(ModuleId from, ModuleId to);
+  const std::vector<Neighbour>& neighbours(ModuleId id) const;
+
+ private:
+  std::map<ModuleId, std::vector<Neighbour>> nodes_;
+  absl::flat_hash_set<std::pair<ModuleId, ModuleId>> edges_;
+};
+
+struct ChunkPlan {
+  // The entry's id and name (the one bundle a run makes).
+  ModuleId entry = 0;
+  std::string entry_name;
+  std::vector<ModuleId> all;
+  ModuleGraph graph;
+  std::vector<std::vector<ModuleId>> cycles;
+};
+
+struct MergeContext {
+  const ModuleGraph* module_graph = nullptr;
+  const std::vector<std::vector<ModuleId>>* cycles = nullptr;
+  // An export context -> the export context that re-exports its bindings (`export *`).
+  mutable std::mutex remap_mu;
+  absl::flat_hash_map<HygieneContext, HygieneContext> context_remap;
+  // Per wrapped module, the contexts of its `export *` declarations.
+  mutable std::mutex star_mu;
+  std::map<ModuleId, std::vector<HygieneContext>> wrapped_star_exports;
+
+  std::optional<HygieneContext> remapped(HygieneContext c) const;
+  void remap(HygieneContext from, HygieneContext to);
+  // Whether `c` is `exported`, or leads there through the remap table (each context once).
+  bool is_exported_context(HygieneContext c, HygieneContext exported) const;
+};
+
+// A module, or an entry with its dependencies, while it is merged.
+struct MergedModules {
+  std::vector<std::pair<ModuleId, ast::Module>> modules;
+  std::map<ModuleId, std::vector<std::string>> dependency_names;
+  std::vector<std::pair<ModuleId, ast::List<ast::ModuleItem>>> prepended;
+  std::vector<std::pair<ModuleId, ast::List<ast::ModuleItem>>> appended;
+  HygieneContext injected_ctxt;
+
+  void add_dep(MergedModules&& other);
+  void append(ModuleId id, ast::ModuleItem item);
+  // Every item list, in order: the prepended lists, the module bodies, the appended lists.
+  template <class F>
+  void for_each_list(F&& f) {
+    for (auto& [id, items] : prepended) f(id, items);
+    for (auto& [id, m] : modules) f(id, m.body);
+    for (auto& [id, items] : appended) f(id, items);
+  }
+  ast::List<ast::ModuleItem> into_items();
+};
+
+struct Bundle {
+  std::string name;
+  ast::Module module;
+  std::vector<std::string> deps;
+  std::vector<std::string> inject_apis;
+  std::vector<std::string> scoped_slots;
+  std::vector<std::string> custom_elements;
+  ModuleId id = 0;
+  // The helpers record of the entry, extended with every merged module's.
+  std::shared_ptr<transforms::Helpers> helpers;
+};
+
+class Bundler {
+ public:
+  Bundler(HygieneGlobals& globals, std::shared_ptr<SourceFileMap> source_map,
+          std::unique_ptr<loader::ModuleLoader> loader, std::unique_ptr<loader::ModuleResolver> resolver,
+          BundlerConfig config, std::unique_ptr<BundleHook> hook, HygieneMark unresolved_mark);
+  ~Bundler();
+  Bundler(const Bundler&) = delete;
+  Bundler& operator=(const Bundler&) = delete;
+
+  // Bundles the entry `file` under `name`: one bundle, or the run's error chain.
+  std::expected<std::vector<Bundle>, ErrorChain> bundle(const std::string& name, const SourceName& file);
+
+  // The parts the stages share (public for the stages' own files and for tests).
+  std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> load_transformed(const SourceName& file);
+  std::expected<SourceName, ErrorChain> resolve(const SourceName& base, std::string_view specifier) const;
+  bool is_external(std::string_view specifier) const;
+  bool is_configured_external(std::string_view specifier) const;
+  // (local, export) contexts of the module `src` names from `base`; nothing when it is a
+  // configured external or does not resolve.
+  std::optional<std::pair<HygieneContext, HygieneContext>> context_of_source(const SourceName& base,
+                                                                             std::string_view src);
+  // The export context of the module `src` names; nothing for externals and failures.
+  std::optional<HygieneContext> export_context_of(const SourceName& base, std::string_view src);
+
+  const BundlerConfig& config() const { return config_; }
+  HygieneGlobals& globals() const { return globals_; }
+  BundlerScope& scope() { return *scope_; }
+  HygieneContext injected_ctxt() const { return injected_ctxt_; }
+  HygieneContext synthesized_ctxt() const { return synthesized_ctxt_; }
+  HygieneMark unresolved_mark() const { return unresolved_mark_; }
+  const BundleHook& hook() const { return *hook_; }
+  tbb::task_arena& arena() { return *arena_; }
+
+ private:
+  ChunkPlan plan(const std::string& name, ModuleId entry);
+  MergedModules module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry);
+  void merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
+                  absl::flat_hash_map<ModuleId, MergedModules>& prepared);
+  void finalize(Bundle& bundle);
+
+  BundlerConfig config_;
+  HygieneGlobals& globals_;
+  std::shared_ptr<SourceFileMap> source_map_;
+  std::unique_ptr<loader::ModuleLoader> loader_;
+  std::unique_ptr<loader::ModuleResolver> resolver_;
+  std::unique_ptr<BundlerScope> scope_;
+  std::unique_ptr<BundleHook> hook_;
+  HygieneMark unresolved_mark_;
+  HygieneContext synthesized_ctxt_;
+  HygieneContext injected_ctxt_;
+  std::unique_ptr<tbb::task_arena> arena_;
+};
+
+}  // namespace zek::bundler

@@ -1,0 +1,276 @@
+#include "bundler/import_analysis.h"
+
+#include <algorithm>
+
+#include "visit/visitors.h"
+
+namespace zek::bundler {
+
+using namespace zek::ast;
+
+bool ImportAnalysis::is_kept(const Atom& src) const {
+  return std::find(kept_namespaces.begin(), kept_namespaces.end(), src) != kept_namespaces.end();
+}
+
+void ImportAnalysis::add_import(const ImportDecl& decl) {
+  for (auto& entry : imports)
+    if (entry.src->value == decl.src->value) {
+      for (const auto& s : decl.specifiers) entry.specifiers.push_back(s);
+      return;
+    }
+  imports.push_back(decl);
+}
+
+namespace {
+
+const Ident* ident_of(const IdentOrStr& n) { return n.get_if<Ident>(); }
+
+Ident require_ident(const IdentOrStr& n) {
+  const Ident* id = ident_of(n);
+  if (!id) stop(std::string(kStringNamesMessage));
+  return *id;
+}
+
+class ImportAnalyzer final : public visit::VisitMut {
+ public:
+  ImportAnalyzer(Bundler& bundler, const SourceName& file, HygieneContext module_ctxt)
+      : bundler_(bundler), file_(file), module_context_(module_ctxt) {}
+
+  ImportAnalysis analysis;
+  bool rewrite_pass = false;
+
+  void visit_mut_module_items(List<ModuleItem>& items) override {
+    for (auto& item : items) {
+      if (auto* s = item.get_if<Stmt>()) {
+        visit::visit_mut_with(*s, *this);
+        continue;
+      }
+      auto& d = item.as<ModuleDecl>();
+      if (auto* imp = d.get_if<ImportDecl>()) {
+        import_decl(*imp);
+      } else if (auto* named = d.get_if<NamedExport>()) {
+        named_export(*named);
+      } else if (auto* ed = d.get_if<ExportDecl>()) {
+        visit::visit_mut_with(ed->decl, *this);
+      } else if (auto* edd = d.get_if<ExportDefaultDecl>()) {
+        visit::visit_mut_with(edd->decl, *this);
+      } else if (auto* ede = d.get_if<ExportDefaultExpr>()) {
+        visit::visit_mut_with(*ede->expr, *this);
+      } else if (!d.is<ExportAll>()) {
+        visit::visit_mut_children_with(d, *this);
+      }
+    }
+    // Empty statements go; declarations left without declarators go.
+    List<ModuleItem> kept;
+    kept.reserve(items.size());
+    for (auto& item : items) {
+      if (auto* s = item.get_if<Stmt>()) {
+        if (s->is<EmptyStmt>()) continue;
+        if (auto* decl = s->get_if<Decl>())
+          if (auto* var = decl->get_if<Box<VarDecl>>()) {
+            auto& decls = (*var)->decls;
+            std::erase_if(decls, [](const VarDeclarator& d) { return d.name.is<Invalid>(); });
+            if (decls.empty()) continue;
+          }
+      }
+      kept.push_back(std::move(item));
+    }
+    items = std::move(kept);
+    if (rewrite_pass) mark_wrapped();
+  }
+
+  void visit_mut_expr(Expr& e) override {
+    visit::visit_mut_children_with(e, *this);
+    if (rewrite_pass) {
+      rewrite_namespace_member(e);
+    } else if (!in_member_object_ && e.is<Ident>()) {
+      keep_namespace(to_key(e.as<Ident>()));
+    } else {
+      analyze_member_expr(e);
+    }
+  }
+
+  void visit_mut_member_expr(MemberExpr& n) override {
+    bool saved = in_member_object_;
+    in_member_object_ = true;
+    visit::visit_mut_with(*n.obj, *this);
+    in_member_object_ = false;
+    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);
+    in_member_object_ = saved;
+  }
+
+  void visit_mut_super_prop_expr(SuperPropExpr& n) override {
+    bool saved = in_member_object_;
+    in_member_object_ = false;
+    visit::visit_mut_children_with(n, *this);
+    in_member_object_ = saved;
+  }
+
+  // `ns?.x` is no plain member read: the namespace stays whole, so that the optional read
+  // still has its object.
+  void visit_mut_opt_chain_expr(OptChainExpr& n) override {
+    if (!rewrite_pass)
+      if (auto* m = n.base->get_if<MemberExpr>())
+        if (auto* obj = m->obj->get_if<Ident>()) keep_namespace(to_key(*obj));
+    visit::visit_mut_children_with(n, *this);
+  }
+
+ private:
+  void import_decl(ImportDecl& d) {
+    if (bundler_.is_external(d.src->value.str())) return;
+    if (!rewrite_pass) {
+      auto ctxt = bundler_.export_context_of(file_, d.src->value.str());
+      if (ctxt) {
+        d.span.ctxt = *ctxt;
+        for (auto& spec : d.specifiers) {
+          if (auto* named = spec.get_if<ImportNamedSpecifier>()) {
+            imported_names_[to_key(named->local)] = *ctxt;
+            if (!named->imported) {
+              named->imported = IdentOrStr(Ident{SourceSpan(named->local.span.lo, named->local.span.hi, *ctxt),
+                                                 named->local.sym, false});
+            } else if (auto* id = named->imported->get_if<Ident>()) {
+              id->span.ctxt = *ctxt;
+            } else {
+              stop(std::string(kStringNamesMessage));
+            }
+          } else if (auto* def = spec.get_if<ImportDefaultSpecifier>()) {
+            imported_names_[to_key(def->local)] = def->local.span.ctxt;
+          } else {
+            imported_names_[to_key(spec.as<ImportStarAsSpecifier>().local)] = *ctxt;
+          }
+        }
+      }
+      analysis.add_import(d);
+      return;
+    }
+    if (analysis.is_kept(d.src->value)) return;
+    // A namespace read only through plain member names becomes the named imports of those
+    // names, also beside a default import.
+    auto ns_at = std::find_if(d.specifiers.begin(), d.specifiers.end(),
+                              [](const ImportSpec& s) { return s.is<ImportStarAsSpecifier>(); });
+    if (ns_at == d.specifiers.end()) return;
+    IdentKey ns = to_key(ns_at->as<ImportStarAsSpecifier>().local);
+    auto uses = member_uses_.find(ns);
+    if (uses == member_uses_.end() || uses->second.empty()) {
+      analysis.kept_namespaces.push_back(d.src->value);
+      return;
+    }
+    List<ImportSpec> named;
+    for (const IdentKey& k : uses->second)
+      named.push_back(ImportSpec(
+          ImportNamedSpecifier{SourceSpan(), Ident{SourceSpan(SourcePos(), SourcePos(), k.ctxt), k.sym, false},
+                               std::nullopt, false}));
+    for (auto& entry : analysis.imports)
+      if (entry.src->value == d.src->value && entry.src->span == d.src->span)
+        for (const auto& s : named) entry.specifiers.push_back(s);
+    size_t at = static_cast<size_t>(ns_at - d.specifiers.begin());
+    d.specifiers.erase(d.specifiers.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& s : named) d.specifiers.push_back(std::move(s));
+  }
+
+  void named_export(NamedExport& n) {
+    for (auto& spec : n.specifiers) {
+      auto* named = spec.get_if<ExportNamedSpecifier>();
+      if (!named) continue;
+      Ident orig = require_ident(named->orig);
+      keep_namespace(to_key(orig));
+      if (!named->exported) {
+        named->exported =
+            IdentOrStr(Ident{SourceSpan(orig.span.lo, orig.span.hi, module_context_), orig.sym, false});
+      } else if (auto* id = named->exported->get_if<Ident>()) {
+        id->span.ctxt = module_context_;
+      } else {
+        stop(std::string(kStringNamesMessage));
+      }
+    }
+    if (n.asserts) visit::visit_mut_with(**n.asserts, *this);
+  }
+
+  void keep_namespace(const IdentKey& key) {
+    imported_names_.erase(key);
+    member_uses_.erase(key);
+    for (const auto& entry : analysis.imports)
+      for (const auto& s : entry.specifiers)
+        if (auto* ns = s.get_if<ImportStarAsSpecifier>())
+          if (to_key(ns->local) == key && !analysis.is_kept(entry.src->value))
+            analysis.kept_namespaces.push_back(entry.src->value);
+  }
+
+  void analyze_member_expr(Expr& e) {
+    auto* m = e.get_if<MemberExpr>();
+    if (!m) return;
+    auto* ns = m->obj->get_if<Ident>();
+    if (!ns || !imported_names_.contains(to_key(*ns))) return;
+    if (m->prop.is<ComputedPropName>()) {
+      keep_namespace(to_key(*ns));
+      return;
+    }
+    const ImportDecl* entry = nullptr;
+    for (const auto& d : analysis.imports) {
+      const ImportStarAsSpecifier* first = nullptr;
+      for (const auto& s : d.specifiers)
+        if ((first = s.get_if<ImportStarAsSpecifier>())) break;
+      if (first && first->local.sym == ns->sym &&
+          (ns->span.ctxt == module_context_ || ns->span.ctxt == first->local.span.ctxt)) {
+        entry = &d;
+        break;
+      }
+    }
+    if (!entry) return;
+    auto ctxt = bundler_.export_context_of(file_, entry->src->value.str());
+    if (!ctxt) return;
+    auto* prop = m->prop.get_if<Ident>();
+    if (!prop)
+      stop("internal error: entered unreachable code: Non-computed member expression with property other than ident "
+           "is invalid");
+    member_uses_[to_key(*ns)].push_back(IdentKey{prop->sym, *ctxt});
+  }
+
+  void rewrite_namespace_member(Expr& e) {
+    auto* m = e.get_if<MemberExpr>();
+    if (!m) return;
+    auto* prop = m->prop.get_if<Ident>();
+    auto* ns = m->obj->get_if<Ident>();
+    if (!prop || !ns || !member_uses_.contains(to_key(*ns))) return;
+    auto ctxt = imported_names_.find(to_key(*ns));
+    if (ctxt == imported_names_.end()) stop("internal error: a namespace read without its import");
+    Ident replacement{SourceSpan(prop->span.lo, prop->span.hi, ctxt->second), prop->sym, false};
+    e = Expr(std::move(replacement));
+  }
+
+  // Namespaces that stay whole mark their modules to be wrapped; the other imports lose their
+  // namespace specifiers.
+  void mark_wrapped() {
+    std::vector<Atom> wrapped;
+    for (auto& entry : analysis.imports) {
+      if (analysis.is_kept(entry.src->value)) {
+        wrapped.push_back(entry.src->value);
+      } else {
+        std::erase_if(entry.specifiers, [](const ImportSpec& s) { return s.is<ImportStarAsSpecifier>(); });
+      }
+    }
+    for (const Atom& src : wrapped)
+      if (auto name = bundler_.resolve(file_, src.str()))
+        bundler_.scope().mark_wrapped_esm(bundler_.scope().ids().generate(*name).id);
+  }
+
+  Bundler& bundler_;
+  const SourceName& file_;
+  HygieneContext module_context_;
+  absl::flat_hash_map<IdentKey, std::vector<IdentKey>> member_uses_;
+  absl::flat_hash_map<IdentKey, HygieneContext> imported_names_;
+  bool in_member_object_ = false;
+};
+
+}  // namespace
+
+ImportAnalysis analyze_imports(Bundler& bundler, const SourceName& file, HygieneContext module_ctxt,
+                               List<ModuleItem>& items) {
+  ImportAnalyzer a(bundler, file, module_ctxt);
+  a.visit_mut_module_items(items);
+  a.rewrite_pass = true;
+  a.visit_mut_module_items(items);
+  return std::move(a.analysis);
+}
+
+}  // namespace zek::bundler

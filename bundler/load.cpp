@@ -1,0 +1,307 @@
+// Loading and analysis of modules: the loader's tree, its contexts reset and resolved with the
+// module's own marks, its imports and exports analysed, its sources resolved, then its
+// dependencies loaded the same way in parallel.
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
+
+#include "ast/debug.h"
+#include "bundler/bundler.h"
+#include "bundler/context_reset.h"
+#include "bundler/import_analysis.h"
+#include "transforms/base/resolver.h"
+
+namespace zek::bundler {
+
+using namespace zek::ast;
+
+Bundler::Bundler(HygieneGlobals& globals, std::shared_ptr<SourceFileMap> source_map,
+                 std::unique_ptr<loader::ModuleLoader> loader, std::unique_ptr<loader::ModuleResolver> resolver,
+                 BundlerConfig config, std::unique_ptr<BundleHook> hook, HygieneMark unresolved_mark)
+    : config_(std::move(config)),
+      globals_(globals),
+      source_map_(std::move(source_map)),
+      loader_(std::move(loader)),
+      resolver_(std::move(resolver)),
+      scope_(std::make_unique<BundlerScope>()),
+      hook_(std::move(hook)),
+      unresolved_mark_(unresolved_mark) {
+  HygieneGlobals::Scope scope(globals_);
+  synthesized_ctxt_ = HygieneContext::empty().apply_mark(HygieneMark::fresh());
+  injected_ctxt_ = HygieneContext::empty().apply_mark(HygieneMark::fresh());
+  arena_ = config_.threads > 0 ? std::make_unique<tbb::task_arena>(config_.threads)
+                               : std::make_unique<tbb::task_arena>();
+}
+
+Bundler::~Bundler() = default;
+
+std::expected<SourceName, ErrorChain> Bundler::resolve(const SourceName& base, std::string_view specifier) const {
+  HygieneGlobals::Scope scope(globals_);
+  auto r = resolver_->resolve(base, specifier);
+  if (!r) {
+    ErrorChain e = std::move(r.error());
+    e.context("failed to resolve " + std::string(specifier) + " from " + base.display());
+    return std::unexpected(std::move(e));
+  }
+  return r;
+}
+
+bool Bundler::is_configured_external(std::string_view s) const {
+  for (const Atom& a : config_.external_modules)
+    if (a.str() == s) return true;
+  return false;
+}
+
+bool Bundler::is_external(std::string_view s) const {
+  if (is_configured_external(s)) return true;
+  if (config_.target == TargetLanguage::ArkTS &&
+      (s.ends_with(".ets") || s.ends_with(".js") || s.ends_with(".ts")))
+    return true;
+  if (!s.empty() && s.starts_with('.')) return false;
+  if (s.size() >= 2 && s.starts_with("@/")) return false;
+  return !s.starts_with('/');
+}
+
+std::optional<std::pair<HygieneContext, HygieneContext>> Bundler::context_of_source(const SourceName& base,
+                                                                                     std::string_view src) {
+  if (is_configured_external(src)) return std::nullopt;
+  auto name = resolve(base, src);
+  if (!name) return std::nullopt;
+  HygieneGlobals::Scope scope(globals_);
+  ModuleIdentity m = scope_->ids().generate(*name);
+  return std::pair{HygieneContext::empty().apply_mark(m.local_mark), HygieneContext::empty().apply_mark(m.export_mark)};
+}
+
+std::optional<HygieneContext> Bundler::export_context_of(const SourceName& base, std::string_view src) {
+  if (is_external(src)) return std::nullopt;
+  auto name = resolve(base, src);
+  if (!name) return std::nullopt;
+  HygieneGlobals::Scope scope(globals_);
+  return HygieneContext::empty().apply_mark(scope_->ids().generate(*name).export_mark);
+}
+
+namespace {
+
+// The exports of a module, by source: the module's own (no source) and each re-export source,
+// in the order first met.
+struct ExportAnalysis {
+  std::vector<std::pair<std::optional<Str>, std::vector<Specifier>>> entries;
+
+  std::vector<Specifier>& entry(const std::optional<Str>& src) {
+    for (auto& [key, specs] : entries) {
+      if (key.has_value() != src.has_value()) continue;
+      if (!key || (key->value == src->value && key->raw == src->raw && key->span == src->span)) return specs;
+    }
+    entries.emplace_back(src, std::vector<Specifier>{});
+    return entries.back().second;
+  }
+};
+
+Specifier specific(IdentKey local, std::optional<IdentKey> alias = std::nullopt) {
+  return Specifier{Specifier::Kind::Specific, std::move(local), std::move(alias), false};
+}
+
+IdentKey default_key() { return IdentKey{Atom("default"), HygieneContext::empty()}; }
+
+Ident require_ident(IdentOrStr& n) {
+  auto* id = n.get_if<Ident>();
+  if (!id) stop(std::string(kStringNamesMessage));
+  return *id;
+}
+
+void declared_names(const Decl& d, std::vector<Specifier>& out) {
+  if (auto* c = d.get_if<ClassDecl>()) {
+    out.push_back(specific(to_key(c->ident)));
+  } else if (auto* f = d.get_if<FnDecl>()) {
+    out.push_back(specific(to_key(f->ident)));
+  } else if (auto* v = d.get_if<Box<VarDecl>>()) {
+    std::vector<std::pair<Atom, HygieneContext>> names;
+    for (const auto& decl : (*v)->decls) transforms::collect_binding_names(decl.name, names);
+    for (auto& [sym, ctxt] : names) out.push_back(specific(IdentKey{sym, ctxt}));
+  } else if (auto* i = d.get_if<Box<TsInterfaceDecl>>()) {
+    out.push_back(specific(to_key((*i)->id)));
+  } else if (auto* t = d.get_if<Box<TsTypeAliasDecl>>()) {
+    out.push_back(specific(to_key((*t)->id)));
+  } else if (auto* e = d.get_if<Box<TsEnumDecl>>()) {
+    out.push_back(specific(to_key((*e)->id)));
+  } else {
+    stop("internal error: entered unreachable code: Decl in ExportDecl: " + debug_text(d));
+  }
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::load_transformed(const SourceName& file) {
+  HygieneGlobals::Scope globals_scope(globals_);
+  const ModuleIdentity identity = scope_->ids().generate(file);
+  if (auto cached = scope_->get_module(identity.id)) return cached;
+
+  auto loaded = loader_->load(file);
+  if (!loaded) {
+    ErrorChain e = std::move(loaded.error());
+    e.context("Bundler.loader.load(" + file.display() + ") failed");
+    e.context("Bundler.load() failed");
+    return std::unexpected(std::move(e));
+  }
+  scope_->mark_loaded(identity.id);
+
+  auto fail_analysis = [](ErrorChain e) {
+    e.context("failed to analyze module");
+    return std::unexpected(std::move(e));
+  };
+
+  Module module = std::move(loaded->module);
+  const HygieneContext local_ctxt = HygieneContext::empty().apply_mark(identity.local_mark);
+  const HygieneContext export_ctxt = HygieneContext::empty().apply_mark(identity.export_mark);
+  reset_module_contexts(module.body);
+  {
+    transforms::Resolver r(unresolved_mark_, identity.local_mark, true);
+    r.visit_mut_module(module);
+  }
+  ImportAnalysis imports = analyze_imports(*this, file, local_ctxt, module.body);
+
+  // Export analysis: the module's own exports and its re-exports, with the contexts of the
+  // names set in the module.
+  ExportAnalysis exports;
+  for (auto& item : module.body) {
+    auto* d = item.get_if<ModuleDecl>();
+    if (!d) continue;
+    if (auto* ed = d->get_if<ExportDecl>()) {
+      declared_names(ed->decl, exports.entry(std::nullopt));
+    } else if (d->is<ExportDefaultDecl>() || d->is<ExportDefaultExpr>()) {
+      exports.entry(std::nullopt).push_back(specific(default_key()));
+    } else if (auto* named = d->get_if<NamedExport>()) {
+      std::optional<std::pair<HygieneContext, HygieneContext>> source;
+      std::optional<Str> key;
+      if (named->src) {
+        source = context_of_source(file, (*named->src)->value.str());
+        key = **named->src;
+      }
+      auto& specs = exports.entry(key);
+      bool wrap = false;
+      for (auto& spec : named->specifiers) {
+        if (auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
+          auto* id = ns->name.get_if<Ident>();
+          if (!id) stop(std::string(kStringNamesMessage));
+          id->span.ctxt = export_ctxt;
+          specs.push_back(Specifier{Specifier::Kind::Namespace, to_key(*id), std::nullopt, true});
+          wrap = true;
+        } else if (auto* def = spec.get_if<ExportDefaultSpecifier>()) {
+          specs.push_back(specific(to_key(def->exported), default_key()));
+        } else {
+          auto& n = spec.as<ExportNamedSpecifier>();
+          Ident orig = require_ident(n.orig);
+          if (source) {
+            n.orig.as<Ident>().span.ctxt = source->second;
+            orig.span.ctxt = source->second;
+          }
+          if (!n.exported) {
+            n.exported = IdentOrStr(Ident{SourceSpan(orig.span.lo, orig.span.hi, export_ctxt), orig.sym, false});
+          } else {
+            auto* exported = n.exported->get_if<Ident>();
+            if (!exported) stop(std::string(kStringNamesMessage));
+            exported->span.ctxt = export_ctxt;
+          }
+          specs.push_back(specific(to_key(n.exported->as<Ident>()), to_key(orig)));
+        }
+      }
+      if (wrap && named->src && !is_configured_external((*named->src)->value.str()))
+        if (auto name = resolve(file, (*named->src)->value.str())) scope_->mark_wrapped_esm(scope_->ids().generate(*name).id);
+    } else if (auto* all = d->get_if<ExportAll>()) {
+      if (auto source = context_of_source(file, all->src->value.str())) all->span.ctxt = source->second;
+      exports.entry(*all->src);
+    }
+  }
+
+  // Resolve every source, imports and re-exports, in parallel; results keep list order.
+  struct Resolved {
+    std::expected<SourceName, ErrorChain> name = std::unexpected(ErrorChain{});
+    ModuleIdentity identity;
+  };
+  std::vector<Resolved> import_names(imports.imports.size());
+  std::vector<const std::pair<std::optional<Str>, std::vector<Specifier>>*> reexport_entries;
+  for (const auto& e : exports.entries)
+    if (e.first) reexport_entries.push_back(&e);
+  std::vector<Resolved> export_names(reexport_entries.size());
+  auto resolve_all = [&](auto&& source_of, std::vector<Resolved>& out) {
+    tbb::parallel_for(size_t{0}, out.size(), [&](size_t i) {
+      HygieneGlobals::Scope job_scope(globals_);
+      out[i].name = resolve(file, source_of(i));
+      if (out[i].name) out[i].identity = scope_->ids().generate(*out[i].name);
+    });
+  };
+  tbb::parallel_invoke(
+      [&] { resolve_all([&](size_t i) { return imports.imports[i].src->value.str(); }, import_names); },
+      [&] { resolve_all([&](size_t i) { return reexport_entries[i]->first->value.str(); }, export_names); });
+
+  auto imports_record = std::make_shared<ModuleImports>();
+  auto exports_record = std::make_shared<ModuleExports>();
+  std::vector<SourceName> deps;
+  auto source_of = [](const Str& src, const ModuleIdentity& m, bool sync, bool unconditional) {
+    return ImportSource{src, m.id, HygieneContext::empty().apply_mark(m.local_mark),
+                        HygieneContext::empty().apply_mark(m.export_mark), sync, unconditional};
+  };
+  for (size_t i = 0; i < import_names.size(); ++i) {
+    if (!import_names[i].name) return fail_analysis(std::move(import_names[i].name.error()));
+    const ImportDecl& d = imports.imports[i];
+    std::vector<Specifier> specs;
+    for (const auto& s : d.specifiers) {
+      if (auto* named = s.get_if<ImportNamedSpecifier>()) {
+        std::optional<IdentKey> alias;
+        if (named->imported) {
+          auto* id = named->imported->get_if<Ident>();
+          if (!id) stop(std::string(kStringNamesMessage));
+          alias = to_key(*id);
+        }
+        specs.push_back(specific(to_key(named->local), alias));
+      } else if (auto* def = s.get_if<ImportDefaultSpecifier>()) {
+        specs.push_back(specific(to_key(def->local), IdentKey{Atom("default"), def->span.ctxt}));
+      } else {
+        const auto& ns = s.as<ImportStarAsSpecifier>();
+        specs.push_back(Specifier{Specifier::Kind::Namespace, to_key(ns.local), std::nullopt,
+                                  imports.is_kept(d.src->value)});
+      }
+    }
+    imports_record->specifiers.emplace_back(source_of(*d.src, import_names[i].identity, true, true), std::move(specs));
+    deps.push_back(*import_names[i].name);
+  }
+  size_t next_reexport = 0;
+  for (auto& [src, specs] : exports.entries) {
+    if (!src) {
+      for (auto& s : specs) exports_record->items.push_back(std::move(s));
+      continue;
+    }
+    Resolved& r = export_names[next_reexport++];
+    if (!r.name) return fail_analysis(std::move(r.name.error()));
+    exports_record->reexports.emplace_back(source_of(*src, r.identity, true, false), std::move(specs));
+    deps.push_back(*r.name);
+  }
+
+  auto stored = std::make_shared<TransformedModule>();
+  stored->source_file = loaded->source_file;
+  stored->module = std::make_shared<const Module>(std::move(module));
+  stored->imports = std::move(imports_record);
+  stored->exports = std::move(exports_record);
+  stored->helpers = loaded->helpers ? std::shared_ptr<transforms::Helpers>(std::move(loaded->helpers))
+                                    : std::make_shared<transforms::Helpers>();
+  stored->id = identity.id;
+  stored->local_ctxt = local_ctxt;
+  stored->export_ctxt = export_ctxt;
+
+  // Neighbouring repeats are asked for once.
+  std::vector<SourceName> unique_deps;
+  for (auto& d : deps)
+    if (unique_deps.empty() || !(unique_deps.back() == d)) unique_deps.push_back(std::move(d));
+  std::shared_ptr<const TransformedModule> result = stored;
+  scope_->store(stored);
+
+  std::vector<std::optional<ErrorChain>> failures(unique_deps.size());
+  tbb::parallel_for(size_t{0}, unique_deps.size(), [&](size_t i) {
+    auto r = load_transformed(unique_deps[i]);
+    if (!r) failures[i] = std::move(r.error());
+  });
+  for (auto& f : failures)
+    if (f) return std::unexpected(std::move(*f));
+  return result;
+}
+
+}  // namespace zek::bundler

@@ -1,0 +1,870 @@
+// The bundle run: plan, preparation of every module for merging (import.meta, the import and
+// export rewrite into `const` aliases, the wrapping of modules whose namespace object is
+// needed) and the merge of the entry with its dependencies.
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_group.h>
+
+#include "bundler/bundler.h"
+#include "bundler/ident_replacer.h"
+#include "transforms/base/resolver.h"
+#include "transforms/toolkit/build.h"
+#include "utils/case_and_path.h"
+#include "visit/visitors.h"
+
+namespace zek::bundler {
+
+namespace tk = zek::toolkit;
+using namespace zek::ast;
+
+namespace {
+
+constexpr std::string_view kDeblobMessage =
+    "If a namespace import specifier is preserved, it means failure of deblobbing and as a result module should be "
+    "marked as wrapped esm";
+
+Ident ident_with_ctxt(const Atom& sym, HygieneContext ctxt) {
+  return Ident{SourceSpan(SourcePos(), SourcePos(), ctxt), sym, false};
+}
+
+// `const binding = value;`, its declaration marked as made by the bundler.
+ModuleItem const_decl_item(const Ident& binding, Box<Expr> value, HygieneContext injected) {
+  return tk::item(tk::var_decl({.span = SourceSpan(SourcePos(), SourcePos(), injected),
+                                .kind = VarDeclKind::Const,
+                                .name = tk::binding(ident_with_ctxt(binding.sym, binding.span.ctxt)),
+                                .init = std::move(value)}));
+}
+
+ModuleItem alias_item(const Ident& binding, const Ident& value, HygieneContext injected) {
+  return const_decl_item(binding, Box<Expr>(Expr(value)), injected);
+}
+
+// `export { local as exported }` made by the bundler.
+ModuleItem export_item(const std::vector<std::pair<Ident, Ident>>& specs, SourceSpan span, HygieneContext injected) {
+  NamedExport e;
+  e.span = SourceSpan(span.lo, span.hi, injected);
+  e.type_only = false;
+  for (const auto& [local, exported] : specs)
+    e.specifiers.push_back(ExportSpec(ExportNamedSpecifier{SourceSpan(), IdentOrStr(ident_with_ctxt(local.sym, local.span.ctxt)),
+                                                           IdentOrStr(ident_with_ctxt(exported.sym, exported.span.ctxt)),
+                                                           false}));
+  return ModuleItem(ModuleDecl(std::move(e)));
+}
+
+const ImportSource* find_source(const SourceSpecifiers& list, const Atom& text) {
+  for (const auto& [src, specs] : list)
+    if (src.src.value == text) return &src;
+  return nullptr;
+}
+
+bool is_overload(const Function& f) {
+  for (const auto& d : f.decorators) {
+    const Expr* e = d.expr.get();
+    if (auto* call = e->get_if<CallExpr>())
+      if (auto* callee = call->callee.get_if<Box<Expr>>()) e = callee->get();
+    if (auto* id = e->get_if<Ident>(); id && id->sym.str() == "ZEKOverloadDecl") return true;
+  }
+  return false;
+}
+
+void binding_idents(const Pat& p, std::vector<Ident>& out) {
+  std::vector<std::pair<Atom, HygieneContext>> names;
+  transforms::collect_binding_names(p, names);
+  for (auto& [sym, ctxt] : names) out.push_back(ident_with_ctxt(sym, ctxt));
+}
+
+// Replaces `import.meta` by the module's binding and declares it from the hook's properties.
+class ImportMetaHandler final : public visit::VisitMut {
+ public:
+  explicit ImportMetaHandler(Ident binding) : binding_(std::move(binding)) {}
+  bool replaced = false;
+  void visit_mut_expr(Expr& e) override {
+    visit::visit_mut_children_with(e, *this);
+    if (auto* meta = e.get_if<MetaPropExpr>(); meta && meta->kind == MetaPropName::ImportMeta) {
+      e = Expr(binding_);
+      replaced = true;
+    }
+  }
+
+ private:
+  Ident binding_;
+};
+
+void replace_import_meta(const Bundler& bundler, Module& m, const TransformedModule& tm, bool is_entry) {
+  Ident binding = ident_with_ctxt(Atom("importMeta"), HygieneContext::empty().apply_mark(HygieneMark::fresh()));
+  ImportMetaHandler h(binding);
+  h.visit_mut_module_items(m.body);
+  if (!h.replaced) return;
+  auto props = bundler.hook().import_meta_props(m.span, HookModuleInfo{tm.source_file->name(), is_entry});
+  if (!props) return;
+  ObjectLit obj;
+  obj.span = m.span;
+  for (auto& p : *props) obj.props.push_back(ObjectLitItem(Box<Prop>(Prop(std::move(p)))));
+  ModuleItem decl = tk::item(tk::var_decl({.span = m.span,
+                                           .kind = VarDeclKind::Const,
+                                           .name = tk::binding(binding),
+                                           .init = Box<Expr>(Expr(std::move(obj)))}));
+  // After the leading directives.
+  size_t at = 0;
+  while (at < m.body.size()) {
+    auto* s = m.body[at].get_if<Stmt>();
+    auto* es = s ? s->get_if<ExprStmt>() : nullptr;
+    auto* lit = es ? es->expr->get_if<Lit>() : nullptr;
+    if (!lit || !lit->is<Str>()) break;
+    ++at;
+  }
+  m.body.insert(m.body.begin() + static_cast<std::ptrdiff_t>(at), std::move(decl));
+}
+
+// The import and export rewrite of one module's item list.
+class MergePreparer {
+ public:
+  MergePreparer(Bundler& bundler, const TransformedModule& tm, MergeContext& ctx, List<ModuleItem>& appended)
+      : b_(bundler), tm_(tm), ctx_(ctx), appended_(appended), injected_(bundler.injected_ctxt()) {}
+
+  List<ModuleItem> run(List<ModuleItem> items) {
+    List<ModuleItem> out;
+    out.reserve(items.size() * 11 / 10);
+    for (auto& item : items) {
+      if (item.is<Stmt>()) {
+        out.push_back(std::move(item));
+        continue;
+      }
+      auto& d = item.as<ModuleDecl>();
+      if (auto* imp = d.get_if<ImportDecl>()) {
+        import_decl(*imp, out);
+        out.push_back(std::move(item));
+      } else if (auto* ed = d.get_if<ExportDecl>()) {
+        export_decl(ed->span, std::move(ed->decl), out);
+      } else if (auto* named = d.get_if<NamedExport>()) {
+        named_export(*named, out);
+        out.push_back(std::move(item));
+      } else if (auto* edd = d.get_if<ExportDefaultDecl>()) {
+        export_default_decl(*edd, out);
+      } else if (auto* ede = d.get_if<ExportDefaultExpr>()) {
+        out.push_back(const_decl_item(default_local(), std::move(ede->expr), injected_));
+        export_default(ede->span, out);
+      } else if (auto* all = d.get_if<ExportAll>()) {
+        ctx_.remap(all->span.ctxt, tm_.export_ctxt);
+        out.push_back(std::move(item));
+      } else {
+        out.push_back(std::move(item));
+      }
+    }
+    return out;
+  }
+
+ private:
+  Ident default_local() const { return ident_with_ctxt(Atom("default"), tm_.local_ctxt); }
+  Ident default_export() const { return ident_with_ctxt(Atom("default"), tm_.export_ctxt); }
+  Ident exported_of(const Ident& local) const {
+    return Ident{SourceSpan(local.span.lo, local.span.hi, tm_.export_ctxt), local.sym, false};
+  }
+
+  void import_decl(ImportDecl& d, List<ModuleItem>& out) {
+    if (b_.is_external(d.src->value.str())) return;
+    const ImportSource* src = find_source(tm_.imports->specifiers, d.src->value);
+    if (src && !b_.scope().get_module(src->module_id)) stop("internal error: module " + std::to_string(src->module_id) + " is not loaded");
+    for (auto& spec : d.specifiers) {
+      if (auto* named = spec.get_if<ImportNamedSpecifier>()) {
+        if (!named->imported) continue;
+        auto* imported = named->imported->get_if<Ident>();
+        if (!imported) stop(std::string(kStringNamesMessage));
+        out.push_back(alias_item(named->local, *imported, injected_));
+      } else if (auto* def = spec.get_if<ImportDefaultSpecifier>()) {
+        out.push_back(alias_item(def->local, Ident{d.span, Atom("default"), false}, injected_));
+      } else if (src) {
+        auto mod = b_.scope().wrapped_esm_ident(src->module_id);
+        if (!mod) stop(std::string(kDeblobMessage));
+        out.push_back(alias_item(spec.as<ImportStarAsSpecifier>().local, *mod, injected_));
+      }
+    }
+    d.specifiers.clear();
+  }
+
+  void export_local(const Ident& local, SourceSpan span, List<ModuleItem>& out) {
+    Ident exported = exported_of(local);
+    out.push_back(alias_item(exported, local, injected_));
+    appended_.push_back(export_item({{local, exported}}, span, injected_));
+  }
+
+  void export_decl(SourceSpan span, Decl decl, List<ModuleItem>& out) {
+    if (decl.is<Box<TsModuleDecl>>()) return;
+    std::optional<Ident> local;
+    std::vector<Ident> bindings;
+    if (auto* c = decl.get_if<ClassDecl>()) {
+      local = c->ident;
+    } else if (auto* f = decl.get_if<FnDecl>()) {
+      if (f->function->body && !is_overload(*f->function)) local = f->ident;
+    } else if (auto* v = decl.get_if<Box<VarDecl>>()) {
+      for (const auto& d : (*v)->decls) binding_idents(d.name, bindings);
+    } else if (auto* i = decl.get_if<Box<TsInterfaceDecl>>()) {
+      local = (*i)->id;
+    } else if (auto* t = decl.get_if<Box<TsTypeAliasDecl>>()) {
+      local = (*t)->id;
+    } else if (auto* e = decl.get_if<Box<TsEnumDecl>>()) {
+      local = (*e)->id;
+    }
+    out.push_back(ModuleItem(Stmt(std::move(decl))));
+    if (local) export_local(*local, span, out);
+    if (!bindings.empty()) {
+      std::vector<std::pair<Ident, Ident>> specs;
+      for (const auto& b : bindings) {
+        Ident exported = exported_of(b);
+        out.push_back(alias_item(exported, b, injected_));
+        specs.emplace_back(b, exported);
+      }
+      appended_.push_back(export_item(specs, span, injected_));
+    }
+  }
+
+  void named_export(NamedExport& n, List<ModuleItem>& out) {
+    const ImportSource* src = n.src ? find_source(tm_.exports->reexports, (*n.src)->value) : nullptr;
+    for (auto& spec : n.specifiers) {
+      if (auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
+        if (!src) continue;
+        auto* name = ns->name.get_if<Ident>();
+        if (!name) stop(std::string(kStringNamesMessage));
+        auto mod = b_.scope().wrapped_esm_ident(src->module_id);
+        if (!mod)
+          stop("internal error: entered unreachable code: Modules reexported with `export * as foo from './foo'` should "
+               "be marked as a wrapped esm");
+        appended_.push_back(alias_item(*name, *mod, injected_));
+        appended_.push_back(export_item({{*mod, *name}}, ns->span, injected_));
+      } else if (auto* def = spec.get_if<ExportDefaultSpecifier>()) {
+        out.push_back(alias_item(def->exported, default_local(), injected_));
+      } else {
+        auto& named = spec.as<ExportNamedSpecifier>();
+        if (!named.exported) continue;
+        auto* orig = named.orig.get_if<Ident>();
+        auto* exported = named.exported->get_if<Ident>();
+        if (!orig || !exported) stop(std::string(kStringNamesMessage));
+        out.push_back(alias_item(*exported, *orig, injected_));
+      }
+    }
+  }
+
+  void export_default_decl(ExportDefaultDecl& d, List<ModuleItem>& out) {
+    if (auto* f = d.decl.get_if<FnExpr>()) {
+      Ident name = f->ident ? *f->ident
+                            : ident_with_ctxt(Atom("default"), HygieneContext::empty().apply_mark(HygieneMark::fresh()));
+      out.push_back(ModuleItem(Stmt(Decl(FnDecl{name, false, std::move(f->function)}))));
+      out.push_back(alias_item(default_local(), name, injected_));
+    } else if (auto* c = d.decl.get_if<ClassExpr>()) {
+      if (c->ident) {
+        Ident name = *c->ident;
+        out.push_back(ModuleItem(Stmt(Decl(ClassDecl{name, false, std::move(c->class_)}))));
+        out.push_back(alias_item(default_local(), name, injected_));
+      } else {
+        out.push_back(const_decl_item(default_local(), Box<Expr>(Expr(std::move(*c))), injected_));
+      }
+    } else {
+      auto& i = d.decl.as<Box<TsInterfaceDecl>>();
+      Ident name = i->id;
+      out.push_back(ModuleItem(Stmt(Decl(std::move(i)))));
+      out.push_back(alias_item(default_local(), name, injected_));
+    }
+    export_default(d.span, out);
+  }
+
+  void export_default(SourceSpan span, List<ModuleItem>& out) {
+    out.push_back(alias_item(default_export(), default_local(), injected_));
+    appended_.push_back(export_item({{default_local(), default_export()}}, span, injected_));
+  }
+
+  Bundler& b_;
+  const TransformedModule& tm_;
+  MergeContext& ctx_;
+  List<ModuleItem>& appended_;
+  HygieneContext injected_;
+};
+
+// Whether an await (or `for await`) stands at the module's top level, outside functions.
+class TopLevelAwaitScanner final : public visit::Visit {
+ public:
+  bool found = false;
+  void visit_await_expr(const AwaitExpr&) override { found = true; }
+  void visit_for_of_stmt(const ForOfStmt& n) override {
+    if (n.is_await) found = true;
+    if (!found) visit::visit_children_with(n, *this);
+  }
+  void visit_function(const Function&) override {}
+  void visit_arrow_expr(const ArrowExpr&) override {}
+  void visit_stmt(const Stmt& n) override {
+    if (!found) visit::visit_children_with(n, *this);
+  }
+};
+
+// An export declaration becomes the plain declaration; the names it exports become the
+// properties of the namespace object.
+void fold_exports(List<ModuleItem>& items, List<ObjectLitItem>& props, HygieneContext synthesized) {
+  auto shorthand = [&](const Ident& id) { props.push_back(ObjectLitItem(Box<Prop>(Prop(id)))); };
+  for (auto& item : items) {
+    auto* d = item.get_if<ModuleDecl>();
+    if (!d) continue;
+    if (auto* ed = d->get_if<ExportDecl>()) {
+      Decl decl = std::move(ed->decl);
+      if (auto* c = decl.get_if<ClassDecl>()) shorthand(c->ident);
+      else if (auto* f = decl.get_if<FnDecl>()) shorthand(f->ident);
+      else if (auto* v = decl.get_if<Box<VarDecl>>()) {
+        std::vector<Ident> ids;
+        for (const auto& dd : (*v)->decls) binding_idents(dd.name, ids);
+        for (const auto& id : ids) shorthand(id);
+      }
+      item = ModuleItem(Stmt(std::move(decl)));
+    } else if (auto* named = d->get_if<NamedExport>(); named && named->span.ctxt != synthesized) {
+      for (const auto& spec : named->specifiers) {
+        auto* s = spec.get_if<ExportNamedSpecifier>();
+        if (!s || named->src) continue;
+        auto* orig = s->orig.get_if<Ident>();
+        const IdentOrStr& exported = s->exported ? *s->exported : s->orig;
+        auto* key = exported.get_if<Ident>();
+        if (!orig || !key) stop(std::string(kStringNamesMessage));
+        if (orig->sym == key->sym) {
+          shorthand(*orig);
+        } else {
+          props.push_back(ObjectLitItem(Box<Prop>(Prop(KeyValueProp{
+              PropKey(ident_with_ctxt(key->sym, HygieneContext::empty())), Box<Expr>(Expr(*orig))}))));
+        }
+      }
+    }
+  }
+}
+
+// The one declarator of a `const` declaration item (and the declaration's span context).
+template <class Item>
+auto single_const(Item& item, HygieneContext* span_ctxt = nullptr)
+    -> std::conditional_t<std::is_const_v<Item>, const VarDeclarator*, VarDeclarator*> {
+  auto* s = item.template get_if<Stmt>();
+  auto* d = s ? s->template get_if<Decl>() : nullptr;
+  auto* v = d ? d->template get_if<Box<VarDecl>>() : nullptr;
+  if (!v || (*v)->kind != VarDeclKind::Const || (*v)->decls.size() != 1) return nullptr;
+  if (span_ctxt) *span_ctxt = (*v)->span.ctxt;
+  return &(*v)->decls[0];
+}
+
+}  // namespace
+
+ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
+  ChunkPlan p;
+  p.entry = entry;
+  p.entry_name = name;
+  std::vector<ModuleId> path{entry};
+  absl::flat_hash_set<ModuleId> visited;
+  absl::flat_hash_set<ModuleId> listed;
+  absl::flat_hash_set<std::pair<ModuleId, ModuleId>> walked;
+  auto deps_of = [&](ModuleId id) {
+    auto m = scope_->get_module(id);
+    if (!m) stop("failed to get module");
+    std::vector<ModuleId> deps;
+    for (const auto& [src, specs] : m->imports->specifiers) deps.push_back(src.module_id);
+    for (const auto& [src, specs] : m->exports->reexports) deps.push_back(src.module_id);
+    return deps;
+  };
+  // The walk keeps an explicit stack (a long import chain does not deepen the native stack):
+  // each frame is a module and the index of its next dependency.
+  struct Frame {
+    ModuleId id;
+    std::vector<ModuleId> deps;
+    size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](ModuleId m) {
+    if (visited.contains(m)) {
+      auto at = std::find(path.rbegin(), path.rend(), m);
+      if (at != path.rend()) p.cycles.emplace_back(std::prev(at.base()), path.end());
+    }
+    ModuleId last = path.back();
+    if (!walked.insert({last, m}).second) return;
+    path.push_back(m);
+    visited.insert(m);
+    if (listed.insert(m).second) p.all.push_back(m);
+    p.graph.add_node(m);
+    stack.push_back(Frame{m, deps_of(m)});
+  };
+  enter(entry);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.deps.size()) {
+      stack.pop_back();
+      path.pop_back();
+      continue;
+    }
+    ModuleId dep = f.deps[f.next++];
+    ModuleId from = f.id;
+    if (!p.graph.has_edge(from, dep)) p.graph.add_edge(from, dep);
+    enter(dep);
+  }
+  return p;
+}
+
+MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry) {
+  auto tm = scope_->get_module(id);
+  if (!tm) stop("internal error: entered unreachable code: Module " + std::to_string(id) + " is not registered");
+  HygieneGlobals::Scope scope(globals_);
+  Module copy = *tm->module;
+  replace_import_meta(*this, copy, *tm, is_entry);
+  MergedModules record;
+  record.injected_ctxt = injected_ctxt_;
+  record.modules.emplace_back(id, std::move(copy));
+
+  List<ModuleItem> appended;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    MergePreparer p(*this, *tm, ctx, appended);
+    items = p.run(std::move(items));
+  });
+  for (auto& item : appended) record.append(id, std::move(item));
+
+  if (scope_->is_wrapped_esm(id)) {
+    auto mod = scope_->wrapped_esm_ident(id);
+    if (!mod) stop("ModuleId(" + std::to_string(id) + ") should not be wrapped with a function");
+    TopLevelAwaitScanner scan;
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const auto& item : items)
+        if (!scan.found) scan.visit_module_item(item);
+    });
+    // Re-exports of the module that stand for names other modules re-export.
+    std::vector<ModuleItem> reexports;
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const auto& item : items) {
+        auto* d = item.get_if<ModuleDecl>();
+        auto* named = d ? d->get_if<NamedExport>() : nullptr;
+        if (!named || named->span.ctxt != injected_ctxt_ || named->specifiers.empty()) continue;
+        for (const auto& spec : named->specifiers) {
+          auto* s = spec.get_if<ExportNamedSpecifier>();
+          if (!s || !s->exported) continue;
+          auto* exported = s->exported->get_if<Ident>();
+          auto* orig = s->orig.get_if<Ident>();
+          if (!exported || !orig) stop(std::string(kStringNamesMessage));
+          if (ctx.remapped(exported->span.ctxt)) reexports.push_back(export_item({{*orig, *exported}}, SourceSpan(), injected_ctxt_));
+        }
+      }
+    });
+    List<ObjectLitItem> props;
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) { fold_exports(items, props, synthesized_ctxt_); });
+    for (auto& r : reexports) record.append(id, std::move(r));
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const auto& item : items)
+        if (auto* d = item.get_if<ModuleDecl>())
+          if (auto* all = d->get_if<ExportAll>()) {
+            std::lock_guard lock(ctx.star_mu);
+            ctx.wrapped_star_exports[id].push_back(all->span.ctxt);
+          }
+    });
+    ObjectLit obj;
+    obj.props = std::move(props);
+    List<Stmt> body;
+    body.push_back(tk::return_stmt(SourceSpan(), Box<Expr>(Expr(std::move(obj)))));
+    Function fn;
+    fn.body = tk::block(SourceSpan(), std::move(body));
+    fn.is_async = scan.found;
+    Box<Expr> call = tk::call({.span = SourceSpan(),
+                               .callee = tk::paren(SourceSpan(), Box<Expr>(Expr(FnExpr{std::nullopt, Box<Function>(std::move(fn))}))),
+                               .args = {}});
+    if (scan.found) call = Box<Expr>(Expr(AwaitExpr{SourceSpan(), std::move(call)}));
+    record.append(id, const_decl_item(*mod, std::move(call), injected_ctxt_));
+  }
+  return record;
+}
+
+namespace {
+
+// Depth-first preorder of what `start` reaches through outgoing edges, each module once.
+std::vector<ModuleId> dependency_closure(const ModuleGraph& g, ModuleId start) {
+  std::vector<ModuleId> out;
+  absl::flat_hash_set<ModuleId> visited;
+  struct Frame {
+    ModuleId id;
+    size_t next;
+  };
+  std::vector<Frame> stack{{start, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const auto& ns = g.neighbours(f.id);
+    if (f.next == ns.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const auto& n = ns[f.next++];
+    if (!n.outgoing || !visited.insert(n.id).second) continue;
+    out.push_back(n.id);
+    stack.push_back({n.id, 0});
+  }
+  return out;
+}
+
+// Dependencies before their importers: the post-order of the walk from the entry, each module
+// once (an import cycle is cut where the walk comes back to a module it is inside).
+std::vector<ModuleId> module_order(const ModuleGraph& g, ModuleId entry) {
+  std::vector<ModuleId> order;
+  absl::flat_hash_set<ModuleId> seen{entry};
+  struct Frame {
+    ModuleId id;
+    size_t next;
+  };
+  std::vector<Frame> stack{{entry, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const auto& ns = g.neighbours(f.id);
+    if (f.next == ns.size()) {
+      order.push_back(f.id);
+      stack.pop_back();
+      continue;
+    }
+    const auto& n = ns[f.next++];
+    if (n.outgoing && seen.insert(n.id).second) stack.push_back({n.id, 0});
+  }
+  return order;
+}
+
+// The aliases the bundler made (`const a = b`, both plain identifiers) give way to what they
+// stand for; a chain is followed to its end, and aliases that form a cycle stay.
+void inline_injected_aliases(MergedModules& record, HygieneContext injected) {
+  absl::flat_hash_map<IdentKey, Ident> alias;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    for (const auto& item : items) {
+      HygieneContext ctxt;
+      const VarDeclarator* d = single_const(item, &ctxt);
+      if (!d || ctxt != injected || !d->init) continue;
+      auto* name = d->name.get_if<BindingIdent>();
+      auto* value = (*d->init)->get_if<Ident>();
+      if (name && value && to_key(name->id) != to_key(*value)) alias.insert_or_assign(to_key(name->id), *value);
+    }
+  });
+  absl::flat_hash_map<IdentKey, Ident> target;
+  absl::flat_hash_set<IdentKey> cyclic;
+  for (const auto& [key, first] : alias) {
+    absl::flat_hash_set<IdentKey> seen{key};
+    Ident at = first;
+    bool cycle = false;
+    while (true) {
+      auto next = alias.find(to_key(at));
+      if (next == alias.end()) break;
+      if (!seen.insert(to_key(at)).second) {
+        cycle = true;
+        break;
+      }
+      at = next->second;
+    }
+    if (cycle) cyclic.insert(key);
+    else target.insert_or_assign(key, at);
+  }
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    std::erase_if(items, [&](const ModuleItem& item) {
+      HygieneContext ctxt;
+      const VarDeclarator* d = single_const(item, &ctxt);
+      if (d && ctxt == injected)
+        if (auto* name = d->name.get_if<BindingIdent>()) return target.contains(to_key(name->id));
+      auto* s = item.get_if<Stmt>();
+      return s && s->is<EmptyStmt>();
+    });
+    replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
+      auto it = target.find(to_key(id));
+      if (it == target.end()) return std::nullopt;
+      return it->second;
+    });
+  });
+}
+
+constexpr std::string_view kKotlinKeywords[] = {
+    "as",     "break",   "class", "continue", "do",  "else",      "false",  "for", "fun",  "if",
+    "in",     "interface", "is",  "null",     "object", "package", "return", "super", "this", "throw",
+    "true",   "try",     "typealias", "typeof", "val", "var",     "when",   "while"};
+
+bool is_kotlin_keyword(std::string_view s) {
+  for (auto k : kKotlinKeywords)
+    if (k == s) return true;
+  return false;
+}
+
+}  // namespace
+
+void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
+                         absl::flat_hash_map<ModuleId, MergedModules>& prepared) {
+  auto entry_module = scope_->get_module(entry);
+  if (!entry_module) stop("failed to get module");
+  std::vector<std::string> names;
+  for (ModuleId dep : dependency_closure(*ctx.module_graph, entry)) {
+    auto tm = scope_->get_module(dep);
+    if (!tm) stop("failed to get module");
+    names.push_back(tm->source_file->name().display());
+    entry_module->helpers->extend_from(*tm->helpers);
+    if (dep == entry) continue;
+    auto it = prepared.find(dep);
+    if (it == prepared.end())
+      stop("internal error: entered unreachable code: failed to merge into " + std::to_string(entry) + ": module " +
+           std::to_string(dep) + " does not exist in the map");
+    record.add_dep(std::move(it->second));
+    prepared.erase(it);
+  }
+  auto& dep_names = record.dependency_names[entry];
+  dep_names.insert(dep_names.end(), names.begin(), names.end());
+
+  // Imports of merged sources become aliases.
+  std::vector<std::pair<ModuleId, ModuleItem>> queued;
+  record.for_each_list([&](ModuleId id, List<ModuleItem>& items) {
+    List<ModuleItem> out;
+    out.reserve(items.size() + 32);
+    for (auto& item : items) {
+      auto* d = item.get_if<ModuleDecl>();
+      auto* imp = d ? d->get_if<ImportDecl>() : nullptr;
+      if (!imp || is_external(imp->src->value.str())) {
+        out.push_back(std::move(item));
+        continue;
+      }
+      const ImportSource* src = find_source(entry_module->imports->specifiers, imp->src->value);
+      for (auto& spec : imp->specifiers) {
+        if (auto* named = spec.get_if<ImportNamedSpecifier>()) {
+          if (!named->imported) continue;
+          auto* imported = named->imported->get_if<Ident>();
+          if (!imported) stop(std::string(kStringNamesMessage));
+          queued.emplace_back(id, alias_item(named->local, *imported, injected_ctxt_));
+        } else if (auto* def = spec.get_if<ImportDefaultSpecifier>()) {
+          if (src) queued.emplace_back(id, alias_item(def->local, ident_with_ctxt(Atom("default"), src->export_ctxt), injected_ctxt_));
+        } else if (src) {
+          auto mod = scope_->wrapped_esm_ident(src->module_id);
+          if (!mod) stop(std::string(kDeblobMessage));
+          queued.emplace_back(id, alias_item(spec.as<ImportStarAsSpecifier>().local, *mod, injected_ctxt_));
+        }
+      }
+    }
+    items = std::move(out);
+  });
+  for (auto& [id, item] : queued) record.append(id, std::move(item));
+  queued.clear();
+
+  // Re-exported bindings get the constants that carry them into the re-exporting contexts.
+  absl::flat_hash_set<IdentKey> declared;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    for (const auto& item : items) {
+      auto* s = item.get_if<Stmt>();
+      auto* dl = s ? s->get_if<Decl>() : nullptr;
+      auto* v = dl ? dl->get_if<Box<VarDecl>>() : nullptr;
+      if (!v || (*v)->span.ctxt != injected_ctxt_) continue;
+      std::vector<std::pair<Atom, HygieneContext>> ids;
+      for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, ids);
+      for (auto& [sym, c] : ids) declared.insert(IdentKey{sym, c});
+    }
+  });
+  record.for_each_list([&](ModuleId id, List<ModuleItem>& items) {
+    for (const auto& item : items) {
+      if (auto* d = item.get_if<ModuleDecl>()) {
+        auto* named = d->get_if<NamedExport>();
+        if (!named) continue;
+        for (const auto& spec : named->specifiers) {
+          auto* s = spec.get_if<ExportNamedSpecifier>();
+          if (!s || !s->exported) continue;
+          auto* exported = s->exported->get_if<Ident>();
+          if (!exported) stop(std::string(kStringNamesMessage));
+          if (declared.contains(to_key(*exported))) continue;
+          auto* orig = s->orig.get_if<Ident>();
+          if (!orig) stop(std::string(kStringNamesMessage));
+          queued.emplace_back(id, alias_item(*exported, *orig, injected_ctxt_));
+        }
+        continue;
+      }
+      auto* s = item.get_if<Stmt>();
+      auto* dl = s ? s->get_if<Decl>() : nullptr;
+      auto* v = dl ? dl->get_if<Box<VarDecl>>() : nullptr;
+      if (!v) continue;
+      std::vector<std::pair<Atom, HygieneContext>> ids;
+      for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, ids);
+      for (auto& [sym, c] : ids) {
+        if (sym.str() == "default") continue;
+        // Each hop of an `export *` chain gets one constant, deepest first; a chain that comes
+        // back on itself is followed once.
+        std::vector<HygieneContext> hops{c};
+        absl::flat_hash_set<HygieneContext> seen{c};
+        while (auto next = ctx.remapped(hops.back())) {
+          if (!seen.insert(*next).second) break;
+          hops.push_back(*next);
+        }
+        for (size_t i = hops.size() - 1; i > 0; --i) {
+          IdentKey carried{sym, hops[i]};
+          if (!declared.insert(carried).second) continue;
+          queued.emplace_back(id, alias_item(ident_with_ctxt(sym, hops[i]), ident_with_ctxt(sym, hops[i - 1]),
+                                             injected_ctxt_));
+        }
+      }
+    }
+  });
+  for (auto& [id, item] : queued) record.append(id, std::move(item));
+  queued.clear();
+
+  // `export *` of wrapped modules: the bindings they bring join the namespace object.
+  {
+    std::lock_guard lock(ctx.star_mu);
+    auto stars = std::move(ctx.wrapped_star_exports);
+    ctx.wrapped_star_exports.clear();
+    for (auto& [m, contexts] : stars) {
+      List<ObjectLitItem> props;
+      record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+        for (const auto& item : items) {
+          auto* s = item.get_if<Stmt>();
+          auto* dl = s ? s->get_if<Decl>() : nullptr;
+          auto* v = dl ? dl->get_if<Box<VarDecl>>() : nullptr;
+          if (!v) continue;
+          std::vector<std::pair<Atom, HygieneContext>> ids;
+          for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, ids);
+          for (auto& [sym, c] : ids)
+            if (sym.str() != "default" && std::find(contexts.begin(), contexts.end(), c) != contexts.end())
+              props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(sym, c)))));
+        }
+      });
+      auto mod = scope_->wrapped_esm_ident(m);
+      if (props.empty() || !mod) continue;
+      bool done = false;
+      record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+        for (auto& item : items) {
+          if (done) return;
+          VarDeclarator* d = single_const(item);
+          if (!d || !d->init) continue;
+          auto* name = d->name.get_if<BindingIdent>();
+          if (!name || to_key(name->id) != to_key(*mod)) continue;
+          auto* call = (*d->init)->get_if<CallExpr>();
+          auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+          Expr* fe = callee ? callee->get() : nullptr;
+          if (fe && fe->is<ParenExpr>()) fe = fe->as<ParenExpr>().expr.get();
+          auto* fn = fe ? fe->get_if<FnExpr>() : nullptr;
+          if (!fn || !fn->function->body || fn->function->body->stmts.empty()) continue;
+          auto* ret = fn->function->body->stmts.back().get_if<ReturnStmt>();
+          if (!ret || !ret->arg) continue;
+          auto* obj = (*ret->arg)->get_if<ObjectLit>();
+          if (!obj) continue;
+          for (auto& p : props) obj->props.push_back(std::move(p));
+          done = true;
+        }
+      });
+    }
+  }
+
+  inline_injected_aliases(record, injected_ctxt_);
+
+  // Order: dependencies before their importers; each module's prepended items, its body and
+  // its appended items together.
+  {
+    std::vector<ModuleId> order = module_order(*ctx.module_graph, entry);
+    List<ModuleItem> items;
+    for (ModuleId id : order) {
+      for (auto& [mid, list] : record.prepended)
+        if (mid == id)
+          for (auto& i : list) items.push_back(std::move(i));
+      for (auto& [mid, m] : record.modules)
+        if (mid == id)
+          for (auto& i : m.body) items.push_back(std::move(i));
+      for (auto& [mid, list] : record.appended)
+        if (mid == id)
+          for (auto& i : list) items.push_back(std::move(i));
+    }
+    Module merged;
+    merged.span = entry_module->module->span;
+    merged.package = entry_module->module->package;
+    merged.body = std::move(items);
+    record.modules.clear();
+    record.prepended.clear();
+    record.appended.clear();
+    record.modules.emplace_back(entry, std::move(merged));
+  }
+
+  // Import and export syntax of merged sources goes.
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    std::erase_if(items, [&](ModuleItem& item) {
+      auto* d = item.get_if<ModuleDecl>();
+      if (!d) return false;
+      if (auto* all = d->get_if<ExportAll>()) return !is_external(all->src->value.str());
+      if (auto* imp = d->get_if<ImportDecl>()) return !is_external(imp->src->value.str());
+      if (auto* named = d->get_if<NamedExport>()) {
+        if (named->src && is_external((*named->src)->value.str())) return false;
+        std::erase_if(named->specifiers, [](const ExportSpec& s) { return s.is<ExportNamespaceSpecifier>(); });
+        named->src.reset();
+      }
+      return false;
+    });
+  });
+
+  // Bindings named like Kotlin keywords get other names in Kotlin bundles.
+  if (config_.target == TargetLanguage::Kotlin) {
+    absl::flat_hash_map<IdentKey, Ident> renamed;
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
+        if (!is_kotlin_keyword(id.sym.str())) return std::nullopt;
+        auto [it, fresh] = renamed.try_emplace(to_key(id));
+        if (fresh)
+          it->second = ident_with_ctxt(Atom("k" + utils::to_pascal_case(id.sym.str())),
+                                       id.span.ctxt.apply_mark(HygieneMark::fresh()));
+        return it->second;
+      });
+    });
+  }
+
+  // Export lists keep only what the entry exports.
+  const HygieneContext entry_export = entry_module->export_ctxt;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    std::erase_if(items, [&](ModuleItem& item) {
+      auto* d = item.get_if<ModuleDecl>();
+      auto* named = d ? d->get_if<NamedExport>() : nullptr;
+      if (!named) return false;
+      if (named->specifiers.empty()) return true;
+      std::erase_if(named->specifiers, [&](const ExportSpec& spec) {
+        auto* s = spec.get_if<ExportNamedSpecifier>();
+        if (!s || !s->exported) return false;
+        auto* exported = s->exported->get_if<Ident>();
+        if (!exported) stop(std::string(kStringNamesMessage));
+        if (exported->sym.str() == "default") return exported->span.ctxt != entry_export;
+        return !ctx.is_exported_context(exported->span.ctxt, entry_export);
+      });
+      return named->specifiers.empty();
+    });
+  });
+}
+
+std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string& name, const SourceName& file) {
+  try {
+    std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> entry;
+    arena_->execute([&] { entry = load_transformed(file); });
+    if (!entry) {
+      ErrorChain e = std::move(entry.error());
+      e.context("load_transformed failed");
+      return std::unexpected(std::move(e));
+    }
+    const ModuleId entry_id = (*entry)->id;
+    ChunkPlan p = plan(name, entry_id);
+    MergeContext ctx;
+    ctx.module_graph = &p.graph;
+    ctx.cycles = &p.cycles;
+
+    std::vector<std::optional<MergedModules>> records(p.all.size());
+    arena_->execute([&] {
+      tbb::parallel_for(size_t{0}, p.all.size(), [&](size_t i) {
+        HygieneGlobals::Scope scope(globals_);
+        records[i] = module_for_merging(ctx, p.all[i], p.all[i] == entry_id);
+      });
+    });
+    absl::flat_hash_map<ModuleId, MergedModules> prepared;
+    for (size_t i = 0; i < p.all.size(); ++i) prepared.emplace(p.all[i], std::move(*records[i]));
+
+    HygieneGlobals::Scope scope(globals_);
+    MergedModules record = std::move(prepared.at(entry_id));
+    prepared.erase(entry_id);
+    merge_deps(ctx, entry_id, record, prepared);
+
+    Bundle b;
+    b.name = name;
+    b.id = entry_id;
+    b.deps = record.dependency_names[entry_id];
+    b.helpers = (*entry)->helpers;
+    b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
+    b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
+    b.module.body = record.into_items();
+    finalize(b);
+
+    // A later run starts from an empty store.
+    scope_ = std::make_unique<BundlerScope>();
+    std::vector<Bundle> out;
+    out.push_back(std::move(b));
+    return out;
+  } catch (const BundleStop& s) {
+    return std::unexpected(ErrorChain::message(s.message));
+  }
+}
+
+}  // namespace zek::bundler

@@ -1,0 +1,147 @@
+// The bundler's records: module identity, the module store, the module graph, the merge
+// context and the merged-module record, and the import.meta hook of the bundle tasks.
+#include <unordered_set>
+
+#include "bundler/bundler.h"
+#include "transforms/toolkit/build.h"
+
+namespace zek::bundler {
+
+namespace tk = zek::toolkit;
+using namespace zek::ast;
+
+void stop(std::string message) { throw BundleStop{std::move(message)}; }
+
+ModuleIdentity ModuleIdGenerator::generate(const SourceName& name) {
+  // A path with a query names the file without it.
+  std::string key = name.is_real() ? name.text().substr(0, name.text().find('?')) : "custom:" + name.text();
+  std::lock_guard lock(mu_);
+  if (auto it = ids_.find(key); it != ids_.end()) return it->second;
+  ModuleIdentity identity;
+  identity.id = next_++;
+  identity.local_mark = HygieneMark::fresh();
+  identity.export_mark = HygieneMark::fresh();
+  ids_.emplace(std::move(key), identity);
+  return identity;
+}
+
+std::shared_ptr<const TransformedModule> BundlerScope::get_module(ModuleId id) const {
+  std::shared_lock lock(mu_);
+  auto it = modules_.find(id);
+  return it == modules_.end() ? nullptr : it->second;
+}
+
+void BundlerScope::store(std::shared_ptr<const TransformedModule> m) {
+  std::unique_lock lock(mu_);
+  modules_[m->id] = std::move(m);
+}
+
+void BundlerScope::mark_loaded(ModuleId id) {
+  std::unique_lock lock(mu_);
+  loaded_.insert(id);
+}
+
+void BundlerScope::mark_wrapped_esm(ModuleId id) {
+  std::unique_lock lock(mu_);
+  wrapped_.insert(id);
+}
+
+bool BundlerScope::is_wrapped_esm(ModuleId id) const {
+  std::shared_lock lock(mu_);
+  return wrapped_.contains(id);
+}
+
+std::optional<Ident> BundlerScope::wrapped_esm_ident(ModuleId id) const {
+  if (!is_wrapped_esm(id)) return std::nullopt;
+  auto m = get_module(id);
+  if (!m) return std::nullopt;
+  return Ident{SourceSpan(SourcePos(), SourcePos(), m->export_ctxt), Atom("mod"), false};
+}
+
+void ModuleGraph::add_node(ModuleId id) { nodes_.try_emplace(id); }
+
+bool ModuleGraph::has_edge(ModuleId from, ModuleId to) const { return edges_.contains({from, to}); }
+
+void ModuleGraph::add_edge(ModuleId from, ModuleId to) {
+  if (!edges_.insert({from, to}).second) return;
+  nodes_[from].push_back({to, true});
+  if (from != to) nodes_[to].push_back({from, false});
+}
+
+const std::vector<ModuleGraph::Neighbour>& ModuleGraph::neighbours(ModuleId id) const {
+  static const std::vector<Neighbour> none;
+  auto it = nodes_.find(id);
+  return it == nodes_.end() ? none : it->second;
+}
+
+std::optional<HygieneContext> MergeContext::remapped(HygieneContext c) const {
+  std::lock_guard lock(remap_mu);
+  auto it = context_remap.find(c);
+  if (it == context_remap.end()) return std::nullopt;
+  return it->second;
+}
+
+void MergeContext::remap(HygieneContext from, HygieneContext to) {
+  std::lock_guard lock(remap_mu);
+  context_remap.insert_or_assign(from, to);
+}
+
+bool MergeContext::is_exported_context(HygieneContext c, HygieneContext exported) const {
+  // A chain of `export *` may come back on itself: each context is followed once.
+  absl::flat_hash_set<HygieneContext> seen;
+  while (true) {
+    if (c == exported) return true;
+    if (!seen.insert(c).second) return false;
+    auto next = remapped(c);
+    if (!next || *next == c) return false;
+    c = *next;
+  }
+}
+
+void MergedModules::add_dep(MergedModules&& other) {
+  for (auto& m : other.modules) modules.push_back(std::move(m));
+  for (auto& [id, names] : other.dependency_names) {
+    auto& mine = dependency_names[id];
+    mine.insert(mine.end(), names.begin(), names.end());
+  }
+  for (auto& p : other.prepended) prepended.push_back(std::move(p));
+  for (auto& a : other.appended) appended.push_back(std::move(a));
+}
+
+void MergedModules::append(ModuleId id, ModuleItem item) {
+  for (auto& [mid, items] : appended)
+    if (mid == id) {
+      items.push_back(std::move(item));
+      return;
+    }
+  List<ModuleItem> items;
+  items.push_back(std::move(item));
+  appended.emplace_back(id, std::move(items));
+}
+
+List<ModuleItem> MergedModules::into_items() {
+  List<ModuleItem> out;
+  for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    for (auto& item : items) out.push_back(std::move(item));
+  });
+  return out;
+}
+
+std::expected<List<KeyValueProp>, ErrorChain> ImportMetaHook::import_meta_props(SourceSpan span,
+                                                                                const HookModuleInfo& info) const {
+  List<KeyValueProp> props;
+  props.push_back(KeyValueProp{PropKey(tk::ident({.span = span, .name = Atom("url")})),
+                               tk::str_expr({.span = span, .value = Atom(info.file_name.display())})});
+  Box<Expr> main;
+  if (info.is_entry) {
+    main = tk::member({.span = span,
+                       .obj = Box<Expr>(Expr(MetaPropExpr{span, MetaPropName::ImportMeta})),
+                       .prop = Atom("main")});
+  } else {
+    main = tk::bool_expr({.span = span, .value = false});
+  }
+  props.push_back(KeyValueProp{PropKey(tk::ident({.span = span, .name = Atom("main")})), std::move(main)});
+  return props;
+}
+
+}  // namespace zek::bundler

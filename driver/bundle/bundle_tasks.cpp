@@ -1,0 +1,122 @@
+#include "driver/bundle/bundle_tasks.h"
+
+#include "bundler/bundler.h"
+#include "driver/bundle/cached_resolver.h"
+#include "driver/road/output_writer.h"
+#include "driver/targets/kotlin/kotlin_emit.h"
+#include "driver/targets/kotlin/kotlin_entries.h"
+#include "driver/targets/kotlin/kotlin_passes.h"
+#include "loader/loader_options.h"
+#include "loader/zek_loader.h"
+#include "records/results.h"
+
+namespace zek::driver {
+
+using records::CodeOutput;
+using records::KotlinOptions;
+using records::TaskError;
+using records::TaskResult;
+
+namespace {
+
+bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast::TargetLanguage target) {
+  bundler::BundlerConfig c;
+  if (options.output.treeshake) {
+    if (options.output.treeshake->manual_pure_functions)
+      c.manual_pure_functions = *options.output.treeshake->manual_pure_functions;
+    c.no_side_effects = options.output.treeshake->no_side_effects;
+  }
+  c.external_modules = options.input.externals;
+  c.target = target;
+  c.package_name = Atom(options.output.package);
+  return c;
+}
+
+// The bundles of a run, with the bundler whose loader keeps their files registered until
+// they are printed.
+struct BundleRun {
+  std::unique_ptr<bundler::Bundler> bundler;
+  std::vector<bundler::Bundle> bundles;
+};
+
+// Loads and merges the entry's modules for `target`.
+TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
+                                                        ast::TargetLanguage target, loader::PlatformEnv& env,
+                                                        const std::string& output_name) {
+  HygieneMark unresolved;
+  {
+    HygieneGlobals::Scope scope(*env.hygiene);
+    unresolved = HygieneMark::fresh();
+  }
+  // The environment outlives the task, which holds it; the loader only borrows it.
+  std::shared_ptr<loader::PlatformEnv> borrowed(std::shared_ptr<void>(), &env);
+  loader::LoaderOptions loader_options = loader::make_loader_options(options, target, unresolved);
+  loader_options.output_file = output_name;
+  BundleRun run;
+  run.bundler = std::make_unique<bundler::Bundler>(*env.hygiene, env.sources->current(),
+                     std::make_unique<loader::ZekLoader>(std::move(loader_options), borrowed),
+                     make_bundle_resolver(options.input.externals), bundler_config(options, target),
+                     std::make_unique<bundler::ImportMetaHook>(), unresolved);
+  auto bundles = run.bundler->bundle(output_name, SourceName::real(options.input.filename));
+  if (!bundles) return std::unexpected(std::move(bundles.error()));
+  if (bundles->empty()) return std::unexpected(TaskError::message("the bundler made no bundle"));
+  run.bundles = std::move(*bundles);
+  return run;
+}
+
+TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
+                                           const KotlinOptions& options) {
+  const auto& out = options.output;
+  KotlinPassOptions pass_options = kotlin_pass_options(options);
+  // A bundle is one file: what its entry exports needs no export syntax of its own.
+  pass_options.strip_exports = true;
+  if (auto r = run_kotlin_passes(env, bundle.module, out.package, pass_options); !r)
+    return std::unexpected(r.error());
+  std::shared_ptr<SourceFileMap> files = env.sources->current();
+  KotlinEmitRequest request{
+      .module = &bundle.module,
+      .files = files.get(),
+      .comments = nullptr,
+      .printer = {.disable_open_by_default = out.disable_open_by_default, .float_literals = options.vapor},
+      .file_name = {},
+      .root = options.input.root,
+      .inline_sources_content = true,
+      .want_map = true,
+      .names = nullptr,
+      .bundle_map = true,
+  };
+  auto code = emit_kotlin_module(*env.hygiene, request);
+  if (!code) return code;
+  code->deps = std::move(bundle.deps);
+  code->inject_apis = std::move(bundle.inject_apis);
+  code->scoped_slots = std::move(bundle.scoped_slots);
+  return code;
+}
+
+}  // namespace
+
+TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env) {
+  auto paths = kotlin_output_paths(options.input, options.output);
+  if (!paths) return std::unexpected(paths.error());
+  auto run = bundle_modules(options, ast::TargetLanguage::Kotlin, env, paths->output_name);
+  if (!run) return std::unexpected(std::move(run.error()));
+  auto printed = print_kotlin_bundle(run->bundles.front(), env, options);
+  if (!printed) return std::unexpected(std::move(printed.error()));
+  const auto& out = options.output;
+  ManifestWrite w;
+  w.output_name = paths->reported_name;
+  w.output = &*printed;
+  w.code_path = paths->code_path;
+  w.map_path = paths->map_path;
+  w.split = out.split;
+  w.disable_split_manifest = out.disable_split_manifest;
+  w.compiler_version = options.qvd_version;
+  w.vapor = options.vapor;
+  w.banner = out.banner;
+  w.footer = out.footer;
+  auto file = update_kotlin_manifest(w);
+  if (!file) return std::unexpected(std::move(file.error()));
+  return records::serialize_file_output(*file);
+}
+
+}  // namespace zek::driver

@@ -1,0 +1,122 @@
+'use strict';
+// bundleKotlin through the module: small module graphs on disk bundled into one Kotlin file
+// (exact text), the errors of graphs that cannot be bundled, the source map that leads each
+// point back to its own module, and the same bytes on repeat.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { SourceMapConsumer } = require('source-map');
+const zek = require('../..');
+
+// Writes the files into a fresh directory and bundles `main.zek` there: the result record, the
+// printed code and the directory.
+async function bundle(files, output = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bundle-'));
+  for (const [name, text] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+    fs.writeFileSync(path.join(dir, name), text);
+  }
+  const options = {
+    input: { filename: path.join(dir, 'main.zek'), root: dir },
+    output: { outDir: path.join(dir, 'out'), extname: 'kt', noColor: true, ...output },
+  };
+  // A map directory is named below the graph's own.
+  if (output.sourceMap) options.output.sourceMap = path.join(dir, output.sourceMap);
+  const result = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+  return { result, code: fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8'), dir };
+}
+
+const GRAPH = {
+  'main.zek': "import { add, PI as pi } from './math'\nimport greet from './greet'\nimport * as util from './util'\n" +
+    "import './side'\nconst value = 1\nexport function run(): number {\n  console.log(greet('x'), util.twice(value))\n" +
+    '  return add(pi, value)\n}\n',
+  'math.zek': 'const value = 2\nexport const PI = 3\nexport function add(a: number, b: number): number {\n' +
+    '  return a + b + value\n}\n',
+  'greet.zek': "export default function greet(name: string): string {\n  return 'hi ' + name\n}\n",
+  'util.zek': 'export function twice(n: number): number {\n  return n * 2\n}\n',
+  'side.zek': "console.log('side')\n",
+};
+
+test('bundleKotlin: module graphs to one Kotlin file', async () => {
+  const cases = [
+    ['named, renamed, default and namespace imports, a side-effect import, a name in two modules', GRAPH,
+      'val value: Number = 2\nval PI: Number = 3\nfun add(a: Number, b: Number): Number {\n    return a + b + value\n}\n' +
+      'fun greet(name: String): String {\n    return "hi " + name\n}\nfun twice(n: Number): Number {\n    return n * 2\n}\n' +
+      'val runBlock1 = run {\n    console.log("side")\n}\nval value__1: Number = 1\nfun run(): Number {\n' +
+      '    console.log(greet("x"), twice(value__1))\n    return add(PI, value__1)\n}\n'],
+    ['two modules importing each other', {
+      'main.zek': "import { b } from './b'\nexport function a(): number { return 1 }\nexport function m(): number { return b() }\n",
+      'b.zek': "import { a } from './main'\nexport function b(): number { return a() + 1 }\n",
+    }, 'fun b(): Number {\n    return a() + 1\n}\nfun a(): Number {\n    return 1\n}\nfun m(): Number {\n    return b()\n}\n'],
+    ['a binding named like a Kotlin keyword', {
+      'main.zek': "import { object } from './o'\nexport function f(): number { return object }\n",
+      'o.zek': 'export const object = 1\n',
+    }, 'val kObject: Number = 1\nfun f(): Number {\n    return kObject\n}\n'],
+    ['export * and a named re-export', {
+      'main.zek': "import { x, y, z } from './mid'\nexport function f(): number { return x + y + z }\n",
+      'mid.zek': "export * from './leaf'\nexport { x as z } from './leaf'\nexport const y = 2\n",
+      'leaf.zek': 'export const x = 1\n',
+    }, 'val x: Number = 1\nval y: Number = 2\nfun f(): Number {\n    return x + y + x\n}\n'],
+    ['a namespace used whole wraps its module', {
+      'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns }\n",
+      'leaf.zek': 'export const x = 1\nexport function g(): number { return x }\n',
+    }, 'val x: Number = 1\nfun g(): Number {\n    return x\n}\nval mod = _zO("x" to x, "g" to g)\nfun f(): Any {\n    return mod\n}\n'],
+    ['an optional read keeps the namespace whole', {
+      'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns?.x + ns.y }\n",
+      'leaf.zek': 'export const x = 1\nexport const y = 2\n',
+    }, 'val x: Number = 1\nval y: Number = 2\nval mod = _zO("x" to x, "y" to y)\nfun f(): Any {\n    return mod?.x + mod.y\n}\n'],
+    ['a default import beside a namespace read by member', {
+      'main.zek': "import d, * as ns from './leaf'\nexport function f(): number { return d + ns.x }\n",
+      'leaf.zek': 'export const x = 1\nexport default 3\n',
+    }, 'val x: Number = 1\nval `default`: Number = 3\nfun f(): Number {\n    return `default` + x\n}\n'],
+    ['a local binding that would capture an imported one is renamed', {
+      'main.zek': "import { a as b } from './leaf'\nexport function f(): number { const a = 2\n return a + b }\n",
+      'leaf.zek': 'export const a = 1\n',
+    }, 'val a: Number = 1\nfun f(): Number {\n    val a__1: Number = 2\n    return a__1 + a\n}\n'],
+    ['a package import stays outside the bundle', {
+      'main.zek': "import { ref } from 'vue'\nexport const r = ref(1)\n",
+    }, 'val r = ref(1)\n'],
+  ];
+  for (const [name, files, want] of cases) assert.strictEqual((await bundle(files)).code, want, name);
+});
+
+test('bundleKotlin: the result record lists the merged modules', async () => {
+  const { result, dir } = await bundle(GRAPH);
+  assert.deepStrictEqual(result.deps, ['math.zek', 'greet.zek', 'util.zek', 'side.zek'].map((f) => path.join(dir, f)));
+  assert.strictEqual(result.filename, 'main.kt');
+});
+
+test('bundleKotlin: graphs that cannot be bundled reject with the chain of causes', async () => {
+  await assert.rejects(bundle({ 'main.zek': "import { x } from './nope'\nexport const y = x\n" }), (e) =>
+    e.code === 'GenericFailure' && /^load_transformed failed\n\nCaused by:\n {4}0: failed to analyze module\n {4}1: failed to resolve \.\/nope from .*main\.zek\n/.test(e.message));
+  // A module that does not parse rejects with its diagnostics.
+  await assert.rejects(bundle({ 'main.zek': "import './bad'\n", 'bad.zek': 'let = 1\n' }, { errorFormat: 'json' }), (e) =>
+    e.code === 'GenericFailure' && e.message.includes('bad.zek'));
+});
+
+test('bundleKotlin: the source map leads each point back to its own module and line', async () => {
+  const { dir } = await bundle(GRAPH, { sourceMap: 'maps' });
+  const map = JSON.parse(fs.readFileSync(path.join(dir, 'maps', 'main.kt.map'), 'utf8'));
+  assert.deepStrictEqual(map.sources, ['math.zek', 'greet.zek', 'util.zek', 'side.zek', 'main.zek']);
+  const code = fs.readFileSync(path.join(dir, 'out', 'main.kt'), 'utf8').split('\n');
+  const consumer = await new SourceMapConsumer(map);
+  const at = (needle) => {
+    const line = code.findIndex((l) => l.includes(needle));
+    return consumer.originalPositionFor({ line: line + 1, column: code[line].indexOf(needle) });
+  };
+  assert.deepStrictEqual([at('fun add').source, at('fun add').line], ['math.zek', 3]);
+  assert.deepStrictEqual([at('fun twice').source, at('fun twice').line], ['util.zek', 1]);
+  assert.deepStrictEqual([at('fun run').source, at('fun run').line], ['main.zek', 6]);
+  consumer.destroy();
+});
+
+test('bundleKotlin: the same graph gives the same bytes, also bundled at once', async () => {
+  const runs = await Promise.all([1, 2, 3, 4].map(() => bundle(GRAPH, { sourceMap: 'maps' })));
+  const map = (r) => fs.readFileSync(path.join(r.dir, 'maps', 'main.kt.map'), 'utf8').replaceAll(r.dir, '');
+  for (const r of runs.slice(1)) {
+    assert.strictEqual(r.code, runs[0].code);
+    assert.strictEqual(map(r), map(runs[0]));
+  }
+});
