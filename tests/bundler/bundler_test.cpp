@@ -1,0 +1,186 @@
+#include "bundler/bundler.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "driver/bundle/cached_resolver.h"
+#include "loader/platform_env.h"
+#include "loader/zek_loader.h"
+#include "tests/support/pass_harness.h"
+
+namespace zek::bundler {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A module graph written into a fresh directory.
+struct Graph {
+  fs::path dir;
+  explicit Graph(const std::map<std::string, std::string>& files) {
+    dir = fs::temp_directory_path() / ("zek-bundler-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "-" + std::to_string(counter()++));
+    fs::remove_all(dir);
+    for (const auto& [name, text] : files) {
+      fs::create_directories((dir / name).parent_path());
+      std::ofstream(dir / name) << text;
+    }
+  }
+  ~Graph() { fs::remove_all(dir); }
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+};
+
+struct Run {
+  std::string text;  // the bundle printed, or the error chain rendered
+  std::vector<std::string> deps;
+};
+
+Run bundle_graph(const Graph& g, int threads = 0, ast::TargetLanguage target = ast::TargetLanguage::Kotlin) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  HygieneMark unresolved;
+  {
+    HygieneGlobals::Scope scope(*env->hygiene);
+    unresolved = HygieneMark::fresh();
+  }
+  loader::LoaderOptions o;
+  o.root = g.dir.string();
+  o.filename = (g.dir / "main.zek").string();
+  o.output_file = "main.zek";
+  o.out_dir = "/out";
+  o.target = target;
+  o.mode = "production";
+  o.unresolved_mark = unresolved;
+  BundlerConfig config;
+  config.target = target;
+  config.threads = threads;
+  Bundler b(*env->hygiene, env->sources->current(), std::make_unique<loader::ZekLoader>(std::move(o), env),
+            driver::make_bundle_resolver({}), config, std::make_unique<ImportMetaHook>(), unresolved);
+  auto r = b.bundle("main.zek", SourceName::real((g.dir / "main.zek").string()));
+  if (!r) {
+    std::string text = r.error().render();
+    for (size_t at; (at = text.find(g.dir.string())) != std::string::npos;) text.replace(at, g.dir.string().size(), "@");
+    return {text, {}};
+  }
+  Run run{pass_test::print_module(r->front().module), {}};
+  for (const auto& d : r->front().deps) run.deps.push_back(fs::path(d).filename().string());
+  return run;
+}
+
+TEST(Bundler, ExternalModules) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  auto make = [&](ast::TargetLanguage target) {
+    BundlerConfig c;
+    c.target = target;
+    c.external_modules = {Atom("./configured")};
+    HygieneMark mark;
+    {
+      HygieneGlobals::Scope scope(*env->hygiene);
+      mark = HygieneMark::fresh();
+    }
+    return std::make_unique<Bundler>(*env->hygiene, env->sources->current(), nullptr, nullptr, c, nullptr, mark);
+  };
+  auto kotlin = make(ast::TargetLanguage::Kotlin);
+  auto arkts = make(ast::TargetLanguage::ArkTS);
+  struct Row {
+    const char* specifier;
+    bool kotlin, arkts;
+  };
+  const Row rows[] = {
+      {"./a", false, false},         {"../b/c", false, false},      {"@/pages/index", false, false},
+      {"vue", true, true},           {"@kiv/x", true, true},        {"/abs/file.zek", false, false},
+      {"", true, true},              {"./native.ets", false, true}, {"./lib.js", false, true},
+      {"@/x.ts", false, true},       {"./page.zek", false, false},  {"./configured", true, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(kotlin->is_external(r.specifier), r.kotlin) << r.specifier;
+    EXPECT_EQ(arkts->is_external(r.specifier), r.arkts) << r.specifier;
+  }
+}
+
+TEST(Bundler, ModuleIdentity) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  HygieneGlobals::Scope scope(*env->hygiene);
+  ModuleIdGenerator ids;
+  ModuleIdentity a = ids.generate(SourceName::real("/p/a.zek"));
+  ModuleIdentity b = ids.generate(SourceName::real("/p/b.zek"));
+  ModuleIdentity a2 = ids.generate(SourceName::real("/p/a.zek?type=x"));
+  EXPECT_EQ(a.id, 0u);
+  EXPECT_EQ(b.id, 1u);
+  EXPECT_EQ(a2.id, 0u);
+  EXPECT_EQ(a2.local_mark, a.local_mark);
+  EXPECT_EQ(a2.export_mark, a.export_mark);
+  EXPECT_NE(a.local_mark, b.local_mark);
+}
+
+// The merged module as the bundler leaves it (before any target pass), the same whatever the
+// pool's size.
+TEST(Bundler, MergedModules) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"imports become the bindings they name; a clash gets a numbered name",
+       {{"main.zek", "import { add, PI as pi } from './math'\nimport greet from './greet'\nconst value = 1\n"
+                     "export function run(): number { return add(pi, value) + greet() }\n"},
+        {"math.zek", "const value = 2\nexport const PI = 3\nexport function add(a: number, b: number): number { "
+                     "return a + b + value }\n"},
+        {"greet.zek", "export default function greet(): number { return 1 }\n"}},
+       "const value = 2;\nconst PI = 3;\nfunction add(a: number, b: number): number {\n    return a + b + value;\n}\n"
+       "function greet(): number {\n    return 1;\n}\nconst value__1 = 1;\nfunction run(): number {\n"
+       "    return add(PI, value__1) + greet();\n}\nexport { run as run };\n"},
+      {"export * chains and cycles of them",
+       {{"main.zek", "import { x } from './a'\nexport function f(): number { return x }\n"},
+        {"a.zek", "export * from './b'\n"},
+        {"b.zek", "export * from './a'\nexport const x = 1\n"}},
+       "const x = 1;\nfunction f(): number {\n    return x;\n}\nexport { f as f };\n"},
+      {"import.meta of a module",
+       {{"main.zek", "export const u = import.meta.url\n"}},
+       "const importMeta = {\n    url: \"@/main.zek\",\n    main: import.meta.main\n};\nconst u = importMeta.url;\n"
+       "export { u as u };\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    std::string want = c.want;
+    for (size_t at; (at = want.find('@')) != std::string::npos;) want.replace(at, 1, g.dir.string());
+    EXPECT_EQ(bundle_graph(g, 1).text, want) << c.name;
+    EXPECT_EQ(bundle_graph(g, 8).text, want) << c.name;
+  }
+}
+
+TEST(Bundler, DependencyNames) {
+  Graph g({{"main.zek", "import { b } from './b'\nimport './c'\nexport const a = b\n"},
+           {"b.zek", "import { a } from './main'\nexport const b = 1\nexport const c = () => a\n"},
+           {"c.zek", "console.log(1)\n"}});
+  EXPECT_EQ(bundle_graph(g).deps, (std::vector<std::string>{"b.zek", "main.zek", "c.zek"}));
+}
+
+TEST(Bundler, Failures) {
+  struct Case {
+    std::map<std::string, std::string> files;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{{"main.zek", "import { x } from './missing'\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: failed to analyze module\n"
+       "    1: failed to resolve ./missing from @/main.zek\n"},
+      {{{"main.zek", "export { x as 'a b' }\nconst x = 1\n"}}, "not implemented: module string names unimplemented"},
+      // A dependency's failure comes back unchanged under the entry's context.
+      {{{"main.zek", "import './bad'\n"}, {"bad.zek", "let = 1\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: Bundler.load() failed\n    1: Bundler.loader.load(@/bad.zek) failed\n"},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    EXPECT_TRUE(bundle_graph(g).text.starts_with(c.want)) << bundle_graph(g).text;
+  }
+}
+
+}  // namespace
+}  // namespace zek::bundler
