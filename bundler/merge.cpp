@@ -6,6 +6,7 @@
 
 #include "bundler/bundler.h"
 #include "bundler/ident_replacer.h"
+#include "bundler/ordering.h"
 #include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
 #include "utils/case_and_path.h"
@@ -492,30 +493,6 @@ std::vector<ModuleId> dependency_closure(const ModuleGraph& g, ModuleId start) {
   return out;
 }
 
-// Dependencies before their importers: the post-order of the walk from the entry, each module
-// once (an import cycle is cut where the walk comes back to a module it is inside).
-std::vector<ModuleId> module_order(const ModuleGraph& g, ModuleId entry) {
-  std::vector<ModuleId> order;
-  absl::flat_hash_set<ModuleId> seen{entry};
-  struct Frame {
-    ModuleId id;
-    size_t next;
-  };
-  std::vector<Frame> stack{{entry, 0}};
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const auto& ns = g.neighbours(f.id);
-    if (f.next == ns.size()) {
-      order.push_back(f.id);
-      stack.pop_back();
-      continue;
-    }
-    const auto& n = ns[f.next++];
-    if (n.outgoing && seen.insert(n.id).second) stack.push_back({n.id, 0});
-  }
-  return order;
-}
-
 // The aliases the bundler made (`const a = b`, both plain identifiers) give way to what they
 // stand for; a chain is followed to its end, and aliases that form a cycle stay.
 void inline_injected_aliases(MergedModules& record, HygieneContext injected) {
@@ -739,26 +716,12 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
 
   inline_injected_aliases(record, injected_ctxt_);
 
-  // Order: dependencies before their importers; each module's prepended items, its body and
-  // its appended items together.
+  // Order: module groups, and the items of each group after what they need.
   {
-    std::vector<ModuleId> order = module_order(*ctx.module_graph, entry);
-    List<ModuleItem> items;
-    for (ModuleId id : order) {
-      for (auto& [mid, list] : record.prepended)
-        if (mid == id)
-          for (auto& i : list) items.push_back(std::move(i));
-      for (auto& [mid, m] : record.modules)
-        if (mid == id)
-          for (auto& i : m.body) items.push_back(std::move(i));
-      for (auto& [mid, list] : record.appended)
-        if (mid == id)
-          for (auto& i : list) items.push_back(std::move(i));
-    }
     Module merged;
     merged.span = entry_module->module->span;
     merged.package = entry_module->module->package;
-    merged.body = std::move(items);
+    merged.body = sort_items(record, entry, *ctx.module_graph, *ctx.cycles);
     record.modules.clear();
     record.prepended.clear();
     record.appended.clear();

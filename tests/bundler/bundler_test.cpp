@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bundler/ordering.h"
 #include "driver/bundle/cached_resolver.h"
 #include "loader/platform_env.h"
 #include "loader/zek_loader.h"
@@ -141,6 +142,11 @@ TEST(Bundler, MergedModules) {
         {"a.zek", "export * from './b'\n"},
         {"b.zek", "export * from './a'\nexport const x = 1\n"}},
        "const x = 1;\nfunction f(): number {\n    return x;\n}\nexport { f as f };\n"},
+      {"in a cycle, an item comes after the function it calls from the other module",
+       {{"main.zek", "import { f } from './b'\nexport const x = f()\n"},
+        {"b.zek", "import { x } from './main'\nexport function f(): number { return 1 }\n"
+                  "export function g(): number { return x }\n"}},
+       "function f(): number {\n    return 1;\n}\nconst x = f();\nexport { x as x };\n"},
       {"import.meta of a module",
        {{"main.zek", "export const u = import.meta.url\n"}},
        "const importMeta = {\n    url: \"@/main.zek\",\n    main: import.meta.main\n};\nconst u = importMeta.url;\n"
@@ -153,6 +159,26 @@ TEST(Bundler, MergedModules) {
     EXPECT_EQ(bundle_graph(g, 1).text, want) << c.name;
     EXPECT_EQ(bundle_graph(g, 8).text, want) << c.name;
   }
+}
+
+TEST(Bundler, ModuleGroups) {
+  ModuleGraph chain;
+  chain.add_edge(0, 1);
+  chain.add_edge(1, 2);
+  EXPECT_EQ(module_groups({0, 1, 2}, chain, {}), (std::vector<std::vector<ModuleId>>{{2}, {1}, {0}}));
+  // Modules that import each other go together; one outside the cycle goes first.
+  ModuleGraph cycle;
+  cycle.add_edge(0, 1);
+  cycle.add_edge(1, 0);
+  cycle.add_edge(1, 2);
+  EXPECT_EQ(module_groups({0, 1, 2}, cycle, {{0, 1}, {1, 0}}),
+            (std::vector<std::vector<ModuleId>>{{2}, {1, 0}}));
+  // A cycle the cycle list does not cover still ends, every module placed once.
+  auto uncovered = module_groups({0, 1}, cycle, {});
+  std::vector<ModuleId> placed;
+  for (const auto& g : uncovered) placed.insert(placed.end(), g.begin(), g.end());
+  std::sort(placed.begin(), placed.end());
+  EXPECT_EQ(placed, (std::vector<ModuleId>{0, 1, 2}));
 }
 
 TEST(Bundler, DependencyNames) {

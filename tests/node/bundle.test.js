@@ -46,10 +46,11 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'fun greet(name: String): String {\n    return "hi " + name\n}\nfun twice(n: Number): Number {\n    return n * 2\n}\n' +
       'val runBlock1 = run {\n    console.log("side")\n}\nval value__1: Number = 1\nfun run(): Number {\n' +
       '    console.log(greet("x"), twice(value__1))\n    return add(PI, value__1)\n}\n'],
+    // One group; the entry's items first, each after what it needs.
     ['two modules importing each other', {
       'main.zek': "import { b } from './b'\nexport function a(): number { return 1 }\nexport function m(): number { return b() }\n",
       'b.zek': "import { a } from './main'\nexport function b(): number { return a() + 1 }\n",
-    }, 'fun b(): Number {\n    return a() + 1\n}\nfun a(): Number {\n    return 1\n}\nfun m(): Number {\n    return b()\n}\n'],
+    }, 'fun a(): Number {\n    return 1\n}\nfun b(): Number {\n    return a() + 1\n}\nfun m(): Number {\n    return b()\n}\n'],
     ['a binding named like a Kotlin keyword', {
       'main.zek': "import { object } from './o'\nexport function f(): number { return object }\n",
       'o.zek': 'export const object = 1\n',
