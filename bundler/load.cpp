@@ -271,6 +271,9 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
       continue;
     }
     Resolved& r = export_names[next_reexport++];
+    // A re-export from an external module the resolver cannot find stays an export of the
+    // output, as the same import would.
+    if (!r.name && is_external(src->value.str())) continue;
     if (!r.name) return fail_analysis(std::move(r.name.error()));
     exports_record->reexports.emplace_back(source_of(*src, r.identity, true, false), std::move(specs));
     deps.push_back(*r.name);

@@ -220,6 +220,8 @@ class MergePreparer {
 
   void named_export(NamedExport& n, List<ModuleItem>& out) {
     const ImportSource* src = n.src ? find_source(tm_.exports->reexports, (*n.src)->value) : nullptr;
+    // A re-export that stays outside the bundle binds nothing inside it.
+    if (n.src && !src && b_.is_external((*n.src)->value.str())) return;
     for (auto& spec : n.specifiers) {
       if (auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
         if (!src) continue;

@@ -98,6 +98,11 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
 TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env) {
   auto paths = kotlin_output_paths(options.input, options.output);
   if (!paths) return std::unexpected(paths.error());
+  // Chunk files come from the splitting of the output, which is not built: a bundle that asks
+  // for them is refused rather than written without them.
+  if (options.output.split)
+    return std::unexpected(TaskError::message(
+        "bundleKotlin with split is not available in this build: the splitting into chunk files is not built yet"));
   auto run = bundle_modules(options, ast::TargetLanguage::Kotlin, env, paths->output_name);
   if (!run) return std::unexpected(std::move(run.error()));
   auto printed = print_kotlin_bundle(run->bundles.front(), env, options);

@@ -147,6 +147,9 @@ TEST(Bundler, MergedModules) {
         {"b.zek", "import { x } from './main'\nexport function f(): number { return 1 }\n"
                   "export function g(): number { return x }\n"}},
        "function f(): number {\n    return 1;\n}\nconst x = f();\nexport { x as x };\n"},
+      {"a re-export from a package that cannot be found stays an export of the output",
+       {{"main.zek", "export { a as b } from 'missing-package/x'\nexport const c = 1\n"}},
+       "export { a as b } from 'missing-package/x';\nconst c = 1;\nexport { c as c };\n"},
       {"import.meta of a module",
        {{"main.zek", "export const u = import.meta.url\n"}},
        "const importMeta = {\n    url: \"@/main.zek\",\n    main: import.meta.main\n};\nconst u = importMeta.url;\n"

@@ -92,6 +92,9 @@ test('bundleKotlin: the result record lists the merged modules', async () => {
 test('bundleKotlin: graphs that cannot be bundled reject with the chain of causes', async () => {
   await assert.rejects(bundle({ 'main.zek': "import { x } from './nope'\nexport const y = x\n" }), (e) =>
     e.code === 'GenericFailure' && /^load_transformed failed\n\nCaused by:\n {4}0: failed to analyze module\n {4}1: failed to resolve \.\/nope from .*main\.zek\n/.test(e.message));
+  // Chunk files are not made: a bundle that asks for them is refused, not written without them.
+  await assert.rejects(bundle(GRAPH, { split: true }), (e) =>
+    e.code === 'GenericFailure' && e.message.startsWith('bundleKotlin with split is not available in this build'));
   // A module that does not parse rejects with its diagnostics.
   await assert.rejects(bundle({ 'main.zek': "import './bad'\n", 'bad.zek': 'let = 1\n' }, { errorFormat: 'json' }), (e) =>
     e.code === 'GenericFailure' && e.message.includes('bad.zek'));
