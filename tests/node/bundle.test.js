@@ -12,7 +12,7 @@ const zek = require('../..');
 
 // Writes the files into a fresh directory and bundles `main.zek` there: the result record, the
 // printed code and the directory.
-async function bundle(files, output = {}) {
+async function bundle(files, output = {}, top = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bundle-'));
   for (const [name, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
@@ -21,6 +21,7 @@ async function bundle(files, output = {}) {
   const options = {
     input: { filename: path.join(dir, 'main.zek'), root: dir },
     output: { outDir: path.join(dir, 'out'), extname: 'kt', noColor: true, ...output },
+    ...top,
   };
   // A map directory is named below the graph's own.
   if (output.sourceMap) options.output.sourceMap = path.join(dir, output.sourceMap);
@@ -76,11 +77,20 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'main.zek': "import { a as b } from './leaf'\nexport function f(): number { const a = 2\n return a + b }\n",
       'leaf.zek': 'export const a = 1\n',
     }, 'val a: Number = 1\nfun f(): Number {\n    val a__1: Number = 2\n    return a__1 + a\n}\n'],
+    ['a static asset is its resource path, a file name with a quote included', {
+      'main.zek': "import logo from \"./static/it's.png\"\nexport function f(): string { return logo }\n",
+      "static/it's.png": 'x',
+    }, 'val `default` = ZEKAndroid.getResourcePath("static/it\'s.png")\nfun f(): String {\n    return `default`\n}\n'],
+    ['two classes of one name in two modules', {
+      'main.zek': "import { K as K2 } from './k'\nclass K { a: number = 1 }\nexport function f(): any { return [new K(), new K2()] }\n",
+      'k.zek': 'export class K { b: number = 2 }\n',
+    }, 'open class K {\n    open var b: Number = 2\n}\nopen class K__1 {\n    open var a: Number = 1\n}\n' +
+      'fun f(): Any {\n    return _zA(K__1(), K())\n}\n', { mode: 'production' }],
     ['a package import stays outside the bundle', {
       'main.zek': "import { ref } from 'vue'\nexport const r = ref(1)\n",
     }, 'val r = ref(1)\n'],
   ];
-  for (const [name, files, want] of cases) assert.strictEqual((await bundle(files)).code, want, name);
+  for (const [name, files, want, options] of cases) assert.strictEqual((await bundle(files, {}, options)).code, want, name);
 });
 
 test('bundleKotlin: the result record lists the merged modules', async () => {
