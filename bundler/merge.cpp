@@ -345,6 +345,18 @@ auto single_const(Item& item, HygieneContext* span_ctxt = nullptr)
   return &(*v)->decls[0];
 }
 
+// The (name, context) pairs a variable-declaration statement binds; none for other items.
+std::vector<std::pair<Atom, HygieneContext>> var_bindings(const ModuleItem& item, HygieneContext* span_ctxt = nullptr) {
+  std::vector<std::pair<Atom, HygieneContext>> ids;
+  auto* s = item.get_if<Stmt>();
+  auto* dl = s ? s->get_if<Decl>() : nullptr;
+  auto* v = dl ? dl->get_if<Box<VarDecl>>() : nullptr;
+  if (!v) return ids;
+  if (span_ctxt) *span_ctxt = (*v)->span.ctxt;
+  for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, ids);
+  return ids;
+}
+
 }  // namespace
 
 ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
@@ -615,12 +627,9 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
   absl::flat_hash_set<IdentKey> declared;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
     for (const auto& item : items) {
-      auto* s = item.get_if<Stmt>();
-      auto* dl = s ? s->get_if<Decl>() : nullptr;
-      auto* v = dl ? dl->get_if<Box<VarDecl>>() : nullptr;
-      if (!v || (*v)->span.ctxt != injected_ctxt_) continue;
-      std::vector<std::pair<Atom, HygieneContext>> ids;
-      for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, ids);
+      HygieneContext ctxt;
+      auto ids = var_bindings(item, &ctxt);
+      if (ctxt != injected_ctxt_) continue;
       for (auto& [sym, c] : ids) declared.insert(IdentKey{sym, c});
     }
   });
@@ -641,13 +650,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
         }
         continue;
       }
-      auto* s = item.get_if<Stmt>();
-      auto* dl = s ? s->get_if<Decl>() : nullptr;
-      auto* v = dl ? dl->get_if<Box<VarDecl>>() : nullptr;
-      if (!v) continue;
-      std::vector<std::pair<Atom, HygieneContext>> ids;
-      for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, ids);
-      for (auto& [sym, c] : ids) {
+      for (auto& [sym, c] : var_bindings(item)) {
         if (sym.str() == "default") continue;
         // Each hop of an `export *` chain gets one constant, deepest first; a chain that comes
         // back on itself is followed once.
@@ -678,13 +681,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       List<ObjectLitItem> props;
       record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
         for (const auto& item : items) {
-          auto* s = item.get_if<Stmt>();
-          auto* dl = s ? s->get_if<Decl>() : nullptr;
-          auto* v = dl ? dl->get_if<Box<VarDecl>>() : nullptr;
-          if (!v) continue;
-          std::vector<std::pair<Atom, HygieneContext>> ids;
-          for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, ids);
-          for (auto& [sym, c] : ids)
+          for (auto& [sym, c] : var_bindings(item))
             if (sym.str() != "default" && std::find(contexts.begin(), contexts.end(), c) != contexts.end())
               props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(sym, c)))));
         }

@@ -2,7 +2,6 @@
 
 #include "bundler/bundler.h"
 #include "driver/bundle/cached_resolver.h"
-#include "driver/road/output_writer.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
@@ -107,19 +106,7 @@ TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::Platfo
   if (!run) return std::unexpected(std::move(run.error()));
   auto printed = print_kotlin_bundle(run->bundles.front(), env, options);
   if (!printed) return std::unexpected(std::move(printed.error()));
-  const auto& out = options.output;
-  ManifestWrite w;
-  w.output_name = paths->reported_name;
-  w.output = &*printed;
-  w.code_path = paths->code_path;
-  w.map_path = paths->map_path;
-  w.split = out.split;
-  w.disable_split_manifest = out.disable_split_manifest;
-  w.compiler_version = options.qvd_version;
-  w.vapor = options.vapor;
-  w.banner = out.banner;
-  w.footer = out.footer;
-  auto file = update_kotlin_manifest(w);
+  auto file = write_kotlin_output(*paths, *printed, options);
   if (!file) return std::unexpected(std::move(file.error()));
   return records::serialize_file_output(*file);
 }

@@ -77,15 +77,21 @@ TaskResult<FileOutput> to_file(const RoadTraits& traits, const Call& call) {
   if (!paths) return std::unexpected(paths.error());
   auto code = compile(traits, call);
   if (!code) return std::unexpected(code.error());
+  return write_output(*paths, *code, call.options);
+}
+
+TaskResult<FileOutput> write_output(const OutputPaths& paths, const CodeOutput& code,
+                                  const records::TargetOptions& options) {
+  const auto& out = options.output;
   ManifestWrite w;
-  w.output_name = paths->reported_name;
-  w.output = &*code;
-  w.code_path = paths->code_path;
-  w.map_path = paths->map_path;
+  w.output_name = paths.reported_name;
+  w.output = &code;
+  w.code_path = paths.code_path;
+  w.map_path = paths.map_path;
   w.split = out.split;
   w.disable_split_manifest = out.disable_split_manifest;
-  w.compiler_version = call.options.qvd_version;
-  w.vapor = call.options.vapor;
+  w.compiler_version = options.qvd_version;
+  w.vapor = options.vapor;
   w.banner = out.banner;
   w.footer = out.footer;
   return update_manifest(w);

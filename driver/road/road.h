@@ -84,6 +84,10 @@ struct OutputPaths {
 };
 records::TaskResult<OutputPaths> output_paths(const records::InputBaseOptions& input,
                                               const records::OutputBaseOptions& output, EmptyOutFilename empty);
+// Writes the code, its map and the manifest entry where `paths` says (what a file compile and a
+// bundle both end with).
+records::TaskResult<records::FileOutput> write_output(const OutputPaths& paths, const records::CodeOutput& code,
+                                                      const records::TargetOptions& options);
 
 // What a compile leaves: its tree and the comments read with it.
 struct CompileLeftovers final : records::Leftovers {
