@@ -3,6 +3,7 @@
 #include "common/comments.h"
 #include "common/diagnostics.h"
 #include "driver/bundle/bundle_tasks.h"
+#include "driver/targets/arkts/arkts_road.h"
 #include "driver/targets/cpp/cpp_road.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
@@ -34,8 +35,11 @@ TaskResult<FileOutput> compile_swift_file(SwiftOptions& options, PlatformEnv& en
     return to_swift_file(env, source, options, DiagnosticHandler::expect_current(), comments, spent_tree);
   });
 }
-TaskResult<FileOutput> compile_arkts_file(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
-  return unavailable("toArkTS", "ArkTS compile pipeline");
+TaskResult<FileOutput> compile_arkts_file(ArkTSOptions& options, PlatformEnv& env, const SourceInput& source,
+                                          std::unique_ptr<Leftovers>* left) {
+  return road::compile_leaving(options.input.comments, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+    return to_arkts_file(env, source, options, DiagnosticHandler::expect_current(), comments, spent_tree);
+  });
 }
 TaskResult<FileOutput> compile_cpp_file(CppOptions& options, PlatformEnv& env, const SourceInput& source,
                                         std::unique_ptr<Leftovers>* left) {
@@ -57,8 +61,11 @@ TaskResult<CodeOutput> compile_swift_code(SwiftOptions& options, PlatformEnv& en
     return compile_swift(env, source, options, DiagnosticHandler::expect_current(), comments, spent_tree);
   });
 }
-TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions&, PlatformEnv&, const SourceInput&) {
-  return unavailable("toArkTSCode", "ArkTS compile pipeline");
+TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions& options, PlatformEnv& env, const SourceInput& source,
+                                          std::unique_ptr<Leftovers>* left) {
+  return road::compile_leaving(options.input.comments, left, [&](CommentStore* comments, ast::Module* spent_tree) {
+    return compile_arkts(env, source, options, DiagnosticHandler::expect_current(), comments, spent_tree);
+  });
 }
 TaskResult<std::string> compile_cpp_code(const CppCodeOptions& options, PlatformEnv& env, const SourceInput& source) {
   return compile_cpp_text(env, source, options.treeshake, DiagnosticHandler::expect_current());

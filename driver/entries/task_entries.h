@@ -39,7 +39,7 @@ TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& 
 TaskResult<FileOutput> compile_swift_file(SwiftOptions& options, PlatformEnv& env,
                                           const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<FileOutput> compile_arkts_file(ArkTSOptions& options, PlatformEnv& env,
-                                          const SourceInput& source);
+                                          const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<FileOutput> compile_cpp_file(CppOptions& options, PlatformEnv& env,
                                         const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 
@@ -49,7 +49,7 @@ TaskResult<CodeOutput> compile_kotlin_code(KotlinOptions& options, PlatformEnv& 
 TaskResult<CodeOutput> compile_swift_code(SwiftOptions& options, PlatformEnv& env,
                                           const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 TaskResult<CodeOutput> compile_arkts_code(ArkTSOptions& options, PlatformEnv& env,
-                                          const SourceInput& source);
+                                          const SourceInput& source, std::unique_ptr<Leftovers>* left = nullptr);
 // The C++ text itself.
 TaskResult<std::string> compile_cpp_code(const CppCodeOptions& options, PlatformEnv& env,
                                          const SourceInput& source);

@@ -1,0 +1,102 @@
+#include "driver/targets/arkts/arkts_passes.h"
+
+#include <utility>
+
+#include "common/hygiene.h"
+#include "driver/road/dead_code.h"
+#include "transforms/arkts/class_expr_decls.h"
+#include "transforms/arkts/functions.h"
+#include "transforms/arkts/import_extensions.h"
+#include "transforms/arkts/json_objects.h"
+#include "transforms/arkts/module_wrapper.h"
+#include "transforms/arkts/static_blocks.h"
+#include "transforms/arkts/type_literal_classes.h"
+#include "transforms/common/auto_imports.h"
+#include "transforms/common/capture_lists.h"
+#include "transforms/common/ident_map.h"
+#include "transforms/common/import_sort.h"
+
+namespace zek::driver {
+
+using ast::Module;
+
+namespace {
+
+// The rows of the table below.
+constexpr size_t kArkTsChainRows = 17;
+
+}  // namespace
+
+arkts::ArkTsPassOptions arkts_pass_options(const records::TargetOptions& options) {
+  const auto& out = options.output;
+  arkts::ArkTsPassOptions o;
+  if (out.wrapper_function_args) {
+    std::vector<arkts::WrapperArg> args;
+    args.reserve(out.wrapper_function_args->size());
+    for (const auto& arg : *out.wrapper_function_args) args.emplace_back(arg.begin(), arg.end());
+    o.wrapper_function_args = std::move(args);
+  }
+  for (const auto& [source, paths] : out.transform.auto_import_externals)
+    o.auto_imports.insert_or_assign(source, std::vector<transforms::NamePath>(paths.begin(), paths.end()));
+  o.wrapper_function_name = out.wrapper_function_name;
+  o.unresolved_mark = HygieneMark::fresh();
+  return o;
+}
+
+PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic describe) {
+  using enum RowGate;
+  auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
+  const bool wrap = s.wrap_module;
+  auto state = std::make_shared<arkts::ArkTsPassChain>(std::move(s));
+
+  PassChain k;
+  k.reserve_rows(kArkTsChainRows);
+  // What the wrapper function cannot hold fails the compile, naming each such item and its
+  // place; the module is then left unwrapped.
+  k.add_checked_module_pass("WrapperWithFunction", wrap,
+                            [state, describe = std::move(describe)](Module& m) -> std::expected<void, ErrorChain> {
+                              std::vector<Diagnostic> errors = arkts::wrap_module_in_function(*state, m);
+                              if (errors.empty()) return {};
+                              if (auto* handler = DiagnosticHandler::current())
+                                for (const auto& d : errors) handler->emit(d);
+                              return std::unexpected(ErrorChain::message(describe(errors.front())));
+                            })
+      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(state->target))
+      .add_module_pass("InstanceofTypeArgsStripper", true, items(arkts::strip_instanceof_type_args))
+      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(state->numeric_type_names))
+      .add_unbuilt("AutoImportInjector", true, Always)
+      .add_module_pass("OptionalParamRewriter", true, items(arkts::optional_params_to_nullable))
+      .add_module_pass("TypeLitAliasClassRewriter", true, items(arkts::type_literal_aliases_to_classes))
+      .add_module_pass("NestedFunctionRewriter", true, items(arkts::nested_functions_to_arrows))
+      .add_module_pass("ClassExprDeclRewriter", true, arkts::class_exprs_to_decls)
+      .add_module_pass("FnExprToArrowRewriter", true, items(arkts::fn_exprs_to_arrows))
+      .add_module_pass("StaticBlockMerger", true, items(arkts::merge_static_blocks))
+      .add_module_pass("JsonObjectCastInserter", true, items(arkts::insert_json_object_casts))
+      .add_module_pass("JsonObjectTypeRewriter", true, items(arkts::construct_json_objects))
+      .add_module_pass("EtsImportExtRewriter", true, items(arkts::strip_import_extensions))
+      .add_module_pass("auto_import", true,
+                       [state](Module& m) { transforms::auto_import(state->auto_imports, m.body); })
+      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items));
+  return k;
+}
+
+std::expected<void, ErrorChain> run_arkts_passes(Module& module, arkts::ArkTsPassOptions options,
+                                                 const DescribeDiagnostic& describe) {
+  const HygieneMark mark = options.unresolved_mark;
+  {
+    PassChain chain = build_arkts_pass_chain(arkts::ArkTsPassChain(options), describe);
+    if (auto r = chain.run(module); !r) return r;
+  }
+  road::reset_contexts(module);
+  road::eliminate_dead_code(module, mark);
+  return {};
+}
+
+std::expected<void, ErrorChain> run_arkts_passes(loader::PlatformEnv& env, Module& module,
+                                                 arkts::ArkTsPassOptions options, const DescribeDiagnostic& describe) {
+  HygieneGlobals local_hygiene;
+  HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
+  return run_arkts_passes(module, std::move(options), describe);
+}
+
+}  // namespace zek::driver

@@ -1,0 +1,45 @@
+#pragma once
+// The ArkTS pass pipeline: the chain's state is made from the options, then every pass of the
+// road runs over the whole module, one after the other, in the fixed order of one table of
+// rows; the pipeline ends with dead-code elimination until an iteration changes nothing (see
+// driver/road/dead_code.h). The ArkTS printer prints what it leaves.
+//
+//   arkts::ArkTsPassOptions options = arkts_pass_options(call_options);
+//   if (auto r = run_arkts_passes(module, std::move(options), describe); !r) ... r.error() ...
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "ast/nodes.h"
+#include "common/diagnostics.h"
+#include "common/error_chain.h"
+#include "driver/chain/pass_chain.h"
+#include "loader/platform_env.h"
+#include "records/options.h"
+#include "transforms/arkts/pass_chain.h"
+
+namespace zek::driver {
+
+// The pass options of one compile: the wrapper function's name and parameters, the
+// automatic-import table (`autoImportExternals`) and a fresh hygiene mark for the
+// dead-code elimination.
+arkts::ArkTsPassOptions arkts_pass_options(const records::TargetOptions& options);
+
+// How a pass's refusal is told: the message of a diagnostic, with its place when known.
+using DescribeDiagnostic = std::function<std::string(const Diagnostic&)>;
+
+// The rows in run order. The state moves into the rows.
+PassChain build_arkts_pass_chain(arkts::ArkTsPassChain state, DescribeDiagnostic describe);
+
+// The whole pipeline over one module, in the hygiene scope the thread holds: the chain, then
+// the hygiene-context reset and the dead-code elimination with the options' mark. On failure
+// (a module the wrapper cannot hold) the module is left as the failing pass found it and must
+// not be printed.
+std::expected<void, ErrorChain> run_arkts_passes(ast::Module& module, arkts::ArkTsPassOptions options,
+                                                 const DescribeDiagnostic& describe);
+// The same with the environment's hygiene store installed for the run (a store of its own
+// when the environment has none).
+std::expected<void, ErrorChain> run_arkts_passes(loader::PlatformEnv& env, ast::Module& module,
+                                                 arkts::ArkTsPassOptions options, const DescribeDiagnostic& describe);
+
+}  // namespace zek::driver

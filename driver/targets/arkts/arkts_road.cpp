@@ -1,0 +1,73 @@
+#include "driver/targets/arkts/arkts_road.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "codegen/arkts/emitter.h"
+#include "driver/road/emit_text.h"
+#include "driver/targets/arkts/arkts_passes.h"
+
+namespace zek::driver {
+
+using records::CodeOutput;
+using records::FileOutput;
+using records::TaskResult;
+
+namespace {
+
+// The ArkTS printer as the shared print step makes it: the request's source files and comment
+// store are lent for the print, which ends before the request does.
+class ArkTsRoadEmitter final : public codegen::ArkTsEmitter {
+ public:
+  ArkTsRoadEmitter(std::unique_ptr<codegen::BasicTextWriter> writer, CommentStore* comments,
+                   const SourceFileMap* files, const codegen::EmitterConfig& config)
+      : ArkTsEmitter(std::shared_ptr<const SourceFileMap>(std::shared_ptr<void>(), files), std::move(writer),
+                     std::shared_ptr<CommentStore>(std::shared_ptr<void>(), comments), config) {}
+};
+
+// A diagnostic's message with its place in the source ("file:line:column") when it has one.
+std::string with_place(const SourceFileMap* files, const Diagnostic& d) {
+  std::string message(d.first_message());
+  auto span = d.span.primary_span();
+  if (!span || span->lo.value == 0 || !files) return message;
+  auto loc = files->lookup_char_pos(span->lo);
+  if (!loc) return message;
+  return fmt::format("{} (at {}:{}:{})", message, loc->file->name().display(), loc->line, loc->col + 1);
+}
+
+}  // namespace
+
+TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequest& r) {
+  auto print = [](ArkTsRoadEmitter& e, const ast::Module& m) { return e.emit_module(m); };
+  return emit_module_text<ArkTsRoadEmitter>(hygiene, r, codegen::WriterDialect::Plain, codegen::EmitterConfig{},
+                                            print);
+}
+
+road::RoadTraits arkts_road(const records::TargetOptions& options, const loader::SourceInput& source) {
+  road::RoadTraits t;
+  t.switches = road::switches_from(options.input, true);
+  t.passes = [&options, files = source.map](loader::PlatformEnv& env, ast::Module& m) -> TaskResult<void> {
+    auto describe = [&files](const Diagnostic& d) { return with_place(files.get(), d); };
+    return run_arkts_passes(env, m, arkts_pass_options(options), describe);
+  };
+  t.print = emit_arkts_module;
+  t.empty_out_filename = road::EmptyOutFilename::Refuse;
+  return t;
+}
+
+TaskResult<CodeOutput> compile_arkts(loader::PlatformEnv& env, const loader::SourceInput& source,
+                                     const records::ArkTSOptions& options, DiagnosticHandler& handler,
+                                     CommentStore* comments, ast::Module* spent_tree) {
+  return road::compile(arkts_road(options, source), {env, source, options, handler, comments, spent_tree});
+}
+
+TaskResult<FileOutput> to_arkts_file(loader::PlatformEnv& env, const loader::SourceInput& source,
+                                     const records::ArkTSOptions& options, DiagnosticHandler& handler,
+                                     CommentStore* comments, ast::Module* spent_tree) {
+  return road::to_file(arkts_road(options, source), {env, source, options, handler, comments, spent_tree});
+}
+
+}  // namespace zek::driver
