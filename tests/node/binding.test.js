@@ -106,7 +106,8 @@ test('option errors: a table of bad JSON and the reader message', () => {
 });
 
 test('accepted options reach the task, which reports its missing pipeline', async () => {
-  const built = new Set(['toKotlin', 'toKotlinCode', 'toCpp', 'toCppCode', 'toSwift', 'toSwiftCode', 'bundleKotlin']);
+  const built = new Set(['toKotlin', 'toKotlinCode', 'toCpp', 'toCppCode', 'toSwift', 'toSwiftCode', 'toArkTS',
+    'toArkTSCode', 'bundleKotlin']);
   const calls = Object.keys(OPTION_FUNCTIONS).filter((fn) => !built.has(fn)).map((fn) =>
     assert.rejects(zek[fn](buf(READY)), notAvailable(fn), fn));
   calls.push(zek.toCppCode(buf('{}')).then((t) => assert.strictEqual(t, '')));
@@ -120,6 +121,8 @@ test('accepted options reach the task, which reports its missing pipeline', asyn
   calls.push(assert.rejects(zek.toSwift(buf(READY)), outsideRoot('', '')));
   calls.push(zek.toSwiftCode(buf(READY)).then((t) => assert.strictEqual(JSON.parse(t).code, '')));
   calls.push(assert.rejects(zek.bundleKotlin(buf('[]')), outsideRoot('', '')));
+  calls.push(assert.rejects(zek.toArkTS(buf(READY)), outsideRoot('', '')));
+  calls.push(zek.toArkTSCode(buf(READY)).then((t) => assert.strictEqual(JSON.parse(t).code, '')));
   calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "/p", "/q/f.zek", "x"]]')), outsideRoot('/q/f.zek', '/p')));
   calls.push(assert.rejects(zek.toKotlin(buf(' {"unknown": [1, {"a": null}], "input": {"fileContent": "x"}} \n')),
     outsideRoot('', '')));
@@ -283,6 +286,8 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
     if (abortIt) controllers.push(ac);
     const good = (text) => (isParse ? JSON.parse(text).type === 'Module'
       : fn === 'toCppCode' ? text === ''
+      // The ArkTS road ends with dead-code elimination: the unused top-level `v` goes.
+      : fn === 'toArkTSCode' ? JSON.parse(text).code === ''
       : JSON.parse(text).code === (fn === 'toSwiftCode' ? `var v: NSNumber = ${i}\n` : `var v: Number = ${i}\n`));
     pending.push(p.then(
       (text) => ({ i, outcome: good(text) ? 'resolved' : 'bad result' }),
@@ -294,9 +299,10 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
     const fn = fns[i % fns.length];
     // toKotlinCode compiles unless isX turns on a pass that is not built, toSwiftCode unless
     // isApp does; toKotlin, toSwift and toCpp have no filename inside their root, so they write
-    // nothing and fail; toCppCode reads no such keys and compiles the empty code.
+    // nothing and fail; toCppCode reads no such keys and compiles the empty code; toArkTSCode
+    // turns on no unbuilt pass for isX.
     const resolves = i % 10 === 9 || (fn === 'toKotlinCode' && i % 3 !== 0) || (fn === 'toSwiftCode' && i % 2 !== 0) ||
-      fn === 'toCppCode';
+      fn === 'toCppCode' || fn === 'toArkTSCode';
     const expected = i % 4 === 0 ? ['aborted'] : resolves ? ['resolved'] : ['failed'];
     // An abort that arrives after a call has already finished leaves its result standing.
     if (i % 4 === 0 && resolves) expected.push('resolved');

@@ -1,0 +1,117 @@
+'use strict';
+// The ArkTS road through the module: toArkTSCode turns small programs into exact ArkTS text
+// (the pass chain, dead-code elimination and the ArkTS printer together), every output
+// re-parses without syntax errors in TypeScript's own parser, what the module wrapper cannot
+// hold fails with its place, and toArkTS writes the code, map and manifest below its output
+// directory.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const ts = require('typescript');
+const zek = require('../..');
+
+const codeOptions = (source, output = {}) => Buffer.from(JSON.stringify({
+  input: { filename: '/p/a.zek', root: '/p', fileContent: source },
+  output: { noColor: true, ...output },
+}));
+const arkts = async (source, output) => JSON.parse(await zek.toArkTSCode(codeOptions(source, output))).code;
+
+// The syntax errors TypeScript's parser finds in `code`, as "line:col message".
+const syntaxErrors = (code) => {
+  const file = ts.createSourceFile('out.ets.ts', code, ts.ScriptTarget.Latest, true, ts.ScriptKind.TS);
+  return file.parseDiagnostics.map((d) => {
+    const { line, character } = file.getLineAndCharacterOfPosition(d.start);
+    return `${line + 1}:${character + 1} ${ts.flattenDiagnosticMessageText(d.messageText, '\n')}`;
+  });
+};
+
+const wrapper = (name, args) => ({ wrapperFunctionName: name, wrapperFunctionArgs: args });
+
+test('toArkTSCode: small programs to ArkTS text that TypeScript parses', async () => {
+  const cases = [
+    ['the module wrapped in the exported function; the unused import goes',
+      "import a from 'x'; const b = 1; export { C as C }; class C {}; foo(b)", wrapper('main', [['ctx', 'Context']]),
+      'export class C {\n}\nexport function main(ctx: Context) {\n    const b = 1;\n    foo(b);\n}\n'],
+    ['an empty argument list gives a wrapper without parameters', 'f()', wrapper('run', []),
+      'export function run() {\n    f();\n}\n'],
+    ['only one wrapper option leaves the module unwrapped', 'f()', { wrapperFunctionName: 'main' }, 'f();\n'],
+    ['numeric type names are number; other names stay',
+      'export let n: Int = 1\nexport const xs: Array<Double> = []\nexport let m: Integer = 2', {},
+      'export let n: number = 1;\nexport const xs: Array<number> = [];\nexport let m: Integer = 2;\n'],
+    ['unused top-level declarations go, however many rounds that takes',
+      'function unused() { return helper() }\nfunction helper() { return 1 }\nconst kept = 1\nuse(kept)', {},
+      'const kept = 1;\nuse(kept);\n'],
+    ['import extensions are cut', "import { a } from './m.ets'\nimport { b } from './n.ts'\nuse(a, b)", {},
+      'import { a } from "./m";\nimport { b } from "./n";\nuse(a, b);\n'],
+    ['a declaration file compiles like any other', 'export declare const v: { a: number }', {},
+      'export declare const v: {\n    a: number;\n};\n'],
+  ];
+  for (const [name, source, output, expected] of cases) {
+    const code = await arkts(source, output);
+    assert.strictEqual(code, expected, name);
+    assert.deepStrictEqual(syntaxErrors(code), [], name);
+  }
+});
+
+test('toArkTSCode: what the wrapper cannot hold, and bad wrapper options, fail naming them', async () => {
+  const cases = [
+    ['export default function f() {}\nf()', wrapper('main', []),
+      '`export default function` cannot be kept in a module wrapped in the function main (at /p/a.zek:1:1)'],
+    ["f()\nexport * from 'm'", wrapper('main', []), '(at /p/a.zek:2:1)'],
+    ['const a = 1\nexport { a as b }', wrapper('main', []),
+      'Exported name must be the same as the original name, orig(a) : exported(b)'],
+    ['f()', wrapper('not a name', []), 'the option wrapperFunctionName must be an identifier'],
+    ['f()', wrapper('main', [['ctx']]), 'the entry 0 of the option wrapperFunctionArgs must hold'],
+  ];
+  for (const [source, output, message] of cases) {
+    await assert.rejects(arkts(source, output), (e) => {
+      assert.strictEqual(e.code, 'GenericFailure');
+      assert.ok(e.message.includes(message), e.message);
+      return true;
+    }, source);
+  }
+  await assert.rejects(arkts('let = '), /Syntax Error/);
+});
+
+test('toArkTSCode: the same bytes and map on repeat and in flight', async () => {
+  const source = 'export function f(a?: string): number { return g(a) }\nconst unused = 2\nexport let n: Int = f()\n';
+  const output = { sourceMap: '/maps' };
+  const first = await zek.toArkTSCode(codeOptions(source, output));
+  const parsed = JSON.parse(first);
+  assert.strictEqual(JSON.parse(parsed.map).version, 3);
+  assert.match(parsed.hash, /^[0-9a-f]+$/);
+  const all = await Promise.all(Array.from({ length: 8 }, () => zek.toArkTSCode(codeOptions(source, output))));
+  for (const out of all) assert.strictEqual(out, first);
+});
+
+test('toArkTS: code and map below outDir, unsafe paths refused', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-arkts-'));
+  try {
+    const root = path.join(dir, 'src');
+    fs.mkdirSync(path.join(root, 'pages'), { recursive: true });
+    const filename = path.join(root, 'pages', 'index.zek');
+    fs.writeFileSync(filename, 'function unused() {}\nexport const kept: Int = 1\n');
+    const outDir = path.join(dir, 'out');
+    const options = (output) => Buffer.from(JSON.stringify({
+      input: { filename, root },
+      output: { outDir, extname: 'ets', noColor: true, ...output },
+    }));
+    const result = JSON.parse(await zek.toArkTS(options({ sourceMap: path.join(dir, 'maps') })));
+    assert.strictEqual(result.filename, 'pages/index.ets');
+    assert.strictEqual(fs.readFileSync(path.join(outDir, 'pages', 'index.ets'), 'utf8'), 'export const kept: number = 1;\n');
+    const map = JSON.parse(fs.readFileSync(path.join(dir, 'maps', 'pages', 'index.ets.map'), 'utf8'));
+    assert.strictEqual(map.version, 3);
+
+    const refused = [
+      [{ extname: 'ets/../../escaped' }, /extname `ets\/..\/..\/escaped` holds a path separator/],
+      [{ outFilename: '' }, /outFilename `` is empty/],
+      [{ outDir: outDir + '\0x' }, /option `outDir` holds a NUL byte/],
+    ];
+    for (const [output, message] of refused) await assert.rejects(zek.toArkTS(options(output)), message);
+    assert.ok(!fs.existsSync(path.join(dir, 'escaped.ets')));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
