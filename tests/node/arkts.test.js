@@ -45,6 +45,10 @@ test('toArkTSCode: small programs to ArkTS text that TypeScript parses', async (
       'const kept = 1;\nuse(kept);\n'],
     ['import extensions are cut', "import { a } from './m.ets'\nimport { b } from './n.ts'\nuse(a, b)", {},
       'import { a } from "./m";\nimport { b } from "./n";\nuse(a, b);\n'],
+    ['static blocks merge; a function expression becomes an arrow with a nullable parameter',
+      'export class A { static { a() } static { b() } }\nexport const f = function (x?: number) { return x }', {},
+      'export class A {\n    static{\n        a();\n        b();\n    }\n}\n' +
+      'export const f = (x: number | null = null)=>{\n    return x;\n};\n'],
     ['a declaration file compiles like any other', 'export declare const v: { a: number }', {},
       'export declare const v: {\n    a: number;\n};\n'],
   ];
@@ -53,6 +57,39 @@ test('toArkTSCode: small programs to ArkTS text that TypeScript parses', async (
     assert.strictEqual(code, expected, name);
     assert.deepStrictEqual(syntaxErrors(code), [], name);
   }
+});
+
+test('toArkTSCode: programs print the same in Node before and after, types stripped', async () => {
+  const run = (code) => {
+    const js = ts.transpileModule(code, { compilerOptions: { target: ts.ScriptTarget.ES2020 } }).outputText;
+    const lines = [];
+    new Function('log', js)((...xs) => lines.push(xs.map(String).join(' ')));
+    return lines;
+  };
+  const programs = [
+    'function outer(n: number): number { const r = inner(n) + 1\nfunction inner(k: number): number { return k * 2 }\n' +
+      'return r }\nconst f = function (x?: number) { return x ?? 0 }\nlog(outer(3), f(), f(4))',
+    'class Box { static made = 0\nstatic { Box.made += 1 }\nstatic { Box.made *= 10 } }\n' +
+      'const g = function named(n: number): number { return n <= 1 ? 1 : n * named(n - 1) }\nlog(Box.made, g(5))',
+    'function unused() { return 1 }\nconst xs: Array<Double> = [1, 2, 3]\nlet total: Int = 0\n' +
+      'for (const x of xs) total += x\nlog(total)',
+  ];
+  for (const source of programs) {
+    const out = await arkts(source);
+    const before = run(source);
+    assert.strictEqual(before.length, 1);
+    assert.deepStrictEqual(run(out), before, out);
+  }
+});
+
+test('toArkTSCode: comments are kept when asked for, the leading ones first', async () => {
+  const source = '// lead\nexport const a: Int = 1 // tail\n';
+  const withComments = JSON.parse(await zek.toArkTSCode(Buffer.from(JSON.stringify({
+    input: { filename: '/p/a.zek', root: '/p', fileContent: source, comments: true }, output: { noColor: true },
+  })))).code;
+  assert.ok(withComments.startsWith('// lead\nexport const a: number = 1 // tail\n'), withComments);
+  assert.deepStrictEqual(syntaxErrors(withComments), []);
+  assert.strictEqual(await arkts(source), 'export const a: number = 1;\n');
 });
 
 test('toArkTSCode: what the wrapper cannot hold, and bad wrapper options, fail naming them', async () => {
