@@ -49,9 +49,10 @@ TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequ
 road::RoadTraits arkts_road(const records::TargetOptions& options, const loader::SourceInput& source) {
   road::RoadTraits t;
   t.switches = road::switches_from(options.input, true);
-  t.passes = [&options, files = source.map](loader::PlatformEnv& env, ast::Module& m) -> TaskResult<void> {
+  // The road runs the passes in the hygiene scope the module was parsed in.
+  t.passes = [&options, files = source.map](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
     auto describe = [&files](const Diagnostic& d) { return with_place(files.get(), d); };
-    return run_arkts_passes(env, m, arkts_pass_options(options), describe);
+    return run_arkts_passes(m, arkts_pass_options(options), describe);
   };
   t.print = emit_arkts_module;
   t.empty_out_filename = road::EmptyOutFilename::Refuse;
