@@ -23,7 +23,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 17;
+constexpr size_t kArkTsChainRows = 16;
 
 }  // namespace
 
