@@ -5,7 +5,8 @@
 //    becomes `const name = (...) => { ... }`, placed at the top of its statement list (after
 //    the directive prologue), where the declaration was hoisted to;
 //  - OptionalParamRewriter: a typed optional parameter `x?: T` becomes `x: T | null = null`;
-//  - InstanceofTypeArgsStripper: `x instanceof Box<T>` loses its type arguments.
+//  - InstanceofTypeArgsStripper: `x instanceof Box<T>` loses its type arguments; it never
+//    enters type-level syntax (the operand it rewrites is an expression).
 //
 // A function becomes an arrow only where the arrow means the same: not a generator, not one
 // that uses `this`, `arguments` or `new.target` of its own (or declares a `this` parameter),
@@ -107,7 +108,7 @@ class OptionalParamRewriter : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
 };
 
-class InstanceofTypeArgsStripper : public visit::VisitMut {
+class InstanceofTypeArgsStripper : public visit::SkipTypes<visit::VisitMut> {
  public:
   static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::BinExpr>();
   void leave_expr(ast::Expr& n) override;

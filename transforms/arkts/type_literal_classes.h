@@ -7,7 +7,8 @@
 // (`!`) unless the dialect's initial value gives it one. Signatures no property stands for
 // (call, construct, index, accessor signatures, computed or non-identifier keys, properties
 // without a type) are left out. Aliases of other types stay. Aliases nested anywhere (blocks,
-// function bodies, namespaces, exports) are found.
+// function bodies, namespaces, exports) are found. The walk enters types too (an alias's
+// type, annotations, type arguments); no alias stands inside one, so nothing there changes.
 #include <optional>
 
 #include "ast/nodes.h"
@@ -15,7 +16,7 @@
 
 namespace zek::arkts {
 
-class TypeLitAliasClassRewriter : public visit::SkipTypes<visit::VisitMut> {
+class TypeLitAliasClassRewriter : public visit::VisitMut {
  public:
   void visit_mut_decl(ast::Decl& n) override;
 };

@@ -48,6 +48,7 @@
 #include "transforms/swift/instanceof.h"
 #include "transforms/swift/new_array.h"
 #include "transforms/swift/objc_members.h"
+#include "transforms/swift/object_props.h"
 #include "transforms/swift/override_accessors.h"
 #include "transforms/swift/promises.h"
 #include "transforms/swift/set_type_args.h"
@@ -94,7 +95,7 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
       .add("OperatorsLowering", true,
            transforms::OperatorsLowering(
                transforms::OperatorsLoweringSwitches{.a = s.is_pure_swift, .b = s.is_plugin, .c = true}))
-      .add("SwiftObjectPropExpander", true, transforms::ObjectPropExpander(ast::TargetLanguage::Swift))
+      .add("SwiftObjectPropExpander", true, swift::SwiftObjectPropExpander{})
       .add("EtsImportScanner", true, transforms::EtsImportScanner{})
       .add("JsPromiseTransform", true, transforms::JsPromiseTransform(s.json_object_class_name, false))
       .add_unbuilt("js_interop_step", s.js_interop, Optional)

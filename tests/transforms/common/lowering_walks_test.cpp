@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pass_test_support.h"
+#include "tests/support/walk_recording.h"
 #include "transforms/common/destructuring_assign.h"
 #include "transforms/common/for_in_of.h"
 #include "transforms/common/ident_map.h"
@@ -135,35 +136,11 @@ TEST(LoweringWalks, AssignmentLowerings) {
   }
 }
 
-// Which passes enter type-level syntax: each annotation and type-argument list met is logged
-// ("ann", "args"), whether or not the walk then enters it, and each type entered ("type"). A
-// pass that walks types goes on to the type inside and the types nested in it; one that does
-// not stops at the annotation.
-template <typename Pass>
-class RecordingTypes : public Pass {
- public:
-  using Pass::Pass;
-  void visit_mut_ts_type_ann(ast::TsTypeAnn& n) override {
-    append(seen, "ann");
-    Pass::visit_mut_ts_type_ann(n);
-  }
-  void visit_mut_ts_type_param_instantiation(ast::TsTypeParamInstantiation& n) override {
-    append(seen, "args");
-    Pass::visit_mut_ts_type_param_instantiation(n);
-  }
-  void visit_mut_ts_type(ast::TsType& n) override {
-    append(seen, "type");
-    Pass::visit_mut_ts_type(n);
-  }
-  std::string seen;
-};
-
+// Which passes enter type-level syntax (the rows' words: see walk_recording.h).
 template <typename Pass, typename... Args>
 std::string types_reached(const char* src, Args... args) {
   auto m = parse(src);
-  RecordingTypes<Pass> pass(args...);
-  for (auto& item : m.body) visit::visit_mut_with(item, pass);
-  return pass.seen;
+  return pass_test::types_reached<Pass>(m, args...);
 }
 
 TEST(LoweringWalks, TypeLevelSyntax) {
