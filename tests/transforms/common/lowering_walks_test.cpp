@@ -93,21 +93,12 @@ TEST(LoweringWalks, LoopBodyRewriter) {
 // Names reached, and where a type is met ("ann", "type"): it is never entered, so the type
 // arguments inside it are not met.
 template <typename Pass>
-class RecordingExprs : public Pass {
+class RecordingExprs : public pass_test::RecordingTypes<Pass> {
  public:
   void enter_expr(ast::Expr& e) override {
-    if (const auto* id = e.template get_if<ast::Ident>()) append(seen, id->sym.str());
+    if (const auto* id = e.template get_if<ast::Ident>()) append(this->seen, id->sym.str());
     Pass::enter_expr(e);
   }
-  void visit_mut_ts_type_ann(ast::TsTypeAnn& n) override {
-    append(seen, "ann");
-    Pass::visit_mut_ts_type_ann(n);
-  }
-  void visit_mut_ts_type(ast::TsType& n) override {
-    append(seen, "type");
-    Pass::visit_mut_ts_type(n);
-  }
-  std::string seen;
 };
 
 TEST(LoweringWalks, AssignmentLowerings) {
