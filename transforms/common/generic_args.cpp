@@ -67,8 +67,8 @@ void AndroidViewRewriter::leave_expr(Expr& n) {
   call->type_args = make_box(TsTypeParamInstantiation{SourceSpan(), std::move(args)});
 }
 
-void complete_generic_args(List<ModuleItem>& items, bool swift) {
-  AndroidViewRewriter pass(default_generic_arg_counts(), swift);
+void complete_generic_args(List<ModuleItem>& items, TargetLanguage target) {
+  AndroidViewRewriter pass(default_generic_arg_counts(), target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

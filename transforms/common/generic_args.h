@@ -20,12 +20,14 @@ GenericArgCounts default_generic_arg_counts();
 
 class AndroidViewRewriter : public visit::VisitMut {
  public:
-  // `swift` switches the argument keyword to `any` and turns the getAndroidView step off.
-  AndroidViewRewriter(GenericArgCounts counts, bool swift)
-      : counts_(std::make_shared<const GenericArgCounts>(std::move(counts))), swift_(swift) {}
+  // The Swift target switches the argument keyword to `any` and turns the getAndroidView step
+  // off; every other target gets the Kotlin behaviour.
+  AndroidViewRewriter(GenericArgCounts counts, ast::TargetLanguage target)
+      : counts_(std::make_shared<const GenericArgCounts>(std::move(counts))),
+        swift_(target == ast::TargetLanguage::Swift) {}
   // Reads `counts`, a table that outlives the pass (a process-wide one), without a copy.
-  AndroidViewRewriter(const GenericArgCounts* counts, bool swift)
-      : counts_(std::shared_ptr<const GenericArgCounts>(), counts), swift_(swift) {}
+  AndroidViewRewriter(const GenericArgCounts* counts, ast::TargetLanguage target)
+      : counts_(std::shared_ptr<const GenericArgCounts>(), counts), swift_(target == ast::TargetLanguage::Swift) {}
   void visit_mut_ts_type_ref(ast::TsTypeRef& n) override;
   // instanceof operands and getAndroidView calls, once their children are done (a hook, so
   // long operator chains are still walked without nesting).
@@ -40,6 +42,6 @@ class AndroidViewRewriter : public visit::VisitMut {
   bool swift_;
 };
 
-void complete_generic_args(ast::List<ast::ModuleItem>& items, bool swift);
+void complete_generic_args(ast::List<ast::ModuleItem>& items, ast::TargetLanguage target);
 
 }  // namespace zek::transforms

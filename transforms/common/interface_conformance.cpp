@@ -426,8 +426,8 @@ void ErrorCodeDeclRewriter::visit_mut_class(Class& n) {
   visit::visit_mut_children_with(n, *this);
 }
 
-void rewrite_interface_conformance(List<ModuleItem>& items, bool swift) {
-  ErrorCodeDeclRewriter pass(swift);
+void rewrite_interface_conformance(List<ModuleItem>& items, TargetLanguage target) {
+  ErrorCodeDeclRewriter pass(target);
   pass.run(items);
 }
 

@@ -39,7 +39,8 @@ using ClassTable = tsl::ordered_map<Atom, ClassMemberInfo, std::hash<Atom>>;
 
 class ErrorCodeDeclRewriter : public visit::VisitMut {
  public:
-  explicit ErrorCodeDeclRewriter(bool swift) : swift_(swift) {}
+  // The Swift target, or the Kotlin behaviour for every other.
+  explicit ErrorCodeDeclRewriter(ast::TargetLanguage target) : swift_(target == ast::TargetLanguage::Swift) {}
   // Fills the table (the default IKivError entry, then the module's interfaces) and walks.
   void run(ast::List<ast::ModuleItem>& items);
   // The walk of the items once the tables are filled (a chain may walk only some of them).
@@ -80,6 +81,6 @@ class ErrorCodeDeclRewriter : public visit::VisitMut {
   absl::flat_hash_map<const ast::Class*, size_t> grown_;
 };
 
-void rewrite_interface_conformance(ast::List<ast::ModuleItem>& items, bool swift);
+void rewrite_interface_conformance(ast::List<ast::ModuleItem>& items, ast::TargetLanguage target);
 
 }  // namespace zek::transforms

@@ -54,13 +54,13 @@ bool transformable(const Pat& arg) {
 
 }  // namespace
 
-void lower_rest_param(bool swift, Pat& arg, List<Stmt>& body) {
+void lower_rest_param(TargetLanguage target, Pat& arg, List<Stmt>& body) {
   if (!transformable(arg)) return;
   Ident& id = arg.as<BindingIdent>().id;
   const Atom old = id.sym;
   const Atom renamed(utils::kebab_to_camel_case("spread-" + std::string(old.str())));
   id.sym = renamed;
-  const Atom spread_arg = swift ? renamed : Atom("*" + std::string(renamed.str()));
+  const Atom spread_arg = target == TargetLanguage::Swift ? renamed : Atom("*" + std::string(renamed.str()));
   Box<Expr> copy = tk::new_expr({.span = SourceSpan(),
                                  .callee = tk::ident_expr({.span = SourceSpan(), .name = Atom("Array")}),
                                  .args = tk::args(tk::ident_expr({.span = SourceSpan(), .name = spread_arg}))});
@@ -83,8 +83,8 @@ void OverrideParamSuppressor::visit_mut_function(Function& n) {
   if (!n.body || n.params.empty()) return;
   auto* rest = n.params.back().pat.get_if<RestPat>();
   if (!rest) return;
-  if (!swift_ && transformable(*rest->arg)) add_suppress(n);
-  lower_rest_param(swift_, *rest->arg, n.body->stmts);
+  if (target_ != TargetLanguage::Swift && transformable(*rest->arg)) add_suppress(n);
+  lower_rest_param(target_, *rest->arg, n.body->stmts);
 }
 
 void OverrideParamSuppressor::visit_mut_arrow_expr(ArrowExpr& n) {
@@ -97,11 +97,11 @@ void OverrideParamSuppressor::visit_mut_arrow_expr(ArrowExpr& n) {
     stmts.push_back(tk::return_stmt(SourceSpan(), std::move(*e)));
     *n.body = ArrowBody(tk::block(SourceSpan(), std::move(stmts)));
   }
-  lower_rest_param(swift_, *rest->arg, n.body->as<BlockStmt>().stmts);
+  lower_rest_param(target_, *rest->arg, n.body->as<BlockStmt>().stmts);
 }
 
-void lower_rest_params(List<ModuleItem>& items, bool swift) {
-  OverrideParamSuppressor pass(swift);
+void lower_rest_params(List<ModuleItem>& items, TargetLanguage target) {
+  OverrideParamSuppressor pass(target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -16,19 +16,19 @@ inline constexpr std::string_view kRenamedParamWarning = "PARAMETER_NAME_CHANGED
 
 class OverrideParamSuppressor : public visit::VisitMut {
  public:
-  // Kotlin (the default) or Swift.
-  explicit OverrideParamSuppressor(bool swift) : swift_(swift) {}
+  // The Swift target, or the Kotlin behaviour for every other.
+  explicit OverrideParamSuppressor(ast::TargetLanguage target) : target_(target) {}
   void visit_mut_function(ast::Function& n) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
   void visit_mut_rest_pat(ast::RestPat& n) override;
 
  private:
-  bool swift_;
+  ast::TargetLanguage target_;
 };
 
 // Renames the rest parameter `arg` and opens `body` with the copy of the old name.
-void lower_rest_param(bool swift, ast::Pat& arg, ast::List<ast::Stmt>& body);
+void lower_rest_param(ast::TargetLanguage target, ast::Pat& arg, ast::List<ast::Stmt>& body);
 
-void lower_rest_params(ast::List<ast::ModuleItem>& items, bool swift);
+void lower_rest_params(ast::List<ast::ModuleItem>& items, ast::TargetLanguage target);
 
 }  // namespace zek::transforms

@@ -287,7 +287,7 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
       .add_unbuilt("AutoImportInjector", true, Always)
       // The arity table belongs to the pass that completes bare generic types.
-      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(&kotlin_type_arg_counts(), false),
+      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(&kotlin_type_arg_counts(), ast::TargetLanguage::Kotlin),
            acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}),
                      census_of<ast::TsInstantiation>()))
       .add("InstantiationTypeArgEraser", true, kotlin::InstantiationTypeArgEraser{},
@@ -335,8 +335,8 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
                          by_part(acting_on(census_of<ast::Class, ast::TsInterfaceDecl>(),
                                    census_of<ast::ClassProp, ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit,
                                              ast::TsFnOrConstructorType>())),
-          /*swift=*/false)
-      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(false),
+          ast::TargetLanguage::Kotlin)
+      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(ast::TargetLanguage::Kotlin),
            acting_on(census_of<ast::RestPat>()))
       // Optional parameters get their null default on every Kotlin compile, right after the
       // override suppression.

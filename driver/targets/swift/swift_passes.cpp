@@ -87,7 +87,7 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
       .add("SwiftSwitchDefaultAdder", true, swift::SwiftSwitchDefaultAdder{})
       .add("SwiftNewArrayRewriter", s.new_array, swift::SwiftNewArrayRewriter{})
       .add("SwiftGetSetRewriter", true, swift::SwiftGetSetRewriter{})
-      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(s.generic_arity_table, true))
+      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(s.generic_arity_table, ast::TargetLanguage::Swift))
       .add("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{})
       .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{})
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{})
@@ -118,10 +118,10 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
                          transforms::ensure_configured_imports(m.body, imports);
                        })
       .add_module_pass("error_code_decl_step", true,
-                       [](Module& m) { transforms::ErrorCodeDeclRewriter(/*swift=*/true).run(m.body); })
+                       [](Module& m) { transforms::ErrorCodeDeclRewriter(ast::TargetLanguage::Swift).run(m.body); })
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{})
       .add_module_pass("SwiftImportAliasRewriter", true, swift::rewrite_import_aliases)
-      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(true))
+      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(ast::TargetLanguage::Swift))
       // Calls of functions with optional parameters pass them all: the optional parameters
       // get their null default.
       .add("OverloadCallRewriter", s.overload_defaults, transforms::OptionalParamDefaulter{})

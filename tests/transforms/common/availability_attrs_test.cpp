@@ -65,7 +65,7 @@ TEST(AndroidViewRewriter, CompletesGenericArguments) {
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
-    complete_generic_args(m.body, c.swift);
+    complete_generic_args(m.body, c.swift ? TargetLanguage::Swift : TargetLanguage::Kotlin);
     expect_module(m, c.want, c.name);
   }
 }

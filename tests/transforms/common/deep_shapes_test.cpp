@@ -39,7 +39,7 @@ TEST(DeepShapes, FinishOrStopCleanly) {
   const Row rows[] = {
       {"long operator chain", "x = a" + repeat(" + a", 100000) + " instanceof Map;",
        [](ast::Module& m) {
-         complete_generic_args(m.body, false);
+         complete_generic_args(m.body, ast::TargetLanguage::Kotlin);
          wrap_global_functions(m.body, ast::TargetLanguage::Kotlin);
          rewrite_console_logs(m.body, "a.ts", nullptr, ast::TargetLanguage::Kotlin);
        }},

@@ -93,9 +93,10 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
        "class A extends B { m() {} } class B extends A { m() {} }", "A.m B.m", ""},
   };
   for (const auto& c : cases) {
-    for (bool swift : {false, true}) {
+    for (TargetLanguage target : {TargetLanguage::Kotlin, TargetLanguage::Swift}) {
+      const bool swift = target == TargetLanguage::Swift;
       auto m = parse(c.src);
-      rewrite_interface_conformance(m.body, swift);
+      rewrite_interface_conformance(m.body, target);
       std::string label = std::string(c.name) + (swift ? " (swift)" : "");
       expect_module(m, c.want, label);
       EXPECT_EQ(overrides(m), swift ? c.swift_marks : c.marks) << label;
@@ -103,12 +104,13 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
   }
   // An `any` parameter where the interface has ZEKUnionTypeObject takes that type, its optional
   // form when the class allowed null; other types and missing parameters stay. On both targets.
-  for (bool swift : {false, true}) {
+  for (TargetLanguage target : {TargetLanguage::Kotlin, TargetLanguage::Swift}) {
+    const bool swift = target == TargetLanguage::Swift;
     auto m = parse(
         "interface H { on(a: ZEKUnionTypeObject, b: ZEKUnionTypeObject | null, c: ZEKUnionTypeObject, d: ZEKUnionTypeObject,"
         " e: ZEKUnionTypeObject, f: string): void; }"
         " class K implements H { on(a: any, b: any | null, c: string, d, e: (any), f: any) {} }");
-    rewrite_interface_conformance(m.body, swift);
+    rewrite_interface_conformance(m.body, target);
     expect_printed(m,
                    "interface H {\n    on(a: ZEKUnionTypeObject, b: null | ZEKUnionTypeObject, c: ZEKUnionTypeObject, "
                    "d: ZEKUnionTypeObject, e: ZEKUnionTypeObject, f: string): void;\n}\n"
@@ -139,9 +141,10 @@ TEST(ErrorCodeDeclRewriter, NumberHashCodeOverridesAnyHashCode) {
        ""},
   };
   for (const auto& r : rows) {
-    for (bool swift : {false, true}) {
+    for (TargetLanguage target : {TargetLanguage::Kotlin, TargetLanguage::Swift}) {
+      const bool swift = target == TargetLanguage::Swift;
       auto m = parse(r.src);
-      rewrite_interface_conformance(m.body, swift);
+      rewrite_interface_conformance(m.body, target);
       expect_module(m, swift ? r.src : r.kotlin, swift ? "swift" : "kotlin");
       EXPECT_EQ(overrides(m), swift ? "" : r.marks) << r.src;
     }
@@ -176,10 +179,10 @@ TEST(ErrorCodeDeclRewriter, AddsLeftOutOptionalProperties) {
   };
   for (const auto& r : rows) {
     auto m = parse(r.src);
-    rewrite_interface_conformance(m.body, false);
+    rewrite_interface_conformance(m.body, TargetLanguage::Kotlin);
     EXPECT_EQ(print_kotlin(m), r.kotlin) << r.src;
     auto swift = parse(r.src);
-    rewrite_interface_conformance(swift.body, true);
+    rewrite_interface_conformance(swift.body, TargetLanguage::Swift);
     expect_module(swift, r.src, "swift adds nothing");
   }
 }

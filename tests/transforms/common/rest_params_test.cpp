@@ -57,7 +57,7 @@ TEST(OverrideParamSuppressor, Kotlin) {
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
-    lower_rest_params(m.body, false);
+    lower_rest_params(m.body, ast::TargetLanguage::Kotlin);
     expect_printed(m, c.want, c.name);
     EXPECT_EQ(decorators_of(m), c.decorators) << c.name;
   }
@@ -66,7 +66,7 @@ TEST(OverrideParamSuppressor, Kotlin) {
 TEST(OverrideParamSuppressor, Swift) {
   HygieneHolder h;
   auto m = parse("function f(...args: string[]) { g(args); }");
-  lower_rest_params(m.body, true);
+  lower_rest_params(m.body, ast::TargetLanguage::Swift);
   expect_printed(m, "function f(...spreadArgs: string) {\n    let args = new Array(spreadArgs);\n    g(args);\n}\n", "swift");
 }
 

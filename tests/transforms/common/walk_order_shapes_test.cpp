@@ -58,8 +58,8 @@ std::string walk(std::string_view pass, Module& m) {
   if (pass == "global-fn-arkts") return run(Recording<GlobalFunctionRewriter>(TargetLanguage::ArkTS));
   if (pass == "decl-maps") return run(Recording<DeclarationRewriter>());
   if (pass == "availability") return run(RecordingAvailability("ZEKAndroid"));
-  if (pass == "conformance") return run(Recording<ErrorCodeDeclRewriter>(false));
-  if (pass == "conformance-swift") return run(Recording<ErrorCodeDeclRewriter>(true));
+  if (pass == "conformance") return run(Recording<ErrorCodeDeclRewriter>(TargetLanguage::Kotlin));
+  if (pass == "conformance-swift") return run(Recording<ErrorCodeDeclRewriter>(TargetLanguage::Swift));
   return "?";
 }
 
