@@ -4,6 +4,8 @@
 
 #include "transforms/common/param_shapes.h"
 #include "transforms/components/shapes.h"
+#include "transforms/pages/object_items.h"
+#include "transforms/pages/prop_declarations.h"
 #include "transforms/pages/setup_links.h"
 #include "transforms/pages/type_inference.h"
 #include "transforms/toolkit/build.h"
@@ -16,11 +18,6 @@ namespace zek::pages {
 using namespace zek::ast;
 
 namespace {
-
-const Prop* prop_of(const ObjectLitItem& item) {
-  const auto* p = item.get_if<Box<Prop>>();
-  return p ? &**p : nullptr;
-}
 
 // An identifier key as it is, a string key as an identifier of its text and span; any other
 // key is refused.
@@ -145,6 +142,91 @@ std::optional<List<Stmt>> collect_provide_calls(const Expr& value, components::R
       if (auto key = components::key_text_or_refuse(m->key, utils::object_entry_span(item), refusals))
         out.push_back(make_provide_call_stmt(Atom(*key), Box<Expr>(FnExpr{std::nullopt, m->function})));
     }
+  }
+  return out;
+}
+
+ClassMember make_inject_member(const Atom& name, TsTypeAnn type) {
+  ClassProp p = components::prop(name.str());
+  p.type_ann = Box<TsTypeAnn>(std::move(type));
+  p.decorators.push_back(utils::by_decorator("$inject"));
+  return ClassMember(std::move(p));
+}
+
+namespace {
+
+// ["name", _zM([options])]
+ExprOrSpread make_inject_entry(const Atom& name, List<Opt<ExprOrSpread>> options) {
+  return make_named_entry(SourceSpan(), name,
+                          components::call_expr(components::name_expr("_zM"),
+                                                tk::args(Box<Expr>(ArrayLit{SourceSpan(), std::move(options)}))));
+}
+
+// The type and runtime options of an injected name; none when nothing gives it a type.
+std::optional<std::pair<TsTypeAnn, List<Opt<ExprOrSpread>>>> read_inject_entry(const Expr& value,
+                                                                                components::Refusals& refusals) {
+  List<Opt<ExprOrSpread>> options;
+  const auto* object = value.get_if<ObjectLit>();
+  if (!object) {
+    auto read = prop_type_from_decl(&value);
+    if (!read) return std::nullopt;
+    for (ExprOrSpread& pair : read->option_pairs) options.push_back(std::move(pair));
+    return std::pair{std::move(read->type_ann), std::move(options)};
+  }
+  std::optional<TsTypeAnn> type;
+  for (const ObjectLitItem& item : object->props) {
+    const Prop* p = prop_of(item);
+    if (!p) continue;
+    const auto* kv = p->get_if<KeyValueProp>();
+    const auto* method = p->get_if<MethodProp>();
+    if (!kv && !method) continue;
+    auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
+    if (!key) continue;
+    if (method) {
+      if (*key == "default") options.push_back(tk::arg(make_pair_array("default", Box<Expr>(FnExpr{std::nullopt, method->function}))));
+    } else if (*key == "type") {
+      auto read = prop_type_from_decl(&*kv->value);
+      if (!read) continue;
+      const auto* k = read->type_ann.type_ann->get_if<TsKeywordType>();
+      if (read->from_array || !k || k->kind != TsKeywordKind::TsAnyKeyword)
+        for (ExprOrSpread& pair : read->option_pairs) options.push_back(std::move(pair));
+      type = std::move(read->type_ann);
+    } else if (*key == "from") {
+      options.push_back(tk::arg(make_pair_array("from", kv->value)));
+    } else if (*key == "default") {
+      const auto* array = kv->value->get_if<ArrayLit>();
+      options.push_back(tk::arg(make_pair_array("default", array && array->elems.empty() ? make_empty_any_array() : kv->value)));
+    }
+  }
+  if (!type) return std::nullopt;
+  return std::pair{std::move(*type), std::move(options)};
+}
+
+}  // namespace
+
+LinkedMap<OptionMemberEntry> read_inject_option(const Expr& value, components::Refusals& refusals) {
+  LinkedMap<OptionMemberEntry> out;
+  if (const auto* array = value.get_if<ArrayLit>()) {
+    for (const Opt<ExprOrSpread>& elem : array->elems) {
+      const auto* lit = elem ? elem->expr->get_if<Lit>() : nullptr;
+      const auto* s = lit ? lit->get_if<Str>() : nullptr;
+      if (!s) continue;
+      out.insert(s->value, {make_inject_member(s->value, toolkit::make_optional_any_type_ann()), make_inject_entry(s->value, {})});
+    }
+    return out;
+  }
+  const auto* object = value.get_if<ObjectLit>();
+  if (!object) return out;
+  for (const ObjectLitItem& item : object->props) {
+    const Prop* p = prop_of(item);
+    const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
+    if (!kv) continue;
+    auto key = components::key_text_or_refuse(kv->key, utils::object_entry_span(item), refusals);
+    if (!key) continue;
+    auto read = read_inject_entry(*kv->value, refusals);
+    if (!read) continue;
+    const Atom name(*key);
+    out.insert(name, {make_inject_member(name, std::move(read->first)), make_inject_entry(name, std::move(read->second))});
   }
   return out;
 }

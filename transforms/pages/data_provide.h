@@ -1,7 +1,8 @@
 #pragma once
 // The data option (a function returning an object: one member delegated to `$data` per returned
-// entry, the rest of its body kept for the generated data method) and the provide option (one
-// provide("key", value) call per provided entry).
+// entry, the rest of its body kept for the generated data method), the provide option (one
+// provide("key", value) call per provided entry) and the inject option (one member delegated to
+// `$inject` per injected name, with its runtime options).
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -33,5 +34,10 @@ DataOption read_data_function(const ast::Function& fn, const std::vector<Atom>& 
 ast::Stmt make_provide_call_stmt(const Atom& key, ast::Box<ast::Expr> value);
 // The provide statements of an object, a function or arrow returning one; none without object.
 std::optional<ast::List<ast::Stmt>> collect_provide_calls(const ast::Expr& value, components::Refusals& refusals);
+
+// @by("$inject") name: T
+ast::ClassMember make_inject_member(const Atom& name, ast::TsTypeAnn type);
+// The injected names of an inject object or array; empty for any other value.
+LinkedMap<OptionMemberEntry> read_inject_option(const ast::Expr& value, components::Refusals& refusals);
 
 }  // namespace zek::pages

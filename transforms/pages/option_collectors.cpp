@@ -8,6 +8,7 @@
 #include "ast/span.h"
 #include "transforms/common/param_shapes.h"
 #include "transforms/components/shapes.h"
+#include "transforms/pages/object_items.h"
 #include "transforms/pages/setup_links.h"
 #include "transforms/toolkit/build.h"
 #include "utils/prop_names.h"
@@ -24,11 +25,6 @@ ExprOrSpread make_pair_element(std::string_view name, Box<Expr> value) {
 }
 
 namespace {
-
-const Prop* prop_of(const ObjectLitItem& item) {
-  const auto* p = item.get_if<Box<Prop>>();
-  return p ? &**p : nullptr;
-}
 
 // The text of a name, string or computed string key; none for the others.
 std::optional<std::string> plain_key_text(const PropKey& key) {

@@ -6,6 +6,7 @@
 #include "transforms/common/param_shapes.h"
 #include "transforms/components/shapes.h"
 #include "transforms/pages/delegated_members.h"
+#include "transforms/pages/object_items.h"
 #include "transforms/pages/setup_links.h"
 #include "transforms/pages/type_inference.h"
 #include "transforms/toolkit/build.h"
@@ -19,11 +20,6 @@ using namespace zek::ast;
 namespace {
 
 constexpr std::string_view kSpreadName = "do_not_transform_spread";
-
-const Prop* prop_of(const ObjectLitItem& item) {
-  const auto* p = item.get_if<Box<Prop>>();
-  return p ? &**p : nullptr;
-}
 
 // X = f(gen_X_fn, ...): the declared name X under its link name.
 void note_link(const VarDeclarator& d, std::unordered_map<Atom, Atom>& links) {
