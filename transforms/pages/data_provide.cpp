@@ -187,15 +187,13 @@ std::optional<std::pair<TsTypeAnn, List<Opt<ExprOrSpread>>>> read_inject_entry(c
     } else if (*key == "type") {
       auto read = prop_type_from_decl(&*kv->value);
       if (!read) continue;
-      const auto* k = read->type_ann.type_ann->get_if<TsKeywordType>();
-      if (read->from_array || !k || k->kind != TsKeywordKind::TsAnyKeyword)
+      if (keeps_type_pairs(*read))
         for (ExprOrSpread& pair : read->option_pairs) options.push_back(std::move(pair));
       type = std::move(read->type_ann);
     } else if (*key == "from") {
       options.push_back(tk::arg(make_pair_array("from", kv->value)));
     } else if (*key == "default") {
-      const auto* array = kv->value->get_if<ArrayLit>();
-      options.push_back(tk::arg(make_pair_array("default", array && array->elems.empty() ? make_empty_any_array() : kv->value)));
+      options.push_back(make_default_pair(kv->value));
     }
   }
   if (!type) return std::nullopt;

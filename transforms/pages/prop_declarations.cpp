@@ -134,6 +134,13 @@ Box<Expr> make_empty_any_array() {
                            Box<TsTypeParamInstantiation>(std::move(args))});
 }
 
+ExprOrSpread make_default_pair(const Box<Expr>& value) {
+  const auto* array = value->get_if<ArrayLit>();
+  return tk::arg(make_pair_array("default", array && array->elems.empty() ? make_empty_any_array() : value));
+}
+
+bool keeps_type_pairs(const PropTypeDecl& read) { return read.from_array || !is_any_keyword(read.type_ann); }
+
 std::optional<PropDeclaration> build_prop_declaration(const Atom& name, const Expr* decl,
                                                       std::unordered_map<Atom, TsTypeAnn>& member_types,
                                                       SourceSpan member_span, SourceSpan key_span,
@@ -171,7 +178,7 @@ std::optional<PropDeclaration> build_prop_declaration(const Atom& name, const Ex
         if (!read) continue;
         nullable = read->nullable;
         if (read->has_boolean) needs_cast = true;
-        if (!skip_check && (read->from_array || !is_any_keyword(read->type_ann)))
+        if (!skip_check && keeps_type_pairs(*read))
           for (ExprOrSpread& pair : read->option_pairs) pairs.push_back(std::move(pair));
         type = std::move(read->type_ann);
       } else if (*key == "required") {
@@ -183,9 +190,7 @@ std::optional<PropDeclaration> build_prop_declaration(const Atom& name, const Ex
       } else if (*key == "default") {
         optional = is_null_lit(value);
         needs_cast = true;
-        const auto* array = value.get_if<ArrayLit>();
-        Box<Expr> copy = array && array->elems.empty() ? make_empty_any_array() : kv->value;
-        pairs.push_back(tk::arg(make_pair_array("default", std::move(copy))));
+        pairs.push_back(make_default_pair(kv->value));
       } else if (*key == "validator") {
         if (value.is<FnExpr>() || value.is<ArrowExpr>()) pairs.push_back(tk::arg(make_pair_array("validator", kv->value)));
       }

@@ -34,6 +34,10 @@ std::pair<ast::ExprOrSpread, ast::TsTypeAnn> prop_type_from_constructor(const At
 std::optional<PropTypeDecl> prop_type_from_decl(const ast::Expr* decl);
 // new Array<any?>()
 ast::Box<ast::Expr> make_empty_any_array();
+// ["default", value], an empty array literal becoming make_empty_any_array().
+ast::ExprOrSpread make_default_pair(const ast::Box<ast::Expr>& value);
+// Whether the runtime gets a declaration's type pairs: not for `any` read from one constructor.
+bool keeps_type_pairs(const PropTypeDecl& read);
 
 // One prop: `decl` is absent for the array form of the props option. A prop whose declaration
 // cannot be read is dropped. `member_types` gets the member's type.
