@@ -18,6 +18,20 @@ const codeOptions = (source, output = {}, input = {}) => Buffer.from(JSON.string
 }));
 const swift = async (source, output, input) => JSON.parse(await zek.toSwiftCode(codeOptions(source, output, input))).code;
 
+// A Codable data class with the properties name: string and nick?: string, as the Swift road
+// prints it; only its name and its coding keys differ between the cases that make one.
+const nameNickCodable = (name, keys) =>
+  `class ${name} : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n` +
+  '        self.name = obj["name"] as! String\n        self.nick = obj["nick"] as! String?\n    }\n' +
+  `    enum CodingKeys: String, CodingKey { ${keys} }\n` +
+  '    required public init(from decoder: Decoder) throws {\n' +
+  '        var container = try decoder.container(keyedBy: CodingKeys.self)\n' +
+  '        self.name = try container.decode(String.self, forKey: .name, decoder)\n' +
+  '        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n' +
+  '    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n' +
+  '        try container.encode(name, forKey: .name, encoder)\n' +
+  '        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\n';
+
 test('toSwiftCode: small programs to Swift text', async () => {
   const cases = [
     ['a switch gets its default case', 'switch (a) { case 1: f(); break; }', {},
@@ -28,16 +42,10 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',
       'type Person = { name: string; nick?: string };\nlet p = JSON.parse<Person>(s);', {},
-      'class Person : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n' +
-      '        self.name = obj["name"] as! String\n        self.nick = obj["nick"] as! String?\n    }\n' +
-      '    enum CodingKeys: String, CodingKey { case name; case nick }\n' +
-      '    required public init(from decoder: Decoder) throws {\n' +
-      '        var container = try decoder.container(keyedBy: CodingKeys.self)\n' +
-      '        self.name = try container.decode(String.self, forKey: .name, decoder)\n' +
-      '        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n' +
-      '    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n' +
-      '        try container.encode(name, forKey: .name, encoder)\n' +
-      '        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\nvar p = JSON.parse(s, Person.self)\n'],
+      nameNickCodable('Person', 'case name; case nick') + 'var p = JSON.parse(s, Person.self)\n'],
+    ['a Codable data class: a serialized name becomes the JSON key of its coding key',
+      '@struct class User implements Codable {\n  @SerializedName("user_name") name: string;\n  nick?: string;\n}', {},
+      nameNickCodable('User', 'case name = "user_name"; case nick')],
     ['function arguments become closures', 'f(function (a: number) { g(a); });', {},
       'f({\n(a: NSNumber) -> Void in\ng(a)\n})\n'],
     ['async functions return the runtime promise',
