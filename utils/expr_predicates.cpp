@@ -1,5 +1,7 @@
 #include "utils/expr_predicates.h"
 
+#include <absl/container/inlined_vector.h>
+
 #include "ast/ident_name.h"
 
 namespace zek::utils {
@@ -151,9 +153,20 @@ std::optional<Expr> find_by_decorator_argument(const List<Decorator>& list) {
 }
 
 bool is_number_expr(const Expr& start) {
+  // The operands still to look at. A long operator chain nests on its left: the right operand
+  // is looked at first (most chains hold a name somewhere on the right, which answers at
+  // once), the left one waits in the list, which so stays short; the stack stays flat on
+  // every shape.
+  absl::InlinedVector<const Expr*, 8> pending;
   const Expr* e = &start;
   for (;;) {
-    if (const auto* lit = e->get_if<Lit>()) return lit->is<Number>();
+    if (const auto* lit = e->get_if<Lit>()) {
+      if (!lit->is<Number>()) return false;
+      if (pending.empty()) return true;
+      e = pending.back();
+      pending.pop_back();
+      continue;
+    }
     if (const auto* p = e->get_if<ParenExpr>()) {
       e = &*p->expr;
       continue;
@@ -173,7 +186,7 @@ bool is_number_expr(const Expr& start) {
         default:
           return false;
       }
-      if (!is_number_expr(*b->left)) return false;
+      pending.push_back(&*b->left);
       e = &*b->right;
       continue;
     }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "common/diagnostics.h"
 #include "common/numbers.h"
@@ -754,7 +755,24 @@ std::optional<std::string> as_pure_string(const Expr& e, const PurityContext& ct
 // ---------------------------------------------------------------------------------------
 // Types
 
-std::optional<StaticType> static_type_of(const Expr& e) {
+namespace {
+
+bool folds_on_left(BinaryOperator op) {
+  return op == BinaryOperator::Add || op == BinaryOperator::LogicalOr || op == BinaryOperator::LogicalAnd;
+}
+
+// The type of `a op b` from those of its operands, for the operators of folds_on_left.
+std::optional<StaticType> fold_type(BinaryOperator op, std::optional<StaticType> l, std::optional<StaticType> r) {
+  using T = StaticType;
+  if (op != BinaryOperator::Add) return combine(l, r);
+  if (r == T::String || l == T::String) return T::String;
+  if (!l || *l == T::Object || !r || *r == T::Object) return std::nullopt;
+  if (*l == T::Symbol || *r == T::Symbol) return std::nullopt;
+  return T::Number;
+}
+
+// The type of one expression that is no chain of folds_on_left (static_type_of follows those).
+std::optional<StaticType> static_type_here(const Expr& e) {
   using T = StaticType;
   switch (e.kind()) {
     case Expr::Kind::Lit:
@@ -853,18 +871,9 @@ std::optional<StaticType> static_type_of(const Expr& e) {
         case BinaryOperator::BitAnd:
         case BinaryOperator::Exp: return T::Number;
         case BinaryOperator::LogicalOr:
-        case BinaryOperator::LogicalAnd: return combine(static_type_of(*b.left), static_type_of(*b.right));
+        case BinaryOperator::LogicalAnd:
+        case BinaryOperator::Add: return fold_type(b.op, static_type_of(*b.left), static_type_of(*b.right));
         case BinaryOperator::NullishCoalescing: return std::nullopt;
-        case BinaryOperator::Add: {
-          std::optional<T> r = static_type_of(*b.right);
-          if (r == T::String) return T::String;
-          std::optional<T> l = static_type_of(*b.left);
-          if (l == T::String) return T::String;
-          if (!l || *l == T::Object) return std::nullopt;
-          if (!r || *r == T::Object) return std::nullopt;
-          if (*l == T::Symbol || *r == T::Symbol) return std::nullopt;
-          return T::Number;
-        }
       }
       return std::nullopt;
     }
@@ -872,15 +881,27 @@ std::optional<StaticType> static_type_of(const Expr& e) {
   }
 }
 
-bool is_certainly_string(const Expr& e) {
+}  // namespace
+
+// A chain of +, || or && nests on its left however long it is: its left spine is followed in
+// a loop and the types are folded from the innermost operand out.
+std::optional<StaticType> static_type_of(const Expr& e) {
+  std::vector<const BinExpr*> spine;
+  const Expr* inner = &e;
+  for (const BinExpr* b; (b = inner->get_if<BinExpr>()) && folds_on_left(b->op); inner = b->left.get()) spine.push_back(b);
+  if (spine.size() <= 1) return static_type_here(e);
+  std::optional<StaticType> t = static_type_here(*inner);
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) t = fold_type((*it)->op, t, static_type_of(*(*it)->right));
+  return t;
+}
+
+namespace {
+// One expression that is no + (is_certainly_string follows chains of those).
+bool is_certainly_string_here(const Expr& e) {
   switch (e.kind()) {
     case Expr::Kind::Lit: return e.as<Lit>().is<Str>();
     case Expr::Kind::Tpl: return true;
     case Expr::Kind::Unary: return e.as<UnaryExpr>().op == UnaryOperator::TypeOf;
-    case Expr::Kind::Bin: {
-      const BinExpr& b = e.as<BinExpr>();
-      return b.op == BinaryOperator::Add && (is_certainly_string(*b.left) || is_certainly_string(*b.right));
-    }
     case Expr::Kind::Assign: {
       const AssignExpr& a = e.as<AssignExpr>();
       return (a.op == AssignOperator::Assign || a.op == AssignOperator::AddAssign) && is_certainly_string(*a.right);
@@ -897,6 +918,24 @@ bool is_certainly_string(const Expr& e) {
     default: return false;
   }
 }
+
+}  // namespace
+
+bool is_certainly_string(const Expr& start) {
+  // A chain of + is followed down its left spine in the loop.
+  const Expr* at = &start;
+  for (;;) {
+    const Expr& e = *at;
+    if (const auto* b = e.get_if<BinExpr>()) {
+      if (b->op != BinaryOperator::Add) return false;
+      if (is_certainly_string(*b->right)) return true;
+      at = b->left.get();
+      continue;
+    }
+    return is_certainly_string_here(e);
+  }
+}
+
 
 // ---------------------------------------------------------------------------------------
 // Conversions

@@ -187,6 +187,20 @@ TEST(ExprPredicates, NumericShapes) {
   }
 }
 
+// A number chain of a million operands nests a million deep on its left: it is answered
+// without following it by recursion.
+TEST(ExprPredicates, MillionOperandNumberChains) {
+  auto chain = [](const char* op, const char* last) {
+    std::string s = "1";
+    for (int i = 0; i < 999998; ++i) (s += op) += "2";
+    return (s += op) += last;
+  };
+  for (const char* op : {" + ", " / ", " | "}) {
+    EXPECT_TRUE(is_number_expr(*parse_expr(chain(op, "3")))) << op;
+    EXPECT_FALSE(is_number_expr(*parse_expr(chain(op, "x")))) << op;
+  }
+}
+
 TEST(ExprPredicates, InferNumberTypeAnn) {
   enum Want { None, Num, NumArray };
   struct Case {

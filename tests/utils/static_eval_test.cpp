@@ -301,6 +301,22 @@ TEST(StaticEval, CertainlyString) {
   }
 }
 
+// Chains far longer than the stack could follow by recursion (a million operands nest a
+// million deep on their left) are answered, and rightly.
+TEST(StaticEval, MillionOperandChains) {
+  auto chain = [](const char* first, const char* op, const char* rest, const char* last) {
+    std::string s = first;
+    for (int i = 0; i < 999998; ++i) (s += op) += rest;
+    return (s += op) += last;
+  };
+  EXPECT_EQ(static_type_of(*parse(chain("1", " + ", "1", "1"))), StaticType::Number);
+  EXPECT_EQ(static_type_of(*parse(chain("1", " + ", "1", "'a'"))), StaticType::String);
+  EXPECT_EQ(static_type_of(*parse(chain("1", " + ", "1", "x"))), std::nullopt);
+  EXPECT_EQ(static_type_of(*parse(chain("true", " || ", "false", "true"))), StaticType::Boolean);
+  EXPECT_TRUE(is_certainly_string(*parse(chain("'a'", " + ", "x", "x"))));
+  EXPECT_FALSE(is_certainly_string(*parse(chain("x", " + ", "x", "x"))));
+}
+
 TEST(StaticEval, Aborts) {
   SeqExpr empty{SourceSpan(), {}};
   Expr e(std::move(empty));
