@@ -1,9 +1,11 @@
 #pragma once
 // Renames identifiers through a target's table of runtime names (a built-in class name to
-// the runtime's class, say). Every identifier the walk reaches is looked up, except member
-// properties (obj.Array keeps its name, and so do names inside obj[...]), the parts of a
-// dotted type name after the first (in A.B.C only A), and the imported name of an import
-// specifier (only its local name).
+// the runtime's class, say). Bindings and the names that refer to them are looked up; names
+// of properties are not: member properties (obj.Array keeps its name, and so do names inside
+// obj[...]), the keys of object literals and patterns, the names of class, interface and enum
+// members, private names, the parts of a dotted type name after the first (in A.B.C only A),
+// and the imported name of an import specifier (only its local name). A shorthand property
+// whose name is renamed keeps its key: { Array } becomes { Array: ZEKArray }.
 #include <memory>
 #include <string>
 
@@ -24,8 +26,23 @@ class IdentMapRenamer : public visit::VisitMut {
   void visit_mut_member_expr(ast::MemberExpr& n) override;
   void visit_mut_ts_entity_name(ast::TsEntityName& n) override;
   void visit_mut_import_named_specifier(ast::ImportNamedSpecifier& n) override;
+  void visit_mut_prop_key(ast::PropKey& n) override;
+  void visit_mut_prop(ast::Prop& n) override;
+  void visit_mut_object_pat_item(ast::ObjectPatItem& n) override;
+  void visit_mut_private_name(ast::PrivateName& n) override;
+  void visit_mut_ts_enum_member(ast::TsEnumMember& n) override;
+  void visit_mut_ts_property_signature(ast::TsPropertySignature& n) override;
+  void visit_mut_ts_getter_signature(ast::TsGetterSignature& n) override;
+  void visit_mut_ts_setter_signature(ast::TsSetterSignature& n) override;
+  void visit_mut_ts_method_signature(ast::TsMethodSignature& n) override;
 
  private:
+  // The new name of `id`, if the table has one.
+  const Atom* renamed(const ast::Ident& id) const;
+  // An interface member: its key is looked up only when computed.
+  template <typename Signature>
+  void visit_signature(Signature& n);
+
   // Shared by copies of the renamer: a chain's copy of a process-wide renamer copies no table.
   std::shared_ptr<const absl::flat_hash_map<Atom, Atom>> table_;
 };

@@ -23,6 +23,15 @@ TEST(IdentMapRenamer, RenamesThroughTheTable) {
       {"import locals only", "import { Array as X } from 'm'; import { Array } from 'n'; import { X as Z } from 'o';",
        "import { Array as Y } from 'm'; import { ZEKArray } from 'n'; import { X as Z } from 'o';"},
       {"bindings and parameters", "function X(Array) { return Array; }", "function Y(ZEKArray) { return ZEKArray; }"},
+      // Names of properties and members are no bindings: only the values they hold change.
+      {"object literal keys", "let o = { Array: X, 'X': 1, [X]: 2, X() { return X; }, get X() { return 1; } };",
+       "let o = { Array: Y, 'X': 1, [Y]: 2, X() { return Y; }, get X() { return 1; } };"},
+      {"shorthand properties keep their key", "let o = { Array, X };", "let o = { Array: ZEKArray, X: Y };"},
+      {"pattern keys", "let { X: a, Array = X } = o;", "let { X: a, Array: ZEKArray = Y } = o;"},
+      {"class member names", "class C { X: Array<number>; #X = 1; Array() { return this.#X; } static X = X; }",
+       "class C { X: ZEKArray<number>; #X = 1; Array() { return this.#X; } static X = Y; }"},
+      {"interface and enum member names", "interface I { X: Array<X>; Array(a: X): void; }\nenum E { X = 1, Array = 2 }",
+       "interface I { X: ZEKArray<Y>; Array(a: Y): void; }\nenum E { X = 1, Array = 2 }"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
