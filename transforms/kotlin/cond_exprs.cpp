@@ -1,5 +1,7 @@
 #include "transforms/kotlin/expression_rewrites.h"
 
+#include <vector>
+
 #include "ast/span.h"
 #include "transforms/toolkit/build.h"
 
@@ -18,10 +20,20 @@ Box<Stmt> branch_block(Box<Expr> e) {
 
 }  // namespace
 
+// A conditional in the else branch of another is the next link of an else-if chain, which
+// prints flat: nested blocks would indent each link further than the one before. The chain
+// is gathered in a loop and built from its last link up.
 void CondExprRewriter::enter_expr(Expr& n) {
   auto* c = n.get_if<CondExpr>();
   if (!c) return;
-  IfStmt made{c->span, std::move(c->test), branch_block(std::move(c->cons)), branch_block(std::move(c->alt))};
+  std::vector<CondExpr*> links{c};
+  while (auto* next = links.back()->alt->get_if<CondExpr>()) links.push_back(next);
+  Box<Stmt> alt = branch_block(std::move(links.back()->alt));
+  for (size_t i = links.size(); i-- > 1;) {
+    CondExpr& link = *links[i];
+    alt = Box<Stmt>(Stmt(IfStmt{link.span, std::move(link.test), branch_block(std::move(link.cons)), std::move(alt)}));
+  }
+  IfStmt made{c->span, std::move(c->test), branch_block(std::move(c->cons)), std::move(alt)};
   n = Expr(std::move(made));
 }
 

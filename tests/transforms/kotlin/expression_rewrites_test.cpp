@@ -13,6 +13,11 @@ TEST(CondExprRewriter, Table) {
           {"f(c ? x : y);", "f(if (c) {\n    x\n} else {\n    y\n}\n)\n"},
           {"v = a ? (b ? 1 : 2) : 3;", "v = if (a) {\n    (if (b) {\n        1\n    } else {\n        2\n    }\n    )\n} else {\n    3\n}\n"},
           {"v = (c ? x : y) ? p : q;", "v = if ((if (c) {\n    x\n} else {\n    y\n}\n)) {\n    p\n} else {\n    q\n}\n"},
+          // A conditional in the else branch continues a flat else-if chain; one in the
+          // consequent nests.
+          {"v = a ? 1 : b ? 2 : c ? 3 : 4;",
+           "v = if (a) {\n    1\n} else if (b) {\n    2\n} else if (c) {\n    3\n} else {\n    4\n}\n"},
+          {"v = a ? b ? 1 : 2 : 3;", "v = if (a) {\n    if (b) {\n        1\n    } else {\n        2\n    }\n} else {\n    3\n}\n"},
           {"v = a + b;", "v = a + b\n"},
       },
       kotlin::rewrite_cond_exprs, kotlin_after);
