@@ -167,6 +167,12 @@ PassChain& PassChain::reach(PassReach r) {
   return *this;
 }
 
+ErrorChain report_refusals(std::vector<Diagnostic> errors) {
+  if (auto* handler = DiagnosticHandler::current())
+    for (const auto& d : errors) handler->emit(d);
+  return ErrorChain::message(std::string(errors.front().first_message()));
+}
+
 std::optional<ErrorChain> PassChain::unavailable_row() const {
   for (const PassRow& row : rows_)
     if (!row.pass && row.gate && row.kind == RowGate::Optional)

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/diagnostics.h"
 #include "common/error_chain.h"
 #include "visit/visitors.h"
 
@@ -236,6 +237,9 @@ struct ItemPartWalk {
   bool alone = false;
   bool walked_alone = false;    // they were
 };
+
+// Reports each refusal to the task's diagnostic handler; the error names the first.
+ErrorChain report_refusals(std::vector<Diagnostic> errors);
 
 // One pass of a chain, whatever its kind.
 class ChainPass {
@@ -572,6 +576,15 @@ class ModuleVisitorPass final : public ChainPass {
   std::function<P(ast::Module&)> make_;
   std::optional<PartWalker<P>> pass_;
   PartDepths part_depths_{};
+
+ public:
+  // A pass that finds input it must refuse keeps the refusals in its `errors`.
+  std::optional<ErrorChain> take_error() override {
+    if constexpr (requires(P& p) { { p.errors } -> std::same_as<std::vector<Diagnostic>&>; }) {
+      if (pass_ && !pass_->errors.empty()) return report_refusals(std::exchange(pass_->errors, {}));
+    }
+    return std::nullopt;
+  }
 };
 
 // A visitor pass that runs through its own entry on the whole module (it walks the item list

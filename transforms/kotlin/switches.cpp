@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <absl/container/inlined_vector.h>
+#include <fmt/format.h>
 
 #include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
@@ -38,9 +39,15 @@ bool completes(const Stmt& s) {
     case Stmt::Kind::Block:
       return list_completes(s.as<BlockStmt>().stmts);
     case Stmt::Kind::If: {
-      const IfStmt& i = s.as<IfStmt>();
-      if (!i.alt) return true;
-      return completes(*i.cons) || completes(**i.alt);
+      // An else-if chain is followed in the loop, however long.
+      const IfStmt* i = &s.as<IfStmt>();
+      for (;;) {
+        if (!i->alt || completes(*i->cons)) return true;
+        const Stmt& alt = **i->alt;
+        const auto* next = alt.get_if<IfStmt>();
+        if (!next) return completes(alt);
+        i = next;
+      }
     }
     case Stmt::Kind::Try: {
       const TryStmt& t = *s.as<Box<TryStmt>>();
@@ -200,35 +207,60 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   const size_t count = cases.size();
   // Each case's fall-through is taken from the bodies as written: cases are done in order, so
   // the cases after the one being done, which its body is extended from, are still as written.
+  // What each case copies is worked out first, from tables over the cases read from the end,
+  // so that the work stays linear in the cases (long runs of empty labels included).
   absl::InlinedVector<bool, 16> falls(count);
-  for (size_t j = 0; j < count; ++j) falls[j] = stmts_complete_normally(cases[j].cons);
+  // end[m]: one past the last case whose body running case m's body runs into, m included.
+  absl::InlinedVector<size_t, 16> end(count + 1);
+  // next_body[m]: the first case from m on that is not an empty case with a test.
+  absl::InlinedVector<size_t, 16> next_body(count + 1);
+  // Statements of the cases before m, at the top of each body and at any depth.
+  absl::InlinedVector<size_t, 16> top_before(count + 1), all_before(count + 1);
+  for (size_t j = 0; j < count; ++j) {
+    falls[j] = stmts_complete_normally(cases[j].cons);
+    size_t all = 0;
+    utils::for_each_nested_stmt(cases[j].cons, true, [&](Stmt&) { ++all; });
+    top_before[j + 1] = top_before[j] + cases[j].cons.size();
+    all_before[j + 1] = all_before[j] + all;
+  }
+  end[count] = count;
+  next_body[count] = count;
+  for (size_t m = count; m-- > 0;) {
+    end[m] = falls[m] ? end[m + 1] : m + 1;
+    next_body[m] = cases[m].cons.empty() && cases[m].test ? next_body[m + 1] : m;
+  }
+  // The first case whose body each case runs after its own, if any. A body that can run past
+  // its end runs every following body in turn until one that cannot (the source's
+  // fall-through). An empty case with a test joins the next case that has a body when that
+  // case has a test too (phase 2); before a default it takes what the default runs.
+  absl::InlinedVector<size_t, 16> from(count, count);
+  size_t copied = 0;
+  for (size_t j = 0; j < count; ++j) {
+    if (cases[j].cons.empty()) {
+      if (const size_t k = next_body[j + 1]; cases[j].test && k < count && !cases[k].test) from[j] = k;
+    } else if (falls[j]) {
+      from[j] = j + 1;
+    }
+    if (from[j] < count) copied += all_before[end[from[j]]] - all_before[from[j]];
+  }
+  // Copies grow with the square of the cases that fall into one another: past a fixed budget
+  // (for the whole module, which also bounds switches copied inside copied bodies) the
+  // switch is refused rather than lowered.
+  if (copied > kMaxCopiedStatements - copied_) {
+    errors.push_back(Diagnostic::error(fmt::format(
+                         "the switch statement's fall-through would copy {} statements to become a Kotlin `when`, "
+                         "more than the {} a module may copy; end its cases with break, return or throw",
+                         copied, kMaxCopiedStatements - copied_))
+                         .with_span(n.span));
+    return;
+  }
+  copied_ += copied;
   for (size_t j = 0; j < count; ++j) {
     List<Stmt>& body = cases[j].cons;
-    // The first case whose body this one runs after its own, if any. A body that can run past
-    // its end runs every following body in turn until one that cannot (the source's
-    // fall-through). An empty case with a test joins the next case that has a body when that
-    // case has a test too (phase 2); before a default it takes what the default runs.
-    size_t from = count;
-    if (body.empty()) {
-      if (cases[j].test) {
-        size_t k = j + 1;
-        while (k < count && cases[k].cons.empty() && cases[k].test) ++k;
-        if (k < count && !cases[k].test) from = k;
-      }
-    } else if (falls[j]) {
-      from = j + 1;
-    }
-    if (from < count) {
-      size_t added = 0;
-      for (size_t m = from; m < count; ++m) {
-        added += cases[m].cons.size();
-        if (!falls[m]) break;
-      }
-      body.reserve(body.size() + added);
-      for (size_t m = from; m < count; ++m) {
+    if (from[j] < count) {
+      body.reserve(body.size() + top_before[end[from[j]]] - top_before[from[j]]);
+      for (size_t m = from[j]; m < end[from[j]]; ++m)
         for (const Stmt& s : cases[m].cons) body.push_back(s);
-        if (!falls[m]) break;
-      }
     }
     // The trailing unlabelled break ends the case; `when` branches end by themselves.
     bool removed = false;
@@ -274,9 +306,10 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   visit::visit_mut_children_with(n, *this);
 }
 
-void lower_switches(Module& module) {
+std::vector<Diagnostic> lower_switches(Module& module) {
   SwitchLowering pass(module);
   visit::visit_mut_with(module, pass);
+  return std::move(pass.errors);
 }
 
 }  // namespace zek::kotlin

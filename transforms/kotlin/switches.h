@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "transforms/kotlin/label_names.h"
 #include "visit/visitors.h"
 
@@ -35,6 +36,11 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
   void visit_mut_constructor(ast::Constructor& n) override;
 
+  // The statements the module's switches may copy between them to lower their fall-through;
+  // a switch whose copies would go past it is refused (reported in `errors`) and left as it is.
+  static constexpr size_t kMaxCopiedStatements = 100000;
+  std::vector<Diagnostic> errors;
+
  private:
   struct LoopFrame {
     std::optional<Atom> label;  // the loop's own label, or the one made for it
@@ -59,13 +65,14 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   std::vector<Atom> one_pass_labels_;
   std::optional<Atom> pending_label_;  // the label of the loop (or label) about to be entered
   LabelNames labels_;
+  size_t copied_ = 0;  // statements copied so far, at any depth
 };
 
 // Whether control can reach the end of the statement list (some path runs past its last
 // statement): a case whose body can falls through into the next case's body.
 bool stmts_complete_normally(const ast::List<ast::Stmt>& stmts);
 
-// Runs the pass over a whole module.
-void lower_switches(ast::Module& module);
+// Runs the pass over a whole module; returns the switches it refuses.
+std::vector<Diagnostic> lower_switches(ast::Module& module);
 
 }  // namespace zek::kotlin

@@ -1,6 +1,9 @@
 // Switch lowering and catch parameters, printed as Kotlin.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kotlin_pass_support.h"
 #include "transforms/kotlin/catch_params.h"
 #include "transforms/kotlin/switches.h"
@@ -68,6 +71,52 @@ TEST(SwitchLowering, Table) {
           {"switch (x) { case 1: switch (y) { case 2: a(); case 3: b(); break; } break; }", "when (x) {\n    1 -> \n        when (y) {\n            2 -> \n                {\n                    a()\n                    b()\n                }\n            3 -> \n                b()\n        }\n}\n"},
       },
       kotlin::lower_switches, kotlin_after);
+}
+
+// Long runs of empty labels join into one branch; a case's fall-through is copied only while
+// the module's copies stay within the budget, past it the switch is refused and left as it is.
+TEST(SwitchLowering, LongSwitches) {
+  std::string labels = "switch (x) {";
+  for (int i = 0; i < 5000; ++i) labels += " case " + std::to_string(i) + ":";
+  labels += " a(); break; }";
+  const std::string lowered = kotlin_after(labels, kotlin::lower_switches);
+  EXPECT_TRUE(lowered.starts_with("when (x) {\n    0, 1, 2, ")) << lowered.substr(0, 100);
+  EXPECT_TRUE(lowered.ends_with(", 4998, 4999 -> \n        a()\n}\n")) << lowered.substr(lowered.size() - 100);
+
+  // n cases that each fall into all the ones after them copy n(n+1)/2 statements.
+  auto falling = [](int n) {
+    std::string s = "switch (x) {";
+    for (int i = 0; i < n; ++i) s += " case " + std::to_string(i) + ": a();";
+    return s + " }";
+  };
+  // `calls`: the calls printed, the copies among them.
+  struct Row {
+    std::string src;
+    std::vector<std::string> messages;
+    size_t calls;
+  } rows[] = {
+      {falling(440), {}, 440 + 96580},
+      {falling(450),
+       {"the switch statement's fall-through would copy 101025 statements to become a Kotlin `when`, more than the "
+        "100000 a module may copy; end its cases with break, return or throw"},
+       450},
+      // The budget is the module's: two switches of 59,685 copies each are too many together.
+      {falling(346) + falling(346),
+       {"the switch statement's fall-through would copy 59685 statements to become a Kotlin `when`, more than the "
+        "40315 a module may copy; end its cases with break, return or throw"},
+       346 + 59685 + 346},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> got;
+    std::string text = kotlin_after(r.src, [&](ast::Module& m) {
+      for (const auto& d : kotlin::lower_switches(m)) got.emplace_back(d.first_message());
+    });
+    EXPECT_EQ(got, r.messages) << r.src.substr(0, 60);
+    // A refused switch is left as it is: nothing copied.
+    size_t calls = 0;
+    for (size_t at = text.find("a()"); at != std::string::npos; at = text.find("a()", at + 1)) ++calls;
+    EXPECT_EQ(calls, r.calls) << r.src.substr(0, 60);
+  }
 }
 
 TEST(ThrowableCatchParam, Table) {
