@@ -53,7 +53,14 @@ void KotlinEmitter::emit_var_decl(const VarDecl& v) {
     leading_comments(d.span.lo, false);
     if (!name_marks_start(d.name, d.span.lo)) mark(d.span.lo);
     emit_pat(d.name);
-    if (!d.init) continue;
+    if (!d.init) {
+      // Kotlin has no variable without a first value at the top level, and none read before
+      // its first write in a function: a nullable one starts as null, as the source's
+      // starts undefined.
+      const auto* b = d.name.get_if<BindingIdent>();
+      if (!v.declare && b && b->type_ann && (*b->type_ann)->type_ann->is<TsOptionalType>()) punct(by_minify("=null", " = null"));
+      continue;
+    }
     const Expr& init = **d.init;
     if (config_.float_literals) {
       const auto* b = d.name.get_if<BindingIdent>();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <absl/container/flat_hash_map.h>
 
@@ -176,7 +177,6 @@ class KotlinEmitter {
   void emit_ts_type_members(SourceSpan owner, const ast::List<ast::TsInterfaceMember>& members);
   void emit_ts_interface_body(const ast::TsInterfaceBody& body);
   void emit_ts_index_signature(const ast::TsIndexSignature& sig);
-  void emit_ts_tuple_elements(SourceSpan owner, const ast::List<ast::TsTupleElement>& elems);
   void emit_ts_type_param(const ast::TsTypeParam& p);
   void emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
   void emit_ts_type_args(const ast::TsTypeParamInstantiation& args);
@@ -400,6 +400,7 @@ class KotlinEmitter {
   [[gnu::noinline]] void emit_expr_reading_ahead(const ast::Expr& e);
   [[gnu::always_inline]] void emit_expr_here(const ast::Expr& e);
   void emit_bin_chain(const ast::BinExpr& b);
+  void emit_power(const ast::BinExpr& b);
   // A statement, printed inside the run that an entry of the emitter opened.
   void emit_stmt_in(const ast::Stmt& s);
   // emit_stmt_in without a comment store, inlined into a block's statement loop: the common
@@ -512,6 +513,10 @@ class KotlinEmitter {
   uint32_t clear_to_ = 0;
   uint64_t clear_additions_ = 0;
   const SourceFileMap* source_map_;
+  // For source_breaks over long spans: the file last asked about and the places of its
+  // carriage returns, found on first need.
+  mutable SourceFileRef breaks_file_;
+  mutable std::vector<uint32_t> carriage_returns_;
   EmitterConfig config_;
 };
 

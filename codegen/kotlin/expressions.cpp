@@ -340,9 +340,22 @@ void KotlinEmitter::emit_unary(const UnaryExpr& u) {
   }
 }
 
+// Kotlin has no power operator: a ** b is the runtime's Math.pow(a, b), a call, which holds
+// its operands apart from whatever surrounds it.
+void KotlinEmitter::emit_power(const BinExpr& b) {
+  leading_comments(b.span.lo, false);
+  mark(b.span.lo);
+  punct("Math.pow(");
+  emit_expr(*b.left);
+  punct(by_minify(",", ", "));
+  emit_expr(*b.right);
+  return punct(")");
+}
+
 void KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
+  if (outer.op == BinaryOperator::Exp) return emit_power(outer);
   // The left spine of a chain is followed with a loop: a chain of any length costs one
-  // frame for the operators and one per nested operand.
+  // frame for the operators and one per nested operand (a power among them is an operand).
   // The operators are kept on the stack; a longer chain goes on in heap room.
   if (!outer.left->is<BinExpr>()) {
     // Mostly a single operator: nothing to gather.
@@ -352,7 +365,8 @@ void KotlinEmitter::emit_bin_chain(const BinExpr& outer) {
     return emit_bin_expr_trailing(outer);
   }
   absl::InlinedVector<const BinExpr*, 16> chain;
-  for (const BinExpr* cur = &outer; cur; cur = cur->left->get_if<BinExpr>()) chain.push_back(cur);
+  for (const BinExpr* cur = &outer; cur && cur->op != BinaryOperator::Exp; cur = cur->left->get_if<BinExpr>())
+    chain.push_back(cur);
   const size_t count = chain.size();
   const BinExpr* const* const links = chain.data();
   leading_comments(outer.span.lo, false);

@@ -1,4 +1,6 @@
 // The frame of the Kotlin emitter: module items, source comments and the list steps.
+#include <algorithm>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -117,8 +119,27 @@ bool KotlinEmitter::is_empty_comments(SourceSpan span) const {
 
 bool KotlinEmitter::source_breaks(SourcePos from, SourcePos to) const {
   if (!source_map_ || from.value == 0 || to.value <= from.value || to.value >= SourcePos::kReservedStart) return false;
-  auto snippet = source_map_->span_to_snippet(SourceSpan(from, to));
-  return snippet && snippet->text.find_first_of("\n\r") != std::string_view::npos;
+  // A short stretch is read; a long one (the whole of a literal split into parts, asked for
+  // each part) is answered from the line table and the carriage returns, so that asking costs
+  // no more than the stretch's lines.
+  if (to.value - from.value <= 256) {
+    auto snippet = source_map_->span_to_snippet(SourceSpan(from, to));
+    return snippet && snippet->text.find_first_of("\n\r") != std::string_view::npos;
+  }
+  if (!breaks_file_ || !breaks_file_->contains(from)) {
+    breaks_file_ = source_map_->lookup_source_file(from);
+    carriage_returns_.clear();
+    if (!breaks_file_) return false;
+    const std::string_view text = breaks_file_->text();
+    for (size_t i = text.find('\r'); i != std::string_view::npos; i = text.find('\r', i + 1))
+      carriage_returns_.push_back(static_cast<uint32_t>(i));
+  }
+  const SourceFile& file = *breaks_file_;
+  if (!file.contains(to)) return false;
+  if (file.line_index(from) != file.line_index(to)) return true;
+  const uint32_t lo = from.value - file.start_pos().value, hi = to.value - file.start_pos().value;
+  const auto cr = std::ranges::lower_bound(carriage_returns_, lo);
+  return cr != carriage_returns_.end() && *cr < hi;
 }
 
 bool KotlinEmitter::source_has_trailing_comma(SourceSpan parent) const {

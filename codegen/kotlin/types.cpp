@@ -1,7 +1,9 @@
 // Types: keyword, array, optional and function types take Kotlin forms; every other kind
 // keeps its TypeScript shape, so a type the passes left alone stays recognisable.
+#include <algorithm>
 #include <array>
 
+#include "ast/equality.h"
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -121,10 +123,16 @@ void KotlinEmitter::emit_ts_type_any(const TsType& t) {
       return punct(">");
     }
     case TsTypeKind::TsTupleType: {
-      const auto& tu = t.as<TsTupleType>();
-      punct("[");
-      emit_ts_tuple_elements(tu.span, tu.elem_types);
-      return punct("]");
+      // Kotlin has no tuple type: the tuple is an array of the one type all its elements
+      // share, else of anything.
+      const auto& elems = t.as<TsTupleType>().elem_types;
+      const bool shared = !elems.empty() && std::ranges::all_of(elems, [&](const TsTupleElement& e) {
+        return !e.ty->is<TsRestType>() && !e.ty->is<TsOptionalType>() && equals_ignoring_spans(*e.ty, *elems[0].ty);
+      });
+      punct("ZEKArray<");
+      if (shared) emit_ts_type(*elems[0].ty);
+      else punct("Any?");
+      return punct(">");
     }
     case TsTypeKind::TsOptionalType: {
       emit_ts_type(*t.as<TsOptionalType>().type_ann);
@@ -489,19 +497,6 @@ void KotlinEmitter::emit_ts_index_signature(const TsIndexSignature& s) {
     punct(by_minify(":", ": "));
     emit_ts_type_ann(**s.type_ann);
   }
-}
-
-void KotlinEmitter::emit_ts_tuple_elements(SourceSpan owner, const List<TsTupleElement>& elems) {
-  return emit_list(owner, elems.data(), elems.size(), true, lf::TupleElements,
-                   [&](const TsTupleElement& e) -> void {
-                     leading_comments(e.span.lo, false);
-                     if (e.label) {
-                       emit_pat(*e.label);
-                       punct(by_minify(":", ": "));
-                     }
-                     return emit_ts_type(*e.ty);
-                   },
-                   [](const TsTupleElement& e) { return e.span; });
 }
 
 void KotlinEmitter::emit_ts_type_param(const TsTypeParam& p) {
