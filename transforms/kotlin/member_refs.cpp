@@ -1,7 +1,11 @@
 #include "transforms/kotlin/member_refs.h"
 
 #include <optional>
+#include <string>
 #include <utility>
+
+#include <absl/container/flat_hash_map.h>
+#include <fmt/format.h>
 
 namespace zek::kotlin {
 
@@ -38,9 +42,58 @@ const Ident* called_member(const Expr& callee) {
   return m ? m->prop.get_if<Ident>() : nullptr;
 }
 
+// The names function declarations bind (with how many bind each) and the names anything
+// else binds, over the whole module.
+class BoundNames final : public visit::SkipTypes<visit::Visit> {
+ public:
+  absl::flat_hash_map<Atom, int> functions;
+  absl::flat_hash_set<Atom> others;
+
+  void visit_fn_decl(const FnDecl& n) override {
+    ++functions[n.ident.sym];
+    SkipTypes::visit_fn_decl(n);
+  }
+  void visit_binding_ident(const BindingIdent& n) override { others.insert(n.id.sym); }
+  void visit_class_decl(const ClassDecl& n) override {
+    others.insert(n.ident.sym);
+    SkipTypes::visit_class_decl(n);
+  }
+  void visit_fn_expr(const FnExpr& n) override {
+    if (n.ident) others.insert(n.ident->sym);
+    SkipTypes::visit_fn_expr(n);
+  }
+  void visit_class_expr(const ClassExpr& n) override {
+    if (n.ident) others.insert(n.ident->sym);
+    SkipTypes::visit_class_expr(n);
+  }
+  void visit_ts_enum_decl(const TsEnumDecl& n) override { others.insert(n.id.sym); }
+  void visit_import_named_specifier(const ImportNamedSpecifier& n) override { others.insert(n.local.sym); }
+  void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { others.insert(n.local.sym); }
+  void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { others.insert(n.local.sym); }
+};
+
+// Whether the class declares `name` as an instance method and as nothing else.
+bool declares_method_only(const Class& n, const Atom& name) {
+  bool method = false;
+  for (const auto& member : n.body) {
+    if (const auto* m = member.get_if<ClassMethod>()) {
+      if (key_atom(m->key) != name) continue;
+      if (m->kind != MethodKind::Method || m->is_static) return false;
+      method = true;
+    } else if (const auto* p = member.get_if<ClassProp>()) {
+      if (key_atom(p->key) == name) return false;
+    }
+  }
+  return method;
+}
+
 }  // namespace
 
 ModuleMemberNames::ModuleMemberNames(const Module& module) {
+  BoundNames bound;
+  visit::visit_with(module, bound);
+  for (const auto& [name, count] : bound.functions)
+    if (count == 1 && !bound.others.contains(name)) functions.insert(name);
   for (const auto& item : module.body) {
     const Decl* decl = item_decl(item);
     if (!decl) continue;
@@ -102,6 +155,42 @@ void rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const Class* e
   const auto* key = lit ? lit->get_if<Str>() : nullptr;
   if (!key || !declares_member(*enclosing, key->value)) return;
   m->prop = MemberKey(Ident{key->span, key->value, false});
+}
+
+void rewrite_function_value(Expr& e, const ModuleMemberNames& module, const Class* enclosing) {
+  if (auto* id = e.get_if<Ident>()) {
+    if (module.functions.contains(id->sym)) id->sym = Atom("::" + std::string(id->sym.str()));
+    return;
+  }
+  auto* m = e.get_if<MemberExpr>();
+  const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+  if (!prop) return;
+  if (m->obj->is<ThisExpr>()) {
+    if (!enclosing || !declares_method_only(*enclosing, prop->sym)) return;
+    e = Expr(Ident{m->span, Atom("this::" + std::string(prop->sym.str())), false});
+    return;
+  }
+  // Another receiver named by a variable: a name the module's classes and interfaces declare
+  // only as a method.
+  const auto* obj = m->obj->get_if<Ident>();
+  if (!obj || obj->sym.str().starts_with("::") || !module.methods.contains(prop->sym) ||
+      module.properties.contains(prop->sym))
+    return;
+  e = Expr(Ident{m->span, Atom(std::string(obj->sym.str()) + "::" + std::string(prop->sym.str())), false});
+}
+
+Diagnostic construct_refused(std::string_view what, SourceSpan span) {
+  return Diagnostic::error(fmt::format("{} cannot be written as Kotlin", what)).with_span(span);
+}
+
+bool has_computed_name(const ClassMember& m) {
+  const PropKey* key = nullptr;
+  if (const auto* method = m.get_if<ClassMethod>()) key = &method->key;
+  else if (const auto* prop = m.get_if<ClassProp>()) key = &prop->key;
+  const auto* computed = key ? key->get_if<ComputedPropName>() : nullptr;
+  if (!computed) return false;
+  const auto* lit = computed->expr->get_if<Lit>();
+  return !lit || !(lit->is<Str>() || lit->is<Number>());
 }
 
 Diagnostic destructuring_refused(const ArrayPat& n) {

@@ -5,16 +5,22 @@
 //   it (`o.m(x)`): `?.invoke` applies to a value of function type, not to a method, and an
 //   optional method of an interface has a default body that does nothing;
 // - `this["k"]` inside a class that declares the member "k" reads the member (`this.k`, a
-//   name Kotlin writes in backticks when it is no identifier): a class has no index operator.
-// The same walk refuses destructuring patterns, which no pass of this road lowers and which
-// Kotlin cannot read: each is reported where it stands, instead of printing invalid Kotlin.
+//   name Kotlin writes in backticks when it is no identifier): a class has no index operator;
+// - a function declaration read as a value, not called (`xs.sort(byLength)`), is a function
+//   reference (`::byLength`): Kotlin reads a bare function name as nothing; a method read as
+//   a value is one the same way on its receiver (`this.m` is `this::m`).
+// The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
+// patterns, generator functions and `yield`, `for await`, `delete`, and class members with
+// computed names. Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
+#include "ast/span.h"
 #include "common/diagnostics.h"
 #include "visit/visitors.h"
 
@@ -25,13 +31,24 @@ struct ModuleMemberNames {
   explicit ModuleMemberNames(const ast::Module& module);
   absl::flat_hash_set<Atom> methods;     // names declared as methods
   absl::flat_hash_set<Atom> properties;  // names declared as properties or accessors
+  // Names that one function declaration of the module binds and nothing else does (no
+  // variable, parameter, class or import anywhere in it): every reference to them is one to
+  // the function.
+  absl::flat_hash_set<Atom> functions;
 };
 
 // The rewrite of one expression, on the way out of it; `enclosing` is the innermost class
 // around it, if any (its members are looked up only for a this["k"] read).
 void rewrite_member_ref(ast::Expr& e, const ModuleMemberNames& module, const ast::Class* enclosing);
+// The rewrite of an expression read as a value (not called) that names a function of the
+// module or a method: a function reference.
+void rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ast::Class* enclosing);
 Diagnostic destructuring_refused(const ast::ArrayPat& n);
 Diagnostic destructuring_refused(const ast::ObjectPat& n);
+// A construct that the Kotlin text has no form for, named by `what`, at `span`.
+Diagnostic construct_refused(std::string_view what, SourceSpan span);
+// Whether a class member's name is computed from an expression (a literal key is a name).
+bool has_computed_name(const ast::ClassMember& m);
 
 // The pass written over the walk `Base` (SkipTypes<VisitMut> or a visitor derived from it that
 // declares no kinds for leave_expr), so that a later walk can take its steps on the way; the
@@ -40,7 +57,11 @@ template <typename Base>
 class MemberRefsOver : public Base {
  public:
   static_assert(!requires { Base::kLeaveExprKinds; }, "the base's leave_expr kinds would be hidden");
-  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::OptChainExpr, ast::MemberExpr>();
+  static constexpr std::uint64_t kLeaveExprKinds = visit::kinds_of<ast::Expr, ast::OptChainExpr, ast::MemberExpr,
+                                                                   ast::Ident, ast::UnaryExpr, ast::YieldExpr>();
+  static_assert(!requires { Base::kEnterExprKinds; }, "the base's enter_expr kinds would be hidden");
+  static constexpr std::uint64_t kEnterExprKinds =
+      visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr, ast::TaggedTpl, ast::OptChainExpr>();
 
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
@@ -51,9 +72,49 @@ class MemberRefsOver : public Base {
     Base::visit_mut_class(n);
     classes_.pop_back();
   }
+  // What a call calls is no value: the walk enters it right after the call.
+  void enter_expr(ast::Expr& e) override {
+    if (auto* call = e.get_if<ast::CallExpr>()) {
+      auto* callee = call->callee.get_if<ast::Box<ast::Expr>>();
+      callee_ = callee ? callee->get() : nullptr;
+    } else if (auto* n = e.get_if<ast::NewExpr>()) {
+      callee_ = n->callee.get();
+    } else if (auto* t = e.get_if<ast::TaggedTpl>()) {
+      callee_ = t->tag.get();
+    } else if (auto* chain = e.get_if<ast::OptChainExpr>()) {
+      if (auto* call = chain->base->get_if<ast::OptCall>()) callee_ = call->callee.get();
+    }
+  }
   void leave_expr(ast::Expr& e) override {
     Base::leave_expr(e);
-    rewrite_member_ref(e, names_, classes_.empty() ? nullptr : classes_.back());
+    const ast::Class* enclosing = classes_.empty() ? nullptr : classes_.back();
+    if (const auto* u = e.get_if<ast::UnaryExpr>(); u && u->op == ast::UnaryOperator::Delete) {
+      errors.push_back(construct_refused("`delete`", u->span));
+    } else if (const auto* y = e.get_if<ast::YieldExpr>()) {
+      errors.push_back(construct_refused("`yield`", y->span));
+    } else if (&e == callee_ || decorators_ > 0) {
+      rewrite_member_ref(e, names_, enclosing);
+    } else {
+      rewrite_member_ref(e, names_, enclosing);
+      rewrite_function_value(e, names_, enclosing);
+    }
+  }
+  void visit_mut_decorator(ast::Decorator& n) override {
+    ++decorators_;
+    Base::visit_mut_decorator(n);
+    --decorators_;
+  }
+  void visit_mut_function(ast::Function& n) override {
+    if (n.is_generator) errors.push_back(construct_refused("a generator function", n.span));
+    Base::visit_mut_function(n);
+  }
+  void visit_mut_for_of_stmt(ast::ForOfStmt& n) override {
+    if (n.is_await) errors.push_back(construct_refused("`for await`", n.span));
+    Base::visit_mut_for_of_stmt(n);
+  }
+  void visit_mut_class_member(ast::ClassMember& n) override {
+    if (has_computed_name(n)) errors.push_back(construct_refused("a class member with a computed name", ast::span_of(n)));
+    Base::visit_mut_class_member(n);
   }
   // A pattern refused is not walked into: the outermost one of a nest is reported once.
   void visit_mut_array_pat(ast::ArrayPat& n) override { errors.push_back(destructuring_refused(n)); }
@@ -65,6 +126,10 @@ class MemberRefsOver : public Base {
   ModuleMemberNames names_;
   // The classes being walked, innermost last.
   std::vector<const ast::Class*> classes_;
+  // What the call entered last calls, and the decorators being walked (their names are no
+  // values either).
+  const ast::Expr* callee_ = nullptr;
+  int decorators_ = 0;
 };
 
 class MemberRefRewriter final : public MemberRefsOver<visit::SkipTypes<visit::VisitMut>> {
@@ -72,7 +137,7 @@ class MemberRefRewriter final : public MemberRefsOver<visit::SkipTypes<visit::Vi
   using MemberRefsOver::MemberRefsOver;
 };
 
-// Runs the pass over a whole module; returns the destructuring patterns it refuses.
+// Runs the pass over a whole module; returns the constructs it refuses.
 std::vector<Diagnostic> rewrite_member_refs(ast::Module& module);
 
 }  // namespace zek::kotlin

@@ -1,5 +1,6 @@
-// Member references Kotlin reads otherwise than the source: optional calls of methods and
-// this["k"] reads of class members, printed as Kotlin.
+// Member references Kotlin reads otherwise than the source: optional calls of methods,
+// this["k"] reads of class members and functions read as values, printed as Kotlin; and the
+// constructs the pass refuses.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +33,57 @@ TEST(MemberRefRewriter, Table) {
            "            }\n        }\n        this.`a-b` = 3\n    }\n}\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
+}
+
+// A function declaration or a method read as a value (not called) is a function reference;
+// a name something else binds too stays as it is.
+TEST(MemberRefRewriter, FunctionsReadAsValues) {
+  expect_table(
+      {
+          // Called or constructed, a function stays a call; a function reading a property stays.
+          {"function f() {} function g(h) {} g(f); const k = f; f(); new f(); x.f; g(f.name);",
+           "fun f() {}\nfun g(h) {}\ng(::f)\nval k = ::f\nf()\nf()\nx.f\ng(::f.name)\n"},
+          // A name that something else binds too (a parameter, a second declaration) stays.
+          {"function f() {} function t(f) { g(f); } function u() {} let u2 = u; function u() {}",
+           "fun f() {}\nfun t(f) {\n    g(f)\n}\nfun u() {}\nvar u2 = u\nfun u() {}\n"},
+          {"class C { m() {} p = 1; static s() {} run() { g(this.m); g(this.p); this.m(); g(this.s); } }",
+           "open class C {\n    open fun m() {}\n    open var p = 1\n    open fun s() {}\n    open fun run() {\n"
+           "        g(this::m)\n        g(this.p)\n        this.m()\n        g(this.s)\n    }\n}\n"},
+          {"class C { m() {} } interface I { p: () => void; q(): void } function t(c: C, i: I) { g(c.m); g(i.p); g(i.q); }",
+           "open class C {\n    open fun m() {}\n}\ninterface I {\n    var p: () -> Unit\n    fun q()\n}\n"
+           "fun t(c: C, i: I) {\n    g(c::m)\n    g(i.p)\n    g(i::q)\n}\n"},
+          // Decorators name no values.
+          {"function f() {} @dec(f) class D { @f x = 1 }", "fun f() {}\n@dec(f)\nopen class D {\n    @f\n    open var x = 1\n}\n"},
+      },
+      kotlin::rewrite_member_refs, kotlin_after);
+}
+
+// What the Kotlin text has no form for is refused where it stands.
+TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
+  struct Row {
+    const char* src;
+    std::vector<std::string> messages;
+  } rows[] = {
+      {"function* g() { yield 1; yield* h(); }",
+       {"a generator function cannot be written as Kotlin", "`yield` cannot be written as Kotlin",
+        "`yield` cannot be written as Kotlin"}},
+      {"class A { *items() {} } const o = { *g() {} };",
+       {"a generator function cannot be written as Kotlin", "a generator function cannot be written as Kotlin"}},
+      {"async function t() { for await (const x of xs) {} }", {"`for await` cannot be written as Kotlin"}},
+      {"delete o.a; delete o[k];", {"`delete` cannot be written as Kotlin", "`delete` cannot be written as Kotlin"}},
+      {"class A { [k] = 1; [k2]() {} ['lit'] = 2; [3] = 4; static [s] = 5 }",
+       {"a class member with a computed name cannot be written as Kotlin",
+        "a class member with a computed name cannot be written as Kotlin",
+        "a class member with a computed name cannot be written as Kotlin"}},
+      {"async function t() { for (const x of xs) { await x; } const o = { [k]: 1 }; -x; void x; }", {}},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::string> got;
+    kotlin_after(r.src, [&](ast::Module& m) {
+      for (const auto& d : kotlin::rewrite_member_refs(m)) got.emplace_back(d.first_message());
+    });
+    EXPECT_EQ(got, r.messages) << r.src;
+  }
 }
 
 // Destructuring patterns are refused where they stand, the outermost one of a nest once.
