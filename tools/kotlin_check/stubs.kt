@@ -56,6 +56,7 @@ fun String.split(sep: String): ZEKArray<String> = ZEKArray()
 object Math {
     val PI: Number = 0
     fun sqrt(x: Number): Number = 0
+    fun pow(x: Number, y: Number): Number = 0
     fun abs(x: Number): Number = 0
     fun floor(x: Number): Number = 0
     fun trunc(x: Number): Number = 0

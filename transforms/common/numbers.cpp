@@ -34,9 +34,20 @@ bool is_ident_named(const Expr& e, std::string_view name) {
   return id && id->sym.str() == name;
 }
 
+// A division the rule has already seen (the walk leaves the operands first) is no number
+// expression any more: either its left operand is not one, or that operand is now a cast.
+bool is_seen_division(const Expr& e) {
+  const Expr* inner = &e;
+  while (const auto* p = inner->get_if<ParenExpr>()) inner = &*p->expr;
+  const auto* bin = inner->get_if<BinExpr>();
+  return bin && bin->op == BinaryOperator::Div;
+}
+
 void division_rule(Expr& e) {
   auto* bin = e.get_if<BinExpr>();
-  if (!bin || bin->op != BinaryOperator::Div || !utils::is_number_expr(*bin->left)) return;
+  // A chain of divisions is answered at each step without walking down the steps before it.
+  if (!bin || bin->op != BinaryOperator::Div || is_seen_division(*bin->left) || !utils::is_number_expr(*bin->left))
+    return;
   Box<Expr> left = std::move(bin->left);
   Box<Expr> cast(Expr(TsAsExpr{SourceSpan(), false, std::move(left), Box<TsType>(number_type())}));
   bin->left = tk::paren(SourceSpan(), std::move(cast));

@@ -23,6 +23,7 @@ std::optional<BinaryOperator> expansion_of(AssignOperator op) {
     case AssignOperator::BitXorAssign: return BinaryOperator::BitXor;
     case AssignOperator::BitAndAssign: return BinaryOperator::BitAnd;
     case AssignOperator::NullishAssign: return BinaryOperator::NullishCoalescing;
+    case AssignOperator::ExpAssign: return BinaryOperator::Exp;
     default: return std::nullopt;
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Operator forms that Kotlin and Swift write differently.
 //
-// OperatorAssignRewriter: the compound assignments <<=, >>=, >>>=, |=, ^=, &= and ??= become a
-// plain assignment of the binary expression (a |= b is a = a | b). The target is evaluated
+// OperatorAssignRewriter: the compound assignments <<=, >>=, >>>=, |=, ^=, &=, ??= and **=
+// become a plain assignment of the binary expression (a |= b is a = a | b; Kotlin has no
+// power operator, nor its assignment, and the printer writes a ** b as a call). The target is evaluated
 // once, as the compound form does: an object or computed key that could have effects is
 // kept in a temporary (x[i++] &= 1 is x[_ref = i++] = x[_ref] & 1), declared in a `var`
 // before the statement. The right operand is parenthesised where the binary expression

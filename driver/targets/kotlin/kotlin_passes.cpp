@@ -126,9 +126,7 @@ const transforms::GenericArgCounts& kotlin_type_arg_counts() {
 // reported, and the compile fails naming the first.
 std::expected<void, ErrorChain> refuse_on(std::vector<Diagnostic> errors) {
   if (errors.empty()) return {};
-  if (auto* handler = DiagnosticHandler::current())
-    for (const auto& d : errors) handler->emit(d);
-  return std::unexpected(ErrorChain::message(std::string(errors.front().first_message())));
+  return std::unexpected(report_refusals(std::move(errors)));
 }
 
 // The Kotlin construction of a typed object literal: the type called with named arguments.
@@ -421,14 +419,14 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
                                                        census_of_traits({CensusTrait::Accessor}))))
       .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
                          walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         // Only these seven compound forms are expanded; items holding only += and
+                         // Only these eight compound forms are expanded; items holding only += and
                          // the like are left out. An expansion reads only its assignment, and the
                          // temporaries some need are made by a second walk of their whole items.
                          by_part_alone(inserting_items_acting_on(
                              census_of_assign({ast::AssignOperator::LShiftAssign, ast::AssignOperator::RShiftAssign,
                                                ast::AssignOperator::ZeroFillRShiftAssign, ast::AssignOperator::BitOrAssign,
                                                ast::AssignOperator::BitXorAssign, ast::AssignOperator::BitAndAssign,
-                                               ast::AssignOperator::NullishAssign}),
+                                               ast::AssignOperator::NullishAssign, ast::AssignOperator::ExpAssign}),
                              assignments({ast::AssignOperator::Assign}))))
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
