@@ -223,6 +223,44 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
   }
 });
 
+// Forms TypeScript writes that Kotlin has no such form for: each becomes one Kotlin reads.
+test('toKotlinCode: powers, tuples, functions as values and nullable declarations without a value', async () => {
+  const cases = [
+    // The parentheses of an operand stay; the result of a call of the runtime is not plain, so the
+    // function returns Any?.
+    ['a power is a call of Math.pow, its operands kept apart', 'function f(a: number, b: number) { return (a + 1) ** b * 2 }', {},
+      'fun f(a: Number, b: Number): Any? {\n    return Math.pow((a + 1), b) * 2\n}\n'],
+    ['powers nest on the right', 'let p = 2 ** 3 ** 2', {}, 'var p: Number = Math.pow(2, Math.pow(3, 2))\n'],
+    ['a power assignment assigns the power', 'function f(a: number) { let x = a; x **= 2; return x }', {},
+      'fun f(a: Number): Number {\n    var x = a\n    x = Math.pow(x, 2)\n    return x\n}\n'],
+    ['a tuple of one element type is an array of it', 'let p: [number, number] = [1, 2]', {},
+      'var p: ZEKArray<Number> = _zA(1, 2)\n'],
+    ['a tuple of mixed, optional or labelled elements is an array of Any?',
+      'function f(p: [a: string, number], q: [string, string?]) {}', {},
+      'fun f(p: ZEKArray<Any?>, q: ZEKArray<Any?>) {}\n'],
+    ['a function declaration passed as a value is a function reference',
+      'function byLength(a: string, b: string): number { return a.length - b.length }\n' +
+      'function s(xs: string[]) { xs.sort(byLength); emit(byLength) }', {},
+      'fun byLength(a: String, b: String): Number {\n    return a.length - b.length\n}\nfun s(xs: ZEKArray<String>) {\n' +
+      '    xs.sort(::byLength)\n    emit(::byLength)\n}\n'],
+    ['a called function stays a call, a shadowing binding stays a name',
+      'function h() {}\nfunction k() {}\nfunction t(k: number) { h(); g(k) }', {},
+      'fun h() {}\nfun k() {}\nfun t(k: Number) {\n    h()\n    g(k)\n}\n'],
+    ['a method read as a value is a reference on its receiver',
+      'class C { m() {} n: number = 1; run() { emit(this.m); emit(this.n); this.m() } }', {},
+      'open class C {\n    open fun m() {}\n    open var n: Number = 1\n    open fun run() {\n        emit(this::m)\n' +
+      '        emit(this.n)\n        this.m()\n    }\n}\n'],
+    ['a nullable declaration without a value starts as null',
+      'let cache: string | null\nfunction f(): string { let found: string | undefined\nif (cache != null) { found = cache }\n' +
+      'return found ?? "" }', {},
+      'var cache: String? = null\nfun f(): String {\n    var found: String? = null\n    if (cache != null) {\n' +
+      '        found = cache\n    }\n    return found ?: ""\n}\n'],
+  ];
+  for (const [what, source, output, expected] of cases) {
+    assert.strictEqual(await kotlin(source, output), expected, what);
+  }
+});
+
 // Getters and setters are Kotlin properties with get()/set(value) accessors, and nested
 // classes keep their supertype call.
 test('toKotlinCode: class accessors and nested classes', async () => {
@@ -302,6 +340,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['let a = 1', { isX: true }, 'CloudObjectImportRewriter is not available in this build'],
     ['let a = 1', { isPlugin: true }, 'JsInteropPass is not available in this build'],
     ['let = ;', {}, 'Syntax Error'],
+    // Constructs with no Kotlin form fail instead of printing as TypeScript.
+    ['function* gen() { yield 1 }', {}, 'a generator function cannot be written as Kotlin'],
+    ['function t(o: any) { delete o.a }', {}, '`delete` cannot be written as Kotlin'],
   ];
   for (const [source, output, message] of cases) {
     await assert.rejects(zek.toKotlinCode(codeOptions(source, output)), (e) =>

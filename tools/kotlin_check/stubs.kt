@@ -115,6 +115,7 @@ fun <T> kiv_request(o: Any?): ZEKPromise<T> = ZEKPromise()
 fun f(vararg a: Any?): Any? = null
 fun g(vararg a: Any?): Any? = null
 fun h(vararg a: Any?): Any? = null
+fun emit(vararg a: Any?): Any? = null
 fun a(vararg a: Any?): Any? = null
 fun b(vararg a: Any?): Any? = null
 fun c(vararg a: Any?): Any? = null
