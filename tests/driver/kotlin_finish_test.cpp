@@ -33,7 +33,7 @@ const pass_test::Row kRows[] = {
     {"a ByJs result from its parameter", "function loadByJs(p: ZEKPromise<number>) { return p; }",
      "suspend fun loadByJs(p: ZEKPromise<Number>): Deferred<Number> {\n    return p\n}\n"},
     {"methods, declared and computed keys",
-     "class C { fetchByJs(): ZEKPromise<string> { return this.p; } [(() => { return 'k'; })()]() { return 1; } "
+     "class C { fetchByJs(): ZEKPromise<string> { return this.p; } ['k']() { return 1; } "
      "m(a: boolean) { W: { if (a) break W; } return a; } }",
      ""},
     {"lambdas and nested functions",

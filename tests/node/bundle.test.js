@@ -64,7 +64,7 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     ['a namespace used whole wraps its module', {
       'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns }\n",
       'leaf.zek': 'export const x = 1\nexport function g(): number { return x }\n',
-    }, 'val x: Number = 1\nfun g(): Number {\n    return x\n}\nval mod = _zO("x" to x, "g" to g)\nfun f(): Any {\n    return mod\n}\n'],
+    }, 'val x: Number = 1\nfun g(): Number {\n    return x\n}\nval mod = _zO("x" to x, "g" to ::g)\nfun f(): Any {\n    return mod\n}\n'],
     ['an optional read keeps the namespace whole', {
       'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns?.x + ns.y }\n",
       'leaf.zek': 'export const x = 1\nexport const y = 2\n',

@@ -33,7 +33,7 @@ TEST(KotlinDeclarations, AnnotatedPatterns) {
       {"const [a, b]: number[] = xs;", "val [a, b]: ZEKArray<Number> = xs\n"},
       {"const { a }: T = o;", "val { a  }: T = o\n"},
       {"function f([a]?: number[], { b }?: Opts) {}", "fun f([a]: ZEKArray<Number>?, { b  }: Opts?) {}\n"},
-      {"let [x]: [number] = t; f(x);", "var [x]: [Number] = t\nf(x)\n"},
+      {"let [x]: [number] = t; f(x);", "var [x]: ZEKArray<Number> = t\nf(x)\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
   // The annotation's type keeps its points where it is written.

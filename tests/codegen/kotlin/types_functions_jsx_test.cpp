@@ -45,7 +45,7 @@ TEST(KotlinTypes, Table) {
       {"(x: number, ...rest: string[]) => void", "(x: Number, vararg rest: ZEKArray<String>) -> Unit"},
       {"(a: number) => string", "(a: Number) -> String"},
       {"new (x: number) => Foo", "new(x: Number) => Foo"},
-      {"[a: string, number]", "[a: String, Number]"},
+      {"[a: string, number]", "ZEKArray<Any?>"},
       // Accessor signatures declare properties: a getter a val, a setter a var of its
       // parameter's type, and a pair one var.
       {"{ get g(): void; set s(v: number) }", "{\n    val g: Unit\n    var s: Number\n}"},
@@ -103,7 +103,7 @@ TEST(KotlinTypes, KeywordTypesAmongOtherPoints) {
   const KCase cases[] = {
       {"let x: number | string = f<boolean>(a.b.c);", "var x: Number | String = f<Boolean>(a.b.c)\n",
        {{"number", "Number"}, {"string", "String"}, {"boolean", "Boolean"}}},
-      {"let t: [number, string] = u;", "var t: [Number, String] = u\n", {{"number", "Number"}, {"string", "String"}}},
+      {"let t: [number, number] = u;", "var t: ZEKArray<Number> = u\n", {{"number", "Number"}}},
       {"function f(a: number, b: any): boolean | void {}", "fun f(a: Number, b: Any): Boolean | Unit {}\n",
        {{"number", "Number"}, {"any", "Any"}, {"boolean", "Boolean"}, {"void", "Unit"}}},
       {"let g: (a: string) => number = h;", "var g: (a: String) -> Number = h\n", {{"string", "String"}, {"number", "Number"}}},

@@ -49,8 +49,8 @@ TEST(LoweringWalks, IdentMapRenamer) {
       {"o.p.q; o[k].r;", "o o"},
       {"let v: A.B.C<D> = w;", "v A D w"},
       {"import { a as b, c } from 'm';", "b c"},
-      {"({ k: v, [c]: d });", "k v c d"},
-      {"class K extends L { m(p) { super.s; } }", "K m p s L"},
+      {"({ k: v, [c]: d });", "v c d"},
+      {"class K extends L { m(p) { super.s; } }", "K p s L"},
   };
   for (const auto& r : rows) {
     auto m = parse(r.src);
