@@ -2,6 +2,7 @@
 
 #include "bundler/bundler.h"
 #include "driver/bundle/cached_resolver.h"
+#include "driver/road/road.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
@@ -106,7 +107,7 @@ TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::Platfo
   if (!run) return std::unexpected(std::move(run.error()));
   auto printed = print_kotlin_bundle(run->bundles.front(), env, options);
   if (!printed) return std::unexpected(std::move(printed.error()));
-  auto file = write_kotlin_output(*paths, *printed, options);
+  auto file = road::write_output(*paths, *printed, options);
   if (!file) return std::unexpected(std::move(file.error()));
   return records::serialize_file_output(*file);
 }

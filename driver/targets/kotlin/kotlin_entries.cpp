@@ -121,9 +121,4 @@ TaskResult<FileOutput> to_kotlin_file(loader::PlatformEnv& env, const loader::So
   return road::to_file(kotlin_road(options, passes), {env, source, options, handler, comments, spent_tree});
 }
 
-TaskResult<FileOutput> write_kotlin_output(const KotlinOutputPaths& paths, const CodeOutput& code,
-                                           const KotlinOptions& options) {
-  return road::write_output(paths, code, options);
-}
-
 }  // namespace zek::driver

@@ -82,11 +82,6 @@ using KotlinOutputPaths = road::OutputPaths;
 records::TaskResult<KotlinOutputPaths> kotlin_output_paths(const records::InputBaseOptions& input,
                                                            const records::OutputBaseOptions& output);
 
-// Writes a Kotlin output (code, map, manifest) where `paths` says.
-records::TaskResult<records::FileOutput> write_kotlin_output(const KotlinOutputPaths& paths,
-                                                             const records::CodeOutput& code,
-                                                             const records::KotlinOptions& options);
-
 records::TaskResult<records::FileOutput> to_kotlin_file(loader::PlatformEnv& env, const loader::SourceInput& source,
                                                         const records::KotlinOptions& options,
                                                         DiagnosticHandler& handler, CommentStore* comments,
