@@ -20,9 +20,9 @@ const Str* str_literal(const Expr& e) {
 }
 
 // The target's type for a typeof text, empty when the text has none.
-std::string_view type_name_for(std::string_view text, bool swift_names) {
+std::string_view type_name_for(std::string_view text, TargetLanguage target) {
   if (text == "string") return "String";
-  if (text == "boolean") return swift_names ? "Bool" : "Boolean";
+  if (text == "boolean") return target == TargetLanguage::Swift ? "Bool" : "Boolean";
   return {};
 }
 
@@ -40,7 +40,7 @@ void TypeofCheckRewriter::leave_expr(Expr& e) {
   if (is_typeof(*b->left) && (text = str_literal(*b->right))) operand = &b->left;
   else if (is_typeof(*b->right) && (text = str_literal(*b->left))) operand = &b->right;
   if (!operand) return;
-  std::string_view type = type_name_for(text->value.str(), swift_names_);
+  std::string_view type = type_name_for(text->value.str(), target_);
   if (type.empty()) return;
   const SourceSpan span = b->span;
   Box<Expr> tested = std::move((*operand)->as<UnaryExpr>().arg);
@@ -52,8 +52,8 @@ void TypeofCheckRewriter::leave_expr(Expr& e) {
   e = std::move(*test);
 }
 
-void rewrite_typeof_checks(List<ModuleItem>& items, bool narrow, bool swift_names) {
-  TypeofCheckRewriter pass(narrow, swift_names);
+void rewrite_typeof_checks(List<ModuleItem>& items, bool narrow, TargetLanguage target) {
+  TypeofCheckRewriter pass(narrow, target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -445,7 +445,7 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
                                        census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit, ast::TsUnionOrIntersectionType>() |
                                            assignments({ast::AssignOperator::Assign, ast::AssignOperator::To})))
       // Without narrowing the pass changes nothing.
-      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, false),
+      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, ast::TargetLanguage::Kotlin),
            acting_on(c.enable_narrow_type ? census_of_unary({UnaryOperator::TypeOf}) : NodeCensus{}))
       // Values given to names, divisions and, with number objects, calls of Number: untyped
       // names alone get annotations, typed ones only number objects.

@@ -153,7 +153,7 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
       .add("NumberLowering", true, transforms::NumberLowering(false))
       .add_unbuilt("kvue_app_step", s.kvue_app, Optional)
       .add("SwiftArgumentLabelRewriter", true, swift::SwiftArgumentLabelRewriter{})
-      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, true))
+      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift))
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer))
       .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{})

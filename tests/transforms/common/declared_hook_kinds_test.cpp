@@ -39,8 +39,8 @@ TEST(DeclaredHookKinds, CoverEveryKindTheHookActsOn) {
   expect_declared_kinds_cover("NumberLowering objects", [](Module&) { return NumberLowering(true); });
   expect_declared_kinds_cover("OperatorAssignRewriter", [](Module&) { return OperatorAssignRewriter(); });
   expect_declared_kinds_cover("RegExpLiteralLowering", [](Module&) { return RegExpLiteralLowering(); });
-  expect_declared_kinds_cover("TypeofCheckRewriter", [](Module&) { return TypeofCheckRewriter(true, false); });
-  expect_declared_kinds_cover("TypeofCheckRewriter swift names", [](Module&) { return TypeofCheckRewriter(false, true); });
+  expect_declared_kinds_cover("TypeofCheckRewriter", [](Module&) { return TypeofCheckRewriter(true, TargetLanguage::Kotlin); });
+  expect_declared_kinds_cover("TypeofCheckRewriter swift", [](Module&) { return TypeofCheckRewriter(true, TargetLanguage::Swift); });
 }
 
 // The check itself catches a declaration that leaves out a kind the hook acts on.

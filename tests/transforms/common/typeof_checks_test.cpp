@@ -11,8 +11,8 @@ namespace {
 using pass_test::Pass;
 using pass_test::Row;
 
-Pass typeof_checks(bool narrow, bool swift_names) {
-  return Pass([=](ast::Module& m) { rewrite_typeof_checks(m.body, narrow, swift_names); });
+Pass typeof_checks(bool narrow, ast::TargetLanguage target) {
+  return Pass([=](ast::Module& m) { rewrite_typeof_checks(m.body, narrow, target); });
 }
 
 // The dialect refuses instanceof with a built-in type, so results are compared as printed.
@@ -34,7 +34,7 @@ const Row kNarrowing[] = {
 };
 
 TEST(TypeofCheckRewriter, NarrowingWritesTypeTests) {
-  pass_test::expect_rows(kNarrowing, {typeof_checks(true, false)}, kPrinted);
+  pass_test::expect_rows(kNarrowing, {typeof_checks(true, ast::TargetLanguage::Kotlin)}, kPrinted);
 }
 
 const Row kSwiftNames[] = {
@@ -47,8 +47,8 @@ const Row kNoNarrowing[] = {
 };
 
 TEST(TypeofCheckRewriter, SwiftNamesAndNoNarrowing) {
-  pass_test::expect_rows(kSwiftNames, {typeof_checks(true, true)}, kPrinted);
-  pass_test::expect_rows(kNoNarrowing, {typeof_checks(false, false)});
+  pass_test::expect_rows(kSwiftNames, {typeof_checks(true, ast::TargetLanguage::Swift)}, kPrinted);
+  pass_test::expect_rows(kNoNarrowing, {typeof_checks(false, ast::TargetLanguage::Kotlin)});
 }
 
 TEST(TypeofCheckRewriter, LongChainsAndDeterminism) {
@@ -58,10 +58,10 @@ TEST(TypeofCheckRewriter, LongChainsAndDeterminism) {
   src += ";";
   auto m = pass_test::parse(src);
   // The chain is walked without nesting: a worker-sized stack is plenty.
-  zek::testing::run_on_stack(size_t(1) << 20, [&] { rewrite_typeof_checks(m.body, true, false); });
+  zek::testing::run_on_stack(size_t(1) << 20, [&] { rewrite_typeof_checks(m.body, true, ast::TargetLanguage::Kotlin); });
   EXPECT_EQ(pass_test::print(m, true).find("typeof"), std::string::npos);
   pass_test::expect_deterministic("if (typeof a === \"string\" && \"boolean\" !== typeof b) f();",
-                                  [](ast::Module& m) { rewrite_typeof_checks(m.body, true, false); }, "determinism");
+                                  [](ast::Module& m) { rewrite_typeof_checks(m.body, true, ast::TargetLanguage::Kotlin); }, "determinism");
 }
 
 }  // namespace
