@@ -8,7 +8,7 @@
 
 using namespace zek::ast;
 
-namespace {
+namespace ast_debug_form_test {
 
 SourceSpan sp(uint32_t lo, uint32_t hi, uint32_t ctxt = 0) { return SourceSpan::from(lo, hi, ctxt); }
 
@@ -21,7 +21,6 @@ std::string built(F&& build, bool alternate) {
   return out;
 }
 
-}  // namespace
 
 TEST(DebugForm, SpanPlainAndAlternate) {
   EXPECT_EQ(debug_text(sp(0, 5)), "Span { lo: BytePos(0), hi: BytePos(5), ctxt: #0 }");
@@ -265,7 +264,6 @@ TEST(DebugForm, AtomKindsAndRawText) {
   EXPECT_NE(alt.find("    raw: Some(\n        \"'a\\\\nb'\",\n    ),\n"), std::string::npos) << alt;
 }
 
-namespace {
 
 // Accepts pieces until they would pass `limit` bytes, then refuses this and every later one.
 class LimitedSink : public DebugSink {
@@ -288,7 +286,6 @@ class LimitedSink : public DebugSink {
   int refused_ = 0;
 };
 
-}  // namespace
 
 TEST(DebugForm, AWriteFailureStopsTheWholeTextAndIsReturned) {
   List<Opt<Pat>> elems;
@@ -308,3 +305,5 @@ TEST(DebugForm, AWriteFailureStopsTheWholeTextAndIsReturned) {
     }
   }
 }
+
+}  // namespace ast_debug_form_test

@@ -13,7 +13,7 @@ using namespace zek::ast;
 using zek::Atom;
 using zek::SharedText;
 
-namespace {
+namespace ast_debug_nodes_test {
 
 SourceSpan sp(uint32_t lo, uint32_t hi) { return SourceSpan::from(lo, hi); }
 Ident id(const char* name, uint32_t lo, uint32_t hi) { return Ident{sp(lo, hi), Atom(name), false}; }
@@ -826,7 +826,6 @@ std::vector<Golden> goldens() {
   return g;
 }
 
-}  // namespace
 
 TEST(DebugNodes, RepresentativeNodeOfEachFamily) {
   for (const Golden& g : goldens()) {
@@ -837,7 +836,6 @@ TEST(DebugNodes, RepresentativeNodeOfEachFamily) {
   }
 }
 
-namespace {
 
 template <typename T>
 struct Unboxed {
@@ -1166,7 +1164,6 @@ const Layout kLayouts[] = {
     {"ModuleItem", "ModuleDecl(ModuleDecl) Stmt(Stmt)"},
 };
 
-}  // namespace
 
 TEST(DebugNodes, PrintedNamesFieldOrdersAndVariants) {
   std::map<std::string, std::string> actual = printed_layouts();
@@ -1180,3 +1177,5 @@ TEST(DebugNodes, PrintedNamesFieldOrdersAndVariants) {
   actual.erase("Script");
   for (const auto& [name, printed] : actual) ADD_FAILURE() << "no expected layout for " << name << ": " << printed;
 }
+
+}  // namespace ast_debug_nodes_test

@@ -10,7 +10,7 @@
 
 using namespace zek::ast;
 
-namespace {
+namespace ast_drop_walk_test {
 
 SourceSpan sp(uint32_t lo, uint32_t hi) { return SourceSpan::from(lo, hi); }
 const char* const kName = "a_name_long_enough_to_be_dynamic";
@@ -69,7 +69,6 @@ const std::vector<Shape>& shapes() {
   return all;
 }
 
-}  // namespace
 
 TEST(DropWalk, EveryShapeReleasesItsNamesAndMemoryAtAnyDepth) {
   const zek::Atom name(kName);
@@ -104,3 +103,5 @@ TEST(DropWalk, MixedShapesDropInsideABatch) {
   }
   EXPECT_EQ(name.dynamic_ref_count(), names_before);
 }
+
+}  // namespace ast_drop_walk_test

@@ -11,7 +11,7 @@
 
 using namespace zek::ast;
 
-namespace {
+namespace ast_enum_moves_test {
 SourceSpan sp(uint32_t lo, uint32_t hi) { return SourceSpan::from(lo, hi, 0); }
 // Longer than an inline atom and not a built-in word, so it is reference counted.
 const char* const kLongName = "a_name_long_enough_to_be_counted";
@@ -59,7 +59,6 @@ void check_moves(E sample, const char* what) {
   for (int i = 0; i < 40; ++i) many.push_back(original);
   for (const E& e : many) EXPECT_TRUE(e == original);
 }
-}  // namespace
 
 TEST(EnumMoves, MovedValuesKeepContentAndSourcesStayUsable) {
   check_moves(ident_expr(kLongName, 3), "Expr, identifier");
@@ -163,3 +162,5 @@ TEST(EnumMoves, OnlyKnownHoldersAreMovedByTheirBytes) {
   static_assert(!detail::relocatable_v<std::string> && !detail::relocatable_v<Opt<std::string>>);
   SUCCEED();
 }
+
+}  // namespace ast_enum_moves_test

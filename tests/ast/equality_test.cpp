@@ -12,7 +12,7 @@ using namespace zek::ast;
 using zek::BigIntSign;
 using zek::HygieneContext;
 
-namespace {
+namespace ast_equality_test {
 
 SourceSpan sp(uint32_t lo, uint32_t hi, uint32_t ctxt = 0) { return SourceSpan::from(lo, hi, ctxt); }
 Ident id(const char* name, uint32_t at = 1, uint32_t ctxt = 0, bool optional = false) {
@@ -120,7 +120,6 @@ EqCase eq_case(const char* name, T a, T b, bool full, bool ignoring) {
   return eq_case(name, std::move(a), std::move(b), full, ignoring, ignoring);
 }
 
-}  // namespace
 
 TEST(Equality, Matrix) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -195,3 +194,5 @@ TEST(Equality, ContextSwitchIsScopedAndDoesNotTouchFullEquality) {
   }
   EXPECT_FALSE(contexts_ignored());
 }
+
+}  // namespace ast_equality_test

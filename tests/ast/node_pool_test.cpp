@@ -12,7 +12,7 @@
 #include "ast/node_pool_spares.h"
 
 namespace zek::ast {
-namespace {
+namespace ast_node_pool_test {
 
 struct Small {
   int a = 0;

@@ -10,12 +10,11 @@
 
 using namespace zek::ast;
 
-namespace {
+namespace ast_placeholder_test {
 SourceSpan sp(uint32_t lo, uint32_t hi, uint32_t ctxt = 0) { return SourceSpan::from(lo, hi, ctxt); }
 Ident id(const char* name, uint32_t at, uint32_t ctxt = 0, bool optional = false) {
   return Ident{sp(at, at + 1, ctxt), zek::Atom(name), optional};
 }
-}  // namespace
 
 TEST(Placeholders, CarryEmptySpansAndNames) {
   Expr e = placeholder_expr();
@@ -153,3 +152,5 @@ TEST(TaggedEnums, DefaultVariants) {
   EXPECT_EQ(Lit().kind(), LitKind::Str);
   EXPECT_EQ(TsType().kind(), TsTypeKind::TsKeywordType);
 }
+
+}  // namespace ast_placeholder_test

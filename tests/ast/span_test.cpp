@@ -10,7 +10,7 @@
 
 using namespace zek::ast;
 
-namespace {
+namespace ast_span_test {
 SourceSpan sp(uint32_t lo, uint32_t hi, uint32_t ctxt = 0) { return SourceSpan::from(lo, hi, ctxt); }
 Ident id(const char* name, uint32_t lo, uint32_t hi, uint32_t ctxt = 0) { return Ident{sp(lo, hi, ctxt), zek::Atom(name), false}; }
 Box<Function> function_at(uint32_t lo, uint32_t hi) {
@@ -34,7 +34,6 @@ struct SpanCase {
   std::function<SourceSpan()> span;
   SourceSpan want;
 };
-}  // namespace
 
 TEST(Span, Rules) {
   const std::vector<SpanCase> cases = {
@@ -120,7 +119,6 @@ TEST(Span, LongDottedNameFoldsWithoutRecursion) {
   EXPECT_EQ(span_of(name), sp(1, 200000));
 }
 
-namespace {
 // For every variant of E whose payload is a struct with a span field: the enum's span of a
 // value holding that payload with a distinct span, against the payload's own span.
 template <typename E>
@@ -145,7 +143,6 @@ void check_variant_spans(std::vector<std::string>& wrong) {
         ...);
   }(typename E::Payloads{});
 }
-}  // namespace
 
 TEST(Span, EnumSpansAgreeWithTheirPayloadsForEveryVariant) {
   std::vector<std::string> wrong;
@@ -155,3 +152,5 @@ TEST(Span, EnumSpansAgreeWithTheirPayloadsForEveryVariant) {
   });
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " variants, first " << (wrong.empty() ? "" : wrong.front());
 }
+
+}  // namespace ast_span_test

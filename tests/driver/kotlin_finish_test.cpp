@@ -14,7 +14,7 @@
 #include "transforms/kotlin/result_types.h"
 
 namespace zek::driver {
-namespace {
+namespace driver_kotlin_finish_test {
 
 const pass_test::Road kKotlin{.loose = true, .printer = pass_test::Printer::Kotlin, .want = pass_test::Want::Text};
 

@@ -12,7 +12,7 @@
 #include "tests/support/pass_harness.h"
 
 namespace zek::loader {
-namespace {
+namespace loader_zek_loader_test {
 
 const std::string kRoot = std::string(ZEK_FIXTURES_DIR) + "/loader/load/root";
 
@@ -329,7 +329,7 @@ TEST(ZekLoader, SameModulesOnAnyPool) {
 }  // namespace zek::loader
 
 namespace zek::loader {
-namespace {
+namespace loader_zek_loader_test {
 
 TEST(LoaderOptions, FromTaskOptions) {
   records::TargetOptions t;

@@ -5,7 +5,7 @@
 #include "parser_stmt_support.h"
 
 namespace zek::parser::testing {
-namespace {
+namespace parser_parser_stmt_errors_test {
 
 struct ErrorCase {
   const char* src;

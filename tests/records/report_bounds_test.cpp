@@ -9,7 +9,7 @@
 using namespace zek;
 using namespace zek::records;
 
-namespace {
+namespace records_report_bounds_test {
 
 struct Fixture {
   std::shared_ptr<SourceFileMap> map = std::make_shared<SourceFileMap>();

@@ -12,7 +12,7 @@ using namespace zek::ast;
 using namespace zek::utils;
 using namespace zek::walk_test;
 
-namespace {
+namespace utils_self_reference_test {
 
 Box<Expr> opt_member(Box<Expr> obj, const char* prop) {
   return bx(OptChainExpr{SourceSpan(), SourceSpan(),

@@ -20,7 +20,7 @@ using namespace zek;
 using namespace zek::ast;
 using namespace zek::utils;
 
-namespace {
+namespace utils_static_eval_test {
 
 // Identifiers come out of the parser with the empty context: the tests treat that as the
 // context of unresolved (global) names, unless a case asks for a local binding.

@@ -12,7 +12,7 @@ using namespace zek::visit;
 
 using zek::testing::nested_blocks;
 
-namespace {
+namespace visit_deep_nesting_test {
 
 constexpr size_t kWorkerStack = size_t{2} << 20;
 

@@ -14,7 +14,7 @@ using namespace zek::ast;
 using namespace zek::visit;
 using namespace zek::walk_test;
 
-namespace {
+namespace visit_rewrite_walk_test {
 
 constexpr size_t kWorkerStack = 8u << 20;
 

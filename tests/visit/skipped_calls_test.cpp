@@ -21,7 +21,7 @@ using namespace zek::ast;
 using namespace zek::visit;
 using namespace zek::walk_test;
 
-namespace {
+namespace visit_skipped_calls_test {
 
 using Trace = std::vector<std::string>;
 

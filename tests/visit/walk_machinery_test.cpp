@@ -9,7 +9,7 @@
 using namespace zek::ast;
 using namespace zek::visit;
 
-namespace {
+namespace visit_walk_machinery_test {
 
 Expr ident(const char* name, uint32_t lo) {
   return Ident{SourceSpan::from(lo, lo + 1), zek::Atom(name), false};
@@ -40,7 +40,6 @@ struct Renamer : Fold {
   }
 };
 
-}  // namespace
 
 TEST(WalkMachinery, VisitMutWalksFieldsInOrderAndDispatchesEnums) {
   Expr seq = SeqExpr{SourceSpan::from(1, 9), {Box<Expr>(ident("a", 1)), Box<Expr>(ident("b", 5))}};
@@ -80,3 +79,5 @@ TEST(WalkMachinery, ItemListEntrySkipsTheModuleSpan) {
   from_module.visit_mut_module(m);
   EXPECT_EQ(from_module.calls, (std::vector<std::string>{"span@1", "span@3", "ident:x", "span@3"}));
 }
+
+}  // namespace visit_walk_machinery_test

@@ -16,7 +16,7 @@ using namespace zek::ast;
 using namespace zek::visit;
 using namespace zek::walk_test;
 
-namespace {
+namespace visit_walk_order_test {
 
 using Trace = std::vector<std::string>;
 

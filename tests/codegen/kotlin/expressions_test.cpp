@@ -10,7 +10,7 @@
 #include "kotlin_print_support.h"
 
 namespace zek::kotlin_test {
-namespace {
+namespace codegen_kotlin_expressions_test {
 
 struct Case {
   const char* src;

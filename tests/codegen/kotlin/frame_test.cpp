@@ -15,7 +15,7 @@
 #include "tests/support/run_on_stack.h"
 
 namespace zek::kotlin_test {
-namespace {
+namespace codegen_kotlin_frame_test {
 
 using namespace zek::ast;
 

@@ -5,7 +5,7 @@
 #include "kotlin_print_support.h"
 
 namespace zek::kotlin_test {
-namespace {
+namespace codegen_kotlin_imports_exports_test {
 
 struct Case {
   const char* src;

@@ -10,7 +10,7 @@
 #include "kotlin_print_support.h"
 
 namespace zek::kotlin_test {
-namespace {
+namespace codegen_kotlin_names_literals_test {
 
 using codegen::kotlin::convert_raw_str_lit;
 using codegen::kotlin::quote_kotlin_string;

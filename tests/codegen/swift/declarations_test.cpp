@@ -5,7 +5,7 @@
 #include "swift_print_support.h"
 
 namespace zek::swift_test {
-namespace {
+namespace codegen_swift_declarations_test {
 
 using namespace zek::ast;
 

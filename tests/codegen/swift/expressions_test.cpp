@@ -4,7 +4,7 @@
 #include "swift_print_support.h"
 
 namespace zek::swift_test {
-namespace {
+namespace codegen_swift_expressions_test {
 
 using namespace zek::ast;
 

@@ -10,7 +10,7 @@
 #include "tests/support/run_on_stack.h"
 
 namespace zek::swift_test {
-namespace {
+namespace codegen_swift_frame_test {
 
 using namespace zek::ast;
 

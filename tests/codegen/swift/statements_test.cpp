@@ -7,7 +7,7 @@
 #include "swift_print_support.h"
 
 namespace zek::swift_test {
-namespace {
+namespace codegen_swift_statements_test {
 
 using namespace zek::ast;
 

@@ -4,7 +4,7 @@
 #include "transforms/arkts/functions.h"
 
 namespace zek::arkts {
-namespace {
+namespace transforms_arkts_fn_expr_arrows_test {
 
 const pass_test::Pass kArrows([](ast::Module& m) { fn_exprs_to_arrows(m.body); });
 

@@ -4,7 +4,7 @@
 #include "transforms/arkts/import_extensions.h"
 
 namespace zek::arkts {
-namespace {
+namespace transforms_arkts_import_extensions_test {
 
 const pass_test::Row kRows[] = {
     {"the last .ets, .js or .ts goes",

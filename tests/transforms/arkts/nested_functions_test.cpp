@@ -4,7 +4,7 @@
 #include "transforms/arkts/functions.h"
 
 namespace zek::arkts {
-namespace {
+namespace transforms_arkts_nested_functions_test {
 
 const pass_test::Pass kNested([](ast::Module& m) { nested_functions_to_arrows(m.body); });
 

@@ -4,7 +4,7 @@
 #include "transforms/arkts/pass_chain.h"
 
 namespace zek::arkts {
-namespace {
+namespace transforms_arkts_numeric_type_names_test {
 
 const pass_test::Row kRows[] = {
     {"the ten numeric type names are number",

@@ -4,7 +4,7 @@
 #include "transforms/arkts/type_literal_classes.h"
 
 namespace zek::arkts {
-namespace {
+namespace transforms_arkts_type_literal_classes_test {
 
 const pass_test::Pass kPass([](ast::Module& m) { type_literal_aliases_to_classes(m.body); });
 

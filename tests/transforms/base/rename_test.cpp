@@ -12,7 +12,7 @@ using namespace zek;
 using namespace zek::base_test;
 using namespace zek::transforms;
 
-namespace {
+namespace transforms_base_rename_test {
 
 struct Case {
   const char* source;
@@ -41,7 +41,6 @@ void run(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(apply(c), c.expected) << c.source;
 }
 
-}  // namespace
 
 TEST(RenameApplier, Exports) {
   run({
@@ -91,3 +90,5 @@ TEST(RenameApplier, Candidates) {
   EXPECT_EQ(got, (std::vector<std::string>{"x", "x__1", "x__2"}));
   EXPECT_EQ(counter, 3u);
 }
+
+}  // namespace transforms_base_rename_test

@@ -12,7 +12,7 @@ using namespace zek;
 using namespace zek::base_test;
 using namespace zek::transforms;
 
-namespace {
+namespace transforms_base_resolver_test {
 
 struct Case {
   const char* name;
@@ -48,7 +48,6 @@ void run(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(resolve(c.source, c.typescript), c.idents) << c.name << ": " << c.source;
 }
 
-}  // namespace
 
 TEST(Resolver, Resolution) {
   run({
@@ -250,7 +249,6 @@ TEST(Resolver, DeeplyNestedLists) {
   }
 }
 
-namespace {
 
 // `A[][]...[]`, `levels` arrays around a reference to the name A, built by hand (deeper than
 // any parse); with `args`, the reference has an empty argument list.
@@ -262,7 +260,6 @@ Box<TsType> nested_array_type(int levels, bool args) {
   return t;
 }
 
-}  // namespace
 
 // A type reference to a plain name is resolved without its walk; around the nesting at which
 // the depth guard stops a walk, it is resolved exactly when the walk of the same reference
@@ -299,3 +296,5 @@ TEST(Resolver, PlainTypeReferencesStopWhereTheWalkStops) {
   EXPECT_GT(stops, 0);
   EXPECT_LT(stops, runs);
 }
+
+}  // namespace transforms_base_resolver_test

@@ -13,7 +13,7 @@ using namespace zek;
 using namespace zek::base_test;
 using namespace zek::transforms;
 
-namespace {
+namespace transforms_base_scope_collector_test {
 
 std::string tree(const ScopeNode& s) {
   std::string out = s.scope_kind == ScopeNodeKind::FunctionScope ? "F(" : "B(";
@@ -52,7 +52,6 @@ void run(const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(tree(collect(c.source, c.catch_params_outside)), c.tree) << c.source;
 }
 
-}  // namespace
 
 TEST(ScopeBindingCollector, Recording) {
   run({
@@ -125,3 +124,5 @@ TEST(ScopeBindingCollector, RecordedSuperCallIsAUseInTheConstructor) {
   for (const ModuleItem& item : m.body) c.visit_module_item(item);
   EXPECT_EQ(tree(c.scope), "F(K; B K){F(p; p q)}");
 }
+
+}  // namespace transforms_base_scope_collector_test

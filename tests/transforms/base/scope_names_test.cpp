@@ -15,7 +15,7 @@ namespace {
 TEST(ScopeNames, FindsWhatWasRecordedAtEverySize) {
   for (bool reserved : {false, true})
   for (int count : {0, 1, 7, 8, 9, 40}) {
-    SCOPED_TRACE(testing::Message() << count << (reserved ? " names, room made first" : " names"));
+    SCOPED_TRACE(::testing::Message() << count << (reserved ? " names, room made first" : " names"));
     ScopeNames<int> t;
     if (reserved) t.reserve(count);
     EXPECT_TRUE(t.empty());

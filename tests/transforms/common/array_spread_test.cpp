@@ -8,7 +8,7 @@
 #include "transforms/common/array_spread.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_array_spread_test {
 
 using namespace zek::pass_test;
 

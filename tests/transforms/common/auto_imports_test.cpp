@@ -4,7 +4,7 @@
 #include "transforms/common/auto_imports.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_auto_imports_test {
 
 using namespace zek::pass_test;
 

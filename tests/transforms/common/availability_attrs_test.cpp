@@ -5,7 +5,7 @@
 #include "transforms/common/generic_args.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_availability_attrs_test {
 
 using namespace zek::ast;
 using namespace zek::pass_test;

@@ -4,7 +4,7 @@
 #include "transforms/common/class_members.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_class_members_test {
 
 using namespace zek::pass_test;
 

@@ -6,7 +6,7 @@
 #include "transforms/common/global_functions.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_declaration_files_test {
 
 using namespace zek::ast;
 using namespace zek::pass_test;

@@ -17,7 +17,7 @@
 #include "transforms/common/type_queries.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_deep_shapes_test {
 
 using namespace zek::pass_test;
 

@@ -12,7 +12,7 @@
 #include "transforms/base/helpers.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_destructuring_assign_test {
 
 using namespace zek::pass_test;
 

@@ -6,7 +6,7 @@
 #include "transforms/common/destructuring.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_destructuring_test {
 
 using namespace zek::pass_test;
 

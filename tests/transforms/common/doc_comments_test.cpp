@@ -4,7 +4,7 @@
 #include "transforms/common/doc_comments.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_doc_comments_test {
 
 using namespace zek::pass_test;
 using ast::TargetLanguage;

@@ -8,7 +8,7 @@
 #include "transforms/common/null_unions.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_for_in_of_test {
 
 using namespace zek::pass_test;
 

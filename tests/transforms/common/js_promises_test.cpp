@@ -4,7 +4,7 @@
 #include "transforms/common/js_promises.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_js_promises_test {
 
 using namespace zek::pass_test;
 

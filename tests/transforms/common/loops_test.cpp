@@ -9,7 +9,7 @@
 #include "transforms/common/loops.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_loops_test {
 
 using namespace zek::pass_test;
 using ast::TargetLanguage;

@@ -7,7 +7,7 @@
 #include "transforms/common/module_exports.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_module_items_test {
 
 using namespace zek::ast;
 using namespace zek::pass_test;

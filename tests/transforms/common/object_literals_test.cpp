@@ -7,7 +7,7 @@
 #include "transforms/toolkit/build.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_object_literals_test {
 
 using namespace zek::pass_test;
 

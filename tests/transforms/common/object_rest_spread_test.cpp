@@ -10,7 +10,7 @@
 #include "transforms/common/object_rest_spread.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_object_rest_spread_test {
 
 using namespace zek::pass_test;
 

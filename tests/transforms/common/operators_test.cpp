@@ -9,7 +9,7 @@
 #include "transforms/common/operators.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_operators_test {
 
 using namespace zek::pass_test;
 

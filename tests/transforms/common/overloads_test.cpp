@@ -8,7 +8,7 @@
 #include "visit/visitors.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_overloads_test {
 
 using namespace zek::pass_test;
 using ast::TargetLanguage;

@@ -5,7 +5,7 @@
 #include "visit/visitors.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_rest_params_test {
 
 using namespace zek::pass_test;
 

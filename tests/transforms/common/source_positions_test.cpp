@@ -6,7 +6,7 @@
 #include "transforms/common/source_positions.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_source_positions_test {
 
 using namespace zek::pass_test;
 using ast::TargetLanguage;

@@ -7,7 +7,7 @@
 #include "transforms/common/template_literals.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_template_literals_test {
 
 using namespace zek::pass_test;
 

@@ -6,7 +6,7 @@
 #include "transforms/common/type_annotations.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_type_annotations_test {
 
 using pass_test::Row;
 

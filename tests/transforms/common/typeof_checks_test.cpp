@@ -6,7 +6,7 @@
 #include "transforms/common/typeof_checks.h"
 
 namespace zek::transforms {
-namespace {
+namespace transforms_common_typeof_checks_test {
 
 using pass_test::Pass;
 using pass_test::Row;

@@ -6,7 +6,7 @@
 #include "transforms/cpp/module_items.h"
 
 namespace zek::cpp {
-namespace {
+namespace transforms_cpp_module_items_test {
 
 constexpr pass_test::Road kCpp{.loose = true, .printer = pass_test::Printer::Cpp, .want = pass_test::Want::Text};
 

@@ -5,7 +5,7 @@
 #include "transforms/cpp/null_unions.h"
 
 namespace zek::cpp {
-namespace {
+namespace transforms_cpp_null_unions_test {
 
 constexpr pass_test::Road kCpp{.loose = true, .printer = pass_test::Printer::Cpp, .want = pass_test::Want::Text};
 

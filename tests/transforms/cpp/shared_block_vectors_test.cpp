@@ -6,7 +6,7 @@
 #include "transforms/cpp/shared_block_vectors.h"
 
 namespace zek::cpp {
-namespace {
+namespace transforms_cpp_shared_block_vectors_test {
 
 constexpr pass_test::Road kCpp{.loose = true, .printer = pass_test::Printer::Cpp, .want = pass_test::Want::Text};
 

@@ -14,7 +14,7 @@
 using namespace zek;
 using namespace zek::opt_test;
 
-namespace {
+namespace transforms_optimization_expr_simplifier_test {
 
 void simplify(Env& env, ast::Module& m) {
   opt::ExprSimplifier s(env.unresolved, opt::ExprSimplifierConfig{});

@@ -11,7 +11,7 @@ using namespace zek;
 using namespace zek::ast;
 using namespace zek::opt_test;
 
-namespace {
+namespace transforms_optimization_propagation_and_inlining_test {
 
 void propagate(Env&, Module& m) {
   opt::ConstantPropagator p;

@@ -19,7 +19,7 @@ using namespace zek;
 using namespace zek::opt_test;
 using ast::Module;
 
-namespace {
+namespace transforms_optimization_settled_statements_test {
 
 // Both simplifiers over `m`; with `notes`, the first notes settled statements there and the
 // second leaves them out (or, with `check`, walks them and fails on a change).
@@ -344,7 +344,7 @@ TEST(SimplifyModuleItems, MatchesOneRunAfterTheOther) {
 
 }  // namespace
 
-namespace {
+namespace transforms_optimization_settled_statements_test {
 
 // A `do { } while (false)` whose body holds only settled statements is not visited again:
 // the output is the same as with every statement walked, the list flag included (it decides

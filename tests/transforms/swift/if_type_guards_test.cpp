@@ -4,7 +4,7 @@
 #include "transforms/swift/if_type_guards.h"
 
 namespace zek::swift {
-namespace {
+namespace transforms_swift_if_type_guards_test {
 
 // The type-guard call is read by nothing later: the pass leaves every if as it is.
 const pass_test::Row kRows[] = {

@@ -4,7 +4,7 @@
 #include "transforms/swift/import_aliases.h"
 
 namespace zek::swift {
-namespace {
+namespace transforms_swift_import_aliases_test {
 
 const pass_test::Row kRows[] = {
     {"a renaming import becomes a constant after the imports",

@@ -4,7 +4,7 @@
 #include "transforms/swift/set_type_args.h"
 
 namespace zek::swift {
-namespace {
+namespace transforms_swift_set_type_args_test {
 
 const pass_test::Row kRows[] = {
     {"annotation and construction", "let s: Set<string> = new Set<string>();", "let s: Set = new Set();"},
