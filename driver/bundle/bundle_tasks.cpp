@@ -6,14 +6,25 @@
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
+#include "driver/targets/swift/swift_options.h"
+#include "driver/targets/swift/swift_passes.h"
+#include "driver/targets/swift/swift_road.h"
+#include "driver/targets/arkts/arkts_passes.h"
+#include "driver/targets/arkts/arkts_road.h"
+#include "driver/road/road.h"
 #include "loader/loader_options.h"
 #include "loader/zek_loader.h"
 #include "records/results.h"
+#include "transforms/common/top_level_names.h"
+
+#include <fmt/format.h>
 
 namespace zek::driver {
 
+using records::ArkTSOptions;
 using records::CodeOutput;
 using records::KotlinOptions;
+using records::SwiftOptions;
 using records::TaskError;
 using records::TaskResult;
 
@@ -93,23 +104,91 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
   return code;
 }
 
-}  // namespace
+// The print request of a bundle: no comments (bundle output carries none), the sources named
+// after their own files and inlined, and the map always made.
+EmitRequest bundle_request(const bundler::Bundle& bundle, const SourceFileMap* files, const std::string& root) {
+  return EmitRequest{
+      .module = &bundle.module,
+      .files = files,
+      .comments = nullptr,
+      .file_name = {},
+      .root = root,
+      .inline_sources_content = true,
+      .want_map = true,
+      .names = nullptr,
+      .bundle_map = true,
+  };
+}
 
-TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env) {
-  auto paths = kotlin_output_paths(options.input, options.output);
+TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
+                                          const ArkTSOptions& options) {
+  std::shared_ptr<SourceFileMap> files = env.sources->current();
+  auto describe = [&files](const Diagnostic& d) { return std::string(d.first_message()); };
+  if (auto r = run_arkts_passes(env, bundle.module, arkts_pass_options(options), describe); !r)
+    return std::unexpected(std::move(r.error()));
+  auto code = emit_arkts_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root));
+  if (!code) return code;
+  code->deps = std::move(bundle.deps);
+  code->inject_apis = std::move(bundle.inject_apis);
+  if (options.output.return_export_ident)
+    for (const auto& item : bundle.module.body)
+      if (const auto* decl = item.get_if<ast::ModuleDecl>())
+        if (const auto* named = decl->get_if<ast::NamedExport>())
+          transforms::ArkTsEmitScanner::collect_export_names(code->exports, *named);
+  return code;
+}
+
+TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
+                                          const SwiftOptions& options) {
+  if (auto r = run_swift_passes(env, bundle.module, swift_transform_options(options)); !r)
+    return std::unexpected(std::move(r.error()));
+  std::shared_ptr<SourceFileMap> files = env.sources->current();
+  codegen::swift::EmitterConfig config = swift_emitter_config(options.output);
+  // A public bundle prints its declarations as a plug-in's are printed.
+  config.is_plugin = options.output.is_public || options.output.is_plugin;
+  auto code = emit_swift_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root), config);
+  if (!code) return code;
+  code->deps = std::move(bundle.deps);
+  code->inject_apis = std::move(bundle.inject_apis);
+  return code;
+}
+
+// The bundle task of a target that prints through `print`: the output paths, the refusal of
+// chunk files, the bundle run, the print and the files written.
+template <class Options, class Print>
+TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, ast::TargetLanguage target,
+                                   std::string_view task, road::EmptyOutFilename empty, Print print) {
+  auto paths = road::output_paths(options.input, options.output, empty);
   if (!paths) return std::unexpected(paths.error());
   // Chunk files come from the splitting of the output, which is not built: a bundle that asks
   // for them is refused rather than written without them.
   if (options.output.split)
-    return std::unexpected(TaskError::message(
-        "bundleKotlin with split is not available in this build: the splitting into chunk files is not built yet"));
-  auto run = bundle_modules(options, ast::TargetLanguage::Kotlin, env, paths->output_name);
+    return std::unexpected(TaskError::message(fmt::format(
+        "{} with split is not available in this build: the splitting into chunk files is not built yet", task)));
+  auto run = bundle_modules(options, target, env, paths->output_name);
   if (!run) return std::unexpected(std::move(run.error()));
-  auto printed = print_kotlin_bundle(run->bundles.front(), env, options);
+  auto printed = print(run->bundles.front(), env, options);
   if (!printed) return std::unexpected(std::move(printed.error()));
   auto file = road::write_output(*paths, *printed, options);
   if (!file) return std::unexpected(std::move(file.error()));
   return records::serialize_file_output(*file);
+}
+
+}  // namespace
+
+TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::PlatformEnv& env) {
+  return run_bundle(options, env, ast::TargetLanguage::ArkTS, "bundleArkTS", road::EmptyOutFilename::Refuse,
+                    print_arkts_bundle);
+}
+
+TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env) {
+  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", road::EmptyOutFilename::Refuse,
+                    print_swift_bundle);
+}
+
+TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env) {
+  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", road::EmptyOutFilename::Derive,
+                    print_kotlin_bundle);
 }
 
 }  // namespace zek::driver

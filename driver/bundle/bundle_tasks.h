@@ -10,5 +10,7 @@
 namespace zek::driver {
 
 records::TaskResult<std::string> run_bundle_kotlin(records::KotlinOptions& options, loader::PlatformEnv& env);
+records::TaskResult<std::string> run_bundle_swift(records::SwiftOptions& options, loader::PlatformEnv& env);
+records::TaskResult<std::string> run_bundle_arkts(records::ArkTSOptions& options, loader::PlatformEnv& env);
 
 }  // namespace zek::driver

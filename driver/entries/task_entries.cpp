@@ -13,15 +13,6 @@ namespace zek::driver {
 
 using records::TaskError;
 
-namespace {
-
-std::unexpected<TaskError> unavailable(const char* function, const char* pipeline) {
-  return std::unexpected(TaskError::message(
-      std::string(function) + " is not available in this build: the " + pipeline + " is not built yet"));
-}
-
-}  // namespace
-
 TaskResult<FileOutput> compile_kotlin_file(KotlinOptions& options, PlatformEnv& env, const SourceInput& source,
                                            std::unique_ptr<Leftovers>* left) {
   return road::compile_leaving(options.input.comments, left, [&](CommentStore* comments, ast::Module* spent_tree) {
@@ -74,11 +65,11 @@ TaskResult<std::string> compile_cpp_code(const CppCodeOptions& options, Platform
 TaskResult<std::string> bundle_kotlin_modules(KotlinOptions& options, PlatformEnv& env) {
   return run_bundle_kotlin(options, env);
 }
-TaskResult<std::string> bundle_swift_modules(SwiftOptions&, PlatformEnv&) {
-  return unavailable("bundleSwift", "bundler");
+TaskResult<std::string> bundle_swift_modules(SwiftOptions& options, PlatformEnv& env) {
+  return run_bundle_swift(options, env);
 }
-TaskResult<std::string> bundle_arkts_modules(ArkTSOptions&, PlatformEnv&) {
-  return unavailable("bundleArkTS", "bundler");
+TaskResult<std::string> bundle_arkts_modules(ArkTSOptions& options, PlatformEnv& env) {
+  return run_bundle_arkts(options, env);
 }
 
 }  // namespace zek::driver

@@ -107,7 +107,7 @@ test('option errors: a table of bad JSON and the reader message', () => {
 
 test('accepted options reach the task, which reports its missing pipeline', async () => {
   const built = new Set(['toKotlin', 'toKotlinCode', 'toCpp', 'toCppCode', 'toSwift', 'toSwiftCode', 'toArkTS',
-    'toArkTSCode', 'bundleKotlin']);
+    'toArkTSCode', 'bundleKotlin', 'bundleSwift', 'bundleArkTS']);
   const calls = Object.keys(OPTION_FUNCTIONS).filter((fn) => !built.has(fn)).map((fn) =>
     assert.rejects(zek[fn](buf(READY)), notAvailable(fn), fn));
   calls.push(zek.toCppCode(buf('{}')).then((t) => assert.strictEqual(t, '')));
@@ -120,7 +120,8 @@ test('accepted options reach the task, which reports its missing pipeline', asyn
   calls.push(assert.rejects(zek.toCpp(buf(READY)), outsideRoot('', '')));
   calls.push(assert.rejects(zek.toSwift(buf(READY)), outsideRoot('', '')));
   calls.push(zek.toSwiftCode(buf(READY)).then((t) => assert.strictEqual(JSON.parse(t).code, '')));
-  calls.push(assert.rejects(zek.bundleKotlin(buf('[]')), outsideRoot('', '')));
+  for (const fn of ['bundleKotlin', 'bundleSwift', 'bundleArkTS'])
+    calls.push(assert.rejects(zek[fn](buf('[]')), outsideRoot('', ''), fn));
   calls.push(assert.rejects(zek.toArkTS(buf(READY)), outsideRoot('', '')));
   calls.push(zek.toArkTSCode(buf(READY)).then((t) => assert.strictEqual(JSON.parse(t).code, '')));
   calls.push(assert.rejects(zek.toKotlin(buf('["", "", false, [false, "/p", "/q/f.zek", "x"]]')), outsideRoot('/q/f.zek', '/p')));
@@ -245,7 +246,8 @@ test('one signal serves any number of calls, one after another and at once', asy
   ac.signal.addEventListener('abort', () => seen.push('listener'));
   // In turn: each call settles as it would without the signal.
   for (let i = 0; i < 3; i++) {
-    await assert.rejects(zek.bundleSwift(buf('{}'), ac.signal), notAvailable('bundleSwift'));
+    await assert.rejects(zek.bundleSwift(buf('{}'), ac.signal), (e) =>
+      e.code === 'GenericFailure' && e.message.startsWith('input file `` is not inside root ``'));
     assert.strictEqual(JSON.parse(await zek.parse(`let v${i} = 1`, buf('{}'), ac.signal)).type, 'Module');
   }
   // A call that fails before queueing leaves the signal to the next one.

@@ -1,18 +1,20 @@
 'use strict';
-// bundleKotlin through the module: small module graphs on disk bundled into one Kotlin file
-// (exact text), the errors of graphs that cannot be bundled, the source map that leads each
-// point back to its own module, and the same bytes on repeat.
+// The bundle functions through the module: small module graphs on disk bundled into one Kotlin,
+// ArkTS or Swift file (exact text), the errors of graphs that cannot be bundled, the source map
+// that leads each point back to its own module, the same bytes on repeat, and ArkTS bundles that
+// run in Node as the unbundled program does.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { SourceMapConsumer } = require('source-map');
+const ts = require('typescript');
 const zek = require('../..');
 
 // Writes the files into a fresh directory and bundles `main.zek` there: the result record, the
 // printed code and the directory.
-async function bundle(files, output = {}, top = {}) {
+async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname = 'kt') {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bundle-'));
   for (const [name, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
@@ -20,12 +22,12 @@ async function bundle(files, output = {}, top = {}) {
   }
   const options = {
     input: { filename: path.join(dir, 'main.zek'), root: dir },
-    output: { outDir: path.join(dir, 'out'), extname: 'kt', noColor: true, ...output },
+    output: { outDir: path.join(dir, 'out'), extname, noColor: true, ...output },
     ...top,
   };
   // A map directory is named below the graph's own.
   if (output.sourceMap) options.output.sourceMap = path.join(dir, output.sourceMap);
-  const result = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+  const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
   return { result, code: fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8'), dir };
 }
 
@@ -132,5 +134,76 @@ test('bundleKotlin: the same graph gives the same bytes, also bundled at once', 
   for (const r of runs.slice(1)) {
     assert.strictEqual(r.code, runs[0].code);
     assert.strictEqual(map(r), map(runs[0]));
+  }
+});
+
+// The two-module graph each of the other targets bundles: an import renamed on the way, a name
+// in both modules, a Kotlin keyword that only Kotlin bundles rename.
+const PAIR = {
+  'main.zek': "import { add as plus, object } from './lib'\nconst value = 10\n" +
+    'export function run(): number {\n  return plus(value, object)\n}\nconsole.log(run())\n',
+  'lib.zek': 'const value = 1\nexport const object = 2\nexport function add(a: number, b: number): number {\n' +
+    '  return a + b + value\n}\n',
+};
+
+test('bundleArkTS and bundleSwift: a two-module graph to one file', async () => {
+  const cases = [
+    ['bundleArkTS', 'ets', PAIR, 'ARKTS'],
+    ['bundleSwift', 'swift', PAIR, 'SWIFT'],
+  ];
+  for (const [fn, extname, files, want] of cases) {
+    const { result, code, dir } = await bundle(files, {}, {}, fn, extname);
+    assert.strictEqual(code, want, fn);
+    assert.strictEqual(result.filename, `main.${extname}`, fn);
+    assert.deepStrictEqual(result.deps, [path.join(dir, 'lib.zek')], fn);
+  }
+});
+
+test('bundleArkTS: a bundle needing no runtime library prints in Node what the modules print', async () => {
+  // The unbundled program: each module a CommonJS module after type stripping.
+  const strip = (code) => ts.transpileModule(code, {
+    compilerOptions: { target: ts.ScriptTarget.ES2020, module: ts.ModuleKind.CommonJS },
+  }).outputText;
+  const run = (js, files = {}) => {
+    const lines = [];
+    const console = { log: (...xs) => lines.push(xs.map(String).join(' ')) };
+    const load = (text) => {
+      const module = { exports: {} };
+      new Function('require', 'module', 'exports', 'console', strip(text))(
+        (name) => load(files[`${name.slice(2)}.zek`]), module, module.exports, console);
+      return module.exports;
+    };
+    load(js);
+    return lines;
+  };
+  const graphs = [
+    PAIR,
+    {
+      'main.zek': "import twice, { Counter } from './counter'\nimport * as m from './math'\n" +
+        'const c = new Counter()\nc.bump(); c.bump()\nconsole.log(twice(c.n), m.square(3), m.ONE)\n',
+      'counter.zek': 'export class Counter {\n  n: number = 0\n  bump(): void { this.n += 1 }\n}\n' +
+        'export default function twice(x: number): number { return x * 2 }\n',
+      'math.zek': 'export const ONE = 1\nexport function square(x: number): number { return x * x }\n',
+    },
+  ];
+  for (const files of graphs) {
+    const { code } = await bundle(files, {}, {}, 'bundleArkTS', 'ets');
+    const want = run(files['main.zek'], files);
+    assert.ok(want.length > 0);
+    assert.deepStrictEqual(run(code), want, code);
+  }
+});
+
+test('bundleArkTS and bundleSwift: the source map leads back to each module', async () => {
+  for (const [fn, extname, needle] of [['bundleArkTS', 'ets', 'function add'], ['bundleSwift', 'swift', 'func add']]) {
+    const { dir } = await bundle(PAIR, { sourceMap: 'maps' }, {}, fn, extname);
+    const map = JSON.parse(fs.readFileSync(path.join(dir, 'maps', `main.${extname}.map`), 'utf8'));
+    assert.deepStrictEqual(map.sources, ['lib.zek', 'main.zek'], fn);
+    const code = fs.readFileSync(path.join(dir, 'out', `main.${extname}`), 'utf8').split('\n');
+    const consumer = await new SourceMapConsumer(map);
+    const line = code.findIndex((l) => l.includes(needle));
+    const at = consumer.originalPositionFor({ line: line + 1, column: code[line].indexOf(needle) });
+    assert.deepStrictEqual([at.source, at.line], ['lib.zek', 3], fn);
+    consumer.destroy();
   }
 });
