@@ -11,7 +11,6 @@
 #include "driver/targets/swift/swift_road.h"
 #include "driver/targets/arkts/arkts_passes.h"
 #include "driver/targets/arkts/arkts_road.h"
-#include "driver/road/road.h"
 #include "loader/loader_options.h"
 #include "loader/zek_loader.h"
 #include "records/results.h"
@@ -123,8 +122,13 @@ EmitRequest bundle_request(const bundler::Bundle& bundle, const SourceFileMap* f
 TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                           const ArkTSOptions& options) {
   std::shared_ptr<SourceFileMap> files = env.sources->current();
-  auto describe = [&files](const Diagnostic& d) { return std::string(d.first_message()); };
-  if (auto r = run_arkts_passes(env, bundle.module, arkts_pass_options(options), describe); !r)
+  auto describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
+  // The pass options take a fresh mark, which needs the task's hygiene installed.
+  auto pass_options = [&] {
+    HygieneGlobals::Scope scope(*env.hygiene);
+    return arkts_pass_options(options);
+  }();
+  if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r)
     return std::unexpected(std::move(r.error()));
   auto code = emit_arkts_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root));
   if (!code) return code;
@@ -140,7 +144,10 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
 
 TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                           const SwiftOptions& options) {
-  if (auto r = run_swift_passes(env, bundle.module, swift_transform_options(options)); !r)
+  swift::SwiftTransformOptions pass_options = swift_transform_options(options);
+  // A bundle is one file: what its entry exports needs no export syntax of its own.
+  pass_options.unwrap_exports = true;
+  if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options)); !r)
     return std::unexpected(std::move(r.error()));
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   codegen::swift::EmitterConfig config = swift_emitter_config(options.output);

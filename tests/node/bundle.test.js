@@ -148,8 +148,15 @@ const PAIR = {
 
 test('bundleArkTS and bundleSwift: a two-module graph to one file', async () => {
   const cases = [
-    ['bundleArkTS', 'ets', PAIR, 'ARKTS'],
-    ['bundleSwift', 'swift', PAIR, 'SWIFT'],
+    ['bundleArkTS', 'ets', PAIR,
+      'const value = 1;\nconst object = 2;\nfunction add(a: number, b: number): number {\n    return a + b + value;\n}\n' +
+      'const value__1 = 10;\nfunction run(): number {\n    return add(value__1, object);\n}\nconsole.log(run());\n' +
+      'export { run as run };\n'],
+    // The entry's exports need no export syntax in a one-file Swift bundle.
+    ['bundleSwift', 'swift', PAIR,
+      'var value: NSNumber = 1\nvar object: NSNumber = 2\nfunc add(_ a: NSNumber, _ b: NSNumber) -> NSNumber {\n' +
+      '    return a + b + value\n}\nvar value__1: NSNumber = 10\nfunc run() -> NSNumber {\n' +
+      '    return add(value__1, object)\n}\nconsole.log(run())\n'],
   ];
   for (const [fn, extname, files, want] of cases) {
     const { result, code, dir } = await bundle(files, {}, {}, fn, extname);
