@@ -77,6 +77,9 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
 TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                            const KotlinOptions& options) {
   const auto& out = options.output;
+  // The package line is printed from the option: one Kotlin cannot read is refused, as the
+  // compile road refuses it.
+  if (auto r = check_kotlin_package(out.package); !r) return std::unexpected(r.error());
   KotlinPassOptions pass_options = kotlin_pass_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;

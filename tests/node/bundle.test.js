@@ -31,6 +31,9 @@ async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname
   return { result, code: fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8'), dir };
 }
 
+const KOTLIN_HEADER = '@file:Suppress("UNCHECKED_CAST", "USELESS_CAST", "INAPPLICABLE_JVM_NAME", ' +
+  '"UNUSED_ANONYMOUS_PARAMETER", "SENSELESS_COMPARISON", "NAME_SHADOWING", "UNNECESSARY_NOT_NULL_ASSERTION")';
+
 const GRAPH = {
   'main.zek': "import { add, PI as pi } from './math'\nimport greet from './greet'\nimport * as util from './util'\n" +
     "import './side'\nconst value = 1\nexport function run(): number {\n  console.log(greet('x'), util.twice(value))\n" +
@@ -88,11 +91,15 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'k.zek': 'export class K { b: number = 2 }\n',
     }, 'open class K {\n    open var b: Number = 2\n}\nopen class K__1 {\n    open var a: Number = 1\n}\n' +
       'fun f(): Any {\n    return _zA(K__1(), K())\n}\n', { mode: 'production' }],
+    ['a package gets the suppression header and the package line', {
+      'main.zek': 'export const r = 1\n',
+    }, `${KOTLIN_HEADER}\npackage com.example_1.\u00e9t\u00e9\nval r: Number = 1\n`, {}, { package: 'com.example_1.\u00e9t\u00e9' }],
     ['a package import stays outside the bundle', {
       'main.zek': "import { ref } from 'vue'\nexport const r = ref(1)\n",
     }, 'val r = ref(1)\n'],
   ];
-  for (const [name, files, want, options] of cases) assert.strictEqual((await bundle(files, {}, options)).code, want, name);
+  for (const [name, files, want, top, output] of cases)
+    assert.strictEqual((await bundle(files, output, top)).code, want, name);
 });
 
 test('bundleKotlin: the result record lists the merged modules', async () => {
@@ -107,6 +114,10 @@ test('bundleKotlin: graphs that cannot be bundled reject with the chain of cause
   // Chunk files are not made: a bundle that asks for them is refused, not written without them.
   await assert.rejects(bundle(GRAPH, { split: true }), (e) =>
     e.code === 'GenericFailure' && e.message.startsWith('bundleKotlin with split is not available in this build'));
+  // A package Kotlin cannot read is refused before anything is written.
+  for (const pkg of ['com..x', 'com.class', '1a', 'a\nb', 'a b'])
+    await assert.rejects(bundle(GRAPH, { package: pkg }), (e) => e.code === 'GenericFailure' &&
+      e.message.startsWith(`package \`${pkg}\` is not a Kotlin package name (`), pkg);
   // A module that does not parse rejects with its diagnostics.
   await assert.rejects(bundle({ 'main.zek': "import './bad'\n", 'bad.zek': 'let = 1\n' }, { errorFormat: 'json' }), (e) =>
     e.code === 'GenericFailure' && e.message.includes('bad.zek'));
