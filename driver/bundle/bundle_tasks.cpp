@@ -29,8 +29,10 @@ using records::TaskResult;
 
 namespace {
 
-bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast::TargetLanguage target) {
+bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast::TargetLanguage target,
+                                      int pool_threads) {
   bundler::BundlerConfig c;
+  c.threads = pool_threads;
   if (options.output.treeshake) {
     if (options.output.treeshake->manual_pure_functions)
       c.manual_pure_functions = *options.output.treeshake->manual_pure_functions;
@@ -51,8 +53,8 @@ struct BundleRun {
 
 // Loads and merges the entry's modules for `target`.
 TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
-                                                        ast::TargetLanguage target, loader::PlatformEnv& env,
-                                                        const std::string& output_name) {
+                                       ast::TargetLanguage target, loader::PlatformEnv& env,
+                                       const std::string& output_name, int pool_threads) {
   HygieneMark unresolved;
   {
     HygieneGlobals::Scope scope(*env.hygiene);
@@ -65,7 +67,7 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   BundleRun run;
   run.bundler = std::make_unique<bundler::Bundler>(*env.hygiene, env.sources->current(),
                      std::make_unique<loader::ZekLoader>(std::move(loader_options), borrowed),
-                     make_bundle_resolver(options.input.externals), bundler_config(options, target),
+                     make_bundle_resolver(options.input.externals), bundler_config(options, target, pool_threads),
                      std::make_unique<bundler::ImportMetaHook>(), unresolved);
   auto bundles = run.bundler->bundle(output_name, SourceName::real(options.input.filename));
   if (!bundles) return std::unexpected(std::move(bundles.error()));
@@ -167,7 +169,8 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
 // chunk files, the bundle run, the print and the files written.
 template <class Options, class Print>
 TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, ast::TargetLanguage target,
-                                   std::string_view task, road::EmptyOutFilename empty, Print print) {
+                                   std::string_view task, road::EmptyOutFilename empty, Print print,
+                                   int pool_threads) {
   auto paths = road::output_paths(options.input, options.output, empty);
   if (!paths) return std::unexpected(paths.error());
   // Chunk files come from the splitting of the output, which is not built: a bundle that asks
@@ -175,7 +178,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
   if (options.output.split)
     return std::unexpected(TaskError::message(fmt::format(
         "{} with split is not available in this build: the splitting into chunk files is not built yet", task)));
-  auto run = bundle_modules(options, target, env, paths->output_name);
+  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads);
   if (!run) return std::unexpected(std::move(run.error()));
   auto printed = print(run->bundles.front(), env, options);
   if (!printed) return std::unexpected(std::move(printed.error()));
@@ -186,19 +189,19 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
 
 }  // namespace
 
-TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::PlatformEnv& env) {
+TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::PlatformEnv& env, int pool_threads) {
   return run_bundle(options, env, ast::TargetLanguage::ArkTS, "bundleArkTS", road::EmptyOutFilename::Refuse,
-                    print_arkts_bundle);
+                    print_arkts_bundle, pool_threads);
 }
 
-TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env) {
+TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env, int pool_threads) {
   return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", road::EmptyOutFilename::Refuse,
-                    print_swift_bundle);
+                    print_swift_bundle, pool_threads);
 }
 
-TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env) {
+TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads) {
   return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", road::EmptyOutFilename::Derive,
-                    print_kotlin_bundle);
+                    print_kotlin_bundle, pool_threads);
 }
 
 }  // namespace zek::driver

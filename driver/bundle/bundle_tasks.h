@@ -9,8 +9,13 @@
 
 namespace zek::driver {
 
-records::TaskResult<std::string> run_bundle_kotlin(records::KotlinOptions& options, loader::PlatformEnv& env);
-records::TaskResult<std::string> run_bundle_swift(records::SwiftOptions& options, loader::PlatformEnv& env);
-records::TaskResult<std::string> run_bundle_arkts(records::ArkTSOptions& options, loader::PlatformEnv& env);
+// `pool_threads` is the number of threads of the loading pool; 0 leaves it to the pool (the
+// tasks' choice), a number pins it (the tests compare the bytes of pools of different sizes).
+records::TaskResult<std::string> run_bundle_kotlin(records::KotlinOptions& options, loader::PlatformEnv& env,
+                                                   int pool_threads = 0);
+records::TaskResult<std::string> run_bundle_swift(records::SwiftOptions& options, loader::PlatformEnv& env,
+                                                  int pool_threads = 0);
+records::TaskResult<std::string> run_bundle_arkts(records::ArkTSOptions& options, loader::PlatformEnv& env,
+                                                  int pool_threads = 0);
 
 }  // namespace zek::driver

@@ -225,3 +225,53 @@ test('bundleArkTS and bundleSwift: the source map leads back to each module', as
     consumer.destroy();
   }
 });
+
+const TARGETS = [['bundleKotlin', 'kt'], ['bundleArkTS', 'ets'], ['bundleSwift', 'swift']];
+
+test('bundle functions: a module that cannot be read rejects the bundle naming the file and why', async () => {
+  const cases = [
+    ['a missing file imported with its extension', { 'main.zek': "import './gone.zek'\n" }, /gone\.zek/],
+    ['a module that is not UTF-8', { 'main.zek': "import './bin'\n", 'bin.zek': Buffer.from([0x61, 0xff, 0xfe, 0x0a]) },
+      /failed to load file `[^`]*bin\.zek`\n {4}\d: failed to read [^\n]*bin\.zek: stream did not contain valid UTF-8/],
+    ['a conditional block closed with an argument', {
+      'main.zek': "import './cond'\n", 'cond.zek': 'export const a = 1\n// #ifdef APP\nexport const b = 2\n// #endif // app\n',
+    }, /failed to load file `[^`]*cond\.zek`[^]*cond\.zek:4: `endif` takes no argument/],
+  ];
+  for (const [fn, extname] of TARGETS)
+    for (const [name, files, want] of cases)
+      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message),
+        `${fn}: ${name}`);
+});
+
+test('bundle functions: every file is written inside outDir', async () => {
+  for (const [fn, extname] of TARGETS) {
+    for (const outFilename of ['../x', 'a/../../x', '/tmp/x'])
+      await assert.rejects(bundle(PAIR, { outFilename }, {}, fn, extname), (e) => e.code === 'GenericFailure' &&
+        e.message.startsWith(`outFilename \`${outFilename}\``) && e.message.endsWith('outputs are written inside the output directory'),
+        `${fn} ${outFilename}`);
+    const { result, dir } = await bundle(PAIR, { outFilename: 'sub/app', sourceMap: 'maps' }, {}, fn, extname);
+    assert.strictEqual(result.filename, `sub/app.${extname}`, fn);
+    assert.ok(fs.existsSync(path.join(dir, 'out', 'sub', `app.${extname}`)), fn);
+    assert.ok(fs.existsSync(path.join(dir, 'maps', 'sub', `app.${extname}.map`)), fn);
+  }
+});
+
+test('bundle functions: an input source map is followed only inside its source folder', async () => {
+  // sub/lib.zek says it was made from lib.src; a map above its folder claims secret.src.
+  const libMap = (source) => JSON.stringify({ version: 3, sources: [source], names: [], mappings: 'AAAA;AACA;AACA;AACA;AACA;AACA' });
+  const cases = [['lib.zek.map', 'lib.src'], ['../secret.map', 'sub/lib.zek'], ['/tmp/secret.map', 'sub/lib.zek']];
+  for (const [fn, extname] of TARGETS) {
+    for (const [url, want] of cases) {
+      const files = {
+        'main.zek': PAIR['main.zek'].replace("'./lib'", "'./sub/lib'"),
+        'sub/lib.zek': `${PAIR['lib.zek']}//# sourceMappingURL=${url}\n`,
+        'sub/lib.zek.map': libMap('lib.src'),
+        'secret.map': libMap('secret.src'),
+      };
+      const { dir } = await bundle(files, { sourceMap: 'maps' }, {}, fn, extname);
+      const map = JSON.parse(fs.readFileSync(path.join(dir, 'maps', `main.${extname}.map`), 'utf8'));
+      assert.ok(map.sources.includes(want), `${fn} ${url}: ${map.sources}`);
+      assert.ok(!map.sources.some((s) => s.includes('secret')), `${fn} ${url}: ${map.sources}`);
+    }
+  }
+});
