@@ -157,23 +157,44 @@ const PAIR = {
     '  return a + b + value\n}\n',
 };
 
+const PAIR_ARKTS = 'const value = 1;\nconst object = 2;\nfunction add(a: number, b: number): number {\n' +
+  '    return a + b + value;\n}\nconst value__1 = 10;\nfunction run(): number {\n    return add(value__1, object);\n}\n' +
+  'console.log(run());\nexport { run as run };\n';
+const PAIR_SWIFT = (pub) => `${pub}var value: NSNumber = 1\n${pub}var object: NSNumber = 2\n` +
+  `${pub}func add(_ a: NSNumber, _ b: NSNumber) -> NSNumber {\n    return a + b + value\n}\n` +
+  `${pub}var value__1: NSNumber = 10\n${pub}func run() -> NSNumber {\n    return add(value__1, object)\n}\nconsole.log(run())\n`;
+
 test('bundleArkTS and bundleSwift: a two-module graph to one file', async () => {
   const cases = [
-    ['bundleArkTS', 'ets', PAIR,
-      'const value = 1;\nconst object = 2;\nfunction add(a: number, b: number): number {\n    return a + b + value;\n}\n' +
-      'const value__1 = 10;\nfunction run(): number {\n    return add(value__1, object);\n}\nconsole.log(run());\n' +
-      'export { run as run };\n'],
-    // The entry's exports need no export syntax in a one-file Swift bundle.
-    ['bundleSwift', 'swift', PAIR,
-      'var value: NSNumber = 1\nvar object: NSNumber = 2\nfunc add(_ a: NSNumber, _ b: NSNumber) -> NSNumber {\n' +
-      '    return a + b + value\n}\nvar value__1: NSNumber = 10\nfunc run() -> NSNumber {\n' +
-      '    return add(value__1, object)\n}\nconsole.log(run())\n'],
+    // The entry's export names are reported only when asked for.
+    ['bundleArkTS', 'ets', {}, PAIR_ARKTS, []],
+    ['bundleArkTS', 'ets', { returnExportIdent: true }, PAIR_ARKTS, ['run']],
+    // The entry's exports need no export syntax in a one-file Swift bundle; a public bundle
+    // prints its declarations as a plug-in's.
+    ['bundleSwift', 'swift', {}, PAIR_SWIFT(''), []],
+    ['bundleSwift', 'swift', { public: true }, PAIR_SWIFT('public '), []],
   ];
-  for (const [fn, extname, files, want] of cases) {
-    const { result, code, dir } = await bundle(files, {}, {}, fn, extname);
-    assert.strictEqual(code, want, fn);
-    assert.strictEqual(result.filename, `main.${extname}`, fn);
-    assert.deepStrictEqual(result.deps, [path.join(dir, 'lib.zek')], fn);
+  for (const [fn, extname, output, want, exports] of cases) {
+    const name = `${fn} ${JSON.stringify(output)}`;
+    const { result, code, dir } = await bundle(PAIR, output, {}, fn, extname);
+    assert.strictEqual(code, want, name);
+    assert.strictEqual(result.filename, `main.${extname}`, name);
+    assert.deepStrictEqual(result.deps, [path.join(dir, 'lib.zek')], name);
+    assert.deepStrictEqual(result.exports, exports, name);
+  }
+});
+
+test('bundle functions: an asset is one string literal, whatever its name holds', async () => {
+  const files = { 'main.zek': "import logo from \"./static/it's \\\\ \\\"q\\\".png\"\nconsole.log(logo)\n",
+    'static/it\'s \\ "q".png': 'x' };
+  const cases = [
+    ['bundleArkTS', 'ets', "getResourcePath('static/it\\'s \\\\ \"q\".png')"],
+    ['bundleSwift', 'swift', 'getResourcePath("static/it\'s \\\\ \\"q\\".png")'],
+    ['bundleKotlin', 'kt', 'getResourcePath("static/it\'s \\\\ \\"q\\".png")'],
+  ];
+  for (const [fn, extname, want] of cases) {
+    const { code } = await bundle(files, {}, {}, fn, extname);
+    assert.ok(code.includes(want), `${fn}:\n${code}`);
   }
 });
 
@@ -212,16 +233,21 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
   }
 });
 
-test('bundleArkTS and bundleSwift: the source map leads back to each module', async () => {
-  for (const [fn, extname, needle] of [['bundleArkTS', 'ets', 'function add'], ['bundleSwift', 'swift', 'func add']]) {
-    const { dir } = await bundle(PAIR, { sourceMap: 'maps' }, {}, fn, extname);
+test('bundleArkTS and bundleSwift: the source map leads each point back to its own module and line', async () => {
+  const points = [['add', 'math.zek', 3], ['twice', 'util.zek', 1], ['run', 'main.zek', 6], ['greet', 'greet.zek', 1]];
+  for (const [fn, extname, keyword] of [['bundleArkTS', 'ets', 'function'], ['bundleSwift', 'swift', 'func']]) {
+    const { dir } = await bundle(GRAPH, { sourceMap: 'maps' }, {}, fn, extname);
     const map = JSON.parse(fs.readFileSync(path.join(dir, 'maps', `main.${extname}.map`), 'utf8'));
-    assert.deepStrictEqual(map.sources, ['lib.zek', 'main.zek'], fn);
+    assert.deepStrictEqual(map.sources, ['math.zek', 'greet.zek', 'util.zek', 'side.zek', 'main.zek'], fn);
     const code = fs.readFileSync(path.join(dir, 'out', `main.${extname}`), 'utf8').split('\n');
     const consumer = await new SourceMapConsumer(map);
-    const line = code.findIndex((l) => l.includes(needle));
-    const at = consumer.originalPositionFor({ line: line + 1, column: code[line].indexOf(needle) });
-    assert.deepStrictEqual([at.source, at.line], ['lib.zek', 3], fn);
+    for (const [name, source, line] of points) {
+      const needle = `${keyword} ${name}(`;
+      const at = code.findIndex((l) => l.includes(needle));
+      assert.ok(at >= 0, `${fn}: ${needle}`);
+      const pos = consumer.originalPositionFor({ line: at + 1, column: code[at].indexOf(needle) });
+      assert.deepStrictEqual([pos.source, pos.line], [source, line], `${fn}: ${needle}`);
+    }
     consumer.destroy();
   }
 });
