@@ -206,13 +206,18 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
   const run = (js, files = {}) => {
     const lines = [];
     const console = { log: (...xs) => lines.push(xs.map(String).join(' ')) };
-    const load = (text) => {
+    // Each module runs once; a module required again while it runs gives what it has exported
+    // so far, as Node's own loader does in a cycle.
+    const loaded = new Map();
+    const load = (name, text) => {
+      if (loaded.has(name)) return loaded.get(name).exports;
       const module = { exports: {} };
+      loaded.set(name, module);
       new Function('require', 'module', 'exports', 'console', strip(text))(
-        (name) => load(files[`${name.slice(2)}.zek`]), module, module.exports, console);
+        (spec) => load(`${spec.slice(2)}.zek`, files[`${spec.slice(2)}.zek`]), module, module.exports, console);
       return module.exports;
     };
-    load(js);
+    load('main.zek', js);
     return lines;
   };
   const graphs = [
@@ -223,6 +228,19 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       'counter.zek': 'export class Counter {\n  n: number = 0\n  bump(): void { this.n += 1 }\n}\n' +
         'export default function twice(x: number): number { return x * 2 }\n',
       'math.zek': 'export const ONE = 1\nexport function square(x: number): number { return x * x }\n',
+    },
+    // Re-exports, side effects in import order, one name in every module, a namespace read by
+    // member beside a default import, and two modules that call each other.
+    {
+      'main.zek': "import './first'\nimport { x, z, y } from './mid'\nimport d, * as ns from './leaf'\n" +
+        "import { even } from './even'\nimport './second'\nconst n = 'main'\n" +
+        'console.log(n, x, y, z, d, ns.x, even(10), even(7))\n',
+      'first.zek': "const n = 'first'\nconsole.log(n)\n",
+      'second.zek': "const n = 'second'\nconsole.log(n)\n",
+      'mid.zek': "export * from './leaf'\nexport { x as z } from './leaf'\nconst n = 2\nexport const y = n\n",
+      'leaf.zek': "const n = 'leaf'\nexport const x = n + 1\nexport default n\n",
+      'even.zek': "import { odd } from './odd'\nexport function even(k: number): boolean { return k == 0 ? true : odd(k - 1) }\n",
+      'odd.zek': "import { even } from './even'\nexport function odd(k: number): boolean { return k == 0 ? false : even(k - 1) }\n",
     },
   ];
   for (const files of graphs) {
