@@ -287,6 +287,25 @@ test('bundle functions: a module that cannot be read rejects the bundle naming t
         `${fn}: ${name}`);
 });
 
+test('bundle functions: a package whose entry points outside it is refused', async () => {
+  const cases = [
+    ['main', '../secret.zek', 'main'],
+    ['module', '/etc/hostname', 'module'],
+  ];
+  for (const [fn, extname] of TARGETS) {
+    for (const [member, entry, named] of cases) {
+      const files = {
+        'main.zek': "import { s } from './pkg'\nconsole.log(s)\n",
+        'pkg/package.json': JSON.stringify({ [member]: entry }),
+        'secret.zek': 'export const s = 1\n',
+      };
+      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' &&
+        e.message.includes(`the "${named}" entry ${JSON.stringify(entry)} of `) &&
+        e.message.includes('package.json points outside its package'), `${fn} ${member}`);
+    }
+  }
+});
+
 test('bundle functions: every file is written inside outDir', async () => {
   for (const [fn, extname] of TARGETS) {
     for (const outFilename of ['../x', 'a/../../x', '/tmp/x'])
