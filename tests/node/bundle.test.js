@@ -217,7 +217,9 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
         (spec) => load(`${spec.slice(2)}.zek`, files[`${spec.slice(2)}.zek`]), module, module.exports, console);
       return module.exports;
     };
-    load('main.zek', js);
+    const exports = load('main.zek', js);
+    // A wrapped bundle runs when its function is called.
+    if (exports.wrap) exports.wrap({});
     return lines;
   };
   const graphs = [
@@ -243,11 +245,14 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       'odd.zek': "import { even } from './even'\nexport function odd(k: number): boolean { return k == 0 ? false : even(k - 1) }\n",
     },
   ];
+  const wrapped = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
   for (const files of graphs) {
-    const { code } = await bundle(files, {}, {}, 'bundleArkTS', 'ets');
     const want = run(files['main.zek'], files);
     assert.ok(want.length > 0);
-    assert.deepStrictEqual(run(code), want, code);
+    for (const output of [{}, wrapped]) {
+      const { code } = await bundle(files, output, {}, 'bundleArkTS', 'ets');
+      assert.deepStrictEqual(run(code), want, code);
+    }
   }
 });
 
