@@ -154,6 +154,12 @@ TEST(Bundler, MergedModules) {
        {{"main.zek", "export const u = import.meta.url\n"}},
        "const importMeta = {\n    url: \"@/main.zek\",\n    main: import.meta.main\n};\nconst u = importMeta.url;\n"
        "export { u as u };\n"},
+      {"import.meta of a module the entry imports: its own file, and not the main one",
+       {{"main.zek", "import { u } from './lib'\nexport const v = u + import.meta.url\n"},
+        {"lib.zek", "export const u = import.meta.url\n"}},
+       "const importMeta = {\n    url: \"@/lib.zek\",\n    main: false\n};\nconst u = importMeta.url;\n"
+       "const importMeta__1 = {\n    url: \"@/main.zek\",\n    main: import.meta.main\n};\n"
+       "const v = u + importMeta__1.url;\nexport { v as v };\n"},
   };
   for (const Case& c : cases) {
     Graph g(c.files);
