@@ -1,6 +1,7 @@
 #include "driver/bundle/bundle_tasks.h"
 
 #include "bundler/bundler.h"
+#include "codegen/js/emitter.h"
 #include "driver/bundle/cached_resolver.h"
 #include "driver/road/road.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
@@ -14,6 +15,7 @@
 #include "loader/loader_options.h"
 #include "loader/zek_loader.h"
 #include "records/results.h"
+#include "transforms/common/exported_type_literals.h"
 #include "transforms/common/top_level_names.h"
 
 #include <fmt/format.h>
@@ -76,12 +78,29 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   return run;
 }
 
+// The declaration text of a module bundle: the object-type aliases the bundle exports under
+// their own names, printed as TypeScript from the module as the bundler left it. None when no
+// alias qualifies; a print that fails leaves the bundle without one too, the code being
+// complete without it.
+std::optional<std::string> declaration_text(const ast::Module& module, loader::PlatformEnv& env) {
+  std::optional<ast::Module> declarations;
+  transforms::collect_exported_type_literals(module, declarations);
+  if (!declarations) return std::nullopt;
+  HygieneGlobals::Scope scope(*env.hygiene);
+  std::string text;
+  if (!codegen::print_js_module(*declarations, text, nullptr, env.sources->current(), nullptr, codegen::EmitterConfig{}))
+    return std::nullopt;
+  return text;
+}
+
 TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                            const KotlinOptions& options) {
   const auto& out = options.output;
   // The package line is printed from the option: one Kotlin cannot read is refused, as the
   // compile road refuses it.
   if (auto r = check_kotlin_package(out.package); !r) return std::unexpected(r.error());
+  std::optional<std::string> declaration;
+  if (out.is_module) declaration = declaration_text(bundle.module, env);
   KotlinPassOptions pass_options = kotlin_pass_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
   pass_options.strip_exports = true;
@@ -105,6 +124,7 @@ TaskResult<CodeOutput> print_kotlin_bundle(bundler::Bundle& bundle, loader::Plat
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);
   code->scoped_slots = std::move(bundle.scoped_slots);
+  code->declaration = std::move(declaration);
   return code;
 }
 

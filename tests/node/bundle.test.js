@@ -102,6 +102,26 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     assert.strictEqual((await bundle(files, output, top)).code, want, name);
 });
 
+test('bundleKotlin: a module bundle writes the object types it exports as its declaration file', async () => {
+  const files = {
+    'main.zek': "import { Point } from './types'\ntype Box = { at: Point, label: string }\ntype Hidden = { x: number }\n" +
+      'export { Box }\nexport function f(b: Box, h: Hidden): number { return b.at.x + h.x }\n',
+    'types.zek': 'export type Point = { x: number, y: number }\n',
+  };
+  // What Box refers to comes along; what the bundle does not export stays out.
+  const want = 'type Point = {\n    x: number;\n    y: number;\n};\ntype Box = {\n    at: Point;\n    label: string;\n};\n';
+  const cases = [
+    ['a module bundle', files, { isModule: true }, want],
+    ['no module bundle', files, {}, null],
+    ['a module bundle exporting no object type', PAIR, { isModule: true }, null],
+  ];
+  for (const [name, graph, output, declaration] of cases) {
+    const { dir } = await bundle(graph, output);
+    const file = path.join(dir, 'out', 'main.d.zek');
+    assert.strictEqual(fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null, declaration, name);
+  }
+});
+
 test('bundleKotlin: the result record lists the merged modules', async () => {
   const { result, dir } = await bundle(GRAPH);
   assert.deepStrictEqual(result.deps, ['math.zek', 'greet.zek', 'util.zek', 'side.zek'].map((f) => path.join(dir, f)));
