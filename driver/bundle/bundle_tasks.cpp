@@ -189,9 +189,9 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
 // chunk files, the bundle run, the print and the files written.
 template <class Options, class Print>
 TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, ast::TargetLanguage target,
-                                   std::string_view task, road::EmptyOutFilename empty, Print print,
-                                   int pool_threads) {
-  auto paths = road::output_paths(options.input, options.output, empty);
+                                   std::string_view task, Print print, int pool_threads) {
+  // An empty `outFilename` is no name: the entry's path names the output, as when it is absent.
+  auto paths = road::output_paths(options.input, options.output, road::EmptyOutFilename::Derive);
   if (!paths) return std::unexpected(paths.error());
   // Chunk files come from the splitting of the output, which is not built: a bundle that asks
   // for them is refused rather than written without them.
@@ -210,18 +210,15 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
 }  // namespace
 
 TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::PlatformEnv& env, int pool_threads) {
-  return run_bundle(options, env, ast::TargetLanguage::ArkTS, "bundleArkTS", road::EmptyOutFilename::Refuse,
-                    print_arkts_bundle, pool_threads);
+  return run_bundle(options, env, ast::TargetLanguage::ArkTS, "bundleArkTS", print_arkts_bundle, pool_threads);
 }
 
 TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env, int pool_threads) {
-  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", road::EmptyOutFilename::Refuse,
-                    print_swift_bundle, pool_threads);
+  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print_swift_bundle, pool_threads);
 }
 
 TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads) {
-  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", road::EmptyOutFilename::Derive,
-                    print_kotlin_bundle, pool_threads);
+  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", print_kotlin_bundle, pool_threads);
 }
 
 }  // namespace zek::driver

@@ -337,10 +337,13 @@ test('bundle functions: every file is written inside outDir', async () => {
       await assert.rejects(bundle(PAIR, { outFilename }, {}, fn, extname), (e) => e.code === 'GenericFailure' &&
         e.message.startsWith(`outFilename \`${outFilename}\``) && e.message.endsWith('outputs are written inside the output directory'),
         `${fn} ${outFilename}`);
-    const { result, dir } = await bundle(PAIR, { outFilename: 'sub/app', sourceMap: 'maps' }, {}, fn, extname);
-    assert.strictEqual(result.filename, `sub/app.${extname}`, fn);
-    assert.ok(fs.existsSync(path.join(dir, 'out', 'sub', `app.${extname}`)), fn);
-    assert.ok(fs.existsSync(path.join(dir, 'maps', 'sub', `app.${extname}.map`)), fn);
+    // An empty name names the output after the entry, as an absent one does.
+    for (const [outFilename, name] of [['sub/app', 'sub/app'], ['', 'main']]) {
+      const { result, dir } = await bundle(PAIR, { outFilename, sourceMap: 'maps' }, {}, fn, extname);
+      assert.strictEqual(result.filename, `${name}.${extname}`, fn);
+      assert.ok(fs.existsSync(path.join(dir, 'out', `${name}.${extname}`)), fn);
+      assert.ok(fs.existsSync(path.join(dir, 'maps', `${name}.${extname}.map`)), fn);
+    }
   }
 });
 
