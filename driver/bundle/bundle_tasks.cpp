@@ -147,7 +147,7 @@ EmitRequest bundle_request(const bundler::Bundle& bundle, const SourceFileMap* f
 TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                           const ArkTSOptions& options) {
   std::shared_ptr<SourceFileMap> files = env.sources->current();
-  auto describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
+  auto describe = [&files](const Diagnostic& d) { return describe_with_place(files.get(), d); };
   // The pass options take a fresh mark, which needs the task's hygiene installed.
   auto pass_options = [&] {
     HygieneGlobals::Scope scope(*env.hygiene);

@@ -276,6 +276,13 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
   }
 });
 
+test('bundleArkTS: what the wrapper function cannot hold is refused with its module and place', async () => {
+  const wrapped = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
+  const files = { 'main.zek': "import { f } from './lib'\nf()\n", 'lib.zek': "export * from 'vue'\nexport function f(): void {}\n" };
+  await assert.rejects(bundle(files, wrapped, {}, 'bundleArkTS', 'ets'), (e) => e.code === 'GenericFailure' &&
+    /^`export \* from` cannot be kept in a module wrapped in the function wrap \(at .*\/lib\.zek:1:1\)$/.test(e.message));
+});
+
 test('bundleArkTS and bundleSwift: the source map leads each point back to its own module and line', async () => {
   const points = [['add', 'math.zek', 3], ['twice', 'util.zek', 1], ['run', 'main.zek', 6], ['greet', 'greet.zek', 1]];
   for (const [fn, extname, keyword] of [['bundleArkTS', 'ets', 'function'], ['bundleSwift', 'swift', 'func']]) {

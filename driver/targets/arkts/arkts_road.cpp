@@ -28,8 +28,9 @@ class ArkTsRoadEmitter final : public codegen::ArkTsEmitter {
                      std::shared_ptr<CommentStore>(std::shared_ptr<void>(), comments), config) {}
 };
 
-// A diagnostic's message with its place in the source ("file:line:column") when it has one.
-std::string with_place(const SourceFileMap* files, const Diagnostic& d) {
+}  // namespace
+
+std::string describe_with_place(const SourceFileMap* files, const Diagnostic& d) {
   std::string message(d.first_message());
   auto span = d.span.primary_span();
   if (!span || span->lo.value == 0 || !files) return message;
@@ -37,8 +38,6 @@ std::string with_place(const SourceFileMap* files, const Diagnostic& d) {
   if (!loc) return message;
   return fmt::format("{} (at {}:{}:{})", message, loc->file->name().display(), loc->line, loc->col + 1);
 }
-
-}  // namespace
 
 TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequest& r) {
   auto print = [](ArkTsRoadEmitter& e, const ast::Module& m) { return e.emit_module(m); };
@@ -51,7 +50,7 @@ road::RoadTraits arkts_road(const records::TargetOptions& options, const loader:
   t.switches = road::switches_from(options.input, true);
   // The road runs the passes in the hygiene scope the module was parsed in.
   t.passes = [&options, files = source.map](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
-    auto describe = [&files](const Diagnostic& d) { return with_place(files.get(), d); };
+    auto describe = [&files](const Diagnostic& d) { return describe_with_place(files.get(), d); };
     return run_arkts_passes(m, arkts_pass_options(options), describe);
   };
   t.print = emit_arkts_module;
