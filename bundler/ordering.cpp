@@ -19,58 +19,242 @@ const Decl* declaration_of(const ModuleItem& item) {
   return nullptr;
 }
 
-void declared_keys(const ModuleItem& item, std::vector<IdentKey>& out) {
+// What an item declares: classes, functions, variables, and enums and namespaces (a use of one
+// in another module of a cyclic chunk comes after it like a use of any declaration).
+void declared_keys(const ModuleItem& item, std::vector<IdentKey>& out, std::vector<IdentKey>* uninitialised) {
   const Decl* d = declaration_of(item);
   if (!d) return;
   if (auto* c = d->get_if<ClassDecl>()) out.push_back(to_key(c->ident));
   else if (auto* f = d->get_if<FnDecl>()) out.push_back(to_key(f->ident));
   else if (auto* v = d->get_if<Box<VarDecl>>()) {
-    std::vector<std::pair<Atom, HygieneContext>> names;
-    for (const auto& dd : (*v)->decls) transforms::collect_binding_names(dd.name, names);
-    for (auto& [sym, ctxt] : names) out.push_back(IdentKey{sym, ctxt});
-  } else if (auto* e = d->get_if<Box<TsEnumDecl>>()) out.push_back(to_key((*e)->id));
+    for (const auto& dd : (*v)->decls) {
+      std::vector<std::pair<Atom, HygieneContext>> names;
+      transforms::collect_binding_names(dd.name, names);
+      for (auto& [sym, ctxt] : names) {
+        out.push_back(IdentKey{sym, ctxt});
+        if (!dd.init && uninitialised) uninitialised->push_back(IdentKey{sym, ctxt});
+      }
+    }
+  } else if (auto* e = d->get_if<Box<TsEnumDecl>>()) {
+    out.push_back(to_key((*e)->id));
+  } else if (auto* m = d->get_if<Box<TsModuleDecl>>()) {
+    if (auto* id = (*m)->id.get_if<Ident>()) out.push_back(to_key(*id));
+  }
 }
 
-// The names an item uses, in first-use order, weak where the use sits inside a function body.
-class RequirementCollector final : public visit::Visit {
- public:
-  std::vector<std::pair<IdentKey, StatementGraph::Kind>> uses;
-
-  void visit_ident(const Ident& n) override {
-    if (n.span.ctxt == HygieneContext::empty()) return;
-    auto kind = depth_ ? StatementGraph::Kind::Weak : StatementGraph::Kind::Strong;
-    if (seen_.insert({to_key(n), kind}).second) uses.emplace_back(to_key(n), kind);
+// An insertion-ordered set of keys.
+template <class K>
+struct OrderedSet {
+  std::vector<K> items;
+  absl::flat_hash_set<K> seen;
+  bool insert(const K& k) {
+    if (!seen.insert(k).second) return false;
+    items.push_back(k);
+    return true;
   }
-  void visit_function(const Function& n) override { inside(n); }
-  void visit_arrow_expr(const ArrowExpr& n) override { inside(n); }
-  void visit_constructor(const Constructor& n) override { inside(n); }
+  bool contains(const K& k) const { return seen.contains(k); }
+};
+
+// The names an item needs while it runs, in first-use order, weak where the need arises only
+// in deferred code (function bodies, arrows, methods; not constructors, object accessors,
+// property values or static blocks), and the names deferred code declares for itself.
+class RequiredIdCollector final : public visit::SkipTypes<visit::Visit> {
+ public:
+  OrderedSet<std::pair<IdentKey, StatementGraph::Kind>> required;
+  absl::flat_hash_set<IdentKey> excluded;
+
+  void insert(const IdentKey& k) { required.insert({k, in_weak_ ? StatementGraph::Kind::Weak : StatementGraph::Kind::Strong}); }
+
+  void visit_expr(const Expr& e) override {
+    if (auto* id = e.get_if<Ident>()) {
+      if (!(in_var_decl_ && in_assign_lhs_)) insert(to_key(*id));
+      return;
+    }
+    visit::visit_children_with(e, *this);
+  }
+  void visit_pat(const Pat& p) override {
+    if (auto* b = p.get_if<BindingIdent>()) {
+      // A name this very declaration declares.
+      if (!(in_var_decl_ && !in_assign_lhs_)) insert(to_key(b->id));
+      return;
+    }
+    visit::visit_children_with(p, *this);
+  }
+  void visit_assign_expr(const AssignExpr& n) override {
+    const bool saved = in_assign_lhs_;
+    in_assign_lhs_ = true;
+    visit::visit_with(n.left, *this);
+    in_assign_lhs_ = false;
+    visit_expr(*n.right);
+    in_assign_lhs_ = saved;
+  }
+  void visit_var_declarator(const VarDeclarator& n) override {
+    const bool saved = in_var_decl_;
+    in_var_decl_ = true;
+    if (in_weak_) {
+      std::vector<std::pair<Atom, HygieneContext>> names;
+      transforms::collect_binding_names(n.name, names);
+      for (auto& [sym, ctxt] : names) excluded.insert(IdentKey{sym, ctxt});
+    }
+    visit_pat(n.name);
+    if (n.init) visit_expr(**n.init);
+    in_var_decl_ = saved;
+  }
+  void visit_prop(const Prop& p) override {
+    if (auto* id = p.get_if<Ident>()) {
+      insert(to_key(*id));
+      return;
+    }
+    visit::visit_children_with(p, *this);
+  }
+  void visit_export_named_specifier(const ExportNamedSpecifier& n) override {
+    auto* orig = n.orig.get_if<Ident>();
+    if (!orig) stop(std::string(kStringNamesMessage));
+    insert(to_key(*orig));
+  }
+  // An import needs nothing of the chunk.
+  void visit_import_decl(const ImportDecl& n) override {
+    if (n.asserts) visit::visit_with(**n.asserts, *this);
+  }
+  void visit_function(const Function& n) override { weak(n); }
+  void visit_arrow_expr(const ArrowExpr& n) override { weak(n); }
 
  private:
   template <class N>
-  void inside(const N& n) {
-    ++depth_;
+  void weak(const N& n) {
+    const bool saved = in_weak_;
+    in_weak_ = true;
     visit::visit_children_with(n, *this);
-    --depth_;
+    in_weak_ = saved;
   }
-  int depth_ = 0;
-  absl::flat_hash_set<std::pair<IdentKey, StatementGraph::Kind>> seen_;
+  bool in_weak_ = false;
+  bool in_var_decl_ = false;
+  bool in_assign_lhs_ = false;
+};
+
+// The names whose members or prototype an item sets up (`F.prototype.m = g`, `a.b = c`,
+// `Object.assign(F.prototype, o)`): the item then counts as one more declarer of the name.
+class MemberInitCollector final : public visit::SkipTypes<visit::Visit> {
+ public:
+  OrderedSet<IdentKey> accessed;
+
+  void visit_pat(const Pat& p) override {
+    const bool saved = in_rhs_;
+    in_rhs_ = false;
+    visit::visit_children_with(p, *this);
+    in_rhs_ = saved;
+  }
+  void visit_assign_expr(const AssignExpr& n) override {
+    const bool saved = in_rhs_;
+    if (auto* pat = n.left.get_if<Box<Pat>>()) {
+      visit_pat(**pat);
+      if (auto* e = (*pat)->get_if<Box<Expr>>()) check(**e);
+    } else {
+      const Expr& target = *n.left.as<Box<Expr>>();
+      visit::visit_with(target, *this);
+      check(target);
+    }
+    in_rhs_ = true;
+    visit::visit_with(*n.right, *this);
+    in_rhs_ = saved;
+  }
+  void visit_call_expr(const CallExpr& n) override {
+    auto* callee = n.callee.get_if<Box<Expr>>();
+    if (callee && is_object_assign(**callee)) {
+      const bool saved = in_object_assign_;
+      in_object_assign_ = true;
+      for (const auto& a : n.args) visit::visit_with(a, *this);
+      in_object_assign_ = saved;
+      return;
+    }
+    if (callee) visit::visit_with(**callee, *this);
+    for (const auto& a : n.args) visit::visit_with(a, *this);
+  }
+  void visit_member_expr(const MemberExpr& n) override {
+    visit::visit_with(*n.obj, *this);
+    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_with(*c, *this);
+    auto* obj = n.obj->get_if<Ident>();
+    auto* prop = n.prop.get_if<Ident>();
+    if ((!in_rhs_ || in_object_assign_) && obj && prop && prop->sym.str() == "prototype") accessed.insert(to_key(*obj));
+  }
+
+ private:
+  static bool is_object_assign(const Expr& e) {
+    auto* m = e.get_if<MemberExpr>();
+    auto* obj = m ? m->obj->get_if<Ident>() : nullptr;
+    auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+    return obj && prop && obj->sym.str() == "Object" && prop->sym.str() == "assign";
+  }
+  void check(const Expr& target) {
+    const Expr* e = &target;
+    if (!e->is<MemberExpr>()) return;
+    while (auto* m = e->get_if<MemberExpr>()) e = m->obj.get();
+    if (auto* id = e->get_if<Ident>()) accessed.insert(to_key(*id));
+  }
+  bool in_object_assign_ = false;
+  bool in_rhs_ = false;
+};
+
+// Whether an item initialises a variable declared without a value: binds it in a pattern
+// (`S = 1`), or passes it where it may be filled in (`(function (S) {})(S || (S = {}))`, the
+// form of lowered enums and namespaces).
+class LateInitFinder final : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit LateInitFinder(IdentKey target) : target_(std::move(target)) {}
+  bool found = false;
+
+  void visit_pat(const Pat& p) override {
+    if (auto* b = p.get_if<BindingIdent>()) {
+      if (to_key(b->id) == target_) found = true;
+      return;
+    }
+    visit::visit_children_with(p, *this);
+  }
+  void visit_ident(const Ident& n) override {
+    if (in_complex_ && to_key(n) == target_) found = true;
+  }
+  void visit_expr_or_spread(const ExprOrSpread& n) override {
+    const bool saved = in_complex_;
+    in_complex_ = true;
+    visit::visit_children_with(n, *this);
+    in_complex_ = saved;
+  }
+  void visit_member_expr(const MemberExpr& n) override {
+    const bool saved = in_complex_;
+    in_complex_ = true;
+    visit::visit_with(*n.obj, *this);
+    in_complex_ = saved;
+    if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_with(*c, *this);
+  }
+
+ private:
+  IdentKey target_;
+  bool in_complex_ = false;
 };
 
 }  // namespace
 
+std::vector<uint32_t> StatementGraph::reachable_from(uint32_t start, bool outgoing) const {
+  std::vector<uint32_t> order{start};
+  absl::flat_hash_set<uint32_t> visited{start};
+  for (size_t at = 0; at < order.size(); ++at)
+    for (const auto& nb : adjacency_[order[at]])
+      if ((nb.outgoing == outgoing || nb.id == order[at]) && visited.insert(nb.id).second) order.push_back(nb.id);
+  return order;
+}
+
 void StatementGraph::add_edge(uint32_t a, uint32_t b, Kind kind) {
   auto [it, fresh] = edges_.insert_or_assign(pair_key(a, b), kind);
-  if (!fresh) return;
-  adjacency_[a].push_back({b, true});
-  if (a != b) adjacency_[b].push_back({a, false});
-  if (!reach_[a].insert(b).second) return;
-  // Everything that reaches a (a included) now reaches b and what b reaches.
-  std::vector<uint32_t> gained(reach_[b].begin(), reach_[b].end());
-  gained.push_back(b);
-  for (uint32_t x = 0; x < reach_.size(); ++x) {
-    if (x != a && !reach_[x].contains(a)) continue;
-    for (uint32_t g : gained) reach_[x].insert(g);
+  if (fresh) {
+    adjacency_[a].push_back({b, true});
+    if (a != b) adjacency_[b].push_back({a, false});
   }
+  if (!reach_[a].insert(b).second) return;
+  // a reaches what b reaches; what reaches a reaches b.
+  for (uint32_t x : reachable_from(b, true))
+    if (x != a) reach_[a].insert(x);
+  for (uint32_t y : reachable_from(a, false))
+    if (y != b) reach_[y].insert(b);
 }
 
 std::optional<StatementGraph::Kind> StatementGraph::edge(uint32_t a, uint32_t b) const {
@@ -83,16 +267,42 @@ StatementGraph build_statement_graph(const List<ModuleItem>& items) {
   const auto n = static_cast<uint32_t>(items.size());
   StatementGraph g(n);
   absl::flat_hash_map<IdentKey, std::vector<uint32_t>> declaring;
-  std::vector<IdentKey> keys;
+  // A later declaration without a value of the same name takes the place of an earlier one.
+  std::vector<std::pair<IdentKey, uint32_t>> uninitialised;
+  std::vector<IdentKey> keys, no_value;
   for (uint32_t i = 0; i < n; ++i) {
     keys.clear();
-    declared_keys(items[i], keys);
+    no_value.clear();
+    declared_keys(items[i], keys, &no_value);
     for (auto& k : keys) declaring[k].push_back(i);
+    for (auto& k : no_value) {
+      auto at = std::find_if(uninitialised.begin(), uninitialised.end(), [&](const auto& e) { return e.first == k; });
+      if (at == uninitialised.end()) uninitialised.emplace_back(k, i);
+      else at->second = i;
+    }
+    MemberInitCollector members;
+    members.visit_module_item(items[i]);
+    for (const IdentKey& k : members.accessed.items) {
+      auto it = declaring.find(k);
+      if (it == declaring.end()) continue;
+      for (uint32_t d : it->second)
+        if (d != i) g.add_edge(i, d, StatementGraph::Kind::Strong);
+      if (std::find(it->second.begin(), it->second.end(), i) == it->second.end()) it->second.push_back(i);
+    }
   }
+  for (const auto& [k, d] : uninitialised)
+    for (uint32_t j = d + 1; j < n; ++j) {
+      LateInitFinder f(k);
+      f.visit_module_item(items[j]);
+      if (!f.found) continue;
+      declaring[k].push_back(j);
+      break;
+    }
   for (uint32_t i = 0; i < n; ++i) {
-    RequirementCollector c;
+    RequiredIdCollector c;
     c.visit_module_item(items[i]);
-    for (const auto& [key, kind] : c.uses) {
+    for (const auto& [key, kind] : c.required.items) {
+      if (c.excluded.contains(key)) continue;
       auto it = declaring.find(key);
       if (it == declaring.end()) continue;
       for (uint32_t d : it->second)
@@ -117,24 +327,38 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
       if (nb.outgoing) out.push_back(nb.id);
     return out;
   };
+  // The members of every listed cycle that holds `id`, then, member by member, what the same
+  // collection gives for each member not yet visited (depth first; each module visited once).
   auto related = [&](ModuleId id) {
-    std::vector<ModuleId> result;
+    struct Frame {
+      OrderedSet<ModuleId> group;
+      std::vector<ModuleId> members;
+      size_t next = 0;
+    };
     absl::flat_hash_set<ModuleId> visited;
-    std::vector<ModuleId> work{id};
-    // Members of every group that holds a module, and of the groups those members are in.
-    while (!work.empty()) {
-      ModuleId m = work.front();
-      work.erase(work.begin());
-      if (!visited.insert(m).second) continue;
+    std::vector<Frame> stack;
+    auto open = [&](ModuleId m) {
+      visited.insert(m);
+      Frame f;
       for (const auto& c : cycles)
         if (std::find(c.begin(), c.end(), m) != c.end())
-          for (ModuleId x : c)
-            if (std::find(result.begin(), result.end(), x) == result.end()) {
-              result.push_back(x);
-              work.push_back(x);
-            }
+          for (ModuleId x : c) f.group.insert(x);
+      f.members = f.group.items;
+      stack.push_back(std::move(f));
+    };
+    open(id);
+    while (true) {
+      Frame& f = stack.back();
+      if (f.next < f.members.size()) {
+        ModuleId m = f.members[f.next++];
+        if (!visited.contains(m)) open(m);
+        continue;
+      }
+      if (stack.size() == 1) return std::move(f.group.items);
+      Frame done = std::move(stack.back());
+      stack.pop_back();
+      for (ModuleId x : done.group.items) stack.back().group.insert(x);
     }
-    return result;
   };
   auto emit = [&](std::vector<ModuleId> group) {
     for (ModuleId m : group) emitted.insert(m);
@@ -309,6 +533,10 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
     for (auto& i : items) mine.push_back(std::move(i));
     if (std::find(initial.begin(), initial.end(), id) == initial.end()) initial.push_back(id);
   };
+  // Modules queue in the record's order; a module's items are its prepended items, its body and
+  // its appended items.
+  for (auto& [id, m] : record.modules)
+    if (std::find(initial.begin(), initial.end(), id) == initial.end()) initial.push_back(id);
   for (auto& [id, items] : record.prepended) take(id, items);
   for (auto& [id, m] : record.modules) take(id, m.body);
   for (auto& [id, items] : record.appended) take(id, items);

@@ -15,7 +15,8 @@ namespace zek::bundler {
 
 // The dependencies between the items of one chunk: a → b when item a needs a binding item b
 // declares (weak when the need arises only inside a function body). Each node keeps the set of
-// nodes it reaches, so a path test is a lookup.
+// nodes it reaches (kept up as edges come, an approximation: a node that reaches `a` learns of
+// `b` only, not of what `b` reaches), so a path test is a lookup.
 class StatementGraph {
  public:
   enum class Kind : uint8_t { Strong, Weak };
@@ -28,6 +29,9 @@ class StatementGraph {
   bool has_path(uint32_t a, uint32_t b) const { return reach_[a].contains(b); }
   std::optional<Kind> edge(uint32_t a, uint32_t b) const;
   const std::vector<Neighbour>& neighbours(uint32_t a) const { return adjacency_[a]; }
+  // The nodes a breadth-first walk from `start` meets along edges of one direction, `start`
+  // first.
+  std::vector<uint32_t> reachable_from(uint32_t start, bool outgoing) const;
 
  private:
   std::vector<std::vector<Neighbour>> adjacency_;

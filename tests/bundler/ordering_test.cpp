@@ -1,0 +1,135 @@
+// The order of a cyclic chunk's items: each row's source holds the modules of one chunk,
+// separated by the statement "---"; the modules import each other in a cycle, so the chunk's
+// items are ordered statement by statement, and the result is printed.
+#include <gtest/gtest.h>
+
+#include "bundler/ordering.h"
+#include "tests/support/pass_harness.h"
+
+namespace zek::bundler {
+namespace {
+
+using namespace zek::ast;
+using pass_test::Road;
+using pass_test::Row;
+
+bool is_separator(const ModuleItem& item) {
+  auto* s = item.get_if<Stmt>();
+  auto* e = s ? s->get_if<ExprStmt>() : nullptr;
+  auto* lit = e ? e->expr->get_if<Lit>() : nullptr;
+  auto* str = lit ? lit->get_if<Str>() : nullptr;
+  return str && str->value.str() == "---";
+}
+
+// The module's items split at the separators into the modules of one cyclic chunk, sorted.
+void sort_as_chunk(Module& m) {
+  MergedModules record;
+  record.injected_ctxt = HygieneContext::empty().apply_mark(HygieneMark::fresh());
+  Module current;
+  auto flush = [&] {
+    record.modules.emplace_back(static_cast<ModuleId>(record.modules.size()), std::move(current));
+    current = Module();
+  };
+  for (auto& item : m.body) {
+    if (is_separator(item)) flush();
+    else current.body.push_back(std::move(item));
+  }
+  flush();
+  ModuleGraph graph;
+  std::vector<ModuleId> cycle;
+  const auto n = static_cast<ModuleId>(record.modules.size());
+  for (ModuleId i = 0; i < n; ++i) {
+    cycle.push_back(i);
+    graph.add_edge(i, (i + 1) % n);
+  }
+  m.body = sort_items(record, 0, graph, {cycle});
+}
+
+const Road kRoad{.loose = true, .resolve = true};
+
+TEST(StatementOrder, CyclicChunks) {
+  const Row rows[] = {
+      {"inside one module the source order stays; the modules' first statements come first",
+       "foo();\nfunction foo() {}\n\"---\";\nconst y = 1;\n", "foo();\nconst y = 1;\nfunction foo() {}\n"},
+      {"a statement follows the declaration it needs from another module", "console.log(x);\n\"---\";\nconst x = 1;\n",
+       "const x = 1;\nconsole.log(x);\n"},
+      {"an enum counts as a declaration", "console.log(E.A);\n\"---\";\nenum E { A = 1 }\n",
+       "enum E { A = 1 }\nconsole.log(E.A);\n"},
+      {"a later call that fills a variable declared without a value counts as its declaration",
+       "console.log(S.a);\n\"---\";\nvar S;\n(function (S) { S.a = 1; })(S || (S = {}));\n",
+       "var S;\n(function (S) { S.a = 1; })(S || (S = {}));\nconsole.log(S.a);\n"},
+      {"a prototype set-up counts as a declaration of the function",
+       "new F().m();\n\"---\";\nfunction F() {}\nF.prototype.m = function () { return 1; };\n",
+       "function F() {}\nF.prototype.m = function () { return 1; };\nnew F().m();\n"},
+      {"Object.assign onto a prototype counts too",
+       "new F().m();\n\"---\";\nfunction F() {}\nObject.assign(F.prototype, { m() { return 1; } });\n",
+       "function F() {}\nObject.assign(F.prototype, { m() { return 1; } });\nnew F().m();\n"},
+      {"reading a prototype in an assigned value is no set-up",
+       "console.log(F.x);\n\"---\";\nfunction F() {}\nlet q;\nq = F.prototype;\n",
+       "function F() {}\nconsole.log(F.x);\nlet q;\nq = F.prototype;\n"},
+      {"functions of two modules that call each other: the cycle is followed once",
+       "function a() { return b(); }\n\"---\";\nfunction b() { return a(); }\n",
+       "function a() { return b(); }\nfunction b() { return a(); }\n"},
+      {"an object getter runs no later than the object: its needs are strong",
+       "const o = { get v() { return x; } };\n\"---\";\nconst x = 1;\n",
+       "const x = 1;\nconst o = { get v() { return x; } };\n"},
+  };
+  pass_test::expect_rows(rows, {pass_test::Pass(sort_as_chunk)}, kRoad);
+}
+
+// A namespace counts as a declaration like an enum (the dialect writes none, so the chunk is
+// built from a wrapped module).
+TEST(StatementOrder, NamespaceDeclaration) {
+  pass_test::run_in_hygiene_scope([] {
+    pass_test::Marks marks = pass_test::Marks::fresh();
+    Module ns = pass_test::parse_module("export const y = 1;\n", kRoad);
+    pass_test::wrap_in_namespace(ns);
+    Module m = pass_test::parse_module("console.log(A.B.y);\n\"---\";\n", kRoad);
+    for (auto& item : ns.body) m.body.push_back(std::move(item));
+    pass_test::resolve(m, marks);
+    sort_as_chunk(m);
+    const std::string printed = pass_test::print_module(m);
+    EXPECT_LT(printed.find("module A.B"), printed.find("console.log")) << printed;
+  });
+}
+
+TEST(StatementOrder, StringExportNames) {
+  pass_test::run_in_hygiene_scope([] {
+    Module m = pass_test::parse_module("const a = 1;\nexport { a as 'b c' };\n\"---\";\nconst z = 1;\n", kRoad);
+    try {
+      sort_as_chunk(m);
+      SUCCEED();
+    } catch (const BundleStop& s) {
+      ADD_FAILURE() << "an exported string name is no local name: " << s.message;
+    }
+    Module bad = pass_test::parse_module("const a = 1;\nexport { 'a b' as c } from './x';\n\"---\";\nconst z = 1;\n", kRoad);
+    try {
+      sort_as_chunk(bad);
+      ADD_FAILURE() << "a string local name is not refused";
+    } catch (const BundleStop& s) {
+      EXPECT_EQ(s.message, kStringNamesMessage);
+    }
+  });
+}
+
+TEST(StatementOrder, Reachability) {
+  // 0 → 1 → 2, then 2 → 0 closes a cycle; 3 → 0 learns of 0's reach through the walk.
+  StatementGraph g(4);
+  g.add_edge(0, 1, StatementGraph::Kind::Strong);
+  g.add_edge(1, 2, StatementGraph::Kind::Weak);
+  EXPECT_TRUE(g.has_path(0, 2));
+  EXPECT_FALSE(g.has_path(2, 0));
+  g.add_edge(2, 0, StatementGraph::Kind::Strong);
+  EXPECT_TRUE(g.has_path(2, 1));
+  EXPECT_TRUE(g.has_path(1, 0));
+  g.add_edge(3, 0, StatementGraph::Kind::Weak);
+  EXPECT_TRUE(g.has_path(3, 2));
+  EXPECT_FALSE(g.has_path(0, 3));
+  // A second edge between the same nodes changes its strength only.
+  g.add_edge(3, 0, StatementGraph::Kind::Strong);
+  EXPECT_EQ(g.edge(3, 0), StatementGraph::Kind::Strong);
+  EXPECT_EQ(g.neighbours(3).size(), 1u);
+}
+
+}  // namespace
+}  // namespace zek::bundler
