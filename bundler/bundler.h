@@ -54,6 +54,9 @@ struct BundlerConfig {
   Atom package_name;
   // Threads of the loading pool; 0 leaves the choice to the pool.
   int threads = 0;
+  // Modules without import or export declarations are CommonJS modules: `require("x")` loads
+  // a module of the bundle, and each CommonJS module runs once, when first required.
+  bool require = false;
 };
 
 // What a module tells the import.meta hook about itself.
@@ -99,6 +102,9 @@ using SourceSpecifiers = std::vector<std::pair<ImportSource, std::vector<Specifi
 
 struct ModuleImports {
   SourceSpecifiers specifiers;
+  // The sources of the module's `require("x")` calls (with the `require` option), in the
+  // order first met; each also has an entry without specifiers in `specifiers`.
+  std::vector<Atom> required;
 };
 
 struct ModuleExports {
@@ -116,6 +122,8 @@ struct TransformedModule {
   ModuleId id = 0;
   HygieneContext local_ctxt;
   HygieneContext export_ctxt;
+  // Whether the module has import or export declarations.
+  bool is_es_module = true;
 };
 
 struct ModuleIdentity {
@@ -146,6 +154,8 @@ class BundlerScope {
   bool is_wrapped_esm(ModuleId id) const;
   // `mod` in the export context of a wrapped module; nothing for other modules.
   std::optional<ast::Ident> wrapped_esm_ident(ModuleId id) const;
+  void set_commonjs(ModuleId id);
+  bool is_commonjs(ModuleId id) const;
   ModuleIdGenerator& ids() { return ids_; }
 
  private:
@@ -153,6 +163,7 @@ class BundlerScope {
   absl::flat_hash_map<ModuleId, std::shared_ptr<const TransformedModule>> modules_;
   absl::flat_hash_set<ModuleId> loaded_;
   absl::flat_hash_set<ModuleId> wrapped_;
+  absl::flat_hash_set<ModuleId> commonjs_;
   ModuleIdGenerator ids_;
 };
 
@@ -206,6 +217,8 @@ struct MergedModules {
   std::vector<std::pair<ModuleId, ast::List<ast::ModuleItem>>> prepended;
   std::vector<std::pair<ModuleId, ast::List<ast::ModuleItem>>> appended;
   HygieneContext injected_ctxt;
+  // Some module of the record calls the load function of a CommonJS module.
+  bool needs_require = false;
 
   void add_dep(MergedModules&& other);
   void append(ModuleId id, ast::ModuleItem item);
@@ -267,6 +280,15 @@ class Bundler {
  private:
   ChunkPlan plan(const std::string& name, ModuleId entry);
   MergedModules module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry);
+  // `load` of a CommonJS module: its load function, in its export context.
+  ast::Ident load_ident(const TransformedModule& m) const;
+  // Requires and imports of CommonJS modules become calls of their load functions; a required
+  // ES module is its namespace object.
+  void replace_commonjs_uses(const TransformedModule& tm, MergedModules& record);
+  // The module as the one statement that binds its load function (the entry also calls it).
+  void wrap_commonjs(const TransformedModule& tm, MergedModules& record, bool is_entry);
+  // ES modules that a `require` names are wrapped into namespace objects.
+  void mark_required_es_modules(const ChunkPlan& p);
   void merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
                   absl::flat_hash_map<ModuleId, MergedModules>& prepared);
   void finalize(Bundle& bundle);

@@ -6,6 +6,7 @@
 
 #include "ast/debug.h"
 #include "bundler/bundler.h"
+#include "bundler/commonjs.h"
 #include "bundler/context_reset.h"
 #include "bundler/import_analysis.h"
 #include "transforms/base/resolver.h"
@@ -157,7 +158,21 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
     transforms::Resolver r(unresolved_mark_, identity.local_mark, true);
     r.visit_mut_module(module);
   }
+  const bool is_es_module = std::any_of(module.body.begin(), module.body.end(),
+                                        [](const ModuleItem& i) { return i.is<ModuleDecl>(); });
   ImportAnalysis imports = analyze_imports(*this, file, local_ctxt, module.body);
+  // Required modules are loaded and ordered like imported ones.
+  std::vector<Atom> required;
+  if (config_.require) {
+    if (!is_es_module) scope_->set_commonjs(identity.id);
+    for (Atom& src : collect_required_sources(module.body, HygieneContext::empty().apply_mark(unresolved_mark_))) {
+      if (is_external(src.str())) continue;
+      ImportDecl d;
+      d.src = Box<Str>(Str{SourceSpan(), src, std::nullopt});
+      imports.add_import(d);
+      required.push_back(std::move(src));
+    }
+  }
 
   // Export analysis: the module's own exports and its re-exports, with the contexts of the
   // names set in the module.
@@ -234,6 +249,7 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
       [&] { resolve_all([&](size_t i) { return reexport_entries[i]->first->value.str(); }, export_names); });
 
   auto imports_record = std::make_shared<ModuleImports>();
+  imports_record->required = std::move(required);
   auto exports_record = std::make_shared<ModuleExports>();
   std::vector<SourceName> deps;
   auto source_of = [](const Str& src, const ModuleIdentity& m, bool sync, bool unconditional) {
@@ -289,6 +305,7 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
   stored->id = identity.id;
   stored->local_ctxt = local_ctxt;
   stored->export_ctxt = export_ctxt;
+  stored->is_es_module = is_es_module;
 
   // Neighbouring repeats are asked for once.
   std::vector<SourceName> unique_deps;

@@ -5,6 +5,7 @@
 #include <oneapi/tbb/task_group.h>
 
 #include "bundler/bundler.h"
+#include "bundler/commonjs.h"
 #include "bundler/ident_replacer.h"
 #include "bundler/ordering.h"
 #include "transforms/base/resolver.h"
@@ -104,16 +105,7 @@ void replace_import_meta(const Bundler& bundler, Module& m, const TransformedMod
                                            .kind = VarDeclKind::Const,
                                            .name = tk::binding(binding),
                                            .init = Box<Expr>(Expr(std::move(obj)))}));
-  // After the leading directives.
-  size_t at = 0;
-  while (at < m.body.size()) {
-    auto* s = m.body[at].get_if<Stmt>();
-    auto* es = s ? s->get_if<ExprStmt>() : nullptr;
-    auto* lit = es ? es->expr->get_if<Lit>() : nullptr;
-    if (!lit || !lit->is<Str>()) break;
-    ++at;
-  }
-  m.body.insert(m.body.begin() + static_cast<std::ptrdiff_t>(at), std::move(decl));
+  m.body.insert(m.body.begin() + static_cast<std::ptrdiff_t>(after_directives(m.body)), std::move(decl));
 }
 
 // The import and export rewrite of one module's item list.
@@ -422,6 +414,8 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
   record.injected_ctxt = injected_ctxt_;
   record.modules.emplace_back(id, std::move(copy));
 
+  if (config_.require) replace_commonjs_uses(*tm, record);
+
   List<ModuleItem> appended;
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
     MergePreparer p(*this, *tm, ctx, appended);
@@ -478,7 +472,105 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
     if (scan.found) call = Box<Expr>(Expr(AwaitExpr{SourceSpan(), std::move(call)}));
     record.append(id, const_decl_item(*mod, std::move(call), injected_ctxt_));
   }
+  if (config_.require && (scope_->is_commonjs(id) || !tm->is_es_module)) wrap_commonjs(*tm, record, is_entry);
   return record;
+}
+
+Ident Bundler::load_ident(const TransformedModule& m) const { return ident_with_ctxt(Atom("load"), m.export_ctxt); }
+
+void Bundler::replace_commonjs_uses(const TransformedModule& tm, MergedModules& record) {
+  const HygieneContext unresolved = HygieneContext::empty().apply_mark(unresolved_mark_);
+  // The CommonJS module a source of this module names; nothing for an ES module.
+  auto commonjs_dep = [&](const Atom& src) -> std::shared_ptr<const TransformedModule> {
+    if (is_external(src.str())) return nullptr;
+    const ImportSource* s = find_source(tm.imports->specifiers, src);
+    if (!s) s = find_source(tm.exports->reexports, src);
+    if (!s) return nullptr;
+    auto dep = scope_->get_module(s->module_id);
+    if (!dep) stop("internal error: module " + std::to_string(s->module_id) + " is not loaded");
+    return scope_->is_commonjs(dep->id) ? dep : nullptr;
+  };
+  bool used = false;
+  absl::flat_hash_map<IdentKey, Ident> default_locals;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    used |= replace_require_calls(items, unresolved, [&](const Atom& src, SourceSpan span) -> std::optional<Expr> {
+      if (is_external(src.str())) return std::nullopt;
+      if (auto dep = commonjs_dep(src)) return std::move(*load_call(load_ident(*dep), span));
+      const ImportSource* s = find_source(tm.imports->specifiers, src);
+      auto mod = s ? scope_->wrapped_esm_ident(s->module_id) : std::nullopt;
+      if (!mod) stop("internal error: entered unreachable code: the ES module required as " + std::string(src.str()) +
+                     " has no namespace object");
+      return Expr(*mod);
+    });
+    List<ModuleItem> out;
+    out.reserve(items.size());
+    for (auto& item : items) {
+      auto* d = item.get_if<ModuleDecl>();
+      const Str* src = nullptr;
+      if (auto* imp = d ? d->get_if<ImportDecl>() : nullptr) src = imp->src.get();
+      else if (auto* named = d ? d->get_if<NamedExport>() : nullptr; named && named->src) src = named->src->get();
+      else if (auto* all = d ? d->get_if<ExportAll>() : nullptr) src = all->src.get();
+      auto dep = src ? commonjs_dep(src->value) : nullptr;
+      if (!dep) {
+        out.push_back(std::move(item));
+        continue;
+      }
+      auto* imp = d->get_if<ImportDecl>();
+      if (!imp)
+        stop("not implemented: re-export of the CommonJS module " + std::string(src->value.str()) +
+             " (import it and export the names instead)");
+      for (const auto& spec : imp->specifiers)
+        if (auto* named = spec.get_if<ImportNamedSpecifier>(); named && named->local.sym.str() == "default")
+          default_locals.try_emplace(to_key(named->local),
+                                     ident_with_ctxt(Atom("_default"), named->local.span.ctxt.apply_mark(HygieneMark::fresh())));
+      for (auto& i : import_of_commonjs(*imp, load_ident(*dep))) out.push_back(std::move(i));
+      used = true;
+    }
+    items = std::move(out);
+  });
+  if (used) record.needs_require = true;
+  // `ns.default` of a whole-module import reads as the name `default`, which cannot be bound.
+  if (!default_locals.empty())
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
+        auto it = default_locals.find(to_key(id));
+        if (it == default_locals.end()) return std::nullopt;
+        return it->second;
+      });
+    });
+}
+
+void Bundler::wrap_commonjs(const TransformedModule& tm, MergedModules& record, bool is_entry) {
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) { rewrite_cjs_default(items, tm.local_ctxt); });
+  Module body;
+  body.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
+  body.body = record.into_items();
+  record.modules.clear();
+  record.prepended.clear();
+  record.appended.clear();
+  const Ident load = load_ident(tm);
+  Module wrapped;
+  // The parameters get a context of their own: in the module's local context they would be the
+  // same bindings as a top-level `module` or `exports` the module declares itself.
+  const HygieneContext params = tm.local_ctxt.apply_mark(HygieneMark::fresh());
+  wrapped.body.push_back(ModuleItem(wrap_cjs_module(HygieneContext::empty(),
+                                                    HygieneContext::empty().apply_mark(unresolved_mark_), params,
+                                                    tm.local_ctxt, load, std::move(body))));
+  // Nothing else runs an entry's body.
+  if (is_entry) wrapped.body.push_back(tk::item(tk::expr_stmt(SourceSpan(), load_call(load, SourceSpan()))));
+  record.modules.emplace_back(tm.id, std::move(wrapped));
+  record.needs_require = true;
+}
+
+void Bundler::mark_required_es_modules(const ChunkPlan& p) {
+  for (ModuleId id : p.all) {
+    auto tm = scope_->get_module(id);
+    if (!tm) stop("failed to get module");
+    for (const Atom& src : tm->imports->required) {
+      const ImportSource* s = find_source(tm->imports->specifiers, src);
+      if (s && !scope_->is_commonjs(s->module_id)) scope_->mark_wrapped_esm(s->module_id);
+    }
+  }
 }
 
 namespace {
@@ -790,6 +882,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     }
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
+    if (config_.require) mark_required_es_modules(p);
     MergeContext ctx;
     ctx.module_graph = &p.graph;
     ctx.cycles = &p.cycles;
@@ -817,6 +910,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
+    inject_require_helper(record.needs_require, b.module.body);
     finalize(b);
 
     // A later run starts from an empty store.

@@ -58,6 +58,16 @@ std::optional<Ident> BundlerScope::wrapped_esm_ident(ModuleId id) const {
   return Ident{SourceSpan(SourcePos(), SourcePos(), m->export_ctxt), Atom("mod"), false};
 }
 
+void BundlerScope::set_commonjs(ModuleId id) {
+  std::unique_lock lock(mu_);
+  commonjs_.insert(id);
+}
+
+bool BundlerScope::is_commonjs(ModuleId id) const {
+  std::shared_lock lock(mu_);
+  return commonjs_.contains(id);
+}
+
 void ModuleGraph::add_node(ModuleId id) { nodes_.try_emplace(id); }
 
 bool ModuleGraph::has_edge(ModuleId from, ModuleId to) const { return edges_.contains({from, to}); }
@@ -106,6 +116,7 @@ void MergedModules::add_dep(MergedModules&& other) {
   }
   for (auto& p : other.prepended) prepended.push_back(std::move(p));
   for (auto& a : other.appended) appended.push_back(std::move(a));
+  needs_require = needs_require || other.needs_require;
 }
 
 void MergedModules::append(ModuleId id, ModuleItem item) {

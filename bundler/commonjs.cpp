@@ -1,0 +1,288 @@
+#include "bundler/commonjs.h"
+
+#include <absl/container/flat_hash_set.h>
+
+#include "ast/debug.h"
+#include "bundler/bundler.h"
+#include "parser/entries.h"
+#include "transforms/toolkit/build.h"
+#include "utils/span_dropper.h"
+#include "visit/visitors.h"
+
+namespace zek::bundler {
+
+namespace tk = zek::toolkit;
+using namespace zek::ast;
+
+namespace {
+
+Ident plain_ident(std::string_view name, HygieneContext ctxt) {
+  return Ident{SourceSpan(SourcePos(), SourcePos(), ctxt), Atom(name), false};
+}
+
+// `require("x")` calls, in the order their walk meets them (a call inside another call's
+// arguments before the outer one).
+class RequireCalls final : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit RequireCalls(HygieneContext unresolved) : unresolved_(unresolved) {}
+  std::vector<Atom> sources;
+  void visit_call_expr(const CallExpr& n) override {
+    visit::visit_children_with(n, *this);
+    if (auto src = required_source(n, unresolved_))
+      if (std::find(sources.begin(), sources.end(), *src) == sources.end()) sources.push_back(*src);
+  }
+
+ private:
+  HygieneContext unresolved_;
+};
+
+class RequireReplacer final : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  using Replacement = std::function<std::optional<Expr>(const Atom&, SourceSpan)>;
+  RequireReplacer(HygieneContext unresolved, const Replacement& replacement)
+      : unresolved_(unresolved), replacement_(replacement) {}
+  bool replaced = false;
+  void visit_mut_expr(Expr& e) override {
+    visit::visit_mut_children_with(e, *this);
+    auto* call = e.get_if<CallExpr>();
+    if (!call) return;
+    auto src = required_source(*call, unresolved_);
+    if (!src) return;
+    if (auto r = replacement_(*src, call->span)) {
+      e = std::move(*r);
+      replaced = true;
+    }
+  }
+
+ private:
+  HygieneContext unresolved_;
+  const Replacement& replacement_;
+};
+
+class CjsDefaultRewriter final : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit CjsDefaultRewriter(HygieneContext ctxt) : ctxt_(ctxt) {}
+  void visit_mut_expr(Expr& e) override {
+    visit::visit_mut_children_with(e, *this);
+    auto* id = e.get_if<Ident>();
+    if (!id || id->sym.str() != "default") return;
+    SourceSpan span = id->span;
+    e = std::move(*tk::member({.span = span,
+                               .obj = Box<Expr>(Expr(plain_ident("module", ctxt_))),
+                               .prop = Atom("exports")}));
+  }
+
+ private:
+  HygieneContext ctxt_;
+};
+
+// `module` and `exports` that name nothing the module declares become the wrapper's parameters.
+class CjsContextRemapper final : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  CjsContextRemapper(HygieneContext from, HygieneContext to) : from_(from), to_(to) {}
+  void visit_mut_ident(Ident& n) override {
+    if (n.span.ctxt != from_) return;
+    const std::string_view s = n.sym.str();
+    if (s == "module" || s == "exports") n.span.ctxt = to_;
+  }
+
+ private:
+  HygieneContext from_, to_;
+};
+
+// Own text: the first `load()` of a module runs its body, every later one (and one met again
+// inside a cycle, while the body still runs) gets the same `module.exports`. The record of
+// each module lives in a map outside the function, keyed by the body function that `load`
+// is bound to. With a true second argument the exports come in the shape an ES import of the
+// whole module sees: the object itself when it says it was an ES module, else a copy of its
+// own properties with the object as `default`.
+constexpr std::string_view kRequireHelper = R"(var __vrxpack_modules__ = new Map();
+function __vrxpack_require__(body, asNamespace) {
+    var record = __vrxpack_modules__.get(body);
+    if (!record) {
+        record = { exports: {} };
+        __vrxpack_modules__.set(body, record);
+        body.call(record.exports, record, record.exports);
+    }
+    var exported = record.exports;
+    if (!asNamespace || (exported && exported.__esModule)) {
+        return exported;
+    }
+    var shaped = {};
+    if (exported != null) {
+        for (var key in exported) {
+            if (key !== "default" && Object.prototype.hasOwnProperty.call(exported, key)) {
+                shaped[key] = exported[key];
+            }
+        }
+    }
+    shaped.default = exported;
+    return shaped;
+}
+)";
+
+// Every name the items use, and those of them bound in the module's top-level context.
+class NameScan final : public visit::Visit {
+ public:
+  explicit NameScan(HygieneContext top_level) : top_level_(top_level) {}
+  absl::flat_hash_set<Atom> all, declared;
+  void visit_ident(const Ident& n) override {
+    all.insert(n.sym);
+    if (n.span.ctxt == top_level_) declared.insert(n.sym);
+  }
+
+ private:
+  HygieneContext top_level_;
+};
+
+List<ModuleItem> parse_helper() {
+  SourceFileMap files;
+  auto file = files.new_source_file(SourceName::custom("require"), std::string(kRequireHelper));
+  if (!file) stop("failed to read the require helper");
+  std::vector<parser::Error> recoverable;
+  auto parsed = parser::parse_module_source(**file, parser::SourceSyntax::plain(), 1, nullptr, recoverable);
+  if (!parsed) stop("failed to parse the require helper: " + parsed.error().message());
+  utils::SpanDropper dropper(false);
+  dropper.visit_mut_module_items(parsed->body);
+  return std::move(parsed->body);
+}
+
+}  // namespace
+
+bool is_script_ext(std::string_view s) {
+  return s.ends_with(".ets") || s.ends_with(".js") || s.ends_with(".ts");
+}
+
+std::optional<Atom> required_source(const CallExpr& call, HygieneContext unresolved) {
+  auto* callee = call.callee.get_if<Box<Expr>>();
+  auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+  if (!id || id->sym.str() != "require" || id->span.ctxt != unresolved) return std::nullopt;
+  if (call.args.size() != 1 || call.args[0].spread) return std::nullopt;
+  auto* lit = call.args[0].expr->get_if<Lit>();
+  auto* str = lit ? lit->get_if<Str>() : nullptr;
+  if (!str || is_script_ext(str->value.str())) return std::nullopt;
+  return str->value;
+}
+
+std::vector<Atom> collect_required_sources(const List<ModuleItem>& items, HygieneContext unresolved) {
+  RequireCalls calls(unresolved);
+  calls.visit_module_items(items);
+  return std::move(calls.sources);
+}
+
+bool replace_require_calls(List<ModuleItem>& items, HygieneContext unresolved,
+                           const std::function<std::optional<Expr>(const Atom&, SourceSpan)>& replacement) {
+  RequireReplacer r(unresolved, replacement);
+  r.visit_mut_module_items(items);
+  return r.replaced;
+}
+
+Box<Expr> load_call(const Ident& load, SourceSpan span, bool as_namespace) {
+  List<ExprOrSpread> args;
+  if (as_namespace) args.push_back(tk::arg(tk::bool_expr({.span = SourceSpan(), .value = true})));
+  return tk::call({.span = span, .callee = Box<Expr>(Expr(load)), .args = std::move(args)});
+}
+
+List<ModuleItem> import_of_commonjs(const ImportDecl& import, const Ident& load) {
+  List<ModuleItem> out;
+  if (import.specifiers.empty()) {
+    out.push_back(tk::item(tk::expr_stmt(import.span, load_call(load, import.span))));
+    return out;
+  }
+  for (const auto& spec : import.specifiers) {
+    Ident local;
+    Box<Expr> value;
+    if (auto* named = spec.get_if<ImportNamedSpecifier>()) {
+      local = named->local;
+      Atom name = named->local.sym;
+      if (named->imported) {
+        auto* imported = named->imported->get_if<Ident>();
+        if (!imported) stop(std::string(kStringNamesMessage));
+        name = imported->sym;
+      }
+      value = name.str() == "default" ? load_call(load, named->span)
+                                      : tk::member({.span = named->span, .obj = load_call(load, named->span), .prop = name});
+    } else if (auto* def = spec.get_if<ImportDefaultSpecifier>()) {
+      local = def->local;
+      value = load_call(load, def->span);
+    } else {
+      const auto& ns = spec.as<ImportStarAsSpecifier>();
+      local = ns.local;
+      value = load_call(load, ns.span, true);
+    }
+    out.push_back(tk::item(tk::var_decl(
+        {.span = import.span, .kind = VarDeclKind::Const, .name = tk::binding(local), .init = std::move(value)})));
+  }
+  return out;
+}
+
+void rewrite_cjs_default(List<ModuleItem>& items, HygieneContext ctxt) {
+  CjsDefaultRewriter r(ctxt);
+  r.visit_mut_module_items(items);
+}
+
+Stmt wrap_cjs_module(HygieneContext require_ctxt, HygieneContext from, HygieneContext to, HygieneContext top_level,
+                     const Ident& load, Module module) {
+  {
+    CjsContextRemapper remap(from, to);
+    remap.visit_mut_module_items(module.body);
+  }
+  // A module that declares `module` or `exports` at its top level never reads the parameter
+  // of that name, which would clash with its own binding in the function's scope: the
+  // parameter takes a name the module does not use.
+  NameScan names(top_level);
+  names.visit_module_items(module.body);
+  List<Param> params;
+  for (std::string_view base : {"module", "exports"}) {
+    std::string name(base);
+    if (names.declared.contains(Atom(base)))
+      while (names.all.contains(Atom(name))) name += "_";
+    params.push_back(Param{SourceSpan(), {}, tk::binding(plain_ident(name, to))});
+  }
+  List<Stmt> body;
+  body.reserve(module.body.size());
+  for (auto& item : module.body) {
+    if (auto* d = item.get_if<ModuleDecl>())
+      stop("internal error: entered unreachable code: module item found but is_es6 is false: " + debug_text(*d));
+    body.push_back(std::move(item.as<Stmt>()));
+  }
+  Function fn;
+  fn.params = std::move(params);
+  fn.body = tk::block(module.span, std::move(body));
+  Box<Expr> callee = tk::member({.span = SourceSpan(),
+                                 .obj = Box<Expr>(Expr(plain_ident("__vrxpack_require__", require_ctxt))),
+                                 .prop = Atom("bind")});
+  Box<Expr> init = tk::call(
+      {.span = SourceSpan(),
+       .callee = std::move(callee),
+       .args = tk::args(tk::unary({.span = SourceSpan(), .op = UnaryOperator::Void, .arg = tk::num_expr({.span = SourceSpan(), .value = 0})}),
+                        Box<Expr>(Expr(FnExpr{std::nullopt, Box<Function>(std::move(fn))})))});
+  return tk::var_decl({.span = SourceSpan(), .kind = VarDeclKind::Var, .name = tk::binding(load), .init = std::move(init)});
+}
+
+List<ModuleItem> require_helper_items() {
+  // Built by the first caller; concurrent first callers wait for it.
+  static const List<ModuleItem> items = parse_helper();
+  return items;
+}
+
+size_t after_directives(const List<ModuleItem>& items) {
+  size_t at = 0;
+  while (at < items.size()) {
+    auto* s = items[at].get_if<Stmt>();
+    auto* es = s ? s->get_if<ExprStmt>() : nullptr;
+    auto* lit = es ? es->expr->get_if<Lit>() : nullptr;
+    if (!lit || !lit->is<Str>()) break;
+    ++at;
+  }
+  return at;
+}
+
+void inject_require_helper(bool needed, List<ModuleItem>& items) {
+  if (!needed) return;
+  List<ModuleItem> helper = require_helper_items();
+  const auto at = static_cast<std::ptrdiff_t>(after_directives(items));
+  items.insert(items.begin() + at, std::make_move_iterator(helper.begin()), std::make_move_iterator(helper.end()));
+}
+
+}  // namespace zek::bundler
