@@ -43,6 +43,13 @@ struct BundleStop {
 };
 [[noreturn]] void stop(std::string message);
 
+// "ModuleId(3)": a module id as messages give it.
+std::string module_id_text(ModuleId id);
+// "foo#3": a name with the number of its context, as messages give it.
+std::string key_text(const IdentKey& key);
+// The identifier `sym` in `ctxt`, without positions.
+ast::Ident ident_with_ctxt(const Atom& sym, HygieneContext ctxt);
+
 inline constexpr std::string_view kStringNamesMessage = "not implemented: module string names unimplemented";
 
 struct BundlerConfig {
@@ -154,6 +161,9 @@ class BundlerScope {
   bool is_wrapped_esm(ModuleId id) const;
   // `mod` in the export context of a wrapped module; nothing for other modules.
   std::optional<ast::Ident> wrapped_esm_ident(ModuleId id) const;
+  // The module stored for a file name (an unseen name gets its id here); nothing before it is
+  // stored.
+  std::shared_ptr<const TransformedModule> get_module_by_name(const SourceName& name);
   void set_commonjs(ModuleId id);
   bool is_commonjs(ModuleId id) const;
   ModuleIdGenerator& ids() { return ids_; }

@@ -16,10 +16,6 @@ using namespace zek::ast;
 
 namespace {
 
-Ident plain_ident(std::string_view name, HygieneContext ctxt) {
-  return Ident{SourceSpan(SourcePos(), SourcePos(), ctxt), Atom(name), false};
-}
-
 // `require("x")` calls, in the order their walk meets them (a call inside another call's
 // arguments before the outer one).
 class RequireCalls final : public visit::SkipTypes<visit::Visit> {
@@ -68,7 +64,7 @@ class CjsDefaultRewriter final : public visit::SkipTypes<visit::VisitMut> {
     if (!id || id->sym.str() != "default") return;
     SourceSpan span = id->span;
     e = std::move(*tk::member({.span = span,
-                               .obj = Box<Expr>(Expr(plain_ident("module", ctxt_))),
+                               .obj = Box<Expr>(Expr(ident_with_ctxt(Atom("module"), ctxt_))),
                                .prop = Atom("exports")}));
   }
 
@@ -237,7 +233,7 @@ Stmt wrap_cjs_module(HygieneContext require_ctxt, HygieneContext from, HygieneCo
     std::string name(base);
     if (names.declared.contains(Atom(base)))
       while (names.all.contains(Atom(name))) name += "_";
-    params.push_back(Param{SourceSpan(), {}, tk::binding(plain_ident(name, to))});
+    params.push_back(Param{SourceSpan(), {}, tk::binding(ident_with_ctxt(Atom(name), to))});
   }
   List<Stmt> body;
   body.reserve(module.body.size());
@@ -250,7 +246,7 @@ Stmt wrap_cjs_module(HygieneContext require_ctxt, HygieneContext from, HygieneCo
   fn.params = std::move(params);
   fn.body = tk::block(module.span, std::move(body));
   Box<Expr> callee = tk::member({.span = SourceSpan(),
-                                 .obj = Box<Expr>(Expr(plain_ident("__vrxpack_require__", require_ctxt))),
+                                 .obj = Box<Expr>(Expr(ident_with_ctxt(Atom("__vrxpack_require__"), require_ctxt))),
                                  .prop = Atom("bind")});
   Box<Expr> init = tk::call(
       {.span = SourceSpan(),

@@ -24,10 +24,6 @@ constexpr std::string_view kDeblobMessage =
     "If a namespace import specifier is preserved, it means failure of deblobbing and as a result module should be "
     "marked as wrapped esm";
 
-Ident ident_with_ctxt(const Atom& sym, HygieneContext ctxt) {
-  return Ident{SourceSpan(SourcePos(), SourcePos(), ctxt), sym, false};
-}
-
 // `const binding = value;`, its declaration marked as made by the bundler.
 ModuleItem const_decl_item(const Ident& binding, Box<Expr> value, HygieneContext injected) {
   return tk::item(tk::var_decl({.span = SourceSpan(SourcePos(), SourcePos(), injected),
@@ -156,7 +152,7 @@ class MergePreparer {
   void import_decl(ImportDecl& d, List<ModuleItem>& out) {
     if (b_.is_external(d.src->value.str())) return;
     const ImportSource* src = find_source(tm_.imports->specifiers, d.src->value);
-    if (src && !b_.scope().get_module(src->module_id)) stop("internal error: module " + std::to_string(src->module_id) + " is not loaded");
+    if (src && !b_.scope().get_module(src->module_id)) stop("internal error: " + module_id_text(src->module_id) + " is not loaded");
     for (auto& spec : d.specifiers) {
       if (auto* named = spec.get_if<ImportNamedSpecifier>()) {
         if (!named->imported) continue;
@@ -406,7 +402,7 @@ ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
 
 MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry) {
   auto tm = scope_->get_module(id);
-  if (!tm) stop("internal error: entered unreachable code: Module " + std::to_string(id) + " is not registered");
+  if (!tm) stop("internal error: entered unreachable code: Module " + module_id_text(id) + " is not registered");
   HygieneGlobals::Scope scope(globals_);
   Module copy = *tm->module;
   replace_import_meta(*this, copy, *tm, is_entry);
@@ -425,7 +421,7 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
 
   if (scope_->is_wrapped_esm(id)) {
     auto mod = scope_->wrapped_esm_ident(id);
-    if (!mod) stop("ModuleId(" + std::to_string(id) + ") should not be wrapped with a function");
+    if (!mod) stop(module_id_text(id) + " should not be wrapped with a function");
     TopLevelAwaitScanner scan;
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (const auto& item : items)
@@ -487,7 +483,7 @@ void Bundler::replace_commonjs_uses(const TransformedModule& tm, MergedModules& 
     if (!s) s = find_source(tm.exports->reexports, src);
     if (!s) return nullptr;
     auto dep = scope_->get_module(s->module_id);
-    if (!dep) stop("internal error: module " + std::to_string(s->module_id) + " is not loaded");
+    if (!dep) stop("internal error: " + module_id_text(s->module_id) + " is not loaded");
     return scope_->is_commonjs(dep->id) ? dep : nullptr;
   };
   bool used = false;
@@ -674,8 +670,8 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     if (dep == entry) continue;
     auto it = prepared.find(dep);
     if (it == prepared.end())
-      stop("internal error: entered unreachable code: failed to merge into " + std::to_string(entry) + ": module " +
-           std::to_string(dep) + " does not exist in the map");
+      stop("internal error: entered unreachable code: failed to merge into " + module_id_text(entry) + ": " +
+           module_id_text(dep) + " does not exist in the map");
     record.add_dep(std::move(it->second));
     prepared.erase(it);
   }

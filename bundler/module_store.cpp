@@ -12,6 +12,14 @@ using namespace zek::ast;
 
 void stop(std::string message) { throw BundleStop{std::move(message)}; }
 
+std::string module_id_text(ModuleId id) { return "ModuleId(" + std::to_string(id) + ")"; }
+
+std::string key_text(const IdentKey& key) { return std::string(key.sym.str()) + "#" + std::to_string(key.ctxt.id); }
+
+Ident ident_with_ctxt(const Atom& sym, HygieneContext ctxt) {
+  return Ident{SourceSpan(SourcePos(), SourcePos(), ctxt), sym, false};
+}
+
 ModuleIdentity ModuleIdGenerator::generate(const SourceName& name) {
   // A path with a query names the file without it.
   std::string key = name.is_real() ? name.text().substr(0, name.text().find('?')) : "custom:" + name.text();
@@ -55,7 +63,11 @@ std::optional<Ident> BundlerScope::wrapped_esm_ident(ModuleId id) const {
   if (!is_wrapped_esm(id)) return std::nullopt;
   auto m = get_module(id);
   if (!m) return std::nullopt;
-  return Ident{SourceSpan(SourcePos(), SourcePos(), m->export_ctxt), Atom("mod"), false};
+  return ident_with_ctxt(Atom("mod"), m->export_ctxt);
+}
+
+std::shared_ptr<const TransformedModule> BundlerScope::get_module_by_name(const SourceName& name) {
+  return get_module(ids_.generate(name).id);
 }
 
 void BundlerScope::set_commonjs(ModuleId id) {

@@ -56,6 +56,50 @@ TEST(Bundler, ModuleIdentity) {
   EXPECT_EQ(a2.local_mark, a.local_mark);
   EXPECT_EQ(a2.export_mark, a.export_mark);
   EXPECT_NE(a.local_mark, b.local_mark);
+  // No normalisation: another spelling of a path is another file; a custom name keeps its "?".
+  EXPECT_EQ(ids.generate(SourceName::real("/p/./a.zek")).id, 2u);
+  EXPECT_EQ(ids.generate(SourceName::custom("x?y")).id, 3u);
+  EXPECT_EQ(ids.generate(SourceName::custom("x")).id, 4u);
+  EXPECT_EQ(ids.generate(SourceName::custom("x?y")).id, 3u);
+  // Within one new file the local mark is made before the export mark.
+  ModuleIdentity c = ids.generate(SourceName::real("/p/c.zek"));
+  EXPECT_EQ(HygieneMark::fresh().id, c.export_mark.id + 1);
+  EXPECT_EQ(c.export_mark.id, c.local_mark.id + 1);
+  EXPECT_EQ(module_id_text(0), "ModuleId(0)");
+  const HygieneContext ctxt = HygieneContext::empty().apply_mark(a.local_mark);
+  const ast::Ident x = ident_with_ctxt(Atom("x"), ctxt);
+  EXPECT_EQ(ast::to_key(x), (IdentKey{Atom("x"), ctxt}));
+  EXPECT_EQ(key_text(ast::to_key(x)), "x#" + std::to_string(ctxt.id));
+  EXPECT_EQ(key_text(IdentKey{Atom("foo"), HygieneContext::empty()}), "foo#0");
+}
+
+// The store: lookups by id and by file name, the flags, the namespace object of wrapped modules.
+TEST(Bundler, Store) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  HygieneGlobals::Scope scope(*env->hygiene);
+  BundlerScope store;
+  EXPECT_EQ(store.get_module_by_name(SourceName::real("/p/a.zek")), nullptr);
+  EXPECT_FALSE(store.is_commonjs(0));
+  store.set_commonjs(0);
+  store.set_commonjs(0);
+  EXPECT_TRUE(store.is_commonjs(0));
+  EXPECT_FALSE(store.is_commonjs(1));
+  store.mark_wrapped_esm(0);
+  EXPECT_EQ(store.wrapped_esm_ident(0), std::nullopt);  // marked, not stored yet
+  auto first = std::make_shared<TransformedModule>();
+  first->id = 0;
+  first->export_ctxt = HygieneContext::empty().apply_mark(HygieneMark::fresh());
+  store.store(first);
+  EXPECT_EQ(store.get_module_by_name(SourceName::real("/p/a.zek")), first);
+  auto mod = store.wrapped_esm_ident(0);
+  ASSERT_TRUE(mod.has_value());
+  EXPECT_EQ(mod->sym.str(), "mod");
+  EXPECT_EQ(mod->span.ctxt, first->export_ctxt);
+  // A second record under the same id replaces the first.
+  auto second = std::make_shared<TransformedModule>(*first);
+  store.store(second);
+  EXPECT_EQ(store.get_module(0), second);
+  EXPECT_EQ(first.use_count(), 1);
 }
 
 // The merged module as the bundler leaves it (before any target pass), the same whatever the
