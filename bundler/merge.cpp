@@ -7,6 +7,7 @@
 #include "bundler/bundler.h"
 #include "bundler/commonjs.h"
 #include "bundler/ident_replacer.h"
+#include "bundler/keywords.h"
 #include "bundler/ordering.h"
 #include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
@@ -644,17 +645,6 @@ void inline_injected_aliases(MergedModules& record, HygieneContext injected) {
   });
 }
 
-constexpr std::string_view kKotlinKeywords[] = {
-    "as",     "break",   "class", "continue", "do",  "else",      "false",  "for", "fun",  "if",
-    "in",     "interface", "is",  "null",     "object", "package", "return", "super", "this", "throw",
-    "true",   "try",     "typealias", "typeof", "val", "var",     "when",   "while"};
-
-bool is_kotlin_keyword(std::string_view s) {
-  for (auto k : kKotlinKeywords)
-    if (k == s) return true;
-  return false;
-}
-
 }  // namespace
 
 void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
@@ -831,18 +821,11 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     });
   });
 
-  // Bindings named like Kotlin keywords get other names in Kotlin bundles.
-  if (config_.target == TargetLanguage::Kotlin) {
-    absl::flat_hash_map<IdentKey, Ident> renamed;
+  // Bindings named like keywords of the target get other names.
+  if (config_.target != TargetLanguage::Swift) {
+    KeywordRenamer keywords(config_.target);
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-      replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
-        if (!is_kotlin_keyword(id.sym.str())) return std::nullopt;
-        auto [it, fresh] = renamed.try_emplace(to_key(id));
-        if (fresh)
-          it->second = ident_with_ctxt(Atom("k" + utils::to_pascal_case(id.sym.str())),
-                                       id.span.ctxt.apply_mark(HygieneMark::fresh()));
-        return it->second;
-      });
+      for (ModuleItem& item : items) keywords.visit_mut_module_item(item);
     });
   }
 

@@ -1,0 +1,52 @@
+#pragma once
+// Renaming of bindings whose text is a hard keyword of the bundle's target language (Kotlin
+// has 28; the other targets none): `is` becomes `kIs`, every use of the same binding the same
+// new identifier. The new identifier carries a fresh mark, so it never meets one already in
+// the source. Property names, labels and type-level names keep their text.
+#include <string_view>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "ast/ident_key.h"
+#include "ast/nodes.h"
+#include "visit/visitors.h"
+
+namespace zek::bundler {
+
+bool is_kotlin_hard_keyword(std::string_view text);
+
+class KeywordRenamer : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  explicit KeywordRenamer(ast::TargetLanguage target) : target_(target) {}
+
+  // The new identifier for `id`, or none when it keeps its name.
+  std::optional<ast::Ident> replacement_for(const ast::Ident& id);
+
+  void visit_mut_expr(ast::Expr& n) override;
+  void visit_mut_pat(ast::Pat& n) override;
+  void visit_mut_fn_decl(ast::FnDecl& n) override;
+  void visit_mut_class_decl(ast::ClassDecl& n) override;
+  void visit_mut_fn_expr(ast::FnExpr& n) override;
+  void visit_mut_class_expr(ast::ClassExpr& n) override;
+  void visit_mut_prop(ast::Prop& n) override;
+  void visit_mut_prop_key(ast::PropKey& n) override;
+  void visit_mut_member_expr(ast::MemberExpr& n) override;
+  void visit_mut_super_prop_expr(ast::SuperPropExpr& n) override;
+  void visit_mut_object_pat_item(ast::ObjectPatItem& n) override;
+  void visit_mut_import_decl(ast::ImportDecl& n) override;
+  void visit_mut_named_export(ast::NamedExport& n) override;
+  void visit_mut_export_named_specifier(ast::ExportNamedSpecifier& n) override;
+  void visit_mut_export_default_decl(ast::ExportDefaultDecl& n) override;
+  void visit_mut_ctor_param(ast::CtorParam& n) override;
+  void visit_mut_stmt(ast::Stmt& n) override;
+  void visit_mut_ts_import_equals_decl(ast::TsImportEqualsDecl&) override {}
+  void visit_mut_ts_namespace_export_decl(ast::TsNamespaceExportDecl&) override {}
+
+ private:
+  bool rename(ast::Ident& id);
+
+  absl::flat_hash_map<ast::IdentKey, ast::Ident> replacements_;
+  ast::TargetLanguage target_;
+};
+
+}  // namespace zek::bundler

@@ -1,0 +1,295 @@
+// The bundle renamer: the declaration collector, the choice of names and the runs over the
+// module and its units.
+#include "bundler/rename.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/hygiene.h"
+#include "transforms/base/finders.h"
+#include "transforms/base/restore.h"
+
+namespace zek::bundler {
+
+using namespace zek::ast;
+using transforms::Restore;
+using transforms::ScopeNode;
+
+bool is_framework_name(std::string_view name) {
+  return std::find(std::begin(kFrameworkNames), std::end(kFrameworkNames), name) != std::end(kFrameworkNames);
+}
+
+// ---- DeclaredBindingCollector
+
+void DeclaredBindingCollector::record(const Ident& id) {
+  IdentKey key = to_key(id);
+  if (eval_mark) {
+    HygieneMark outer = HygieneGlobals::expect_current().outer_mark(id.span.ctxt);
+    if (outer == *eval_mark || outer.is_descendant_of(*eval_mark)) {
+      preserved.insert(std::move(key));
+      return;
+    }
+  }
+  bindings.insert(std::move(key));
+}
+
+void DeclaredBindingCollector::visit_expr(const Expr& n) {
+  Restore mode(decl_mode, false);
+  visit::visit_children_with(n, *this);
+}
+
+void DeclaredBindingCollector::visit_binding_ident(const BindingIdent& n) {
+  if (n.type_ann) visit_ts_type_ann(**n.type_ann);
+  if (decl_mode) record(n.id);
+}
+
+void DeclaredBindingCollector::visit_assign_pat_prop(const AssignPatProp& n) {
+  if (n.value) visit_expr(**n.value);
+  if (decl_mode) record(n.key);
+}
+
+void DeclaredBindingCollector::visit_param(const Param& n) {
+  Restore mode(decl_mode, true);
+  visit_decorators(n.decorators);
+  visit_pat(n.pat);
+}
+
+void DeclaredBindingCollector::visit_constructor(const Constructor& n) {
+  visit_prop_key(n.key);
+  {
+    Restore mode(decl_mode, true);
+    for (const CtorParam& p : n.params) visit_ctor_param(p);
+  }
+  if (n.super_expr) visit_call_expr(*n.super_expr);
+  if (n.body) visit_block_stmt(*n.body);
+  visit_decorators(n.decorators);
+}
+
+void DeclaredBindingCollector::visit_arrow_expr(const ArrowExpr& n) {
+  Restore mode(decl_mode, true);
+  for (const Pat& p : n.params) visit_pat(p);
+  // The body follows in the parameters' mode: an expression body clears it as any expression
+  // does, and a block body's declarations set it where they declare.
+  visit_arrow_body(*n.body);
+  if (n.type_params) visit_ts_type_param_decl(**n.type_params);
+  if (n.return_type) visit_ts_type_ann(**n.return_type);
+}
+
+void DeclaredBindingCollector::visit_var_declarator(const VarDeclarator& n) {
+  {
+    Restore mode(decl_mode, true);
+    visit_pat(n.name);
+  }
+  if (n.init) visit_expr(**n.init);
+}
+
+void DeclaredBindingCollector::visit_catch_clause(const CatchClause& n) {
+  Restore mode(decl_mode, true);
+  if (n.param) visit_pat(*n.param);
+  decl_mode = false;
+  visit_block_stmt(n.body);
+}
+
+void DeclaredBindingCollector::visit_fn_decl(const FnDecl& n) {
+  visit_function(*n.function);
+  record(n.ident);
+}
+
+void DeclaredBindingCollector::visit_fn_expr(const FnExpr& n) {
+  visit_function(*n.function);
+  if (n.ident) record(*n.ident);
+}
+
+void DeclaredBindingCollector::visit_class_decl(const ClassDecl& n) {
+  visit_class(*n.class_);
+  record(n.ident);
+}
+
+void DeclaredBindingCollector::visit_class_expr(const ClassExpr& n) {
+  visit_class(*n.class_);
+  if (n.ident) record(*n.ident);
+}
+
+void DeclaredBindingCollector::visit_import_decl(const ImportDecl& n) {
+  for (const ImportSpec& s : n.specifiers) {
+    if (const auto* named = s.get_if<ImportNamedSpecifier>()) record(named->local);
+    else if (const auto* def = s.get_if<ImportDefaultSpecifier>()) record(def->local);
+    else record(s.as<ImportStarAsSpecifier>().local);
+  }
+  if (n.asserts) visit_object_lit(**n.asserts);
+}
+
+void DeclaredBindingCollector::visit_ts_type_alias_decl(const TsTypeAliasDecl& n) { record(n.id); }
+
+void DeclaredBindingCollector::visit_named_export(const NamedExport& n) {
+  if (n.asserts) visit_object_lit(**n.asserts);
+}
+
+void DeclaredBindingCollector::visit_prop_key(const PropKey& n) {
+  if (const auto* c = n.get_if<ComputedPropName>()) visit_expr(*c->expr);
+}
+
+void DeclaredBindingCollector::visit_member_expr(const MemberExpr& n) {
+  visit_expr(*n.obj);
+  if (const auto* c = n.prop.get_if<ComputedPropName>()) visit_expr(*c->expr);
+}
+
+// ---- the choice of names
+
+namespace {
+
+// Whether a binding named `candidate`, declared in `scope`, would capture a free reference of
+// the framework's that the scope (or a scope inside it) makes.
+bool shadows_framework_ref(const ScopeNode& scope, const Atom& candidate, const NameLimits& limits) {
+  auto it = limits.framework_refs.find(candidate);
+  if (it == limits.framework_refs.end()) return false;
+  for (const IdentKey& ref : it->second)
+    if (scope.name_set.contains(ref)) return true;
+  return false;
+}
+
+}  // namespace
+
+void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, ReverseNameMap& reverse, bool is_root) {
+  List<IdentKey> queue = std::move(scope.rename_queue);
+  scope.rename_queue.clear();
+  for (const IdentKey& id : queue) {
+    if (map.contains(id)) continue;
+    if (id.sym.str() == "eval") continue;
+    uint32_t counter = 0;
+    while (true) {
+      Atom candidate = transforms::rename_candidate(id.sym, counter);
+      if (limits.avoid.contains(candidate)) continue;
+      if (!is_root && shadows_framework_ref(scope, candidate, limits)) continue;
+      if (!scope.can_take_name(id, candidate, reverse)) continue;
+      reverse.add(candidate, id);
+      map.insert_or_assign(id, candidate);
+      break;
+    }
+  }
+  for (ScopeNode& child : scope.child_scopes) assign_names(child, limits, map, reverse, false);
+}
+
+// ---- the runs
+
+namespace {
+
+using FrameworkRefs = absl::flat_hash_map<Atom, std::vector<IdentKey>>;
+
+// The names no binding of a node may receive: those of its free references (identifiers with a
+// context that nothing in the node declares) and, in eval mode, those of every declaration
+// that must stay. The framework names are left out; their free references go to `refs`.
+template <typename Walk>
+absl::flat_hash_set<Atom> names_in_use(Walk&& walk, bool eval_mode, FrameworkRefs* refs) {
+  transforms::ContextIdentCollector used;
+  walk(used);
+  DeclaredBindingCollector declared(eval_mode ? std::optional(HygieneMark::root()) : std::nullopt);
+  walk(declared);
+  absl::flat_hash_set<Atom> out;
+  auto add = [&](const IdentKey& k, bool free) {
+    if (!is_framework_name(k.sym.str())) {
+      out.insert(k.sym);
+    } else if (free && refs) {
+      auto& list = (*refs)[k.sym];
+      if (std::find(list.begin(), list.end(), k) == list.end()) list.push_back(k);
+    }
+  };
+  for (const IdentKey& k : used.ids)
+    if (!declared.bindings.contains(k)) add(k, !declared.preserved.contains(k));
+  for (const IdentKey& k : declared.preserved) add(k, false);
+  return out;
+}
+
+template <typename Walk>
+bool contains_eval(Walk&& walk) {
+  transforms::EvalCallFinder finder(true);
+  walk(finder);
+  return finder.found;
+}
+
+template <typename Walk>
+RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module) {
+  transforms::ScopeBindingCollector scopes(HygieneMark::root(), true);
+  walk(scopes);
+  scopes.scope.gather_child_names();
+  RenameMap map;
+  ReverseNameMap reverse;
+  assign_names(scopes.scope, limits, map, reverse, is_module);
+  return map;
+}
+
+}  // namespace
+
+void PreservingRenamer::visit_mut_module(Module& m) {
+  auto items = [&](visit::Visit& v) { v.visit_module_items(m.body); };
+  const bool has_eval = contains_eval(items);
+  framework_refs_.clear();
+  unresolved_ = names_in_use(items, has_eval, &framework_refs_);
+  // With eval, code made at run time may name any top-level binding: the module's own run
+  // would keep every name, so only the units below get runs.
+  if (!has_eval) {
+    RenameMap map = run_map(items, NameLimits{unresolved_, framework_refs_}, true);
+    transforms::RenameApplier applier(map);
+    applier.visit_mut_module(m);
+    return;
+  }
+  visit_mut_module_items(m.body);
+}
+
+template <typename N, typename Scan, typename Apply>
+void PreservingRenamer::unit(N& n, Scan&& scan, Apply&& apply) {
+  if (contains_eval(scan)) {
+    visit::visit_mut_children_with(n, *this);
+    return;
+  }
+  absl::flat_hash_set<Atom> avoid = unresolved_;
+  FrameworkRefs refs = framework_refs_;
+  for (const Atom& name : names_in_use(scan, false, &refs)) avoid.insert(name);
+  RenameMap map = run_map(scan, NameLimits{avoid, refs}, false);
+  transforms::RenameApplier applier(map);
+  apply(applier);
+}
+
+void PreservingRenamer::visit_mut_arrow_expr(ArrowExpr& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_arrow_expr(n); }, [&](visit::VisitMut& v) { v.visit_mut_arrow_expr(n); });
+}
+
+void PreservingRenamer::visit_mut_fn_expr(FnExpr& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_fn_expr(n); }, [&](visit::VisitMut& v) { v.visit_mut_fn_expr(n); });
+}
+
+void PreservingRenamer::visit_mut_fn_decl(FnDecl& n) {
+  // The declared name belongs to the enclosing scope, not to the unit's run.
+  unit(n, [&](visit::Visit& v) { v.visit_function(*n.function); }, [&](visit::VisitMut& v) { v.visit_mut_fn_decl(n); });
+}
+
+void PreservingRenamer::visit_mut_class_decl(ClassDecl& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_class(*n.class_); }, [&](visit::VisitMut& v) { v.visit_mut_class_decl(n); });
+}
+
+void PreservingRenamer::visit_mut_getter_prop(GetterProp& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_getter_prop(n); }, [&](visit::VisitMut& v) { v.visit_mut_getter_prop(n); });
+}
+
+void PreservingRenamer::visit_mut_setter_prop(SetterProp& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_setter_prop(n); }, [&](visit::VisitMut& v) { v.visit_mut_setter_prop(n); });
+}
+
+void PreservingRenamer::visit_mut_method_prop(MethodProp& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_method_prop(n); }, [&](visit::VisitMut& v) { v.visit_mut_method_prop(n); });
+}
+
+void PreservingRenamer::visit_mut_constructor(Constructor& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_constructor(n); }, [&](visit::VisitMut& v) { v.visit_mut_constructor(n); });
+}
+
+void PreservingRenamer::visit_mut_class_method(ClassMethod& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_class_method(n); }, [&](visit::VisitMut& v) { v.visit_mut_class_method(n); });
+}
+
+void PreservingRenamer::visit_mut_private_method(PrivateMethod& n) {
+  unit(n, [&](visit::Visit& v) { v.visit_function(*n.function); },
+       [&](visit::VisitMut& v) { v.visit_mut_private_method(n); });
+}
+
+}  // namespace zek::bundler
