@@ -8,21 +8,22 @@ using namespace zek::ast;
 
 namespace {
 
-class BundleCtxtResetter : public visit::VisitMut {
+// The dialect's decorator statement keeps what it holds.
+template <typename Base>
+class CtxtResetter : public Base {
  public:
   void visit_mut_ident(Ident& n) override { n.span.ctxt = HygieneContext::empty(); }
+  void visit_mut_stmt(Stmt& n) override {
+    if (!n.is<DecoratorStmt>()) visit::visit_mut_children_with(n, *this);
+  }
 };
 
-// Types, type parameters and type declarations are not entered.
-class ModuleCtxtResetter final : public BundleCtxtResetter {
- public:
-  void visit_mut_ts_type(TsType&) override {}
-  void visit_mut_ts_type_ann(TsTypeAnn&) override {}
-  void visit_mut_ts_type_param_decl(TsTypeParamDecl&) override {}
-  void visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation&) override {}
-  void visit_mut_ts_interface_decl(TsInterfaceDecl&) override {}
-  void visit_mut_ts_type_alias_decl(TsTypeAliasDecl&) override {}
-};
+// Every identifier, type-level names included.
+using BundleCtxtResetter = CtxtResetter<visit::VisitMut>;
+
+// Type annotations, type parameters and arguments, interface and type-alias declarations,
+// index signatures and import-equals module references are not entered.
+using ModuleCtxtResetter = CtxtResetter<visit::SkipTypes<visit::VisitMut>>;
 
 }  // namespace
 
