@@ -4,6 +4,11 @@
 #include "bundler/context_reset.h"
 #include "bundler/rename.h"
 #include "transforms/base/fixer.h"
+#include "transforms/common/array_spread.h"
+#include "transforms/common/destructuring.h"
+#include "transforms/common/object_rest_spread.h"
+#include "transforms/common/template_literals.h"
+#include "transforms/optimization/constant_propagation.h"
 #include "transforms/optimization/dce.h"
 #include "visit/visitors.h"
 
@@ -11,10 +16,32 @@ namespace zek::bundler {
 
 using namespace zek::ast;
 
+namespace {
+
+// The constructs no target writes as the source has them, now that every module is in: object
+// rest and spread, array spread, destructuring, and for Kotlin template literals.
+void lower_for_targets(Module& m, TargetLanguage target) {
+  const transforms::ObjectRestSpreadOptions options;
+  transforms::ObjectRestLowering::run(options, m);
+  transforms::lower_object_spread(options, m.body);
+  transforms::lower_array_spread(m.body);
+  transforms::DestructuringFolder(target != TargetLanguage::ArkTS, target).rewrite_module_items(m.body);
+  if (target == TargetLanguage::Kotlin) {
+    transforms::TemplateLiteralLowering templates(true, false);
+    templates.rewrite_module_items(m.body);
+  }
+}
+
+}  // namespace
+
 void Bundler::finalize(Bundle& bundle) {
   HygieneGlobals::Scope scope(globals_);
   Module& m = bundle.module;
   const bool arkts = config_.target == TargetLanguage::ArkTS;
+  if (arkts) {
+    opt::ConstantPropagator propagate;
+    propagate.visit_mut_module_items(m.body);
+  }
   opt::run_dce(m,
                opt::DceConfig{.retained_names = {},
                               .pure_names = config_.manual_pure_functions,
@@ -23,6 +50,7 @@ void Bundler::finalize(Bundle& bundle) {
                               .drop_unused_var_decls = arkts,
                               .assume_pure = config_.no_side_effects},
                unresolved_mark_);
+  lower_for_targets(m, config_.target);
   {
     PreservingRenamer renamer;
     renamer.visit_mut_module(m);

@@ -200,5 +200,17 @@ TEST(Bundler, Failures) {
   }
 }
 
+// What finalization does by target: Kotlin renames keyword bindings (an import with its uses)
+// and lowers template literals; ArkTS propagates constants and keeps templates; Swift keeps both.
+TEST(Bundler, FinalizeByTarget) {
+  Graph g({{"main.zek", "import { is } from './k'\nconst t = 1\nexport const s = `${is}-${t}`\n"},
+           {"k.zek", "export const is = 2\n"}});
+  EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::Kotlin).text,
+            "const kIs = 2;\nconst t = 1;\nconst s = \"\" + kIs + \"-\" + t;\nexport { s as s };\n");
+  EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text, "const s = `${2}-${1}`;\nexport { s as s };\n");
+  EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::Swift).text,
+            "const is = 2;\nconst t = 1;\nconst s = `${is}-${t}`;\nexport { s as s };\n");
+}
+
 }  // namespace
 }  // namespace zek::bundler
