@@ -2,41 +2,14 @@
 
 #include <filesystem>
 
+#include "utils/case_and_path.h"
+
 namespace zek::bundler {
 
 using namespace zek::ast;
 
-std::vector<std::string> path_components(std::string_view path) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  while (at <= path.size()) {
-    size_t end = path.find('/', at);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(at, end - at);
-    at = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == ".." && !out.empty() && out.back() != "..") {
-      out.pop_back();
-      continue;
-    }
-    out.emplace_back(part);
-  }
-  return out;
-}
-
 std::string relative_path(std::string_view from, std::string_view to) {
-  const std::vector<std::string> a = path_components(from);
-  const std::vector<std::string> b = path_components(to);
-  size_t common = 0;
-  while (common < a.size() && common < b.size() && a[common] == b[common]) ++common;
-  std::string out;
-  auto add = [&](std::string_view part) {
-    if (!out.empty()) out += '/';
-    out += part;
-  };
-  for (size_t i = common; i < a.size(); ++i) add("..");
-  for (size_t i = common; i < b.size(); ++i) add(b[i]);
-  return out;
+  return utils::relative_path_between(from, to, true);
 }
 
 std::string hashed_file_name(std::string_view path, std::string_view hash) {
@@ -45,12 +18,18 @@ std::string hashed_file_name(std::string_view path, std::string_view hash) {
   return (p.parent_path() / name).string();
 }
 
+std::vector<std::string> RenamedFileTable::key_of(std::string_view path) {
+  std::vector<std::string> key;
+  for (std::string_view c : utils::normalized_components(path)) key.emplace_back(c);
+  return key;
+}
+
 void RenamedFileTable::insert(std::string_view old_path, std::string new_path) {
-  table_.insert_or_assign(path_components(old_path), std::move(new_path));
+  table_.insert_or_assign(key_of(old_path), std::move(new_path));
 }
 
 const std::string* RenamedFileTable::find(std::string_view path) const {
-  auto it = table_.find(path_components(path));
+  auto it = table_.find(key_of(path));
   return it == table_.end() ? nullptr : &it->second;
 }
 

@@ -13,10 +13,6 @@
 
 namespace zek::bundler {
 
-// A path as its components: empty runs and "." dropped, ".." taking back the last named
-// component (kept when there is none to take back). Two spellings of one path give one list.
-std::vector<std::string> path_components(std::string_view path);
-
 // The relative path from the directory `from` to the file `to`, components joined by "/".
 // Where `from` still climbs out with ".." beyond what the two share, the result climbs once
 // per remaining component of `from` as well, so it never comes out empty for two different
@@ -35,6 +31,7 @@ class RenamedFileTable {
   bool empty() const { return table_.empty(); }
 
  private:
+  static std::vector<std::string> key_of(std::string_view path);
   std::map<std::vector<std::string>, std::string> table_;
 };
 

@@ -25,26 +25,6 @@ size_t utf8_char_len(unsigned char lead) {
   return 1;  // a stray continuation byte stands alone
 }
 
-// The components of a "/"-separated path with "." dropped and ".." folded into the name
-// before it; what cannot be folded stays as leading "..".
-std::vector<std::string_view> normalized_components(std::string_view path) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string_view::npos) j = path.size();
-    std::string_view c = path.substr(i, j - i);
-    i = j + 1;
-    if (c.empty() || c == ".") continue;
-    if (c == "..") {
-      if (!out.empty() && out.back() != "..") out.pop_back();
-      else out.push_back(c);
-      continue;
-    }
-    out.push_back(c);
-  }
-  return out;
-}
 
 // The 32-bit image of a number: NaN and the infinities give 0, everything else is truncated
 // and taken modulo 2^32 into [0, 2^32).
@@ -88,6 +68,25 @@ unsigned count_processors() {
 }
 
 }  // namespace
+
+std::vector<std::string_view> normalized_components(std::string_view path) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view c = path.substr(i, j - i);
+    i = j + 1;
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      if (!out.empty() && out.back() != "..") out.pop_back();
+      else out.push_back(c);
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
 
 std::string kebab_to_camel_case(std::string_view text) {
   std::string out;
@@ -145,12 +144,12 @@ std::pair<std::string_view, std::string_view> strip_query_suffix(std::string_vie
   return {text.substr(0, q), text.substr(q)};
 }
 
-std::string relative_path_between(std::string_view base, std::string_view target) {
+std::string relative_path_between(std::string_view base, std::string_view target, bool climb_past_parents) {
   std::vector<std::string_view> from = normalized_components(base);
   std::vector<std::string_view> to = normalized_components(target);
   size_t common = 0;
   while (common < from.size() && common < to.size() && from[common] == to[common]) ++common;
-  if (common < from.size() && from[common] == "..") return {};
+  if (!climb_past_parents && common < from.size() && from[common] == "..") return {};
   std::string out;
   auto add = [&](std::string_view c) {
     if (!out.empty()) out.push_back('/');

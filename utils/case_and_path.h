@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zek::utils {
 
@@ -34,10 +35,15 @@ std::string strip_last_extension(std::string_view text);
 // text and an empty query. Both are views into `text`.
 std::pair<std::string_view, std::string_view> strip_query_suffix(std::string_view text);
 
+// The components of a "/"-separated path with "." dropped and ".." folded into the name
+// before it; what cannot be folded stays as leading "..".
+std::vector<std::string_view> normalized_components(std::string_view path);
+
 // The "/"-separated path that leads from `base` to `target`, after both are normalised
 // ("." dropped, ".." folded where it can be); empty when the two are equal or when `base`
-// climbs above where `target` could be reached from ("../a" to "b").
-std::string relative_path_between(std::string_view base, std::string_view target);
+// climbs above where `target` could be reached from ("../a" to "b"), unless
+// `climb_past_parents` is set: then each component of `base` left over climbs one level.
+std::string relative_path_between(std::string_view base, std::string_view target, bool climb_past_parents = false);
 
 // Every run of "-" becomes one "-".
 std::string collapse_dash_runs(std::string_view text);
