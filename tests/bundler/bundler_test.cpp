@@ -212,5 +212,16 @@ TEST(Bundler, FinalizeByTarget) {
             "const is = 2;\nconst t = 1;\nconst s = `${is}-${t}`;\nexport { s as s };\n");
 }
 
+// A framework class the bundle declares keeps its name beside the free references of that
+// name; an import kept external that is named like a keyword is renamed with its uses.
+TEST(Bundler, FinalizeNames) {
+  Graph g({{"main.zek", "import { b } from './b'\nimport { is } from 'missing-package/x'\nclass GenApp {}\n"
+                        "export const a = new GenApp()\nexport const c = b + is\n"},
+           {"b.zek", "export const b = GenApp\n"}});
+  EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::Kotlin).text,
+            "const b = GenApp;\nimport { is as kIs } from 'missing-package/x';\nclass GenApp {\n}\n"
+            "const a = new GenApp();\nconst c = b + kIs;\nexport { a as a };\nexport { c as c };\n");
+}
+
 }  // namespace
 }  // namespace zek::bundler
