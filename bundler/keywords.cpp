@@ -29,6 +29,7 @@ bool is_kotlin_hard_keyword(std::string_view text) {
 std::optional<Ident> KeywordRenamer::replacement_for(const Ident& id) {
   if (target_ != TargetLanguage::Kotlin || !is_kotlin_hard_keyword(id.sym.str())) return std::nullopt;
   const IdentKey key = to_key(id);
+  if (kept_.contains(key)) return std::nullopt;
   if (auto it = replacements_.find(key); it != replacements_.end()) return it->second;
   Ident out;
   out.sym = Atom("k" + utils::to_pascal_case(id.sym.str()));
@@ -162,7 +163,15 @@ void KeywordRenamer::visit_mut_export_named_specifier(ExportNamedSpecifier& n) {
   }
 }
 
-// A parameter property names a class property too, so a plain one keeps its name.
+// A parameter property names a class property too, so a plain one keeps its name, and the
+// constructor's uses of it keep it with it.
+void KeywordRenamer::visit_mut_constructor(Constructor& n) {
+  for (const CtorParam& p : n.params)
+    if (const auto* prop = p.get_if<TsParamProp>())
+      if (const auto* b = prop->param.get_if<BindingIdent>()) kept_.insert(to_key(b->id));
+  visit::visit_mut_children_with(n, *this);
+}
+
 void KeywordRenamer::visit_mut_ctor_param(CtorParam& n) {
   if (auto* p = n.get_if<TsParamProp>()) {
     visit_mut_decorators(p->decorators);

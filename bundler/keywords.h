@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
@@ -37,6 +38,7 @@ class KeywordRenamer : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_named_export(ast::NamedExport& n) override;
   void visit_mut_export_named_specifier(ast::ExportNamedSpecifier& n) override;
   void visit_mut_export_default_decl(ast::ExportDefaultDecl& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
   void visit_mut_ctor_param(ast::CtorParam& n) override;
   void visit_mut_stmt(ast::Stmt& n) override;
   void visit_mut_ts_import_equals_decl(ast::TsImportEqualsDecl&) override {}
@@ -46,6 +48,9 @@ class KeywordRenamer : public visit::SkipTypes<visit::VisitMut> {
   bool rename(ast::Ident& id);
 
   absl::flat_hash_map<ast::IdentKey, ast::Ident> replacements_;
+  // Bindings that keep their name whatever it is: plain parameter properties, which name a
+  // class property as well.
+  absl::flat_hash_set<ast::IdentKey> kept_;
   ast::TargetLanguage target_;
 };
 

@@ -41,8 +41,9 @@ const pass_test::Row kKotlinRows[] = {
     {"exact, case-sensitive match", "Class; classes; fun1; IS;", "Class; classes; fun1; IS;"},
     {"parameters, catch and loop heads", "function f(as, ...val) { try {} catch (is) {} for (const when of as) {} }",
      "function f(kAs, ...kVal) { try {} catch (kIs) {} for (const kWhen of kAs) {} }"},
-    {"a plain parameter property keeps its name", "class C { constructor(public is: number) {} }",
-     "class C { constructor(public is: number) {} }"},
+    {"a plain parameter property keeps its name, with its uses",
+     "class C { constructor(public is: number, val: number) { f(is, val); } }",
+     "class C { constructor(public is: number, kVal: number) { f(is, kVal); } }"},
     {"type syntax stays", "let v: { is: number } = { is: 1 };", "let v: { is: number } = { is: 1 };"},
 };
 
