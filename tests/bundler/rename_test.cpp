@@ -78,6 +78,8 @@ const Case kCases[] = {
     {"eval in a nested unit: the eval-free arrow beside it gets its own run",
      {"function f() { eval(''); const k = (p) => p; }"},
      "function f() { eval(''); const k = (p__1) => p__1; }"},
+    {"type references follow their aliases", {"type T = number; let a: T = 1;", "type T = string; let b: T = '';"},
+     "type T = number; let a: T = 1; type T__1 = string; let b: T__1 = '';"},
     {"a member call of eval is no eval", {"let a = 1;", "let a = 2; o.eval(a);"},
      "let a = 1; let a__1 = 2; o.eval(a__1);"},
 };
