@@ -57,6 +57,15 @@ LoaderOptions make_loader_options(const records::TargetOptions& options, ast::Ta
     o.no_side_effects = out.treeshake->no_side_effects;
   }
   o.target = target;
+  if (in.kiv_x_pages) o.kiv_x_pages = *in.kiv_x_pages;
+  o.package = out.package;
+  o.extname = out.extname;
+  o.is_x = out.is_x;
+  o.is_single_thread = out.is_single_thread;
+  o.split = out.split;
+  o.kvue_class_name_prefix = out.transform.kvue_class_name_prefix;
+  o.kvue_gen_default_as = out.transform.kvue_gen_default_as;
+  o.kvue_class_name_only_basename = out.transform.kvue_class_name_only_basename;
   o.unresolved_mark = unresolved_mark;
   return o;
 }

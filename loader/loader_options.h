@@ -50,6 +50,17 @@ struct LoaderOptions {
   std::vector<Atom> manual_pure_functions;
   bool no_side_effects = false;
   ast::TargetLanguage target = ast::TargetLanguage::Kotlin;
+  // What the component passes read: page paths, class naming, the split output and the native
+  // element model.
+  std::vector<std::string> kiv_x_pages;
+  std::string package;
+  std::string extname;
+  bool is_x = false;
+  bool is_single_thread = false;
+  bool split = false;
+  std::optional<std::string> kvue_class_name_prefix;
+  std::optional<std::string> kvue_gen_default_as;
+  bool kvue_class_name_only_basename = false;
   // Made once per task in the environment's hygiene store.
   HygieneMark unresolved_mark;
 

@@ -11,6 +11,8 @@
 #include "transforms/common/import_paths.h"
 #include "transforms/common/overloads.h"
 #include "transforms/common/source_positions.h"
+#include "transforms/components/native_components.h"
+#include "transforms/pages/kvue_file_pass.h"
 #include "transforms/optimization/branch_simplifier.h"
 #include "transforms/optimization/expr_simplifier.h"
 #include "transforms/optimization/global_inlining.h"
@@ -24,6 +26,77 @@ using ast::TargetLanguage;
 
 ErrorChain unavailable(std::string_view pass) {
   return ErrorChain::message(std::string(pass) + " is not available in this build");
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The default styles of a native component: the declarations of every ` style="..."` (or
+// single-quoted) attribute that closes its tag, in source order; a later declaration of a
+// property replaces the value of an earlier one.
+components::DefaultStyles extract_style_info(std::string_view text) {
+  components::DefaultStyles styles;
+  for (char quote : {'"', '\''}) {
+    const std::string open = std::string(" style=") + quote;
+    for (size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + 1)) {
+      const size_t from = at + open.size();
+      const size_t close = text.find(quote, from);
+      if (close == std::string_view::npos) break;
+      if (close + 1 >= text.size() || text[close + 1] != '>') continue;
+      std::string_view decls = text.substr(from, close - from);
+      while (!decls.empty()) {
+        const size_t semi = decls.find(';');
+        std::string_view one = decls.substr(0, semi);
+        decls = semi == std::string_view::npos ? std::string_view() : decls.substr(semi + 1);
+        const size_t colon = one.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view name = trim(one.substr(0, colon));
+        if (name.empty()) continue;
+        styles.insert_or_assign(std::string(name), std::string(trim(one.substr(colon + 1))));
+      }
+    }
+  }
+  return styles;
+}
+
+// A plug-in's ".vue" module with an options-object default export becomes its native
+// component classes.
+std::expected<void, Diagnostic> native_component_step(LoaderPassContext& ctx, const LoaderOptions& options) {
+  const std::string_view text = ctx.source_file ? ctx.source_file->text() : std::string_view();
+  components::NativeComponentConfig config;
+  config.base_class = text.find("<slot") != std::string_view::npos ? "ZEKContainer" : "ZEKComponent";
+  config.default_name = options.plugin_id.value_or("");
+  config.default_styles = extract_style_info(text);
+  config.element_mark = options.unresolved_mark;
+  config.new_model = options.is_x;
+  config.kiv_prefix = options.package.starts_with("zek.sdk.modules.Tarvex");
+  config.element_body_flag = options.is_single_thread;
+  config.target = options.target;
+  return components::transform_native_components(config, ctx.module.body);
+}
+
+// A page component (the App file, a page or a component) becomes its generated class.
+std::expected<void, Diagnostic> kvue_component_step(LoaderPassContext& ctx, const LoaderOptions& options) {
+  const bool basename = options.kvue_class_name_only_basename;
+  auto split_file = pages::kvue_split_file_name(ctx.module_rel, basename, options.extname);
+  ctx.module_rel = pages::kvue_path_stem(ctx.module_rel, basename);
+  pages::KvueFileRequest request;
+  request.class_name_base = pages::kvue_class_name_base(ctx.asset_rel, basename);
+  request.class_name_prefix = options.kvue_class_name_prefix;
+  request.default_export_name = options.kvue_gen_default_as;
+  request.split_output = options.split;
+  request.kind = pages::kvue_component_kind(ctx.asset_rel, options.kiv_x_pages);
+  request.target = options.target;
+  if (split_file) {
+    request.split_file_name = std::move(*split_file);
+  } else if (options.split) {
+    // The name would put the class's file outside the output directory.
+    return std::unexpected(Diagnostic::error(std::move(split_file.error())));
+  }
+  return pages::kvue_file_pass(request, ctx.module.body);
 }
 
 // The extension-API import scan looks at the imports of the configured plug-in modules: a
@@ -85,16 +158,22 @@ std::expected<void, ErrorChain> transform_module(LoaderPassContext& ctx, const L
   if (auto ok = walked(); !ok) return ok;
 
   // Components: page components (".kvue", or ".vue" outside a plug-in build) and the ".vue"
-  // files of a plug-in become generated classes. Their passes are not built yet.
+  // files of a plug-in become generated classes. A refusal of theirs is the load's error.
   const bool plugin = options.plugin_id && !options.plugin_id->empty();
   const bool kvue = ctx.asset_rel.find(".kvue") != std::string::npos;
   const bool vue = ctx.asset_rel.find(".vue") != std::string::npos;
   const bool is_component = kvue || vue;
+  std::expected<void, Diagnostic> component_done;
   if (plugin) {
-    if (ctx.name_text.ends_with(".vue")) return std::unexpected(unavailable("transform_native_component"));
-  } else if (kvue || vue) {
-    return std::unexpected(unavailable("transform_kvue_component"));
+    if (ctx.name_text.ends_with(".vue")) component_done = native_component_step(ctx, options);
+  } else if (is_component) {
+    component_done = kvue_component_step(ctx, options);
   }
+  if (!component_done) {
+    DiagnosticHandler::expect_current().emit(std::move(component_done.error()));
+    return {};
+  }
+  if (auto ok = walked(); !ok) return ok;
 
   if (target == TargetLanguage::ArkTS) {
     transforms::EtsImportPathRewriter(options.root, ctx.asset_rel, arkts_output_path(options)).run(items);

@@ -55,7 +55,7 @@ const std::set<std::string> kUnbuilt = {
     "CloudObjectImportRewriter",  "CompositionApiRewriter", "AutoImportInjector",
     "JsInteropPass",
     "WatchCallRewriter",
-    "AutoImportNameMatcher",      "ReactiveObjectTransform", "KvueAppPass",
+    "AutoImportNameMatcher",      "ReactiveObjectTransform",
     "CloudFunctionCallRewriter", "TypeAliasClassFiles",
 };
 
@@ -217,7 +217,7 @@ TEST(KotlinPassChain, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
          c.is_app = true;
          c.split_class = true;
        },
-       "KvueAppPass is not available in this build"},
+       "TypeAliasClassFiles is not available in this build"},
   };
   for (const auto& c : cases) {
     pass_test::run_in_hygiene_scope([&] {

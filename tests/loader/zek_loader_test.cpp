@@ -112,11 +112,13 @@ TEST(ZekLoader, Failures) {
       {"directive.zek",
        "failed to load file `@/directive.zek` <- failed to read @/directive.zek: @/directive.zek:4: `endif` takes no "
        "argument"},
-      {"comp.kvue", "transform_kvue_component is not available in this build"},
-      {"widget.vue", "transform_kvue_component is not available in this build"},
   };
   Loader l;
   for (const Case& c : cases) EXPECT_EQ(l.text(c.file), expand(c.want)) << c.file;
+  // Page components go through the kvue file pass, which refuses a component without the
+  // template compiler's render function.
+  EXPECT_NE(l.text("comp.kvue").find("CompRender not found"), std::string::npos);
+  EXPECT_NE(l.text("widget.vue").find("WidgetRender not found"), std::string::npos);
 
   EXPECT_EQ(l.text("bad.json"), expand("failed to load json file at @/bad.json <- failed parse json as javascript "
                                        "object: unexpected text after the value at line 1 column 3"));
@@ -224,7 +226,8 @@ TEST(ZekLoader, DeclarationFiles) {
 
 TEST(ZekLoader, PluginComponents) {
   Loader l(ast::TargetLanguage::Kotlin, EnvKind::Android, [](LoaderOptions& o) { o.plugin_id = "plugin"; });
-  EXPECT_EQ(l.text("widget.vue"), "transform_native_component is not available in this build");
+  // The native component pass leaves a module without an options-object default export alone.
+  EXPECT_EQ(l.text("widget.vue"), "export const a: number = 1;\n");
   // A page component of a plug-in build runs neither component pass.
   EXPECT_EQ(l.text("comp.kvue"), "export const a: number = 1;\n");
 }

@@ -158,7 +158,8 @@ test('compile tasks load their input first', async () => {
   }
   // With fileContent the named file need not exist.
   assert.strictEqual(JSON.parse(await zek.toKotlinCode(opts({ fileContent: 'let a = 1' }))).code, 'var a: Number = 1\n');
-  await assert.rejects(zek.toSwiftCode(opts({ fileContent: '' })), (e) => e.message === 'kvue_app_step is not available in this build');
+  // An app compile gets the application object even from an empty file.
+  assert.match(JSON.parse(await zek.toSwiftCode(opts({ fileContent: '' }))).code, /^class KivApp : KivAppImpl\(\) \{\n/);
   // Files of a preprocessing environment go through the preprocessor: a readable file reaches
   // the compile, a directive the preprocessor refuses fails the read.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-pre-'));
@@ -290,7 +291,10 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
       : fn === 'toCppCode' ? text === ''
       // The ArkTS road ends with dead-code elimination: the unused top-level `v` goes.
       : fn === 'toArkTSCode' ? JSON.parse(text).code === ''
-      : JSON.parse(text).code === (fn === 'toSwiftCode' ? `var v: NSNumber = ${i}\n` : `var v: Number = ${i}\n`));
+      // An app's Swift code goes on with the application object.
+      : fn === 'toSwiftCode' ? JSON.parse(text).code.startsWith(`var v: NSNumber = ${i}\n`) &&
+        JSON.parse(text).code.includes('class KivApp') === (i % 2 === 0)
+      : JSON.parse(text).code === `var v: Number = ${i}\n`);
     pending.push(p.then(
       (text) => ({ i, outcome: good(text) ? 'resolved' : 'bad result' }),
       (e) => ({ i, outcome: aborted(e) ? 'aborted' : (e.code === 'GenericFailure' ? 'failed' : `other:${e.code}`) })));
@@ -299,11 +303,11 @@ test('200 concurrent calls all settle, each exactly as its call asks', async () 
   const results = await Promise.all(pending);
   for (const { i, outcome } of results) {
     const fn = fns[i % fns.length];
-    // toKotlinCode compiles unless isX turns on a pass that is not built, toSwiftCode unless
-    // isApp does; toKotlin, toSwift and toCpp have no filename inside their root, so they write
-    // nothing and fail; toCppCode reads no such keys and compiles the empty code; toArkTSCode
-    // turns on no unbuilt pass for isX.
-    const resolves = i % 10 === 9 || (fn === 'toKotlinCode' && i % 3 !== 0) || (fn === 'toSwiftCode' && i % 2 !== 0) ||
+    // toKotlinCode compiles unless isX turns on a pass that is not built, toSwiftCode always;
+    // toKotlin, toSwift and toCpp have no filename inside their root, so they write nothing and
+    // fail; toCppCode reads no such keys and compiles the empty code; toArkTSCode turns on no
+    // unbuilt pass for isX.
+    const resolves = i % 10 === 9 || (fn === 'toKotlinCode' && i % 3 !== 0) || fn === 'toSwiftCode' ||
       fn === 'toCppCode' || fn === 'toArkTSCode';
     const expected = i % 4 === 0 ? ['aborted'] : resolves ? ['resolved'] : ['failed'];
     // An abort that arrives after a call has already finished leaves its result standing.

@@ -87,7 +87,6 @@ test('toSwiftCode: passes not built yet and syntax errors reject', async () => {
   const cases = [
     [{ isPlugin: true }, 'js_interop_step is not available in this build'],
     [{ isPlugin: true, isPureSwift: true }, 'WatchCallRewriter is not available in this build'],
-    [{ isApp: true }, 'kvue_app_step is not available in this build'],
   ];
   for (const [output, message] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions('let a = 1', output)), (e) => e.message === message, message);

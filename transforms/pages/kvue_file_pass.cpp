@@ -260,13 +260,24 @@ std::expected<void, Diagnostic> kvue_file_pass(const KvueFileRequest& request, L
   return {};
 }
 
+namespace {
+
+// The text before its first "."; the whole text when it has none or starts with it.
+std::string_view cut_at_first_dot(std::string_view text) {
+  const size_t dot = text.find('.');
+  return dot == std::string_view::npos || dot == 0 ? text : text.substr(0, dot);
+}
+
+std::string_view last_component(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 std::string kvue_path_stem(std::string_view rel_path, bool only_basename) {
-  std::string stem = utils::strip_last_extension(rel_path);
-  if (only_basename) {
-    size_t slash = stem.find_last_of('/');
-    if (slash != std::string::npos) stem.erase(0, slash + 1);
-  }
-  return stem;
+  std::string_view stem = cut_at_first_dot(rel_path);
+  return std::string(only_basename ? last_component(stem) : stem);
 }
 
 std::string kvue_class_name_base(std::string_view rel_path, bool only_basename) {
@@ -282,7 +293,8 @@ std::string kvue_class_name_base(std::string_view rel_path, bool only_basename) 
 
 std::expected<std::string, std::string> kvue_split_file_name(std::string_view rel_path, bool only_basename,
                                                              std::string_view extname) {
-  std::string name = kvue_path_stem(rel_path, only_basename) + "." + std::string(extname);
+  std::string_view path = only_basename ? last_component(rel_path) : rel_path;
+  std::string name = std::string(cut_at_first_dot(path)) + "." + std::string(extname);
   if (!stays_inside(name) || extname.find_first_of("/\\") != std::string_view::npos)
     return std::unexpected("the split file name `" + name + "` leaves the output directory");
   return name;

@@ -45,12 +45,13 @@ std::expected<void, Diagnostic> kvue_file_pass(const KvueFileRequest& request, a
 
 // ---- the request's names, from the module's path relative to the project root
 
-// The path without its extension ("." in first place does not count), its last component
+// The path before its first "." (a "." in first place does not count), its last component
 // alone when `only_basename`.
 std::string kvue_path_stem(std::string_view rel_path, bool only_basename);
 // The stem with "/" as "-", in upper camel case; characters a name cannot hold become "_".
 std::string kvue_class_name_base(std::string_view rel_path, bool only_basename);
-// stem + "." + extname, refused when it would leave the output directory (an absolute path, a
+// The path (its last component alone when `only_basename`) before its first ".", then "." +
+// extname; refused when it would leave the output directory (an absolute path, a
 // ".." segment, an extension naming a directory).
 std::expected<std::string, std::string> kvue_split_file_name(std::string_view rel_path, bool only_basename,
                                                              std::string_view extname);

@@ -55,6 +55,7 @@
 #include "transforms/kotlin/reified_generics.h"
 #include "transforms/kotlin/run_blocks.h"
 #include "transforms/kotlin/switches.h"
+#include "transforms/pages/app_class.h"
 
 namespace zek::driver {
 
@@ -407,7 +408,9 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
                   by_part_alone(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{})))
       .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
       .add_unbuilt("ReactiveObjectTransform", c.is_x && !c.disable_reactive_object, Optional)
-      .add_unbuilt("KvueAppPass", c.is_app && app_found, Optional)
+      // The application object and getApp follow the App component class the module holds.
+      .add_module_pass("KvueAppPass", c.is_app && app_found,
+                       [prefix = c.kvue_class_name_prefix](Module& m) { pages::generate_app_class(prefix, m); })
       // Classes are annotated where they stand; the clashes of top-level declarations are
       // read from the item list.
       .add_item_filtered("KotlinAccessorAnnotator", true, kotlin::KotlinAccessorAnnotator{},

@@ -54,6 +54,7 @@
 #include "transforms/swift/set_type_args.h"
 #include "transforms/swift/struct_inits.h"
 #include "transforms/swift/switch_defaults.h"
+#include "transforms/pages/app_class.h"
 
 namespace zek::driver {
 
@@ -151,7 +152,8 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
       .add_module_pass("export_unwrapping_step", s.unwrap_exports, items(transforms::strip_module_exports))
       .add_module_pass("SwiftDefaultMemberAccess", s.default_member_access, swift::default_member_access)
       .add("NumberLowering", true, transforms::NumberLowering(false))
-      .add_unbuilt("kvue_app_step", s.kvue_app, Optional)
+      .add_module_pass("kvue_app_step", s.kvue_app,
+                       [prefix = s.kvue_class_name_prefix](Module& m) { pages::generate_app_class(prefix, m); })
       .add("SwiftArgumentLabelRewriter", true, swift::SwiftArgumentLabelRewriter{})
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift))
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)

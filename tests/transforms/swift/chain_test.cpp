@@ -52,7 +52,7 @@ const std::set<std::string> kOptionalRows = {
 // The rows whose pass this build does not have yet.
 const std::set<std::string> kUnbuilt = {
     "cloud_provider_step",     "AutoImportInjector", "js_interop_step",     "WatchCallRewriter",
-    "AutoImportNameMatcher",   "kvue_app_step",      "CloudFunctionCallRewriter",
+    "AutoImportNameMatcher",   "CloudFunctionCallRewriter",
 };
 
 // What the compile entry always sets.
@@ -185,7 +185,6 @@ TEST(SwiftChainRun, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
        "WatchCallRewriter is not available in this build"},
       {[](SwiftTransformOptions& o) { o.kiv_ext_api_provider_service = Atom("S"); },
        "cloud_provider_step is not available in this build"},
-      {[](SwiftTransformOptions& o) { o.is_app = true; }, "kvue_app_step is not available in this build"},
   };
   for (const auto& c : cases) {
     pass_test::run_in_hygiene_scope([&] {

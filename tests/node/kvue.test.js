@@ -1,0 +1,145 @@
+'use strict';
+// Kvue page components and plug-in native components through bundleKotlin: the loader turns
+// each into its generated classes, the Kotlin chain adds the application object of an App
+// build, and the bundle prints them (exact text); refusals reject the bundle with their text.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zek = require('../..');
+
+// Writes the files into a fresh directory and bundles `entry` there; the printed code.
+async function bundle(files, entry, output = {}, input = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kvue-'));
+  for (const [name, text] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+    fs.writeFileSync(path.join(dir, name), text);
+  }
+  const options = {
+    input: { filename: path.join(dir, entry), root: dir, ...input },
+    output: { outDir: path.join(dir, 'out'), extname: 'kt', noColor: true, ...output },
+  };
+  const result = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+  return fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
+}
+
+const CASES = [
+  // [what, files, entry, output options, input options, expected Kotlin]
+  ['a component module imported by a plain one becomes its class, factory and default export', {
+    'main.zek': "import Hello from './components/hello.kvue'\nexport function make(): any { return Hello }\n",
+    // The template compiler's render function of the component.
+    'components/hello.kvue': "export default { name: 'hello', props: { title: String } }\n" +
+      'function ComponentsHelloRender(): any { return null }\n',
+  }, 'main.zek', {}, {},
+    'open class ComponentsHello : VueComponent {\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open var defineComponentOptions = _zO("name" to "hello", "props" to _zO("title" to String))\n' +
+    '    companion object {\n' +
+    '        var name = "hello"\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(ComponentsHelloStyles)\n' +
+    '        }\n' +
+    '    }\n' +
+    '}\n' +
+    'val ComponentsHelloClass = CreateVueComponent(ComponentsHello::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "component", name = ComponentsHello.name, inheritAttrs = ComponentsHello.inheritAttrs, inject = ComponentsHello.inject, props = ComponentsHello.props, propsNeedCastKeys = ComponentsHello.propsNeedCastKeys, emits = ComponentsHello.emits, components = ComponentsHello.components, styles = ComponentsHello.styles)\n' +
+    '}\n' +
+    ', fun(instance, renderer): ComponentsHello {\n' +
+    '    return ComponentsHello(instance)\n' +
+    '}\n' +
+    ')\n' +
+    'fun make(): Any {\n' +
+    '    return ComponentsHelloClass\n' +
+    '}\n'],
+  ['the App file of an app build gets the application object and getApp', {
+    'App.kvue': 'export default { onLaunch() {} }\nfunction GenAppRender(): any { return null }\n',
+  }, 'App.kvue', { isApp: true, transform: { kvueClassNamePrefix: 'Gen' } }, {},
+    'val runBlock1 = run {\n' +
+    '    __kivConfig.getAppStyles = fun(): Map<String, Map<String, Map<String, Any>>> {\n' +
+    '        return GenApp.styles\n' +
+    '    }\n' +
+    '}\n' +
+    'open class GenApp : BaseApp {\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open var defineComponentOptions = _zO("onLaunch" to fun() {})\n' +
+    '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(GenAppStyles)\n' +
+    '        }\n' +
+    '    }\n' +
+    '}\n' +
+    'val GenAppClass = CreateVueAppComponent(GenApp::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "app", name = "", inheritAttrs = true, inject = Map(), props = Map(), propsNeedCastKeys = _zA(), emits = Map(), components = Map(), styles = GenApp.styles)\n' +
+    '}\n' +
+    ', fun(instance): GenApp {\n' +
+    '    return GenApp(instance)\n' +
+    '}\n' +
+    ')\n' +
+    'open class GenKivApp : KivAppImpl() {\n' +
+    '    open val vm: GenApp?\n' +
+    '        get(): Any? {\n' +
+    '            return getAppVm() as GenApp?\n' +
+    '        }\n' +
+    '    open val `$vm`: GenApp?\n' +
+    '        get(): Any? {\n' +
+    '            return getAppVm() as GenApp?\n' +
+    '        }\n' +
+    '}\n' +
+    'fun getApp(): GenKivApp {\n' +
+    '    return getKivApp() as GenKivApp\n' +
+    '}\n'],
+  // (The element model of isX needs chain rows this build does not have.)
+  ['a plug-in component becomes its native component class', {
+    'main.zek': "import Btn from './btn.vue'\nexport function make(): any { return Btn }\n",
+    'btn.vue': '// <slot> <view style="width: 10px; color: red">\n' +
+      "export default { name: 'my-btn', methods: { focus(): void {} } }\n",
+  }, 'main.zek', {}, { pluginId: 'plg' },
+    'import io.tarvex.zek.component.*\n' +
+    'import io.tarvex.feature.kivapp.ui.action.AbsComponentData.AbsComponentData\n' +
+    'import io.tarvex.feature.kivapp.ui.component.AbsVContainer.AbsVContainer\n' +
+    'import com.taobao.weex.annotation.JSMethod.JSMethod\n' +
+    'import io.tarvex.feature.kivapp.KivSDKInstance.KivSDKInstance\n' +
+    'import com.taobao.weex.ui.component.WXComponentProp.WXComponentProp\n' +
+    'import io.tarvex.zek.component.ZEKContainer.ZEKContainer\n' +
+    'import io.tarvex.zek.component.ZEKMeasureMode.ZEKMeasureMode\n' +
+    'import io.tarvex.zek.component.ZEKSize.ZEKSize\n' +
+    'open class MyBtnComponent : ZEKContainer<android.view.View> {\n' +
+    '    constructor(instance: KivSDKInstance?, parent: AbsVContainer<*>?, componentData: AbsComponentData<*>?) : super(instance, parent, componentData)\n' +
+    '    @JSMethod(uiThread = false)\n' +
+    '    open fun focus(): Unit {}\n' +
+    '}\n' +
+    'fun make(): Any {\n' +
+    '    return MyBtnComponent\n' +
+    '}\n'],
+  ['a kvue module of a plug-in build stays as written', {
+    'main.zek': "import x from './a.kvue'\nexport function make(): any { return x }\n",
+    'a.kvue': 'export default { name: 1 }\n',
+  }, 'main.zek', {}, { pluginId: 'plg' },
+    'val `default` = _zO("name" to 1)\n' +
+    'fun make(): Any {\n' +
+    '    return `default`\n' +
+    '}\n'],
+];
+
+test('bundleKotlin: kvue and native component modules', async () => {
+  for (const [what, files, entry, output, input, expected] of CASES) {
+    const code = await bundle(files, entry, output, input);
+    assert.strictEqual(code, expected, what);
+  }
+});
+
+test('bundleKotlin: a component the options readers refuse rejects the bundle with the reason', async () => {
+  const files = {
+    'main.zek': "import Bad from './bad.kvue'\nexport function make(): any { return Bad }\n",
+    'bad.kvue': 'export default { [key]: 1 }\n',
+  };
+  await assert.rejects(bundle(files, 'main.zek'), (e) =>
+    e.code === 'GenericFailure' && e.message.includes('not implemented: props key only support string-based syntax'));
+});
