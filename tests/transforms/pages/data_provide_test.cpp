@@ -58,5 +58,25 @@ TEST(DataProvide, Provide) {
   EXPECT_EQ(reader_refusal("const o = { [k]: 1 };", provide_reader), "not implemented: props key only support string-based syntax");
 }
 
+void inject_reader(ast::Expr& v, ReaderOut& out, components::Refusals& refusals) {
+  for (auto& [name, e] : pages::read_inject_option(v, refusals)) {
+    out.members.push_back(e.member);
+    out.entries.push_back(e.entry);
+  }
+}
+
+TEST(DataProvide, Inject) {
+  expect_table(
+      {
+          {"const o = ['a', 1, , b];", "class Out {\n    @by(\"$inject\")\n    a: any?;\n}\nconst entries = [\n    [\n        \"a\",\n        _zM([])\n    ]\n];\n"},
+          // Options without a type give nothing; an any type from a single constructor drops its pair.
+          {"const o = { a: { from: 'x' }, b: { type: String, from: 'y', default: [] }, c: {}, d: { type: Object, default() { return {}; } }, e: Number, f: 1, g: { type: [Object], bad: 1 } };", "class Out {\n    @by(\"$inject\")\n    b: string;\n    @by(\"$inject\")\n    d: any;\n    @by(\"$inject\")\n    e: number;\n    @by(\"$inject\")\n    g: any;\n}\nconst entries = [\n    [\n        \"b\",\n        _zM([\n            [\n                \"type\",\n                \"String\"\n            ],\n            [\n                \"from\",\n                'y'\n            ],\n            [\n                \"default\",\n                new Array<any?>()\n            ]\n        ])\n    ],\n    [\n        \"d\",\n        _zM([\n            [\n                \"default\",\n                function() {\n                    return {};\n                }\n            ]\n        ])\n    ],\n    [\n        \"e\",\n        _zM([\n            [\n                \"type\",\n                \"Number\"\n            ]\n        ])\n    ],\n    [\n        \"g\",\n        _zM([\n            [\n                \"type\",\n                [\n                    \"Object\"\n                ]\n            ]\n        ])\n    ]\n];\n"},
+          {"const o = injected;", ""},
+      },
+      reader_pass(inject_reader), ts_after);
+  EXPECT_EQ(reader_refusal("const o = { [k]: String };", inject_reader), "not implemented: props key only support string-based syntax");
+  EXPECT_EQ(reader_refusal("const o = { a: { 1: String } };", inject_reader), "not implemented: props key only support string-based syntax");
+}
+
 }  // namespace
 }  // namespace zek::kotlin_pass_test

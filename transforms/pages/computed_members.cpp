@@ -1,0 +1,101 @@
+#include "transforms/pages/computed_members.h"
+
+#include "ast/span.h"
+#include "transforms/components/shapes.h"
+#include "transforms/pages/object_items.h"
+#include "transforms/toolkit/build.h"
+#include "transforms/toolkit/syntax_builders.h"
+#include "utils/expr_predicates.h"
+#include "utils/prop_names.h"
+
+namespace zek::pages {
+
+using namespace zek::ast;
+
+namespace {
+
+std::optional<ComputedGetter> typed_getter(const Opt<Box<TsTypeAnn>>& return_type, const Expr& value) {
+  if (!return_type) return std::nullopt;
+  return ComputedGetter{**return_type, make_computed_call(value, *(*return_type)->type_ann)};
+}
+
+}  // namespace
+
+Box<Expr> make_computed_call(const Expr& value, TsType type) {
+  Box<Expr> arg = Box<Expr>(value);
+  if (value.is<ObjectLit>())
+    arg = Box<Expr>(TsAsExpr{SourceSpan(), false, std::move(arg), Box<TsType>(components::type_ref("WritableComputedOptions"))});
+  Ident callee = components::name_ident("computed");
+  callee.span = span_of(value);
+  List<Box<TsType>> type_args;
+  type_args.push_back(Box<TsType>(std::move(type)));
+  List<ExprOrSpread> args;
+  args.push_back(tk::arg(std::move(arg)));
+  return Box<Expr>(CallExpr{SourceSpan(), CallTarget(Box<Expr>(std::move(callee))), std::move(args),
+                            Box<TsTypeParamInstantiation>(TsTypeParamInstantiation{SourceSpan(), std::move(type_args)})});
+}
+
+std::optional<ComputedGetter> computed_getter(const Expr& value, components::Refusals& refusals) {
+  if (const auto* fn = value.get_if<FnExpr>()) return typed_getter(fn->function->return_type, value);
+  if (const auto* arrow = value.get_if<ArrowExpr>()) return typed_getter(arrow->return_type, value);
+  const auto* object = value.get_if<ObjectLit>();
+  if (!object) return std::nullopt;
+  for (const ObjectLitItem& item : object->props) {
+    const Prop* p = prop_of(item);
+    const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
+    const auto* method = p ? p->get_if<MethodProp>() : nullptr;
+    if (!kv && !method) continue;
+    auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
+    if (!key) return std::nullopt;
+    if (*key != "get") continue;
+    // A getter written as a value stands alone; a get method takes the whole object along.
+    auto found = kv ? computed_getter(*kv->value, refusals) : typed_getter(method->function->return_type, value);
+    if (found) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<OptionMemberEntry> build_computed_member(const Atom& name, const Expr& value,
+                                                       std::unordered_map<Atom, TsTypeAnn>& member_types,
+                                                       SourceSpan key_span, components::Refusals& refusals) {
+  auto getter = computed_getter(value, refusals);
+  if (!getter) return std::nullopt;
+  member_types.insert_or_assign(name, getter->type_ann);
+
+  Ident key = components::name_ident(name.str());
+  key.span = key_span;
+  ClassProp member = components::prop(PropKey(key));
+  member.span = key_span;
+  member.type_ann = Box<TsTypeAnn>(std::move(getter->type_ann));
+  member.decorators.push_back(utils::by_decorator("$data"));
+
+  List<Opt<ExprOrSpread>> entry;
+  entry.push_back(tk::arg(tk::str_expr({.span = key_span, .value = name})));
+  entry.push_back(tk::arg(std::move(getter->value)));
+  return OptionMemberEntry{ClassMember(std::move(member)), tk::arg(Box<Expr>(ArrayLit{key_span, std::move(entry)}))};
+}
+
+LinkedMap<OptionMemberEntry> collect_computed(const ObjectLit& computed, std::unordered_map<Atom, TsTypeAnn>& member_types,
+                                              components::Refusals& refusals) {
+  LinkedMap<OptionMemberEntry> out;
+  for (const ObjectLitItem& item : computed.props) {
+    const Prop* p = prop_of(item);
+    const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
+    const auto* method = p ? p->get_if<MethodProp>() : nullptr;
+    if (!kv && !method) continue;
+    auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
+    if (!key) continue;
+    const PropKey& k = kv ? kv->key : method->key;
+    std::optional<OptionMemberEntry> built;
+    if (kv) {
+      built = build_computed_member(Atom(*key), *kv->value, member_types, span_of(k), refusals);
+    } else {
+      const Expr fn(FnExpr{std::nullopt, method->function});
+      built = build_computed_member(Atom(*key), fn, member_types, span_of(k), refusals);
+    }
+    if (built) out.insert(Atom(*key), std::move(*built));
+  }
+  return out;
+}
+
+}  // namespace zek::pages
