@@ -9,7 +9,7 @@
 #include "tests/support/pass_harness.h"
 
 namespace zek::bundler {
-namespace {
+namespace bundler_keywords_test {
 
 using namespace zek::ast;
 

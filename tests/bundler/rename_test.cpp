@@ -12,7 +12,7 @@
 #include "tests/support/pass_harness.h"
 
 namespace zek::bundler {
-namespace {
+namespace bundler_rename_test {
 
 using namespace zek::ast;
 
