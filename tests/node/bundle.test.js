@@ -177,9 +177,9 @@ const PAIR = {
     '  return a + b + value\n}\n',
 };
 
-const PAIR_ARKTS = 'const value = 1;\nconst object = 2;\nfunction add(a: number, b: number): number {\n' +
-  '    return a + b + value;\n}\nconst value__1 = 10;\nfunction run(): number {\n    return add(value__1, object);\n}\n' +
-  'console.log(run());\nexport { run as run };\n';
+// ArkTS bundles propagate constants when they are finalized: the module constants are gone.
+const PAIR_ARKTS = 'function add(a: number, b: number): number {\n    return a + b + 1;\n}\n' +
+  'function run(): number {\n    return add(10, 2);\n}\nconsole.log(run());\nexport { run as run };\n';
 const PAIR_SWIFT = (pub) => `${pub}var value: NSNumber = 1\n${pub}var object: NSNumber = 2\n` +
   `${pub}func add(_ a: NSNumber, _ b: NSNumber) -> NSNumber {\n    return a + b + value\n}\n` +
   `${pub}var value__1: NSNumber = 10\n${pub}func run() -> NSNumber {\n    return add(value__1, object)\n}\nconsole.log(run())\n`;
