@@ -61,6 +61,9 @@ struct LoaderOptions {
   std::optional<std::string> kvue_class_name_prefix;
   std::optional<std::string> kvue_gen_default_as;
   bool kvue_class_name_only_basename = false;
+  // The bundler's CommonJS switch (its `require` option): with it a ".json" file loads as a
+  // CommonJS module, without it as an ES module with the value as its default export.
+  bool commonjs = false;
   // Made once per task in the environment's hygiene store.
   HygieneMark unresolved_mark;
 

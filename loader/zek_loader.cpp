@@ -48,8 +48,10 @@ std::unique_ptr<transforms::Helpers> fresh_helpers(HygieneGlobals& hygiene) {
   return std::make_unique<transforms::Helpers>(false);
 }
 
-// A ".json" file: the value of its text assigned to module.exports.
-std::expected<ast::Module, ErrorChain> json_module(const SourceFile& file) {
+// A ".json" file: the value of its text assigned to module.exports, a CommonJS module; or, where
+// the bundle takes no CommonJS modules (which would leave `import x from "./a.json"` naming a
+// default export that nothing declares), the value as the module's default export.
+std::expected<ast::Module, ErrorChain> json_module(const SourceFile& file, bool commonjs) {
   std::vector<parser::Error> recoverable;
   auto value = parser::parse_expr_source(file, parser::SourceSyntax::plain(), kJsonLanguageLevel, nullptr, recoverable);
   if (!value) {
@@ -70,9 +72,13 @@ std::expected<ast::Module, ErrorChain> json_module(const SourceFile& file) {
                                                            line + 1, column + 1))
                                .context("failed to load json file at " + file.name().display()));
   }
+  ast::Module module{};
+  if (!commonjs) {
+    module.body.push_back(ast::ModuleItem(ast::ModuleDecl(ast::ExportDefaultExpr{SourceSpan(), std::move(*value)})));
+    return module;
+  }
   ast::Box<ast::Expr> target = tk::member(
       {.span = {}, .obj = tk::ident_expr({.span = {}, .name = Atom("module")}), .prop = Atom("exports")});
-  ast::Module module{};
   module.body.push_back(tk::item(tk::expr_stmt(
       {}, tk::assign({.span = {}, .op = ast::AssignOperator::Assign, .left = std::move(target),
                       .right = std::move(*value)}))));
@@ -204,7 +210,7 @@ std::expected<LoadedModule, ErrorChain> ZekLoader::load(const SourceName& name) 
   if (!input) return std::unexpected(ErrorChain::message(std::move(input.error())));
 
   if (is_json) {
-    auto module = json_module(*input->file);
+    auto module = json_module(*input->file, options_.commonjs);
     if (!module) return std::unexpected(std::move(module.error()));
     return LoadedModule{input->file, std::move(*module), fresh_helpers(hygiene)};
   }

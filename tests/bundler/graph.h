@@ -60,6 +60,7 @@ inline Run bundle_graph(const Graph& g, int threads = 0, ast::TargetLanguage tar
   o.target = target;
   o.mode = "production";
   o.unresolved_mark = unresolved;
+  o.commonjs = require;
   BundlerConfig config;
   config.target = target;
   config.threads = threads;

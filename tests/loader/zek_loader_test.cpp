@@ -78,8 +78,9 @@ TEST(ZekLoader, ModulesOfEachKind) {
        "    return x + 2;\n"
        "    return 0;\n"
        "}\n"},
+      // A bundle without CommonJS modules imports the value as the default export.
       {"data.json",
-       "module.exports = {\n"
+       "export default {\n"
        "    \"a\": 1,\n"
        "    \"b\": [\n"
        "        true,\n"
@@ -91,7 +92,7 @@ TEST(ZekLoader, ModulesOfEachKind) {
       // A quote in a file name stays inside the string.
       {"static/it's \"q\".png", "export default ZEKAndroid.getResourcePath('static/it\\'s \"q\".png');\n"},
       // JSON data and sources under "static" are not assets.
-      {"static/config.json", "module.exports = {\n    \"theme\": \"dark\"\n};\n"},
+      {"static/config.json", "export default {\n    \"theme\": \"dark\"\n};\n"},
       {"static/local.zek", "export const fromStatic: number = 1;\n"},
       // The query suffix is not part of the file read.
       {"lib/helper.zek?raw",
@@ -103,6 +104,12 @@ TEST(ZekLoader, ModulesOfEachKind) {
   };
   Loader l;
   for (const Case& c : cases) EXPECT_EQ(l.text(c.file), expand(c.want)) << c.file;
+}
+
+// With the bundler's CommonJS switch, a JSON file is a CommonJS module.
+TEST(ZekLoader, JsonUnderCommonJs) {
+  Loader l(ast::TargetLanguage::Kotlin, EnvKind::Android, [](LoaderOptions& o) { o.commonjs = true; });
+  EXPECT_EQ(l.text("static/config.json"), "module.exports = {\n    \"theme\": \"dark\"\n};\n");
 }
 
 TEST(ZekLoader, Failures) {

@@ -218,6 +218,16 @@ test('bundle functions: an asset is one string literal, whatever its name holds'
   }
 });
 
+// A JSON file is its value as the module's default export (the bundles take no CommonJS modules):
+// the importer's name reads that value.
+test('bundleKotlin: a JSON import reads the file\'s value', async () => {
+  const files = { 'main.zek': "import cfg from './cfg.json'\nconsole.log(cfg.theme)\n", 'cfg.json': '{"theme": "dark", "n": 2}\n' };
+  const { code, result, dir } = await bundle(files);
+  assert.strictEqual(code, 'val `default` = _zO("theme" to "dark", "n" to 2)\n' +
+    'val runBlock1 = run {\n    console.log(`default`.theme)\n}\n');
+  assert.deepStrictEqual(result.deps, [path.join(dir, 'cfg.json')]);
+});
+
 test('bundleArkTS: a bundle needing no runtime library prints in Node what the modules print', async () => {
   // The unbundled program: each module a CommonJS module after type stripping.
   const strip = (code) => ts.transpileModule(code, {
