@@ -115,6 +115,22 @@ class ImportAnalyzer final : public visit::VisitMut {
     visit::visit_mut_children_with(n, *this);
   }
 
+  // `ns.T` in a type reads the namespace as `ns.T` in code does: a use of member T, and once
+  // the namespace gives way to named imports the type names T itself.
+  void visit_mut_ts_type_ref(TsTypeRef& n) override {
+    if (n.type_params) visit::visit_mut_with(**n.type_params, *this);
+    auto* q = n.type_name.get_if<Box<TsQualifiedName>>();
+    const Ident* left = q ? (*q)->left.get_if<Ident>() : nullptr;
+    if (!left) return;
+    Expr member(MemberExpr{SourceSpan(), Box<Expr>(Expr(*left)), MemberKey((*q)->right)});
+    if (!rewrite_pass) {
+      analyze_member_expr(member);
+      return;
+    }
+    rewrite_namespace_member(member);
+    if (auto* id = member.get_if<Ident>()) n.type_name = TsEntityName(std::move(*id));
+  }
+
  private:
   void import_decl(ImportDecl& d) {
     if (bundler_.is_external(d.src->value.str())) return;

@@ -223,5 +223,15 @@ TEST(Bundler, FinalizeNames) {
             "const a = new GenApp();\nconst c = b + kIs;\nexport { a as a };\nexport { c as c };\n");
 }
 
+// A namespace read in types as in code (ns.Box) gives way to the named import like the code
+// reads do, so no type is left naming the namespace.
+TEST(Bundler, NamespaceReadInTypes) {
+  Graph g({{"main.zek", "import * as m from './m'\nexport const v: m.Box = m.make()\n"},
+           {"m.zek", "export class Box { n: number = 1 }\nexport function make(): Box { return new Box() }\n"}});
+  EXPECT_EQ(bundle_graph(g, 1).text,
+            "class Box {\n    n: number = 1;\n}\nfunction make(): Box {\n    return new Box();\n}\n"
+            "const v: Box = make();\nexport { v as v };\n");
+}
+
 }  // namespace
 }  // namespace zek::bundler
