@@ -115,6 +115,15 @@ class ImportAnalyzer final : public visit::VisitMut {
     visit::visit_mut_children_with(n, *this);
   }
 
+  // `{ ns }` reads the namespace as a whole value, as `ns` alone does.
+  void visit_mut_prop(Prop& n) override {
+    if (auto* id = n.get_if<Ident>()) {
+      if (!rewrite_pass) keep_namespace(to_key(*id));
+      return;
+    }
+    visit::visit_mut_children_with(n, *this);
+  }
+
   // `ns.T` in a type reads the namespace as `ns.T` in code does: a use of member T, and once
   // the namespace gives way to named imports the type names T itself.
   void visit_mut_ts_type_ref(TsTypeRef& n) override {

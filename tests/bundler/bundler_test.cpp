@@ -231,6 +231,12 @@ TEST(Bundler, NamespaceReadInTypes) {
   EXPECT_EQ(bundle_graph(g, 1).text,
             "class Box {\n    n: number = 1;\n}\nfunction make(): Box {\n    return new Box();\n}\n"
             "const v: Box = make();\nexport { v as v };\n");
+  Graph whole({{"main.zek", "import * as m from './m'\nexport const a = m.x\nexport const o = { m }\n"},
+               {"m.zek", "export const x = 1\n"}});
+  // A shorthand property reads the namespace whole, so it stays an object.
+  EXPECT_EQ(bundle_graph(whole, 1).text,
+            "const x = 1;\nconst mod = {\n    x\n};\nconst a = mod.x;\nconst o = {\n    m: mod\n};\n"
+            "export { a as a };\nexport { o as o };\n");
 }
 
 }  // namespace
