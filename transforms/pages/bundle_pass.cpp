@@ -9,6 +9,7 @@
 #include "transforms/pages/object_items.h"
 #include "transforms/pages/option_members.h"
 #include "transforms/pages/options_walker.h"
+#include "transforms/pages/typed_handlers.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 #include "utils/prop_names.h"
@@ -140,13 +141,10 @@ class PluginInstallRewriter : public visit::VisitMut {
       const auto* object = first->get_if<ObjectLit>();
       if (!object || object->props.empty()) return;
       for (const ObjectLitItem& item : object->props) {
-        const Prop* p = prop_of(item);
-        const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
-        const auto* method = p ? p->get_if<MethodProp>() : nullptr;
-        if (!kv && !method) continue;
-        auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals_);
-        if (!key) return;
-        if (*key == "install") {
+        auto e = keyed_entry(item, refusals_);
+        if (!e) continue;
+        if (!e->key) return;
+        if (*e->key == "install") {
           first = as_vue_plugin(std::move(first));
           return;
         }
@@ -245,19 +243,16 @@ bool has_setup_ctx_param(const List<Param>& params) {
 
 std::optional<SetupScan> scan_setup(const ObjectLit& options, components::Refusals& refusals) {
   for (const ObjectLitItem& item : options.props) {
-    const Prop* p = prop_of(item);
-    const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
-    const auto* method = p ? p->get_if<MethodProp>() : nullptr;
-    if (!kv && !method) continue;
-    auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
-    if (!key) return std::nullopt;
-    if (*key != "setup") continue;
+    auto e = keyed_entry(item, refusals);
+    if (!e) continue;
+    if (!e->key) return std::nullopt;
+    if (*e->key != "setup") continue;
     SetupScan scan{.has_setup = true};
-    if (method) {
-      scan.takes_context = has_setup_ctx_param(method->function->params);
-    } else if (const auto* fn = kv->value->get_if<FnExpr>()) {
+    if (e->method) {
+      scan.takes_context = has_setup_ctx_param(e->method->function->params);
+    } else if (const auto* fn = e->kv->value->get_if<FnExpr>()) {
       scan.takes_context = has_setup_ctx_param(fn->function->params);
-    } else if (const auto* arrow = kv->value->get_if<ArrowExpr>()) {
+    } else if (const auto* arrow = e->kv->value->get_if<ArrowExpr>()) {
       scan.takes_context = std::ranges::any_of(arrow->params, [](const Pat& pat) {
         const auto* id = pat.get_if<BindingIdent>();
         return id && id->id.sym.str() == "__setupCtx";
@@ -308,6 +303,52 @@ ClassMember component_constructor(ComponentKind kind, std::string_view class_nam
                                  .is_optional = false,
                                  .is_override = false,
                                  .decorators = {}});
+}
+
+const Ident* member_key(const PropKey& key) { return key.get_if<Ident>(); }
+
+// The function the last `return` with an argument hands back; a returned arrow becomes a
+// function expression in place.
+Function* find_returned_function(Opt<BlockStmt>& body) {
+  if (!body) return nullptr;
+  for (auto it = body->stmts.rbegin(); it != body->stmts.rend(); ++it) {
+    auto* ret = it->get_if<ReturnStmt>();
+    if (!ret || !ret->arg) continue;
+    Box<Expr>& arg = *ret->arg;
+    if (auto* arrow = arg->get_if<ArrowExpr>())
+      arg = Box<Expr>(FnExpr{std::nullopt, Box<Function>(transforms::arrow_to_function(*arrow))});
+    auto* fn = arg->get_if<FnExpr>();
+    return fn ? &*fn->function : nullptr;
+  }
+  return nullptr;
+}
+
+// The render method, or the render function a setup returns.
+Function* find_render_function(List<ClassMember>& members) {
+  for (ClassMember& m : members) {
+    if (auto* method = m.get_if<ClassMethod>()) {
+      const Ident* key = member_key(method->key);
+      if (!key) continue;
+      if (key->sym.str() == "$render" || key->sym.str() == "render") return &*method->function;
+      if (key->sym.str() == "setup") return find_returned_function(method->function->body);
+      continue;
+    }
+    auto* prop = m.get_if<ClassProp>();
+    const Ident* key = prop ? member_key(prop->key) : nullptr;
+    if (!key || !prop->is_static || key->sym.str() != "setup" || !prop->value) continue;
+    if (auto* fn = (*prop->value)->get_if<FnExpr>()) return find_returned_function(fn->function->body);
+    auto* arrow = (*prop->value)->get_if<ArrowExpr>();
+    if (!arrow || !arrow->body->is<BlockStmt>()) continue;
+    auto& stmts = arrow->body->as<BlockStmt>().stmts;
+    for (auto it = stmts.rbegin(); it != stmts.rend(); ++it) {
+      auto* ret = it->get_if<ReturnStmt>();
+      if (!ret || !ret->arg) continue;
+      auto* fn = (*ret->arg)->get_if<FnExpr>();
+      return fn ? &*fn->function : nullptr;
+    }
+    return nullptr;
+  }
+  return nullptr;
 }
 
 PropsIdentMap view_of(const MacroArgs& args) {
@@ -450,11 +491,17 @@ void rewrite_component_class(const KvueBundleContext& context, ClassDecl& decl, 
                                .has_setup = setup->has_setup};
   ComponentOptionMembers built = build_component_option_members(request, *options, refusals);
 
+  List<ClassMember> moved;
+  for (ClassMember& m : cls.body)
+    if (!is_options_prop(m)) moved.push_back(std::move(m));
+  if (!built.member_types.empty())
+    if (Function* render = find_render_function(moved)) type_update_handlers(*render, built.member_types);
+
   List<ClassMember> body;
   body.push_back(component_constructor(*kind, decl.ident.sym.str(), *setup, std::move(built.init_stmts)));
-  for (ClassMember& m : cls.body)
-    if (!is_options_prop(m)) body.push_back(std::move(m));
+  for (ClassMember& m : moved) body.push_back(std::move(m));
   for (ClassMember& m : built.members) body.push_back(std::move(m));
+  for (ClassMember& m : body) type_watch_calls(m, built.member_types, refusals);
   cls.body = std::move(body);
 }
 

@@ -41,15 +41,12 @@ std::optional<ComputedGetter> computed_getter(const Expr& value, components::Ref
   const auto* object = value.get_if<ObjectLit>();
   if (!object) return std::nullopt;
   for (const ObjectLitItem& item : object->props) {
-    const Prop* p = prop_of(item);
-    const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
-    const auto* method = p ? p->get_if<MethodProp>() : nullptr;
-    if (!kv && !method) continue;
-    auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
-    if (!key) return std::nullopt;
-    if (*key != "get") continue;
+    auto e = keyed_entry(item, refusals);
+    if (!e) continue;
+    if (!e->key) return std::nullopt;
+    if (*e->key != "get") continue;
     // A getter written as a value stands alone; a get method takes the whole object along.
-    auto found = kv ? computed_getter(*kv->value, refusals) : typed_getter(method->function->return_type, value);
+    auto found = e->kv ? computed_getter(*e->kv->value, refusals) : typed_getter(e->method->function->return_type, value);
     if (found) return found;
   }
   return std::nullopt;
@@ -79,21 +76,18 @@ LinkedMap<OptionMemberEntry> collect_computed(const ObjectLit& computed, std::un
                                               components::Refusals& refusals) {
   LinkedMap<OptionMemberEntry> out;
   for (const ObjectLitItem& item : computed.props) {
-    const Prop* p = prop_of(item);
-    const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
-    const auto* method = p ? p->get_if<MethodProp>() : nullptr;
-    if (!kv && !method) continue;
-    auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
-    if (!key) continue;
-    const PropKey& k = kv ? kv->key : method->key;
+    auto e = keyed_entry(item, refusals);
+    if (!e || !e->key) continue;
+    const Atom name(*e->key);
+    const SourceSpan key_span = span_of(e->prop_key());
     std::optional<OptionMemberEntry> built;
-    if (kv) {
-      built = build_computed_member(Atom(*key), *kv->value, member_types, span_of(k), refusals);
+    if (e->kv) {
+      built = build_computed_member(name, *e->kv->value, member_types, key_span, refusals);
     } else {
-      const Expr fn(FnExpr{std::nullopt, method->function});
-      built = build_computed_member(Atom(*key), fn, member_types, span_of(k), refusals);
+      const Expr fn(FnExpr{std::nullopt, e->method->function});
+      built = build_computed_member(name, fn, member_types, key_span, refusals);
     }
-    if (built) out.insert(Atom(*key), std::move(*built));
+    if (built) out.insert(name, std::move(*built));
   }
   return out;
 }

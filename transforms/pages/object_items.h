@@ -1,7 +1,12 @@
 #pragma once
 // Reading the entries of an options object: the option readers skip spreads and look at
 // properties only.
+#include <optional>
+#include <string>
+
 #include "ast/nodes.h"
+#include "transforms/components/refusals.h"
+#include "utils/prop_names.h"
 
 namespace zek::pages {
 
@@ -9,6 +14,26 @@ namespace zek::pages {
 inline const ast::Prop* prop_of(const ast::ObjectLitItem& item) {
   const auto* p = item.get_if<ast::Box<ast::Prop>>();
   return p ? &**p : nullptr;
+}
+
+// An entry written as `key: value` or as a method `key() {}`, with its key text; the text is
+// none when the key has none (the entry is then refused).
+struct KeyedEntry {
+  const ast::KeyValueProp* kv = nullptr;
+  const ast::MethodProp* method = nullptr;
+  std::optional<std::string> key;
+
+  const ast::PropKey& prop_key() const { return kv ? kv->key : method->key; }
+};
+
+// The key-value or method property of an entry; none for a spread or another property kind.
+// A key without text is refused at the entry.
+inline std::optional<KeyedEntry> keyed_entry(const ast::ObjectLitItem& item, components::Refusals& refusals) {
+  const ast::Prop* p = prop_of(item);
+  KeyedEntry e{p ? p->get_if<ast::KeyValueProp>() : nullptr, p ? p->get_if<ast::MethodProp>() : nullptr, std::nullopt};
+  if (!e.kv && !e.method) return std::nullopt;
+  e.key = components::key_text_or_refuse(e.prop_key(), utils::object_entry_span(item), refusals);
+  return e;
 }
 
 }  // namespace zek::pages

@@ -47,21 +47,21 @@ List<Stmt> watch_stmts(const ComponentOptionParts& record, components::Refusals&
   List<Stmt> out;
   for (const ObjectLit& object : record.watch_options)
     for (const ObjectLitItem& item : object.props) {
-      const Prop* p = prop_of(item);
-      const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
-      const auto* method = p ? p->get_if<MethodProp>() : nullptr;
-      if (!kv && !method) continue;
-      const PropKey& key = kv ? kv->key : method->key;
-      auto name = components::key_text_or_refuse(key, utils::object_entry_span(item), refusals);
-      if (!name) return out;
-      auto type = record.member_types.find(Atom(*name));
+      auto e = keyed_entry(item, refusals);
+      if (!e) continue;
+      if (!e->key) return out;
+      const KeyValueProp* kv = e->kv;
+      const MethodProp* method = e->method;
+      const PropKey& key = e->prop_key();
+      const std::string& name = *e->key;
+      auto type = record.member_types.find(Atom(name));
       const TsTypeAnn* member_type = type == record.member_types.end() ? nullptr : &type->second;
       List<Stmt> stmts;
       if (kv) {
-        stmts = gen_watch_stmts(*name, *kv->value, member_type, span_of(key), refusals);
+        stmts = gen_watch_stmts(name, *kv->value, member_type, span_of(key), refusals);
       } else if (member_type) {
         const Expr fn(FnExpr{std::nullopt, method->function});
-        stmts = gen_watch_stmts(*name, fn, member_type, span_of(key), refusals);
+        stmts = gen_watch_stmts(name, fn, member_type, span_of(key), refusals);
       }
       for (Stmt& s : stmts) out.push_back(std::move(s));
     }

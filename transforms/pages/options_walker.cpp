@@ -34,15 +34,11 @@ class OptionsWalker {
       if ((external_classes_ = collect_external_classes(*kv->value))) break;
     }
     for (const ObjectLitItem& item : options.props) {
-      const Prop* p = prop_of(item);
-      if (!p) continue;
-      const auto* kv = p->get_if<KeyValueProp>();
-      const auto* method = p->get_if<MethodProp>();
-      if (!kv && !method) continue;
-      auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals_);
-      if (!key) return {};
-      if (kv) value_entry(*key, *kv->value);
-      else method_entry(*key, *method->function);
+      auto e = keyed_entry(item, refusals_);
+      if (!e) continue;
+      if (!e->key) return {};
+      if (e->kv) value_entry(*e->key, *e->kv->value);
+      else method_entry(*e->key, *e->method->function);
     }
     if (data_fn_) {
       DataOption data = read_data_function(*data_fn_, prop_names_, parts_.member_types, refusals_);

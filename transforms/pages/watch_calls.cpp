@@ -45,21 +45,20 @@ std::optional<std::pair<Box<Expr>, std::optional<Box<Expr>>>> watch_callback_and
   std::optional<Box<Expr>> callback;
   List<ObjectLitItem> kept;
   for (const ObjectLitItem& item : object->props) {
-    const Prop* p = prop_of(item);
-    const auto* kv = p ? p->get_if<KeyValueProp>() : nullptr;
-    const auto* method = p ? p->get_if<MethodProp>() : nullptr;
-    if (!kv && !method) continue;
-    auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
-    if (!key) return std::nullopt;
-    if (*key == "handler") {
-      if (method) callback = typed_watch_callback(*method->function, member_type);
+    auto e = keyed_entry(item, refusals);
+    if (!e) continue;
+    if (!e->key) return std::nullopt;
+    const std::string& key = *e->key;
+    const KeyValueProp* kv = e->kv;
+    if (key == "handler") {
+      if (e->method) callback = typed_watch_callback(*e->method->function, member_type);
       else if (const auto* fn = kv->value->get_if<FnExpr>()) callback = typed_watch_callback(*fn->function, member_type);
       continue;
     }
     if (!kv) continue;
     const auto* lit = kv->value->get_if<Lit>();
     const auto* b = lit ? lit->get_if<Bool>() : nullptr;
-    const bool keep = ((*key == "deep" || *key == "immediate") && b && b->value) || (*key == "flush" && lit && lit->is<Str>());
+    const bool keep = ((key == "deep" || key == "immediate") && b && b->value) || (key == "flush" && lit && lit->is<Str>());
     if (keep) kept.push_back(ObjectLitItem(Box<Prop>(Prop(KeyValueProp{kv->key, kv->value}))));
   }
   if (!callback) return std::nullopt;
