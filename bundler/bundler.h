@@ -59,6 +59,8 @@ struct BundlerConfig {
   ast::TargetLanguage target = ast::TargetLanguage::Kotlin;
   bool no_side_effects = false;
   Atom package_name;
+  // Kotlin app and module bundles complete their kvue component classes.
+  bool kvue_components = false;
   // Threads of the loading pool; 0 leaves the choice to the pool.
   int threads = 0;
   // Modules without import or export declarations are CommonJS modules: `require("x")` loads

@@ -10,6 +10,7 @@
 #include "transforms/common/template_literals.h"
 #include "transforms/optimization/constant_propagation.h"
 #include "transforms/optimization/dce.h"
+#include "transforms/pages/bundle_pass.h"
 #include "visit/visitors.h"
 
 namespace zek::bundler {
@@ -51,6 +52,12 @@ void Bundler::finalize(Bundle& bundle) {
                               .assume_pure = config_.no_side_effects},
                unresolved_mark_);
   lower_for_targets(m, config_.target);
+  if (config_.kvue_components) {
+    pages::KvueBundleContext kvue;
+    if (auto done = pages::kvue_bundle_pass(kvue, m); !done) stop(std::string(done.error().first_message()));
+    bundle.scoped_slots.clear();
+    for (const auto& [name, ctxt] : kvue.slot_data_table) bundle.scoped_slots.push_back(name);
+  }
   {
     PreservingRenamer renamer;
     renamer.visit_mut_module(m);

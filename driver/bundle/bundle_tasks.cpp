@@ -43,6 +43,7 @@ bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast
   c.external_modules = options.input.externals;
   c.target = target;
   c.package_name = Atom(options.output.package);
+  c.kvue_components = target == ast::TargetLanguage::Kotlin && (options.output.is_app || options.output.is_module);
   return c;
 }
 

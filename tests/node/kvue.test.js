@@ -64,15 +64,23 @@ const CASES = [
     '    }\n' +
     '}\n' +
     'open class GenApp : BaseApp {\n' +
+    '    constructor(__ins: ComponentInternalInstance) : super(__ins) {\n' +
+    '        onLaunch(fun(_: OnLaunchOptions) {}, __ins)\n' +
+    '    }\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
     '    override fun `$render`(): Any {\n' +
     '        return null\n' +
     '    }\n' +
-    '    open var defineComponentOptions = _zO("onLaunch" to fun() {})\n' +
     '    companion object {\n' +
     '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
     '            _nCS(GenAppStyles)\n' +
     '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM())\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
     '    }\n' +
     '}\n' +
     'val GenAppClass = CreateVueAppComponent(GenApp::class.java, fun(): VueComponentOptions {\n' +
@@ -117,6 +125,63 @@ const CASES = [
     '}\n' +
     'fun make(): Any {\n' +
     '    return MyBtnComponent\n' +
+    '}\n'],
+  // A module bundle completes the class: constructor, option members, typed watchers.
+  ['a component of a module bundle gets its constructor and option members', {
+    'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
+    'counter.kvue': "export default { props: { step: Number }, data() { return { count: 0 as number } },\n" +
+      "  watch: { count(v) { log(v) } }, methods: { add() { this.count += this.step } }, mounted() { this.add() } }\n" +
+      'function CounterRender(): any { return null }\n',
+  }, 'main.zek', { isModule: true }, {},
+    'open class Counter : VueComponent {\n' +
+    '    constructor(__ins: ComponentInternalInstance) : super(__ins) {\n' +
+    '        onMounted(fun() {\n' +
+    '            this.add()\n' +
+    '        }\n' +
+    '        , __ins)\n' +
+    '        this.`$watch`(fun(): Any? {\n' +
+    '            return this.count\n' +
+    '        }\n' +
+    '        , fun(v: Number) {\n' +
+    '            log(v)\n' +
+    '        }\n' +
+    '        )\n' +
+    '    }\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return null\n' +
+    '    }\n' +
+    '    open var step: Number? by `$props`\n' +
+    '    open var count: Number by `$data`\n' +
+    '    @Suppress("USELESS_CAST")\n' +
+    '    override fun data(): Map<String, Any?> {\n' +
+    '        return _zM("count" to 0 as Number)\n' +
+    '    }\n' +
+    '    open var add = ::gen_add_fn\n' +
+    '    open fun gen_add_fn() {\n' +
+    '        this.count += this.step\n' +
+    '    }\n' +
+    '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(CounterStyles)\n' +
+    '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM("step" to _zM("type" to "Number")))\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
+    '    }\n' +
+    '}\n' +
+    'val CounterClass = CreateVueComponent(Counter::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Counter.inheritAttrs, inject = Counter.inject, props = Counter.props, propsNeedCastKeys = Counter.propsNeedCastKeys, emits = Counter.emits, components = Counter.components, styles = Counter.styles)\n' +
+    '}\n' +
+    ', fun(instance, renderer): Counter {\n' +
+    '    return Counter(instance)\n' +
+    '}\n' +
+    ')\n' +
+    'fun make(): Any {\n' +
+    '    return CounterClass\n' +
     '}\n'],
   ['a kvue module of a plug-in build stays as written', {
     'main.zek': "import x from './a.kvue'\nexport function make(): any { return x }\n",

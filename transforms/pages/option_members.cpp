@@ -38,6 +38,11 @@ TsTypeAnn string_map_ann(TsType value) {
       "Map", Box<TsTypeParamInstantiation>(toolkit::make_string_keyed_type_args(std::move(value))), SourceSpan());
 }
 
+// string[]
+TsType string_array_type() {
+  return TsType(TsArrayType{SourceSpan(), Box<TsType>(TsType(TsKeywordType{SourceSpan(), TsKeywordKind::TsStringKeyword}))});
+}
+
 const EmitsIdentMap kNoEmits;
 const PropsIdentMap kNoProps;
 const NamedMixins kNoMixins;
@@ -161,8 +166,7 @@ ComponentOptionMembers build_component_option_members(const OptionMembersRequest
   const bool no_cast_keys = cast_keys.empty();
   out.members.push_back(static_member(
       "propsNeedCastKeys", Box<Expr>(ArrayLit{SourceSpan(), std::move(cast_keys)}),
-      no_cast_keys ? std::optional<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(toolkit::make_array_type("string"))})
-                   : std::nullopt));
+      no_cast_keys ? std::optional<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(string_array_type())}) : std::nullopt));
   out.members.push_back(static_member("components", zm_call(std::move(component_elems)),
                                       string_map_ann(components::type_ref("CreateVueComponent"))));
   out.member_types = std::move(record.member_types);
