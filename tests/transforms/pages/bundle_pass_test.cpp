@@ -87,6 +87,10 @@ TEST(KvueBundlePass, ModuleTables) {
            "  app.config.globalProperties.h = () => 2; app.config.globalProperties.a += 3; }\n"
            "const p = definePlugin((app) => {});\nconst q = definePlugin({ install() {} });",
            "function main(app) {\n    app.use({\n        install (a) {}\n    } as VuePlugin);\n    app.use({\n        other: 1\n    });\n    app.use({});\n    app.config.globalProperties[\"a\"] = true;\n    app.config.globalProperties[\"f\"] = true;\n    app.config.globalProperties[\"h\"] = true;\n    app.config.globalProperties[\"a\"] += true;\n}\nconst p = definePlugin({\n    install: (app)=>{}\n} as VuePlugin);\nconst q = definePlugin({\n    install () {}\n} as VuePlugin);\nlet ___a = 3;\n@extension\nclass VueComponent {\n    f(x: number) {\n        return x;\n    }\n    h() {\n        return 2;\n    }\n    a;\n    get get() {\n        return ___a;\n    }\n    set set(value) {\n        ___a = value;\n    }\n}\n"},
+          // Named mixins that list each other are each merged once.
+          {"const a = defineMixin({ mixins: [b], mounted() { x(); } });\nconst b = defineMixin({ mixins: [a], created() { y(); } });\n"
+           "class GenC extends VueComponent { defineComponentOptions = { mixins: [a] }; }",
+           "class GenC extends VueComponent {\n    constructor(__ins: ComponentInternalInstance){\n        super(__ins);\n        onCreated(function() {\n            y();\n        }, __ins);\n        onMounted(function() {\n            x();\n        }, __ins);\n    }\n    static inheritAttrs = true;\n    static inject: Map<string, Map<string, any?>> = _zM([]);\n    static emits: Map<string, any?> = _zM([]);\n    static props = _nP(_zM([]));\n    static propsNeedCastKeys: string[] = [];\n    static components: Map<string, CreateVueComponent> = _zM([]);\n}\n"},
           // The module's own statements are walked, never filtered: a top-level mixin call and
           // global property assignment stay and record nothing.
           {"const m = defineMixin({ mounted() {} });\napp.mixin(m);\napp.config.globalProperties.z = 1;\n"
