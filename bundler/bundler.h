@@ -21,6 +21,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <oneapi/tbb/task_arena.h>
+#include <tsl/ordered_map.h>
 
 #include "ast/ident_key.h"
 #include "ast/nodes.h"
@@ -66,6 +67,9 @@ struct BundlerConfig {
   // Modules without import or export declarations are CommonJS modules: `require("x")` loads
   // a module of the bundle, and each CommonJS module runs once, when first required.
   bool require = false;
+  // The scoped slots that the artifacts of other packages declare, by package, for the
+  // finalization's scoped-slot step.
+  tsl::ordered_map<Atom, std::vector<Atom>> artifact_scoped_slots;
 };
 
 // What a module tells the import.meta hook about itself.

@@ -44,6 +44,7 @@ bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast
   c.target = target;
   c.package_name = Atom(options.output.package);
   c.kvue_components = target == ast::TargetLanguage::Kotlin && (options.output.is_app || options.output.is_module);
+  c.artifact_scoped_slots = artifact_scoped_slots_by_package(options.output.transform.kiv_modules_artifacts);
   return c;
 }
 
@@ -209,6 +210,13 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
 }
 
 }  // namespace
+
+tsl::ordered_map<Atom, std::vector<Atom>> artifact_scoped_slots_by_package(
+    const std::vector<records::KivModulesArtifacts>& artifacts) {
+  tsl::ordered_map<Atom, std::vector<Atom>> slots;
+  for (const auto& a : artifacts) slots.insert_or_assign(a.package, a.scoped_slots);
+  return slots;
+}
 
 TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::PlatformEnv& env, int pool_threads) {
   return run_bundle(options, env, ast::TargetLanguage::ArkTS, "bundleArkTS", print_arkts_bundle, pool_threads);

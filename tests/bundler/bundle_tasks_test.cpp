@@ -89,5 +89,26 @@ TEST(BundleTasks, SameBytesOnAnyPool) {
   fs::remove_all(dir);
 }
 
+TEST(BundleTasks, ArtifactScopedSlotsByPackage) {
+  using records::KivModulesArtifacts;
+  using Slots = std::vector<std::pair<Atom, std::vector<Atom>>>;
+  auto artifact = [](const char* package, std::vector<Atom> scoped_slots) {
+    KivModulesArtifacts a;
+    a.package = Atom(package);
+    a.scoped_slots = std::move(scoped_slots);
+    return a;
+  };
+  auto slots = [](const std::vector<KivModulesArtifacts>& artifacts) {
+    auto map = artifact_scoped_slots_by_package(artifacts);
+    return Slots(map.begin(), map.end());
+  };
+  EXPECT_EQ(slots({}), Slots{});
+  // A later record of a package replaces the earlier one and keeps its first place; an empty
+  // package is a key like any other.
+  EXPECT_EQ(slots({artifact("p", {Atom("a")}), artifact("q", {}), artifact("p", {Atom("b"), Atom("c")}),
+                   artifact("", {Atom("d")})}),
+            (Slots{{Atom("p"), {Atom("b"), Atom("c")}}, {Atom("q"), {}}, {Atom(""), {Atom("d")}}}));
+}
+
 }  // namespace
 }  // namespace zek::driver
