@@ -159,12 +159,16 @@ test('bundleKotlin: the source map leads each point back to its own module and l
   consumer.destroy();
 });
 
-test('bundleKotlin: the same graph gives the same bytes, also bundled at once', async () => {
-  const runs = await Promise.all([1, 2, 3, 4].map(() => bundle(GRAPH, { sourceMap: 'maps' })));
-  const map = (r) => fs.readFileSync(path.join(r.dir, 'maps', 'main.kt.map'), 'utf8').replaceAll(r.dir, '');
-  for (const r of runs.slice(1)) {
-    assert.strictEqual(r.code, runs[0].code);
-    assert.strictEqual(map(r), map(runs[0]));
+const TARGETS = [['bundleKotlin', 'kt'], ['bundleArkTS', 'ets'], ['bundleSwift', 'swift']];
+
+test('bundle functions: the same graph gives the same bytes, also bundled at once', async () => {
+  for (const [fn, extname] of TARGETS) {
+    const runs = await Promise.all([1, 2, 3, 4].map(() => bundle(GRAPH, { sourceMap: 'maps' }, {}, fn, extname)));
+    const map = (r) => fs.readFileSync(path.join(r.dir, 'maps', `main.${extname}.map`), 'utf8').replaceAll(r.dir, '');
+    for (const r of runs.slice(1)) {
+      assert.strictEqual(r.code, runs[0].code, fn);
+      assert.strictEqual(map(r), map(runs[0]), fn);
+    }
   }
 });
 
@@ -311,8 +315,6 @@ test('bundleArkTS and bundleSwift: the source map leads each point back to its o
     consumer.destroy();
   }
 });
-
-const TARGETS = [['bundleKotlin', 'kt'], ['bundleArkTS', 'ets'], ['bundleSwift', 'swift']];
 
 test('bundle functions: a module that cannot be read rejects the bundle naming the file and why', async () => {
   const cases = [
