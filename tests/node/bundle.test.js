@@ -248,7 +248,7 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       const module = { exports: {} };
       loaded.set(name, module);
       new Function('require', 'module', 'exports', 'console', strip(text))(
-        (spec) => load(`${spec.slice(2)}.zek`, files[`${spec.slice(2)}.zek`]), module, module.exports, console);
+        (specifier) => load(`${specifier.slice(2)}.zek`, files[`${specifier.slice(2)}.zek`]), module, module.exports, console);
       return module.exports;
     };
     const exports = load('main.zek', js);
