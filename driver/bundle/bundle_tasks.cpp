@@ -90,8 +90,7 @@ std::optional<std::string> declaration_text(const ast::Module& module, loader::P
   if (!declarations) return std::nullopt;
   HygieneGlobals::Scope scope(*env.hygiene);
   std::string text;
-  if (!codegen::print_js_module(*declarations, text, nullptr, env.sources->current(), nullptr, codegen::EmitterConfig{}))
-    return std::nullopt;
+  if (!codegen::print_js_module(*declarations, text, nullptr, env.sources->current(), nullptr)) return std::nullopt;
   return text;
 }
 

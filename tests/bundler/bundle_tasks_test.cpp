@@ -32,7 +32,8 @@ const std::map<std::string, std::string> kGraph = {
      "import { helper } from './util'\nconst shared = 'greet'\n"
      "export default function greet(name: string): string { return shared + name + helper(1) }\n"},
     {"util.zek", "const shared = 'util'\nexport function helper(n: number): number { return n + shared.length }\n"},
-    {"cycle.zek", "import { pong } from './cycle2'\nexport function ping(n: number): number { return n > 0 ? pong(n - 1) : 0 }\n"},
+    {"cycle.zek",
+     "import { pong } from './cycle2'\nexport function ping(n: number): number { return n > 0 ? pong(n - 1) : 0 }\n"},
     {"cycle2.zek", "import { ping } from './cycle'\nexport function pong(n: number): number { return ping(n) }\n"},
     {"data.json", "{\"n\": 3}\n"},
     {"static/logo.png", "png"},

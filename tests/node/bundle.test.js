@@ -247,8 +247,8 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       if (loaded.has(name)) return loaded.get(name).exports;
       const module = { exports: {} };
       loaded.set(name, module);
-      new Function('require', 'module', 'exports', 'console', strip(text))(
-        (specifier) => load(`${specifier.slice(2)}.zek`, files[`${specifier.slice(2)}.zek`]), module, module.exports, console);
+      const require = (specifier) => load(`${specifier.slice(2)}.zek`, files[`${specifier.slice(2)}.zek`]);
+      new Function('require', 'module', 'exports', 'console', strip(text))(require, module, module.exports, console);
       return module.exports;
     };
     const exports = load('main.zek', js);
