@@ -4,6 +4,11 @@
 // kotlinc is slow and not on every machine.
 //
 //   node tools/kotlin_check/check.js [--kotlinc PATH] [--keep DIR] [--only N,...] [extra.zek ...]
+//   node tools/kotlin_check/check.js --bundles [--kotlinc PATH] [--keep DIR] [--only N,...]
+//
+// With --bundles the sources are instead the bundles the Node bundle tests make: each Kotlin
+// bundle is compiled as above, and each ArkTS bundle is parsed with TypeScript's parser, whose
+// syntax errors are listed per bundle.
 //
 // Sources: every toKotlinCode call of the Node Kotlin tests (recorded while they run), the
 // programs in examples/, the parser fixtures, the programs beside this script (everyday code of
@@ -23,9 +28,11 @@ const args = process.argv.slice(2);
 let kotlinc = 'kotlinc';
 let keep = null;
 let only = null;
+let bundles = false;
 const extra = [];
 for (let i = 0; i < args.length; i++) {
   if (args[i] === '--kotlinc') kotlinc = args[++i];
+  else if (args[i] === '--bundles') bundles = true;
   else if (args[i] === '--keep') keep = args[++i];
   else if (args[i] === '--only') only = new Set(args[++i].split(',').map(Number));
   else extra.push(path.resolve(args[i]));
@@ -43,20 +50,47 @@ const add = (label, input, output) => {
   seen.add(key);
   sources.push({ label, input, output });
 };
-for (const test of ['kotlin.test.js', 'kotlin_source_map.test.js']) {
+// Runs a Node test file with the recorder preloaded: the records it wrote, one object each.
+const recorded = (test) => {
   const log = path.join(work, `${test}.jsonl`);
   fs.rmSync(log, { force: true });
   spawnSync(process.execPath, ['-r', path.join(__dirname, 'record.js'), path.join(root, 'tests', 'node', test)],
     { env: { ...process.env, ZEK_KT_RECORD: log }, stdio: 'ignore' });
-  if (!fs.existsSync(log)) continue;
-  for (const line of fs.readFileSync(log, 'utf8').split('\n')) {
-    if (!line) continue;
-    const o = JSON.parse(line);
+  if (!fs.existsSync(log)) return [];
+  return fs.readFileSync(log, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+};
+// A bundle is labelled by its graph: the files beside its entry, and the options that matter.
+const graphLabel = (o) => {
+  const dir = o.input.root;
+  const names = fs.readdirSync(dir, { recursive: true })
+    .filter((f) => !f.startsWith('out') && !f.startsWith('maps') && fs.statSync(path.join(dir, f)).isFile());
+  const output = { ...o.output };
+  for (const k of ['outDir', 'extname', 'noColor', 'sourceMap']) delete output[k];
+  const extras = Object.entries(output).map(([k, v]) => `${k}=${JSON.stringify(v)}`);
+  return `${path.basename(dir)} {${names.join(', ')}}${extras.length ? ` ${extras.join(' ')}` : ''}`;
+};
+const arkts = [];
+if (bundles) {
+  const seenArkTS = new Set();
+  for (const o of recorded('bundle.test.js')) {
+    if (o.bundle === 'bundleKotlin') {
+      const key = JSON.stringify([o.code]);
+      if (seen.has(key)) continue;
+      seen.add(key);
+      sources.push({ label: `bundleKotlin ${graphLabel(o.options)}`, code: o.code });
+    } else if (o.bundle === 'bundleArkTS' && !seenArkTS.has(o.code)) {
+      seenArkTS.add(o.code);
+      arkts.push({ label: `bundleArkTS ${graphLabel(o.options)}`, code: o.code });
+    }
+  }
+}
+for (const test of bundles ? [] : ['kotlin.test.js', 'kotlin_source_map.test.js']) {
+  for (const o of recorded(test)) {
     if (o.input?.fileContent === undefined) continue;
     add(`${test}: ${o.input.fileContent.split('\n')[0].slice(0, 60)}`, o.input, o.output || {});
   }
 }
-const files = [
+const files = bundles ? [] : [
   ...fs.readdirSync(path.join(root, 'examples')).filter((f) => /\.(zek|ts)$/.test(f)).map((f) => path.join(root, 'examples', f)),
   ...fs.readdirSync(path.join(root, 'tests', 'fixtures', 'parser')).filter((f) => /\.(zek|ts|tsx)$/.test(f))
     .map((f) => path.join(root, 'tests', 'fixtures', 'parser', f)),
@@ -67,7 +101,34 @@ for (const f of files) {
   add(path.relative(root, f), { filename: f, root: path.dirname(f), fileContent: fs.readFileSync(f, 'utf8') }, {});
 }
 
+const packaged = (code, i) => {
+  const lines = code.replace(/^package .*\n/m, '').split('\n');
+  const at = lines.findIndex((l) => !l.startsWith('@file:'));
+  lines.splice(at, 0, `package zc.s${i}`);
+  return lines.join('\n');
+};
+
+// Lists the syntax errors TypeScript's parser finds in each ArkTS bundle.
+const parseArkTS = () => {
+  const ts = require(path.join(root, 'node_modules', 'typescript'));
+  let failing = 0;
+  for (const [i, a] of arkts.entries()) {
+    if (only && !only.has(i)) continue;
+    const file = ts.createSourceFile(`a${i}.ts`, a.code, ts.ScriptTarget.Latest, true, ts.ScriptKind.TS);
+    const lines = a.code.split('\n');
+    if (file.parseDiagnostics.length === 0) continue;
+    failing++;
+    console.log(`[a${i}] ${a.label}`);
+    for (const d of file.parseDiagnostics) {
+      const { line, character } = file.getLineAndCharacterOfPosition(d.start);
+      console.log(`  ${line + 1}:${character + 1}: ${ts.flattenDiagnosticMessageText(d.messageText, ' ')}\n      | ${lines[line].trim()}`);
+    }
+  }
+  console.log(`\n${arkts.length} ArkTS bundles parsed (${failing} with syntax errors).\n`);
+};
+
 (async () => {
+  if (bundles) parseArkTS();
   const kt = [];
   const refused = [];
   for (const [i, s] of sources.entries()) {
@@ -75,7 +136,10 @@ for (const f of files) {
     const output = { ...s.output, noColor: true, package: `zc.s${i}` };
     const options = Buffer.from(JSON.stringify({ input: s.input, output }));
     try {
-      const code = JSON.parse(await zek.toKotlinCode(options)).code
+      const printed = s.code ?? JSON.parse(await zek.toKotlinCode(options)).code;
+      // A bundle is printed without a package, or with the one it was asked for: each gets its
+      // own, after the file annotations that must come first.
+      const code = (s.code === undefined ? printed : packaged(printed, i))
         .replace(/^(package zc\.s\d+)$/m, '$1\nimport stubs.*\nimport stubs.Map\nimport stubs.Set');
       if (code.length > 65536) {
         refused.push({ i, s, message: `skipped: ${code.length} bytes of Kotlin is more than kotlinc takes in one piece` });

@@ -1,7 +1,8 @@
 'use strict';
 // Preloaded into a Node test file (node -r record.js file.test.js): wraps the module so that
-// every toKotlinCode call appends its options, one JSON line each, to $ZEK_KT_RECORD. The test
-// runs unchanged; check.js compiles what it asked for.
+// every toKotlinCode call appends its options, one JSON line each, to $ZEK_KT_RECORD, and every
+// bundle call that succeeds appends its function name, options and the text it wrote. The test
+// runs unchanged; check.js compiles or parses what it asked for.
 const fs = require('fs');
 const path = require('path');
 const Module = require('module');
@@ -11,6 +12,11 @@ const root = path.resolve(__dirname, '..', '..');
 const entry = require.resolve(root);
 let wrapped = null;
 
+const append = (record) => {
+  try { fs.appendFileSync(out, JSON.stringify(record) + '\n'); } catch {}
+};
+const options = (buffer) => JSON.parse(Buffer.from(buffer).toString('utf8'));
+
 const load = Module._load;
 Module._load = function (request, parent, isMain) {
   const real = load.apply(this, arguments);
@@ -19,10 +25,21 @@ Module._load = function (request, parent, isMain) {
   if (file !== entry) return real;
   if (!wrapped) {
     wrapped = Object.create(real);
-    wrapped.toKotlinCode = (options, ...rest) => {
-      try { fs.appendFileSync(out, JSON.stringify(JSON.parse(Buffer.from(options).toString('utf8'))) + '\n'); } catch {}
-      return real.toKotlinCode(options, ...rest);
+    wrapped.toKotlinCode = (buffer, ...rest) => {
+      try { append(options(buffer)); } catch {}
+      return real.toKotlinCode(buffer, ...rest);
     };
+    for (const fn of ['bundleKotlin', 'bundleArkTS', 'bundleSwift']) {
+      wrapped[fn] = async (buffer, ...rest) => {
+        const result = await real[fn](buffer, ...rest);
+        try {
+          const o = options(buffer);
+          const code = fs.readFileSync(path.join(o.output.outDir, JSON.parse(result).filename), 'utf8');
+          append({ bundle: fn, options: o, code });
+        } catch {}
+        return result;
+      };
+    }
   }
   return wrapped;
 };

@@ -100,7 +100,10 @@ suspend fun <T> await(p: ZEKPromise<T>): T = throw Exception()
 // Platform helpers.
 object ZEKAndroid {
     fun `typeof`(x: Any?): String = ""
+    fun getResourcePath(path: String): String = path
 }
+// Where a value of an object type was made, carried by the classes of a module bundle.
+open class ZEKSourceMapPosition<F, N, L, C>
 object console {
     fun log(vararg a: Any?) {}
     fun warn(vararg a: Any?) {}
