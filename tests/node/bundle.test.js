@@ -12,9 +12,17 @@ const { SourceMapConsumer } = require('source-map');
 const ts = require('typescript');
 const zek = require('../..');
 
+// The syntax errors TypeScript's parser finds in an ArkTS text, each with its line.
+function syntaxErrors(code) {
+  const file = ts.createSourceFile('bundle.ts', code, ts.ScriptTarget.Latest, true, ts.ScriptKind.TS);
+  return file.parseDiagnostics.map((d) =>
+    `${file.getLineAndCharacterOfPosition(d.start).line + 1}: ${ts.flattenDiagnosticMessageText(d.messageText, ' ')}`);
+}
+
 // Writes the files into a fresh directory and bundles `main.zek` there: the result record, the
-// printed code and the directory.
-async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname = 'kt') {
+// printed code and the directory. Every ArkTS bundle must parse as TypeScript, unless `parses`
+// says the graph is one whose text is known not to.
+async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname = 'kt', parses = true) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bundle-'));
   for (const [name, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
@@ -28,7 +36,9 @@ async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname
   // A map directory is named below the graph's own.
   if (output.sourceMap) options.output.sourceMap = path.join(dir, output.sourceMap);
   const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
-  return { result, code: fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8'), dir };
+  const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
+  if (fn === 'bundleArkTS' && parses) assert.deepStrictEqual(syntaxErrors(code), [], code);
+  return { result, code, dir };
 }
 
 const KOTLIN_HEADER = '@file:Suppress("UNCHECKED_CAST", "USELESS_CAST", "INAPPLICABLE_JVM_NAME", ' +
@@ -217,7 +227,8 @@ test('bundle functions: an asset is one string literal, whatever its name holds'
     ['bundleKotlin', 'kt', 'getResourcePath("static/it\'s \\\\ \\"q\\".png")'],
   ];
   for (const [fn, extname, want] of cases) {
-    const { code } = await bundle(files, {}, {}, fn, extname);
+    // A default-exported asset is bound to the name `default`, which ArkTS does not take.
+    const { code } = await bundle(files, {}, {}, fn, extname, false);
     assert.ok(code.includes(want), `${fn}:\n${code}`);
   }
 });
@@ -277,6 +288,16 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       'leaf.zek': "const n = 'leaf'\nexport const x = n + 1\nexport default n\n",
       'even.zek': "import { odd } from './odd'\nexport function even(k: number): boolean { return k == 0 ? true : odd(k - 1) }\n",
       'odd.zek': "import { even } from './even'\nexport function odd(k: number): boolean { return k == 0 ? false : even(k - 1) }\n",
+    },
+    // A default-exported abstract class extended beside it, an enum, and a binding another
+    // module changes, read through a namespace before and after.
+    {
+      'main.zek': "import Shape, { Circle } from './shapes'\nimport { Color } from './color'\nimport * as m from './m'\n" +
+        'function area(s: Shape): number { return s.area() }\nconsole.log(area(new Circle(2)), Color.Green, m.a, m.f(), m.a)\n',
+      'shapes.zek': 'export default abstract class Shape { abstract area(): number }\nexport class Circle extends Shape {\n' +
+        '  constructor(public r: number) { super() }\n  area(): number { return 3 * this.r * this.r }\n}\n',
+      'color.zek': 'export enum Color { Red, Green }\n',
+      'm.zek': 'export let a = 1\nexport function f(): number { a = a + 1\n return a }\n',
     },
   ];
   const wrapped = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
