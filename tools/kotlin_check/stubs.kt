@@ -102,8 +102,12 @@ object ZEKAndroid {
     fun `typeof`(x: Any?): String = ""
     fun getResourcePath(path: String): String = path
 }
-// Where a value of an object type was made, carried by the classes of a module bundle.
-open class ZEKSourceMapPosition<F, N, L, C>
+// Where a class or an object value was declared (name, file, line, column), which the code of
+// a bundle made outside production carries.
+open class ZEKSourceMapPosition(val name: String, val file: String, val line: Number, val column: Number)
+interface IZEKSourceMap {
+    fun `__$getOriginalPosition`(): ZEKSourceMapPosition?
+}
 object console {
     fun log(vararg a: Any?) {}
     fun warn(vararg a: Any?) {}
@@ -125,6 +129,9 @@ fun c(vararg a: Any?): Any? = null
 fun d(vararg a: Any?): Any? = null
 fun load(vararg a: Any?): Any? = null
 fun fetchItem(vararg a: Any?): ZEKPromise<Any?> = ZEKPromise()
+// The reactive helper of the framework whose imports the compiler drops (its names are the
+// runtime's own).
+fun ref(vararg a: Any?): Any? = null
 val o: Any? = null
 val p: Any? = null
 open class Foo
