@@ -1,5 +1,6 @@
 #include "driver/bundle/bundle_tasks.h"
 
+#include "ast/span.h"
 #include "bundler/bundler.h"
 #include "codegen/js/emitter.h"
 #include "driver/bundle/cached_resolver.h"
@@ -17,6 +18,8 @@
 #include "records/results.h"
 #include "transforms/common/exported_type_literals.h"
 #include "transforms/common/top_level_names.h"
+
+#include <algorithm>
 
 #include <fmt/format.h>
 
@@ -145,10 +148,62 @@ EmitRequest bundle_request(const bundler::Bundle& bundle, const SourceFileMap* f
   };
 }
 
+// A statement the bundler made of a default export of a value: `const default = e`.
+const ast::VarDeclarator* default_value_decl(const ast::ModuleItem& item) {
+  const auto* s = item.get_if<ast::Stmt>();
+  const auto* d = s ? s->get_if<ast::Decl>() : nullptr;
+  const auto* var = d ? d->get_if<ast::Box<ast::VarDecl>>() : nullptr;
+  if (!var || (*var)->decls.empty()) return nullptr;
+  const ast::VarDeclarator& first = (*var)->decls.front();
+  const auto* id = first.name.get_if<ast::BindingIdent>();
+  return id && id->id.sym.str() == "default" && first.init ? &first : nullptr;
+}
+
+// A statement that the wrapper function moves into its body.
+bool moves_into_wrapper(const ast::ModuleItem& item) {
+  const auto* s = item.get_if<ast::Stmt>();
+  const auto* d = s ? s->get_if<ast::Decl>() : nullptr;
+  return s && !(d && (d->is<ast::Box<ast::TsInterfaceDecl>>() || d->is<ast::Box<ast::TsTypeAliasDecl>>()));
+}
+
+// What the wrapper function would lose without a word in a bundle: it returns a default-
+// exported value where the value stands, so statements after it would never run, and it drops
+// export lists, so a default export of a declaration would be neither exported nor returned.
+// Each is refused at its place, as a module that is compiled alone is refused its default
+// export.
+std::optional<Diagnostic> lost_in_wrapper(const ast::Module& module, std::string_view wrapper) {
+  const auto& body = module.body;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (const ast::VarDeclarator* value = default_value_decl(body[i])) {
+      if (std::any_of(body.begin() + static_cast<std::ptrdiff_t>(i) + 1, body.end(), moves_into_wrapper))
+        return Diagnostic::error(fmt::format("`export default` of a value followed by statements cannot be kept in a "
+                                             "bundle wrapped in the function {}: the function would return before them",
+                                             wrapper))
+            .with_span(ast::span_of(*value->init));
+      continue;
+    }
+    const auto* decl = body[i].get_if<ast::ModuleDecl>();
+    const auto* named = decl ? decl->get_if<ast::NamedExport>() : nullptr;
+    if (!named || named->src) continue;
+    for (const auto& spec : named->specifiers) {
+      const auto* s = spec.get_if<ast::ExportNamedSpecifier>();
+      const auto* exported = s && s->exported ? s->exported->get_if<ast::Ident>() : nullptr;
+      const auto* orig = s ? s->orig.get_if<ast::Ident>() : nullptr;
+      if (exported && orig && exported->sym.str() == "default" && orig->sym.str() != "default")
+        return Diagnostic::error(fmt::format("`export default` cannot be kept in a bundle wrapped in the function {}",
+                                             wrapper))
+            .with_span(named->span);
+    }
+  }
+  return std::nullopt;
+}
+
 TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                           const ArkTSOptions& options) {
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   auto describe = [&files](const Diagnostic& d) { return describe_with_place(files.get(), d); };
+  if (const auto& wrapper = options.output.wrapper_function_name)
+    if (auto lost = lost_in_wrapper(bundle.module, wrapper->str())) return std::unexpected(TaskError::message(describe(*lost)));
   // The pass options take a fresh mark, which needs the task's hygiene installed.
   auto pass_options = [&] {
     HygieneGlobals::Scope scope(*env.hygiene);

@@ -313,9 +313,30 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
 
 test('bundleArkTS: what the wrapper function cannot hold is refused with its module and place', async () => {
   const wrapped = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
-  const files = { 'main.zek': "import { f } from './lib'\nf()\n", 'lib.zek': "export * from 'vue'\nexport function f(): void {}\n" };
-  await assert.rejects(bundle(files, wrapped, {}, 'bundleArkTS', 'ets'), (e) => e.code === 'GenericFailure' &&
-    /^`export \* from` cannot be kept in a module wrapped in the function wrap \(at .*\/lib\.zek:1:1\)$/.test(e.message));
+  const AFTER = 'followed by statements cannot be kept in a bundle wrapped in the function wrap: the function would return ' +
+    'before them';
+  const cases = [
+    [{ 'main.zek': "import { f } from './lib'\nf()\n", 'lib.zek': "export * from 'vue'\nexport function f(): void {}\n" },
+      '`export * from` cannot be kept in a module wrapped in the function wrap', 'lib.zek:1:1'],
+    // The function returns a default-exported value where it stands: what comes after it, in
+    // its own module or in the entry, would never run.
+    [{ 'main.zek': "export default 3\nconsole.log('after')\n" }, `\`export default\` of a value ${AFTER}`, 'main.zek:1:16'],
+    [{ 'main.zek': "import e from './e'\nconsole.log(e)\n", 'e.zek': 'function make(): number { return 5 }\nexport default make()\n' },
+      `\`export default\` of a value ${AFTER}`, 'e.zek:2:16'],
+    // A default-exported declaration would be neither exported nor returned.
+    [{ 'main.zek': 'export default class App { run(): number { return 1 } }\n' },
+      '`export default` cannot be kept in a bundle wrapped in the function wrap', 'main.zek:1:1'],
+    [{ 'main.zek': 'class App { run(): number { return 1 } }\nexport default App\n' },
+      '`export default` cannot be kept in a bundle wrapped in the function wrap', 'main.zek:2:1'],
+    [{ 'main.zek': 'export default function app(): number { return 1 }\n' },
+      '`export default` cannot be kept in a bundle wrapped in the function wrap', 'main.zek:1:1'],
+  ];
+  for (const [files, message, place] of cases)
+    await assert.rejects(bundle(files, wrapped, {}, 'bundleArkTS', 'ets'), (e) => e.code === 'GenericFailure' &&
+      e.message.startsWith(`${message} (at `) && e.message.endsWith(`/${place})`), `${message}: ${place}`);
+  // The entry's default-exported value is what the function returns, after all else has run.
+  const { code } = await bundle({ 'main.zek': "console.log('before')\nexport default 3\n" }, wrapped, {}, 'bundleArkTS', 'ets');
+  assert.strictEqual(code, "export function wrap(ctx: Context) {\n    console.log('before');\n    return 3;\n}\n");
 });
 
 test('bundleArkTS and bundleSwift: the source map leads each point back to its own module and line', async () => {
