@@ -203,7 +203,8 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   auto describe = [&files](const Diagnostic& d) { return describe_with_place(files.get(), d); };
   if (const auto& wrapper = options.output.wrapper_function_name)
-    if (auto lost = lost_in_wrapper(bundle.module, wrapper->str())) return std::unexpected(TaskError::message(describe(*lost)));
+    if (auto lost = lost_in_wrapper(bundle.module, wrapper->str()))
+      return std::unexpected(TaskError::message(describe(*lost)));
   // The pass options take a fresh mark, which needs the task's hygiene installed.
   auto pass_options = [&] {
     HygieneGlobals::Scope scope(*env.hygiene);
