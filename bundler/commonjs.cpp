@@ -262,13 +262,15 @@ List<ModuleItem> require_helper_items() {
   return items;
 }
 
-size_t after_directives(const List<ModuleItem>& items) {
+size_t after_directives(const List<ModuleItem>& items, bool calls_too) {
   size_t at = 0;
   while (at < items.size()) {
     auto* s = items[at].get_if<Stmt>();
     auto* es = s ? s->get_if<ExprStmt>() : nullptr;
-    auto* lit = es ? es->expr->get_if<Lit>() : nullptr;
-    if (!lit || !lit->is<Str>()) break;
+    if (!es) break;
+    auto* lit = es->expr->get_if<Lit>();
+    auto* call = calls_too ? es->expr->get_if<CallExpr>() : nullptr;
+    if (!(lit && lit->is<Str>()) && !(call && !call->callee.is<Box<Expr>>())) break;
     ++at;
   }
   return at;
@@ -277,7 +279,7 @@ size_t after_directives(const List<ModuleItem>& items) {
 void inject_require_helper(bool needed, List<ModuleItem>& items) {
   if (!needed) return;
   List<ModuleItem> helper = require_helper_items();
-  const auto at = static_cast<std::ptrdiff_t>(after_directives(items));
+  const auto at = static_cast<std::ptrdiff_t>(after_directives(items, true));
   items.insert(items.begin() + at, std::make_move_iterator(helper.begin()), std::make_move_iterator(helper.end()));
 }
 

@@ -53,10 +53,11 @@ ast::Stmt wrap_cjs_module(HygieneContext require_ctxt, HygieneContext from, Hygi
 ast::List<ast::ModuleItem> require_helper_items();
 
 // With `needed`, puts a copy of the helper's items in front of `items`, after their leading
-// directives.
+// directives and `super(...)` or `import(...)` calls.
 void inject_require_helper(bool needed, ast::List<ast::ModuleItem>& items);
 
-// The position after the leading directives ("use strict" and other string statements).
-size_t after_directives(const ast::List<ast::ModuleItem>& items);
+// The position after the leading directives ("use strict" and other string statements) and,
+// with `calls_too`, the leading statements that call `super` or `import`.
+size_t after_directives(const ast::List<ast::ModuleItem>& items, bool calls_too = false);
 
 }  // namespace zek::bundler

@@ -7,6 +7,7 @@
 #include "bundler/bundler.h"
 #include "bundler/commonjs.h"
 #include "bundler/ident_replacer.h"
+#include "bundler/import_meta.h"
 #include "bundler/keywords.h"
 #include "bundler/ordering.h"
 #include "transforms/base/resolver.h"
@@ -69,40 +70,6 @@ void binding_idents(const Pat& p, std::vector<Ident>& out) {
   std::vector<std::pair<Atom, HygieneContext>> names;
   transforms::collect_binding_names(p, names);
   for (auto& [sym, ctxt] : names) out.push_back(ident_with_ctxt(sym, ctxt));
-}
-
-// Replaces `import.meta` by the module's binding and declares it from the hook's properties.
-class ImportMetaHandler final : public visit::VisitMut {
- public:
-  explicit ImportMetaHandler(Ident binding) : binding_(std::move(binding)) {}
-  bool replaced = false;
-  void visit_mut_expr(Expr& e) override {
-    visit::visit_mut_children_with(e, *this);
-    if (auto* meta = e.get_if<MetaPropExpr>(); meta && meta->kind == MetaPropName::ImportMeta) {
-      e = Expr(binding_);
-      replaced = true;
-    }
-  }
-
- private:
-  Ident binding_;
-};
-
-void replace_import_meta(const Bundler& bundler, Module& m, const TransformedModule& tm, bool is_entry) {
-  Ident binding = ident_with_ctxt(Atom("importMeta"), HygieneContext::empty().apply_mark(HygieneMark::fresh()));
-  ImportMetaHandler h(binding);
-  h.visit_mut_module_items(m.body);
-  if (!h.replaced) return;
-  auto props = bundler.hook().import_meta_props(m.span, HookModuleInfo{tm.source_file->name(), is_entry});
-  if (!props) return;
-  ObjectLit obj;
-  obj.span = m.span;
-  for (auto& p : *props) obj.props.push_back(ObjectLitItem(Box<Prop>(Prop(std::move(p)))));
-  ModuleItem decl = tk::item(tk::var_decl({.span = m.span,
-                                           .kind = VarDeclKind::Const,
-                                           .name = tk::binding(binding),
-                                           .init = Box<Expr>(Expr(std::move(obj)))}));
-  m.body.insert(m.body.begin() + static_cast<std::ptrdiff_t>(after_directives(m.body)), std::move(decl));
 }
 
 // The import and export rewrite of one module's item list.
@@ -406,7 +373,7 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
   if (!tm) stop("internal error: entered unreachable code: Module " + module_id_text(id) + " is not registered");
   HygieneGlobals::Scope scope(globals_);
   Module copy = *tm->module;
-  replace_import_meta(*this, copy, *tm, is_entry);
+  inline_import_meta(copy, hook(), HookModuleInfo{tm->source_file->name(), is_entry});
   MergedModules record;
   record.injected_ctxt = injected_ctxt_;
   record.modules.emplace_back(id, std::move(copy));

@@ -120,6 +120,8 @@ TEST(BundlerCommonJs, PrintedForms) {
        helper + "var load = __vrxpack_require__.bind(void 0, function(module_, exports) {\n"
                 "    function require(x) {\n        return x;\n    }\n    const module = {\n        exports: 0\n    };\n"
                 "    module.exports = require('./a');\n});\nload();\n"},
+      {"an empty module gives a function with an empty body", {{"main.zek", ""}},
+       helper + "var load = __vrxpack_require__.bind(void 0, function(module, exports) {});\nload();\n"},
       {"a require of a script file stays a require",
        {{"main.zek", "const lib = require('./lib.js')\n"}},
        helper + "var load = __vrxpack_require__.bind(void 0, function(module, exports) {\n"
@@ -169,6 +171,56 @@ TEST(BundlerCommonJs, Failures) {
 TEST(BundlerCommonJs, OffByDefault) {
   Graph g(std::map<std::string, std::string>{{"main.zek", "const a = require('./a')\nmodule.exports = a\n"}});
   EXPECT_EQ(bundle_graph(g, 1, kTs).text, "const a = require('./a');\nmodule.exports = a;\n");
+}
+
+// Every identifier named x becomes `default`, so that the rewrite meets the name in every place.
+class NameDefault final : public visit::VisitMut {
+ public:
+  void visit_mut_ident(Ident& n) override {
+    if (n.sym.str() == "x") n.sym = Atom("default");
+  }
+};
+
+// `default` read as a value is `module.exports`; bindings, keys, member names and types keep it.
+TEST(BundlerCommonJs, DefaultRewriteWalk) {
+  const pass_test::Row rows[] = {
+      {"values", "x;\nf(x, ...x);\nconst y = { k: x, [x]: 1 };\n",
+       "module.exports;\nf(module.exports, ...module.exports);\nconst y = {\n    k: module.exports,\n    [module.exports]: 1\n};\n"},
+      {"bindings, keys and member names stay", "function g(x) {\n    return o.x;\n}\nconst o = {\n    x: 1\n};\n",
+       "function g(default) {\n    return o.default;\n}\nconst o = {\n    default: 1\n};\n"},
+      {"function bodies, class members and decorators are reached",
+       "class C {\n    v = x;\n    m() {\n        return x;\n    }\n}\n",
+       "class C {\n    v = module.exports;\n    m() {\n        return module.exports;\n    }\n}\n"},
+      {"types are not walked", "let t: typeof x = x;\n", "let t: typeof default = module.exports;\n"},
+      {"exported declarations are reached", "export const e = x;\n", "export const e = module.exports;\n"},
+  };
+  pass_test::Road road{.loose = true, .want = pass_test::Want::Text};
+  pass_test::expect_rows(rows,
+                         {pass_test::walk<NameDefault>(),
+                          pass_test::Pass([](Module& m) { rewrite_cjs_default(m.body, HygieneContext::empty()); })},
+                         road);
+}
+
+// The helper goes after the leading directives and `super(...)` or `import(...)` calls; the
+// import.meta declaration after the directives only.
+TEST(BundlerCommonJs, LeadingDirectives) {
+  struct Case {
+    const char* src;
+    size_t strings, with_calls;
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"'use strict';\n'x';\nf();\n", 2, 2},
+      {"'use strict';\nimport('./a');\n1;\n", 1, 2},
+      {"const a = 1;\n'use strict';\n", 0, 0},
+      {"'a';\n'b';\n", 2, 2},
+  };
+  for (const Case& c : cases)
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module(c.src, {.loose = true});
+      EXPECT_EQ(after_directives(m.body), c.strings) << c.src;
+      EXPECT_EQ(after_directives(m.body, true), c.with_calls) << c.src;
+    });
 }
 
 // The helper's items are parsed once and handed out as independent copies without positions
