@@ -175,6 +175,9 @@ class BundlerScope {
   ModuleIdGenerator& ids() { return ids_; }
 
  private:
+  void set_flag(absl::flat_hash_set<ModuleId>& flags, ModuleId id);
+  bool has_flag(const absl::flat_hash_set<ModuleId>& flags, ModuleId id) const;
+
   mutable std::shared_mutex mu_;
   absl::flat_hash_map<ModuleId, std::shared_ptr<const TransformedModule>> modules_;
   absl::flat_hash_set<ModuleId> loaded_;

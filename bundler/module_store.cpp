@@ -44,20 +44,21 @@ void BundlerScope::store(std::shared_ptr<const TransformedModule> m) {
   modules_[m->id] = std::move(m);
 }
 
-void BundlerScope::mark_loaded(ModuleId id) {
+void BundlerScope::set_flag(absl::flat_hash_set<ModuleId>& flags, ModuleId id) {
   std::unique_lock lock(mu_);
-  loaded_.insert(id);
+  flags.insert(id);
 }
 
-void BundlerScope::mark_wrapped_esm(ModuleId id) {
-  std::unique_lock lock(mu_);
-  wrapped_.insert(id);
-}
-
-bool BundlerScope::is_wrapped_esm(ModuleId id) const {
+bool BundlerScope::has_flag(const absl::flat_hash_set<ModuleId>& flags, ModuleId id) const {
   std::shared_lock lock(mu_);
-  return wrapped_.contains(id);
+  return flags.contains(id);
 }
+
+void BundlerScope::mark_loaded(ModuleId id) { set_flag(loaded_, id); }
+
+void BundlerScope::mark_wrapped_esm(ModuleId id) { set_flag(wrapped_, id); }
+
+bool BundlerScope::is_wrapped_esm(ModuleId id) const { return has_flag(wrapped_, id); }
 
 std::optional<Ident> BundlerScope::wrapped_esm_ident(ModuleId id) const {
   if (!is_wrapped_esm(id)) return std::nullopt;
@@ -70,15 +71,9 @@ std::shared_ptr<const TransformedModule> BundlerScope::get_module_by_name(const 
   return get_module(ids_.generate(name).id);
 }
 
-void BundlerScope::set_commonjs(ModuleId id) {
-  std::unique_lock lock(mu_);
-  commonjs_.insert(id);
-}
+void BundlerScope::set_commonjs(ModuleId id) { set_flag(commonjs_, id); }
 
-bool BundlerScope::is_commonjs(ModuleId id) const {
-  std::shared_lock lock(mu_);
-  return commonjs_.contains(id);
-}
+bool BundlerScope::is_commonjs(ModuleId id) const { return has_flag(commonjs_, id); }
 
 void ModuleGraph::add_node(ModuleId id) { nodes_.try_emplace(id); }
 

@@ -42,6 +42,19 @@ void declared_keys(const ModuleItem& item, std::vector<IdentKey>& out, std::vect
   }
 }
 
+// Sets a walk's flag for the guard's life and puts the old value back after it.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag = value; }
+  ~FlagScope() { flag_ = saved_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 // An insertion-ordered set of keys.
 template <class K>
 struct OrderedSet {
@@ -89,8 +102,7 @@ class RequiredIdCollector final : public visit::SkipTypes<visit::Visit> {
     in_assign_lhs_ = saved;
   }
   void visit_var_declarator(const VarDeclarator& n) override {
-    const bool saved = in_var_decl_;
-    in_var_decl_ = true;
+    FlagScope declaring(in_var_decl_, true);
     if (in_weak_) {
       std::vector<std::pair<Atom, HygieneContext>> names;
       transforms::collect_binding_names(n.name, names);
@@ -98,7 +110,6 @@ class RequiredIdCollector final : public visit::SkipTypes<visit::Visit> {
     }
     visit_pat(n.name);
     if (n.init) visit_expr(**n.init);
-    in_var_decl_ = saved;
   }
   void visit_prop(const Prop& p) override {
     if (auto* id = p.get_if<Ident>()) {
@@ -122,10 +133,8 @@ class RequiredIdCollector final : public visit::SkipTypes<visit::Visit> {
  private:
   template <class N>
   void weak(const N& n) {
-    const bool saved = in_weak_;
-    in_weak_ = true;
+    FlagScope deferred(in_weak_, true);
     visit::visit_children_with(n, *this);
-    in_weak_ = saved;
   }
   bool in_weak_ = false;
   bool in_var_decl_ = false;
@@ -139,10 +148,8 @@ class MemberInitCollector final : public visit::SkipTypes<visit::Visit> {
   OrderedSet<IdentKey> accessed;
 
   void visit_pat(const Pat& p) override {
-    const bool saved = in_rhs_;
-    in_rhs_ = false;
+    FlagScope pattern(in_rhs_, false);
     visit::visit_children_with(p, *this);
-    in_rhs_ = saved;
   }
   void visit_assign_expr(const AssignExpr& n) override {
     const bool saved = in_rhs_;
@@ -161,10 +168,8 @@ class MemberInitCollector final : public visit::SkipTypes<visit::Visit> {
   void visit_call_expr(const CallExpr& n) override {
     auto* callee = n.callee.get_if<Box<Expr>>();
     if (callee && is_object_assign(**callee)) {
-      const bool saved = in_object_assign_;
-      in_object_assign_ = true;
+      FlagScope assigning(in_object_assign_, true);
       for (const auto& a : n.args) visit::visit_with(a, *this);
-      in_object_assign_ = saved;
       return;
     }
     if (callee) visit::visit_with(**callee, *this);
@@ -214,16 +219,14 @@ class LateInitFinder final : public visit::SkipTypes<visit::Visit> {
     if (in_complex_ && to_key(n) == target_) found = true;
   }
   void visit_expr_or_spread(const ExprOrSpread& n) override {
-    const bool saved = in_complex_;
-    in_complex_ = true;
+    FlagScope complex(in_complex_, true);
     visit::visit_children_with(n, *this);
-    in_complex_ = saved;
   }
   void visit_member_expr(const MemberExpr& n) override {
-    const bool saved = in_complex_;
-    in_complex_ = true;
-    visit::visit_with(*n.obj, *this);
-    in_complex_ = saved;
+    {
+      FlagScope complex(in_complex_, true);
+      visit::visit_with(*n.obj, *this);
+    }
     if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_with(*c, *this);
   }
 
