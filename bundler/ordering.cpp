@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "common/scoped.h"
 #include "transforms/base/resolver.h"
 #include "visit/visitors.h"
 
@@ -41,19 +42,6 @@ void declared_keys(const ModuleItem& item, std::vector<IdentKey>& out, std::vect
     if (auto* id = (*m)->id.get_if<Ident>()) out.push_back(to_key(*id));
   }
 }
-
-// Sets a walk's flag for the guard's life and puts the old value back after it.
-class FlagScope {
- public:
-  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag = value; }
-  ~FlagScope() { flag_ = saved_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 // An insertion-ordered set of keys.
 template <class K>

@@ -57,4 +57,17 @@ class ScopedThreadFlag {
   };
 };
 
+// Sets a local flag (a walk's state) for a scope and puts the old value back on every exit.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
+  ~FlagScope() { flag_ = saved_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool saved_;
+};
+
 }  // namespace zek

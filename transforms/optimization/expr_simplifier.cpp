@@ -8,6 +8,7 @@
 #include "ast/held_top.h"
 #include "ast/span.h"
 #include "common/numbers.h"
+#include "common/scoped.h"
 #include "utils/case_and_path.h"
 #include "utils/side_effects.h"
 
@@ -18,19 +19,6 @@ using utils::Purity;
 using utils::StaticType;
 
 namespace {
-
-// Sets a flag for a scope and puts the old value back on every exit.
-class FlagScope {
- public:
-  FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-  ~FlagScope() { flag_ = saved_; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool saved_;
-};
 
 bool is_member_or_eval(const Expr& e) { return e.is<MemberExpr>() || is_ident_named(e, "eval"); }
 
