@@ -16,7 +16,8 @@
 #include "visit/visitors.h"
 
 namespace zek::bundler {
-namespace {
+// File-local names in a namespace of the file's own: the tests compile in unity batches.
+namespace bundler_commonjs_test {
 
 using namespace zek::ast;
 
@@ -254,5 +255,5 @@ TEST(BundlerCommonJs, RequireHelperItems) {
   EXPECT_EQ(pass_test::print_module(m), "\"use strict\";\n\"x\";\n" + pass_test::print_module(helper) + "1;\n");
 }
 
-}  // namespace
+}  // namespace bundler_commonjs_test
 }  // namespace zek::bundler

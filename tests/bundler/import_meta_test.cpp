@@ -6,7 +6,8 @@
 #include "transforms/toolkit/build.h"
 
 namespace zek::bundler {
-namespace {
+// File-local names in a namespace of the file's own: the tests compile in unity batches.
+namespace bundler_import_meta_test {
 
 using namespace zek::ast;
 namespace tk = zek::toolkit;
@@ -68,5 +69,5 @@ TEST(ImportMeta, Inlining) {
   }
 }
 
-}  // namespace
+}  // namespace bundler_import_meta_test
 }  // namespace zek::bundler

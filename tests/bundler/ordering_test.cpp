@@ -7,7 +7,8 @@
 #include "tests/support/pass_harness.h"
 
 namespace zek::bundler {
-namespace {
+// File-local names in a namespace of the file's own: the tests compile in unity batches.
+namespace bundler_ordering_test {
 
 using namespace zek::ast;
 using pass_test::Road;
@@ -131,5 +132,5 @@ TEST(StatementOrder, Reachability) {
   EXPECT_EQ(g.neighbours(3).size(), 1u);
 }
 
-}  // namespace
+}  // namespace bundler_ordering_test
 }  // namespace zek::bundler
