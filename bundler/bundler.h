@@ -229,6 +229,14 @@ struct MergeContext {
   bool is_exported_context(HygieneContext c, HygieneContext exported) const;
 };
 
+// The constants that carry `sym` from `ctxt` along the merge's remap chain (`export *`), the far
+// end first: `const sym = sym`, the left in each next context, the right in the one before. A
+// context that already has the name in `declared` gets none; a chain that comes back on itself
+// is followed once.
+void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ast::ModuleItem>>& out,
+                     absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
+                     HygieneContext ctxt);
+
 // A module, or an entry with its dependencies, while it is merged.
 struct MergedModules {
   std::vector<std::pair<ModuleId, ast::Module>> modules;

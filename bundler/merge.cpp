@@ -614,6 +614,21 @@ void inline_injected_aliases(MergedModules& record, HygieneContext injected) {
 
 }  // namespace
 
+void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ModuleItem>>& out,
+                     absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
+                     HygieneContext ctxt) {
+  std::vector<HygieneContext> hops{ctxt};
+  absl::flat_hash_set<HygieneContext> seen{ctxt};
+  while (auto next = ctx.remapped(hops.back())) {
+    if (!seen.insert(*next).second) break;
+    hops.push_back(*next);
+  }
+  for (size_t i = hops.size() - 1; i > 0; --i) {
+    if (!declared.insert(IdentKey{sym, hops[i]}).second) continue;
+    out.emplace_back(id, alias_item(ident_with_ctxt(sym, hops[i]), ident_with_ctxt(sym, hops[i - 1]), injected));
+  }
+}
+
 void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
                          absl::flat_hash_map<ModuleId, MergedModules>& prepared) {
   auto entry_module = scope_->get_module(entry);
@@ -697,20 +712,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       }
       for (auto& [sym, c] : var_bindings(item)) {
         if (sym.str() == "default") continue;
-        // Each hop of an `export *` chain gets one constant, deepest first; a chain that comes
-        // back on itself is followed once.
-        std::vector<HygieneContext> hops{c};
-        absl::flat_hash_set<HygieneContext> seen{c};
-        while (auto next = ctx.remapped(hops.back())) {
-          if (!seen.insert(*next).second) break;
-          hops.push_back(*next);
-        }
-        for (size_t i = hops.size() - 1; i > 0; --i) {
-          IdentKey carried{sym, hops[i]};
-          if (!declared.insert(carried).second) continue;
-          queued.emplace_back(id, alias_item(ident_with_ctxt(sym, hops[i]), ident_with_ctxt(sym, hops[i - 1]),
-                                             injected_ctxt_));
-        }
+        add_alias_chain(injected_ctxt_, queued, declared, ctx, id, sym, c);
       }
     }
   });

@@ -153,6 +153,40 @@ TEST(Bundler, MergedModules) {
   }
 }
 
+// Chains of `export *` contexts: what reaches what, and the constants that carry a name along.
+TEST(Bundler, ContextChains) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  HygieneGlobals::Scope scope(*env->hygiene);
+  auto fresh = [] { return HygieneContext::empty().apply_mark(HygieneMark::fresh()); };
+  const HygieneContext a = fresh(), b = fresh(), t = fresh(), injected = fresh();
+  MergeContext ctx;
+  ctx.remap(a, b);
+  ctx.remap(b, t);
+  EXPECT_TRUE(ctx.is_exported_context(a, t));
+  EXPECT_FALSE(ctx.is_exported_context(b, a));
+  EXPECT_TRUE(ctx.is_exported_context(t, t));
+  std::vector<std::pair<ModuleId, ast::ModuleItem>> out;
+  absl::flat_hash_set<IdentKey> declared;
+  add_alias_chain(injected, out, declared, ctx, 7, Atom("x"), a);
+  ASSERT_EQ(out.size(), 2u);
+  auto alias = [](const ast::ModuleItem& item) {
+    const auto& v = item.as<ast::Stmt>().as<ast::Decl>().as<ast::Box<ast::VarDecl>>();
+    return std::pair{v->decls[0].name.as<ast::BindingIdent>().id.span.ctxt, (*v->decls[0].init)->as<ast::Ident>().span.ctxt};
+  };
+  EXPECT_EQ(out[0].first, 7u);
+  EXPECT_EQ(alias(out[0].second), std::pair(t, b));
+  EXPECT_EQ(alias(out[1].second), std::pair(b, a));
+  add_alias_chain(injected, out, declared, ctx, 7, Atom("x"), a);
+  EXPECT_EQ(out.size(), 2u);
+  // A chain that comes back on itself ends.
+  ctx.remap(t, a);
+  EXPECT_FALSE(ctx.is_exported_context(a, fresh()));
+  out.clear();
+  declared.clear();
+  add_alias_chain(injected, out, declared, ctx, 7, Atom("y"), a);
+  EXPECT_EQ(out.size(), 2u);
+}
+
 TEST(Bundler, ModuleGroups) {
   ModuleGraph chain;
   chain.add_edge(0, 1);
