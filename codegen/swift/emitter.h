@@ -136,6 +136,9 @@ class SwiftEmitter {
   bool in_setter_signature = false;
   bool in_initializer = false;
   bool in_if_consequent = false;
+  // The block printed next is followed on its closing line by more of its statement (the
+  // `catch` after `do { }`).
+  bool block_continues = false;
   bool if_has_else = false;
 
  private:
@@ -264,7 +267,12 @@ class SwiftEmitter {
   void emit_fn_expr(const ast::FnExpr& f);
   void emit_fn_signature(const ast::Function& f);
   void emit_arrow(const ast::ArrowExpr& a);
-  void emit_arrow_body(const ast::ArrowBody& body);
+  // A closure's opening brace with its capture list; after the parameters, its effects,
+  // result type and `in` (`gives_nothing`: its body returns no value); its closing brace.
+  void emit_closure_open(const std::optional<std::string>& capture);
+  void emit_closure_result(bool is_async, const std::optional<ast::Box<ast::TsTypeAnn>>& return_type,
+                           bool gives_nothing);
+  void emit_closure_close();
   // The statements of a closure's block: the guard line, then every statement but the
   // capture-list markers.
   void emit_closure_stmts(const ast::List<ast::Stmt>& stmts, const std::optional<std::string>& capture,

@@ -1,6 +1,7 @@
 // Function expressions, closures and the signature every function shares.
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
+#include "visit/visitors.h"
 
 namespace zek::codegen::swift {
 
@@ -12,6 +13,26 @@ bool returns_nothing(const std::optional<Box<TsTypeAnn>>& ret) {
   if (!ret) return true;
   const auto* k = (*ret)->type_ann->get_if<TsKeywordType>();
   return k && k->kind == TsKeywordKind::TsVoidKeyword;
+}
+
+// A return with a value at the closure's own level: nested functions, closures and classes
+// return for themselves, and no expression holds a return statement of its own.
+class ValueReturnFinder final : public visit::Visit {
+ public:
+  bool found = false;
+  void visit_return_stmt(const ReturnStmt& r) override { found = found || r.arg.has_value(); }
+  void visit_expr(const Expr&) override {}
+  void visit_fn_decl(const FnDecl&) override {}
+  void visit_class_decl(const ClassDecl&) override {}
+};
+
+bool returns_a_value(const List<Stmt>& stmts) {
+  ValueReturnFinder finder;
+  for (const Stmt& s : stmts) {
+    visit::visit_with(s, finder);
+    if (finder.found) return true;
+  }
+  return false;
 }
 
 bool has_throws_decorator(const List<Decorator>& list) {
@@ -41,16 +62,9 @@ void SwiftEmitter::emit_fn_expr(const FnExpr& fe) {
     }
     return emit_fn_signature(f);
   }
-  punct("{");
   std::optional<std::string> capture;
-  if (f.body) {
-    capture = capture_list_text(f.body->stmts);
-    if (capture) {
-      space();
-      w_.write_text(*capture);
-    }
-  }
-  line();
+  if (f.body) capture = capture_list_text(f.body->stmts);
+  emit_closure_open(capture);
   if (f.params.empty()) {
     punct("() ");
   } else {
@@ -58,16 +72,44 @@ void SwiftEmitter::emit_fn_expr(const FnExpr& fe) {
     emit_params(f.span, f.params);
     punct(") ");
   }
-  if (f.is_async) {
+  const bool gives_nothing = !f.body || !returns_a_value(f.body->stmts);
+  emit_closure_result(f.is_async, f.return_type, gives_nothing);
+  if (f.body) emit_closure_stmts(f.body->stmts, capture, gives_nothing && returns_nothing(f.return_type));
+  return emit_closure_close();
+}
+
+void SwiftEmitter::emit_closure_open(const std::optional<std::string>& capture) {
+  punct("{");
+  if (capture) {
+    space();
+    w_.write_text(*capture);
+  }
+  return space();
+}
+
+// After the parameters: the effects, the result type and `in`; the body goes on the lines
+// below, one level in. A closure without a written result type names `Void` only when its
+// body gives back nothing; otherwise Swift infers the type from what it returns.
+void SwiftEmitter::emit_closure_result(bool is_async, const std::optional<Box<TsTypeAnn>>& return_type,
+                                       bool gives_nothing) {
+  if (is_async) {
     keyword("async");
     space();
   }
-  punct("-> ");
-  if (f.return_type) emit_ts_type_ann(**f.return_type);
-  else punct("Void");
-  punct(" in");
+  if (return_type) {
+    punct("-> ");
+    emit_ts_type_ann(**return_type);
+    space();
+  } else if (gives_nothing) {
+    punct("-> Void ");
+  }
+  punct("in");
   line();
-  if (f.body) emit_closure_stmts(f.body->stmts, capture, returns_nothing(f.return_type));
+  return w_.increase_indent();
+}
+
+void SwiftEmitter::emit_closure_close() {
+  w_.decrease_indent();
   line();
   return punct("}");
 }
@@ -139,12 +181,7 @@ void SwiftEmitter::emit_arrow(const ArrowExpr& a) {
   const auto* block = a.body->get_if<BlockStmt>();
   std::optional<std::string> capture;
   if (block) capture = capture_list_text(block->stmts);
-  punct("{");
-  if (capture) {
-    space();
-    w_.write_text(*capture);
-  }
-  line();
+  emit_closure_open(capture);
   if (a.params.empty()) {
     punct("() ");
   } else {
@@ -152,19 +189,11 @@ void SwiftEmitter::emit_arrow(const ArrowExpr& a) {
     emit_arrow_params(a.span, a.params);
     punct(") ");
   }
-  if (a.is_async) {
-    keyword("async");
-    space();
-  }
-  punct("-> ");
-  if (a.return_type) emit_ts_type_ann(**a.return_type);
-  else punct("Void");
-  punct(" in");
-  line();
-  if (block) emit_closure_stmts(block->stmts, capture, returns_nothing(a.return_type));
-  else emit_arrow_body(*a.body);
-  line();
-  return punct("}");
+  const bool gives_nothing = block && !returns_a_value(block->stmts);
+  emit_closure_result(a.is_async, a.return_type, gives_nothing);
+  if (block) emit_closure_stmts(block->stmts, capture, gives_nothing && returns_nothing(a.return_type));
+  else emit_expr(*a.body->as<Box<Expr>>());
+  return emit_closure_close();
 }
 
 void SwiftEmitter::emit_arrow_params(SourceSpan parent, const List<Pat>& params) {
@@ -183,13 +212,6 @@ void SwiftEmitter::emit_arrow_params(SourceSpan parent, const List<Pat>& params)
   }
   return emit_list(parent, params.data(), params.size(), true, lf::CommaList,
                    [&](const Pat& p) { return emit_pat(p); }, [](const Pat& p) { return span_of(p); });
-}
-
-void SwiftEmitter::emit_arrow_body(const ArrowBody& body) {
-  if (const auto* b = body.get_if<BlockStmt>()) return emit_block_stmt(*b);
-  w_.increase_indent();
-  emit_expr(*body.as<Box<Expr>>());
-  return w_.decrease_indent();
 }
 
 }  // namespace zek::codegen::swift

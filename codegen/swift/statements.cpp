@@ -89,9 +89,14 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       mark(t.span.lo);
       keyword("do");
       opt_space();
-      emit_block_stmt(t.block);
+      {
+        // `catch` and `defer` go on the line of the brace that closes the part before them.
+        FlagScope joined(block_continues, t.handler || t.finalizer);
+        emit_block_stmt(t.block);
+      }
       if (t.handler) {
         opt_space();
+        FlagScope joined(block_continues, t.finalizer.has_value());
         emit_catch_clause(*t.handler);
       }
       if (t.finalizer) {
@@ -226,6 +231,10 @@ void SwiftEmitter::emit_label(const Ident& label) {
 void SwiftEmitter::emit_block_stmt(const BlockStmt& b) {
   // Nothing inside a block stands at the top of the module.
   FlagScope top(at_top_level, false);
+  // Whether more of the statement follows the closing brace on its line; not for the blocks
+  // inside.
+  const bool continues = block_continues;
+  FlagScope inner(block_continues, false);
   leading_comments(b.span.lo, false);
   mark(b.span.lo);
   punct("{");
@@ -235,7 +244,7 @@ void SwiftEmitter::emit_block_stmt(const BlockStmt& b) {
   leading_comments(b.span.hi, true);
   if (b.span.hi.value != 0) mark(SourcePos(b.span.hi.value - 1));
   punct("}");
-  if ((format & lf::MultiLine) && !(in_if_consequent && if_has_else)) line();
+  if ((format & lf::MultiLine) && !continues && !(in_if_consequent && if_has_else)) line();
 }
 
 void SwiftEmitter::emit_stmt_list(SourceSpan parent, const List<Stmt>& stmts, uint32_t format) {
@@ -368,8 +377,8 @@ void SwiftEmitter::emit_catch_clause(const CatchClause& c) {
   leading_comments(c.span.lo, false);
   mark(c.span.lo);
   keyword("catch");
-  space();
   if (c.param) {
+    space();
     punct("let ");
     emit_pat(*c.param);
   }

@@ -51,12 +51,8 @@ const std::set<std::string> kOptionalRows = {
 
 // The rows whose pass this build does not have yet.
 const std::set<std::string> kUnbuilt = {
-    "ExtApiProviderRegistration", "KivProviderPass",
-    "CloudObjectImportRewriter",  "CompositionApiRewriter", "AutoImportInjector",
-    "JsInteropPass",
-    "WatchCallRewriter",
-    "AutoImportNameMatcher",      "ReactiveObjectTransform",
-    "CloudFunctionCallRewriter", "TypeAliasClassFiles",
+    "ExtApiProviderRegistration", "CloudObjectImportRewriter", "CompositionApiRewriter", "JsInteropPass",
+    "WatchCallRewriter",          "ReactiveObjectTransform",   "TypeAliasClassFiles",
 };
 
 KotlinPassOptions base_config() {
@@ -211,8 +207,17 @@ TEST(KotlinPassChain, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
   } cases[] = {
       {[](KotlinPassOptions& c) { c.is_x = true; }, "CloudObjectImportRewriter is not available in this build"},
       {[](KotlinPassOptions& c) { c.is_plugin = true; }, "JsInteropPass is not available in this build"},
-      {[](KotlinPassOptions& c) { c.kiv_ext_api_provider_service = Atom("S"); },
-       "KivProviderPass is not available in this build"},
+      // A provider name turns the interop row off; the watch-call row stays on for a plugin.
+      {[](KotlinPassOptions& c) {
+         c.is_plugin = true;
+         c.kiv_ext_api_provider_name = Atom("P");
+       },
+       "WatchCallRewriter is not available in this build"},
+      {[](KotlinPassOptions& c) {
+         c.is_app = true;
+         c.kiv_ext_api_providers.emplace();
+       },
+       "ExtApiProviderRegistration is not available in this build"},
       {[](KotlinPassOptions& c) {
          c.is_app = true;
          c.split_class = true;
@@ -234,6 +239,22 @@ TEST(KotlinPassChain, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
       EXPECT_EQ(m.body.size(), 2u);
     });
   }
+}
+
+// A provider module (a service named, no provider name): the members of Kiv go to the
+// interfaces that extend it, which extend KivProvider instead.
+TEST(KotlinPassChain, AProviderModulesInterfacesTakeTheMembersOfKiv) {
+  pass_test::run_in_hygiene_scope([] {
+    ast::Module m = pass_test::parse_module("interface Kiv { id: string; } interface Camera extends Kiv { open(): void; }");
+    KotlinPassOptions config = base_config();
+    config.kiv_ext_api_provider_service = Atom("S");
+    PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+    ASSERT_TRUE(chain.run(m));
+    const std::string out = pass_test::print_module(m);
+    EXPECT_NE(out.find("interface Camera extends KivProvider"), std::string::npos) << out;
+    EXPECT_EQ(out.find("interface Kiv "), std::string::npos) << out;
+    EXPECT_NE(out.find("id: string"), std::string::npos) << out;
+  });
 }
 
 // The pipeline sets the package only when one is given, and leaves the module printable.
@@ -311,6 +332,7 @@ const std::function<void(KotlinPassOptions&)> kOptionSets[] = {
       c.enable_inline_reified = true;
       c.enable_narrow_type = true;
       c.enable_zek_number = true;
+      c.kiv_ext_api_provider_service = Atom("S");
     },
 };
 

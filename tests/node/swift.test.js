@@ -19,10 +19,11 @@ const codeOptions = (source, output = {}, input = {}) => Buffer.from(JSON.string
 const swift = async (source, output, input) => JSON.parse(await zek.toSwiftCode(codeOptions(source, output, input))).code;
 
 // A Codable data class with the properties name: string and nick?: string, as the Swift road
-// prints it; only its name and its coding keys differ between the cases that make one.
-const nameNickCodable = (name, keys) =>
+// prints it; only its name, the JSON key of name and its coding keys differ between the cases
+// that make one.
+const nameNickCodable = (name, nameKey, keys) =>
   `class ${name} : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n` +
-  '        self.name = obj["name"] as! String\n        self.nick = obj["nick"] as! String?\n    }\n' +
+  `        self.name = obj["${nameKey}"] as! String\n        self.nick = obj["nick"] as! String?\n    }\n` +
   `    enum CodingKeys: String, CodingKey { ${keys} }\n` +
   '    required public init(from decoder: Decoder) throws {\n' +
   '        var container = try decoder.container(keyedBy: CodingKeys.self)\n' +
@@ -42,21 +43,27 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n'],
     ['a typed JSON call makes the alias a Codable class',
       'type Person = { name: string; nick?: string };\nlet p = JSON.parse<Person>(s);', {},
-      nameNickCodable('Person', 'case name; case nick') + 'var p = JSON.parse(s, Person.self)\n'],
-    ['a Codable data class: a serialized name becomes the JSON key of its coding key',
+      nameNickCodable('Person', 'name', 'case name; case nick') + 'var p = JSON.parse(s, Person.self)\n'],
+    ['a Codable data class: a serialized name is the JSON key it is built from and coded under',
       '@struct class User implements Codable {\n  @SerializedName("user_name") name: string;\n  nick?: string;\n}', {},
-      nameNickCodable('User', 'case name = "user_name"; case nick')],
+      nameNickCodable('User', 'user_name', 'case name = "user_name"; case nick')],
     ['function arguments become closures', 'f(function (a: number) { g(a); });', {},
-      'f({\n(a: NSNumber) -> Void in\ng(a)\n})\n'],
+      'f({ (a: NSNumber) -> Void in\n    g(a)\n})\n'],
     ['async functions return the runtime promise',
       'async function load(n: number): Promise<number> { const v = await get(n); return v + 1; }', {},
-      'func load(_ n: NSNumber) -> ZEKPromise<NSNumber> {\n    return ZEKPromise({\n    () -> Any? in\n' +
-      '    var v = try! awaitPromise(get(n))\n    return v + 1\n    }, NSNumber.self)\n}\n'],
+      'func load(_ n: NSNumber) -> ZEKPromise<NSNumber> {\n    return ZEKPromise({ () -> Any? in\n' +
+      '        var v = try! awaitPromise(get(n))\n        return v + 1\n    }, NSNumber.self)\n}\n'],
+    ['a closure that returns a value leaves its result type to Swift', 'f((a: number) => { return a; });', {},
+      'f({ (a: NSNumber) in\n    return a\n})\n'],
+    ['an error caught without a name', 'try { f(); } catch { g(); }', {}, 'do {\n    f()\n} catch {\n    g()\n}\n'],
+    ['a provider module: the members of Kiv go to the interfaces that extend it',
+      'interface Kiv { id: string }\ninterface Camera extends Kiv { open(): void }', { transform: { kivExtApiProviderService: 'S' } },
+      'protocol Camera : KivProvider {\n    func `open`()\n    var id: String { get set }\n}\n'],
     ['a struct class is built from a JSON object', '@struct class P { name: string; age?: number; }', {},
       'class P {\n    var name: String\n    var age: NSNumber?\n    init(_ obj: ZEKJSONObject) {\n' +
       '        self.name = obj["name"] as! String\n        self.age = obj["age"] as! NSNumber?\n    }\n}\n'],
     ['a caught error is wrapped', 'try { f(); } catch (e) { log(e); }', {},
-      'do {\n    f()\n}\n catch let e {\n    var e = ZEKError(e)\n    log(e)\n}\n'],
+      'do {\n    f()\n} catch let e {\n    var e = ZEKError(e)\n    log(e)\n}\n'],
     ['a function-typed parameter escapes', 'function run(cb: () => void) { cb(); }', {},
       'func run(_ cb: @escaping () -> Void) {\n    cb()\n}\n'],
     ['argument labels', 'f(a = 1, 2);', {}, 'f(a: 1, 2)\n'],

@@ -91,21 +91,6 @@ std::string swift_string_body(std::string_view text) {
   return out;
 }
 
-// The JSON key a property's first SerializedName("key") decorator gives.
-std::optional<std::string> serialized_name(const List<Decorator>& decorators) {
-  for (const auto& d : decorators) {
-    const auto* c = d.expr->get_if<CallExpr>();
-    if (!c) continue;
-    const auto* callee = c->callee.get_if<Box<Expr>>();
-    if (!callee) continue;
-    const auto* id = (*callee)->get_if<Ident>();
-    if (!id || id->sym.str() != "SerializedName" || c->args.empty()) continue;
-    const auto* lit = c->args.front().expr->get_if<Lit>();
-    if (lit && lit->is<Str>()) return std::string(lit->as<Str>().value.str());
-  }
-  return std::nullopt;
-}
-
 // The Swift label of a function's only parameter: its argument label, or else its name.
 std::optional<std::string> only_param_label(const List<Param>& params) {
   if (params.size() != 1) return std::nullopt;
@@ -172,6 +157,20 @@ ClassMember coding_method(const char* key, const char* param, const char* type, 
 }
 
 }  // namespace
+
+std::optional<std::string> serialized_name(const List<Decorator>& decorators) {
+  for (const auto& d : decorators) {
+    const auto* c = d.expr->get_if<CallExpr>();
+    if (!c) continue;
+    const auto* callee = c->callee.get_if<Box<Expr>>();
+    if (!callee) continue;
+    const auto* id = (*callee)->get_if<Ident>();
+    if (!id || id->sym.str() != "SerializedName" || c->args.empty()) continue;
+    const auto* lit = c->args.front().expr->get_if<Lit>();
+    if (lit && lit->is<Str>()) return std::string(lit->as<Str>().value.str());
+  }
+  return std::nullopt;
+}
 
 bool implements_codable(const List<TsExprWithTypeArgs>& implements) {
   for (const auto& i : implements) {

@@ -40,4 +40,7 @@ class SwiftCodableDataClass : public visit::SkipTypes<visit::VisitMut> {
 // Some entry of a class's implemented list is the bare name Codable.
 bool implements_codable(const ast::List<ast::TsExprWithTypeArgs>& implements);
 
+// The JSON key a property's first SerializedName("key") decorator gives.
+std::optional<std::string> serialized_name(const ast::List<ast::Decorator>& decorators);
+
 }  // namespace zek::swift

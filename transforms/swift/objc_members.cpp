@@ -61,8 +61,8 @@ BindingIdent bind_destructured(const Pat& pat, Ident name) {
 
 // The forwarder's parameter and argument for the wrapper's parameter `index`. Every
 // parameter is forwarded in its place: a plain or defaulted name as itself (renamed when it
-// is the wrapper's own name, which the call must still reach), a rest parameter as a spread
-// of its name, a destructured one through a name of its own.
+// is the wrapper's own name, which the call must still reach), a destructured one through a
+// name of its own. (A rest parameter cannot be handed on: see visit_mut_module.)
 std::optional<Forwarded> forward_param(const List<Param>& params, size_t index, std::string_view wrapper) {
   const Param& p = params[index];
   const auto label = transforms::find_argument_label(p.decorators);
@@ -83,14 +83,6 @@ std::optional<Forwarded> forward_param(const List<Param>& params, size_t index, 
     auto* b = a->left->get_if<BindingIdent>();
     if (!b) return std::nullopt;
     ExprOrSpread arg = make_forward_arg(name_of(*b), label);
-    return Forwarded{std::move(copy), std::move(arg)};
-  }
-  if (auto* r = pat.get_if<RestPat>()) {
-    if (!r->arg->is<BindingIdent>()) *r->arg = Pat(destructured(*r->arg));
-    auto* b = r->arg->get_if<BindingIdent>();
-    if (!b) return std::nullopt;
-    ExprOrSpread arg = make_forward_arg(name_of(*b), label);
-    arg.spread = SourceSpan();
     return Forwarded{std::move(copy), std::move(arg)};
   }
   if (pat.is<ObjectPat>() || pat.is<ArrayPat>()) {
@@ -158,6 +150,12 @@ ClassMember model_to_json_method() {
                                  /*is_override=*/false});
 }
 
+const Param* rest_param(const Function& fn) {
+  for (const Param& p : fn.params)
+    if (p.pat.is<RestPat>()) return &p;
+  return nullptr;
+}
+
 bool implements_named(const Class& c, std::string_view name) {
   for (const TsExprWithTypeArgs& i : c.implements) {
     const auto* id = i.expr->get_if<Ident>();
@@ -193,6 +191,15 @@ void SwiftObjcMembers::visit_mut_module(Module& module) {
       std::string_view name = fn->ident.sym.str();
       if (!name.ends_with(kWrapperSuffix)) continue;
       if (!state_.forwarder_names.contains(Atom(name.substr(0, name.size() - kWrapperSuffix.size())))) continue;
+      // Swift cannot pass an array on as the arguments of a variadic parameter, and
+      // Objective-C has no variadic parameters to receive them with: a wrapper with a rest
+      // parameter cannot be forwarded.
+      if (const Param* rest = rest_param(*fn->function)) {
+        errors_.push_back(Diagnostic::error(std::string(name) +
+                                            ": a function with a rest parameter cannot be exposed to Objective-C")
+                              .with_span(rest->span.lo.value != 0 ? rest->span : rest->pat.as<RestPat>().span));
+        continue;
+      }
       forwarders.push_back(forwarder(name, *fn->function));
     }
   }
@@ -225,8 +232,10 @@ void SwiftObjcMembers::visit_mut_module(Module& module) {
   }
 }
 
-void expose_to_objc(Module& module, SwiftObjcMembers::State state) {
-  SwiftObjcMembers(std::move(state)).visit_mut_module(module);
+std::vector<Diagnostic> expose_to_objc(Module& module, SwiftObjcMembers::State state) {
+  SwiftObjcMembers pass(std::move(state));
+  pass.visit_mut_module(module);
+  return pass.take_errors();
 }
 
 }  // namespace zek::swift

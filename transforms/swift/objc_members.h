@@ -3,7 +3,8 @@
 // module's top-level items (statements; export declarations are left alone):
 //  1. every JavaScript-callable wrapper `<name>ByJs` whose <name> the module exports gets a
 //     static forwarder s_<name>ByJs in one class IndexSwift appended to the module (the
-//     wrappers themselves stay as they are);
+//     wrappers themselves stay as they are); a wrapper with a rest parameter gets none and
+//     is an error of the compile, at that parameter;
 //  2. every non-generic class gets NSObject as its base when it has none and, unless it
 //     carries @objcMembers already, @objc(<prefix><Name>) and @objcMembers; IndexSwift itself
 //     is renamed <prefix>IndexSwift;
@@ -12,8 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ast/nodes.h"
+#include "common/diagnostics.h"
 #include "transforms/common/module_name_tables.h"
 
 namespace zek::swift {
@@ -30,9 +33,12 @@ class SwiftObjcMembers {
   explicit SwiftObjcMembers(State state) : state_(std::move(state)) {}
 
   void visit_mut_module(ast::Module& module);
+  // The wrappers that could not be forwarded, one error each.
+  std::vector<Diagnostic> take_errors() { return std::move(errors_); }
 
  private:
   State state_;
+  std::vector<Diagnostic> errors_;
 };
 
 // One argument of a forwarding call: the parameter's name, or `label = name` when the
@@ -42,7 +48,7 @@ ast::ExprOrSpread make_forward_arg(const ast::Ident& param, const std::optional<
 // @objc, or @objc(name).
 ast::Decorator make_objc_decorator(std::optional<std::string_view> name);
 
-// Runs the pass over a module.
-void expose_to_objc(ast::Module& module, SwiftObjcMembers::State state);
+// Runs the pass over a module; returns its errors (none when every wrapper was forwarded).
+std::vector<Diagnostic> expose_to_objc(ast::Module& module, SwiftObjcMembers::State state);
 
 }  // namespace zek::swift

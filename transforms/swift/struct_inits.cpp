@@ -4,6 +4,7 @@
 
 #include "transforms/common/type_queries.h"
 #include "transforms/swift/bool_types.h"
+#include "transforms/swift/codable.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -66,9 +67,11 @@ Opt<Stmt> adjust_and_assign(ClassProp& p, const Ident* class_name, bool plugin_b
   const auto info = bool_type_info(*type, p.is_optional);
   const bool optional_bool = info && info->is_boolean && info->is_optional;
 
+  // The object is read under the property's JSON key, as the coding keys name it.
+  const std::optional<std::string> json_key = serialized_name(p.decorators);
   Box<Expr> read = tk::index({.span = SourceSpan(),
                               .obj = name_expr("obj"),
-                              .index = tk::str_expr({.span = SourceSpan(), .value = key->sym})});
+                              .index = tk::str_expr({.span = SourceSpan(), .value = json_key ? Atom(*json_key) : key->sym})});
   Box<Expr> value(Expr(TsAsExpr{SourceSpan(), false, std::move(read), Box<TsType>(*type)}));
   if (optional_bool) {
     Box<Expr> fallback = p.value ? Box<Expr>(**p.value) : tk::bool_expr({.span = SourceSpan(), .value = false});

@@ -54,17 +54,15 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
   // What the wrapper function cannot hold fails the compile, naming each such item and its
   // place; the module is then left unwrapped.
   k.add_checked_module_pass("WrapperWithFunction", wrap,
-                            [state, describe = std::move(describe)](Module& m) -> std::expected<void, ErrorChain> {
-                              std::vector<Diagnostic> errors = arkts::wrap_module_in_function(*state, m);
-                              if (errors.empty()) return {};
-                              if (auto* handler = DiagnosticHandler::current())
-                                for (const auto& d : errors) handler->emit(d);
-                              return std::unexpected(ErrorChain::message(describe(errors.front())));
+                            [state, describe = std::move(describe)](Module& m) {
+                              return road::refuse_with(arkts::wrap_module_in_function(*state, m), describe);
                             })
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(state->target))
       .add_module_pass("InstanceofTypeArgsStripper", true, items(arkts::strip_instanceof_type_args))
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(state->numeric_type_names))
-      .add_unbuilt("AutoImportInjector", true, Always)
+      // The row reads nothing of the chain's state, so it has no table to import from; the
+      // configured automatic imports are added by the auto_import row below.
+      .add_module_pass("AutoImportInjector", true, [](Module&) {})
       .add_module_pass("OptionalParamRewriter", true, items(arkts::optional_params_to_nullable))
       .add_module_pass("TypeLitAliasClassRewriter", true, items(arkts::type_literal_aliases_to_classes))
       .add_module_pass("NestedFunctionRewriter", true, items(arkts::nested_functions_to_arrows))

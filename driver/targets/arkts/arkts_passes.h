@@ -14,6 +14,7 @@
 #include "common/diagnostics.h"
 #include "common/error_chain.h"
 #include "driver/chain/pass_chain.h"
+#include "driver/road/pass_errors.h"
 #include "loader/platform_env.h"
 #include "records/options.h"
 #include "transforms/arkts/pass_chain.h"
@@ -24,9 +25,6 @@ namespace zek::driver {
 // automatic-import table (`autoImportExternals`) and a fresh hygiene mark for the
 // dead-code elimination.
 arkts::ArkTsPassOptions arkts_pass_options(const records::TargetOptions& options);
-
-// How a pass's refusal is told: the message of a diagnostic, with its place when known.
-using DescribeDiagnostic = std::function<std::string(const Diagnostic&)>;
 
 // The rows in run order. The state moves into the rows.
 PassChain build_arkts_pass_chain(arkts::ArkTsPassChain state, DescribeDiagnostic describe);

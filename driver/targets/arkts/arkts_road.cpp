@@ -4,10 +4,9 @@
 #include <string>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "codegen/arkts/emitter.h"
 #include "driver/road/emit_text.h"
+#include "driver/road/pass_errors.h"
 #include "driver/targets/arkts/arkts_passes.h"
 
 namespace zek::driver {
@@ -30,14 +29,7 @@ class ArkTsRoadEmitter final : public codegen::ArkTsEmitter {
 
 }  // namespace
 
-std::string describe_with_place(const SourceFileMap* files, const Diagnostic& d) {
-  std::string message(d.first_message());
-  auto span = d.span.primary_span();
-  if (!span || span->lo.value == 0 || !files) return message;
-  auto loc = files->lookup_char_pos(span->lo);
-  if (!loc) return message;
-  return fmt::format("{} (at {}:{}:{})", message, loc->file->name().display(), loc->line, loc->col + 1);
-}
+std::string describe_with_place(const SourceFileMap* files, const Diagnostic& d) { return road::with_place(files, d); }
 
 TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequest& r) {
   auto print = [](ArkTsRoadEmitter& e, const ast::Module& m) { return e.emit_module(m); };
@@ -50,7 +42,7 @@ road::RoadTraits arkts_road(const records::TargetOptions& options, const loader:
   t.switches = road::switches_from(options.input, true);
   // The road runs the passes in the hygiene scope the module was parsed in.
   t.passes = [&options, files = source.map](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
-    auto describe = [&files](const Diagnostic& d) { return describe_with_place(files.get(), d); };
+    auto describe = [&files](const Diagnostic& d) { return road::with_place(files.get(), d); };
     return run_arkts_passes(m, arkts_pass_options(options), describe);
   };
   t.print = emit_arkts_module;

@@ -36,6 +36,7 @@
 #include "transforms/common/operators.h"
 #include "transforms/common/overloads.h"
 #include "transforms/common/param_reassign.h"
+#include "transforms/common/provider_interfaces.h"
 #include "transforms/common/regexp_literals.h"
 #include "transforms/common/rest_params.h"
 #include "transforms/common/type_alias_classes.h"
@@ -245,12 +246,16 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
   using transforms::OperatorsLoweringSwitches;
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
+  // Rows whose pass this road gives nothing to act on change nothing (see the rows).
+  auto unchanged = [](Module&) {};
 
   PassChain k;
   k.reserve_rows(kKotlinChainRows);
   k.add_module_pass("AppStylesPass", c.is_app && app_found, items(transforms::insert_app_styles_getter))
       .add_unbuilt("ExtApiProviderRegistration", c.kiv_ext_api_providers.has_value() && c.is_app, Optional)
-      .add_unbuilt("KivProviderPass", c.kiv_ext_api_provider_service.has_value() && !c.kiv_ext_api_provider_name, Optional)
+      .add_module_pass("KivProviderPass",
+                       c.kiv_ext_api_provider_service.has_value() && !c.kiv_ext_api_provider_name,
+                       items(transforms::rewrite_provider_interfaces))
       .add_module_pass("ImportRemover", c.remove_imports, items(transforms::remove_import_decls))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Kotlin),
            acting_on(census_of_traits({CensusTrait::CaptureListMarker}), NodeCensus{}))
@@ -284,7 +289,9 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
                          }),
                          acting_on(census_of<ast::TsAsExpr>()))
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
-      .add_unbuilt("AutoImportInjector", true, Always)
+      // The automatic imports come from a table of the options; this road hands the row none,
+      // so there is no name it could import.
+      .add_module_pass("AutoImportInjector", true, unchanged)
       // The arity table belongs to the pass that completes bare generic types.
       .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(&kotlin_type_arg_counts(), ast::TargetLanguage::Kotlin),
            acting_on(census_of_names({"Function", "Array", "Set", "Map", "getAndroidView"}),
@@ -393,7 +400,8 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
            acting_on(census_of_traits({CensusTrait::Accessor}),
                      census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
                          assignments({ast::AssignOperator::Assign})))
-      .add_unbuilt("AutoImportNameMatcher", true, Always)
+      // No automatic-import table on this road: no used name matches one.
+      .add_module_pass("AutoImportNameMatcher", true, unchanged)
       // A part (a statement of a function's body, a class member) starts with no loops around
       // it, however it is reached: the lowering keeps to its parts.
       .add_made_for_module<kotlin::SwitchLowering>(
@@ -471,7 +479,9 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
                          by_part_alone(inserting_items_acting_on(census_of<ast::ForInStmt, ast::ForOfStmt>(),
                                                    census_of<ast::ForInStmt>() |
                                                        assignments({ast::AssignOperator::Assign}))))
-      .add_unbuilt("CloudFunctionCallRewriter", true, Always)
+      // The cloud calls it rewrites are those of the names in its table, which this road
+      // leaves empty.
+      .add_module_pass("CloudFunctionCallRewriter", true, unchanged)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{})))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)

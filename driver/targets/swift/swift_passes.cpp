@@ -27,6 +27,7 @@
 #include "transforms/common/operators.h"
 #include "transforms/common/overloads.h"
 #include "transforms/common/param_reassign.h"
+#include "transforms/common/provider_interfaces.h"
 #include "transforms/common/regexp_literals.h"
 #include "transforms/common/rest_params.h"
 #include "transforms/common/type_alias_classes.h"
@@ -67,9 +68,12 @@ constexpr size_t kSwiftChainRows = 60;
 
 }  // namespace
 
-PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
+PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe) {
+  if (!describe) describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
+  // Rows whose pass this road gives nothing to act on change nothing (see the rows).
+  auto unchanged = [](Module&) {};
   // The Codable row's state: its first walk (the typed JSON calls) fills the Codable type set
   // that its second (the generation) reads.
   auto codable = std::make_shared<swift::CodableState>(std::move(s.codable));
@@ -81,7 +85,7 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
   PassChain k;
   k.reserve_rows(kSwiftChainRows);
   k.add("SwiftImplementsRewriter", true, swift::SwiftImplementsRewriter{})
-      .add_unbuilt("cloud_provider_step", s.cloud_provider, Optional)
+      .add_module_pass("cloud_provider_step", s.cloud_provider, items(transforms::rewrite_provider_interfaces))
       .add_module_pass("import_removal_step", s.remove_imports, items(transforms::remove_import_decls))
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Swift))
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{})
@@ -92,7 +96,9 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
       .add("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{})
       .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{})
       .add("EtsImportRewriter", true, transforms::EtsImportRewriter{})
-      .add_unbuilt("AutoImportInjector", true, Always)
+      // The automatic imports come from a table of the options; this road hands the row none,
+      // so there is no name it could import.
+      .add_module_pass("AutoImportInjector", true, unchanged)
       .add("OperatorsLowering", true,
            transforms::OperatorsLowering(
                transforms::OperatorsLoweringSwitches{.a = s.is_pure_swift, .b = s.is_plugin, .c = true}))
@@ -138,16 +144,19 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
                        [state = swift::SwiftCustomElementRegistrar::State{s.plugin_id, s.is_dom2}](Module& m) {
                          swift::register_swift_custom_element(m, state);
                        })
-      .add_module_pass("SwiftObjcMembers", s.objc_members,
-                       [state = swift::SwiftObjcMembers::State{std::move(s.package), std::move(s.exported_names)}](
-                           Module& m) { swift::expose_to_objc(m, state); })
+      // A wrapper that cannot be forwarded fails the compile, naming it and its place.
+      .add_checked_module_pass(
+          "SwiftObjcMembers", s.objc_members,
+          [state = swift::SwiftObjcMembers::State{std::move(s.package), std::move(s.exported_names)},
+           describe](Module& m) { return road::refuse_with(swift::expose_to_objc(m, state), describe); })
       .add("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin))
       .add_module_pass("SwiftCodableDataClass", true,
                        [codable](Module& m) { swift::SwiftCodableDataClass(*codable).run(m); })
       .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{})
       .add("SwiftPromiseLowering", true, swift::SwiftPromiseLowering{})
       .add("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift))
-      .add_unbuilt("AutoImportNameMatcher", true, Always)
+      // No automatic-import table on this road: no used name matches one.
+      .add_module_pass("AutoImportNameMatcher", true, unchanged)
       .add("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{})
       .add_module_pass("export_unwrapping_step", s.unwrap_exports, items(transforms::strip_module_exports))
       .add_module_pass("SwiftDefaultMemberAccess", s.default_member_access, swift::default_member_access)
@@ -160,7 +169,9 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer))
       .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{})
       .add("ForInOfLowering", true, transforms::ForInOfLowering{})
-      .add_unbuilt("CloudFunctionCallRewriter", true, Always)
+      // The cloud calls it rewrites are those of the names in its table, which this road
+      // leaves empty.
+      .add_module_pass("CloudFunctionCallRewriter", true, unchanged)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(json_object_type))
       .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)))
       .add("SwiftAnyHashableRewriter", s.any_hashable, swift::SwiftAnyHashableRewriter{})
@@ -169,17 +180,19 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s) {
   return k;
 }
 
-std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options) {
+std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options,
+                                                 const DescribeDiagnostic& describe) {
   swift::DeclIndex index = swift::SwiftDeclIndexCollector::collect(module);
-  PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)));
+  PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
   return chain.run(module);
 }
 
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, Module& module,
-                                                 swift::SwiftTransformOptions options) {
+                                                 swift::SwiftTransformOptions options,
+                                                 const DescribeDiagnostic& describe) {
   HygieneGlobals local_hygiene;
   HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
-  return run_swift_passes(module, std::move(options));
+  return run_swift_passes(module, std::move(options), describe);
 }
 
 }  // namespace zek::driver

@@ -15,22 +15,26 @@
 #include "ast/nodes.h"
 #include "common/error_chain.h"
 #include "driver/chain/pass_chain.h"
+#include "driver/road/pass_errors.h"
 #include "loader/platform_env.h"
 #include "transforms/swift/chain_state.h"
 
 namespace zek::driver {
 
 // The rows in run order, each with its gate and the state the chain's record gives it. The
-// record's tables move into the rows.
-PassChain build_swift_pass_chain(swift::SwiftPassChain state);
+// record's tables move into the rows. A pass's error is described by `describe` (its message
+// alone when not given).
+PassChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {});
 
 // The whole pipeline over one module, in the hygiene scope the thread holds. On failure the
 // module is half rewritten (or, for an unbuilt pass the options turn on, untouched) and must
 // not be printed.
-std::expected<void, ErrorChain> run_swift_passes(ast::Module& module, swift::SwiftTransformOptions options);
+std::expected<void, ErrorChain> run_swift_passes(ast::Module& module, swift::SwiftTransformOptions options,
+                                                 const DescribeDiagnostic& describe = {});
 // The same with the environment's hygiene store installed for the run (a store of its own
 // when the environment has none).
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, ast::Module& module,
-                                                 swift::SwiftTransformOptions options);
+                                                 swift::SwiftTransformOptions options,
+                                                 const DescribeDiagnostic& describe = {});
 
 }  // namespace zek::driver

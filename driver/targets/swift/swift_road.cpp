@@ -1,5 +1,6 @@
 #include "driver/targets/swift/swift_road.h"
 
+#include "driver/road/pass_errors.h"
 #include "driver/targets/swift/swift_options.h"
 #include "driver/targets/swift/swift_passes.h"
 #include "transforms/common/declaration_files.h"
@@ -26,15 +27,16 @@ TaskResult<CodeOutput> emit_swift_module(HygieneGlobals& hygiene, const EmitRequ
       [](codegen::swift::SwiftEmitter& e, const ast::Module& m) { return e.emit_module_body(m); });
 }
 
-road::RoadTraits swift_road(const records::SwiftOptions& options) {
+road::RoadTraits swift_road(const records::SwiftOptions& options, const loader::SourceInput& source) {
   road::RoadTraits t;
   t.switches = road::switches_from(options.input, true);
   t.declarations = [](ast::Module& m, CommentStore* comments) {
     transforms::collect_export_decls(m.body);
     if (comments) transforms::rewrite_declaration_maps(m.body);
   };
-  t.passes = [&options](loader::PlatformEnv& env, ast::Module& m) -> TaskResult<void> {
-    if (auto r = run_swift_passes(env, m, swift_transform_options(options)); !r)
+  t.passes = [&options, files = source.map](loader::PlatformEnv& env, ast::Module& m) -> TaskResult<void> {
+    auto describe = [&files](const Diagnostic& d) { return road::with_place(files.get(), d); };
+    if (auto r = run_swift_passes(env, m, swift_transform_options(options), describe); !r)
       return std::unexpected(std::move(r.error()));
     return {};
   };
@@ -48,13 +50,13 @@ road::RoadTraits swift_road(const records::SwiftOptions& options) {
 TaskResult<CodeOutput> compile_swift(loader::PlatformEnv& env, const loader::SourceInput& source,
                                      const records::SwiftOptions& options, DiagnosticHandler& handler,
                                      CommentStore* comments, ast::Module* spent_tree) {
-  return road::compile(swift_road(options), {env, source, options, handler, comments, spent_tree});
+  return road::compile(swift_road(options, source), {env, source, options, handler, comments, spent_tree});
 }
 
 TaskResult<FileOutput> to_swift_file(loader::PlatformEnv& env, const loader::SourceInput& source,
                                      const records::SwiftOptions& options, DiagnosticHandler& handler,
                                      CommentStore* comments, ast::Module* spent_tree) {
-  return road::to_file(swift_road(options), {env, source, options, handler, comments, spent_tree});
+  return road::to_file(swift_road(options, source), {env, source, options, handler, comments, spent_tree});
 }
 
 }  // namespace zek::driver

@@ -24,8 +24,9 @@ codegen::swift::EmitterConfig swift_emitter_config(const records::OutputBaseOpti
 records::TaskResult<records::CodeOutput> emit_swift_module(HygieneGlobals& hygiene, const EmitRequest& r,
                                                            const codegen::swift::EmitterConfig& config);
 
-// The compile road's record for one Swift call; `options` outlives it.
-road::RoadTraits swift_road(const records::SwiftOptions& options);
+// The compile road's record for one Swift call; `options` outlives it. A pass's error names
+// its place in `source`.
+road::RoadTraits swift_road(const records::SwiftOptions& options, const loader::SourceInput& source);
 
 // With `spent_tree` given, the syntax tree is moved there once the code is made, for the caller
 // to free when it suits it, instead of being freed here.

@@ -83,8 +83,8 @@ TEST(SwiftFrame, SourceMapPointsOfTemplates) {
 TEST(SwiftFrame, PluginAccessWords) {
   const Case cases[] = {
       {"class A {\n  m() { f(); }\n  x = 1;\n  n = () => 1;\n  y = 2;\n}",
-       "public class A {\n    public func m() {\n        f()\n    }\n    public var x = 1\n    public var n = {\n    () -> Void "
-       "in\n        1\n    }\n    public var y = 2\n}\n"},
+       "public class A {\n    public func m() {\n        f()\n    }\n    public var x = 1\n    public var n = { () in\n        1\n    }"
+       "\n    public var y = 2\n}\n"},
       {"function f() { let a = 1; class B { x = 1; } }\nlet b = 2;",
        "public func f() {\n    var a = 1\n    class B {\n        var x = 1\n    }\n}\npublic var b = 2\n"},
       {"class A { private x = 1; protected y = 2; public z = 3; constructor(public a: number, b: number) {} }",

@@ -15,17 +15,26 @@ struct Case {
 
 TEST(SwiftFunctions, Closures) {
   const Case cases[] = {
-      {"x = function () {};", "x = {\n() -> Void in\n}\n"},
-      {"x = async function (a, b): number { return 1; };", "x = {\n(_ a, _ b) async -> NSNumber in\nreturn 1\n}\n"},
-      {"x = () => {};", "x = {\n() -> Void in\n}\n"},
-      {"x = async (a: number): Promise<T> => { f(); };", "x = {\n(_ a: NSNumber) async -> Promise<T> in\nf()\n}\n"},
+      {"x = function () {};", "x = { () -> Void in\n}\n"},
+      {"x = async function (a, b): number { return 1; };", "x = { (_ a, _ b) async -> NSNumber in\n    return 1\n}\n"},
+      {"x = () => {};", "x = { () -> Void in\n}\n"},
+      {"x = async (a: number): Promise<T> => { f(); };", "x = { (_ a: NSNumber) async -> Promise<T> in\n    f()\n}\n"},
       // In an initializer the parameters take the function form; as an argument, the pattern's.
-      {"x = (a) => a;", "x = {\n(_ a) -> Void in\n    a\n}\n"},
-      {"f((a) => a);", "f({\n(a) -> Void in\n    a\n})\n"},
-      {"let g = f((a, b) => a);", "var g = f({\n(_ a, _ b) -> Void in\n    a\n})\n"},
-      // The body's statements stand at the indentation of the code around the closure.
-      {"function h() { f(() => { g(); }); }", "func h() {\n    f({\n    () -> Void in\n    g()\n    })\n}\n"},
-      {"x = () => a\n  .b();", "x = {\n() -> Void in\n    a.b()\n}\n"},
+      // A closure whose body is an expression gives its value: Swift infers the result type.
+      {"x = (a) => a;", "x = { (_ a) in\n    a\n}\n"},
+      {"f((a) => a);", "f({ (a) in\n    a\n})\n"},
+      {"let g = f((a, b) => a);", "var g = f({ (_ a, _ b) in\n    a\n})\n"},
+      // The body's statements stand one level in from the code around the closure.
+      {"function h() { f(() => { g(); }); }", "func h() {\n    f({ () -> Void in\n        g()\n    })\n}\n"},
+      {"x = () => a\n  .b();", "x = { () in\n    a.b()\n}\n"},
+      // Without a written result type, a body that returns a value leaves the type to Swift;
+      // the returns of nested functions and closures are their own.
+      {"x = (a) => { if (a) { return 1; } return 2; };",
+       "x = { (_ a) in\n    if (a) {\n        return 1\n    }\n    return 2\n}\n"},
+      {"x = function () { while (a) { try { return b; } catch { } } };",
+       "x = { () in\n    while(a){\n        do {\n            return b\n        } catch {}\n    }\n}\n"},
+      {"x = () => { const g = () => { return 1; }; function k() { return 2; } return; };",
+       "x = { () -> Void in\n    var g = { () in\n        return 1\n    }\n    func k() {\n        return 2\n    }\n    return\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
@@ -33,23 +42,25 @@ TEST(SwiftFunctions, Closures) {
 TEST(SwiftFunctions, CaptureLists) {
   const Case cases[] = {
       {"x = () => { '[weak this]'; this.f(); };",
-       "x = { [weak self]\n() -> Void in\nguard let self = self else { return }\nself.f()\n}\n"},
-      {"x = () => { '[weak this]'; this?.f(); };", "x = { [weak self]\n() -> Void in\nself?.f()\n}\n"},
-      {"x = (): number => { '[weak this]'; return 1; };", "x = { [weak self]\n() -> NSNumber in\nreturn 1\n}\n"},
+       "x = { [weak self] () -> Void in\n    guard let self = self else { return }\n    self.f()\n}\n"},
+      {"x = () => { '[weak this]'; this?.f(); };", "x = { [weak self] () -> Void in\n    self?.f()\n}\n"},
+      {"x = (): number => { '[weak this]'; return 1; };", "x = { [weak self] () -> NSNumber in\n    return 1\n}\n"},
       {"x = (): void => { '[weak this]'; f(); };",
-       "x = { [weak self]\n() -> Void in\nguard let self = self else { return }\nf()\n}\n"},
+       "x = { [weak self] () -> Void in\n    guard let self = self else { return }\n    f()\n}\n"},
       {"x = () => { '[weak this, unowned foo]'; foo?.x(); };",
-       "x = { [weak self, unowned foo]\n() -> Void in\nguard let self = self, let foo = foo else { return }\nfoo?.x()\n}\n"},
-      {"x = () => { '[weak a, weak b]'; a?.x(); };", "x = { [weak a, weak b]\n() -> Void in\na?.x()\n}\n"},
-      {"x = () => { '[weak q]'; f(); };", "x = { [weak q]\n() -> Void in\nguard let q = q else { return }\nf()\n}\n"},
+       "x = { [weak self, unowned foo] () -> Void in\n    guard let self = self, let foo = foo else { return }\n    foo?.x()\n}\n"},
+      {"x = () => { '[weak a, weak b]'; a?.x(); };", "x = { [weak a, weak b] () -> Void in\n    a?.x()\n}\n"},
+      {"x = () => { '[weak q]'; f(); };", "x = { [weak q] () -> Void in\n    guard let q = q else { return }\n    f()\n}\n"},
       // A capture list that names nothing weak or unowned is printed, with no guard line.
-      {"x = () => { '[weak , strong a]'; f(); };", "x = { [weak , strong a]\n() -> Void in\nf()\n}\n"},
-      {"x = () => { '[a]'; f(); };", "x = {\n() -> Void in\n\"[a]\"\nf()\n}\n"},
+      {"x = () => { '[weak , strong a]'; f(); };", "x = { [weak , strong a] () -> Void in\n    f()\n}\n"},
+      {"x = () => { '[a]'; f(); };", "x = { () -> Void in\n    \"[a]\"\n    f()\n}\n"},
+      // A body that returns a value gets no guard line, whose bare return would give none.
+      {"x = () => { '[weak this]'; return this?.v; };", "x = { [weak self] () in\n    return self?.v\n}\n"},
       // Every marker is left out of the body; the first one is the capture list.
       {"x = () => { '[weak this]'; '[weak that]'; f(); };",
-       "x = { [weak self]\n() -> Void in\nguard let self = self else { return }\nf()\n}\n"},
+       "x = { [weak self] () -> Void in\n    guard let self = self else { return }\n    f()\n}\n"},
       {"x = function () { '[unowned this]'; f(); };",
-       "x = { [unowned self]\n() -> Void in\nguard let self = self else { return }\nf()\n}\n"},
+       "x = { [unowned self] () -> Void in\n    guard let self = self else { return }\n    f()\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }

@@ -36,8 +36,12 @@ TEST(SwiftStatements, Loops) {
 TEST(SwiftStatements, TryAndJumps) {
   const Case cases[] = {
       {"try { f(); } catch (e) { g(); } finally { h(); }",
-       "do {\n    f()\n}\n catch let e {\n    g()\n}\n defer {\n    h()\n}\n"},
-      {"try { f(); } catch { g(); }", "do {\n    f()\n}\n catch  {\n    g()\n}\n"},
+       "do {\n    f()\n} catch let e {\n    g()\n} defer {\n    h()\n}\n"},
+      {"try { f(); } catch { g(); }", "do {\n    f()\n} catch {\n    g()\n}\n"},
+      {"try { f(); } finally { h(); }", "do {\n    f()\n} defer {\n    h()\n}\n"},
+      // Only the braces of the statement's own parts are joined to the next part.
+      {"try { while (b) { f(); } } catch { if (a) { g(); } h(); }",
+       "do {\n    while(b){\n        f()\n    }\n} catch {\n    if (a) {\n        g()\n    }\n    h()\n}\n"},
       {"try {} finally {}", "do {} defer {}\n"},
       // Inside the consequent of an if with an else, catch and defer stay on the lines of the
       // braces before them.

@@ -51,8 +51,8 @@ const std::set<std::string> kOptionalRows = {
 
 // The rows whose pass this build does not have yet.
 const std::set<std::string> kUnbuilt = {
-    "cloud_provider_step",     "AutoImportInjector", "js_interop_step",     "WatchCallRewriter",
-    "AutoImportNameMatcher",   "CloudFunctionCallRewriter",
+    "js_interop_step",
+    "WatchCallRewriter",
 };
 
 // What the compile entry always sets.
@@ -183,8 +183,6 @@ TEST(SwiftChainRun, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
          o.is_pure_swift = true;
        },
        "WatchCallRewriter is not available in this build"},
-      {[](SwiftTransformOptions& o) { o.kiv_ext_api_provider_service = Atom("S"); },
-       "cloud_provider_step is not available in this build"},
   };
   for (const auto& c : cases) {
     pass_test::run_in_hygiene_scope([&] {
@@ -284,7 +282,7 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
       {"instanceof, with Number renamed after it", "let t = x instanceof Foo || y instanceof Number;",
        "var t = ZEKiOS.instanceof(x, Foo.self) || ZEKiOS.instanceof(y, NSNumber.self)\n"},
       {"method properties become key-value ones", "let o = { m() { f(); } };",
-       "var o = ZEKJSONObject([\n    \"m\": {\n    () -> Void in\n    f()\n    }\n])\n"},
+       "var o = ZEKJSONObject([\n    \"m\": { () -> Void in\n        f()\n    }\n])\n"},
       {"new Date", "let d = new Date(ms);", "var d = Date.init(ms)\n"},
       {"Boolean and Number", "let b: Boolean = Boolean(x); let n = Number.MAX_VALUE;",
        "var b: Bool = Bool(x)\nvar n = NSNumber.MAX_VALUE\n"},
@@ -295,22 +293,25 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
        "class Person : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n        self.name = obj[\"name\"] as! String\n        self.nick = obj[\"nick\"] as! String?\n    }\n    enum CodingKeys: String, CodingKey { case name; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\nvar p = JSON.parse(s, Person.self)\n"},
       {"a struct class implementing Codable gets its initialiser and coding members",
        "@struct class User implements Codable { @SerializedName(\"user_name\") name: string; nick?: string; }",
-       "class User : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n        self.name = obj[\"name\"] as! String\n        self.nick = obj[\"nick\"] as! String?\n    }\n    enum CodingKeys: String, CodingKey { case name = \"user_name\"; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\n"},
+       "class User : Codable {\n    var name: String\n    var nick: String?\n    init(_ obj: ZEKJSONObject) {\n        self.name = obj[\"user_name\"] as! String\n        self.nick = obj[\"nick\"] as! String?\n    }\n    enum CodingKeys: String, CodingKey { case name = \"user_name\"; case nick }\n    required public init(from decoder: Decoder) throws {\n        var container = try decoder.container(keyedBy: CodingKeys.self)\n        self.name = try container.decode(String.self, forKey: .name, decoder)\n        self.nick = try container.decodeIfPresent(String.self, forKey: .nick, decoder)\n    }\n    func encode(to encoder: Encoder) throws {\n        var container = encoder.container(keyedBy: CodingKeys.self)\n        try container.encode(name, forKey: .name, encoder)\n        try container.encodeIfPresent(nick, forKey: .nick, encoder)\n    }\n}\n"},
       {"an async function returns the runtime's promise; await waits for it",
        "async function load(n: number): Promise<number> { const v = await get(n); return v + 1; }",
-       "func load(_ n: NSNumber) -> ZEKPromise<NSNumber> {\n    return ZEKPromise({\n    () -> Any? in\n    var v = try! awaitPromise(get(n))\n    return v + 1\n    }, NSNumber.self)\n}\n"},
+       "func load(_ n: NSNumber) -> ZEKPromise<NSNumber> {\n    return ZEKPromise({ () -> Any? in\n        var v = try! awaitPromise(get(n))\n        return v + 1\n    }, NSNumber.self)\n}\n"},
       {"an async function without a result type promises the type of what it returns",
        "async function name() { return \"x\"; }",
-       "func name() -> ZEKPromise<String> {\n    return ZEKPromise({\n    () -> Any? in\n    return \"x\"\n    }, String.self)\n}\n"},
+       "func name() -> ZEKPromise<String> {\n    return ZEKPromise({ () -> Any? in\n        return \"x\"\n    }, String.self)\n}\n"},
       {"a struct class's static property is assigned through the type",
        "@struct class P { age?: number; static made: number = 0; }",
        "class P {\n    var age: NSNumber?\n    static var made: NSNumber = 0\n    init(_ obj: ZEKJSONObject) {\n        self.age = obj[\"age\"] as! NSNumber?\n        P.made = obj[\"made\"] as! NSNumber\n    }\n}\n"},
-      {"function arguments become arrows", "f(function (a: number) { g(a); });", "f({\n(a: NSNumber) -> Void in\ng(a)\n})\n"},
+      {"function arguments become arrows", "f(function (a: number) { g(a); });", "f({ (a: NSNumber) -> Void in\n    g(a)\n})\n"},
       {"argument labels", "f(a = 1, 2);", "f(a: 1, 2)\n"},
       {"built-in names of the runtime", "let e: Error = new Error(\"x\"); let r: RegExp;",
        "var e: ZEKError = ZEKError(\"x\")\nvar r: ZEKRegExp\n"},
       {"a caught error is wrapped", "try { f(); } catch (e) { log(e); }",
-       "do {\n    f()\n}\n catch let e {\n    var e = ZEKError(e)\n    log(e)\n}\n"},
+       "do {\n    f()\n} catch let e {\n    var e = ZEKError(e)\n    log(e)\n}\n"},
+      {"an error caught without a name", "try { f(); } catch { g(); }", "do {\n    f()\n} catch {\n    g()\n}\n"},
+      {"a closure that returns a value leaves its result type to Swift", "f((a: number) => { return a; });",
+       "f({ (a: NSNumber) in\n    return a\n})\n"},
       {"NSError parameters", "function g(e: NSError) {}", "func g(_ e: Error) {}\n"},
       {"a plain function-typed parameter escapes", "function run(cb: () => void) { cb(); }",
        "func run(_ cb: @escaping () -> Void) {\n    cb()\n}\n"},
@@ -320,6 +321,10 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
        "class T : WorkerTaskImpl {\n    override init(){\n        super.init()\n    }\n}\n"},
       {"narrowing on, the type-guard row changes nothing", "if (typeof x === \"string\") { f(x); }", "if (x is String) {\n    f(x)\n}\n", narrow},
       {"a module without items", "", ""},
+      {"a provider module's interfaces take the members of Kiv",
+       "interface Kiv { id: string; } interface Camera extends Kiv { open(): void; }",
+       "protocol Camera : KivProvider {\n    func `open`()\n    var id: String { get set }\n}\n",
+       [](SwiftTransformOptions& o) { o.kiv_ext_api_provider_service = Atom("S"); }},
   });
 }
 
@@ -349,6 +354,7 @@ TEST(SwiftChainRun, EveryPassLeavesAWholeTree) {
         o.param_default_value = true;
         o.unwrap_exports = true;
         o.imports = {"Foundation"};
+        o.kiv_ext_api_provider_service = Atom("S");
       },
   };
   for (const char* name : {"typical_module.ts", "valid_corpus.ts"}) {

@@ -49,14 +49,14 @@ const pass_test::Row kForwarders[] = {
      "        return fooByJs(fooByJs$1, b)\n"
      "    }\n"
      "}\n"},
-    {"destructured and rest parameters are forwarded in their places",
-     "function fooByJs(a: number, { x, y }: P, [c]: Q = q, ...rest: number[]) {}",
-     "func fooByJs(_ a: NSNumber, _ { x , y  }: P, _ [c]: Q = q, _ rest: [NSNumber]...) {}\n"
+    {"destructured parameters are forwarded in their places",
+     "function fooByJs(a: number, { x, y }: P, [c]: Q = q, d: number) {}",
+     "func fooByJs(_ a: NSNumber, _ { x , y  }: P, _ [c]: Q = q, _ d: NSNumber) {}\n"
      "@objc(PfxModIndexSwift)\n"
      "@objcMembers\n"
      "class PfxModIndexSwift : NSObject {\n"
-     "    static func s_fooByJs(_ a: NSNumber, _ _arg1: P, _ _arg2: Q = q, _ rest: [NSNumber]...) {\n"
-     "        return fooByJs(a, _arg1, _arg2, ...rest)\n"
+     "    static func s_fooByJs(_ a: NSNumber, _ _arg1: P, _ _arg2: Q = q, _ d: NSNumber) {\n"
+     "        return fooByJs(a, _arg1, _arg2, d)\n"
      "    }\n"
      "}\n"},
     {"async and throwing wrappers",
@@ -139,6 +139,28 @@ TEST(SwiftObjcMembers, LabelledParameter) {
                          "  static s_fooByJs(@argumentLabel('to') b: string) { return fooByJs(to = b); }\n"
                          "}",
                          objc({"foo"}), {.loose = true});
+}
+
+// Swift has no way to pass an array on as the arguments of a variadic parameter: a wrapper
+// with a rest parameter gets no forwarder and is an error at that parameter; the others of
+// the module are still forwarded.
+TEST(SwiftObjcMembers, ARestParameterCannotBeForwarded) {
+  pass_test::run_in_hygiene_scope([] {
+    const std::string src = "function fooByJs(a: number, ...rest: number[]) {}\nfunction barByJs() {}";
+    Module m = pass_test::parse_module(src);
+    transforms::AtomSet names;
+    names.insert(Atom("foo"));
+    names.insert(Atom("bar"));
+    std::vector<Diagnostic> errors = expose_to_objc(m, {"PfxMod", names});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first_message(), "fooByJs: a function with a rest parameter cannot be exposed to Objective-C");
+    auto span = errors[0].span.primary_span();
+    ASSERT_TRUE(span);
+    EXPECT_EQ(src.substr(span->lo.value - 1, span->hi.value - span->lo.value), "...rest: number[]");
+    const std::string out = pass_test::print_module(m);
+    EXPECT_EQ(out.find("s_fooByJs"), std::string::npos) << out;
+    EXPECT_NE(out.find("s_barByJs"), std::string::npos) << out;
+  });
 }
 
 }  // namespace

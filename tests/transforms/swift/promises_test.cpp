@@ -35,11 +35,9 @@ const pass_test::Row kAwaits[] = {
     {"in try, catch and finally: try", "try { await a } catch (e) { await b } finally { await c }",
      "do {\n"
      "    try awaitPromise(a)\n"
-     "}\n"
-     " catch let e {\n"
+     "} catch let e {\n"
      "    try awaitPromise(b)\n"
-     "}\n"
-     " defer {\n"
+     "} defer {\n"
      "    try awaitPromise(c)\n"
      "}\n"},
     {"in a throwing function: try", "function throwingF() { g(await p) }",
@@ -61,9 +59,8 @@ const pass_test::Row kAwaits[] = {
      "}\n"},
     {"await await p: the inner first", "await await p;", "try! awaitPromise(try! awaitPromise(p))\n"},
     {"an async arrow keeps its flag; its awaits are rewritten", "const f = async () => { await p };",
-     "var f = {\n"
-     "() async -> Void in\n"
-     "try! awaitPromise(p)\n"
+     "var f = { () async -> Void in\n"
+     "    try! awaitPromise(p)\n"
      "}\n"},
 };
 

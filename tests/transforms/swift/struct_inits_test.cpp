@@ -56,6 +56,20 @@ const pass_test::Row kApp[] = {
      "    func m() {}\n"
      "    init(_ obj: ZEKJSONObject) {}\n"
      "}\n"},
+    {"a property is read under the JSON key its first SerializedName gives",
+     "@struct class K { @SerializedName('user_name') @SerializedName('x') name: string; @SerializedName(key) id: number; "
+     "@Other('o') o: string }",
+     "class K {\n"
+     "    var name: String\n"
+     "    var id: NSNumber\n"
+     "    @Other(\"o\")\n"
+     "    var o: String\n"
+     "    init(_ obj: ZEKJSONObject) {\n"
+     "        self.name = obj[\"user_name\"] as! String\n"
+     "        self.id = obj[\"id\"] as! NSNumber\n"
+     "        self.o = obj[\"o\"] as! String\n"
+     "    }\n"
+     "}\n"},
     {"a static property is assigned through the type", "@struct class S { static count: number }",
      "class S {\n"
      "    static var count: NSNumber\n"
