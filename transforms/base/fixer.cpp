@@ -182,13 +182,28 @@ void Fixer::visit_mut_module(Module& n) {
   }
 }
 
+namespace {
+
+// The operand of a type operator written after it (`x as T`, `x satisfies T`, `x!`, `x as const`,
+// `f<T>`): the expression the printed text begins with.
+Expr* typed_operand(Expr& e) {
+  if (TsAsExpr* a = e.get_if<TsAsExpr>()) return &*a->expr;
+  if (TsSatisfiesExpr* s = e.get_if<TsSatisfiesExpr>()) return &*s->expr;
+  if (TsNonNullExpr* n = e.get_if<TsNonNullExpr>()) return &*n->expr;
+  if (TsConstAssertion* c = e.get_if<TsConstAssertion>()) return &*c->expr;
+  if (TsInstantiation* i = e.get_if<TsInstantiation>()) return &*i->expr;
+  return nullptr;
+}
+
+}  // namespace
+
 void Fixer::visit_mut_expr(Expr& e) {
   FixerContext saved = context_;
   if (context_.kind == K::StatementStart) {
     const UpdateExpr* u = e.get_if<UpdateExpr>();
     bool starts_with_child = is_any(e, ExprKind::Bin, ExprKind::Assign, ExprKind::Member, ExprKind::Cond,
                                     ExprKind::Seq, ExprKind::TaggedTpl, ExprKind::OptChain) ||
-                             (u && !u->prefix);
+                             typed_operand(e) || (u && !u->prefix);
     if (!starts_with_child) context_ = FixerContext{K::Unguarded};
   }
   strip_parens(e);
@@ -261,7 +276,9 @@ void Fixer::check_shape_of(Expr& e) {
     }
     case ExprKind::Member: {
       MemberExpr& m = e.as<MemberExpr>();
-      if (negative_num(*m.obj)) add_parens(*m.obj);
+      // `(a as T).x`: without them the member would be read as part of the type.
+      if (negative_num(*m.obj) || is_any(*m.obj, ExprKind::TsAs, ExprKind::TsSatisfies, ExprKind::TsConstAssertion))
+        add_parens(*m.obj);
       break;
     }
     case ExprKind::Cond: {
@@ -283,7 +300,8 @@ void Fixer::check_shape_of(Expr& e) {
         callee = &*oc->callee;
       }
       if (!callee) break;
-      if (is_any(*callee, ExprKind::Assign, ExprKind::Seq, ExprKind::Arrow, ExprKind::Await)) {
+      if (is_any(*callee, ExprKind::Assign, ExprKind::Seq, ExprKind::Arrow, ExprKind::Await, ExprKind::TsAs,
+                 ExprKind::TsSatisfies, ExprKind::TsConstAssertion)) {
         paren_in_place(*callee);
       } else if (is(*callee, ExprKind::Fn)) {
         if (context_.kind == K::StatementStart || (context_.kind == K::CalleePosition && !context_.of_new))
@@ -294,7 +312,12 @@ void Fixer::check_shape_of(Expr& e) {
       break;
     }
     case ExprKind::Seq: fix_seq(e); break;
-    default: break;
+    default:
+      // `{ a: 1 } as T` where a statement or an arrow's body begins would open a block.
+      if (Expr* operand = typed_operand(e);
+          operand && context_.kind == K::StatementStart && is_any(*operand, ExprKind::Object, ExprKind::Fn, ExprKind::Class))
+        add_parens(*operand);
+      break;
   }
 }
 

@@ -81,7 +81,8 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
 
  private:
   static constexpr std::uint64_t kShapedKinds =
-      visit::kinds_of<Expr, BinExpr, MemberExpr, CondExpr, CallExpr, OptChainExpr, SeqExpr>();
+      visit::kinds_of<Expr, BinExpr, MemberExpr, CondExpr, CallExpr, OptChainExpr, SeqExpr, TsAsExpr,
+                      TsSatisfiesExpr, TsNonNullExpr, TsConstAssertion, TsInstantiation>();
   void strip_parens_of(Expr& e);
   void check_shape_of(Expr& e);
   template <typename F>

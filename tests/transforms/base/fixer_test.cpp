@@ -106,6 +106,18 @@ TEST(Fixer, Positions) {
       {"(a = b)();", "(a = b)();"},
       {"(() => 1)();", "(()=>1)();"},
       {"x = () => ({});", "x = ()=>({});"},
+      // A type operator after an object literal, a function or a class where a statement or an
+      // arrow's body begins: the operand alone in parentheses (else it would open a block).
+      {"x = () => ({} as T);", "x = ()=>({}) as T;"},
+      {"x = () => ({} satisfies T);", "x = ()=>({}) satisfies T;"},
+      {"x = () => ({})!;", "x = ()=>({})!;"},
+      {"x = () => ({ a: 1 } as const);", "x = ()=>({ a: 1 }) as const;"},
+      {"x = () => (a as T);", "x = ()=>a as T;"},
+      // A member of, or a call of, what a type operator gives keeps it in parentheses.
+      {"(a as T).x;", "(a as T).x;"},
+      {"(a satisfies T).x;", "(a satisfies T).x;"},
+      {"(f as F)();", "(f as F)();"},
+      {"x = (a as T).b.c;", "x = (a as T).b.c;"},
       {"x = () => (a, b);", "x = ()=>(a, b);"},
       {"export default (a, b);", "export default (a, b);"},
       {"export default (() => 1);", "export default (()=>1);"},
