@@ -313,9 +313,10 @@ void Fixer::check_shape_of(Expr& e) {
     }
     case ExprKind::Seq: fix_seq(e); break;
     default:
-      // `{ a: 1 } as T` where a statement or an arrow's body begins would open a block.
-      if (Expr* operand = typed_operand(e);
-          operand && context_.kind == K::StatementStart && is_any(*operand, ExprKind::Object, ExprKind::Fn, ExprKind::Class))
+      // `{ a: 1 } as T` where a statement or an arrow's body begins would open a block in the
+      // targets written in JavaScript's syntax (the others read the literal as it stands).
+      if (Expr* operand = typed_operand(e); operand && context_.kind == K::StatementStart && javascript_syntax() &&
+                                            is_any(*operand, ExprKind::Object, ExprKind::Fn, ExprKind::Class))
         add_parens(*operand);
       break;
   }

@@ -98,6 +98,7 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   FixerContext context_;
   bool in_for_header_ = false;
   TargetLanguage target_;
+  bool javascript_syntax() const { return target_ == TargetLanguage::TypeScript || target_ == TargetLanguage::ArkTS; }
 };
 
 Fixer fixer(TargetLanguage target);

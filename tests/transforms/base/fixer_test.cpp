@@ -112,6 +112,9 @@ TEST(Fixer, Positions) {
       {"x = () => ({} satisfies T);", "x = ()=>({}) satisfies T;"},
       {"x = () => ({})!;", "x = ()=>({})!;"},
       {"x = () => ({ a: 1 } as const);", "x = ()=>({ a: 1 }) as const;"},
+      {"x = () => ({} as T);", "x = ()=>({}) as T;", false, TargetLanguage::ArkTS},
+      // Kotlin reads an object literal with a type as the type's construction: left as it is.
+      {"x = () => ({} as T);", "x = ()=>{} as T;", false, TargetLanguage::Kotlin},
       {"x = () => (a as T);", "x = ()=>a as T;"},
       // A member of, or a call of, what a type operator gives keeps it in parentheses.
       {"(a as T).x;", "(a as T).x;"},
