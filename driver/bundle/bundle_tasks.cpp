@@ -12,6 +12,7 @@
 #include "driver/targets/swift/swift_passes.h"
 #include "driver/targets/swift/swift_road.h"
 #include "driver/targets/arkts/arkts_passes.h"
+#include "driver/road/pass_errors.h"
 #include "driver/targets/arkts/arkts_road.h"
 #include "loader/loader_options.h"
 #include "loader/zek_loader.h"
@@ -201,7 +202,7 @@ std::optional<Diagnostic> lost_in_wrapper(const ast::Module& module, std::string
 TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::PlatformEnv& env,
                                           const ArkTSOptions& options) {
   std::shared_ptr<SourceFileMap> files = env.sources->current();
-  auto describe = [&files](const Diagnostic& d) { return describe_with_place(files.get(), d); };
+  const DescribeDiagnostic describe = road::placed_in(files);
   if (const auto& wrapper = options.output.wrapper_function_name)
     if (auto lost = lost_in_wrapper(bundle.module, wrapper->str()))
       return std::unexpected(TaskError::message(describe(*lost)));

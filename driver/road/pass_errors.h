@@ -4,6 +4,7 @@
 // the text of the rejection.
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ namespace road {
 
 // A diagnostic's message with its place in the source ("file:line:column") when it has one.
 std::string with_place(const SourceFileMap* files, const Diagnostic& d);
+// The describer that names each diagnostic's place in `files`, which it keeps alive.
+inline DescribeDiagnostic placed_in(std::shared_ptr<const SourceFileMap> files) {
+  return [files = std::move(files)](const Diagnostic& d) { return with_place(files.get(), d); };
+}
 
 // Nothing when `errors` is empty; otherwise every error is sent to the thread's diagnostic
 // handler (when there is one) and the first, described, is the error returned.

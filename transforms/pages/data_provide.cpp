@@ -105,7 +105,7 @@ DataOption read_data_function(const Function& fn, const std::vector<Atom>& prop_
       if (!t) continue;
       TsTypeAnn type{SourceSpan(), Box<TsType>(TsType(TsFnOrConstructorType(std::move(*t))))};
       out.data.insert(id->sym, {make_data_member(*id, std::move(type)),
-                                make_named_entry(id->span, id->sym, Box<Expr>(FnExpr{std::nullopt, m->function}))});
+                                make_named_entry(id->span, id->sym, method_value(*m))});
     }
   }
   return out;
@@ -133,15 +133,7 @@ std::optional<List<Stmt>> collect_provide_calls(const Expr& value, components::R
   if (!object) return std::nullopt;
   List<Stmt> out;
   for (const ObjectLitItem& item : object->props) {
-    const Prop* p = prop_of(item);
-    if (!p) continue;
-    if (const auto* kv = p->get_if<KeyValueProp>()) {
-      if (auto key = components::key_text_or_refuse(kv->key, utils::object_entry_span(item), refusals))
-        out.push_back(make_provide_call_stmt(Atom(*key), kv->value));
-    } else if (const auto* m = p->get_if<MethodProp>()) {
-      if (auto key = components::key_text_or_refuse(m->key, utils::object_entry_span(item), refusals))
-        out.push_back(make_provide_call_stmt(Atom(*key), Box<Expr>(FnExpr{std::nullopt, m->function})));
-    }
+    if (auto e = keyed_entry(item, refusals); e && e->key) out.push_back(make_provide_call_stmt(Atom(*e->key), e->value()));
   }
   return out;
 }
@@ -175,15 +167,13 @@ std::optional<std::pair<TsTypeAnn, List<Opt<ExprOrSpread>>>> read_inject_entry(c
   }
   std::optional<TsTypeAnn> type;
   for (const ObjectLitItem& item : object->props) {
-    const Prop* p = prop_of(item);
-    if (!p) continue;
-    const auto* kv = p->get_if<KeyValueProp>();
-    const auto* method = p->get_if<MethodProp>();
-    if (!kv && !method) continue;
-    auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
-    if (!key) continue;
+    auto e = keyed_entry(item, refusals);
+    if (!e || !e->key) continue;
+    const KeyValueProp* kv = e->kv;
+    const MethodProp* method = e->method;
+    const std::string* key = &*e->key;
     if (method) {
-      if (*key == "default") options.push_back(tk::arg(make_pair_array("default", Box<Expr>(FnExpr{std::nullopt, method->function}))));
+      if (*key == "default") options.push_back(tk::arg(make_pair_array("default", method_value(*method))));
     } else if (*key == "type") {
       auto read = prop_type_from_decl(&*kv->value);
       if (!read) continue;

@@ -16,6 +16,11 @@ inline const ast::Prop* prop_of(const ast::ObjectLitItem& item) {
   return p ? &**p : nullptr;
 }
 
+// A method entry `key() {}` read as its value: the function expression it stands for.
+inline ast::Box<ast::Expr> method_value(const ast::MethodProp& m) {
+  return ast::Box<ast::Expr>(ast::FnExpr{std::nullopt, m.function});
+}
+
 // An entry written as `key: value` or as a method `key() {}`, with its key text; the text is
 // none when the key has none (the entry is then refused).
 struct KeyedEntry {
@@ -24,6 +29,8 @@ struct KeyedEntry {
   std::optional<std::string> key;
 
   const ast::PropKey& prop_key() const { return kv ? kv->key : method->key; }
+  // The entry's value: a copy of the written value, or the method as a function expression.
+  ast::Box<ast::Expr> value() const { return kv ? kv->value : method_value(*method); }
 };
 
 // The key-value or method property of an entry; none for a spread or another property kind.

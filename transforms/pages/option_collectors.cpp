@@ -89,7 +89,7 @@ void collect_emits(LinkedMap<Box<Expr>>& out, const Expr& value, const EmitsIden
       if (auto key = components::key_text_or_refuse(kv->key, span, refusals)) out.insert(Atom(*key), kv->value);
     } else if (const auto* m = p->get_if<MethodProp>()) {
       if (auto key = components::key_text_or_refuse(m->key, span, refusals))
-        out.insert(Atom(*key), Box<Expr>(FnExpr{std::nullopt, m->function}));
+        out.insert(Atom(*key), method_value(*m));
     } else {
       refusals.add("not yet implemented: emits " + debug_text(*p), span);
     }

@@ -160,16 +160,14 @@ std::optional<PropDeclaration> build_prop_declaration(const Atom& name, const Ex
       if (kv && utils::prop_key_text(kv->key) == "skipCheck") skip_check = !is_bool_lit(*kv->value, false);
     }
     for (const ObjectLitItem& item : object->props) {
-      const Prop* p = prop_of(item);
-      if (!p) continue;
-      const auto* kv = p->get_if<KeyValueProp>();
-      const auto* method = p->get_if<MethodProp>();
-      if (!kv && !method) continue;
-      auto key = components::key_text_or_refuse(kv ? kv->key : method->key, utils::object_entry_span(item), refusals);
-      if (!key) continue;
+      auto e = keyed_entry(item, refusals);
+      if (!e || !e->key) continue;
+      const KeyValueProp* kv = e->kv;
+      const MethodProp* method = e->method;
+      const std::string* key = &*e->key;
       if (method) {
         if (*key == "default" || *key == "validator")
-          pairs.push_back(tk::arg(make_pair_array(*key, Box<Expr>(FnExpr{std::nullopt, method->function}))));
+          pairs.push_back(tk::arg(make_pair_array(*key, method_value(*method))));
         continue;
       }
       const Expr& value = *kv->value;

@@ -6,6 +6,7 @@
 
 #include "ast/span.h"
 #include "transforms/components/shapes.h"
+#include "transforms/pages/object_items.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -52,8 +53,6 @@ bool is_not_linked(const std::vector<Atom>& not_linked, const Atom& name) {
 Box<Expr> map_of_pairs(List<Opt<ExprOrSpread>> pairs) {
   return components::call_expr(components::name_expr("_zM"), tk::args(Box<Expr>(ArrayLit{SourceSpan(), std::move(pairs)})));
 }
-
-Box<Expr> method_value(const MethodProp& m) { return Box<Expr>(FnExpr{std::nullopt, m.function}); }
 
 }  // namespace
 

@@ -29,8 +29,6 @@ class ArkTsRoadEmitter final : public codegen::ArkTsEmitter {
 
 }  // namespace
 
-std::string describe_with_place(const SourceFileMap* files, const Diagnostic& d) { return road::with_place(files, d); }
-
 TaskResult<CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequest& r) {
   auto print = [](ArkTsRoadEmitter& e, const ast::Module& m) { return e.emit_module(m); };
   return emit_module_text<ArkTsRoadEmitter>(hygiene, r, codegen::WriterDialect::Plain, codegen::EmitterConfig{},
@@ -42,8 +40,7 @@ road::RoadTraits arkts_road(const records::TargetOptions& options, const loader:
   t.switches = road::switches_from(options.input, true);
   // The road runs the passes in the hygiene scope the module was parsed in.
   t.passes = [&options, files = source.map](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
-    auto describe = [&files](const Diagnostic& d) { return road::with_place(files.get(), d); };
-    return run_arkts_passes(m, arkts_pass_options(options), describe);
+    return run_arkts_passes(m, arkts_pass_options(options), road::placed_in(files));
   };
   t.print = emit_arkts_module;
   t.empty_out_filename = road::EmptyOutFilename::Refuse;

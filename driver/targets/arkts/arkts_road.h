@@ -18,10 +18,6 @@ namespace zek::driver {
 // the place in it).
 road::RoadTraits arkts_road(const records::TargetOptions& options, const loader::SourceInput& source);
 
-// A refusal of the ArkTS passes with its place in `files` ("file:line:column") when it has one;
-// the bundle printer names the place in the module it came from the same way.
-std::string describe_with_place(const SourceFileMap* files, const Diagnostic& d);
-
 // The ArkTS print of a module the passes rewrote, with hash and (when asked for) map.
 records::TaskResult<records::CodeOutput> emit_arkts_module(HygieneGlobals& hygiene, const EmitRequest& r);
 

@@ -35,8 +35,7 @@ road::RoadTraits swift_road(const records::SwiftOptions& options, const loader::
     if (comments) transforms::rewrite_declaration_maps(m.body);
   };
   t.passes = [&options, files = source.map](loader::PlatformEnv& env, ast::Module& m) -> TaskResult<void> {
-    auto describe = [&files](const Diagnostic& d) { return road::with_place(files.get(), d); };
-    if (auto r = run_swift_passes(env, m, swift_transform_options(options), describe); !r)
+    if (auto r = run_swift_passes(env, m, swift_transform_options(options), road::placed_in(files)); !r)
       return std::unexpected(std::move(r.error()));
     return {};
   };
