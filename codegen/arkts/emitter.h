@@ -2,7 +2,7 @@
 // The ArkTS printer: the JavaScript/TypeScript printer with the few forms ArkTS writes
 // differently (overload suffixes cut from names, "let" for var, type arguments of calls,
 // "finally {", compiler-marker decorators dropped, decorators of parameters inline, the
-// definite mark of properties, any and unknown as Object, one heritage list format, no
+// definite mark of properties, "abstract" on classes and members, any and unknown as Object, one heritage list format, no
 // generator mark on arrows).
 #include "codegen/js/emitter.h"
 
@@ -21,6 +21,9 @@ class ArkTsEmitter : public JsEmitter {
   bool prints_call_type_args() const override { return true; }
   bool space_after_finally() const override { return true; }
   bool prints_definite_mark() const override { return true; }
+  // A bodiless abstract member is only valid under an abstract class, and such a class must not
+  // be instantiated: both keep the word.
+  bool prints_abstract() const override { return true; }
   // No arrow function can be a generator: a "*" before its parameters is no valid syntax.
   bool prints_arrow_star() const override { return false; }
   ast::ListFormat heritage_format(ast::ListFormat) const override { return 272u; }

@@ -19,6 +19,7 @@ void JsEmitter::emit_class_expr(const ClassExpr& c) {
   comments_at(cls.span.lo);
   record(cls.span.lo);
   for (const Decorator& d : cls.decorators) emit_decorator(d);
+  if (cls.is_abstract && prints_abstract()) kw("abstract ");
   kw("class");
   if (c.ident) {
     space();
@@ -39,6 +40,7 @@ void JsEmitter::emit_class_decl(const ClassDecl& c, bool skip_decorators) {
   if (!skip_decorators) {
     for (const Decorator& d : cls.decorators) emit_decorator(d);
   }
+  if (cls.is_abstract && prints_abstract()) kw("abstract ");
   kw("class ");
   emit_ident(c.ident);
   if (cls.type_params) emit_ts_type_param_decl(**cls.type_params);
@@ -104,6 +106,7 @@ void JsEmitter::emit_class_member(const ClassMember& m) {
         else if (word_key) space();
         else opt_space();
       }
+      if (cm.is_abstract && prints_abstract()) kw("abstract ");
       if (cm.kind == MethodKind::Method) {
         if (fn.is_async) {
           kw("async ");
@@ -147,6 +150,7 @@ void JsEmitter::emit_class_member(const ClassMember& m) {
       if (p.is_static) {
         kw("static ");
       }
+      if (p.is_abstract && prints_abstract()) kw("abstract ");
       if (p.readonly) {
         kw("readonly ");
       }

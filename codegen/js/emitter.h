@@ -205,6 +205,8 @@ class JsEmitter {
   virtual bool prints_call_type_args() const { return false; }
   virtual bool space_after_finally() const { return false; }
   virtual bool prints_definite_mark() const { return false; }
+  // Whether abstract classes and members keep the word "abstract".
+  virtual bool prints_abstract() const { return false; }
   // Whether an arrow function's generator flag is written as "*" (no arrow can be one).
   virtual bool prints_arrow_star() const { return true; }
   // The format of a heritage list, given the caller's.

@@ -82,6 +82,44 @@ test('toArkTSCode: programs print the same in Node before and after, types strip
   }
 });
 
+// The errors TypeScript's checker finds in the class shapes of `code`: a bodiless member outside
+// an abstract class, an abstract member of a class not marked abstract, an inherited abstract
+// member left unimplemented. (The checker runs without the standard library, so only these
+// codes are looked at.)
+const CLASS_SHAPE_CODES = new Set([2391, 1244, 1253, 2515, 2653, 2654]);
+const classShapeErrors = (code) => {
+  const name = 'out.ets.ts';
+  const file = ts.createSourceFile(name, code, ts.ScriptTarget.Latest, true, ts.ScriptKind.TS);
+  const host = ts.createCompilerHost({});
+  const read = host.getSourceFile;
+  host.getSourceFile = (n, ...rest) => (n === name ? file : read.call(host, n, ...rest));
+  const program = ts.createProgram([name], { noLib: true, noEmit: true, strict: false }, host);
+  return program.getSemanticDiagnostics(file).filter((d) => CLASS_SHAPE_CODES.has(d.code))
+    .map((d) => `${d.code} ${ts.flattenDiagnosticMessageText(d.messageText, '\n')}`);
+};
+
+test('toArkTSCode: abstract classes and members keep the word, so TypeScript accepts their shape', async () => {
+  const cases = [
+    ['an abstract class with an abstract method and property, and a subclass that implements them',
+      'export abstract class S { abstract area(): number; protected abstract name: string; ' +
+        'describe(): string { return "s" } }\nexport class Q extends S { area(): number { return 1 } protected name = "q" }',
+      'export abstract class S {\n    abstract area(): number;\n    protected abstract name: string;\n' +
+        '    describe(): string {\n        return "s";\n    }\n}\nexport class Q extends S {\n    area(): number {\n' +
+        '        return 1;\n    }\n    protected name = "q";\n}\n'],
+    ['a default-exported abstract class and an abstract accessor',
+      'export default abstract class T { abstract get size(): number; public abstract run(): void }',
+      'export default abstract class T {\n    abstract get size(): number;\n    public abstract run(): void;\n}\n'],
+  ];
+  for (const [name, source, expected] of cases) {
+    const code = await arkts(source);
+    assert.strictEqual(code, expected, name);
+    assert.deepStrictEqual(syntaxErrors(code), [], name);
+    assert.deepStrictEqual(classShapeErrors(code), [], name);
+  }
+  // The check itself sees the fault the word mends.
+  assert.notDeepStrictEqual(classShapeErrors('export class S {\n    area(): number;\n}\n'), []);
+});
+
 test('toArkTSCode: comments are kept when asked for, the leading ones first', async () => {
   const source = '// lead\nexport const a: Int = 1 // tail\n';
   const withComments = JSON.parse(await zek.toArkTSCode(Buffer.from(JSON.stringify({
