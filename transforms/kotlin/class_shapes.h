@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <tsl/ordered_map.h>
+
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -44,10 +46,20 @@ class StaticMembersToCompanion : public visit::SkipTypes<visit::VisitMut> {
   const Compacted* moved_from_ = nullptr;  // of the innermost class being walked
 };
 
-// class A extends Base<T> {} (no constructor) -> class A extends Base<T>() {}.
+// class A extends Base<T> {} (no constructor) -> class A extends Base<T>() {}. When Base is a
+// class of the module whose constructor takes parameters, A instead gets a constructor that
+// takes them and hands them on, constructor(x: T) : super(x), as A inherits Base's constructor.
 class SuperConstructorCall : public visit::VisitMut {
  public:
+  // The module's top-level classes by name, which `classes` must outlive.
+  using ClassTable = tsl::ordered_map<Atom, const ast::Class*, std::hash<Atom>>;
+  explicit SuperConstructorCall(const ClassTable* classes = nullptr) : classes_(classes) {}
   void visit_mut_class(ast::Class& n) override;
+
+ private:
+  // The constructor a class without one of its own runs: its nearest base's of the module.
+  const ast::Constructor* inherited_constructor(const ast::Class& n) const;
+  const ClassTable* classes_;
 };
 
 void strip_fn_expr_names(ast::Module& module);

@@ -1,14 +1,100 @@
 #include "transforms/kotlin/class_shapes.h"
 
+#include "transforms/toolkit/build.h"
+#include "transforms/toolkit/state.h"
+
 namespace zek::kotlin {
 
 using namespace zek::ast;
 
+namespace {
+
+// The implementation among a class's constructors (overload signatures have no body).
+const Constructor* own_constructor(const Class& c) {
+  for (const ClassMember& m : c.body)
+    if (const auto* k = m.get_if<Constructor>(); k && (k->body || k->super_expr)) return k;
+  return nullptr;
+}
+
+bool has_constructor(const Class& c) {
+  for (const ClassMember& m : c.body)
+    if (m.is<Constructor>()) return true;
+  return false;
+}
+
+// The name a parameter binds, when it is a plain name or a name with a default value (a
+// rest or destructured parameter cannot be handed on as it stands).
+const Ident* forwardable_name(const Pat& p) {
+  if (const auto* b = p.get_if<BindingIdent>()) return &b->id;
+  if (const auto* a = p.get_if<AssignPat>())
+    if (const auto* b = a->left->get_if<BindingIdent>()) return &b->id;
+  return nullptr;
+}
+
+// constructor(<base's parameters>) : super(<their names>), or nothing when one of them cannot
+// be handed on.
+Opt<Constructor> forwarding_constructor(const Constructor& base) {
+  List<CtorParam> params;
+  List<ExprOrSpread> args;
+  params.reserve(base.params.size());
+  args.reserve(base.params.size());
+  for (const CtorParam& cp : base.params) {
+    Pat pat;
+    if (const auto* p = cp.get_if<Param>()) {
+      pat = toolkit::clone(p->pat);
+    } else {
+      const auto& target = cp.as<TsParamProp>().param;
+      if (const auto* b = target.get_if<BindingIdent>()) pat = Pat(toolkit::clone(*b));
+      else pat = Pat(toolkit::clone(target.as<AssignPat>()));
+    }
+    const Ident* name = forwardable_name(pat);
+    if (!name) return std::nullopt;
+    args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(Ident(*name)))});
+    params.push_back(CtorParam(Param{SourceSpan(), {}, std::move(pat)}));
+  }
+  Ident key = toolkit::ident({SourceSpan(), Atom("constructor")});
+  return Constructor{.span = SourceSpan(),
+                     .key = PropKey(std::move(key)),
+                     .params = std::move(params),
+                     .super_expr = CallExpr{SourceSpan(), CallTarget(Super{SourceSpan()}), std::move(args), std::nullopt},
+                     .body = std::nullopt,
+                     .accessibility = base.accessibility,
+                     .is_optional = false,
+                     .is_override = false,
+                     .decorators = {}};
+}
+
+}  // namespace
+
+const Constructor* SuperConstructorCall::inherited_constructor(const Class& n) const {
+  if (!classes_) return nullptr;
+  const Class* c = &n;
+  // A chain of bases longer than the module has classes is a cycle: no constructor.
+  for (size_t steps = 0; steps <= classes_->size(); ++steps) {
+    if (!c->super_class) return nullptr;
+    const auto* name = (*c->super_class)->get_if<Ident>();
+    if (!name) return nullptr;
+    auto it = classes_->find(name->sym);
+    if (it == classes_->end()) return nullptr;
+    c = it->second;
+    // A generic base's parameters name its own type parameters, which mean nothing here.
+    if (c->type_params) return nullptr;
+    if (const Constructor* k = own_constructor(*c)) return k;
+    if (has_constructor(*c)) return nullptr;
+  }
+  return nullptr;
+}
+
 void SuperConstructorCall::visit_mut_class(Class& n) {
   visit::visit_mut_children_with(n, *this);
   if (!n.super_class) return;
-  for (const ClassMember& m : n.body)
-    if (m.is<Constructor>()) return;
+  if (has_constructor(n)) return;
+  if (const Constructor* base = inherited_constructor(n); base && !base->params.empty()) {
+    if (Opt<Constructor> k = forwarding_constructor(*base)) {
+      n.body.insert(n.body.begin(), ClassMember(std::move(*k)));
+      return;
+    }
+  }
   const Expr& sup = **n.super_class;
   bool named = sup.is<Ident>();
   if (const auto* m = sup.get_if<MemberExpr>()) named = m->prop.is<Ident>();
@@ -20,7 +106,19 @@ void SuperConstructorCall::visit_mut_class(Class& n) {
 }
 
 void write_super_constructor_calls(Module& module) {
-  SuperConstructorCall pass;
+  SuperConstructorCall::ClassTable classes;
+  for (const ModuleItem& item : module.body) {
+    const Decl* d = nullptr;
+    if (const auto* s = item.get_if<Stmt>()) {
+      if (const auto* decl = s->get_if<Decl>()) d = decl;
+    } else if (const auto* e = item.as<ModuleDecl>().get_if<ExportDecl>()) {
+      d = &e->decl;
+    } else if (const auto* dd = item.as<ModuleDecl>().get_if<ExportDefaultDecl>()) {
+      if (const auto* c = dd->decl.get_if<ClassExpr>(); c && c->ident) classes[c->ident->sym] = c->class_.get();
+    }
+    if (const auto* c = d ? d->get_if<ClassDecl>() : nullptr) classes[c->ident.sym] = c->class_.get();
+  }
+  SuperConstructorCall pass(&classes);
   visit::visit_mut_with(module, pass);
 }
 

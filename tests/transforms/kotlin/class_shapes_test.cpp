@@ -50,6 +50,30 @@ TEST(SuperConstructorCall, Table) {
           {"class A extends mixin(B) {}", "open class A : mixin(B) {\n}\n"},
           {"class A extends ns[x] {}", "open class A : ns[x] {\n}\n"},
           {"v = class extends B {};", "v = object : B() {\n}\n"},
+          // A base class of the module whose constructor takes parameters: the subclass takes
+          // them too and hands them on, as it inherits that constructor.
+          {"class Base { constructor(x: number) {} }\nclass A extends Base { y = 2; }",
+           "open class Base {\n    constructor(x: Number){}\n}\nopen class A : Base {\n    constructor(x: Number) : super(x)\n"
+           "    open var y = 2\n}\n"},
+          {"class Base { constructor(x: number, y: string = 'a') {} }\nexport class A extends Base {}",
+           "open class Base {\n    constructor(x: Number, y: String = \"a\"){}\n}\nopen class A : Base {\n"
+           "    constructor(x: Number, y: String = \"a\") : super(x, y)\n}\n"},
+          // Through a base without a constructor of its own, to the one it inherits.
+          {"class B0 { constructor(x: number) {} }\nclass B1 extends B0 {}\nclass A extends B1 {}",
+           "open class B0 {\n    constructor(x: Number){}\n}\nopen class B1 : B0 {\n    constructor(x: Number) : super(x)\n}\n"
+           "open class A : B1 {\n    constructor(x: Number) : super(x)\n}\n"},
+          // The implementation among overload signatures is the constructor inherited.
+          {"class Base { constructor(x: string); constructor(x: any) {} }\nclass A extends Base {}",
+           "open class Base {\n    constructor(x: Any){}\n}\nopen class A : Base {\n    constructor(x: Any) : super(x)\n}\n"},
+          // Nothing to hand on, or nothing that can be: the call without arguments.
+          {"class Base { constructor() {} }\nclass A extends Base {}",
+           "open class Base {\n    constructor(){}\n}\nopen class A : Base() {\n}\n"},
+          {"class Base { constructor(...xs: number[]) {} }\nclass A extends Base {}",
+           "open class Base {\n    constructor(vararg xs: ZEKArray<Number>){}\n}\nopen class A : Base() {\n}\n"},
+          {"class Base<T> { constructor(x: T) {} }\nclass A extends Base<number> {}",
+           "open class Base<T> {\n    constructor(x: T){}\n}\nopen class A : Base<Number>() {\n}\n"},
+          // Bases that name each other end the search.
+          {"class A extends B {}\nclass B extends A {}", "open class A : B() {\n}\nopen class B : A() {\n}\n"},
       },
       kotlin::write_super_constructor_calls, kotlin_after);
 }
