@@ -199,6 +199,8 @@ bool SwiftEmitter::emit_member_decorators(const List<Decorator>& decorators, con
 }
 
 void SwiftEmitter::emit_constructor(const Constructor& c) {
+  // An overload signature: Swift has no bodiless initialiser; the implementation stands for it.
+  if (!c.body && !c.super_expr) return;
   leading_comments(c.span.lo, false);
   mark(c.span.lo);
   emit_accessibility(c.accessibility);
@@ -230,6 +232,8 @@ void SwiftEmitter::emit_constructor(const Constructor& c) {
 
 void SwiftEmitter::emit_class_method(const ClassMethod& m) {
   const Function& f = *m.function;
+  // An overload signature: Swift has no bodiless method; the implementation stands for it.
+  if (!f.body && !m.is_abstract) return;
   leading_comments(m.span.lo, false);
   mark(m.span.lo);
   const bool is_init = key_is_ident(m.key, "init");
@@ -291,7 +295,27 @@ void SwiftEmitter::emit_class_method(const ClassMethod& m) {
   if (f.body) {
     opt_space();
     emit_block_stmt(*f.body);
+  } else {
+    emit_abstract_body();
   }
+}
+
+// Swift has no abstract members: an abstract method gets a body that stops the program, so
+// that the class is valid Swift and every subclass's override of it is what runs.
+void SwiftEmitter::emit_abstract_body() {
+  opt_space();
+  punct("{");
+  if (!config_.minify) {
+    line();
+    w_.increase_indent();
+  }
+  punct("fatalError()");
+  if (!config_.minify) {
+    line();
+    w_.decrease_indent();
+  }
+  punct("}");
+  if (!config_.minify) line();
 }
 
 void SwiftEmitter::emit_private_method(const PrivateMethod& m) {

@@ -29,6 +29,8 @@ void SwiftEmitter::emit_decl(const Decl& d) {
 
 void SwiftEmitter::emit_fn_decl(const FnDecl& fd) {
   const Function& f = *fd.function;
+  // An overload signature or a declared function: Swift has no bodiless function.
+  if (!f.body) return;
   leading_comments(f.span.lo, false);
   mark(f.span.lo);
   std::optional<Ident> access;

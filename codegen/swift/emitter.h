@@ -239,6 +239,7 @@ class SwiftEmitter {
   void emit_class_member(const ast::ClassMember& m);
   void emit_constructor(const ast::Constructor& c);
   void emit_class_method(const ast::ClassMethod& m);
+  void emit_abstract_body();
   void emit_private_method(const ast::PrivateMethod& m);
   void emit_class_prop(const ast::ClassProp& p);
   void emit_private_prop(const ast::PrivateProp& p);
@@ -297,6 +298,7 @@ class SwiftEmitter {
   void emit_if_branch_of_directive(const ast::Stmt& s);
   void emit_switch_cases(SourceSpan parent, const ast::List<ast::SwitchCase>& cases);
   void emit_catch_clause(const ast::CatchClause& c);
+  void emit_try_finally(const ast::TryStmt& t);
   void emit_for_head(const ast::ForHead& h);
   void emit_return_arg(const ast::Expr& arg);
   void emit_label(const ast::Ident& label);

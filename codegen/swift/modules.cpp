@@ -129,6 +129,9 @@ void SwiftEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
 }
 
 void SwiftEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
+  // The default export of a binding: the binding is a declaration of the file already, and
+  // its bare name would be an expression standing at the top level, which is no valid code.
+  if (d.expr->is<Ident>()) return;
   mark(d.span.lo);
   if (!config_.minify || expr_starts_with_word_char(*d.expr)) space();
   emit_expr(*d.expr);

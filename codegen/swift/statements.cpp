@@ -87,23 +87,20 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       const auto& t = *s.as<Box<TryStmt>>();
       leading_comments(t.span.lo, false);
       mark(t.span.lo);
+      if (t.finalizer) {
+        emit_try_finally(t);
+        break;
+      }
       keyword("do");
       opt_space();
       {
-        // `catch` and `defer` go on the line of the brace that closes the part before them.
-        FlagScope joined(block_continues, t.handler || t.finalizer);
+        // `catch` goes on the line of the brace that closes the block before it.
+        FlagScope joined(block_continues, t.handler.has_value());
         emit_block_stmt(t.block);
       }
       if (t.handler) {
         opt_space();
-        FlagScope joined(block_continues, t.finalizer.has_value());
         emit_catch_clause(*t.handler);
-      }
-      if (t.finalizer) {
-        opt_space();
-        keyword("defer");
-        space();
-        emit_block_stmt(*t.finalizer);
       }
       break;
     }
@@ -226,6 +223,46 @@ void SwiftEmitter::emit_label(const Ident& label) {
     return emit_ident(Ident{SourceSpan(), Atom(kept), false});
   }
   return emit_ident(label);
+}
+
+// Swift has no `finally`: a `defer` placed first in a `do` block runs on every way out of it,
+// after the protected block and its `catch`, which an inner `do` then holds:
+//   do {
+//       defer { <finalizer> }
+//       do { <block> } catch { <handler> }
+//   }
+// Without a handler the block's statements follow the `defer` directly.
+void SwiftEmitter::emit_try_finally(const TryStmt& t) {
+  keyword("do");
+  opt_space();
+  punct("{");
+  if (!config_.minify) {
+    line();
+    w_.increase_indent();
+  }
+  {
+    // The blocks inside are statements of the outer `do`, not the consequent's own blocks.
+    FlagScope consequent(in_if_consequent, false);
+    keyword("defer");
+    opt_space();
+    emit_block_stmt(*t.finalizer);
+    if (t.handler) {
+      keyword("do");
+      opt_space();
+      {
+        FlagScope joined(block_continues, true);
+        emit_block_stmt(t.block);
+      }
+      opt_space();
+      emit_catch_clause(*t.handler);
+    } else if (!t.block.stmts.empty()) {
+      emit_stmt_list(t.block.span, t.block.stmts, lf::MultiLine | lf::NoTrailingNewLine);
+    }
+    if (!config_.minify) line();
+  }
+  if (!config_.minify) w_.decrease_indent();
+  if (t.span.hi.value != 0) mark(SourcePos(t.span.hi.value - 1));
+  return punct("}");
 }
 
 void SwiftEmitter::emit_block_stmt(const BlockStmt& b) {

@@ -298,6 +298,15 @@ test('toKotlinCode: class accessors and nested classes', async () => {
     ['a class held by a property calls its supertype constructor', 'class B {}\nclass A { h = class extends B {} }',
       { transform: { constructorInvocation: true } },
       'open class B {\n}\nopen class A {\n    open inner class h : B() {\n    }\n}\n'],
+    // A subclass without a constructor inherits its base's: it takes the same parameters and
+    // hands them on, since Base() would miss them.
+    ['a subclass without a constructor hands its base constructor\'s parameters on',
+      'class Base { x: number; constructor(x: number) { this.x = x } }\nclass Sub extends Base { y = 2 }\nlet s = new Sub(3)',
+      { transform: { constructorInvocation: true } },
+      'open class Base {\n    open var x: Number\n    constructor(x: Number){\n        this.x = x\n    }\n}\n' +
+      'open class Sub : Base {\n    constructor(x: Number) : super(x)\n    open var y: Number = 2\n}\nvar s = Sub(3)\n'],
+    ['the default export of a class leaves no bare name behind', 'class Shape {}\nexport default Shape', {},
+      'open class Shape {\n}\n'],
   ];
   for (const [what, source, output, expected] of cases) {
     assert.strictEqual(await kotlin(source, output), expected, what);

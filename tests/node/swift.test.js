@@ -74,6 +74,22 @@ test('toSwiftCode: small programs to Swift text', async () => {
     ['the package option names no package line', 'let a = 1', { package: 'com.x' }, 'var a: NSNumber = 1\n'],
     ['an import without specifiers is read', 'import "m";\nlet a = 1', {}, 'import m\nvar a: NSNumber = 1\n'],
     ['an empty program', '', {}, ''],
+    // Swift has no parameter properties, no bodiless functions and no finally: each is built
+    // in a form Swift takes.
+    ['a parameter property is a stored property that init assigns before super.init',
+      'class Base {}\nclass Circle extends Base { constructor(public r: number) { super(); } }', {},
+      'class Base {\n}\nclass Circle : Base {\n    public var r: NSNumber\n    init(_ r: NSNumber){\n        self.r = r\n' +
+      '        super.init()\n    }\n}\n'],
+    ['overload signatures go; an abstract method stops the program',
+      'abstract class S { abstract area(): number; m(a: string): string; m(a: any): any { return a; } }\n' +
+      'function over(a: string): string;\nfunction over(a: any): any { return a; }',
+      {},
+      'class S {\n    func area() -> NSNumber {\n        fatalError()\n    }\n    func m(_ a: Any) -> Any {\n        return a\n' +
+      '    }\n}\nfunc over(_ a: Any) -> Any {\n    return a\n}\n'],
+    ['finally is a defer that runs after the catch', 'try { f(); } catch { g(); } finally { h(); }', {},
+      'do {\n    defer {\n        h()\n    }\n    do {\n        f()\n    } catch {\n        g()\n    }\n}\n'],
+    ['the default export of a class leaves no bare name behind', 'class Shape {}\nexport default Shape', {},
+      'class Shape {\n}\n'],
   ];
   for (const [what, source, output, expected] of cases) assert.strictEqual(await swift(source, output), expected, what);
   assert.strictEqual(await swift('// lead\nlet a = 1 // tail\n', {}, { comments: true }), '// lead\nvar a: NSNumber = 1 // tail\n');

@@ -8,6 +8,7 @@
 #include "transforms/common/auto_import_refs.h"
 #include "transforms/common/availability_attrs.h"
 #include "transforms/common/capture_lists.h"
+#include "transforms/common/class_members.h"
 #include "transforms/common/configured_imports.h"
 #include "transforms/common/dollar_idents.h"
 #include "transforms/common/ets_imports.h"
@@ -182,6 +183,9 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic des
 
 std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options,
                                                  const DescribeDiagnostic& describe) {
+  // Swift has no parameter properties: each becomes a stored property that the initialiser
+  // assigns first (before any super.init, as Swift asks), ahead of the index and every pass.
+  transforms::lower_param_props(module.body);
   swift::DeclIndex index = swift::SwiftDeclIndexCollector::collect(module);
   PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
   return chain.run(module);

@@ -58,7 +58,11 @@ TEST(KotlinExports, Table) {
       {"export * as ns from \"m\";", "* as ns from \"m\"\n"},
       {"export {};", "{ }\n"},
       {"export * from \"m\";", "* from \"m\"\n"},
-      {"export default x;", " x\n"},
+      // The default export of a binding: the declaration is there already, and a bare name
+      // cannot stand at the top level. Any other value keeps the expression.
+      {"export default x;", ""},
+      {"class Shape {}\nexport default Shape;", "open class Shape {\n}\n"},
+      {"export default f(x);", " f(x)\n"},
       {"export default class A {}", "open class A {\n}\n"},
       {"export default function f() {}", "fun f() {}\n"},
       {"export default interface I {}", "interface I {\n}\n"},

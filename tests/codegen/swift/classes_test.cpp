@@ -56,6 +56,13 @@ TEST(SwiftClasses, Methods) {
        "class A {\n    func get g() -> NSNumber {\n        return 1\n    }\n    func set s(_ v: NSNumber) {}\n}\n"},
       {"class A { m<T>(a: T, @argumentLabel('to') b: T) {} }", "class A {\n    func m<T>(_ a: T, to b: T) {}\n}\n"},
       {"class A { init(a: T, @argumentLabel('x') b: T) {} }", "class A {\n    init(a: T, x b: T) {}\n}\n"},
+      // Swift has no bodiless methods: overload signatures go (the implementation stands for
+      // them) and an abstract method gets a body that stops the program.
+      {"class A { m(a: string): string; m(a: number): number; m(a: any): any { return a; } }",
+       "class A {\n    func m(_ a: Any) -> Any {\n        return a\n    }\n}\n"},
+      {"abstract class A { abstract area(): number; protected abstract m(a: number): void; }",
+       "class A {\n    func area() -> NSNumber {\n        fatalError()\n    }\n"
+       "    internal func m(_ a: NSNumber) -> Void {\n        fatalError()\n    }\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
@@ -67,6 +74,8 @@ TEST(SwiftClasses, Constructors) {
       {"class A { constructor(private readonly c = 1) {} }", "class A {\n    init(private c = 1){}\n}\n"},
       {"class A { @keyword('public') @keyword('convenience') constructor() {} }",
        "class A {\n    public convenience init(){}\n}\n"},
+      // An overload signature of the constructor goes; the implementation stands for it.
+      {"class A { constructor(a: string); constructor(a: any) {} }", "class A {\n    init(_ a: Any){}\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }

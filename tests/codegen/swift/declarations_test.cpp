@@ -25,7 +25,9 @@ TEST(SwiftDeclarations, VariablesFunctionsAliases) {
       {"function* g() {}", "func* g() {}\n"},
       {"@keyword('final') async function f() {}", "final func f() async {}\n"},
       {"@keyword('private') @throws @Foo async function f() {}", "@Foo\nprivate func f() async throws {}\n"},
-      {"function f(): void;", "func f() -> Void\n"},
+      // An overload signature or a declared function: Swift has no bodiless function.
+      {"function f(): void;", ""},
+      {"function f(a: string): string;\nfunction f(a: any): any { return a; }", "func f(_ a: Any) -> Any {\n    return a\n}\n"},
       {"type T = U;", "typealias T = U\n"},
       {"type T<A> = U<A>;", "typealias T<A> = U<A>\n"},
   };
@@ -108,6 +110,9 @@ TEST(SwiftDeclarations, Exports) {
       {"export * from 'm' assert { type: 'json' };", "* from \"m\" assert ZEKJSONObject([\n    \"type\": \"json\"\n])\n"},
       {"export default 42;", " 42\n"},
       {"export default [1];", " [\n    1\n]\n"},
+      // The default export of a binding: the declaration is there already, and a bare name
+      // cannot stand at the top level.
+      {"class Shape {}\nexport default Shape;", "class Shape {\n}\n"},
       {"export default function f(a) {}", "func f(_ a) {}\n"},
       {"export default async function f(a) {}", "func f(_ a) async {}\n"},
       {"export default function* g() {}", "func* g() {}\n"},

@@ -35,18 +35,28 @@ TEST(SwiftStatements, Loops) {
 
 TEST(SwiftStatements, TryAndJumps) {
   const Case cases[] = {
+      // Swift has no `finally`: a `defer` first in an outer `do` runs after the block and its
+      // catch, on every way out.
       {"try { f(); } catch (e) { g(); } finally { h(); }",
-       "do {\n    f()\n} catch let e {\n    g()\n} defer {\n    h()\n}\n"},
+       "do {\n    defer {\n        h()\n    }\n    do {\n        f()\n    } catch let e {\n        g()\n    }\n}\n"},
       {"try { f(); } catch { g(); }", "do {\n    f()\n} catch {\n    g()\n}\n"},
-      {"try { f(); } finally { h(); }", "do {\n    f()\n} defer {\n    h()\n}\n"},
+      {"try { f(); } finally { h(); }", "do {\n    defer {\n        h()\n    }\n    f()\n}\n"},
+      {"try { f(); g(); } finally { h(); k(); }",
+       "do {\n    defer {\n        h()\n        k()\n    }\n    f()\n    g()\n}\n"},
       // Only the braces of the statement's own parts are joined to the next part.
       {"try { while (b) { f(); } } catch { if (a) { g(); } h(); }",
        "do {\n    while(b){\n        f()\n    }\n} catch {\n    if (a) {\n        g()\n    }\n    h()\n}\n"},
-      {"try {} finally {}", "do {} defer {}\n"},
-      // Inside the consequent of an if with an else, catch and defer stay on the lines of the
-      // braces before them.
+      {"try {} finally {}", "do {\n    defer {}\n}\n"},
+      // Inside the consequent of an if with an else, catch stays on the line of the brace
+      // before it, and the `do` that holds the `defer` ends where the consequent goes on.
+      {"if (a) { try { f(); } catch (e) { g(); } } else { k(); }",
+       "if (a) {\n    do {\n        f()\n    } catch let e {\n        g()\n    }\n} else {\n    k()\n}\n"},
       {"if (a) { try { f(); } catch (e) { g(); } finally { h(); } } else { k(); }",
-       "if (a) {\n    do {\n        f()\n    } catch let e {\n        g()\n    } defer {\n        h()\n    }\n} else {\n    k()\n}\n"},
+       "if (a) {\n    do {\n        defer {\n            h()\n        }\n        do {\n            f()\n        } catch let e {\n"
+       "            g()\n        }\n    }\n} else {\n    k()\n}\n"},
+      {"function g() { try { f(); } finally { try { h(); } finally { k(); } } }",
+       "func g() {\n    do {\n        defer {\n            do {\n                defer {\n                    k()\n                }\n"
+       "                h()\n            }\n        }\n        f()\n    }\n}\n"},
       {"function f() { return; }", "func f() {\n    return\n}\n"},
       {"function f() { throw new Error('x'); }", "func f() {\n    throw Error(\"x\")\n}\n"},
       {"a: for (;;) { break a; continue a; break; continue; }",

@@ -34,11 +34,14 @@ const pass_test::Row kAwaits[] = {
     {"outside try and throwing functions: try!", "await p;", "try! awaitPromise(p)\n"},
     {"in try, catch and finally: try", "try { await a } catch (e) { await b } finally { await c }",
      "do {\n"
-     "    try awaitPromise(a)\n"
-     "} catch let e {\n"
-     "    try awaitPromise(b)\n"
-     "} defer {\n"
-     "    try awaitPromise(c)\n"
+     "    defer {\n"
+     "        try awaitPromise(c)\n"
+     "    }\n"
+     "    do {\n"
+     "        try awaitPromise(a)\n"
+     "    } catch let e {\n"
+     "        try awaitPromise(b)\n"
+     "    }\n"
      "}\n"},
     {"in a throwing function: try", "function throwingF() { g(await p) }",
      "func throwingF() throws {\n"
