@@ -132,6 +132,31 @@ test('bundleKotlin: a module bundle writes the object types it exports as its de
   }
 });
 
+// Outside production an object type alias carries its source position; the class made of it
+// gives the position as any class does (IZEKSourceMap and __$getOriginalPosition()), so the
+// construction of the class from a literal passes only the fields. In production there is none.
+test('bundleKotlin and bundleSwift: the position of an object type alias is in the class form', async () => {
+  const files = {
+    'main.zek': "import { P } from './types'\nexport function f(x: number): P { const p: P = { x: x }\n return p }\n",
+    'types.zek': 'export type P = { x: number; label?: string }\n',
+  };
+  const position = 'ZEKSourceMapPosition("P", "types.zek", 1, 13)';
+  const kotlinClass = (withPosition) => 'open class P (\n    open var x: Number,\n    open var label: String? = null,\n)' +
+    (withPosition ? ` : IZEKSourceMap {\n    override fun \`__$getOriginalPosition\`(): ZEKSourceMapPosition? {\n        return ${position}\n    }\n}\n` : '\n');
+  const kotlinF = 'fun f(reassignedX: Number): P {\n    var x = reassignedX\n    val p = P(x = x)\n    return p\n}\n';
+  const swiftClass = (withPosition) => `class P${withPosition ? ' : IZEKSourceMap' : ''} {\n` +
+    (withPosition ? `    func __$getOriginalPosition() -> ZEKSourceMapPosition? {\n        return ${position}\n    }\n` : '') +
+    '    var x: NSNumber\n    var label: String?\n    init(_ obj: ZEKJSONObject) {\n        self.x = obj["x"] as! NSNumber\n' +
+    '        self.label = obj["label"] as! String?\n    }\n}\n';
+  const swiftF = 'func f(_ x: NSNumber) -> P {\n    var p = P(ZEKJSONObject([\n        "x": x\n    ]))\n    return p\n}\n';
+  for (const production of [false, true]) {
+    const top = production ? { mode: 'production' } : {};
+    assert.strictEqual((await bundle(files, {}, top)).code, kotlinClass(!production) + kotlinF, `Kotlin, production ${production}`);
+    assert.strictEqual((await bundle(files, {}, top, 'bundleSwift', 'swift')).code, swiftClass(!production) + swiftF,
+      `Swift, production ${production}`);
+  }
+});
+
 test('bundleKotlin: the result record lists the merged modules', async () => {
   const { result, dir } = await bundle(GRAPH);
   assert.deepStrictEqual(result.deps, ['math.zek', 'greet.zek', 'util.zek', 'side.zek'].map((f) => path.join(dir, f)));

@@ -59,18 +59,53 @@ void SourcePositionInjector::rewrite_class(const Ident& name, Class& cls) {
     if (key && key->sym.str() == kPositionMethod) return;
   }
   if (target_ == TargetLanguage::Swift && cls.super_class) return;
+  cls.body.insert(cls.body.begin(), position_method(make_source_map_position(name), target_));
+  cls.implements.push_back(source_map_interface());
+}
+
+ClassMember position_method(Box<Expr> position, TargetLanguage target) {
   Function f;
   List<Stmt> body;
-  body.push_back(tk::return_stmt(SourceSpan(), make_source_map_position(name)));
+  body.push_back(tk::return_stmt(SourceSpan(), std::move(position)));
   f.body = tk::block(SourceSpan(), std::move(body));
   f.return_type = Box<TsTypeAnn>(
       TsTypeAnn{SourceSpan(), Box<TsType>(TsType(TsOptionalType{SourceSpan(), Box<TsType>(position_ref(std::nullopt))}))});
   ClassMethod method{SourceSpan(), PropKey(tk::ident({.span = SourceSpan(), .name = Atom(kPositionMethod)})),
                      Box<Function>(std::move(f)), MethodKind::Method, false, std::nullopt, false, false,
-                     target_ == TargetLanguage::Kotlin};
-  cls.body.insert(cls.body.begin(), ClassMember(std::move(method)));
-  cls.implements.push_back(
-      TsExprWithTypeArgs{SourceSpan(), tk::ident_expr({.span = SourceSpan(), .name = Atom("IZEKSourceMap")}), std::nullopt});
+                     target == TargetLanguage::Kotlin};
+  return ClassMember(std::move(method));
+}
+
+TsExprWithTypeArgs source_map_interface() {
+  return TsExprWithTypeArgs{SourceSpan(), tk::ident_expr({.span = SourceSpan(), .name = Atom("IZEKSourceMap")}),
+                            std::nullopt};
+}
+
+std::optional<Box<Expr>> alias_position_call(const TsInterfaceMember& m) {
+  const auto* sig = m.get_if<TsPropertySignature>();
+  if (!sig || sig->computed || !is_ident_named(*sig->key, kPositionMember) || !sig->type_ann) return std::nullopt;
+  const auto* ref = (*sig->type_ann)->type_ann->get_if<TsTypeRef>();
+  const auto* ref_name = ref ? ref->type_name.get_if<Ident>() : nullptr;
+  if (!ref_name || ref_name->sym.str() != kPositionClass || !ref->type_params) return std::nullopt;
+  const auto& params = (*ref->type_params)->params;
+  if (params.size() != 4) return std::nullopt;
+  List<ExprOrSpread> args;
+  args.reserve(4);
+  for (size_t i = 0; i < 4; ++i) {
+    const auto* lit = params[i]->get_if<TsLitType>();
+    // "name", "file", line, column.
+    const bool want_str = i < 2;
+    if (!lit) return std::nullopt;
+    if (const auto* str = lit->lit.get_if<Str>(); str && want_str) {
+      args.push_back(tk::arg(tk::str_expr({.span = SourceSpan(), .value = str->value})));
+    } else if (const auto* num = lit->lit.get_if<Number>(); num && !want_str) {
+      args.push_back(tk::arg(tk::num_expr({.span = SourceSpan(), .value = num->value})));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return Box<Expr>(Expr(CallExpr{SourceSpan(), CallTarget(tk::ident_expr({.span = SourceSpan(), .name = Atom(kPositionClass)})),
+                                 std::move(args), std::nullopt}));
 }
 
 void SourcePositionInjector::add_original_position(TsTypeAliasDecl& alias) {

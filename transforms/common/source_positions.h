@@ -5,6 +5,7 @@
 // and values declared as ZEKJSONObject a property (or constructor argument) holding
 // new ZEKSourceMapPosition(name, file, line, column). Lines and columns are 1-based. Every
 // insertion first looks for an existing one, so a second run adds nothing.
+#include <optional>
 #include <string>
 
 #include "ast/nodes.h"
@@ -33,6 +34,17 @@ class SourcePositionInjector : public visit::VisitMut {
   const SourceFileMap& files_;
   ast::TargetLanguage target_;
 };
+
+// The position an object type alias carries in its member
+// __$originalPosition: ZEKSourceMapPosition<"name", "file", line, column>, as the call
+// ZEKSourceMapPosition("name", "file", line, column); none when `m` is not that member.
+std::optional<ast::Box<ast::Expr>> alias_position_call(const ast::TsInterfaceMember& m);
+
+// What a class gets to give its position: the method
+// __$getOriginalPosition(): ZEKSourceMapPosition? { return <position> } (an override on Kotlin,
+// which declares it in the interface) and the interface IZEKSourceMap.
+ast::ClassMember position_method(ast::Box<ast::Expr> position, ast::TargetLanguage target);
+ast::TsExprWithTypeArgs source_map_interface();
 
 void inject_source_positions(ast::List<ast::ModuleItem>& items, std::string file_name, const SourceFileMap& files,
                              ast::TargetLanguage target);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "transforms/common/source_positions.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -76,7 +77,7 @@ bool members_become_fields(const List<TsInterfaceMember>& members) {
   return true;
 }
 
-std::optional<ClassDecl> type_alias_class(const TsTypeAliasDecl& alias) {
+std::optional<ClassDecl> type_alias_class(const TsTypeAliasDecl& alias, TargetLanguage target) {
   const auto* lit = alias.type_ann->get_if<TsTypeLit>();
   if (!lit || !members_become_fields(lit->members)) return std::nullopt;
   Class c{};
@@ -84,9 +85,20 @@ std::optional<ClassDecl> type_alias_class(const TsTypeAliasDecl& alias) {
   c.decorators.push_back(Decorator{alias.span, tk::ident_expr({.span = alias.span, .name = Atom("struct")})});
   c.type_params = alias.type_params;
   c.body.reserve(lit->members.size());
+  std::optional<Box<Expr>> position;
   for (const auto& m : lit->members) {
+    if (!position) {
+      if ((position = alias_position_call(m))) continue;
+    }
     if (const auto* p = m.get_if<TsPropertySignature>()) c.body.emplace_back(property_field(*p));
     else c.body.emplace_back(method_field(m.as<TsMethodSignature>()));
+  }
+  if (position) {
+    if (target == TargetLanguage::Kotlin)
+      c.decorators.push_back(Decorator{SourceSpan(), std::move(*position)});
+    else
+      c.body.insert(c.body.begin(), position_method(std::move(*position), target));
+    c.implements.push_back(source_map_interface());
   }
   return ClassDecl{alias.id, alias.declare, Box<Class>(std::move(c))};
 }
@@ -96,7 +108,7 @@ void TypeAliasClassGenerator::visit_mut_module_item(ModuleItem& n) {
   auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
   const auto* alias = ed ? ed->decl.get_if<Box<TsTypeAliasDecl>>() : nullptr;
   if (alias) {
-    if (auto made = type_alias_class(**alias)) {
+    if (auto made = type_alias_class(**alias, target_)) {
       n = ModuleItem(Stmt(Decl(std::move(*made))));
       return;
     }
@@ -106,7 +118,7 @@ void TypeAliasClassGenerator::visit_mut_module_item(ModuleItem& n) {
 
 void TypeAliasClassGenerator::visit_mut_decl(Decl& n) {
   if (const auto* alias = n.get_if<Box<TsTypeAliasDecl>>()) {
-    if (auto made = type_alias_class(**alias)) {
+    if (auto made = type_alias_class(**alias, target_)) {
       n = Decl(std::move(*made));
       return;
     }
@@ -114,8 +126,8 @@ void TypeAliasClassGenerator::visit_mut_decl(Decl& n) {
   visit::visit_mut_children_with(n, *this);
 }
 
-void generate_type_alias_classes(List<ModuleItem>& items) {
-  TypeAliasClassGenerator pass;
+void generate_type_alias_classes(List<ModuleItem>& items, TargetLanguage target) {
+  TypeAliasClassGenerator pass(target);
   for (auto& item : items) visit::visit_mut_with(item, pass);
 }
 

@@ -16,10 +16,19 @@
 
 namespace zek::transforms {
 
+// The member __$originalPosition: ZEKSourceMapPosition<"name", "file", line, column> that
+// builds outside production give an alias is the class's source position, in the form a class
+// gives it: not a field (which no construction of the class would pass) but the interface
+// IZEKSourceMap with its method __$getOriginalPosition(), which the Kotlin printer writes for
+// a class decorated ZEKSourceMapPosition(...) and which the Swift class holds as a member.
 class TypeAliasClassGenerator : public visit::VisitMut {
  public:
+  explicit TypeAliasClassGenerator(ast::TargetLanguage target = ast::TargetLanguage::Kotlin) : target_(target) {}
   void visit_mut_module_item(ast::ModuleItem& n) override;
   void visit_mut_decl(ast::Decl& n) override;
+
+ private:
+  ast::TargetLanguage target_;
 };
 
 // Whether every member of an object type can become a field of the generated class; an alias
@@ -28,8 +37,10 @@ bool members_become_fields(const ast::List<ast::TsInterfaceMember>& members);
 
 // The class for an alias of an object type, or nothing when the alias is of another kind or
 // its members cannot all become fields.
-std::optional<ast::ClassDecl> type_alias_class(const ast::TsTypeAliasDecl& alias);
+std::optional<ast::ClassDecl> type_alias_class(const ast::TsTypeAliasDecl& alias,
+                                               ast::TargetLanguage target = ast::TargetLanguage::Kotlin);
 
-void generate_type_alias_classes(ast::List<ast::ModuleItem>& items);
+void generate_type_alias_classes(ast::List<ast::ModuleItem>& items,
+                                 ast::TargetLanguage target = ast::TargetLanguage::Kotlin);
 
 }  // namespace zek::transforms

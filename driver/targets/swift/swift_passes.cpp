@@ -107,7 +107,7 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic des
       .add("EtsImportScanner", true, transforms::EtsImportScanner{})
       .add("JsPromiseTransform", true, transforms::JsPromiseTransform(s.json_object_class_name, false))
       .add_unbuilt("js_interop_step", s.js_interop, Optional)
-      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{})
+      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator(ast::TargetLanguage::Swift))
       // Object literals typed by an object-type alias become instances of the class generated
       // for it; those of an alias that stays an alias stay JSON objects.
       .add_made_for_module<transforms::ObjectLitLowering>(

@@ -52,6 +52,35 @@ TEST(TypeAliasClassGenerator, KotlinText) {
   pass_test::expect_rows(kKotlin, {kPass}, {.printer = pass_test::Printer::Kotlin, .want = pass_test::Want::Text});
 }
 
+// Outside production builds an alias carries its source position as a member; the class gives
+// it as a class does (IZEKSourceMap and __$getOriginalPosition()), so that the constructions of
+// the class, which pass the fields, need no position.
+constexpr const char* kPositioned =
+    "type P = { readonly __$originalPosition: ZEKSourceMapPosition<\"P\", \"m.zek\", 1, 6>; x: number };";
+
+const Row kPositionKotlin[] = {
+    {"the position is the struct class's generated member", kPositioned,
+     "open class P (\n    open var x: Number,\n) : IZEKSourceMap {\n"
+     "    override fun `__$getOriginalPosition`(): ZEKSourceMapPosition? {\n"
+     "        return ZEKSourceMapPosition(\"P\", \"m.zek\", 1, 6)\n    }\n}\n"},
+    // A member of that name in another shape is a field like any other.
+    {"a member of that name with another type stays a field", "type Q = { __$originalPosition: string; x: number };",
+     "open class Q (\n    open var `__$originalPosition`: String,\n    open var x: Number,\n)\n"},
+};
+
+const Row kPositionSwift[] = {
+    {"the position is the class's method", kPositioned,
+     "class P : IZEKSourceMap {\n    func __$getOriginalPosition() -> ZEKSourceMapPosition? {\n"
+     "        return ZEKSourceMapPosition(\"P\", \"m.zek\", 1, 6)\n    }\n    var x: NSNumber\n}\n"},
+};
+
+TEST(TypeAliasClassGenerator, SourcePositionInTheClassForm) {
+  pass_test::expect_rows(kPositionKotlin, {kPass}, {.printer = pass_test::Printer::Kotlin, .want = pass_test::Want::Text});
+  const pass_test::Pass swift_pass(
+      [](ast::Module& m) { generate_type_alias_classes(m.body, ast::TargetLanguage::Swift); });
+  pass_test::expect_rows(kPositionSwift, {swift_pass}, {.printer = pass_test::Printer::Swift, .want = pass_test::Want::Text});
+}
+
 TEST(TypeAliasClassGenerator, SerializedNamesAndInitialValues) {
   pass_test::run_in_hygiene_scope([] {
     // The doc-comment pass writes the serialized name as a type parameter of the property,
