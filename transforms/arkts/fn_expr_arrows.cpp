@@ -24,6 +24,32 @@ void FnExprToArrowRewriter::leave_expr(Expr& n) {
   n = Expr(function_to_arrow(std::move(f)));
 }
 
+namespace {
+
+void parenthesize_arrow(Box<Expr>& e) {
+  if (!e->is<ArrowExpr>()) return;
+  const SourceSpan span = e->as<ArrowExpr>().span;
+  Box<Expr> arrow = std::move(e);
+  e = Box<Expr>(Expr(ParenExpr{span, std::move(arrow)}));
+}
+
+}  // namespace
+
+void FnExprToArrowRewriter::visit_mut_call_expr(CallExpr& n) {
+  visit::visit_mut_children_with(n, *this);
+  if (auto* callee = n.callee.get_if<Box<Expr>>()) parenthesize_arrow(*callee);
+}
+
+void FnExprToArrowRewriter::visit_mut_member_expr(MemberExpr& n) {
+  visit::visit_mut_children_with(n, *this);
+  parenthesize_arrow(n.obj);
+}
+
+void FnExprToArrowRewriter::visit_mut_tagged_tpl(TaggedTpl& n) {
+  visit::visit_mut_children_with(n, *this);
+  parenthesize_arrow(n.tag);
+}
+
 void fn_exprs_to_arrows(List<ModuleItem>& items) {
   FnExprToArrowRewriter pass;
   visit::visit_mut_with(items, pass);

@@ -80,6 +80,11 @@ class FnExprToArrowRewriter : public CallContextWalk {
   void leave_expr(ast::Expr& n) override;
   void visit_mut_fn_expr(ast::FnExpr& n) override;
   void visit_mut_function(ast::Function& n) override;
+  // A function expression may be called or read as it stands (function () {}()); an arrow
+  // there needs parentheses.
+  void visit_mut_call_expr(ast::CallExpr& n) override;
+  void visit_mut_member_expr(ast::MemberExpr& n) override;
+  void visit_mut_tagged_tpl(ast::TaggedTpl& n) override;
 
  private:
   Atom pending_name_;

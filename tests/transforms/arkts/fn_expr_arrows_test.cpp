@@ -46,6 +46,13 @@ const pass_test::Row kRows[] = {
      "function f() {}\nclass C {\n    m() {}\n}\nconst o = {\n    m () {}\n};\nexport default function() {}\n"},
     {"a default-export expression is converted", "export default (function () {});",
      "export default (()=>{});\n"},
+    // A function expression called, read or used as a tag as it stands: the arrow needs
+    // parentheses there, or the text is no valid code.
+    {"an arrow called, read or used as a tag gets parentheses",
+     "const m = function () { return 1; }();\nconst n = function () {}.length;\nconst t = function (s) { return s; }`x`;",
+     "const m = (()=>{\n    return 1;\n})();\nconst n = (()=>{}).length;\nconst t = ((s)=>{\n    return s;\n})`x`;\n"},
+    {"one already in parentheses keeps one pair", "const k = (function () { return 2; })();",
+     "const k = (()=>{\n    return 2;\n})();\n"},
 };
 
 TEST(FnExprToArrowRewriter, FunctionValuesBecomeArrows) { pass_test::expect_rows(kRows, {kArrows}, kArkTsRoad); }
