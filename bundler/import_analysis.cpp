@@ -80,6 +80,10 @@ class ImportAnalyzer final : public visit::VisitMut {
   }
 
   void visit_mut_expr(Expr& e) override {
+    // A module's namespace object is never null: `ns?.x` reads what `ns.x` reads, and as a
+    // plain member read it lets the namespace give way to the binding x, where the namespace
+    // kept whole would be an object whose members typed code cannot read.
+    if (!rewrite_pass) plain_namespace_member(e);
     visit::visit_mut_children_with(e, *this);
     if (rewrite_pass) {
       rewrite_namespace_member(e);
@@ -106,8 +110,8 @@ class ImportAnalyzer final : public visit::VisitMut {
     in_member_object_ = saved;
   }
 
-  // `ns?.x` is no plain member read: the namespace stays whole, so that the optional read
-  // still has its object.
+  // An optional read left here (a computed one, or not on a namespace) needs its object: the
+  // namespace stays whole.
   void visit_mut_opt_chain_expr(OptChainExpr& n) override {
     if (!rewrite_pass)
       if (auto* m = n.base->get_if<MemberExpr>())
@@ -221,6 +225,30 @@ class ImportAnalyzer final : public visit::VisitMut {
             analysis.kept_namespaces.push_back(entry.src->value);
   }
 
+  // The import that binds `ns` as a namespace, if it does.
+  const ImportDecl* namespace_import_of(const Ident& ns) const {
+    for (const auto& d : analysis.imports) {
+      const ImportStarAsSpecifier* first = nullptr;
+      for (const auto& s : d.specifiers)
+        if ((first = s.get_if<ImportStarAsSpecifier>())) break;
+      if (first && first->local.sym == ns.sym &&
+          (ns.span.ctxt == module_context_ || ns.span.ctxt == first->local.span.ctxt))
+        return &d;
+    }
+    return nullptr;
+  }
+
+  // `ns?.x` (a plain name read optionally on an imported namespace) -> `ns.x`.
+  void plain_namespace_member(Expr& e) {
+    auto* chain = e.get_if<OptChainExpr>();
+    auto* m = chain ? chain->base->get_if<MemberExpr>() : nullptr;
+    auto* ns = m ? m->obj->get_if<Ident>() : nullptr;
+    if (!ns || !m->prop.is<Ident>() || !imported_names_.contains(to_key(*ns)) || !namespace_import_of(*ns)) return;
+    MemberExpr plain = std::move(*m);
+    plain.span = chain->span;
+    e = Expr(std::move(plain));
+  }
+
   void analyze_member_expr(Expr& e) {
     auto* m = e.get_if<MemberExpr>();
     if (!m) return;
@@ -230,17 +258,7 @@ class ImportAnalyzer final : public visit::VisitMut {
       keep_namespace(to_key(*ns));
       return;
     }
-    const ImportDecl* entry = nullptr;
-    for (const auto& d : analysis.imports) {
-      const ImportStarAsSpecifier* first = nullptr;
-      for (const auto& s : d.specifiers)
-        if ((first = s.get_if<ImportStarAsSpecifier>())) break;
-      if (first && first->local.sym == ns->sym &&
-          (ns->span.ctxt == module_context_ || ns->span.ctxt == first->local.span.ctxt)) {
-        entry = &d;
-        break;
-      }
-    }
+    const ImportDecl* entry = namespace_import_of(*ns);
     if (!entry) return;
     auto ctxt = bundler_.export_context_of(file_, entry->src->value.str());
     if (!ctxt) return;

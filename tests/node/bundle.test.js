@@ -80,10 +80,16 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns }\n",
       'leaf.zek': 'export const x = 1\nexport function g(): number { return x }\n',
     }, 'val x: Number = 1\nfun g(): Number {\n    return x\n}\nval mod = _zO("x" to x, "g" to ::g)\nfun f(): Any {\n    return mod\n}\n'],
-    ['an optional read keeps the namespace whole', {
+    // A namespace is never null: an optional read of a name on it is the binding, as a plain
+    // read is (a namespace kept whole would be an object whose members Kotlin cannot read).
+    ['an optional read of a name on a namespace is its binding', {
       'main.zek': "import * as ns from './leaf'\nexport function f(): any { return ns?.x + ns.y }\n",
       'leaf.zek': 'export const x = 1\nexport const y = 2\n',
-    }, 'val x: Number = 1\nval y: Number = 2\nval mod = _zO("x" to x, "y" to y)\nfun f(): Any {\n    return mod?.x + mod.y\n}\n'],
+    }, 'val x: Number = 1\nval y: Number = 2\nfun f(): Any {\n    return x + y\n}\n'],
+    ['an optional computed read keeps the namespace whole', {
+      'main.zek': "import * as ns from './leaf'\nexport function f(k: string): any { return ns?.[k] }\n",
+      'leaf.zek': 'export const x = 1\n',
+    }, 'val x: Number = 1\nval mod = _zO("x" to x)\nfun f(k: String): Any {\n    return mod?.get(k)\n}\n'],
     ['a default import beside a namespace read by member', {
       'main.zek': "import d, * as ns from './leaf'\nexport function f(): number { return d + ns.x }\n",
       'leaf.zek': 'export const x = 1\nexport default 3\n',
@@ -323,6 +329,12 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
         '  constructor(public r: number) { super() }\n  area(): number { return 3 * this.r * this.r }\n}\n',
       'color.zek': 'export enum Color { Red, Green }\n',
       'm.zek': 'export let a = 1\nexport function f(): number { a = a + 1\n return a }\n',
+    },
+    // A namespace read by a computed key stays whole: the module becomes a function called at
+    // once, which must stay callable when it is printed as an arrow.
+    {
+      'main.zek': "import * as m from './m'\nconst k = 'a'\nconsole.log(m[k], m?.b, m.b)\n",
+      'm.zek': 'export const a = 1\nexport const b = 2\n',
     },
   ];
   const wrapped = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
