@@ -9,6 +9,7 @@
 #include "transforms/pages/object_items.h"
 #include "transforms/pages/option_members.h"
 #include "transforms/pages/options_walker.h"
+#include "transforms/pages/slot_typing.h"
 #include "transforms/pages/typed_handlers.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
@@ -503,6 +504,17 @@ void rewrite_component_class(const KvueBundleContext& context, ClassDecl& decl, 
   for (ClassMember& m : built.members) body.push_back(std::move(m));
   for (ClassMember& m : body) type_watch_calls(m, built.member_types, refusals);
   cls.body = std::move(body);
+
+  // Slot data of pages and components: what the class renders into its own slots, and what
+  // the child components it renders hand to the slot functions it passes them.
+  if (*kind == ComponentKind::App) return;
+  ComponentPrefixTable prefixes;
+  find_component_names(cls, prefixes);
+  if (context.slot_data_table.empty()) return;
+  Function* render = find_render_function(cls.body);
+  if (!render) return;
+  type_render_slot_calls(*render, decl.ident.sym.str(), context.slot_data_table);
+  rewrite_render_slots(context.slot_data_table, *render, prefixes);
 }
 
 std::expected<void, Diagnostic> kvue_bundle_pass(KvueBundleContext& context, Module& module) {
