@@ -54,6 +54,9 @@ void Bundler::finalize(Bundle& bundle) {
   lower_for_targets(m, config_.target);
   if (config_.kvue_components) {
     pages::KvueBundleContext kvue;
+    // The slot-data classes other packages' artifacts declare, as <package>.<class>.
+    for (const auto& [package, slots] : config_.artifact_scoped_slots)
+      for (const Atom& slot : slots) kvue.slot_data_table.insert({std::string(package.str()) + "." + std::string(slot.str()), HygieneContext()});
     if (auto done = pages::kvue_bundle_pass(kvue, m); !done) stop(std::string(done.error().first_message()));
     bundle.scoped_slots.clear();
     for (const auto& [name, ctxt] : kvue.slot_data_table) bundle.scoped_slots.push_back(name);

@@ -9,8 +9,9 @@ const os = require('node:os');
 const path = require('node:path');
 const zek = require('../..');
 
-// Writes the files into a fresh directory and bundles `entry` there; the printed code.
-async function bundle(files, entry, output = {}, input = {}) {
+// Writes the files into a fresh directory and bundles `entry` there; the printed code (with
+// the task's result when `withResult`).
+async function bundle(files, entry, output = {}, input = {}, withResult = false) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kvue-'));
   for (const [name, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
@@ -21,7 +22,8 @@ async function bundle(files, entry, output = {}, input = {}) {
     output: { outDir: path.join(dir, 'out'), extname: 'kt', noColor: true, ...output },
   };
   const result = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
-  return fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
+  const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
+  return withResult ? { code, result } : code;
 }
 
 const CASES = [
@@ -207,4 +209,97 @@ test('bundleKotlin: a component the options readers refuse rejects the bundle wi
   };
   await assert.rejects(bundle(files, 'main.zek'), (e) =>
     e.code === 'GenericFailure' && e.message.includes('not implemented: props key only support string-based syntax'));
+});
+
+test('bundleKotlin: slot data of a module bundle is typed with the slot-data classes', async () => {
+  const files = {
+    'main.zek': "import Parent from './parent.kvue'\nexport function make(): any { return Parent }\n",
+    // The component's own slot passes an instance of its slot-data class.
+    'child.kvue': 'export default { slots: Object as SlotsType<{ default: { msg: string } }> }\n' +
+      "function ChildRender(): any { return renderSlot(this.$slots, 'default', _zM([['msg', 'hi']])) }\n",
+    // A named slot of a resolved child takes the child's class, a slot of another package's
+    // component the class its artifact declares, a slot named at run time a map.
+    'parent.kvue': "import Child from './child.kvue'\nexport default { components: { Child } }\n" +
+      'function ParentRender(): any {\n' +
+      "  const c = resolveEasyComponent('child', Child)\n" +
+      "  return h(_cV(c, null, _zM({ default: withScopedSlotCtx((p): any => { const m = p['msg']; return m }) })),\n" +
+      '    _cV(unref(LibCardClass), null, _zM({ default: (q): any => q, [dyn]: (d): any => d })))\n' +
+      '}\n',
+  };
+  const artifacts = [{ name: 'card', package: 'lib', scopedSlots: ['LibCardDefaultSlotData'] }];
+  const { code, result } = await bundle(files, 'main.zek',
+    { isModule: true, transform: { kivModulesArtifacts: artifacts } }, {}, true);
+  assert.strictEqual(code,
+    'open class ChildDefaultSlotData (\n' +
+    '    open var msg: String,\n' +
+    ') : SlotData()\n' +
+    'open class Child : VueComponent {\n' +
+    '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
+    '    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        return renderSlot(this.`$slots`, \"default\", ChildDefaultSlotData().also(fun(_zekMade){\n' +
+    '            _zekMade.msg = \"hi\"\n' +
+    '        }\n' +
+    '        ))\n' +
+    '    }\n' +
+    '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(ChildStyles)\n' +
+    '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM())\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
+    '    }\n' +
+    '}\n' +
+    'val ChildClass = CreateVueComponent(Child::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = \"component\", name = \"\", inheritAttrs = Child.inheritAttrs, inject = Child.inject, props = Child.props, propsNeedCastKeys = Child.propsNeedCastKeys, emits = Child.emits, components = Child.components, styles = Child.styles)\n' +
+    '}\n' +
+    ', fun(instance, renderer): Child {\n' +
+    '    return Child(instance)\n' +
+    '}\n' +
+    ')\n' +
+    'open class Parent : VueComponent {\n' +
+    '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
+    '    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n' +
+    '    override fun `$render`(): Any {\n' +
+    '        val c = resolveEasyComponent(\"child\", ChildClass)\n' +
+    '        return h(_cV(c, null, _zM(\"default\" to withScopedSlotCtx(fun(p: ChildDefaultSlotData): Any {\n' +
+    '            val m = p.msg\n' +
+    '            return m\n' +
+    '        }\n' +
+    '        ))), _cV(unref(LibCardClass), null, _zM(\"default\" to fun(q: lib.LibCardDefaultSlotData): Any {\n' +
+    '            return q\n' +
+    '        }\n' +
+    '        , dyn to fun(__d: Any): Any {\n' +
+    '            val d = slotDataToMap(__d)\n' +
+    '            return d\n' +
+    '        }\n' +
+    '        )))\n' +
+    '    }\n' +
+    '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    '            _nCS(ParentStyles)\n' +
+    '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM())\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM(\"Child\" to ChildClass)\n' +
+    '    }\n' +
+    '}\n' +
+    'val ParentClass = CreateVueComponent(Parent::class.java, fun(): VueComponentOptions {\n' +
+    '    return VueComponentOptions(type = \"component\", name = \"\", inheritAttrs = Parent.inheritAttrs, inject = Parent.inject, props = Parent.props, propsNeedCastKeys = Parent.propsNeedCastKeys, emits = Parent.emits, components = Parent.components, styles = Parent.styles)\n' +
+    '}\n' +
+    ', fun(instance, renderer): Parent {\n' +
+    '    return Parent(instance)\n' +
+    '}\n' +
+    ')\n' +
+    'fun make(): Any {\n' +
+    '    return ParentClass\n' +
+    '}\n');
+  assert.deepStrictEqual(result.scoped_slots, ['lib.LibCardDefaultSlotData', 'ChildDefaultSlotData']);
 });
