@@ -7,11 +7,19 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const ts = require('typescript');
 const zek = require('../..');
 
-// Writes the files into a fresh directory and bundles `entry` there; the printed code (with
-// the task's result when `withResult`).
-async function bundle(files, entry, output = {}, input = {}, withResult = false) {
+// The syntax errors TypeScript's parser finds in an ArkTS text, each with its line.
+function syntaxErrors(code) {
+  const file = ts.createSourceFile('bundle.ts', code, ts.ScriptTarget.Latest, true, ts.ScriptKind.TS);
+  return file.parseDiagnostics.map((d) =>
+    `${file.getLineAndCharacterOfPosition(d.start).line + 1}: ${ts.flattenDiagnosticMessageText(d.messageText, ' ')}`);
+}
+
+// Writes the files into a fresh directory and bundles `entry` there with `fn`; the printed code
+// (with the task's result when `withResult`).
+async function bundle(files, entry, output = {}, input = {}, withResult = false, fn = 'bundleKotlin') {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kvue-'));
   for (const [name, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
@@ -21,7 +29,7 @@ async function bundle(files, entry, output = {}, input = {}, withResult = false)
     input: { filename: path.join(dir, entry), root: dir, ...input },
     output: { outDir: path.join(dir, 'out'), extname: 'kt', noColor: true, ...output },
   };
-  const result = JSON.parse(await zek.bundleKotlin(Buffer.from(JSON.stringify(options))));
+  const result = JSON.parse(await zek[fn](Buffer.from(JSON.stringify(options))));
   const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
   return withResult ? { code, result } : code;
 }
@@ -235,10 +243,10 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
     ') : SlotData()\n' +
     'open class Child : VueComponent {\n' +
     '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
-    '    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
     '    override fun `$render`(): Any {\n' +
-    '        return renderSlot(this.`$slots`, \"default\", ChildDefaultSlotData().also(fun(_zekMade){\n' +
-    '            _zekMade.msg = \"hi\"\n' +
+    '        return renderSlot(this.`$slots`, "default", ChildDefaultSlotData().also(fun(_zekMade){\n' +
+    '            _zekMade.msg = "hi"\n' +
     '        }\n' +
     '        ))\n' +
     '    }\n' +
@@ -255,7 +263,7 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
     '    }\n' +
     '}\n' +
     'val ChildClass = CreateVueComponent(Child::class.java, fun(): VueComponentOptions {\n' +
-    '    return VueComponentOptions(type = \"component\", name = \"\", inheritAttrs = Child.inheritAttrs, inject = Child.inject, props = Child.props, propsNeedCastKeys = Child.propsNeedCastKeys, emits = Child.emits, components = Child.components, styles = Child.styles)\n' +
+    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Child.inheritAttrs, inject = Child.inject, props = Child.props, propsNeedCastKeys = Child.propsNeedCastKeys, emits = Child.emits, components = Child.components, styles = Child.styles)\n' +
     '}\n' +
     ', fun(instance, renderer): Child {\n' +
     '    return Child(instance)\n' +
@@ -263,14 +271,14 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
     ')\n' +
     'open class Parent : VueComponent {\n' +
     '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
-    '    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n' +
+    '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
     '    override fun `$render`(): Any {\n' +
-    '        val c = resolveEasyComponent(\"child\", ChildClass)\n' +
-    '        return h(_cV(c, null, _zM(\"default\" to withScopedSlotCtx(fun(p: ChildDefaultSlotData): Any {\n' +
+    '        val c = resolveEasyComponent("child", ChildClass)\n' +
+    '        return h(_cV(c, null, _zM("default" to withScopedSlotCtx(fun(p: ChildDefaultSlotData): Any {\n' +
     '            val m = p.msg\n' +
     '            return m\n' +
     '        }\n' +
-    '        ))), _cV(unref(LibCardClass), null, _zM(\"default\" to fun(q: lib.LibCardDefaultSlotData): Any {\n' +
+    '        ))), _cV(unref(LibCardClass), null, _zM("default" to fun(q: lib.LibCardDefaultSlotData): Any {\n' +
     '            return q\n' +
     '        }\n' +
     '        , dyn to fun(__d: Any): Any {\n' +
@@ -288,11 +296,11 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
     '        var emits: Map<String, Any?> = _zM()\n' +
     '        var props = _nP(_zM())\n' +
     '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
-    '        var components: Map<String, CreateVueComponent> = _zM(\"Child\" to ChildClass)\n' +
+    '        var components: Map<String, CreateVueComponent> = _zM("Child" to ChildClass)\n' +
     '    }\n' +
     '}\n' +
     'val ParentClass = CreateVueComponent(Parent::class.java, fun(): VueComponentOptions {\n' +
-    '    return VueComponentOptions(type = \"component\", name = \"\", inheritAttrs = Parent.inheritAttrs, inject = Parent.inject, props = Parent.props, propsNeedCastKeys = Parent.propsNeedCastKeys, emits = Parent.emits, components = Parent.components, styles = Parent.styles)\n' +
+    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Parent.inheritAttrs, inject = Parent.inject, props = Parent.props, propsNeedCastKeys = Parent.propsNeedCastKeys, emits = Parent.emits, components = Parent.components, styles = Parent.styles)\n' +
     '}\n' +
     ', fun(instance, renderer): Parent {\n' +
     '    return Parent(instance)\n' +
@@ -302,4 +310,161 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
     '    return ParentClass\n' +
     '}\n');
   assert.deepStrictEqual(result.scoped_slots, ['lib.LibCardDefaultSlotData', 'ChildDefaultSlotData']);
+});
+
+// The same modules for Swift and ArkTS: the classes keep their options object (only Kotlin
+// bundles complete them); Swift writes class objects as metatypes and drops the Kotlin-only
+// annotations; every ArkTS bundle parses as TypeScript.
+const COUNTER = {
+  'main.zek': "import Counter from './counter.kvue'\nexport function make(): any { return Counter }\n",
+  'counter.kvue': 'export default { props: { step: Number }, methods: { add() { this.count += this.step } } }\n' +
+    'function CounterRender(): any { return null }\n',
+};
+const APP = { 'App.kvue': 'export default { onLaunch() {} }\nfunction GenAppRender(): any { return null }\n' };
+const APP_OUTPUT = { isApp: true, transform: { kvueClassNamePrefix: 'Gen' } };
+
+const OTHER_TARGETS = [
+  // [what, function, extname, files, entry, output options, expected text]
+  ['a component module for Swift', 'bundleSwift', 'swift', COUNTER, 'main.zek', {},
+  'class Counter : VueComponent {\n' +
+  '    override func __$$render() -> Any {\n' +
+  '        return nil\n' +
+  '    }\n' +
+  '    var defineComponentOptions = ZEKJSONObject([\n' +
+  '        "props": ZEKJSONObject([\n' +
+  '            "step": NSNumber\n' +
+  '        ]),\n' +
+  '        "methods": ZEKJSONObject([\n' +
+  '            "add": { () -> Void in\n' +
+  '                self.count += self.step\n' +
+  '            }\n' +
+  '        ])\n' +
+  '    ])\n' +
+  '    static var styles: Map<String, Map<String, Map<String, Any>>> = _nCS(CounterStyles)\n' +
+  '}\n' +
+  'var CounterClass = CreateVueComponent(Counter.self, { () -> VueComponentOptions in\n' +
+  '    return VueComponentOptions(ZEKJSONObject([\n' +
+  '        "type": "component",\n' +
+  '        "name": "",\n' +
+  '        "inheritAttrs": Counter.inheritAttrs,\n' +
+  '        "inject": Counter.inject,\n' +
+  '        "props": Counter.props,\n' +
+  '        "propsNeedCastKeys": Counter.propsNeedCastKeys,\n' +
+  '        "emits": Counter.emits,\n' +
+  '        "components": Counter.components,\n' +
+  '        "styles": Counter.styles\n' +
+  '    ]))\n' +
+  '}, { (_ instance, _ renderer) -> Counter in\n' +
+  '    return Counter(instance)\n' +
+  '})\n' +
+  'func make() -> Any {\n' +
+  '    return CounterClass\n' +
+  '}\n'],
+  ['an App build for Swift', 'bundleSwift', 'swift', APP, 'App.kvue', APP_OUTPUT,
+  'class GenApp : BaseApp {\n' +
+  '    override func __$$render() -> Any {\n' +
+  '        return nil\n' +
+  '    }\n' +
+  '    var defineComponentOptions = ZEKJSONObject([\n' +
+  '        "onLaunch": { () -> Void in\n' +
+  '        }\n' +
+  '    ])\n' +
+  '    static var styles: Map<String, Map<String, Map<String, Any>>> = _nCS(GenAppStyles)\n' +
+  '}\n' +
+  'var GenAppClass = CreateVueAppComponent(GenApp.self, { () -> VueComponentOptions in\n' +
+  '    return VueComponentOptions(ZEKJSONObject([\n' +
+  '        "type": "app",\n' +
+  '        "name": "",\n' +
+  '        "inheritAttrs": true,\n' +
+  '        "inject": Map(),\n' +
+  '        "props": Map(),\n' +
+  '        "propsNeedCastKeys": [],\n' +
+  '        "emits": Map(),\n' +
+  '        "components": Map(),\n' +
+  '        "styles": GenApp.styles\n' +
+  '    ]))\n' +
+  '}, { (_ instance) -> GenApp in\n' +
+  '    return GenApp(instance)\n' +
+  '})\n' +
+  'class GenKivApp : KivAppImpl {\n' +
+  '    var vm: GenApp? {\n' +
+  '        get {\n' +
+  '            return getAppVm() as! GenApp?\n' +
+  '        }\n' +
+  '    }\n' +
+  '    var __$$vm: GenApp? {\n' +
+  '        get {\n' +
+  '            return getAppVm() as! GenApp?\n' +
+  '        }\n' +
+  '    }\n' +
+  '}\n' +
+  'func getApp() -> GenKivApp {\n' +
+  '    return getKivApp() as! GenKivApp\n' +
+  '}\n'],
+  ['a component module for ArkTS', 'bundleArkTS', 'ets', COUNTER, 'main.zek', {},
+  'class Counter extends VueComponent {\n' +
+  '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+  '    $render(): Object {\n' +
+  '        return null;\n' +
+  '    }\n' +
+  '    defineComponentOptions = new ZEKJSONObject({\n' +
+  '        props: {\n' +
+  '            step: Number\n' +
+  '        },\n' +
+  '        methods: {\n' +
+  '            add () {\n' +
+  '                this.count += this.step;\n' +
+  '            }\n' +
+  '        }\n' +
+  '    });\n' +
+  '    @by("lazy")\n' +
+  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS(CounterStyles);\n' +
+  '}\n' +
+  'const CounterClass = new CreateVueComponent(ZEKAndroid.getJavaClass(Counter), (): VueComponentOptions =>({\n' +
+  '        type: "component",\n' +
+  '        name: "",\n' +
+  '        inheritAttrs: Counter.inheritAttrs,\n' +
+  '        inject: Counter.inject,\n' +
+  '        props: Counter.props,\n' +
+  '        propsNeedCastKeys: Counter.propsNeedCastKeys,\n' +
+  '        emits: Counter.emits,\n' +
+  '        components: Counter.components,\n' +
+  '        styles: Counter.styles\n' +
+  '    }) as VueComponentOptions, (instance, renderer): Counter =>new Counter(instance));\n' +
+  'function make(): Object {\n' +
+  '    return CounterClass;\n' +
+  '}\n' +
+  'export { make as make };\n'],
+  ['an App build for ArkTS', 'bundleArkTS', 'ets', APP, 'App.kvue', APP_OUTPUT,
+  'class GenApp extends BaseApp {\n' +
+  '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
+  '    $render(): Object {\n' +
+  '        return null;\n' +
+  '    }\n' +
+  '    defineComponentOptions = new ZEKJSONObject({\n' +
+  '        onLaunch () {}\n' +
+  '    });\n' +
+  '    @by("lazy")\n' +
+  '    static readonly styles: Map<string, Map<string, Map<string, Object>>> = _nCS(GenAppStyles);\n' +
+  '}\n' +
+  'const GenAppClass = new CreateVueAppComponent(ZEKAndroid.getJavaClass(GenApp), (): VueComponentOptions =>({\n' +
+  '        type: "app",\n' +
+  '        name: "",\n' +
+  '        inheritAttrs: true,\n' +
+  '        inject: new Map(),\n' +
+  '        props: new Map(),\n' +
+  '        propsNeedCastKeys: [],\n' +
+  '        emits: new Map(),\n' +
+  '        components: new Map(),\n' +
+  '        styles: GenApp.styles\n' +
+  '    }) as VueComponentOptions, (instance): GenApp =>new GenApp(instance));\n' +
+  'export { GenAppClass as default };\n'],
+];
+
+test('bundleSwift and bundleArkTS: kvue modules', async () => {
+  for (const [what, fn, extname, files, entry, output, expected] of OTHER_TARGETS) {
+    const code = await bundle(files, entry, { extname, ...output }, {}, false, fn);
+    if (fn === 'bundleArkTS') assert.deepStrictEqual(syntaxErrors(code), [], what);
+    assert.strictEqual(code, expected, what);
+  }
 });

@@ -1,5 +1,6 @@
 #include "transforms/pages/app_class.h"
 
+#include "transforms/common/dollar_idents.h"
 #include "transforms/components/shapes.h"
 #include "transforms/pages/generated_code.h"
 #include "transforms/toolkit/build.h"
@@ -38,14 +39,16 @@ ClassProp build_app_vm_getter_prop(std::string_view name, const std::optional<st
   return p;
 }
 
-void generate_app_class(const std::optional<std::string>& prefix, Module& module) {
+void generate_app_class(const std::optional<std::string>& prefix, Module& module, TargetLanguage target) {
   const std::string app_class = format_name_pair("KivApp", prefix);
   const std::string global_data = format_name_pair("GlobalData", prefix);
   const bool has_global_data = declares_class(module.body, global_data);
 
   Class cls = components::class_shape();
   cls.body.push_back(ClassMember(build_app_vm_getter_prop("vm", prefix)));
-  cls.body.push_back(ClassMember(build_app_vm_getter_prop("$vm", prefix)));
+  // The Swift road renames `$` names (`$vm` -> `__$$vm`) before this step runs, in the user's
+  // code too: the member takes the name their reads of it have by then.
+  cls.body.push_back(ClassMember(build_app_vm_getter_prop(target == TargetLanguage::Swift ? std::string(transforms::kSwiftDollarPrefix) + "$vm" : "$vm", prefix)));
   if (has_global_data) {
     Ident data_class = components::name_ident(global_data);
     data_class.span = SourceSpan(SourcePos(), SourcePos(), HygieneContext::empty().apply_mark(HygieneMark::fresh()));
@@ -53,7 +56,9 @@ void generate_app_class(const std::optional<std::string>& prefix, Module& module
     data.value = tk::new_expr({.span = SourceSpan(), .callee = Box<Expr>(std::move(data_class)), .args = {}});
     cls.body.push_back(ClassMember(std::move(data)));
   }
-  cls.super_class = components::call_expr(components::name_expr("KivAppImpl"), {});
+  // Kotlin names the base's constructor call; Swift names the base class alone.
+  cls.super_class = target == TargetLanguage::Swift ? components::name_expr("KivAppImpl")
+                                                    : components::call_expr(components::name_expr("KivAppImpl"), {});
   module.body.push_back(components::decl_item(Decl(components::class_decl(components::name_ident(app_class), std::move(cls)))));
 
   List<Stmt> body;

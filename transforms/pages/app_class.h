@@ -12,7 +12,10 @@
 
 namespace zek::pages {
 
-void generate_app_class(const std::optional<std::string>& prefix, ast::Module& module);
+// On Swift the base class is named without a constructor call, and `$vm` is named as the Swift
+// road's renaming of `$` names gives it (`__$$vm`).
+void generate_app_class(const std::optional<std::string>& prefix, ast::Module& module,
+                        ast::TargetLanguage target = ast::TargetLanguage::Kotlin);
 
 // get <name>(): <P>App? { return getAppVm() as <P>App?; }
 ast::ClassProp build_app_vm_getter_prop(std::string_view name, const std::optional<std::string>& prefix);

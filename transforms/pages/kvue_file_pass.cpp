@@ -31,6 +31,80 @@ const char* base_class(ComponentKind kind) {
   return "VueComponent";
 }
 
+// ---- Swift forms of the generated class
+// Swift has no Kotlin compiler annotations (Suppress), its static stored properties are already
+// initialised on first use (by("lazy")), and a class object is the type's metatype, T.self,
+// not a Java class.
+
+bool is_kotlin_only_decorator(const Decorator& d) {
+  const auto* call = d.expr->get_if<CallExpr>();
+  const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+  const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+  if (!id) return false;
+  if (id->sym.str() == "Suppress") return true;
+  if (id->sym.str() != "by" || call->args.size() != 1) return false;
+  const auto* lit = call->args.front().expr->get_if<Lit>();
+  const auto* str = lit ? lit->get_if<Str>() : nullptr;
+  return str && str->value.str() == "lazy";
+}
+
+void drop_kotlin_only_decorators(List<ClassMember>& members) {
+  for (ClassMember& m : members) {
+    if (auto* method = m.get_if<ClassMethod>()) std::erase_if(method->function->decorators, is_kotlin_only_decorator);
+    if (auto* prop = m.get_if<ClassProp>()) std::erase_if(prop->decorators, is_kotlin_only_decorator);
+  }
+}
+
+// a, a.b.c: the dotted text of a name or a member chain of names.
+std::optional<std::string> dotted_name(const Expr& e) {
+  if (const auto* id = e.get_if<Ident>()) return std::string(id->sym.str());
+  const auto* m = e.get_if<MemberExpr>();
+  const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
+  if (!prop) return std::nullopt;
+  auto obj = dotted_name(*m->obj);
+  if (!obj) return std::nullopt;
+  return *obj + "." + std::string(prop->sym.str());
+}
+
+// ZEKAndroid.getJavaClass(T) -> the type T as a value (T.self).
+std::optional<std::string> java_class_of(const Expr& e) {
+  const auto* call = e.get_if<CallExpr>();
+  const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+  const auto* member = callee ? (*callee)->get_if<MemberExpr>() : nullptr;
+  const auto* obj = member ? member->obj->get_if<Ident>() : nullptr;
+  const auto* prop = member ? member->prop.get_if<Ident>() : nullptr;
+  if (!obj || !prop || obj->sym.str() != "ZEKAndroid" || prop->sym.str() != "getJavaClass" || call->args.size() != 1)
+    return std::nullopt;
+  return dotted_name(*call->args.front().expr);
+}
+
+class SwiftClassObjects : public visit::VisitMut {
+ public:
+  void visit_mut_call_expr(CallExpr& n) override {
+    visit::visit_mut_children_with(n, *this);
+    rewrite(n.args);
+  }
+  void visit_mut_new_expr(NewExpr& n) override {
+    visit::visit_mut_children_with(n, *this);
+    if (n.args) rewrite(*n.args);
+  }
+
+ private:
+  static void rewrite(List<ExprOrSpread>& args) {
+    for (ExprOrSpread& a : args)
+      if (auto name = java_class_of(*a.expr))
+        a.expr = tk::make_generic_self_cast(TsType(TsTypeRef{SourceSpan(), tk::make_ts_entity_name(*name), std::nullopt}));
+  }
+};
+
+void use_swift_forms(Class& cls, ModuleItem& factory) {
+  drop_kotlin_only_decorators(cls.body);
+  drop_kotlin_only_decorators(cls.companion);
+  SwiftClassObjects objects;
+  visit::visit_mut_with(cls, objects);
+  visit::visit_mut_with(factory, objects);
+}
+
 const char* kind_suffix(ComponentKind kind) {
   switch (kind) {
     case ComponentKind::App: return "App";
@@ -202,6 +276,7 @@ class FilePass {
                                                                      .setup_param_count = setup_params,
                                                                      .style_isolation = record.style_isolation,
                                                                      .external_classes = std::move(record.external_classes)});
+    if (r_.target == TargetLanguage::Swift) use_swift_forms(cls, factory);
     out.push_back(components::decl_item(Decl(components::class_decl(components::name_ident(n_), std::move(cls)))));
     out.push_back(std::move(factory));
     out.push_back(ModuleItem(ModuleDecl(ExportDefaultExpr{SourceSpan(), components::name_expr(n_ + "Class")})));

@@ -163,7 +163,7 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic des
       .add_module_pass("SwiftDefaultMemberAccess", s.default_member_access, swift::default_member_access)
       .add("NumberLowering", true, transforms::NumberLowering(false))
       .add_module_pass("kvue_app_step", s.kvue_app,
-                       [prefix = s.kvue_class_name_prefix](Module& m) { pages::generate_app_class(prefix, m); })
+                       [prefix = s.kvue_class_name_prefix](Module& m) { pages::generate_app_class(prefix, m, ast::TargetLanguage::Swift); })
       .add("SwiftArgumentLabelRewriter", true, swift::SwiftArgumentLabelRewriter{})
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift))
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)

@@ -104,6 +104,33 @@ TEST(KvueFilePass, RootElementAndSplit) {
                ts_after);
 }
 
+// Swift: no Kotlin annotations on the generated members, and class objects are metatypes
+// (GENERIC_TYPE_SELF as T prints as T.self).
+TEST(KvueFilePass, SwiftForms) {
+  KvueFileRequest r = request(ComponentKind::Component, "ComponentsFoo");
+  r.target = ast::TargetLanguage::Swift;
+  expect_table({{"export default { rootElement: { name: 'foo-el', class: FooElement }, setup(props) { return () => null; } };",
+                 "class ComponentsFoo extends VueComponent {\n"
+                 "    static setup: (props: ComponentsFoo) => any? = function(props): any? {\n        return ()=>null;\n    };\n"
+                 "    static registerComponent() {\n"
+                 "        io.tarvex.kivapp.KivSDKEngine.registerKivComponent(\"foo-el\", GENERIC_TYPE_SELF as io.tarvex.kivapp.ui.component.KivViewComponent, GENERIC_TYPE_SELF as FooElement);\n"
+                 "    }\n    defineComponentOptions = {\n        rootElement: {\n            name: 'foo-el',\n"
+                 "            class: FooElement\n        },\n        setup (props) {\n            return ()=>null;\n        }\n"
+                 "    };\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(ComponentsFooStyles);\n"
+                 "}\n"
+                 "const ComponentsFooClass = new CreateVueComponent(GENERIC_TYPE_SELF as ComponentsFoo, (): VueComponentOptions =>{\n"
+                 "        type: \"component\",\n        name: \"\",\n        inheritAttrs: ComponentsFoo.inheritAttrs,\n"
+                 "        inject: ComponentsFoo.inject,\n        props: ComponentsFoo.props,\n"
+                 "        propsNeedCastKeys: ComponentsFoo.propsNeedCastKeys,\n        emits: ComponentsFoo.emits,\n"
+                 "        components: ComponentsFoo.components,\n        styles: ComponentsFoo.styles,\n"
+                 "        __isBuiltIn: true,\n        setup: function(props: ComponentPublicInstance): any? {\n"
+                 "            return ComponentsFoo.setup(props as ComponentsFoo);\n        }\n"
+                 "    } as VueComponentOptions, (instance, renderer): ComponentsFoo =>new ComponentsFoo(instance));\n"
+                 "export default ComponentsFooClass;\nimport { PageNode } from \"io.tarvex.kivapp.dom.node.PageNode\";\n"
+                 "import { INodeData } from \"io.tarvex.kivapp.interfaces.INodeData\";\n"}},
+               kvue(r), ts_after);
+}
+
 TEST(KvueFilePass, Refusals) {
   EXPECT_EQ(refusal("export default { name: 'x' };", request(ComponentKind::Page, "PagesA", "Gen")),
             "GenPagesARender not found");

@@ -118,6 +118,9 @@ TEST(PageBuilders, AppClass) {
   expect_table({{"class GenGlobalData {}", "class GenGlobalData {\n}\nclass GenKivApp extends KivAppImpl() {\n    vm: GenApp?;\n    $vm: GenApp?;\n    globalData = new GenGlobalData();\n}\nfunction getApp(): GenKivApp {\n    return getKivApp() as GenKivApp;\n}\n"}, {"export class GenGlobalData {} class GlobalData {}", "export class GenGlobalData {\n}\nclass GlobalData {\n}\nclass GenKivApp extends KivAppImpl() {\n    vm: GenApp?;\n    $vm: GenApp?;\n}\nfunction getApp(): GenKivApp {\n    return getKivApp() as GenKivApp;\n}\n"}},
                [](ast::Module& m) { pages::generate_app_class(std::string("Gen"), m); }, ts_after);
   expect_table({{"", "class KivApp extends KivAppImpl() {\n    vm: App?;\n    $vm: App?;\n}\nfunction getApp(): KivApp {\n    return getKivApp() as KivApp;\n}\n"}}, [](ast::Module& m) { pages::generate_app_class(std::nullopt, m); }, ts_after);
+  // Swift names the base class without a constructor call, and $vm as its road renames it.
+  expect_table({{"", "class KivApp extends KivAppImpl {\n    vm: App?;\n    __$$vm: App?;\n}\nfunction getApp(): KivApp {\n    return getKivApp() as KivApp;\n}\n"}},
+               [](ast::Module& m) { pages::generate_app_class(std::nullopt, m, ast::TargetLanguage::Swift); }, ts_after);
 }
 
 }  // namespace
