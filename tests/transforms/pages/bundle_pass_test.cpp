@@ -120,6 +120,23 @@ TEST(KvueBundlePass, Lookups) {
   EXPECT_FALSE(pages::find_slot_data_class(table, "SlotData").has_value());
 }
 
+// The class's own renderSlot data and its children's slot functions are typed for pages and
+// components, with the children named by the class's components table; never for the App.
+TEST(KvueBundlePass, SlotSteps) {
+  const std::string out = ts_after(
+      "class GenFooDefaultSlotData extends SlotData(1) {}\nclass GenCHeaderSlotData extends SlotData(1) {}\n"
+      "class GenAppHeaderSlotData extends SlotData(1) {}\n"
+      "class GenC extends VueComponent { $render() { const f = resolveComponent('foo');\n"
+      "return h(renderSlot(this.$slots, 'header', _zM([['t', 1]])), _cV(f, null, _zM({ default: (p) => p }))); }\n"
+      "defineComponentOptions = { components: { Foo: GenFooClass } }; }\n"
+      "class GenApp extends BaseApp { $render() { return renderSlot(this.$slots, 'header', _zM([['t', 1]])); }\n"
+      "defineComponentOptions = {}; }",
+      bundle_pass());
+  EXPECT_NE(out.find("renderSlot(this.$slots, 'header', {\n            t: 1\n        } as GenCHeaderSlotData)"), std::string::npos) << out;
+  EXPECT_NE(out.find("default: (p: GenFooDefaultSlotData)=>p"), std::string::npos) << out;
+  EXPECT_EQ(out.find("as GenAppHeaderSlotData"), std::string::npos) << out;
+}
+
 TEST(KvueBundlePass, Refusals) {
   for (const char* src : {"class C extends VueComponent { defineComponentOptions = { [k]: 1 }; }",
                           "function main(app) { app.use({ [k]: 1, install() {} }); }",
