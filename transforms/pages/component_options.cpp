@@ -189,7 +189,7 @@ ComponentOptionsRecord read_component_options(const OptionsRequest& request, Lis
       }
     } else if (*key == "slots") {
       if (const TsTypeLit* slots = slots_type_literal(value))
-        append_slot_data_classes(*slots, request.class_name, r.module_items);
+        append_slot_data_classes(request.target, *slots, request.class_name, r.module_items);
     } else if (*key == "setup") {
       if (auto fn = function_of(value)) r.setup_fn = std::move(fn);
     } else if (*key == "render") {

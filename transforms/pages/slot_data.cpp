@@ -34,7 +34,7 @@ const TsTypeLit* slots_type_literal(const Expr& value) {
   return (*ref->type_params)->params.front()->get_if<TsTypeLit>();
 }
 
-std::optional<Decl> make_slot_data_class(Atom name, const TsTypeLit& data) {
+std::optional<Decl> make_slot_data_class(TargetLanguage target, Atom name, const TsTypeLit& data) {
   List<ExprOrSpread> base_args;
   for (const TsInterfaceMember& m : data.members) {
     const auto* p = m.get_if<TsPropertySignature>();
@@ -43,7 +43,8 @@ std::optional<Decl> make_slot_data_class(Atom name, const TsTypeLit& data) {
       break;
     }
   }
-  Box<Expr> base = components::call_expr(components::name_expr("SlotData"), std::move(base_args));
+  Box<Expr> base = target == TargetLanguage::Swift ? components::name_expr("SlotData")
+                                                  : components::call_expr(components::name_expr("SlotData"), std::move(base_args));
   auto made = components::build_object_type_class(Ident{SourceSpan(), name, false}, data, std::nullopt, std::move(base),
                                                   List<TsExprWithTypeArgs>());
   if (!made) return std::nullopt;
@@ -58,13 +59,14 @@ std::optional<Decl> make_slot_data_class(Atom name, const TsTypeLit& data) {
   return Decl(std::move(*made));
 }
 
-void append_slot_data_classes(const TsTypeLit& slots, std::string_view class_name, List<ModuleItem>& items) {
+void append_slot_data_classes(TargetLanguage target, const TsTypeLit& slots, std::string_view class_name,
+                              List<ModuleItem>& items) {
   for (const TsInterfaceMember& m : slots.members) {
     const auto* slot = m.get_if<TsPropertySignature>();
     const auto* key = slot && !slot->computed ? slot->key->get_if<Ident>() : nullptr;
     const auto* data = key && slot->type_ann ? (*slot->type_ann)->type_ann->get_if<TsTypeLit>() : nullptr;
     if (!data) continue;
-    if (auto made = make_slot_data_class(Atom(slot_data_class_name(class_name, key->sym.str())), *data))
+    if (auto made = make_slot_data_class(target, Atom(slot_data_class_name(class_name, key->sym.str())), *data))
       items.push_back(components::decl_item(std::move(*made)));
   }
 }

@@ -96,6 +96,14 @@ TEST(PageBuilders, SlotDataClasses) {
           {"export default { render() {}, slots: Other as SlotsType<{ default: { msg: string } }> };", "class GenComponentsFoo extends VueComponent {\n    @Suppress(\"UNUSED_PARAMETER\", \"UNUSED_VARIABLE\")\n    $render() {}\n    defineComponentOptions = {\n        render () {},\n        slots: Other as SlotsType<{\n            default: {\n                msg: string;\n            };\n        }>\n    };\n    @by(\"lazy\")\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(GenComponentsFooStyles);\n}\nconst GenComponentsFooClass = new CreateVueComponent(ZEKAndroid.getJavaClass(GenComponentsFoo), (): VueComponentOptions =>{\n        type: \"component\",\n        name: \"\",\n        inheritAttrs: GenComponentsFoo.inheritAttrs,\n        inject: GenComponentsFoo.inject,\n        props: GenComponentsFoo.props,\n        propsNeedCastKeys: GenComponentsFoo.propsNeedCastKeys,\n        emits: GenComponentsFoo.emits,\n        components: GenComponentsFoo.components,\n        styles: GenComponentsFoo.styles\n    } as VueComponentOptions, (instance, renderer): GenComponentsFoo =>new GenComponentsFoo(instance));\nexport default GenComponentsFooClass;\n"},
       },
       [r](ast::Module& m) { ASSERT_TRUE(pages::kvue_file_pass(r, m.body).has_value()); }, ts_after);
+  // Swift names the base class alone.
+  pages::KvueFileRequest swift = r;
+  swift.target = ast::TargetLanguage::Swift;
+  const std::string out = ts_after("export default { render() {}, slots: Object as SlotsType<{ default: { msg: string }, header: { key: string } }> };",
+                                   [swift](ast::Module& m) { ASSERT_TRUE(pages::kvue_file_pass(swift, m.body).has_value()); });
+  EXPECT_EQ(out.find("SlotData("), std::string::npos) << out;
+  EXPECT_NE(out.find("class GenComponentsFooDefaultSlotData extends SlotData {"), std::string::npos) << out;
+  EXPECT_NE(out.find("class GenComponentsFooHeaderSlotData extends SlotData {"), std::string::npos) << out;
 }
 
 TEST(PageBuilders, RenderAndSetupMembers) {
