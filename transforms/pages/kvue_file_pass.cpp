@@ -1,6 +1,7 @@
 #include "transforms/pages/kvue_file_pass.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ast/span.h"
 #include "transforms/components/refusals.h"
@@ -55,15 +56,22 @@ void drop_kotlin_only_decorators(List<ClassMember>& members) {
   }
 }
 
-// a, a.b.c: the dotted text of a name or a member chain of names.
+// a, a.b.c: the dotted text of a name or a member chain of names (walked iteratively: a chain
+// may be as long as the source).
 std::optional<std::string> dotted_name(const Expr& e) {
-  if (const auto* id = e.get_if<Ident>()) return std::string(id->sym.str());
-  const auto* m = e.get_if<MemberExpr>();
-  const auto* prop = m ? m->prop.get_if<Ident>() : nullptr;
-  if (!prop) return std::nullopt;
-  auto obj = dotted_name(*m->obj);
-  if (!obj) return std::nullopt;
-  return *obj + "." + std::string(prop->sym.str());
+  std::vector<std::string_view> parts;
+  const Expr* x = &e;
+  while (const auto* m = x->get_if<MemberExpr>()) {
+    const auto* prop = m->prop.get_if<Ident>();
+    if (!prop) return std::nullopt;
+    parts.push_back(prop->sym.str());
+    x = &*m->obj;
+  }
+  const auto* id = x->get_if<Ident>();
+  if (!id) return std::nullopt;
+  std::string out(id->sym.str());
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) out.append(".").append(*it);
+  return out;
 }
 
 // ZEKAndroid.getJavaClass(T) -> the type T as a value (T.self).

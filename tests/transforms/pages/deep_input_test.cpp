@@ -1,6 +1,6 @@
-// Render props nested as deep as the parser accepts, converted on a worker thread's small
-// stack: shallow nesting converts; the deepest converts or stops with a clear refusal, never
-// overflowing the stack.
+// Render props and slot functions nested as deep as the parser accepts, converted on a worker
+// thread's small stack: shallow nesting converts; the deepest converts or stops with a clear
+// refusal, never overflowing the stack.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "../../support/run_on_stack.h"
 #include "common/diagnostics.h"
 #include "pass_test_support.h"
+#include "transforms/pages/bundle_pass.h"
 #include "transforms/pages/kvue_file_pass.h"
 
 namespace zek::pages {
@@ -45,6 +46,34 @@ TEST(KvueDeepInput, RenderPropsNestedDeep) {
   EXPECT_EQ(run_depth(500), "");
   // As deep as the parser goes: converted, or refused when the worker's stack runs low.
   const std::string deepest = run_depth(990);
+  EXPECT_TRUE(deepest.empty() || deepest == "too deeply nested") << deepest;
+}
+
+// The refusal of the bundle pass over a component whose render passes a child's slot function a
+// body of `depth` nested calls ("" when it types the slot).
+std::string slots_depth(int depth) {
+  std::string result = "not run";
+  zek::testing::run_on_stack(kWorkerStack, [&] {
+    pass_test::HygieneHolder hygiene;
+    ast::Module m = pass_test::parse(
+        "class GenFooDefaultSlotData extends SlotData(1) {}\n"
+        "class GenC extends VueComponent { $render() { const c = resolveEasyComponent('foo', GenFooClass);\n"
+        "return _cV(c, null, _zM({ default: (p) => " + repeat("f(", depth) + "p" + repeat(")", depth) +
+        " })); } defineComponentOptions = {}; }");
+    KvueBundleContext context;
+    try {
+      auto done = kvue_bundle_pass(context, m);
+      result = done ? "" : std::string(done.error().first_message());
+    } catch (const InternalError& e) {
+      result = e.message();
+    }
+  });
+  return result;
+}
+
+TEST(KvueDeepInput, SlotFunctionsNestedDeep) {
+  EXPECT_EQ(slots_depth(500), "");
+  const std::string deepest = slots_depth(990);
   EXPECT_TRUE(deepest.empty() || deepest == "too deeply nested") << deepest;
 }
 

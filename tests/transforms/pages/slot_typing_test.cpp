@@ -111,6 +111,15 @@ TEST(KvueSlotTyping, RenderSlotData) {
       render_slots(), ts_after);
 }
 
+TEST(KvueSlotTyping, Deterministic) {
+  pass_test::expect_deterministic(
+      "class GenFooDefaultSlotData extends SlotData(1) {}\nclass GenPHeaderSlotData extends SlotData(1) {}\n"
+      "function render() { const c = resolveEasyComponent('foo', GenFooClass);\n"
+      "return h(renderSlot(this.$slots, 'header', { a, b: 1 }), _cV(c, null, createSlots(_zM({ default: (p) => p }), "
+      "[{ name: 'x', fn: withScopedSlotCtx((q) => q) }, { fn: withScopedSlotCtx((r) => r) }]))); }",
+      render_slots(), "slot typing");
+}
+
 TEST(KvueSlotTyping, Names) {
   EXPECT_EQ(pages::strip_class_suffix("FooBarClass"), "FooBar");
   EXPECT_FALSE(pages::strip_class_suffix("FooBar").has_value());
