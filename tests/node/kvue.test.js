@@ -468,3 +468,13 @@ test('bundleSwift and bundleArkTS: kvue modules', async () => {
     assert.strictEqual(code, expected, what);
   }
 });
+
+test('toSwiftCode: the application object of an app compile answers the reads of getApp().$vm', async () => {
+  const options = {
+    input: { filename: path.join(os.tmpdir(), 'a.zek'), fileContent: 'export function f(): any { return getApp().$vm }\n' },
+    output: { outDir: path.join(os.tmpdir(), 'zek-kvue-out'), isApp: true, noColor: true },
+  };
+  const { code } = JSON.parse(await zek.toSwiftCode(Buffer.from(JSON.stringify(options))));
+  assert.match(code, /return getApp\(\)\.__\$\$vm\n/);
+  assert.match(code, /\nclass KivApp : KivAppImpl \{\n {4}var vm: App\? \{\n[^]*\n {4}var __\$\$vm: App\? \{\n/);
+});
