@@ -46,7 +46,7 @@ void run_chain(benchmark::State& state, bool census) {
     // As the pipeline does, the chain starts from the census the preparation's walk takes.
     driver::ModuleCensus first;
     auto names = driver::prepare_kotlin_module(*module, {}, census ? &first : nullptr);
-    driver::PassChain chain = driver::build_kotlin_pass_chain(options, std::move(names));
+    driver::CensusChain chain = driver::build_kotlin_pass_chain(options, std::move(names));
     chain.use_census(census);
     chain.time_passes(true);
     if (census) chain.use_first_census(std::move(first));
@@ -73,11 +73,11 @@ void run_chain(benchmark::State& state, bool census) {
     if (s > 0) state.counters["share_" + name] = total > 0 ? s / total : 0;
 }
 // Apart, so that an instruction count can tell building the chain from destroying it.
-[[gnu::noinline]] driver::PassChain build_chain(const driver::KotlinPassOptions& options,
+[[gnu::noinline]] driver::CensusChain build_chain(const driver::KotlinPassOptions& options,
                                                 driver::ModuleNamesRecord names) {
   return driver::build_kotlin_pass_chain(options, std::move(names));
 }
-[[gnu::noinline]] void drop_chain(driver::PassChain chain) { benchmark::DoNotOptimize(chain.rows().data()); }
+[[gnu::noinline]] void drop_chain(driver::CensusChain chain) { benchmark::DoNotOptimize(chain.rows().data()); }
 
 void BM_KotlinChainSetUp(benchmark::State& state) {
   auto env = loader::platform_env(loader::EnvKind::Plain);

@@ -168,7 +168,7 @@ void BM_KotlinStages(benchmark::State& state) {
     stages.run("free", [&] {
       { ast::Module gone = std::move(*module); }
       held.reset();
-      chain = driver::PassChain();
+      chain = driver::CensusChain();
     });
   }
   stages.report();

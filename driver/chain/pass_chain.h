@@ -4,31 +4,24 @@
 // state is the pass object itself, built with its settings when the row is added; a row whose
 // gate is false is skipped. The chain keeps the time each pass took, for benchmarks.
 //
-// A row may say what its pass can reach (PassReach): the syntax it acts on and what it may
-// leave behind. The chain then keeps a census of each module item (NodeCensus below)
-// and walks a pass only over the items whose census meets what it acts on; the items it
-// leaves out are the ones the walk could not have changed. The pass still runs, in its place.
-//
 //   PassChain chain;
 //   chain.add("CaptureListRewriter", true, CaptureListRewriter{false});
 //   chain.add_module_pass("ImportRemover", cfg.remove_imports, [](Module& m) { remove_imports(m); });
 //   if (auto r = chain.run(module); !r) return std::unexpected(r.error());
-#include <algorithm>
-#include <array>
+//
+// A chain may turn on a layer that runs some rows its own way (RowSteering below): the census
+// of driver/chain/census/ is one, for the rows a benchmark shows are hot.
 #include <chrono>
-#include <cstdint>
-#include <initializer_list>
-#include <iosfwd>
-#include <new>
-#include <iterator>
 #include <concepts>
+#include <cstdint>
 #include <expected>
 #include <functional>
-#include <optional>
+#include <iosfwd>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,206 +30,6 @@
 #include "visit/visitors.h"
 
 namespace zek::driver {
-
-// A census of the syntax a stretch of the tree holds: one bit for each node kind that some
-// pass of a chain keys on (ZEK_CENSUS_KINDS), one per unary, assignment and update operator,
-// one for each identifier name some pass keys on (ZEK_CENSUS_NAMES), and a few traits of
-// nodes (CensusTrait). A pass that acts only on some kinds of
-// syntax declares them as a census; where a module item's census shares nothing with it,
-// walking the item cannot change it, and the chain leaves the item out. A census only ever
-// over-approximates: a bit may be set for syntax that is gone, never missing for syntax that
-// is there.
-#define ZEK_CENSUS_KINDS(X)                                                                          \
-  X(IfStmt, if_stmt) X(TsAsExpr, ts_as_expr) X(AssignPat, assign_pat) X(TsInstantiation, ts_instantiation) \
-  X(ArrowExpr, arrow_expr) X(TsTypeAliasDecl, ts_type_alias_decl) X(FnExpr, fn_expr) X(FnDecl, fn_decl)   \
-  X(RestPat, rest_pat) X(Regex, regex) X(TsEnumDecl, ts_enum_decl) X(ClassExpr, class_expr)               \
-  X(ForStmt, for_stmt) X(TryStmt, try_stmt) X(Constructor, constructor) X(Class, class)                   \
-  X(SwitchStmt, switch_stmt) X(CondExpr, cond_expr) X(MethodProp, method_prop)                            \
-  X(OptChainExpr, opt_chain_expr) X(ForInStmt, for_in_stmt) X(ForOfStmt, for_of_stmt)                     \
-  X(ObjectLit, object_lit) X(ArrayLit, array_lit) X(ClassMethod, class_method) X(Prop, prop)              \
-  X(TsTypeParamDecl, ts_type_param_decl) X(Decorator, decorator) X(TsInterfaceDecl, ts_interface_decl)    \
-  X(Param, param) X(ClassProp, class_prop) X(TsPropertySignature, ts_property_signature)                  \
-  X(PrivateMethod, private_method) X(TsFnOrConstructorType, ts_fn_or_constructor_type)                  \
-  X(TsModuleDecl, ts_module_decl) X(TsLitType, ts_lit_type)                                             \
-  X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)
-#define ZEK_CENSUS_NAMES(X)                                                                            \
-  X("kiv_request") X("request") X("_zM") X("zekMapOf") X("Function") X("Array") X("Set") X("Map")       \
-  X("getAndroidView") X("$constructor") X("ZEKiOS") X("getKotlinClass") X("getJavaClass")              \
-  X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
-  X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")
-
-enum class CensusTrait : uint8_t {
-  AsyncFunction,      // an async function or arrow
-  OptionalParam,      // a parameter written `name?`
-  CaptureListMarker,  // a statement that is a "[weak ..."/"[unowned ..." string
-  // A declarator, class property or key-value property whose value is a number expression
-  // or an array literal of them.
-  NumberValue,
-  // Such a value where the name it is given has no type annotation (a declarator of a plain
-  // name, or a class property).
-  UntypedNumberValue,
-  Division,  // a binary `/`
-  // An assignment (whatever its operator) or an update of a plain name that names a parameter
-  // of a function around it.
-  ParamAssigned,
-  StaticMember,  // a static member of a class, or a static block
-  Accessor,      // a getter or setter of a class
-  // A function with a body and no return type whose body returns an object literal (or one
-  // cast with `as`) from its top level.
-  ObjectReturn,
-};
-
-class NodeCensus {
- public:
-  std::uint64_t kinds = 0;  // one bit per entry of ZEK_CENSUS_KINDS
-  std::uint64_t unary_ops = 0;
-  std::uint64_t assign_ops = 0;
-  std::uint64_t update_ops = 0;
-  std::uint64_t names = 0;  // one bit per entry of ZEK_CENSUS_NAMES
-  std::uint64_t traits = 0;  // one bit per CensusTrait
-
-  // Every bit set: what a stretch of unknown content may hold.
-  static constexpr NodeCensus everything() {
-    NodeCensus c;
-    c.kinds = c.unary_ops = c.assign_ops = c.update_ops = c.names = c.traits = ~std::uint64_t(0);
-    return c;
-  }
-
-  constexpr void add_unary(ast::UnaryOperator op) { unary_ops |= std::uint64_t(1) << static_cast<int>(op); }
-  constexpr void add_assign(ast::AssignOperator op) { assign_ops |= std::uint64_t(1) << static_cast<int>(op); }
-  constexpr void add_update(ast::UpdateOperator op) { update_ops |= std::uint64_t(1) << static_cast<int>(op); }
-
-  constexpr NodeCensus& operator|=(const NodeCensus& o) {
-    kinds |= o.kinds;
-    unary_ops |= o.unary_ops;
-    assign_ops |= o.assign_ops;
-    update_ops |= o.update_ops;
-    names |= o.names;
-    traits |= o.traits;
-    return *this;
-  }
-  // Whether this census and `o` share any bit.
-  constexpr bool meets(const NodeCensus& o) const {
-    return ((kinds & o.kinds) | (unary_ops & o.unary_ops) | (assign_ops & o.assign_ops) |
-            (update_ops & o.update_ops) | (names & o.names) | (traits & o.traits)) != 0;
-  }
-  // Whether every bit of `o` is set here (this census may stand for a stretch that `o` was
-  // taken of).
-  constexpr bool covers(const NodeCensus& o) const {
-    return ((o.kinds & ~kinds) | (o.unary_ops & ~unary_ops) | (o.assign_ops & ~assign_ops) |
-            (o.update_ops & ~update_ops) | (o.names & ~names) | (o.traits & ~traits)) == 0;
-  }
-  friend bool operator==(const NodeCensus&, const NodeCensus&) = default;
-};
-
-// The census bit of node kind T: its place in ZEK_CENSUS_KINDS.
-namespace census_bits {
-using namespace zek::ast;
-enum : int {
-#define ZEK_CENSUS_BIT(Name, snake) snake##_bit,
-  ZEK_CENSUS_KINDS(ZEK_CENSUS_BIT)
-#undef ZEK_CENSUS_BIT
-  count
-};
-static_assert(count <= 64);
-template <typename T>
-inline constexpr int kBit = -1;
-#define ZEK_CENSUS_BIT(Name, snake) \
-  template <>                       \
-  inline constexpr int kBit<Name> = snake##_bit;
-ZEK_CENSUS_KINDS(ZEK_CENSUS_BIT)
-#undef ZEK_CENSUS_BIT
-// The names of ZEK_CENSUS_NAMES in bit order.
-#define ZEK_CENSUS_NAME_TEXT(text) std::string_view(text),
-inline constexpr std::string_view kNames[] = {ZEK_CENSUS_NAMES(ZEK_CENSUS_NAME_TEXT)};
-#undef ZEK_CENSUS_NAME_TEXT
-static_assert(std::size(kNames) <= 64);
-// Reached only by a name the census does not count, which stops the compile.
-void name_not_counted(std::string_view name);
-}  // namespace census_bits
-
-// A census of the node kinds T...
-template <typename... T>
-constexpr NodeCensus census_of() {
-  static_assert(((census_bits::kBit<T> >= 0) && ...), "a kind missing from ZEK_CENSUS_KINDS");
-  NodeCensus c;
-  c.kinds = ((std::uint64_t(1) << census_bits::kBit<T>) | ...);
-  return c;
-}
-// A census of these names (each one of ZEK_CENSUS_NAMES), settled when the program is built:
-// a name the census does not count does not compile.
-consteval NodeCensus census_of_names(std::initializer_list<std::string_view> names) {
-  NodeCensus c;
-  for (std::string_view n : names) {
-    int bit = 0;
-    while (bit < static_cast<int>(std::size(census_bits::kNames)) && census_bits::kNames[bit] != n) ++bit;
-    if (bit == static_cast<int>(std::size(census_bits::kNames))) census_bits::name_not_counted(n);
-    c.names |= std::uint64_t(1) << bit;
-  }
-  return c;
-}
-constexpr NodeCensus census_of_unary(std::initializer_list<ast::UnaryOperator> ops) {
-  NodeCensus c;
-  for (auto op : ops) c.add_unary(op);
-  return c;
-}
-constexpr NodeCensus census_of_assign(std::initializer_list<ast::AssignOperator> ops) {
-  NodeCensus c;
-  for (auto op : ops) c.add_assign(op);
-  return c;
-}
-constexpr NodeCensus census_of_update(std::initializer_list<ast::UpdateOperator> ops) {
-  NodeCensus c;
-  for (auto op : ops) c.add_update(op);
-  return c;
-}
-constexpr NodeCensus census_of_traits(std::initializer_list<CensusTrait> traits) {
-  NodeCensus c;
-  for (auto t : traits) c.traits |= std::uint64_t(1) << static_cast<int>(t);
-  return c;
-}
-constexpr NodeCensus operator|(NodeCensus a, const NodeCensus& b) { return a |= b; }
-// `c` without the bits of `o`.
-constexpr NodeCensus without(NodeCensus c, const NodeCensus& o) {
-  c.kinds &= ~o.kinds;
-  c.unary_ops &= ~o.unary_ops;
-  c.assign_ops &= ~o.assign_ops;
-  c.update_ops &= ~o.update_ops;
-  c.names &= ~o.names;
-  c.traits &= ~o.traits;
-  return c;
-}
-
-// The census of one module item, taken by a walk over all of it. An item nested deeper than
-// the walks allow counts as holding everything.
-NodeCensus take_census(const ast::ModuleItem& item);
-
-namespace census_detail {
-// The list whose elements are the parts of an item (see PassReach::by_part): the body of a
-// function declaration or the members of a class declaration, exported or not; none for any
-// other item, or one without parts. `shape` tells the way from the item down to the list:
-// 1 for a class's members (0 for a function's body), plus 2 for an exported declaration.
-struct PartList {
-  const void* list = nullptr;
-  size_t size = 0;
-  int shape = -1;
-};
-PartList part_list_of(const ast::ModuleItem& item);
-inline constexpr int kPartShapes = 4;
-}  // namespace census_detail
-
-// One item that an item-filtered pass walks by part (see ChainPass::run_filtered_parts).
-struct ItemPartWalk {
-  const ast::ModuleItem* item;  // at its place when the pass starts
-  size_t index;                 // that place
-  const void* list;             // the list its parts are
-  std::vector<char> walk;       // the parts to walk
-  bool filtered = false;        // the walk met the list with that length and kept to those parts
-  int shape = -1;               // the way from the item down to the list (see census_detail::PartList)
-  // Asked by the chain: the parts may be walked without the way down (see PassReach::parts_alone).
-  bool alone = false;
-  bool walked_alone = false;    // they were
-};
 
 // Reports each refusal to the task's diagnostic handler; the error names the first.
 ErrorChain report_refusals(std::vector<Diagnostic> errors);
@@ -248,224 +41,7 @@ class ChainPass {
   virtual void run(ast::Module& m) = 0;
   // A pass that can find input it must refuse says so here, after run; the chain stops.
   virtual std::optional<ErrorChain> take_error() { return std::nullopt; }
-  // After a run: what the pass made, of what its row says it may make (`made`, narrowed in
-  // place by a pass that kept a record of it).
-  virtual void narrow_made(NodeCensus& made) const {}
-  // After a run: one mark per module item (at its place when the pass started), set where the
-  // pass walked the item whole and left none of what its row takes (see PassReach::takes);
-  // none when the pass does not tell.
-  virtual const std::vector<char>* emptied() const { return nullptr; }
-  // A pass that walks module items one by one, each on its own: run() is run_item() on every
-  // item in order, and the chain may call run_item() on some of them instead.
-  virtual bool per_item() const { return false; }
-  // Called with the module before run_item() is, and only if it is: a pass made for the
-  // module is not made when no item needs it.
-  virtual void begin(ast::Module&) {}
-  virtual void run_item(ast::ModuleItem&) {}
-  // A per-item pass that can walk only some parts of an item (see PassReach::by_part):
-  // run_item_parts() walks the item but, of the elements of `parts` (the list the item's parts
-  // are, met by address), only those marked in `walk`. It says whether it could: where the
-  // walk met the list with another length, or not at all, it walked the whole item.
-  virtual bool walks_parts() const { return false; }
-  virtual bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
-                              const std::vector<char>& walk) {
-    run_item(item);
-    return false;
-  }
-  // Walks only the parts of `item` marked in `walk`, each as the item's walk would have walked
-  // it (see PassReach::parts_alone), and says whether it could; where it could not it walked
-  // nothing.
-  virtual bool run_parts_alone(ast::ModuleItem& item, const census_detail::PartList& parts,
-                               const std::vector<char>& walk) {
-    return false;
-  }
-  // A pass over the whole module that can leave module items unwalked: run_filtered() walks
-  // only the items marked in `walk` (one mark per item, in order), and does the rest of its
-  // work (tables of the whole module, items it adds) as run() does.
-  virtual bool filters_items() const { return false; }
-  virtual void run_filtered(ast::Module& m, const std::vector<char>& walk) { run(m); }
-  // run_filtered(), walking the items of `parts` (in list order) by part where it can
-  // (walks_parts(), see run_item_parts), and telling which it could.
-  virtual void run_filtered_parts(ast::Module& m, const std::vector<char>& walk, std::vector<ItemPartWalk>& parts) {
-    run_filtered(m, walk);
-  }
 };
-
-// How a pass may change the list of module items.
-enum class ItemChanges : uint8_t {
-  None,     // it changes items in place only
-  Inserts,  // it may insert new items, keeping the others in their order
-  Any,      // it may also remove or reorder them
-};
-
-// What a row's pass can reach, for the census the chain keeps of each module item.
-struct PassReach {
-  // The syntax the pass acts on: an item whose census meets none of it is one the pass
-  // leaves as it is (and takes nothing from). Unset: the pass may act anywhere.
-  std::optional<NodeCensus> acts_on;
-  // What an item the pass walked may hold afterwards that it did not hold before. Unset:
-  // such an item is counted afresh.
-  std::optional<NodeCensus> creates;
-  ItemChanges items = ItemChanges::None;
-  // The pass leaves a part of an item (a statement of a function's body, a member of a class)
-  // that holds none of what it acts on as it is, whatever the rest of the item holds: what it
-  // does to a part depends only on the part and on what encloses it. Such a pass walks only
-  // the parts of a large item that hold what it acts on, the enclosing item still around them.
-  bool by_part = false;
-  // With by_part: the pass walks into a part only for what it acts on, but its work on what
-  // encloses the parts (a class's rewrite of its own members) may change any of them, so every
-  // part of a walked item gains what it makes.
-  bool touches_all_parts = false;
-  // The pass may take members out of a class's member list, leaving the others as they were
-  // and in their order: the members left keep their part census.
-  bool removes_parts = false;
-  // With by_part: what the pass does to a part depends on the part alone (it keeps no state
-  // from what encloses it). Where what encloses an item's parts holds nothing the pass acts
-  // on, walking it changes nothing: the chain walks the parts without the way down to them.
-  bool parts_alone = false;
-  // Syntax the pass may take out of an item it walked: where the pass tells that it left
-  // none of it in an item (ChainPass::emptied), the item's census no longer shows it, so
-  // that later rows acting on it leave the item out without counting it afresh.
-  std::optional<NodeCensus> takes = std::nullopt;
-};
-
-// Whether visitor `p` walks statement list `n` as the default walk does, each element in
-// turn and nothing else. A pass that walks statement lists itself (to add statements around
-// the elements, say) may tell so list by list with a member
-//   bool walks_elements_only(const ast::List<ast::Stmt>&) const;
-// and can then walk by part where it holds.
-template <typename P>
-bool walks_stmts_by_default(const P& p, const ast::List<ast::Stmt>& n) {
-  if constexpr (visit::kKeptMethods<P>.has(visit::method_bits::stmts_bit)) return true;
-  else if constexpr (requires { p.walks_elements_only(n); }) return p.walks_elements_only(n);
-  else return false;
-}
-
-// A visitor that walks, of one list met by address, only the elements marked (see
-// ChainPass::run_item_parts); every other list it walks as P does.
-template <typename P>
-class PartFilter final : public P {
- public:
-  explicit PartFilter(P&& p) : P(std::move(p)) {}
-  // Set for one item's walk: the list of its parts and the parts to walk; `filtered` tells
-  // whether the walk met the list with the length `walk` has.
-  const void* part_list = nullptr;
-  const std::vector<char>* walk_parts = nullptr;
-  bool filtered = false;
-  // The walk's depth where it met the list (set when `filtered`).
-  std::uint32_t list_depth = 0;
-  bool walks_default(const ast::List<ast::Stmt>& n) const { return walks_stmts_by_default(static_cast<const P&>(*this), n); }
-  void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
-    if (!filter(n)) P::visit_mut_stmts(n);
-  }
-  void visit_mut_class_members(ast::List<ast::ClassMember>& n) override {
-    if (!filter(n)) P::visit_mut_class_members(n);
-  }
-
- private:
-  template <typename L>
-  bool filter(L& n) {
-    if (&n != part_list) return false;
-    part_list = nullptr;  // met once: a list made at its address later is another list
-    if (n.size() != walk_parts->size()) return filter_left_members(n);
-    if constexpr (std::is_same_v<L, ast::List<ast::Stmt>>)
-      if (!walks_stmts_by_default(static_cast<const P&>(*this), n)) return false;
-    filtered = true;
-    list_depth = this->walk_state.depth;
-    for (size_t j = 0; j < n.size(); ++j)
-      if ((*walk_parts)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
-    return true;
-  }
-  // A pass that took members out of the class before walking the rest may tell where each
-  // member left stood (see PassReach::removes_parts): those are walked by their earlier mark.
-  template <typename L>
-  bool filter_left_members(L& n) {
-    if constexpr (std::is_same_v<L, ast::List<ast::ClassMember>> &&
-                  requires(const P& p) { { p.earlier_places(n) } -> std::same_as<const std::vector<std::uint32_t>*>; }) {
-      const std::vector<std::uint32_t>* places = static_cast<const P&>(*this).earlier_places(n);
-      if (!places || places->size() != n.size()) return false;
-      for (const std::uint32_t at : *places)
-        if (at >= walk_parts->size()) return false;
-      filtered = true;
-      for (size_t j = 0; j < n.size(); ++j)
-        if ((*walk_parts)[(*places)[j]]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
-      return true;
-    } else {
-      return false;
-    }
-  }
-};
-
-// Whether visitor type P can walk items by part: it keeps the default walks of statement
-// lists (or tells where its own walk of one is the default, see walks_stmts_by_default) and
-// of class members (a pass that rebuilds lists itself could not be told which elements to
-// leave out) and can be derived from. Where a pass's walk of a part list is not the default,
-// the item is walked whole.
-template <typename P>
-inline constexpr bool kWalksByPart =
-    !std::is_final_v<P> &&
-    (visit::kKeptMethods<P>.has(visit::method_bits::stmts_bit) ||
-     requires(const P& p, const ast::List<ast::Stmt>& n) { { p.walks_elements_only(n) } -> std::same_as<bool>; }) &&
-    visit::kKeptMethods<P>.has(visit::method_bits::class_members_bit);
-
-template <typename P>
-using PartWalker = std::conditional_t<kWalksByPart<P>, PartFilter<P>, P>;
-
-// The depth of the walk where it meets an item's part list, above the depth it starts the
-// item's walk at, by the shape of the item (see census_detail::PartList); 0 until a walk of
-// an item of that shape has met it.
-using PartDepths = std::array<std::uint32_t, census_detail::kPartShapes>;
-
-// Walks `item` through run_item_parts of a visitor with a PartFilter (W), else whole; learns
-// the depth of the part list in `depths`.
-template <typename W>
-bool walk_item_parts(W& walker, ast::ModuleItem& item, const census_detail::PartList& parts,
-                     const std::vector<char>& walk, PartDepths& depths) {
-  const std::uint32_t base = walker.walk_state.depth;
-  ++walker.walk_state.depth;
-  if constexpr (requires { walker.part_list; }) {
-    walker.part_list = parts.list;
-    walker.walk_parts = &walk;
-    walker.filtered = false;
-    visit::visit_mut_with(item, walker);
-    walker.part_list = nullptr;
-    --walker.walk_state.depth;
-    if (walker.filtered && !walker.walk_too_deep() && parts.shape >= 0)
-      depths[static_cast<size_t>(parts.shape)] = walker.list_depth - base;
-    return walker.filtered;
-  } else {
-    visit::visit_mut_with(item, walker);
-    --walker.walk_state.depth;
-    return false;
-  }
-}
-
-// Walks the parts of `item` marked in `walk` without the way down to them, each at the depth
-// the item's walk meets them (learned in `depths`), as that walk would have walked them.
-template <typename W>
-bool walk_parts_alone(W& walker, const census_detail::PartList& pl, const std::vector<char>& walk,
-                      const PartDepths& depths) {
-  if constexpr (requires { walker.part_list; }) {
-    if (pl.shape < 0 || depths[static_cast<size_t>(pl.shape)] == 0 || pl.size != walk.size()) return false;
-    const std::uint32_t base = walker.walk_state.depth;
-    auto walk_marked = [&](auto& list) {
-      walker.walk_state.depth = base + depths[static_cast<size_t>(pl.shape)];
-      for (size_t j = 0; j < list.size(); ++j)
-        if (walk[j]) visit::visit_mut_with(list[j], static_cast<visit::VisitMut&>(walker));
-      walker.walk_state.depth = base;
-    };
-    if (pl.shape & 1) {
-      walk_marked(*static_cast<ast::List<ast::ClassMember>*>(const_cast<void*>(pl.list)));
-    } else {
-      auto& stmts = *static_cast<ast::List<ast::Stmt>*>(const_cast<void*>(pl.list));
-      if (!walker.walks_default(stmts)) return false;
-      walk_marked(stmts);
-    }
-    return true;
-  } else {
-    return false;
-  }
-}
 
 // A visitor run over every module item in order, statements and module declarations alike.
 template <typename P>
@@ -474,110 +50,23 @@ class VisitorPass final : public ChainPass {
  public:
   explicit VisitorPass(P&& pass) : pass_(std::move(pass)) {}
   void run(ast::Module& m) override { visit::visit_mut_with(m.body, pass_); }
-  // A visitor that keeps the default walk of the item list walks each item on its own; the
-  // item is walked one level down, as it is from the list.
-  bool per_item() const override { return kItemWise; }
-  void run_item(ast::ModuleItem& item) override {
-    if constexpr (kItemWise) {
-      ++pass_.walk_state.depth;
-      visit::visit_mut_with(item, pass_);
-      --pass_.walk_state.depth;
-    }
-  }
-  bool walks_parts() const override { return kItemWise && kWalksByPart<P>; }
-  bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
-                      const std::vector<char>& walk) override {
-    if constexpr (kItemWise) return walk_item_parts(pass_, item, parts, walk, part_depths_);
-    return false;
-  }
-  bool run_parts_alone(ast::ModuleItem&, const census_detail::PartList& parts, const std::vector<char>& walk) override {
-    if constexpr (kItemWise) return walk_parts_alone(pass_, parts, walk, part_depths_);
-    return false;
-  }
   P& pass() { return pass_; }
 
  private:
-  static constexpr bool kItemWise = visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit);
-  PartWalker<P> pass_;
-  PartDepths part_depths_{};
-};
-
-// Two passes that rewrite through their enter_expr hook alone (each a SkipTypes<VisitMut>
-// overriding nothing else), run in one walk: at each expression the walk enters, the first
-// pass's hook, then the second's on what the first left there. The tree is the one the two
-// rows would give one after the other where neither pass's rewrite makes or changes syntax
-// that the other acts on, nor syntax that the other reads to decide its own rewrite (see
-// PassChain::add_joined).
-template <typename A, typename B>
-class JoinedEnterHooks : public visit::SkipTypes<visit::VisitMut> {
- public:
-  JoinedEnterHooks(A a, B b) : a_(std::move(a)), b_(std::move(b)) {}
-  static constexpr std::uint64_t kEnterExprKinds =
-      visit::hook_kinds_of<A>().enter_expr | visit::hook_kinds_of<B>().enter_expr;
-  void enter_expr(ast::Expr& n) override {
-    if (kA >> static_cast<unsigned>(n.kind()) & 1u) a_.A::enter_expr(n);
-    if (kB >> static_cast<unsigned>(n.kind()) & 1u) b_.B::enter_expr(n);
-  }
-
- private:
-  // Whether visitor type P differs from SkipTypes<VisitMut> in its enter_expr hook alone.
-  template <typename P>
-  static constexpr bool enter_hook_only() {
-    constexpr visit::KeptMethods kept = visit::kKeptMethods<P>;
-    constexpr visit::KeptMethods plain = visit::kKeptMethods<visit::SkipTypes<visit::VisitMut>>;
-    for (int bit = 0; bit < visit::method_bits::count; ++bit)
-      if (kept.has(bit) != (plain.has(bit) && bit != visit::method_bits::enter_expr_bit)) return false;
-    return std::derived_from<P, visit::SkipTypes<visit::VisitMut>>;
-  }
-  static_assert(enter_hook_only<A>() && enter_hook_only<B>(), "a joined pass rewrites through enter_expr alone");
-  static constexpr std::uint64_t kA = visit::hook_kinds_of<A>().enter_expr;
-  static constexpr std::uint64_t kB = visit::hook_kinds_of<B>().enter_expr;
-  A a_;
-  B b_;
-};
-
-// The row of a pass whose walk the row before it runs (see PassChain::add_joined): it does
-// nothing itself and acts on nothing, so the chain leaves every item out of it.
-class JoinedRow final : public ChainPass {
- public:
-  void run(ast::Module&) override {}
+  P pass_;
 };
 
 // A visitor made for the module it walks (it reads the whole module first, e.g. for the
-// names it must not make or the declarations it looks up), walked item by item like
-// VisitorPass.
+// names it must not make or the declarations it looks up).
 template <typename P>
   requires std::derived_from<P, visit::VisitMut>
 class ModuleVisitorPass final : public ChainPass {
  public:
   explicit ModuleVisitorPass(std::function<P(ast::Module&)> make) : make_(std::move(make)) {}
   void run(ast::Module& m) override {
-    begin(m);
+    pass_.emplace(make_(m));
     visit::visit_mut_with(m.body, *pass_);
   }
-  bool per_item() const override { return true; }
-  void begin(ast::Module& m) override { pass_.emplace(make_(m)); }
-  void run_item(ast::ModuleItem& item) override {
-    ++pass_->walk_state.depth;
-    visit::visit_mut_with(item, *pass_);
-    --pass_->walk_state.depth;
-  }
-  bool walks_parts() const override { return kWalksByPart<P>; }
-  bool run_item_parts(ast::ModuleItem& item, const census_detail::PartList& parts,
-                      const std::vector<char>& walk) override {
-    return walk_item_parts(*pass_, item, parts, walk, part_depths_);
-  }
-  bool run_parts_alone(ast::ModuleItem&, const census_detail::PartList& parts, const std::vector<char>& walk) override {
-    return walk_parts_alone(*pass_, parts, walk, part_depths_);
-  }
-
- private:
-  static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit));
-  std::function<P(ast::Module&)> make_;
-  std::optional<PartWalker<P>> pass_;
-  PartDepths part_depths_{};
-
- public:
   // A pass that finds input it must refuse keeps the refusals in its `errors`.
   std::optional<ErrorChain> take_error() override {
     if constexpr (requires(P& p) { { p.errors } -> std::same_as<std::vector<Diagnostic>&>; }) {
@@ -585,223 +74,10 @@ class ModuleVisitorPass final : public ChainPass {
     }
     return std::nullopt;
   }
-};
-
-// A visitor pass that runs through its own entry on the whole module (it walks the item list
-// itself, e.g. to add statements around items or read the top-level declarations), but walks
-// each top-level item only through its module-item method: the chain can leave items out of
-// that walk. An item left out is known by its place in the list when the pass starts, which
-// such a pass keeps until it has walked the item.
-template <typename P>
-  requires std::derived_from<P, visit::VisitMut>
-class ItemFilteredPass final : public ChainPass {
- public:
-  // `narrow`, when given, narrows what the row says the pass may make to what it made, from
-  // the pass's own record of the run.
-  ItemFilteredPass(P&& pass, std::function<std::optional<ErrorChain>(P&, ast::Module&)>&& run,
-                   std::function<void(const P&, NodeCensus&)>&& narrow = {})
-      : pass_(std::move(pass)), run_(std::move(run)), narrow_(std::move(narrow)) {}
-  // The pass made in place from `args` (a pass whose tables allocate when moved from).
-  template <typename... A>
-  ItemFilteredPass(std::in_place_t, std::function<std::optional<ErrorChain>(P&, ast::Module&)>&& run, A&&... args)
-      : pass_(std::in_place, std::forward<A>(args)...), run_(std::move(run)) {}
-  void narrow_made(NodeCensus& made) const override {
-    if (narrow_) narrow_(pass_, made);
-  }
-  void run(ast::Module& m) override { run_filtered(m, {}); }
-  bool filters_items() const override { return true; }
-  const std::vector<char>* emptied() const override {
-    if constexpr (kTellsLeft) return &pass_.emptied;
-    return nullptr;
-  }
-  void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
-    pass_.items = m.body.data();
-    pass_.item_count = std::min(walk.size(), m.body.size());
-    pass_.walk = &walk;
-    if constexpr (kTellsLeft) pass_.emptied.assign(m.body.size(), 0);
-    visit::prime_walk(pass_);
-    error_ = run_(pass_, m);
-    pass_.items = nullptr;
-    pass_.item_count = 0;
-    pass_.walk = nullptr;
-  }
-  bool walks_parts() const override { return kWalksByPart<P>; }
-  void run_filtered_parts(ast::Module& m, const std::vector<char>& walk, std::vector<ItemPartWalk>& parts) override {
-    if constexpr (kWalksByPart<P>) {
-      pass_.parts = &parts;
-      pass_.part_of_item.assign(m.body.size(), -1);
-      for (size_t k = 0; k < parts.size(); ++k)
-        if (parts[k].index < m.body.size()) pass_.part_of_item[parts[k].index] = static_cast<std::int32_t>(k);
-    }
-    run_filtered(m, walk);
-    pass_.parts = nullptr;
-  }
-  std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
 
  private:
-  // A pass that keeps a running count of what it left in place of the syntax its row takes
-  // (left_in_place()): an item whose walk left none of it is marked in `emptied`.
-  static constexpr bool kTellsLeft = requires(const P& p) { { p.left_in_place() } -> std::convertible_to<std::size_t>; };
-  class Filtered final : public P {
-   public:
-    explicit Filtered(P&& p) : P(std::move(p)) {}
-    template <typename... A>
-    explicit Filtered(std::in_place_t, A&&... args) : P(std::forward<A>(args)...) {}
-    // While set: the item list as the pass starts (`item_count` items, the first at `items`),
-    // with one mark per item, and the items walked by part with the place of each one's
-    // entry (-1: none).
-    const ast::ModuleItem* items = nullptr;
-    size_t item_count = 0;
-    const std::vector<char>* walk = nullptr;
-    std::vector<ItemPartWalk>* parts = nullptr;
-    std::vector<std::int32_t> part_of_item;
-    std::vector<char> emptied;  // see ChainPass::emptied
-    void visit_mut_module_item(ast::ModuleItem& n) override {
-      const std::ptrdiff_t i = place_of(n);
-      if (i >= 0 && !(*walk)[static_cast<size_t>(i)]) return;
-      ItemPartWalk* by_part = find_parts(i);
-      if (!by_part) {
-        if constexpr (kTellsLeft) {
-          const std::size_t left = P::left_in_place();
-          P::visit_mut_module_item(n);
-          if (i >= 0 && static_cast<size_t>(i) < emptied.size() && P::left_in_place() == left)
-            emptied[static_cast<size_t>(i)] = 1;
-        } else {
-          P::visit_mut_module_item(n);
-        }
-        return;
-      }
-      if (by_part->alone && walk_alone(n, *by_part)) return;
-      const std::uint32_t base = this->walk_state.depth;
-      part_list_ = by_part->list;
-      walk_parts_ = &by_part->walk;
-      filtered_ = &by_part->filtered;
-      P::visit_mut_module_item(n);
-      part_list_ = nullptr;
-      if (by_part->filtered && !this->walk_too_deep() && by_part->shape >= 0)
-        depths_[static_cast<size_t>(by_part->shape)] = list_depth_ - base;
-    }
-    // The module's own item list (not a namespace body, nor a list rebuilt since the pass
-    // started) is walked for its marked items only, each as the list's walk walks it: for a
-    // pass that keeps the default walk of item lists, and for one that walks its items
-    // through walk_items() after work of its own on the list.
-    void visit_mut_module_items(ast::List<ast::ModuleItem>& n) override {
-      if constexpr (visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit))
-        if (walk_marked_items(n)) return;
-      P::visit_mut_module_items(n);
-    }
-    void walk_items(ast::List<ast::ModuleItem>& n) {
-      if (walk_marked_items(n)) return;
-      if constexpr (requires { P::walk_items(n); }) P::walk_items(n);
-    }
-    // For a pass that walks the items of its list in a loop of its own: the items of the
-    // module's own list it passes over, those not marked.
-    bool passes_over(const ast::List<ast::ModuleItem>& n, size_t i) const {
-      return walk && items && n.data() == items && n.size() == item_count && walk->size() == item_count && !(*walk)[i];
-    }
-    // As PartFilter's; a visitor that walks lists itself keeps them (walks_parts() is false).
-    void visit_mut_stmts(ast::List<ast::Stmt>& n) override {
-      if (!filter(n)) P::visit_mut_stmts(n);
-    }
-    void visit_mut_class_members(ast::List<ast::ClassMember>& n) override {
-      if (!filter(n)) P::visit_mut_class_members(n);
-    }
-
-   private:
-    bool walk_marked_items(ast::List<ast::ModuleItem>& n) {
-      if (!walk || !items || n.data() != items || n.size() != item_count || walk->size() != item_count) return false;
-      for (size_t i = 0; i < n.size(); ++i)
-        if ((*walk)[i]) visit::visit_mut_with(n[i], static_cast<visit::VisitMut&>(*this));
-      return true;
-    }
-    // The place of `n` in the item list as the pass started, if it is still there (the pass
-    // keeps an item at its place until it has walked it); -1 for an item made or moved since.
-    std::ptrdiff_t place_of(const ast::ModuleItem& n) const {
-      const auto at = reinterpret_cast<std::uintptr_t>(&n), first = reinterpret_cast<std::uintptr_t>(items);
-      if (!items || at < first || at >= first + item_count * sizeof(ast::ModuleItem)) return -1;
-      const std::uintptr_t offset = at - first;
-      return offset % sizeof(ast::ModuleItem) == 0 ? static_cast<std::ptrdiff_t>(offset / sizeof(ast::ModuleItem)) : -1;
-    }
-    ItemPartWalk* find_parts(std::ptrdiff_t i) {
-      if (!parts || i < 0 || static_cast<size_t>(i) >= part_of_item.size() || part_of_item[static_cast<size_t>(i)] < 0)
-        return nullptr;
-      return &(*parts)[static_cast<size_t>(part_of_item[static_cast<size_t>(i)])];
-    }
-    template <typename L>
-    bool filter(L& n) {
-      if (!part_list_ || &n != part_list_) return false;
-      part_list_ = nullptr;
-      if (n.size() != walk_parts_->size()) return false;
-      if constexpr (std::is_same_v<L, ast::List<ast::Stmt>>)
-        if (!walks_stmts_by_default(static_cast<const P&>(*this), n)) return false;
-      *filtered_ = true;
-      list_depth_ = this->walk_state.depth;
-      for (size_t j = 0; j < n.size(); ++j)
-        if ((*walk_parts_)[j]) visit::visit_mut_with(n[j], static_cast<visit::VisitMut&>(*this));
-      return true;
-    }
-    // Walks the marked parts of item `n` without the way down to them, at the depth the way
-    // down reaches them (learned from an earlier item of the same shape), as filter() would
-    // walk them; says whether it could. A pass with work of its own around each item's walk
-    // does it around this walk too (around_item); a pass with another walk of module items
-    // than the default cannot walk parts alone.
-    bool walk_alone(ast::ModuleItem& n, ItemPartWalk& w) {
-      constexpr bool kAround = requires(P& p, ast::ModuleItem& item) { p.around_item(item, [] {}); };
-      if constexpr (!kAround && !visit::kKeptMethods<P>.has(visit::method_bits::module_item_bit)) {
-        return false;
-      } else {
-        if (w.shape < 0 || depths_[static_cast<size_t>(w.shape)] == 0) return false;
-        const std::uint32_t base = this->walk_state.depth;
-        auto walk_marked = [&](auto& list) {
-          this->walk_state.depth = base + depths_[static_cast<size_t>(w.shape)];
-          for (size_t j = 0; j < list.size(); ++j)
-            if (w.walk[j]) visit::visit_mut_with(list[j], static_cast<visit::VisitMut&>(*this));
-          this->walk_state.depth = base;
-        };
-        auto walk_parts = [&] {
-          if (w.shape & 1) walk_marked(*static_cast<ast::List<ast::ClassMember>*>(const_cast<void*>(w.list)));
-          else walk_marked(*static_cast<ast::List<ast::Stmt>*>(const_cast<void*>(w.list)));
-        };
-        if (w.shape & 1) {
-          if (static_cast<const ast::List<ast::ClassMember>*>(w.list)->size() != w.walk.size()) return false;
-        } else {
-          const auto& stmts = *static_cast<const ast::List<ast::Stmt>*>(w.list);
-          if (stmts.size() != w.walk.size() || !walks_stmts_by_default(static_cast<const P&>(*this), stmts)) return false;
-        }
-        if constexpr (kAround) P::around_item(n, walk_parts);
-        else walk_parts();
-        w.walked_alone = true;
-        return true;
-      }
-    }
-    const void* part_list_ = nullptr;
-    const std::vector<char>* walk_parts_ = nullptr;
-    bool* filtered_ = nullptr;
-    std::uint32_t list_depth_ = 0;  // the walk's depth where filter() met the part list
-    PartDepths depths_{};
-  };
-  Filtered pass_;
-  std::function<std::optional<ErrorChain>(P&, ast::Module&)> run_;
-  std::function<void(const P&, NodeCensus&)> narrow_;
-  std::optional<ErrorChain> error_;
-};
-
-// A module-level pass told which items to walk (see ChainPass::run_filtered); it may refuse
-// its input as CheckedModulePass does.
-class MaskedModulePass final : public ChainPass {
- public:
-  using Fn = std::function<std::expected<void, ErrorChain>(ast::Module&, const std::vector<char>&)>;
-  explicit MaskedModulePass(Fn fn) : fn_(std::move(fn)) {}
-  void run(ast::Module& m) override { run_filtered(m, std::vector<char>(m.body.size(), 1)); }
-  bool filters_items() const override { return true; }
-  void run_filtered(ast::Module& m, const std::vector<char>& walk) override {
-    if (auto r = fn_(m, walk); !r) error_ = std::move(r.error());
-  }
-  std::optional<ErrorChain> take_error() override { return std::exchange(error_, std::nullopt); }
-
- private:
-  Fn fn_;
-  std::optional<ErrorChain> error_;
+  std::function<P(ast::Module&)> make_;
+  std::optional<P> pass_;
 };
 
 // A pass that takes the whole module at once.
@@ -887,36 +163,29 @@ struct PassRow {
   bool gate;
   PassPtr pass;  // null while the pass is not built
   RowGate kind = RowGate::Optional;
-  std::optional<PassReach> reach;  // unset: the census is counted afresh after the pass
-};
-
-// Where the census of an item's parts is kept (see PassReach::by_part): the list the parts
-// are, by address (null: none known), and their stretch of the chain's part census.
-struct ItemParts {
-  const void* list = nullptr;
-  std::uint32_t begin = 0;
-  std::uint32_t count = 0;
-};
-
-// The census of each item of a module, and of each part of the items that have parts (see
-// PassReach::by_part), as the chain keeps them (see PassChain::use_first_census).
-struct ModuleCensus {
-  std::vector<NodeCensus> items;
-  // Of each item, what it holds outside its parts (all of it, for an item whose parts are not
-  // known); missing, the items' census stands for it.
-  std::vector<NodeCensus> shells;
-  std::vector<ItemParts> parts;         // one per item
-  std::vector<NodeCensus> part_census;  // the stretches `parts` point into
-  // Items whose census is to be counted again before it is used (in item order).
-  std::vector<std::uint32_t> recount;
-  // Set when the walk that took it could not count some item: the census is not to be used.
-  bool failed = false;
 };
 
 struct PassTiming {
   std::string_view name;
   bool ran;
   std::chrono::nanoseconds time;
+};
+
+// A layer over the chain's runner that runs some rows its own way (walking a pass only over
+// the module items it can change, say); the rows it leaves, the runner runs.
+class RowSteering {
+ public:
+  virtual ~RowSteering() = default;
+  // Before the first row of a run: whether the run is timed (the layer reads the clock only
+  // then) and whether the tree is checked after each pass.
+  virtual void begin_run(ast::Module& m, const std::vector<PassRow>& rows, bool timed, bool check) = 0;
+  // Runs row `i` (gate open, pass built) its own way and says so; `own` is set to the time it
+  // spent on work of its own (not the pass's). False: the runner runs the row.
+  virtual bool run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) = 0;
+  // After the runner ran row `i` itself, over the whole module.
+  virtual void ran_whole(size_t i, const PassRow& row) = 0;
+  // After the last row of a run in which no row failed.
+  virtual void end_run(const ast::Module& m) = 0;
 };
 
 class PassChain {
@@ -927,77 +196,10 @@ class PassChain {
   PassChain& add(RowName name, bool gate, P pass) {
     return add_row(name, gate, make_pass<VisitorPass<P>>(std::move(pass)));
   }
-  // A visitor pass and what it can reach: it walks only the items it can change.
+  // A visitor made by `make` for the module it walks.
   template <typename P>
-    requires std::derived_from<P, visit::VisitMut>
-  PassChain& add(RowName name, bool gate, P pass, PassReach r) {
-    static_assert(visit::kKeptMethods<P>.has(visit::method_bits::module_items_bit),
-                  "a pass that walks the item list itself cannot be left out item by item");
-    if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate, make_pass<VisitorPass<P>>(std::move(pass)));
-    return reach(std::move(r));
-  }
-  // Two rows whose passes rewrite through their enter_expr hooks alone, run in one walk (see
-  // JoinedEnterHooks): the first row walks the items and parts that either row's reach meets,
-  // and they gain what either makes; the second keeps its place and shows as run. Join only
-  // rows next to each other whose passes neither make nor change what the other acts on or
-  // reads, and with the same gate.
-  template <typename A, typename B>
-  PassChain& add_joined(RowName first, RowName second, bool gate, A a, B b, PassReach ra, PassReach rb) {
-    if (!ra.acts_on || !rb.acts_on || ra.items != ItemChanges::None || rb.items != ItemChanges::None || ra.takes ||
-        rb.takes || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
-      internal_error_joined(first);
-    PassReach r{*ra.acts_on | *rb.acts_on, std::nullopt, ItemChanges::None};
-    if (ra.creates && rb.creates) r.creates = *ra.creates | *rb.creates;
-    r.by_part = ra.by_part;
-    r.parts_alone = ra.parts_alone;
-    r.touches_all_parts = ra.touches_all_parts || rb.touches_all_parts;
-    r.removes_parts = ra.removes_parts || rb.removes_parts;
-    add(first, gate, JoinedEnterHooks<A, B>(std::move(a), std::move(b)), std::move(r));
-    add_row(second, gate, make_pass<JoinedRow>());
-    return reach(PassReach{NodeCensus{}, NodeCensus{}, ItemChanges::None});
-  }
-  // A visitor made by `make` for the module it walks, and what it can reach.
-  template <typename P>
-  PassChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {
-    if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate, make_pass<ModuleVisitorPass<P>>(std::move(make)));
-    return reach(std::move(r));
-  }
-  // A visitor pass run through its own entry `run` (see ItemFilteredPass), and what it reaches:
-  // it walks only the items whose census meets what it acts on, and always runs.
-  template <typename P, typename F>
-  PassChain& add_item_filtered(RowName name, bool gate, P pass, F run, PassReach r) {
-    return add_item_filtered(name, gate, std::move(pass), std::move(run), std::move(r),
-                             std::function<void(const P&, NodeCensus&)>());
-  }
-  // The same, with `narrow` telling from the pass's record of a run which of what the row says
-  // it may make it made (see ChainPass::narrow_made).
-  template <typename P, typename F>
-  PassChain& add_item_filtered(RowName name, bool gate, P pass, F run, PassReach r,
-                               std::type_identity_t<std::function<void(const P&, NodeCensus&)>> narrow) {
-    if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate,
-            make_pass<ItemFilteredPass<P>>(
-                std::move(pass), std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
-                std::move(narrow)));
-    return reach(std::move(r));
-  }
-  // The same, the pass made in place from `args`: no pass is moved into the row (moving some
-  // tables allocates).
-  template <typename P, typename F, typename... A>
-  PassChain& add_item_filtered_in_place(RowName name, bool gate, F run, PassReach r, A&&... args) {
-    if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
-    add_row(name, gate,
-            make_pass<ItemFilteredPass<P>>(std::in_place,
-                                           std::function<std::optional<ErrorChain>(P&, ast::Module&)>(std::move(run)),
-                                           std::forward<A>(args)...));
-    return reach(std::move(r));
-  }
-  // A module-level pass told which items to walk (see MaskedModulePass), and what it reaches.
-  PassChain& add_masked_module_pass(RowName name, bool gate, MaskedModulePass::Fn fn, PassReach r) {
-    add_row(name, gate, make_pass<MaskedModulePass>(std::move(fn)));
-    return reach(std::move(r));
+  PassChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make) {
+    return add_row(name, gate, make_pass<ModuleVisitorPass<P>>(std::move(make)));
   }
   // A module-level pass; it runs when `gate` is true.
   PassChain& add_module_pass(RowName name, bool gate, std::function<void(ast::Module&)> fn) {
@@ -1010,60 +212,44 @@ class PassChain {
   }
   PassChain& add_row(RowName name, bool gate, std::unique_ptr<ChainPass> pass, RowGate kind = RowGate::Optional);
   PassChain& add_row(RowName name, bool gate, PassPtr pass, RowGate kind = RowGate::Optional);
-  // What the pass of the row added last can reach (see PassReach).
-  PassChain& reach(PassReach r);
   // A row whose pass is not built yet keeps its place and its gate. Turned on by options, it
   // fails the whole run before any pass has touched the module ("<name> is not available in
   // this build"); a row that always runs is passed over and shows as not run in the timings.
-  PassChain& add_unbuilt(RowName name, bool gate, RowGate kind) {
-    return add_row(name, gate, PassPtr(), kind);
-  }
+  PassChain& add_unbuilt(RowName name, bool gate, RowGate kind) { return add_row(name, gate, PassPtr(), kind); }
   // The first row that is turned on by options but not built, as the error the run gives.
   std::optional<ErrorChain> unavailable_row() const;
 
   // Runs the rows in order, after checking that every row the options turn on is built. A
-  // pass that refuses its input ends the run with its error. A walk stopped by the depth guard ends the run with the error
-  // "too deeply nested"; the module is then half rewritten and must not be printed.
+  // pass that refuses its input ends the run with its error. A walk stopped by the depth guard
+  // ends the run with the error "too deeply nested"; the module is then half rewritten and
+  // must not be printed.
   std::expected<void, ErrorChain> run(ast::Module& m);
 
   const std::vector<PassRow>& rows() const { return rows_; }
   // Room for `n` rows, for a table whose length is known.
   void reserve_rows(size_t n) { rows_.reserve(n); }
-  // One entry per row of the last run, in row order; a row's time leaves out the census
-  // counts made for it, which census_time() sums. The times are taken only when asked for
-  // (time_passes): a compile does not read the clock; all times are zero then.
+  // One entry per row of the last run, in row order; a row's time leaves out the work of the
+  // steering layer's own. The times are taken only when asked for (time_passes): a compile
+  // does not read the clock; all times are zero then.
   const std::vector<PassTiming>& timings() const { return timings_; }
-  std::chrono::nanoseconds census_time() const { return census_time_; }
   void time_passes(bool on) { timed_ = on; }
 
   // For tests: after every pass that ran, check that the tree is whole (no placeholder left
   // by take(), no moved-from box); a broken tree is an internal error naming the pass.
-  // It also counts every item afresh before each pass that the census steers, and a census
-  // that misses syntax an item holds is an internal error naming the pass that ran last.
   void check_after_each_pass(bool on) { check_ = on; }
-  // For tests: with the census off, every pass walks every item.
-  void use_census(bool on) { census_on_ = on; }
-  // The census of the module as the next run() starts, taken by a walk that ran over it
-  // before (see CensusCounting): the run starts from it instead of counting every item. One
-  // that does not fit the module (another number of items, a failed count) is not used.
-  void use_first_census(ModuleCensus census);
 
- private:
-  // A row said to walk by part whose pass cannot.
-  [[noreturn]] static void internal_error_by_part(RowName name);
-  // Rows joined whose reach cannot be joined (see add_joined).
-  [[noreturn]] static void internal_error_joined(RowName name);
+ protected:
   // A pass object made in the chain's own room.
   template <typename T, typename... A>
   PassPtr make_pass(A&&... args) {
     void* at = arena_.allocate(sizeof(T), alignof(T));
     return PassPtr(new (at) T(std::forward<A>(args)...), PassDeleter{true});
   }
-  // Returns the time spent counting items afresh.
-  std::chrono::nanoseconds run_reaching(PassRow& row, ast::Module& m);
-  void count_all(const ast::Module& m);
-  void check_census(const ast::Module& m, std::string_view last_pass) const;
+  // The layer that runs some rows its own way, if one is turned on.
+  void steer_with(std::unique_ptr<RowSteering> layer);
+  RowSteering* steering() const { return steering_.get(); }
 
+ private:
   // The clock's time when the passes are timed, else the start of the clock.
   std::chrono::steady_clock::time_point now() const {
     return timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
@@ -1073,54 +259,9 @@ class PassChain {
   PassArena arena_;
   std::vector<PassRow> rows_;
   std::vector<PassTiming> timings_;
+  std::unique_ptr<RowSteering> steering_;
   bool timed_ = false;
   bool check_ = false;
-  bool census_on_ = true;
-  // An item walked by a pass that makes what `gained` says: its parts gain it too (only those
-  // marked in `only`, when given), as long as its part list is the one counted.
-  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only,
-                    bool removed_parts = false);
-  // The parts of item `i` marked in `only`, still the ones counted, gain what `gained` says.
-  void gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only);
-  bool parts_usable(size_t i, const ast::ModuleItem& item) const;
-  // The part list of `item` as it is now, if it is the one counted; none (no list) if not.
-  census_detail::PartList usable_parts(size_t i, const ast::ModuleItem& item) const;
-  // The source spans of an item's class members, next to their census (see remap_parts).
-  void note_part_spans(const ast::ModuleItem& item, const ItemParts& parts);
-  bool remap_parts(size_t i, const ast::ModuleItem& item);
-
-  // The census of each module item, while `counted`, and of them all.
-  std::vector<NodeCensus> census_;
-  // While parts are counted: of each item, what it holds outside its parts (see
-  // ModuleCensus::shells), kept up to date like the item's.
-  std::vector<NodeCensus> shells_;
-  // After a row walked item `i` the way `how` says (see run_reaching), before its parts'
-  // census is brought up to date: what is outside its parts may hold what the pass made, and
-  // the members it took out of them.
-  void update_shell(size_t i, int how, const PassReach& r, const NodeCensus& made);
-  NodeCensus union_;
-  // The census of each part of an item (see PassReach::by_part), counted when some row of the
-  // run walks by part: the list the parts are, by address (null: none known), and one census
-  // per element, kept up to date like the item's.
-  std::vector<ItemParts> parts_;
-  // The parts' census of every item, one stretch each (a recount appends a new stretch).
-  std::vector<NodeCensus> part_census_;
-  std::vector<std::pair<SourcePos, SourcePos>> part_spans_;  // beside part_census_, for class members
-  bool count_parts_ = false;
-  std::vector<std::uint32_t> met_;  // the items a row's pass may change, in order
-  // Takes the census given to use_first_census, if it fits `m`.
-  bool adopt_first_census(const ast::Module& m);
-  std::unique_ptr<ModuleCensus> first_census_;
-  std::vector<char> walked_;
-  std::vector<char> part_walk_;
-  std::vector<ItemPartWalk> part_walks_;
-  // The marks of part walks no longer used, kept for the next rows' (one allocation per item
-  // and row otherwise).
-  std::vector<std::vector<char>> spare_walks_;
-  std::vector<char> spare_walk(size_t n);
-  void recycle_part_walks();
-  bool counted_ = false;
-  std::chrono::nanoseconds census_time_{};
 };
 
 // What is wrong with a tree that a pass should have left whole: a placeholder expression or

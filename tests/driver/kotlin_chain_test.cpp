@@ -163,7 +163,7 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
       ast::Module m = pass_test::parse_module(c.source);
       KotlinPassOptions config = base_config();
       c.set(config);
-      PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+      CensusChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
       std::vector<std::string> names;
       for (const auto& row : chain.rows()) {
         names.push_back(row.name);
@@ -185,7 +185,7 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
 TEST(KotlinPassChain, DefaultRunTakesTheRowsInOrder) {
   pass_test::run_in_hygiene_scope([] {
     ast::Module m = pass_test::parse_module("let a = [1]; f(a);");
-    PassChain chain = build_kotlin_pass_chain(base_config(), prepare_kotlin_module(m, {}));
+    CensusChain chain = build_kotlin_pass_chain(base_config(), prepare_kotlin_module(m, {}));
     ASSERT_TRUE(chain.run(m));
     ASSERT_EQ(chain.timings().size(), kRows.size());
     for (size_t i = 0; i < kRows.size(); ++i) {
@@ -230,7 +230,7 @@ TEST(KotlinPassChain, AnOptionForAnUnbuiltPassFailsBeforeAnyPassRuns) {
       ast::Module m = pass_test::parse_module("class App {} let a = 1;");
       KotlinPassOptions config = base_config();
       c.set(config);
-      PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+      CensusChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
       auto r = chain.run(m);
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().render(), c.error);
@@ -248,7 +248,7 @@ TEST(KotlinPassChain, AProviderModulesInterfacesTakeTheMembersOfKiv) {
     ast::Module m = pass_test::parse_module("interface Kiv { id: string; } interface Camera extends Kiv { open(): void; }");
     KotlinPassOptions config = base_config();
     config.kiv_ext_api_provider_service = Atom("S");
-    PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+    CensusChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
     ASSERT_TRUE(chain.run(m));
     const std::string out = pass_test::print_module(m);
     EXPECT_NE(out.find("interface Camera extends KivProvider"), std::string::npos) << out;
@@ -347,7 +347,7 @@ TEST(KotlinPassChain, EveryPassLeavesAWholeTree) {
         ast::Module m = pass_test::parse_module(source);
         KotlinPassOptions config = base_config();
         set(config);
-        PassChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
+        CensusChain chain = build_kotlin_pass_chain(config, prepare_kotlin_module(m, {}));
         chain.check_after_each_pass(true);
         auto r = chain.run(m);
         // Map and object entries that cannot be pairs are refused; anything else must go through.
@@ -500,7 +500,7 @@ class Holder { table = _zM({ a: 1 }); plain = { b: 2 }; m() { return _zM({ c: { 
             set(config);
             ModuleCensus first;
             auto names = prepare_kotlin_names(m, {}, lower, census == kGiven ? &first : nullptr);
-            PassChain chain = build_kotlin_pass_chain(config, std::move(names));
+            CensusChain chain = build_kotlin_pass_chain(config, std::move(names));
             chain.use_census(census != kOff);
             if (census == kGiven) {
               EXPECT_EQ(first.items.size(), m.body.size());
@@ -551,7 +551,7 @@ TEST(KotlinPassChain, JoinedRowsGiveTheTreeOfTheirRowsOneAfterTheOther) {
       for (bool joined : {false, true}) {
         pass_test::run_in_hygiene_scope([&] {
           ast::Module m = pass_test::parse_module(source);
-          PassChain chain;
+          CensusChain chain;
           if (joined) {
             chain.add_joined("CondExprRewriter", "BitwiseNotLowering", true, kotlin::CondExprRewriter{},
                              kotlin::BitwiseNotLowering{}, cond, tilde);

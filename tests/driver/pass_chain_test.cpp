@@ -14,12 +14,14 @@
 
 #include "ast/placeholders.h"
 #include "common/diagnostics.h"
+#include "driver/chain/census/census_chain.h"
 #include "driver/chain/pass_chain.h"
 #include "tests/support/pass_harness.h"
 #include "tests/support/run_on_stack.h"
 
 using namespace zek;
 using namespace zek::ast;
+using zek::driver::CensusChain;
 using zek::driver::PassChain;
 
 namespace {
@@ -34,7 +36,7 @@ using driver::census_of_names;
 // A census table row: the chain's rows, and the log the passes must leave.
 struct CensusCase {
   const char* name;
-  std::function<void(PassChain&, Log&)> rows;
+  std::function<void(CensusChain&, Log&)> rows;
   Log log;
 };
 
@@ -47,7 +49,7 @@ void run_census_cases(std::span<const CensusCase> cases, const char* src, bool e
       pass_test::run_in_hygiene_scope([&] {
         Module m = pass_test::parse_module(src);
         Log log;
-        PassChain chain;
+        CensusChain chain;
         c.rows(chain, log);
         chain.check_after_each_pass(check);
         ASSERT_TRUE(chain.run(m));
@@ -101,7 +103,7 @@ TEST(PassChain, RowsRunInOrderEachOverTheWholeModule) {
   pass_test::run_in_hygiene_scope([] {
     Module m = pass_test::parse_module("a; export const b = 1; function c() { d; }");
     Log log;
-    PassChain chain;
+    CensusChain chain;
     chain.add("first", true, Names("1", &log))
         .add("closed", false, Names("x", &log))
         .add_module_pass("module", true, [&](Module& mod) { log.push_back("m:" + std::to_string(mod.body.size())); })
@@ -158,16 +160,16 @@ TEST(PassChain, PassesKeepTheirStateWhereverTheChainMoves) {
       Log log, other_log;
       std::vector<std::string> tags;  // the rows' names, which the chain only refers to
       for (int i = 0; i < c.small_rows; ++i) tags.push_back(std::to_string(i));
-      PassChain built;
+      CensusChain built;
       for (const std::string& t : tags) built.add(std::string_view(t), true, Names(t, &log));
       if (c.large) built.add("L", true, Large("L", &log));
       if (c.handed_in) built.add_row("h", true, std::make_unique<driver::VisitorPass<Names>>(Names("h", &log)));
       if (c.in_place) built.add_item_filtered_in_place<Names>("p", true, item_list, PassReach{}, "p", &log);
-      PassChain moved_onto;
+      CensusChain moved_onto;
       for (int i = 0; i < 50; ++i) moved_onto.add("other", true, Names("o", &other_log));
       if (c.move == 2) moved_onto.add("other large", true, Large("o", &other_log));
-      PassChain* run = &built;
-      std::optional<PassChain> fresh;
+      CensusChain* run = &built;
+      std::optional<CensusChain> fresh;
       if (c.move == 1) run = &fresh.emplace(std::move(built));
       if (c.move == 2) run = &(moved_onto = std::move(built));
       ASSERT_TRUE(run->run(m));
@@ -197,7 +199,7 @@ TEST(PassChain, PassesAreTimedOnlyWhenAskedFor) {
     SCOPED_TRACE(timed ? "timed" : "untimed");
     pass_test::run_in_hygiene_scope([&] {
       Module m = pass_test::parse_module("a; if (b) c;");
-      PassChain chain;
+      CensusChain chain;
       chain.add("plain", true, Slow{})
           .add("closed", false, Slow{})
           .add("reaching", true, Slow{}, PassReach{census_of<IfStmt>(), NodeCensus{}});
@@ -255,7 +257,7 @@ TEST(PassChain, TheCheckHookNamesThePassThatBrokeTheTree) {
     SCOPED_TRACE(c.name);
     pass_test::run_in_hygiene_scope([&] {
       Module m = pass_test::parse_module("f(a + b); let x = 1;");
-      PassChain chain;
+      CensusChain chain;
       Log names;
       chain.add("fine", true, Names("n", &names)).add_module_pass(c.name, true, c.breaks);
       chain.check_after_each_pass(true);
@@ -278,20 +280,20 @@ TEST(PassChain, UnbuiltRowsAndRefusals) {
   using driver::RowGate;
   struct Case {
     const char* name;
-    std::function<void(PassChain&, Log&)> middle;
+    std::function<void(CensusChain&, Log&)> middle;
     std::optional<std::string> error;
     Log log;
   } cases[] = {
       {"an unbuilt optional row turned on",
-       [](PassChain& c, Log&) { c.add_unbuilt("Missing", true, RowGate::Optional); },
+       [](CensusChain& c, Log&) { c.add_unbuilt("Missing", true, RowGate::Optional); },
        "Missing is not available in this build", {}},
       {"an unbuilt optional row turned off",
-       [](PassChain& c, Log&) { c.add_unbuilt("Missing", false, RowGate::Optional); }, std::nullopt,
+       [](CensusChain& c, Log&) { c.add_unbuilt("Missing", false, RowGate::Optional); }, std::nullopt,
        {"1:a", "2:a"}},
       {"an unbuilt row that always runs",
-       [](PassChain& c, Log&) { c.add_unbuilt("Missing", true, RowGate::Always); }, std::nullopt, {"1:a", "2:a"}},
+       [](CensusChain& c, Log&) { c.add_unbuilt("Missing", true, RowGate::Always); }, std::nullopt, {"1:a", "2:a"}},
       {"a refusal",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_checked_module_pass("refuses", true, [&log](Module&) -> std::expected<void, ErrorChain> {
            log.push_back("refused");
            return std::unexpected(ErrorChain::message("no"));
@@ -299,7 +301,7 @@ TEST(PassChain, UnbuiltRowsAndRefusals) {
        },
        "no", {"1:a", "refused"}},
       {"a checked pass that accepts",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_checked_module_pass("accepts", true, [&log](Module&) -> std::expected<void, ErrorChain> {
            log.push_back("accepted");
            return {};
@@ -312,7 +314,7 @@ TEST(PassChain, UnbuiltRowsAndRefusals) {
     pass_test::run_in_hygiene_scope([&] {
       Module m = pass_test::parse_module("a");
       Log log;
-      PassChain chain;
+      CensusChain chain;
       chain.add("first", true, Names("1", &log));
       c.middle(chain, log);
       chain.add("last", true, Names("2", &log));
@@ -333,44 +335,44 @@ TEST(PassChain, UnbuiltRowsAndRefusals) {
 TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
   const CensusCase cases[] = {
       {"a visitor over the items holding a switch",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
        },
        {"s:b", "s:f", "s:c"}},
       {"a visitor over the items naming Number",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
        },
        {"n:Number", "n:x"}},
       {"a visitor acting anywhere",
-       [](PassChain& c, Log& log) { c.add("all", true, Names("a", &log), PassReach{std::nullopt, NodeCensus{}}); },
+       [](CensusChain& c, Log& log) { c.add("all", true, Names("a", &log), PassReach{std::nullopt, NodeCensus{}}); },
        {"a:Number", "a:x", "a:b", "a:f", "a:c", "a:d"}},
       {"a module pass when no item meets it",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_module_pass("regexps", true, [&log](Module&) { log.push_back("ran"); })
              .reach(PassReach{census_of<Regex>(), NodeCensus{}});
        },
        {}},
       {"a module pass when an item meets it",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_module_pass("ifs", true, [&log](Module&) { log.push_back("ran"); })
              .reach(PassReach{census_of<IfStmt>(), NodeCensus{}});
        },
        {"ran"}},
       {"what a pass makes is counted for the next",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add("ifs", true, IfToCall{}, PassReach{census_of<IfStmt>(), census_of_names({"Number"})})
              .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
        },
        {"n:Number", "n:x", "n:Number"}},
       {"an item a pass leaves unsaid is counted afresh",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add("ifs", true, IfToCall{}, PassReach{census_of<IfStmt>(), std::nullopt})
              .add("numbers", true, Names("n", &log), PassReach{census_of_names({"Number"}), NodeCensus{}});
        },
        {"n:Number", "n:x", "n:Number"}},
       {"a pass over the item list walks only the items that meet it, and always runs",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_item_filtered("list", true, Names("l", &log),
                              [&log](Names& p, Module& m) -> std::optional<ErrorChain> {
                                log.push_back("items:" + std::to_string(m.body.size()));
@@ -388,7 +390,7 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        },
        {"items:4", "l:b", "l:f", "l:c", "ran"}},
       {"a pass over the item list that made less than its row says, as its record tells",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_item_filtered(
               "list", true, Names("l", &log),
               [](Names& p, Module& m) -> std::optional<ErrorChain> {
@@ -403,7 +405,7 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        },
        {"l:b", "l:f", "l:c", "n:Number", "n:x"}},
       {"a module pass told which items to walk",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_masked_module_pass(
              "masked", true,
              [&log](Module&, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
@@ -416,7 +418,7 @@ TEST(PassChain, ACensusLeavesOutTheItemsAPassCannotChange) {
        },
        {"0001"}},
       {"an item a pass adds is counted",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_module_pass("adds", true,
                            [](Module& m) {
                              m.body.push_back(
@@ -442,13 +444,13 @@ TEST(PassChain, AFirstCensusThatDoesNotFitIsNotUsed) {
   };
   const CensusCase cases[] = {
       {"a census of another number of items",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
          c.use_first_census(given(3, false));
        },
        {"s:b", "s:f", "s:c"}},
       {"a census whose count failed",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
          c.use_first_census(given(4, true));
        },
@@ -497,13 +499,13 @@ TEST(PassChain, ARowThatTakesSyntaxOutLeavesTheItemsItEmptiedOutOfLaterRows) {
   };
   const CensusCase cases[] = {
       {"items left without ifs are left out",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add_item_filtered("take", true, TakeIfs{}, item_list, takes).add("ifs", true, Names("i", &log), ifs);
        },
        // a held only `if (x)`; b still holds `if (y)`; c held two of `if (x)`, one nested.
        {"i:b", "i:Number", "i:y", "i:z"}},
       {"a pass that does not tell leaves the census as it was",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add_item_filtered("take", true, TakeIfsUntold{}, item_list, takes).add("ifs", true, Names("i", &log), ifs);
        },
        {"i:a", "i:Number", "i:b", "i:Number", "i:y", "i:z", "i:c", "i:Number"}},
@@ -515,7 +517,7 @@ TEST(PassChain, ARowThatTakesSyntaxOutLeavesTheItemsItEmptiedOutOfLaterRows) {
 TEST(PassChain, ARowActingAnywhereRunsOnAModuleWithoutItems) {
   const CensusCase cases[] = {
       {"a module pass adding an item",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_module_pass("adds", true,
                            [&log](Module& m) {
                              log.push_back("ran");
@@ -527,7 +529,7 @@ TEST(PassChain, ARowActingAnywhereRunsOnAModuleWithoutItems) {
        },
        {"ran", "s:e"}},
       {"a module pass acting on a kind no item holds",
-       [](PassChain& c, Log& log) {
+       [](CensusChain& c, Log& log) {
          c.add_module_pass("regexps", true, [&log](Module&) { log.push_back("ran"); })
              .reach(PassReach{census_of<Regex>(), NodeCensus{}});
        },
@@ -559,7 +561,7 @@ TEST(PassChain, TheCheckHookFindsAStaleCensus) {
       pass_test::run_in_hygiene_scope([&] {
         Module m = pass_test::parse_module("a; b;");
         Log log;
-        PassChain chain;
+        CensusChain chain;
         chain.add_module_pass("makes", true, c.makes)
             .reach(PassReach{std::nullopt, NodeCensus{}, c.items})
             .add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}});
@@ -591,22 +593,22 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
   };
   const CensusCase cases[] = {
       {"the parts holding a switch",
-       [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{})); },
+       [&](CensusChain& c, Log& log) { c.add("switches", true, Names("s", &log), by_part(census_of<SwitchStmt>(), NodeCensus{})); },
        {"s:f", "s:p", "s:b", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
       {"what a pass makes is counted for the parts it walked",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add("ifs", true, IfToCall{}, by_part(census_of<IfStmt>(), census_of_names({"Number"})))
              .add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
        },
        {"n:f", "n:p", "n:Number"}},
       {"an item a pass leaves unsaid is counted afresh, parts too",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add("ifs", true, IfToCall{}, by_part(census_of<IfStmt>(), std::nullopt))
              .add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
        },
        {"n:f", "n:p", "n:Number"}},
       {"a part list whose length changed is walked whole",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add_module_pass("adds", true,
                            [](Module& m) {
                              auto& body = m.body[0].as<Stmt>().as<Decl>().as<FnDecl>().function->body->stmts;
@@ -617,7 +619,7 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        },
        {"s:f", "s:p", "s:z", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
       {"a pass over the item list, by part",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add_item_filtered("list", true, Names("l", &log),
                              [](Names& p, Module& m) -> std::optional<ErrorChain> {
                                visit::visit_mut_with(m.body, p);
@@ -627,7 +629,7 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        },
        {"l:f", "l:p", "l:b", "l:d", "l:e", "l:K", "l:m", "l:h", "l:one", "l:j"}},
       {"what a pass over the item list makes is counted for the parts it walked",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add_item_filtered("ifs", true, IfToCall{},
                              [](IfToCall& p, Module& m) -> std::optional<ErrorChain> {
                                visit::visit_mut_with(m.body, p);
@@ -638,7 +640,7 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        },
        {"n:f", "n:p", "n:Number"}},
       {"a pass that rewrites members from their class: every part gains what it makes",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          struct NumberProps : visit::VisitMut {
            void visit_mut_class(Class& n) override {
              for (auto& member : n.body)
@@ -654,7 +656,7 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        {"n:f", "n:p", "n:a", "n:b", "n:c", "n:d", "n:e", "n:K", "n:x", "n:Number", "n:m", "n:h", "n:n", "n:i", "n:one",
         "n:j"}},
       {"members a pass only took out of a class leave the others' census as it was",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          struct DropProps : visit::VisitMut {
            void visit_mut_class(Class& n) override {
              std::erase_if(n.body, [](const ClassMember& m) { return m.is<ClassProp>(); });
@@ -668,7 +670,7 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        },
        {"s:f", "s:p", "s:b", "s:d", "s:e", "s:K", "s:m", "s:h", "s:one", "s:j"}},
       {"members a pass took out of a class before walking it: the others are walked by their marks",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          // Takes the properties out of each class it walks, telling where the members left stood.
          struct DropPropsNamed : Names {
            using Names::Names;
@@ -698,7 +700,7 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
        {"d:f", "d:p", "d:b", "d:d", "d:e", "d:K", "d:m", "d:h", "d:one", "d:j", "s:f", "s:p", "s:b", "s:d", "s:e",
         "s:K", "s:m", "s:h", "s:one", "s:j"}},
       {"without by part, whole items",
-       [&](PassChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
+       [&](CensusChain& c, Log& log) { c.add("switches", true, Names("s", &log), PassReach{census_of<SwitchStmt>(), NodeCensus{}}); },
        {"s:f", "s:p", "s:a", "s:b", "s:c", "s:d", "s:e", "s:K", "s:x", "s:g", "s:m", "s:h", "s:n", "s:i", "s:one", "s:j"}},
   };
   run_census_cases(cases,
@@ -708,7 +710,7 @@ TEST(PassChain, ARowByPartWalksOnlyThePartsHoldingItsKinds) {
   // A body or a class of a single part is walked by part too.
   const CensusCase single[] = {
       {"one statement, one member",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add("numbers", true, Names("n", &log), by_part(census_of_names({"Number"}), NodeCensus{}));
        },
        {"n:two", "n:q", "n:Number", "n:three", "n:Number", "n:L", "n:Number"}},
@@ -730,23 +732,23 @@ TEST(PassChain, ARowKeepingToItsPartsWalksThemAloneWhereWhatEnclosesThemHoldsNot
   };
   const CensusCase cases[] = {
       {"alone where it can",
-       [&](PassChain& c, Log& log) { c.add("ifs", true, Names("s", &log), alone); },
+       [&](CensusChain& c, Log& log) { c.add("ifs", true, Names("s", &log), alone); },
        // c, d and L are walked alone (c's `w;` and L's o() are no parts it acts on); b's
        // parameter type holds a name it acts on; a and K are the first of their shapes.
        {"s:a", "s:x", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:z", "s:u", "s:K", "s:m", "s:k", "s:n", "s:n"}},
       {"alone where it can, through the item list",
-       [&](PassChain& c, Log& log) { c.add_item_filtered("ifs", true, Names("s", &log), item_list, alone); },
+       [&](CensusChain& c, Log& log) { c.add_item_filtered("ifs", true, Names("s", &log), item_list, alone); },
        {"s:a", "s:x", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:z", "s:u", "s:K", "s:m", "s:k", "s:n", "s:n"}},
       {"alone with the pass's work around each item",
-       [&](PassChain& c, Log& log) { c.add_item_filtered("ifs", true, AroundItems("s", &log), item_list, alone); },
+       [&](CensusChain& c, Log& log) { c.add_item_filtered("ifs", true, AroundItems("s", &log), item_list, alone); },
        {"s:(", "s:a", "s:x", "s:)", "s:(", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:)", "s:(", "s:z", "s:)",
         "s:(", "s:u", "s:)", "s:(", "s:K", "s:m", "s:k", "s:)", "s:(", "s:n", "s:n", "s:)"}},
       {"never alone with a walk of the items of its own",
-       [&](PassChain& c, Log& log) { c.add_item_filtered("ifs", true, OwnItems("s", &log), item_list, alone); },
+       [&](CensusChain& c, Log& log) { c.add_item_filtered("ifs", true, OwnItems("s", &log), item_list, alone); },
        {"s:item", "s:a", "s:x", "s:item", "s:b", "s:p", "s:Number", "s:y", "s:Number", "s:item", "s:c", "s:z",
         "s:item", "s:d", "s:u", "s:item", "s:K", "s:m", "s:k", "s:item", "s:L", "s:n", "s:n"}},
       {"what a pass makes in the parts it walked alone is counted for them",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          PassReach r = alone;
          r.creates = census_of_names({"Number"});
          r.acts_on = census_of<IfStmt>();
@@ -756,7 +758,7 @@ TEST(PassChain, ARowKeepingToItsPartsWalksThemAloneWhereWhatEnclosesThemHoldsNot
        {"n:a", "n:Number", "n:b", "n:p", "n:Number", "n:Number", "n:Number", "n:c", "n:Number", "n:d", "n:Number", "n:K",
         "n:m", "n:Number", "n:L", "n:n", "n:Number"}},
       {"what a pass makes in the parts it walked alone through the item list is counted for them",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          PassReach r = alone;
          r.creates = census_of_names({"Number"});
          r.acts_on = census_of<IfStmt>();
@@ -786,7 +788,7 @@ TEST(PassChain, ARowKeepingToItsPartsWalksThemAloneWhereWhatEnclosesThemHoldsNot
         Module m = pass_test::parse_module(src);
         PassReach r = alone;
         r.parts_alone = how == 0;
-        PassChain chain;
+        CensusChain chain;
         chain.use_census(how != 2);
         Depths pass(how == 0 ? &walked_alone : how == 1 ? &walked_down : &walked_all);
         if (through_items) chain.add_item_filtered("depths", true, pass, item_list, r);
@@ -825,10 +827,10 @@ TEST(PassChain, APassWalkingItsOwnListsWalksByPartWhereItsWalkIsTheDefault) {
   static_assert(driver::kWalksByPart<OwnLists>);
   const PassReach reach{census_of<SwitchStmt>(), NodeCensus{}, ItemChanges::None, true};
   const CensusCase cases[] = {
-      {"per item", [&](PassChain& c, Log& log) { c.add("own", true, OwnLists("o", &log), reach); },
+      {"per item", [&](CensusChain& c, Log& log) { c.add("own", true, OwnLists("o", &log), reach); },
        {"o:f", "o:p", "o:b", "o:g", "o:list", "o:d", "o:e"}},
       {"through the item list",
-       [&](PassChain& c, Log& log) {
+       [&](CensusChain& c, Log& log) {
          c.add_item_filtered("own", true, OwnLists("o", &log),
                              [](OwnLists& p, Module& m) -> std::optional<ErrorChain> {
                                visit::visit_mut_with(m.body, p);
@@ -850,7 +852,7 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
   pass_test::run_in_hygiene_scope([&] {
     Module m = pass_test::parse_module("function f(p) { Number; switch (b) {} }");
     Log log;
-    PassChain chain;
+    CensusChain chain;
     chain
         .add_module_pass("makes", true,
                          [](Module& mod) {
@@ -871,7 +873,7 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
   pass_test::run_in_hygiene_scope([&] {
     Module m = pass_test::parse_module("function f() { a; switch (b) {} }");
     Log log;
-    PassChain chain;
+    CensusChain chain;
     chain
         .add_module_pass("makes", true,
                          [](Module& mod) {
@@ -891,7 +893,7 @@ TEST(PassChain, TheCheckHookFindsAStalePartCensus) {
   struct OwnLists : visit::VisitMut {
     void visit_mut_stmts(List<Stmt>& n) override { visit::visit_mut_children_with(n, *this); }
   };
-  PassChain chain;
+  CensusChain chain;
   try {
     chain.add("lists", true, OwnLists{}, PassReach{census_of<SwitchStmt>(), NodeCensus{}, ItemChanges::None, true});
     ADD_FAILURE() << "no internal error";
@@ -992,7 +994,7 @@ TEST(PassChain, AnItemTooDeepToCountHoldsEverything) {
   EXPECT_EQ(driver::take_census(m.body[0]), NodeCensus::everything());
   EXPECT_FALSE(visit::take_walk_too_deep());
   Log log;
-  PassChain chain;
+  CensusChain chain;
   chain.add_module_pass("switches", true, [&](Module&) { log.push_back("ran"); })
       .reach(PassReach{census_of<SwitchStmt>(), NodeCensus{}});
   std::expected<void, ErrorChain> r;

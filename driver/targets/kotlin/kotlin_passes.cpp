@@ -3,7 +3,7 @@
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
-#include "driver/chain/census_counting.h"
+#include "driver/chain/census/census_counting.h"
 #include "driver/targets/kotlin/declaration_cache.h"
 #include "driver/targets/kotlin/kotlin_finish.h"
 #include "driver/targets/kotlin/kotlin_hooks.h"
@@ -241,7 +241,7 @@ constexpr size_t kKotlinChainRows = 69;
 
 }  // namespace
 
-PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) {
+CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) {
   const bool app_found = kotlin_app_found(c, names);
   using transforms::OperatorsLoweringSwitches;
   using enum RowGate;
@@ -249,7 +249,7 @@ PassChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) 
   // Rows whose pass this road gives nothing to act on change nothing (see the rows).
   auto unchanged = [](Module&) {};
 
-  PassChain k;
+  CensusChain k;
   k.reserve_rows(kKotlinChainRows);
   k.add_module_pass("AppStylesPass", c.is_app && app_found, items(transforms::insert_app_styles_getter))
       .add_unbuilt("ExtApiProviderRegistration", c.kiv_ext_api_providers.has_value() && c.is_app, Optional)
@@ -502,7 +502,7 @@ records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, Module& mo
   ModuleCensus census;
   ModuleNamesRecord names =
       prepare_kotlin_names(module, load_import_declarations(env, options.artifact_declarations), true, &census);
-  PassChain chain = build_kotlin_pass_chain(options, std::move(names));
+  CensusChain chain = build_kotlin_pass_chain(options, std::move(names));
   chain.use_first_census(std::move(census));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
   // Kotlin reads a block body without a declared result as returning Unit: what returns a

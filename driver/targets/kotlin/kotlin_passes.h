@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ast/nodes.h"
-#include "driver/chain/pass_chain.h"
+#include "driver/chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_prepare.h"
 #include "loader/platform_env.h"
@@ -40,7 +40,7 @@ TypeLiteralTable load_import_declarations(loader::PlatformEnv& env,
                                           const absl::flat_hash_map<Atom, Atom>& artifact_declarations);
 
 // The rows in run order, each with its gate and its state taken from `options` and `names`.
-PassChain build_kotlin_pass_chain(KotlinPassOptions options, ModuleNamesRecord names);
+CensusChain build_kotlin_pass_chain(KotlinPassOptions options, ModuleNamesRecord names);
 
 // The whole pipeline over one module: package name, preparation, chain, and the printer's
 // one-time rewrite of deferred-returning functions. On failure the module is half rewritten

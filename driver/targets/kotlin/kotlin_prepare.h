@@ -24,7 +24,7 @@ struct ModuleCensus;
 
 // Parameter properties are lowered only when `lower_param_props` is set. With `census`, the
 // census of the module's items as the walk leaves them is taken into it, for the pass chain
-// to start from (see PassChain::use_first_census).
+// to start from (see CensusChain::use_first_census).
 KotlinModuleNames prepare_kotlin_names(ast::Module& module,
                                        decltype(transforms::ModuleNameTables::object_types) object_types,
                                        bool lower_param_props, ModuleCensus* census = nullptr);

@@ -118,8 +118,7 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic des
             pass.collect_interfaces(m.body);
             pass.collect_signatures(m.body);
             return pass;
-          },
-          PassReach{})
+          })
       .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKiOS"))
       .add_module_pass("import_declaration_step", true,
                        [imports = std::move(s.imports)](Module& m) {

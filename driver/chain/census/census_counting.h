@@ -2,7 +2,7 @@
 // Taking the census of module items (see NodeCensus) on a walk: CensusCounting<Base> is the
 // visitor Base (visit::Visit, or a VisitMut pass whose walk reaches every node) with the
 // census counted on its way, so that a walk that runs over the whole module anyway can take
-// the census the pass chain starts from (see PassChain::use_first_census).
+// the census the pass chain starts from (see CensusChain::use_first_census).
 //
 //   class Prep final : public CensusCounting<SomeRewriter> { ... };
 //   ModuleCensus census;
@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/chain/pass_chain.h"
+#include "driver/chain/census/census_chain.h"
 #include "utils/expr_predicates.h"
 
 namespace zek::driver {
@@ -253,7 +253,7 @@ class CensusCounting<visit::Visit> : public visit::Visit, public census_detail::
 // The census on a rewriting walk: each noted node is noted as it is met and then handed to
 // Base's method. A rewrite Base makes in place as it goes is seen where it is made before the
 // node is noted; what Base makes on a node's way out is Base's to tell (see
-// PassChain::use_first_census): the census only notes what it meets.
+// CensusChain::use_first_census): the census only notes what it meets.
 template <typename Base>
   requires std::derived_from<Base, visit::VisitMut>
 class CensusCounting<Base> : public Base, public census_detail::Notes {

@@ -1,0 +1,656 @@
+#include "driver/chain/census/census_chain.h"
+
+#include "driver/chain/census/census_counting.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <string>
+
+#include "ast/span.h"
+#include "common/diagnostics.h"
+#include "utils/expr_predicates.h"
+
+namespace zek::driver {
+
+using namespace zek::ast;
+
+namespace {
+
+// The class an item declares (exported or not), if it declares one.
+const Class* class_of(const ModuleItem& item) {
+  const Decl* d = nullptr;
+  if (const auto* st = item.get_if<Stmt>()) d = st->get_if<Decl>();
+  else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &ed->decl;
+  const auto* c = d ? d->get_if<ClassDecl>() : nullptr;
+  return c && c->class_ ? &*c->class_ : nullptr;
+}
+
+using CensusTaker = CensusCounting<visit::Visit>;
+using census_detail::part_list_of;
+
+// Counts items one after another with one walker, primed once.
+class ItemCounter {
+ public:
+  // With `parts`, the item's parts are counted too: their census is appended to `store`
+  // and `parts` tells where (no list where the item has none).
+  // With `shell` too, what the item holds outside its parts (all of it where they are not known).
+  NodeCensus count(const ModuleItem& item, ItemParts* parts = nullptr, std::vector<NodeCensus>* store = nullptr,
+                   NodeCensus* shell = nullptr) {
+    if (!taker_) taker_.emplace();
+    taker_->census = taker_->parts_census = NodeCensus{};
+    census_detail::PartList pl;
+    const size_t begin = store ? store->size() : 0;
+    if (parts) pl = taker_->count_parts_of(item, store);
+    visit::visit_with(item, *taker_);
+    taker_->part_list = nullptr;
+    if (parts) {
+      const size_t counted = store->size() - begin;
+      *parts = ItemParts{counted == pl.size ? pl.list : nullptr, static_cast<std::uint32_t>(begin),
+                     static_cast<std::uint32_t>(counted)};
+    }
+    // A stretch the walk could not finish may hold anything; the stop is this walk's own and
+    // says nothing about the passes. The walker, stopped for good, makes way for a new one.
+    if (taker_->walk_too_deep()) {
+      visit::take_walk_too_deep();
+      taker_.reset();
+      if (parts) parts->list = nullptr;
+      if (shell) *shell = NodeCensus::everything();
+      return NodeCensus::everything();
+    }
+    const NodeCensus whole = taker_->item_census();
+    if (shell) *shell = parts && parts->list ? taker_->census : whole;
+    return whole;
+  }
+
+ private:
+  std::optional<CensusTaker> taker_;
+};
+
+// A pass of a row that has a reach but is no CensusPass: it runs over the whole module.
+class WholeModule final : public CensusPass {
+ public:
+  explicit WholeModule(ChainPass& pass) : pass_(pass) {}
+  void run(ast::Module& m) override { pass_.run(m); }
+
+ private:
+  ChainPass& pass_;
+};
+
+}  // namespace
+
+// The census layer of a CensusChain: the reach of each row, and the census of each module item
+// kept from row to row.
+class ChainCensus final : public RowSteering {
+ public:
+  void set_reach(size_t row, PassReach r, CensusPass* pass) {
+    if (reach_.size() <= row) {
+      reach_.resize(row + 1);
+      steered_.resize(row + 1);
+    }
+    reach_[row] = std::move(r);
+    steered_[row] = pass;
+  }
+  void use_census(bool on) { census_on_ = on; }
+  void use_first_census(ModuleCensus census);
+  std::chrono::nanoseconds census_time() const { return census_time_; }
+
+  void begin_run(ast::Module& m, const std::vector<PassRow>& rows, bool timed, bool check) override {
+    timed_ = timed;
+    check_ = check;
+    counted_ = false;
+    census_time_ = {};
+    count_parts_ = false;
+    for (size_t i = 0; i < rows.size() && i < reach_.size(); ++i)
+      if (rows[i].gate && rows[i].pass && reach_[i] && reach_[i]->by_part && steered_[i] &&
+          steered_[i]->walks_parts())
+        count_parts_ = true;
+    last_ran_ = {};
+    if (census_on_ && adopt_first_census(m)) last_ran_ = "(the census given before the chain)";
+    first_census_.reset();
+  }
+  bool run_row(size_t i, PassRow& row, ast::Module& m, std::chrono::nanoseconds& own) override {
+    if (!census_on_ || i >= reach_.size() || !reach_[i]) return false;
+    const auto count_start = now();
+    if (!counted_) count_all(m);
+    else if (check_) check_census(m, last_ran_);
+    const auto counted = now() - count_start;
+    const auto recount = run_reaching(row, i, m);
+    census_time_ += counted + recount;
+    own = counted + recount;
+    last_ran_ = row.name;
+    return true;
+  }
+  void ran_whole(size_t, const PassRow& row) override {
+    counted_ = false;
+    last_ran_ = row.name;
+  }
+  void end_run(const ast::Module& m) override {
+    if (check_ && counted_) check_census(m, last_ran_);
+  }
+
+ private:
+  // The clock's time when the passes are timed, else the start of the clock.
+  std::chrono::steady_clock::time_point now() const {
+    return timed_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  }
+  // Runs row `at`, whose pass reaches what its reach says; returns the time spent counting
+  // items afresh.
+  std::chrono::nanoseconds run_reaching(PassRow& row, size_t at, ast::Module& m);
+  void count_all(const ast::Module& m);
+  void check_census(const ast::Module& m, std::string_view last_pass) const;
+
+  // Of each row (by place; missing at the end: none), what its pass reaches and the pass as
+  // the census steers it (null: one that runs over the whole module).
+  std::vector<std::optional<PassReach>> reach_;
+  std::vector<CensusPass*> steered_;
+  bool census_on_ = true;
+  bool timed_ = false;
+  bool check_ = false;
+  std::string_view last_ran_;  // the row that ran last, for the check's errors
+  // An item walked by a pass that makes what `gained` says: its parts gain it too (only those
+  // marked in `only`, when given), as long as its part list is the one counted.
+  void update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained, const std::vector<char>* only,
+                    bool removed_parts = false);
+  // The parts of item `i` marked in `only`, still the ones counted, gain what `gained` says.
+  void gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only);
+  bool parts_usable(size_t i, const ast::ModuleItem& item) const;
+  // The part list of `item` as it is now, if it is the one counted; none (no list) if not.
+  census_detail::PartList usable_parts(size_t i, const ast::ModuleItem& item) const;
+  // The source spans of an item's class members, next to their census (see remap_parts).
+  void note_part_spans(const ast::ModuleItem& item, const ItemParts& parts);
+  bool remap_parts(size_t i, const ast::ModuleItem& item);
+
+  // The census of each module item, while `counted`, and of them all.
+  std::vector<NodeCensus> census_;
+  // While parts are counted: of each item, what it holds outside its parts (see
+  // ModuleCensus::shells), kept up to date like the item's.
+  std::vector<NodeCensus> shells_;
+  // After a row walked item `i` the way `how` says (see run_reaching), before its parts'
+  // census is brought up to date: what is outside its parts may hold what the pass made, and
+  // the members it took out of them.
+  void update_shell(size_t i, int how, const PassReach& r, const NodeCensus& made);
+  NodeCensus union_;
+  // The census of each part of an item (see PassReach::by_part), counted when some row of the
+  // run walks by part: the list the parts are, by address (null: none known), and one census
+  // per element, kept up to date like the item's.
+  std::vector<ItemParts> parts_;
+  // The parts' census of every item, one stretch each (a recount appends a new stretch).
+  std::vector<NodeCensus> part_census_;
+  std::vector<std::pair<SourcePos, SourcePos>> part_spans_;  // beside part_census_, for class members
+  bool count_parts_ = false;
+  std::vector<std::uint32_t> met_;  // the items a row's pass may change, in order
+  // Takes the census given to use_first_census, if it fits `m`.
+  bool adopt_first_census(const ast::Module& m);
+  std::unique_ptr<ModuleCensus> first_census_;
+  std::vector<char> walked_;
+  std::vector<char> part_walk_;
+  std::vector<ItemPartWalk> part_walks_;
+  // The marks of part walks no longer used, kept for the next rows' (one allocation per item
+  // and row otherwise).
+  std::vector<std::vector<char>> spare_walks_;
+  std::vector<char> spare_walk(size_t n);
+  void recycle_part_walks();
+  bool counted_ = false;
+  std::chrono::nanoseconds census_time_{};
+};
+
+CensusChain::CensusChain() { steer_with(std::make_unique<ChainCensus>()); }
+
+ChainCensus& CensusChain::census() const { return static_cast<ChainCensus&>(*steering()); }
+
+CensusChain& CensusChain::reach(PassReach r) {
+  if (rows().empty()) internal_error("a pass reach given before any row");
+  census().set_reach(rows().size() - 1, std::move(r), dynamic_cast<CensusPass*>(rows().back().pass.get()));
+  return *this;
+}
+
+std::chrono::nanoseconds CensusChain::census_time() const { return census().census_time(); }
+void CensusChain::use_census(bool on) { census().use_census(on); }
+void CensusChain::use_first_census(ModuleCensus census) { this->census().use_first_census(std::move(census)); }
+
+void CensusChain::internal_error_by_part(RowName name) {
+  internal_error("row " + std::string(name) + " walks by part, which its pass cannot");
+}
+
+void CensusChain::internal_error_joined(RowName name) {
+  internal_error("row " + std::string(name) + " is joined to the next one, whose reach cannot be joined to its own");
+}
+
+
+census_detail::NameTable::NameTable() {
+  for (size_t bit = 0; bit < std::size(census_bits::kNames); ++bit) {
+    atoms_[bit] = Atom(census_bits::kNames[bit]);  // kept, so that the words stay the atoms'
+    std::uint64_t w = atoms_[bit].word();
+    size_t i = slot(w);
+    while (words_[i] != 0) i = (i + 1) & (kSlots - 1);
+    words_[i] = w;
+    bits_[i] = std::uint64_t(1) << bit;
+  }
+}
+
+const census_detail::NameTable& census_detail::names() {
+  static const NameTable table;
+  return table;
+}
+
+census_detail::PartList census_detail::part_list_of(const ModuleItem& item) {
+  const Decl* d = nullptr;
+  if (const auto* st = item.get_if<Stmt>()) d = st->get_if<Decl>();
+  else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) d = &ed->decl;
+  if (!d) return {};
+  const int exported = item.is<Stmt>() ? 0 : 2;
+  PartList out;
+  if (const auto* f = d->get_if<FnDecl>()) {
+    if (f->function && f->function->body) out = {&f->function->body->stmts, f->function->body->stmts.size(), exported};
+  } else if (const auto* c = d->get_if<ClassDecl>()) {
+    if (c->class_) out = {&c->class_->body, c->class_->body.size(), exported + 1};
+  }
+  return out.size >= 1 ? out : PartList{};
+}
+
+void census_bits::name_not_counted(std::string_view name) {
+  internal_error("the census counts no name " + std::string(name));
+}
+
+NodeCensus take_census(const ModuleItem& item) { return ItemCounter().count(item); }
+
+void ChainCensus::use_first_census(ModuleCensus census) {
+  first_census_ = std::make_unique<ModuleCensus>(std::move(census));
+}
+
+bool ChainCensus::adopt_first_census(const ast::Module& m) {
+  if (!first_census_) return false;
+  ModuleCensus& given = *first_census_;
+  if (given.failed || given.items.size() != m.body.size() || given.parts.size() != m.body.size()) return false;
+  const auto start = now();
+  census_ = std::move(given.items);
+  if (count_parts_) {
+    parts_ = std::move(given.parts);
+    part_census_ = std::move(given.part_census);
+    if (given.shells.size() == census_.size()) shells_ = std::move(given.shells);
+    else shells_ = census_;
+    part_spans_.clear();
+    for (size_t i = 0; i < m.body.size(); ++i) note_part_spans(m.body[i], parts_[i]);
+  }
+  ItemCounter counter;
+  for (const std::uint32_t i : given.recount) {
+    if (count_parts_) {
+      census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
+      note_part_spans(m.body[i], parts_[i]);
+    } else {
+      census_[i] = counter.count(m.body[i]);
+    }
+  }
+  union_ = NodeCensus{};
+  for (const NodeCensus& c : census_) union_ |= c;
+  counted_ = true;
+  census_time_ += now() - start;
+  return true;
+}
+
+void ChainCensus::count_all(const ast::Module& m) {
+  census_.clear();
+  census_.reserve(m.body.size());
+  ItemCounter counter;
+  if (!count_parts_) {
+    for (const auto& item : m.body) census_.push_back(counter.count(item));
+  } else {
+    parts_.resize(m.body.size());
+    shells_.resize(m.body.size());
+    part_census_.clear();
+    part_spans_.clear();
+    for (size_t i = 0; i < m.body.size(); ++i) {
+      census_.push_back(counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]));
+      note_part_spans(m.body[i], parts_[i]);
+    }
+  }
+  union_ = NodeCensus{};
+  for (const NodeCensus& c : census_) union_ |= c;
+  counted_ = true;
+}
+
+namespace {
+
+// What `fresh` holds that `kept` lacks, named.
+std::string missing_from(const NodeCensus& kept, const NodeCensus& fresh) {
+  std::string out;
+  int bit = 0;
+#define ZEK_CENSUS_MISSING(Name, snake) \
+  if ((fresh.kinds & ~kept.kinds) >> bit & 1) out += " " #Name; \
+  ++bit;
+  ZEK_CENSUS_KINDS(ZEK_CENSUS_MISSING)
+#undef ZEK_CENSUS_MISSING
+  bit = 0;
+#define ZEK_CENSUS_MISSING(text) \
+  if ((fresh.names & ~kept.names) >> bit & 1) out += std::string(" name ") + text; \
+  ++bit;
+  ZEK_CENSUS_NAMES(ZEK_CENSUS_MISSING)
+#undef ZEK_CENSUS_MISSING
+  if (fresh.unary_ops & ~kept.unary_ops)
+    out += " unary operator " + std::to_string(std::countr_zero(fresh.unary_ops & ~kept.unary_ops));
+  if (fresh.assign_ops & ~kept.assign_ops)
+    out += " assignment operator " + std::to_string(std::countr_zero(fresh.assign_ops & ~kept.assign_ops));
+  if (fresh.update_ops & ~kept.update_ops) out += " an update operator";
+  if (fresh.traits & ~kept.traits) out += " trait " + std::to_string(std::countr_zero(fresh.traits & ~kept.traits));
+  return out;
+}
+
+}  // namespace
+
+void ChainCensus::check_census(const ast::Module& m, std::string_view last_pass) const {
+  if (census_.size() != m.body.size())
+    internal_error("pass " + std::string(last_pass) + " changed the module items without saying so");
+  ItemCounter counter;
+  ItemParts fresh_parts;
+  std::vector<NodeCensus> parts;
+  NodeCensus fresh_shell;
+  for (size_t i = 0; i < census_.size(); ++i) {
+    parts.clear();
+    NodeCensus fresh = counter.count(m.body[i], &fresh_parts, &parts, &fresh_shell);
+    if (!census_[i].covers(fresh))
+      internal_error("pass " + std::string(last_pass) + " left syntax in module item " + std::to_string(i) +
+                     " that its census does not show:" + missing_from(census_[i], fresh));
+    // Parts whose list is still the one counted are what a pass walking by part trusts.
+    if (!count_parts_ || !parts_usable(i, m.body[i]) || fresh_parts.list != parts_[i].list) continue;
+    if (!shells_[i].covers(fresh_shell))
+      internal_error("pass " + std::string(last_pass) + " left syntax outside the parts of module item " +
+                     std::to_string(i) + " that its census does not show:" + missing_from(shells_[i], fresh_shell));
+    const NodeCensus* kept = part_census_.data() + parts_[i].begin;
+    for (size_t j = 0; j < parts.size(); ++j)
+      if (!kept[j].covers(parts[j]))
+        internal_error("pass " + std::string(last_pass) + " left syntax in part " + std::to_string(j) +
+                       " of module item " + std::to_string(i) +
+                       " that its census does not show:" + missing_from(kept[j], parts[j]));
+  }
+}
+
+namespace {
+
+// Whether a census meets what a row acts on. Most rows act on one word of the census (node
+// kinds, names, traits...): for those only that word is read.
+class MeetsTest {
+ public:
+  explicit MeetsTest(const NodeCensus& acts_on) : all_(acts_on) {
+    const std::uint64_t NodeCensus::*words[] = {&NodeCensus::kinds,      &NodeCensus::unary_ops, &NodeCensus::assign_ops,
+                                                &NodeCensus::update_ops, &NodeCensus::names,     &NodeCensus::traits};
+    int used = 0;
+    for (auto w : words)
+      if (acts_on.*w) ++used, word_ = w;
+    if (used == 1) want_ = acts_on.*word_;
+    else word_ = nullptr;
+  }
+  bool operator()(const NodeCensus& c) const { return word_ ? (c.*word_ & want_) != 0 : c.meets(all_); }
+  // Marks each of `n` censuses at `c` that meets the test in `out`, with the choice of test
+  // made once for them all.
+  void mark(const NodeCensus* c, size_t n, char* out) const {
+    if (word_) {
+      const auto word = word_;
+      const std::uint64_t want = want_;
+      for (size_t j = 0; j < n; ++j) out[j] = (c[j].*word & want) != 0;
+    } else {
+      for (size_t j = 0; j < n; ++j) out[j] = c[j].meets(all_);
+    }
+  }
+  // Appends the places of the censuses that meet the test to `out`.
+  void collect(const std::vector<NodeCensus>& c, std::vector<std::uint32_t>& out) const {
+    const size_t n = c.size();
+    if (word_) {
+      const auto word = word_;
+      const std::uint64_t want = want_;
+      for (size_t i = 0; i < n; ++i)
+        if (c[i].*word & want) out.push_back(static_cast<std::uint32_t>(i));
+    } else {
+      for (size_t i = 0; i < n; ++i)
+        if (c[i].meets(all_)) out.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+
+ private:
+  const NodeCensus& all_;
+  const std::uint64_t NodeCensus::*word_ = nullptr;
+  std::uint64_t want_ = 0;
+};
+
+}  // namespace
+
+// Runs a pass that says what it reaches over the items it can change, and brings the census
+// up to date: an item it walked gains what the pass creates (or is counted afresh), and a
+// change to the item list the census cannot follow drops the census until the next such row.
+std::chrono::nanoseconds ChainCensus::run_reaching(PassRow& row, size_t at, ast::Module& m) {
+  const PassReach& r = *reach_[at];
+  WholeModule whole(*row.pass);
+  CensusPass& pass = steered_[at] ? *steered_[at] : whole;
+  const size_t n = m.body.size();
+  recycle_part_walks();
+  // The items whose census meets what the pass acts on, in order; none when no item holds it
+  // (a pass over the item list still runs).
+  met_.clear();
+  const MeetsTest meets(r.acts_on ? *r.acts_on : union_);
+  if (!r.acts_on) {
+    met_.resize(n);
+    for (size_t i = 0; i < n; ++i) met_[i] = static_cast<std::uint32_t>(i);
+  } else if (union_.meets(*r.acts_on)) {
+    meets.collect(census_, met_);
+  }
+  walked_.assign(n, 0);
+  bool walked_any = false;
+  if (pass.per_item()) {
+    const bool by_part = count_parts_ && r.by_part && r.acts_on && pass.walks_parts();
+    if (!met_.empty()) pass.begin(m);  // a pass made for the module is made only if it walks some item
+    for (const std::uint32_t i : met_) {
+      walked_[i] = 1;
+      const census_detail::PartList now = by_part ? usable_parts(i, m.body[i]) : census_detail::PartList{};
+      if (now.list) {
+        const NodeCensus* parts = part_census_.data() + parts_[i].begin;
+        part_walk_.resize(parts_[i].count);
+        meets.mark(parts, parts_[i].count, part_walk_.data());
+        // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to its
+        // parts walks them alone.
+        int how = 0;
+        if (r.parts_alone && !meets(shells_[i]) && pass.run_parts_alone(m.body[i], now, part_walk_)) how = 3;
+        else if (pass.run_item_parts(m.body[i], now, part_walk_)) how = 2;
+        if (how) {
+          walked_[i] = static_cast<char>(how);  // only the parts walked gain what the pass makes
+          if (r.creates) {
+            update_shell(i, how, r, *r.creates);
+            // Walked alone, the parts are where they were: the pass never met their list.
+            if (how == 3) gain_in_parts(i, *r.creates, part_walk_);
+            else update_parts(i, m.body[i], *r.creates, r.touches_all_parts ? nullptr : &part_walk_, r.removes_parts);
+          }
+        }
+        continue;
+      }
+      pass.run_item(m.body[i]);
+    }
+    walked_any = !met_.empty();
+  } else if (pass.filters_items()) {
+    for (const std::uint32_t i : met_) walked_[i] = 1;
+    walked_any = !met_.empty();
+    if (walked_any && count_parts_ && r.by_part && r.acts_on && pass.walks_parts()) {
+      for (const std::uint32_t i : met_) {
+        const census_detail::PartList now = usable_parts(i, m.body[i]);
+        if (!now.list) continue;
+        const NodeCensus* parts = part_census_.data() + parts_[i].begin;
+        ItemPartWalk w{&m.body[i], i, parts_[i].list, spare_walk(parts_[i].count)};
+        meets.mark(parts, parts_[i].count, w.walk.data());
+        w.shape = now.shape;
+        // Where what encloses the parts holds nothing the pass acts on, a pass that keeps to
+        // its parts may walk them alone.
+        w.alone = r.parts_alone && !meets(shells_[i]);
+        part_walks_.push_back(std::move(w));
+      }
+    }
+    if (part_walks_.empty()) pass.run_filtered(m, walked_);
+    else pass.run_filtered_parts(m, walked_, part_walks_);
+  } else {
+    if (r.acts_on && met_.empty()) return {};
+    pass.run(m);
+    walked_.assign(n, 1);
+    met_.resize(n);
+    for (size_t i = 0; i < n; ++i) met_[i] = static_cast<std::uint32_t>(i);
+    walked_any = true;
+  }
+  if (m.body.size() != n || r.items == ItemChanges::Any) {
+    if (check_ && m.body.size() != n && r.items == ItemChanges::None)
+      internal_error("pass " + std::string(row.name) + " changed the module items without saying so");
+    counted_ = false;
+    return {};
+  }
+  if (!walked_any) return {};
+  std::optional<NodeCensus> made = r.creates;
+  if (made) pass.narrow_made(*made);
+  // Items an item-filtered pass walked by part gain what it makes in those parts only.
+  for (const ItemPartWalk& w : part_walks_) {
+    if (w.walked_alone) {
+      // Walked alone, the parts are where they were and what encloses them is untouched.
+      walked_[w.index] = 3;
+      if (made) gain_in_parts(w.index, *made, w.walk);
+      continue;
+    }
+    if (!w.filtered) continue;
+    walked_[w.index] = 2;
+    if (!made) continue;
+    update_shell(w.index, 2, r, *made);
+    update_parts(w.index, m.body[w.index], *made, r.touches_all_parts ? nullptr : &w.walk);
+  }
+  recycle_part_walks();
+  if (made) {
+    const bool gains = *made != NodeCensus{};
+    // Items the pass says it left none of what it takes in lose it before gaining what it made.
+    const std::vector<char>* emptied = r.takes ? pass.emptied() : nullptr;
+    if (emptied && emptied->size() != n) emptied = nullptr;
+    for (const std::uint32_t i : met_) {
+      if (emptied && (*emptied)[i]) census_[i] = without(census_[i], *r.takes);
+      if (gains) census_[i] |= *made;
+      if (count_parts_ && walked_[i] == 1) {
+        update_shell(i, 1, r, *made);
+        update_parts(i, m.body[i], *made, nullptr, r.removes_parts);
+      }
+    }
+    union_ |= *made;
+    return {};
+  }
+  const auto start = now();
+  ItemCounter counter;
+  for (const std::uint32_t i : met_) {
+    if (count_parts_) {
+      census_[i] = counter.count(m.body[i], &parts_[i], &part_census_, &shells_[i]);
+      note_part_spans(m.body[i], parts_[i]);
+    } else {
+      census_[i] = counter.count(m.body[i]);
+    }
+    union_ |= census_[i];
+  }
+  return now() - start;
+}
+
+// Room for this many marks at least: a spare kept from an item of few parts then takes the
+// marks of a larger one without growing (the rows walk different items, of other sizes).
+constexpr size_t kSpareWalkRoom = 64;
+
+std::vector<char> ChainCensus::spare_walk(size_t n) {
+  std::vector<char> walk;
+  if (!spare_walks_.empty()) {
+    walk = std::move(spare_walks_.back());
+    spare_walks_.pop_back();
+  } else {
+    walk.reserve(std::max(n, kSpareWalkRoom));
+  }
+  walk.resize(n);  // every mark is set by the caller
+  return walk;
+}
+
+void ChainCensus::recycle_part_walks() {
+  for (ItemPartWalk& w : part_walks_) spare_walks_.push_back(std::move(w.walk));
+  part_walks_.clear();
+}
+
+void ChainCensus::update_shell(size_t i, int how, const PassReach& r, const NodeCensus& made) {
+  if (how == 3) return;  // the parts alone were walked
+  // As a part whose list stays the one counted gains only what the pass makes, so does what
+  // encloses the parts; members taken out of the list may have gone there (a companion).
+  NodeCensus& shell = shells_[i];
+  shell |= made;
+  if (!r.removes_parts || i >= parts_.size() || !parts_[i].list) return;
+  const NodeCensus* counted = part_census_.data() + parts_[i].begin;
+  for (size_t j = 0; j < parts_[i].count; ++j) shell |= counted[j];
+}
+
+void ChainCensus::note_part_spans(const ast::ModuleItem& item, const ItemParts& parts) {
+  part_spans_.resize(part_census_.size());
+  const Class* c = parts.list ? class_of(item) : nullptr;
+  if (!c || &c->body != parts.list || c->body.size() != parts.count) return;
+  for (size_t j = 0; j < parts.count; ++j) {
+    const SourceSpan span = ast::span_of(c->body[j]);
+    part_spans_[parts.begin + j] = {span.lo, span.hi};
+  }
+}
+
+// The members left in a class's member list after a pass that only takes members out keep
+// their census: each is found again by its source span, in the order counted. Spans that do
+// not tell the members apart (a member without one, two alike) leave the parts unknown.
+bool ChainCensus::remap_parts(size_t i, const ast::ModuleItem& item) {
+  if (i >= parts_.size() || !parts_[i].list) return false;
+  const Class* c = class_of(item);
+  if (!c || &c->body != parts_[i].list || c->body.empty() || c->body.size() >= parts_[i].count) return false;
+  const std::uint32_t begin = parts_[i].begin, count = parts_[i].count;
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const auto& [lo, hi] = part_spans_[begin + j];
+    if (!(lo < hi) || (j > 0 && !(part_spans_[begin + j - 1].first < lo))) return false;
+  }
+  const size_t fresh = part_census_.size();
+  std::uint32_t k = 0;
+  for (const ClassMember& member : c->body) {
+    const SourceSpan span = ast::span_of(member);
+    while (k < count && part_spans_[begin + k] != std::pair{span.lo, span.hi}) ++k;
+    if (k == count) {
+      part_census_.resize(fresh);
+      part_spans_.resize(fresh);
+      return false;
+    }
+    const NodeCensus kept = part_census_[begin + k];
+    const auto kept_span = part_spans_[begin + k];
+    part_census_.push_back(kept);
+    part_spans_.push_back(kept_span);
+    ++k;
+  }
+  parts_[i] = ItemParts{parts_[i].list, static_cast<std::uint32_t>(fresh), static_cast<std::uint32_t>(c->body.size())};
+  return true;
+}
+
+census_detail::PartList ChainCensus::usable_parts(size_t i, const ast::ModuleItem& item) const {
+  if (i >= parts_.size() || !parts_[i].list) return {};
+  const census_detail::PartList now = part_list_of(item);
+  return now.list == parts_[i].list && now.size == parts_[i].count ? now : census_detail::PartList{};
+}
+
+bool ChainCensus::parts_usable(size_t i, const ast::ModuleItem& item) const {
+  if (i >= parts_.size() || !parts_[i].list) return false;
+  const census_detail::PartList now = part_list_of(item);
+  return now.list == parts_[i].list && now.size == parts_[i].count;
+}
+
+void ChainCensus::gain_in_parts(size_t i, const NodeCensus& gained, const std::vector<char>& only) {
+  if (gained == NodeCensus{}) return;
+  NodeCensus* parts = part_census_.data() + parts_[i].begin;
+  for (size_t j = 0; j < parts_[i].count; ++j)
+    if (only[j]) parts[j] |= gained;
+}
+
+void ChainCensus::update_parts(size_t i, const ast::ModuleItem& item, const NodeCensus& gained,
+                             const std::vector<char>* only, bool removed_parts) {
+  if (!parts_usable(i, item)) {
+    if (!(removed_parts && remap_parts(i, item))) {
+      if (i < parts_.size()) parts_[i].list = nullptr;  // the item's parts are no longer the ones counted
+      return;
+    }
+    only = nullptr;  // the marks were of the parts before: every part left gains it
+  }
+  if (gained == NodeCensus{}) return;
+  NodeCensus* parts = part_census_.data() + parts_[i].begin;
+  for (size_t j = 0; j < parts_[i].count; ++j)
+    if (!only || (*only)[j]) parts[j] |= gained;
+}
+
+}  // namespace zek::driver
