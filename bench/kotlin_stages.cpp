@@ -1,7 +1,7 @@
 // One toKotlinCode call on a 2 MB module taken apart into the stages the call runs through,
 // each timed on its own: reading the options text, registering the source, parsing, what runs
-// before the pass chain (parameter properties, import declarations, name tables), the chain,
-// what runs after it (expected and filled result types, labelled blocks, deferred returns,
+// before the pass chain (parameter properties, import declarations, name tables), the chain
+// (its last rows the expected and filled result types, labelled blocks, deferred returns and
 // member references), the Kotlin emit (print, UTF-8 check, hash), the result record's JSON
 // text and freeing the tree and the source. Each stage is reported as counter ms_<stage>
 // (milliseconds per call) next to the rate of the whole. ZEK_BENCH_BYTES=<n> compiles a module
@@ -24,7 +24,6 @@
 #include "common/json_writer.h"
 #include "driver/entries/task_entries.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
-#include "driver/targets/kotlin/kotlin_finish.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 #include "driver/targets/kotlin/kotlin_prepare.h"
 #include "loader/parse_source.h"
@@ -130,10 +129,6 @@ void BM_KotlinStages(benchmark::State& state) {
     });
     if (!stages.run("chain", [&] { return chain.run(*module).has_value(); })) {
       state.SkipWithError("the chain failed");
-      return;
-    }
-    if (!stages.run("after_chain", [&] { return driver::finish_kotlin_module(*module).empty(); })) {
-      state.SkipWithError("the walk after the chain refused the module");
       return;
     }
     const bool want_map = state.range(0) != 0;

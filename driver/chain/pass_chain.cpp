@@ -55,6 +55,17 @@ PassChain& PassChain::add_row(RowName name, bool gate, PassPtr pass, RowGate kin
   return *this;
 }
 
+PassChain& PassChain::fused_with(std::initializer_list<RowName> rows) {
+  if (rows_.empty()) internal_error("a fused group named before any row");
+  const bool gate = rows_.back().gate, built = rows_.back().pass != nullptr;
+  const RowGate kind = rows_.back().kind;
+  for (RowName name : rows) {
+    add_row(name, gate, built ? make_pass<FusedRow>() : PassPtr(), kind);
+    rows_.back().fused = true;
+  }
+  return *this;
+}
+
 void PassChain::steer_with(std::unique_ptr<RowSteering> layer) { steering_ = std::move(layer); }
 
 ErrorChain report_refusals(std::vector<Diagnostic> errors) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <new>
@@ -163,6 +164,16 @@ struct PassRow {
   bool gate;
   PassPtr pass;  // null while the pass is not built
   RowGate kind = RowGate::Optional;
+  // The row's work is done by the walk of the row above it: one of a fused group (see
+  // PassChain::fused_with).
+  bool fused = false;
+};
+
+// The row of a pass whose work the walk of its fused group's first row does (see
+// PassChain::fused_with): it runs nothing itself.
+class FusedRow final : public ChainPass {
+ public:
+  void run(ast::Module&) override {}
 };
 
 struct PassTiming {
@@ -216,6 +227,11 @@ class PassChain {
   // fails the whole run before any pass has touched the module ("<name> is not available in
   // this build"); a row that always runs is passed over and shows as not run in the timings.
   PassChain& add_unbuilt(RowName name, bool gate, RowGate kind) { return add_row(name, gate, PassPtr(), kind); }
+  // A fused group: the pass of the row added last runs one walk that does the work of the rows
+  // named here too, in the order named (a walk built to leave the tree they would leave one
+  // after the other). They follow it in the table with its gate and show as run when it runs;
+  // their own rows run nothing. The table so shows every pass that runs, fused or not.
+  PassChain& fused_with(std::initializer_list<RowName> rows);
   // The first row that is turned on by options but not built, as the error the run gives.
   std::optional<ErrorChain> unavailable_row() const;
 

@@ -38,6 +38,12 @@ const std::vector<std::string> kRows = {
     "SuperConstructorCall", "OptionalChainRewriter", "OptionalIndexGetRewriter", "HugeLiteralSplitter",
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
     "CloudFunctionCallRewriter", "TypeAnnRewriter", "TypeAliasClassFiles", "sort_module_items",
+    "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+};
+
+// The rows whose work the walk of the row above them does (a fused group).
+const std::set<std::string> kFused = {
+    "BitwiseNotLowering", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
 };
 
 // The rows whose gate is an option (or the app class); every other row is always on.
@@ -174,6 +180,7 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
         }
         EXPECT_EQ(row.gate, optional ? c.on.contains(row.name) : true) << row.name;
         EXPECT_EQ(row.pass == nullptr, kUnbuilt.contains(row.name)) << row.name;
+        EXPECT_EQ(row.fused, kFused.contains(row.name)) << row.name;
       }
       EXPECT_EQ(names, kRows);
     });
@@ -553,8 +560,9 @@ TEST(KotlinPassChain, JoinedRowsGiveTheTreeOfTheirRowsOneAfterTheOther) {
           ast::Module m = pass_test::parse_module(source);
           CensusChain chain;
           if (joined) {
-            chain.add_joined("CondExprRewriter", "BitwiseNotLowering", true, kotlin::CondExprRewriter{},
-                             kotlin::BitwiseNotLowering{}, cond, tilde);
+            chain.add("CondExprRewriter", true, JoinedEnterHooks(kotlin::CondExprRewriter{}, kotlin::BitwiseNotLowering{}),
+                      joined_reach("CondExprRewriter", cond, tilde))
+                .fused_with({"BitwiseNotLowering"});
           } else {
             chain.add("CondExprRewriter", true, kotlin::CondExprRewriter{}, cond)
                 .add("BitwiseNotLowering", true, kotlin::BitwiseNotLowering{}, tilde);

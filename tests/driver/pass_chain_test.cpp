@@ -329,6 +329,68 @@ TEST(PassChain, UnbuiltRowsAndRefusals) {
   }
 }
 
+// A fused group: the rows named after the row that runs the fused walk take its gate and its
+// kind, show as run exactly when it runs, run nothing themselves and are marked fused; behind
+// an unbuilt row they are unbuilt too, and the error names the row of the walk. Behind a row
+// the census steers, the walk leaves out the items it cannot change and the group's rows still
+// show as run.
+TEST(PassChain, FusedGroupsShowEveryRowTheirWalkDoes) {
+  using driver::RowGate;
+  struct Case {
+    const char* name;
+    bool census;
+    std::function<void(CensusChain&, Log&)> group;
+    std::optional<std::string> error;
+    Log log;
+    std::vector<bool> ran;  // of the rows first, g, f1, f2, last
+  } cases[] = {
+      {"an open group", false,
+       [](CensusChain& c, Log& log) { c.add("g", true, Names("g", &log)).fused_with({"f1", "f2"}); }, std::nullopt,
+       {"1:a", "g:a", "2:a"}, {true, true, true, true, true}},
+      {"a closed group", false,
+       [](CensusChain& c, Log& log) { c.add("g", false, Names("g", &log)).fused_with({"f1", "f2"}); }, std::nullopt,
+       {"1:a", "2:a"}, {true, false, false, false, true}},
+      {"an unbuilt group turned on", false,
+       [](CensusChain& c, Log&) { c.add_unbuilt("g", true, RowGate::Optional).fused_with({"f1", "f2"}); },
+       "g is not available in this build", {}, {}},
+      {"an unbuilt group that always runs", false,
+       [](CensusChain& c, Log&) { c.add_unbuilt("g", true, RowGate::Always).fused_with({"f1", "f2"}); }, std::nullopt,
+       {"1:a", "2:a"}, {true, false, false, false, true}},
+      {"a group behind a row the census steers", true,
+       [](CensusChain& c, Log& log) {
+         c.add("g", true, Names("g", &log), PassReach{census_of_names({"Number"}), NodeCensus{}})
+             .fused_with({"f1", "f2"});
+       },
+       std::nullopt, {"1:a", "2:a"}, {true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pass_test::run_in_hygiene_scope([&] {
+      Module m = pass_test::parse_module("a");
+      Log log;
+      CensusChain chain;
+      chain.add("first", true, Names("1", &log));
+      c.group(chain, log);
+      if (c.census) chain.add("last", true, Names("2", &log), PassReach{std::nullopt, NodeCensus{}});
+      else chain.add("last", true, Names("2", &log));
+      chain.check_after_each_pass(true);
+      ASSERT_EQ(chain.rows().size(), 5u);
+      for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(chain.rows()[i].fused, i == 2 || i == 3) << i;
+        EXPECT_EQ(chain.rows()[i].kind, chain.rows()[i == 2 || i == 3 ? 1 : i].kind) << i;
+      }
+      EXPECT_EQ(chain.rows()[2].name, "f1");
+      EXPECT_EQ(chain.rows()[3].name, "f2");
+      auto r = chain.run(m);
+      EXPECT_EQ(r ? std::nullopt : std::optional<std::string>(r.error().render()), c.error);
+      EXPECT_EQ(log, c.log);
+      if (!r) return;
+      ASSERT_EQ(chain.timings().size(), c.ran.size());
+      for (size_t i = 0; i < c.ran.size(); ++i) EXPECT_EQ(chain.timings()[i].ran, c.ran[i]) << i;
+    });
+  }
+}
+
 // Rows that say what their pass reaches: a visitor walks only the items whose census meets
 // what it acts on (still in row order, and the row still counts as run); a module pass runs
 // when any item does; the census follows what passes make.

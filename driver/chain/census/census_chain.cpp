@@ -91,6 +91,7 @@ class ChainCensus final : public RowSteering {
     reach_[row] = std::move(r);
     steered_[row] = pass;
   }
+  bool steers(size_t row) const { return row < reach_.size() && reach_[row].has_value(); }
   void use_census(bool on) { census_on_ = on; }
   void use_first_census(ModuleCensus census);
   std::chrono::nanoseconds census_time() const { return census_time_; }
@@ -213,8 +214,28 @@ void CensusChain::internal_error_by_part(RowName name) {
   internal_error("row " + std::string(name) + " walks by part, which its pass cannot");
 }
 
-void CensusChain::internal_error_joined(RowName name) {
-  internal_error("row " + std::string(name) + " is joined to the next one, whose reach cannot be joined to its own");
+CensusChain& CensusChain::fused_with(std::initializer_list<RowName> rows) {
+  const size_t first = this->rows().size() - 1;
+  PassChain::fused_with(rows);
+  // Behind a row the census steers, the census stays counted over the group; behind one it
+  // does not, it is counted afresh at the next row it steers anyway.
+  if (census().steers(first))
+    for (size_t i = first + 1; i < this->rows().size(); ++i)
+      census().set_reach(i, PassReach{NodeCensus{}, NodeCensus{}, ItemChanges::None}, nullptr);
+  return *this;
+}
+
+PassReach joined_reach(RowName row, const PassReach& ra, const PassReach& rb) {
+  if (!ra.acts_on || !rb.acts_on || ra.items != ItemChanges::None || rb.items != ItemChanges::None || ra.takes ||
+      rb.takes || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
+    internal_error("row " + std::string(row) + " is fused with a row whose reach cannot be joined to its own");
+  PassReach r{*ra.acts_on | *rb.acts_on, std::nullopt, ItemChanges::None};
+  if (ra.creates && rb.creates) r.creates = *ra.creates | *rb.creates;
+  r.by_part = ra.by_part;
+  r.parts_alone = ra.parts_alone;
+  r.touches_all_parts = ra.touches_all_parts || rb.touches_all_parts;
+  r.removes_parts = ra.removes_parts || rb.removes_parts;
+  return r;
 }
 
 

@@ -300,8 +300,8 @@ class CensusVisitorPass final : public CensusPass {
 // overriding nothing else), run in one walk: at each expression the walk enters, the first
 // pass's hook, then the second's on what the first left there. The tree is the one the two
 // rows would give one after the other where neither pass's rewrite makes or changes syntax
-// that the other acts on, nor syntax that the other reads to decide its own rewrite (see
-// CensusChain::add_joined).
+// that the other acts on, nor syntax that the other reads to decide its own rewrite. Its row
+// heads a fused group of the two (see PassChain::fused_with), with the reach joined_reach gives.
 template <typename A, typename B>
 class JoinedEnterHooks : public visit::SkipTypes<visit::VisitMut> {
  public:
@@ -330,12 +330,6 @@ class JoinedEnterHooks : public visit::SkipTypes<visit::VisitMut> {
   B b_;
 };
 
-// The row of a pass whose walk the row before it runs (see CensusChain::add_joined): it does
-// nothing itself and acts on nothing, so the chain leaves every item out of it.
-class JoinedRow final : public ChainPass {
- public:
-  void run(ast::Module&) override {}
-};
 
 // A visitor made for the module it walks (it reads the whole module first, e.g. for the
 // names it must not make or the declarations it looks up), walked item by item like
@@ -621,6 +615,13 @@ struct ModuleCensus {
   bool failed = false;
 };
 
+// The reach of a fused group's first row whose walk does the work of two rows that act on
+// syntax of their own apiece (see JoinedEnterHooks): it walks the items and parts that either
+// reach meets, and they gain what either makes. Both rows keep to what they act on (acts_on
+// set), change items in place and take nothing, and walk by part alike; `row` names the first
+// in the internal error a reach that cannot be joined is.
+PassReach joined_reach(RowName row, const PassReach& first, const PassReach& second);
+
 class ChainCensus;
 
 // A pass chain whose rows may say what their passes reach (see PassReach), with the census
@@ -644,26 +645,6 @@ class CensusChain : public PassChain {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
     add_row(name, gate, make_pass<CensusVisitorPass<P>>(std::move(pass)));
     return reach(std::move(r));
-  }
-  // Two rows whose passes rewrite through their enter_expr hooks alone, run in one walk (see
-  // JoinedEnterHooks): the first row walks the items and parts that either row's reach meets,
-  // and they gain what either makes; the second keeps its place and shows as run. Join only
-  // rows next to each other whose passes neither make nor change what the other acts on or
-  // reads, and with the same gate.
-  template <typename A, typename B>
-  CensusChain& add_joined(RowName first, RowName second, bool gate, A a, B b, PassReach ra, PassReach rb) {
-    if (!ra.acts_on || !rb.acts_on || ra.items != ItemChanges::None || rb.items != ItemChanges::None || ra.takes ||
-        rb.takes || ra.by_part != rb.by_part || ra.parts_alone != rb.parts_alone)
-      internal_error_joined(first);
-    PassReach r{*ra.acts_on | *rb.acts_on, std::nullopt, ItemChanges::None};
-    if (ra.creates && rb.creates) r.creates = *ra.creates | *rb.creates;
-    r.by_part = ra.by_part;
-    r.parts_alone = ra.parts_alone;
-    r.touches_all_parts = ra.touches_all_parts || rb.touches_all_parts;
-    r.removes_parts = ra.removes_parts || rb.removes_parts;
-    add(first, gate, JoinedEnterHooks<A, B>(std::move(a), std::move(b)), std::move(r));
-    add_row(second, gate, make_pass<JoinedRow>());
-    return reach(PassReach{NodeCensus{}, NodeCensus{}, ItemChanges::None});
   }
   // A visitor made by `make` for the module it walks, and what it can reach.
   template <typename P>
@@ -723,6 +704,9 @@ class CensusChain : public PassChain {
   }
   // What the pass of the row added last can reach (see PassReach).
   CensusChain& reach(PassReach r);
+  // As PassChain's; the census leaves every item out of the rows named, which act on nothing
+  // (what they do, the group's first row does, with the reach it was given).
+  CensusChain& fused_with(std::initializer_list<RowName> rows);
 
   // The time the census took in the last run (counts of items, checks); zero when the run
   // was not timed.
@@ -741,8 +725,6 @@ class CensusChain : public PassChain {
   ChainCensus& census() const;
   // A row said to walk by part whose pass cannot.
   [[noreturn]] static void internal_error_by_part(RowName name);
-  // Rows joined whose reach cannot be joined (see add_joined).
-  [[noreturn]] static void internal_error_joined(RowName name);
 };
 
 }  // namespace zek::driver

@@ -16,11 +16,20 @@ using records::CodeOutput;
 using records::FileOutput;
 using records::TaskResult;
 
-void run_cpp_passes(ast::Module& module) {
-  cpp::strip_null_unions(module.body);
-  cpp::lower_cpp_module_items(module);
-  cpp::rewrite_shared_block_vectors(module.body);
-  cpp::rewrite_css_enum_access(module.body);
+PassChain build_cpp_pass_chain() {
+  auto items = [](auto fn) { return [fn](ast::Module& m) { fn(m.body); }; };
+  PassChain k;
+  k.reserve_rows(4);
+  k.add_module_pass("NullUnionStripper", true, items(cpp::strip_null_unions))
+      .add_module_pass("lower_cpp_module_items", true, cpp::lower_cpp_module_items)
+      .add_module_pass("SharedBlockVectorRewriter", true, items(cpp::rewrite_shared_block_vectors))
+      .add_module_pass("CssEnumAccessRewriter", true, items(cpp::rewrite_css_enum_access));
+  return k;
+}
+
+TaskResult<void> run_cpp_passes(ast::Module& module) {
+  if (auto r = build_cpp_pass_chain().run(module); !r) return std::unexpected(std::move(r.error()));
+  return {};
 }
 
 TaskResult<CodeOutput> emit_cpp_module(HygieneGlobals& hygiene, const EmitRequest& r) {
@@ -41,10 +50,7 @@ TaskResult<CodeOutput> emit_cpp_module(HygieneGlobals& hygiene, const EmitReques
 road::RoadTraits cpp_road(const records::TargetOptions& options, bool optimize) {
   road::RoadTraits t;
   t.switches = road::switches_from(options.input, true);
-  t.passes = [](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
-    run_cpp_passes(m);
-    return {};
-  };
+  t.passes = [](loader::PlatformEnv&, ast::Module& m) { return run_cpp_passes(m); };
   if (optimize)
     t.after_chain = [](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
       road::reset_contexts(m);

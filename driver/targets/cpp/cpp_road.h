@@ -7,6 +7,7 @@
 #include "ast/nodes.h"
 #include "common/comments.h"
 #include "common/diagnostics.h"
+#include "driver/chain/pass_chain.h"
 #include "driver/road/road.h"
 #include "loader/platform_env.h"
 #include "records/options.h"
@@ -15,8 +16,11 @@
 
 namespace zek::driver {
 
+// The rows in run order; every one always runs.
+PassChain build_cpp_pass_chain();
+
 // The chain over one module, in the environment's hygiene.
-void run_cpp_passes(ast::Module& module);
+records::TaskResult<void> run_cpp_passes(ast::Module& module);
 
 // The compile road's record for one C++ call; dead-code elimination follows the passes when
 // `optimize`.

@@ -237,7 +237,7 @@ PassReach inserting_items_acting_on(std::optional<NodeCensus> acts_on, std::opti
 
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 69;
+constexpr size_t kKotlinChainRows = 74;
 
 }  // namespace
 
@@ -410,10 +410,11 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // One walk for both rows: a conditional's rewrite moves its test and branches into an if
       // without looking at them, and ~x's wraps its operand in a call, looking only for a
       // negative literal, which the other never makes; neither makes what the other acts on.
-      .add_joined("CondExprRewriter", "BitwiseNotLowering", true, kotlin::CondExprRewriter{},
-                  kotlin::BitwiseNotLowering{},
-                  by_part_alone(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())),
-                  by_part_alone(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{})))
+      .add("CondExprRewriter", true, JoinedEnterHooks(kotlin::CondExprRewriter{}, kotlin::BitwiseNotLowering{}),
+           joined_reach("CondExprRewriter",
+                        by_part_alone(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())),
+                        by_part_alone(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{}))))
+      .fused_with({"BitwiseNotLowering"})
       .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
       .add_unbuilt("ReactiveObjectTransform", c.is_x && !c.disable_reactive_object, Optional)
       // The application object and getApp follow the App component class the module holds.
@@ -486,7 +487,32 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{})))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
-      .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any});
+      .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any})
+      // Kotlin reads a block body without a declared result as returning Unit: what returns a
+      // value gets its type once every pass has shaped the returns (a function returned as a
+      // function type returns what that type returns). Kotlin labels only loops and lambdas: a
+      // labelled statement that is no loop becomes a labelled one-pass loop, once the loops are
+      // in their final shape. Optional calls of methods and this["k"] reads of class members,
+      // as Kotlin reads them; a destructuring pattern left is refused. All in one walk (see
+      // kotlin_finish.h).
+      .add_checked_module_pass("ExpectedResultTypes", true,
+                               [](Module& m) { return refuse_on(finish_kotlin_module(m)); })
+      .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter"});
+  return k;
+}
+
+PassChain build_kotlin_prepare_chain(loader::PlatformEnv& env, const KotlinPassOptions& options,
+                                     ModuleNamesRecord& names, ModuleCensus& census) {
+  PassChain k;
+  // Kotlin's secondary constructors take no `val` parameters: a constructor's parameter
+  // properties become class properties assigned in its body before any pass (or name table)
+  // reads the class. One walk, which also takes the census the chain starts from.
+  k.add_module_pass("ParamPropLowering", true,
+                    [&env, &options, &names, &census](Module& m) {
+                      names = prepare_kotlin_names(m, load_import_declarations(env, options.artifact_declarations),
+                                                   true, &census);
+                    })
+      .fused_with({"UnionMemberTypeRewriter", "collect_module_names"});
   return k;
 }
 
@@ -495,23 +521,13 @@ records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, Module& mo
   HygieneGlobals local_hygiene;
   HygieneGlobals::Scope scope(env.hygiene ? *env.hygiene : local_hygiene);
   if (!package.empty()) module.package = SharedText(package);
-  // Kotlin's secondary constructors take no `val` parameters: a constructor's parameter
-  // properties become class properties assigned in its body before any pass (or name table)
-  // reads the class; in the same walk as the preparation.
-  // The chain starts from the census the same walk takes.
   ModuleCensus census;
-  ModuleNamesRecord names =
-      prepare_kotlin_names(module, load_import_declarations(env, options.artifact_declarations), true, &census);
+  ModuleNamesRecord names;
+  if (auto r = build_kotlin_prepare_chain(env, options, names, census).run(module); !r)
+    return std::unexpected(std::move(r.error()));
   CensusChain chain = build_kotlin_pass_chain(options, std::move(names));
   chain.use_first_census(std::move(census));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
-  // Kotlin reads a block body without a declared result as returning Unit: what returns a
-  // value gets its type once every pass has shaped the returns (a function returned as a
-  // function type returns what that type returns). Kotlin labels only loops and lambdas: a
-  // labelled statement that is no loop becomes a labelled one-pass loop, once the loops are in
-  // their final shape. Optional calls of methods and this["k"] reads of class members, as
-  // Kotlin reads them; a destructuring pattern left is refused. All in one walk.
-  if (auto r = refuse_on(finish_kotlin_module(module)); !r) return std::unexpected(std::move(r.error()));
   return {};
 }
 

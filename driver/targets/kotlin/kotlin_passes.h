@@ -39,12 +39,19 @@ bool kotlin_app_found(const KotlinPassOptions& config, const ModuleNamesRecord& 
 TypeLiteralTable load_import_declarations(loader::PlatformEnv& env,
                                           const absl::flat_hash_map<Atom, Atom>& artifact_declarations);
 
-// The rows in run order, each with its gate and its state taken from `options` and `names`.
+// The rows run before the chain, whose gates and states read what they collect: one fused
+// group that lowers parameter properties, rewrites nullable unions and collects the module's
+// names into `names` and its census into `census` (see kotlin_prepare.h).
+PassChain build_kotlin_prepare_chain(loader::PlatformEnv& env, const KotlinPassOptions& options,
+                                     ModuleNamesRecord& names, ModuleCensus& census);
+
+// The rows in run order, each with its gate and its state taken from `options` and `names`;
+// the last rows are the fused group that gives functions their result types and finishes
+// what Kotlin reads (see kotlin_finish.h).
 CensusChain build_kotlin_pass_chain(KotlinPassOptions options, ModuleNamesRecord names);
 
-// The whole pipeline over one module: package name, preparation, chain, and the printer's
-// one-time rewrite of deferred-returning functions. On failure the module is half rewritten
-// and must not be printed.
+// The whole pipeline over one module: package name, then the two tables above. On failure
+// the module is half rewritten and must not be printed.
 records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, ast::Module& module, const std::string& package,
                                             const KotlinPassOptions& options);
 
