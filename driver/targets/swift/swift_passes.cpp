@@ -22,6 +22,8 @@
 #include "transforms/common/js_promises.h"
 #include "transforms/common/loops.h"
 #include "transforms/common/module_exports.h"
+#include "transforms/common/module_name_tables.h"
+#include "transforms/common/null_unions.h"
 #include "transforms/common/numbers.h"
 #include "transforms/common/object_literals.h"
 #include "transforms/common/object_props.h"
@@ -180,12 +182,22 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic des
   return k;
 }
 
+PassChain build_swift_prepare_chain(swift::DeclIndex& index) {
+  auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
+  PassChain k;
+  k.add_module_pass("UnionMemberTypeRewriter", true, items(transforms::rewrite_null_unions))
+      .add_module_pass("SwiftDeclIndexCollector", true,
+                       [&index](Module& m) { transforms::collect_module_names(index, m); });
+  return k;
+}
+
 std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options,
                                                  const DescribeDiagnostic& describe) {
   // Swift has no parameter properties: each becomes a stored property that the initialiser
   // assigns first (before any super.init, as Swift asks), ahead of the index and every pass.
   transforms::lower_param_props(module.body);
-  swift::DeclIndex index = swift::SwiftDeclIndexCollector::collect(module);
+  swift::DeclIndex index;
+  if (auto r = build_swift_prepare_chain(index).run(module); !r) return r;
   PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
   return chain.run(module);
 }

@@ -21,6 +21,11 @@
 
 namespace zek::driver {
 
+// The rows run before the chain, whose states read the index they fill: the module's nullable
+// unions become optional types (at any depth of every type), then its declarations are
+// indexed into `index` (see swift::SwiftDeclIndexCollector).
+PassChain build_swift_prepare_chain(swift::DeclIndex& index);
+
 // The rows in run order, each with its gate and the state the chain's record gives it. The
 // record's tables move into the rows. A pass's error is described by `describe` (its message
 // alone when not given).
