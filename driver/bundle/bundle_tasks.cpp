@@ -229,7 +229,7 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
                                           const SwiftOptions& options) {
   swift::SwiftTransformOptions pass_options = swift_transform_options(options);
   // A bundle is one file: what its entry exports needs no export syntax of its own.
-  pass_options.unwrap_exports = true;
+  pass_options.strip_exports = true;
   if (auto r = run_swift_passes(env, bundle.module, std::move(pass_options)); !r)
     return std::unexpected(std::move(r.error()));
   std::shared_ptr<SourceFileMap> files = env.sources->current();

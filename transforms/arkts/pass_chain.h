@@ -12,6 +12,7 @@
 #include "common/hygiene.h"
 #include "transforms/common/auto_imports.h"
 #include "transforms/common/ident_map.h"
+#include "transforms/common/pass_options.h"
 
 namespace zek::arkts {
 
@@ -19,7 +20,8 @@ namespace zek::arkts {
 // second are not read).
 using WrapperArg = std::vector<Atom>;
 
-struct ArkTsPassOptions {
+// The options every road reads, and the ArkTS road's own.
+struct ArkTsPassOptions : transforms::PassOptions {
   // The output option wrapperFunctionArgs.
   std::optional<std::vector<WrapperArg>> wrapper_function_args;
   // The automatic-import table of the transform options.

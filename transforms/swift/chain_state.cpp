@@ -74,7 +74,7 @@ SwiftPassChain::SwiftPassChain(SwiftTransformOptions o, DeclIndex index) {
   codable.object_type_aliases = index.object_types;
   codable.is_pure_swift = o.is_pure_swift;
   object_lit_types = std::move(index.object_types);
-  unwrap_exports = o.unwrap_exports;
+  unwrap_exports = o.strip_exports;
   default_member_access = o.is_plugin;
   kvue_app = o.is_app;
   kvue_class_name_prefix = std::move(o.kvue_class_name_prefix);

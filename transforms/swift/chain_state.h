@@ -12,29 +12,19 @@
 #include "transforms/common/generic_args.h"
 #include "transforms/common/ident_map.h"
 #include "transforms/common/module_name_tables.h"
+#include "transforms/common/pass_options.h"
 #include "transforms/common/type_queries.h"
 #include "transforms/swift/codable.h"
 
 namespace zek::swift {
 
-// The options of the Swift road, as the compile entry and the bundle printer give them.
-struct SwiftTransformOptions {
-  std::vector<std::string> imports;
-  std::optional<std::string> plugin_id;
+// The options of the Swift road, as the compile entry and the bundle printer give them: the
+// options every road reads, and the Swift road's own.
+struct SwiftTransformOptions : transforms::PassOptions {
   std::optional<std::string> package;
   std::optional<std::string> callback_class_name;  // always set by the driver
   std::optional<std::string> json_object_class_name;
-  std::optional<std::string> kvue_class_name_prefix;
-  std::optional<Atom> kiv_ext_api_provider_name;
-  std::optional<Atom> kiv_ext_api_provider_service;
-  bool is_app = false;
-  bool is_dom2 = false;
   bool is_pure_swift = false;
-  bool is_plugin = false;
-  bool remove_imports = false;
-  bool unwrap_exports = false;
-  bool param_default_value = false;
-  bool enable_narrow_type = false;
   bool enable_swift_zek_array = false;
   bool enable_swift_zek_map = false;
 };

@@ -4,6 +4,7 @@
 
 #include "common/hygiene.h"
 #include "driver/road/dead_code.h"
+#include "driver/road/pass_options.h"
 #include "transforms/arkts/class_expr_decls.h"
 #include "transforms/arkts/functions.h"
 #include "transforms/arkts/import_extensions.h"
@@ -30,6 +31,7 @@ constexpr size_t kArkTsChainRows = 16;
 arkts::ArkTsPassOptions arkts_pass_options(const records::TargetOptions& options) {
   const auto& out = options.output;
   arkts::ArkTsPassOptions o;
+  static_cast<transforms::PassOptions&>(o) = road::pass_options(options);
   if (out.wrapper_function_args) {
     std::vector<arkts::WrapperArg> args;
     args.reserve(out.wrapper_function_args->size());

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "driver/road/pass_options.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "transforms/common/declaration_files.h"
 
@@ -14,39 +15,27 @@ using records::TaskError;
 using records::TaskResult;
 
 KotlinPassOptions kotlin_pass_options(const KotlinOptions& options) {
-  const auto& in = options.input;
   const auto& out = options.output;
   const auto& t = out.transform;
   KotlinPassOptions p;
-  p.imports = out.imports;
-  p.plugin_id = in.plugin_id;
-  p.kvue_class_name_prefix = t.kvue_class_name_prefix;
+  static_cast<transforms::PassOptions&>(p) = road::pass_options(options);
   p.kiv_ext_api_providers = t.kiv_ext_api_providers;
   p.reactive_objects = t.reactive_objects;
   // A later artifact of the same package replaces an earlier one.
   for (const auto& a : t.kiv_modules_artifacts)
     if (!a.declaration.empty()) p.artifact_declarations.insert_or_assign(a.package, a.declaration);
-  p.kiv_ext_api_provider_name = t.kiv_ext_api_provider_name;
-  p.kiv_ext_api_provider_service = t.kiv_ext_api_provider_service;
   p.split = out.split;
   p.split_class = out.split_class;
   p.is_x = out.is_x;
-  p.is_app = out.is_app;
   p.run_blocks = true;
-  p.strip_exports = false;
-  p.is_plugin = out.is_plugin;
-  p.is_dom2 = out.is_dom2;
   p.is_js_driven = out.is_js_driven;
   p.is_module = out.is_module;
-  p.param_default_value = t.param_default_value;
   p.constructor_invocation = t.constructor_invocation;
   p.disable_reactive_object = t.disable_reactive_object;
   p.reactive_all = t.reactive_all;
-  p.remove_imports = out.remove_imports;
   p.obj_to_map = t.obj_to_map;
   p.vapor = options.vapor;
   p.enable_zek_number = t.enable_zek_number;
-  p.enable_narrow_type = t.enable_narrow_type;
   p.enable_inline_reified = t.enable_inline_reified;
   return p;
 }

@@ -17,43 +17,33 @@
 #include "records/options.h"
 #include "records/results.h"
 #include "records/task_support.h"
+#include "transforms/common/pass_options.h"
 
 namespace zek::driver {
 
-// What a single-file or bundle compile hands to the Kotlin pass pipeline.
-struct KotlinPassOptions {
-  std::vector<std::string> imports;
+// What a single-file or bundle compile hands to the Kotlin pass pipeline: the options every
+// road reads, and the Kotlin road's own.
+struct KotlinPassOptions : transforms::PassOptions {
   std::vector<std::string> extra_imports;  // empty on the single-file road
-  std::optional<std::string> plugin_id;
   std::string callback_class = "ZEKCallback";
   std::string json_object_class = "ZEKJSONObject";
-  std::optional<std::string> kvue_class_name_prefix;
   std::optional<records::AtomListList> kiv_ext_api_providers;
   records::AtomSet reactive_objects;
   tsl::ordered_map<Atom, Atom> extra_map;  // empty on the single-file road
   // A package name -> the path of its declaration file, from kivModulesArtifacts.
   absl::flat_hash_map<Atom, Atom> artifact_declarations;
-  std::optional<Atom> kiv_ext_api_provider_name;
-  std::optional<Atom> kiv_ext_api_provider_service;
   bool split = false;
   bool split_class = false;
   bool is_x = false;
-  bool is_app = false;
   bool run_blocks = true;
-  bool strip_exports = false;
-  bool is_plugin = false;
-  bool is_dom2 = false;
   bool is_js_driven = false;
   bool is_module = false;
-  bool param_default_value = false;
   bool constructor_invocation = false;
   bool disable_reactive_object = false;
   bool reactive_all = false;
-  bool remove_imports = false;
   bool obj_to_map = false;
   bool vapor = false;
   bool enable_zek_number = false;
-  bool enable_narrow_type = false;
   bool enable_inline_reified = false;
 };
 

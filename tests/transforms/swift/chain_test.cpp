@@ -122,7 +122,7 @@ TEST(SwiftChainRun, RowsInOrderWithTheirGates) {
        [](SwiftTransformOptions& o) {
          o.remove_imports = true;
          o.param_default_value = true;
-         o.unwrap_exports = true;
+         o.strip_exports = true;
          o.is_app = true;
          o.enable_narrow_type = true;
        },
@@ -352,7 +352,7 @@ TEST(SwiftChainRun, EveryPassLeavesAWholeTree) {
         o.enable_narrow_type = true;
         o.remove_imports = true;
         o.param_default_value = true;
-        o.unwrap_exports = true;
+        o.strip_exports = true;
         o.imports = {"Foundation"};
         o.kiv_ext_api_provider_service = Atom("S");
       },

@@ -34,7 +34,7 @@ TEST(SwiftTransformOptions, FromTheOptionRecords) {
   EXPECT_TRUE(all.is_app && all.is_dom2 && all.is_pure_swift && all.is_plugin && all.remove_imports);
   EXPECT_TRUE(all.param_default_value && all.enable_narrow_type && all.enable_swift_zek_array &&
               all.enable_swift_zek_map);
-  EXPECT_FALSE(all.unwrap_exports);
+  EXPECT_FALSE(all.strip_exports);
 
   // Nothing given: the runtime's class names are still there; an empty package names none.
   const auto none = from_json("", R"(, "package": "")");
@@ -44,7 +44,7 @@ TEST(SwiftTransformOptions, FromTheOptionRecords) {
   EXPECT_EQ(none.callback_class_name, "ZEKCallback");
   EXPECT_EQ(none.json_object_class_name, "ZEKJSONObject");
   EXPECT_FALSE(none.is_app || none.is_dom2 || none.is_pure_swift || none.is_plugin || none.remove_imports ||
-               none.unwrap_exports || none.param_default_value || none.enable_narrow_type ||
+               none.strip_exports || none.param_default_value || none.enable_narrow_type ||
                none.enable_swift_zek_array || none.enable_swift_zek_map);
 }
 
