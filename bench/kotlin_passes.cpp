@@ -15,6 +15,7 @@
 #include "bench/kotlin_module.h"
 #include "bench/source_rate.h"
 #include "common/hygiene.h"
+#include "driver/chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 #include "loader/parse_source.h"
 #include "loader/platform_env.h"

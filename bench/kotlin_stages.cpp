@@ -24,6 +24,7 @@
 #include "common/json_writer.h"
 #include "driver/entries/task_entries.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
+#include "driver/chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 #include "driver/targets/kotlin/kotlin_prepare.h"
 #include "loader/parse_source.h"

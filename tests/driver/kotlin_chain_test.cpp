@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ast/debug.h"
+#include "driver/chain/census/census_chain.h"
+#include "driver/chain/joined_enter_hooks.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 #include "driver/targets/kotlin/kotlin_prepare.h"
 #include "loader/platform_env.h"

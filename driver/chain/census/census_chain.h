@@ -296,41 +296,6 @@ class CensusVisitorPass final : public CensusPass {
   PartDepths part_depths_{};
 };
 
-// Two passes that rewrite through their enter_expr hook alone (each a SkipTypes<VisitMut>
-// overriding nothing else), run in one walk: at each expression the walk enters, the first
-// pass's hook, then the second's on what the first left there. The tree is the one the two
-// rows would give one after the other where neither pass's rewrite makes or changes syntax
-// that the other acts on, nor syntax that the other reads to decide its own rewrite. Its row
-// heads a fused group of the two (see PassChain::fused_with), with the reach joined_reach gives.
-template <typename A, typename B>
-class JoinedEnterHooks : public visit::SkipTypes<visit::VisitMut> {
- public:
-  JoinedEnterHooks(A a, B b) : a_(std::move(a)), b_(std::move(b)) {}
-  static constexpr std::uint64_t kEnterExprKinds =
-      visit::hook_kinds_of<A>().enter_expr | visit::hook_kinds_of<B>().enter_expr;
-  void enter_expr(ast::Expr& n) override {
-    if (kA >> static_cast<unsigned>(n.kind()) & 1u) a_.A::enter_expr(n);
-    if (kB >> static_cast<unsigned>(n.kind()) & 1u) b_.B::enter_expr(n);
-  }
-
- private:
-  // Whether visitor type P differs from SkipTypes<VisitMut> in its enter_expr hook alone.
-  template <typename P>
-  static constexpr bool enter_hook_only() {
-    constexpr visit::KeptMethods kept = visit::kKeptMethods<P>;
-    constexpr visit::KeptMethods plain = visit::kKeptMethods<visit::SkipTypes<visit::VisitMut>>;
-    for (int bit = 0; bit < visit::method_bits::count; ++bit)
-      if (kept.has(bit) != (plain.has(bit) && bit != visit::method_bits::enter_expr_bit)) return false;
-    return std::derived_from<P, visit::SkipTypes<visit::VisitMut>>;
-  }
-  static_assert(enter_hook_only<A>() && enter_hook_only<B>(), "a joined pass rewrites through enter_expr alone");
-  static constexpr std::uint64_t kA = visit::hook_kinds_of<A>().enter_expr;
-  static constexpr std::uint64_t kB = visit::hook_kinds_of<B>().enter_expr;
-  A a_;
-  B b_;
-};
-
-
 // A visitor made for the module it walks (it reads the whole module first, e.g. for the
 // names it must not make or the declarations it looks up), walked item by item like
 // CensusVisitorPass.
@@ -616,7 +581,7 @@ struct ModuleCensus {
 };
 
 // The reach of a fused group's first row whose walk does the work of two rows that act on
-// syntax of their own apiece (see JoinedEnterHooks): it walks the items and parts that either
+// syntax of their own apiece (see driver/chain/joined_enter_hooks.h): it walks the items and parts that either
 // reach meets, and they gain what either makes. Both rows keep to what they act on (acts_on
 // set), change items in place and take nothing, and walk by part alike; `row` names the first
 // in the internal error a reach that cannot be joined is.

@@ -4,6 +4,7 @@
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "driver/chain/census/census_counting.h"
+#include "driver/chain/joined_enter_hooks.h"
 #include "driver/targets/kotlin/declaration_cache.h"
 #include "driver/targets/kotlin/kotlin_finish.h"
 #include "driver/targets/kotlin/kotlin_hooks.h"

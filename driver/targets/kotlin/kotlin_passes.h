@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ast/nodes.h"
-#include "driver/chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/kotlin/kotlin_prepare.h"
 #include "loader/platform_env.h"
@@ -18,6 +17,12 @@
 #include "transforms/common/module_name_tables.h"
 
 namespace zek::driver {
+
+// The chain tables (driver/chain/pass_chain.h, driver/chain/census/census_chain.h), which only
+// the units that build or run a table need whole.
+class PassChain;
+class CensusChain;
+struct ModuleCensus;
 
 // What the chain reads of the module's declarations: its class names and the type-literal
 // members (starting from the import files' declarations).
