@@ -266,6 +266,9 @@ struct Bundle {
   std::vector<std::string> inject_apis;
   std::vector<std::string> scoped_slots;
   std::vector<std::string> custom_elements;
+  // The name, as printed, of the constant that holds the entry's default-exported value
+  // (`export default <expr>`); none when the entry exports no such value.
+  std::optional<Atom> entry_default;
   ModuleId id = 0;
   // The helpers record of the entry, extended with every merged module's.
   std::shared_ptr<transforms::Helpers> helpers;
@@ -301,6 +304,13 @@ class Bundler {
   HygieneContext injected_ctxt() const { return injected_ctxt_; }
   HygieneContext synthesized_ctxt() const { return synthesized_ctxt_; }
   HygieneMark unresolved_mark() const { return unresolved_mark_; }
+  // The binding the bundle makes where the merge speaks of a module's `default` (its default
+  // export, an import of it, a member `ns.default`): "default" names no binding in any target,
+  // so it is bound as `_default`, in the identifier's own context with a mark of the bundle's
+  // own, so it never meets a binding the module writes (a `_default` of the module's is a
+  // different binding, which renaming tells apart). One identifier's context always gives one
+  // binding.
+  ast::Ident default_binding(const ast::Ident& id) const;
   const BundleHook& hook() const { return *hook_; }
   tbb::task_arena& arena() { return *arena_; }
 
@@ -319,6 +329,11 @@ class Bundler {
   void merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
                   absl::flat_hash_map<ModuleId, MergedModules>& prepared);
   void finalize(Bundle& bundle);
+  // Every `default` binding of the merged items, and every reference to one, becomes its
+  // default_binding; exported names stay `default`.
+  void name_default_bindings(ast::List<ast::ModuleItem>& items) const;
+  // The name the entry's default-exported value has after renaming (contexts still set).
+  std::optional<Atom> entry_default_name(const ast::List<ast::ModuleItem>& items, ModuleId entry) const;
 
   BundlerConfig config_;
   HygieneGlobals& globals_;
@@ -330,6 +345,7 @@ class Bundler {
   HygieneMark unresolved_mark_;
   HygieneContext synthesized_ctxt_;
   HygieneContext injected_ctxt_;
+  HygieneMark default_mark_;
   std::unique_ptr<tbb::task_arena> arena_;
 };
 

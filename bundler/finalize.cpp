@@ -35,6 +35,21 @@ void lower_for_targets(Module& m, TargetLanguage target) {
 
 }  // namespace
 
+std::optional<Atom> Bundler::entry_default_name(const List<ModuleItem>& items, ModuleId entry) const {
+  auto tm = scope_->get_module(entry);
+  if (!tm) return std::nullopt;
+  const HygieneContext ctxt = default_binding(ident_with_ctxt(Atom("default"), tm->local_ctxt)).span.ctxt;
+  for (const ModuleItem& item : items) {
+    const auto* s = item.get_if<Stmt>();
+    const auto* d = s ? s->get_if<Decl>() : nullptr;
+    const auto* var = d ? d->get_if<Box<VarDecl>>() : nullptr;
+    if (!var || (*var)->decls.size() != 1) continue;
+    const auto* id = (*var)->decls[0].name.get_if<BindingIdent>();
+    if (id && id->id.span.ctxt == ctxt && (*var)->decls[0].init) return id->id.sym;
+  }
+  return std::nullopt;
+}
+
 void Bundler::finalize(Bundle& bundle) {
   HygieneGlobals::Scope scope(globals_);
   Module& m = bundle.module;
@@ -65,6 +80,7 @@ void Bundler::finalize(Bundle& bundle) {
     PreservingRenamer renamer;
     renamer.visit_mut_module(m);
   }
+  bundle.entry_default = entry_default_name(m.body, bundle.id);
   reset_bundle_contexts(m.body);
   {
     auto f = transforms::fixer(config_.target);

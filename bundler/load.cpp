@@ -29,6 +29,7 @@ Bundler::Bundler(HygieneGlobals& globals, std::shared_ptr<SourceFileMap> source_
   HygieneGlobals::Scope scope(globals_);
   synthesized_ctxt_ = HygieneContext::empty().apply_mark(HygieneMark::fresh());
   injected_ctxt_ = HygieneContext::empty().apply_mark(HygieneMark::fresh());
+  default_mark_ = HygieneMark::fresh();
   arena_ = config_.threads > 0 ? std::make_unique<tbb::task_arena>(config_.threads)
                                : std::make_unique<tbb::task_arena>();
 }

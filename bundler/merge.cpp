@@ -440,6 +440,17 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
   return record;
 }
 
+Ident Bundler::default_binding(const Ident& id) const {
+  return Ident{SourceSpan(id.span.lo, id.span.hi, id.span.ctxt.apply_mark(default_mark_)), Atom("_default"), false};
+}
+
+void Bundler::name_default_bindings(List<ModuleItem>& items) const {
+  replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
+    if (id.sym.str() != "default") return std::nullopt;
+    return default_binding(id);
+  });
+}
+
 Ident Bundler::load_ident(const TransformedModule& m) const { return ident_with_ctxt(Atom("load"), m.export_ctxt); }
 
 void Bundler::replace_commonjs_uses(const TransformedModule& tm, MergedModules& record) {
@@ -485,15 +496,15 @@ void Bundler::replace_commonjs_uses(const TransformedModule& tm, MergedModules& 
              " (import it and export the names instead)");
       for (const auto& spec : imp->specifiers)
         if (auto* named = spec.get_if<ImportNamedSpecifier>(); named && named->local.sym.str() == "default")
-          default_locals.try_emplace(to_key(named->local),
-                                     ident_with_ctxt(Atom("_default"), named->local.span.ctxt.apply_mark(HygieneMark::fresh())));
+          default_locals.try_emplace(to_key(named->local), default_binding(named->local));
       for (auto& i : import_of_commonjs(*imp, load_ident(*dep))) out.push_back(std::move(i));
       used = true;
     }
     items = std::move(out);
   });
   if (used) record.needs_require = true;
-  // `ns.default` of a whole-module import reads as the name `default`, which cannot be bound.
+  // `ns.default` of a whole-module import reads as the name `default`: it takes its bundle name
+  // now, before the wrapping of this module reads `default` as the module's own export.
   if (!default_locals.empty())
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
@@ -858,6 +869,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.span = record.modules.empty() ? SourceSpan() : record.modules.front().second.span;
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
+    name_default_bindings(b.module.body);
     inject_require_helper(record.needs_require, b.module.body);
     finalize(b);
 

@@ -149,15 +149,15 @@ EmitRequest bundle_request(const bundler::Bundle& bundle, const SourceFileMap* f
   };
 }
 
-// A statement the bundler made of a default export of a value: `const default = e`.
-const ast::VarDeclarator* default_value_decl(const ast::ModuleItem& item) {
+// The bundle's constant of the entry's default-exported value: `const <name> = e`.
+const ast::VarDeclarator* default_value_decl(const ast::ModuleItem& item, const Atom& name) {
   const auto* s = item.get_if<ast::Stmt>();
   const auto* d = s ? s->get_if<ast::Decl>() : nullptr;
   const auto* var = d ? d->get_if<ast::Box<ast::VarDecl>>() : nullptr;
   if (!var || (*var)->decls.empty()) return nullptr;
   const ast::VarDeclarator& first = (*var)->decls.front();
   const auto* id = first.name.get_if<ast::BindingIdent>();
-  return id && id->id.sym.str() == "default" && first.init ? &first : nullptr;
+  return id && id->id.sym == name && first.init ? &first : nullptr;
 }
 
 // A statement that the wrapper function moves into its body.
@@ -167,15 +167,16 @@ bool moves_into_wrapper(const ast::ModuleItem& item) {
   return s && !(d && (d->is<ast::Box<ast::TsInterfaceDecl>>() || d->is<ast::Box<ast::TsTypeAliasDecl>>()));
 }
 
-// What the wrapper function would lose without a word in a bundle: it returns a default-
-// exported value where the value stands, so statements after it would never run, and it drops
+// What the wrapper function would lose without a word in a bundle: it returns the entry's
+// default-exported value where the value stands, so statements after it would never run, and it drops
 // export lists, so a default export of a declaration would be neither exported nor returned.
 // Each is refused at its place, as a module that is compiled alone is refused its default
 // export.
-std::optional<Diagnostic> lost_in_wrapper(const ast::Module& module, std::string_view wrapper) {
-  const auto& body = module.body;
+std::optional<Diagnostic> lost_in_wrapper(const bundler::Bundle& bundle, std::string_view wrapper) {
+  const auto& body = bundle.module.body;
+  const Atom returned = bundle.entry_default.value_or(Atom());
   for (size_t i = 0; i < body.size(); ++i) {
-    if (const ast::VarDeclarator* value = default_value_decl(body[i])) {
+    if (const ast::VarDeclarator* value = returned.empty() ? nullptr : default_value_decl(body[i], returned)) {
       if (std::any_of(body.begin() + static_cast<std::ptrdiff_t>(i) + 1, body.end(), moves_into_wrapper))
         return Diagnostic::error(fmt::format("`export default` of a value followed by statements cannot be kept in a "
                                              "bundle wrapped in the function {}: the function would return before them",
@@ -190,7 +191,7 @@ std::optional<Diagnostic> lost_in_wrapper(const ast::Module& module, std::string
       const auto* s = spec.get_if<ast::ExportNamedSpecifier>();
       const auto* exported = s && s->exported ? s->exported->get_if<ast::Ident>() : nullptr;
       const auto* orig = s ? s->orig.get_if<ast::Ident>() : nullptr;
-      if (exported && orig && exported->sym.str() == "default" && orig->sym.str() != "default")
+      if (exported && orig && exported->sym.str() == "default" && (returned.empty() || orig->sym != returned))
         return Diagnostic::error(fmt::format("`export default` cannot be kept in a bundle wrapped in the function {}",
                                              wrapper))
             .with_span(named->span);
@@ -204,12 +205,14 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   std::shared_ptr<SourceFileMap> files = env.sources->current();
   const DescribeDiagnostic describe = road::placed_in(files);
   if (const auto& wrapper = options.output.wrapper_function_name)
-    if (auto lost = lost_in_wrapper(bundle.module, wrapper->str()))
+    if (auto lost = lost_in_wrapper(bundle, wrapper->str()))
       return std::unexpected(TaskError::message(describe(*lost)));
   // The pass options take a fresh mark, which needs the task's hygiene installed.
   auto pass_options = [&] {
     HygieneGlobals::Scope scope(*env.hygiene);
-    return arkts_pass_options(options);
+    auto o = arkts_pass_options(options);
+    o.returned_value = bundle.entry_default;
+    return o;
   }();
   if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r)
     return std::unexpected(std::move(r.error()));

@@ -93,7 +93,7 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     ['a default import beside a namespace read by member', {
       'main.zek': "import d, * as ns from './leaf'\nexport function f(): number { return d + ns.x }\n",
       'leaf.zek': 'export const x = 1\nexport default 3\n',
-    }, 'val x: Number = 1\nval `default`: Number = 3\nfun f(): Number {\n    return `default` + x\n}\n'],
+    }, 'val x: Number = 1\nval _default: Number = 3\nfun f(): Number {\n    return _default + x\n}\n'],
     ['a local binding that would capture an imported one is renamed', {
       'main.zek': "import { a as b } from './leaf'\nexport function f(): number { const a = 2\n return a + b }\n",
       'leaf.zek': 'export const a = 1\n',
@@ -101,7 +101,7 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     ['a static asset is its resource path, a file name with a quote included', {
       'main.zek': "import logo from \"./static/it's.png\"\nexport function f(): string { return logo }\n",
       "static/it's.png": 'x',
-    }, 'val `default` = ZEKAndroid.getResourcePath("static/it\'s.png")\nfun f(): String {\n    return `default`\n}\n'],
+    }, 'val _default = ZEKAndroid.getResourcePath("static/it\'s.png")\nfun f(): String {\n    return _default\n}\n'],
     ['two classes of one name in two modules', {
       'main.zek': "import { K as K2 } from './k'\nclass K { a: number = 1 }\nexport function f(): any { return [new K(), new K2()] }\n",
       'k.zek': 'export class K { b: number = 2 }\n',
@@ -249,6 +249,35 @@ test('bundleArkTS and bundleSwift: a two-module graph to one file', async () => 
   }
 });
 
+// `default` names no binding in any target: a default export is bound under a name each takes,
+// apart from a binding of the module's own that the name would meet.
+test('bundle functions: a default-exported value is bound to a name every target takes', async () => {
+  const files = { 'main.zek': "import v from './v'\nconst _default = 1\nexport default v + _default\n", 'v.zek': 'export default 2\n' };
+  const cases = [
+    ['bundleArkTS', 'ets', {}, 'const _default = 2 + 1;\nexport { _default as default };\n', ['default']],
+    // The wrapper function returns the entry's default-exported value.
+    ['bundleArkTS', 'ets', { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] },
+      'export function wrap(ctx: Context) {\n    return 2 + 1;\n}\n', []],
+    ['bundleSwift', 'swift', {},
+      'var _default: NSNumber = 2\nvar _default__1: NSNumber = 1\nvar _default__2 = _default + _default__1\n', []],
+    ['bundleKotlin', 'kt', {}, 'val _default: Number = 2\nval _default__1: Number = 1\nval _default__2 = _default + _default__1\n', []],
+  ];
+  for (const [fn, extname, output, want, exports] of cases) {
+    const { code, result } = await bundle(files, { returnExportIdent: true, ...output }, {}, fn, extname);
+    assert.strictEqual(code, want, `${fn} ${JSON.stringify(output)}`);
+    assert.deepStrictEqual(result.exports, exports, `${fn} ${JSON.stringify(output)}`);
+  }
+  // An anonymous default-exported function is declared under that name too.
+  const anonymous = [
+    [{ 'main.zek': 'export default function () { return 1 }\n' },
+      'function _default() {\n    return 1;\n}\nexport { _default as default };\n'],
+    [{ 'main.zek': "import f from './f'\nconsole.log(f())\n", 'f.zek': 'export default function () { return 1 }\n' },
+      'function _default() {\n    return 1;\n}\nconsole.log(_default());\n'],
+  ];
+  for (const [graph, want] of anonymous)
+    assert.strictEqual((await bundle(graph, {}, {}, 'bundleArkTS', 'ets')).code, want);
+});
+
 test('bundle functions: an asset is one string literal, whatever its name holds', async () => {
   const files = { 'main.zek': "import logo from \"./static/it's \\\\ \\\"q\\\".png\"\nconsole.log(logo)\n",
     'static/it\'s \\ "q".png': 'x' };
@@ -258,8 +287,7 @@ test('bundle functions: an asset is one string literal, whatever its name holds'
     ['bundleKotlin', 'kt', 'getResourcePath("static/it\'s \\\\ \\"q\\".png")'],
   ];
   for (const [fn, extname, want] of cases) {
-    // A default-exported asset is bound to the name `default`, which ArkTS does not take.
-    const { code } = await bundle(files, {}, {}, fn, extname, false);
+    const { code } = await bundle(files, {}, {}, fn, extname);
     assert.ok(code.includes(want), `${fn}:\n${code}`);
   }
 });
@@ -269,8 +297,8 @@ test('bundle functions: an asset is one string literal, whatever its name holds'
 test('bundleKotlin: a JSON import reads the file\'s value', async () => {
   const files = { 'main.zek': "import cfg from './cfg.json'\nconsole.log(cfg.theme)\n", 'cfg.json': '{"theme": "dark", "n": 2}\n' };
   const { code, result, dir } = await bundle(files);
-  assert.strictEqual(code, 'val `default` = _zO("theme" to "dark", "n" to 2)\n' +
-    'val runBlock1 = run {\n    console.log(`default`.theme)\n}\n');
+  assert.strictEqual(code, 'val _default = _zO("theme" to "dark", "n" to 2)\n' +
+    'val runBlock1 = run {\n    console.log(_default.theme)\n}\n');
   assert.deepStrictEqual(result.deps, [path.join(dir, 'cfg.json')]);
 });
 
@@ -336,6 +364,13 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       'main.zek': "import * as m from './m'\nconst k = 'a'\nconsole.log(m[k], m?.b, m.b)\n",
       'm.zek': 'export const a = 1\nexport const b = 2\n',
     },
+    // Default-exported values beside bindings of the modules' own named like the bundle's
+    // name for them; a dependency's value with statements after it.
+    {
+      'main.zek': "import e from './e'\nimport k from './k'\nconst _default = 'main'\nconsole.log(e, k, _default)\n",
+      'e.zek': "function make(): number { return 5 }\nexport default make()\nconsole.log('e after')\n",
+      'k.zek': "const _default = 'k'\nexport default _default + '!'\n",
+    },
   ];
   const wrapped = { wrapperFunctionName: 'wrap', wrapperFunctionArgs: [['ctx', 'Context']] };
   for (const files of graphs) {
@@ -355,11 +390,9 @@ test('bundleArkTS: what the wrapper function cannot hold is refused with its mod
   const cases = [
     [{ 'main.zek': "import { f } from './lib'\nf()\n", 'lib.zek': "export * from 'vue'\nexport function f(): void {}\n" },
       '`export * from` cannot be kept in a module wrapped in the function wrap', 'lib.zek:1:1'],
-    // The function returns a default-exported value where it stands: what comes after it, in
-    // its own module or in the entry, would never run.
+    // The function returns the entry's default-exported value where it stands: what comes
+    // after it would never run.
     [{ 'main.zek': "export default 3\nconsole.log('after')\n" }, `\`export default\` of a value ${AFTER}`, 'main.zek:1:16'],
-    [{ 'main.zek': "import e from './e'\nconsole.log(e)\n", 'e.zek': 'function make(): number { return 5 }\nexport default make()\n' },
-      `\`export default\` of a value ${AFTER}`, 'e.zek:2:16'],
     // A default-exported declaration would be neither exported nor returned.
     [{ 'main.zek': 'export default class App { run(): number { return 1 } }\n' },
       '`export default` cannot be kept in a bundle wrapped in the function wrap', 'main.zek:1:1'],

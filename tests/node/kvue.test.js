@@ -197,9 +197,9 @@ const CASES = [
     'main.zek': "import x from './a.kvue'\nexport function make(): any { return x }\n",
     'a.kvue': 'export default { name: 1 }\n',
   }, 'main.zek', {}, { pluginId: 'plg' },
-    'val `default` = _zO("name" to 1)\n' +
+    'val _default = _zO("name" to 1)\n' +
     'fun make(): Any {\n' +
-    '    return `default`\n' +
+    '    return _default\n' +
     '}\n'],
 ];
 

@@ -114,15 +114,16 @@ bool stays_at_top(const ModuleItem& item) {
   return d && (d->is<Box<TsInterfaceDecl>>() || d->is<Box<TsTypeAliasDecl>>());
 }
 
-// `const default = e` (a plain name without type, with a value) is what the module gives
-// back: the function returns e there.
-Opt<Box<Expr>> default_value(Stmt& s) {
+// `const <returned> = e` (a plain name without type, with a value), the bundle's constant of
+// its default-exported value, is what the module gives back: the function returns e there.
+Opt<Box<Expr>> default_value(Stmt& s, const Atom& returned) {
+  if (returned.empty()) return std::nullopt;
   auto* d = s.get_if<Decl>();
   auto* var = d ? d->get_if<Box<VarDecl>>() : nullptr;
   if (!var || (*var)->decls.empty()) return std::nullopt;
   VarDeclarator& first = (*var)->decls.front();
   const auto* id = first.name.get_if<BindingIdent>();
-  if (!id || id->id.sym.str() != "default" || id->type_ann || !first.init) return std::nullopt;
+  if (!id || id->id.sym != returned || id->type_ann || !first.init) return std::nullopt;
   return std::move(first.init);
 }
 
@@ -163,7 +164,7 @@ std::vector<Diagnostic> wrap_module_in_function(const ArkTsPassChain& chain, Mod
     }
     auto* s = item.get_if<Stmt>();
     if (!s) continue;
-    if (Opt<Box<Expr>> value = default_value(*s)) {
+    if (Opt<Box<Expr>> value = default_value(*s, chain.returned_value)) {
       body.push_back(toolkit::return_stmt(SourceSpan(), std::move(value)));
       continue;
     }

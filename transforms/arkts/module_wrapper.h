@@ -3,8 +3,9 @@
 // the body of `export function <name>(<args>) { ... }`; imports, export declarations,
 // interfaces and type aliases stay at the top level. A class, interface or type alias that a
 // local export list names under its own name (export { C as C }) becomes an export
-// declaration first, so that it stays visible outside the function. A top-level
-// `const default = e` becomes `return e` in the function.
+// declaration first, so that it stays visible outside the function. In a bundle, the top-level
+// constant that holds the entry's default-exported value (the chain's returned_value),
+// `const <name> = e`, becomes `return e` in the function.
 //
 // What the function cannot hold fails the compile instead of being dropped: a default export,
 // a re-export (export * from, export { a } from), an import-equals declaration and an export

@@ -6,6 +6,7 @@ ArkTsPassChain::ArkTsPassChain(const ArkTsPassOptions& options)
     : wrapper_args(options.wrapper_function_args.value_or(std::vector<WrapperArg>{})),
       wrapper_name(options.wrapper_function_name.value_or(Atom())),
       wrap_module(options.wrapper_function_args.has_value() && options.wrapper_function_name.has_value()),
+      returned_value(options.returned_value.value_or(Atom())),
       numeric_type_names(numeric_type_renamer()),
       auto_imports(options.auto_imports) {}
 

@@ -30,6 +30,9 @@ struct ArkTsPassOptions : transforms::PassOptions {
   std::optional<Atom> wrapper_function_name;
   // The mark the chain's dead-code elimination works with (a fresh one per compile).
   HygieneMark unresolved_mark;
+  // In a bundle, the constant that holds the entry's default-exported value: the wrapper
+  // function returns that value. Absent on the compile road.
+  std::optional<Atom> returned_value;
 };
 
 struct ArkTsPassChain {
@@ -37,6 +40,7 @@ struct ArkTsPassChain {
   Atom wrapper_name;                     // the empty atom when absent
   // The module is wrapped only when both wrapper options are given.
   bool wrap_module = false;
+  Atom returned_value;  // the empty atom when absent
   // The numeric type names as "number" (see numeric_type_renamer).
   const transforms::IdentMapRenamer& numeric_type_names;
   transforms::AutoImportTable auto_imports;

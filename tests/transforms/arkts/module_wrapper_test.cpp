@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,17 +87,31 @@ TEST(WrapperWithFunction, Parameters) {
   for (const auto& c : cases) pass_test::expect_pass("f();", c.want, wrapped(wrapper_options("run", c.args)), kArkTsRoad);
 }
 
-TEST(WrapperWithFunction, DefaultValueIsReturned) {
-  // `const default = e` comes from other passes (the parser reads no such name): built here.
-  pass_test::run_in_hygiene_scope([] {
-    ast::Module m = pass_test::parse_module("const d = make();\nafter();", kArkTsRoad);
-    auto& decl = *m.body[0].as<ast::Stmt>().as<ast::Decl>().as<ast::Box<ast::VarDecl>>();
-    decl.decls[0].name.as<ast::BindingIdent>().id.sym = Atom("default");
-    ArkTsPassChain chain(wrapper_options("main", args({})));
-    EXPECT_TRUE(wrap_module_in_function(chain, m).empty());
-    pass_test::expect_module(m, "export function main() {\n    return make();\n    after();\n}\n", kArkTsRoad,
-                             "const default");
-  });
+TEST(WrapperWithFunction, BundleDefaultValueIsReturned) {
+  // A bundle names the constant of its entry's default-exported value; only that constant,
+  // with a plain name and a value, becomes the function's return.
+  struct Row {
+    const char* name;
+    const char* source;
+    std::optional<Atom> returned;
+    const char* want;
+  };
+  const Row rows[] = {
+      {"the named constant is returned where it stands", "const _default = make();\nafter();", Atom("_default"),
+       "export function main() {\n    return make();\n    after();\n}\n"},
+      {"the compile road names none", "const _default = make();", std::nullopt,
+       "export function main() {\n    const _default = make();\n}\n"},
+      {"another constant stays", "const other = make();", Atom("_default"),
+       "export function main() {\n    const other = make();\n}\n"},
+      {"a typed constant stays", "const _default: number = make();", Atom("_default"),
+       "export function main() {\n    const _default: number = make();\n}\n"},
+  };
+  for (const Row& r : rows) {
+    ArkTsPassOptions options = wrapper_options("main", args({}));
+    options.returned_value = r.returned;
+    SCOPED_TRACE(r.name);
+    pass_test::expect_pass(r.source, r.want, wrapped(options), kArkTsRoad);
+  }
 }
 
 struct ErrorCase {
