@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "common/log.h"
 #include "common/scoped.h"
 #include "transforms/base/resolver.h"
 #include "visit/visitors.h"
@@ -389,6 +390,8 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
         for (auto it = outside.rbegin(); it != outside.rend(); ++it) queue.push_front(*it);
         continue;
       }
+      // The modules outside lead back into the cycle: they join its group.
+      log_event(LogLevel::Info, "zek_bundler::modules::sort::chunk", "Using slow, fallback logic for topological sorting");
       for (ModuleId d : outside)
         if (std::find(group.begin(), group.end(), d) == group.end()) group.push_back(d);
     }

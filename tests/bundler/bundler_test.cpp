@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bundler/ordering.h"
+#include "common/log.h"
 #include "tests/bundler/graph.h"
 #include "loader/platform_env.h"
 
@@ -205,6 +206,44 @@ TEST(Bundler, ModuleGroups) {
   for (const auto& g : uncovered) placed.insert(placed.end(), g.begin(), g.end());
   std::sort(placed.begin(), placed.end());
   EXPECT_EQ(placed, (std::vector<ModuleId>{0, 1, 2}));
+}
+
+// Records the events of one target.
+struct TargetLog final : LogSink {
+  explicit TargetLog(std::string_view t) : target(t) {}
+  void log(const LogEvent& e) override {
+    if (e.target == target) events.emplace_back(e.level, std::string(e.message));
+  }
+  std::string_view target;
+  std::vector<std::pair<LogLevel, std::string>> events;
+};
+
+TEST(Bundler, ModuleGroupsFallBackOnACycleThroughAnOutsideModule) {
+  const std::pair<LogLevel, std::string> fallback{LogLevel::Info, "Using slow, fallback logic for topological sorting"};
+  struct Row {
+    const char* name;
+    std::vector<std::pair<ModuleId, ModuleId>> edges;
+    std::vector<std::vector<ModuleId>> want;
+    bool logged;
+  };
+  const Row rows[] = {
+      // The module outside the cycle goes first: no fallback.
+      {"an outside import that leads nowhere back", {{0, 1}, {1, 0}, {1, 2}}, {{2}, {1, 0}}, false},
+      // The outside module imports the cycle again: it joins the cycle's group.
+      {"an outside import that leads back", {{0, 1}, {1, 0}, {1, 2}, {2, 0}}, {{1, 0, 2}}, true},
+  };
+  for (const Row& r : rows) {
+    ModuleGraph g;
+    for (auto [from, to] : r.edges) g.add_edge(from, to);
+    TargetLog log("zek_bundler::modules::sort::chunk");
+    {
+      ScopedLogSink sink(&log);
+      EXPECT_EQ(module_groups({0, 1, 2}, g, {{0, 1}}), r.want) << r.name;
+    }
+    const std::vector<std::pair<LogLevel, std::string>> want_events =
+        r.logged ? std::vector{fallback} : std::vector<std::pair<LogLevel, std::string>>{};
+    EXPECT_EQ(log.events, want_events) << r.name;
+  }
 }
 
 TEST(Bundler, DependencyNames) {
