@@ -6,6 +6,7 @@
 
 #include "bundler/bundler.h"
 #include "bundler/commonjs.h"
+#include "bundler/export_fold.h"
 #include "bundler/ident_replacer.h"
 #include "bundler/import_meta.h"
 #include "bundler/keywords.h"
@@ -64,12 +65,6 @@ bool is_overload(const Function& f) {
     if (auto* id = e->get_if<Ident>(); id && id->sym.str() == "ZEKOverloadDecl") return true;
   }
   return false;
-}
-
-void binding_idents(const Pat& p, std::vector<Ident>& out) {
-  std::vector<std::pair<Atom, HygieneContext>> names;
-  transforms::collect_binding_names(p, names);
-  for (auto& [sym, ctxt] : names) out.push_back(ident_with_ctxt(sym, ctxt));
 }
 
 // The import and export rewrite of one module's item list.
@@ -153,7 +148,7 @@ class MergePreparer {
     } else if (auto* f = decl.get_if<FnDecl>()) {
       if (f->function->body && !is_overload(*f->function)) local = f->ident;
     } else if (auto* v = decl.get_if<Box<VarDecl>>()) {
-      for (const auto& d : (*v)->decls) binding_idents(d.name, bindings);
+      bindings = collect_var_binding_idents(**v);
     } else if (auto* i = decl.get_if<Box<TsInterfaceDecl>>()) {
       local = (*i)->id;
     } else if (auto* t = decl.get_if<Box<TsTypeAliasDecl>>()) {
@@ -252,42 +247,6 @@ class TopLevelAwaitScanner final : public visit::Visit {
     if (!found) visit::visit_children_with(n, *this);
   }
 };
-
-// An export declaration becomes the plain declaration; the names it exports become the
-// properties of the namespace object.
-void fold_exports(List<ModuleItem>& items, List<ObjectLitItem>& props, HygieneContext synthesized) {
-  auto shorthand = [&](const Ident& id) { props.push_back(ObjectLitItem(Box<Prop>(Prop(id)))); };
-  for (auto& item : items) {
-    auto* d = item.get_if<ModuleDecl>();
-    if (!d) continue;
-    if (auto* ed = d->get_if<ExportDecl>()) {
-      Decl decl = std::move(ed->decl);
-      if (auto* c = decl.get_if<ClassDecl>()) shorthand(c->ident);
-      else if (auto* f = decl.get_if<FnDecl>()) shorthand(f->ident);
-      else if (auto* v = decl.get_if<Box<VarDecl>>()) {
-        std::vector<Ident> ids;
-        for (const auto& dd : (*v)->decls) binding_idents(dd.name, ids);
-        for (const auto& id : ids) shorthand(id);
-      }
-      item = ModuleItem(Stmt(std::move(decl)));
-    } else if (auto* named = d->get_if<NamedExport>(); named && named->span.ctxt != synthesized) {
-      for (const auto& spec : named->specifiers) {
-        auto* s = spec.get_if<ExportNamedSpecifier>();
-        if (!s || named->src) continue;
-        auto* orig = s->orig.get_if<Ident>();
-        const IdentOrStr& exported = s->exported ? *s->exported : s->orig;
-        auto* key = exported.get_if<Ident>();
-        if (!orig || !key) stop(std::string(kStringNamesMessage));
-        if (orig->sym == key->sym) {
-          shorthand(*orig);
-        } else {
-          props.push_back(ObjectLitItem(Box<Prop>(Prop(KeyValueProp{
-              PropKey(ident_with_ctxt(key->sym, HygieneContext::empty())), Box<Expr>(Expr(*orig))}))));
-        }
-      }
-    }
-  }
-}
 
 // The one declarator of a `const` declaration item (and the declaration's span context).
 template <class Item>
@@ -412,8 +371,12 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
         }
       }
     });
-    List<ObjectLitItem> props;
-    record.for_each_list([&](ModuleId, List<ModuleItem>& items) { fold_exports(items, props, synthesized_ctxt_); });
+    // The entry's export lists still say what the bundle exports: they stay.
+    ExportObjectFolder folder(synthesized_ctxt_, is_entry);
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (auto& item : items) item = folder.fold_module_item(std::move(item));
+    });
+    List<ObjectLitItem> props = std::move(folder.entries);
     for (auto& r : reexports) record.append(id, std::move(r));
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (const auto& item : items)

@@ -308,7 +308,7 @@ TEST(Bundler, NamespaceReadInTypes) {
                {"m.zek", "export const x = 1\n"}});
   // A shorthand property reads the namespace whole, so it stays an object.
   EXPECT_EQ(bundle_graph(whole, 1).text,
-            "const x = 1;\nconst mod = {\n    x\n};\nconst a = mod.x;\nconst o = {\n    m: mod\n};\n"
+            "const x = 1;\nconst mod = {\n    x: x\n};\nconst a = mod.x;\nconst o = {\n    m: mod\n};\n"
             "export { a as a };\nexport { o as o };\n");
 }
 

@@ -1,0 +1,127 @@
+#include "bundler/export_fold.h"
+
+#include <variant>
+
+#include "bundler/bundler.h"
+
+namespace zek::bundler {
+
+using namespace zek::ast;
+
+namespace {
+
+ModuleItem empty_statement() { return ModuleItem(Stmt(EmptyStmt{SourceSpan()})); }
+
+const Ident& ident_name(const IdentOrStr& name) {
+  const auto* id = name.get_if<Ident>();
+  if (!id) stop(std::string(kStringNamesMessage));
+  return *id;
+}
+
+// An anonymous default-exported class or function is declared under this name, each in a
+// context of its own.
+Ident anonymous_default_name() {
+  return ident_with_ctxt(Atom("_default_decl"), HygieneContext::empty().apply_mark(HygieneMark::fresh()));
+}
+
+}  // namespace
+
+std::vector<Ident> collect_var_binding_idents(const VarDecl& decl) {
+  std::vector<Ident> out;
+  // What is still to read, the next on top: a pattern, or the key of a shorthand property
+  // (which binds itself). A pattern's parts are pushed last part first.
+  std::vector<std::variant<const Pat*, const Ident*>> todo;
+  auto bind = [&](const Ident& id) {
+    out.push_back(id);
+    out.back().optional = false;
+  };
+  for (auto d = decl.decls.rbegin(); d != decl.decls.rend(); ++d) todo.emplace_back(&d->name);
+  while (!todo.empty()) {
+    auto next = todo.back();
+    todo.pop_back();
+    if (const auto* key = std::get_if<const Ident*>(&next)) {
+      bind(**key);
+      continue;
+    }
+    const Pat* p = std::get<const Pat*>(next);
+    if (const auto* b = p->get_if<BindingIdent>()) {
+      bind(b->id);
+    } else if (const auto* a = p->get_if<ArrayPat>()) {
+      for (auto e = a->elems.rbegin(); e != a->elems.rend(); ++e)
+        if (*e) todo.emplace_back(&**e);
+    } else if (const auto* r = p->get_if<RestPat>()) {
+      todo.emplace_back(r->arg.get());
+    } else if (const auto* as = p->get_if<AssignPat>()) {
+      todo.emplace_back(as->left.get());
+    } else if (const auto* o = p->get_if<ObjectPat>()) {
+      for (auto prop = o->props.rbegin(); prop != o->props.rend(); ++prop) {
+        if (const auto* kv = prop->get_if<KeyValuePatProp>()) todo.emplace_back(kv->value.get());
+        else if (const auto* sh = prop->get_if<AssignPatProp>()) todo.emplace_back(&sh->key);
+        else todo.emplace_back(prop->as<RestPat>().arg.get());
+      }
+    }
+  }
+  return out;
+}
+
+void ExportObjectFolder::add_shorthand_entry(const Ident& id) {
+  entries.push_back(ObjectLitItem(Box<Prop>(Prop(Ident(id)))));
+}
+
+void ExportObjectFolder::add_key_value_entry(const Ident& exported, const Ident& local) {
+  // A property name binds nothing: it keeps its place, not its context, so no later renaming
+  // of the exported binding reaches it.
+  Ident key{SourceSpan(exported.span.lo, exported.span.hi, HygieneContext::empty()), exported.sym, false};
+  entries.push_back(ObjectLitItem(Box<Prop>(Prop(KeyValueProp{PropKey(std::move(key)), Box<Expr>(Expr(Ident(local)))}))));
+}
+
+ModuleItem ExportObjectFolder::fold_module_item(ModuleItem item) {
+  auto* d = item.get_if<ModuleDecl>();
+  if (!d) return item;
+  switch (d->kind()) {
+    case ModuleDecl::Kind::Import:
+    case ModuleDecl::Kind::ExportAll:
+      return item;
+    case ModuleDecl::Kind::ExportDecl: {
+      Decl decl = std::move(d->as<ExportDecl>().decl);
+      if (const auto* c = decl.get_if<ClassDecl>()) add_shorthand_entry(c->ident);
+      else if (const auto* f = decl.get_if<FnDecl>()) add_shorthand_entry(f->ident);
+      else if (const auto* v = decl.get_if<Box<VarDecl>>())
+        for (const Ident& id : collect_var_binding_idents(**v)) add_shorthand_entry(id);
+      else stop("internal error: entered unreachable code");
+      return ModuleItem(Stmt(std::move(decl)));
+    }
+    case ModuleDecl::Kind::ExportNamed: {
+      const auto& named = d->as<NamedExport>();
+      for (const auto& spec : named.specifiers) {
+        const auto* s = spec.get_if<ExportNamedSpecifier>();
+        if (!s) continue;
+        const Ident& orig = ident_name(s->orig);
+        if (s->exported) add_key_value_entry(ident_name(*s->exported), orig);
+        else add_shorthand_entry(orig);
+      }
+      if (named.src || named.span.ctxt == generated_ctxt || keeps_export_lists_) return item;
+      return empty_statement();
+    }
+    case ModuleDecl::Kind::ExportDefaultDecl: {
+      auto& def = d->as<ExportDefaultDecl>();
+      Ident key{def.span, Atom("default"), false};
+      if (auto* c = def.decl.get_if<ClassExpr>()) {
+        Ident name = c->ident ? *c->ident : anonymous_default_name();
+        add_key_value_entry(key, name);
+        return ModuleItem(Stmt(Decl(ClassDecl{name, false, std::move(c->class_)})));
+      }
+      if (auto* f = def.decl.get_if<FnExpr>()) {
+        Ident name = f->ident ? *f->ident : anonymous_default_name();
+        add_key_value_entry(key, name);
+        return ModuleItem(Stmt(Decl(FnDecl{name, false, std::move(f->function)})));
+      }
+      return empty_statement();
+    }
+    default:
+      // A default-exported value, import-equals, export assignment and namespace export.
+      return empty_statement();
+  }
+}
+
+}  // namespace zek::bundler

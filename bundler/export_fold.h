@@ -1,0 +1,39 @@
+#pragma once
+// The exports of a module that the bundle wraps into a function, as the entries of the object
+// that function returns: each module item is folded in turn, its export syntax stripped to the
+// plain statement, and the names it exports are added to the entries in the order met.
+#include <vector>
+
+#include "ast/nodes.h"
+#include "common/span.h"
+
+namespace zek::bundler {
+
+class ExportObjectFolder {
+ public:
+  // `generated`: the context of the export lists the bundler writes itself; such a list stays
+  // where it is. `keeps_export_lists`: a module whose own export lists still say what the
+  // bundle exports (the entry) keeps every list; another module's lists written in its source
+  // go, their names living on in the returned object only.
+  explicit ExportObjectFolder(HygieneContext generated, bool keeps_export_lists = false)
+      : generated_ctxt(generated), keeps_export_lists_(keeps_export_lists) {}
+
+  // The item that replaces `item`; the names it exports are appended to `entries`. An export
+  // of a declaration that binds no value (interface, type alias, enum, namespace) and a string
+  // export name stop the run.
+  ast::ModuleItem fold_module_item(ast::ModuleItem item);
+  void add_shorthand_entry(const ast::Ident& id);
+  void add_key_value_entry(const ast::Ident& exported, const ast::Ident& local);
+
+  ast::List<ast::ObjectLitItem> entries;
+  HygieneContext generated_ctxt;
+
+ private:
+  bool keeps_export_lists_;
+};
+
+// The identifiers a variable declaration binds, declarator by declarator, each pattern left to
+// right (holes skipped; an object pattern's key-value, shorthand and rest properties in order).
+std::vector<ast::Ident> collect_var_binding_idents(const ast::VarDecl& decl);
+
+}  // namespace zek::bundler
