@@ -278,6 +278,17 @@ test('bundle functions: a default-exported value is bound to a name every target
     assert.strictEqual((await bundle(graph, {}, {}, 'bundleArkTS', 'ets')).code, want);
 });
 
+// An entry that a module it imports reads whole keeps its exports, and its namespace object,
+// a called arrow in ArkTS, keeps its parentheses.
+test('bundleArkTS: an entry read whole as a namespace', async () => {
+  const files = { 'main.zek': "import { f } from './b'\nconst y = 2\nexport const x = 1\nexport { f, y as z }\n",
+    'b.zek': "import * as m from './main'\nexport function f(): any { return m }\n" };
+  const { code, result } = await bundle(files, { returnExportIdent: true }, {}, 'bundleArkTS', 'ets');
+  assert.strictEqual(code, 'const y = 2;\nfunction f(): Object {\n    return mod;\n}\nconst x = 1;\nexport { f as f, y as z };\n' +
+    'export { x as x };\nconst mod = (()=>{\n    return {\n        f: f,\n        z: 2,\n        x: 1\n    };\n})();\n');
+  assert.deepStrictEqual(result.exports, ['f', 'z', 'x']);
+});
+
 test('bundle functions: an asset is one string literal, whatever its name holds', async () => {
   const files = { 'main.zek': "import logo from \"./static/it's \\\\ \\\"q\\\".png\"\nconsole.log(logo)\n",
     'static/it\'s \\ "q".png': 'x' };
@@ -363,6 +374,12 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
     {
       'main.zek': "import * as m from './m'\nconst k = 'a'\nconsole.log(m[k], m?.b, m.b)\n",
       'm.zek': 'export const a = 1\nexport const b = 2\n',
+    },
+    // The entry read whole by a module it imports: its namespace object holds its exports
+    // under their exported names.
+    {
+      'main.zek': "import { f } from './b'\nconst y = 2\nexport const x = 1\nexport { y }\nconsole.log(f().x, f().y)\n",
+      'b.zek': "import * as m from './main'\nexport function f(): any { return m }\n",
     },
     // Default-exported values beside bindings of the modules' own named like the bundle's
     // name for them; a dependency's value with statements after it.
