@@ -2,6 +2,7 @@
 
 #include "ast/span.h"
 #include "bundler/bundler.h"
+#include "bundler/emit_scanners.h"
 #include "codegen/js/emitter.h"
 #include "driver/bundle/cached_resolver.h"
 #include "driver/road/road.h"
@@ -19,7 +20,6 @@
 #include "records/results.h"
 #include "transforms/base/fixer.h"
 #include "transforms/common/exported_type_literals.h"
-#include "transforms/common/top_level_names.h"
 
 #include <algorithm>
 
@@ -228,11 +228,12 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   if (!code) return code;
   code->deps = std::move(bundle.deps);
   code->inject_apis = std::move(bundle.inject_apis);
-  if (options.output.return_export_ident)
-    for (const auto& item : bundle.module.body)
-      if (const auto* decl = item.get_if<ast::ModuleDecl>())
-        if (const auto* named = decl->get_if<ast::NamedExport>())
-          transforms::ArkTsEmitScanner::collect_export_names(code->exports, *named);
+  // The names the bundle exports under, as its export lists give them.
+  if (options.output.return_export_ident) {
+    bundler::ArkTsEmitScanner scan;
+    scan.visit_module_items(bundle.module.body);
+    code->exports = std::move(scan.export_aliases);
+  }
   return code;
 }
 

@@ -278,6 +278,15 @@ test('bundle functions: a default-exported value is bound to a name every target
     assert.strictEqual((await bundle(graph, {}, {}, 'bundleArkTS', 'ets')).code, want);
 });
 
+// The names the entry's export lists export under, renamed ones included.
+test('bundleArkTS: returnExportIdent lists the names the bundle exports under', async () => {
+  const files = { 'main.zek': "import { w } from './w'\nconst x = 1\nexport { x as y, w }\nexport const z = 2\n",
+    'w.zek': 'export const w = 3\n' };
+  const cases = [[{ returnExportIdent: true }, ['y', 'w', 'z']], [{}, []]];
+  for (const [output, want] of cases)
+    assert.deepStrictEqual((await bundle(files, output, {}, 'bundleArkTS', 'ets')).result.exports, want, JSON.stringify(output));
+});
+
 // An entry that a module it imports reads whole keeps its exports, and its namespace object,
 // a called arrow in ArkTS, keeps its parentheses.
 test('bundleArkTS: an entry read whole as a namespace', async () => {
