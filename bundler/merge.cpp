@@ -5,6 +5,7 @@
 #include <oneapi/tbb/task_group.h>
 
 #include "bundler/bundler.h"
+#include "bundler/alias_inline.h"
 #include "bundler/commonjs.h"
 #include "bundler/export_fold.h"
 #include "bundler/ident_replacer.h"
@@ -537,55 +538,6 @@ std::vector<ModuleId> dependency_closure(const ModuleGraph& g, ModuleId start) {
   return out;
 }
 
-// The aliases the bundler made (`const a = b`, both plain identifiers) give way to what they
-// stand for; a chain is followed to its end, and aliases that form a cycle stay.
-void inline_injected_aliases(MergedModules& record, HygieneContext injected) {
-  absl::flat_hash_map<IdentKey, Ident> alias;
-  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-    for (const auto& item : items) {
-      HygieneContext ctxt;
-      const VarDeclarator* d = single_const(item, &ctxt);
-      if (!d || ctxt != injected || !d->init) continue;
-      auto* name = d->name.get_if<BindingIdent>();
-      auto* value = (*d->init)->get_if<Ident>();
-      if (name && value && to_key(name->id) != to_key(*value)) alias.insert_or_assign(to_key(name->id), *value);
-    }
-  });
-  absl::flat_hash_map<IdentKey, Ident> target;
-  absl::flat_hash_set<IdentKey> cyclic;
-  for (const auto& [key, first] : alias) {
-    absl::flat_hash_set<IdentKey> seen{key};
-    Ident at = first;
-    bool cycle = false;
-    while (true) {
-      auto next = alias.find(to_key(at));
-      if (next == alias.end()) break;
-      if (!seen.insert(to_key(at)).second) {
-        cycle = true;
-        break;
-      }
-      at = next->second;
-    }
-    if (cycle) cyclic.insert(key);
-    else target.insert_or_assign(key, at);
-  }
-  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-    std::erase_if(items, [&](const ModuleItem& item) {
-      HygieneContext ctxt;
-      const VarDeclarator* d = single_const(item, &ctxt);
-      if (d && ctxt == injected)
-        if (auto* name = d->name.get_if<BindingIdent>()) return target.contains(to_key(name->id));
-      auto* s = item.get_if<Stmt>();
-      return s && s->is<EmptyStmt>();
-    });
-    replace_idents(items, [&](const Ident& id) -> std::optional<Ident> {
-      auto it = target.find(to_key(id));
-      if (it == target.end()) return std::nullopt;
-      return it->second;
-    });
-  });
-}
-
 }  // namespace
 
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ModuleItem>>& out,
@@ -734,7 +686,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     }
   }
 
-  inline_injected_aliases(record, injected_ctxt_);
+  arena_->execute([&] { inline_aliases(injected_ctxt_, record); });
 
   // Order: module groups, and the items of each group after what they need.
   {

@@ -1,0 +1,172 @@
+#include "bundler/alias_inline.h"
+
+#include <oneapi/tbb/parallel_for.h>
+
+#include <fmt/format.h>
+
+#include "visit/visitors.h"
+
+namespace zek::bundler {
+
+using namespace zek::ast;
+
+namespace {
+
+using AliasMap = absl::flat_hash_map<IdentKey, IdentKey>;
+
+std::string key_text(const IdentKey& k) { return fmt::format("{}#{}", k.sym.str(), k.ctxt.id); }
+
+// The collect side: statements of item lists and the statements nested in them without
+// braces (branches, loop bodies and heads), never blocks, functions or types.
+class AliasCollector final : public visit::Visit {
+ public:
+  AliasCollector(HygieneContext injected, AliasMap& map) : injected_(injected), map_(map) {}
+
+  void visit_block_stmt(const BlockStmt&) override {}
+  void visit_function(const Function&) override {}
+  void visit_ts_type(const TsType&) override {}
+  void visit_ts_interface_decl(const TsInterfaceDecl&) override {}
+  void visit_ts_type_alias_decl(const TsTypeAliasDecl&) override {}
+
+  void visit_var_decl(const VarDecl& n) override {
+    if (n.span.ctxt != injected_ || n.kind != VarDeclKind::Const) return;
+    for (const auto& d : n.decls) visit_var_declarator(d);
+  }
+
+  void visit_var_declarator(const VarDeclarator& n) override {
+    visit::visit_children_with(n, *this);
+    const auto* name = n.name.get_if<BindingIdent>();
+    const Ident* value = n.init ? (*n.init)->get_if<Ident>() : nullptr;
+    if (!name || !value) return;
+    IdentKey alias = to_key(name->id);
+    IdentKey target = to_key(*value);
+    auto [at, inserted] = map_.try_emplace(alias, target);
+    if (!inserted)
+      stop(fmt::format("internal error: entered unreachable code: Multiple identifiers equivalent up to span hygiene "
+                       "found: {}\nFirst = {}\nSecond = {}",
+                       key_text(alias), key_text(at->second), key_text(target)));
+  }
+
+ private:
+  HygieneContext injected_;
+  AliasMap& map_;
+};
+
+// The rewrite side, one per item list.
+class AliasRewriter final : public visit::VisitMut {
+ public:
+  explicit AliasRewriter(const AliasMap& targets) : targets_(targets) {}
+
+  void visit_mut_ident(Ident& n) override { rewrite(n); }
+
+  // A shorthand property keeps its key when its value takes another name (the key's text, also
+  // when the context stays the same: the object's property keeps its name).
+  void visit_mut_prop(Prop& n) override {
+    auto* shorthand = n.get_if<Ident>();
+    if (!shorthand) {
+      visit::visit_mut_children_with(n, *this);
+      return;
+    }
+    Ident before = *shorthand;
+    rewrite(*shorthand);
+    if (shorthand->sym == before.sym) return;
+    Ident value = *shorthand;
+    // A property name binds nothing: it keeps its place, not its context, so no later
+    // renaming of a binding reaches it.
+    before.span.ctxt = HygieneContext::empty();
+    n = Prop(KeyValueProp{PropKey(std::move(before)), Box<Expr>(Expr(std::move(value)))});
+  }
+
+  // Names of properties and members are no references: only a computed one is read.
+  void visit_mut_prop_key(PropKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_member_key(MemberKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_super_key(SuperKey& n) override {
+    if (n.is<ComputedPropName>()) visit::visit_mut_children_with(n, *this);
+  }
+
+  // The exported name stays what it was; only the local side is a reference.
+  void visit_mut_export_named_specifier(ExportNamedSpecifier& n) override {
+    if (!n.exported) n.exported = n.orig;
+    if (auto* orig = n.orig.get_if<Ident>()) rewrite(*orig);
+  }
+
+  void visit_mut_var_declarators(List<VarDeclarator>& n) override {
+    std::erase_if(n, [&](const VarDeclarator& d) {
+      const auto* name = d.name.get_if<BindingIdent>();
+      return name && targets_.contains(to_key(name->id));
+    });
+    for (auto& d : n) visit_mut_var_declarator(d);
+  }
+
+  void visit_mut_stmt(Stmt& n) override {
+    visit::visit_mut_children_with(n, *this);
+    const auto* d = n.get_if<Decl>();
+    const auto* var = d ? d->get_if<Box<VarDecl>>() : nullptr;
+    if (var && (*var)->decls.empty()) n = Stmt(EmptyStmt{SourceSpan()});
+  }
+
+  void visit_mut_module_items(List<ModuleItem>& n) override {
+    for (auto& item : n) visit_mut_module_item(item);
+    std::erase_if(n, [](const ModuleItem& item) {
+      const auto* s = item.get_if<Stmt>();
+      return s && s->is<EmptyStmt>();
+    });
+  }
+
+ private:
+  // A use of an alias names the end of its chain, without the place of the use.
+  void rewrite(Ident& n) {
+    if (targets_.empty()) return;
+    auto it = targets_.find(to_key(n));
+    if (it == targets_.end()) return;
+    n = Ident{SourceSpan(SourcePos(), SourcePos(), it->second.ctxt), it->second.sym, false};
+  }
+
+  const AliasMap& targets_;
+};
+
+// Each alias with the end of its chain; aliases that lead round in a cycle are dropped, so
+// they stay as written.
+AliasMap chain_ends(const AliasMap& aliases) {
+  AliasMap ends;
+  for (const auto& [alias, first] : aliases) {
+    absl::flat_hash_set<IdentKey> seen{alias};
+    IdentKey at = first;
+    bool cycle = false;
+    for (auto next = aliases.find(at); next != aliases.end(); next = aliases.find(at)) {
+      if (!seen.insert(at).second) {
+        cycle = true;
+        break;
+      }
+      at = next->second;
+    }
+    if (!cycle) ends.emplace(alias, at);
+  }
+  return ends;
+}
+
+}  // namespace
+
+void inline_aliases(HygieneContext injected, MergedModules& record) {
+  AliasMap aliases;
+  {
+    AliasCollector collect(injected, aliases);
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const auto& item : items)
+        if (const auto* s = item.get_if<Stmt>()) collect.visit_stmt(*s);
+    });
+  }
+  const AliasMap targets = chain_ends(aliases);
+  std::vector<List<ModuleItem>*> lists;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) { lists.push_back(&items); });
+  tbb::parallel_for(size_t{0}, lists.size(), [&](size_t i) {
+    AliasRewriter rewrite(targets);
+    rewrite.visit_mut_module_items(*lists[i]);
+  });
+}
+
+}  // namespace zek::bundler
