@@ -126,12 +126,25 @@ struct ModuleExports {
 };
 
 // A module as the bundler stores it once loaded and analysed: never changed afterwards.
+// The bundler's own helpers a module's code needs, shared by every copy of the module's
+// record; a flag only ever goes from false to true.
+struct BundlerHelpers {
+  // The module calls the runtime require helper (it loads a CommonJS module).
+  std::atomic<bool> require{false};
+
+  // What `from` needs, `to` needs too.
+  static void absorb(BundlerHelpers& to, const BundlerHelpers& from) {
+    if (from.require.load()) to.require.exchange(true);
+  }
+};
+
 struct TransformedModule {
   SourceFileRef source_file;
   std::shared_ptr<const ast::Module> module;
   std::shared_ptr<const ModuleImports> imports;
   std::shared_ptr<const ModuleExports> exports;
   std::shared_ptr<transforms::Helpers> helpers;
+  std::shared_ptr<BundlerHelpers> bundler_helpers = std::make_shared<BundlerHelpers>();
   ModuleId id = 0;
   HygieneContext local_ctxt;
   HygieneContext export_ctxt;
@@ -244,8 +257,6 @@ struct MergedModules {
   std::vector<std::pair<ModuleId, ast::List<ast::ModuleItem>>> prepended;
   std::vector<std::pair<ModuleId, ast::List<ast::ModuleItem>>> appended;
   HygieneContext injected_ctxt;
-  // Some module of the record calls the load function of a CommonJS module.
-  bool needs_require = false;
 
   void add_dep(MergedModules&& other);
   void append(ModuleId id, ast::ModuleItem item);

@@ -466,7 +466,7 @@ void Bundler::replace_commonjs_uses(const TransformedModule& tm, MergedModules& 
     }
     items = std::move(out);
   });
-  if (used) record.needs_require = true;
+  if (used) tm.bundler_helpers->require.exchange(true);
   // `ns.default` of a whole-module import reads as the name `default`: it takes its bundle name
   // now, before the wrapping of this module reads `default` as the module's own export.
   if (!default_locals.empty())
@@ -498,7 +498,7 @@ void Bundler::wrap_commonjs(const TransformedModule& tm, MergedModules& record, 
   // Nothing else runs an entry's body.
   if (is_entry) wrapped.body.push_back(tk::item(tk::expr_stmt(SourceSpan(), load_call(load, SourceSpan()))));
   record.modules.emplace_back(tm.id, std::move(wrapped));
-  record.needs_require = true;
+  tm.bundler_helpers->require.exchange(true);
 }
 
 void Bundler::mark_required_es_modules(const ChunkPlan& p) {
@@ -566,6 +566,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     names.push_back(tm->source_file->name().display());
     entry_module->helpers->extend_from(*tm->helpers);
     if (dep == entry) continue;
+    BundlerHelpers::absorb(*entry_module->bundler_helpers, *tm->bundler_helpers);
     auto it = prepared.find(dep);
     if (it == prepared.end())
       stop("internal error: entered unreachable code: failed to merge into " + module_id_text(entry) + ": " +
@@ -785,7 +786,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     b.module.package = record.modules.empty() ? std::nullopt : record.modules.front().second.package;
     b.module.body = record.into_items();
     name_default_bindings(b.module.body);
-    inject_require_helper(record.needs_require, b.module.body);
+    inject_require_helper((*entry)->bundler_helpers->require.load(), b.module.body);
     finalize(b);
 
     // A later run starts from an empty store.

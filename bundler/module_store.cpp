@@ -123,7 +123,6 @@ void MergedModules::add_dep(MergedModules&& other) {
   }
   for (auto& p : other.prepended) prepended.push_back(std::move(p));
   for (auto& a : other.appended) appended.push_back(std::move(a));
-  needs_require = needs_require || other.needs_require;
 }
 
 void MergedModules::append(ModuleId id, ModuleItem item) {

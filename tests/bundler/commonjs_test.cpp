@@ -91,6 +91,12 @@ TEST(BundlerCommonJs, BundlesRunLikeTheirSources) {
         {"c.zek", "const { double } = require('./e')\nexports.twice = (x) => double(x) + 0\n"},
         {"e.zek", "export function double(x) { return x * 2 }\n"}},
        "8\n"},
+      // The entry itself loads nothing: the helper comes in for the modules it imports.
+      {"only a module the entry imports loads a CommonJS module",
+       {{"main.zek", "import { shout } from './es'\nconsole.log(shout())\n"},
+        {"es.zek", "import c from './c'\nexport function shout() { return c.word.toUpperCase() }\n"},
+        {"c.zek", "exports.word = 'hey'\n"}},
+       "HEY\n"},
   };
   for (const Program& p : programs) {
     Graph g(p.files);
