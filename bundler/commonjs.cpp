@@ -18,6 +18,43 @@ namespace {
 
 // `require("x")` calls, in the order their walk meets them (a call inside another call's
 // arguments before the outer one).
+// Module syntax and uses of CommonJS, the one never stopping the search for the other.
+class ModuleDeclFinder final : public visit::SkipTypes<visit::Visit> {
+ public:
+  bool es_syntax_seen = false;
+  bool commonjs_seen = false;
+  // `import x = require(...)`, `export =` or `export as namespace`: module syntax that counts
+  // as neither.
+  bool other_module_syntax_seen = false;
+
+  // Top-level items and the items of namespace bodies: module declarations count and are not
+  // entered; those that TypeScript gives CommonJS meaning count as neither.
+  void visit_module_item(const ModuleItem& n) override {
+    const auto* d = n.get_if<ModuleDecl>();
+    if (!d) {
+      visit::visit_children_with(n, *this);
+      return;
+    }
+    switch (d->kind()) {
+      case ModuleDecl::Kind::TsImportEquals:
+      case ModuleDecl::Kind::TsExportAssignment:
+      case ModuleDecl::Kind::TsNamespaceExport: other_module_syntax_seen = true; return;
+      default: es_syntax_seen = true;
+    }
+  }
+  void visit_call_expr(const CallExpr& n) override {
+    visit::visit_children_with(n, *this);
+    const auto* callee = n.callee.get_if<Box<Expr>>();
+    const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+    if (id && id->sym.str() == "require") commonjs_seen = true;
+  }
+  void visit_member_expr(const MemberExpr& n) override {
+    visit::visit_children_with(n, *this);
+    const auto* id = n.obj->get_if<Ident>();
+    if (id && (id->sym.str() == "module" || id->sym.str() == "exports")) commonjs_seen = true;
+  }
+};
+
 class RequireCalls final : public visit::SkipTypes<visit::Visit> {
  public:
   explicit RequireCalls(HygieneContext unresolved) : unresolved_(unresolved) {}
@@ -158,6 +195,16 @@ std::optional<Atom> required_source(const CallExpr& call, HygieneContext unresol
   auto* str = lit ? lit->get_if<Str>() : nullptr;
   if (!str || is_script_ext(str->value.str())) return std::nullopt;
   return str->value;
+}
+
+bool is_es_module(const List<ModuleItem>& items) {
+  ModuleDeclFinder find;
+  find.visit_module_items(items);
+  // A script with no module syntax at all stays a CommonJS module even when it uses nothing of
+  // CommonJS: loaded where it is imported, its code runs in import order beside the CommonJS
+  // modules imported with it, where an ES module's code would run ahead of their loading.
+  if (!find.es_syntax_seen && !find.commonjs_seen && !find.other_module_syntax_seen) return false;
+  return find.es_syntax_seen || !find.commonjs_seen;
 }
 
 std::vector<Atom> collect_required_sources(const List<ModuleItem>& items, HygieneContext unresolved) {

@@ -1,6 +1,6 @@
 #pragma once
-// CommonJS modules in a bundle. A module without import or export declarations is a CommonJS
-// module when the bundler's `require` option is on: its body goes into a function that the
+// CommonJS modules in a bundle. A module that uses CommonJS and no module syntax (is_es_module)
+// is a CommonJS module when the bundler's `require` option is on: its body goes into a function that the
 // runtime require helper runs once, on the first `load()` (what `require("./m")` and the
 // imports of the module become), with `module` and `exports` as its parameters:
 //
@@ -14,6 +14,13 @@
 #include "common/hygiene.h"
 
 namespace zek::bundler {
+
+// Whether a loaded module is an ES module: it has module syntax (an import or export of any
+// kind but `import x = require(...)`, `export =` and `export as namespace`, at its top level or
+// in a namespace body), or it has only those three and uses none of CommonJS (no call of
+// `require`, no member of `module` or `exports`, wherever they stand). Otherwise, a plain
+// script included, it is a CommonJS module.
+bool is_es_module(const ast::List<ast::ModuleItem>& items);
 
 // Whether a specifier names a script file (".ets", ".js" or ".ts"), which stays a `require`.
 bool is_script_ext(std::string_view specifier);

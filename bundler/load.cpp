@@ -159,8 +159,8 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
     transforms::Resolver r(unresolved_mark_, identity.local_mark, true);
     r.visit_mut_module(module);
   }
-  const bool is_es_module = std::any_of(module.body.begin(), module.body.end(),
-                                        [](const ModuleItem& i) { return i.is<ModuleDecl>(); });
+  // Without the CommonJS switch every module is an ES module.
+  const bool is_es_module = !config_.require || bundler::is_es_module(module.body);
   ImportAnalysis imports = analyze_imports(*this, file, local_ctxt, module.body);
   // Required modules are loaded and ordered like imported ones.
   std::vector<Atom> required;

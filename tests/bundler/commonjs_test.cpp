@@ -105,6 +105,43 @@ TEST(BundlerCommonJs, BundlesRunLikeTheirSources) {
   }
 }
 
+// Which modules are CommonJS: module syntax makes an ES module; TypeScript's CommonJS forms
+// count only when the module uses nothing of CommonJS; a plain script is CommonJS, so that it
+// runs in import order beside the CommonJS modules imported with it. `namespace` rows have
+// their items put in a namespace body first.
+TEST(BundlerCommonJs, ModuleSystemOfAModule) {
+  const struct {
+    const char* src;
+    bool in_namespace;
+    bool es;
+  } rows[] = {
+      {"const x = require('y');", false, false},
+      {"const x = require('y');\nexport {};", false, true},
+      {"function f() { return require('y') }", false, false},
+      {"export function f() { return require('y') }", false, true},
+      {"import x = require('y');", false, true},
+      {"import x = require('y');\nconst z = require('w');", false, false},
+      {"export = 1;", false, true},
+      {"module.id;", false, false},
+      {"module?.id;", false, false},
+      {"exports.foo = 1;", false, false},
+      {"class A { constructor() { exports.a = 1 } }", false, false},
+      {"import x = require('y');\nfoo.module;\nfoo.exports;", false, true},
+      {"import x = require('y');\nrequire?.('x');", false, true},
+      {"import x = require('y');\nlet t: typeof module.exports;", false, true},
+      {"console.log('side');", false, false},
+      {"export const a = 1;", true, true},
+      {"const x = require('y');", true, false},
+  };
+  for (const auto& r : rows) {
+    HygieneGlobals globals;
+    HygieneGlobals::Scope scope(globals);
+    Module m = pass_test::parse_module(r.src, {.loose = true});
+    if (r.in_namespace) pass_test::wrap_in_namespace(m);
+    EXPECT_EQ(is_es_module(m.body), r.es) << r.src << (r.in_namespace ? " (in a namespace)" : "");
+  }
+}
+
 // The printed forms: the wrapper, what requires and imports become, what stays.
 TEST(BundlerCommonJs, PrintedForms) {
   struct Case {
