@@ -246,6 +246,10 @@ struct MergeContext {
 // end first: `const sym = sym`, the left in each next context, the right in the one before. A
 // context that already has the name in `declared` gets none; a chain that comes back on itself
 // is followed once.
+// Whether await (or `for await`) runs in the items when the module is evaluated (what makes
+// the function that builds a wrapped module's namespace object async).
+bool has_top_level_await(const ast::List<ast::ModuleItem>& items);
+
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ast::ModuleItem>>& out,
                      absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
                      HygieneContext ctxt);

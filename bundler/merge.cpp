@@ -233,8 +233,10 @@ class MergePreparer {
   HygieneContext injected_;
 };
 
-// Whether an await (or `for await`) stands at the module's top level, outside functions.
-class TopLevelAwaitScanner final : public visit::Visit {
+// Whether an await (or `for await`) runs when the module is evaluated: functions, arrows
+// and class members are not entered, except the computed keys of methods and properties, nor
+// the values and bodies of object properties, only their computed keys; types never.
+class TopLevelAwaitScanner final : public visit::SkipTypes<visit::Visit> {
  public:
   bool found = false;
   void visit_await_expr(const AwaitExpr&) override { found = true; }
@@ -246,6 +248,21 @@ class TopLevelAwaitScanner final : public visit::Visit {
   void visit_arrow_expr(const ArrowExpr&) override {}
   void visit_stmt(const Stmt& n) override {
     if (!found) visit::visit_children_with(n, *this);
+  }
+  void visit_class_member(const ClassMember& n) override {
+    if (const auto* m = n.get_if<ClassMethod>()) computed_key(m->key);
+    else if (const auto* p = n.get_if<ClassProp>()) computed_key(p->key);
+  }
+  void visit_prop(const Prop& n) override {
+    if (const auto* kv = n.get_if<KeyValueProp>()) computed_key(kv->key);
+    else if (const auto* g = n.get_if<GetterProp>()) computed_key(g->key);
+    else if (const auto* st = n.get_if<SetterProp>()) computed_key(st->key);
+    else if (const auto* m = n.get_if<MethodProp>()) computed_key(m->key);
+  }
+
+ private:
+  void computed_key(const PropKey& key) {
+    if (key.is<ComputedPropName>()) visit::visit_children_with(key, *this);
   }
 };
 
@@ -539,6 +556,13 @@ std::vector<ModuleId> dependency_closure(const ModuleGraph& g, ModuleId start) {
 }
 
 }  // namespace
+
+bool has_top_level_await(const List<ModuleItem>& items) {
+  TopLevelAwaitScanner scan;
+  for (const auto& item : items)
+    if (!scan.found) scan.visit_module_item(item);
+  return scan.found;
+}
 
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ModuleItem>>& out,
                      absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,

@@ -208,6 +208,36 @@ TEST(Bundler, ModuleGroups) {
   EXPECT_EQ(placed, (std::vector<ModuleId>{0, 1, 2}));
 }
 
+// What makes a wrapped module's namespace function async: await that runs when the module is
+// evaluated. Functions, arrows, class members (but the computed keys of methods and
+// properties) and object property values are not entered.
+TEST(Bundler, TopLevelAwait) {
+  const struct {
+    const char* src;
+    bool found;
+  } rows[] = {
+      {"const v = await x;", true},
+      {"if (c) { await x; }", true},
+      {"for await (const a of b) {}", true},
+      {"const f = async () => { await x; };", false},
+      {"async function g() { await x; }", false},
+      {"class A { async m() { await x; } }", false},
+      {"class A { [await k()]() {} }", true},
+      {"class A { [await k()] = 1; }", true},
+      {"const o = { [await k()]: 1 };", true},
+      {"const o = { async m() { await x; } };", false},
+      {"export const v = await x;", true},
+      {"export default await x;", true},
+      {"export async function f() { await x; }", false},
+  };
+  for (const auto& r : rows) {
+    HygieneGlobals globals;
+    HygieneGlobals::Scope scope(globals);
+    ast::Module m = pass_test::parse_module(r.src, {.loose = true});
+    EXPECT_EQ(has_top_level_await(m.body), r.found) << r.src;
+  }
+}
+
 // Records the events of one target.
 struct TargetLog final : LogSink {
   explicit TargetLog(std::string_view t) : target(t) {}
