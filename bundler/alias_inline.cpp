@@ -22,6 +22,10 @@ class AliasCollector final : public visit::Visit {
  public:
   AliasCollector(HygieneContext injected, AliasMap& map) : injected_(injected), map_(map) {}
 
+  // Of the items of a namespace body, as of the lists themselves, only statements.
+  void visit_module_item(const ModuleItem& n) override {
+    if (const auto* s = n.get_if<Stmt>()) visit_stmt(*s);
+  }
   void visit_block_stmt(const BlockStmt&) override {}
   void visit_function(const Function&) override {}
   void visit_ts_type(const TsType&) override {}

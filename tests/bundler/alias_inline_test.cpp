@@ -33,8 +33,9 @@ class MarkInjected final : public visit::VisitMut {
   HygieneContext injected_;
 };
 
-// `src` is the module body; `pending`, when given, an appended list of the same module.
-std::string inline_in(const char* src, const char* pending = nullptr) {
+// `src` is the module body (put in a namespace body with `in_namespace`); `pending`, when
+// given, an appended list of the same module.
+std::string inline_in(const char* src, const char* pending = nullptr, bool in_namespace = false) {
   HygieneGlobals globals;
   HygieneGlobals::Scope scope(globals);
   const HygieneContext injected = HygieneContext::empty().apply_mark(HygieneMark::fresh());
@@ -43,6 +44,7 @@ std::string inline_in(const char* src, const char* pending = nullptr) {
   MarkInjected mark(injected);
   Module m = pass_test::parse_module(src, kRoad);
   mark.visit_mut_module(m);
+  if (in_namespace) pass_test::wrap_in_namespace(m);
   record.modules.emplace_back(0, std::move(m));
   if (pending) {
     Module p = pass_test::parse_module(pending, kRoad);
@@ -96,6 +98,13 @@ TEST(AliasInlining, Rows) {
        "First = b#0\nSecond = c#0"},
   };
   for (const auto& r : rows) EXPECT_EQ(inline_in(r.src, r.pending), r.want) << r.name;
+}
+
+// A namespace body's statements are searched as an item list's are; its export declarations
+// are not, and its item list loses its empty statements too.
+TEST(AliasInlining, NamespaceBody) {
+  EXPECT_EQ(inline_in("const i_a = b;\nexport const i_c = d;\n;\nf(i_a, i_c);", nullptr, true),
+            "module A.B {\n    export const i_c = d;\n    f(b, i_c);\n}\n");
 }
 
 }  // namespace bundler_alias_inline_test
