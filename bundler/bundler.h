@@ -125,7 +125,6 @@ struct ModuleExports {
   SourceSpecifiers reexports;
 };
 
-// A module as the bundler stores it once loaded and analysed: never changed afterwards.
 // The bundler's own helpers a module's code needs, shared by every copy of the module's
 // record; a flag only ever goes from false to true.
 struct BundlerHelpers {
@@ -138,6 +137,8 @@ struct BundlerHelpers {
   }
 };
 
+// A module as the bundler stores it once loaded and analysed: never changed afterwards (but
+// for the flags of its bundler helpers).
 struct TransformedModule {
   SourceFileRef source_file;
   std::shared_ptr<const ast::Module> module;
@@ -242,14 +243,14 @@ struct MergeContext {
   bool is_exported_context(HygieneContext c, HygieneContext exported) const;
 };
 
-// The constants that carry `sym` from `ctxt` along the merge's remap chain (`export *`), the far
-// end first: `const sym = sym`, the left in each next context, the right in the one before. A
-// context that already has the name in `declared` gets none; a chain that comes back on itself
-// is followed once.
 // Whether await (or `for await`) runs in the items when the module is evaluated (what makes
 // the function that builds a wrapped module's namespace object async).
 bool has_top_level_await(const ast::List<ast::ModuleItem>& items);
 
+// The constants that carry `sym` from `ctxt` along the merge's remap chain (`export *`), the far
+// end first: `const sym = sym`, the left in each next context, the right in the one before. A
+// context that already has the name in `declared` gets none; a chain that comes back on itself
+// is followed once.
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ast::ModuleItem>>& out,
                      absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
                      HygieneContext ctxt);
