@@ -36,13 +36,13 @@ const Str* str_lit(const Expr& e) {
   return lit ? lit->get_if<Str>() : nullptr;
 }
 
-// The argument list of a call, or of a `new` with one.
-List<ExprOrSpread>* call_args(Expr& e) {
-  if (auto* call = e.get_if<CallExpr>()) return &call->args;
-  if (auto* n = e.get_if<NewExpr>()) return n->args ? &*n->args : nullptr;
+// The argument list of a call, or of a `new` with one (const as `e` is).
+template <typename E>
+auto call_args(E& e) -> decltype(&e.template get_if<CallExpr>()->args) {
+  if (auto* call = e.template get_if<CallExpr>()) return &call->args;
+  if (auto* n = e.template get_if<NewExpr>()) return n->args ? &*n->args : nullptr;
   return nullptr;
 }
-const List<ExprOrSpread>* call_args(const Expr& e) { return call_args(const_cast<Expr&>(e)); }
 
 // A type naming `name`, qualified when the name is.
 TsType slot_class_type(std::string_view name, HygieneContext ctxt) {
