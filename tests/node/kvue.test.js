@@ -34,6 +34,34 @@ async function bundle(files, entry, output = {}, input = {}, withResult = false,
   return withResult ? { code, result } : code;
 }
 
+// The companion object a completed class without props, emits, injections or styles of its own
+// gets (the end of the class), and the factory of a component class.
+function plainCompanion(name, components = '_zM()') {
+  return '    companion object {\n' +
+    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
+    `            _nCS(${name}Styles)\n` +
+    '        }\n' +
+    '        var inheritAttrs = true\n' +
+    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
+    '        var emits: Map<String, Any?> = _zM()\n' +
+    '        var props = _nP(_zM())\n' +
+    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
+    `        var components: Map<String, CreateVueComponent> = ${components}\n` +
+    '    }\n' +
+    '}\n';
+}
+function componentFactory(name) {
+  return `val ${name}Class = CreateVueComponent(${name}::class.java, fun(): VueComponentOptions {\n` +
+    `    return VueComponentOptions(type = "component", name = "", inheritAttrs = ${name}.inheritAttrs, ` +
+    `inject = ${name}.inject, props = ${name}.props, propsNeedCastKeys = ${name}.propsNeedCastKeys, emits = ${name}.emits, ` +
+    `components = ${name}.components, styles = ${name}.styles)\n` +
+    '}\n' +
+    `, fun(instance, renderer): ${name} {\n` +
+    `    return ${name}(instance)\n` +
+    '}\n' +
+    ')\n';
+}
+
 const CASES = [
   // [what, files, entry, output options, input options, expected Kotlin]
   ['a component module imported by a plain one becomes its class, factory and default export', {
@@ -81,18 +109,7 @@ const CASES = [
     '    override fun `$render`(): Any {\n' +
     '        return null\n' +
     '    }\n' +
-    '    companion object {\n' +
-    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
-    '            _nCS(GenAppStyles)\n' +
-    '        }\n' +
-    '        var inheritAttrs = true\n' +
-    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
-    '        var emits: Map<String, Any?> = _zM()\n' +
-    '        var props = _nP(_zM())\n' +
-    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
-    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
-    '    }\n' +
-    '}\n' +
+    plainCompanion('GenApp') +
     'val GenAppClass = CreateVueAppComponent(GenApp::class.java, fun(): VueComponentOptions {\n' +
     '    return VueComponentOptions(type = "app", name = "", inheritAttrs = true, inject = Map(), props = Map(), propsNeedCastKeys = _zA(), emits = Map(), components = Map(), styles = GenApp.styles)\n' +
     '}\n' +
@@ -183,13 +200,7 @@ const CASES = [
     '        var components: Map<String, CreateVueComponent> = _zM()\n' +
     '    }\n' +
     '}\n' +
-    'val CounterClass = CreateVueComponent(Counter::class.java, fun(): VueComponentOptions {\n' +
-    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Counter.inheritAttrs, inject = Counter.inject, props = Counter.props, propsNeedCastKeys = Counter.propsNeedCastKeys, emits = Counter.emits, components = Counter.components, styles = Counter.styles)\n' +
-    '}\n' +
-    ', fun(instance, renderer): Counter {\n' +
-    '    return Counter(instance)\n' +
-    '}\n' +
-    ')\n' +
+    componentFactory('Counter') +
     'fun make(): Any {\n' +
     '    return CounterClass\n' +
     '}\n'],
@@ -250,25 +261,8 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
     '        }\n' +
     '        ))\n' +
     '    }\n' +
-    '    companion object {\n' +
-    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
-    '            _nCS(ChildStyles)\n' +
-    '        }\n' +
-    '        var inheritAttrs = true\n' +
-    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
-    '        var emits: Map<String, Any?> = _zM()\n' +
-    '        var props = _nP(_zM())\n' +
-    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
-    '        var components: Map<String, CreateVueComponent> = _zM()\n' +
-    '    }\n' +
-    '}\n' +
-    'val ChildClass = CreateVueComponent(Child::class.java, fun(): VueComponentOptions {\n' +
-    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Child.inheritAttrs, inject = Child.inject, props = Child.props, propsNeedCastKeys = Child.propsNeedCastKeys, emits = Child.emits, components = Child.components, styles = Child.styles)\n' +
-    '}\n' +
-    ', fun(instance, renderer): Child {\n' +
-    '    return Child(instance)\n' +
-    '}\n' +
-    ')\n' +
+    plainCompanion('Child') +
+    componentFactory('Child') +
     'open class Parent : VueComponent {\n' +
     '    constructor(__ins: ComponentInternalInstance) : super(__ins) {}\n' +
     '    @Suppress("UNUSED_PARAMETER", "UNUSED_VARIABLE")\n' +
@@ -287,25 +281,8 @@ test('bundleKotlin: slot data of a module bundle is typed with the slot-data cla
     '        }\n' +
     '        )))\n' +
     '    }\n' +
-    '    companion object {\n' +
-    '        val styles: Map<String, Map<String, Map<String, Any>>> by lazy {\n' +
-    '            _nCS(ParentStyles)\n' +
-    '        }\n' +
-    '        var inheritAttrs = true\n' +
-    '        var inject: Map<String, Map<String, Any?>> = _zM()\n' +
-    '        var emits: Map<String, Any?> = _zM()\n' +
-    '        var props = _nP(_zM())\n' +
-    '        var propsNeedCastKeys: ZEKArray<String> = _zA()\n' +
-    '        var components: Map<String, CreateVueComponent> = _zM("Child" to ChildClass)\n' +
-    '    }\n' +
-    '}\n' +
-    'val ParentClass = CreateVueComponent(Parent::class.java, fun(): VueComponentOptions {\n' +
-    '    return VueComponentOptions(type = "component", name = "", inheritAttrs = Parent.inheritAttrs, inject = Parent.inject, props = Parent.props, propsNeedCastKeys = Parent.propsNeedCastKeys, emits = Parent.emits, components = Parent.components, styles = Parent.styles)\n' +
-    '}\n' +
-    ', fun(instance, renderer): Parent {\n' +
-    '    return Parent(instance)\n' +
-    '}\n' +
-    ')\n' +
+    plainCompanion('Parent', '_zM("Child" to ChildClass)') +
+    componentFactory('Parent') +
     'fun make(): Any {\n' +
     '    return ParentClass\n' +
     '}\n');

@@ -3,6 +3,8 @@
 // refusal, never overflowing the stack.
 #include <gtest/gtest.h>
 
+#include <expected>
+#include <functional>
 #include <string>
 
 #include "../../support/run_on_stack.h"
@@ -22,24 +24,31 @@ std::string repeat(const char* s, int n) {
   return out;
 }
 
-// The refusal of the kvue pass over a render function whose props nest `depth` objects ("" when
-// it converts them all).
-std::string run_depth(int depth) {
+// The refusal of `run` over the parse of `src` on a worker's small stack ("" when it succeeds).
+std::string refusal_on_stack(const std::string& src,
+                             const std::function<std::expected<void, Diagnostic>(ast::Module&)>& run) {
   std::string result = "not run";
   zek::testing::run_on_stack(kWorkerStack, [&] {
     pass_test::HygieneHolder hygiene;
-    ast::Module m = pass_test::parse("export default { render() { return h('a', " + repeat("{a: ", depth) + "1" +
-                                     repeat("}", depth) + "); } };");
-    KvueFileRequest r;
-    r.class_name_base = "C";
+    ast::Module m = pass_test::parse(src);
     try {
-      auto done = kvue_file_pass(r, m.body);
+      auto done = run(m);
       result = done ? "" : std::string(done.error().first_message());
     } catch (const InternalError& e) {
       result = e.message();
     }
   });
   return result;
+}
+
+// The kvue pass over a render function whose props nest `depth` objects.
+std::string run_depth(int depth) {
+  return refusal_on_stack("export default { render() { return h('a', " + repeat("{a: ", depth) + "1" + repeat("}", depth) + "); } };",
+                          [](ast::Module& m) {
+                            KvueFileRequest r;
+                            r.class_name_base = "C";
+                            return kvue_file_pass(r, m.body);
+                          });
 }
 
 TEST(KvueDeepInput, RenderPropsNestedDeep) {
@@ -49,26 +58,18 @@ TEST(KvueDeepInput, RenderPropsNestedDeep) {
   EXPECT_TRUE(deepest.empty() || deepest == "too deeply nested") << deepest;
 }
 
-// The refusal of the bundle pass over a component whose render passes a child's slot function a
-// body of `depth` nested calls ("" when it types the slot).
+// The bundle pass over a component whose render passes a child's slot function a body of
+// `depth` nested calls.
 std::string slots_depth(int depth) {
-  std::string result = "not run";
-  zek::testing::run_on_stack(kWorkerStack, [&] {
-    pass_test::HygieneHolder hygiene;
-    ast::Module m = pass_test::parse(
-        "class GenFooDefaultSlotData extends SlotData(1) {}\n"
-        "class GenC extends VueComponent { $render() { const c = resolveEasyComponent('foo', GenFooClass);\n"
-        "return _cV(c, null, _zM({ default: (p) => " + repeat("f(", depth) + "p" + repeat(")", depth) +
-        " })); } defineComponentOptions = {}; }");
-    KvueBundleContext context;
-    try {
-      auto done = kvue_bundle_pass(context, m);
-      result = done ? "" : std::string(done.error().first_message());
-    } catch (const InternalError& e) {
-      result = e.message();
-    }
-  });
-  return result;
+  return refusal_on_stack(
+      "class GenFooDefaultSlotData extends SlotData(1) {}\n"
+      "class GenC extends VueComponent { $render() { const c = resolveEasyComponent('foo', GenFooClass);\n"
+      "return _cV(c, null, _zM({ default: (p) => " + repeat("f(", depth) + "p" + repeat(")", depth) +
+          " })); } defineComponentOptions = {}; }",
+      [](ast::Module& m) {
+        KvueBundleContext context;
+        return kvue_bundle_pass(context, m);
+      });
 }
 
 TEST(KvueDeepInput, SlotFunctionsNestedDeep) {
