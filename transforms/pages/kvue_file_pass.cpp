@@ -105,11 +105,17 @@ class SwiftClassObjects : public visit::VisitMut {
   }
 };
 
+// Only what the pass generates: the factory and the root element's registration, never the
+// user's own render or setup code.
 void use_swift_forms(Class& cls, ModuleItem& factory) {
   drop_kotlin_only_decorators(cls.body);
   drop_kotlin_only_decorators(cls.companion);
   SwiftClassObjects objects;
-  visit::visit_mut_with(cls, objects);
+  for (ClassMember& m : cls.body) {
+    auto* method = m.get_if<ClassMethod>();
+    const auto* key = method && method->is_static ? method->key.get_if<Ident>() : nullptr;
+    if (key && key->sym.str() == "registerComponent") visit::visit_mut_with(m, objects);
+  }
   visit::visit_mut_with(factory, objects);
 }
 

@@ -104,18 +104,18 @@ TEST(KvueFilePass, RootElementAndSplit) {
                ts_after);
 }
 
-// Swift: no Kotlin annotations on the generated members, and class objects are metatypes
-// (GENERIC_TYPE_SELF as T prints as T.self).
+// Swift: no Kotlin annotations on the generated members, and the class objects the pass writes
+// are metatypes (GENERIC_TYPE_SELF as T prints as T.self); the user's own code stays as written.
 TEST(KvueFilePass, SwiftForms) {
   KvueFileRequest r = request(ComponentKind::Component, "ComponentsFoo");
   r.target = ast::TargetLanguage::Swift;
-  expect_table({{"export default { rootElement: { name: 'foo-el', class: FooElement }, setup(props) { return () => null; } };",
+  expect_table({{"export default { rootElement: { name: 'foo-el', class: FooElement }, setup(props) { return () => ZEKAndroid.getJavaClass(X); } };",
                  "class ComponentsFoo extends VueComponent {\n"
-                 "    static setup: (props: ComponentsFoo) => any? = function(props): any? {\n        return ()=>null;\n    };\n"
+                 "    static setup: (props: ComponentsFoo) => any? = function(props): any? {\n        return ()=>ZEKAndroid.getJavaClass(X);\n    };\n"
                  "    static registerComponent() {\n"
                  "        io.tarvex.kivapp.KivSDKEngine.registerKivComponent(\"foo-el\", GENERIC_TYPE_SELF as io.tarvex.kivapp.ui.component.KivViewComponent, GENERIC_TYPE_SELF as FooElement);\n"
                  "    }\n    defineComponentOptions = {\n        rootElement: {\n            name: 'foo-el',\n"
-                 "            class: FooElement\n        },\n        setup (props) {\n            return ()=>null;\n        }\n"
+                 "            class: FooElement\n        },\n        setup (props) {\n            return ()=>ZEKAndroid.getJavaClass(X);\n        }\n"
                  "    };\n    static readonly styles: Map<string, Map<string, Map<string, any>>> = _nCS(ComponentsFooStyles);\n"
                  "}\n"
                  "const ComponentsFooClass = new CreateVueComponent(GENERIC_TYPE_SELF as ComponentsFoo, (): VueComponentOptions =>{\n"
