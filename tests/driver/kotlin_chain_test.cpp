@@ -266,6 +266,33 @@ TEST(KotlinPassChain, AProviderModulesInterfacesTakeTheMembersOfKiv) {
   });
 }
 
+// The table run before the chain is one fused group: its first row's walk lowers parameter
+// properties, rewrites nullable unions and fills the name record and the census the chain
+// reads; the other two rows show as run.
+TEST(KotlinPassChain, ThePreparingTableIsOneFusedGroup) {
+  pass_test::run_in_hygiene_scope([] {
+    auto env = loader::platform_env(loader::EnvKind::Plain);
+    KotlinPassOptions options;
+    ast::Module m = pass_test::parse_module(
+        "class GenApp { constructor(public a: number) {} }\ntype T = { b: string | null };\nlet c = 1;");
+    ModuleNamesRecord names;
+    ModuleCensus census;
+    PassChain prepare = build_kotlin_prepare_chain(*env, options, names, census);
+    std::vector<std::string> rows;
+    for (const auto& row : prepare.rows()) rows.push_back(std::string(row.name) + (row.fused ? " (fused)" : ""));
+    EXPECT_EQ(rows, (std::vector<std::string>{"ParamPropLowering", "UnionMemberTypeRewriter (fused)",
+                                              "collect_module_names (fused)"}));
+    ASSERT_TRUE(prepare.run(m));
+    for (const auto& t : prepare.timings()) { EXPECT_TRUE(t.ran) << t.name; }
+    EXPECT_TRUE(names.classes.contains(Atom("GenApp")));
+    EXPECT_TRUE(names.object_types.contains(Atom("T")));
+    EXPECT_EQ(census.items.size(), m.body.size());
+    const std::string out = pass_test::print_module(m);
+    EXPECT_EQ(out.find("public a"), std::string::npos) << out;
+    EXPECT_EQ(out.find("null"), std::string::npos) << out;
+  });
+}
+
 // The pipeline sets the package only when one is given, and leaves the module printable.
 TEST(KotlinPassChain, PipelineSetsAGivenPackage) {
   pass_test::run_in_hygiene_scope([] {
