@@ -185,7 +185,10 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic des
 PassChain build_swift_prepare_chain(swift::DeclIndex& index) {
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   PassChain k;
-  k.add_module_pass("UnionMemberTypeRewriter", true, items(transforms::rewrite_null_unions))
+  // Swift has no parameter properties: each becomes a stored property that the initialiser
+  // assigns first (before any super.init, as Swift asks), ahead of the index and every pass.
+  k.add_module_pass("ParamPropLowering", true, items(transforms::lower_param_props))
+      .add_module_pass("UnionMemberTypeRewriter", true, items(transforms::rewrite_null_unions))
       .add_module_pass("SwiftDeclIndexCollector", true,
                        [&index](Module& m) { transforms::collect_module_names(index, m); });
   return k;
@@ -193,9 +196,6 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index) {
 
 std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options,
                                                  const DescribeDiagnostic& describe) {
-  // Swift has no parameter properties: each becomes a stored property that the initialiser
-  // assigns first (before any super.init, as Swift asks), ahead of the index and every pass.
-  transforms::lower_param_props(module.body);
   swift::DeclIndex index;
   if (auto r = build_swift_prepare_chain(index).run(module); !r) return r;
   PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);

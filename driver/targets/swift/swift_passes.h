@@ -21,9 +21,10 @@
 
 namespace zek::driver {
 
-// The rows run before the chain, whose states read the index they fill: the module's nullable
-// unions become optional types (at any depth of every type), then its declarations are
-// indexed into `index` (see swift::SwiftDeclIndexCollector).
+// The rows run before the chain, whose states read the index they fill: parameter properties
+// become stored properties, the module's nullable unions become optional types (at any depth
+// of every type), then its declarations are indexed into `index` (see
+// swift::SwiftDeclIndexCollector).
 PassChain build_swift_prepare_chain(swift::DeclIndex& index);
 
 // The rows in run order, each with its gate and the state the chain's record gives it. The
