@@ -307,6 +307,12 @@ test('toKotlinCode: class accessors and nested classes', async () => {
       'open class Sub : Base {\n    constructor(x: Number) : super(x)\n    open var y: Number = 2\n}\nvar s = Sub(3)\n'],
     ['the default export of a class leaves no bare name behind', 'class Shape {}\nexport default Shape', {},
       'open class Shape {\n}\n'],
+    // Any other default-exported value is named as a bundle names it, never a bare top-level
+    // expression; a name the module uses already is not taken.
+    ['a default-exported value is the constant _default', 'function make(): number { return 1 }\nexport default make()', {},
+      'fun make(): Number {\n    return 1\n}\nval _default = make()\n'],
+    ['a default-exported literal beside a _default of the module', 'const _default = 1\nexport default [1, 2]', {},
+      'val _default: Number = 1\nval _default1 = _zA(1, 2)\n'],
   ];
   for (const [what, source, output, expected] of cases) {
     assert.strictEqual(await kotlin(source, output), expected, what);

@@ -90,6 +90,18 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'do {\n    defer {\n        h()\n    }\n    do {\n        f()\n    } catch {\n        g()\n    }\n}\n'],
     ['the default export of a class leaves no bare name behind', 'class Shape {}\nexport default Shape', {},
       'class Shape {\n}\n'],
+    ['a default-exported value is the constant _default', 'function make(): number { return 1 }\nexport default make()', {},
+      'func make() -> NSNumber {\n    return 1\n}\nvar _default = make()\n'],
+    ['a default-exported object beside a _default of the module', 'const _default = 1\nexport default { a: 1 }', {},
+      'var _default: NSNumber = 1\nvar _default1 = ZEKJSONObject([\n    "a": 1 as NSNumber\n])\n'],
+    // Swift has no abstract properties: an abstract one is computed and stops the program, and
+    // an override of it reads and writes its own stored property.
+    ['an abstract property is computed, its override valid',
+      'abstract class S { abstract n: number; }\nclass T extends S { override n: number = 2; }', {},
+      'class S {\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n        set(value) {\n' +
+      '            fatalError()\n        }\n    }\n}\nclass T : S {\n    override var n: NSNumber {\n        get {\n' +
+      '            return self.__n\n        }\n        set(value) {\n            self.__n = value\n        }\n    }\n' +
+      '    private var __n: NSNumber = 2\n}\n'],
   ];
   for (const [what, source, output, expected] of cases) assert.strictEqual(await swift(source, output), expected, what);
   assert.strictEqual(await swift('// lead\nlet a = 1 // tail\n', {}, { comments: true }), '// lead\nvar a: NSNumber = 1 // tail\n');
@@ -115,6 +127,25 @@ test('toSwiftCode: passes not built yet and syntax errors reject', async () => {
     await assert.rejects(zek.toSwiftCode(codeOptions('let a = 1', output)), (e) => e.message === message, message);
   }
   await assert.rejects(zek.toSwiftCode(codeOptions('let = ;')), /Syntax Error/);
+});
+
+test('toSwiftCode: a finally that would leave its defer body is refused at its place', async () => {
+  const tail = 'a finally block on Swift: it runs as a `defer` body, which can neither leave it, throw nor call what throws';
+  const cases = [
+    ['function g(): number { try { return 1 } finally { return 2 } }', `cannot return from ${tail}`, '1:51'],
+    ['try { f() }\nfinally { throw new Error("x") }', `cannot throw in ${tail}`, '2:11'],
+    ['for (const x of xs) {\n  try { f() } finally { if (x) { break } }\n}', `cannot break out of ${tail}`, '2:34'],
+    // An await in a try is a throwing call.
+    ['async function f(p: Promise<number>) {\n  try { g() } finally { await p }\n}', `cannot call what throws (a \`try\`) in ${tail}`,
+      '2:25'],
+  ];
+  for (const [source, message, place] of cases) {
+    await assert.rejects(zek.toSwiftCode(codeOptions(source)),
+      (e) => e.message.includes(`${message} (at /p/a.zek:${place})`), source);
+  }
+  // Exits of nested functions and an error caught inside the finally are its own.
+  assert.strictEqual(await swift('try { f() } finally { const k = () => { return 1 }; try { throw e } catch { } }'),
+    'do {\n    defer {\n        var k = { () in\n            return 1\n        }\n        do {\n            throw e\n        } catch {}\n    }\n    f()\n}\n');
 });
 
 test('toSwiftCode: a map that leads back into the source, the same hash without it', async () => {

@@ -31,8 +31,11 @@ Box<Expr> try_marker(Box<Expr> x, std::string_view kind) {
 
 bool is_zekios_call(const Expr& e, std::string_view prop) {
   const auto* call = e.get_if<CallExpr>();
-  if (!call) return false;
-  const auto* callee = call->callee.get_if<Box<Expr>>();
+  return call && is_zekios_call(*call, prop);
+}
+
+bool is_zekios_call(const CallExpr& call, std::string_view prop) {
+  const auto* callee = call.callee.get_if<Box<Expr>>();
   if (!callee) return false;
   const auto* member = (*callee)->get_if<MemberExpr>();
   if (!member) return false;

@@ -21,5 +21,6 @@ ast::Box<ast::Expr> try_marker(ast::Box<ast::Expr> x, std::string_view kind = {}
 
 // Whether `e` is a call of ZEKiOS.name (the object and the member compared by text alone).
 bool is_zekios_call(const ast::Expr& e, std::string_view name);
+bool is_zekios_call(const ast::CallExpr& call, std::string_view name);
 
 }  // namespace zek::swift

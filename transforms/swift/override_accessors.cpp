@@ -43,12 +43,41 @@ bool is_optional_prop(const ClassProp& p) {
   return p.is_optional || (p.type_ann && (*p.type_ann)->type_ann->is<TsOptionalType>());
 }
 
+// { fatalError() }
+List<Stmt> stop_body() {
+  static const Atom fatal_error("fatalError");
+  List<Stmt> body;
+  body.push_back(Stmt(ExprStmt{SourceSpan(), Box<Expr>(CallExpr{SourceSpan(), CallTarget(Box<Expr>(name(fatal_error))),
+                                                                 {}, std::nullopt})}));
+  return body;
+}
+
+Param value_param() {
+  static const Atom value("value");
+  return Param{SourceSpan(), {}, Pat(BindingIdent{name(value), std::nullopt})};
+}
+
+// Swift has no abstract properties, and a stored one without a value is no Swift: an abstract
+// property becomes a computed one whose accessors stop the program, as an abstract method's
+// body does, which a subclass's override replaces.
+void give_stopping_accessors(ClassProp& prop) {
+  prop.getter = accessor(MethodKind::Getter, "get", function_of({}, prop.type_ann, stop_body()));
+  if (prop.readonly) return;
+  List<Param> params;
+  params.push_back(value_param());
+  prop.setter = accessor(MethodKind::Setter, "set", function_of(std::move(params), std::nullopt, stop_body()));
+}
+
 }  // namespace
 
 void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {
   List<ClassMember> backing;
   for (auto& member : members) {
     auto* prop = member.get_if<ClassProp>();
+    if (prop && prop->is_abstract && !prop->value && !prop->getter && !prop->setter) {
+      give_stopping_accessors(*prop);
+      continue;
+    }
     if (!prop || !prop->is_override) continue;
     const auto* key = prop->key.get_if<Ident>();
     if (!key) continue;
@@ -68,7 +97,7 @@ void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {
     if (!prop->readonly) {
       static const Atom value("value");
       List<Param> params;
-      params.push_back(Param{SourceSpan(), {}, Pat(BindingIdent{name(value), std::nullopt})});
+      params.push_back(value_param());
       List<Stmt> set_body;
       set_body.push_back(Stmt(ExprStmt{
           SourceSpan(), Box<Expr>(AssignExpr{SourceSpan(), AssignOperator::Assign,

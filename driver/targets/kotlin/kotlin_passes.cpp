@@ -16,6 +16,7 @@
 #include "transforms/common/capture_lists.h"
 #include "transforms/common/class_members.h"
 #include "transforms/common/configured_imports.h"
+#include "transforms/common/default_export_values.h"
 #include "transforms/common/enum_values.h"
 #include "transforms/common/ets_imports.h"
 #include "transforms/common/ext_api_requests.h"
@@ -529,6 +530,9 @@ records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, Module& mo
   CensusChain chain = build_kotlin_pass_chain(options, std::move(names));
   chain.use_first_census(std::move(census));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
+  // A default-exported value, which the printer could only print as a bare top-level
+  // expression, gets a name.
+  transforms::bind_default_export_values(module.body);
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include "transforms/common/capture_lists.h"
 #include "transforms/common/class_members.h"
 #include "transforms/common/configured_imports.h"
+#include "transforms/common/default_export_values.h"
 #include "transforms/common/dollar_idents.h"
 #include "transforms/common/ets_imports.h"
 #include "transforms/common/ext_api_requests.h"
@@ -46,6 +47,7 @@
 #include "transforms/swift/dates.h"
 #include "transforms/swift/errors.h"
 #include "transforms/swift/escaping_closures.h"
+#include "transforms/swift/finally_exits.h"
 #include "transforms/swift/fn_args.h"
 #include "transforms/swift/if_type_guards.h"
 #include "transforms/swift/import_aliases.h"
@@ -199,7 +201,15 @@ std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTra
   swift::DeclIndex index;
   if (auto r = build_swift_prepare_chain(index).run(module); !r) return r;
   PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
-  return chain.run(module);
+  if (auto r = chain.run(module); !r) return r;
+  // What the printer could only print as invalid Swift: a finally that leaves its `defer`
+  // body is refused, and a default-exported value gets a name.
+  if (auto errors = swift::refuse_finally_exits(module); !errors.empty())
+    return road::refuse_with(errors, describe ? describe : [](const Diagnostic& d) {
+      return std::string(d.first_message());
+    });
+  transforms::bind_default_export_values(module.body);
+  return {};
 }
 
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, Module& module,

@@ -34,6 +34,28 @@ TEST(SwiftGetSetRewriter, Table) {
       walk<swift::SwiftGetSetRewriter>(), kotlin_after);
 }
 
+// Swift has no abstract properties and no stored property without a value: an abstract one is
+// computed, its accessors stop the program, and an override of it replaces them.
+TEST(SwiftGetSetRewriter, AbstractProperties) {
+  const pass_test::Road swift{.loose = true, .printer = pass_test::Printer::Swift, .want = pass_test::Want::Text};
+  const pass_test::Row rows[] = {
+      {"read-write and read-only",
+       "abstract class S { abstract count: number; abstract readonly name: string; }",
+       "class S {\n    var count: NSNumber {\n        get {\n            fatalError()\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n"
+       "    var name: String {\n        get {\n            fatalError()\n        }\n    }\n}\n"},
+      {"an override of it",
+       "abstract class S { abstract n: number; }\nclass T extends S { override n: number = 1; }",
+       "class S {\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class T : S {\n    override var n: NSNumber {\n        get {\n            return self.__n\n        }\n"
+       "        set(value) {\n            self.__n = value\n        }\n    }\n    private var __n: NSNumber = 1\n}\n"},
+      // A property with a value, or one that is not abstract, stays stored.
+      {"others stay", "abstract class S { a: number = 1; b?: string; }", "class S {\n    var a: NSNumber = 1\n    var b: String?\n}\n"},
+  };
+  pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftGetSetRewriter>()}, swift);
+}
+
 // What the printers do not show: the flags of the stored properties, and the companion list.
 TEST(SwiftGetSetRewriter, StoredPropertiesAndCompanion) {
   pass_test::HygieneHolder h;

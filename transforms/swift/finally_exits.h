@@ -1,0 +1,16 @@
+#pragma once
+// Swift has no `finally`: the printer runs a finalizer as the `defer` body of a `do` block,
+// and a `defer` body can neither leave it (return, or break or continue to a statement around
+// it), throw nor call what throws (a plain `try`; `try?` and `try!` handle the error there). A
+// finalizer doing one of these outside its own nested functions, closures and classes has no
+// Swift form with the same meaning: each is an error at its place.
+#include <vector>
+
+#include "ast/nodes.h"
+#include "common/diagnostics.h"
+
+namespace zek::swift {
+
+std::vector<Diagnostic> refuse_finally_exits(const ast::Module& module);
+
+}  // namespace zek::swift
