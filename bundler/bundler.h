@@ -70,6 +70,14 @@ struct BundlerConfig {
   // The scoped slots that the artifacts of other packages declare, by package, for the
   // finalization's scoped-slot step.
   tsl::ordered_map<Atom, std::vector<Atom>> artifact_scoped_slots;
+  // The finalization's API injection: the import source of a platform API its namespaces do
+  // not list, the namespaces (API -> import source, exported name), the default parameters
+  // (API -> its parameters, whose count shorter calls are filled up to) and the import source
+  // of the cloud APIs.
+  std::string ext_api_default_namespace;
+  tsl::ordered_map<Atom, std::vector<Atom>> ext_api_namespaces;
+  tsl::ordered_map<Atom, std::vector<Atom>> ext_api_default_parameters;
+  std::string cloud_default_namespace;
 };
 
 // What a module tells the import.meta hook about itself.

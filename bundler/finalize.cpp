@@ -2,6 +2,7 @@
 // distinct names, contexts are reset, parentheses restored and helpers injected.
 #include "bundler/bundler.h"
 #include "bundler/context_reset.h"
+#include "bundler/finalize_steps.h"
 #include "bundler/rename.h"
 #include "transforms/base/fixer.h"
 #include "transforms/common/array_spread.h"
@@ -66,6 +67,7 @@ void Bundler::finalize(Bundle& bundle) {
                               .drop_unused_var_decls = arkts,
                               .assume_pure = config_.no_side_effects},
                unresolved_mark_);
+  inject_platform_apis(config_, bundle);
   lower_for_targets(m, config_.target);
   if (config_.kvue_components) {
     pages::KvueBundleContext kvue;
@@ -76,10 +78,12 @@ void Bundler::finalize(Bundle& bundle) {
     bundle.scoped_slots.clear();
     for (const auto& [name, ctxt] : kvue.slot_data_table) bundle.scoped_slots.push_back(name);
   }
+  merge_native_imports(m);
   {
     PreservingRenamer renamer;
     renamer.visit_mut_module(m);
   }
+  qualify_member_shadowed_refs(config_, m);
   bundle.entry_default = entry_default_name(m.body, bundle.id);
   reset_bundle_contexts(m.body);
   {

@@ -50,6 +50,11 @@ bundler::BundlerConfig bundler_config(const records::TargetOptions& options, ast
   c.package_name = Atom(options.output.package);
   c.kvue_components = target == ast::TargetLanguage::Kotlin && (options.output.is_app || options.output.is_module);
   c.artifact_scoped_slots = artifact_scoped_slots_by_package(options.output.transform.kiv_modules_artifacts);
+  const auto& transform = options.output.transform;
+  c.ext_api_default_namespace = transform.kiv_ext_api_default_namespace;
+  c.ext_api_namespaces = transform.kiv_ext_api_namespaces;
+  c.ext_api_default_parameters = transform.kiv_ext_api_default_parameters;
+  c.cloud_default_namespace = transform.kiv_cloud_default_namespace;
   return c;
 }
 

@@ -42,10 +42,12 @@ struct Graph {
 struct Run {
   std::string text;  // the bundle printed, or the error chain rendered
   std::vector<std::string> deps;
+  std::vector<std::string> inject_apis;
 };
 
-inline Run bundle_graph(const Graph& g, int threads = 0, ast::TargetLanguage target = ast::TargetLanguage::Kotlin,
-                        bool require = false) {
+// Bundles the graph's main.zek with `config` (its target, threads and CommonJS switch also set
+// the loader's).
+inline Run bundle_graph_with(const Graph& g, BundlerConfig config) {
   auto env = loader::platform_env(loader::EnvKind::Plain);
   HygieneMark unresolved;
   {
@@ -57,25 +59,30 @@ inline Run bundle_graph(const Graph& g, int threads = 0, ast::TargetLanguage tar
   o.filename = (g.dir / "main.zek").string();
   o.output_file = "main.zek";
   o.out_dir = "/out";
-  o.target = target;
+  o.target = config.target;
   o.mode = "production";
   o.unresolved_mark = unresolved;
-  o.commonjs = require;
-  BundlerConfig config;
-  config.target = target;
-  config.threads = threads;
-  config.require = require;
+  o.commonjs = config.require;
   Bundler b(*env->hygiene, env->sources->current(), std::make_unique<loader::ZekLoader>(std::move(o), env),
             driver::make_bundle_resolver({}), config, std::make_unique<ImportMetaHook>(), unresolved);
   auto r = b.bundle("main.zek", SourceName::real((g.dir / "main.zek").string()));
   if (!r) {
     std::string text = r.error().render();
     for (size_t at; (at = text.find(g.dir.string())) != std::string::npos;) text.replace(at, g.dir.string().size(), "@");
-    return {text, {}};
+    return {text, {}, {}};
   }
-  Run run{pass_test::print_module(r->front().module), {}};
+  Run run{pass_test::print_module(r->front().module), {}, r->front().inject_apis};
   for (const auto& d : r->front().deps) run.deps.push_back(fs::path(d).filename().string());
   return run;
+}
+
+inline Run bundle_graph(const Graph& g, int threads = 0, ast::TargetLanguage target = ast::TargetLanguage::Kotlin,
+                        bool require = false) {
+  BundlerConfig config;
+  config.target = target;
+  config.threads = threads;
+  config.require = require;
+  return bundle_graph_with(g, std::move(config));
 }
 
 }  // namespace zek::bundler

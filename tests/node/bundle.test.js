@@ -249,6 +249,55 @@ test('bundleArkTS and bundleSwift: a two-module graph to one file', async () => 
   }
 });
 
+// The platform and cloud APIs a bundle reads: Kotlin and Swift call the imported API functions,
+// filled up to the API's default parameters, ArkTS keeps the calls; the result record lists
+// each API once, the platform's before the cloud's.
+test('bundle functions: the platform and cloud APIs the modules read', async () => {
+  const files = { 'main.zek': "import { go } from './b'\nkivCloud.callFunction('f')\ngo()\n",
+    'b.zek': "export function go() { kiv.request({ url: 'u' }, 1) }\n" };
+  const transform = { kivExtApiDefaultNamespace: 'io.kiv.default', kivExtApiNamespaces: { request: ['io.kiv.net', 'request'] },
+    kivExtApiDefaultParameters: { request: ['options', 'a', 'b'] }, kivCloudDefaultNamespace: 'io.kiv.cloud' };
+  const cases = [
+    ['bundleKotlin', 'kt', 'import io.tarvex.kivcloud.*\nimport io.kiv.net.request as kiv_request\nfun go() {\n' +
+      '    kiv_request<Any>(_zO("url" to "u"), 1, null)\n}\nval runBlock1 = run {\n    kivCloud.callFunction("f")\n' +
+      '    go()\n}\n'],
+    ['bundleSwift', 'swift', 'import io.kiv.net\nfunc go() {\n    io.kiv.net.request(ZEKJSONObject([\n' +
+      '        "url": "u"\n    ]), 1, nil)\n}\nkivCloud.callFunction("f")\ngo()\n'],
+    ['bundleArkTS', 'ets', "function go() {\n    kiv.request(new ZEKJSONObject({\n        url: 'u'\n    }), 1, null);\n}\n" +
+      "kivCloud.callFunction('f');\ngo();\n"],
+  ];
+  for (const [fn, extname, want] of cases) {
+    const { code, result } = await bundle(files, { transform }, {}, fn, extname);
+    assert.strictEqual(code, want, fn);
+    assert.deepStrictEqual(result.inject_apis, ['kiv.request', 'kivCloud.callFunction'], fn);
+  }
+  // Options that cannot be used are refused with what is wrong in them: a wrong type by the
+  // option reader, an API without an exported name by the bundle run.
+  const refused = [
+    [{ kivExtApiNamespaces: { request: ['io.kiv.net'] } }, 'GenericFailure',
+      'transform option kivExtApiNamespaces: API table entry "request" must list an import source and an exported name'],
+    [{ kivExtApiNamespaces: 3 }, 'InvalidArg', 'invalid type: integer `3`, expected a map'],
+    [{ kivExtApiDefaultParameters: { request: 'a' } }, 'InvalidArg', 'invalid type: string "a", expected a sequence'],
+    [{ kivCloudDefaultNamespace: null }, 'InvalidArg', 'invalid type: null, expected a string'],
+  ];
+  for (const [options, code, want] of refused)
+    await assert.rejects(bundle(files, { transform: options }), (e) => e.code === code &&
+      e.message.startsWith(want), JSON.stringify(options));
+});
+
+// A top-level function that a method of the same name would capture in Kotlin or Swift is
+// reached through the package; ArkTS has no such capture.
+test('bundle functions: a package reaches the top-level names that class members shadow', async () => {
+  const files = { 'main.zek': 'function f(): number { return 1 }\nexport class C { f(): number { return f() } }\n' };
+  const cases = [['bundleKotlin', 'kt', 'io.app.f()'], ['bundleSwift', 'swift', 'io.app.f()'], ['bundleArkTS', 'ets', 'f();']];
+  for (const [fn, extname, call] of cases) {
+    const { code } = await bundle(files, { package: 'io.app' }, {}, fn, extname);
+    assert.ok(code.includes(`return ${call}\n`), `${fn}: ${code}`);
+  }
+  const { code } = await bundle(files, {}, {}, 'bundleKotlin', 'kt');
+  assert.ok(code.includes('return f()\n'), code);
+});
+
 // `default` names no binding in any target: a default export is bound under a name each takes,
 // apart from a binding of the module's own that the name would meet.
 test('bundle functions: a default-exported value is bound to a name every target takes', async () => {
