@@ -5,6 +5,7 @@ if(NOT EXISTS ${ZEK_NODE_MODULES}/node-addon-api/napi.h)
   message(FATAL_ERROR "node_modules missing: run `npm ci` first (the scripts in scripts/ do it)")
 endif()
 file(GLOB addon_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/binding/*.cpp)
+zek_batch_sources(addon_srcs)
 add_library(zek_addon MODULE ${addon_srcs})
 target_include_directories(zek_addon PRIVATE
   ${ZEK_NODE_MODULES}/node-addon-api
