@@ -615,10 +615,10 @@ class Lexer {
   TokenContext paren_context() const {
     if (const auto& prev = state_.prev_token_class; prev && prev->kind == TokenClassKind::Keyword) {
       if (prev->keyword == Keyword::If || prev->keyword == Keyword::While || prev->keyword == Keyword::With)
-        return TokenContext{TokenContextKind::ParenStmt, false};
-      if (prev->keyword == Keyword::For) return TokenContext{TokenContextKind::ParenStmt, true};
+        return TokenContext{TokenContextKind::ParenStmt, false, {}};
+      if (prev->keyword == Keyword::For) return TokenContext{TokenContextKind::ParenStmt, true, {}};
     }
-    return TokenContext{TokenContextKind::ParenExpr};
+    return TokenContext{TokenContextKind::ParenExpr, false, {}};
   }
   // Whether the text [p, e) takes the interner's short-text path: 1 to 8 bytes, with 8
   // readable bytes from p on.
