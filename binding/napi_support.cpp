@@ -1,9 +1,6 @@
 #include "binding/napi_support.h"
 
 #include <dlfcn.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <absl/container/flat_hash_set.h>
 
@@ -11,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "binding/host/late_frees.h"
 #include "common/thread_context.h"
 #include "records/options.h"
 #include "records/result_buffers.h"
@@ -183,14 +181,13 @@ namespace {
 // task, work item and input on this thread until the loop turns (the host completes work only
 // then), and the memory they held, freed all at once, stays with the allocator, which by its
 // own rules hands back only the free end of its heap. Every so many aborted calls settled, the
-// allocator is asked to give its free memory back (no setting of it is changed).
+// allocator is asked to give its free memory back (no setting of it is changed), on the freeing
+// thread: the trim walks the whole heap, which is no work for the host's loop.
 constexpr unsigned kAbortedPerTrim = 128;
 
 void note_aborted_call() {
-#if defined(__GLIBC__)
   static unsigned settled = 0;  // JavaScript thread only
-  if (++settled % kAbortedPerTrim == 0) malloc_trim(0);
-#endif
+  if (++settled % kAbortedPerTrim == 0) trim_later();
 }
 
 // The SignalCalls alive (JavaScript thread only): what a wrapped signal holds is ours only when

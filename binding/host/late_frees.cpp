@@ -1,10 +1,15 @@
 #include "binding/host/late_frees.h"
 #include "binding/host/background_thread.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "ast/node_pool.h"
 #include "ast/node_pool_spares.h"
@@ -35,6 +40,21 @@ class LateFrees {
     return true;
   }
 
+  void trim() {
+#if defined(__GLIBC__)
+    {
+      std::lock_guard lock(mutex_);
+      if (!started_) {
+        started_ = true;
+        running_ = start();
+      }
+      if (!running_) return;
+      trim_ = true;
+    }
+    wake_.notify_one();
+#endif
+  }
+
   void wait() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return held_ == 0; });
@@ -54,9 +74,16 @@ class LateFrees {
     ast::give_freed_chunks_to_all();
     for (;;) {
       std::unique_ptr<Leftovers> next;
+      bool trim = false;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !queue_.empty(); });
+        wake_.wait(lock, [this] { return !queue_.empty() || trim_; });
+        trim = std::exchange(trim_, false);
+        if (queue_.empty()) {
+          lock.unlock();
+          trim_now();
+          continue;
+        }
         next = std::move(queue_.front());
         queue_.pop_front();
       }
@@ -64,16 +91,24 @@ class LateFrees {
       // The frees still owed to the last chunk are taken off it now, so that it comes back
       // with the others rather than at the next free.
       ast::detail::settle_owed(ast::detail::thread_state());
+      if (trim) trim_now();
       std::lock_guard lock(mutex_);
       if (--held_ == 0) idle_.notify_all();
     }
   }
 
+  static void trim_now() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+  }
+
   std::mutex mutex_;
-  std::condition_variable wake_;  // a leaving is queued
+  std::condition_variable wake_;  // a leaving is queued, or a trim asked for
   std::condition_variable idle_;  // everything handed over is freed
   std::deque<std::unique_ptr<Leftovers>> queue_;
   size_t held_ = 0;  // queued or being freed
+  bool trim_ = false;  // a trim is asked for
   bool started_ = false;
   bool running_ = false;
 };
@@ -88,5 +123,7 @@ LateFrees& late_frees() {
 bool free_later(std::unique_ptr<Leftovers>& left) { return left && late_frees().offer(left); }
 
 void wait_for_late_frees() { late_frees().wait(); }
+
+void trim_later() { late_frees().trim(); }
 
 }  // namespace zek::binding

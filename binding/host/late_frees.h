@@ -27,4 +27,10 @@ bool free_later(std::unique_ptr<Leftovers>& left);
 // Returns once everything handed over before the call has been freed.
 void wait_for_late_frees();
 
+// Asks the freeing thread to hand the allocator's free memory back to the system (malloc_trim,
+// which changes none of its settings), for memory that callers freed in a burst. Returns at once;
+// the trim runs on that thread, never on the caller's. Does nothing where the C library has no
+// such call or the thread cannot be started. Thread-safe.
+void trim_later();
+
 }  // namespace zek::binding
