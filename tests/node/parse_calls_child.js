@@ -43,13 +43,23 @@ const [kind, calls, warmup] = [process.argv[2], Number(process.argv[3]), Number(
 const run = kinds[kind];
 if (!run) throw new Error(`unknown kind ${kind}`);
 const batch = 8;
-const settle = () => new Promise((r) => setImmediate(r)).then(() => global.gc());
+// The resident memory once what was freed has come back: what the module frees on its own thread,
+// and what the allocator hands back there, arrives a little later, and later still on a busy
+// machine. So the reading is the least of several, each after a pause and a collection; memory
+// still held stays in every one of them.
+const settled = async () => {
+  let least = Infinity;
+  for (let i = 0; i < 8; i++) {
+    await new Promise((r) => setTimeout(r, 25));
+    global.gc();
+    least = Math.min(least, process.memoryUsage().rss);
+  }
+  return least;
+};
 
 (async () => {
   for (let i = 0; i < warmup; i += batch) await run(batch);
-  await settle();
-  const before = process.memoryUsage().rss;
+  const before = await settled();
   for (let i = 0; i < calls; i += batch) await run(batch);
-  await settle();
-  process.stdout.write(String(process.memoryUsage().rss - before));
+  process.stdout.write(String(await settled() - before));
 })();
