@@ -17,12 +17,14 @@ bool comment_breaks_line(const Comment& c) {
 
 }  // namespace
 
-bool has_line_breaking_comment(const CommentStore& comments, const Expr& start) {
+bool has_line_breaking_comment(const CommentStore& comments, const Expr& start, bool every_comment_breaks) {
   auto any_comment = [&](SourcePos p) { return p.value != 0 && comments.has_leading(p); };
   const Expr* e = &start;
   for (;;) {
     SourcePos lo = span_of(*e).lo;
-    if (lo.value != 0) {
+    if (lo.value != 0 && every_comment_breaks) {
+      if (comments.has_leading(lo)) return true;
+    } else if (lo.value != 0) {
       for (const Comment& c : comments.get_leading(lo)) {
         if (comment_breaks_line(c)) return true;
       }

@@ -11,6 +11,8 @@ namespace zek::codegen {
 // parts, outside in: true at a line comment or a block comment holding a line break (or
 // U+2028, U+2029); also true at any comment before a call's `super` or `import`, a `super`
 // property access or an assignment. A loop: a long left-nested chain costs no stack.
-bool has_line_breaking_comment(const CommentStore& comments, const ast::Expr& e);
+// `every_comment_breaks`: for a printer that ends the line after every comment it writes, a
+// block comment on one line too; then any leading comment counts.
+bool has_line_breaking_comment(const CommentStore& comments, const ast::Expr& e, bool every_comment_breaks = false);
 
 }  // namespace zek::codegen

@@ -1,9 +1,8 @@
 // The frame of the C++ emitter: the entries, source comments and the list writer.
-#include <cctype>
-
 #include "ast/span.h"
 #include "codegen/cpp/emitter.h"
 #include "codegen/cpp/emitter_list.h"
+#include "codegen/printer_frame.h"
 
 namespace zek::codegen::cpp {
 
@@ -129,10 +128,7 @@ void CppEmitter::trailing_comments(SourcePos p, bool blank_before) {
   }
 }
 
-bool CppEmitter::comment_before_close(SourceSpan span) const {
-  if (span.lo.is_reserved() || span.is_dummy() || !comments_ || span.hi.value == 0) return false;
-  return comments_->has_leading(SourcePos(span.hi.value - 1));
-}
+bool CppEmitter::comment_before_close(SourceSpan span) const { return comment_before_end(comments_, span); }
 
 // ---- lists
 
@@ -181,14 +177,9 @@ void CppEmitter::emit_trailing_comma(SourceSpan range, uint32_t format) {
   bool due = false;
   if (format & ListFormat::AlwaysTrailingComma) {
     due = true;
-  } else if ((format & ListFormat::SourceTrailingComma) && !range.lo.is_reserved() && !range.is_dummy() && files_) {
-    // The source's own trailing comma: the text of the list's range without its closing
-    // bracket ends with one.
-    if (auto snippet = files_->span_to_snippet(range); snippet && snippet->text.size() > 2) {
-      std::string_view t = snippet->text.substr(0, snippet->text.size() - 1);
-      while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
-      due = !t.empty() && t.back() == ',';
-    }
+  } else if (format & ListFormat::SourceTrailingComma) {
+    // The source's own trailing comma.
+    due = source_has_trailing_comma(files_, range);
   }
   if (!due || ((format & ListFormat::MinifyDropsTrailingComma) && config_.minify)) return;
   punct(",");

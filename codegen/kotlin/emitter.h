@@ -20,8 +20,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/nodes.h"
-#include "codegen/read_ahead.h"
-#include "codegen/stack_guard.h"
+#include "codegen/printer_frame.h"
 #include "codegen/text_writer.h"
 #include "codegen/writer_ref.h"
 #include "common/comments.h"
@@ -91,14 +90,13 @@ inline constexpr uint32_t NamedSpecifiers = 0x1b0;
 // The emitter's way to its writer (codegen/writer_ref.h).
 using KotlinWriterRef = PrinterWriter;
 
-class KotlinEmitter {
+class KotlinEmitter : public PrinterFrame {
  public:
   // `comments` and `source_map` may be null (no comments printed; no trailing commas read
   // from the source); both outlive the emitter.
   KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                 const SourceFileMap* source_map, EmitterConfig config = {});
 
-  BasicTextWriter& writer() { return *writer_; }
   const EmitterConfig& config() const { return config_; }
 
   // ---- entries: each prints inside a run of its own and returns the error that stopped it
@@ -109,34 +107,15 @@ class KotlinEmitter {
   // A statement printed from outside the emitter.
   EmitResult emit_stmt(const ast::Stmt& s);
   // The comments before or after a position, printed from outside the emitter.
-  EmitResult emit_leading_comments(SourcePos pos, bool is_end) {
-    leading_comments(pos, is_end);
-    return {};
-  }
-  EmitResult emit_trailing_comments(SourcePos pos, bool space_before) {
-    trailing_comments(pos, space_before);
-    return {};
-  }
+  EmitResult emit_leading_comments(SourcePos pos, bool is_end);
+  EmitResult emit_trailing_comments(SourcePos pos, bool space_before);
 
   // ---- frame: module items, comments, lists
   void module_item(const ast::ModuleItem& item);
-  // Asked at nearly every position printed: the common answers, no store or no comment at
-  // the position (which the store's filter mostly tells without its lock), are inline. Most
-  // of a print has no store (none was given, or it was let go of or set aside), so the
-  // filter's test is laid out away from the printers' own steps.
-  void leading_comments(SourcePos pos, bool is_end) {
-    if (!comments_) [[likely]] return;
-    if (pos.value == 0) return;
-    const SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
-    if (!comments_->has_leading(at)) return;
-    return emit_leading_comments_at(at);
-  }
-  void trailing_comments(SourcePos pos, bool space_before) {
-    if (!comments_) [[likely]] return;
-    if (pos.value == 0 || !comments_->has_trailing(pos)) return;
-    return emit_trailing_comments_at(pos, space_before);
-  }
-  bool is_empty_comments(SourceSpan span) const;
+  // The frame's comment steps (codegen/printer_frame.h), open to the printing helpers.
+  using PrinterFrame::is_empty_comments;
+  using PrinterFrame::leading_comments;
+  using PrinterFrame::trailing_comments;
 
   // Lists: `present` false is an absent list. Each element goes through `print`; `span_of`
   // gives its span (for separators and trailing comments).
@@ -148,8 +127,6 @@ class KotlinEmitter {
   [[gnu::always_inline]] inline void emit_list_separator(SourceSpan prev, SourceSpan cur, uint32_t format);
   // `end_break`: for preserved lines, whether the source broke the line before the end.
   [[gnu::always_inline]] inline void emit_list_end(SourceSpan parent, uint32_t format, bool end_break = true);
-  // Whether the source text of a list ends with a comma before its closing bracket.
-  bool source_has_trailing_comma(SourceSpan parent) const;
   // Whether the source text between two positions holds a line break.
   bool source_breaks(SourcePos from, SourcePos to) const;
 
@@ -297,61 +274,16 @@ class KotlinEmitter {
   bool in_inline_fn = false;
 
  private:
-  // The printer recurses with the tree; a print that nearly uses up the thread's stack stops
-  // with an error instead of overflowing it.
-  StackGuard stack_guard_;
-  // Asks for the tree's memory ahead of the walk (told at each expression).
-  ReadAhead ahead_;
-  // What stop throws; only the entries catch it.
-  struct Stopped {
-    EmitError error;
-  };
-  // Stops the print with `error`: it unwinds to the entry that began the print.
-  [[noreturn, gnu::cold, gnu::noinline]] static void stop(EmitError error);
-  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
-  // Runs an entry's print, returning the error that stopped it.
-  template <typename Print>
-  EmitResult caught(Print&& print) {
-    try {
-      print();
-    } catch (const Stopped& s) {
-      return std::unexpected(s.error);
-    }
-    return {};
-  }
-
-  [[gnu::always_inline]] void mark(SourcePos pos) {
-    if (pos.value != 0) w_.add_source_pos(pos);
-  }
   // Whether printing the pattern starts by recording `pos` itself, with nothing written before
   // it: a plain name that starts there (its point then needs no mark of its own before it).
   bool name_marks_start(const ast::Pat& p, SourcePos pos) const {
     const auto* b = p.get_if<ast::BindingIdent>();
     return b && b->id.span.lo.value == pos.value;
   }
-  // The first text under minify, else the second, with their lengths known where written.
-  template <size_t A, size_t B>
-  [[gnu::always_inline]] std::string_view by_minify(const char (&minified)[A], const char (&spaced)[B]) const {
-    return config_.minify ? std::string_view(minified, A - 1) : std::string_view(spaced, B - 1);
-  }
-  [[gnu::always_inline]] void punct(std::string_view text) { return w_.write_punct(text); }
   // A list's comma carrying the points of `span`, then a blank unless minify.
   [[gnu::always_inline]] void comma_blank(SourceSpan span) {
     if (!config_.minify) [[likely]] return w_.write_comma_blank(span);
     return w_.write_punct(",", span);
-  }
-  [[gnu::always_inline]] void keyword(std::string_view text) { return w_.write_keyword(text); }
-  [[gnu::always_inline]] void space() { return w_.write_space(); }
-  // A space unless minify.
-  [[gnu::always_inline]] void opt_space() {
-    if (!config_.minify) w_.write_space();
-  }
-  [[gnu::always_inline]] void line() { return w_.write_line(); }
-  // The printer only takes comments from its store, and this module's were all in it when
-  // the print began, so a store that has given up its last comment stays empty for the rest
-  // of the print: it is let go, and the rest takes the ways meant for no store.
-  void let_go_of_empty_store() {
-    if (comments_ && comments_->empty()) comments_ = nullptr;
   }
   // Whether the store holds no comment from just before `sp` to its end. A node's comments are
   // keyed at the positions of its own tokens, inside its span, so a node of such a span prints
@@ -382,9 +314,6 @@ class KotlinEmitter {
     comments_ = nullptr;
     return print();
   }
-  void print_comment(const Comment& c);
-  void emit_leading_comments_at(SourcePos at);
-  void emit_trailing_comments_at(SourcePos pos, bool space_before);
   void emit_method_one(const ast::ClassMethod& m);
   void emit_fn_decl_one(const ast::Ident& name, const ast::Function& f,
                         const std::vector<ast::Ident>& modifiers, bool inline_mark);
@@ -504,16 +433,12 @@ class KotlinEmitter {
   static constexpr unsigned kFormCacheBits = 10;
   std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_{};
 
-  std::unique_ptr<BasicTextWriter> writer_;
-  KotlinWriterRef w_;
-  CommentStore* comments_;
   // No position from clear_from_ up to (not including) clear_to_ held comments when the store
   // had seen clear_additions_ additions.
   uint32_t clear_from_ = 0;
   uint32_t clear_to_ = 0;
   uint64_t clear_additions_ = 0;
-  const SourceFileMap* source_map_;
-  // For source_breaks over long spans: the file last asked about and the places of its
+  // For source_breaks  // For source_breaks over long spans: the file last asked about and the places of its
   // carriage returns, found on first need.
   mutable SourceFileRef breaks_file_;
   mutable std::vector<uint32_t> carriage_returns_;

@@ -11,17 +11,10 @@ using namespace zek::ast;
 
 KotlinEmitter::KotlinEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                              const SourceFileMap* source_map, EmitterConfig config)
-    : writer_(std::move(writer)),
-      w_(writer_.get()),
-      // A store holding no comment at all holds none of this module's: the print then takes
-      // the ways meant for no store (see let_go_of_empty_store).
-      comments_(comments && !comments->empty() ? comments : nullptr),
-      source_map_(source_map),
+    : PrinterFrame(std::move(writer), comments, source_map,
+                   // The Kotlin text ends the line after every comment, a block comment too.
+                   {.minify = config.minify, .block_comment_ends_line = true}),
       config_(config) {}
-
-void KotlinEmitter::stop(EmitError error) { throw Stopped{error}; }
-
-void KotlinEmitter::too_deep() { stop(StackGuard::too_deep().error()); }
 
 // Every entry of the emitter prints inside a run (nested in the module's, when printed
 // from emit_module_body).
@@ -75,46 +68,18 @@ void KotlinEmitter::module_item(const ModuleItem& item) {
   if (!config_.minify) line();
 }
 
-void KotlinEmitter::print_comment(const Comment& c) {
-  if (c.kind == CommentKind::Block) {
-    mark(c.span.lo);
-    w_.write_comment("/*");
-    w_.write_comment(c.text.str());
-    if (c.span.hi.value > 2) mark(SourcePos(c.span.hi.value - 2));
-    w_.write_comment("*/");
-    if (!config_.minify) space();
-    return line();
-  }
-  mark(c.span.lo);
-  w_.write_comment("//");
-  w_.write_comment(c.text.str());
-  mark(c.span.hi);
-  return line();
+EmitResult KotlinEmitter::emit_leading_comments(SourcePos pos, bool is_end) {
+  return caught([&] {
+    BasicTextWriter::Run run(*writer_);
+    leading_comments(pos, is_end);
+  });
 }
 
-void KotlinEmitter::emit_leading_comments_at(SourcePos at) {
-  BasicTextWriter::Run run(*w_.basic());
-  auto taken = comments_->take_leading(at);
-  if (!taken) return;
-  let_go_of_empty_store();
-  for (const auto& c : *taken) print_comment(c);
-}
-
-void KotlinEmitter::emit_trailing_comments_at(SourcePos pos, bool space_before) {
-  BasicTextWriter::Run run(*w_.basic());
-  auto taken = comments_->take_trailing(pos);
-  if (!taken) return;
-  let_go_of_empty_store();
-  for (const auto& c : *taken) {
-    if (!config_.minify && space_before) w_.write_comment(" ");
-    print_comment(c);
-  }
-}
-
-bool KotlinEmitter::is_empty_comments(SourceSpan span) const {
-  if ((span.lo.value == 0 && span.hi.value == 0) || span.lo.value >= SourcePos::kReservedStart) return true;
-  if (!comments_ || span.hi.value == 0) return true;
-  return !comments_->has_leading(SourcePos(span.hi.value - 1));
+EmitResult KotlinEmitter::emit_trailing_comments(SourcePos pos, bool space_before) {
+  return caught([&] {
+    BasicTextWriter::Run run(*writer_);
+    trailing_comments(pos, space_before);
+  });
 }
 
 bool KotlinEmitter::source_breaks(SourcePos from, SourcePos to) const {
@@ -140,17 +105,6 @@ bool KotlinEmitter::source_breaks(SourcePos from, SourcePos to) const {
   const uint32_t lo = from.value - file.start_pos().value, hi = to.value - file.start_pos().value;
   const auto cr = std::ranges::lower_bound(carriage_returns_, lo);
   return cr != carriage_returns_.end() && *cr < hi;
-}
-
-bool KotlinEmitter::source_has_trailing_comma(SourceSpan parent) const {
-  if (parent.is_dummy() || !source_map_) return false;
-  auto snippet = source_map_->span_to_snippet(parent);
-  if (!snippet) return false;
-  std::string_view t = snippet->text;
-  if (!t.empty()) t.remove_suffix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r'))
-    t.remove_suffix(1);
-  return !t.empty() && t.back() == ',';
 }
 
 }  // namespace zek::codegen::kotlin

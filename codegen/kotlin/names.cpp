@@ -109,21 +109,11 @@ void KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
 }
 
 void KotlinEmitter::emit_qualified_name(const JSXMemberExpr& n) {
-  // Dotted names nest to the left: collect the chain, then write it from the root.
   std::vector<const Ident*> parts;
-  const JSXMemberExpr* cur = &n;
-  while (true) {
-    parts.push_back(&cur->prop);
-    if (const auto* inner = cur->obj.get_if<Box<JSXMemberExpr>>()) {
-      cur = inner->get();
-      continue;
-    }
-    parts.push_back(&cur->obj.as<Ident>());
-    break;
-  }
-  for (size_t i = parts.size(); i-- > 0;) {
-    emit_ident(*parts[i]);
+  qualified_name_parts(n, parts);
+  for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) punct(".");
+    emit_ident(*parts[i]);
   }
 }
 

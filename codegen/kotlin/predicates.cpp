@@ -4,6 +4,7 @@
 
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
+#include "codegen/line_breaking_comments.h"
 
 namespace zek::codegen::kotlin {
 
@@ -244,51 +245,10 @@ std::optional<LabelCallParts> label_call_parts(const Expr& e) {
 }
 
 bool KotlinEmitter::has_newline_leading_comment(const Expr& start) const {
-  if (!comments_) return false;
-  auto any_at = [&](SourcePos p) { return p.value != 0 && comments_->has_leading(p); };
-  const Expr* e = &start;
-  while (true) {
-    SourcePos lo = span_of(*e).lo;
-    // Every comment this printer writes ends its line, a block comment included, so any
-    // comment before the value would part it from "return" or "throw" (a bare return in
-    // Kotlin): the value is wrapped in parentheses.
-    if (lo.value != 0 && comments_->has_leading(lo)) return true;
-    switch (e->kind()) {
-      case ExprKind::Bin: e = e->as<BinExpr>().left.get(); continue;
-      case ExprKind::Cond: e = e->as<CondExpr>().test.get(); continue;
-      case ExprKind::Member: e = e->as<MemberExpr>().obj.get(); continue;
-      case ExprKind::Call: {
-        const auto& c = e->as<CallExpr>();
-        if (const auto* callee = c.callee.get_if<Box<Expr>>()) {
-          e = callee->get();
-          continue;
-        }
-        return any_at(span_of(c.callee).lo);
-      }
-      case ExprKind::Seq: {
-        const auto& s = e->as<SeqExpr>();
-        if (s.exprs.empty()) return false;
-        e = s.exprs[0].get();
-        continue;
-      }
-      case ExprKind::SuperProp: return any_at(e->as<SuperPropExpr>().span.lo);
-      case ExprKind::Assign: {
-        const auto& a = e->as<AssignExpr>();
-        if (any_at(a.span.lo)) return true;
-        if (const auto* x = a.left.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        const Pat& p = *a.left.as<Box<Pat>>();
-        if (const auto* x = p.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        return false;
-      }
-      default: return false;
-    }
-  }
+  // Every comment this printer writes ends its line, a block comment included, so any
+  // comment before the value would part it from "return" or "throw" (a bare return in
+  // Kotlin): the value is wrapped in parentheses.
+  return comments_ && has_line_breaking_comment(*comments_, start, true);
 }
 
 }  // namespace zek::codegen::kotlin

@@ -37,10 +37,8 @@
 
 #include "ast/nodes.h"
 #include "codegen/emitter_config.h"
-#include "codegen/read_ahead.h"
-#include "codegen/stack_guard.h"
+#include "codegen/printer_frame.h"
 #include "codegen/text_writer.h"
-#include "codegen/writer_ref.h"
 #include "common/comments.h"
 #include "common/source_files.h"
 
@@ -101,14 +99,13 @@ inline constexpr uint32_t JsxAttributes = SpaceBetweenSiblings | NoInterveningCo
 inline constexpr uint32_t JsxChildren = NoInterveningComments;
 }  // namespace lf
 
-class SwiftEmitter {
+class SwiftEmitter : public PrinterFrame {
  public:
   // `comments` and `source_map` may be null (no comments printed; no trailing commas read from
   // the source; errors name no file); both outlive the emitter.
   SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments, const SourceFileMap* source_map,
                EmitterConfig config = {});
 
-  BasicTextWriter& writer() { return *writer_; }
   const EmitterConfig& config() const { return config_; }
 
   // ---- entries: each prints inside a run of the writer and returns the error that stopped it
@@ -142,34 +139,11 @@ class SwiftEmitter {
   bool if_has_else = false;
 
  private:
-  // ---- frame (frame.cpp)
+  // ---- frame (frame.cpp; the shared steps in codegen/printer_frame.h)
   void module_item(const ast::ModuleItem& item);
-  void leading_comments(SourcePos pos, bool is_end) {
-    if (!comments_) [[likely]] return;
-    if (pos.value == 0) return;
-    const SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
-    if (!comments_->has_leading(at)) return;
-    return emit_leading_comments_at(at);
-  }
-  void trailing_comments(SourcePos pos, bool space_before) {
-    if (!comments_) [[likely]] return;
-    if (pos.value == 0 || !comments_->has_trailing(pos)) return;
-    return emit_trailing_comments_at(pos, space_before);
-  }
-  void emit_leading_comments_at(SourcePos at);
-  void emit_trailing_comments_at(SourcePos pos, bool space_before);
-  void print_comment(const Comment& c);
-  // Whether no comment stands just before the end of `span` (a made-up span has none).
-  bool is_empty_comments(SourceSpan span) const;
   // Whether a line comment, or a block comment spanning lines, stands before the expression
   // or the leftmost part it starts with.
   bool has_leading_comment(const ast::Expr& e) const;
-  bool source_has_trailing_comma(SourceSpan parent) const;
-  // A store that has given up its last comment stays empty for the rest of the print: it is
-  // let go of, and the rest takes the ways meant for no store.
-  void let_go_of_empty_store() {
-    if (comments_ && comments_->empty()) comments_ = nullptr;
-  }
 
   // The one list printer: every list of the printer is laid out here by its format, with a
   // per-kind element printer.
@@ -350,55 +324,10 @@ class SwiftEmitter {
   void emit_spread_element(const ast::SpreadElement& s);
 
   // ---- stopping
-  // What stop throws; only the entries catch it.
-  struct Stopped {
-    EmitError error;
-  };
-  [[noreturn, gnu::cold, gnu::noinline]] static void stop(EmitError error);
-  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
   // Stops the print: `what` cannot be printed; the message names the place of `pos`.
   [[noreturn, gnu::cold, gnu::noinline]] void refuse(std::string_view what, SourcePos pos) const;
-  template <typename Print>
-  EmitResult caught(Print&& print) {
-    try {
-      print();
-    } catch (const Stopped& s) {
-      return std::unexpected(s.error);
-    }
-    return {};
-  }
-  [[gnu::always_inline]] void guard_depth() {
-    if (stack_guard_.exhausted()) [[unlikely]] too_deep();
-  }
 
-  // ---- small writing steps
-  [[gnu::always_inline]] void mark(SourcePos pos) {
-    if (pos.value != 0) w_.add_source_pos(pos);
-  }
-  [[gnu::always_inline]] void punct(std::string_view text) { return w_.write_punct(text); }
-  [[gnu::always_inline]] void keyword(std::string_view text) { return w_.write_keyword(text); }
-  [[gnu::always_inline]] void space() { return w_.write_space(); }
-  // A space unless minify.
-  [[gnu::always_inline]] void opt_space() {
-    if (!config_.minify) w_.write_space();
-  }
-  [[gnu::always_inline]] void line() { return w_.write_line(); }
-  // The first text under minify, else the second.
-  template <size_t A, size_t B>
-  [[gnu::always_inline]] std::string_view by_minify(const char (&minified)[A], const char (&spaced)[B]) const {
-    return config_.minify ? std::string_view(minified, A - 1) : std::string_view(spaced, B - 1);
-  }
   bool zek_array() const { return config_.is_pure_swift || config_.enable_swift_zek_array; }
-
-  // Sets a flag for the life of the guard and gives it its old value back after.
-  struct FlagScope {
-    bool& flag;
-    bool old;
-    FlagScope(bool& f, bool value) : flag(f), old(f) { f = value; }
-    ~FlagScope() { flag = old; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-  };
 
   // How an identifier's name is written, decided once per name.
   struct IdentForm {
@@ -416,13 +345,7 @@ class SwiftEmitter {
   static constexpr unsigned kFormCacheBits = 10;
   std::vector<FormSlot> form_cache_;
 
-  std::unique_ptr<BasicTextWriter> writer_;
-  PrinterWriter w_;
-  CommentStore* comments_;
-  const SourceFileMap* source_map_;
   EmitterConfig config_;
-  StackGuard stack_guard_;
-  ReadAhead ahead_;
 };
 
 // ---- shared questions about names and decorators (names.cpp; pure, exposed for the tests)

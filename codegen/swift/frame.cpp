@@ -4,6 +4,7 @@
 
 #include "ast/span.h"
 #include "codegen/js/quote.h"
+#include "codegen/line_breaking_comments.h"
 #include "codegen/swift/emitter.h"
 #include "codegen/swift/text.h"
 #include "utils/expr_predicates.h"
@@ -14,18 +15,9 @@ using namespace zek::ast;
 
 SwiftEmitter::SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                            const SourceFileMap* source_map, EmitterConfig config)
-    : form_cache_(size_t(1) << kFormCacheBits),
-      writer_(std::move(writer)),
-      w_(writer_.get()),
-      // A store holding no comment at all holds none of this module's: the print then takes
-      // the ways meant for no store.
-      comments_(comments && !comments->empty() ? comments : nullptr),
-      source_map_(source_map),
+    : PrinterFrame(std::move(writer), comments, source_map, {.minify = config.minify}),
+      form_cache_(size_t(1) << kFormCacheBits),
       config_(config) {}
-
-void SwiftEmitter::stop(EmitError error) { throw Stopped{error}; }
-
-void SwiftEmitter::too_deep() { stop(StackGuard::too_deep().error()); }
 
 void SwiftEmitter::refuse(std::string_view what, SourcePos pos) const {
   std::string message(what);
@@ -105,115 +97,12 @@ void SwiftEmitter::module_item(const ModuleItem& item) {
   if (!config_.minify) line();
 }
 
-// ---- comments
 
-void SwiftEmitter::print_comment(const Comment& c) {
-  mark(c.span.lo);
-  if (c.kind == CommentKind::Block) {
-    w_.write_comment("/*");
-    w_.write_comment(c.text.str());
-    if (c.span.hi.value > 2) mark(SourcePos(c.span.hi.value - 2));
-    w_.write_comment("*/");
-    if (!config_.minify) space();
-    return;
-  }
-  w_.write_comment("//");
-  w_.write_comment(c.text.str());
-  mark(c.span.hi);
-  return line();
-}
-
-void SwiftEmitter::emit_leading_comments_at(SourcePos at) {
-  auto taken = comments_->take_leading(at);
-  if (!taken) return;
-  let_go_of_empty_store();
-  for (const auto& c : *taken) print_comment(c);
-}
-
-void SwiftEmitter::emit_trailing_comments_at(SourcePos pos, bool space_before) {
-  auto taken = comments_->take_trailing(pos);
-  if (!taken) return;
-  let_go_of_empty_store();
-  for (const auto& c : *taken) {
-    if (space_before && !config_.minify) w_.write_comment(" ");
-    print_comment(c);
-  }
-}
-
-bool SwiftEmitter::is_empty_comments(SourceSpan span) const {
-  if ((span.lo.value == 0 && span.hi.value == 0) || span.lo.value >= SourcePos::kReservedStart) return true;
-  if (!comments_ || span.hi.value == 0) return true;
-  return !comments_->has_leading(SourcePos(span.hi.value - 1));
-}
-
-namespace {
-
-bool breaks_line(const Comment& c) {
-  if (c.kind == CommentKind::Line) return true;
-  std::string_view t = c.text.str();
-  return t.find_first_of("\n\r") != std::string_view::npos || t.find("\xE2\x80\xA8") != std::string_view::npos ||
-         t.find("\xE2\x80\xA9") != std::string_view::npos;
-}
-
-}  // namespace
 
 bool SwiftEmitter::has_leading_comment(const Expr& start) const {
-  if (!comments_) return false;
-  auto any_at = [&](SourcePos p) { return p.value != 0 && comments_->has_leading(p); };
-  const Expr* e = &start;
-  for (;;) {
-    const SourcePos lo = span_of(*e).lo;
-    if (lo.value != 0) {
-      for (const Comment& c : comments_->get_leading(lo))
-        if (breaks_line(c)) return true;
-    }
-    switch (e->kind()) {
-      case ExprKind::Bin: e = e->as<BinExpr>().left.get(); continue;
-      case ExprKind::Cond: e = e->as<CondExpr>().test.get(); continue;
-      case ExprKind::Member: e = e->as<MemberExpr>().obj.get(); continue;
-      case ExprKind::Call: {
-        const CallTarget& callee = e->as<CallExpr>().callee;
-        if (const auto* x = callee.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        return any_at(callee.is<Super>() ? callee.as<Super>().span.lo : callee.as<Import>().span.lo);
-      }
-      case ExprKind::Seq: {
-        const auto& s = e->as<SeqExpr>();
-        if (s.exprs.empty()) return false;
-        e = s.exprs.front().get();
-        continue;
-      }
-      case ExprKind::Assign: {
-        const auto& a = e->as<AssignExpr>();
-        if (any_at(a.span.lo)) return true;
-        if (const auto* x = a.left.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        const Pat& p = *a.left.as<Box<Pat>>();
-        if (const auto* x = p.get_if<Box<Expr>>()) {
-          e = x->get();
-          continue;
-        }
-        return false;
-      }
-      case ExprKind::SuperProp: return any_at(e->as<SuperPropExpr>().span.lo);
-      default: return false;
-    }
-  }
+  return comments_ && has_line_breaking_comment(*comments_, start);
 }
 
-bool SwiftEmitter::source_has_trailing_comma(SourceSpan parent) const {
-  if ((parent.lo.value == 0 && parent.hi.value == 0) || parent.lo.value > 0xFFFEFFFEu || !source_map_) return false;
-  auto snippet = source_map_->span_to_snippet(parent);
-  if (!snippet || snippet->text.size() <= 2) return false;
-  std::string_view t = snippet->text;
-  t.remove_suffix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
-  return !t.empty() && t.back() == ',';
-}
 
 // ---- lists
 

@@ -1,0 +1,160 @@
+#pragma once
+// What every target printer keeps and does alike, written once: the writer and its run, the
+// comment store and the source files, the stack guard and the read-ahead, the one way a print
+// stops, the small writing steps and the source comments. A printer derives from PrinterFrame
+// and keeps only what differs by language; the few places where the languages part are hooks
+// given when the frame is made (data, not virtual calls: the steps here are on the printers'
+// hottest paths and stay inline).
+//
+// The free functions below answer questions about the source that every printer asks (the C++
+// printer, which writes through a writer of its own, uses them without the frame).
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ast/nodes.h"
+#include "codegen/read_ahead.h"
+#include "codegen/stack_guard.h"
+#include "codegen/text_writer.h"
+#include "codegen/writer_ref.h"
+#include "common/comments.h"
+#include "common/source_files.h"
+
+namespace zek::codegen {
+
+// Whether the source text of a list ends with a comma before its closing bracket (blanks and
+// line ends between them). A made-up span, or no source files, tells nothing: false.
+bool source_has_trailing_comma(const SourceFileMap* files, SourceSpan list);
+
+// Whether a comment stands just before the end of `span` (inside its closing bracket). A
+// made-up span, or no store, has none.
+bool comment_before_end(const CommentStore* comments, SourceSpan span);
+
+// The names of a dotted JSX tag name, root first (`a.b.c`: a, b, c). A loop: dotted names
+// nest to the left.
+void qualified_name_parts(const ast::JSXMemberExpr& name, std::vector<const ast::Ident*>& out);
+
+class PrinterFrame {
+ public:
+  BasicTextWriter& writer() { return *writer_; }
+
+  PrinterFrame(const PrinterFrame&) = delete;
+  PrinterFrame& operator=(const PrinterFrame&) = delete;
+
+ protected:
+  // Where the languages part.
+  struct Hooks {
+    // Optional blanks and line breaks are left out.
+    bool minify = false;
+    // A block comment is followed by a line break, as a line comment is (a printer whose
+    // statements would run on after a comment on the same line).
+    bool block_comment_ends_line = false;
+  };
+  // `comments` and `source_map` may be null; both outlive the printer. A store holding no
+  // comment at all holds none of this module's: the print then takes the ways meant for no
+  // store.
+  PrinterFrame(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments, const SourceFileMap* source_map,
+               Hooks hooks)
+      : writer_(std::move(writer)),
+        w_(writer_.get()),
+        comments_(comments && !comments->empty() ? comments : nullptr),
+        source_map_(source_map),
+        hooks_(hooks) {}
+  ~PrinterFrame() = default;
+
+  // ---- stopping
+  // What stop throws; only the entries catch it.
+  struct Stopped {
+    EmitError error;
+  };
+  // Stops the print with `error`: it unwinds to the entry that began the print.
+  [[noreturn, gnu::cold, gnu::noinline]] static void stop(EmitError error);
+  [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
+  // Runs an entry's print, returning the error that stopped it.
+  template <typename Print>
+  EmitResult caught(Print&& print) {
+    try {
+      print();
+    } catch (const Stopped& s) {
+      return std::unexpected(s.error);
+    }
+    return {};
+  }
+  [[gnu::always_inline]] void guard_depth() {
+    if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  }
+
+  // ---- small writing steps
+  [[gnu::always_inline]] void mark(SourcePos pos) {
+    if (pos.value != 0) w_.add_source_pos(pos);
+  }
+  [[gnu::always_inline]] void punct(std::string_view text) { return w_.write_punct(text); }
+  [[gnu::always_inline]] void keyword(std::string_view text) { return w_.write_keyword(text); }
+  [[gnu::always_inline]] void space() { return w_.write_space(); }
+  // A space unless minify.
+  [[gnu::always_inline]] void opt_space() {
+    if (!hooks_.minify) w_.write_space();
+  }
+  [[gnu::always_inline]] void line() { return w_.write_line(); }
+  // The first text under minify, else the second, with their lengths known where written.
+  template <size_t A, size_t B>
+  [[gnu::always_inline]] std::string_view by_minify(const char (&minified)[A], const char (&spaced)[B]) const {
+    return hooks_.minify ? std::string_view(minified, A - 1) : std::string_view(spaced, B - 1);
+  }
+
+  // Sets a flag for the life of the guard and gives it its old value back after.
+  struct FlagScope {
+    bool& flag;
+    bool old;
+    FlagScope(bool& f, bool value) : flag(f), old(f) { f = value; }
+    ~FlagScope() { flag = old; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+  };
+
+  // ---- source comments
+  // Asked at nearly every position printed: the common answers, no store or no comment at
+  // the position (which the store's filter mostly tells without its lock), are inline.
+  // `is_end`: the comments of the position before `pos`.
+  void leading_comments(SourcePos pos, bool is_end) {
+    if (!comments_) [[likely]] return;
+    if (pos.value == 0) return;
+    const SourcePos at = is_end ? SourcePos(pos.value - 1) : pos;
+    if (!comments_->has_leading(at)) return;
+    return emit_leading_comments_at(at);
+  }
+  void trailing_comments(SourcePos pos, bool space_before) {
+    if (!comments_) [[likely]] return;
+    if (pos.value == 0 || !comments_->has_trailing(pos)) return;
+    return emit_trailing_comments_at(pos, space_before);
+  }
+  void emit_leading_comments_at(SourcePos at);
+  void emit_trailing_comments_at(SourcePos pos, bool space_before);
+  void print_comment(const Comment& c);
+  // The printer only takes comments from its store, and this module's were all in it when
+  // the print began, so a store that has given up its last comment stays empty for the rest
+  // of the print: it is let go of, and the rest takes the ways meant for no store.
+  void let_go_of_empty_store() {
+    if (comments_ && comments_->empty()) comments_ = nullptr;
+  }
+  // Whether no comment stands just before the end of `span` (a made-up span has none).
+  bool is_empty_comments(SourceSpan span) const { return !comment_before_end(comments_, span); }
+  bool source_has_trailing_comma(SourceSpan parent) const {
+    return codegen::source_has_trailing_comma(source_map_, parent);
+  }
+
+  std::unique_ptr<BasicTextWriter> writer_;
+  PrinterWriter w_;
+  CommentStore* comments_;
+  const SourceFileMap* source_map_;
+  // The printer recurses with the tree; a print that nearly uses up the thread's stack stops
+  // with an error instead of overflowing it.
+  StackGuard stack_guard_;
+  // Asks for the tree's memory ahead of the walk (told at each expression).
+  ReadAhead ahead_;
+  Hooks hooks_;
+};
+
+}  // namespace zek::codegen
