@@ -79,4 +79,128 @@ void PrinterFrame::emit_trailing_comments_at(SourcePos pos, bool space_before) {
   }
 }
 
+// ---- forms the languages write alike
+
+void PrinterFrame::print_for_stmt(const ForStmt& f) {
+  leading_comments(f.span.lo, false);
+  mark(f.span.lo);
+  keyword("for");
+  punct("(");
+  if (f.init) print_for_init(*f.init);
+  punct(";");
+  if (f.test) {
+    opt_space();
+    print_expr(**f.test);
+  }
+  punct(";");
+  if (f.update) {
+    opt_space();
+    print_expr(**f.update);
+  }
+  punct(")");
+  return print_stmt(*f.body);
+}
+
+void PrinterFrame::print_while_stmt(const WhileStmt& w) {
+  leading_comments(w.span.lo, false);
+  mark(w.span.lo);
+  keyword("while");
+  punct("(");
+  print_expr(*w.test);
+  punct(")");
+  return print_stmt(*w.body);
+}
+
+void PrinterFrame::print_qualified_name(const JSXMemberExpr& n) {
+  std::vector<const Ident*> parts;
+  qualified_name_parts(n, parts);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) punct(".");
+    print_ident(*parts[i]);
+  }
+}
+
+void PrinterFrame::print_jsx_element(const JSXElement& e) {
+  guard_depth();
+  const JSXOpeningElement& o = e.opening;
+  punct("<");
+  print_jsx_tag_name(o.name);
+  if (!o.attrs.empty()) {
+    space();
+    print_jsx_attrs(o);
+  }
+  if (o.self_closing) punct("/");
+  punct(">");
+  print_jsx_children(e.span, e.children);
+  if (!e.closing) return;
+  punct("</");
+  print_jsx_tag_name(e.closing->name);
+  return punct(">");
+}
+
+void PrinterFrame::print_jsx_fragment(const JSXFragment& f) {
+  guard_depth();
+  punct("<>");
+  print_jsx_children(f.span, f.children);
+  return punct("</>");
+}
+
+void PrinterFrame::print_jsx_tag_name(const JSXTagName& n) {
+  switch (n.kind()) {
+    case JSXTagNameKind::Ident: return print_ident(n.as<Ident>());
+    case JSXTagNameKind::JSXMemberExpr: return print_qualified_name(n.as<JSXMemberExpr>());
+    case JSXTagNameKind::JSXNamespacedName: return print_jsx_namespaced_name(n.as<JSXNamespacedName>());
+  }
+}
+
+void PrinterFrame::print_jsx_namespaced_name(const JSXNamespacedName& ns) {
+  print_ident(ns.ns);
+  punct(":");
+  return print_ident(ns.name);
+}
+
+void PrinterFrame::print_jsx_attr(const JSXAttrItem& item) {
+  if (const auto* s = item.get_if<SpreadElement>()) {
+    punct("{");
+    print_spread(*s);
+    return punct("}");
+  }
+  const auto& a = item.as<JSXAttr>();
+  if (const auto* id = a.name.get_if<Ident>()) print_ident(*id);
+  else print_jsx_namespaced_name(a.name.as<JSXNamespacedName>());
+  if (!a.value) return;
+  punct("=");
+  const JSXAttrVal& v = *a.value;
+  switch (v.kind()) {
+    case JSXAttrValKind::Lit: return print_lit(v.as<Lit>());
+    case JSXAttrValKind::JSXExprContainer: return print_jsx_expr_container(v.as<JSXExprContainer>());
+    case JSXAttrValKind::JSXElement: return print_jsx_element(*v.as<Box<JSXElement>>());
+    case JSXAttrValKind::JSXFragment: return print_jsx_fragment(v.as<JSXFragment>());
+  }
+}
+
+void PrinterFrame::print_jsx_expr_container(const JSXExprContainer& c) {
+  punct("{");
+  if (const auto* e = c.expr.get_if<Box<Expr>>()) print_expr(**e);
+  return punct("}");
+}
+
+void PrinterFrame::print_jsx_child(const JSXChild& c) {
+  switch (c.kind()) {
+    case JSXChildKind::JSXText: {
+      const auto& t = c.as<JSXText>();
+      return w_.write_literal(hooks_.jsx_text_as_written ? t.raw.str() : t.value.str(), t.span);
+    }
+    case JSXChildKind::JSXExprContainer: return print_jsx_expr_container(c.as<JSXExprContainer>());
+    case JSXChildKind::JSXSpreadChild: {
+      punct("{");
+      punct("...");
+      print_expr(*c.as<JSXSpreadChild>().expr);
+      return punct("}");
+    }
+    case JSXChildKind::JSXElement: return print_jsx_element(*c.as<Box<JSXElement>>());
+    case JSXChildKind::JSXFragment: return print_jsx_fragment(c.as<JSXFragment>());
+  }
+}
+
 }  // namespace zek::codegen

@@ -4,7 +4,9 @@
 // stops, the small writing steps and the source comments. A printer derives from PrinterFrame
 // and keeps only what differs by language; the few places where the languages part are hooks
 // given when the frame is made (data, not virtual calls: the steps here are on the printers'
-// hottest paths and stay inline).
+// hottest paths and stay inline). The statement and JSX forms the languages write alike are
+// printed here too; they reach the language's own printers for their parts through a small
+// table of virtual hooks (those forms are rare enough that the table costs nothing measured).
 //
 // The free functions below answer questions about the source that every printer asks (the C++
 // printer, which writes through a writer of its own, uses them without the frame).
@@ -51,6 +53,8 @@ class PrinterFrame {
     // A block comment is followed by a line break, as a line comment is (a printer whose
     // statements would run on after a comment on the same line).
     bool block_comment_ends_line = false;
+    // JSX text is written as the source spelled it, not as its value.
+    bool jsx_text_as_written = false;
   };
   // `comments` and `source_map` may be null; both outlive the printer. A store holding no
   // comment at all holds none of this module's: the print then takes the ways meant for no
@@ -63,6 +67,33 @@ class PrinterFrame {
         source_map_(source_map),
         hooks_(hooks) {}
   ~PrinterFrame() = default;
+
+  // ---- hooks: the language's printers of the parts that the shared forms hold
+  virtual void print_ident(const ast::Ident& id) = 0;
+  virtual void print_expr(const ast::Expr& e) = 0;
+  virtual void print_stmt(const ast::Stmt& s) = 0;
+  virtual void print_for_init(const ast::ForInit& i) = 0;
+  virtual void print_lit(const ast::Lit& lit) = 0;
+  virtual void print_spread(const ast::SpreadElement& s) = 0;
+  // The attributes of an opening tag (there is at least one) through the language's list
+  // printer, each with print_jsx_attr; the children likewise with print_jsx_child.
+  virtual void print_jsx_attrs(const ast::JSXOpeningElement& o) = 0;
+  virtual void print_jsx_children(SourceSpan parent, const ast::List<ast::JSXChild>& children) = 0;
+
+  // ---- forms the languages write alike
+  // `for (init; test; update) body` and `while (test) body`, with the comments before them.
+  void print_for_stmt(const ast::ForStmt& f);
+  void print_while_stmt(const ast::WhileStmt& w);
+  // `a.b.c`, root first.
+  void print_qualified_name(const ast::JSXMemberExpr& n);
+  // JSX is written back in its own shape.
+  void print_jsx_element(const ast::JSXElement& e);
+  void print_jsx_fragment(const ast::JSXFragment& f);
+  void print_jsx_attr(const ast::JSXAttrItem& item);
+  void print_jsx_child(const ast::JSXChild& c);
+  void print_jsx_tag_name(const ast::JSXTagName& n);
+  void print_jsx_namespaced_name(const ast::JSXNamespacedName& ns);
+  void print_jsx_expr_container(const ast::JSXExprContainer& c);
 
   // ---- stopping
   // What stop throws; only the entries catch it.
@@ -86,7 +117,7 @@ class PrinterFrame {
     if (stack_guard_.exhausted()) [[unlikely]] too_deep();
   }
 
-  // ---- small writing steps
+  // ---- small writing steps (the language's printers call these directly)
   [[gnu::always_inline]] void mark(SourcePos pos) {
     if (pos.value != 0) w_.add_source_pos(pos);
   }

@@ -90,7 +90,7 @@ inline constexpr uint32_t NamedSpecifiers = 0x1b0;
 // The emitter's way to its writer (codegen/writer_ref.h).
 using KotlinWriterRef = PrinterWriter;
 
-class KotlinEmitter : public PrinterFrame {
+class KotlinEmitter final : public PrinterFrame {
  public:
   // `comments` and `source_map` may be null (no comments printed; no trailing commas read
   // from the source); both outlive the emitter.
@@ -132,7 +132,6 @@ class KotlinEmitter : public PrinterFrame {
 
   // ---- names and literals
   void emit_ident(const ast::Ident& id);
-  void emit_qualified_name(const ast::JSXMemberExpr& name);
   void emit_lit(const ast::Lit& lit);
   void emit_str_lit(const ast::Str& s);
   void emit_num_lit(const ast::Number& n);
@@ -215,10 +214,6 @@ class KotlinEmitter : public PrinterFrame {
   void emit_array_pat(const ast::ArrayPat& p);
   void emit_object_pat(const ast::ObjectPat& p);
   void emit_call_expr(const ast::CallExpr& c);
-  void emit_jsx_element(const ast::JSXElement& e);
-  void emit_jsx_opening_element(const ast::JSXOpeningElement& e);
-  void emit_jsx_tag_name(const ast::JSXTagName& n);
-  void emit_jsx_children(SourceSpan owner, const ast::List<ast::JSXChild>& children);
 
   // ---- object literals
   void emit_object_lit(const ast::ObjectLit& o);
@@ -274,6 +269,16 @@ class KotlinEmitter : public PrinterFrame {
   bool in_inline_fn = false;
 
  private:
+  // ---- the frame's hooks (codegen/printer_frame.h)
+  void print_ident(const ast::Ident& id) final;
+  void print_expr(const ast::Expr& e) final;
+  void print_stmt(const ast::Stmt& s) final;
+  void print_for_init(const ast::ForInit& i) final;
+  void print_lit(const ast::Lit& lit) final;
+  void print_spread(const ast::SpreadElement& s) final;
+  void print_jsx_attrs(const ast::JSXOpeningElement& o) final;
+  void print_jsx_children(SourceSpan parent, const ast::List<ast::JSXChild>& children) final;
+
   // Whether printing the pattern starts by recording `pos` itself, with nothing written before
   // it: a plain name that starts there (its point then needs no mark of its own before it).
   bool name_marks_start(const ast::Pat& p, SourcePos pos) const {

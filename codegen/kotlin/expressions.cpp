@@ -186,7 +186,7 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       break;
     }
     case ExprKind::Paren: emit_paren(e.as<ParenExpr>()); break;
-    case ExprKind::JSXMember: emit_qualified_name(e.as<JSXMemberExpr>()); break;
+    case ExprKind::JSXMember: print_qualified_name(e.as<JSXMemberExpr>()); break;
     case ExprKind::JSXNamespacedName: {
       const auto& n = e.as<JSXNamespacedName>();
       emit_ident(n.ns);
@@ -195,14 +195,8 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       break;
     }
     case ExprKind::JSXEmpty: break;
-    case ExprKind::JSXElement: emit_jsx_element(*e.as<Box<JSXElement>>()); break;
-    case ExprKind::JSXFragment: {
-      const auto& f = e.as<JSXFragment>();
-      punct("<>");
-      emit_jsx_children(f.span, f.children);
-      punct("</>");
-      break;
-    }
+    case ExprKind::JSXElement: print_jsx_element(*e.as<Box<JSXElement>>()); break;
+    case ExprKind::JSXFragment: print_jsx_fragment(e.as<JSXFragment>()); break;
     case ExprKind::TsTypeAssertion: {
       const auto& t = e.as<TsTypeAssertion>();
       leading_comments(t.span.lo, false);
@@ -711,109 +705,24 @@ void KotlinEmitter::emit_object_pat(const ObjectPat& p) {
   return mark(p.span.hi);
 }
 
-// ---- JSX: written back in its own shape
+// ---- the frame's hooks
 
-void KotlinEmitter::emit_jsx_element(const JSXElement& e) {
-  emit_jsx_opening_element(e.opening);
-  emit_jsx_children(e.span, e.children);
-  if (e.closing) {
-    punct("</");
-    emit_jsx_tag_name(e.closing->name);
-    punct(">");
-  }
+void KotlinEmitter::print_ident(const Ident& id) { return emit_ident(id); }
+void KotlinEmitter::print_expr(const Expr& e) { return emit_expr(e); }
+void KotlinEmitter::print_stmt(const Stmt& s) { return emit_stmt_in(s); }
+void KotlinEmitter::print_for_init(const ForInit& i) { return emit_for_init(i); }
+void KotlinEmitter::print_lit(const Lit& lit) { return emit_lit(lit); }
+void KotlinEmitter::print_spread(const SpreadElement& s) { return emit_spread_element(s); }
+
+void KotlinEmitter::print_jsx_attrs(const JSXOpeningElement& o) {
+  return emit_list(o.span, o.attrs.data(), o.attrs.size(), true, lf::JsxAttributes,
+                   [&](const JSXAttrItem& item) { return print_jsx_attr(item); },
+                   [](const JSXAttrItem& i) { return span_of(i); });
 }
 
-void KotlinEmitter::emit_jsx_opening_element(const JSXOpeningElement& o) {
-  punct("<");
-  emit_jsx_tag_name(o.name);
-  if (!o.attrs.empty()) {
-    space();
-    auto print = [&](const JSXAttrItem& item) -> void {
-      if (const auto* s = item.get_if<SpreadElement>()) {
-        punct("{");
-        emit_spread_element(*s);
-        return punct("}");
-      }
-      const auto& a = item.as<JSXAttr>();
-      if (const auto* id = a.name.get_if<Ident>()) {
-        emit_ident(*id);
-      } else {
-        const auto& ns = a.name.as<JSXNamespacedName>();
-        emit_ident(ns.ns);
-        punct(":");
-        emit_ident(ns.name);
-      }
-      if (!a.value) return;
-      punct("=");
-      const auto& v = *a.value;
-      switch (v.kind()) {
-        case JSXAttrValKind::Lit: return emit_lit(v.as<Lit>());
-        case JSXAttrValKind::JSXExprContainer: {
-          const auto& c = v.as<JSXExprContainer>();
-          punct("{");
-          if (const auto* ex = c.expr.get_if<Box<Expr>>()) emit_expr(**ex);
-          return punct("}");
-        }
-        case JSXAttrValKind::JSXElement: return emit_jsx_element(*v.as<Box<JSXElement>>());
-        case JSXAttrValKind::JSXFragment: {
-          const auto& f = v.as<JSXFragment>();
-          punct("<>");
-          emit_jsx_children(f.span, f.children);
-          return punct("</>");
-        }
-      }
-      return;
-    };
-    emit_list(o.span, o.attrs.data(), o.attrs.size(), true, lf::JsxAttributes, print,
-              [](const JSXAttrItem& i) { return span_of(i); });
-  }
-  if (o.self_closing) punct("/");
-  return punct(">");
-}
-
-void KotlinEmitter::emit_jsx_tag_name(const JSXTagName& n) {
-  switch (n.kind()) {
-    case JSXTagNameKind::Ident: return emit_ident(n.as<Ident>());
-    case JSXTagNameKind::JSXMemberExpr: return emit_qualified_name(n.as<JSXMemberExpr>());
-    case JSXTagNameKind::JSXNamespacedName: {
-      const auto& ns = n.as<JSXNamespacedName>();
-      emit_ident(ns.ns);
-      punct(":");
-      return emit_ident(ns.name);
-    }
-  }
-}
-
-void KotlinEmitter::emit_jsx_children(SourceSpan owner, const List<JSXChild>& children) {
-  auto print = [&](const JSXChild& c) -> void {
-    switch (c.kind()) {
-      case JSXChildKind::JSXText: {
-        const auto& t = c.as<JSXText>();
-        return w_.write_literal(t.raw.str(), t.span);
-      }
-      case JSXChildKind::JSXExprContainer: {
-        const auto& ec = c.as<JSXExprContainer>();
-        punct("{");
-        if (const auto* ex = ec.expr.get_if<Box<Expr>>()) emit_expr(**ex);
-        return punct("}");
-      }
-      case JSXChildKind::JSXSpreadChild: {
-        punct("{");
-        punct("...");
-        emit_expr(*c.as<JSXSpreadChild>().expr);
-        return punct("}");
-      }
-      case JSXChildKind::JSXElement: return emit_jsx_element(*c.as<Box<JSXElement>>());
-      case JSXChildKind::JSXFragment: {
-        const auto& f = c.as<JSXFragment>();
-        punct("<>");
-        emit_jsx_children(f.span, f.children);
-        return punct("</>");
-      }
-    }
-    return;
-  };
-  return emit_list(owner, children.data(), children.size(), true, lf::JsxChildren, print,
+void KotlinEmitter::print_jsx_children(SourceSpan owner, const List<JSXChild>& children) {
+  return emit_list(owner, children.data(), children.size(), true, lf::JsxChildren,
+                   [&](const JSXChild& c) { return print_jsx_child(c); },
                    [](const JSXChild& c) { return span_of(c); });
 }
 

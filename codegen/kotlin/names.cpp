@@ -108,15 +108,6 @@ void KotlinEmitter::emit_ident_text(const Atom& sym, const IdentForm& form) {
   if (form.ticks) punct("`");
 }
 
-void KotlinEmitter::emit_qualified_name(const JSXMemberExpr& n) {
-  std::vector<const Ident*> parts;
-  qualified_name_parts(n, parts);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) punct(".");
-    emit_ident(*parts[i]);
-  }
-}
-
 void KotlinEmitter::emit_lit(const Lit& lit) {
   if (comments_) leading_comments(span_of(lit).lo, false);
   switch (lit.kind()) {

@@ -155,18 +155,10 @@ void KotlinEmitter::emit_stmt_in(const Stmt& s) {
       }
       break;
     }
-    case StmtKind::While: {
-      const auto& w = s.as<WhileStmt>();
+    case StmtKind::While:
       w_.commit_pending_semi();
-      leading_comments(w.span.lo, false);
-      mark(w.span.lo);
-      keyword("while");
-      punct("(");
-      emit_expr(*w.test);
-      punct(")");
-      emit_stmt_in(*w.body);
+      print_while_stmt(s.as<WhileStmt>());
       break;
-    }
     case StmtKind::DoWhile: {
       const auto& d = s.as<DoWhileStmt>();
       w_.commit_pending_semi();
@@ -181,28 +173,10 @@ void KotlinEmitter::emit_stmt_in(const Stmt& s) {
       mark(d.span.hi);
       break;
     }
-    case StmtKind::For: {
-      const auto& f = s.as<ForStmt>();
+    case StmtKind::For:
       w_.commit_pending_semi();
-      leading_comments(f.span.lo, false);
-      mark(f.span.lo);
-      keyword("for");
-      punct("(");
-      if (f.init) emit_for_init(*f.init);
-      punct(";");
-      if (f.test) {
-        opt_space();
-        emit_expr(**f.test);
-      }
-      punct(";");
-      if (f.update) {
-        opt_space();
-        emit_expr(**f.update);
-      }
-      punct(")");
-      emit_stmt_in(*f.body);
+      print_for_stmt(s.as<ForStmt>());
       break;
-    }
     case StmtKind::ForIn:
     case StmtKind::ForOf: {
       bool of = s.is<ForOfStmt>();

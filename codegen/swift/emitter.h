@@ -99,7 +99,7 @@ inline constexpr uint32_t JsxAttributes = SpaceBetweenSiblings | NoInterveningCo
 inline constexpr uint32_t JsxChildren = NoInterveningComments;
 }  // namespace lf
 
-class SwiftEmitter : public PrinterFrame {
+class SwiftEmitter final : public PrinterFrame {
  public:
   // `comments` and `source_map` may be null (no comments printed; no trailing commas read from
   // the source; errors name no file); both outlive the emitter.
@@ -139,6 +139,16 @@ class SwiftEmitter : public PrinterFrame {
   bool if_has_else = false;
 
  private:
+  // ---- the frame's hooks (codegen/printer_frame.h)
+  void print_ident(const ast::Ident& id) final;
+  void print_expr(const ast::Expr& e) final;
+  void print_stmt(const ast::Stmt& s) final;
+  void print_for_init(const ast::ForInit& i) final;
+  void print_lit(const ast::Lit& lit) final;
+  void print_spread(const ast::SpreadElement& s) final;
+  void print_jsx_attrs(const ast::JSXOpeningElement& o) final;
+  void print_jsx_children(SourceSpan parent, const ast::List<ast::JSXChild>& children) final;
+
   // ---- frame (frame.cpp; the shared steps in codegen/printer_frame.h)
   void module_item(const ast::ModuleItem& item);
   // Whether a line comment, or a block comment spanning lines, stands before the expression
@@ -306,7 +316,6 @@ class SwiftEmitter : public PrinterFrame {
   void emit_tagged_tpl_body(const ast::Tpl& t);
   void emit_ts_as(const ast::TsAsExpr& a);
   void emit_paren(const ast::ParenExpr& p);
-  void emit_qualified_name(const ast::JSXMemberExpr& n);
 
   // ---- literals (literals.cpp)
   void emit_lit(const ast::Lit& lit);
@@ -316,11 +325,6 @@ class SwiftEmitter : public PrinterFrame {
   void emit_tpl_element(const ast::TplElement& e);
 
   // ---- JSX (jsx.cpp)
-  void emit_jsx_element(const ast::JSXElement& e);
-  void emit_jsx_opening_element(const ast::JSXOpeningElement& e);
-  void emit_jsx_element_name(const ast::JSXTagName& n);
-  void emit_jsx_children(SourceSpan parent, const ast::List<ast::JSXChild>& children);
-  void emit_jsx_fragment(const ast::JSXFragment& f);
   void emit_spread_element(const ast::SpreadElement& s);
 
   // ---- stopping

@@ -180,7 +180,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       return emit_expr(*a.arg);
     }
     case ExprKind::Paren: return emit_paren(e.as<ParenExpr>());
-    case ExprKind::JSXMember: return emit_qualified_name(e.as<JSXMemberExpr>());
+    case ExprKind::JSXMember: return print_qualified_name(e.as<JSXMemberExpr>());
     case ExprKind::JSXNamespacedName: {
       const auto& n = e.as<JSXNamespacedName>();
       emit_ident(n.ns);
@@ -188,8 +188,8 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       return emit_ident(n.name);
     }
     case ExprKind::JSXEmpty: return;
-    case ExprKind::JSXElement: return emit_jsx_element(*e.as<Box<JSXElement>>());
-    case ExprKind::JSXFragment: return emit_jsx_fragment(e.as<JSXFragment>());
+    case ExprKind::JSXElement: return print_jsx_element(*e.as<Box<JSXElement>>());
+    case ExprKind::JSXFragment: return print_jsx_fragment(e.as<JSXFragment>());
     case ExprKind::TsTypeAssertion: {
       const auto& t = e.as<TsTypeAssertion>();
       leading_comments(t.span.lo, false);
@@ -417,15 +417,6 @@ void SwiftEmitter::emit_ts_as(const TsAsExpr& a) {
   if (!(lit && lit->is<Null>())) punct(a.optional ? "?" : "!");
   space();
   return emit_ts_type(*a.type_ann);
-}
-
-void SwiftEmitter::emit_qualified_name(const JSXMemberExpr& n) {
-  std::vector<const Ident*> parts;
-  qualified_name_parts(n, parts);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) punct(".");
-    emit_ident(*parts[i]);
-  }
 }
 
 }  // namespace zek::codegen::swift

@@ -104,17 +104,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       }
       break;
     }
-    case StmtKind::While: {
-      const auto& w = s.as<WhileStmt>();
-      leading_comments(w.span.lo, false);
-      mark(w.span.lo);
-      keyword("while");
-      punct("(");
-      emit_expr(*w.test);
-      punct(")");
-      emit_stmt_in(*w.body);
-      break;
-    }
+    case StmtKind::While: print_while_stmt(s.as<WhileStmt>()); break;
     case StmtKind::DoWhile: {
       const auto& d = s.as<DoWhileStmt>();
       leading_comments(d.span.lo, false);
@@ -130,27 +120,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       mark(d.span.hi);
       break;
     }
-    case StmtKind::For: {
-      const auto& f = s.as<ForStmt>();
-      leading_comments(f.span.lo, false);
-      mark(f.span.lo);
-      keyword("for");
-      punct("(");
-      if (f.init) emit_for_init(*f.init);
-      punct(";");
-      if (f.test) {
-        opt_space();
-        emit_expr(**f.test);
-      }
-      punct(";");
-      if (f.update) {
-        opt_space();
-        emit_expr(**f.update);
-      }
-      punct(")");
-      emit_stmt_in(*f.body);
-      break;
-    }
+    case StmtKind::For: print_for_stmt(s.as<ForStmt>()); break;
     case StmtKind::ForIn: {
       const auto& f = s.as<ForInStmt>();
       leading_comments(f.span.lo, false);
