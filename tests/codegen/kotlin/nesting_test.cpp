@@ -94,5 +94,21 @@ TEST(KotlinNesting, ThousandLevelsOfEveryShapeOnASmallStack) {
   EXPECT_TRUE(text == "{\n    x()\n}\n" || text == "error: too deeply nested to print") << text.substr(0, 200);
 }
 
+// Elements and fragments nested a thousand deep (each holding the next as a child) print, or
+// stop with an error, on a worker's stack: never overflow it.
+TEST(KotlinNesting, ThousandLevelsOfJsxOnASmallStack) {
+  for (const char* open : {"<a>", "<>"}) {
+    const std::string close = std::string(open) == "<a>" ? "</a>" : "</>";
+    const std::string src = nest("", open, 1000, "t", close.c_str());
+    std::string text;
+    zek::testing::run_on_stack(kWorkerStack, [&] { text = kotlin_expr(src, {}, true); });
+    if (text.starts_with("error:")) {
+      EXPECT_EQ(text, "error: too deeply nested to print") << open;
+      continue;
+    }
+    EXPECT_GT(text.size(), 3000u) << open;
+  }
+}
+
 }  // namespace
 }  // namespace zek::kotlin_test

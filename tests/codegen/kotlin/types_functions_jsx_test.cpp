@@ -182,6 +182,7 @@ TEST(KotlinJsx, Table) {
       {"<><B/>t</>", "<><B/>t</>"},
       {"<A b=<C/>/>", "<A b=<C/>/>"},
       {"<A>{...xs}</A>", "<A>{...xs}</A>"},
+      {"<A>a &amp; b</A>", "<A>a & b</A>"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin_expr(c.src, {}, true), c.want) << c.src;
 }

@@ -198,6 +198,8 @@ TEST(SwiftJsx, Elements) {
       {"s = <n:a n:b='1'/>;", "s = <n:a n:b=\"1\"/>\n"},
       {"t = <a>{/* c */}</a>;", "t = <a>{}</a>\n"},
       {"u = <a b={<c/>} d=<e/>>{...f}<>g</></a>;", "u = <a b={<c/>} d=<e/>>{...f}<>g</></a>\n"},
+      // Text is written as its value.
+      {"v = <a>x &amp; y</a>;", "v = <a>x & y</a>\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src, {}, true), c.want) << c.src;
 }
