@@ -123,6 +123,58 @@ struct PassReach {
   std::optional<NodeCensus> takes = std::nullopt;
 };
 
+// What visitor type P acts on, read from its type as the walk reads it: the node kinds of the
+// methods it overrides with work of its own (not the empty ones of visit::SkipTypes), and the
+// kinds of Expr and Stmt its hooks declare (kEnterExprKinds and its siblings). Walking an
+// item that holds none of them calls only default methods, which change nothing. None where
+// the type acts on something the census has no bit for: a hook without declared kinds, a
+// method of an enum or a list, the span method.
+namespace census_detail {
+template <typename... P>
+constexpr bool add_payloads(NodeCensus& c, std::uint64_t kinds, ast::TypeList<void, P...>) {
+  bool counted = true;
+  unsigned i = 0;
+  auto add = [&]<typename T>(std::type_identity<T>) {
+    if (kinds >> i++ & 1u) {
+      if constexpr (census_bits::kBit<T> >= 0) c.kinds |= std::uint64_t(1) << census_bits::kBit<T>;
+      else counted = false;
+    }
+  };
+  (add(std::type_identity<P>{}), ...);
+  return counted;
+}
+template <typename P>
+constexpr std::optional<NodeCensus> declared_acts_on() {
+  using namespace zek::ast;
+  namespace bits = visit::method_bits;
+  constexpr visit::KeptMethods kept = visit::kKeptMethods<P>;
+  constexpr visit::KeptMethods empty = visit::empty_methods<P>();
+  constexpr visit::HookKinds hooks = visit::hook_kinds_of<P>();
+  NodeCensus c;
+  bool counted = kept.has(bits::span_bit);
+  if (!kept.has(bits::enter_expr_bit)) counted &= add_payloads(c, hooks.enter_expr, Expr::Payloads{});
+  if (!kept.has(bits::leave_expr_bit)) counted &= add_payloads(c, hooks.leave_expr, Expr::Payloads{});
+  if (!kept.has(bits::enter_stmt_bit)) counted &= add_payloads(c, hooks.enter_stmt, Stmt::Payloads{});
+  if (!kept.has(bits::leave_stmt_bit)) counted &= add_payloads(c, hooks.leave_stmt, Stmt::Payloads{});
+#define ZEK_EACH_METHOD(Name, snake)                                                              \
+  if (!kept.has(bits::snake##_bit) && !empty.has(bits::snake##_bit)) {                          \
+    if constexpr (census_bits::kBit<Name> >= 0) c.kinds |= std::uint64_t(1) << census_bits::kBit<Name>; \
+    else counted = false;                                                                         \
+  }
+#include "visit/each_method.inc"
+  if (!counted) return std::nullopt;
+  return c;
+}
+}  // namespace census_detail
+template <typename P>
+inline constexpr std::optional<NodeCensus> kDeclaredActsOn = census_detail::declared_acts_on<P>();
+// The same, for a type that declares it: one that does not fails to compile.
+template <typename P>
+constexpr NodeCensus declared_acts_on() {
+  static_assert(kDeclaredActsOn<P>.has_value(), "the pass acts on syntax the census does not count");
+  return *kDeclaredActsOn<P>;
+}
+
 // Whether visitor `p` walks statement list `n` as the default walk does, each element in
 // turn and nothing else. A pass that walks statement lists itself (to add statements around
 // the elements, say) may tell so list by list with a member
@@ -610,6 +662,15 @@ class CensusChain : public PassChain {
     if (r.by_part && !kWalksByPart<P>) internal_error_by_part(name);
     add_row(name, gate, make_pass<CensusVisitorPass<P>>(std::move(pass)));
     return reach(std::move(r));
+  }
+  // A visitor pass that acts on what its type declares (kDeclaredActsOn): `r` says the rest
+  // of what it reaches, whatever acts_on it holds is replaced. A type that declares nothing
+  // the census can count does not compile here; its row says what it acts on by hand.
+  template <typename P>
+    requires std::derived_from<P, visit::VisitMut>
+  CensusChain& add_declared(RowName name, bool gate, P pass, PassReach r) {
+    r.acts_on = declared_acts_on<P>();
+    return add(name, gate, std::move(pass), std::move(r));
   }
   // A visitor made by `make` for the module it walks, and what it can reach.
   template <typename P>

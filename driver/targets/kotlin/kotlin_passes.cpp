@@ -175,6 +175,12 @@ PassReach acting_on(NodeCensus acts_on) { return PassReach{std::move(acts_on), s
 PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
   return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None};
 }
+// A pass acting on what its type declares (see CensusChain::add_declared). The rows that say
+// what their pass acts on by hand know more than its type: a trait of the nodes, a name, the
+// kind of a value, or a pass whose type declares nothing the census counts.
+PassReach as_declared(std::optional<NodeCensus> creates = std::nullopt) {
+  return PassReach{std::nullopt, std::move(creates), ItemChanges::None};
+}
 // What a pass that makes assignments with these operators makes: them, and (for all the
 // census knows) assignments to parameters.
 NodeCensus assignments(std::initializer_list<ast::AssignOperator> ops) {
@@ -266,8 +272,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
            acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{}))
       .add_unbuilt("CloudObjectImportRewriter", c.is_x, Optional)
-      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
-           by_part_alone(acting_on(census_of<ast::IfStmt>(), NodeCensus{})))
+      .add_declared("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
+                    by_part_alone(as_declared(NodeCensus{})))
       .add_unbuilt("CompositionApiRewriter", c.is_x, Optional)
       .add_module_pass("ObjectLiteralMapOfWrapper", c.obj_to_map, kotlin::wrap_object_literals_in_map_of)
       .add_item_filtered("ZekMapOfRewriter", c.is_app || c.is_module || c.obj_to_map, kotlin::ZekMapOfRewriter{},
@@ -289,8 +295,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                            visit::visit_mut_with(m, p);
                            return std::move(p.errors);
                          }),
-                         acting_on(census_of<ast::TsAsExpr>()))
-      .add("EtsImportRewriter", true, transforms::EtsImportRewriter{}, acting_on(census_of<ast::AssignPat>()))
+                         // Its entry is its walk: what it acts on, its type tells.
+                         acting_on(declared_acts_on<kotlin::ArrayAsCastRewriter>()))
+      .add_declared("EtsImportRewriter", true, transforms::EtsImportRewriter{}, as_declared())
       // The automatic imports come from a table of the options; this road hands the row none,
       // so there is no name it could import.
       .add_module_pass("AutoImportInjector", true, unchanged)
@@ -303,9 +310,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add("OperatorsLowering", true,
            transforms::OperatorsLowering(OperatorsLoweringSwitches{.a = c.is_x, .b = c.is_plugin, .c = false}),
            acting_on(census_of<ast::TsFnOrConstructorType>(), NodeCensus{}))
-      .add("ObjectPropExpander", true, transforms::ObjectPropExpander{},
-           acting_on(census_of<ast::Prop>(), census_of<ast::FnExpr>()))
-      .add("EtsImportScanner", true, transforms::EtsImportScanner{}, acting_on(census_of<ast::ArrowExpr>()))
+      .add_declared("ObjectPropExpander", true, transforms::ObjectPropExpander{}, as_declared(census_of<ast::FnExpr>()))
+      .add_declared("EtsImportScanner", true, transforms::EtsImportScanner{}, as_declared())
       .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_class, true),
            by_part(acting_on(census_of_traits({CensusTrait::ObjectReturn}), census_of_names({"Promise"}))))
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.kiv_ext_api_provider_name, Optional)
@@ -359,7 +365,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                          inserting_items_acting_on(census_of<ast::TsModuleDecl>(), NodeCensus{}))
       .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
            by_part_alone(acting_on(census_of<ast::Regex>())))
-      .add("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, acting_on(census_of<ast::TsEnumDecl>()))
+      .add_declared("IntRangeLiteralRewriter", true, transforms::IntRangeLiteralRewriter{}, as_declared())
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       // A loop's lowering reads only the loop (its labels are inside the part, closures are
       // counted from the loop in), and a list of parts whose `var` heads would move is walked
@@ -373,8 +379,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                          [](const transforms::LoopsLowering& p, NodeCensus& made) {
                            if (!p.made_new_syntax()) made = NodeCensus{};
                          })
-      .add("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{},
-           by_part_alone(acting_on(census_of<ast::TryStmt>(), NodeCensus{})))
+      .add_declared("ThrowableCatchParam", true, kotlin::ThrowableCatchParam{}, by_part_alone(as_declared(NodeCensus{})))
       // A member or statement without an async function is left as it is; an async function's
       // own body is moved whole into the function it returns (its statements become one), which
       // holds what the body held and an async function: the parts of an item it walked gain that.
@@ -414,7 +419,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // negative literal, which the other never makes; neither makes what the other acts on.
       .add("CondExprRewriter", true, JoinedEnterHooks(kotlin::CondExprRewriter{}, kotlin::BitwiseNotLowering{}),
            joined_reach("CondExprRewriter",
-                        by_part_alone(acting_on(census_of<ast::CondExpr>(), census_of<ast::IfStmt>())),
+                        by_part_alone(acting_on(declared_acts_on<kotlin::CondExprRewriter>(), census_of<ast::IfStmt>())),
                         by_part_alone(acting_on(census_of_unary({UnaryOperator::Tilde}), NodeCensus{}))))
       .fused_with({"BitwiseNotLowering"})
       .add_module_pass("DeclarationExportStripper", c.strip_exports, items(transforms::strip_module_exports))
@@ -448,8 +453,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_module_pass("SuperConstructorCall", c.constructor_invocation, kotlin::write_super_constructor_calls)
       .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{},
            by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
-      .add("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{},
-           by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
+      .add_declared("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{}, by_part_alone(as_declared()))
       // Objects that become maps are not split into builder functions.
       .add_masked_module_pass("HugeLiteralSplitter", !c.obj_to_map,
                               [](Module& m, const std::vector<char>& walk) {
