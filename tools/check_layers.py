@@ -13,7 +13,8 @@ from pathlib import Path
 
 # (directory prefix, level), lowest level first (the order of the layers in CMakeLists.txt). The
 # longest matching prefix names a file's layer. Layers at one level are siblings: the target
-# passes, the target roads.
+# passes, the target roads, the compile skeleton and the census a chain may turn on (a new road
+# starts without the census).
 LAYERS = [
     ("common", 0),
     ("ast", 1),
@@ -37,6 +38,7 @@ LAYERS = [
     ("driver", 13),
     ("driver/chain", 13),
     ("driver/road", 14),
+    ("driver/chain/census", 14),
     ("driver/targets/kotlin", 15),
     ("driver/targets/swift", 15),
     ("driver/targets/arkts", 15),
@@ -46,8 +48,12 @@ LAYERS = [
     ("binding/host", 18),
     ("binding", 19),
 ]
-# Layers that may not include each other whatever their levels: passes never print.
-APART = [("transforms", "codegen")]
+# Layers that may not include each other whatever their levels: passes never print; the chain
+# core and its census run the passes a road hands them and know none, nor how sources are
+# loaded, bundled or printed.
+APART = [("transforms", "codegen")] + [
+    ("driver/chain", other) for other in ("transforms", "codegen", "parser", "records", "loader", "bundler")
+]
 SKIP = {"tests", "bench", "tools", "node_modules", "docs", "examples", "scripts", "cmake", ".git"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -19,6 +19,11 @@ CASES = [
     ("bundler/a.cpp", '#include "loader/platform_env.h"\n', False),
     ("driver/bundle/a.cpp", '#include "driver/targets/swift/road.h"\n', False),
     ("transforms/swift/a.cpp", '#include "transforms/pages/pages.h"\n', False),
+    ("driver/chain/census/a.h", '#include "driver/chain/pass_chain.h"\n', False),
+    ("driver/chain/census/a.cpp", '#include "utils/expr_predicates.h"\n', False),
+    ("driver/targets/kotlin/a.cpp", '#include "driver/chain/census/census_chain.h"\n', False),
+    ("driver/entries/a.cpp", '#include "driver/targets/cpp/cpp_road.h"\n', False),
+    ("driver/bundle/a.cpp", '#include "bundler/bundle.h"\n', False),
     # Up the order.
     ("records/a.h", '#include "loader/platform_env.h"\n', True),
     ("records/b.cpp", '#include "driver/road/road.h"\n', True),
@@ -31,12 +36,28 @@ CASES = [
     ("driver/entries/a.cpp", '#include "binding/host/parse_task.h"\n', True),
     ("transforms/common/a.cpp", '#include "transforms/components/c.h"\n', True),
     ("transforms/kotlin/a.cpp", '#include "records/options.h"\n', True),
+    ("transforms/common/a.cpp", '#include "driver/chain/pass_chain.h"\n', True),
+    ("transforms/kotlin/a.h", '#include "driver/targets/kotlin/kotlin_passes.h"\n', True),
+    ("ast/a.h", '#include "transforms/common/if_blocks.h"\n', True),
+    ("visit/a.h", '#include "transforms/base/a.h"\n', True),
+    ("driver/chain/a.h", '#include "driver/chain/census/census_chain.h"\n', True),
+    ("driver/chain/census/a.cpp", '#include "driver/road/road.h"\n', True),
+    ("loader/a.cpp", '#include "bundler/bundle.h"\n', True),
+    ("bundler/a.cpp", '#include "driver/bundle/print.h"\n', True),
+    ("binding/host/a.cpp", '#include "binding/module.h"\n', True),
     # Siblings at one level.
     ("driver/targets/swift/a.cpp", '#include "driver/targets/kotlin/road.h"\n', True),
     ("transforms/cpp/a.cpp", '#include "transforms/arkts/a.h"\n', True),
     ("driver/chain/a.cpp", '#include "driver/source_map.h"\n', True),
-    # Passes never print.
+    ("driver/road/a.cpp", '#include "driver/chain/census/census_chain.h"\n', True),
+    ("driver/targets/arkts/a.cpp", '#include "driver/targets/cpp/cpp_road.h"\n', True),
+    # Passes never print; the chain knows no pass, nor loading, bundling or printing.
     ("transforms/swift/a.cpp", '#include "codegen/swift/emitter.h"\n', True),
+    ("driver/chain/a.cpp", '#include "transforms/common/if_blocks.h"\n', True),
+    ("driver/chain/census/a.cpp", '#include "transforms/kotlin/expression_rewrites.h"\n', True),
+    ("driver/chain/a.cpp", '#include "codegen/kotlin/emitter.h"\n', True),
+    ("driver/chain/census/a.h", '#include "loader/parse_source.h"\n', True),
+    ("driver/chain/a.cpp", '#include "records/options.h"\n', True),
     # Headers hold no anonymous namespace.
     ("driver/road/a.h", "namespace {\nint x;\n}\n", True),
 ]
