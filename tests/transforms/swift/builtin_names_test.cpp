@@ -30,6 +30,14 @@ TEST(SwiftBooleanAndNumberRenamers, Table) {
           {"obj.Number; 'Number'; `Boolean ${Boolean}`;", "obj.NSNumber;\n'Number';\n`Boolean ${Bool}`;\n"},
           // A declaration of the module under the name is renamed with its uses.
           {"function Number() {} Number();", "function NSNumber() {}\nNSNumber();\n"},
+          // Labels, type-parameter names, both names of a qualified type name, private names
+          // and the keys of patterns and object literals are identifiers too.
+          {"Boolean: for (;;) { if (a) break Boolean; continue Boolean; }",
+           "Bool: for(;;){\n    if (a) break Bool;\n    continue Bool;\n}\n"},
+          {"function f<Number extends Number = Number>(p: Boolean.Boolean) {} class C { #Number = 1; }",
+           "function f<NSNumber extends NSNumber = NSNumber>(p: Bool.Bool) {}\nclass C {\n    #NSNumber = 1;\n}\n"},
+          {"const { Boolean, Number: n = 1 } = o; ({ Boolean, Number: 2, get Boolean() { return 3; } });",
+           "const { Bool , NSNumber: n = 1  } = o;\n({\n    Bool,\n    NSNumber: 2,\n    get Bool () {\n        return 3;\n    }\n});\n"},
           // Neither new name matches again.
           {"Bool; NSNumber;", "Bool;\nNSNumber;\n"},
       },

@@ -47,6 +47,9 @@ TEST(SwiftErrorRewriter, Parameters) {
            "function f(e: Foundation.Error, d: NSErrorDomain, n: nserror) {}\n"},
           {"function f(e: NSError | null, o: { NSError: number }) {}",
            "function f(e: Error | null, o: {\n    Error: number;\n}) {}\n"},
+          // Interface and type-literal members: every parameter, the setter's one included.
+          {"interface I { set p(e: NSError); m(f: NSError): void; } let t: { (g: NSError): void };",
+           "interface I {\n    set p(e: Error);\n    m(f: Error): void;\n}\nlet t: {\n    (g: Error) : void;\n};\n"},
           // Return types, variables and properties keep it.
           {"function f(): NSError {} let x: NSError; class C { p: NSError; }",
            "function f(): NSError {}\nlet x: NSError;\nclass C {\n    p: NSError;\n}\n"},

@@ -41,6 +41,9 @@ const pass_test::Row kRows[] = {
      "function s(...fns: Array<(cb: () => void) => void>) {}",
      "type H = (cb: Escaping<() => void>) => void;\nlet v: () => void;\nfunction r(): (cb: Escaping<() => void>) => void {}\n"
      "function s(...fns: Array<(cb: Escaping<() => void>) => void>) {}"},
+    {"a setter signature's parameter and a type literal's method signature go through the parameter method",
+     "interface I { set p(cb: () => void) }\nlet v: { m(cb: () => void): void };",
+     "interface I { set p(cb: Escaping<() => void>) }\nlet v: { m(cb: Escaping<() => void>): void };"},
     {"variables and class properties are not parameters", "let cb: () => void;\nclass C { cb: () => void; }",
      "let cb: () => void;\nclass C { cb: () => void; }"},
 };
