@@ -17,11 +17,10 @@ void EtsImportExtRewriter::visit_mut_import_decl(ImportDecl& n) {
 }
 
 void strip_import_extensions(List<ModuleItem>& items) {
-  // Only module-level items can be imports: the others are not walked.
+  // Every item is walked, not only the module's own imports: the block of a declared module
+  // or namespace holds import declarations of its own.
   EtsImportExtRewriter pass;
-  for (ModuleItem& item : items)
-    if (auto* decl = item.get_if<ModuleDecl>(); decl && decl->is<ImportDecl>())
-      pass.visit_mut_import_decl(decl->as<ImportDecl>());
+  visit::visit_mut_with(items, pass);
 }
 
 }  // namespace zek::arkts

@@ -27,5 +27,14 @@ TEST(EtsImportExtRewriter, CutsImportExtensions) {
                          kArkTsRoad);
 }
 
+TEST(EtsImportExtRewriter, CutsImportsInsideBlocks) {
+  const pass_test::Row rows[] = {
+      {"the block of a global declaration", "declare global {\n  import a from './a.ets';\n}",
+       "declare global {\n    import a from \"./a\";\n}\n"},
+  };
+  pass_test::expect_rows(rows, {pass_test::Pass([](ast::Module& m) { strip_import_extensions(m.body); })},
+                         kArkTsRoad);
+}
+
 }  // namespace
 }  // namespace zek::arkts
