@@ -30,6 +30,8 @@ bool is_shape_declaration(const ModuleItem& item) {
 }  // namespace
 
 void ExportDeclCollector::visit_mut_module_items(List<ModuleItem>& n) {
+  // The walk brings the item list of every namespace and declared-module block back here.
+  for (ModuleItem& item : n) visit::visit_mut_with(item, *this);
   std::erase_if(n, is_shape_declaration);
 }
 

@@ -65,6 +65,8 @@ TEST(ExportDeclCollector, DropsShapeDeclarations) {
        "declare const a: { x: number } = v; declare const b: Shape; declare function f(): void;"},
       {"first declarator decides", "declare var a: { x: number }, b: number; declare var c: number, d: { y: 1 };",
        "declare var c: number, d: { y: 1 };"},
+      {"the block of a global declaration too", "declare global { const a: { x: number }; const c: C; }",
+       "declare global { const c: C; }"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);
