@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ast/ops.h"
 #include "ast/span.h"
 
 namespace zek::codegen {
@@ -109,6 +110,25 @@ void PrinterFrame::print_while_stmt(const WhileStmt& w) {
   print_expr(*w.test);
   punct(")");
   return print_stmt(*w.body);
+}
+
+void PrinterFrame::print_ts_paren_type(const TsParenthesizedType& p) {
+  punct("(");
+  print_ts_type(*p.type_ann);
+  return punct(")");
+}
+
+void PrinterFrame::print_ts_type_operator(const TsTypeOperator& o) {
+  keyword(operator_text(o.op));
+  space();
+  return print_ts_type(*o.type_ann);
+}
+
+void PrinterFrame::print_ts_indexed_access(const TsIndexedAccessType& ia) {
+  print_ts_type(*ia.obj_type);
+  punct("[");
+  print_ts_type(*ia.index_type);
+  return punct("]");
 }
 
 void PrinterFrame::print_qualified_name(const JSXMemberExpr& n) {

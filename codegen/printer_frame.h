@@ -73,6 +73,7 @@ class PrinterFrame {
   virtual void print_expr(const ast::Expr& e) = 0;
   virtual void print_stmt(const ast::Stmt& s) = 0;
   virtual void print_for_init(const ast::ForInit& i) = 0;
+  virtual void print_ts_type(const ast::TsType& t) = 0;
   virtual void print_lit(const ast::Lit& lit) = 0;
   virtual void print_spread(const ast::SpreadElement& s) = 0;
   // The attributes of an opening tag (there is at least one) through the language's list
@@ -84,6 +85,10 @@ class PrinterFrame {
   // `for (init; test; update) body` and `while (test) body`, with the comments before them.
   void print_for_stmt(const ast::ForStmt& f);
   void print_while_stmt(const ast::WhileStmt& w);
+  // `(T)`, `keyof T` (the operator's word and a blank) and `T[K]`.
+  void print_ts_paren_type(const ast::TsParenthesizedType& p);
+  void print_ts_type_operator(const ast::TsTypeOperator& o);
+  void print_ts_indexed_access(const ast::TsIndexedAccessType& ia);
   // `a.b.c`, root first.
   void print_qualified_name(const ast::JSXMemberExpr& n);
   // JSX is written back in its own shape.

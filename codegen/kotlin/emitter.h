@@ -20,6 +20,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/nodes.h"
+#include "codegen/list_format.h"
 #include "codegen/printer_frame.h"
 #include "codegen/text_writer.h"
 #include "codegen/writer_ref.h"
@@ -39,29 +40,10 @@ struct EmitterConfig {
   bool float_literals = false;
 };
 
-// Layout flags of a printed list (separators, spacing, line breaks, brackets).
+// Layout flags of a printed list: the shared bits (codegen/list_format.h) and this printer's
+// mixes of them.
 namespace lf {
-inline constexpr uint32_t MultiLine = 0x1;
-inline constexpr uint32_t PreserveLines = 0x2;
-inline constexpr uint32_t BarDelimited = 0x4;
-inline constexpr uint32_t AmpersandDelimited = 0x8;
-inline constexpr uint32_t CommaDelimited = 0x10;
-inline constexpr uint32_t AllowTrailingComma = 0x20;
-inline constexpr uint32_t Indented = 0x40;
-inline constexpr uint32_t SpaceBetweenBraces = 0x80;
-inline constexpr uint32_t SpaceBetweenSiblings = 0x100;
-inline constexpr uint32_t Braces = 0x200;
-inline constexpr uint32_t Parentheses = 0x400;
-inline constexpr uint32_t AngleBrackets = 0x800;
-inline constexpr uint32_t SquareBrackets = 0x1000;
-inline constexpr uint32_t OptionalIfAbsent = 0x2000;
-inline constexpr uint32_t OptionalIfEmpty = 0x4000;
-inline constexpr uint32_t NoTrailingNewline = 0x10000;
-inline constexpr uint32_t NoInterveningComments = 0x20000;
-inline constexpr uint32_t NoSpaceIfEmpty = 0x40000;
-inline constexpr uint32_t ForceTrailingComma = 0x100000;
-inline constexpr uint32_t CanSkipTrailingComma = 0x200000;
-inline constexpr uint32_t NewlineDelimited = 0x40000000;
+using namespace codegen::list_format;
 
 inline constexpr uint32_t SourceFileItems = 0x10001;
 inline constexpr uint32_t HeritageClauses = 0x110;
@@ -274,6 +256,7 @@ class KotlinEmitter final : public PrinterFrame {
   void print_expr(const ast::Expr& e) final;
   void print_stmt(const ast::Stmt& s) final;
   void print_for_init(const ast::ForInit& i) final;
+  void print_ts_type(const ast::TsType& t) final;
   void print_lit(const ast::Lit& lit) final;
   void print_spread(const ast::SpreadElement& s) final;
   void print_jsx_attrs(const ast::JSXOpeningElement& o) final;

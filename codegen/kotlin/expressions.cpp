@@ -711,6 +711,7 @@ void KotlinEmitter::print_ident(const Ident& id) { return emit_ident(id); }
 void KotlinEmitter::print_expr(const Expr& e) { return emit_expr(e); }
 void KotlinEmitter::print_stmt(const Stmt& s) { return emit_stmt_in(s); }
 void KotlinEmitter::print_for_init(const ForInit& i) { return emit_for_init(i); }
+void KotlinEmitter::print_ts_type(const TsType& t) { return emit_ts_type(t); }
 void KotlinEmitter::print_lit(const Lit& lit) { return emit_lit(lit); }
 void KotlinEmitter::print_spread(const SpreadElement& s) { return emit_spread_element(s); }
 

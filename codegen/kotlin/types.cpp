@@ -162,24 +162,9 @@ void KotlinEmitter::emit_ts_type_any(const TsType& t) {
       keyword("infer ");
       return emit_ts_type_param(t.as<TsInferType>().type_param);
     }
-    case TsTypeKind::TsParenthesizedType: {
-      punct("(");
-      emit_ts_type(*t.as<TsParenthesizedType>().type_ann);
-      return punct(")");
-    }
-    case TsTypeKind::TsTypeOperator: {
-      const auto& o = t.as<TsTypeOperator>();
-      keyword(operator_text(o.op));
-      space();
-      return emit_ts_type(*o.type_ann);
-    }
-    case TsTypeKind::TsIndexedAccessType: {
-      const auto& ia = t.as<TsIndexedAccessType>();
-      emit_ts_type(*ia.obj_type);
-      punct("[");
-      emit_ts_type(*ia.index_type);
-      return punct("]");
-    }
+    case TsTypeKind::TsParenthesizedType: return print_ts_paren_type(t.as<TsParenthesizedType>());
+    case TsTypeKind::TsTypeOperator: return print_ts_type_operator(t.as<TsTypeOperator>());
+    case TsTypeKind::TsIndexedAccessType: return print_ts_indexed_access(t.as<TsIndexedAccessType>());
     case TsTypeKind::TsMappedType: {
       const auto& m = t.as<TsMappedType>();
       punct("{");

@@ -124,7 +124,7 @@ void SwiftEmitter::emit_list_finish(SourceSpan parent, uint32_t format) {
   }
   if ((format & lf::Indented) && !config_.minify) w_.decrease_indent();
   if (format & lf::MultiLine) {
-    if (!config_.minify && !(format & lf::NoTrailingNewLine)) line();
+    if (!config_.minify && !(format & lf::NoTrailingNewline)) line();
   } else if (format & lf::PreserveLines) {
     if (!config_.minify) line();
   } else if (format & lf::SpaceBetweenBraces) {

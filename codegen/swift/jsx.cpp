@@ -13,6 +13,7 @@ void SwiftEmitter::print_ident(const Ident& id) { return emit_ident(id); }
 void SwiftEmitter::print_expr(const Expr& e) { return emit_expr(e); }
 void SwiftEmitter::print_stmt(const Stmt& s) { return emit_stmt_in(s); }
 void SwiftEmitter::print_for_init(const ForInit& i) { return emit_for_init(i); }
+void SwiftEmitter::print_ts_type(const TsType& t) { return emit_ts_type(t); }
 void SwiftEmitter::print_lit(const Lit& lit) { return emit_lit(lit); }
 void SwiftEmitter::print_spread(const SpreadElement& s) { return emit_spread_element(s); }
 

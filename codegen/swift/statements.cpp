@@ -226,7 +226,7 @@ void SwiftEmitter::emit_try_finally(const TryStmt& t) {
       opt_space();
       emit_catch_clause(*t.handler);
     } else if (!t.block.stmts.empty()) {
-      emit_stmt_list(t.block.span, t.block.stmts, lf::MultiLine | lf::NoTrailingNewLine);
+      emit_stmt_list(t.block.span, t.block.stmts, lf::MultiLine | lf::NoTrailingNewline);
     }
     if (!config_.minify) line();
   }

@@ -134,24 +134,9 @@ void SwiftEmitter::emit_ts_type(const TsType& t) {
       space();
       return emit_ts_type_param(t.as<TsInferType>().type_param);
     }
-    case TsTypeKind::TsParenthesizedType: {
-      punct("(");
-      emit_ts_type(*t.as<TsParenthesizedType>().type_ann);
-      return punct(")");
-    }
-    case TsTypeKind::TsTypeOperator: {
-      const auto& o = t.as<TsTypeOperator>();
-      keyword(operator_text(o.op));
-      space();
-      return emit_ts_type(*o.type_ann);
-    }
-    case TsTypeKind::TsIndexedAccessType: {
-      const auto& i = t.as<TsIndexedAccessType>();
-      emit_ts_type(*i.obj_type);
-      punct("[");
-      emit_ts_type(*i.index_type);
-      return punct("]");
-    }
+    case TsTypeKind::TsParenthesizedType: return print_ts_paren_type(t.as<TsParenthesizedType>());
+    case TsTypeKind::TsTypeOperator: return print_ts_type_operator(t.as<TsTypeOperator>());
+    case TsTypeKind::TsIndexedAccessType: return print_ts_indexed_access(t.as<TsIndexedAccessType>());
     case TsTypeKind::TsMappedType: return emit_ts_mapped_type(t.as<TsMappedType>());
     case TsTypeKind::TsLitType: return emit_ts_lit_type(t.as<TsLitType>());
     case TsTypeKind::TsTypePredicate: {
@@ -602,7 +587,7 @@ void SwiftEmitter::emit_ts_namespace_body(const TsNamespaceContent& body) {
   leading_comments(block.span.lo, false);
   punct("{");
   w_.increase_indent();
-  emit_list(block.span, block.body.data(), block.body.size(), true, lf::MultiLine | lf::NoTrailingNewLine,
+  emit_list(block.span, block.body.data(), block.body.size(), true, lf::MultiLine | lf::NoTrailingNewline,
             [&](const ModuleItem& item) { return module_item(item); },
             [](const ModuleItem& item) { return span_of(item); });
   if (!config_.minify) line();
