@@ -102,6 +102,16 @@ test('toSwiftCode: small programs to Swift text', async () => {
       '            fatalError()\n        }\n    }\n}\nclass T : S {\n    override var n: NSNumber {\n        get {\n' +
       '            return self.__n\n        }\n        set(value) {\n            self.__n = value\n        }\n    }\n' +
       '    private var __n: NSNumber = 2\n}\n'],
+    // The stopping bodies make an implementation of an abstract member an override in Swift,
+    // written or not, through a middle class too.
+    ['an implementation of an abstract member overrides it',
+      'abstract class S { abstract area(): number; abstract n: number; }\nclass M extends S {}\n' +
+      'class T extends M { area(): number { return 1; } n: number = 2; }', {},
+      'class S {\n    func area() -> NSNumber {\n        fatalError()\n    }\n    var n: NSNumber {\n        get {\n' +
+      '            fatalError()\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n}\n' +
+      'class M : S {\n}\nclass T : M {\n    override func area() -> NSNumber {\n        return 1\n    }\n' +
+      '    override var n: NSNumber {\n        get {\n            return self.__n\n        }\n        set(value) {\n' +
+      '            self.__n = value\n        }\n    }\n    private var __n: NSNumber = 2\n}\n'],
   ];
   for (const [what, source, output, expected] of cases) assert.strictEqual(await swift(source, output), expected, what);
   assert.strictEqual(await swift('// lead\nlet a = 1 // tail\n', {}, { comments: true }), '// lead\nvar a: NSNumber = 1 // tail\n');

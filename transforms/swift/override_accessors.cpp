@@ -1,5 +1,6 @@
 #include "transforms/swift/override_accessors.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace zek::swift {
@@ -68,7 +69,83 @@ void give_stopping_accessors(ClassProp& prop) {
   prop.setter = accessor(MethodKind::Setter, "set", function_of(std::move(params), std::nullopt, stop_body()));
 }
 
+// The name a member is known by when it implements an abstract member: a plain name of an
+// instance member.
+const Ident* instance_member_name(const ClassMember& member) {
+  if (const auto* m = member.get_if<ClassMethod>()) return m->is_static ? nullptr : m->key.get_if<Ident>();
+  if (const auto* p = member.get_if<ClassProp>()) return p->is_static ? nullptr : p->key.get_if<Ident>();
+  return nullptr;
+}
+
+bool is_abstract_member(const ClassMember& member) {
+  if (const auto* m = member.get_if<ClassMethod>()) return m->is_abstract;
+  if (const auto* p = member.get_if<ClassProp>()) return p->is_abstract;
+  return false;
+}
+
+void mark_override(ClassMember& member) {
+  if (auto* m = member.get_if<ClassMethod>()) m->is_override = true;
+  else if (auto* p = member.get_if<ClassProp>()) p->is_override = true;
+}
+
+const Ident* base_name(const Class& c) {
+  return c.super_class ? (*c.super_class)->get_if<Ident>() : nullptr;
+}
+
+// The class a top-level item declares with a name, if any.
+std::pair<const Ident*, const Class*> declared_class(const ModuleItem& item) {
+  const Decl* decl = nullptr;
+  if (const auto* stmt = item.get_if<Stmt>()) {
+    decl = stmt->get_if<Decl>();
+  } else if (const auto* module_decl = item.get_if<ModuleDecl>()) {
+    if (const auto* e = module_decl->get_if<ExportDecl>()) {
+      decl = &e->decl;
+    } else if (const auto* d = module_decl->get_if<ExportDefaultDecl>()) {
+      if (const auto* c = d->decl.get_if<ClassExpr>(); c && c->ident) return {&*c->ident, c->class_.get()};
+    }
+  }
+  if (const auto* c = decl ? decl->get_if<ClassDecl>() : nullptr) return {&c->ident, c->class_.get()};
+  return {nullptr, nullptr};
+}
+
 }  // namespace
+
+void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
+  classes_.clear();
+  for (const auto& item : items) {
+    const auto [ident, cls] = declared_class(item);
+    if (!ident) continue;
+    DeclaredClass declared;
+    if (const Ident* base = base_name(*cls)) declared.base = base->sym;
+    for (const auto& member : cls->body) {
+      const Ident* key = instance_member_name(member);
+      if (key && is_abstract_member(member)) declared.abstract_names.push_back(key->sym);
+    }
+    // A second class of one name is an error of the source; the first one is the one kept.
+    classes_.try_emplace(ident->sym.to_string(), std::move(declared));
+  }
+  SkipTypes<VisitMut>::visit_mut_module_items(items);
+}
+
+void SwiftGetSetRewriter::visit_mut_class(Class& n) {
+  // The abstract member names of the bases, followed while they are the module's own classes;
+  // a class met twice ends the walk, so a cycle of bases (an error of the source) stops.
+  std::unordered_set<std::string> abstract_names;
+  std::unordered_set<std::string> seen;
+  for (Atom base = base_name(n) ? base_name(n)->sym : Atom(); !base.str().empty();) {
+    const auto it = classes_.find(base.to_string());
+    if (it == classes_.end() || !seen.insert(it->first).second) break;
+    for (const auto& a : it->second.abstract_names) abstract_names.insert(a.to_string());
+    base = it->second.base;
+  }
+  if (!abstract_names.empty()) {
+    for (auto& member : n.body) {
+      const Ident* key = instance_member_name(member);
+      if (key && abstract_names.contains(key->sym.to_string())) mark_override(member);
+    }
+  }
+  SkipTypes<VisitMut>::visit_mut_class(n);
+}
 
 void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {
   List<ClassMember> backing;

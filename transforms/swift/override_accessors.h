@@ -6,6 +6,16 @@
 // walked: a class nested in a method stays as it is. An abstract property without a value,
 // which would be a stored property with none, becomes a computed one whose getter (and setter,
 // unless it is read-only) is { fatalError() }, so that an override of it is valid.
+//
+// Since the abstract members are printed as members with bodies, a member that implements one
+// must be an override in Swift even where the source does not say so: a member of a class whose
+// base classes, followed through the module's own classes, declare an abstract member of its
+// name is marked `override` (and a property then takes the form above). Bases from outside the
+// module are not known here and their subclasses stay as written.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 
@@ -13,7 +23,17 @@ namespace zek::swift {
 
 class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
+  void visit_mut_module_items(ast::List<ast::ModuleItem>& items) override;
+  void visit_mut_class(ast::Class& n) override;
   void visit_mut_class_members(ast::List<ast::ClassMember>& members) override;
+
+ private:
+  // A class the module declares at its top level, read before any member is rewritten.
+  struct DeclaredClass {
+    Atom base;                      // empty when it extends nothing named
+    std::vector<Atom> abstract_names;
+  };
+  std::unordered_map<std::string, DeclaredClass> classes_;  // by name; looked up, never walked
 };
 
 }  // namespace zek::swift

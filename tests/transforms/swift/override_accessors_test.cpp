@@ -56,6 +56,50 @@ TEST(SwiftGetSetRewriter, AbstractProperties) {
   pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftGetSetRewriter>()}, swift);
 }
 
+// Abstract members are printed with bodies, so a member implementing one is an override in
+// Swift whether or not the source says so; the bases are followed through the module's classes.
+TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
+  const pass_test::Road swift{.loose = true, .printer = pass_test::Printer::Swift, .want = pass_test::Want::Text};
+  const pass_test::Row rows[] = {
+      {"method and property of the base",
+       "abstract class S { abstract m(): void; abstract n: number; }\n"
+       "class T extends S { m() {} n: number = 1; }",
+       "class S {\n    func m() -> Void {\n        fatalError()\n    }\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class T : S {\n    override func m() {}\n    override var n: NSNumber {\n        get {\n            return self.__n\n        }\n        set(value) {\n            self.__n = value\n        }\n    }\n    private var __n: NSNumber = 1\n}\n"},
+      {"through a middle class, exported",
+       "export abstract class S { abstract m(): void; abstract readonly n: string; }\n"
+       "export abstract class M extends S { k() {} }\n"
+       "export default class T extends M { m() {} n: string = 'a'; k() {} static m() {} }",
+       "class S {\n    func m() -> Void {\n        fatalError()\n    }\n    var n: String {\n        get {\n            fatalError()\n        }\n    }\n}\n"
+       "class M : S {\n    func k() {}\n}\n"
+       "class T : M {\n    override func m() {}\n    override var n: String {\n        get {\n            return self.__n\n        }\n        set(value) {\n            self.__n = value\n        }\n    }\n    func k() {}\n    static func m() {}\n    private var __n: String = \"a\"\n}\n"},
+      {"redeclared abstract in a middle class",
+       "abstract class S { abstract m(): void; }\nabstract class M extends S { abstract m(): void; }\n"
+       "class T extends M { m() {} }",
+       "class S {\n    func m() -> Void {\n        fatalError()\n    }\n}\n"
+       "class M : S {\n    override func m() -> Void {\n        fatalError()\n    }\n}\n"
+       "class T : M {\n    override func m() {}\n}\n"},
+      {"written override stays single",
+       "abstract class S { abstract m(): void; }\nclass T extends S { override m() {} }",
+       "class S {\n    func m() -> Void {\n        fatalError()\n    }\n}\n"
+       "class T : S {\n    override func m() {}\n}\n"},
+      {"a base outside the module stays as written",
+       "import { S } from './s';\nclass T extends S { m() {} n: number = 1; }",
+       "import ./s\nclass T : S {\n    func m() {}\n    var n: NSNumber = 1\n}\n"},
+      {"a cycle of bases stops",
+       "abstract class A extends B { abstract m(): void; }\nabstract class B extends A { abstract n(): void; }\n"
+       "class T extends A { m() {} n() {} }",
+       "class A : B {\n    override func m() -> Void {\n        fatalError()\n    }\n}\n"
+       "class B : A {\n    override func n() -> Void {\n        fatalError()\n    }\n}\n"
+       "class T : A {\n    override func m() {}\n    override func n() {}\n}\n"},
+      {"non-abstract members of the base are not marked",
+       "class S { m() {} }\nclass T extends S { m() {} }",
+       "class S {\n    func m() {}\n}\n"
+       "class T : S {\n    func m() {}\n}\n"},
+  };
+  pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftGetSetRewriter>()}, swift);
+}
+
 // What the printers do not show: the flags of the stored properties, and the companion list.
 TEST(SwiftGetSetRewriter, StoredPropertiesAndCompanion) {
   pass_test::HygieneHolder h;
