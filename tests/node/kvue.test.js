@@ -446,6 +446,27 @@ test('bundleSwift and bundleArkTS: kvue modules', async () => {
   }
 });
 
+// A plug-in's native component through the other bundle functions: Swift's class takes the
+// platform's view type and names its exported methods; ArkTS's text parses.
+test('bundleSwift and bundleArkTS: a plug-in component becomes its native component class', async () => {
+  const files = {
+    'main.zek': "import Btn from './btn.vue'\nexport function make(): any { return Btn }\n",
+    'btn.vue': '// <slot> <view style="width: 10px; color: red">\n' +
+      "export default { name: 'my-btn', methods: { focus(): void {} } }\n",
+  };
+  const swift = await bundle(files, 'main.zek', { extname: 'swift' }, { pluginId: 'plg' }, false, 'bundleSwift');
+  assert.ok(swift.startsWith('class MyBtnComponent : ZEKContainer<UIView> {\n' +
+    '    func focus() -> Void {}\n' +
+    '    static func wx_export_method_0() -> String {\n' +
+    '        return "focus"\n' +
+    '    }\n' +
+    '}\n'), swift);
+  const arkts = await bundle(files, 'main.zek', { extname: 'ets' }, { pluginId: 'plg' }, false, 'bundleArkTS');
+  assert.deepStrictEqual(syntaxErrors(arkts), []);
+  assert.ok(arkts.startsWith('class MyBtnComponent extends ZEKContainer<'), arkts);
+  assert.ok(arkts.includes('    focus(): void {}\n'), arkts);
+});
+
 test('toSwiftCode: the application object of an app compile answers the reads of getApp().$vm', async () => {
   const options = {
     input: { filename: path.join(os.tmpdir(), 'a.zek'), fileContent: 'export function f(): any { return getApp().$vm }\n' },
