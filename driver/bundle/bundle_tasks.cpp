@@ -18,7 +18,6 @@
 #include "loader/loader_options.h"
 #include "loader/zek_loader.h"
 #include "records/results.h"
-#include "transforms/base/fixer.h"
 #include "transforms/common/exported_type_literals.h"
 
 #include <algorithm>
@@ -222,13 +221,6 @@ TaskResult<CodeOutput> print_arkts_bundle(bundler::Bundle& bundle, loader::Platf
   }();
   if (auto r = run_arkts_passes(env, bundle.module, std::move(pass_options), describe); !r)
     return std::unexpected(std::move(r.error()));
-  // The bundle was fixed before these passes, which make arrows of function expressions: a
-  // called one (a wrapped module's namespace object) needs its parentheses again.
-  {
-    HygieneGlobals::Scope scope(*env.hygiene);
-    auto fix = transforms::fixer(ast::TargetLanguage::ArkTS);
-    fix.visit_mut_module(bundle.module);
-  }
   auto code = emit_arkts_module(*env.hygiene, bundle_request(bundle, files.get(), options.input.root));
   if (!code) return code;
   code->deps = std::move(bundle.deps);
