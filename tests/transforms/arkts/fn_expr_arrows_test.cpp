@@ -38,6 +38,9 @@ const pass_test::Row kRows[] = {
      "a(()=>{\n    return function() {\n        return this;\n    };\n});\n"
      "b(()=>{\n    return {\n        get x () {\n            return this;\n        },\n        m () {\n            return arguments;\n        }\n    };\n});\n"
      "c(()=>{\n    class K {\n        constructor(){\n            this.a = 1;\n        }\n        static{\n            this.b = 2;\n        }\n    }\n});\n"},
+    {"decorators, parameter defaults and property values are reached",
+     "@d(function () {}) class K { x = function () {}; m(@e(function () {}) a = function () {}) {} }",
+     "@d(()=>{})\nclass K {\n    x = ()=>{};\n    m(@e(()=>{})\n    a = ()=>{}) {}\n}\n"},
     {"a this parameter keeps the function", "const f = function (this: Foo, a: number) { return a; };",
      "const f = function(this: Foo, a: number) {\n    return a;\n};\n"},
     {"generators stay", "const gen = function* () { yield 1; };", "const gen = function*() {\n    yield 1;\n};\n"},

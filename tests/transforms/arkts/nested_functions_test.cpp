@@ -51,6 +51,17 @@ const pass_test::Row kRows[] = {
      "function f(x) { switch (x) { case 1: function a() {} break; default: { function b() {} } } }",
      "function f(x) {\n    switch(x){\n        case 1:\n            function a() {}\n            break;\n        default:\n            {\n"
      "                const b = ()=>{};\n            }\n    }\n}\n"},
+    {"exported and default-exported functions, private methods and object-literal methods",
+     "export function f() { function g() {} }\nexport default function () { function h() {} }\n"
+     "class K { #m() { function i() {} } }\nconst o = { m() { function j() {} } };",
+     "export function f() {\n    const g = ()=>{};\n}\nexport default function() {\n    const h = ()=>{};\n}\n"
+     "class K {\n    #m() {\n        const i = ()=>{};\n    }\n}\nconst o = {\n    m () {\n        const j = ()=>{};\n    }\n};\n"},
+    {"an object-literal accessor outside every function body keeps its declarations",
+     "const o = { get p() { function k() { return 1; } return k(); } };",
+     "const o = {\n    get p () {\n        function k() {\n            return 1;\n        }\n        return k();\n    }\n};\n"},
+    {"a computed method key is walked, then the method",
+     "class K { [(() => { function g() {} return \"k\"; })()]() { function h() {} } }",
+     "class K {\n    [(()=>{\n        const g = ()=>{};\n        return \"k\";\n    })()]() {\n        const h = ()=>{};\n    }\n}\n"},
     {"parameters of outermost functions are not entered; nested ones are",
      "function f(a = () => { function g() {} }) { function h(b = () => { function i() {} }) {} }",
      "function f(a = ()=>{\n    function g() {}\n}) {\n    const h = (b = ()=>{\n        const i = ()=>{};\n    })=>{};\n}\n"},
@@ -83,6 +94,13 @@ const pass_test::Row kOptionalRows[] = {
     {"constructors, but not their parameter properties",
      "class C { constructor(x?: number, private y?: number) {} m(z?: number) {} }",
      "class C {\n    constructor(x: number | null = null, private y?: number){}\n    m(z: number | null = null) {}\n}\n"},
+    {"exported and default-exported functions, class accessors, private methods, object methods and function values",
+     "export function f(a?: number) {}\nexport default function (b?: number) {}\n"
+     "class C { set v(c?: number) {} #p(d?: number) {} }\nconst o = { m(e?: number) {} };\n"
+     "const g = function (h?: number) {};",
+     "export function f(a: number | null = null) {}\nexport default function(b: number | null = null) {}\n"
+     "class C {\n    set v(c: number | null = null) {}\n    #p(d: number | null = null) {}\n}\n"
+     "const o = {\n    m (e: number | null = null) {}\n};\nconst g = function(h: number | null = null) {};\n"},
     {"setters, catch clauses and function types stay",
      "const o = { set v(x) {} };\ntry {} catch (e) {}\nlet t: (x?: number) => void;",
      "const o = {\n    set v (x){}\n};\ntry {} catch (e) {}\nlet t: (x?: number) => void;\n"},

@@ -2,24 +2,29 @@
 // the Date rewriter walks types; the object-property expansion never enters them (no object
 // literal stands in a type). Each row lists what the walk reaches (see walk_recording.h).
 // The profile table holds every Swift pass with a tree walk of its own: the renamers, the
-// parameter rewriters and the AnyHashable rewrite reach names and parameters inside types;
-// the others rewrite nothing there and leave every annotation and type argument out.
+// parameter rewriters, the AnyHashable rewrite and the Set type-argument eraser reach names,
+// parameters and references inside types; the others rewrite nothing there and leave every
+// annotation and type argument out.
 #include <gtest/gtest.h>
 
 #include "pass_test_support.h"
 #include "tests/support/walk_recording.h"
 #include "transforms/swift/any_hashable.h"
+#include "transforms/swift/argument_labels.h"
 #include "transforms/swift/builtin_names.h"
 #include "transforms/swift/class_adjustments.h"
 #include "transforms/swift/dates.h"
 #include "transforms/swift/errors.h"
 #include "transforms/swift/escaping_closures.h"
+#include "transforms/swift/fn_args.h"
 #include "transforms/swift/instanceof.h"
 #include "transforms/swift/new_array.h"
 #include "transforms/swift/object_props.h"
 #include "transforms/swift/override_accessors.h"
 #include "transforms/swift/promises.h"
+#include "transforms/swift/set_type_args.h"
 #include "transforms/swift/struct_inits.h"
+#include "transforms/swift/switch_defaults.h"
 
 namespace zek::swift {
 namespace {
@@ -52,6 +57,7 @@ TEST(SwiftWalks, TypeProfiles) {
       {"escaping closures",
        [](ast::Module& m) { return types_reached<SwiftEscapingClosures>(m, transforms::FnAliasTable{}); }, walks},
       {"any-hashable", [](ast::Module& m) { return types_reached<SwiftAnyHashableRewriter>(m); }, walks},
+      {"Set type arguments", [](ast::Module& m) { return types_reached<SwiftSetTypeArgEraser>(m); }, walks},
       {"instanceof", [](ast::Module& m) { return types_reached<SwiftInstanceofRewriter>(m); }, skips},
       {"new array", [](ast::Module& m) { return types_reached<SwiftNewArrayRewriter>(m); }, skips},
       {"get/set", [](ast::Module& m) { return types_reached<SwiftGetSetRewriter>(m); }, skips},
@@ -59,6 +65,9 @@ TEST(SwiftWalks, TypeProfiles) {
       {"worker task init", [](ast::Module& m) { return types_reached<SwiftWorkerTaskInit>(m); }, skips},
       {"promises", [](ast::Module& m) { return types_reached<SwiftPromiseLowering>(m); }, skips},
       {"struct inits", [](ast::Module& m) { return types_reached<SwiftStructInitRewriter>(m, false, false); }, skips},
+      {"switch defaults", [](ast::Module& m) { return types_reached<SwiftSwitchDefaultAdder>(m); }, skips},
+      {"argument labels", [](ast::Module& m) { return types_reached<SwiftArgumentLabelRewriter>(m); }, skips},
+      {"function arguments", [](ast::Module& m) { return types_reached<SwiftFnArgToArrowRewriter>(m); }, skips},
   };
   for (const auto& row : rows) {
     auto m = parse(src);
