@@ -30,6 +30,10 @@ TEST(SwiftArgumentLabelRewriter, Table) {
           // Only whole arguments.
           {"f([a = 1]); f(x + (a = 1));", "f([\n    a = 1\n]);\nf(x + (a = 1));\n"},
           {"Array.init(elements = 1, 2);", "Array.init(ZEKiOS.argumentLabel(elements, 1), 2);\n"},
+          // Calls in decorators, property values and parameter defaults are reached.
+          {"@d(f(a = 1)) class K { p = g(b = 2); m(@e(h(c = 3)) x = k(d = 4)) {} }",
+           "@d(f(ZEKiOS.argumentLabel(a, 1)))\nclass K {\n    p = g(ZEKiOS.argumentLabel(b, 2));\n    m(\n"
+           "    @e(h(ZEKiOS.argumentLabel(c, 3)))\n    x = k(ZEKiOS.argumentLabel(d, 4))) {}\n}\n"},
       },
       walk<swift::SwiftArgumentLabelRewriter>());
 }
