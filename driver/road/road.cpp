@@ -47,8 +47,6 @@ TaskResult<CodeOutput> compile(const RoadTraits& traits, const Call& call) {
   {
     HygieneGlobals::Scope scope(hygiene);
     if (auto r = traits.passes(call.env, *module); !r) return std::unexpected(r.error());
-    if (traits.after_chain)
-      if (auto r = traits.after_chain(call.env, *module); !r) return std::unexpected(r.error());
   }
 
   bool want_map = !out.source_map.empty();

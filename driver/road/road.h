@@ -1,13 +1,14 @@
 #pragma once
 // The compile road every target runs on. `compile`: parse, the declaration-file step, the
-// target's pass chain, a step after the chain, the print with its hash and source map.
+// target's pass chain (every step between the two is a row of it), the print with its hash
+// and source map.
 // `to_file`: the output paths, `compile`, then the code, map and manifest files.
 //
 // Adding a road for a target:
 //   1. In driver/targets/<target>/, a function that fills a RoadTraits for one call from the
 //      target's options: its parser switches, its declaration-file step (or none), `passes`
 //      (builds the target's pass options from the call's options and runs its chain rows),
-//      `after_chain` (or none), `print` (emit_module_text of driver/road/emit_text.h with the
+//      `print` (emit_module_text of driver/road/emit_text.h with the
 //      target's emitter and what it prints around the items) and its empty-outFilename rule.
 //   2. The chain rows, in driver/targets/<target>/.
 //   3. The task entries in driver/entries/ call road::compile or road::to_file with them.
@@ -48,7 +49,6 @@ struct RoadTraits {
   // passes, under the environment's hygiene; none where such a file compiles like any other.
   void (*declarations)(ast::Module&, CommentStore*) = nullptr;
   ModuleStep passes;
-  ModuleStep after_chain;  // may be empty
   PrintStep print;
   EmptyOutFilename empty_out_filename = EmptyOutFilename::Refuse;
 };

@@ -41,6 +41,7 @@ const std::vector<std::string> kRows = {
     "TypeofCheckRewriter", "NumberLowering", "NumberStaticsRewriter", "IdentMapRenamer", "ForInOfLowering",
     "CloudFunctionCallRewriter", "TypeAnnRewriter", "TypeAliasClassFiles", "sort_module_items",
     "ExpectedResultTypes", "ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter",
+    "bind_default_export_values",
 };
 
 // The rows whose work the walk of the row above them does (a fused group).

@@ -8,7 +8,8 @@ ArkTsPassChain::ArkTsPassChain(const ArkTsPassOptions& options)
       wrap_module(options.wrapper_function_args.has_value() && options.wrapper_function_name.has_value()),
       returned_value(options.returned_value.value_or(Atom())),
       numeric_type_names(numeric_type_renamer()),
-      auto_imports(options.auto_imports) {}
+      auto_imports(options.auto_imports),
+      unresolved_mark(options.unresolved_mark) {}
 
 const transforms::IdentMapRenamer& numeric_type_renamer() {
   static const transforms::IdentMapRenamer renamer = [] {

@@ -45,6 +45,8 @@ struct ArkTsPassChain {
   const transforms::IdentMapRenamer& numeric_type_names;
   transforms::AutoImportTable auto_imports;
   ast::TargetLanguage target = ast::TargetLanguage::ArkTS;
+  // The mark of the chain's dead-code elimination.
+  HygieneMark unresolved_mark;
 
   explicit ArkTsPassChain(const ArkTsPassOptions& options);
 };

@@ -24,7 +24,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 16;
+constexpr size_t kArkTsChainRows = 18;
 
 }  // namespace
 
@@ -49,6 +49,7 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   const bool wrap = s.wrap_module;
+  const HygieneMark mark = s.unresolved_mark;
   auto state = std::make_shared<arkts::ArkTsPassChain>(std::move(s));
 
   PassChain k;
@@ -76,20 +77,16 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add_module_pass("EtsImportExtRewriter", true, items(arkts::strip_import_extensions))
       .add_module_pass("auto_import", true,
                        [state](Module& m) { transforms::auto_import(state->auto_imports, m.body); })
-      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items));
+      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
+      // What no code of the module reads goes, under the options' mark.
+      .add_module_pass("reset_contexts", true, road::reset_contexts)
+      .add_module_pass("eliminate_dead_code", true, [mark](Module& m) { road::eliminate_dead_code(m, mark); });
   return k;
 }
 
 std::expected<void, ErrorChain> run_arkts_passes(Module& module, arkts::ArkTsPassOptions options,
                                                  const DescribeDiagnostic& describe) {
-  const HygieneMark mark = options.unresolved_mark;
-  {
-    PassChain chain = build_arkts_pass_chain(arkts::ArkTsPassChain(options), describe);
-    if (auto r = chain.run(module); !r) return r;
-  }
-  road::reset_contexts(module);
-  road::eliminate_dead_code(module, mark);
-  return {};
+  return build_arkts_pass_chain(arkts::ArkTsPassChain(options), describe).run(module);
 }
 
 std::expected<void, ErrorChain> run_arkts_passes(loader::PlatformEnv& env, Module& module,

@@ -26,11 +26,11 @@ namespace zek::driver {
 // dead-code elimination.
 arkts::ArkTsPassOptions arkts_pass_options(const records::TargetOptions& options);
 
-// The rows in run order. The state moves into the rows.
+// The rows in run order, the hygiene-context reset and the dead-code elimination with the
+// options' mark last. The state moves into the rows.
 PassChain build_arkts_pass_chain(arkts::ArkTsPassChain state, DescribeDiagnostic describe);
 
-// The whole pipeline over one module, in the hygiene scope the thread holds: the chain, then
-// the hygiene-context reset and the dead-code elimination with the options' mark. On failure
+// The whole pipeline over one module (the chain), in the hygiene scope the thread holds. On failure
 // (a module the wrapper cannot hold) the module is left as the failing pass found it and must
 // not be printed.
 std::expected<void, ErrorChain> run_arkts_passes(ast::Module& module, arkts::ArkTsPassOptions options,

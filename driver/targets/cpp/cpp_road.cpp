@@ -16,19 +16,23 @@ using records::CodeOutput;
 using records::FileOutput;
 using records::TaskResult;
 
-PassChain build_cpp_pass_chain() {
+PassChain build_cpp_pass_chain(bool optimize) {
   auto items = [](auto fn) { return [fn](ast::Module& m) { fn(m.body); }; };
   PassChain k;
-  k.reserve_rows(4);
+  k.reserve_rows(6);
   k.add_module_pass("NullUnionStripper", true, items(cpp::strip_null_unions))
       .add_module_pass("lower_cpp_module_items", true, cpp::lower_cpp_module_items)
       .add_module_pass("SharedBlockVectorRewriter", true, items(cpp::rewrite_shared_block_vectors))
-      .add_module_pass("CssEnumAccessRewriter", true, items(cpp::rewrite_css_enum_access));
+      .add_module_pass("CssEnumAccessRewriter", true, items(cpp::rewrite_css_enum_access))
+      // What no code of the module reads goes, under a mark of its own.
+      .add_module_pass("reset_contexts", optimize, road::reset_contexts)
+      .add_module_pass("eliminate_dead_code", optimize,
+                       [](ast::Module& m) { road::eliminate_dead_code(m, HygieneMark::fresh()); });
   return k;
 }
 
-TaskResult<void> run_cpp_passes(ast::Module& module) {
-  if (auto r = build_cpp_pass_chain().run(module); !r) return std::unexpected(std::move(r.error()));
+TaskResult<void> run_cpp_passes(ast::Module& module, bool optimize) {
+  if (auto r = build_cpp_pass_chain(optimize).run(module); !r) return std::unexpected(std::move(r.error()));
   return {};
 }
 
@@ -50,13 +54,7 @@ TaskResult<CodeOutput> emit_cpp_module(HygieneGlobals& hygiene, const EmitReques
 road::RoadTraits cpp_road(const records::TargetOptions& options, bool optimize) {
   road::RoadTraits t;
   t.switches = road::switches_from(options.input, true);
-  t.passes = [](loader::PlatformEnv&, ast::Module& m) { return run_cpp_passes(m); };
-  if (optimize)
-    t.after_chain = [](loader::PlatformEnv&, ast::Module& m) -> TaskResult<void> {
-      road::reset_contexts(m);
-      road::eliminate_dead_code(m, HygieneMark::fresh());
-      return {};
-    };
+  t.passes = [optimize](loader::PlatformEnv&, ast::Module& m) { return run_cpp_passes(m, optimize); };
   t.print = emit_cpp_module;
   t.empty_out_filename = road::EmptyOutFilename::Refuse;
   return t;

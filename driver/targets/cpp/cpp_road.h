@@ -16,13 +16,14 @@
 
 namespace zek::driver {
 
-// The rows in run order; every one always runs.
-PassChain build_cpp_pass_chain();
+// The rows in run order: the passes always run, the hygiene-context reset and the dead-code
+// elimination after them when `optimize`.
+PassChain build_cpp_pass_chain(bool optimize);
 
 // The chain over one module, in the environment's hygiene.
-records::TaskResult<void> run_cpp_passes(ast::Module& module);
+records::TaskResult<void> run_cpp_passes(ast::Module& module, bool optimize);
 
-// The compile road's record for one C++ call; dead-code elimination follows the passes when
+// The compile road's record for one C++ call; its chain ends with dead-code elimination when
 // `optimize`.
 road::RoadTraits cpp_road(const records::TargetOptions& options, bool optimize);
 

@@ -245,7 +245,7 @@ PassReach inserting_items_acting_on(std::optional<NodeCensus> acts_on, std::opti
 
 
 // The rows of the table below.
-constexpr size_t kKotlinChainRows = 74;
+constexpr size_t kKotlinChainRows = 75;
 
 }  // namespace
 
@@ -503,7 +503,10 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // kotlin_finish.h).
       .add_checked_module_pass("ExpectedResultTypes", true,
                                [](Module& m) { return refuse_on(finish_kotlin_module(m)); })
-      .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter"});
+      .fused_with({"ResultTypeFiller", "LabelledBlockLowering", "promote_by_js_deferred", "MemberRefRewriter"})
+      // A default-exported value, which the printer could only print as a bare top-level
+      // expression, gets a name.
+      .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));
   return k;
 }
 
@@ -534,9 +537,6 @@ records::TaskResult<void> run_kotlin_passes(loader::PlatformEnv& env, Module& mo
   CensusChain chain = build_kotlin_pass_chain(options, std::move(names));
   chain.use_first_census(std::move(census));
   if (auto r = chain.run(module); !r) return std::unexpected(std::move(r.error()));
-  // A default-exported value, which the printer could only print as a bare top-level
-  // expression, gets a name.
-  transforms::bind_default_export_values(module.body);
   return {};
 }
 

@@ -69,7 +69,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kSwiftChainRows = 60;
+constexpr size_t kSwiftChainRows = 62;
 
 }  // namespace
 
@@ -180,7 +180,12 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic des
       .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)))
       .add("SwiftAnyHashableRewriter", s.any_hashable, swift::SwiftAnyHashableRewriter{})
       .add("SwiftWorkerTaskInit", true, swift::SwiftWorkerTaskInit{})
-      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items));
+      .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
+      // What the printer could only print as invalid Swift: a finally that leaves its `defer`
+      // body is refused, and a default-exported value gets a name.
+      .add_checked_module_pass("SwiftFinallyExits", true,
+                               [describe](Module& m) { return road::refuse_with(swift::refuse_finally_exits(m), describe); })
+      .add_module_pass("bind_default_export_values", true, items(transforms::bind_default_export_values));
   return k;
 }
 
@@ -201,15 +206,7 @@ std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTra
   swift::DeclIndex index;
   if (auto r = build_swift_prepare_chain(index).run(module); !r) return r;
   PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
-  if (auto r = chain.run(module); !r) return r;
-  // What the printer could only print as invalid Swift: a finally that leaves its `defer`
-  // body is refused, and a default-exported value gets a name.
-  if (auto errors = swift::refuse_finally_exits(module); !errors.empty())
-    return road::refuse_with(errors, describe ? describe : [](const Diagnostic& d) {
-      return std::string(d.first_message());
-    });
-  transforms::bind_default_export_values(module.body);
-  return {};
+  return chain.run(module);
 }
 
 std::expected<void, ErrorChain> run_swift_passes(loader::PlatformEnv& env, Module& module,

@@ -38,6 +38,7 @@ const std::vector<std::string> kRows = {
     "SwiftArgumentLabelRewriter", "TypeofCheckRewriter", "SwiftIfTypeGuardBuilder", "IdentMapRenamer",
     "SwiftErrorRewriter", "ForInOfLowering", "CloudFunctionCallRewriter", "TypeAnnRewriter",
     "SwiftEscapingClosures", "SwiftAnyHashableRewriter", "SwiftWorkerTaskInit", "sort_module_items",
+    "SwiftFinallyExits", "bind_default_export_values",
 };
 
 // The rows whose gate is an option; every other row is always on.
@@ -321,6 +322,12 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
        "class T : WorkerTaskImpl {\n    override init(){\n        super.init()\n    }\n}\n"},
       {"narrowing on, the type-guard row changes nothing", "if (typeof x === \"string\") { f(x); }", "if (x is String) {\n    f(x)\n}\n", narrow},
       {"a module without items", "", ""},
+      // The last rows: what only invalid Swift could print is refused, and a default-exported
+      // value is bound to a name.
+      {"a finally that returns is refused where it returns", "function f() { try { g(); } finally { return 1; } }",
+       "error: cannot return from a finally block on Swift: it runs as a `defer` body, which can neither leave it, "
+       "throw nor call what throws"},
+      {"a default-exported value becomes a constant", "export default make();", "var _default = make()\n"},
       {"a provider module's interfaces take the members of Kiv",
        "interface Kiv { id: string; } interface Camera extends Kiv { open(): void; }",
        "protocol Camera : KivProvider {\n    func `open`()\n    var id: String { get set }\n}\n",
