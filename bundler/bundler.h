@@ -14,8 +14,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -28,6 +28,7 @@
 #include "common/error_chain.h"
 #include "common/hygiene.h"
 #include "common/source_files.h"
+#include "bundler/sharded_map.h"
 #include "loader/module_interfaces.h"
 #include "transforms/base/helpers.h"
 
@@ -179,16 +180,18 @@ class ModuleIdGenerator {
   ModuleId next_ = 0;
 };
 
-// The store of one run: loaded modules, the wrapped-module flags and the id generator.
+// The store of one run: loaded modules, their CommonJS and wrapped-module flags and the id
+// generator. The loading jobs of the pool fill it while other jobs read it.
 class BundlerScope {
  public:
   std::shared_ptr<const TransformedModule> get_module(ModuleId id) const;
-  void store(std::shared_ptr<const TransformedModule> m);
+  // Stores the record under its own id, replacing one stored there before.
+  void store_module(std::shared_ptr<const TransformedModule> m);
   void mark_loaded(ModuleId id);
-  void mark_wrapped_esm(ModuleId id);
-  bool is_wrapped_esm(ModuleId id) const;
+  void set_wrapped(ModuleId id);
+  bool is_wrapped(ModuleId id) const;
   // `mod` in the export context of a wrapped module; nothing for other modules.
-  std::optional<ast::Ident> wrapped_esm_ident(ModuleId id) const;
+  std::optional<ast::Ident> wrapped_module_var(ModuleId id) const;
   // The module stored for a file name (an unseen name gets its id here); nothing before it is
   // stored.
   std::shared_ptr<const TransformedModule> get_module_by_name(const SourceName& name);
@@ -197,14 +200,10 @@ class BundlerScope {
   ModuleIdGenerator& ids() { return ids_; }
 
  private:
-  void set_flag(absl::flat_hash_set<ModuleId>& flags, ModuleId id);
-  bool has_flag(const absl::flat_hash_set<ModuleId>& flags, ModuleId id) const;
-
-  mutable std::shared_mutex mu_;
-  absl::flat_hash_map<ModuleId, std::shared_ptr<const TransformedModule>> modules_;
-  absl::flat_hash_set<ModuleId> loaded_;
-  absl::flat_hash_set<ModuleId> wrapped_;
-  absl::flat_hash_set<ModuleId> commonjs_;
+  ShardedMap<ModuleId, std::shared_ptr<const TransformedModule>> modules_;
+  ShardedMap<ModuleId, std::monostate> loaded_;
+  ShardedFlags<ModuleId> wrapped_;
+  ShardedFlags<ModuleId> commonjs_;
   ModuleIdGenerator ids_;
 };
 
@@ -239,8 +238,7 @@ struct MergeContext {
   const ModuleGraph* module_graph = nullptr;
   const std::vector<std::vector<ModuleId>>* cycles = nullptr;
   // An export context -> the export context that re-exports its bindings (`export *`).
-  mutable std::mutex remap_mu;
-  absl::flat_hash_map<HygieneContext, HygieneContext> context_remap;
+  ShardedMap<HygieneContext, HygieneContext> context_remap;
   // Per wrapped module, the contexts of its `export *` declarations.
   mutable std::mutex star_mu;
   std::map<ModuleId, std::vector<HygieneContext>> wrapped_star_exports;

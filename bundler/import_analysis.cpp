@@ -294,7 +294,7 @@ class ImportAnalyzer final : public visit::VisitMut {
     }
     for (const Atom& src : wrapped)
       if (auto name = bundler_.resolve(file_, src.str()))
-        bundler_.scope().mark_wrapped_esm(bundler_.scope().ids().generate(*name).id);
+        bundler_.scope().set_wrapped(bundler_.scope().ids().generate(*name).id);
   }
 
   Bundler& bundler_;

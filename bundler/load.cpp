@@ -221,7 +221,7 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
         }
       }
       if (wrap && named->src && !is_configured_external((*named->src)->value.str()))
-        if (auto name = resolve(file, (*named->src)->value.str())) scope_->mark_wrapped_esm(scope_->ids().generate(*name).id);
+        if (auto name = resolve(file, (*named->src)->value.str())) scope_->set_wrapped(scope_->ids().generate(*name).id);
     } else if (auto* all = d->get_if<ExportAll>()) {
       if (auto source = context_of_source(file, all->src->value.str())) all->span.ctxt = source->second;
       exports.entry(*all->src);
@@ -313,7 +313,7 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
   for (auto& d : deps)
     if (unique_deps.empty() || !(unique_deps.back() == d)) unique_deps.push_back(std::move(d));
   std::shared_ptr<const TransformedModule> result = stored;
-  scope_->store(stored);
+  scope_->store_module(stored);
 
   std::vector<std::optional<ErrorChain>> failures(unique_deps.size());
   tbb::parallel_for(size_t{0}, unique_deps.size(), [&](size_t i) {

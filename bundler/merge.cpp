@@ -126,7 +126,7 @@ class MergePreparer {
       } else if (auto* def = spec.get_if<ImportDefaultSpecifier>()) {
         out.push_back(alias_item(def->local, Ident{d.span, Atom("default"), false}, injected_));
       } else if (src) {
-        auto mod = b_.scope().wrapped_esm_ident(src->module_id);
+        auto mod = b_.scope().wrapped_module_var(src->module_id);
         if (!mod) stop(std::string(kDeblobMessage));
         out.push_back(alias_item(spec.as<ImportStarAsSpecifier>().local, *mod, injected_));
       }
@@ -179,7 +179,7 @@ class MergePreparer {
         if (!src) continue;
         auto* name = ns->name.get_if<Ident>();
         if (!name) stop(std::string(kStringNamesMessage));
-        auto mod = b_.scope().wrapped_esm_ident(src->module_id);
+        auto mod = b_.scope().wrapped_module_var(src->module_id);
         if (!mod)
           stop("internal error: entered unreachable code: Modules reexported with `export * as foo from './foo'` should "
                "be marked as a wrapped esm");
@@ -364,8 +364,8 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
   });
   for (auto& item : appended) record.append(id, std::move(item));
 
-  if (scope_->is_wrapped_esm(id)) {
-    auto mod = scope_->wrapped_esm_ident(id);
+  if (scope_->is_wrapped(id)) {
+    auto mod = scope_->wrapped_module_var(id);
     if (!mod) stop(module_id_text(id) + " should not be wrapped with a function");
     TopLevelAwaitScanner scan;
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
@@ -453,7 +453,7 @@ void Bundler::replace_commonjs_uses(const TransformedModule& tm, MergedModules& 
       if (is_external(src.str())) return std::nullopt;
       if (auto dep = commonjs_dep(src)) return std::move(*load_call(load_ident(*dep), span));
       const ImportSource* s = find_source(tm.imports->specifiers, src);
-      auto mod = s ? scope_->wrapped_esm_ident(s->module_id) : std::nullopt;
+      auto mod = s ? scope_->wrapped_module_var(s->module_id) : std::nullopt;
       if (!mod) stop("internal error: entered unreachable code: the ES module required as " + std::string(src.str()) +
                      " has no namespace object");
       return Expr(*mod);
@@ -524,7 +524,7 @@ void Bundler::mark_required_es_modules(const ChunkPlan& p) {
     if (!tm) stop("failed to get module");
     for (const Atom& src : tm->imports->required) {
       const ImportSource* s = find_source(tm->imports->specifiers, src);
-      if (s && !scope_->is_commonjs(s->module_id)) scope_->mark_wrapped_esm(s->module_id);
+      if (s && !scope_->is_commonjs(s->module_id)) scope_->set_wrapped(s->module_id);
     }
   }
 }
@@ -623,7 +623,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
         } else if (auto* def = spec.get_if<ImportDefaultSpecifier>()) {
           if (src) queued.emplace_back(id, alias_item(def->local, ident_with_ctxt(Atom("default"), src->export_ctxt), injected_ctxt_));
         } else if (src) {
-          auto mod = scope_->wrapped_esm_ident(src->module_id);
+          auto mod = scope_->wrapped_module_var(src->module_id);
           if (!mod) stop(std::string(kDeblobMessage));
           queued.emplace_back(id, alias_item(spec.as<ImportStarAsSpecifier>().local, *mod, injected_ctxt_));
         }
@@ -684,7 +684,7 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
               props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(sym, c)))));
         }
       });
-      auto mod = scope_->wrapped_esm_ident(m);
+      auto mod = scope_->wrapped_module_var(m);
       if (props.empty() || !mod) continue;
       bool done = false;
       record.for_each_list([&](ModuleId, List<ModuleItem>& items) {

@@ -34,34 +34,22 @@ ModuleIdentity ModuleIdGenerator::generate(const SourceName& name) {
 }
 
 std::shared_ptr<const TransformedModule> BundlerScope::get_module(ModuleId id) const {
-  std::shared_lock lock(mu_);
-  auto it = modules_.find(id);
-  return it == modules_.end() ? nullptr : it->second;
+  return modules_.get(id).value_or(nullptr);
 }
 
-void BundlerScope::store(std::shared_ptr<const TransformedModule> m) {
-  std::unique_lock lock(mu_);
-  modules_[m->id] = std::move(m);
+void BundlerScope::store_module(std::shared_ptr<const TransformedModule> m) {
+  const ModuleId id = m->id;
+  modules_.insert_or_assign(id, std::move(m));
 }
 
-void BundlerScope::set_flag(absl::flat_hash_set<ModuleId>& flags, ModuleId id) {
-  std::unique_lock lock(mu_);
-  flags.insert(id);
-}
+void BundlerScope::mark_loaded(ModuleId id) { loaded_.insert_or_assign(id, {}); }
 
-bool BundlerScope::has_flag(const absl::flat_hash_set<ModuleId>& flags, ModuleId id) const {
-  std::shared_lock lock(mu_);
-  return flags.contains(id);
-}
+void BundlerScope::set_wrapped(ModuleId id) { wrapped_.set(id); }
 
-void BundlerScope::mark_loaded(ModuleId id) { set_flag(loaded_, id); }
+bool BundlerScope::is_wrapped(ModuleId id) const { return wrapped_.is_set(id); }
 
-void BundlerScope::mark_wrapped_esm(ModuleId id) { set_flag(wrapped_, id); }
-
-bool BundlerScope::is_wrapped_esm(ModuleId id) const { return has_flag(wrapped_, id); }
-
-std::optional<Ident> BundlerScope::wrapped_esm_ident(ModuleId id) const {
-  if (!is_wrapped_esm(id)) return std::nullopt;
+std::optional<Ident> BundlerScope::wrapped_module_var(ModuleId id) const {
+  if (!is_wrapped(id)) return std::nullopt;
   auto m = get_module(id);
   if (!m) return std::nullopt;
   return ident_with_ctxt(Atom("mod"), m->export_ctxt);
@@ -71,9 +59,9 @@ std::shared_ptr<const TransformedModule> BundlerScope::get_module_by_name(const 
   return get_module(ids_.generate(name).id);
 }
 
-void BundlerScope::set_commonjs(ModuleId id) { set_flag(commonjs_, id); }
+void BundlerScope::set_commonjs(ModuleId id) { commonjs_.set(id); }
 
-bool BundlerScope::is_commonjs(ModuleId id) const { return has_flag(commonjs_, id); }
+bool BundlerScope::is_commonjs(ModuleId id) const { return commonjs_.is_set(id); }
 
 void ModuleGraph::add_node(ModuleId id) { nodes_.try_emplace(id); }
 
@@ -91,17 +79,9 @@ const std::vector<ModuleGraph::Neighbour>& ModuleGraph::neighbours(ModuleId id) 
   return it == nodes_.end() ? none : it->second;
 }
 
-std::optional<HygieneContext> MergeContext::remapped(HygieneContext c) const {
-  std::lock_guard lock(remap_mu);
-  auto it = context_remap.find(c);
-  if (it == context_remap.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<HygieneContext> MergeContext::remapped(HygieneContext c) const { return context_remap.get(c); }
 
-void MergeContext::remap(HygieneContext from, HygieneContext to) {
-  std::lock_guard lock(remap_mu);
-  context_remap.insert_or_assign(from, to);
-}
+void MergeContext::remap(HygieneContext from, HygieneContext to) { context_remap.insert_or_assign(from, to); }
 
 bool MergeContext::is_exported_context(HygieneContext c, HygieneContext exported) const {
   // A chain of `export *` may come back on itself: each context is followed once.

@@ -85,20 +85,20 @@ TEST(Bundler, Store) {
   store.set_commonjs(0);
   EXPECT_TRUE(store.is_commonjs(0));
   EXPECT_FALSE(store.is_commonjs(1));
-  store.mark_wrapped_esm(0);
-  EXPECT_EQ(store.wrapped_esm_ident(0), std::nullopt);  // marked, not stored yet
+  store.set_wrapped(0);
+  EXPECT_EQ(store.wrapped_module_var(0), std::nullopt);  // marked, not stored yet
   auto first = std::make_shared<TransformedModule>();
   first->id = 0;
   first->export_ctxt = HygieneContext::empty().apply_mark(HygieneMark::fresh());
-  store.store(first);
+  store.store_module(first);
   EXPECT_EQ(store.get_module_by_name(SourceName::real("/p/a.zek")), first);
-  auto mod = store.wrapped_esm_ident(0);
+  auto mod = store.wrapped_module_var(0);
   ASSERT_TRUE(mod.has_value());
   EXPECT_EQ(mod->sym.str(), "mod");
   EXPECT_EQ(mod->span.ctxt, first->export_ctxt);
   // A second record under the same id replaces the first.
   auto second = std::make_shared<TransformedModule>(*first);
-  store.store(second);
+  store.store_module(second);
   EXPECT_EQ(store.get_module(0), second);
   EXPECT_EQ(first.use_count(), 1);
 }
