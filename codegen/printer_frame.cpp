@@ -44,6 +44,8 @@ void qualified_name_parts(const JSXMemberExpr& name, std::vector<const Ident*>& 
 
 void PrinterFrame::stop(EmitError error) { throw Stopped{std::move(error)}; }
 
+void PrinterFrame::stop(SourceSpan at, EmitError error) { throw Stopped{std::move(error), at}; }
+
 void PrinterFrame::too_deep() { stop(StackGuard::too_deep().error()); }
 
 void PrinterFrame::print_comment(const Comment& c) {

@@ -8,8 +8,7 @@
 // printed here too; they reach the language's own printers for their parts through a small
 // table of virtual hooks (those forms are rare enough that the table costs nothing measured).
 //
-// The free functions below answer questions about the source that every printer asks (the C++
-// printer, which writes through a writer of its own, uses them without the frame).
+// The free functions below answer questions about the source that every printer asks.
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -104,16 +103,23 @@ class PrinterFrame {
   // What stop throws; only the entries catch it.
   struct Stopped {
     EmitError error;
+    // The source range of the node the print could not go on with; empty when no node is to
+    // blame (the stack ran short) or the printer names none.
+    SourceSpan at{};
   };
   // Stops the print with `error`: it unwinds to the entry that began the print.
   [[noreturn, gnu::cold, gnu::noinline]] static void stop(EmitError error);
+  // The same, naming the node the print stopped at.
+  [[noreturn, gnu::cold, gnu::noinline]] static void stop(SourceSpan at, EmitError error);
   [[noreturn, gnu::cold, gnu::noinline]] static void too_deep();
-  // Runs an entry's print, returning the error that stopped it.
+  // Runs an entry's print, returning the error that stopped it; where it stopped goes to
+  // `stopped_at` when given (a print that runs through leaves it as it was).
   template <typename Print>
-  EmitResult caught(Print&& print) {
+  EmitResult caught(Print&& print, SourceSpan* stopped_at = nullptr) {
     try {
       print();
     } catch (const Stopped& s) {
+      if (stopped_at) *stopped_at = s.at;
       return std::unexpected(s.error);
     }
     return {};

@@ -13,10 +13,10 @@ using namespace zek::ast;
 
 void CppEmitter::emit_class_expr(const ClassExpr& c) {
   const Class& cls = *c.class_;
-  comments_at(cls.span.lo);
-  record(cls.span.lo);
+  leading_comments(cls.span.lo, false);
+  mark(cls.span.lo);
   for (const Decorator& d : cls.decorators) emit_decorator(d);
-  kw("class");
+  keyword("class");
   if (c.ident) {
     space();
     emit_ident(*c.ident);
@@ -28,13 +28,13 @@ void CppEmitter::emit_class_expr(const ClassExpr& c) {
 void CppEmitter::emit_class_body(const Class& c) {
   if (c.super_class) {
     space();
-    kw_blank("extends");
+    keyword_blank("extends");
     emit_expr(**c.super_class);
     if (c.super_type_params) emit_ts_type_args(**c.super_type_params);
   }
   if (!c.implements.empty()) {
     space();
-    kw_blank("implements");
+    keyword_blank("implements");
     // The implemented names are separated by a blank only.
     emit_list(
         c.span, &c.implements, 256, [&](const TsExprWithTypeArgs& e) { emit_heritage_entry(e); },
@@ -59,15 +59,15 @@ void CppEmitter::emit_class_member(const ClassMember& m) {
     case ClassMember::Kind::TsIndexSignature: return emit_index_signature(m.as<TsIndexSignature>());
     case ClassMember::Kind::Empty: {
       const EmptyStmt& e = m.as<EmptyStmt>();
-      comments_at(e.span.lo);
-      record(e.span.lo);
+      leading_comments(e.span.lo, false);
+      mark(e.span.lo);
       return punct(";");
     }
     case ClassMember::Kind::StaticBlock: {
       const StaticBlock& b = m.as<StaticBlock>();
-      comments_at(b.span.lo);
-      record(b.span.lo);
-      kw("static");
+      leading_comments(b.span.lo, false);
+      mark(b.span.lo);
+      keyword("static");
       return emit_block_stmt(b.body);
     }
     case ClassMember::Kind::AutoAccessor: return emit_auto_accessor(m.as<AutoAccessor>());
@@ -77,18 +77,18 @@ void CppEmitter::emit_class_member(const ClassMember& m) {
 void CppEmitter::emit_accessibility(const Opt<AccessModifier>& a) {
   if (!a) return;
   switch (*a) {
-    case AccessModifier::Public: kw("public"); break;
-    case AccessModifier::Protected: kw("protected"); break;
-    case AccessModifier::Private: kw("private"); break;
+    case AccessModifier::Public: keyword("public"); break;
+    case AccessModifier::Protected: keyword("protected"); break;
+    case AccessModifier::Private: keyword("private"); break;
   }
   space();
 }
 
 void CppEmitter::emit_constructor(const Constructor& c) {
-  comments_at(c.span.lo);
-  record(c.span.lo);
+  leading_comments(c.span.lo, false);
+  mark(c.span.lo);
   emit_accessibility(c.accessibility);
-  kw("constructor");
+  keyword("constructor");
   punct("(");
   emit_ctor_params(c.span, c.params);
   punct(")");
@@ -98,12 +98,12 @@ void CppEmitter::emit_constructor(const Constructor& c) {
 
 // "static", then "get" or "set", or for a plain method "async" and "*" as the function has them.
 void CppEmitter::emit_method_modifiers(bool is_static, MethodKind kind, const Function& f) {
-  if (is_static) kw_blank("static");
+  if (is_static) keyword_blank("static");
   switch (kind) {
-    case MethodKind::Getter: return kw_blank("get");
-    case MethodKind::Setter: return kw_blank("set");
+    case MethodKind::Getter: return keyword_blank("get");
+    case MethodKind::Setter: return keyword_blank("set");
     case MethodKind::Method:
-      if (f.is_async) kw_blank("async");
+      if (f.is_async) keyword_blank("async");
       if (f.is_generator) punct("*");
       return;
   }
@@ -111,8 +111,8 @@ void CppEmitter::emit_method_modifiers(bool is_static, MethodKind kind, const Fu
 
 void CppEmitter::emit_class_method(const ClassMethod& m) {
   const Function& f = *m.function;
-  comments_at(m.span.lo);
-  record(m.span.lo);
+  leading_comments(m.span.lo, false);
+  mark(m.span.lo);
   for (const Decorator& d : f.decorators) emit_decorator(d);
   emit_accessibility(m.accessibility);
   emit_method_modifiers(m.is_static, m.kind, f);
@@ -129,8 +129,8 @@ void CppEmitter::emit_class_method(const ClassMethod& m) {
 
 void CppEmitter::emit_private_method(const PrivateMethod& m) {
   const Function& f = *m.function;
-  comments_at(m.span.lo);
-  record(m.span.lo);
+  leading_comments(m.span.lo, false);
+  mark(m.span.lo);
   emit_method_modifiers(m.is_static, m.kind, f);
   emit_private_name(m.key);
   emit_fn_sig_and_body(f);
@@ -151,35 +151,35 @@ void CppEmitter::emit_prop_tail(const Opt<Box<TsTypeAnn>>& type_ann, const Opt<B
     }
   }
   semi();
-  record(span.hi);
+  mark(span.hi);
 }
 
 void CppEmitter::emit_class_prop(const ClassProp& p) {
-  comments_at(p.span.lo);
-  record(p.span.lo);
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
   for (const Decorator& d : p.decorators) emit_decorator(d);
   if (p.accessibility && *p.accessibility != AccessModifier::Public) emit_accessibility(p.accessibility);
-  if (p.is_static) kw_blank("static");
-  if (p.readonly) kw_blank("readonly");
+  if (p.is_static) keyword_blank("static");
+  if (p.readonly) keyword_blank("readonly");
   emit_prop_key(p.key, false);
   emit_prop_tail(p.type_ann, p.value, p.span);
 }
 
 void CppEmitter::emit_private_prop(const PrivateProp& p) {
-  comments_at(p.span.lo);
-  record(p.span.lo);
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
   emit_decorators(p.span, p.decorators);
   emit_accessibility(p.accessibility);
-  if (p.is_static) kw_blank("static");
-  if (p.readonly) kw_blank("readonly");
+  if (p.is_static) keyword_blank("static");
+  if (p.readonly) keyword_blank("readonly");
   emit_private_name(p.key);
   emit_prop_tail(p.type_ann, p.value, p.span);
 }
 
 void CppEmitter::emit_auto_accessor(const AutoAccessor& a) {
   emit_decorators(a.span, a.decorators);
-  if (a.is_static) kw_blank("static");
-  kw_blank("accessor");
+  if (a.is_static) keyword_blank("static");
+  keyword_blank("accessor");
   emit_accessor_key(a.key);
   if (a.value) {
     space();
@@ -204,11 +204,11 @@ void CppEmitter::emit_ctor_params(SourceSpan range, const List<CtorParam>& param
       [&](const CtorParam& cp) {
         if (const auto* p = cp.get_if<Param>()) return emit_param(*p);
         const TsParamProp& pp = cp.as<TsParamProp>();
-        comments_at(pp.span.lo);
+        leading_comments(pp.span.lo, false);
         emit_accessibility(pp.accessibility);
         for (const Decorator& d : pp.decorators) emit_decorator(d);
-        if (pp.is_override) kw_blank("override");
-        if (pp.readonly) kw_blank("readonly");
+        if (pp.is_override) keyword_blank("override");
+        if (pp.readonly) keyword_blank("readonly");
         if (const auto* a = pp.param.get_if<AssignPat>()) return emit_assign_pat(*a);
         emit_typed_binding(pp.param.as<BindingIdent>());
       },
@@ -217,11 +217,11 @@ void CppEmitter::emit_ctor_params(SourceSpan range, const List<CtorParam>& param
 
 void CppEmitter::emit_fn_expr(const FnExpr& f) {
   const Function& fn = *f.function;
-  comments_at(fn.span.lo);
+  leading_comments(fn.span.lo, false);
   flush_pending_semi();
-  record(fn.span.lo);
-  if (fn.is_async) kw_blank("async");
-  kw("function");
+  mark(fn.span.lo);
+  if (fn.is_async) keyword_blank("async");
+  keyword("function");
   if (fn.is_generator) punct("*");
   if (f.ident) {
     space();
@@ -247,8 +247,8 @@ void CppEmitter::emit_fn_sig_and_body(const Function& f) {
 }
 
 void CppEmitter::emit_index_signature(const TsIndexSignature& s) {
-  comments_at(s.span.lo);
-  if (s.readonly) kw_blank("readonly");
+  leading_comments(s.span.lo, false);
+  if (s.readonly) keyword_blank("readonly");
   punct("[");
   emit_sig_params(s.span, s.params);
   punct("]");
@@ -269,7 +269,7 @@ void CppEmitter::emit_signature_key(const Expr& key, bool computed, bool optiona
 }
 
 void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
-  comments_at(span_of(m).lo);
+  leading_comments(span_of(m).lo, false);
   switch (m.kind()) {
     case TsInterfaceMember::Kind::TsCallSignatureDecl: {
       const TsCallSignatureDecl& s = m.as<TsCallSignatureDecl>();
@@ -287,7 +287,7 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsConstructSignatureDecl: {
       const TsConstructSignatureDecl& s = m.as<TsConstructSignatureDecl>();
-      kw_blank("new");
+      keyword_blank("new");
       if (s.type_params) emit_ts_type_param_decl(**s.type_params);
       punct("(");
       emit_sig_params(s.span, s.params);
@@ -297,7 +297,7 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsPropertySignature: {
       const TsPropertySignature& s = m.as<TsPropertySignature>();
-      if (s.readonly) kw_blank("readonly");
+      if (s.readonly) keyword_blank("readonly");
       emit_signature_key(*s.key, s.computed, s.optional);
       if (s.type_params) emit_ts_type_param_decl(**s.type_params);
       emit_colon_annotation(s.type_ann);
@@ -311,7 +311,7 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsGetterSignature: {
       const TsGetterSignature& s = m.as<TsGetterSignature>();
-      kw_blank("get");
+      keyword_blank("get");
       emit_expr(*s.key);
       punct("(");
       punct(")");
@@ -324,7 +324,7 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsSetterSignature: {
       const TsSetterSignature& s = m.as<TsSetterSignature>();
-      kw_blank("set");
+      keyword_blank("set");
       emit_expr(*s.key);
       punct("(");
       emit_sig_param(s.param);
@@ -333,7 +333,7 @@ void CppEmitter::emit_type_member(const TsInterfaceMember& m) {
     }
     case TsInterfaceMember::Kind::TsMethodSignature: {
       const TsMethodSignature& s = m.as<TsMethodSignature>();
-      if (s.readonly) kw_blank("readonly");
+      if (s.readonly) keyword_blank("readonly");
       emit_signature_key(*s.key, s.computed, s.optional);
       if (s.type_params) emit_ts_type_param_decl(**s.type_params);
       punct("(");

@@ -17,7 +17,7 @@ void CppEmitter::emit_decl(const Decl& d) {
       const VarDecl& v = *d.as<Box<VarDecl>>();
       emit_var_decl(v);
       semi();
-      return record(v.span.hi);
+      return mark(v.span.hi);
     }
     case Decl::Kind::TsInterface: return emit_ts_interface_decl(*d.as<Box<TsInterfaceDecl>>());
     case Decl::Kind::TsTypeAlias: return emit_ts_type_alias(*d.as<Box<TsTypeAliasDecl>>());
@@ -27,10 +27,10 @@ void CppEmitter::emit_decl(const Decl& d) {
 }
 
 void CppEmitter::emit_var_decl(const VarDecl& v) {
-  comments_at(v.span.lo);
-  record(v.span.lo);
-  if (v.declare) kw_blank("declare");
-  kw(operator_text(v.kind));
+  leading_comments(v.span.lo, false);
+  mark(v.span.lo);
+  if (v.declare) keyword_blank("declare");
+  keyword(operator_text(v.kind));
   const bool bracketed = !v.decls.empty() && (v.decls.front().name.is<ArrayPat>() ||
                                               v.decls.front().name.is<RestPat>() ||
                                               v.decls.front().name.is<ObjectPat>());
@@ -42,8 +42,8 @@ void CppEmitter::emit_var_declarators(SourceSpan range, const List<VarDeclarator
   return emit_list(
       range, &decls, 272,
       [&](const VarDeclarator& d) {
-        comments_at(d.span.lo);
-        record(d.span.lo);
+        leading_comments(d.span.lo, false);
+        mark(d.span.lo);
         emit_pat(d.name);
         if (d.init) {
           opt_space();
@@ -57,12 +57,12 @@ void CppEmitter::emit_var_declarators(SourceSpan range, const List<VarDeclarator
 
 void CppEmitter::emit_fn_decl(const FnDecl& f) {
   const Function& fn = *f.function;
-  comments_at(fn.span.lo);
-  record(fn.span.lo);
+  leading_comments(fn.span.lo, false);
+  mark(fn.span.lo);
   if (fn.return_type) {
     emit_ts_type_ann(**fn.return_type);
   } else {
-    kw("auto");
+    keyword("auto");
   }
   space();
   emit_ident(f.ident);
@@ -83,11 +83,11 @@ void CppEmitter::emit_params(SourceSpan range, const List<Param>& params) {
 }
 
 void CppEmitter::emit_param(const Param& p) {
-  comments_at(p.span.lo);
-  record(p.span.lo);
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
   emit_decorators(p.span, p.decorators);
   emit_pat(p.pat);
-  record(p.span.hi);
+  mark(p.span.hi);
 }
 
 void CppEmitter::emit_decorators(SourceSpan range, const List<Decorator>& decorators) {
@@ -98,13 +98,13 @@ void CppEmitter::emit_decorators(SourceSpan range, const List<Decorator>& decora
 
 void CppEmitter::emit_class_decl(const ClassDecl& c, bool skip_decorators) {
   const Class& cls = *c.class_;
-  comments_at(cls.span.lo);
-  record(cls.span.lo);
-  if (c.declare) kw_blank("declare");
+  leading_comments(cls.span.lo, false);
+  mark(cls.span.lo);
+  if (c.declare) keyword_blank("declare");
   if (!skip_decorators) {
     for (const Decorator& d : cls.decorators) emit_decorator(d);
   }
-  kw_blank("class");
+  keyword_blank("class");
   emit_ident(c.ident);
   if (cls.type_params) emit_ts_type_param_decl(**cls.type_params);
   emit_class_body(cls);
@@ -120,14 +120,14 @@ void CppEmitter::emit_heritage_entry(const TsExprWithTypeArgs& e) {
 }
 
 void CppEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
-  comments_at(d.span.lo);
-  if (d.declare) kw_blank("declare");
-  kw_blank("interface");
+  leading_comments(d.span.lo, false);
+  if (d.declare) keyword_blank("declare");
+  keyword_blank("interface");
   emit_ident(d.id);
   if (d.type_params) emit_ts_type_param_decl(**d.type_params);
   if (!d.extends.empty()) {
     space();
-    kw_blank("extends");
+    keyword_blank("extends");
     emit_list(
         d.span, &d.extends, 272, [&](const TsExprWithTypeArgs& e) { emit_heritage_entry(e); },
         [](const TsExprWithTypeArgs& e) { return e.span.hi; });
@@ -137,16 +137,16 @@ void CppEmitter::emit_ts_interface_decl(const TsInterfaceDecl& d) {
 }
 
 void CppEmitter::emit_ts_interface_body(const TsInterfaceBody& b) {
-  comments_at(b.span.lo);
+  leading_comments(b.span.lo, false);
   punct("{");
   emit_type_members(b.span, b.body);
   punct("}");
 }
 
 void CppEmitter::emit_ts_type_alias(const TsTypeAliasDecl& d) {
-  comments_at(d.span.lo);
-  if (d.declare) kw_blank("declare");
-  kw_blank("type");
+  leading_comments(d.span.lo, false);
+  if (d.declare) keyword_blank("declare");
+  keyword_blank("type");
   emit_ident(d.id);
   if (d.type_params) emit_ts_type_param_decl(**d.type_params);
   opt_space();
@@ -157,10 +157,10 @@ void CppEmitter::emit_ts_type_alias(const TsTypeAliasDecl& d) {
 }
 
 void CppEmitter::emit_ts_enum(const TsEnumDecl& d) {
-  comments_at(d.span.lo);
-  if (d.declare) kw_blank("declare");
-  if (d.is_const) kw_blank("const");
-  kw_blank("enum");
+  leading_comments(d.span.lo, false);
+  if (d.declare) keyword_blank("declare");
+  if (d.is_const) keyword_blank("const");
+  keyword_blank("enum");
   emit_ident(d.id);
   opt_space();
   punct("{");
@@ -172,7 +172,7 @@ void CppEmitter::emit_ts_enum_members(SourceSpan range, const List<TsEnumMember>
   return emit_list(
       range, &members, 81,
       [&](const TsEnumMember& m) {
-        comments_at(m.span.lo);
+        leading_comments(m.span.lo, false);
         emit_module_export_name(m.id);
         if (m.init) {
           opt_space();
@@ -186,20 +186,20 @@ void CppEmitter::emit_ts_enum_members(SourceSpan range, const List<TsEnumMember>
 
 // A namespace keeps the word "module", also when the source says namespace or global.
 void CppEmitter::emit_ts_module(const TsModuleDecl& d) {
-  comments_at(d.span.lo);
-  if (d.declare) kw_blank("declare");
-  kw_blank("module");
+  leading_comments(d.span.lo, false);
+  if (d.declare) keyword_blank("declare");
+  keyword_blank("module");
   emit_module_export_name(d.id);
   opt_space();
   if (d.body) emit_ts_module_body(*d.body);
 }
 
 void CppEmitter::emit_ts_module_body(const TsNamespaceContent& body) {
-  comments_at(span_of(body).lo);
+  leading_comments(span_of(body).lo, false);
   punct("{");
   indent_more();
   if (const auto* nested = body.get_if<TsNamespaceDecl>()) {
-    comments_at(nested->span.lo);
+    leading_comments(nested->span.lo, false);
     stop(nested->span, "not implemented: emit_ts_ns_decl (a dotted namespace name)");
   }
   const TsModuleBlock& block = body.as<TsModuleBlock>();

@@ -1,6 +1,8 @@
 #pragma once
 // CppEmitter: prints a module, after the C++ passes, as C++ text through the shared text
-// writer, recording source-map points and the source comments as it goes.
+// writer, recording source-map points and the source comments as it goes. It stands on the
+// printers' shared frame (codegen/printer_frame.h) and keeps only what the C++ text writes
+// its own way.
 //
 // The text keeps much of the source's own syntax: imports of headers become "#include" lines,
 // member access is written "->", array and object literals become braced lists, `new` loses
@@ -23,11 +25,9 @@
 #include <vector>
 
 #include "ast/nodes.h"
-#include "codegen/read_ahead.h"
-#include "codegen/stack_guard.h"
+#include "codegen/list_format.h"
+#include "codegen/printer_frame.h"
 #include "codegen/text_writer.h"
-#include "common/comments.h"
-#include "common/source_files.h"
 
 namespace zek::codegen::cpp {
 
@@ -43,44 +43,13 @@ struct EmitterConfig {
   bool omit_last_semi = false;
 };
 
-// The bits that lay out a printed list (separators, blanks, line breaks). The bracket bits
-// are read only together: a list writes brackets of its own only when all four are set, which
-// no list does; every caller writes its own brackets around the list.
-struct ListFormat {
-  enum : uint32_t {
-    OneItemPerLine = 1,
-    SourceLineBreaks = 2,
-    BarSeparated = 4,
-    AmpersandSeparated = 8,
-    CommaSeparated = 16,
-    SourceTrailingComma = 32,
-    IndentItems = 64,
-    PadInsideBrackets = 128,
-    SpaceAfterSeparator = 256,
-    CurlyBracketed = 512,
-    RoundBracketed = 1024,
-    AngleBracketed = 2048,
-    SquareBracketed = 4096,
-    SkipIfAbsent = 8192,
-    SkipIfEmpty = 16384,
-    NoClosingLineBreak = 65536,
-    NoItemComments = 131072,
-    NoPadIfEmpty = 262144,
-    AlwaysTrailingComma = 1048576,
-    MinifyDropsTrailingComma = 2097152,
-    // A separator no list uses.
-    LineSeparated = 1073741824,
-  };
-};
-
-class CppEmitter {
+class CppEmitter final : public PrinterFrame {
  public:
   // `comments` and `files` may be null (no comments printed; no trailing commas read from the
   // source); both outlive the emitter.
   CppEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments, const SourceFileMap* files,
              EmitterConfig config = {});
 
-  BasicTextWriter& writer() { return *writer_; }
   const EmitterConfig& config() const { return config_; }
   // Where the print that last failed stopped: the source range of the node it could not print
   // (empty when the thread's stack ran short, or for a node made by a pass).
@@ -104,71 +73,52 @@ class CppEmitter {
   EmitResult emit_trailing_comments(SourcePos pos, bool blank_before);
 
  private:
-  // What stop throws; only the entries catch it.
-  struct Stopped {
-    EmitError error;
-  };
-  // Stops the print with `message`, recording `span` as where it stopped.
-  [[noreturn, gnu::cold, gnu::noinline]] void stop(SourceSpan span, std::string message);
-  [[noreturn, gnu::cold, gnu::noinline]] void too_deep();
+  // Runs an entry's print inside a run of the writer, recording where it stopped.
   template <typename Print>
   EmitResult caught(Print&& print);
 
-  // ---- small writing steps
-  [[gnu::always_inline]] void kw(std::string_view t) { (void)w_.write_keyword(t); }
-  [[gnu::always_inline]] void kw(std::string_view t, SourceSpan span) { (void)w_.write_keyword(t, span); }
+  // ---- writing steps of the C++ text (the frame has the plain ones)
+  using PrinterFrame::keyword;
+  using PrinterFrame::punct;
+  // Texts with their source span go to the run writer's own spanned write.
+  [[gnu::always_inline]] void keyword(std::string_view t, SourceSpan span) { (void)out_.write_keyword(t, span); }
+  [[gnu::always_inline]] void punct(std::string_view t, SourceSpan span) { (void)out_.write_punct(t, span); }
   // A keyword and the blank after it.
-  [[gnu::always_inline]] void kw_blank(std::string_view t) {
-    (void)w_.write_keyword(t);
-    (void)w_.write_space();
+  [[gnu::always_inline]] void keyword_blank(std::string_view t) {
+    keyword(t);
+    space();
   }
-  [[gnu::always_inline]] void punct(std::string_view t) { (void)w_.write_punct(t); }
-  [[gnu::always_inline]] void punct(std::string_view t, SourceSpan span) { (void)w_.write_punct(t, span); }
-  [[gnu::always_inline]] void text(std::string_view t) { (void)w_.write_text(t); }
-  [[gnu::always_inline]] void literal(std::string_view t, SourceSpan span) { (void)w_.write_literal(t, span); }
-  [[gnu::always_inline]] void space() { (void)w_.write_space(); }
-  [[gnu::always_inline]] void opt_space() {
-    if (!config_.minify) (void)w_.write_space();
-  }
-  [[gnu::always_inline]] void line() { (void)w_.write_line(); }
+  [[gnu::always_inline]] void text(std::string_view t) { (void)out_.write_text(t); }
+  [[gnu::always_inline]] void literal(std::string_view t, SourceSpan span) { (void)out_.write_literal(t, span); }
   [[gnu::always_inline]] void opt_line() {
-    if (!config_.minify) (void)w_.write_line();
+    if (!config_.minify) line();
   }
-  [[gnu::always_inline]] void semi() { (void)w_.write_semi(); }
-  // A source position where the output stands (position 0 records nothing).
-  [[gnu::always_inline]] void record(SourcePos p) { w_.add_point(p); }
+  [[gnu::always_inline]] void semi() { (void)out_.write_semi(); }
   // The position one before `p`, when `p` is not 0.
   [[gnu::always_inline]] void record_before(SourcePos p) {
-    if (p.value != 0) w_.add_point(SourcePos(p.value - 1));
+    if (p.value != 0) mark(SourcePos(p.value - 1));
   }
   // The basic writer keeps no pending semicolon.
   [[gnu::always_inline]] void flush_pending_semi() {}
-  [[gnu::always_inline]] void indent_more() { (void)w_.increase_indent(); }
-  [[gnu::always_inline]] void indent_less() { (void)w_.decrease_indent(); }
+  [[gnu::always_inline]] void indent_more() { w_.increase_indent(); }
+  [[gnu::always_inline]] void indent_less() { w_.decrease_indent(); }
 
-  // ---- frame: comments and lists
-  // Asked at nearly every position printed: the common answers (no store, position 0) are
-  // inline.
-  [[gnu::always_inline]] void comments_at(SourcePos p) {
-    if (comments_ && p.value != 0) leading_comments(p, false);
-  }
-  [[gnu::always_inline]] void trailing_at(SourcePos p, bool blank_before) {
-    if (comments_ && p.value != 0) trailing_comments(p, blank_before);
-  }
-  void leading_comments(SourcePos p, bool at_end);
-  void trailing_comments(SourcePos p, bool blank_before);
-  void print_comment(const Comment& c);
-  // Whether a leading comment is attached one before the end of `span` (a comment before a
-  // closing brace); false for an empty or made-up span, or without a store.
-  bool comment_before_close(SourceSpan span) const;
-  // The printer only takes comments, so a store it has emptied stays empty for the module: it
-  // is let go, and the rest of the print takes the ways meant for no store.
-  void drop_comments_if_empty() {
-    if (comments_ && comments_->empty()) comments_ = nullptr;
-  }
+  // ---- hooks: the printers of the parts of the shared forms
+  void print_ident(const ast::Ident& id) final { emit_ident(id); }
+  void print_expr(const ast::Expr& e) final { emit_expr(e); }
+  void print_stmt(const ast::Stmt& s) final { emit_stmt_in(s); }
+  void print_for_init(const ast::ForInit& i) final { emit_for_init(i); }
+  void print_ts_type(const ast::TsType& t) final { emit_ts_type(t); }
+  void print_lit(const ast::Lit& lit) final { emit_lit(lit); }
+  void print_spread(const ast::SpreadElement& s) final { emit_spread_element(s); }
+  void print_jsx_attrs(const ast::JSXOpeningElement& o) final;
+  void print_jsx_children(SourceSpan parent, const ast::List<ast::JSXChild>& children) final;
 
-  // The list writer. `items` null is an absent list; `print(item)` writes one item and
-  // `end(item)` gives the position its trailing comments are attached to.
+  // ---- lists
+  // The list writer, laid out by the bits of codegen/list_format.h. `items` null is an absent
+  // list; `print(item)` writes one item and `end(item)` gives the position its trailing
+  // comments are attached to. A list writes brackets of its own only when all four bracket
+  // bits are set, which no list does: every caller writes its own brackets around the list.
   template <typename Range, typename Print, typename End>
   void emit_list(SourceSpan range, const Range* items, uint32_t format, Print&& print, End&& end);
   // True when the list writes nothing at all.
@@ -281,7 +231,6 @@ class CppEmitter {
   void emit_opt_chain(const ast::OptChainExpr& o);
   void emit_computed_prop_name(const ast::ComputedPropName& c, bool bare);
   void emit_private_name(const ast::PrivateName& n);
-  void emit_jsx_member(const ast::JSXMemberExpr& m);
 
   // ---- classes and functions
   void emit_class_expr(const ast::ClassExpr& c);
@@ -325,13 +274,6 @@ class CppEmitter {
   // A property key; `bare`: a computed key without its brackets (an object literal's own keys).
   void emit_prop_key(const ast::PropKey& k, bool bare);
   void emit_spread_element(const ast::SpreadElement& s);
-  void emit_jsx_element(const ast::JSXElement& e);
-  void emit_jsx_opening(const ast::JSXOpeningElement& e);
-  void emit_jsx_attr(const ast::JSXAttrItem& a);
-  void emit_jsx_name(const ast::JSXTagName& n);
-  void emit_jsx_children(SourceSpan range, const ast::List<ast::JSXChild>& children);
-  void emit_jsx_child(const ast::JSXChild& c);
-  void emit_jsx_fragment(const ast::JSXFragment& f);
 
   // ---- types
   void emit_ts_type(const ast::TsType& t);
@@ -355,20 +297,13 @@ class CppEmitter {
   void emit_ts_this_type_or_ident(const ast::TsPredicateSubject& s);
   void emit_ts_mapped_type(const ast::TsMappedType& m);
 
-  // The printer recurses with the tree; a print that nearly uses up the thread's stack stops
-  // with an error instead of overflowing it.
-  StackGuard stack_guard_;
-  // Asks for the tree's memory ahead of the walk (told at each expression).
-  ReadAhead ahead_;
   // The nodes of the chains being printed, innermost last; one stack for the whole print.
   std::vector<const ast::Expr*> chain_nodes_;
   // The links of the else-if chains being printed whose tails are still to come.
   std::vector<const ast::IfStmt*> else_ifs_;
 
-  std::unique_ptr<BasicTextWriter> writer_;
-  RunWriter w_;
-  CommentStore* comments_;
-  const SourceFileMap* files_;
+  // The writer's run writer, for the spanned writes whose source-map points the C++ text keeps.
+  RunWriter out_;
   EmitterConfig config_;
   SourceSpan error_span_;
 };

@@ -11,31 +11,31 @@ void CppEmitter::emit_list(SourceSpan range, const Range* items, uint32_t format
   const size_t count = items ? items->size() : 0;
   if (list_open(items != nullptr, count, format)) return;
   if (count == 0) {
-    if (format & ListFormat::OneItemPerLine) {
+    if (format & list_format::MultiLine) {
       opt_line();
-    } else if ((format & ListFormat::PadInsideBrackets) && !(format & ListFormat::NoPadIfEmpty)) {
+    } else if ((format & list_format::SpaceBetweenBraces) && !(format & list_format::NoSpaceIfEmpty)) {
       opt_space();
     }
     return;
   }
   // An item takes the comments after it from the list unless a line break came before it
   // (the comments then belong to the next line) or the format keeps comments out.
-  const bool item_comments = !(format & ListFormat::NoItemComments);
+  const bool item_comments = !(format & list_format::NoInterveningComments);
   bool comments_after = item_comments;
-  if (format & (ListFormat::OneItemPerLine | ListFormat::SourceLineBreaks)) {
+  if (format & (list_format::MultiLine | list_format::PreserveLines)) {
     opt_line();
     comments_after = false;
-  } else if (format & ListFormat::PadInsideBrackets) {
+  } else if (format & list_format::SpaceBetweenBraces) {
     opt_space();
   }
-  if ((format & ListFormat::IndentItems) && !config_.minify) indent_more();
+  if ((format & list_format::Indented) && !config_.minify) indent_more();
   bool first = true;
   for (const auto& item : *items) {
     if (!first) list_separator(range, format, comments_after);
     first = false;
     print(item);
     if (comments_after) {
-      if (comments_) trailing_at(end(item), false);
+      if (comments_) trailing_comments(end(item), false);
     } else {
       comments_after = item_comments;
     }

@@ -76,7 +76,7 @@ void CppEmitter::emit_expr_reading_ahead(const Expr& e) {
 }
 
 void CppEmitter::emit_expr_here(const Expr& e) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  guard_depth();
   // Names and literals without comments are most of the expressions printed.
   if (!comments_) {
     if (const auto* id = e.get_if<Ident>()) return emit_ident(*id);
@@ -128,7 +128,7 @@ void CppEmitter::emit_chain(const Expr& e) {
   for (size_t i = end; i > base; --i) {
     const Expr& node = *chain_nodes_[i - 1];
     emit_chain_close(node, false);
-    if (comments_ && !inner_bin(i - 1)) trailing_at(span_of(node).hi, true);
+    if (comments_ && !inner_bin(i - 1)) trailing_comments(span_of(node).hi, true);
   }
   chain_nodes_.resize(base);
 }
@@ -137,8 +137,8 @@ void CppEmitter::emit_chain_open(const Expr& e, bool inner_bin) {
   if (inner_bin) return;
   const SourceSpan span = span_of(e);
   if (e.is<CallExpr>()) flush_pending_semi();
-  comments_at(span.lo);
-  if (!e.is<OptChainExpr>()) record(span.lo);
+  leading_comments(span.lo, false);
+  if (!e.is<OptChainExpr>()) mark(span.lo);
 }
 
 void CppEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
@@ -147,7 +147,7 @@ void CppEmitter::emit_chain_close(const Expr& e, bool needs_dot) {
     case Expr::Kind::Member: {
       const MemberExpr& m = e.as<MemberExpr>();
       emit_member_key(m, needs_dot);
-      return record(m.span.hi);
+      return mark(m.span.hi);
     }
     case Expr::Kind::Call: {
       const CallExpr& c = e.as<CallExpr>();
@@ -178,10 +178,10 @@ void CppEmitter::emit_member_key(const MemberExpr& m, bool needs_dot) {
   if (const auto* c = m.prop.get_if<ComputedPropName>()) return emit_computed_prop_name(*c, false);
   const SourcePos key_lo = m.prop.is<Ident>() ? m.prop.as<Ident>().span.lo : m.prop.as<PrivateName>().span.lo;
   if (needs_dot) {
-    if (key_lo.value >= 2) comments_at(SourcePos(key_lo.value - 2));
+    if (key_lo.value >= 2) leading_comments(SourcePos(key_lo.value - 2), false);
     punct(".");
   }
-  if (key_lo.value != 0) comments_at(SourcePos(key_lo.value - 1));
+  if (key_lo.value != 0) leading_comments(SourcePos(key_lo.value - 1), false);
   punct("->");
   if (const auto* id = m.prop.get_if<Ident>()) return emit_ident(*id);
   return emit_private_name(m.prop.as<PrivateName>());
@@ -189,7 +189,7 @@ void CppEmitter::emit_member_key(const MemberExpr& m, bool needs_dot) {
 
 void CppEmitter::emit_bin_trailing(const BinExpr& b) {
   space();
-  (void)w_.write_operator(operator_text(b.op), b.op_span);
+  (void)out_.write_operator(operator_text(b.op), b.op_span);
   space();
   emit_expr(*b.right);
 }
@@ -198,30 +198,30 @@ void CppEmitter::emit_expr_node(const Expr& e) {
   const SourceSpan span = span_of(e);
   switch (e.kind()) {
     case Expr::Kind::This:
-      comments_at(span.lo);
-      kw("this", span);
+      leading_comments(span.lo, false);
+      keyword("this", span);
       break;
     case Expr::Kind::Array: {
       const ArrayLit& a = e.as<ArrayLit>();
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       punct("{");
       emit_array_elems(a.span, a.elems);
       punct("}");
-      record(span.hi);
+      mark(span.hi);
       break;
     }
     case Expr::Kind::Object: emit_object_lit(e.as<ObjectLit>()); break;
     case Expr::Kind::Fn: emit_fn_expr(e.as<FnExpr>()); break;
     case Expr::Kind::Unary:
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       emit_unary(e.as<UnaryExpr>());
       break;
     case Expr::Kind::Update: {
       const UpdateExpr& u = e.as<UpdateExpr>();
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       if (u.prefix) {
         punct(operator_text(u.op));
         emit_expr(*u.arg);
@@ -233,7 +233,7 @@ void CppEmitter::emit_expr_node(const Expr& e) {
     }
     case Expr::Kind::Assign: {
       const AssignExpr& a = e.as<AssignExpr>();
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       emit_assign_target(a.left);
       space();
       punct(operator_text(a.op));
@@ -243,36 +243,36 @@ void CppEmitter::emit_expr_node(const Expr& e) {
     }
     case Expr::Kind::SuperProp: {
       const SuperPropExpr& s = e.as<SuperPropExpr>();
-      comments_at(span.lo);
-      record(span.lo);
-      kw("super", s.obj.span);
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword("super", s.obj.span);
       if (const auto* c = s.prop.get_if<ComputedPropName>()) {
         emit_computed_prop_name(*c, false);
       } else {
         punct(".");
         emit_ident(s.prop.as<Ident>());
       }
-      record(span.hi);
+      mark(span.hi);
       break;
     }
     case Expr::Kind::Cond: {
       const CondExpr& c = e.as<CondExpr>();
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       emit_expr(*c.test);
       punct(" ? ");
       emit_expr(*c.cons);
       punct(" : ");
       emit_expr(*c.alt);
-      record(span.hi);
+      mark(span.hi);
       break;
     }
     case Expr::Kind::Call: {
       // A call that is not a chain node: a special shape, or a callee of its own kind.
       const CallExpr& c = e.as<CallExpr>();
       flush_pending_semi();
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       if (emit_special_call(c)) break;
       emit_callee(c.callee);
       emit_chain_close(e, false);
@@ -281,8 +281,8 @@ void CppEmitter::emit_expr_node(const Expr& e) {
     case Expr::Kind::Member: {
       // A member access whose object is a `new` expression or a number.
       const MemberExpr& m = e.as<MemberExpr>();
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       bool needs_dot = false;
       if (const auto* n = m.obj->get_if<NewExpr>()) {
         emit_new_expr(*n, false);
@@ -290,12 +290,12 @@ void CppEmitter::emit_expr_node(const Expr& e) {
         needs_dot = emit_num_lit(m.obj->as<Lit>().as<Number>(), true);
       }
       emit_member_key(m, needs_dot);
-      record(span.hi);
+      mark(span.hi);
       break;
     }
     case Expr::Kind::OptChain: {
       // An optional member access whose object is a `new` expression.
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       emit_new_expr(e.as<OptChainExpr>().base->as<MemberExpr>().obj->as<NewExpr>(), false);
       emit_chain_close(e, false);
       break;
@@ -303,43 +303,43 @@ void CppEmitter::emit_expr_node(const Expr& e) {
     case Expr::Kind::New: emit_new_expr(e.as<NewExpr>(), true); break;
     case Expr::Kind::Seq: {
       const SeqExpr& s = e.as<SeqExpr>();
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       bool first = true;
       for (const Box<Expr>& x : s.exprs) {
         if (!first) punct(", ");
         first = false;
         emit_expr(*x);
       }
-      record(span.hi);
+      mark(span.hi);
       break;
     }
     case Expr::Kind::Ident: emit_ident(e.as<Ident>()); break;
     case Expr::Kind::Lit: emit_lit(e.as<Lit>()); break;
     case Expr::Kind::Tpl:
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       emit_tpl(e.as<Tpl>());
-      record(span.hi);
+      mark(span.hi);
       break;
     case Expr::Kind::TaggedTpl: {
       const TaggedTpl& t = e.as<TaggedTpl>();
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       if (const auto* n = t.tag->get_if<NewExpr>()) emit_new_expr(*n, false);
       else emit_expr(*t.tag);
       if (t.type_params) emit_ts_type_args(**t.type_params);
       emit_tpl(*t.tpl);
-      record(span.hi);
+      mark(span.hi);
       break;
     }
     case Expr::Kind::Arrow: emit_arrow(e.as<ArrowExpr>()); break;
     case Expr::Kind::Class: emit_class_expr(e.as<ClassExpr>()); break;
     case Expr::Kind::Yield: {
       const YieldExpr& y = e.as<YieldExpr>();
-      comments_at(span.lo);
-      record(span.lo);
-      kw("yield");
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword("yield");
       if (y.delegate) punct("*");
       if (y.arg) {
         space();
@@ -348,39 +348,33 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       break;
     }
     case Expr::Kind::MetaProp:
-      comments_at(span.lo);
-      record(span.lo);
-      kw(operator_text(e.as<MetaPropExpr>().kind));
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword(operator_text(e.as<MetaPropExpr>().kind));
       break;
     case Expr::Kind::Await:
-      comments_at(span.lo);
-      record(span.lo);
-      kw_blank("await");
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword_blank("await");
       emit_expr(*e.as<AwaitExpr>().arg);
       break;
     case Expr::Kind::Paren:
       flush_pending_semi();
-      comments_at(span.lo);
-      record(span.lo);
+      leading_comments(span.lo, false);
+      mark(span.lo);
       punct("(");
       emit_expr(*e.as<ParenExpr>().expr);
       record_before(span.hi);
       punct(")");
       break;
-    case Expr::Kind::JSXMember: emit_jsx_member(e.as<JSXMemberExpr>()); break;
-    case Expr::Kind::JSXNamespacedName: {
-      const JSXNamespacedName& n = e.as<JSXNamespacedName>();
-      emit_ident(n.ns);
-      punct(":");
-      emit_ident(n.name);
-      break;
-    }
+    case Expr::Kind::JSXMember: print_qualified_name(e.as<JSXMemberExpr>()); break;
+    case Expr::Kind::JSXNamespacedName: print_jsx_namespaced_name(e.as<JSXNamespacedName>()); break;
     case Expr::Kind::JSXEmpty: break;
-    case Expr::Kind::JSXElement: emit_jsx_element(*e.as<Box<JSXElement>>()); break;
-    case Expr::Kind::JSXFragment: emit_jsx_fragment(e.as<JSXFragment>()); break;
+    case Expr::Kind::JSXElement: print_jsx_element(*e.as<Box<JSXElement>>()); break;
+    case Expr::Kind::JSXFragment: print_jsx_fragment(e.as<JSXFragment>()); break;
     case Expr::Kind::TsTypeAssertion: {
       const TsTypeAssertion& t = e.as<TsTypeAssertion>();
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       punct("<");
       emit_ts_type(*t.type_ann);
       punct(">");
@@ -388,20 +382,20 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       break;
     }
     case Expr::Kind::TsConstAssertion:
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       emit_expr(*e.as<TsConstAssertion>().expr);
       space();
-      kw_blank("as");
-      kw("const");
+      keyword_blank("as");
+      keyword("const");
       break;
     case Expr::Kind::TsNonNull:
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       emit_expr(*e.as<TsNonNullExpr>().expr);
       punct("!");
       break;
     case Expr::Kind::TsAs: {
       const TsAsExpr& a = e.as<TsAsExpr>();
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       // A literal under an assertion is a brace initialization of the type.
       if (a.expr->is<ArrayLit>() || a.expr->is<ObjectLit>()) {
         emit_ts_type(*a.type_ann);
@@ -410,13 +404,13 @@ void CppEmitter::emit_expr_node(const Expr& e) {
       }
       emit_expr(*a.expr);
       space();
-      kw_blank("as");
+      keyword_blank("as");
       emit_ts_type(*a.type_ann);
       break;
     }
     case Expr::Kind::TsInstantiation: {
       const TsInstantiation& t = e.as<TsInstantiation>();
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       emit_expr(*t.expr);
       punct("<");
       emit_ts_type_list(t.type_args->span, t.type_args->params, 26896);
@@ -425,22 +419,22 @@ void CppEmitter::emit_expr_node(const Expr& e) {
     }
     case Expr::Kind::TsSatisfies: {
       const TsSatisfiesExpr& t = e.as<TsSatisfiesExpr>();
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       emit_expr(*t.expr);
       space();
-      kw_blank("satisfies");
+      keyword_blank("satisfies");
       emit_ts_type(*t.type_ann);
       break;
     }
     case Expr::Kind::PrivateName: emit_private_name(e.as<PrivateName>()); break;
     case Expr::Kind::Invalid:
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       literal("<invalid>", span);
       break;
     case Expr::Kind::ZekIfExpr: emit_if_stmt(e.as<IfStmt>()); break;
     case Expr::Kind::Bin: break;
   }
-  trailing_at(span.hi, true);
+  trailing_comments(span.hi, true);
 }
 
 // ---- calls
@@ -493,8 +487,8 @@ void CppEmitter::emit_property_access(const CallExpr& c) {
     stop(c.span, "ZEKCPP.propertyAccess needs string literals as its second and third arguments");
   }
   emit_expr_or_spread(c.args[0]);
-  (void)w_.write_symbol(sep->value.str(), SourceSpan());
-  (void)w_.write_symbol(name->value.str(), SourceSpan());
+  (void)out_.write_symbol(sep->value.str(), SourceSpan());
+  (void)out_.write_symbol(name->value.str(), SourceSpan());
 }
 
 // useSharedDataVFor<T1, T2>(x) is static_cast<T2 *>(std::get<T1 *>(x)); the recycling form
@@ -512,8 +506,8 @@ void CppEmitter::emit_shared_data_cast(const CallExpr& c, bool recycle) {
 
 void CppEmitter::emit_callee(const CallTarget& c) {
   switch (c.kind()) {
-    case CallTarget::Kind::Super: return kw("super", c.as<Super>().span);
-    case CallTarget::Kind::Import: return kw("import", c.as<Import>().span);
+    case CallTarget::Kind::Super: return keyword("super", c.as<Super>().span);
+    case CallTarget::Kind::Import: return keyword("import", c.as<Import>().span);
     case CallTarget::Kind::Expr: {
       const Expr& e = *c.as<Box<Expr>>();
       if (const auto* n = e.get_if<NewExpr>()) return emit_new_expr(*n, false);
@@ -525,8 +519,8 @@ void CppEmitter::emit_callee(const CallTarget& c) {
 // The keyword `new` is not written, only the blank that would follow it.
 void CppEmitter::emit_new_expr(const NewExpr& n, bool standalone) {
   flush_pending_semi();
-  comments_at(n.span.lo);
-  record(n.span.lo);
+  leading_comments(n.span.lo, false);
+  mark(n.span.lo);
   space();
   emit_expr(*n.callee);
   if (n.type_args) emit_ts_type_args(**n.type_args);
@@ -535,7 +529,7 @@ void CppEmitter::emit_new_expr(const NewExpr& n, bool standalone) {
     emit_args(n.span, *n.args, 9488);
     punct(")");
   }
-  if (!standalone) trailing_at(n.span.hi, true);
+  if (!standalone) trailing_comments(n.span.hi, true);
 }
 
 void CppEmitter::emit_args(SourceSpan range, const List<ExprOrSpread>& args, uint32_t format) {
@@ -558,7 +552,7 @@ void CppEmitter::emit_args(SourceSpan range, const List<ExprOrSpread>& args, uin
 void CppEmitter::emit_expr_or_spread(const ExprOrSpread& a) {
   if (comments_) {
     const SourcePos lo = a.spread ? std::min(a.spread->lo, span_of(*a.expr).hi) : span_of(*a.expr).lo;
-    comments_at(lo);
+    leading_comments(lo, false);
   }
   if (a.spread) punct("...");
   emit_expr(*a.expr);
@@ -576,7 +570,7 @@ void CppEmitter::emit_array_elems(SourceSpan range, const List<Opt<ExprOrSpread>
 
 void CppEmitter::emit_unary(const UnaryExpr& u) {
   if (u.op == UnaryOperator::TypeOf || u.op == UnaryOperator::Void || u.op == UnaryOperator::Delete) {
-    kw(operator_text(u.op));
+    keyword(operator_text(u.op));
     space();
   } else {
     punct(operator_text(u.op));
@@ -599,9 +593,9 @@ void CppEmitter::emit_target_pat(const Pat& p) {
 
 // (a) => a + 1 is the lambda [=](auto a) { return a + 1; }.
 void CppEmitter::emit_arrow(const ArrowExpr& a) {
-  comments_at(a.span.lo);
-  record(a.span.lo);
-  if (a.is_async) kw_blank("async");
+  leading_comments(a.span.lo, false);
+  mark(a.span.lo);
+  if (a.is_async) keyword_blank("async");
   if (a.is_generator) punct("*");
   if (a.type_params) emit_ts_type_param_decl(**a.type_params);
   punct("[=](");
@@ -643,30 +637,19 @@ void CppEmitter::emit_tpl(const Tpl& t) {
 }
 
 void CppEmitter::emit_computed_prop_name(const ComputedPropName& c, bool bare) {
-  record(c.span.lo);
+  mark(c.span.lo);
   if (!bare) punct("[");
   emit_expr(*c.expr);
   if (!bare) punct("]");
-  record(c.span.hi);
+  mark(c.span.hi);
 }
 
 void CppEmitter::emit_private_name(const PrivateName& n) {
-  comments_at(n.span.lo);
-  record(n.span.lo);
+  leading_comments(n.span.lo, false);
+  mark(n.span.lo);
   punct("#");
   emit_ident(n.id);
-  record(n.span.hi);
-}
-
-void CppEmitter::emit_jsx_member(const JSXMemberExpr& m) {
-  // A dotted tag name nests to the left: its parts are gathered first.
-  std::vector<const JSXMemberExpr*> parts{&m};
-  while (const auto* inner = parts.back()->obj.get_if<Box<JSXMemberExpr>>()) parts.push_back(inner->get());
-  emit_ident(parts.back()->obj.as<Ident>());
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    punct(".");
-    emit_ident((*it)->prop);
-  }
+  mark(n.span.hi);
 }
 
 }  // namespace zek::codegen::cpp

@@ -53,18 +53,18 @@ bool at_least_1e16(const BigIntValue& v) {
 }  // namespace
 
 void CppEmitter::emit_ident(const Ident& id) {
-  comments_at(id.span.lo);
+  leading_comments(id.span.lo, false);
   flush_pending_semi();
   // Most names are written as they stand: a short one (held in the atom's word) is one store
   // with its point, another a copy.
   const Atom& sym = id.sym;
   if (!config_.ascii_only && sym.json_plain()) [[likely]] {
-    if (sym.kind() != Atom::Kind::Inline || !w_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) {
-      record(id.span.lo);
+    if (sym.kind() != Atom::Kind::Inline || !out_.write_word_at(id.span.lo, sym.inline_bytes(), sym.inline_size())) {
+      mark(id.span.lo);
       text(sym.str());
     }
   } else {
-    record(id.span.lo);
+    mark(id.span.lo);
     emit_ident_text(sym.str());
   }
   if (id.optional) punct("?");
@@ -81,12 +81,12 @@ void CppEmitter::emit_ident_text(std::string_view name) {
 
 void CppEmitter::emit_str_lit(const Str& s) {
   flush_pending_semi();
-  comments_at(s.span.lo);
-  record(s.span.lo);
+  leading_comments(s.span.lo, false);
+  mark(s.span.lo);
   const std::string_view value = s.value.str();
   if (value.size() == 10 && value == "use strict" && s.raw && s.raw->str().find('\\') != std::string_view::npos) {
-    (void)w_.write_literal(s.raw->str(), s.span);
-    return record(s.span.hi);
+    (void)out_.write_literal(s.raw->str(), s.span);
+    return mark(s.span.hi);
   }
   if (quotes_plainly(value)) {
     punct("\"");
@@ -97,7 +97,7 @@ void CppEmitter::emit_str_lit(const Str& s) {
 }
 
 void CppEmitter::emit_big_int_lit(const BigInt& b) {
-  comments_at(b.span.lo);
+  leading_comments(b.span.lo, false);
   const BigIntValue& v = *b.value;
   if (config_.minify) {
     std::string digits;
@@ -122,13 +122,13 @@ void CppEmitter::emit_big_int_lit(const BigInt& b) {
 
 bool CppEmitter::emit_num_lit(const Number& n, bool detect_dot) {
   flush_pending_semi();
-  comments_at(n.span.lo);
+  leading_comments(n.span.lo, false);
   if (std::isinf(n.value)) {
     if (n.value < 0) literal("-", n.span);
     literal("Infinity", n.span);
     return false;
   }
-  record(n.span.lo);
+  mark(n.span.lo);
   auto computed = [&](const std::string& t) {
     text(t);
     return detect_dot && lacks_dot_and_exponent(t);
@@ -155,20 +155,20 @@ void CppEmitter::emit_lit(const Lit& lit) {
     case Lit::Kind::Str: return emit_str_lit(lit.as<Str>());
     case Lit::Kind::Bool: {
       const Bool& b = lit.as<Bool>();
-      comments_at(b.span.lo);
-      return kw(b.value ? "true" : "false", b.span);
+      leading_comments(b.span.lo, false);
+      return keyword(b.value ? "true" : "false", b.span);
     }
     case Lit::Kind::Null: {
       const Null& n = lit.as<Null>();
-      comments_at(n.span.lo);
-      return kw("nullptr", n.span);
+      leading_comments(n.span.lo, false);
+      return keyword("nullptr", n.span);
     }
     case Lit::Kind::Num: emit_num_lit(lit.as<Number>(), false); return;
     case Lit::Kind::BigInt: return emit_big_int_lit(lit.as<BigInt>());
     case Lit::Kind::Regex: {
       const Regex& r = lit.as<Regex>();
-      comments_at(r.span.lo);
-      record(r.span.lo);
+      leading_comments(r.span.lo, false);
+      mark(r.span.lo);
       punct("/");
       text(r.exp.str());
       punct("/");
@@ -176,14 +176,14 @@ void CppEmitter::emit_lit(const Lit& lit) {
     }
     case Lit::Kind::JSXText: {
       const JSXText& t = lit.as<JSXText>();
-      comments_at(t.span.lo);
+      leading_comments(t.span.lo, false);
       return literal(t.value.str(), t.span);
     }
   }
 }
 
 void CppEmitter::emit_quasi(const TplElement& e) {
-  record(e.span.lo);
+  mark(e.span.lo);
   const std::string_view raw = e.raw.str();
   bool ascii = true;
   if (config_.ascii_only) {
@@ -194,7 +194,7 @@ void CppEmitter::emit_quasi(const TplElement& e) {
   } else {
     text(raw);
   }
-  record(e.span.hi);
+  mark(e.span.hi);
 }
 
 }  // namespace zek::codegen::cpp

@@ -28,23 +28,23 @@ void CppEmitter::emit_module_decl(const ModuleDecl& d) {
 // The specifiers, the type-only mark and the attributes of an import have no place in an
 // include line; no ";" follows it.
 void CppEmitter::emit_import(const ImportDecl& d) {
-  comments_at(d.span.lo);
-  record(d.span.lo);
-  kw("#include");
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  keyword("#include");
   opt_space();
   emit_str_lit(*d.src);
-  record(d.span.hi);
+  mark(d.span.hi);
 }
 
 void CppEmitter::emit_export_decl(const ExportDecl& d) {
-  record(d.span.lo);
+  mark(d.span.lo);
   if (const auto* c = d.decl.get_if<ClassDecl>()) {
     for (const Decorator& dec : c->class_->decorators) emit_decorator(dec);
     emit_class_decl(*c, true);
   } else {
     emit_decl(d.decl);
   }
-  record(d.span.hi);
+  mark(d.span.hi);
 }
 
 void CppEmitter::emit_module_export_name(const IdentOrStr& n) {
@@ -53,18 +53,18 @@ void CppEmitter::emit_module_export_name(const IdentOrStr& n) {
 }
 
 void CppEmitter::emit_export_namespace_specifier(const ExportNamespaceSpecifier& s) {
-  comments_at(s.span.lo);
-  record(s.span.lo);
+  leading_comments(s.span.lo, false);
+  mark(s.span.lo);
   punct("*");
   opt_space();
-  kw_blank("as");
+  keyword_blank("as");
   emit_module_export_name(s.name);
-  record(s.span.hi);
+  mark(s.span.hi);
 }
 
 void CppEmitter::emit_named_export(const NamedExport& d) {
-  comments_at(d.span.lo);
-  record(d.span.lo);
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
   // The first namespace specifier is written as such (later ones are dropped); the others
   // form the braced list, in source order.
   const ExportNamespaceSpecifier* ns = nullptr;
@@ -80,7 +80,7 @@ void CppEmitter::emit_named_export(const NamedExport& d) {
       named.push_back(&s.as<ExportNamedSpecifier>());
     }
   }
-  kw("export");
+  keyword("export");
   opt_space();
   if (ns) {
     emit_export_namespace_specifier(*ns);
@@ -100,93 +100,93 @@ void CppEmitter::emit_named_export(const NamedExport& d) {
     emit_module_source(**d.src, d.asserts);
   }
   semi();
-  record(d.span.hi);
+  mark(d.span.hi);
 }
 
 void CppEmitter::emit_export_specifiers(SourceSpan range, const std::vector<const ExportNamedSpecifier*>& specs) {
   return emit_list(
       range, &specs, 432,
       [&](const ExportNamedSpecifier* n) {
-        comments_at(n->span.lo);
-        record(n->span.lo);
+        leading_comments(n->span.lo, false);
+        mark(n->span.lo);
         emit_module_export_name(n->orig);
         if (n->exported) {
           space();
-          kw_blank("as");
+          keyword_blank("as");
           emit_module_export_name(*n->exported);
         }
-        record(n->span.hi);
+        mark(n->span.hi);
       },
       [](const ExportNamedSpecifier* n) { return n->span.hi; });
 }
 
 void CppEmitter::emit_module_source(const Str& src, const Opt<Box<ObjectLit>>& asserts) {
-  kw("from");
+  keyword("from");
   opt_space();
   emit_str_lit(src);
   if (asserts) {
     opt_space();
-    kw("assert");
+    keyword("assert");
     opt_space();
     emit_object_lit(**asserts);
   }
 }
 
 void CppEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
-  comments_at(d.span.lo);
-  record(d.span.lo);
-  kw_blank("export");
-  kw_blank("default");
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  keyword_blank("export");
+  keyword_blank("default");
   switch (d.decl.kind()) {
     case DefaultExportDecl::Kind::Class: emit_class_expr(d.decl.as<ClassExpr>()); break;
     case DefaultExportDecl::Kind::Fn: emit_fn_expr(d.decl.as<FnExpr>()); break;
     case DefaultExportDecl::Kind::TsInterfaceDecl: emit_ts_interface_decl(*d.decl.as<Box<TsInterfaceDecl>>()); break;
   }
-  record(d.span.hi);
+  mark(d.span.hi);
 }
 
 void CppEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
-  record(d.span.lo);
-  kw_blank("export");
-  kw("default");
+  mark(d.span.lo);
+  keyword_blank("export");
+  keyword("default");
   if (!config_.minify || expr_starts_with_word_char(*d.expr)) space();
   emit_expr(*d.expr);
   semi();
-  record(d.span.hi);
+  mark(d.span.hi);
 }
 
 void CppEmitter::emit_export_all(const ExportAll& d) {
-  comments_at(d.span.lo);
-  record(d.span.lo);
-  kw("export");
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
+  keyword("export");
   opt_space();
   punct("*");
   opt_space();
   emit_module_source(*d.src, d.asserts);
   semi();
-  record(d.span.hi);
+  mark(d.span.hi);
 }
 
 void CppEmitter::emit_ts_import_equals(const TsImportEqualsDecl& d) {
-  comments_at(d.span.lo);
-  if (d.is_export) kw_blank("export");
-  kw_blank("import");
-  if (d.is_type_only) kw_blank("type");
+  leading_comments(d.span.lo, false);
+  if (d.is_export) keyword_blank("export");
+  keyword_blank("import");
+  if (d.is_type_only) keyword_blank("type");
   emit_ident(d.id);
   punct(config_.minify ? "=" : " = ");
   emit_ts_module_ref(d.module_ref);
 }
 
 void CppEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
-  comments_at(d.span.lo);
-  kw("export");
+  leading_comments(d.span.lo, false);
+  keyword("export");
   punct(config_.minify ? "=" : " = ");
   emit_expr(*d.expr);
 }
 
 void CppEmitter::emit_ts_namespace_export(const TsNamespaceExportDecl& d) {
-  comments_at(d.span.lo);
-  kw_blank("export");
+  leading_comments(d.span.lo, false);
+  keyword_blank("export");
   punct("=");
   space();
   emit_ident(d.id);

@@ -12,7 +12,7 @@ namespace zek::codegen::cpp {
 using namespace zek::ast;
 
 void CppEmitter::emit_pat(const Pat& p) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  guard_depth();
   switch (p.kind()) {
     case Pat::Kind::Ident: emit_typed_binding(p.as<BindingIdent>()); break;
     case Pat::Kind::Array: emit_array_pat(p.as<ArrayPat>()); break;
@@ -21,13 +21,13 @@ void CppEmitter::emit_pat(const Pat& p) {
     case Pat::Kind::Assign: emit_assign_pat(p.as<AssignPat>()); break;
     case Pat::Kind::Invalid: {
       const Invalid& i = p.as<Invalid>();
-      comments_at(i.span.lo);
+      leading_comments(i.span.lo, false);
       literal("<invalid>", i.span);
       break;
     }
     case Pat::Kind::Expr: emit_expr(*p.as<Box<Expr>>()); break;
   }
-  if (comments_) trailing_at(span_of(p).hi, true);
+  if (comments_) trailing_comments(span_of(p).hi, true);
 }
 
 // The name's leading comments follow its type: the identifier writer writes them.
@@ -35,7 +35,7 @@ void CppEmitter::emit_typed_binding(const BindingIdent& b) {
   if (b.type_ann) {
     emit_ts_type_ann(**b.type_ann);
   } else {
-    kw("auto");
+    keyword("auto");
   }
   space();
   emit_ident(b.id);
@@ -49,8 +49,8 @@ void CppEmitter::emit_colon_annotation(const Opt<Box<TsTypeAnn>>& ann) {
 }
 
 void CppEmitter::emit_array_pat(const ArrayPat& p) {
-  comments_at(p.span.lo);
-  record(p.span.lo);
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
   punct("[");
   emit_list(
       p.span, &p.elems, 262416,
@@ -61,19 +61,19 @@ void CppEmitter::emit_array_pat(const ArrayPat& p) {
   punct("]");
   if (p.optional) punct("?");
   emit_colon_annotation(p.type_ann);
-  record(p.span.hi);
+  mark(p.span.hi);
 }
 
 void CppEmitter::emit_rest_pat(const RestPat& p) {
-  comments_at(p.span.lo);
+  leading_comments(p.span.lo, false);
   punct("...", p.dot3_token);
   emit_pat(*p.arg);
   emit_colon_annotation(p.type_ann);
 }
 
 void CppEmitter::emit_object_pat(const ObjectPat& p) {
-  comments_at(p.span.lo);
-  record(p.span.lo);
+  leading_comments(p.span.lo, false);
+  mark(p.span.lo);
   punct("{");
   emit_list(
       p.span, &p.props, 2359696,
@@ -105,17 +105,17 @@ void CppEmitter::emit_object_pat(const ObjectPat& p) {
   punct("}");
   if (p.optional) punct("?");
   emit_colon_annotation(p.type_ann);
-  record(p.span.hi);
+  mark(p.span.hi);
 }
 
 void CppEmitter::emit_assign_pat(const AssignPat& p) {
-  record(p.span.lo);
+  mark(p.span.lo);
   emit_pat(*p.left);
   space();
   punct("=");
   space();
   emit_expr(*p.right);
-  record(p.span.hi);
+  mark(p.span.hi);
 }
 
 void CppEmitter::emit_sig_params(SourceSpan range, const List<TsFnTypeParam>& params) {
@@ -136,11 +136,11 @@ void CppEmitter::emit_sig_param(const TsFnTypeParam& p) {
 // ---- object literals
 
 void CppEmitter::emit_object_lit(const ObjectLit& o) {
-  comments_at(o.span.lo);
-  record(o.span.lo);
+  leading_comments(o.span.lo, false);
+  mark(o.span.lo);
   punct("{");
   // Entries (or a comment inside an empty literal) go one per line.
-  const bool lines = !config_.minify && (!o.props.empty() || comment_before_close(o.span));
+  const bool lines = !config_.minify && (!o.props.empty() || comment_before_end(comments_, o.span));
   if (lines) opt_line();
   emit_list(
       o.span, &o.props, lines ? 2360273 : 2360208,
@@ -162,16 +162,16 @@ void CppEmitter::emit_prop(const Prop& p) {
     case Prop::Kind::KeyValue: {
       const KeyValueProp& kv = p.as<KeyValueProp>();
       const SourceSpan key = span_of(kv.key), value = span_of(*kv.value);
-      comments_at(span_of(p).lo);
+      leading_comments(span_of(p).lo, false);
       punct("{ ");
-      record(key.lo);
+      mark(key.lo);
       emit_prop_key(kv.key, true);
-      record(key.hi);
+      mark(key.hi);
       punct(",");
       space();
-      record(value.lo);
+      mark(value.lo);
       emit_expr(*kv.value);
-      record(value.hi);
+      mark(value.hi);
       return punct(" }");
     }
     case Prop::Kind::Assign: {
@@ -182,9 +182,9 @@ void CppEmitter::emit_prop(const Prop& p) {
     }
     case Prop::Kind::Getter: {
       const GetterProp& g = p.as<GetterProp>();
-      comments_at(g.span.lo);
-      record(g.span.lo);
-      kw_blank("get");
+      leading_comments(g.span.lo, false);
+      mark(g.span.lo);
+      keyword_blank("get");
       emit_prop_key(g.key, true);
       space();
       punct("(");
@@ -195,9 +195,9 @@ void CppEmitter::emit_prop(const Prop& p) {
     }
     case Prop::Kind::Setter: {
       const SetterProp& s = p.as<SetterProp>();
-      comments_at(s.span.lo);
-      record(s.span.lo);
-      kw_blank("set");
+      leading_comments(s.span.lo, false);
+      mark(s.span.lo);
+      keyword_blank("set");
       emit_prop_key(s.key, true);
       space();
       punct("(");
@@ -209,9 +209,9 @@ void CppEmitter::emit_prop(const Prop& p) {
     case Prop::Kind::Method: {
       const MethodProp& m = p.as<MethodProp>();
       const Function& f = *m.function;
-      comments_at(f.span.lo);
-      record(f.span.lo);
-      if (f.is_async) kw_blank("async");
+      leading_comments(f.span.lo, false);
+      mark(f.span.lo);
+      if (f.is_async) keyword_blank("async");
       if (f.is_generator) punct("*");
       emit_prop_key(m.key, true);
       space();
@@ -234,113 +234,27 @@ void CppEmitter::emit_prop_key(const PropKey& k, bool bare) {
 void CppEmitter::emit_spread_element(const SpreadElement& s) {
   const SourcePos a = s.dot3_token.lo, b = span_of(*s.expr).hi;
   const SourcePos lo = std::min(a, b), hi = std::max(a, b);
-  comments_at(lo);
-  record(lo);
+  leading_comments(lo, false);
+  mark(lo);
   punct("...");
   emit_expr(*s.expr);
-  record(hi);
+  mark(hi);
 }
 
 // ---- JSX
 
-void CppEmitter::emit_jsx_element(const JSXElement& e) {
-  emit_jsx_opening(e.opening);
-  emit_jsx_children(e.span, e.children);
-  if (e.closing) {
-    punct("</");
-    emit_jsx_name(e.closing->name);
-    punct(">");
-  }
-}
-
-void CppEmitter::emit_jsx_opening(const JSXOpeningElement& e) {
-  punct("<");
-  emit_jsx_name(e.name);
-  if (!e.attrs.empty()) {
-    space();
-    emit_list(
-        e.span, &e.attrs, 131328, [&](const JSXAttrItem& a) { emit_jsx_attr(a); },
-        [](const JSXAttrItem& a) { return span_of(a).hi; });
-  }
-  if (e.self_closing) punct("/");
-  punct(">");
-}
-
-void CppEmitter::emit_jsx_attr(const JSXAttrItem& item) {
-  if (const auto* s = item.get_if<SpreadElement>()) {
-    punct("{");
-    emit_spread_element(*s);
-    return punct("}");
-  }
-  const JSXAttr& a = item.as<JSXAttr>();
-  if (const auto* id = a.name.get_if<Ident>()) {
-    emit_ident(*id);
-  } else {
-    const JSXNamespacedName& n = a.name.as<JSXNamespacedName>();
-    emit_ident(n.ns);
-    punct(":");
-    emit_ident(n.name);
-  }
-  if (!a.value) return;
-  punct("=");
-  switch (a.value->kind()) {
-    case JSXAttrVal::Kind::Lit: return emit_lit(a.value->as<Lit>());
-    case JSXAttrVal::Kind::JSXExprContainer: {
-      const JSXExprContainer& c = a.value->as<JSXExprContainer>();
-      punct("{");
-      if (const auto* x = c.expr.get_if<Box<Expr>>()) emit_expr(**x);
-      return punct("}");
-    }
-    case JSXAttrVal::Kind::JSXElement: return emit_jsx_element(*a.value->as<Box<JSXElement>>());
-    case JSXAttrVal::Kind::JSXFragment: return emit_jsx_fragment(a.value->as<JSXFragment>());
-  }
-}
-
-void CppEmitter::emit_jsx_name(const JSXTagName& n) {
-  switch (n.kind()) {
-    case JSXTagName::Kind::Ident: return emit_ident(n.as<Ident>());
-    case JSXTagName::Kind::JSXMemberExpr: return emit_jsx_member(n.as<JSXMemberExpr>());
-    case JSXTagName::Kind::JSXNamespacedName: {
-      const JSXNamespacedName& ns = n.as<JSXNamespacedName>();
-      emit_ident(ns.ns);
-      punct(":");
-      return emit_ident(ns.name);
-    }
-  }
-}
-
-void CppEmitter::emit_jsx_children(SourceSpan range, const List<JSXChild>& children) {
+// The elements themselves are the frame's; the attributes are a blank-separated list, the
+// children a list without separators, neither taking comments of their own.
+void CppEmitter::print_jsx_attrs(const JSXOpeningElement& o) {
   return emit_list(
-      range, &children, 131072, [&](const JSXChild& c) { emit_jsx_child(c); },
+      o.span, &o.attrs, list_format::SpaceBetweenSiblings | list_format::NoInterveningComments,
+      [&](const JSXAttrItem& a) { print_jsx_attr(a); }, [](const JSXAttrItem& a) { return span_of(a).hi; });
+}
+
+void CppEmitter::print_jsx_children(SourceSpan parent, const List<JSXChild>& children) {
+  return emit_list(
+      parent, &children, list_format::NoInterveningComments, [&](const JSXChild& c) { print_jsx_child(c); },
       [](const JSXChild& c) { return span_of(c).hi; });
-}
-
-void CppEmitter::emit_jsx_child(const JSXChild& c) {
-  switch (c.kind()) {
-    case JSXChild::Kind::JSXText: {
-      const JSXText& t = c.as<JSXText>();
-      return literal(t.value.str(), t.span);
-    }
-    case JSXChild::Kind::JSXExprContainer: {
-      const JSXExprContainer& e = c.as<JSXExprContainer>();
-      punct("{");
-      if (const auto* x = e.expr.get_if<Box<Expr>>()) emit_expr(**x);
-      return punct("}");
-    }
-    case JSXChild::Kind::JSXSpreadChild:
-      punct("{");
-      punct("...");
-      emit_expr(*c.as<JSXSpreadChild>().expr);
-      return punct("}");
-    case JSXChild::Kind::JSXElement: return emit_jsx_element(*c.as<Box<JSXElement>>());
-    case JSXChild::Kind::JSXFragment: return emit_jsx_fragment(c.as<JSXFragment>());
-  }
-}
-
-void CppEmitter::emit_jsx_fragment(const JSXFragment& f) {
-  punct("<>");
-  emit_jsx_children(f.span, f.children);
-  punct("</>");
 }
 
 }  // namespace zek::codegen::cpp

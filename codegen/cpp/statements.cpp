@@ -11,7 +11,7 @@ namespace zek::codegen::cpp {
 using namespace zek::ast;
 
 void CppEmitter::emit_stmt_in(const Stmt& s) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
+  guard_depth();
   const Stmt::Kind k = s.kind();
   // A block writes its own comments and positions, and has no tail.
   if (k == Stmt::Kind::Block) return emit_block_stmt(s.as<BlockStmt>());
@@ -19,18 +19,18 @@ void CppEmitter::emit_stmt_in(const Stmt& s) {
   switch (k) {
     case Stmt::Kind::Block: break;
     case Stmt::Kind::Empty:
-      comments_at(span.lo);
+      leading_comments(span.lo, false);
       punct(";");
       break;
     case Stmt::Kind::Debugger:
-      comments_at(span.lo);
-      kw("debugger", span);
+      leading_comments(span.lo, false);
+      keyword("debugger", span);
       semi();
       break;
     case Stmt::Kind::With: {
       const WithStmt& w = s.as<WithStmt>();
-      record(span.lo);
-      kw("with");
+      mark(span.lo);
+      keyword("with");
       opt_space();
       punct("(");
       emit_expr(*w.obj);
@@ -40,9 +40,9 @@ void CppEmitter::emit_stmt_in(const Stmt& s) {
     }
     case Stmt::Kind::Return: {
       const ReturnStmt& r = s.as<ReturnStmt>();
-      comments_at(span.lo);
-      record(span.lo);
-      kw("return");
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword("return");
       if (r.arg) emit_return_arg(**r.arg);
       semi();
       break;
@@ -58,22 +58,22 @@ void CppEmitter::emit_stmt_in(const Stmt& s) {
     case Stmt::Kind::Break: case Stmt::Kind::Continue: {
       const bool brk = k == Stmt::Kind::Break;
       const Opt<Ident>& label = brk ? s.as<BreakStmt>().label : s.as<ContinueStmt>().label;
-      record(span.lo);
-      kw(brk ? "break" : "continue");
+      mark(span.lo);
+      keyword(brk ? "break" : "continue");
       if (label) {
         space();
         emit_ident(*label);
       }
-      record(span.hi);
+      mark(span.hi);
       semi();
       break;
     }
     case Stmt::Kind::If: emit_if_stmt(s.as<IfStmt>()); break;
     case Stmt::Kind::Switch: {
       const SwitchStmt& sw = s.as<SwitchStmt>();
-      comments_at(span.lo);
-      record(span.lo);
-      kw("switch");
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword("switch");
       punct("(");
       emit_expr(*sw.discriminant);
       punct(")");
@@ -84,18 +84,18 @@ void CppEmitter::emit_stmt_in(const Stmt& s) {
       break;
     }
     case Stmt::Kind::Throw:
-      comments_at(span.lo);
-      record(span.lo);
-      kw("throw");
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword("throw");
       emit_return_arg(*s.as<ThrowStmt>().arg);
       semi();
-      record(span.hi);
+      mark(span.hi);
       break;
     case Stmt::Kind::Try: {
       const TryStmt& t = *s.as<Box<TryStmt>>();
-      comments_at(span.lo);
-      record(span.lo);
-      kw("try");
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword("try");
       opt_space();
       emit_block_stmt(t.block);
       if (t.handler) {
@@ -104,78 +104,48 @@ void CppEmitter::emit_stmt_in(const Stmt& s) {
       }
       if (t.finalizer) {
         opt_space();
-        kw("finally");
+        keyword("finally");
         emit_block_stmt(*t.finalizer);
       }
       break;
     }
-    case Stmt::Kind::While: {
-      const WhileStmt& w = s.as<WhileStmt>();
-      comments_at(span.lo);
-      record(span.lo);
-      kw("while");
-      punct("(");
-      emit_expr(*w.test);
-      punct(")");
-      emit_stmt_in(*w.body);
-      break;
-    }
+    case Stmt::Kind::While: print_while_stmt(s.as<WhileStmt>()); break;
     case Stmt::Kind::DoWhile: {
       const DoWhileStmt& d = s.as<DoWhileStmt>();
-      comments_at(span.lo);
-      record(span.lo);
-      kw("do");
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword("do");
       if (!config_.minify || stmt_starts_with_word_char(*d.body)) space();
       emit_stmt_in(*d.body);
-      kw("while");
+      keyword("while");
       opt_space();
       punct("(");
       emit_expr(*d.test);
       punct(")");
       if (config_.target < 2) semi();
-      record(span.hi);
+      mark(span.hi);
       break;
     }
-    case Stmt::Kind::For: {
-      const ForStmt& f = s.as<ForStmt>();
-      comments_at(span.lo);
-      record(span.lo);
-      kw("for");
-      punct("(");
-      if (f.init) emit_for_init(*f.init);
-      punct(";");
-      if (f.test) {
-        opt_space();
-        emit_expr(**f.test);
-      }
-      punct(";");
-      if (f.update) {
-        opt_space();
-        emit_expr(**f.update);
-      }
-      punct(")");
-      emit_stmt_in(*f.body);
-      break;
-    }
+    case Stmt::Kind::For: print_for_stmt(s.as<ForStmt>()); break;
     case Stmt::Kind::ForIn: case Stmt::Kind::ForOf: {
       const bool of = k == Stmt::Kind::ForOf;
       const ForHead& head = of ? s.as<ForOfStmt>().left : s.as<ForInStmt>().left;
       const Expr& right = of ? *s.as<ForOfStmt>().right : *s.as<ForInStmt>().right;
       const Stmt& body = of ? *s.as<ForOfStmt>().body : *s.as<ForInStmt>().body;
-      comments_at(span.lo);
-      record(span.lo);
-      kw("for");
+      leading_comments(span.lo, false);
+      mark(span.lo);
+      keyword("for");
       if (of) {
         if (s.as<ForOfStmt>().is_await) {
           space();
-          kw("await");
+          keyword("await");
         }
         opt_space();
       }
       punct("(");
       emit_for_head(head);
       if (!config_.minify || for_head_ends_with_word_char(head)) space();
-      kw(of ? "of" : "in");
+      keyword(of ? "of" : "in");
       if (!config_.minify || expr_starts_with_word_char(right)) space();
       emit_expr(right);
       punct(")");
@@ -200,7 +170,7 @@ void CppEmitter::emit_stmt_in(const Stmt& s) {
       for (const Decorator& d : s.as<DecoratorStmt>().decorators) emit_decorator(d);
       break;
   }
-  trailing_at(span.hi, true);
+  trailing_comments(span.hi, true);
   opt_line();
 }
 
@@ -217,10 +187,10 @@ void CppEmitter::emit_return_arg(const Expr& arg) {
 }
 
 void CppEmitter::emit_block_stmt(const BlockStmt& b) {
-  comments_at(b.span.lo);
-  record(b.span.lo);
+  leading_comments(b.span.lo, false);
+  mark(b.span.lo);
   punct("{");
-  const bool lines = !config_.minify && (!b.stmts.empty() || comment_before_close(b.span));
+  const bool lines = !config_.minify && (!b.stmts.empty() || comment_before_end(comments_, b.span));
   emit_stmts(b.span, b.stmts, lines ? 65 : 0);
   if (comments_ && b.span.hi.value != 0) leading_comments(b.span.hi, true);
   record_before(b.span.hi);
@@ -253,9 +223,9 @@ void CppEmitter::emit_if_stmt(const IfStmt& first) {
   const size_t base = else_ifs_.size();
   const IfStmt* s = &first;
   for (;;) {
-    comments_at(s->span.lo);
-    record(s->span.lo);
-    kw("if");
+    leading_comments(s->span.lo, false);
+    mark(s->span.lo);
+    keyword("if");
     opt_space();
     punct("(");
     emit_expr(*s->test);
@@ -264,7 +234,7 @@ void CppEmitter::emit_if_stmt(const IfStmt& first) {
     emit_stmt_in(*s->cons);
     if (!s->alt) break;
     if (s->cons->is<BlockStmt>()) opt_space();
-    kw("else");
+    keyword("else");
     const Stmt& alt = **s->alt;
     if (!config_.minify || stmt_starts_with_word_char(alt)) space();
     const auto* link = alt.get_if<IfStmt>();
@@ -275,13 +245,13 @@ void CppEmitter::emit_if_stmt(const IfStmt& first) {
     else_ifs_.push_back(s);
     s = link;
   }
-  record(s->span.hi);
+  mark(s->span.hi);
   while (else_ifs_.size() > base) {
     const IfStmt* outer = else_ifs_.back();
     else_ifs_.pop_back();
-    trailing_at(s->span.hi, true);
+    trailing_comments(s->span.hi, true);
     opt_line();
-    record(outer->span.hi);
+    mark(outer->span.hi);
     s = outer;
   }
 }
@@ -290,14 +260,14 @@ void CppEmitter::emit_switch_cases(SourceSpan range, const List<SwitchCase>& cas
   return emit_list(
       range, &cases, 65,
       [&](const SwitchCase& c) {
-        comments_at(c.span.lo);
-        record(c.span.lo);
+        leading_comments(c.span.lo, false);
+        mark(c.span.lo);
         if (c.test) {
-          kw("case");
+          keyword("case");
           if (!config_.minify || expr_starts_with_word_char(**c.test)) space();
           emit_expr(**c.test);
         } else {
-          kw("default");
+          keyword("default");
         }
         punct(":");
         emit_stmts(c.span, c.cons, 81985);
@@ -307,9 +277,9 @@ void CppEmitter::emit_switch_cases(SourceSpan range, const List<SwitchCase>& cas
 
 // Without a parameter two blanks stand between "catch" and the block.
 void CppEmitter::emit_catch_clause(const CatchClause& c) {
-  comments_at(c.span.lo);
-  record(c.span.lo);
-  kw("catch");
+  leading_comments(c.span.lo, false);
+  mark(c.span.lo);
+  keyword("catch");
   opt_space();
   if (c.param) {
     punct("(");
@@ -331,12 +301,12 @@ void CppEmitter::emit_for_head(const ForHead& h) {
 }
 
 void CppEmitter::emit_decorator(const Decorator& d) {
-  comments_at(d.span.lo);
-  record(d.span.lo);
+  leading_comments(d.span.lo, false);
+  mark(d.span.lo);
   punct("@");
   emit_expr(*d.expr);
   line();
-  record(d.span.hi);
+  mark(d.span.hi);
 }
 
 bool CppEmitter::has_leading_comment(const Expr& e) const {

@@ -23,14 +23,14 @@ std::string_view keyword_type_text(TsKeywordKind k) { return kKeywordTypeTexts[s
 }  // namespace
 
 void CppEmitter::emit_ts_type(const TsType& t) {
-  if (stack_guard_.exhausted()) [[unlikely]] too_deep();
-  if (!t.is<TsImportType>()) comments_at(span_of(t).lo);
+  guard_depth();
+  if (!t.is<TsImportType>()) leading_comments(span_of(t).lo, false);
   switch (t.kind()) {
     case TsType::Kind::TsKeywordType: {
       const TsKeywordType& k = t.as<TsKeywordType>();
-      return kw(keyword_type_text(k.kind), k.span);
+      return keyword(keyword_type_text(k.kind), k.span);
     }
-    case TsType::Kind::TsThisType: return kw("this", t.as<TsThisType>().span);
+    case TsType::Kind::TsThisType: return keyword("this", t.as<TsThisType>().span);
     case TsType::Kind::TsFnOrConstructorType: {
       const TsFnOrConstructorType& f = t.as<TsFnOrConstructorType>();
       if (const auto* fn = f.get_if<TsFnType>()) return emit_ts_fn_type(*fn);
@@ -48,7 +48,7 @@ void CppEmitter::emit_ts_type(const TsType& t) {
     }
     case TsType::Kind::TsTypeQuery: {
       // The query's type arguments are not written.
-      kw_blank("typeof");
+      keyword_blank("typeof");
       return emit_ts_type_query_expr(t.as<TsTypeQuery>().expr_name);
     }
     case TsType::Kind::TsTypeLit: {
@@ -83,7 +83,7 @@ void CppEmitter::emit_ts_type(const TsType& t) {
       const TsConditionalType& c = t.as<TsConditionalType>();
       emit_ts_type(*c.check_type);
       space();
-      kw_blank("extends");
+      keyword_blank("extends");
       emit_ts_type(*c.extends_type);
       space();
       punct("?");
@@ -95,33 +95,20 @@ void CppEmitter::emit_ts_type(const TsType& t) {
       return emit_ts_type(*c.false_type);
     }
     case TsType::Kind::TsInferType:
-      kw_blank("infer");
+      keyword_blank("infer");
       return emit_ts_type_param(t.as<TsInferType>().type_param);
-    case TsType::Kind::TsParenthesizedType:
-      punct("(");
-      emit_ts_type(*t.as<TsParenthesizedType>().type_ann);
-      return punct(")");
-    case TsType::Kind::TsTypeOperator: {
-      const TsTypeOperator& o = t.as<TsTypeOperator>();
-      kw_blank(operator_text(o.op));
-      return emit_ts_type(*o.type_ann);
-    }
-    case TsType::Kind::TsIndexedAccessType: {
-      const TsIndexedAccessType& i = t.as<TsIndexedAccessType>();
-      emit_ts_type(*i.obj_type);
-      punct("[");
-      emit_ts_type(*i.index_type);
-      return punct("]");
-    }
+    case TsType::Kind::TsParenthesizedType: return print_ts_paren_type(t.as<TsParenthesizedType>());
+    case TsType::Kind::TsTypeOperator: return print_ts_type_operator(t.as<TsTypeOperator>());
+    case TsType::Kind::TsIndexedAccessType: return print_ts_indexed_access(t.as<TsIndexedAccessType>());
     case TsType::Kind::TsMappedType: return emit_ts_mapped_type(t.as<TsMappedType>());
     case TsType::Kind::TsLitType: return emit_ts_lit_type(t.as<TsLitType>().lit);
     case TsType::Kind::TsTypePredicate: {
       const TsTypePredicate& p = t.as<TsTypePredicate>();
-      if (p.asserts) kw_blank("asserts");
+      if (p.asserts) keyword_blank("asserts");
       emit_ts_this_type_or_ident(p.param_name);
       if (p.type_ann) {
         space();
-        kw_blank("is");
+        keyword_blank("is");
         emit_ts_type_ann(**p.type_ann);
       }
       return;
@@ -133,7 +120,7 @@ void CppEmitter::emit_ts_type(const TsType& t) {
 // The value and reference forms are written without their own leading comments; further type
 // arguments are not written.
 void CppEmitter::emit_ts_type_ann(const TsTypeAnn& a) {
-  comments_at(a.span.lo);
+  leading_comments(a.span.lo, false);
   const TsType& t = *a.type_ann;
   if (const auto* r = t.get_if<TsTypeRef>(); r && r->type_params && !(*r->type_params)->params.empty()) {
     if (const auto* q = r->type_name.get_if<Box<TsQualifiedName>>()) {
@@ -154,14 +141,14 @@ void CppEmitter::emit_ts_type_ann(const TsTypeAnn& a) {
 }
 
 void CppEmitter::emit_ts_type_args(const TsTypeParamInstantiation& args) {
-  comments_at(args.span.lo);
+  leading_comments(args.span.lo, false);
   punct("<");
   emit_ts_type_list(args.span, args.params, 26896);
   punct(">");
 }
 
 void CppEmitter::emit_ts_type_param_decl(const TsTypeParamDecl& d) {
-  comments_at(d.span.lo);
+  leading_comments(d.span.lo, false);
   punct("<");
   emit_ts_type_param_list(d.span, d.params);
   punct(">");
@@ -174,14 +161,14 @@ void CppEmitter::emit_ts_type_param_list(SourceSpan range, const List<TsTypePara
 }
 
 void CppEmitter::emit_ts_type_param(const TsTypeParam& p) {
-  comments_at(p.span.lo);
-  if (p.is_const) kw_blank("const");
-  if (p.is_in) kw_blank("in");
-  if (p.is_out) kw_blank("out");
+  leading_comments(p.span.lo, false);
+  if (p.is_const) keyword_blank("const");
+  if (p.is_in) keyword_blank("in");
+  if (p.is_out) keyword_blank("out");
   emit_ident(p.name);
   if (p.constraint) {
     space();
-    kw_blank("extends");
+    keyword_blank("extends");
     emit_ts_type(**p.constraint);
   }
   if (p.default_) {
@@ -218,8 +205,8 @@ void CppEmitter::emit_ts_type_query_expr(const TsQueryTarget& t) {
 }
 
 void CppEmitter::emit_ts_import_type(const TsImportType& t) {
-  comments_at(t.span.lo);
-  kw("import");
+  leading_comments(t.span.lo, false);
+  keyword("import");
   punct("(");
   emit_str_lit(t.arg);
   punct(")");
@@ -233,8 +220,8 @@ void CppEmitter::emit_ts_import_type(const TsImportType& t) {
 void CppEmitter::emit_ts_this_type_or_ident(const TsPredicateSubject& s) {
   if (const auto* id = s.get_if<Ident>()) return emit_ident(*id);
   const TsThisType& t = s.as<TsThisType>();
-  comments_at(t.span.lo);
-  kw("this", t.span);
+  leading_comments(t.span.lo, false);
+  keyword("this", t.span);
 }
 
 void CppEmitter::emit_ts_lit_type(const TsLitKind& l) {
@@ -243,13 +230,13 @@ void CppEmitter::emit_ts_lit_type(const TsLitKind& l) {
     case TsLitKind::Kind::Str: return emit_str_lit(l.as<Str>());
     case TsLitKind::Kind::Bool: {
       const Bool& b = l.as<Bool>();
-      comments_at(b.span.lo);
-      return kw(b.value ? "true" : "false", b.span);
+      leading_comments(b.span.lo, false);
+      return keyword(b.value ? "true" : "false", b.span);
     }
     case TsLitKind::Kind::BigInt: return emit_big_int_lit(l.as<BigInt>());
     case TsLitKind::Kind::Tpl: {
       const TsTplLitType& t = l.as<TsTplLitType>();
-      comments_at(t.span.lo);
+      leading_comments(t.span.lo, false);
       if (t.quasis.size() != t.types.size() + 1) {
         stop(t.span, "a template literal type needs one more text part than types");
       }
@@ -270,7 +257,7 @@ void CppEmitter::emit_ts_tuple_elements(SourceSpan range, const List<TsTupleElem
   return emit_list(
       range, &elems, 336,
       [&](const TsTupleElement& e) {
-        comments_at(e.span.lo);
+        leading_comments(e.span.lo, false);
         if (e.label) {
           emit_pat(*e.label);
           punct(":");
@@ -292,15 +279,15 @@ void CppEmitter::emit_ts_fn_sig_tail(SourceSpan range, const List<TsFnTypeParam>
 }
 
 void CppEmitter::emit_ts_fn_type(const TsFnType& t) {
-  comments_at(t.span.lo);
+  leading_comments(t.span.lo, false);
   if (t.type_params) emit_ts_type_param_decl(**t.type_params);
   emit_ts_fn_sig_tail(t.span, t.params, *t.type_ann);
 }
 
 void CppEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
-  comments_at(t.span.lo);
-  if (t.is_abstract) kw_blank("abstract");
-  kw("new");
+  leading_comments(t.span.lo, false);
+  if (t.is_abstract) keyword_blank("abstract");
+  keyword("new");
   if (t.type_params) {
     space();
     emit_ts_type_param_decl(**t.type_params);
@@ -310,8 +297,8 @@ void CppEmitter::emit_ts_constructor_type(const TsConstructorType& t) {
 
 void CppEmitter::emit_ts_module_ref(const TsModuleReference& r) {
   if (const auto* e = r.get_if<TsExternalModuleRef>()) {
-    comments_at(e->span.lo);
-    kw("require");
+    leading_comments(e->span.lo, false);
+    keyword("require");
     punct("(");
     emit_str_lit(e->expr);
     return punct(")");
@@ -340,13 +327,13 @@ void CppEmitter::emit_ts_mapped_type(const TsMappedType& m) {
   indent_more();
   if (m.readonly) {
     punct(modifier_sign(*m.readonly));
-    kw_blank("readonly");
+    keyword_blank("readonly");
   }
   punct("[");
   emit_ident(m.type_param.name);
   if (m.type_param.constraint) {
     space();
-    kw_blank("in");
+    keyword_blank("in");
     emit_ts_type(**m.type_param.constraint);
   }
   punct("]");

@@ -139,5 +139,30 @@ TEST(CppStatements, DeepNestingStopsWithAnError) {
   }
 }
 
+// Elements, fragments and element-valued attributes nested deep (each holding the next) print,
+// or stop with the printer's error, on a worker's stack: the walk from an element to its
+// children and attributes checks the stack as the expressions do, and never overflows it.
+TEST(CppStatements, DeepJsxStopsWithAnError) {
+  const struct {
+    const char* open;
+    const char* mid;
+    const char* close;
+  } shapes[] = {
+      {"<a>", "t", "</a>"},
+      {"<>", "t", "</>"},
+      {"<a b=", "<c/>", " />"},
+  };
+  for (const auto& s : shapes) {
+    std::string text;
+    const std::string src = zek::testing::nest("x = ", s.open, 1000, s.mid, s.close);
+    zek::testing::run_on_stack(kWorkerStack, [&] { text = cpp(src, true); });
+    if (text.starts_with("error:")) {
+      EXPECT_EQ(text, "error: too deeply nested to print") << s.open;
+      continue;
+    }
+    EXPECT_GT(text.size(), 3000u) << s.open;
+  }
+}
+
 }  // namespace
 }  // namespace zek::cpp_test
