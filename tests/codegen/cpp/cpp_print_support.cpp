@@ -75,6 +75,34 @@ Printed print_module(std::string_view src, EmitterConfig config, bool jsx, const
 
 std::string cpp(std::string_view src, bool jsx) { return print_module(src, {}, jsx).text; }
 
+std::vector<Printed> print_items(std::string_view src) {
+  SourceFileMap files;
+  auto file = files.new_source_file(SourceName::anon(), std::string(src));
+  if (!file) {
+    ADD_FAILURE() << "cannot register source";
+    return {};
+  }
+  std::vector<parser::Error> errors;
+  auto module = parser::parse_module_source(**file, syntax(false), 9, nullptr, errors);
+  if (!module || !errors.empty()) {
+    ADD_FAILURE() << "cannot parse: " << src;
+    return {};
+  }
+  std::string text;
+  CppEmitter emitter(std::make_unique<codegen::BasicTextWriter>(text), nullptr, &files);
+  std::vector<Printed> out;
+  for (const ModuleItem& item : module->body) {
+    Printed p;
+    p.start = (*file)->start_pos().value;
+    const size_t before = text.size();
+    auto r = emitter.emit_module_item(item);
+    p.text = r ? text.substr(before) : "error: " + std::string(r.error().message);
+    p.error_span = emitter.error_span();
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 void expect_cases(std::initializer_list<Case> cases, bool jsx) {
   for (const Case& c : cases) {
     const std::string got = cpp(c.src, jsx);

@@ -28,6 +28,9 @@ Printed print_module(std::string_view src, codegen::cpp::EmitterConfig config = 
                      const Prepare& prepare = {});
 // The text alone.
 std::string cpp(std::string_view src, bool jsx = false);
+// Every item of the module printed in turn through one emitter (emit_module_item): the text
+// of each alone (or "error: <message>") and the emitter's error_span after it.
+std::vector<Printed> print_items(std::string_view src);
 
 struct Case {
   const char* src;

@@ -85,6 +85,23 @@ TEST(CppExpressions, RefusedCalls) {
   EXPECT_EQ(q.error_span.lo.value, pos_of(q, cast, "\">"));
 }
 
+// One emitter printing item after item: a refused call stops only its own item, and
+// error_span names the item that last failed, kept over the items that print.
+TEST(CppExpressions, ErrorSpanOfTheLastFailedItem) {
+  const char* src = "f(1);\nx = ZEKCPP.propertyAccess(E, sep, \"M\");\ng(2);\nZEKCPP.as<Foo, \"!\">(y);\nh(3);\n";
+  const std::vector<Printed> items = print_items(src);
+  ASSERT_EQ(items.size(), 5u);
+  const Printed& first = items[0];
+  EXPECT_EQ(first.text, "f(1);\n");
+  EXPECT_TRUE(first.error_span.is_dummy());
+  EXPECT_EQ(items[1].text.substr(0, 28), "error: ZEKCPP.propertyAccess");
+  for (size_t i : {1, 2}) EXPECT_EQ(items[i].error_span.lo.value, pos_of(first, src, "ZEKCPP")) << i;
+  EXPECT_EQ(items[2].text, "g(2);\n");
+  EXPECT_EQ(items[3].text.substr(0, 16), "error: ZEKCPP.as");
+  for (size_t i : {3, 4}) EXPECT_EQ(items[i].error_span.lo.value, pos_of(first, src, "\"!\"")) << i;
+  EXPECT_EQ(items[4].text, "h(3);\n");
+}
+
 TEST(CppExpressions, LambdasAndOperators) {
   expect_cases({
       {"(a) => a;", "[=](auto a) { return a; };\n"},

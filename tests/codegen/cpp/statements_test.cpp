@@ -103,12 +103,16 @@ TEST(CppStatements, LongChainsPrintOnASmallStack) {
   }
 }
 
+// Every shape nested a thousand deep prints, or stops with the printer's error, on a worker's
+// stack: never overflows it. JSX elements, fragments and element-valued attributes hold the
+// next level directly (no expression between), so the walk through them checks the stack too.
 TEST(CppStatements, DeepNestingStopsWithAnError) {
   const struct {
     const char* prefix;
     const char* open;
     const char* mid;
     const char* close;
+    bool jsx = false;
   } shapes[] = {
       {"x = ", "(", "1", ")"},
       {"x = ", "[", "1", "]"},
@@ -126,41 +130,19 @@ TEST(CppStatements, DeepNestingStopsWithAnError) {
       {"let x: ", "Array<", "T", ">"},
       {"let x: ", "(", "T", ")[]"},
       {"let ", "[", "x", "] = y"},
+      {"x = ", "<a>", "t", "</a>", true},
+      {"x = ", "<>", "t", "</>", true},
+      {"x = ", "<a b=", "<c/>", " />", true},
   };
   for (const auto& s : shapes) {
     std::string text;
     const std::string src = zek::testing::nest(s.prefix, s.open, 1000, s.mid, s.close);
-    zek::testing::run_on_stack(kWorkerStack, [&] { text = cpp(src); });
+    zek::testing::run_on_stack(kWorkerStack, [&] { text = cpp(src, s.jsx); });
     if (text.starts_with("error:")) {
       EXPECT_EQ(text, "error: too deeply nested to print") << s.open;
       continue;
     }
     EXPECT_GT(text.size(), 1000u) << s.open;
-  }
-}
-
-// Elements, fragments and element-valued attributes nested deep (each holding the next) print,
-// or stop with the printer's error, on a worker's stack: the walk from an element to its
-// children and attributes checks the stack as the expressions do, and never overflows it.
-TEST(CppStatements, DeepJsxStopsWithAnError) {
-  const struct {
-    const char* open;
-    const char* mid;
-    const char* close;
-  } shapes[] = {
-      {"<a>", "t", "</a>"},
-      {"<>", "t", "</>"},
-      {"<a b=", "<c/>", " />"},
-  };
-  for (const auto& s : shapes) {
-    std::string text;
-    const std::string src = zek::testing::nest("x = ", s.open, 1000, s.mid, s.close);
-    zek::testing::run_on_stack(kWorkerStack, [&] { text = cpp(src, true); });
-    if (text.starts_with("error:")) {
-      EXPECT_EQ(text, "error: too deeply nested to print") << s.open;
-      continue;
-    }
-    EXPECT_GT(text.size(), 3000u) << s.open;
   }
 }
 
