@@ -1,5 +1,6 @@
 #include "transforms/swift/override_accessors.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -60,10 +61,12 @@ Param value_param() {
 
 // Swift has no abstract properties, and a stored one without a value is no Swift: an abstract
 // property becomes a computed one whose accessors stop the program, as an abstract method's
-// body does, which a subclass's override replaces.
+// body does, which a subclass's override replaces. Only the accessors a property lacks are
+// given: a computed property reads through a getter, and writes, unless read-only, through a
+// setter.
 void give_stopping_accessors(ClassProp& prop) {
-  prop.getter = accessor(MethodKind::Getter, "get", function_of({}, prop.type_ann, stop_body()));
-  if (prop.readonly) return;
+  if (!prop.getter) prop.getter = accessor(MethodKind::Getter, "get", function_of({}, prop.type_ann, stop_body()));
+  if (prop.readonly || prop.setter) return;
   List<Param> params;
   params.push_back(value_param());
   prop.setter = accessor(MethodKind::Setter, "set", function_of(std::move(params), std::nullopt, stop_body()));
@@ -108,6 +111,56 @@ std::pair<const Ident*, const Class*> declared_class(const ModuleItem& item) {
   return {nullptr, nullptr};
 }
 
+using AbstractProps = std::unordered_map<std::string, bool>;  // name -> read-only
+
+// The getters and setters of `members` that implement one of `props` become one computed
+// property each, standing where the first of its accessors stood.
+void merge_implementing_accessors(List<ClassMember>& members, const AbstractProps& props) {
+  auto implementing = [&](const ClassMember& member) -> const Ident* {
+    const auto* m = member.get_if<ClassMethod>();
+    if (!m || m->kind == MethodKind::Method || m->is_static || m->is_abstract) return nullptr;
+    const auto* key = m->key.get_if<Ident>();
+    return key && props.contains(key->sym.to_string()) ? key : nullptr;
+  };
+  if (std::none_of(members.begin(), members.end(), [&](const ClassMember& m) { return implementing(m) != nullptr; }))
+    return;
+  List<ClassMember> kept = std::move(members);
+  members.clear();
+  members.reserve(kept.size());
+  std::unordered_map<std::string, size_t> merged;  // name -> place in `members`
+  for (auto& member : kept) {
+    const Ident* key = implementing(member);
+    if (!key) {
+      members.push_back(std::move(member));
+      continue;
+    }
+    auto& accessor_method = member.as<ClassMethod>();
+    const auto [at, fresh] = merged.try_emplace(key->sym.to_string(), members.size());
+    if (fresh) {
+      ClassProp prop;
+      prop.span = accessor_method.span;
+      prop.key = accessor_method.key;
+      prop.accessibility = accessor_method.accessibility;
+      prop.is_override = true;
+      prop.readonly = props.at(at->first);
+      members.push_back(ClassMember(std::move(prop)));
+    }
+    ClassProp& prop = members[at->second].as<ClassProp>();
+    const Function& f = *accessor_method.function;
+    if (accessor_method.kind == MethodKind::Getter) {
+      if (f.return_type) prop.type_ann = f.return_type;
+      prop.getter = std::move(accessor_method);
+    } else {
+      const auto* b = f.params.size() == 1 ? f.params[0].pat.get_if<BindingIdent>() : nullptr;
+      if (!prop.type_ann && b && b->type_ann) prop.type_ann = b->type_ann;
+      prop.setter = std::move(accessor_method);
+    }
+  }
+  // Swift overrides a read-write property only with a read-write one: an accessor the source
+  // leaves out stops the program.
+  for (const auto& [name, at] : merged) give_stopping_accessors(members[at].as<ClassProp>());
+}
+
 }  // namespace
 
 void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
@@ -119,7 +172,9 @@ void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
     if (const Ident* base = base_name(*cls)) declared.base = base->sym;
     for (const auto& member : cls->body) {
       const Ident* key = instance_member_name(member);
-      if (key && is_abstract_member(member)) declared.abstract_names.push_back(key->sym);
+      if (!key || !is_abstract_member(member)) continue;
+      declared.abstract_names.push_back(key->sym);
+      if (const auto* p = member.get_if<ClassProp>()) declared.abstract_props.emplace_back(key->sym, p->readonly);
     }
     // A second class of one name is an error of the source; the first one is the one kept.
     classes_.try_emplace(ident->sym.to_string(), std::move(declared));
@@ -132,10 +187,13 @@ void SwiftGetSetRewriter::visit_mut_class(Class& n) {
   // a class met twice ends the walk, so a cycle of bases (an error of the source) stops.
   std::unordered_set<std::string> abstract_names;
   std::unordered_set<std::string> seen;
+  AbstractProps abstract_props;
   for (Atom base = base_name(n) ? base_name(n)->sym : Atom(); !base.str().empty();) {
     const auto it = classes_.find(base.to_string());
     if (it == classes_.end() || !seen.insert(it->first).second) break;
     for (const auto& a : it->second.abstract_names) abstract_names.insert(a.to_string());
+    // The nearest base's declaration of a property holds.
+    for (const auto& [prop, readonly] : it->second.abstract_props) abstract_props.try_emplace(prop.to_string(), readonly);
     base = it->second.base;
   }
   if (!abstract_names.empty()) {
@@ -145,6 +203,8 @@ void SwiftGetSetRewriter::visit_mut_class(Class& n) {
     }
   }
   SkipTypes<VisitMut>::visit_mut_class(n);
+  // After the member walk, which would give an override property's accessors to a stored one.
+  if (!abstract_props.empty()) merge_implementing_accessors(n.body, abstract_props);
 }
 
 void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {

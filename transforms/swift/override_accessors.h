@@ -10,10 +10,15 @@
 // Since the abstract members are printed as members with bodies, a member that implements one
 // must be an override in Swift even where the source does not say so: a member of a class whose
 // base classes, followed through the module's own classes, declare an abstract member of its
-// name is marked `override` (and a property then takes the form above). Bases from outside the
-// module are not known here and their subclasses stay as written.
+// name is marked `override` (and a property then takes the form above). Swift overrides a
+// property only with a property: the getter and setter of a name that implements an abstract
+// property become one computed `override` property holding them, typed by the getter's result
+// (else the setter's parameter); an accessor it lacks that the base's property has stops the
+// program, as the base's own does. Bases from outside the module are not known here and their
+// subclasses stay as written.
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ast/nodes.h"
@@ -32,6 +37,8 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   struct DeclaredClass {
     Atom base;                      // empty when it extends nothing named
     std::vector<Atom> abstract_names;
+    // Of those, the properties, with whether each is read-only.
+    std::vector<std::pair<Atom, bool>> abstract_props;
   };
   std::unordered_map<std::string, DeclaredClass> classes_;  // by name; looked up, never walked
 };

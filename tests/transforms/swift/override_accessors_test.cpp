@@ -92,6 +92,35 @@ TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
        "class A : B {\n    override func m() -> Void {\n        fatalError()\n    }\n}\n"
        "class B : A {\n    override func n() -> Void {\n        fatalError()\n    }\n}\n"
        "class T : A {\n    override func m() {}\n    override func n() {}\n}\n"},
+      // Swift overrides a property only with a property: accessors implementing an abstract
+      // property are one computed property, typed by the getter, else the setter.
+      {"getter and setter of an abstract property",
+       "abstract class S { abstract n: number; }\n"
+       "class T extends S { private v = 0; get n(): number { return this.v; } m() {} set n(x: number) { this.v = x; } }",
+       "class S {\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class T : S {\n    private var v = 0\n    override var n: NSNumber {\n        get {\n            return self.v\n        }\n"
+       "        set(x) {\n            self.v = x\n        }\n    }\n    func m() {}\n}\n"},
+      {"a lone setter is typed by its parameter and a read-write base's missing getter stops",
+       "abstract class S { abstract n: number; }\nabstract class M extends S {}\n"
+       "class T extends M { set n(x: number) { g(x); } }",
+       "class S {\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class M : S {\n}\n"
+       "class T : M {\n    override var n: NSNumber {\n        get {\n            fatalError()\n        }\n"
+       "        set(x) {\n            g(x)\n        }\n    }\n}\n"},
+      {"a lone getter of a read-write property gets a stopping setter, of a read-only one none",
+       "abstract class S { abstract a: string; abstract readonly b: string; }\n"
+       "class T extends S { override get a(): string { return 'a'; } get b(): string { return 'b'; } }",
+       "class S {\n    var a: String {\n        get {\n            fatalError()\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n"
+       "    var b: String {\n        get {\n            fatalError()\n        }\n    }\n}\n"
+       "class T : S {\n    override var a: String {\n        get {\n            return \"a\"\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n"
+       "    override var b: String {\n        get {\n            return \"b\"\n        }\n    }\n}\n"},
+      // Accessors of an abstract method's name, a static accessor and one of a base outside
+      // the module keep the printer's form of a lone accessor.
+      {"other accessors stay",
+       "abstract class S { abstract m(): number; }\nclass T extends S { get m(): number { return 1; } static get n(): number { return 2; } }",
+       "class S {\n    func m() -> NSNumber {\n        fatalError()\n    }\n}\n"
+       "class T : S {\n    override func get m() -> NSNumber {\n        return 1\n    }\n    static func get n() -> NSNumber {\n        return 2\n    }\n}\n"},
       {"non-abstract members of the base are not marked",
        "class S { m() {} }\nclass T extends S { m() {} }",
        "class S {\n    func m() {}\n}\n"
