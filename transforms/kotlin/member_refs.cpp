@@ -1,5 +1,6 @@
 #include "transforms/kotlin/member_refs.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,11 +43,21 @@ const Ident* called_member(const Expr& callee) {
   return m ? m->prop.get_if<Ident>() : nullptr;
 }
 
-// The names function declarations bind (with how many bind each) and the names anything
-// else binds, over the whole module.
+bool is_static_member(const ClassMember& m) {
+  if (const auto* method = m.get_if<ClassMethod>()) return method->is_static;
+  if (const auto* prop = m.get_if<ClassProp>()) return prop->is_static;
+  if (const auto* method = m.get_if<PrivateMethod>()) return method->is_static;
+  if (const auto* prop = m.get_if<PrivateProp>()) return prop->is_static;
+  return m.is<StaticBlock>();
+}
+
+// The names function and class declarations bind (with how many bind each, and the classes
+// with static members) and the names anything else binds, over the whole module.
 class BoundNames final : public visit::SkipTypes<visit::Visit> {
  public:
   absl::flat_hash_map<Atom, int> functions;
+  absl::flat_hash_map<Atom, int> classes;
+  absl::flat_hash_set<Atom> with_statics;
   absl::flat_hash_set<Atom> others;
 
   void visit_fn_decl(const FnDecl& n) override {
@@ -55,7 +66,11 @@ class BoundNames final : public visit::SkipTypes<visit::Visit> {
   }
   void visit_binding_ident(const BindingIdent& n) override { others.insert(n.id.sym); }
   void visit_class_decl(const ClassDecl& n) override {
-    others.insert(n.ident.sym);
+    ++classes[n.ident.sym];
+    // Static members stand in the companion list once they are moved there.
+    const Class& c = *n.class_;
+    if (!c.companion.empty() || std::any_of(c.body.begin(), c.body.end(), is_static_member))
+      with_statics.insert(n.ident.sym);
     SkipTypes::visit_class_decl(n);
   }
   void visit_fn_expr(const FnExpr& n) override {
@@ -93,7 +108,10 @@ ModuleMemberNames::ModuleMemberNames(const Module& module) {
   BoundNames bound;
   visit::visit_with(module, bound);
   for (const auto& [name, count] : bound.functions)
-    if (count == 1 && !bound.others.contains(name)) functions.insert(name);
+    if (count == 1 && !bound.others.contains(name) && !bound.classes.contains(name)) functions.insert(name);
+  for (const auto& [name, count] : bound.classes)
+    if (count == 1 && !bound.others.contains(name) && !bound.functions.contains(name) && !bound.with_statics.contains(name))
+      classes.insert(name);
   for (const auto& item : module.body) {
     const Decl* decl = item_decl(item);
     if (!decl) continue;
@@ -177,6 +195,11 @@ void rewrite_function_value(Expr& e, const ModuleMemberNames& module, const Clas
       module.properties.contains(prop->sym))
     return;
   e = Expr(Ident{m->span, Atom(std::string(obj->sym.str()) + "::" + std::string(prop->sym.str())), false});
+}
+
+void rewrite_class_value(Expr& e, const ModuleMemberNames& module) {
+  if (auto* id = e.get_if<Ident>(); id && module.classes.contains(id->sym))
+    id->sym = Atom(std::string(id->sym.str()) + "::class");
 }
 
 Diagnostic construct_refused(std::string_view what, SourceSpan span) {

@@ -8,7 +8,13 @@
 //   name Kotlin writes in backticks when it is no identifier): a class has no index operator;
 // - a function declaration read as a value, not called (`xs.sort(byLength)`), is a function
 //   reference (`::byLength`): Kotlin reads a bare function name as nothing; a method read as
-//   a value is one the same way on its receiver (`this.m` is `this::m`).
+//   a value is one the same way on its receiver (`this.m` is `this::m`);
+// - a class declaration without static members read as a value (returned, assigned, passed)
+//   is its class reference (`A::class`): Kotlin reads the bare name of a class without a
+//   companion object as nothing. Where the name is no value it stays (the class of `new`, a
+//   callee, the object of a member access, a base class or heritage clause, the type of an
+//   `instanceof` test, typeof's operand, a decorator, a default export), and so does the name
+//   of a class with static members, which Kotlin reads as its companion object.
 // The same walk refuses what no pass of this road lowers and Kotlin cannot read: destructuring
 // patterns, generator functions and `yield`, `for await`, `delete`, and class members with
 // computed names. Each is reported where it stands, instead of printing invalid Kotlin.
@@ -35,6 +41,9 @@ struct ModuleMemberNames {
   // variable, parameter, class or import anywhere in it): every reference to them is one to
   // the function.
   absl::flat_hash_set<Atom> functions;
+  // Names that one class declaration binds and nothing else does, of classes without static
+  // members (a companion object): a reference to them as a value is one to the class.
+  absl::flat_hash_set<Atom> classes;
 };
 
 // The rewrite of one expression, on the way out of it; `enclosing` is the innermost class
@@ -43,6 +52,9 @@ void rewrite_member_ref(ast::Expr& e, const ModuleMemberNames& module, const ast
 // The rewrite of an expression read as a value (not called) that names a function of the
 // module or a method: a function reference.
 void rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ast::Class* enclosing);
+// The rewrite of an expression read as a value that names a class of the module without a
+// companion object: its class reference.
+void rewrite_class_value(ast::Expr& e, const ModuleMemberNames& module);
 Diagnostic destructuring_refused(const ast::ArrayPat& n);
 Diagnostic destructuring_refused(const ast::ObjectPat& n);
 // A construct that the Kotlin text has no form for, named by `what`, at `span`.
@@ -61,13 +73,15 @@ class MemberRefsOver : public Base {
                                                                    ast::Ident, ast::UnaryExpr, ast::YieldExpr>();
   static_assert(!requires { Base::kEnterExprKinds; }, "the base's enter_expr kinds would be hidden");
   static constexpr std::uint64_t kEnterExprKinds =
-      visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr, ast::TaggedTpl, ast::OptChainExpr>();
+      visit::kinds_of<ast::Expr, ast::CallExpr, ast::NewExpr, ast::TaggedTpl, ast::OptChainExpr, ast::MemberExpr,
+                      ast::BinExpr, ast::UnaryExpr>();
 
   // Reads the member names of the classes and interfaces the module declares at its top level.
   template <typename... A>
   explicit MemberRefsOver(const ast::Module& module, A&&... base_args)
       : Base(std::forward<A>(base_args)...), names_(module) {}
   void visit_mut_class(ast::Class& n) override {
+    if (n.super_class) keep_name(**n.super_class);
     classes_.push_back(&n);
     Base::visit_mut_class(n);
     classes_.pop_back();
@@ -83,11 +97,19 @@ class MemberRefsOver : public Base {
       callee_ = t->tag.get();
     } else if (auto* chain = e.get_if<ast::OptChainExpr>()) {
       if (auto* call = chain->base->get_if<ast::OptCall>()) callee_ = call->callee.get();
+      else if (auto* member = chain->base->get_if<ast::MemberExpr>()) keep_name(*member->obj);
+    } else if (auto* member = e.get_if<ast::MemberExpr>()) {
+      keep_name(*member->obj);
+    } else if (auto* bin = e.get_if<ast::BinExpr>(); bin && bin->op == ast::BinaryOperator::InstanceOf) {
+      keep_name(*bin->right);
+    } else if (auto* unary = e.get_if<ast::UnaryExpr>(); unary && unary->op == ast::UnaryOperator::TypeOf) {
+      keep_name(*unary->arg);
     }
   }
   void leave_expr(ast::Expr& e) override {
     Base::leave_expr(e);
     const ast::Class* enclosing = classes_.empty() ? nullptr : classes_.back();
+    const bool kept = !kept_names_.empty() && kept_names_.erase(&e) > 0;
     if (const auto* u = e.get_if<ast::UnaryExpr>(); u && u->op == ast::UnaryOperator::Delete) {
       errors.push_back(construct_refused("`delete`", u->span));
     } else if (const auto* y = e.get_if<ast::YieldExpr>()) {
@@ -97,7 +119,16 @@ class MemberRefsOver : public Base {
     } else {
       rewrite_member_ref(e, names_, enclosing);
       rewrite_function_value(e, names_, enclosing);
+      if (!kept) rewrite_class_value(e, names_);
     }
+  }
+  void visit_mut_export_default_expr(ast::ExportDefaultExpr& n) override {
+    keep_name(*n.expr);
+    Base::visit_mut_export_default_expr(n);
+  }
+  void visit_mut_ts_expr_with_type_args(ast::TsExprWithTypeArgs& n) override {
+    keep_name(*n.expr);
+    Base::visit_mut_ts_expr_with_type_args(n);
   }
   void visit_mut_decorator(ast::Decorator& n) override {
     ++decorators_;
@@ -130,6 +161,11 @@ class MemberRefsOver : public Base {
   // values either).
   const ast::Expr* callee_ = nullptr;
   int decorators_ = 0;
+  // Bare names about to be walked where a class is no value; each leaves the set as it is met.
+  absl::flat_hash_set<const ast::Expr*> kept_names_;
+  void keep_name(const ast::Expr& e) {
+    if (e.is<ast::Ident>()) kept_names_.insert(&e);
+  }
 };
 
 class MemberRefRewriter final : public MemberRefsOver<visit::SkipTypes<visit::VisitMut>> {

@@ -59,6 +59,28 @@ TEST(MemberRefRewriter, FunctionsReadAsValues) {
 }
 
 // What the Kotlin text has no form for is refused where it stands.
+// A class without static members read as a value is its class reference; where its name is no
+// value, a class with static members (read as its companion object) and a name bound otherwise
+// stay.
+TEST(MemberRefRewriter, ClassesReadAsValues) {
+  expect_table(
+      {
+          {"class A {} function f() { return A; } const c = A; g(A, [A], { k: A }, x ? A : null);",
+           "open class A {\n}\nfun f() {\n    return A::class\n}\nval c = A::class\n"
+           "g(A::class, _zA(A::class), object : ZEKJSONObject() {\n    var k = A::class\n"
+           "}, x ? A::class : null)\n"},
+          {"class A {} class D extends A implements A {} new A(); A.n; A?.n; A['n']; A(); x instanceof A; typeof A;"
+           " let t: A;\n@dec(A) class E {}\nexport default A;",
+           "open class A {\n}\nopen class D : A, A {\n}\nA()\nA.n\nA?.n\nA[\"n\"]\nA()\nx is A\n"
+           "ZEKAndroid.`typeof`(A)\nvar t: A\n@dec(A)\nopen class E {\n}\n"},
+          {"class B { static k = 1; } class A {} function t(A) { return A; } import { C } from 'p.c'; g(B, A, C);"
+           " class F {} function F() {}",
+           "open class B {\n    open var k = 1\n}\nopen class A {\n}\nfun t(A) {\n    return A\n}\n"
+           "import p.c.C\ng(B, A, C)\nopen class F {\n}\nfun F() {}\n"},
+      },
+      kotlin::rewrite_member_refs, kotlin_after);
+}
+
 TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
   struct Row {
     const char* src;

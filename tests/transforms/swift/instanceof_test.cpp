@@ -24,10 +24,38 @@ TEST(SwiftInstanceofRewriter, Table) {
            "f((x)=>ZEKiOS.instanceof(x, A.self), function(y = ZEKiOS.instanceof(z, B.self)) {});\n"},
           {"class K { p = v instanceof A; m() { return `${w instanceof B}`; } }",
            "class K {\n    p = ZEKiOS.instanceof(v, A.self);\n    m() {\n        return `${ZEKiOS.instanceof(w, B.self)}`;\n    }\n}\n"},
+          // Decorators are reached.
+          {"@d(x instanceof A) class K { @e(y instanceof B) m() {} }",
+           "@d(ZEKiOS.instanceof(x, A.self))\nclass K {\n    @e(ZEKiOS.instanceof(y, B.self))\n    m() {}\n}\n"},
           // Other operators stay.
           {"'k' in o; a < b;", "'k' in o;\na < b;\n"},
       },
       walk<swift::SwiftInstanceofRewriter>());
+}
+
+// A class of the module named as a value is its metatype; where the name is not a value, or
+// may name something else, it stays.
+TEST(SwiftInstanceofRewriter, ClassesAsValues) {
+  const pass_test::Road swift{.loose = true, .printer = pass_test::Printer::Swift, .want = pass_test::Want::Text};
+  const pass_test::Row rows[] = {
+      {"returned, assigned, passed, in literals",
+       "class A {}\nfunction f() { return A; }\nconst c = A;\ng(A, [A], { A, k: A }, x ? A : null);",
+       "class A {\n}\nfunc f() {\n    return A.self\n}\nvar c = A.self\n"
+       "g(A.self, [\n    A.self\n], ZEKJSONObject([\n    \"A\": A.self,\n    \"k\": A.self\n]), x ? A.self : nil)\n"},
+      {"an exported class and one nested in a function",
+       "export class A {}\nfunction f() { class B {} h(B); }\nh(A);",
+       "class A {\n}\nfunc f() {\n    class B {\n    }\n    h(B.self)\n}\nh(A.self)\n"},
+      {"not a value: new, members, calls, bases, tests, typeof, types",
+       "class A { static n = 1; }\nclass B extends A implements A {}\n"
+       "const a: A = new A(); A.n; A['n']; A(); x instanceof A; typeof A; let t: typeof A;\n@d(A, { A }) class E {}",
+       "class A {\n    static var n = 1\n}\nclass B : A, A {\n}\n"
+       "var a: A = A()\nA.n\nA[\"n\"]\nA()\nZEKiOS.instanceof(x, A.self)\nZEKiOS.typeof(A)\nvar t: typeof A\n"
+       "@d(A, ZEKJSONObject([\n    A\n]))\nclass E {\n}\n"},
+      {"a name bound otherwise, or not declared as a class, stays",
+       "class A {}\nclass B {}\nfunction f(A: number) { return A; }\nimport { C } from './c';\nconst B = 1;\ng(A, B, C, D);",
+       "class A {\n}\nclass B {\n}\nfunc f(_ A: NSNumber) {\n    return A\n}\nimport ./c\nvar B = 1\ng(A, B, C, D)\n"},
+  };
+  pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftInstanceofRewriter>()}, swift);
 }
 
 TEST(SwiftInstanceofRewriter, CallKeepsTheTestsPosition) {
