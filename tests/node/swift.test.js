@@ -112,6 +112,24 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'class M : S {\n}\nclass T : M {\n    override func area() -> NSNumber {\n        return 1\n    }\n' +
       '    override var n: NSNumber {\n        get {\n            return self.__n\n        }\n        set(value) {\n' +
       '            self.__n = value\n        }\n    }\n    private var __n: NSNumber = 2\n}\n'],
+    // Swift overrides a property only with a property: the accessors that implement an
+    // abstract one are one computed property.
+    ['accessors implementing an abstract property are one override property',
+      'abstract class S { abstract n: number; }\nclass T extends S {\n  private v: number = 0;\n' +
+      '  get n(): number { return this.v; }\n  set n(x: number) { this.v = x; }\n}', {},
+      'class S {\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n        set(value) {\n' +
+      '            fatalError()\n        }\n    }\n}\nclass T : S {\n    private var v: NSNumber = 0\n' +
+      '    override var n: NSNumber {\n        get {\n            return self.v\n        }\n        set(x) {\n' +
+      '            self.v = x\n        }\n    }\n}\n'],
+    // A class named as a value is its metatype; new, static members and type tests keep theirs.
+    ['a class as a value is its metatype',
+      'class A { static k: number = 1; }\nconst c = A;\ng(A, A.k, new A(), x instanceof A);', {},
+      'class A {\n    static var k: NSNumber = 1\n}\nvar c = A.self\ng(A.self, A.k, A(), ZEKiOS.instanceof(x, A.self))\n'],
+    // A finally block is a defer body: an await there with no try around its statement stops
+    // the program on a rejection, as an await anywhere outside a try does.
+    ['an await in a finally with no try around', 'async function h(): Promise<void> { try { g(); } finally { await q(); } }', {},
+      'func h() -> ZEKPromise<Void> {\n    return ZEKPromise({ () -> Void in\n        do {\n            defer {\n' +
+      '                try! awaitPromise(q())\n            }\n            g()\n        }\n    }, Void.self)\n}\n'],
   ];
   for (const [what, source, output, expected] of cases) assert.strictEqual(await swift(source, output), expected, what);
   assert.strictEqual(await swift('// lead\nlet a = 1 // tail\n', {}, { comments: true }), '// lead\nvar a: NSNumber = 1 // tail\n');
@@ -145,9 +163,9 @@ test('toSwiftCode: a finally that would leave its defer body is refused at its p
     ['function g(): number { try { return 1 } finally { return 2 } }', `cannot return from ${tail}`, '1:51'],
     ['try { f() }\nfinally { throw new Error("x") }', `cannot throw in ${tail}`, '2:11'],
     ['for (const x of xs) {\n  try { f() } finally { if (x) { break } }\n}', `cannot break out of ${tail}`, '2:34'],
-    // An await in a try is a throwing call.
-    ['async function f(p: Promise<number>) {\n  try { g() } finally { await p }\n}', `cannot call what throws (a \`try\`) in ${tail}`,
-      '2:25'],
+    // An await whose rejection a catch around would take is a throwing call.
+    ['async function f(p: Promise<number>) {\n  try { try { g() } finally { await p } } catch { }\n}',
+      `cannot await, inside another try statement or a throwing function, in ${tail}`, '2:31'],
   ];
   for (const [source, message, place] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source)),

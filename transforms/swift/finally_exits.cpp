@@ -24,6 +24,14 @@ bool is_throwing_try(const CallExpr& c) {
   return !s || (s->value.str() != "?" && s->value.str() != "!");
 }
 
+// A try marker around awaitPromise(...), which is what an await becomes.
+bool is_await(const CallExpr& c) {
+  const auto* wait = c.args.empty() ? nullptr : c.args[0].expr->get_if<CallExpr>();
+  const auto* callee = wait ? wait->callee.get_if<Box<Expr>>() : nullptr;
+  const auto* id = callee ? (*callee)->get_if<Ident>() : nullptr;
+  return id && id->sym.str() == "awaitPromise";
+}
+
 // The ways out of one finalizer; the bodies of its nested functions, closures and classes are
 // their own, and a finalizer nested in it is looked at on its own.
 class FinalizerExits final : public visit::Visit {
@@ -36,7 +44,11 @@ class FinalizerExits final : public visit::Visit {
     visit::visit_children_with(n, *this);
   }
   void visit_call_expr(const CallExpr& n) override {
-    if (!caught_ && is_throwing_try(n)) refuse("call what throws (a `try`) in", n.span.lo.value != 0 || n.args.empty() ? n.span : span_of(n.args[0]));
+    // An await is lowered to a plain try only where its rejection has somewhere to go: a
+    // try statement or a throwing function around the finalizer's own statement.
+    if (!caught_ && is_throwing_try(n))
+      refuse(is_await(n) ? "await, inside another try statement or a throwing function, in" : "call what throws (a `try`) in",
+             n.span.lo.value != 0 || n.args.empty() ? n.span : span_of(n.args[0]));
     visit::visit_children_with(n, *this);
   }
   // A break or continue leaves the finalizer unless what it ends (a loop, a switch, a label)

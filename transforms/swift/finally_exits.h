@@ -3,7 +3,9 @@
 // and a `defer` body can neither leave it (return, or break or continue to a statement around
 // it), throw nor call what throws (a plain `try`; `try?` and `try!` handle the error there). A
 // finalizer doing one of these outside its own nested functions, closures and classes has no
-// Swift form with the same meaning: each is an error at its place.
+// Swift form with the same meaning: each is an error at its place. An await is such a call
+// only inside another try statement or a throwing function (elsewhere it is a try!, whose
+// failure stops the program as an await's does anywhere outside them); it is refused as one.
 #include <vector>
 
 #include "ast/nodes.h"

@@ -73,8 +73,14 @@ void wrap_in_promise(Function& f) {
 void SwiftPromiseLowering::visit_mut_try_stmt(TryStmt& n) {
   const bool saved = in_try_;
   in_try_ = true;
-  visit::visit_mut_children_with(n, *this);
+  visit::visit_mut_with(n.block, *this);
+  if (n.handler) visit::visit_mut_with(*n.handler, *this);
+  // A finally block runs as a `defer` body, which cannot throw: what an await there lets out
+  // goes where an error of the statement itself would. Outside another try statement and a
+  // throwing function that is nowhere, as for any await there (try!); inside one, the plain
+  // try is refused where the finalizer is checked.
   in_try_ = saved;
+  if (n.finalizer) visit::visit_mut_with(*n.finalizer, *this);
 }
 
 void SwiftPromiseLowering::visit_mut_function(Function& n) {

@@ -4,8 +4,9 @@
 //  - an async function with a body returns new ZEKPromise((): R => { <its statements> },
 //    GENERIC_TYPE_SELF as T), T being its declared promised (or plain) type, else the type of
 //    the values its body returns, else void; its result annotation reads ZEKPromise<T>;
-//  - await e becomes the try marker around awaitPromise(e): try inside a try statement or a
-//    throwing function, try! elsewhere;
+//  - await e becomes the try marker around awaitPromise(e): try inside a try statement's block
+//    or catch clause or a throwing function, try! elsewhere (a finally block counts as what is
+//    around its statement: it runs as a `defer` body, which cannot throw);
 //  - new Promise(arrow) takes the arrow as a function expression;
 //  - Promise.m(...) and ZEKPromise.m(...) name the class as Promise<any>.
 // Arrow functions keep their async flag (their awaits are rewritten all the same). Types are
@@ -28,7 +29,7 @@ class SwiftPromiseLowering : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_try_stmt(ast::TryStmt& n) override;
 
  private:
-  // Inside a try statement's block, catch clause or finally block.
+  // Inside a try statement's block or catch clause.
   bool in_try_ = false;
   // The innermost enclosing function throws.
   bool in_throwing_function_ = false;

@@ -32,6 +32,9 @@ TEST(SwiftFinallyExits, Table) {
        {{"cannot return from", "return;"}}},
       {"every exit, in order", "function g() { try {} finally { ZEKiOS.try(a()); throw b; return c; } }",
        {{"cannot call what throws (a `try`) in", "ZEKiOS.try(a())"}, {"cannot throw in", "throw b;"}, {"cannot return from", "return c;"}}},
+      // An await left a plain try has a catch or a throwing function around to go to.
+      {"an await", "try {} finally { ZEKiOS.try(awaitPromise(p)); ZEKiOS.try(awaitPromise(q), '!'); }",
+       {{"cannot await, inside another try statement or a throwing function, in", "ZEKiOS.try(awaitPromise(p))"}}},
       // try? and try! handle the error where they stand.
       {"try? and try!", "try {} finally { ZEKiOS.try(a(), '?'); ZEKiOS.try(b(), '!'); }", {}},
       {"exits of the try block and the catch", "function g() { try { return 1; } catch (e) { throw e; } finally { h(); } }",

@@ -32,15 +32,33 @@ const pass_test::Road kTs{.loose = true, .want = pass_test::Want::Text};
 
 const pass_test::Row kAwaits[] = {
     {"outside try and throwing functions: try!", "await p;", "try! awaitPromise(p)\n"},
-    {"in try, catch and finally: try", "try { await a } catch (e) { await b } finally { await c }",
+    // A finally block is a `defer` body, which cannot throw: its await goes where one of the
+    // statement itself would, here nowhere (try!); inside another try statement, try.
+    {"in try and catch: try; in finally: as around the statement", "try { await a } catch (e) { await b } finally { await c }",
      "do {\n"
      "    defer {\n"
-     "        try awaitPromise(c)\n"
+     "        try! awaitPromise(c)\n"
      "    }\n"
      "    do {\n"
      "        try awaitPromise(a)\n"
      "    } catch let e {\n"
      "        try awaitPromise(b)\n"
+     "    }\n"
+     "}\n"},
+    {"a finally inside another try, or in a throwing function: try",
+     "try { try {} finally { await a } } catch {}\nfunction throwingF() { try {} finally { await b } }",
+     "do {\n"
+     "    do {\n"
+     "        defer {\n"
+     "            try awaitPromise(a)\n"
+     "        }\n"
+     "    }\n"
+     "} catch {}\n"
+     "func throwingF() throws {\n"
+     "    do {\n"
+     "        defer {\n"
+     "            try awaitPromise(b)\n"
+     "        }\n"
      "    }\n"
      "}\n"},
     {"in a throwing function: try", "function throwingF() { g(await p) }",
