@@ -151,7 +151,7 @@ const CASES = [
     '    open fun focus(): Unit {}\n' +
     '}\n' +
     'fun make(): Any {\n' +
-    '    return MyBtnComponent\n' +
+    '    return MyBtnComponent::class\n' +
     '}\n'],
   // A module bundle completes the class: constructor, option members, typed watchers.
   ['a component of a module bundle gets its constructor and option members', {
