@@ -54,8 +54,8 @@ const std::set<std::string> kOptionalRows = {
     "AppStylesPass",          "ExtApiProviderRegistration", "KivProviderPass",           "ImportRemover",
     "CloudObjectImportRewriter", "CompositionApiRewriter",  "ObjectLiteralMapOfWrapper", "ZekMapOfRewriter",
     "JsInteropPass",          "RunBlockWrapper",            "WatchCallRewriter",         "KotlinCustomElementRegistrar",
-    "DeclarationExportStripper", "ReactiveObjectTransform", "KvueAppPass",               "SuperConstructorCall",
-    "HugeLiteralSplitter",    "TypeAliasClassFiles",
+    "DeclarationExportStripper", "ReactiveObjectTransform", "KvueAppPass",               "HugeLiteralSplitter",
+    "TypeAliasClassFiles",
 };
 
 // The rows whose pass this build does not have yet.
@@ -162,7 +162,7 @@ TEST(KotlinPassChain, RowsInOrderWithTheirGates) {
          c.run_blocks = false;
          c.constructor_invocation = true;
        },
-       "", {"ImportRemover", "DeclarationExportStripper", "SuperConstructorCall", "HugeLiteralSplitter"}},
+       "", {"ImportRemover", "DeclarationExportStripper", "HugeLiteralSplitter"}},
       {"optional parameters default whatever paramDefaultValue says",
        [](KotlinPassOptions& c) { c.param_default_value = true; }, "", {"RunBlockWrapper", "HugeLiteralSplitter"}},
   };

@@ -110,6 +110,19 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     ['a package gets the suppression header and the package line', {
       'main.zek': 'export const r = 1\n',
     }, `${KOTLIN_HEADER}\npackage com.example_1.\u00e9t\u00e9\nval r: Number = 1\n`, {}, { package: 'com.example_1.\u00e9t\u00e9' }],
+    // Merged, an imported base is a class of the bundle: called (or its parameters handed on)
+    // without constructorInvocation too.
+    ['subclasses of imported bases', {
+      'main.zek': "import { Base, Plain } from './base'\nimport Shape from './shape'\nclass Sub extends Base {}\n" +
+        'class Other extends Plain {}\nclass Sq extends Shape { area(): number { return 4 } }\n' +
+        'export function make(): number { return new Sub(1).x + new Other().n + new Sq().area() }\n',
+      'base.zek': 'export class Base { x: number; constructor(x: number) { this.x = x } }\nexport class Plain { n: number = 1 }\n',
+      'shape.zek': 'export default abstract class Shape { abstract area(): number }\n',
+    }, 'open class Base {\n    open var x: Number\n    constructor(x: Number){\n        this.x = x\n    }\n}\n' +
+      'open class Plain {\n    open var n: Number = 1\n}\nabstract class Shape {\n    abstract fun area(): Number\n}\n' +
+      'open class Sub : Base {\n    constructor(x: Number) : super(x)\n}\nopen class Other : Plain() {\n}\n' +
+      'open class Sq : Shape() {\n    override fun area(): Number {\n        return 4\n    }\n}\nfun make(): Number {\n' +
+      '    return Sub(1).x + Other().n + Sq().area()\n}\n', { mode: 'production' }],
     ['a package import stays outside the bundle', {
       'main.zek': "import { ref } from 'vue'\nexport const r = ref(1)\n",
     }, 'val r = ref(1)\n'],

@@ -305,6 +305,13 @@ test('toKotlinCode: class accessors and nested classes', async () => {
       { transform: { constructorInvocation: true } },
       'open class Base {\n    open var x: Number\n    constructor(x: Number){\n        this.x = x\n    }\n}\n' +
       'open class Sub : Base {\n    constructor(x: Number) : super(x)\n    open var y: Number = 2\n}\nvar s = Sub(3)\n'],
+    // Without constructorInvocation a class of the module is still called (Kotlin requires it of
+    // a class with a constructor); a base from elsewhere, which may be no class, stays as written.
+    ['without the option a base of the module is called and one from elsewhere is not',
+      'class Base { n: number = 1 }\nclass Sub extends Base {}\nclass Own extends Ext {}\n' +
+      'class P { constructor(x: number) {} }\nclass Q extends P {}', {},
+      'open class Base {\n    open var n: Number = 1\n}\nopen class Sub : Base() {\n}\nopen class Own : Ext {\n}\n' +
+      'open class P {\n    constructor(x: Number){}\n}\nopen class Q : P {\n    constructor(x: Number) : super(x)\n}\n'],
     ['the default export of a class leaves no bare name behind', 'class Shape {}\nexport default Shape', {},
       'open class Shape {\n}\n'],
     // Any other default-exported value is named as a bundle names it, never a bare top-level

@@ -49,22 +49,31 @@ class StaticMembersToCompanion : public visit::SkipTypes<visit::VisitMut> {
 // class A extends Base<T> {} (no constructor) -> class A extends Base<T>() {}. When Base is a
 // class of the module whose constructor takes parameters, A instead gets a constructor that
 // takes them and hands them on, constructor(x: T) : super(x), as A inherits Base's constructor.
+// A base from outside the module is written as a call only when `every_base` is set: it may
+// stand for a platform type that is no class, but a class of the module always has a
+// constructor that A's header must call.
 class SuperConstructorCall : public visit::VisitMut {
  public:
   // The module's top-level classes by name, which `classes` must outlive.
   using ClassTable = tsl::ordered_map<Atom, const ast::Class*, std::hash<Atom>>;
-  explicit SuperConstructorCall(const ClassTable* classes = nullptr) : classes_(classes) {}
+  SuperConstructorCall(const ClassTable* classes, bool every_base)
+      : classes_(classes), every_base_(every_base) {}
   void visit_mut_class(ast::Class& n) override;
 
  private:
   // The constructor a class without one of its own runs: its nearest base's of the module.
   const ast::Constructor* inherited_constructor(const ast::Class& n) const;
+  // Whether `base` names a class of the table.
+  bool module_class(const ast::Expr& base) const;
   const ClassTable* classes_;
+  bool every_base_;
 };
 
 void strip_fn_expr_names(ast::Module& module);
 void rewrite_constructor_super_calls(ast::Module& module);
 void move_statics_to_companion(ast::Module& module);
-void write_super_constructor_calls(ast::Module& module);
+// Every named base without a constructor in the class (`every_base`, the constructor
+// invocation option) or only the module's own classes.
+void write_super_constructor_calls(ast::Module& module, bool every_base);
 
 }  // namespace zek::kotlin

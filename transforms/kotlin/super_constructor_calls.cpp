@@ -66,6 +66,11 @@ Opt<Constructor> forwarding_constructor(const Constructor& base) {
 
 }  // namespace
 
+bool SuperConstructorCall::module_class(const Expr& base) const {
+  const auto* name = base.get_if<Ident>();
+  return name && classes_ && classes_->contains(name->sym);
+}
+
 const Constructor* SuperConstructorCall::inherited_constructor(const Class& n) const {
   if (!classes_) return nullptr;
   const Class* c = &n;
@@ -96,6 +101,7 @@ void SuperConstructorCall::visit_mut_class(Class& n) {
     }
   }
   const Expr& sup = **n.super_class;
+  if (!every_base_ && !module_class(sup)) return;
   bool named = sup.is<Ident>();
   if (const auto* m = sup.get_if<MemberExpr>()) named = m->prop.is<Ident>();
   if (!named) return;
@@ -105,7 +111,7 @@ void SuperConstructorCall::visit_mut_class(Class& n) {
   n.super_class = Box<Expr>(Expr(CallExpr{SourceSpan(), CallTarget(std::move(callee)), List<ExprOrSpread>(), std::move(type_args)}));
 }
 
-void write_super_constructor_calls(Module& module) {
+void write_super_constructor_calls(Module& module, bool every_base) {
   SuperConstructorCall::ClassTable classes;
   for (const ModuleItem& item : module.body) {
     const Decl* d = nullptr;
@@ -118,7 +124,9 @@ void write_super_constructor_calls(Module& module) {
     }
     if (const auto* c = d ? d->get_if<ClassDecl>() : nullptr) classes[c->ident.sym] = c->class_.get();
   }
-  SuperConstructorCall pass(&classes);
+  // Only the module's own classes are bases to call: without one there is nothing to do.
+  if (!every_base && classes.empty()) return;
+  SuperConstructorCall pass(&classes, every_base);
   visit::visit_mut_with(module, pass);
 }
 

@@ -450,7 +450,12 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add("MethodPropLowering", true, kotlin::MethodPropLowering{}, acting_on(census_of<ast::MethodProp>()))
       .add("ClassRefRewriter", true, kotlin::ClassRefRewriter{},
            by_part_alone(acting_on(census_of_names({"getKotlinClass", "getJavaClass", "getKotlinFunction"}), NodeCensus{})))
-      .add_module_pass("SuperConstructorCall", c.constructor_invocation, kotlin::write_super_constructor_calls)
+      // The option writes every named base as a call; a class of the module is called whatever
+      // it says, since Kotlin requires that call of a class that has a constructor.
+      .add_module_pass("SuperConstructorCall", true,
+                       [every_base = c.constructor_invocation](Module& m) {
+                         kotlin::write_super_constructor_calls(m, every_base);
+                       })
       .add("OptionalChainRewriter", true, kotlin::OptionalChainRewriter{},
            by_part_alone(acting_on(census_of<ast::OptChainExpr>())))
       .add_declared("OptionalIndexGetRewriter", true, kotlin::OptionalIndexGetRewriter{}, by_part_alone(as_declared()))

@@ -75,7 +75,39 @@ TEST(SuperConstructorCall, Table) {
           // Bases that name each other end the search.
           {"class A extends B {}\nclass B extends A {}", "open class A : B() {\n}\nopen class B : A() {\n}\n"},
       },
-      kotlin::write_super_constructor_calls, kotlin_after);
+      [](ast::Module& m) { kotlin::write_super_constructor_calls(m, true); }, kotlin_after);
+}
+
+// Without the option a base from outside the module stays as written (it may be no class),
+// but a class of the module has a constructor that the subclass's header must call.
+TEST(SuperConstructorCall, ModuleBasesWithoutTheOption) {
+  expect_table(
+      {
+          {"class A extends B {}", "open class A : B {\n}\n"},
+          {"class A extends ns.Base {}", "open class A : ns.Base {\n}\n"},
+          // A declared class prints as a class beside its subclass: it is called as well.
+          {"declare class D { constructor(x: number); }\nclass A extends D {}", "open class D {\n}\nopen class A : D() {\n}\n"},
+          {"class Base {}\nclass A extends Base {}", "open class Base {\n}\nopen class A : Base() {\n}\n"},
+          {"class Base { constructor() {} }\nexport class A extends Base {}",
+           "open class Base {\n    constructor(){}\n}\nopen class A : Base() {\n}\n"},
+          {"class Base<T> { t?: T; }\nclass A extends Base<number> {}",
+           "open class Base<T> {\n    open var t: T? = null\n}\nopen class A : Base<Number>() {\n}\n"},
+          {"export default class Base {}\nclass A extends Base {}", "open class Base {\n}\nopen class A : Base() {\n}\n"},
+          {"class Base {}\nv = class extends Base {};", "open class Base {\n}\nv = object : Base() {\n}\n"},
+          {"class Base {}\nfunction f() { class A extends Base {} }",
+           "open class Base {\n}\nfun f() {\n    open class A : Base() {\n    }\n}\n"},
+          // A base of the module whose constructor takes parameters: they are handed on.
+          {"class Base { constructor(x: number) {} }\nclass A extends Base {}",
+           "open class Base {\n    constructor(x: Number){}\n}\nopen class A : Base {\n    constructor(x: Number) : super(x)\n}\n"},
+          {"class B0 { constructor(x: number) {} }\nclass B1 extends B0 {}\nclass A extends B1 {}",
+           "open class B0 {\n    constructor(x: Number){}\n}\nopen class B1 : B0 {\n    constructor(x: Number) : super(x)\n}\n"
+           "open class A : B1 {\n    constructor(x: Number) : super(x)\n}\n"},
+          // The module's class is called though its own base, from elsewhere, is not.
+          {"class B0 extends B {}\nclass A extends B0 {}", "open class B0 : B {\n}\nopen class A : B0() {\n}\n"},
+          {"class Base {}\nclass A extends Base { constructor() { super(); } }",
+           "open class Base {\n}\nopen class A : Base {\n    constructor(){\n        super()\n    }\n}\n"},
+      },
+      [](ast::Module& m) { kotlin::write_super_constructor_calls(m, false); }, kotlin_after);
 }
 
 }  // namespace

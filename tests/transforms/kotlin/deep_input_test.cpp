@@ -54,7 +54,7 @@ std::vector<std::pair<const char*, Pass>> passes() {
       {"fn expr names", kotlin::strip_fn_expr_names},
       {"constructor super calls", kotlin::rewrite_constructor_super_calls},
       {"statics to companion", kotlin::move_statics_to_companion},
-      {"super constructor calls", kotlin::write_super_constructor_calls},
+      {"super constructor calls", [](ast::Module& m) { kotlin::write_super_constructor_calls(m, true); }},
       {"async functions", kotlin::lower_async_functions},
       {"reified generics", [](ast::Module& m) { kotlin::mark_reified_generics(m, true); }},
       {"instantiation type args", kotlin::erase_instantiation_type_args},
