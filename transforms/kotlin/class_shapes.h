@@ -8,6 +8,7 @@
 #include <tsl/ordered_map.h>
 
 #include "ast/nodes.h"
+#include "transforms/common/type_args.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -48,7 +49,8 @@ class StaticMembersToCompanion : public visit::SkipTypes<visit::VisitMut> {
 
 // class A extends Base<T> {} (no constructor) -> class A extends Base<T>() {}. When Base is a
 // class of the module whose constructor takes parameters, A instead gets a constructor that
-// takes them and hands them on, constructor(x: T) : super(x), as A inherits Base's constructor.
+// takes them and hands them on, constructor(x: T) : super(x), as A inherits Base's constructor
+// (a generic Base's parameter types with A's arguments put in).
 // A base from outside the module is written as a call only when `every_base` is set: it may
 // stand for a platform type that is no class, but a class of the module always has a
 // constructor that A's header must call.
@@ -61,8 +63,13 @@ class SuperConstructorCall : public visit::VisitMut {
   void visit_mut_class(ast::Class& n) override;
 
  private:
-  // The constructor a class without one of its own runs: its nearest base's of the module.
-  const ast::Constructor* inherited_constructor(const ast::Class& n) const;
+  // The constructor a class without one of its own runs: its nearest base's of the module,
+  // with the arguments of that base's type parameters when it is generic.
+  struct Inherited {
+    const ast::Constructor* constructor;
+    transforms::TypeArgs type_args;
+  };
+  ast::Opt<Inherited> inherited_constructor(const ast::Class& n) const;
   // Whether `base` names a class of the table.
   bool module_class(const ast::Expr& base) const;
   const ClassTable* classes_;

@@ -1,5 +1,6 @@
 #include "transforms/kotlin/class_shapes.h"
 
+#include "transforms/common/type_args.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
 
@@ -31,9 +32,17 @@ const Ident* forwardable_name(const Pat& p) {
   return nullptr;
 }
 
+// The binding a forwardable parameter declares (its name and type).
+BindingIdent* binding_of(Pat& p) {
+  if (auto* b = p.get_if<BindingIdent>()) return b;
+  if (auto* a = p.get_if<AssignPat>()) return a->left->get_if<BindingIdent>();
+  return nullptr;
+}
+
 // constructor(<base's parameters>) : super(<their names>), or nothing when one of them cannot
-// be handed on.
-Opt<Constructor> forwarding_constructor(const Constructor& base) {
+// be handed on. The parameters' types name the base's type parameters: `type_args` gives
+// what each stands for in the subclass.
+Opt<Constructor> forwarding_constructor(const Constructor& base, const transforms::TypeArgs& type_args) {
   List<CtorParam> params;
   List<ExprOrSpread> args;
   params.reserve(base.params.size());
@@ -49,6 +58,8 @@ Opt<Constructor> forwarding_constructor(const Constructor& base) {
     }
     const Ident* name = forwardable_name(pat);
     if (!name) return std::nullopt;
+    if (BindingIdent* b = binding_of(pat); b && b->type_ann && !type_args.empty())
+      (*b->type_ann)->type_ann = transforms::substitute_type_args(*(*b->type_ann)->type_ann, type_args);
     args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(Ident(*name)))});
     params.push_back(CtorParam(Param{SourceSpan(), {}, std::move(pat)}));
   }
@@ -71,31 +82,46 @@ bool SuperConstructorCall::module_class(const Expr& base) const {
   return name && classes_ && classes_->contains(name->sym);
 }
 
-const Constructor* SuperConstructorCall::inherited_constructor(const Class& n) const {
-  if (!classes_) return nullptr;
+Opt<SuperConstructorCall::Inherited> SuperConstructorCall::inherited_constructor(const Class& n) const {
+  if (!classes_) return std::nullopt;
   const Class* c = &n;
+  // What the type parameters of `c` stand for in `n` (none for `n` itself: its own are in
+  // scope where the constructor is written).
+  transforms::TypeArgs args;
   // A chain of bases longer than the module has classes is a cycle: no constructor.
   for (size_t steps = 0; steps <= classes_->size(); ++steps) {
-    if (!c->super_class) return nullptr;
+    if (!c->super_class) return std::nullopt;
     const auto* name = (*c->super_class)->get_if<Ident>();
-    if (!name) return nullptr;
+    if (!name) return std::nullopt;
     auto it = classes_->find(name->sym);
-    if (it == classes_->end()) return nullptr;
+    if (it == classes_->end()) return std::nullopt;
+    const Class* from = c;
     c = it->second;
-    // A generic base's parameters name its own type parameters, which mean nothing here.
-    if (c->type_params) return nullptr;
-    if (const Constructor* k = own_constructor(*c)) return k;
-    if (has_constructor(*c)) return nullptr;
+    if (c->type_params) {
+      // A generic base's parameter types name its type parameters, which the class that
+      // extends it gives arguments; with fewer arguments than parameters some stay unknown.
+      const auto& given = from->super_type_params;
+      const auto& params = (*c->type_params)->params;
+      if (!given || (*given)->params.size() != params.size()) return std::nullopt;
+      std::vector<Atom> names;
+      names.reserve(params.size());
+      for (const TsTypeParam& p : params) names.push_back(p.name.sym);
+      args = transforms::bind_type_args(names, given, args);
+    } else {
+      args.clear();
+    }
+    if (const Constructor* k = own_constructor(*c)) return Inherited{k, std::move(args)};
+    if (has_constructor(*c)) return std::nullopt;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 void SuperConstructorCall::visit_mut_class(Class& n) {
   visit::visit_mut_children_with(n, *this);
   if (!n.super_class) return;
   if (has_constructor(n)) return;
-  if (const Constructor* base = inherited_constructor(n); base && !base->params.empty()) {
-    if (Opt<Constructor> k = forwarding_constructor(*base)) {
+  if (Opt<Inherited> base = inherited_constructor(n); base && !base->constructor->params.empty()) {
+    if (Opt<Constructor> k = forwarding_constructor(*base->constructor, base->type_args)) {
       n.body.insert(n.body.begin(), ClassMember(std::move(*k)));
       return;
     }

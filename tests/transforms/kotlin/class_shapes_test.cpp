@@ -70,8 +70,23 @@ TEST(SuperConstructorCall, Table) {
            "open class Base {\n    constructor(){}\n}\nopen class A : Base() {\n}\n"},
           {"class Base { constructor(...xs: number[]) {} }\nclass A extends Base {}",
            "open class Base {\n    constructor(vararg xs: ZEKArray<Number>){}\n}\nopen class A : Base() {\n}\n"},
+          // A generic base's parameter types with the subclass's arguments put in.
           {"class Base<T> { constructor(x: T) {} }\nclass A extends Base<number> {}",
-           "open class Base<T> {\n    constructor(x: T){}\n}\nopen class A : Base<Number>() {\n}\n"},
+           "open class Base<T> {\n    constructor(x: T){}\n}\nopen class A : Base<Number> {\n    constructor(x: Number) : super(x)\n}\n"},
+          {"class Base<K, V> { constructor(k: K[], f: (v: V) => K = g) {} }\nclass A<U> extends Base<string, U> {}",
+           "open class Base<K, V> {\n    constructor(k: ZEKArray<K>, f: (v: V) -> K = g){}\n}\nopen class A<U> : Base<String, U> {\n"
+           "    constructor(k: ZEKArray<String>, f: (v: U) -> String = g) : super(k, f)\n}\n"},
+          // A generic base in between is given its constructor first, then hands it on.
+          {"class B0<T> { constructor(x: T) {} }\nclass B1<T> extends B0<T> {}\nclass A extends B1<number> {}",
+           "open class B0<T> {\n    constructor(x: T){}\n}\nopen class B1<T> : B0<T> {\n    constructor(x: T) : super(x)\n}\n"
+           "open class A : B1<Number> {\n    constructor(x: Number) : super(x)\n}\n"},
+          // Declared the other way round, the arguments are followed through the base in between.
+          {"class A extends B1<number> {}\nclass B1<T> extends B0<T[]> {}\nclass B0<T> { constructor(x: T) {} }",
+           "open class A : B1<Number> {\n    constructor(x: ZEKArray<Number>) : super(x)\n}\nopen class B1<T> : B0<ZEKArray<T>> {\n"
+           "    constructor(x: ZEKArray<T>) : super(x)\n}\nopen class B0<T> {\n    constructor(x: T){}\n}\n"},
+          // Without an argument for every type parameter the parameters' types are unknown.
+          {"class Base<T> { constructor(x: T) {} }\nclass A extends Base {}",
+           "open class Base<T> {\n    constructor(x: T){}\n}\nopen class A : Base() {\n}\n"},
           // Bases that name each other end the search.
           {"class A extends B {}\nclass B extends A {}", "open class A : B() {\n}\nopen class B : A() {\n}\n"},
       },
