@@ -22,6 +22,7 @@
 #include "ast/nodes.h"
 #include "codegen/list_format.h"
 #include "codegen/printer_frame.h"
+#include "codegen/printer_shared_forms.h"
 #include "codegen/text_writer.h"
 #include "codegen/writer_ref.h"
 #include "common/comments.h"
@@ -73,6 +74,9 @@ inline constexpr uint32_t NamedSpecifiers = 0x1b0;
 using KotlinWriterRef = PrinterWriter;
 
 class KotlinEmitter final : public PrinterFrame {
+  // The forms it writes as the Swift printer does (codegen/printer_shared_forms.h) call its steps.
+  friend struct codegen::SharedForms;
+
  public:
   // `comments` and `source_map` may be null (no comments printed; no trailing commas read
   // from the source); both outlive the emitter.

@@ -299,12 +299,7 @@ void KotlinEmitter::emit_assign(const AssignExpr& a) {
 
 void KotlinEmitter::emit_paren(const ParenExpr& p) {
   w_.commit_pending_semi();
-  leading_comments(p.span.lo, false);
-  mark(p.span.lo);
-  punct("(");
-  emit_expr(*p.expr);
-  if (p.span.hi.value != 0) mark(SourcePos(p.span.hi.value - 1));
-  return punct(")");
+  return SharedForms::paren(*this, p);
 }
 
 void KotlinEmitter::emit_unary(const UnaryExpr& u) {
@@ -478,13 +473,7 @@ void KotlinEmitter::emit_spread_element(const SpreadElement& s) {
   return mark(sp.hi);
 }
 
-void KotlinEmitter::emit_computed_prop_name(const ComputedPropName& c) {
-  mark(c.span.lo);
-  punct("[");
-  emit_expr(*c.expr);
-  punct("]");
-  return mark(c.span.hi);
-}
+void KotlinEmitter::emit_computed_prop_name(const ComputedPropName& c) { return SharedForms::computed_prop_name(*this, c); }
 
 void KotlinEmitter::emit_prop_name(const PropKey& k) {
   switch (k.kind()) {
@@ -497,16 +486,7 @@ void KotlinEmitter::emit_prop_name(const PropKey& k) {
 }
 
 void KotlinEmitter::emit_new(const NewExpr& n, bool ignore_empty_args) {
-  w_.commit_pending_semi();
-  leading_comments(n.span.lo, false);
-  mark(n.span.lo);
-  emit_expr(*n.callee);
-  if (n.type_args) {
-    leading_comments((*n.type_args)->span.lo, false);
-    punct("<");
-    emit_ts_type_list((*n.type_args)->span, (*n.type_args)->params, lf::TypeArguments);
-    punct(">");
-  }
+  SharedForms::new_callee(*this, n, lf::TypeArguments);
   const auto* paren = n.callee->get_if<ParenExpr>();
   bool class_alone = paren && paren->expr->is<ClassExpr>();
   if (n.args && !class_alone && !(config_.minify && n.args->empty() && ignore_empty_args)) {
@@ -681,19 +661,7 @@ void KotlinEmitter::emit_object_pat(const ObjectPat& p) {
         opt_space();
         return mark(sp.hi);
       }
-      case ObjectPatItemKind::Assign: {
-        const auto& a = item.as<AssignPatProp>();
-        leading_comments(a.span.lo, false);
-        mark(a.span.lo);
-        emit_ident(a.key);
-        opt_space();
-        if (a.value) {
-          punct("=");
-          emit_expr(**a.value);
-          opt_space();
-        }
-        return mark(a.span.hi);
-      }
+      case ObjectPatItemKind::Assign: return SharedForms::assign_pat_prop(*this, item.as<AssignPatProp>());
       case ObjectPatItemKind::Rest: return emit_rest_pat(item.as<RestPat>());
     }
     return;

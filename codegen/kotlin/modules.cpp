@@ -9,19 +9,7 @@ namespace zek::codegen::kotlin {
 
 using namespace zek::ast;
 
-void KotlinEmitter::emit_module_decl(const ModuleDecl& d) {
-  switch (d.kind()) {
-    case ModuleDeclKind::Import: return emit_import_decl(d.as<ImportDecl>());
-    case ModuleDeclKind::ExportDecl: return emit_export_decl(d.as<ExportDecl>());
-    case ModuleDeclKind::ExportNamed: return emit_named_export(d.as<NamedExport>());
-    case ModuleDeclKind::ExportDefaultDecl: return emit_export_default_decl(d.as<ExportDefaultDecl>());
-    case ModuleDeclKind::ExportDefaultExpr: return emit_export_default_expr(d.as<ExportDefaultExpr>());
-    case ModuleDeclKind::ExportAll: return emit_export_all(d.as<ExportAll>());
-    case ModuleDeclKind::TsImportEquals: return emit_ts_import_equals_decl(*d.as<Box<TsImportEqualsDecl>>());
-    case ModuleDeclKind::TsExportAssignment: return emit_ts_export_assignment(d.as<TsExportAssignment>());
-    case ModuleDeclKind::TsNamespaceExport: return emit_ts_namespace_export_decl(d.as<TsNamespaceExportDecl>());
-  }
-}
+void KotlinEmitter::emit_module_decl(const ModuleDecl& d) { return SharedForms::module_decl(*this, d); }
 
 void KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   std::string_view src = d.src->value.str();

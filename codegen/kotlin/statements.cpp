@@ -92,34 +92,16 @@ void KotlinEmitter::emit_stmt_in(const Stmt& s) {
       break;
     }
     case StmtKind::Break:
-    case StmtKind::Continue: {
-      bool brk = s.is<BreakStmt>();
-      SourceSpan sp = brk ? s.as<BreakStmt>().span : s.as<ContinueStmt>().span;
-      const Opt<Ident>& label = brk ? s.as<BreakStmt>().label : s.as<ContinueStmt>().label;
+    case StmtKind::Continue:
       w_.commit_pending_semi();
-      mark(sp.lo);
-      keyword(brk ? "break" : "continue");
-      if (label) {
-        punct("@");
-        emit_ident(*label);
-      }
-      mark(sp.hi);
+      // Kotlin names the loop a jump leaves as `break@label`.
+      SharedForms::jump(*this, s, [this] { punct("@"); });
       break;
-    }
     case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
     case StmtKind::Switch: {
       const auto& sw = s.as<SwitchStmt>();
       w_.commit_pending_semi();
-      leading_comments(sw.span.lo, false);
-      mark(sw.span.lo);
-      keyword("when ");
-      punct("(");
-      emit_expr(*sw.discriminant);
-      punct(") ");
-      punct("{");
-      emit_when_branches(sw.span, sw.cases);
-      if (sw.span.hi.value != 0) mark(SourcePos(sw.span.hi.value - 1));
-      punct("}");
+      SharedForms::switch_stmt(*this, sw, "when ", ") ", [&] { emit_when_branches(sw.span, sw.cases); });
       break;
     }
     case StmtKind::Throw: {

@@ -244,14 +244,7 @@ void KotlinEmitter::emit_ts_lit_type(const TsLitType& t) {
   }
 }
 
-void KotlinEmitter::emit_ts_fn_param(const TsFnTypeParam& p) {
-  switch (p.kind()) {
-    case TsFnTypeParamKind::Ident: return emit_binding_ident(p.as<BindingIdent>());
-    case TsFnTypeParamKind::Array: return emit_array_pat(p.as<ArrayPat>());
-    case TsFnTypeParamKind::Rest: return emit_rest_pat(p.as<RestPat>());
-    case TsFnTypeParamKind::Object: return emit_object_pat(p.as<ObjectPat>());
-  }
-}
+void KotlinEmitter::emit_ts_fn_param(const TsFnTypeParam& p) { return SharedForms::fn_type_param(*this, p); }
 
 void KotlinEmitter::emit_ts_fn_params(SourceSpan owner, const List<TsFnTypeParam>& params) {
   return emit_list(owner, params.data(), params.size(), true, lf::Parameters,
@@ -585,14 +578,7 @@ void KotlinEmitter::emit_ts_module_ref(const TsModuleReference& r) {
 void KotlinEmitter::emit_ts_import_type(const TsImportType& t) {
   leading_comments(t.span.lo, false);
   keyword("import");
-  punct("(");
-  emit_str_lit(t.arg);
-  punct(")");
-  if (t.qualifier) {
-    punct(".");
-    emit_ts_entity_name(*t.qualifier);
-  }
-  if (t.type_args) emit_ts_type_args(**t.type_args);
+  return SharedForms::import_type_rest(*this, t);
 }
 
 void KotlinEmitter::emit_ts_type_query_target(const TsQueryTarget& t) {

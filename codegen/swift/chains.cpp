@@ -244,17 +244,7 @@ bool SwiftEmitter::emit_special_call(const CallExpr& c) {
 }
 
 void SwiftEmitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
-  w_.commit_pending_semi();
-  leading_comments(n.span.lo, false);
-  mark(n.span.lo);
-  // Swift constructs without a keyword.
-  emit_expr(*n.callee);
-  if (n.type_args) {
-    leading_comments((*n.type_args)->span.lo, false);
-    punct("<");
-    emit_ts_type_list((*n.type_args)->span, (*n.type_args)->params, lf::TypeArguments);
-    punct(">");
-  }
+  SharedForms::new_callee(*this, n, lf::TypeArguments);
   if (n.args && !(n.args->empty() && config_.minify && drop_empty_args)) {
     punct("(");
     emit_call_args(n.span, *n.args, lf::NewArguments);

@@ -563,14 +563,7 @@ void SwiftEmitter::emit_prop_name(const PropKey& k) {
     case PropKeyKind::Str: return emit_str_lit(k.as<Str>());
     case PropKeyKind::Num: return emit_num_lit(k.as<Number>());
     case PropKeyKind::BigInt: return emit_big_int_lit(k.as<BigInt>());
-    case PropKeyKind::Computed: {
-      const auto& c = k.as<ComputedPropName>();
-      mark(c.span.lo);
-      punct("[");
-      emit_expr(*c.expr);
-      punct("]");
-      return mark(c.span.hi);
-    }
+    case PropKeyKind::Computed: return emit_computed_prop_name(k.as<ComputedPropName>());
   }
 }
 

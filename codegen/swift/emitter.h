@@ -39,6 +39,7 @@
 #include "codegen/emitter_config.h"
 #include "codegen/list_format.h"
 #include "codegen/printer_frame.h"
+#include "codegen/printer_shared_forms.h"
 #include "codegen/text_writer.h"
 #include "common/comments.h"
 #include "common/source_files.h"
@@ -84,6 +85,9 @@ inline constexpr uint32_t JsxChildren = NoInterveningComments;
 }  // namespace lf
 
 class SwiftEmitter final : public PrinterFrame {
+  // The forms it writes as the Kotlin printer does (codegen/printer_shared_forms.h) call its steps.
+  friend struct codegen::SharedForms;
+
  public:
   // `comments` and `source_map` may be null (no comments printed; no trailing commas read from
   // the source; errors name no file); both outlive the emitter.
@@ -165,9 +169,9 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_export_default_decl(const ast::ExportDefaultDecl& d);
   void emit_export_default_expr(const ast::ExportDefaultExpr& d);
   void emit_export_all(const ast::ExportAll& d);
-  void emit_ts_import_equals(const ast::TsImportEqualsDecl& d);
+  void emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
   void emit_ts_export_assignment(const ast::TsExportAssignment& d);
-  void emit_ts_namespace_export(const ast::TsNamespaceExportDecl& d);
+  void emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
   void emit_module_export_name(const ast::IdentOrStr& n);
   void emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
   void emit_pat_or_expr(const ast::AssignLeft& t);

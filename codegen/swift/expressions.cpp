@@ -235,14 +235,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
   }
 }
 
-void SwiftEmitter::emit_paren(const ParenExpr& p) {
-  leading_comments(p.span.lo, false);
-  mark(p.span.lo);
-  punct("(");
-  emit_expr(*p.expr);
-  if (p.span.hi.value != 0) mark(SourcePos(p.span.hi.value - 1));
-  return punct(")");
-}
+void SwiftEmitter::emit_paren(const ParenExpr& p) { return SharedForms::paren(*this, p); }
 
 void SwiftEmitter::emit_array_lit(const ArrayLit& a) {
   leading_comments(a.span.lo, false);
@@ -356,13 +349,7 @@ void SwiftEmitter::emit_assign(const AssignExpr& a) {
   return emit_expr(right);
 }
 
-void SwiftEmitter::emit_computed_prop_name(const ComputedPropName& c) {
-  mark(c.span.lo);
-  punct("[");
-  emit_expr(*c.expr);
-  punct("]");
-  return mark(c.span.hi);
-}
+void SwiftEmitter::emit_computed_prop_name(const ComputedPropName& c) { return SharedForms::computed_prop_name(*this, c); }
 
 void SwiftEmitter::emit_tpl(const Tpl& t) {
   leading_comments(t.span.lo, false);

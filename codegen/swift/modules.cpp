@@ -8,19 +8,7 @@ namespace zek::codegen::swift {
 
 using namespace zek::ast;
 
-void SwiftEmitter::emit_module_decl(const ModuleDecl& d) {
-  switch (d.kind()) {
-    case ModuleDeclKind::Import: return emit_import_decl(d.as<ImportDecl>());
-    case ModuleDeclKind::ExportDecl: return emit_export_decl(d.as<ExportDecl>());
-    case ModuleDeclKind::ExportNamed: return emit_named_export(d.as<NamedExport>());
-    case ModuleDeclKind::ExportDefaultDecl: return emit_export_default_decl(d.as<ExportDefaultDecl>());
-    case ModuleDeclKind::ExportDefaultExpr: return emit_export_default_expr(d.as<ExportDefaultExpr>());
-    case ModuleDeclKind::ExportAll: return emit_export_all(d.as<ExportAll>());
-    case ModuleDeclKind::TsImportEquals: return emit_ts_import_equals(*d.as<Box<TsImportEqualsDecl>>());
-    case ModuleDeclKind::TsExportAssignment: return emit_ts_export_assignment(d.as<TsExportAssignment>());
-    case ModuleDeclKind::TsNamespaceExport: return emit_ts_namespace_export(d.as<TsNamespaceExportDecl>());
-  }
-}
+void SwiftEmitter::emit_module_decl(const ModuleDecl& d) { return SharedForms::module_decl(*this, d); }
 
 void SwiftEmitter::emit_import_decl(const ImportDecl& d) {
   leading_comments(d.span.lo, false);
@@ -155,7 +143,7 @@ void SwiftEmitter::emit_export_all(const ExportAll& d) {
   mark(d.span.hi);
 }
 
-void SwiftEmitter::emit_ts_import_equals(const TsImportEqualsDecl& d) {
+void SwiftEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
   leading_comments(d.span.lo, false);
   if (d.is_export) {
     keyword("export");
@@ -189,7 +177,7 @@ void SwiftEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
   return emit_expr(*d.expr);
 }
 
-void SwiftEmitter::emit_ts_namespace_export(const TsNamespaceExportDecl& d) {
+void SwiftEmitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
   leading_comments(d.span.lo, false);
   keyword("export");
   space();

@@ -136,19 +136,8 @@ void SwiftEmitter::emit_object_pat(const ObjectPat& p) {
                     opt_space();
                     return mark(key.hi.value > value.hi.value ? key.hi : value.hi);
                   }
-                  case ObjectPatItemKind::Assign: {
-                    const auto& a = item.as<AssignPatProp>();
-                    leading_comments(a.span.lo, false);
-                    mark(a.span.lo);
-                    emit_ident(a.key);
-                    opt_space();
-                    if (a.value) {
-                      punct("=");
-                      emit_expr(**a.value);
-                      opt_space();
-                    }
-                    return mark(a.span.hi);
-                  }
+                  case ObjectPatItemKind::Assign:
+                    return SharedForms::assign_pat_prop(*this, item.as<AssignPatProp>());
                   case ObjectPatItemKind::Rest: return emit_rest_pat(item.as<RestPat>());
                 }
               },
@@ -173,13 +162,6 @@ void SwiftEmitter::emit_fn_type_params(SourceSpan parent, const List<TsFnTypePar
                    [](const TsFnTypeParam& p) { return span_of(p); });
 }
 
-void SwiftEmitter::emit_fn_type_param(const TsFnTypeParam& p) {
-  switch (p.kind()) {
-    case TsFnTypeParamKind::Ident: return emit_binding_ident(p.as<BindingIdent>());
-    case TsFnTypeParamKind::Array: return emit_array_pat(p.as<ArrayPat>());
-    case TsFnTypeParamKind::Rest: return emit_rest_pat(p.as<RestPat>());
-    case TsFnTypeParamKind::Object: return emit_object_pat(p.as<ObjectPat>());
-  }
-}
+void SwiftEmitter::emit_fn_type_param(const TsFnTypeParam& p) { return SharedForms::fn_type_param(*this, p); }
 
 }  // namespace zek::codegen::swift

@@ -46,32 +46,11 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       break;
     }
     case StmtKind::Break:
-    case StmtKind::Continue: {
-      const bool is_break = s.is<BreakStmt>();
-      const SourceSpan sp = is_break ? s.as<BreakStmt>().span : s.as<ContinueStmt>().span;
-      const auto& label = is_break ? s.as<BreakStmt>().label : s.as<ContinueStmt>().label;
-      mark(sp.lo);
-      keyword(is_break ? "break" : "continue");
-      if (label) {
-        space();
-        emit_ident(*label);
-      }
-      mark(sp.hi);
-      break;
-    }
+    case StmtKind::Continue: SharedForms::jump(*this, s, [this] { space(); }); break;
     case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
     case StmtKind::Switch: {
       const auto& sw = s.as<SwitchStmt>();
-      leading_comments(sw.span.lo, false);
-      mark(sw.span.lo);
-      keyword("switch");
-      punct("(");
-      emit_expr(*sw.discriminant);
-      punct(")");
-      punct("{");
-      emit_switch_cases(sw.span, sw.cases);
-      if (sw.span.hi.value != 0) mark(SourcePos(sw.span.hi.value - 1));
-      punct("}");
+      SharedForms::switch_stmt(*this, sw, "switch", ")", [&] { emit_switch_cases(sw.span, sw.cases); });
       break;
     }
     case StmtKind::Throw: {

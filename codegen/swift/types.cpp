@@ -352,14 +352,7 @@ void SwiftEmitter::emit_ts_mapped_type(const TsMappedType& t) {
 
 void SwiftEmitter::emit_ts_import_type(const TsImportType& t) {
   w_.write_keyword("import", t.span);
-  punct("(");
-  emit_str_lit(t.arg);
-  punct(")");
-  if (t.qualifier) {
-    punct(".");
-    emit_ts_entity_name(*t.qualifier);
-  }
-  if (t.type_args) emit_ts_type_args(**t.type_args);
+  return SharedForms::import_type_rest(*this, t);
 }
 
 // ---- protocols and type members

@@ -1,0 +1,146 @@
+#pragma once
+// Forms that the Kotlin and Swift printers write alike, written once over the printer's type:
+// each reaches the printer's own steps by direct calls, which inline as the printer's own code
+// would (these forms sit on hot paths: parentheses, property names, jumps). A printer lets
+// them in by naming SharedForms a friend; each form names the steps it calls. Where the
+// languages part inside a form, the printer hands in the part (a word, a callable).
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "ast/nodes.h"
+
+namespace zek::codegen {
+
+struct SharedForms {
+  // An import or export, each kind to the printer's own step for it.
+  template <class P>
+  static void module_decl(P& p, const ast::ModuleDecl& d) {
+    using ast::ModuleDeclKind;
+    switch (d.kind()) {
+      case ModuleDeclKind::Import: return p.emit_import_decl(d.as<ast::ImportDecl>());
+      case ModuleDeclKind::ExportDecl: return p.emit_export_decl(d.as<ast::ExportDecl>());
+      case ModuleDeclKind::ExportNamed: return p.emit_named_export(d.as<ast::NamedExport>());
+      case ModuleDeclKind::ExportDefaultDecl: return p.emit_export_default_decl(d.as<ast::ExportDefaultDecl>());
+      case ModuleDeclKind::ExportDefaultExpr: return p.emit_export_default_expr(d.as<ast::ExportDefaultExpr>());
+      case ModuleDeclKind::ExportAll: return p.emit_export_all(d.as<ast::ExportAll>());
+      case ModuleDeclKind::TsImportEquals:
+        return p.emit_ts_import_equals_decl(*d.as<ast::Box<ast::TsImportEqualsDecl>>());
+      case ModuleDeclKind::TsExportAssignment: return p.emit_ts_export_assignment(d.as<ast::TsExportAssignment>());
+      case ModuleDeclKind::TsNamespaceExport:
+        return p.emit_ts_namespace_export_decl(d.as<ast::TsNamespaceExportDecl>());
+    }
+  }
+
+  // `break` or `continue` (`s` is one of them) and its label, `label_lead()` written between
+  // the word and the label.
+  template <class P, class Lead>
+  static void jump(P& p, const ast::Stmt& s, Lead&& label_lead) {
+    const bool is_break = s.is<ast::BreakStmt>();
+    const SourceSpan sp = is_break ? s.as<ast::BreakStmt>().span : s.as<ast::ContinueStmt>().span;
+    const auto& label = is_break ? s.as<ast::BreakStmt>().label : s.as<ast::ContinueStmt>().label;
+    p.mark(sp.lo);
+    p.keyword(is_break ? "break" : "continue");
+    if (label) {
+      std::forward<Lead>(label_lead)();
+      p.emit_ident(*label);
+    }
+    p.mark(sp.hi);
+  }
+
+  // `<word>(discriminant<close>{ cases }`: the language's word and what closes the
+  // discriminant; `cases()` prints the cases inside the braces.
+  template <class P, class Cases>
+  static void switch_stmt(P& p, const ast::SwitchStmt& sw, std::string_view word, std::string_view close,
+                          Cases&& cases) {
+    p.leading_comments(sw.span.lo, false);
+    p.mark(sw.span.lo);
+    p.keyword(word);
+    p.punct("(");
+    p.emit_expr(*sw.discriminant);
+    p.punct(close);
+    p.punct("{");
+    std::forward<Cases>(cases)();
+    if (sw.span.hi.value != 0) p.mark(SourcePos(sw.span.hi.value - 1));
+    p.punct("}");
+  }
+
+  // `(e)`; the closing parenthesis is marked at its own place.
+  template <class P>
+  static void paren(P& p, const ast::ParenExpr& e) {
+    p.leading_comments(e.span.lo, false);
+    p.mark(e.span.lo);
+    p.punct("(");
+    p.emit_expr(*e.expr);
+    if (e.span.hi.value != 0) p.mark(SourcePos(e.span.hi.value - 1));
+    p.punct(")");
+  }
+
+  // `[e]` of a computed property name.
+  template <class P>
+  static void computed_prop_name(P& p, const ast::ComputedPropName& c) {
+    p.mark(c.span.lo);
+    p.punct("[");
+    p.emit_expr(*c.expr);
+    p.punct("]");
+    p.mark(c.span.hi);
+  }
+
+  // A shorthand property of an object pattern, with its default: `key = value`.
+  template <class P>
+  static void assign_pat_prop(P& p, const ast::AssignPatProp& a) {
+    p.leading_comments(a.span.lo, false);
+    p.mark(a.span.lo);
+    p.emit_ident(a.key);
+    p.opt_space();
+    if (a.value) {
+      p.punct("=");
+      p.emit_expr(**a.value);
+      p.opt_space();
+    }
+    p.mark(a.span.hi);
+  }
+
+  // A parameter of a function type, each kind to the printer's own pattern step.
+  template <class P>
+  static void fn_type_param(P& p, const ast::TsFnTypeParam& t) {
+    using ast::TsFnTypeParamKind;
+    switch (t.kind()) {
+      case TsFnTypeParamKind::Ident: return p.emit_binding_ident(t.as<ast::BindingIdent>());
+      case TsFnTypeParamKind::Array: return p.emit_array_pat(t.as<ast::ArrayPat>());
+      case TsFnTypeParamKind::Rest: return p.emit_rest_pat(t.as<ast::RestPat>());
+      case TsFnTypeParamKind::Object: return p.emit_object_pat(t.as<ast::ObjectPat>());
+    }
+  }
+
+  // What follows the word of an import type: `("m").Q<T>`.
+  template <class P>
+  static void import_type_rest(P& p, const ast::TsImportType& t) {
+    p.punct("(");
+    p.emit_str_lit(t.arg);
+    p.punct(")");
+    if (t.qualifier) {
+      p.punct(".");
+      p.emit_ts_entity_name(*t.qualifier);
+    }
+    if (t.type_args) p.emit_ts_type_args(**t.type_args);
+  }
+
+  // The constructed part of a `new` expression, as both languages construct without a
+  // keyword: the callee and its type arguments (laid out by `type_args_format`).
+  template <class P>
+  static void new_callee(P& p, const ast::NewExpr& n, uint32_t type_args_format) {
+    p.w_.commit_pending_semi();
+    p.leading_comments(n.span.lo, false);
+    p.mark(n.span.lo);
+    p.emit_expr(*n.callee);
+    if (n.type_args) {
+      p.leading_comments((*n.type_args)->span.lo, false);
+      p.punct("<");
+      p.emit_ts_type_list((*n.type_args)->span, (*n.type_args)->params, type_args_format);
+      p.punct(">");
+    }
+  }
+};
+
+}  // namespace zek::codegen
