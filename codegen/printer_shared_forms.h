@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ast/nodes.h"
+#include "ast/span.h"
 
 namespace zek::codegen {
 
@@ -65,6 +67,19 @@ struct SharedForms {
     p.punct("}");
   }
 
+  // `test ? cons : alt`.
+  template <class P>
+  static void cond(P& p, const ast::CondExpr& c) {
+    p.leading_comments(c.span.lo, false);
+    p.mark(c.span.lo);
+    p.emit_expr(*c.test);
+    p.punct(p.by_minify("?", " ? "));
+    p.emit_expr(*c.cons);
+    p.punct(p.by_minify(":", " : "));
+    p.emit_expr(*c.alt);
+    p.mark(c.span.hi);
+  }
+
   // `(e)`; the closing parenthesis is marked at its own place.
   template <class P>
   static void paren(P& p, const ast::ParenExpr& e) {
@@ -99,6 +114,22 @@ struct SharedForms {
       p.opt_space();
     }
     p.mark(a.span.hi);
+  }
+
+  // `[a, , b]` of an array pattern (a hole prints nothing), laid out by `format`; what follows
+  // the bracket is the printer's.
+  template <class P>
+  static void array_pat_elems(P& p, const ast::ArrayPat& a, uint32_t format) {
+    p.leading_comments(a.span.lo, false);
+    p.mark(a.span.lo);
+    p.punct("[");
+    p.emit_list(
+        a.span, a.elems.data(), a.elems.size(), true, format,
+        [&](const ast::Opt<ast::Pat>& e) {
+          if (e) p.emit_pat(*e);
+        },
+        [](const ast::Opt<ast::Pat>& e) { return e ? span_of(*e) : SourceSpan(); });
+    p.punct("]");
   }
 
   // A parameter of a function type, each kind to the printer's own pattern step.
@@ -142,5 +173,23 @@ struct SharedForms {
     }
   }
 };
+
+// The specifiers of `export ... from`/`export { ... }`: the first namespace one (`* as ns`),
+// which is written first, and the others in order. A later namespace specifier is dropped.
+struct ExportSpecifiers {
+  const ast::ExportNamespaceSpecifier* ns = nullptr;
+  std::vector<const ast::ExportSpec*> others;
+};
+inline ExportSpecifiers split_export_specifiers(const ast::NamedExport& d) {
+  ExportSpecifiers out;
+  for (const auto& s : d.specifiers) {
+    if (const auto* n = s.get_if<ast::ExportNamespaceSpecifier>()) {
+      if (!out.ns) out.ns = n;
+    } else {
+      out.others.push_back(&s);
+    }
+  }
+  return out;
+}
 
 }  // namespace zek::codegen

@@ -113,18 +113,7 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       mark(s.span.hi);
       break;
     }
-    case ExprKind::Cond: {
-      const auto& c = e.as<CondExpr>();
-      leading_comments(c.span.lo, false);
-      mark(c.span.lo);
-      emit_expr(*c.test);
-      punct(by_minify("?", " ? "));
-      emit_expr(*c.cons);
-      punct(by_minify(":", " : "));
-      emit_expr(*c.alt);
-      mark(c.span.hi);
-      break;
-    }
+    case ExprKind::Cond: SharedForms::cond(*this, e.as<CondExpr>()); break;
     case ExprKind::Call: emit_access_chain(e); break;
     case ExprKind::New: emit_new(e.as<NewExpr>(), true); break;
     case ExprKind::Seq: {
@@ -631,15 +620,7 @@ void KotlinEmitter::emit_pat_annotation(const P& p) {
 }
 
 void KotlinEmitter::emit_array_pat(const ArrayPat& p) {
-  leading_comments(p.span.lo, false);
-  mark(p.span.lo);
-  punct("[");
-  emit_list(p.span, p.elems.data(), p.elems.size(), true, lf::ArrayPatElements,
-            [&](const Opt<Pat>& e) {
-              if (e) emit_pat(*e);
-            },
-            [](const Opt<Pat>& e) { return e ? span_of(*e) : SourceSpan(); });
-  punct("]");
+  SharedForms::array_pat_elems(*this, p, lf::ArrayPatElements);
   emit_pat_annotation(p);
   return mark(p.span.hi);
 }

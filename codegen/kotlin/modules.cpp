@@ -101,15 +101,7 @@ void KotlinEmitter::emit_namespace_export_specifier(const ExportNamespaceSpecifi
 void KotlinEmitter::emit_named_export(const NamedExport& d) {
   leading_comments(d.span.lo, false);
   mark(d.span.lo);
-  const ExportNamespaceSpecifier* ns = nullptr;
-  std::vector<const ExportSpec*> others;
-  for (const auto& s : d.specifiers) {
-    if (const auto* n = s.get_if<ExportNamespaceSpecifier>()) {
-      if (!ns) ns = n;
-    } else {
-      others.push_back(&s);
-    }
-  }
+  auto [ns, others] = split_export_specifiers(d);
   if (ns) {
     emit_namespace_export_specifier(*ns);
     if (!others.empty()) {

@@ -116,17 +116,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
       }
       return mark(s.span.hi);
     }
-    case ExprKind::Cond: {
-      const auto& c = e.as<CondExpr>();
-      leading_comments(c.span.lo, false);
-      mark(c.span.lo);
-      emit_expr(*c.test);
-      punct(by_minify("?", " ? "));
-      emit_expr(*c.cons);
-      punct(by_minify(":", " : "));
-      emit_expr(*c.alt);
-      return mark(c.span.hi);
-    }
+    case ExprKind::Cond: return SharedForms::cond(*this, e.as<CondExpr>());
     case ExprKind::New: return emit_new_expr(e.as<NewExpr>(), true);
     case ExprKind::Seq: {
       const auto& s = e.as<SeqExpr>();

@@ -49,15 +49,7 @@ void SwiftEmitter::emit_export_decl(const ExportDecl& d) {
 void SwiftEmitter::emit_named_export(const NamedExport& d) {
   leading_comments(d.span.lo, false);
   mark(d.span.lo);
-  const ExportNamespaceSpecifier* ns = nullptr;
-  std::vector<const ExportSpec*> named;
-  for (const auto& s : d.specifiers) {
-    if (const auto* n = s.get_if<ExportNamespaceSpecifier>()) {
-      if (!ns) ns = n;
-    } else {
-      named.push_back(&s);
-    }
-  }
+  auto [ns, named] = split_export_specifiers(d);
   if (ns) {
     emit_namespace_export_specifier(*ns);
     if (!named.empty()) {

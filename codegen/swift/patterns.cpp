@@ -80,15 +80,7 @@ void SwiftEmitter::emit_rest_pat(const RestPat& r) {
 }
 
 void SwiftEmitter::emit_array_pat(const ArrayPat& p) {
-  leading_comments(p.span.lo, false);
-  mark(p.span.lo);
-  punct("[");
-  emit_list(p.span, p.elems.data(), p.elems.size(), true, lf::CommaList,
-            [&](const Opt<Pat>& e) {
-              if (e) emit_pat(*e);
-            },
-            [](const Opt<Pat>& e) { return e ? span_of(*e) : SourceSpan(); });
-  punct("]");
+  SharedForms::array_pat_elems(*this, p, lf::CommaList);
   if (p.type_ann && !omit_param_types) {
     punct(":");
     space();
