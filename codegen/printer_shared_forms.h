@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ast/nodes.h"
+#include "ast/ops.h"
 #include "ast/span.h"
 
 namespace zek::codegen {
@@ -78,6 +79,19 @@ struct SharedForms {
     p.punct(p.by_minify(":", " : "));
     p.emit_expr(*c.alt);
     p.mark(c.span.hi);
+  }
+
+  // `++x` or `x++`.
+  template <class P>
+  static void update(P& p, const ast::UpdateExpr& u) {
+    p.leading_comments(u.span.lo, false);
+    p.mark(u.span.lo);
+    if (u.prefix) {
+      p.w_.write_operator(ast::operator_text(u.op));
+      return p.emit_expr(*u.arg);
+    }
+    p.emit_expr(*u.arg);
+    p.w_.write_operator(ast::operator_text(u.op));
   }
 
   // `(e)`; the closing parenthesis is marked at its own place.

@@ -81,19 +81,7 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::Object: emit_object_lit(e.as<ObjectLit>()); break;
     case ExprKind::Fn: emit_fn_expr(e.as<FnExpr>()); break;
     case ExprKind::Unary: emit_unary(e.as<UnaryExpr>()); break;
-    case ExprKind::Update: {
-      const auto& u = e.as<UpdateExpr>();
-      leading_comments(u.span.lo, false);
-      mark(u.span.lo);
-      if (u.prefix) {
-        w_.write_operator(operator_text(u.op));
-        emit_expr(*u.arg);
-      } else {
-        emit_expr(*u.arg);
-        w_.write_operator(operator_text(u.op));
-      }
-      break;
-    }
+    case ExprKind::Update: SharedForms::update(*this, e.as<UpdateExpr>()); break;
     case ExprKind::Bin: emit_bin_chain(e.as<BinExpr>()); break;
     case ExprKind::Assign: emit_assign(e.as<AssignExpr>()); break;
     case ExprKind::Member: emit_access_chain(e); break;

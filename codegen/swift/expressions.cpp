@@ -85,17 +85,7 @@ void SwiftEmitter::emit_expr_any(const Expr& e) {
     case ExprKind::Object: return emit_object_lit(e.as<ObjectLit>());
     case ExprKind::Fn: return emit_fn_expr(e.as<FnExpr>());
     case ExprKind::Unary: return emit_unary(e.as<UnaryExpr>());
-    case ExprKind::Update: {
-      const auto& u = e.as<UpdateExpr>();
-      leading_comments(u.span.lo, false);
-      mark(u.span.lo);
-      if (u.prefix) {
-        w_.write_operator(operator_text(u.op));
-        return emit_expr(*u.arg);
-      }
-      emit_expr(*u.arg);
-      return w_.write_operator(operator_text(u.op));
-    }
+    case ExprKind::Update: return SharedForms::update(*this, e.as<UpdateExpr>());
     case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
     case ExprKind::Assign: return emit_assign(e.as<AssignExpr>());
     case ExprKind::Member:
