@@ -1,7 +1,8 @@
 #pragma once
 // Forms that the Kotlin and Swift printers write alike, written once over the printer's type:
-// each reaches the printer's own steps by direct calls, which inline as the printer's own code
-// would (these forms sit on hot paths: parentheses, property names, jumps). A printer lets
+// each reaches the printer's own steps by direct calls and is always inlined where it is used,
+// so the printer's code is what it was when it wrote the form itself (these forms sit on hot
+// paths: parentheses, conditionals, `new`, jumps; measured, a call to each cost 0.25%). A printer lets
 // them in by naming SharedForms a friend; each form names the steps it calls. Where the
 // languages part inside a form, the printer hands in the part (a word, a callable).
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace zek::codegen {
 struct SharedForms {
   // An import or export, each kind to the printer's own step for it.
   template <class P>
-  static void module_decl(P& p, const ast::ModuleDecl& d) {
+  [[gnu::always_inline]] static void module_decl(P& p, const ast::ModuleDecl& d) {
     using ast::ModuleDeclKind;
     switch (d.kind()) {
       case ModuleDeclKind::Import: return p.emit_import_decl(d.as<ast::ImportDecl>());
@@ -38,7 +39,7 @@ struct SharedForms {
   // `break` or `continue` (`s` is one of them) and its label, `label_lead()` written between
   // the word and the label.
   template <class P, class Lead>
-  static void jump(P& p, const ast::Stmt& s, Lead&& label_lead) {
+  [[gnu::always_inline]] static void jump(P& p, const ast::Stmt& s, Lead&& label_lead) {
     const bool is_break = s.is<ast::BreakStmt>();
     const SourceSpan sp = is_break ? s.as<ast::BreakStmt>().span : s.as<ast::ContinueStmt>().span;
     const auto& label = is_break ? s.as<ast::BreakStmt>().label : s.as<ast::ContinueStmt>().label;
@@ -54,7 +55,7 @@ struct SharedForms {
   // `<word>(discriminant<close>{ cases }`: the language's word and what closes the
   // discriminant; `cases()` prints the cases inside the braces.
   template <class P, class Cases>
-  static void switch_stmt(P& p, const ast::SwitchStmt& sw, std::string_view word, std::string_view close,
+  [[gnu::always_inline]] static void switch_stmt(P& p, const ast::SwitchStmt& sw, std::string_view word, std::string_view close,
                           Cases&& cases) {
     p.leading_comments(sw.span.lo, false);
     p.mark(sw.span.lo);
@@ -70,7 +71,7 @@ struct SharedForms {
 
   // `test ? cons : alt`.
   template <class P>
-  static void cond(P& p, const ast::CondExpr& c) {
+  [[gnu::always_inline]] static void cond(P& p, const ast::CondExpr& c) {
     p.leading_comments(c.span.lo, false);
     p.mark(c.span.lo);
     p.emit_expr(*c.test);
@@ -83,7 +84,7 @@ struct SharedForms {
 
   // `++x` or `x++`.
   template <class P>
-  static void update(P& p, const ast::UpdateExpr& u) {
+  [[gnu::always_inline]] static void update(P& p, const ast::UpdateExpr& u) {
     p.leading_comments(u.span.lo, false);
     p.mark(u.span.lo);
     if (u.prefix) {
@@ -96,7 +97,7 @@ struct SharedForms {
 
   // `(e)`; the closing parenthesis is marked at its own place.
   template <class P>
-  static void paren(P& p, const ast::ParenExpr& e) {
+  [[gnu::always_inline]] static void paren(P& p, const ast::ParenExpr& e) {
     p.leading_comments(e.span.lo, false);
     p.mark(e.span.lo);
     p.punct("(");
@@ -107,7 +108,7 @@ struct SharedForms {
 
   // `[e]` of a computed property name.
   template <class P>
-  static void computed_prop_name(P& p, const ast::ComputedPropName& c) {
+  [[gnu::always_inline]] static void computed_prop_name(P& p, const ast::ComputedPropName& c) {
     p.mark(c.span.lo);
     p.punct("[");
     p.emit_expr(*c.expr);
@@ -117,7 +118,7 @@ struct SharedForms {
 
   // A shorthand property of an object pattern, with its default: `key = value`.
   template <class P>
-  static void assign_pat_prop(P& p, const ast::AssignPatProp& a) {
+  [[gnu::always_inline]] static void assign_pat_prop(P& p, const ast::AssignPatProp& a) {
     p.leading_comments(a.span.lo, false);
     p.mark(a.span.lo);
     p.emit_ident(a.key);
@@ -133,7 +134,7 @@ struct SharedForms {
   // `[a, , b]` of an array pattern (a hole prints nothing), laid out by `format`; what follows
   // the bracket is the printer's.
   template <class P>
-  static void array_pat_elems(P& p, const ast::ArrayPat& a, uint32_t format) {
+  [[gnu::always_inline]] static void array_pat_elems(P& p, const ast::ArrayPat& a, uint32_t format) {
     p.leading_comments(a.span.lo, false);
     p.mark(a.span.lo);
     p.punct("[");
@@ -148,7 +149,7 @@ struct SharedForms {
 
   // A parameter of a function type, each kind to the printer's own pattern step.
   template <class P>
-  static void fn_type_param(P& p, const ast::TsFnTypeParam& t) {
+  [[gnu::always_inline]] static void fn_type_param(P& p, const ast::TsFnTypeParam& t) {
     using ast::TsFnTypeParamKind;
     switch (t.kind()) {
       case TsFnTypeParamKind::Ident: return p.emit_binding_ident(t.as<ast::BindingIdent>());
@@ -160,7 +161,7 @@ struct SharedForms {
 
   // What follows the word of an import type: `("m").Q<T>`.
   template <class P>
-  static void import_type_rest(P& p, const ast::TsImportType& t) {
+  [[gnu::always_inline]] static void import_type_rest(P& p, const ast::TsImportType& t) {
     p.punct("(");
     p.emit_str_lit(t.arg);
     p.punct(")");
@@ -174,7 +175,7 @@ struct SharedForms {
   // The constructed part of a `new` expression, as both languages construct without a
   // keyword: the callee and its type arguments (laid out by `type_args_format`).
   template <class P>
-  static void new_callee(P& p, const ast::NewExpr& n, uint32_t type_args_format) {
+  [[gnu::always_inline]] static void new_callee(P& p, const ast::NewExpr& n, uint32_t type_args_format) {
     p.w_.commit_pending_semi();
     p.leading_comments(n.span.lo, false);
     p.mark(n.span.lo);
