@@ -130,7 +130,8 @@ Atom::Atom(std::string_view text) {
     uint64_t w = 1 | (static_cast<uint64_t>(text.size()) << 4) |
                  (atom_detail::needs_json_escape(text) ? atom_detail::kWordEscapeBit : 0);
     uint64_t bytes = 0;
-    std::memcpy(&bytes, text.data(), text.size());
+    // An empty view may hold a null pointer, which memcpy must never see, even for no bytes.
+    if (!text.empty()) std::memcpy(&bytes, text.data(), text.size());
     word_ = w | (bytes << 8);
     return;
   }
