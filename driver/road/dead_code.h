@@ -3,15 +3,30 @@
 // identifier's hygiene context becomes the empty one (the passes' renames are settled, and the
 // elimination then reads names as the printer writes them), then the eliminator runs until an
 // iteration changes nothing.
+#include <vector>
+
 #include "ast/nodes.h"
+#include "common/atom.h"
 #include "common/hygiene.h"
 
 namespace zek::driver::road {
 
 void reset_contexts(ast::Module& module);
 
+// What a road's elimination must keep beyond what the module's own code reads.
+struct DeadCodeKeep {
+  // Names the module offered to other code before its export items were lowered to plain
+  // items: they stay as an exported declaration would, since their readers are elsewhere.
+  std::vector<Atom> exported;
+};
+
 // Top-level declarations may go, unused variable declarations go whole and every expression
-// counts as free of side effects; no name is kept for its own sake.
-void eliminate_dead_code(ast::Module& module, HygieneMark unresolved_mark);
+// counts as free of side effects; no name is kept for its own sake unless `keep` names it.
+void eliminate_dead_code(ast::Module& module, HygieneMark unresolved_mark, DeadCodeKeep keep = {});
+
+// The local names the module's top-level export items offer, in source order: the bindings of
+// exported declarations (TypeScript ones included) and the local names of export lists without
+// a source. Default exports and re-exports from other modules name none.
+std::vector<Atom> exported_names(const ast::Module& module);
 
 }  // namespace zek::driver::road

@@ -24,6 +24,32 @@ TEST(CppChainTail, DeadCodeGoesOnlyWhenOptimizing) {
        "function unused() {}\nconst kept = 1;\nuse(kept);"},
       {"the unused function goes", "function unused() {}\nconst kept = 1;\nuse(kept);", true,
        "const kept = 1;\nuse(kept);"},
+      // Other code reads what the module exports: the lowered declarations stay, and so does
+      // what they read.
+      {"an exported constant keeps the function it calls",
+       "function used(): number {\n    console.log(\"x\");\n    return 1;\n}\nexport const x = used();", true,
+       "function used(): number {\n    console.log(\"x\");\n    return 1;\n}\nconst x = used();"},
+      {"an exported constant initialised by an unknown call", "export const x = f();", true, "const x = f();"},
+      {"exported classes, functions and destructured constants stay",
+       "export class K {\n}\nexport function g() {}\nexport const { a, b: [c] } = o;\nclass L {\n}", true,
+       "class K {\n}\nfunction g() {}\nconst { a, b: [c] } = o;"},
+      {"exported interfaces, types and enums stay, unexported ones go",
+       "export interface J {\n}\nexport type U = string;\nexport enum E {\n    A\n}\n"
+       "interface I {\n}\ntype T = number;",
+       true, "interface J {\n}\ntype U = string;\nenum E {\n    A\n}"},
+      {"a name of an export list stays, under any exported name",
+       "const a = 1;\nconst b = 2;\nexport { a as c };", true, "const a = 1;"},
+      {"a re-export names another module's binding, not this one's",
+       "export { q } from \"./q\";\nconst q = 1;", true, ""},
+      {"a default-exported expression is a statement that stays", "export default make();", true, "make();"},
+      // The road counts every initialiser as free of effects: an unused constant goes with its
+      // call, an unread variable leaves only the call assigned to it, an unused header goes.
+      {"an unused constant goes with its call", "const y = f();\nexport function g() {\n    return 1;\n}",
+       true, "function g() {\n    return 1;\n}"},
+      {"an unread variable leaves the call assigned to it", "let z = 0;\nz = h();", true, "h();"},
+      {"unused constants with pure initialisers go whole", "const y = 1 + 2;\nconst z = [y, \"t\", () => f()];", true,
+       ""},
+      {"an included header whose name is unused goes", "import { a } from \"native.h\";\nf();", true, "f();"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,9 +1,9 @@
 'use strict';
 // The C++ road through the module: toCppCode turns small programs into the exact C++ text
-// (the four passes, dead-code elimination on request, the printer) and resolves with the text
-// itself; a print that cannot go on fails with the place it stopped at; toCpp writes the code
-// and map below its output directory, always eliminating dead code, and refuses output paths
-// that would leave it.
+// (the four passes, dead-code elimination on request that keeps what the module exported, the
+// printer) and resolves with the text itself; a print that cannot go on fails with the place it
+// stopped at; toCpp writes the code and map below its output directory, always eliminating dead
+// code, and refuses output paths that would leave it.
 const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
@@ -32,6 +32,12 @@ test('toCppCode: small programs to C++ text', async () => {
       'auto unused() {}\nconst auto kept = 1;\nuse(kept);\n'],
     ['with treeshake unused declarations go', 'function unused() {}\nconst kept = 1\nuse(kept)', true,
       'const auto kept = 1;\nuse(kept);\n'],
+    ['with treeshake exports and what they call stay',
+      'function used(): number { console.log("x"); return 1; }\nexport const x = used();', true,
+      'number used() {\n    console->log("x");\n    return 1;\n}\nconst auto x = used();\n'],
+    ['with treeshake an exported unknown call stays', 'export const x = f();', true, 'const auto x = f();\n'],
+    ['with treeshake an unused constant goes with its call', 'const y = f();\nexport function g() { return 1 }', true,
+      'auto g() {\n    return 1;\n}\n'],
     ['an empty program', '', true, ''],
   ];
   for (const [name, source, treeshake, expected] of cases) assert.strictEqual(await cpp(source, treeshake), expected, name);

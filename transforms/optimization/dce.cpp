@@ -22,12 +22,6 @@ class FlagScope {
   bool saved_;
 };
 
-bool is_retained(const std::vector<Atom>& names, const Atom& a) {
-  for (const Atom& n : names)
-    if (n == a) return true;
-  return false;
-}
-
 bool is_empty_stmt(const Stmt& s) {
   return s.is<EmptyStmt>() || (s.is<BlockStmt>() && s.as<BlockStmt>().stmts.empty());
 }
@@ -68,6 +62,7 @@ DeadCodeEliminator::DeadCodeEliminator(DceConfig cfg, HygieneMark unresolved_mar
       config(std::move(cfg)),
       data(std::make_shared<DceData>()),
       declared_names(std::make_shared<IdentKeySet>()),
+      retained_(config.retained_names.begin(), config.retained_names.end()),
       own_tables_(tables ? nullptr : std::make_unique<Tables>()),
       tables_(tables ? *tables : *own_tables_) {}
 
@@ -470,7 +465,7 @@ bool DeadCodeEliminator::is_droppable_binding(const IdentKey& name, bool is_var)
     if (!is_var && !in_block) return false;
     if (data->is_top_level_ref(name)) return false;
   }
-  if (is_retained(config.retained_names, name.sym)) return false;
+  if (retained_.contains(name.sym)) return false;
   if (const UseCounts* u = data->use_counts_of(name)) return u->reads == 0 && u->writes == 0;
   // An inline atom holds at most 7 bytes: too short for the marker below.
   if (name.sym.kind() == Atom::Kind::Inline) return true;
@@ -485,7 +480,7 @@ bool DeadCodeEliminator::is_droppable_binding(const IdentKey& name, bool is_var)
 
 bool DeadCodeEliminator::is_droppable_assign_target(const IdentKey& name) {
   if (!config.remove_top_level && !in_block) return false;
-  if (is_retained(config.retained_names, name.sym)) return false;
+  if (retained_.contains(name.sym)) return false;
   const UseCounts* u = data->use_counts_of(name);
   if (!u || u->reads != 0) return false;
   return declared().contains(name);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "ast/ident_key.h"
@@ -301,6 +302,8 @@ class DeadCodeEliminator : public visit::SkipTypes<visit::VisitMut> {
   std::shared_ptr<const DceData> previous_data_;
   // An analysis to fill: one of the tables' that nobody holds, emptied, or a new one.
   std::shared_ptr<DceData> empty_analysis();
+  // `config.retained_names` as a set: a road may retain every name a large module exports.
+  std::unordered_set<Atom> retained_;
   std::unique_ptr<Tables> own_tables_;
   Tables& tables_;
   // The uses the walk removed, by node of `data`, and the nodes that lost any; the names of

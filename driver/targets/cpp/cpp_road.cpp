@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+#include <vector>
+
 #include "codegen/cpp/emitter.h"
 #include "driver/road/dead_code.h"
 #include "driver/road/emit_text.h"
@@ -18,16 +21,26 @@ using records::TaskResult;
 
 PassChain build_cpp_pass_chain(bool optimize) {
   auto items = [](auto fn) { return [fn](ast::Module& m) { fn(m.body); }; };
+  // The lowering turns exports into plain items, which leaves the elimination nothing that
+  // tells what other code reads: the names are taken before it and kept after it.
+  auto exported = std::make_shared<std::vector<Atom>>();
+  auto lower = [optimize, exported](ast::Module& m) {
+    if (optimize) *exported = road::exported_names(m);
+    cpp::lower_cpp_module_items(m);
+  };
+  auto eliminate = [exported](ast::Module& m) {
+    road::eliminate_dead_code(m, HygieneMark::fresh(), {.exported = std::move(*exported)});
+  };
   PassChain k;
   k.reserve_rows(6);
   k.add_module_pass("NullUnionStripper", true, items(cpp::strip_null_unions))
-      .add_module_pass("lower_cpp_module_items", true, cpp::lower_cpp_module_items)
+      .add_module_pass("lower_cpp_module_items", true, lower)
       .add_module_pass("SharedBlockVectorRewriter", true, items(cpp::rewrite_shared_block_vectors))
       .add_module_pass("CssEnumAccessRewriter", true, items(cpp::rewrite_css_enum_access))
-      // What no code of the module reads goes, under a mark of its own.
+      // What no code of the module reads and no other code can reach goes, under a mark of
+      // its own.
       .add_module_pass("reset_contexts", optimize, road::reset_contexts)
-      .add_module_pass("eliminate_dead_code", optimize,
-                       [](ast::Module& m) { road::eliminate_dead_code(m, HygieneMark::fresh()); });
+      .add_module_pass("eliminate_dead_code", optimize, eliminate);
   return k;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The C++ road: four passes (null unions stripped, module items lowered, shared block vectors,
-// CSS enum access), dead-code elimination (always for a file, on request for code), and the C++
-// printer. `toCppCode` gives the bare text: no map, no comments, fixed parser switches.
+// CSS enum access), dead-code elimination (always for a file, on request for code; it keeps
+// what the module exported and what may have effects), and the C++ printer. `toCppCode` gives
+// the bare text: no map, no comments, fixed parser switches.
 #include <string>
 
 #include "ast/nodes.h"

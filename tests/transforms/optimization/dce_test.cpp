@@ -159,8 +159,13 @@ TEST(DeadCodeElimination, DecidedBeforeTheirWalk) {
 
 TEST(DeadCodeElimination, KeptNames) {
   opt::DceConfig retained = plain();
-  retained.retained_names = {Atom("keep")};
-  check_table(dce_with(retained), {{"function keep() {} function drop() {}", "function keep() {}"}});
+  retained.retained_names = {Atom("keep"), Atom("also"), Atom("keep")};
+  check_table(dce_with(retained), {
+      {"function keep() {} function drop() {}", "function keep() {}"},
+      // A kept name's assignments stay with it, whatever its context.
+      {"let also = 1; also = 2; let other = 1; other = 2; function f() { let keep = 3; let gone = 4; } f();",
+       "let also = 1; also = 2; 2; function f() { let keep = 3; } f();"},
+  });
   // Without top-level removal, only bindings inside functions (var) or blocks (others) go.
   opt::DceConfig inner_only = plain();
   inner_only.remove_top_level = false;
