@@ -1,0 +1,80 @@
+// The Swift pass pipeline in process on small modules (2 KB of the Kotlin benchmarks' source
+// each, the size bench/swift_calls.js sends 200 of): the rate of source through the
+// preparation and the chain, and each row's share of the time as counters share_<row>
+// (share_prepare is the preparation: parameter properties, nullable unions, the declaration
+// index; share_setup is building the chain and its state). Small modules show what every call
+// pays whatever its size. ZEK_BENCH_BYTES=<n> compiles modules of about n bytes instead.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+#include "bench/kotlin_module.h"
+#include "bench/source_rate.h"
+#include "common/hygiene.h"
+#include "driver/targets/swift/swift_passes.h"
+#include "loader/parse_source.h"
+#include "loader/platform_env.h"
+
+namespace {
+
+using namespace zek;
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void BM_SwiftPassShares(benchmark::State& state) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  const std::string source = kotlin_module(bench_module_bytes(2'000));
+  auto input = loader::register_source(*env, std::nullopt, source);
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  std::map<std::string, double> seconds;
+  double total = 0;
+  auto add = [&](const std::string& name, double s) {
+    seconds[name] += s;
+    total += s;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto module = loader::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
+    if (!module) {
+      state.SkipWithError("the benchmark module does not parse");
+      return;
+    }
+    HygieneGlobals::Scope hygiene(*env->hygiene);
+    swift::SwiftTransformOptions options;
+    options.callback_class_name = "ZEKCallback";
+    options.json_object_class_name = "ZEKJSONObject";
+    state.ResumeTiming();
+    auto t = std::chrono::steady_clock::now();
+    swift::DeclIndex index;
+    if (!driver::build_swift_prepare_chain(index).run(*module)) {
+      state.SkipWithError("the preparation failed");
+      return;
+    }
+    const double prepare = seconds_since(t);
+    t = std::chrono::steady_clock::now();
+    driver::PassChain chain = driver::build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)));
+    const double setup = seconds_since(t);
+    chain.time_passes(true);
+    if (!chain.run(*module)) {
+      state.SkipWithError("the chain failed");
+      return;
+    }
+    state.PauseTiming();
+    add("prepare", prepare);
+    add("setup", setup);
+    for (const auto& r : chain.timings()) add(std::string(r.name), std::chrono::duration<double>(r.time).count());
+    { ast::Module done = std::move(*module); }  // freed outside the timing
+    state.ResumeTiming();
+  }
+  report_source_rate(state, source.size());
+  for (const auto& [name, s] : seconds)
+    if (s > 0) state.counters["share_" + name] = total > 0 ? s / total : 0;
+}
+BENCHMARK(BM_SwiftPassShares)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+}  // namespace
