@@ -25,8 +25,31 @@ constexpr std::array<std::string_view, 55> kReservedWords = {
     "catch",          "dynamicType", "false",   "is",       "nil",       "rethrows", "super",    "self",
     "Self",           "throw",   "throws",      "true",     "try",       "Protocol", "Type"};
 
+// The table's words grouped by length, so that a name is compared only with the few words of
+// its own length: most names asked about are no reserved word.
+constexpr size_t kLongestReserved = 14;
+struct ReservedByLength {
+  std::array<std::string_view, kReservedWords.size()> words{};
+  std::array<uint8_t, kLongestReserved + 2> start{};  // words of length n: [start[n], start[n + 1])
+};
+constexpr ReservedByLength kReservedByLength = [] {
+  ReservedByLength out;
+  size_t at = 0;
+  for (size_t n = 0; n <= kLongestReserved; ++n) {
+    out.start[n] = static_cast<uint8_t>(at);
+    for (std::string_view w : kReservedWords)
+      if (w.size() == n) out.words[at++] = w;
+  }
+  out.start[kLongestReserved + 1] = static_cast<uint8_t>(at);
+  return out;
+}();
+static_assert(kReservedByLength.start[kLongestReserved + 1] == kReservedWords.size(), "a reserved word is too long");
+
 bool in_reserved_table(std::string_view name) {
-  return std::ranges::find(kReservedWords, name) != kReservedWords.end();
+  if (name.size() > kLongestReserved) return false;
+  for (size_t i = kReservedByLength.start[name.size()]; i < kReservedByLength.start[name.size() + 1]; ++i)
+    if (kReservedByLength.words[i][0] == name[0] && kReservedByLength.words[i] == name) return true;
+  return false;
 }
 
 bool is_init_or_subscript(std::string_view name) { return name == "init" || name == "subscript"; }
