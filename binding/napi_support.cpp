@@ -390,13 +390,22 @@ void return_lent(napi_env env, void*, void* hint) {
   GiveBack(std::move(*text));
 }
 
+// Whether the block of `text` may hold memory pages well past the text's end, which a string
+// kept alive would keep too. Only a block from the pool can: one too large for the pool was
+// made for this text and written only up to its end, and its untouched room holds no pages
+// (a large result's block is sized for the likeliest length, often twice what is written).
+template <class Text>
+bool holds_pages_past_end(const Text& text) {
+  return text.capacity() > 2 * text.size() &&
+         (text.capacity() + 1) * sizeof(typename Text::value_type) <= records::kResultPoolBytes;
+}
+
 // Lends `text` to a new string through `lend` (a host's external-string function), when the
-// host has it and the text's block is not far larger than the text, so that a string kept
-// alive holds little more memory than its own. The text is left as it was when it is not
-// lent; the returned status is then napi_generic_failure.
+// host has it and the text's block holds little more memory than the text. The text is left
+// as it was when it is not lent; the returned status is then napi_generic_failure.
 template <class Text, class LendFn, void (*GiveBack)(Text&&)>
 napi_status lend_text(napi_env env, LendFn lend, Text& text, napi_value* out) {
-  if (!lend || text.size() > kMaxStringLength || text.capacity() > 2 * text.size()) return napi_generic_failure;
+  if (!lend || text.size() > kMaxStringLength || holds_pages_past_end(text)) return napi_generic_failure;
   auto held = std::make_unique<Text>(std::move(text));
   // The engine is told of the lent bytes, so that they count towards its next collection:
   // only a collection gives the text back to the pool, and a text reused from the pool is
