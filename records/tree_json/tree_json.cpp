@@ -614,8 +614,14 @@ constexpr int kStackLevels = 200;
 
 class Writer {
  public:
-  explicit Writer(std::string& text) : out(text) {}
+  explicit Writer(std::string& text) : out(text), text(text) {}
   TextCursor out;
+  std::string& text;  // the cursor's text: `out.p - text.data()` is the offset written to
+  // Called between the elements of a list once the text reaches `part_end` bytes (never when
+  // unset), so that a stream puts the part written so far in its form (see ModuleJsonStream).
+  void (*put_part)(void* owner) = nullptr;
+  void* part_owner = nullptr;
+  size_t part_end = SIZE_MAX;
   ast::detail::ThreadState& nodes = ast::detail::thread_state();  // frees the nodes written
   int levels = kStackLevels;   // nested objects still allowed on the stack
   bool dropping = false;       // the tree is the writer's to free as it goes
@@ -840,6 +846,7 @@ void write_list(Writer& w, const std::vector<T, A>& list) {
       w.defer(",", i ? 1 : 0, &list[i], run_value<T>);
       continue;
     }
+    if (static_cast<size_t>(w.out.p - w.text.data()) >= w.part_end) w.put_part(w.part_owner);
     if (i) w.out.put(',');
     write_value(w, list[i]);
   }
@@ -963,13 +970,31 @@ void ModuleJsonStream::take(ast::ModuleItem&& item) {
   Writer& w = items_->w;
   // The cursor stretches the text to its capacity while it lives: offsets into it hold across
   // a move of its block.
-  const size_t from = static_cast<size_t>(w.out.p - text_.data());
-  if (for_engine_) w.out.string_bits = 0;  // counted per item
+  part_from_ = static_cast<size_t>(w.out.p - text_.data());
+  if (for_engine_) start_part();
   if (any_item_) w.out.put(',');
   any_item_ = true;
   write_value(w, std::as_const(held));
   w.drain();
-  if (for_engine_ && (form_ == Form::kUtf16 || !w.out.strings_ascii())) convert_item(from);
+  if (for_engine_) convert_part();
+}
+
+void ModuleJsonStream::start_part() {
+  Writer& w = items_->w;
+  w.out.string_bits = 0;  // counted per part
+  w.part_end = part_from_ + kPartBytes;
+  w.put_part = [](void* owner) {
+    auto& stream = *static_cast<ModuleJsonStream*>(owner);
+    stream.convert_part();
+    stream.part_from_ = static_cast<size_t>(stream.items_->w.out.p - stream.text_.data());
+    stream.start_part();
+  };
+  w.part_owner = this;
+}
+
+void ModuleJsonStream::convert_part() {
+  // A part whose strings are all ASCII is in every one-byte form already.
+  if (form_ == Form::kUtf16 || !items_->w.out.strings_ascii()) convert_item(part_from_);
 }
 
 void ModuleJsonStream::convert_item(size_t from) {

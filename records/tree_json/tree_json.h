@@ -29,7 +29,10 @@ void serialize_module(const ast::Module& module, std::string& out);
 // (converted in place) while every character has a one-byte form, and UTF-16 from the first
 // one that has none (the text so far is widened once, and from then on each item is written
 // in UTF-8 into the same small stretch of the text and widened from there, with the whole lines
-// of the UTF-16 text written past the caches: it is handed over, not read here again).
+// of the UTF-16 text written past the caches: it is handed over, not read here again). A large
+// item is put in the form in parts of about kPartBytes, cut between the elements of a list: a
+// module that is one large item (a bundle's wrapper function) would otherwise be written whole
+// in UTF-8 first, into as many fresh memory pages, and converted once it is out of the cache.
 class ModuleJsonStream final : public parser::ModuleItemSink {
  public:
   using Form = TextForm;
@@ -56,13 +59,18 @@ class ModuleJsonStream final : public parser::ModuleItemSink {
 
  private:
   struct Items;
+  static constexpr size_t kPartBytes = size_t{256} << 10;
   // Puts the item written from `from` (a byte offset into the text) in the stream's form.
   void convert_item(size_t from);
+  // The same for the part of an item written from `part_from_`, and the start of the next.
+  void convert_part();
+  void start_part();
   // From Latin-1 to UTF-16: the text up to `latin1_end` is widened into `wide_`.
   void widen_text(size_t latin1_end);
   std::string text_;
   SourcePos end_guess_;
   size_t head_bytes_ = 0;   // the bytes of the head written by begin()
+  size_t part_from_ = 0;    // where the part of the item being written starts (for the engine)
   bool any_item_ = false;
   bool ascii_ = false;
   bool for_engine_ = false;

@@ -134,6 +134,22 @@ test('large results with non-ASCII text read back as written', async () => {
   }
 });
 
+test('a large module that is one item reads back as written, whatever characters it holds where', async () => {
+  // One function of a few MB of JSON: its text is put in the string's form part by part, so
+  // characters of each form land before, across and after the change from one form to the next.
+  const words = (at) => Array.from({ length: 6000 }, (_, i) => at[i] ?? `w${i}`);
+  const cases = [{}, { 4: 'grüße' }, { 5900: 'naïve' }, { 2: '世界' }, { 3000: '😀 ok' }, { 5999: 'ẞ' },
+    { 100: 'é', 2500: '世', 2501: 'ä', 4000: '😀', 5998: 'ÿ' }];
+  for (const at of cases) {
+    const list = words(at);
+    const src = `export function wrap() {\n${list.map((w, i) => `  const v${i} = { a: ${JSON.stringify(w)}, b: [1, "x"] };\n`).join('')}}\n`;
+    const m = JSON.parse(await zek.parse(src, opts()));
+    const body = m.body[0].declaration.body.stmts;
+    assert.strictEqual(body.length, list.length);
+    body.forEach((s, i) => assert.strictEqual(s.declarations[0].init.properties[0].value.value, list[i], JSON.stringify(at)));
+  }
+});
+
 test('large results dropped at once do not pile up: the engine counts the lent memory', () => {
   // Each result is lent to its string and only a collection gives it back; unless the engine
   // knows of the lent bytes, it sees no reason to collect, and 3,000 results of ~170 KB each
