@@ -1,5 +1,7 @@
 // Imports and exports: imports become Kotlin import lines of package paths; export forms
 // lose their keywords, so an exported declaration is a plain top-level declaration.
+#include <fmt/format.h>
+
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -98,45 +100,38 @@ void KotlinEmitter::emit_namespace_export_specifier(const ExportNamespaceSpecifi
   return mark(s.span.hi);
 }
 
+namespace {
+
+// The text of an export name, whichever form it was written in.
+std::string_view export_name_text(const IdentOrStr& n) {
+  if (const auto* s = n.get_if<Str>()) return s->value.str();
+  return n.as<Ident>().sym.str();
+}
+
+// The refusal of a form Kotlin has no text for, naming where the form stands.
+std::string refusal(const SourceFileMap* files, std::string_view what, SourcePos pos) {
+  std::string message = fmt::format("{} cannot be written as Kotlin", what);
+  if (files && pos.value != 0 && pos.value < SourcePos::kReservedStart) {
+    if (auto loc = files->lookup_char_pos(pos); loc && loc->file)
+      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
+  }
+  return message;
+}
+
+}  // namespace
+
 void KotlinEmitter::emit_named_export(const NamedExport& d) {
-  leading_comments(d.span.lo, false);
-  mark(d.span.lo);
-  auto [ns, others] = split_export_specifiers(d);
-  if (ns) {
-    emit_namespace_export_specifier(*ns);
-    if (!others.empty()) {
-      punct(by_minify(",", ", "));
-    }
-  }
-  if (!others.empty() || !ns) {
-    punct("{");
-    auto print = [&](const ExportSpec* s) -> void {
-      if (s->is<ExportDefaultSpecifier>()) internal_error("not implemented: codegen of `export default from 'foo';`");
-      const auto& n = s->as<ExportNamedSpecifier>();
-      leading_comments(n.span.lo, false);
-      mark(n.span.lo);
-      emit_module_export_name(n.orig);
-      if (n.exported) {
-        keyword(" as ");
-        emit_module_export_name(*n.exported);
-      }
-      return;
-    };
-    emit_list(d.span, others.data(), others.size(), true, lf::NamedSpecifiers, print,
-              [](const ExportSpec* s) { return span_of(*s); });
-    punct("}");
-  }
+  // A Kotlin file exports what it declares at the top level, so a list of the file's own names
+  // under those names has nothing to say. Names exported from another file, or under another
+  // name, have no Kotlin text at all.
   if (d.src) {
-    if (!others.empty() || !ns) opt_space();
-    else space();
-    keyword(by_minify("from", "from "));
-    emit_str_lit(**d.src);
-    if (d.asserts) {
-      keyword(by_minify("assert", " assert "));
-      emit_object_lit(**d.asserts);
-    }
+    return stop(EmitError{refusal(source_map_, "a re-export from another module", d.span.lo)});
   }
-  return mark(d.span.hi);
+  for (const auto& s : d.specifiers) {
+    const auto* n = s.get_if<ExportNamedSpecifier>();
+    if (n && n->exported && export_name_text(*n->exported) != export_name_text(n->orig))
+      stop(EmitError{refusal(source_map_, "an export under another name", n->span.lo)});
+  }
 }
 
 void KotlinEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
@@ -163,16 +158,7 @@ void KotlinEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
 }
 
 void KotlinEmitter::emit_export_all(const ExportAll& d) {
-  leading_comments(d.span.lo, false);
-  mark(d.span.lo);
-  punct("*");
-  keyword(by_minify("from", " from "));
-  emit_str_lit(*d.src);
-  if (d.asserts) {
-    keyword(by_minify("assert", " assert "));
-    emit_object_lit(**d.asserts);
-  }
-  return mark(d.span.hi);
+  return stop(EmitError{refusal(source_map_, "a re-export from another module", d.span.lo)});
 }
 
 void KotlinEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
@@ -190,10 +176,7 @@ void KotlinEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
 }
 
 void KotlinEmitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
-  leading_comments(d.span.lo, false);
-  keyword("export");
-  punct(" = ");
-  return emit_ident(d.id);
+  return stop(EmitError{refusal(source_map_, "a global namespace export (`export as namespace`)", d.span.lo)});
 }
 
 }  // namespace zek::codegen::kotlin

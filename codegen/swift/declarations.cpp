@@ -74,6 +74,9 @@ void SwiftEmitter::emit_var_decl(const VarDecl& v) {
     // Every binding is a `var`, whatever its keyword in the source.
     keyword("var");
     space();
+    // Swift binds no members of an object by their names; the code must take them one by one.
+    if (const auto* o = d.name.get_if<ObjectPat>()) [[unlikely]]
+      refuse("an object destructuring pattern cannot be written as Swift; bind its members one by one", o->span.lo);
     leading_comments(d.span.lo, false);
     mark(d.span.lo);
     emit_pat(d.name);

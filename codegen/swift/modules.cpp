@@ -46,52 +46,26 @@ void SwiftEmitter::emit_export_decl(const ExportDecl& d) {
   mark(d.span.hi);
 }
 
+namespace {
+
+// The text of an export name, whichever form it was written in.
+std::string_view export_name_text(const IdentOrStr& n) {
+  if (const auto* s = n.get_if<Str>()) return s->value.str();
+  return n.as<Ident>().sym.str();
+}
+
+}  // namespace
+
 void SwiftEmitter::emit_named_export(const NamedExport& d) {
-  leading_comments(d.span.lo, false);
-  mark(d.span.lo);
-  auto [ns, named] = split_export_specifiers(d);
-  if (ns) {
-    emit_namespace_export_specifier(*ns);
-    if (!named.empty()) {
-      punct(",");
-      opt_space();
-    }
+  // A Swift file exports what it declares at the top level, so a list of the file's own names
+  // under those names has nothing to say. Names exported from another file, or under another
+  // name, have no Swift text at all.
+  if (d.src) return refuse("a re-export from another module cannot be written as Swift", d.span.lo);
+  for (const auto& s : d.specifiers) {
+    const auto* n = s.get_if<ExportNamedSpecifier>();
+    if (n && n->exported && export_name_text(*n->exported) != export_name_text(n->orig))
+      refuse("an export under another name cannot be written as Swift", n->span.lo);
   }
-  if (!named.empty() || !ns) {
-    punct("{");
-    emit_list(d.span, named.data(), named.size(), true, lf::NamedSpecifiers,
-              [&](const ExportSpec* s) {
-                if (const auto* def = s->get_if<ExportDefaultSpecifier>())
-                  refuse("not implemented: codegen of `export default from 'foo';`", def->exported.span.lo);
-                const auto& spec = s->as<ExportNamedSpecifier>();
-                leading_comments(spec.span.lo, false);
-                mark(spec.span.lo);
-                emit_module_export_name(spec.orig);
-                if (spec.exported) {
-                  space();
-                  keyword("as");
-                  space();
-                  emit_module_export_name(*spec.exported);
-                }
-                mark(spec.span.hi);
-              },
-              [](const ExportSpec* s) { return span_of(*s); });
-    punct("}");
-  }
-  if (d.src) {
-    if (ns && named.empty()) space();
-    else opt_space();
-    keyword("from");
-    opt_space();
-    emit_str_lit(**d.src);
-    if (d.asserts) {
-      opt_space();
-      keyword("assert");
-      opt_space();
-      emit_object_lit(**d.asserts);
-    }
-  }
-  mark(d.span.hi);
 }
 
 void SwiftEmitter::emit_export_default_decl(const ExportDefaultDecl& d) {
@@ -119,20 +93,7 @@ void SwiftEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
 }
 
 void SwiftEmitter::emit_export_all(const ExportAll& d) {
-  leading_comments(d.span.lo, false);
-  mark(d.span.lo);
-  punct("*");
-  opt_space();
-  keyword("from");
-  opt_space();
-  emit_str_lit(*d.src);
-  if (d.asserts) {
-    opt_space();
-    keyword("assert");
-    opt_space();
-    emit_object_lit(**d.asserts);
-  }
-  mark(d.span.hi);
+  return refuse("a re-export from another module cannot be written as Swift", d.span.lo);
 }
 
 void SwiftEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
@@ -170,12 +131,7 @@ void SwiftEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
 }
 
 void SwiftEmitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
-  leading_comments(d.span.lo, false);
-  keyword("export");
-  space();
-  punct("=");
-  space();
-  return emit_ident(d.id);
+  return refuse("a global namespace export (`export as namespace`) cannot be written as Swift", d.span.lo);
 }
 
 void SwiftEmitter::emit_module_export_name(const IdentOrStr& n) {

@@ -372,6 +372,28 @@ test('toKotlinCode: refusals are clear errors', async () => {
   }
 });
 
+test('toKotlinCode: export lists and re-exports', async () => {
+  // The file's own names are exported by being declared at the top level.
+  assert.strictEqual(await kotlin('const d = 1; export { d };', { isModule: true }), 'val d: Number = 1\n');
+  assert.strictEqual(await kotlin('const d = 1; export {}', { isModule: true }), 'val d: Number = 1\n');
+  // What another file exports, or a name under another name, has no Kotlin text.
+  const cases = [
+    ['export { default } from "./x";', 'a re-export from another module cannot be written as Kotlin (at /a/m.zek:1:1)'],
+    ['export * as ns from "./x";', 'a re-export from another module cannot be written as Kotlin (at /a/m.zek:1:1)'],
+    ['export * from "./x";', 'a re-export from another module cannot be written as Kotlin (at /a/m.zek:1:1)'],
+    ['const d = 1;\nexport { d as e };', 'an export under another name cannot be written as Kotlin (at /a/m.zek:2:10)'],
+    ['export as namespace Lib;',
+      'a global namespace export (`export as namespace`) cannot be written as Kotlin (at /a/m.zek:1:1)'],
+  ];
+  for (const [source, message] of cases) {
+    const options = Buffer.from(JSON.stringify({
+      input: { filename: '/a/m.zek', root: '/a', fileContent: source },
+      output: { isModule: true, noColor: true },
+    }));
+    await assert.rejects(zek.toKotlinCode(options), (e) => e.message.includes(message), source);
+  }
+});
+
 test('toKotlinCode: a map is returned when asked for', async () => {
   const result = JSON.parse(await zek.toKotlinCode(codeOptions('const a = 1\nf(a)\n', { sourceMap: 'maps' })));
   assert.strictEqual(result.code, 'val a: Number = 1\nval runBlock1 = run {\n    f(a)\n}\n');

@@ -176,6 +176,25 @@ test('toSwiftCode: a finally that would leave its defer body is refused at its p
     'do {\n    defer {\n        var k = { () in\n            return 1\n        }\n        do {\n            throw e\n        } catch {}\n    }\n    f()\n}\n');
 });
 
+test('toSwiftCode: export lists, re-exports and object destructuring', async () => {
+  // The file's own names are exported by being declared at the top level.
+  assert.strictEqual(await swift('const d = 1; export { d };', { isModule: true }), 'var d: NSNumber = 1\n');
+  // What another file exports, a name under another name, and members bound by name have no
+  // Swift text.
+  const cases = [
+    ['export { default } from "./x";', 'a re-export from another module cannot be written as Swift (at /p/a.zek:1:1)'],
+    ['export * as ns from "./x";', 'a re-export from another module cannot be written as Swift (at /p/a.zek:1:1)'],
+    ['const d = 1;\nexport { d as e };', 'an export under another name cannot be written as Swift (at /p/a.zek:2:10)'],
+    ['export as namespace Lib;',
+      'a global namespace export (`export as namespace`) cannot be written as Swift (at /p/a.zek:1:1)'],
+    ['const { a = 1, b, ...rest } = o;',
+      'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:7)'],
+  ];
+  for (const [source, message] of cases) {
+    await assert.rejects(zek.toSwiftCode(codeOptions(source, { isModule: true })), (e) => e.message.includes(message), source);
+  }
+});
+
 test('toSwiftCode: a map that leads back into the source, the same hash without it', async () => {
   const source = 'let total = 1\nfunction add(x: number) { return total + x }\nadd(total)\n';
   const result = JSON.parse(await zek.toSwiftCode(codeOptions(source, { sourceMap: 'maps' })));

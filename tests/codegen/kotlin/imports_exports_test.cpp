@@ -53,11 +53,11 @@ TEST(KotlinExports, Table) {
       {"export abstract class A {}", "abstract class A {\n}\n"},
       {"@final @keyword(\"data\") @Ann export class A {}", "@final\n@Ann\nopen class A {\n}\n"},
       {"@JSONObject export class A { b: String; }", "open class A {\n    open lateinit var b: String\n}\n"},
-      {"export { a, b as c };", "{ a, b as c }\n"},
-      {"export { a } from \"m\";", "{ a } from \"m\"\n"},
-      {"export * as ns from \"m\";", "* as ns from \"m\"\n"},
-      {"export {};", "{ }\n"},
-      {"export * from \"m\";", "* from \"m\"\n"},
+      // The file's own names are exported by being declared at the top level: a list of them
+      // under the same names prints nothing.
+      {"const d = 1;\nexport { d };", "val d = 1\n"},
+      {"const d = 1;\nexport { d, d as d, };", "val d = 1\n"},
+      {"export {};", ""},
       // The default export of a binding: the declaration is there already, and a bare name
       // cannot stand at the top level. Any other value keeps the expression.
       {"export default x;", ""},
@@ -67,9 +67,34 @@ TEST(KotlinExports, Table) {
       {"export default function f() {}", "fun f() {}\n"},
       {"export default interface I {}", "interface I {\n}\n"},
       {"export = x;", "export = x\n"},
-      {"export as namespace N;", "export = N\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
+TEST(KotlinExports, FormsWithoutKotlinTextFailWithTheirPlace) {
+  // Names of another file, or under another name, would print text no Kotlin compiler reads.
+  const Case cases[] = {
+      {"const d = 1;\nexport { d as e };",
+       "error: an export under another name cannot be written as Kotlin (at <anon>:2:10)"},
+      {"const d = 1;\nexport { d as default };",
+       "error: an export under another name cannot be written as Kotlin (at <anon>:2:10)"},
+      {"export { a } from \"m\";", "error: a re-export from another module cannot be written as Kotlin (at <anon>:1:1)"},
+      {"export * as ns from \"m\";",
+       "error: a re-export from another module cannot be written as Kotlin (at <anon>:1:1)"},
+      {"export * from \"m\";", "error: a re-export from another module cannot be written as Kotlin (at <anon>:1:1)"},
+      {"export as namespace N;",
+       "error: a global namespace export (`export as namespace`) cannot be written as Kotlin (at <anon>:1:1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+  // `export d from 'm'`, the default of another module under a name: refused the same way,
+  // never as a failure of the printer itself.
+  const Printed p = print_module("export { a, d } from 'm';", {}, false, [](ast::Module& m, codegen::kotlin::KotlinEmitter&) {
+    using namespace ast;
+    auto& specs = m.body[0].as<ModuleDecl>().as<NamedExport>().specifiers;
+    Ident d = specs[1].as<ExportNamedSpecifier>().orig.as<Ident>();
+    specs[1] = ExportSpec(ExportDefaultSpecifier{d});
+  });
+  EXPECT_EQ(p.text, "error: a re-export from another module cannot be written as Kotlin (at <anon>:1:1)");
 }
 
 TEST(KotlinExports, ByJsPromotionHappensOnceOnTheTree) {

@@ -100,14 +100,11 @@ TEST(SwiftDeclarations, Imports) {
 
 TEST(SwiftDeclarations, Exports) {
   const Case cases[] = {
-      {"export { a, b as c } from 'm';", "{ a, b as c } from \"m\"\n"},
-      // A list that ends with a comma keeps it.
-      {"export { a, }", "{ a,  }\n"},
-      {"export { a };", "{ a }\n"},
-      {"export * as ns from 'm';", "* as ns from \"m\"\n"},
-      {"export {};", "{ }\n"},
-      {"export * from 'm';", "* from \"m\"\n"},
-      {"export * from 'm' assert { type: 'json' };", "* from \"m\" assert ZEKJSONObject([\n    \"type\": \"json\"\n])\n"},
+      // The file's own names are exported by being declared at the top level: a list of them
+      // under the same names prints nothing.
+      {"let a = 1;\nexport { a, }", "var a = 1\n"},
+      {"let a = 1;\nexport { a, a as a };", "var a = 1\n"},
+      {"export {};", ""},
       {"export default 42;", " 42\n"},
       {"export default [1];", " [\n    1\n]\n"},
       // The default export of a binding: the declaration is there already, and a bare name
@@ -123,19 +120,34 @@ TEST(SwiftDeclarations, Exports) {
       {"export enum E { A }", "enum E : ZEKEnumInt {\n    case A\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
-  // A namespace export with named exports after it.
-  const Printed p = print_module("export * as ns from 'm';", {}, false, [](Module& m, CommentStore*) {
-    auto& e = m.body[0].as<ModuleDecl>().as<NamedExport>();
-    e.specifiers.push_back(
-        ExportSpec(ExportNamedSpecifier{SourceSpan(), IdentOrStr(Ident{SourceSpan(), Atom("x"), false}), std::nullopt, false}));
-  });
-  EXPECT_EQ(p.text, "* as ns, { x } from \"m\"\n");
   codegen::swift::EmitterConfig minify;
   minify.minify = true;
-  EXPECT_EQ(swift("export {};", minify), "{}");
-  EXPECT_EQ(swift("export * as ns from 'm';", minify), "*as ns from\"m\"");
+  EXPECT_EQ(swift("export {};", minify), "");
   EXPECT_EQ(swift("export default 42;", minify), " 42");
   EXPECT_EQ(swift("export default [1];", minify), "[1]");
+}
+
+TEST(SwiftDeclarations, FormsWithoutSwiftTextFailWithTheirPlace) {
+  // Names of another file, or under another name, and members bound by name would print text
+  // no Swift compiler reads.
+  const Case cases[] = {
+      {"let a = 1;\nexport { a as c };", "error: an export under another name cannot be written as Swift (at input.ts:2:10)"},
+      {"export { a, b as c } from 'm';",
+       "error: a re-export from another module cannot be written as Swift (at input.ts:1:1)"},
+      {"export * as ns from 'm';", "error: a re-export from another module cannot be written as Swift (at input.ts:1:1)"},
+      {"export * from 'm';", "error: a re-export from another module cannot be written as Swift (at input.ts:1:1)"},
+      {"export * from 'm' assert { type: 'json' };",
+       "error: a re-export from another module cannot be written as Swift (at input.ts:1:1)"},
+      {"export as namespace N;",
+       "error: a global namespace export (`export as namespace`) cannot be written as Swift (at input.ts:1:1)"},
+      {"let x = 1;\nconst { a = 1, b, ...rest } = o;",
+       "error: an object destructuring pattern cannot be written as Swift; bind its members one by one (at "
+       "input.ts:2:7)"},
+      {"for (const { a } of xs) {}",
+       "error: an object destructuring pattern cannot be written as Swift; bind its members one by one (at "
+       "input.ts:1:12)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
 }
 
 }  // namespace

@@ -108,13 +108,13 @@ TEST(SwiftFrame, Refusals) {
        "input.ts:1:1)"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
-  // `export d from 'm'`: the specifiers before the default one are printed when it stops.
+  // `export d from 'm'`, the default of another module under a name: refused with its place.
   const Printed p = print_module("x = 1;\nexport { a, d } from 'm';", {}, false, [](Module& m, CommentStore*) {
     auto& specs = m.body[1].as<ModuleDecl>().as<NamedExport>().specifiers;
     Ident d = specs[1].as<ExportNamedSpecifier>().orig.as<Ident>();
     specs[1] = ExportSpec(ExportDefaultSpecifier{d});
   });
-  EXPECT_EQ(p.text, "error: not implemented: codegen of `export default from 'foo';` (at input.ts:2:13)");
+  EXPECT_EQ(p.text, "error: a re-export from another module cannot be written as Swift (at input.ts:2:1)");
 }
 
 TEST(SwiftFrame, LongChainsPrintOnASmallStack) {
