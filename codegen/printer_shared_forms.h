@@ -189,22 +189,4 @@ struct SharedForms {
   }
 };
 
-// The specifiers of `export ... from`/`export { ... }`: the first namespace one (`* as ns`),
-// which is written first, and the others in order. A later namespace specifier is dropped.
-struct ExportSpecifiers {
-  const ast::ExportNamespaceSpecifier* ns = nullptr;
-  std::vector<const ast::ExportSpec*> others;
-};
-inline ExportSpecifiers split_export_specifiers(const ast::NamedExport& d) {
-  ExportSpecifiers out;
-  for (const auto& s : d.specifiers) {
-    if (const auto* n = s.get_if<ast::ExportNamespaceSpecifier>()) {
-      if (!out.ns) out.ns = n;
-    } else {
-      out.others.push_back(&s);
-    }
-  }
-  return out;
-}
-
 }  // namespace zek::codegen

@@ -236,8 +236,6 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_export_all(const ast::ExportAll& d);
   void emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
   void emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
-  void emit_module_export_name(const ast::IdentOrStr& n);
-  void emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
 
   // ---- context flags (set by a construct's printer around what it prints)
   bool in_companion = false;

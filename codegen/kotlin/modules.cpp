@@ -1,5 +1,6 @@
 // Imports and exports: imports become Kotlin import lines of package paths; export forms
-// lose their keywords, so an exported declaration is a plain top-level declaration.
+// lose their keywords, so an exported declaration is a plain top-level declaration; forms that
+// export another file's names, or a name under another one, have no Kotlin text and are refused.
 #include <fmt/format.h>
 
 #include "ast/span.h"
@@ -84,20 +85,6 @@ void KotlinEmitter::emit_export_decl(const ExportDecl& d) {
     emit_decl(d.decl);
   }
   return mark(d.span.hi);
-}
-
-void KotlinEmitter::emit_module_export_name(const IdentOrStr& n) {
-  if (const auto* s = n.get_if<Str>()) return emit_str_lit(*s);
-  return emit_ident(n.as<Ident>());
-}
-
-void KotlinEmitter::emit_namespace_export_specifier(const ExportNamespaceSpecifier& s) {
-  leading_comments(s.span.lo, false);
-  mark(s.span.lo);
-  punct(by_minify("*as", "* as"));
-  space();
-  emit_module_export_name(s.name);
-  return mark(s.span.hi);
 }
 
 namespace {

@@ -172,8 +172,6 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_ts_import_equals_decl(const ast::TsImportEqualsDecl& d);
   void emit_ts_export_assignment(const ast::TsExportAssignment& d);
   void emit_ts_namespace_export_decl(const ast::TsNamespaceExportDecl& d);
-  void emit_module_export_name(const ast::IdentOrStr& n);
-  void emit_namespace_export_specifier(const ast::ExportNamespaceSpecifier& s);
   void emit_pat_or_expr(const ast::AssignLeft& t);
   void emit_for_init(const ast::ForInit& i);
 

@@ -1,5 +1,6 @@
 // Module declarations: imports become module imports; exports print what they export, without
-// the export keywords.
+// the export keywords; forms that export another file's names, or a name under another one, have
+// no Swift text and are refused.
 #include "ast/span.h"
 #include "codegen/js/spacing.h"
 #include "codegen/swift/emitter.h"
@@ -132,22 +133,6 @@ void SwiftEmitter::emit_ts_export_assignment(const TsExportAssignment& d) {
 
 void SwiftEmitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
   return refuse("a global namespace export (`export as namespace`) cannot be written as Swift", d.span.lo);
-}
-
-void SwiftEmitter::emit_module_export_name(const IdentOrStr& n) {
-  if (const auto* s = n.get_if<Str>()) return emit_str_lit(*s);
-  return emit_ident(n.as<Ident>());
-}
-
-void SwiftEmitter::emit_namespace_export_specifier(const ExportNamespaceSpecifier& s) {
-  leading_comments(s.span.lo, false);
-  mark(s.span.lo);
-  punct("*");
-  opt_space();
-  keyword("as");
-  space();
-  emit_module_export_name(s.name);
-  mark(s.span.hi);
 }
 
 void SwiftEmitter::emit_pat_or_expr(const AssignLeft& t) {
