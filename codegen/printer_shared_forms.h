@@ -189,4 +189,17 @@ struct SharedForms {
   }
 };
 
+// The name an import specifier binds in the file.
+inline const ast::Ident& import_local(const ast::ImportSpec& s) {
+  if (const auto* n = s.get_if<ast::ImportNamedSpecifier>()) return n->local;
+  if (const auto* d = s.get_if<ast::ImportDefaultSpecifier>()) return d->local;
+  return s.as<ast::ImportStarAsSpecifier>().local;
+}
+
+// The text of an export name, whichever form it was written in.
+inline std::string_view export_name_text(const ast::IdentOrStr& n) {
+  if (const auto* s = n.get_if<ast::Str>()) return s->value.str();
+  return n.as<ast::Ident>().sym.str();
+}
+
 }  // namespace zek::codegen

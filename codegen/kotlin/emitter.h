@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include "ast/nodes.h"
 #include "codegen/list_format.h"
@@ -420,6 +421,9 @@ class KotlinEmitter final : public PrinterFrame {
   // The identifier's name with its prefix, ticks and unmarking, for a name that is not plain.
   void emit_ident_text(const Atom& sym, const IdentForm& form);
   absl::flat_hash_map<Atom, IdentForm> ident_forms_;
+  // The local names the printed imports bind: an export list naming one exports another
+  // file's binding, which a Kotlin file cannot do.
+  absl::flat_hash_set<Atom> imported_names_;
   static constexpr unsigned kFormCacheBits = 10;
   std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_{};
 

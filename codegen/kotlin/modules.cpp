@@ -27,6 +27,7 @@ void KotlinEmitter::emit_import_decl(const ImportDecl& d) {
   const ImportDefaultSpecifier* def = nullptr;
   std::vector<const ImportNamedSpecifier*> named;
   for (const auto& s : d.specifiers) {
+    imported_names_.insert(import_local(s).sym);
     if (const auto* n = s.get_if<ImportNamedSpecifier>()) named.push_back(n);
     else if (const auto* df = s.get_if<ImportDefaultSpecifier>()) def = df;
   }
@@ -89,12 +90,6 @@ void KotlinEmitter::emit_export_decl(const ExportDecl& d) {
 
 namespace {
 
-// The text of an export name, whichever form it was written in.
-std::string_view export_name_text(const IdentOrStr& n) {
-  if (const auto* s = n.get_if<Str>()) return s->value.str();
-  return n.as<Ident>().sym.str();
-}
-
 // The refusal of a form Kotlin has no text for, naming where the form stands.
 std::string refusal(const SourceFileMap* files, std::string_view what, SourcePos pos) {
   std::string message = fmt::format("{} cannot be written as Kotlin", what);
@@ -116,8 +111,11 @@ void KotlinEmitter::emit_named_export(const NamedExport& d) {
   }
   for (const auto& s : d.specifiers) {
     const auto* n = s.get_if<ExportNamedSpecifier>();
-    if (n && n->exported && export_name_text(*n->exported) != export_name_text(n->orig))
+    if (!n) continue;
+    if (n->exported && export_name_text(*n->exported) != export_name_text(n->orig))
       stop(EmitError{refusal(source_map_, "an export under another name", n->span.lo)});
+    if (const auto* id = n->orig.get_if<Ident>(); id && imported_names_.contains(id->sym))
+      stop(EmitError{refusal(source_map_, "a re-export of an imported name", n->span.lo)});
   }
 }
 

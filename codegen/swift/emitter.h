@@ -35,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "ast/nodes.h"
 #include "codegen/emitter_config.h"
 #include "codegen/list_format.h"
@@ -335,6 +337,9 @@ class SwiftEmitter final : public PrinterFrame {
   };
   static constexpr unsigned kFormCacheBits = 10;
   std::vector<FormSlot> form_cache_;
+  // The local names the printed imports bind: an export list naming one exports another
+  // file's binding, which a Swift file cannot do.
+  absl::flat_hash_set<Atom> imported_names_;
 
   EmitterConfig config_;
 };

@@ -16,6 +16,7 @@ void SwiftEmitter::emit_import_decl(const ImportDecl& d) {
   mark(d.span.lo);
   bool has_default = false, has_named = false;
   for (const auto& s : d.specifiers) {
+    imported_names_.insert(import_local(s).sym);
     if (s.is<ImportDefaultSpecifier>()) has_default = true;
     else if (s.is<ImportNamedSpecifier>()) has_named = true;
   }
@@ -47,16 +48,6 @@ void SwiftEmitter::emit_export_decl(const ExportDecl& d) {
   mark(d.span.hi);
 }
 
-namespace {
-
-// The text of an export name, whichever form it was written in.
-std::string_view export_name_text(const IdentOrStr& n) {
-  if (const auto* s = n.get_if<Str>()) return s->value.str();
-  return n.as<Ident>().sym.str();
-}
-
-}  // namespace
-
 void SwiftEmitter::emit_named_export(const NamedExport& d) {
   // A Swift file exports what it declares at the top level, so a list of the file's own names
   // under those names has nothing to say. Names exported from another file, or under another
@@ -64,8 +55,11 @@ void SwiftEmitter::emit_named_export(const NamedExport& d) {
   if (d.src) return refuse("a re-export from another module cannot be written as Swift", d.span.lo);
   for (const auto& s : d.specifiers) {
     const auto* n = s.get_if<ExportNamedSpecifier>();
-    if (n && n->exported && export_name_text(*n->exported) != export_name_text(n->orig))
+    if (!n) continue;
+    if (n->exported && export_name_text(*n->exported) != export_name_text(n->orig))
       refuse("an export under another name cannot be written as Swift", n->span.lo);
+    if (const auto* id = n->orig.get_if<Ident>(); id && imported_names_.contains(id->sym))
+      refuse("a re-export of an imported name cannot be written as Swift", n->span.lo);
   }
 }
 

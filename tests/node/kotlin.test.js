@@ -382,6 +382,7 @@ test('toKotlinCode: export lists and re-exports', async () => {
     ['export * as ns from "./x";', 'a re-export from another module cannot be written as Kotlin (at /a/m.zek:1:1)'],
     ['export * from "./x";', 'a re-export from another module cannot be written as Kotlin (at /a/m.zek:1:1)'],
     ['const d = 1;\nexport { d as e };', 'an export under another name cannot be written as Kotlin (at /a/m.zek:2:10)'],
+    ['import { d } from "pkg";\nexport { d };', 'a re-export of an imported name cannot be written as Kotlin (at /a/m.zek:2:10)'],
     ['export as namespace Lib;',
       'a global namespace export (`export as namespace`) cannot be written as Kotlin (at /a/m.zek:1:1)'],
   ];

@@ -185,6 +185,7 @@ test('toSwiftCode: export lists, re-exports and object destructuring', async () 
     ['export { default } from "./x";', 'a re-export from another module cannot be written as Swift (at /p/a.zek:1:1)'],
     ['export * as ns from "./x";', 'a re-export from another module cannot be written as Swift (at /p/a.zek:1:1)'],
     ['const d = 1;\nexport { d as e };', 'an export under another name cannot be written as Swift (at /p/a.zek:2:10)'],
+    ['import { d } from "pkg";\nexport { d };', 'a re-export of an imported name cannot be written as Swift (at /p/a.zek:2:10)'],
     ['export as namespace Lib;',
       'a global namespace export (`export as namespace`) cannot be written as Swift (at /p/a.zek:1:1)'],
     ['const { a = 1, b, ...rest } = o;',

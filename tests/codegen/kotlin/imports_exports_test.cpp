@@ -84,6 +84,11 @@ TEST(KotlinExports, FormsWithoutKotlinTextFailWithTheirPlace) {
       {"export * from \"m\";", "error: a re-export from another module cannot be written as Kotlin (at <anon>:1:1)"},
       {"export as namespace N;",
        "error: a global namespace export (`export as namespace`) cannot be written as Kotlin (at <anon>:1:1)"},
+      // An imported name is another file's binding: exporting it is a re-export too.
+      {"import { a } from \"pkg\";\nexport { a };",
+       "error: a re-export of an imported name cannot be written as Kotlin (at <anon>:2:10)"},
+      {"import * as ns from \"pkg\";\nimport d from \"pkg.d\";\nexport { d };",
+       "error: a re-export of an imported name cannot be written as Kotlin (at <anon>:3:10)"},
   };
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
   // `export d from 'm'`, the default of another module under a name: refused the same way,

@@ -140,6 +140,11 @@ TEST(SwiftDeclarations, FormsWithoutSwiftTextFailWithTheirPlace) {
        "error: a re-export from another module cannot be written as Swift (at input.ts:1:1)"},
       {"export as namespace N;",
        "error: a global namespace export (`export as namespace`) cannot be written as Swift (at input.ts:1:1)"},
+      // An imported name is another file's binding: exporting it is a re-export too.
+      {"import { a } from 'pkg';\nexport { a };",
+       "error: a re-export of an imported name cannot be written as Swift (at input.ts:2:10)"},
+      {"import * as ns from 'pkg';\nexport { ns };",
+       "error: a re-export of an imported name cannot be written as Swift (at input.ts:2:10)"},
       {"let x = 1;\nconst { a = 1, b, ...rest } = o;",
        "error: an object destructuring pattern cannot be written as Swift; bind its members one by one (at "
        "input.ts:2:7)"},
