@@ -62,7 +62,9 @@ void SwiftEmitter::emit_fn_decl(const FnDecl& fd) {
     space();
   }
   emit_ident(fd.ident);
-  return emit_fn_signature(f);
+  // A wrapper exposed to Objective-C stays as written: its forwarder hands each destructured
+  // argument on in its place.
+  return emit_fn_signature(f, fd.ident.sym.str().ends_with("ByJs"));
 }
 
 void SwiftEmitter::emit_var_decl(const VarDecl& v) {
@@ -74,9 +76,7 @@ void SwiftEmitter::emit_var_decl(const VarDecl& v) {
     // Every binding is a `var`, whatever its keyword in the source.
     keyword("var");
     space();
-    // Swift binds no members of an object by their names; the code must take them one by one.
-    if (const auto* o = d.name.get_if<ObjectPat>()) [[unlikely]]
-      refuse("an object destructuring pattern cannot be written as Swift; bind its members one by one", o->span.lo);
+    refuse_destructuring(d.name);
     leading_comments(d.span.lo, false);
     mark(d.span.lo);
     emit_pat(d.name);

@@ -121,6 +121,9 @@ class SwiftEmitter final : public PrinterFrame {
   bool escaping_next_param = false;
   bool omit_param_types = false;
   bool in_setter_signature = false;
+  // The parameters printed now belong to a function the Objective-C forwarders call, which
+  // keeps its destructured parameters as written.
+  bool keeps_destructured_params = false;
   bool in_initializer = false;
   bool in_if_consequent = false;
   // The block printed next is followed on its closing line by more of its statement (the
@@ -239,7 +242,7 @@ class SwiftEmitter final : public PrinterFrame {
 
   // ---- functions and closures (functions.cpp)
   void emit_fn_expr(const ast::FnExpr& f);
-  void emit_fn_signature(const ast::Function& f);
+  void emit_fn_signature(const ast::Function& f, bool keeps_destructured = false);
   void emit_arrow(const ast::ArrowExpr& a);
   // A closure's opening brace with its capture list; after the parameters, its effects,
   // result type and `in` (`gives_nothing`: its body returns no value); its closing brace.
@@ -262,6 +265,9 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_object_pat(const ast::ObjectPat& p);
   void emit_fn_type_params(SourceSpan parent, const ast::List<ast::TsFnTypeParam>& params);
   void emit_fn_type_param(const ast::TsFnTypeParam& p);
+  // Stops the print at an array or object pattern (also under a default value or a rest) bound
+  // by a declaration, a loop head or a parameter: Swift has no such binding.
+  void refuse_destructuring(const ast::Pat& p) const;
 
   // ---- statements (statements.cpp)
   void emit_stmt_in(const ast::Stmt& s);

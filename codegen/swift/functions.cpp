@@ -145,12 +145,13 @@ void SwiftEmitter::emit_guard_lets(const std::vector<std::string>* names) {
   return line();
 }
 
-void SwiftEmitter::emit_fn_signature(const Function& f) {
+void SwiftEmitter::emit_fn_signature(const Function& f, bool keeps_destructured) {
   if (f.type_params) emit_ts_type_param_decl(**f.type_params);
   punct("(");
   {
     // A setter's parameter takes its type from the property.
     FlagScope omit(omit_param_types, omit_param_types || in_setter_signature);
+    FlagScope keep(keeps_destructured_params, keeps_destructured);
     emit_params(f.span, f.params);
   }
   punct(")");
@@ -204,6 +205,7 @@ void SwiftEmitter::emit_arrow_params(SourceSpan parent, const List<Pat>& params)
                        const SourceSpan sp = span_of(p);
                        leading_comments(sp.lo, false);
                        mark(sp.lo);
+                       refuse_destructuring(p);
                        if (!omit_param_types && !keep_argument_labels) punct("_ ");
                        emit_pat(p);
                        mark(sp.hi);
@@ -211,7 +213,11 @@ void SwiftEmitter::emit_arrow_params(SourceSpan parent, const List<Pat>& params)
                      [](const Pat& p) { return span_of(p); });
   }
   return emit_list(parent, params.data(), params.size(), true, lf::CommaList,
-                   [&](const Pat& p) { return emit_pat(p); }, [](const Pat& p) { return span_of(p); });
+                   [&](const Pat& p) {
+                     refuse_destructuring(p);
+                     return emit_pat(p);
+                   },
+                   [](const Pat& p) { return span_of(p); });
 }
 
 }  // namespace zek::codegen::swift

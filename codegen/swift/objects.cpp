@@ -150,6 +150,7 @@ void SwiftEmitter::emit_object_prop(const ObjectLitItem& item) {
       emit_prop_name(s.key);
       opt_space();
       punct("(");
+      refuse_destructuring(*s.param);
       emit_pat(*s.param);
       punct(")");
       if (s.body) emit_block_stmt(*s.body);

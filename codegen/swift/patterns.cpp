@@ -41,6 +41,16 @@ void SwiftEmitter::emit_pat(const Pat& p) {
   if (comments_) trailing_comments(span_of(p).hi, true);
 }
 
+void SwiftEmitter::refuse_destructuring(const Pat& p) const {
+  const Pat* pat = &p;
+  if (const auto* a = pat->get_if<AssignPat>()) pat = a->left.get();
+  if (const auto* r = pat->get_if<RestPat>()) pat = r->arg.get();
+  if (const auto* a = pat->get_if<ArrayPat>()) [[unlikely]]
+    refuse("an array destructuring pattern cannot be written as Swift; bind its elements one by one", a->span.lo);
+  if (const auto* o = pat->get_if<ObjectPat>()) [[unlikely]]
+    refuse("an object destructuring pattern cannot be written as Swift; bind its members one by one", o->span.lo);
+}
+
 void SwiftEmitter::emit_binding_ident(const BindingIdent& b) {
   emit_ident(b.id);
   if (!b.type_ann || omit_param_types) return;

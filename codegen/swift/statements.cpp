@@ -374,6 +374,7 @@ void SwiftEmitter::emit_catch_clause(const CatchClause& c) {
 
 void SwiftEmitter::emit_for_head(const ForHead& h) {
   if (const auto* v = h.get_if<Box<VarDecl>>()) return emit_var_decl(**v);
+  refuse_destructuring(*h.as<Box<Pat>>());
   return emit_pat(*h.as<Box<Pat>>());
 }
 

@@ -176,11 +176,11 @@ test('toSwiftCode: a finally that would leave its defer body is refused at its p
     'do {\n    defer {\n        var k = { () in\n            return 1\n        }\n        do {\n            throw e\n        } catch {}\n    }\n    f()\n}\n');
 });
 
-test('toSwiftCode: export lists, re-exports and object destructuring', async () => {
+test('toSwiftCode: export lists, re-exports and destructuring', async () => {
   // The file's own names are exported by being declared at the top level.
   assert.strictEqual(await swift('const d = 1; export { d };', { isModule: true }), 'var d: NSNumber = 1\n');
-  // What another file exports, a name under another name, and members bound by name have no
-  // Swift text.
+  // What another file exports, a name under another name, and elements or members bound by
+  // position or name have no Swift text.
   const cases = [
     ['export { default } from "./x";', 'a re-export from another module cannot be written as Swift (at /p/a.zek:1:1)'],
     ['export * as ns from "./x";', 'a re-export from another module cannot be written as Swift (at /p/a.zek:1:1)'],
@@ -190,6 +190,18 @@ test('toSwiftCode: export lists, re-exports and object destructuring', async () 
       'a global namespace export (`export as namespace`) cannot be written as Swift (at /p/a.zek:1:1)'],
     ['const { a = 1, b, ...rest } = o;',
       'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:7)'],
+    ['const [a, b] = xs;',
+      'an array destructuring pattern cannot be written as Swift; bind its elements one by one (at /p/a.zek:1:7)'],
+    ['for (const [k, v] of m) { f(k, v) }',
+      'an array destructuring pattern cannot be written as Swift; bind its elements one by one (at /p/a.zek:1:12)'],
+    ['function g({ a }: P) { return a }',
+      'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:12)'],
+    ['class A { m([a]: number[]) {} }',
+      'an array destructuring pattern cannot be written as Swift; bind its elements one by one (at /p/a.zek:1:13)'],
+    ['class A { constructor({ a }: P) {} }',
+      'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:23)'],
+    ['const f = ({ a }: P) => a;',
+      'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:12)'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source, { isModule: true })), (e) => e.message.includes(message), source);

@@ -166,7 +166,8 @@ TEST(SwiftFrame, DeepNestingStopsWithAnError) {
       {"", "function f() { ", "x();", " }"},
       {"", "try { ", "x();", " } catch {}"},
       {"let x: ", "Array<", "T", ">"},
-      {"let ", "[", "x", "] = y"},
+      // Patterns nest in an assignment's target (a declaration refuses them before any depth).
+      {"", "[", "x", "] = y"},
   };
   for (const auto& s : shapes) {
     std::string text;

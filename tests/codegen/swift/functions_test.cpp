@@ -102,10 +102,11 @@ TEST(SwiftFunctions, PropertyAccessors) {
 
 TEST(SwiftPatterns, Patterns) {
   const Case cases[] = {
-      {"function g([a, , b], { a: x, b = 1 }) {}", "func g(_ [a, , b], _ { \"a\": x , b =1  }) {}\n"},
-      {"function g([]: T[], {}: T) {}", "func g(_ []: [T], _ {}: T) {}\n"},
-      {"function g({ 'k': x, ...rest }) {}", "func g(_ { \"\"k\"\": x , rest }) {}\n"},
-      {"let [a, b]: number[] = xs;", "var [a, b]: [NSNumber] = xs\n"},
+      // A wrapper exposed to Objective-C keeps its destructured parameters: its forwarder hands
+      // each argument on in its place.
+      {"function gByJs([a, , b], { a: x, b = 1 }) {}", "func gByJs(_ [a, , b], _ { \"a\": x , b =1  }) {}\n"},
+      {"function gByJs([]: T[], {}: T) {}", "func gByJs(_ []: [T], _ {}: T) {}\n"},
+      {"function gByJs({ 'k': x, ...rest }) {}", "func gByJs(_ { \"\"k\"\": x , rest }) {}\n"},
       {"[a, b] = xs;", "[a, b] = xs\n"},
       {"x += 1; x <<= 2; x >>>= 3; x &&= y;", "x += 1\nx <<= 2\nx >>>= 3\nx &&= y\n"},
   };
@@ -113,6 +114,39 @@ TEST(SwiftPatterns, Patterns) {
   // Function types name no argument labels, except in the parameters of a method named init.
   EXPECT_EQ(swift("let f: (a: number, b: string) => void;"), "var f: (_ a: NSNumber, _ b: String) -> Void\n");
   EXPECT_EQ(swift("class A { init(f: (a: number) => void) {} }"), "class A {\n    init(f: (a: NSNumber) -> Void) {}\n}\n");
+}
+
+TEST(SwiftPatterns, DestructuringBindingsFailWithTheirPlace) {
+  // Swift binds no elements or members by position or name in a declaration, a loop head or a
+  // parameter; the print stops at the pattern.
+  constexpr const char* kArray = "error: an array destructuring pattern cannot be written as Swift; bind its elements one by one";
+  constexpr const char* kObject = "error: an object destructuring pattern cannot be written as Swift; bind its members one by one";
+  const struct {
+    const char* src;
+    const char* message;
+    const char* at;
+  } cases[] = {
+      {"let [a, b]: number[] = xs;", kArray, "1:5"},
+      {"let x = 1, [a] = xs;", kArray, "1:12"},
+      {"for (const [k, v] of m) {}", kArray, "1:12"},
+      {"for (let [k] in o) {}", kArray, "1:10"},
+      {"for ([k, v] of m) {}", kArray, "1:6"},
+      {"for ({ a } of xs) {}", kObject, "1:6"},
+      {"function g({ a, b }: P) {}", kObject, "1:12"},
+      {"function g(x = 1, [a] = d) {}", kArray, "1:19"},
+      {"function g(...[a, b]) {}", kArray, "1:15"},
+      {"class A { m({ a }: P) {} }", kObject, "1:13"},
+      {"class A { constructor(x: number, [a]: T[]) {} }", kArray, "1:34"},
+      {"x = ({ a }) => a;", kObject, "1:6"},
+      {"let f = ([a]: T[]) => a;", kArray, "1:10"},
+      {"x = function ([a]) {};", kArray, "1:15"},
+      {"x = { set s({ a }) {} };", kObject, "1:13"},
+      // Only the exposed wrapper's own parameters stay as written.
+      {"function fooByJs(a: F = ([b]) => b) {}", kArray, "1:26"},
+      {"function fooByJs() { function g({ a }) {} }", kObject, "1:33"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(swift(c.src), std::string(c.message) + " (at input.ts:" + c.at + ")") << c.src;
 }
 
 }  // namespace
