@@ -503,9 +503,7 @@ void SwiftEmitter::emit_params(SourceSpan parent, const List<Param>& params) {
 }
 
 void SwiftEmitter::emit_param(const Param& p) {
-  if (!keeps_destructured_params) refuse_destructuring(p.pat);
-  // Functions inside the parameter (in a default value) are not the exposed wrapper.
-  FlagScope inner(keeps_destructured_params, false);
+  refuse_destructuring(p.pat);
   leading_comments(p.span.lo, false);
   mark(p.span.lo);
   const Str* label = nullptr;

@@ -62,9 +62,7 @@ void SwiftEmitter::emit_fn_decl(const FnDecl& fd) {
     space();
   }
   emit_ident(fd.ident);
-  // A wrapper exposed to Objective-C stays as written: its forwarder hands each destructured
-  // argument on in its place.
-  return emit_fn_signature(f, fd.ident.sym.str().ends_with("ByJs"));
+  return emit_fn_signature(f);
 }
 
 void SwiftEmitter::emit_var_decl(const VarDecl& v) {

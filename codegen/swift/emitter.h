@@ -121,9 +121,6 @@ class SwiftEmitter final : public PrinterFrame {
   bool escaping_next_param = false;
   bool omit_param_types = false;
   bool in_setter_signature = false;
-  // The parameters printed now belong to a function the Objective-C forwarders call, which
-  // keeps its destructured parameters as written.
-  bool keeps_destructured_params = false;
   bool in_initializer = false;
   bool in_if_consequent = false;
   // The block printed next is followed on its closing line by more of its statement (the
@@ -242,7 +239,7 @@ class SwiftEmitter final : public PrinterFrame {
 
   // ---- functions and closures (functions.cpp)
   void emit_fn_expr(const ast::FnExpr& f);
-  void emit_fn_signature(const ast::Function& f, bool keeps_destructured = false);
+  void emit_fn_signature(const ast::Function& f);
   void emit_arrow(const ast::ArrowExpr& a);
   // A closure's opening brace with its capture list; after the parameters, its effects,
   // result type and `in` (`gives_nothing`: its body returns no value); its closing brace.

@@ -145,13 +145,12 @@ void SwiftEmitter::emit_guard_lets(const std::vector<std::string>* names) {
   return line();
 }
 
-void SwiftEmitter::emit_fn_signature(const Function& f, bool keeps_destructured) {
+void SwiftEmitter::emit_fn_signature(const Function& f) {
   if (f.type_params) emit_ts_type_param_decl(**f.type_params);
   punct("(");
   {
     // A setter's parameter takes its type from the property.
     FlagScope omit(omit_param_types, omit_param_types || in_setter_signature);
-    FlagScope keep(keeps_destructured_params, keeps_destructured);
     emit_params(f.span, f.params);
   }
   punct(")");

@@ -102,11 +102,10 @@ TEST(SwiftFunctions, PropertyAccessors) {
 
 TEST(SwiftPatterns, Patterns) {
   const Case cases[] = {
-      // A wrapper exposed to Objective-C keeps its destructured parameters: its forwarder hands
-      // each argument on in its place.
-      {"function gByJs([a, , b], { a: x, b = 1 }) {}", "func gByJs(_ [a, , b], _ { \"a\": x , b =1  }) {}\n"},
-      {"function gByJs([]: T[], {}: T) {}", "func gByJs(_ []: [T], _ {}: T) {}\n"},
-      {"function gByJs({ 'k': x, ...rest }) {}", "func gByJs(_ { \"\"k\"\": x , rest }) {}\n"},
+      // Assignment targets still reach the pattern printer.
+      {"[a, , b] = xs;", "[a, , b] = xs\n"},
+      {"({ a: x, b = 1 } = o);", "({ \"a\": x , b =1  } = o)\n"},
+      {"({ 'k': x, ...rest } = o);", "({ \"\"k\"\": x , rest } = o)\n"},
       {"[a, b] = xs;", "[a, b] = xs\n"},
       {"x += 1; x <<= 2; x >>>= 3; x &&= y;", "x += 1\nx <<= 2\nx >>>= 3\nx &&= y\n"},
   };
@@ -141,7 +140,8 @@ TEST(SwiftPatterns, DestructuringBindingsFailWithTheirPlace) {
       {"let f = ([a]: T[]) => a;", kArray, "1:10"},
       {"x = function ([a]) {};", kArray, "1:15"},
       {"x = { set s({ a }) {} };", kObject, "1:13"},
-      // Only the exposed wrapper's own parameters stay as written.
+      // A function exposed to Objective-C is a function like the others.
+      {"function fooByJs(a: number, { x, y }: P) {}", kObject, "1:29"},
       {"function fooByJs(a: F = ([b]) => b) {}", kArray, "1:26"},
       {"function fooByJs() { function g({ a }) {} }", kObject, "1:33"},
   };

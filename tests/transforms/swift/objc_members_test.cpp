@@ -49,16 +49,6 @@ const pass_test::Row kForwarders[] = {
      "        return fooByJs(fooByJs$1, b)\n"
      "    }\n"
      "}\n"},
-    {"destructured parameters are forwarded in their places",
-     "function fooByJs(a: number, { x, y }: P, [c]: Q = q, d: number) {}",
-     "func fooByJs(_ a: NSNumber, _ { x , y  }: P, _ [c]: Q = q, _ d: NSNumber) {}\n"
-     "@objc(PfxModIndexSwift)\n"
-     "@objcMembers\n"
-     "class PfxModIndexSwift : NSObject {\n"
-     "    static func s_fooByJs(_ a: NSNumber, _ _arg1: P, _ _arg2: Q = q, _ d: NSNumber) {\n"
-     "        return fooByJs(a, _arg1, _arg2, d)\n"
-     "    }\n"
-     "}\n"},
     {"async and throwing wrappers",
      "async function fooByJs(a: number) {}\nfunction barThrowsByJs(): number { return 1 }\n"
      "async function bazThrowsByJs() {}",
@@ -137,6 +127,17 @@ TEST(SwiftObjcMembers, LabelledParameter) {
                          "function fooByJs(@argumentLabel('to') b: string) {}\n"
                          "@objc(PfxModIndexSwift) @objcMembers class PfxModIndexSwift extends NSObject {\n"
                          "  static s_fooByJs(@argumentLabel('to') b: string) { return fooByJs(to = b); }\n"
+                         "}",
+                         objc({"foo"}), {.loose = true});
+}
+
+// Destructured parameters are forwarded in their places under names of their own; printed as
+// TypeScript, since the Swift print refuses the wrapped function's own patterns.
+TEST(SwiftObjcMembers, DestructuredParametersForwardedInPlace) {
+  pass_test::expect_pass("function fooByJs(a: number, { x, y }: P, [c]: Q = q, d: number) {}",
+                         "function fooByJs(a: number, { x , y  }: P, [c]: Q = q, d: number) {}\n"
+                         "@objc(PfxModIndexSwift) @objcMembers class PfxModIndexSwift extends NSObject {\n"
+                         "  static s_fooByJs(a: number, _arg1: P, _arg2: Q = q, d: number) { return fooByJs(a, _arg1, _arg2, d); }\n"
                          "}",
                          objc({"foo"}), {.loose = true});
 }
