@@ -37,6 +37,16 @@ bool is_null_lit(const Expr& e) {
 
 }  // namespace
 
+// Swift declares a member under a name known when the class is compiled; a key computed at run
+// time has none. A literal in brackets is no computation and is left to the name printer.
+void SwiftEmitter::refuse_computed_member_name(const PropKey& k) const {
+  const auto* computed = k.get_if<ComputedPropName>();
+  if (!computed) return;
+  if (const auto* lit = computed->expr->get_if<Lit>(); lit && (lit->is<Str>() || lit->is<Number>())) return;
+  refuse("a class member with a computed name cannot be written as Swift; give it a name of its own",
+         computed->span.lo);
+}
+
 // ---- class declarations and expressions
 
 void SwiftEmitter::emit_class_decl(const ClassDecl& d, bool exported) {
@@ -234,6 +244,7 @@ void SwiftEmitter::emit_class_method(const ClassMethod& m) {
   const Function& f = *m.function;
   // An overload signature: Swift has no bodiless method; the implementation stands for it.
   if (!f.body && !m.is_abstract) return;
+  refuse_computed_member_name(m.key);
   leading_comments(m.span.lo, false);
   mark(m.span.lo);
   const bool is_init = key_is_ident(m.key, "init");
@@ -341,6 +352,7 @@ void SwiftEmitter::emit_private_method(const PrivateMethod& m) {
 }
 
 void SwiftEmitter::emit_class_prop(const ClassProp& p) {
+  refuse_computed_member_name(p.key);
   leading_comments(p.span.lo, false);
   mark(p.span.lo);
   if (key_is_ident(p.key, "JSON_PARSE_CODING_KEYS_ENUM")) {

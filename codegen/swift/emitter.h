@@ -263,8 +263,11 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_fn_type_params(SourceSpan parent, const ast::List<ast::TsFnTypeParam>& params);
   void emit_fn_type_param(const ast::TsFnTypeParam& p);
   // Stops the print at an array or object pattern (also under a default value or a rest) bound
-  // by a declaration, a loop head or a parameter: Swift has no such binding.
+  // by a declaration, a loop head, a parameter or a catch clause, or assigned to: Swift has no
+  // such binding or assignment.
   void refuse_destructuring(const ast::Pat& p) const;
+  // Stops the print at a class member's key computed at run time (classes.cpp).
+  void refuse_computed_member_name(const ast::PropKey& k) const;
 
   // ---- statements (statements.cpp)
   void emit_stmt_in(const ast::Stmt& s);

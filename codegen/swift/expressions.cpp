@@ -309,6 +309,8 @@ void SwiftEmitter::emit_bin_expr_trailing(const BinExpr& b) {
 }
 
 void SwiftEmitter::emit_assign(const AssignExpr& a) {
+  // Swift assigns no elements or members by position or name: the print stops at the target.
+  if (const auto* target = a.left.get_if<Box<Pat>>()) refuse_destructuring(**target);
   leading_comments(a.span.lo, false);
   emit_pat_or_expr(a.left);
   const std::string_view op = operator_text(a.op);

@@ -360,6 +360,8 @@ void SwiftEmitter::emit_switch_cases(SourceSpan parent, const List<SwitchCase>& 
 }
 
 void SwiftEmitter::emit_catch_clause(const CatchClause& c) {
+  // Swift's catch binds the error whole, under one name.
+  if (c.param) refuse_destructuring(*c.param);
   leading_comments(c.span.lo, false);
   mark(c.span.lo);
   keyword("catch");

@@ -176,11 +176,11 @@ test('toSwiftCode: a finally that would leave its defer body is refused at its p
     'do {\n    defer {\n        var k = { () in\n            return 1\n        }\n        do {\n            throw e\n        } catch {}\n    }\n    f()\n}\n');
 });
 
-test('toSwiftCode: export lists, re-exports and destructuring', async () => {
+test('toSwiftCode: export lists, re-exports, destructuring and computed member names', async () => {
   // The file's own names are exported by being declared at the top level.
   assert.strictEqual(await swift('const d = 1; export { d };', { isModule: true }), 'var d: NSNumber = 1\n');
-  // What another file exports, a name under another name, and elements or members bound by
-  // position or name have no Swift text.
+  // What another file exports, a name under another name, elements or members bound or assigned
+  // by position or name, and a member named at run time have no Swift text.
   const cases = [
     ['export { default } from "./x";', 'a re-export from another module cannot be written as Swift (at /p/a.zek:1:1)'],
     ['export * as ns from "./x";', 'a re-export from another module cannot be written as Swift (at /p/a.zek:1:1)'],
@@ -202,6 +202,12 @@ test('toSwiftCode: export lists, re-exports and destructuring', async () => {
       'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:23)'],
     ['const f = ({ a }: P) => a;',
       'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:12)'],
+    ['let a = 0, b = 0;\n[a, b] = [b, a];',
+      'an array destructuring pattern cannot be written as Swift; bind its elements one by one (at /p/a.zek:2:1)'],
+    ['try { f() } catch ({ message }) { g(message) }',
+      'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:20)'],
+    ['const k = "x";\nclass A { [k] = 2 }',
+      'a class member with a computed name cannot be written as Swift; give it a name of its own (at /p/a.zek:2:11)'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source, { isModule: true })), (e) => e.message.includes(message), source);

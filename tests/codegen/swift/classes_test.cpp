@@ -88,8 +88,8 @@ TEST(SwiftClasses, Properties) {
       {"class A { static x = 1; override y = 2; s = (1, 2); f = (a) => a; class: number; init: () => void; }",
        "class A {\n    static var x = 1\n    override var y = 2\n    var s = (1, 2)\n    var f = { (_ a) in\n        "
        "a\n    }\n    var `class`: NSNumber\n    var init: () -> Void\n}\n"},
-      {"class A { d!: string; 'k' = 1; [k] = 2; 3 = 4; }",
-       "class A {\n    var d: String!\n    var \"k\" = 1\n    var [k] = 2\n    var 3 = 4\n}\n"},
+      {"class A { d!: string; 'k' = 1; ['j'] = 2; 3 = 4; }",
+       "class A {\n    var d: String!\n    var \"k\" = 1\n    var [\"j\"] = 2\n    var 3 = 4\n}\n"},
       {"class A { JSON_PARSE_CODING_KEYS_ENUM = f(); }", "class A {\n    f()\n}\n"},
       {"class A { Inner = class { x = 1; }; }", "class A {\n    class {\n        var x = 1\n    }\n}\n"},
       {"class A { @Foo @keyword('weak') x: T; }", "class A {\n    @Foo\n    weak var x: T\n}\n"},
@@ -98,6 +98,26 @@ TEST(SwiftClasses, Properties) {
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
   EXPECT_EQ(swift("class A { x?: boolean = null; y: boolean; }", pure_swift_config()),
             "class A {\n    var x: Bool? = nil\n    var y: Bool\n}\n");
+}
+
+// Swift declares a member under a name known when the class is compiled; a key computed at run
+// time stops the print at its bracket. A literal in brackets computes nothing and is no refusal.
+TEST(SwiftClasses, ComputedMemberNamesFailWithTheirPlace) {
+  constexpr const char* kComputed =
+      "error: a class member with a computed name cannot be written as Swift; give it a name of its own";
+  const struct {
+    const char* src;
+    const char* at;
+  } cases[] = {
+      {"class A { x = 1; [k] = 2; }", "1:18"},
+      {"class A { [m]() {} }", "1:11"},
+      {"class A { get [g](): number { return 1; } }", "1:15"},
+      {"class A { static set [s.t](v) {} }", "1:22"},
+      {"class A { [`k`] = 1; }", "1:11"},
+      {"x = class { async [Symbol.iterator]() {} };", "1:19"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), std::string(kComputed) + " (at input.ts:" + c.at + ")") << c.src;
+  EXPECT_EQ(swift("class A { ['m']() {} [2] = 3; }"), "class A {\n    func [\"m\"]() {}\n    var [2] = 3\n}\n");
 }
 
 // In a JSON object class every property without "?" or "!" gets "!", except for function and

@@ -166,8 +166,8 @@ TEST(SwiftFrame, DeepNestingStopsWithAnError) {
       {"", "function f() { ", "x();", " }"},
       {"", "try { ", "x();", " } catch {}"},
       {"let x: ", "Array<", "T", ">"},
-      // Patterns nest in an assignment's target (a declaration refuses them before any depth).
-      {"", "[", "x", "] = y"},
+      // Calls nest in their arguments (a destructuring target is refused before any depth).
+      {"x = ", "f(", "1", ")"},
   };
   for (const auto& s : shapes) {
     std::string text;

@@ -102,11 +102,6 @@ TEST(SwiftFunctions, PropertyAccessors) {
 
 TEST(SwiftPatterns, Patterns) {
   const Case cases[] = {
-      // Assignment targets still reach the pattern printer.
-      {"[a, , b] = xs;", "[a, , b] = xs\n"},
-      {"({ a: x, b = 1 } = o);", "({ \"a\": x , b =1  } = o)\n"},
-      {"({ 'k': x, ...rest } = o);", "({ \"\"k\"\": x , rest } = o)\n"},
-      {"[a, b] = xs;", "[a, b] = xs\n"},
       {"x += 1; x <<= 2; x >>>= 3; x &&= y;", "x += 1\nx <<= 2\nx >>>= 3\nx &&= y\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
@@ -116,8 +111,8 @@ TEST(SwiftPatterns, Patterns) {
 }
 
 TEST(SwiftPatterns, DestructuringBindingsFailWithTheirPlace) {
-  // Swift binds no elements or members by position or name in a declaration, a loop head or a
-  // parameter; the print stops at the pattern.
+  // Swift binds or assigns no elements or members by position or name in a declaration, a loop
+  // head, a parameter, a catch clause or an assignment; the print stops at the pattern.
   constexpr const char* kArray = "error: an array destructuring pattern cannot be written as Swift; bind its elements one by one";
   constexpr const char* kObject = "error: an object destructuring pattern cannot be written as Swift; bind its members one by one";
   const struct {
@@ -144,6 +139,13 @@ TEST(SwiftPatterns, DestructuringBindingsFailWithTheirPlace) {
       {"function fooByJs(a: number, { x, y }: P) {}", kObject, "1:29"},
       {"function fooByJs(a: F = ([b]) => b) {}", kArray, "1:26"},
       {"function fooByJs() { function g({ a }) {} }", kObject, "1:33"},
+      {"[a, , b] = xs;", kArray, "1:1"},
+      {"({ a: x, b = 1 } = o);", kObject, "1:2"},
+      {"({ 'k': x, ...rest } = o);", kObject, "1:2"},
+      {"x = [a, b] = xs;", kArray, "1:5"},
+      {"f(() => { [a] = xs; });", kArray, "1:11"},
+      {"try {} catch ({ message }) {}", kObject, "1:15"},
+      {"try {} catch ([a]: E[]) {} finally {}", kArray, "1:15"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(swift(c.src), std::string(c.message) + " (at input.ts:" + c.at + ")") << c.src;
