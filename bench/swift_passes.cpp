@@ -57,7 +57,7 @@ void BM_SwiftPassShares(benchmark::State& state) {
     }
     const double prepare = seconds_since(t);
     t = std::chrono::steady_clock::now();
-    driver::PassChain chain = driver::build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)));
+    driver::CensusChain chain = driver::build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)));
     const double setup = seconds_since(t);
     chain.time_passes(true);
     if (!chain.run(*module)) {

@@ -672,6 +672,12 @@ class CensusChain : public PassChain {
     r.acts_on = declared_acts_on<P>();
     return add(name, gate, std::move(pass), std::move(r));
   }
+  // A visitor made by `make` for the module it walks; a reach given later (reach()) steers it.
+  template <typename P>
+  CensusChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make) {
+    add_row(name, gate, make_pass<CensusModuleVisitorPass<P>>(std::move(make)));
+    return *this;
+  }
   // A visitor made by `make` for the module it walks, and what it can reach.
   template <typename P>
   CensusChain& add_made_for_module(RowName name, bool gate, std::function<P(ast::Module&)> make, PassReach r) {

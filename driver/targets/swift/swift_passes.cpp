@@ -73,7 +73,7 @@ constexpr size_t kSwiftChainRows = 62;
 
 }  // namespace
 
-PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe) {
+CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe) {
   if (!describe) describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
@@ -87,7 +87,7 @@ PassChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic des
       std::make_shared<transforms::ObjectLitTypes>(transforms::split_object_lit_types(std::move(s.object_lit_types)));
   const std::string json_object_type = s.json_object_class_name.empty() ? "ZEKJSONObject" : s.json_object_class_name;
 
-  PassChain k;
+  CensusChain k;
   k.reserve_rows(kSwiftChainRows);
   k.add("SwiftImplementsRewriter", true, swift::SwiftImplementsRewriter{})
       .add_module_pass("cloud_provider_step", s.cloud_provider, items(transforms::rewrite_provider_interfaces))
@@ -205,7 +205,7 @@ std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTra
                                                  const DescribeDiagnostic& describe) {
   swift::DeclIndex index;
   if (auto r = build_swift_prepare_chain(index).run(module); !r) return r;
-  PassChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
+  CensusChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
   return chain.run(module);
 }
 

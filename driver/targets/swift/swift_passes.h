@@ -14,6 +14,7 @@
 
 #include "ast/nodes.h"
 #include "common/error_chain.h"
+#include "driver/chain/census/census_chain.h"
 #include "driver/chain/pass_chain.h"
 #include "driver/road/pass_errors.h"
 #include "loader/platform_env.h"
@@ -29,8 +30,9 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index);
 
 // The rows in run order, each with its gate and the state the chain's record gives it. The
 // record's tables move into the rows. A pass's error is described by `describe` (its message
-// alone when not given).
-PassChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {});
+// alone when not given). A row that says what its pass reaches is walked only over the module
+// items that pass could change (see CensusChain).
+CensusChain build_swift_pass_chain(swift::SwiftPassChain state, DescribeDiagnostic describe = {});
 
 // The whole pipeline over one module, in the hygiene scope the thread holds. On failure the
 // module is half rewritten (or, for an unbuilt pass the options turn on, untouched) and must

@@ -64,7 +64,7 @@ SwiftTransformOptions base_options() {
   return o;
 }
 
-PassChain chain_for(ast::Module& m, SwiftTransformOptions o) {
+CensusChain chain_for(ast::Module& m, SwiftTransformOptions o) {
   swift::DeclIndex index = swift::SwiftDeclIndexCollector::collect(m);
   return build_swift_pass_chain(swift::SwiftPassChain(std::move(o), std::move(index)));
 }
@@ -136,7 +136,7 @@ TEST(SwiftChainRun, RowsInOrderWithTheirGates) {
       ast::Module m = pass_test::parse_module("let a = 1");
       SwiftTransformOptions o = base_options();
       c.set(o);
-      PassChain chain = chain_for(m, std::move(o));
+      CensusChain chain = chain_for(m, std::move(o));
       std::vector<std::string> names;
       for (const auto& row : chain.rows()) {
         names.push_back(std::string(row.name));
@@ -158,7 +158,7 @@ TEST(SwiftChainRun, DefaultRunTakesTheRowsInOrder) {
   for (const char* src : {"let a = [1]; f(a);", ""}) {
     pass_test::run_in_hygiene_scope([&] {
       ast::Module m = pass_test::parse_module(src);
-      PassChain chain = chain_for(m, base_options());
+      CensusChain chain = chain_for(m, base_options());
       ASSERT_TRUE(chain.run(m));
       ASSERT_EQ(chain.timings().size(), kRows.size());
       for (size_t i = 0; i < kRows.size(); ++i) {
@@ -232,7 +232,7 @@ std::string swift_after_chain(std::string_view src, const std::function<void(Swi
     config.is_pure_swift = o.is_pure_swift;
     config.enable_swift_zek_array = o.enable_swift_zek_array;
     config.enable_swift_zek_map = o.enable_swift_zek_map;
-    PassChain chain = chain_for(m, std::move(o));
+    CensusChain chain = chain_for(m, std::move(o));
     chain.check_after_each_pass(true);
     if (auto r = chain.run(m); !r) {
       out = "error: " + r.error().render();
@@ -372,7 +372,7 @@ TEST(SwiftChainRun, EveryPassLeavesAWholeTree) {
         ast::Module m = pass_test::parse_module(source);
         SwiftTransformOptions o = base_options();
         set(o);
-        PassChain chain = chain_for(m, std::move(o));
+        CensusChain chain = chain_for(m, std::move(o));
         chain.check_after_each_pass(true);
         auto r = chain.run(m);
         ASSERT_TRUE(r) << name << ": " << r.error().render();

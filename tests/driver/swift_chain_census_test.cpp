@@ -1,0 +1,165 @@
+// The census layer of the Swift pass chain: a row leaves a module item out of its pass only
+// where walking the item could change nothing, so the chain leaves the same module behind with
+// the census on and off, whatever the module holds and whichever optional rows are open.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "ast/debug.h"
+#include "bench/kotlin_module.h"
+#include "driver/chain/census/census_chain.h"
+#include "driver/targets/swift/swift_passes.h"
+#include "tests/support/pass_harness.h"
+
+namespace driver_swift_chain_census_test {
+
+using namespace zek;
+using namespace zek::driver;
+using swift::SwiftTransformOptions;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the compile entry always sets.
+SwiftTransformOptions base_options() {
+  SwiftTransformOptions o;
+  o.callback_class_name = "ZEKCallback";
+  o.json_object_class_name = "ZEKJSONObject";
+  return o;
+}
+
+// The defaults (which open the array, Set and AnyHashable rows), and the option sets that open
+// the other optional rows this build can run (a plug-in asks for rows it does not have yet).
+const std::function<void(SwiftTransformOptions&)> kOptionSets[] = {
+    [](SwiftTransformOptions&) {},
+    [](SwiftTransformOptions& o) { o.is_pure_swift = true; },
+    [](SwiftTransformOptions& o) {
+      o.enable_swift_zek_array = true;
+      o.enable_swift_zek_map = true;
+      o.enable_narrow_type = true;
+      o.remove_imports = true;
+      o.param_default_value = true;
+      o.strip_exports = true;
+      o.is_app = true;
+      o.imports = {"Foundation", "ZEKRuntime"};
+      o.kiv_ext_api_provider_service = Atom("S");
+    },
+};
+
+// A module with an item for each kind of syntax a Swift pass keys on, each beside items and
+// members that hold none of it.
+const char* const kSwiftKeyed = R"(
+import { Foo as Bar, KivCameraOptions as CamOpts } from "mod";
+import { other } from "mod";
+import { Other } from "two";
+export interface Kiv { id: string; }
+export interface Camera extends Kiv { open(): void; }
+export abstract class Base { abstract size: number; abstract readonly label: string; abstract run(): void; plain(): number { return 1; } }
+export class Impl extends Base implements Ref<number>, Comparable<Impl> { override size: number = 1;
+  get label(): string { return "x"; } run() { } other(): number { return 2; } }
+class Pair extends Base { get size(): number { return 2; } set size(v: number) { } get label(): string { return ""; } run() { } }
+class Worker extends WorkerTaskImpl { constructor() { super(); } }
+@struct class P { name: string; age?: number; static made: number = 0; }
+@struct class User implements Codable { @SerializedName("user_name") name: string; nick?: string; }
+type Person = { name: string; nick?: string };
+type Cb = (n: number) => void;
+const person = JSON.parse<Person>(text);
+const typed: Person = { name: "a" };
+export function made(ms: number): Date {
+  const d = new Date(ms); const a = new Array(1, 2, 3); const e = new Array<number>(4); const none = new Array();
+  return d;
+}
+function tests(x: any, y: any): boolean { return x instanceof Impl || y instanceof Number || x instanceof Map; }
+let klass = Impl;
+let flag: Boolean = Boolean(x); let big = Number.MAX_VALUE;
+let s: Set<string> = new Set<string>();
+let m: Map<any, string> = new Map<any, string>();
+switch (big) { case 1: f(); break; }
+f(function (a: number) { g(a); });
+f(function named(a: number) { return named(a); });
+f(v = 1, 2);
+async function load(n: number): Promise<number> { const v = await get(n); return v + 1; }
+async function name() { return "x"; }
+function objects() { return { a: 1 }; }
+function run(cb: () => void, later: Cb, maybe?: () => void) { cb(); }
+class Holder { cb?: () => void; done!: () => void; plain: number = 1; }
+function caught() { try { f(); } catch (e) { log(e); } try { f(); } catch { g(); } finally { h(); } }
+function fails(e: NSError): Error { return new Error("x"); }
+let o = { m() { f(); }, short, 2() { }, k: 1 };
+let re = /ab+c/;
+function $dollar($x: number, opt?: string) { $x = 2; $x += 1; return $x; }
+dollar(1);
+if (typeof x === "string") { f(x); }
+for (const k in o) { f(k); }
+for (const w of [1, 2]) { f(w); }
+for (let i = 0; i < 3; i++) { f(i); }
+let u: "a" | "b" | null = null;
+let t: { a: number } | undefined;
+let flags = 0; flags |= 2; flags ??= 1;
+kiv_request("x"); kiv.request("y");
+const view = getAndroidView<number>();
+function later(xs: Array<number>, f: Function): void { "[weak self]"; const g = () => { "[unowned other]"; return 1; }; }
+class Ready { @Available("13") go(): void { } }
+let total = 1 / 2;
+export default make();
+)";
+
+// Classes whose members the passes rewrite from the class (accessors, overrides, initialisers,
+// coding members), beside members and classes those rewrites leave alone.
+const char* const kSwiftClasses = R"(
+export abstract class Shape { abstract area: number; abstract get name(): string; describe(): string { return "s"; } }
+export class Square extends Shape { area: number = 4; get name(): string { return "sq"; } side(): number { return 2; }
+  static unit(): Square { return new Square(); } }
+export class Plain { a = 1; b(): number { return this.a; } }
+@struct class Point { x: number; y?: number; static origin: number = 0; }
+@struct class Tagged implements Codable { @SerializedName("k\"ey") key: string; static count: number = 0; }
+class Task extends WorkerTaskImpl { constructor() { super(); } work(): void { switch (1) { case 1: break; } } }
+class Nested { make() { return class Inner extends Shape { area = 1; get name(): string { return ""; } }; } }
+)";
+
+// The chain leaves a module item out of a pass only where walking it could change nothing: with
+// the census on and off, every pass leaves the same module behind (or fails the same way), over
+// the parser's corpora, the example and benchmark sources and the modules above, under the option
+// sets that open the optional rows. The census is checked against a fresh count before every
+// pass it steers.
+TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
+  const std::string fixtures = ZEK_FIXTURES_DIR;
+  const std::string sources[] = {
+      kSwiftKeyed,
+      kSwiftClasses,
+      kotlin_module(2'000),
+      read_file(fixtures + "/../../examples/counter.zek"),
+      read_file(fixtures + "/parser/typical_module.ts"),
+      read_file(fixtures + "/parser/valid_corpus.ts"),
+  };
+  for (const auto& source : sources) {
+    ASSERT_FALSE(source.empty());
+    for (const auto& set : kOptionSets) {
+      std::string texts[2];
+      for (bool census : {false, true}) {
+        pass_test::run_in_hygiene_scope([&] {
+          ast::Module m = pass_test::parse_module(source, pass_test::Road{.loose = true});
+          SwiftTransformOptions o = base_options();
+          set(o);
+          swift::DeclIndex index;
+          ASSERT_TRUE(build_swift_prepare_chain(index).run(m));
+          CensusChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(o), std::move(index)));
+          chain.use_census(census);
+          chain.check_after_each_pass(true);
+          auto r = chain.run(m);
+          // The modules made for this test go through every pass under the defaults.
+          if (&source <= &sources[1] && &set == &kOptionSets[0]) { EXPECT_TRUE(r) << r.error().render(); }
+          texts[census] = r ? ast::debug_text(m) : r.error().render();
+        });
+      }
+      EXPECT_EQ(texts[false], texts[true]) << source.substr(0, 80);
+    }
+  }
+}
+
+}  // namespace driver_swift_chain_census_test
