@@ -31,12 +31,14 @@ namespace zek::driver {
   X(Param, param) X(ClassProp, class_prop) X(TsPropertySignature, ts_property_signature)                  \
   X(PrivateMethod, private_method) X(TsFnOrConstructorType, ts_fn_or_constructor_type)                  \
   X(TsModuleDecl, ts_module_decl) X(TsLitType, ts_lit_type)                                             \
-  X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)
+  X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)                   \
+  X(ImportDecl, import_decl)
 #define ZEK_CENSUS_NAMES(X)                                                                            \
   X("kiv_request") X("request") X("_zM") X("zekMapOf") X("Function") X("Array") X("Set") X("Map")       \
   X("getAndroidView") X("$constructor") X("ZEKiOS") X("getKotlinClass") X("getJavaClass")              \
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
-  X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")
+  X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")    \
+  X("Date")
 
 enum class CensusTrait : uint8_t {
   AsyncFunction,      // an async function or arrow

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/hygiene.h"
+#include "driver/chain/census/pass_reaches.h"
 
 #include "transforms/common/auto_import_refs.h"
 #include "transforms/common/availability_attrs.h"
@@ -76,6 +77,8 @@ constexpr size_t kSwiftChainRows = 62;
 CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic describe) {
   if (!describe) describe = [](const Diagnostic& d) { return std::string(d.first_message()); };
   using enum RowGate;
+  using namespace row_reach;
+  using ast::AssignOperator;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   // Rows whose pass this road gives nothing to act on change nothing (see the rows).
   auto unchanged = [](Module&) {};
@@ -89,29 +92,54 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
 
   CensusChain k;
   k.reserve_rows(kSwiftChainRows);
-  k.add("SwiftImplementsRewriter", true, swift::SwiftImplementsRewriter{})
+  // A class's own heritage clause is rewritten where the class stands; a member holding no
+  // class is left as it is.
+  k.add_declared("SwiftImplementsRewriter", true, swift::SwiftImplementsRewriter{}, by_part_alone(as_declared(NodeCensus{})))
       .add_module_pass("cloud_provider_step", s.cloud_provider, items(transforms::rewrite_provider_interfaces))
       .add_module_pass("import_removal_step", s.remove_imports, items(transforms::remove_import_decls))
-      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Swift))
-      .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{})
-      .add("SwiftSwitchDefaultAdder", true, swift::SwiftSwitchDefaultAdder{})
-      .add("SwiftNewArrayRewriter", s.new_array, swift::SwiftNewArrayRewriter{})
-      .add("SwiftGetSetRewriter", true, swift::SwiftGetSetRewriter{})
-      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(s.generic_arity_table, ast::TargetLanguage::Swift))
+      // The Swift printer reads the capture-list markers: on this road the pass keeps them all.
+      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Swift), acting_on_nothing())
+      .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
+           by_part_alone(acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{})))
+      .add_declared("SwiftSwitchDefaultAdder", true, swift::SwiftSwitchDefaultAdder{}, by_part_alone(as_declared(NodeCensus{})))
+      // Only a construction whose callee is the name Array is rewritten; the first element
+      // becomes an assignment to the label (of whatever name), the callee an instantiation
+      // where the construction had type arguments.
+      .add("SwiftNewArrayRewriter", s.new_array, swift::SwiftNewArrayRewriter{},
+           by_part_alone(acting_on(census_of_names({"Array"}),
+                                   assignments({AssignOperator::Assign}) | census_of<ast::TsInstantiation>())))
+      // The abstract members of the module's classes are read from the whole item list; only
+      // classes are rewritten.
+      .add_item_filtered("SwiftGetSetRewriter", true, swift::SwiftGetSetRewriter{},
+                         walking([](swift::SwiftGetSetRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         acting_on(census_of<ast::Class>()))
+      // Bare generic types and instanceof operands of these names get their type arguments
+      // (the getAndroidView step is off on Swift).
+      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(s.generic_arity_table, ast::TargetLanguage::Swift),
+           acting_on(census_of_names({"Function", "Array", "Set", "Map"}), census_of<ast::TsInstantiation>()))
       .add("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{})
-      .add("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{})
-      .add("EtsImportRewriter", true, transforms::EtsImportRewriter{})
+      .add_declared("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
+                    by_part_alone(as_declared(NodeCensus{})))
+      .add_declared("EtsImportRewriter", true, transforms::EtsImportRewriter{}, as_declared())
       // The automatic imports come from a table of the options; this road hands the row none,
       // so there is no name it could import.
       .add_module_pass("AutoImportInjector", true, unchanged)
+      .reach(acting_on_nothing())
+      // Whatever the switches, only a function type in a type annotation is wrapped.
       .add("OperatorsLowering", true,
            transforms::OperatorsLowering(
-               transforms::OperatorsLoweringSwitches{.a = s.is_pure_swift, .b = s.is_plugin, .c = true}))
-      .add("SwiftObjectPropExpander", true, swift::SwiftObjectPropExpander{})
-      .add("EtsImportScanner", true, transforms::EtsImportScanner{})
-      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(s.json_object_class_name, false))
+               transforms::OperatorsLoweringSwitches{.a = s.is_pure_swift, .b = s.is_plugin, .c = true}),
+           acting_on(census_of<ast::TsFnOrConstructorType>(), NodeCensus{}))
+      // A method entry becomes a function expression (whatever its key, on Swift).
+      .add_declared("SwiftObjectPropExpander", true, swift::SwiftObjectPropExpander{}, as_declared(census_of<ast::FnExpr>()))
+      .add_declared("EtsImportScanner", true, transforms::EtsImportScanner{}, as_declared())
+      // Without the promise switch a function returning an object literal only gets the type
+      // it returns (which may be any name a cast says): its item is counted afresh.
+      .add("JsPromiseTransform", true, transforms::JsPromiseTransform(s.json_object_class_name, false),
+           by_part(acting_on(census_of_traits({CensusTrait::ObjectReturn}))))
       .add_unbuilt("js_interop_step", s.js_interop, Optional)
-      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator(ast::TargetLanguage::Swift))
+      .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator(ast::TargetLanguage::Swift),
+           acting_on(census_of<ast::TsTypeAliasDecl>()))
       // Object literals typed by an object-type alias become instances of the class generated
       // for it; those of an alias that stays an alias stay JSON objects.
       .add_made_for_module<transforms::ObjectLitLowering>(
@@ -122,21 +150,35 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
             pass.collect_interfaces(m.body);
             pass.collect_signatures(m.body);
             return pass;
-          })
-      .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKiOS"))
+          },
+          // A typed declarator or class property of an array literal gets its type as a cast too.
+          acting_on(census_of<ast::ObjectLit, ast::ArrayLit>()))
+      .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKiOS"),
+           acting_on(census_of<ast::Decorator>()))
       .add_module_pass("import_declaration_step", true,
                        [imports = std::move(s.imports)](Module& m) {
                          transforms::ensure_configured_imports(m.body, imports);
                        })
-      .add_module_pass("error_code_decl_step", true,
-                       [](Module& m) { transforms::ErrorCodeDeclRewriter(ast::TargetLanguage::Swift).run(m.body); })
-      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{})
+      .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
+      // The interface table is read from the whole item list; classes and interfaces are
+      // rewritten where they stand.
+      .add_item_filtered_in_place<transforms::ErrorCodeDeclRewriter>(
+          "error_code_decl_step", true,
+          walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
+          acting_on(census_of<ast::Class, ast::TsInterfaceDecl>()), ast::TargetLanguage::Swift)
+      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
+      // Only the module's own import declarations are read, kept or dropped.
       .add_module_pass("SwiftImportAliasRewriter", true, swift::rewrite_import_aliases)
-      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(ast::TargetLanguage::Swift))
+      .reach(changing_items_acting_on(census_of<ast::ImportDecl>()))
+      .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(ast::TargetLanguage::Swift),
+           acting_on(census_of<ast::RestPat>()))
       // Calls of functions with optional parameters pass them all: the optional parameters
       // get their null default.
-      .add("OverloadCallRewriter", s.overload_defaults, transforms::OptionalParamDefaulter{})
-      .add("SwiftDateRewriter", true, swift::SwiftDateRewriter{})
+      .add("OverloadCallRewriter", s.overload_defaults, transforms::OptionalParamDefaulter{},
+           acting_on(census_of_traits({CensusTrait::OptionalParam}), census_of<ast::AssignPat>()))
+      // Only a construction whose callee is the name Date is rewritten, into a member callee.
+      .add("SwiftDateRewriter", true, swift::SwiftDateRewriter{},
+           by_part_alone(acting_on(census_of_names({"Date"}), NodeCensus{})))
       .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{})
       .add("SwiftBooleanRenamer", true, swift::SwiftBooleanRenamer{})
       .add("SwiftNumberRenamer", true, swift::SwiftNumberRenamer{})
