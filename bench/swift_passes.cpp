@@ -2,7 +2,8 @@
 // each, the size bench/swift_calls.js sends 200 of): the rate of source through the
 // preparation and the chain, and each row's share of the time as counters share_<row>
 // (share_prepare is the preparation: parameter properties, nullable unions, the declaration
-// index; share_setup is building the chain and its state). Small modules show what every call
+// index; share_setup is building the chain and its state; share_census the census the chain
+// keeps of each item). Small modules show what every call
 // pays whatever its size. ZEK_BENCH_BYTES=<n> compiles modules of about n bytes instead.
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,8 @@ void BM_SwiftPassShares(benchmark::State& state) {
     add("prepare", prepare);
     add("setup", setup);
     for (const auto& r : chain.timings()) add(std::string(r.name), std::chrono::duration<double>(r.time).count());
+    // The census the chain keeps of each item, counted as a row of its own.
+    add("census", std::chrono::duration<double>(chain.census_time()).count());
     { ast::Module done = std::move(*module); }  // freed outside the timing
     state.ResumeTiming();
   }

@@ -128,6 +128,9 @@ export class Plain { a = 1; b(): number { return this.a; } }
 @struct class Tagged implements Codable { @SerializedName("k\"ey") key: string; static count: number = 0; }
 class Task extends WorkerTaskImpl { constructor() { super(); } work(): void { switch (1) { case 1: break; } } }
 class Nested { make() { return class Inner extends Shape { area = 1; get name(): string { return ""; } }; } }
+interface Listener { on(e: any, n: number): void; off(e?: any | null): void; }
+class Ear implements Listener { on(e: any, n: number): void { } off(e?: any | null): void { } other(e: any): void { } }
+class Deaf { on(e: any): void { } }
 )";
 
 // The chain leaves a module item out of a pass only where walking it could change nothing: with

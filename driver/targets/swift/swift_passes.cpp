@@ -112,15 +112,28 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // classes are rewritten.
       .add_item_filtered("SwiftGetSetRewriter", true, swift::SwiftGetSetRewriter{},
                          walking([](swift::SwiftGetSetRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
-                         acting_on(census_of<ast::Class>()))
+                         // Backing properties, accessors (a setter takes a value that it assigns)
+                         // and the properties they merge into.
+                         acting_on(census_of<ast::Class>(),
+                                   census_of<ast::ClassProp, ast::ClassMethod, ast::Param>() |
+                                       census_of_assign({AssignOperator::Assign}) |
+                                       census_of_traits({CensusTrait::Accessor})))
       // Bare generic types and instanceof operands of these names get their type arguments
       // (the getAndroidView step is off on Swift).
       .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(s.generic_arity_table, ast::TargetLanguage::Swift),
            acting_on(census_of_names({"Function", "Array", "Set", "Map"}), census_of<ast::TsInstantiation>()))
-      .add("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{})
+      // A name the module declares as a class may stand anywhere as a value (the census counts
+      // no such names): every item is walked. What it makes is a cast to the metatype marker
+      // and a call of the iOS runtime's test, which the census then shows without a recount.
+      .add_item_filtered("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{},
+                         walking([](swift::SwiftInstanceofRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         PassReach{std::nullopt, census_of<ast::TsAsExpr>() | census_of_names({"ZEKiOS"}),
+                                   ItemChanges::None})
       .add_declared("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
                     by_part_alone(as_declared(NodeCensus{})))
-      .add_declared("EtsImportRewriter", true, transforms::EtsImportRewriter{}, as_declared())
+      // A default's binding gets a keyword type, and an expression body a block that returns it:
+      // nothing the census counts.
+      .add_declared("EtsImportRewriter", true, transforms::EtsImportRewriter{}, by_part_alone(as_declared(NodeCensus{})))
       // The automatic imports come from a table of the options; this road hands the row none,
       // so there is no name it could import.
       .add_module_pass("AutoImportInjector", true, unchanged)
@@ -132,7 +145,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
            acting_on(census_of<ast::TsFnOrConstructorType>(), NodeCensus{}))
       // A method entry becomes a function expression (whatever its key, on Swift).
       .add_declared("SwiftObjectPropExpander", true, swift::SwiftObjectPropExpander{}, as_declared(census_of<ast::FnExpr>()))
-      .add_declared("EtsImportScanner", true, transforms::EtsImportScanner{}, as_declared())
+      .add_declared("EtsImportScanner", true, transforms::EtsImportScanner{}, by_part_alone(as_declared(NodeCensus{})))
       // Without the promise switch a function returning an object literal only gets the type
       // it returns (which may be any name a cast says): its item is counted afresh.
       .add("JsPromiseTransform", true, transforms::JsPromiseTransform(s.json_object_class_name, false),
@@ -160,12 +173,12 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                          transforms::ensure_configured_imports(m.body, imports);
                        })
       .reach(inserting_items_acting_on(std::nullopt, NodeCensus{}))
-      // The interface table is read from the whole item list; classes and interfaces are
-      // rewritten where they stand.
+      // The interface table is read from the whole item list; on Swift only the classes that
+      // implement an interface of the module are rewritten (the interfaces are left as they are).
       .add_item_filtered_in_place<transforms::ErrorCodeDeclRewriter>(
           "error_code_decl_step", true,
           walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
-          acting_on(census_of<ast::Class, ast::TsInterfaceDecl>()), ast::TargetLanguage::Swift)
+          acting_on(census_of<ast::Class>()), ast::TargetLanguage::Swift)
       .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
       // Only the module's own import declarations are read, kept or dropped.
       .add_module_pass("SwiftImportAliasRewriter", true, swift::rewrite_import_aliases)
