@@ -95,8 +95,11 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
   // A class's own heritage clause is rewritten where the class stands; a member holding no
   // class is left as it is.
   k.add_declared("SwiftImplementsRewriter", true, swift::SwiftImplementsRewriter{}, by_part_alone(as_declared(NodeCensus{})))
+      // Only top-level interfaces are read, dropped (Kiv's) or extended.
       .add_module_pass("cloud_provider_step", s.cloud_provider, items(transforms::rewrite_provider_interfaces))
+      .reach(changing_items_acting_on(census_of<ast::TsInterfaceDecl>()))
       .add_module_pass("import_removal_step", s.remove_imports, items(transforms::remove_import_decls))
+      .reach(changing_items_acting_on(census_of<ast::ImportDecl>()))
       // The Swift printer reads the capture-list markers: on this road the pass keeps them all.
       .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Swift), acting_on_nothing())
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
