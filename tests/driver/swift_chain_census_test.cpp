@@ -131,6 +131,12 @@ class Nested { make() { return class Inner extends Shape { area = 1; get name():
 interface Listener { on(e: any, n: number): void; off(e?: any | null): void; }
 class Ear implements Listener { on(e: any, n: number): void { } off(e?: any | null): void { } other(e: any): void { } }
 class Deaf { on(e: any): void { } }
+class Parts { a = 1; spread(...xs: number[]): number { return xs.length; } @ZEKiOS.available("13") ios(): void { }
+  @ZEKAndroid.keep droid(): void { } handler = class { run() { } }; obj = { m() { return 1; }, n: 2 };
+  typed(m: Map, s: Set): void { } check(v: any): boolean { return v instanceof Array; } cb?: () => void;
+  plain(): number { return this.a; } }
+function outer(n: number): void { let plain = n; const inner = (...rest: string[]) => rest; const o = { k() { } };
+  const d = new Date(n); plain = 2; }
 )";
 
 // The chain leaves a module item out of a pass only where walking it could change nothing: with

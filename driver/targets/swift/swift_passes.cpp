@@ -124,7 +124,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Bare generic types and instanceof operands of these names get their type arguments
       // (the getAndroidView step is off on Swift).
       .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(s.generic_arity_table, ast::TargetLanguage::Swift),
-           acting_on(census_of_names({"Function", "Array", "Set", "Map"}), census_of<ast::TsInstantiation>()))
+           by_part_alone(acting_on(census_of_names({"Function", "Array", "Set", "Map"}), census_of<ast::TsInstantiation>())))
       // A name the module declares as a class may stand anywhere as a value (the census counts
       // no such names): every item is walked. What it makes is a cast to the metatype marker
       // and a call of the iOS runtime's test, which the census then shows without a recount.
@@ -145,9 +145,9 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .add("OperatorsLowering", true,
            transforms::OperatorsLowering(
                transforms::OperatorsLoweringSwitches{.a = s.is_pure_swift, .b = s.is_plugin, .c = true}),
-           acting_on(census_of<ast::TsFnOrConstructorType>(), NodeCensus{}))
+           by_part_alone(acting_on(census_of<ast::TsFnOrConstructorType>(), NodeCensus{})))
       // A method entry becomes a function expression (whatever its key, on Swift).
-      .add_declared("SwiftObjectPropExpander", true, swift::SwiftObjectPropExpander{}, as_declared(census_of<ast::FnExpr>()))
+      .add_declared("SwiftObjectPropExpander", true, swift::SwiftObjectPropExpander{}, by_part_alone(as_declared(census_of<ast::FnExpr>())))
       .add_declared("EtsImportScanner", true, transforms::EtsImportScanner{}, by_part_alone(as_declared(NodeCensus{})))
       // Without the promise switch a function returning an object literal only gets the type
       // it returns (which may be any name a cast says): its item is counted afresh.
@@ -170,7 +170,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           // A typed declarator or class property of an array literal gets its type as a cast too.
           acting_on(census_of<ast::ObjectLit, ast::ArrayLit>()))
       .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKiOS"),
-           acting_on(census_of<ast::Decorator>()))
+           by_part_alone(acting_on(census_of<ast::Decorator>())))
       .add_module_pass("import_declaration_step", true,
                        [imports = std::move(s.imports)](Module& m) {
                          transforms::ensure_configured_imports(m.body, imports);
@@ -182,12 +182,13 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           "error_code_decl_step", true,
           walking([](transforms::ErrorCodeDeclRewriter& p, Module& m) { p.run(m.body); }),
           acting_on(census_of<ast::Class>()), ast::TargetLanguage::Swift)
-      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{}, acting_on(census_of<ast::ClassExpr>()))
+      .add("AutoImportRefScanner", true, transforms::AutoImportRefScanner{},
+           by_part_alone(acting_on(census_of<ast::ClassExpr>())))
       // Only the module's own import declarations are read, kept or dropped.
       .add_module_pass("SwiftImportAliasRewriter", true, swift::rewrite_import_aliases)
       .reach(changing_items_acting_on(census_of<ast::ImportDecl>()))
       .add("OverrideParamSuppressor", true, transforms::OverrideParamSuppressor(ast::TargetLanguage::Swift),
-           acting_on(census_of<ast::RestPat>()))
+           by_part_alone(acting_on(census_of<ast::RestPat>())))
       // Calls of functions with optional parameters pass them all: the optional parameters
       // get their null default.
       .add("OverloadCallRewriter", s.overload_defaults, transforms::OptionalParamDefaulter{},
