@@ -30,7 +30,8 @@ std::string first_difference(const std::string& a, const std::string& b) {
   size_t at = 0;
   while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
   const size_t from = at > 300 ? at - 300 : 0;
-  return "at " + std::to_string(at) + "\n census off: ..." + a.substr(from, 600) + "\n census on:  ..." + b.substr(from, 600);
+  return "at " + std::to_string(at) + "\n census off: ..." + a.substr(from, 600) +
+         "\n census on:  ..." + b.substr(from, 600);
 }
 
 // What the compile entry always sets.
@@ -174,7 +175,8 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
           texts[census] = r ? ast::debug_text(m) : r.error().render();
         });
       }
-      EXPECT_TRUE(texts[false] == texts[true]) << source.substr(0, 80) << "\n" << first_difference(texts[false], texts[true]);
+      EXPECT_TRUE(texts[false] == texts[true])
+          << source.substr(0, 80) << "\n" << first_difference(texts[false], texts[true]);
     }
   }
 }

@@ -14,7 +14,9 @@
 
 namespace zek::driver::row_reach {
 
-inline PassReach acting_on(NodeCensus acts_on) { return PassReach{std::move(acts_on), std::nullopt, ItemChanges::None}; }
+inline PassReach acting_on(NodeCensus acts_on) {
+  return PassReach{std::move(acts_on), std::nullopt, ItemChanges::None};
+}
 inline PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
   return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None};
 }

@@ -94,17 +94,20 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
   k.reserve_rows(kSwiftChainRows);
   // A class's own heritage clause is rewritten where the class stands; a member holding no
   // class is left as it is.
-  k.add_declared("SwiftImplementsRewriter", true, swift::SwiftImplementsRewriter{}, by_part_alone(as_declared(NodeCensus{})))
+  k.add_declared("SwiftImplementsRewriter", true, swift::SwiftImplementsRewriter{},
+                 by_part_alone(as_declared(NodeCensus{})))
       // Only top-level interfaces are read, dropped (Kiv's) or extended.
       .add_module_pass("cloud_provider_step", s.cloud_provider, items(transforms::rewrite_provider_interfaces))
       .reach(changing_items_acting_on(census_of<ast::TsInterfaceDecl>()))
       .add_module_pass("import_removal_step", s.remove_imports, items(transforms::remove_import_decls))
       .reach(changing_items_acting_on(census_of<ast::ImportDecl>()))
       // The Swift printer reads the capture-list markers: on this road the pass keeps them all.
-      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Swift), acting_on_nothing())
+      .add("CaptureListRewriter", true, transforms::CaptureListRewriter(ast::TargetLanguage::Swift),
+           acting_on_nothing())
       .add("ExtApiRequestRewriter", true, transforms::ExtApiRequestRewriter{},
            by_part_alone(acting_on(census_of_names({"kiv_request", "request"}), NodeCensus{})))
-      .add_declared("SwiftSwitchDefaultAdder", true, swift::SwiftSwitchDefaultAdder{}, by_part_alone(as_declared(NodeCensus{})))
+      .add_declared("SwiftSwitchDefaultAdder", true, swift::SwiftSwitchDefaultAdder{},
+                    by_part_alone(as_declared(NodeCensus{})))
       // Only a construction whose callee is the name Array is rewritten; the first element
       // becomes an assignment to the label (of whatever name), the callee an instantiation
       // where the construction had type arguments.
@@ -123,20 +126,25 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                                        census_of_traits({CensusTrait::Accessor})))
       // Bare generic types and instanceof operands of these names get their type arguments
       // (the getAndroidView step is off on Swift).
-      .add("AndroidViewRewriter", true, transforms::AndroidViewRewriter(s.generic_arity_table, ast::TargetLanguage::Swift),
-           by_part_alone(acting_on(census_of_names({"Function", "Array", "Set", "Map"}), census_of<ast::TsInstantiation>())))
+      .add("AndroidViewRewriter", true,
+           transforms::AndroidViewRewriter(s.generic_arity_table, ast::TargetLanguage::Swift),
+           by_part_alone(acting_on(census_of_names({"Function", "Array", "Set", "Map"}),
+                                   census_of<ast::TsInstantiation>())))
       // A name the module declares as a class may stand anywhere as a value (the census counts
       // no such names): every item is walked. What it makes is a cast to the metatype marker
       // and a call of the iOS runtime's test, which the census then shows without a recount.
       .add_item_filtered("SwiftInstanceofRewriter", true, swift::SwiftInstanceofRewriter{},
-                         walking([](swift::SwiftInstanceofRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         walking([](swift::SwiftInstanceofRewriter& p, Module& m) {
+                           p.visit_mut_module_items(m.body);
+                         }),
                          PassReach{std::nullopt, census_of<ast::TsAsExpr>() | census_of_names({"ZEKiOS"}),
                                    ItemChanges::None})
       .add_declared("DeclarationStmtRewriter", true, transforms::DeclarationStmtRewriter{},
                     by_part_alone(as_declared(NodeCensus{})))
       // A default's binding gets a keyword type, and an expression body a block that returns it:
       // nothing the census counts.
-      .add_declared("EtsImportRewriter", true, transforms::EtsImportRewriter{}, by_part_alone(as_declared(NodeCensus{})))
+      .add_declared("EtsImportRewriter", true, transforms::EtsImportRewriter{},
+                    by_part_alone(as_declared(NodeCensus{})))
       // The automatic imports come from a table of the options; this road hands the row none,
       // so there is no name it could import.
       .add_module_pass("AutoImportInjector", true, unchanged)
@@ -147,8 +155,10 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                transforms::OperatorsLoweringSwitches{.a = s.is_pure_swift, .b = s.is_plugin, .c = true}),
            by_part_alone(acting_on(census_of<ast::TsFnOrConstructorType>(), NodeCensus{})))
       // A method entry becomes a function expression (whatever its key, on Swift).
-      .add_declared("SwiftObjectPropExpander", true, swift::SwiftObjectPropExpander{}, by_part_alone(as_declared(census_of<ast::FnExpr>())))
-      .add_declared("EtsImportScanner", true, transforms::EtsImportScanner{}, by_part_alone(as_declared(NodeCensus{})))
+      .add_declared("SwiftObjectPropExpander", true, swift::SwiftObjectPropExpander{},
+                    by_part_alone(as_declared(census_of<ast::FnExpr>())))
+      .add_declared("EtsImportScanner", true, transforms::EtsImportScanner{},
+                    by_part_alone(as_declared(NodeCensus{})))
       // Without the promise switch a function returning an object literal only gets the type
       // it returns (which may be any name a cast says): its item is counted afresh.
       .add("JsPromiseTransform", true, transforms::JsPromiseTransform(s.json_object_class_name, false),

@@ -1,8 +1,9 @@
 #pragma once
 // The Swift pass pipeline: the module's nullable unions become optional types and its
 // declarations are indexed, the chain's state is made from the options and that index, and
-// then every pass of the road runs over the whole module, one after the other, in the fixed
-// order of one table of rows (pass, gate, state). The Swift printer prints what it leaves.
+// then every pass of the road runs over the module, one after the other, in the fixed order
+// of one table of rows (pass, gate, state); a row that says what its pass reaches is walked
+// only over the items that hold what the pass acts on. The Swift printer prints what it leaves.
 //
 //   swift::SwiftTransformOptions options = ...;   // callbackClassName always set
 //   if (auto r = run_swift_passes(module, std::move(options)); !r) ... r.error() ...
