@@ -90,6 +90,16 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       std::make_shared<transforms::ObjectLitTypes>(transforms::split_object_lit_types(std::move(s.object_lit_types)));
   const std::string json_object_type = s.json_object_class_name.empty() ? "ZEKJSONObject" : s.json_object_class_name;
 
+  // The runtime names the renamer gives the built-in classes: Array and Map only with the
+  // runtime's own arrays and maps.
+  const bool zek_array = !s.new_array;
+  const bool zek_map = s.renamer == &swift::swift_renamer(false, true) || s.renamer == &swift::swift_renamer(true, true);
+  const NodeCensus runtime_names = census_of_names({"Error", "RegExp", "Symbol", "Set", "Promise"}) |
+                                   (zek_array ? census_of_names({"Array"}) : NodeCensus{}) |
+                                   (zek_map ? census_of_names({"Map"}) : NodeCensus{});
+  const std::optional<NodeCensus> escaping_acts_on =
+      s.fn_type_aliases.empty() ? std::optional(census_of<ast::TsFnOrConstructorType>()) : std::nullopt;
+
   CensusChain k;
   k.reserve_rows(kSwiftChainRows);
   // A class's own heritage clause is rewritten where the class stands; a member holding no
@@ -206,12 +216,18 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // Only a construction whose callee is the name Date is rewritten, into a member callee.
       .add("SwiftDateRewriter", true, swift::SwiftDateRewriter{},
            by_part_alone(acting_on(census_of_names({"Date"}), NodeCensus{})))
-      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{})
+      .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
+           by_part_alone(acting_on(census_of<ast::Regex>(), NodeCensus{})))
       .add("SwiftBooleanRenamer", true, swift::SwiftBooleanRenamer{})
-      .add("SwiftNumberRenamer", true, swift::SwiftNumberRenamer{})
-      .add("SwiftSetTypeArgEraser", s.set_type_arg_eraser, swift::SwiftSetTypeArgEraser{})
+      .add("SwiftNumberRenamer", true, swift::SwiftNumberRenamer{},
+           by_part_alone(acting_on(census_of_names({"Number"}), NodeCensus{})))
+      // Only type arguments given to the name Set go, and a Set<T> value becomes the name.
+      .add("SwiftSetTypeArgEraser", s.set_type_arg_eraser, swift::SwiftSetTypeArgEraser{},
+           by_part_alone(acting_on(census_of_names({"Set"}), NodeCensus{})))
       .add_unbuilt("WatchCallRewriter", s.watch_calls, Optional)
-      .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{})
+      // A body's copies of its reassigned parameters go into the function around the part.
+      .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
+           by_part(acting_on(census_of_traits({CensusTrait::ParamAssigned}), NodeCensus{})))
       .add("DollarIdentRenamer", true, transforms::DollarIdentRenamer("__$"))
       .add_module_pass("SwiftCustomElementRegistrar", s.custom_elements,
                        [state = swift::SwiftCustomElementRegistrar::State{s.plugin_id, s.is_dom2}](Module& m) {
@@ -222,33 +238,82 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
           "SwiftObjcMembers", s.objc_members,
           [state = swift::SwiftObjcMembers::State{std::move(s.package), std::move(s.exported_names)},
            describe](Module& m) { return road::refuse_with(swift::expose_to_objc(m, state), describe); })
-      .add("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin))
+      // Classes are rewritten where they stand (a struct gets its initialiser, a class on
+      // NSObject its override marks), never walked into.
+      .add("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin),
+           acting_on(census_of<ast::Class>(), census_of<ast::ClassMethod, ast::Param, ast::Decorator, ast::TsAsExpr>() |
+                                                  assignments({AssignOperator::Assign})))
       .add_module_pass("SwiftCodableDataClass", true,
                        [codable](Module& m) { swift::SwiftCodableDataClass(*codable).run(m); })
-      .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{})
+      .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{},
+           by_part_alone(acting_on(census_of<ast::FnExpr>(), census_of<ast::ArrowExpr>())))
       .add("SwiftPromiseLowering", true, swift::SwiftPromiseLowering{})
-      .add("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift))
+      // A loop's lowering reads only the loop, and a list of parts whose `var` heads would move
+      // is walked the pass's own way, never alone: the lowering keeps to its parts.
+      .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift),
+                         walking([](transforms::LoopsLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         by_part_alone(inserting_items_acting_on(
+                             census_of<ast::ForStmt>(), census_of<ast::IfStmt>() | assignments({AssignOperator::Assign}) |
+                                                            census_of_unary({ast::UnaryOperator::Bang}))),
+                         // A plain lowering only moves what the loop held.
+                         [](const transforms::LoopsLowering& p, NodeCensus& made) {
+                           if (!p.made_new_syntax()) made = NodeCensus{};
+                         })
       // No automatic-import table on this road: no used name matches one.
       .add_module_pass("AutoImportNameMatcher", true, unchanged)
-      .add("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{})
+      .reach(acting_on_nothing())
+      // Only these compound forms are expanded; the temporaries some need are made by a second
+      // walk of their whole items.
+      .add_item_filtered("OperatorAssignRewriter", true, transforms::OperatorAssignRewriter{},
+                         walking([](transforms::OperatorAssignRewriter& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         by_part_alone(inserting_items_acting_on(
+                             census_of_assign({AssignOperator::LShiftAssign, AssignOperator::RShiftAssign,
+                                               AssignOperator::ZeroFillRShiftAssign, AssignOperator::BitOrAssign,
+                                               AssignOperator::BitXorAssign, AssignOperator::BitAndAssign,
+                                               AssignOperator::NullishAssign, AssignOperator::ExpAssign}),
+                             assignments({AssignOperator::Assign}))))
       .add_module_pass("export_unwrapping_step", s.unwrap_exports, items(transforms::strip_module_exports))
       .add_module_pass("SwiftDefaultMemberAccess", s.default_member_access, swift::default_member_access)
-      .add("NumberLowering", true, transforms::NumberLowering(false))
+      // Without number objects only untyped names given numbers get annotations, and divisions
+      // their cast.
+      .add("NumberLowering", true, transforms::NumberLowering(false),
+           by_part_alone(acting_on(census_of_traits({CensusTrait::UntypedNumberValue, CensusTrait::Division}),
+                                   census_of<ast::TsAsExpr>())))
       .add_module_pass("kvue_app_step", s.kvue_app,
                        [prefix = s.kvue_class_name_prefix](Module& m) { pages::generate_app_class(prefix, m, ast::TargetLanguage::Swift); })
-      .add("SwiftArgumentLabelRewriter", true, swift::SwiftArgumentLabelRewriter{})
-      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift))
+      // A labelled argument is a plain assignment; it becomes a ZEKiOS marker call.
+      .add("SwiftArgumentLabelRewriter", true, swift::SwiftArgumentLabelRewriter{},
+           by_part_alone(acting_on(census_of_assign({AssignOperator::Assign}), census_of_names({"ZEKiOS"}))))
+      // Without narrowing the pass changes nothing; a negated test is a `!`.
+      .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(s.narrow_type, ast::TargetLanguage::Swift),
+           by_part_alone(acting_on(s.narrow_type ? census_of_unary({ast::UnaryOperator::TypeOf}) : NodeCensus{},
+                                   census_of_unary({ast::UnaryOperator::Bang}))))
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
-      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer))
+      .reach(acting_on_nothing())
+      .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer),
+           by_part_alone(acting_on(runtime_names, NodeCensus{})))
       .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{})
-      .add("ForInOfLowering", true, transforms::ForInOfLowering{})
+      // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
+      // the list the loop stands in, which is then walked the pass's own way, never alone.
+      .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
+                         walking([](transforms::ForInOfLowering& p, Module& m) { p.visit_mut_module_items(m.body); }),
+                         by_part_alone(inserting_items_acting_on(
+                             census_of<ast::ForInStmt, ast::ForOfStmt>(),
+                             census_of<ast::ForInStmt>() | assignments({AssignOperator::Assign}))))
       // The cloud calls it rewrites are those of the names in its table, which this road
       // leaves empty.
       .add_module_pass("CloudFunctionCallRewriter", true, unchanged)
-      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(json_object_type))
-      .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)))
+      .reach(acting_on_nothing())
+      .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(json_object_type),
+           by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
+                                   NodeCensus{})))
+      // A parameter is marked by its own type: a function type, or (when the module has any)
+      // the name of a function-type alias, which the census does not count.
+      .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)),
+           by_part_alone(PassReach{escaping_acts_on, NodeCensus{}, ItemChanges::None}))
       .add("SwiftAnyHashableRewriter", s.any_hashable, swift::SwiftAnyHashableRewriter{})
-      .add("SwiftWorkerTaskInit", true, swift::SwiftWorkerTaskInit{})
+      // Only the first constructor of a class is marked, from the class.
+      .add("SwiftWorkerTaskInit", true, swift::SwiftWorkerTaskInit{}, acting_on(census_of<ast::Constructor>(), NodeCensus{}))
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       // What the printer could only print as invalid Swift: a finally that leaves its `defer`
       // body is refused, and a default-exported value gets a name.
