@@ -140,6 +140,40 @@ function outer(n: number): void { let plain = n; const inner = (...rest: string[
   const d = new Date(n); plain = 2; }
 )";
 
+// Statements and members holding what the rows from the regular-expression lowering on key on,
+// beside ones holding none of it: the passes walk parts from their items and alone, and the
+// rows after them read the census their rows left.
+const char* const kSwiftLateParts = R"(
+export function parts(a: number, $b: string, xs: Set<any>, cb: () => void): Boolean {
+  const plain = 1;
+  const re = /x+/g;
+  let flag: Boolean = true;
+  const n: Number = Number(a);
+  a = a + 1;
+  f(function (v: number) { return v + 1; });
+  g(label = 2);
+  for (let i = 0; i < 2; i++) { h(() => i); }
+  for (const k of xs) { h(k); }
+  let bits = 1; bits |= 2; bits ??= 3;
+  const half = a / 2;
+  let m: Map<any, string> = new Map<any, string>();
+  if (typeof a === "boolean" || typeof $b !== "string") { h(a); }
+  try { h(1); } catch (e) { h(e); }
+  return flag;
+}
+export class Parts { plain = 1; $tag = "t"; rate = 1 / 4; untyped = 5;
+  async fetch(n: number): Promise<number> { const v = await get(n); return v; }
+  keep(cb: (e: NSError) => void, list: Array<RegExp>): void { cb(err); }
+  static make(): Parts { return new Parts(); }
+  other(): number { return this.plain; }
+  loop(xs: number[]): number { let s = 0; for (var j = 0; j < xs.length; j++) { s += j; } return s + j; } }
+async function top(): Promise<void> { await Promise.resolve(1); }
+function quiet(): number { return 2; }
+const later = ZEKPromise.resolve(2);
+class Job extends WorkerTaskImpl { constructor() { super(); } run(): void { } }
+const s2: Symbol = Symbol("x"); const e2 = new Error("e"); const ss = new Set<unknown>();
+)";
+
 // The chain leaves a module item out of a pass only where walking it could change nothing: with
 // the census on and off, every pass leaves the same module behind (or fails the same way), over
 // the parser's corpora, the example and benchmark sources and the modules above, under the option
@@ -154,6 +188,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
       read_file(fixtures + "/../../examples/counter.zek"),
       read_file(fixtures + "/parser/typical_module.ts"),
       read_file(fixtures + "/parser/valid_corpus.ts"),
+      kSwiftLateParts,
   };
   for (const auto& source : sources) {
     ASSERT_FALSE(source.empty());

@@ -32,13 +32,15 @@ namespace zek::driver {
   X(PrivateMethod, private_method) X(TsFnOrConstructorType, ts_fn_or_constructor_type)                  \
   X(TsModuleDecl, ts_module_decl) X(TsLitType, ts_lit_type)                                             \
   X(TsUnionOrIntersectionType, ts_union_or_intersection_type) X(TsTypeLit, ts_type_lit)                   \
-  X(ImportDecl, import_decl)
+  X(ImportDecl, import_decl)                                                                             \
+  X(AwaitExpr, await_expr)
 #define ZEK_CENSUS_NAMES(X)                                                                            \
   X("kiv_request") X("request") X("_zM") X("zekMapOf") X("Function") X("Array") X("Set") X("Map")       \
   X("getAndroidView") X("$constructor") X("ZEKiOS") X("getKotlinClass") X("getJavaClass")              \
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
   X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")    \
-  X("Date")
+  X("Date")                                                                                              \
+  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise")
 
 enum class CensusTrait : uint8_t {
   AsyncFunction,      // an async function or arrow
@@ -59,6 +61,7 @@ enum class CensusTrait : uint8_t {
   // A function with a body and no return type whose body returns an object literal (or one
   // cast with `as`) from its top level.
   ObjectReturn,
+  DollarName,  // an identifier whose name starts with "$"
 };
 
 class NodeCensus {

@@ -69,7 +69,10 @@ class Notes {
     return at;
   }
   void leave(size_t params) { params_.resize(params); }
-  void note_ident(const ast::Ident& n) { census.names |= names_.bit_of(n.sym); }
+  void note_ident(const ast::Ident& n) {
+    census.names |= names_.bit_of(n.sym);
+    if (const std::string_view text = n.sym.str(); !text.empty() && text.front() == '$') add(CensusTrait::DollarName);
+  }
   void note_link(const ast::BinExpr& b) {
     if (b.op == ast::BinaryOperator::Div) add(CensusTrait::Division);
   }

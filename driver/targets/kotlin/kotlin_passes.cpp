@@ -385,7 +385,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // holds what the body held and an async function: the parts of an item it walked gain that.
       .add("AsyncFunctionLowering", true, kotlin::AsyncFunctionLowering("w", 0),
            by_part_from_enclosing(acting_on(census_of_traits({CensusTrait::AsyncFunction}),
-                                            census_of<ast::FnExpr, ast::Decorator>() |
+                                            census_of<ast::FnExpr, ast::Decorator>() | census_of_names({"ZEKPromise"}) |
                                                 census_of_traits({CensusTrait::AsyncFunction}))))
       .add_unbuilt("WatchCallRewriter", c.is_plugin, Optional)
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
@@ -483,7 +483,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
            by_part_alone(acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
                                               "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
-                             NodeCensus{})))
+                             census_of_names({"ZEKPromise"}))))
       // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
       // the list the loop stands in, which is then walked the pass's own way, never alone.
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},

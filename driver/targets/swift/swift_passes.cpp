@@ -218,7 +218,8 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
            by_part_alone(acting_on(census_of_names({"Date"}), NodeCensus{})))
       .add("RegExpLiteralLowering", true, transforms::RegExpLiteralLowering{},
            by_part_alone(acting_on(census_of<ast::Regex>(), NodeCensus{})))
-      .add("SwiftBooleanRenamer", true, swift::SwiftBooleanRenamer{})
+      .add("SwiftBooleanRenamer", true, swift::SwiftBooleanRenamer{},
+           by_part_alone(acting_on(census_of_names({"Boolean"}), NodeCensus{})))
       .add("SwiftNumberRenamer", true, swift::SwiftNumberRenamer{},
            by_part_alone(acting_on(census_of_names({"Number"}), NodeCensus{})))
       // Only type arguments given to the name Set go, and a Set<T> value becomes the name.
@@ -228,7 +229,8 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // A body's copies of its reassigned parameters go into the function around the part.
       .add("ParamReassignRewriter", true, transforms::ParamReassignRewriter{},
            by_part(acting_on(census_of_traits({CensusTrait::ParamAssigned}), NodeCensus{})))
-      .add("DollarIdentRenamer", true, transforms::DollarIdentRenamer("__$"))
+      .add("DollarIdentRenamer", true, transforms::DollarIdentRenamer("__$"),
+           by_part_alone(acting_on(census_of_traits({CensusTrait::DollarName}), NodeCensus{})))
       .add_module_pass("SwiftCustomElementRegistrar", s.custom_elements,
                        [state = swift::SwiftCustomElementRegistrar::State{s.plugin_id, s.is_dom2}](Module& m) {
                          swift::register_swift_custom_element(m, state);
@@ -247,7 +249,12 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                        [codable](Module& m) { swift::SwiftCodableDataClass(*codable).run(m); })
       .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{},
            by_part_alone(acting_on(census_of<ast::FnExpr>(), census_of<ast::ArrowExpr>())))
-      .add("SwiftPromiseLowering", true, swift::SwiftPromiseLowering{})
+      // Async functions, awaits and the promise classes' calls and constructions. Whether an
+      // await may throw is read from the function and try statements around it: a part is
+      // walked from its item, never alone.
+      .add("SwiftPromiseLowering", true, swift::SwiftPromiseLowering{},
+           by_part(acting_on(census_of_traits({CensusTrait::AsyncFunction}) | census_of<ast::AwaitExpr>() |
+                             census_of_names({"Promise", "ZEKPromise"}))))
       // A loop's lowering reads only the loop, and a list of parts whose `var` heads would move
       // is walked the pass's own way, never alone: the lowering keeps to its parts.
       .add_item_filtered("LoopsLowering", true, transforms::LoopsLowering(ast::TargetLanguage::Swift),
@@ -291,8 +298,10 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
       .reach(acting_on_nothing())
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer),
-           by_part_alone(acting_on(runtime_names, NodeCensus{})))
-      .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{})
+           by_part_alone(acting_on(runtime_names, census_of_names({"ZEKSet", "ZEKMap", "ZEKPromise"}))))
+      // NSError in a parameter's type becomes Error; a catch clause binds its parameter afresh.
+      .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{},
+           by_part_alone(acting_on(census_of<ast::TryStmt>() | census_of_names({"NSError"}), census_of_names({"Error"}))))
       // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
       // the list the loop stands in, which is then walked the pass's own way, never alone.
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},
@@ -311,7 +320,9 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // the name of a function-type alias, which the census does not count.
       .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)),
            by_part_alone(PassReach{escaping_acts_on, NodeCensus{}, ItemChanges::None}))
-      .add("SwiftAnyHashableRewriter", s.any_hashable, swift::SwiftAnyHashableRewriter{})
+      // Only the type arguments given to these names (the runtime's since the renamer) change.
+      .add("SwiftAnyHashableRewriter", s.any_hashable, swift::SwiftAnyHashableRewriter{},
+           by_part_alone(acting_on(census_of_names({"Map", "Set", "ZEKMap", "ZEKSet"}), NodeCensus{})))
       // Only the first constructor of a class is marked, from the class.
       .add("SwiftWorkerTaskInit", true, swift::SwiftWorkerTaskInit{}, acting_on(census_of<ast::Constructor>(), NodeCensus{}))
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
