@@ -26,7 +26,7 @@
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "driver/chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
-#include "driver/targets/kotlin/kotlin_prepare.h"
+#include "driver/targets/common/module_prepare.h"
 #include "loader/parse_source.h"
 #include "loader/platform_env.h"
 #include "records/options.h"
@@ -122,7 +122,7 @@ void BM_KotlinStages(benchmark::State& state) {
     auto chain = stages.run("before_chain", [&] {
       // As the pipeline does: the preparation's walk takes the census the chain starts from.
       driver::ModuleCensus census;
-      auto names = driver::prepare_kotlin_names(
+      auto names = driver::prepare_module_names(
           *module, driver::load_import_declarations(*env, pass_options.artifact_declarations), true, &census);
       auto built = driver::build_kotlin_pass_chain(pass_options, std::move(names));
       built.use_first_census(std::move(census));

@@ -39,14 +39,15 @@ LAYERS = [
     ("driver/chain", 13),
     ("driver/road", 14),
     ("driver/chain/census", 14),
-    ("driver/targets/kotlin", 15),
-    ("driver/targets/swift", 15),
-    ("driver/targets/arkts", 15),
-    ("driver/targets/cpp", 15),
-    ("driver/bundle", 16),
-    ("driver/entries", 17),
-    ("binding/host", 18),
-    ("binding", 19),
+    ("driver/targets/common", 15),
+    ("driver/targets/kotlin", 16),
+    ("driver/targets/swift", 16),
+    ("driver/targets/arkts", 16),
+    ("driver/targets/cpp", 16),
+    ("driver/bundle", 17),
+    ("driver/entries", 18),
+    ("binding/host", 19),
+    ("binding", 20),
 ]
 # Layers that may not include each other whatever their levels: passes never print; the chain
 # core and its census run the passes a road hands them and know none, nor how sources are

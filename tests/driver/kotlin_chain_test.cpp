@@ -14,7 +14,7 @@
 #include "driver/chain/census/census_chain.h"
 #include "driver/chain/joined_enter_hooks.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
-#include "driver/targets/kotlin/kotlin_prepare.h"
+#include "driver/targets/common/module_prepare.h"
 #include "loader/platform_env.h"
 #include "tests/support/pass_harness.h"
 #include "transforms/kotlin/expression_rewrites.h"
@@ -536,7 +536,7 @@ class Holder { table = _zM({ a: 1 }); plain = { b: 2 }; m() { return _zM({ c: { 
             KotlinPassOptions config = base_config();
             set(config);
             ModuleCensus first;
-            auto names = prepare_kotlin_names(m, {}, lower, census == kGiven ? &first : nullptr);
+            auto names = prepare_module_names(m, {}, lower, census == kGiven ? &first : nullptr);
             CensusChain chain = build_kotlin_pass_chain(config, std::move(names));
             chain.use_census(census != kOff);
             if (census == kGiven) {

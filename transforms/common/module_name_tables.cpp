@@ -8,7 +8,8 @@ using namespace zek::ast;
 
 void ModuleNameSetBuilder::record_name(const TsInterfaceDecl& n) { tables.interfaces[n.id.sym] = n; }
 
-void ModuleNameSetBuilder::record_fn_typed_name(const TsTypeAliasDecl& n) {
+void record_type_alias(const TsTypeAliasDecl& n, decltype(ModuleNameTables::fn_type_aliases)& fn_type_aliases,
+                       decltype(ModuleNameTables::object_types)& object_types) {
   const TsType& t = *n.type_ann;
   if (const auto* f = t.get_if<TsFnOrConstructorType>()) {
     const auto* fn = f->get_if<TsFnType>();
@@ -16,10 +17,22 @@ void ModuleNameSetBuilder::record_fn_typed_name(const TsTypeAliasDecl& n) {
     FnTypeAliasSig sig{fn_params_to_params(fn->params), fn->type_ann, {}};
     if (n.type_params)
       for (const auto& tp : n.type_params->get()->params) sig.type_params.push_back(tp.name.sym);
-    tables.fn_type_aliases[n.id.sym] = std::move(sig);
+    fn_type_aliases[n.id.sym] = std::move(sig);
   } else if (const auto* lit = t.get_if<TsTypeLit>()) {
-    tables.object_types[n.id.sym] = lit->members;
+    object_types[n.id.sym] = lit->members;
   }
+}
+
+void record_exported_aliases(const NamedExport& n, AtomSet& exported_aliases) {
+  for (const auto& spec : n.specifiers) {
+    const auto* named = spec.get_if<ExportNamedSpecifier>();
+    if (!named || !named->exported) continue;
+    if (const auto* id = named->exported->get_if<Ident>()) exported_aliases.insert(id->sym);
+  }
+}
+
+void ModuleNameSetBuilder::record_fn_typed_name(const TsTypeAliasDecl& n) {
+  record_type_alias(n, tables.fn_type_aliases, tables.object_types);
 }
 
 void ModuleNameSetBuilder::record_decl_name(const ClassDecl& n) {
@@ -29,11 +42,7 @@ void ModuleNameSetBuilder::record_decl_name(const ClassDecl& n) {
 
 void ModuleNameSetBuilder::record_export_names(const NamedExport& n) {
   if (n.asserts) visit::visit_with(**n.asserts, *this);
-  for (const auto& spec : n.specifiers) {
-    const auto* named = spec.get_if<ExportNamedSpecifier>();
-    if (!named || !named->exported) continue;
-    if (const auto* id = named->exported->get_if<Ident>()) tables.exported_aliases.insert(id->sym);
-  }
+  record_exported_aliases(n, tables.exported_aliases);
 }
 
 void collect_module_names(ModuleNameTables& tables, const Module& module) {

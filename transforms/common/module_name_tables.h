@@ -35,6 +35,13 @@ struct ModuleNameTables {
 // is kept and extended.
 void collect_module_names(ModuleNameTables& tables, const ast::Module& module);
 
+// What one declaration adds to the tables, for a walk that collects them on its own way: a
+// function-type alias its signature, an object-type alias its members (a later alias of a name
+// replaces an earlier one in its place); a named export the aliases it exports under.
+void record_type_alias(const ast::TsTypeAliasDecl& n, decltype(ModuleNameTables::fn_type_aliases)& fn_type_aliases,
+                       decltype(ModuleNameTables::object_types)& object_types);
+void record_exported_aliases(const ast::NamedExport& n, AtomSet& exported_aliases);
+
 class ModuleNameSetBuilder : public visit::Visit {
  public:
   ModuleNameTables tables;

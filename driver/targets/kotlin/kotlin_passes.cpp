@@ -8,7 +8,7 @@
 #include "driver/targets/kotlin/declaration_cache.h"
 #include "driver/targets/kotlin/kotlin_finish.h"
 #include "driver/targets/kotlin/kotlin_hooks.h"
-#include "driver/targets/kotlin/kotlin_prepare.h"
+#include "driver/targets/common/module_prepare.h"
 #include "loader/parse_source.h"
 #include "transforms/common/app_styles.h"
 #include "transforms/common/auto_import_refs.h"
@@ -65,7 +65,7 @@ namespace zek::driver {
 using ast::Module;
 
 ModuleNamesRecord prepare_kotlin_module(Module& module, TypeLiteralTable import_file_decls, ModuleCensus* census) {
-  return prepare_kotlin_names(module, std::move(import_file_decls), false, census);
+  return prepare_module_names(module, std::move(import_file_decls), false, census);
 }
 
 bool kotlin_app_found(const KotlinPassOptions& config, const ModuleNamesRecord& names) {
@@ -523,7 +523,7 @@ PassChain build_kotlin_prepare_chain(loader::PlatformEnv& env, const KotlinPassO
   // reads the class. One walk, which also takes the census the chain starts from.
   k.add_module_pass("ParamPropLowering", true,
                     [&env, &options, &names, &census](Module& m) {
-                      names = prepare_kotlin_names(m, load_import_declarations(env, options.artifact_declarations),
+                      names = prepare_module_names(m, load_import_declarations(env, options.artifact_declarations),
                                                    true, &census);
                     })
       .fused_with({"UnionMemberTypeRewriter", "collect_module_names"});

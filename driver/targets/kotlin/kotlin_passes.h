@@ -11,7 +11,7 @@
 
 #include "ast/nodes.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
-#include "driver/targets/kotlin/kotlin_prepare.h"
+#include "driver/targets/common/module_prepare.h"
 #include "loader/platform_env.h"
 #include "records/task_support.h"
 #include "transforms/common/module_name_tables.h"
@@ -26,7 +26,7 @@ struct ModuleCensus;
 
 // What the chain reads of the module's declarations: its class names and the type-literal
 // members (starting from the import files' declarations).
-using ModuleNamesRecord = KotlinModuleNames;
+using ModuleNamesRecord = ModuleNames;
 using TypeLiteralTable = decltype(ModuleNamesRecord::object_types);
 
 // Rewrites nullable unions in the module's types, then collects its name tables on top of
@@ -46,7 +46,7 @@ TypeLiteralTable load_import_declarations(loader::PlatformEnv& env,
 
 // The rows run before the chain, whose gates and states read what they collect: one fused
 // group that lowers parameter properties, rewrites nullable unions and collects the module's
-// names into `names` and its census into `census` (see kotlin_prepare.h).
+// names into `names` and its census into `census` (see driver/targets/common/module_prepare.h).
 PassChain build_kotlin_prepare_chain(loader::PlatformEnv& env, const KotlinPassOptions& options,
                                      ModuleNamesRecord& names, ModuleCensus& census);
 

@@ -5,6 +5,7 @@
 
 #include "common/hygiene.h"
 #include "driver/chain/census/pass_reaches.h"
+#include "driver/targets/common/module_prepare.h"
 
 #include "transforms/common/auto_import_refs.h"
 #include "transforms/common/availability_attrs.h"
@@ -335,14 +336,20 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
 }
 
 PassChain build_swift_prepare_chain(swift::DeclIndex& index) {
-  auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   PassChain k;
   // Swift has no parameter properties: each becomes a stored property that the initialiser
   // assigns first (before any super.init, as Swift asks), ahead of the index and every pass.
-  k.add_module_pass("ParamPropLowering", true, items(transforms::lower_param_props))
-      .add_module_pass("UnionMemberTypeRewriter", true, items(transforms::rewrite_null_unions))
-      .add_module_pass("SwiftDeclIndexCollector", true,
-                       [&index](Module& m) { transforms::collect_module_names(index, m); });
+  // One walk does that, the nullable unions and the index.
+  k.add_module_pass("ParamPropLowering", true,
+                    [&index](Module& m) {
+                      ModuleNames names = prepare_module_names(m, {}, true);
+                      // The chain reads the index's exported aliases, object types and
+                      // function-type aliases, and none of its classes or interfaces.
+                      index.exported_aliases = std::move(names.exported_aliases);
+                      index.object_types = std::move(names.object_types);
+                      index.fn_type_aliases = std::move(names.fn_type_aliases);
+                    })
+      .fused_with({"UnionMemberTypeRewriter", "SwiftDeclIndexCollector"});
   return k;
 }
 

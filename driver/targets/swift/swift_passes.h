@@ -23,10 +23,11 @@
 
 namespace zek::driver {
 
-// The rows run before the chain, whose states read the index they fill: parameter properties
-// become stored properties, the module's nullable unions become optional types (at any depth
-// of every type), then its declarations are indexed into `index` (see
-// swift::SwiftDeclIndexCollector).
+// The rows run before the chain, whose states read the index they fill: one fused group in
+// which parameter properties become stored properties, the module's nullable unions become
+// optional types (at any depth of every type) and its declarations are indexed into `index`
+// (see driver/targets/common/module_prepare.h): the exported aliases, object types and
+// function-type aliases the chain reads.
 PassChain build_swift_prepare_chain(swift::DeclIndex& index);
 
 // The rows in run order, each with its gate and the state the chain's record gives it. The

@@ -1,4 +1,4 @@
-#include "driver/targets/kotlin/kotlin_prepare.h"
+#include "driver/targets/common/module_prepare.h"
 
 #include "driver/chain/census/census_counting.h"
 
@@ -15,11 +15,11 @@ namespace {
 // lowering of each class and the names of each declaration on the way out of it. On
 // Base = CensusCounting<...>, the census the pass chain starts from is taken on the way.
 template <typename Base>
-class KotlinModulePrep final : public Base {
+class ModulePrep final : public Base {
  public:
-  explicit KotlinModulePrep(bool lower_param_props) : lower_param_props_(lower_param_props) {}
+  explicit ModulePrep(bool lower_param_props) : lower_param_props_(lower_param_props) {}
 
-  KotlinModuleNames names;
+  ModuleNames names;
 
   void visit_mut_class(Class& n) override {
     Base::visit_mut_class(n);
@@ -42,8 +42,11 @@ class KotlinModulePrep final : public Base {
   }
   void visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) override {
     Base::visit_mut_ts_type_alias_decl(n);
-    // A later alias of a name replaces the members of an earlier one in its place.
-    if (const auto* lit = n.type_ann->get_if<TsTypeLit>()) names.object_types[n.id.sym] = lit->members;
+    transforms::record_type_alias(n, names.fn_type_aliases, names.object_types);
+  }
+  void visit_mut_named_export(NamedExport& n) override {
+    Base::visit_mut_named_export(n);
+    transforms::record_exported_aliases(n, names.exported_aliases);
   }
 
  private:
@@ -51,9 +54,9 @@ class KotlinModulePrep final : public Base {
 };
 
 template <typename Base>
-KotlinModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
-                          bool lower_param_props, ModuleCensus* census) {
-  KotlinModulePrep<Base> prep(lower_param_props);
+ModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
+                    bool lower_param_props, ModuleCensus* census) {
+  ModulePrep<Base> prep(lower_param_props);
   prep.names.object_types = std::move(object_types);
   if constexpr (!std::is_same_v<Base, transforms::UnionMemberTypeRewriter>) {
     // One entry per item in each of these: no regrowth on the way.
@@ -75,8 +78,8 @@ KotlinModuleNames prepare(Module& module, decltype(transforms::ModuleNameTables:
 
 }  // namespace
 
-KotlinModuleNames prepare_kotlin_names(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
-                                       bool lower_param_props, ModuleCensus* census) {
+ModuleNames prepare_module_names(Module& module, decltype(transforms::ModuleNameTables::object_types) object_types,
+                                 bool lower_param_props, ModuleCensus* census) {
   using transforms::UnionMemberTypeRewriter;
   if (!census) return prepare<UnionMemberTypeRewriter>(module, std::move(object_types), lower_param_props, nullptr);
   return prepare<CensusCounting<UnionMemberTypeRewriter>>(module, std::move(object_types), lower_param_props, census);
