@@ -2,9 +2,9 @@
 // each, the size bench/swift_calls.js sends 200 of): the rate of source through the
 // preparation and the chain, and each row's share of the time as counters share_<row>
 // (share_prepare is the preparation: parameter properties, nullable unions, the declaration
-// index; share_setup is building the chain and its state; share_census the census the chain
-// keeps of each item). Small modules show what every call
-// pays whatever its size. ZEK_BENCH_BYTES=<n> compiles modules of about n bytes instead.
+// index and the census the chain starts from; share_setup is building the chain and its
+// state; share_census the census the chain keeps of each item). Small modules show what every
+// call pays whatever its size. ZEK_BENCH_BYTES=<n> compiles modules of about n bytes instead.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -52,13 +52,15 @@ void BM_SwiftPassShares(benchmark::State& state) {
     state.ResumeTiming();
     auto t = std::chrono::steady_clock::now();
     swift::DeclIndex index;
-    if (!driver::build_swift_prepare_chain(index).run(*module)) {
+    driver::ModuleCensus census;
+    if (!driver::build_swift_prepare_chain(index, &census).run(*module)) {
       state.SkipWithError("the preparation failed");
       return;
     }
     const double prepare = seconds_since(t);
     t = std::chrono::steady_clock::now();
     driver::CensusChain chain = driver::build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)));
+    chain.use_first_census(std::move(census));
     const double setup = seconds_since(t);
     chain.time_passes(true);
     if (!chain.run(*module)) {

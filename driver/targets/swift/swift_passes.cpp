@@ -335,14 +335,15 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
   return k;
 }
 
-PassChain build_swift_prepare_chain(swift::DeclIndex& index) {
+PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* census) {
   PassChain k;
   // Swift has no parameter properties: each becomes a stored property that the initialiser
   // assigns first (before any super.init, as Swift asks), ahead of the index and every pass.
-  // One walk does that, the nullable unions and the index.
+  // One walk does that, the nullable unions and the index, and takes the census the chain
+  // starts from.
   k.add_module_pass("ParamPropLowering", true,
-                    [&index](Module& m) {
-                      ModuleNames names = prepare_module_names(m, {}, true);
+                    [&index, census](Module& m) {
+                      ModuleNames names = prepare_module_names(m, {}, true, census);
                       // The chain reads the index's exported aliases, object types and
                       // function-type aliases, and none of its classes or interfaces.
                       index.exported_aliases = std::move(names.exported_aliases);
@@ -356,8 +357,10 @@ PassChain build_swift_prepare_chain(swift::DeclIndex& index) {
 std::expected<void, ErrorChain> run_swift_passes(Module& module, swift::SwiftTransformOptions options,
                                                  const DescribeDiagnostic& describe) {
   swift::DeclIndex index;
-  if (auto r = build_swift_prepare_chain(index).run(module); !r) return r;
+  ModuleCensus census;
+  if (auto r = build_swift_prepare_chain(index, &census).run(module); !r) return r;
   CensusChain chain = build_swift_pass_chain(swift::SwiftPassChain(std::move(options), std::move(index)), describe);
+  chain.use_first_census(std::move(census));
   return chain.run(module);
 }
 

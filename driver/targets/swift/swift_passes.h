@@ -27,8 +27,10 @@ namespace zek::driver {
 // which parameter properties become stored properties, the module's nullable unions become
 // optional types (at any depth of every type) and its declarations are indexed into `index`
 // (see driver/targets/common/module_prepare.h): the exported aliases, object types and
-// function-type aliases the chain reads.
-PassChain build_swift_prepare_chain(swift::DeclIndex& index);
+// function-type aliases the chain reads. With `census`, the census of the module's items as
+// the walk leaves them is taken into it, for the chain to start from
+// (CensusChain::use_first_census).
+PassChain build_swift_prepare_chain(swift::DeclIndex& index, ModuleCensus* census = nullptr);
 
 // The rows in run order, each with its gate and the state the chain's record gives it. The
 // record's tables move into the rows. A pass's error is described by `describe` (its message
