@@ -11,22 +11,20 @@
 // next call, as a worker's is.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
-#include <vector>
 
 #include "bench/kotlin_module.h"
 #include "bench/source_rate.h"
+#include "bench/stages.h"
 #include "binding/host/late_frees.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
-#include "common/json_writer.h"
 #include "driver/entries/task_entries.h"
+#include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "driver/chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
-#include "driver/targets/common/module_prepare.h"
 #include "loader/parse_source.h"
 #include "loader/platform_env.h"
 #include "records/options.h"
@@ -38,62 +36,10 @@ namespace {
 
 using namespace zek;
 
-// The options text bench/kotlin_calls.js sends.
-std::string options_text(const std::string& source) {
-  std::string out;
-  JsonWriter w(out);
-  w.begin_object();
-  w.key("input").begin_object();
-  w.key("filename").string("/bench/module.zek");
-  w.key("root").string("/bench");
-  w.key("fileContent").string(source);
-  w.end_object();
-  w.key("output").begin_object();
-  w.key("isModule").boolean(true);
-  w.key("noColor").boolean(true);
-  w.end_object();
-  w.end_object();
-  return out;
-}
-
-class Stages {
- public:
-  explicit Stages(benchmark::State& state) : state_(state) {}
-  template <class F>
-  auto run(const char* name, F&& f) {
-    auto t = std::chrono::steady_clock::now();
-    if constexpr (std::is_void_v<decltype(f())>) {
-      f();
-      add(name, t);
-    } else {
-      auto r = f();
-      add(name, t);
-      return r;
-    }
-  }
-  void report() {
-    const double calls = static_cast<double>(state_.iterations());
-    for (const auto& [name, s] : seconds_) state_.counters[std::string("ms_") + name] = s * 1e3 / calls;
-  }
-
- private:
-  void add(const char* name, std::chrono::steady_clock::time_point t) {
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-    for (auto& [n, total] : seconds_)
-      if (n == name) {
-        total += s;
-        return;
-      }
-    seconds_.emplace_back(name, s);
-  }
-  benchmark::State& state_;
-  std::vector<std::pair<std::string, double>> seconds_;
-};
-
 void BM_KotlinStages(benchmark::State& state) {
   auto env = loader::platform_env(loader::EnvKind::Plain);
   const std::string source = kotlin_module(bench_module_bytes(2'000'000));
-  const std::string text = options_text(source);
+  const std::string text = call_options_text(source);
   DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
   DiagnosticHandler::Scope scope(handler);
   Stages stages(state);
@@ -177,7 +123,7 @@ BENCHMARK(BM_KotlinStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRe
 void BM_KotlinCall(benchmark::State& state) {
   auto env = loader::platform_env(loader::EnvKind::Plain);
   const std::string source = kotlin_module(bench_module_bytes(2'000'000));
-  const std::string text = options_text(source);
+  const std::string text = call_options_text(source);
   for (auto _ : state) {
     auto options = records::read_kotlin_options(records::decode_options_text(text));
     records::KotlinOptions copy = std::move(*options);

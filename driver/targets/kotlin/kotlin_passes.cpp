@@ -1,3 +1,4 @@
+#include "driver/targets/common/module_prepare.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
 
 #include "codegen/kotlin/emitter.h"
@@ -8,7 +9,6 @@
 #include "driver/targets/kotlin/declaration_cache.h"
 #include "driver/targets/kotlin/kotlin_finish.h"
 #include "driver/targets/kotlin/kotlin_hooks.h"
-#include "driver/targets/common/module_prepare.h"
 #include "loader/parse_source.h"
 #include "transforms/common/app_styles.h"
 #include "transforms/common/auto_import_refs.h"

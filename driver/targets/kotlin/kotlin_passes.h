@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ast/nodes.h"
-#include "driver/targets/kotlin/kotlin_entries.h"
 #include "driver/targets/common/module_prepare.h"
+#include "driver/targets/kotlin/kotlin_entries.h"
 #include "loader/platform_env.h"
 #include "records/task_support.h"
 #include "transforms/common/module_name_tables.h"

@@ -1,0 +1,152 @@
+// One toSwiftCode call on a 2 MB module taken apart into the stages the call runs through,
+// each timed on its own: reading the options text, registering the source, parsing, the pass
+// options, the preparation (parameter properties, nullable unions, the declaration index and
+// the census), building the chain and its state, the chain, the Swift emit (print, UTF-8
+// check, hash), the result record's JSON text and freeing the tree and the source. Each stage
+// is reported as counter ms_<stage> (milliseconds per call) next to the rate of the whole, as
+// bench/kotlin_stages.cpp reports the Kotlin call's. ZEK_BENCH_BYTES=<n> compiles a module of
+// about n bytes instead. BM_SwiftStages/1 asks for a source map too, which adds the stage
+// map_names and the map's share of the emit. BM_SwiftCall runs the same call as the binding's
+// worker does, in one piece.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/kotlin_module.h"
+#include "bench/source_rate.h"
+#include "bench/stages.h"
+#include "binding/host/late_frees.h"
+#include "common/diagnostics.h"
+#include "common/hygiene.h"
+#include "driver/chain/census/census_chain.h"
+#include "driver/entries/task_entries.h"
+#include "driver/targets/swift/swift_options.h"
+#include "driver/targets/swift/swift_passes.h"
+#include "driver/targets/swift/swift_road.h"
+#include "loader/parse_source.h"
+#include "loader/platform_env.h"
+#include "records/options.h"
+#include "records/result_buffers.h"
+#include "records/results.h"
+#include "utils/module_idents.h"
+
+namespace {
+
+using namespace zek;
+
+void BM_SwiftStages(benchmark::State& state) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  const std::string source = kotlin_module(bench_module_bytes(2'000'000));
+  const std::string text = call_options_text(source);
+  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+  DiagnosticHandler::Scope scope(handler);
+  Stages stages(state);
+  for (auto _ : state) {
+    auto options = stages.run("options", [&] { return records::read_swift_options(records::decode_options_text(text)); });
+    if (!options) {
+      state.SkipWithError("the options do not read");
+      return;
+    }
+    auto loaded = stages.run("register", [&] {
+      // The worker moves the text into the registration.
+      records::SwiftOptions run = *options;
+      return loader::register_source(*env, run.input.filename, std::move(*run.input.file_content));
+    });
+    std::optional<loader::CallSource> held;
+    held.emplace(std::move(*loaded));
+    auto module = stages.run("parse", [&] {
+      return loader::parse_source_file(*env->hygiene, held->input().file, handler, nullptr,
+                                       driver::road::switches_from(options->input, true));
+    });
+    if (!module) {
+      state.SkipWithError("the benchmark module does not parse");
+      return;
+    }
+    HygieneGlobals::Scope hygiene(*env->hygiene);
+    auto pass_options = stages.run("pass_options", [&] { return driver::swift_transform_options(*options); });
+    swift::DeclIndex index;
+    driver::ModuleCensus census;
+    if (!stages.run("prepare", [&] { return driver::build_swift_prepare_chain(index, &census).run(*module).has_value(); })) {
+      state.SkipWithError("the preparation failed");
+      return;
+    }
+    auto chain = stages.run("setup", [&] {
+      auto built = driver::build_swift_pass_chain(swift::SwiftPassChain(std::move(pass_options), std::move(index)));
+      built.use_first_census(std::move(census));
+      return built;
+    });
+    if (!stages.run("chain", [&] { return chain.run(*module).has_value(); })) {
+      state.SkipWithError("the chain failed");
+      return;
+    }
+    const bool want_map = state.range(0) != 0;
+    utils::ModuleIdentCollector names;
+    if (want_map)
+      stages.run("map_names", [&] {
+        for (const auto& item : module->body) names.visit_module_item(item);
+      });
+    auto out = stages.run("emit", [&] {
+      driver::EmitRequest request{.module = &*module,
+                                  .files = held->input().map.get(),
+                                  .comments = nullptr,
+                                  .file_name = held->input().file->name().display(),
+                                  .root = "/bench",
+                                  .want_map = want_map,
+                                  .names = want_map ? &names.names_by_pos : nullptr};
+      return driver::emit_swift_module(*env->hygiene, request, driver::swift_emitter_config(options->output));
+    });
+    if (!out) {
+      state.SkipWithError("the emit failed");
+      return;
+    }
+    auto json = stages.run("result_json", [&] {
+      std::string text = records::serialize_code_output(*out);
+      records::give_back_code_texts(std::move(*out));
+      return text;
+    });
+    benchmark::DoNotOptimize(json.data());
+    // As the binding does once the host has the result.
+    records::give_back_result_buffer(std::move(json));
+    stages.run("free", [&] {
+      { ast::Module gone = std::move(*module); }
+      held.reset();
+      chain = driver::CensusChain();
+    });
+  }
+  stages.report();
+  report_source_rate(state, source.size());
+}
+// Argument 1: the call asks for a source map (the names it records, its points and its JSON).
+BENCHMARK(BM_SwiftStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole call as the binding's worker runs it: options, source, pipeline, result text.
+void BM_SwiftCall(benchmark::State& state) {
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  const std::string source = kotlin_module(bench_module_bytes(2'000'000));
+  const std::string text = call_options_text(source);
+  for (auto _ : state) {
+    auto options = records::read_swift_options(records::decode_options_text(text));
+    records::SwiftOptions copy = std::move(*options);
+    auto loaded = loader::register_source(*env, copy.input.filename, std::move(*copy.input.file_content));
+    loader::CallSource held(std::move(*loaded));
+    DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+    DiagnosticHandler::Scope scope(handler);
+    // As the worker does for a source this large: the tree goes to the freeing thread before
+    // the result is written.
+    std::unique_ptr<records::Leftovers> left;
+    auto out = driver::compile_swift_code(copy, *env, held.input(), &left);
+    if (!out) {
+      state.SkipWithError("the compile failed");
+      return;
+    }
+    binding::free_later(left);  // refused: freed at the end of the call, as the worker frees it
+    auto json = records::serialize_code_output(*out);
+    records::give_back_code_texts(std::move(*out));
+    benchmark::DoNotOptimize(json.data());
+    records::give_back_result_buffer(std::move(json));
+  }
+  report_source_rate(state, source.size());
+}
+BENCHMARK(BM_SwiftCall)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
