@@ -10,7 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "binding/host/late_frees.h"
+#include "common/diagnostics.h"
 #include "common/json_writer.h"
+#include "loader/platform_env.h"
+#include "records/options.h"
+#include "records/result_buffers.h"
+#include "records/results.h"
 
 // The options text bench/kotlin_calls.js and bench/swift_calls.js send.
 inline std::string call_options_text(const std::string& source) {
@@ -64,3 +70,45 @@ class Stages {
   benchmark::State& state_;
   std::vector<std::pair<std::string, double>> seconds_;
 };
+
+// The result record's JSON text as a stage, handed back as the binding does once the host has
+// it.
+inline void result_json_stage(Stages& stages, zek::records::CodeOutput& out) {
+  auto json = stages.run("result_json", [&] {
+    std::string text = zek::records::serialize_code_output(out);
+    zek::records::give_back_code_texts(std::move(out));
+    return text;
+  });
+  benchmark::DoNotOptimize(json.data());
+  zek::records::give_back_result_buffer(std::move(json));
+}
+
+// The whole call of a code task as the binding's worker runs it: options, source, pipeline,
+// result text, with `read` the target's options reader and `compile` its code task.
+template <typename Read, typename Compile>
+void run_whole_calls(benchmark::State& state, const std::string& source, Read read, Compile compile) {
+  using namespace zek;
+  auto env = loader::platform_env(loader::EnvKind::Plain);
+  const std::string text = call_options_text(source);
+  for (auto _ : state) {
+    auto options = read(records::decode_options_text(text));
+    auto copy = std::move(*options);
+    auto loaded = loader::register_source(*env, copy.input.filename, std::move(*copy.input.file_content));
+    loader::CallSource held(std::move(*loaded));
+    DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
+    DiagnosticHandler::Scope scope(handler);
+    // As the worker does for a source this large: the tree goes to the freeing thread before
+    // the result is written.
+    std::unique_ptr<records::Leftovers> left;
+    auto out = compile(copy, *env, held.input(), &left);
+    if (!out) {
+      state.SkipWithError("the compile failed");
+      return;
+    }
+    binding::free_later(left);  // refused: freed at the end of the call, as the worker frees it
+    auto json = records::serialize_code_output(*out);
+    records::give_back_code_texts(std::move(*out));
+    benchmark::DoNotOptimize(json.data());
+    records::give_back_result_buffer(std::move(json));
+  }
+}

@@ -15,7 +15,6 @@
 #include "bench/kotlin_module.h"
 #include "bench/source_rate.h"
 #include "bench/stages.h"
-#include "binding/host/late_frees.h"
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "driver/chain/census/census_chain.h"
@@ -26,7 +25,6 @@
 #include "loader/parse_source.h"
 #include "loader/platform_env.h"
 #include "records/options.h"
-#include "records/result_buffers.h"
 #include "records/results.h"
 #include "utils/module_idents.h"
 
@@ -99,14 +97,7 @@ void BM_SwiftStages(benchmark::State& state) {
       state.SkipWithError("the emit failed");
       return;
     }
-    auto json = stages.run("result_json", [&] {
-      std::string text = records::serialize_code_output(*out);
-      records::give_back_code_texts(std::move(*out));
-      return text;
-    });
-    benchmark::DoNotOptimize(json.data());
-    // As the binding does once the host has the result.
-    records::give_back_result_buffer(std::move(json));
+    result_json_stage(stages, *out);
     stages.run("free", [&] {
       { ast::Module gone = std::move(*module); }
       held.reset();
@@ -121,30 +112,8 @@ BENCHMARK(BM_SwiftStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRea
 
 // The whole call as the binding's worker runs it: options, source, pipeline, result text.
 void BM_SwiftCall(benchmark::State& state) {
-  auto env = loader::platform_env(loader::EnvKind::Plain);
   const std::string source = kotlin_module(bench_module_bytes(2'000'000));
-  const std::string text = call_options_text(source);
-  for (auto _ : state) {
-    auto options = records::read_swift_options(records::decode_options_text(text));
-    records::SwiftOptions copy = std::move(*options);
-    auto loaded = loader::register_source(*env, copy.input.filename, std::move(*copy.input.file_content));
-    loader::CallSource held(std::move(*loaded));
-    DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
-    DiagnosticHandler::Scope scope(handler);
-    // As the worker does for a source this large: the tree goes to the freeing thread before
-    // the result is written.
-    std::unique_ptr<records::Leftovers> left;
-    auto out = driver::compile_swift_code(copy, *env, held.input(), &left);
-    if (!out) {
-      state.SkipWithError("the compile failed");
-      return;
-    }
-    binding::free_later(left);  // refused: freed at the end of the call, as the worker frees it
-    auto json = records::serialize_code_output(*out);
-    records::give_back_code_texts(std::move(*out));
-    benchmark::DoNotOptimize(json.data());
-    records::give_back_result_buffer(std::move(json));
-  }
+  run_whole_calls(state, source, records::read_swift_options, driver::compile_swift_code);
   report_source_rate(state, source.size());
 }
 BENCHMARK(BM_SwiftCall)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -13,6 +13,7 @@
 #include "ast/debug.h"
 #include "bench/kotlin_module.h"
 #include "driver/chain/census/census_chain.h"
+#include "driver/targets/swift/swift_options.h"
 #include "driver/targets/swift/swift_passes.h"
 #include "tests/support/pass_harness.h"
 
@@ -25,13 +26,6 @@ using swift::SwiftTransformOptions;
 std::string read_file(const std::string& path) {
   std::ifstream in(path);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-SwiftTransformOptions base_options() {
-  SwiftTransformOptions o;
-  o.callback_class_name = "ZEKCallback";
-  o.json_object_class_name = "ZEKJSONObject";
-  return o;
 }
 
 // The defaults, and option sets that open the other optional rows this build can run.
@@ -82,7 +76,8 @@ TEST(SwiftPrepare, TheCensusItTakesIsTheChainsOwnCount) {
       for (Census census : {kOff, kCounted, kGiven}) {
         pass_test::run_in_hygiene_scope([&] {
           ast::Module m = pass_test::parse_module(source, pass_test::Road{.loose = true});
-          SwiftTransformOptions o = base_options();
+          // What the compile entry gives the chain for options that set nothing.
+          SwiftTransformOptions o = swift_transform_options(records::SwiftOptions{});
           set(o);
           swift::DeclIndex index;
           ModuleCensus first;
