@@ -12,13 +12,11 @@
 #include <map>
 #include <string>
 
-#include "bench/kotlin_module.h"
+#include "bench/parsed_module.h"
 #include "bench/source_rate.h"
 #include "common/hygiene.h"
 #include "driver/chain/census/census_chain.h"
 #include "driver/targets/kotlin/kotlin_passes.h"
-#include "loader/parse_source.h"
-#include "loader/platform_env.h"
 
 namespace {
 
@@ -27,23 +25,17 @@ using namespace zek;
 // Runs the chain over the module in each iteration: with the census on, the counters give
 // each pass's share of the chain's time.
 void run_chain(benchmark::State& state, bool census) {
-  auto env = loader::platform_env(loader::EnvKind::Plain);
-  const std::string source = kotlin_module(bench_module_bytes(2'000'000));
-  auto input = loader::register_source(*env, std::nullopt, source);
-  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
-  DiagnosticHandler::Scope scope(handler);
+  BenchModule bench(bench_module_bytes(2'000'000));
+  auto input = loader::register_source(*bench.env, std::nullopt, bench.source);
   driver::KotlinPassOptions options;
   options.is_module = true;
   std::map<std::string, double> seconds;
   double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto module = loader::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
-    if (!module) {
-      state.SkipWithError("the benchmark module does not parse");
-      return;
-    }
-    HygieneGlobals::Scope hygiene(*env->hygiene);
+    auto module = bench.parse(state, input->file);
+    if (!module) return;
+    HygieneGlobals::Scope hygiene(*bench.env->hygiene);
     // As the pipeline does, the chain starts from the census the preparation's walk takes.
     driver::ModuleCensus first;
     auto names = driver::prepare_kotlin_module(*module, {}, census ? &first : nullptr);
@@ -69,7 +61,7 @@ void run_chain(benchmark::State& state, bool census) {
     { ast::Module done = std::move(*module); }  // freed outside the timing
     state.ResumeTiming();
   }
-  report_source_rate(state, source.size());
+  report_source_rate(state, bench.source.size());
   for (const auto& [name, s] : seconds)
     if (s > 0) state.counters["share_" + name] = total > 0 ? s / total : 0;
 }
@@ -81,17 +73,11 @@ void run_chain(benchmark::State& state, bool census) {
 [[gnu::noinline]] void drop_chain(driver::CensusChain chain) { benchmark::DoNotOptimize(chain.rows().data()); }
 
 void BM_KotlinChainSetUp(benchmark::State& state) {
-  auto env = loader::platform_env(loader::EnvKind::Plain);
-  const std::string source = kotlin_module(3'000);
-  auto input = loader::register_source(*env, std::nullopt, source);
-  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
-  DiagnosticHandler::Scope scope(handler);
-  auto module = loader::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
-  if (!module) {
-    state.SkipWithError("the benchmark module does not parse");
-    return;
-  }
-  HygieneGlobals::Scope hygiene(*env->hygiene);
+  BenchModule bench(3'000);
+  auto input = loader::register_source(*bench.env, std::nullopt, bench.source);
+  auto module = bench.parse(state, input->file);
+  if (!module) return;
+  HygieneGlobals::Scope hygiene(*bench.env->hygiene);
   const driver::ModuleNamesRecord names = driver::prepare_kotlin_module(*module, {});
   driver::KotlinPassOptions options;
   options.is_module = true;

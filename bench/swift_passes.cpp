@@ -11,12 +11,10 @@
 #include <map>
 #include <string>
 
-#include "bench/kotlin_module.h"
+#include "bench/parsed_module.h"
 #include "bench/source_rate.h"
 #include "common/hygiene.h"
 #include "driver/targets/swift/swift_passes.h"
-#include "loader/parse_source.h"
-#include "loader/platform_env.h"
 
 namespace {
 
@@ -27,11 +25,8 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
 }
 
 void BM_SwiftPassShares(benchmark::State& state) {
-  auto env = loader::platform_env(loader::EnvKind::Plain);
-  const std::string source = kotlin_module(bench_module_bytes(2'000));
-  auto input = loader::register_source(*env, std::nullopt, source);
-  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
-  DiagnosticHandler::Scope scope(handler);
+  BenchModule bench(bench_module_bytes(2'000));
+  auto input = loader::register_source(*bench.env, std::nullopt, bench.source);
   std::map<std::string, double> seconds;
   double total = 0;
   auto add = [&](const std::string& name, double s) {
@@ -40,12 +35,9 @@ void BM_SwiftPassShares(benchmark::State& state) {
   };
   for (auto _ : state) {
     state.PauseTiming();
-    auto module = loader::parse_source_file(*env->hygiene, input->file, handler, nullptr, {});
-    if (!module) {
-      state.SkipWithError("the benchmark module does not parse");
-      return;
-    }
-    HygieneGlobals::Scope hygiene(*env->hygiene);
+    auto module = bench.parse(state, input->file);
+    if (!module) return;
+    HygieneGlobals::Scope hygiene(*bench.env->hygiene);
     swift::SwiftTransformOptions options;
     options.callback_class_name = "ZEKCallback";
     options.json_object_class_name = "ZEKJSONObject";
@@ -76,7 +68,7 @@ void BM_SwiftPassShares(benchmark::State& state) {
     { ast::Module done = std::move(*module); }  // freed outside the timing
     state.ResumeTiming();
   }
-  report_source_rate(state, source.size());
+  report_source_rate(state, bench.source.size());
   for (const auto& [name, s] : seconds)
     if (s > 0) state.counters["share_" + name] = total > 0 ? s / total : 0;
 }
