@@ -1,12 +1,12 @@
 #include "transforms/kotlin/member_refs.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include <absl/container/flat_hash_map.h>
 #include <fmt/format.h>
+
+#include "transforms/common/bound_names.h"
 
 namespace zek::kotlin {
 
@@ -43,50 +43,6 @@ const Ident* called_member(const Expr& callee) {
   return m ? m->prop.get_if<Ident>() : nullptr;
 }
 
-bool is_static_member(const ClassMember& m) {
-  if (const auto* method = m.get_if<ClassMethod>()) return method->is_static;
-  if (const auto* prop = m.get_if<ClassProp>()) return prop->is_static;
-  if (const auto* method = m.get_if<PrivateMethod>()) return method->is_static;
-  if (const auto* prop = m.get_if<PrivateProp>()) return prop->is_static;
-  return m.is<StaticBlock>();
-}
-
-// The names function and class declarations bind (with how many bind each, and the classes
-// with static members) and the names anything else binds, over the whole module.
-class BoundNames final : public visit::SkipTypes<visit::Visit> {
- public:
-  absl::flat_hash_map<Atom, int> functions;
-  absl::flat_hash_map<Atom, int> classes;
-  absl::flat_hash_set<Atom> with_statics;
-  absl::flat_hash_set<Atom> others;
-
-  void visit_fn_decl(const FnDecl& n) override {
-    ++functions[n.ident.sym];
-    SkipTypes::visit_fn_decl(n);
-  }
-  void visit_binding_ident(const BindingIdent& n) override { others.insert(n.id.sym); }
-  void visit_class_decl(const ClassDecl& n) override {
-    ++classes[n.ident.sym];
-    // Static members stand in the companion list once they are moved there.
-    const Class& c = *n.class_;
-    if (!c.companion.empty() || std::any_of(c.body.begin(), c.body.end(), is_static_member))
-      with_statics.insert(n.ident.sym);
-    SkipTypes::visit_class_decl(n);
-  }
-  void visit_fn_expr(const FnExpr& n) override {
-    if (n.ident) others.insert(n.ident->sym);
-    SkipTypes::visit_fn_expr(n);
-  }
-  void visit_class_expr(const ClassExpr& n) override {
-    if (n.ident) others.insert(n.ident->sym);
-    SkipTypes::visit_class_expr(n);
-  }
-  void visit_ts_enum_decl(const TsEnumDecl& n) override { others.insert(n.id.sym); }
-  void visit_import_named_specifier(const ImportNamedSpecifier& n) override { others.insert(n.local.sym); }
-  void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { others.insert(n.local.sym); }
-  void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { others.insert(n.local.sym); }
-};
-
 // Whether the class declares `name` as an instance method and as nothing else.
 bool declares_method_only(const Class& n, const Atom& name) {
   bool method = false;
@@ -105,12 +61,14 @@ bool declares_method_only(const Class& n, const Atom& name) {
 }  // namespace
 
 ModuleMemberNames::ModuleMemberNames(const Module& module) {
-  BoundNames bound;
-  visit::visit_with(module, bound);
+  // A shorthand pattern key binds a name too, but no Kotlin compile keeps an object pattern, and
+  // namespaces do not reach this road: neither counts here.
+  const transforms::BoundNames bound = transforms::collect_bound_names(module.body);
   for (const auto& [name, count] : bound.functions)
     if (count == 1 && !bound.others.contains(name) && !bound.classes.contains(name)) functions.insert(name);
   for (const auto& [name, count] : bound.classes)
-    if (count == 1 && !bound.others.contains(name) && !bound.functions.contains(name) && !bound.with_statics.contains(name))
+    if (count == 1 && !bound.others.contains(name) && !bound.functions.contains(name) &&
+        !bound.classes_with_statics.contains(name))
       classes.insert(name);
   for (const auto& item : module.body) {
     const Decl* decl = item_decl(item);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "transforms/common/bound_names.h"
 #include "transforms/swift/markers.h"
 #include "transforms/toolkit/syntax_builders.h"
 
@@ -10,44 +11,6 @@ namespace zek::swift {
 using namespace zek::ast;
 
 namespace {
-
-// The names the module declares as classes, and those it binds in any other way.
-class ClassNames final : public visit::SkipTypes<visit::Visit> {
- public:
-  absl::flat_hash_set<Atom> classes;
-  absl::flat_hash_set<Atom> others;
-
-  void visit_class_decl(const ClassDecl& n) override {
-    classes.insert(n.ident.sym);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_binding_ident(const BindingIdent& n) override { others.insert(n.id.sym); }
-  void visit_assign_pat_prop(const AssignPatProp& n) override {
-    others.insert(n.key.sym);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_fn_decl(const FnDecl& n) override {
-    others.insert(n.ident.sym);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_fn_expr(const FnExpr& n) override {
-    if (n.ident) others.insert(n.ident->sym);
-    visit::visit_children_with(n, *this);
-  }
-  // A named class expression's name is its own inside it only.
-  void visit_class_expr(const ClassExpr& n) override {
-    if (n.ident) others.insert(n.ident->sym);
-    visit::visit_children_with(n, *this);
-  }
-  void visit_import_named_specifier(const ImportNamedSpecifier& n) override { others.insert(n.local.sym); }
-  void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { others.insert(n.local.sym); }
-  void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { others.insert(n.local.sym); }
-  void visit_ts_enum_decl(const TsEnumDecl& n) override { others.insert(n.id.sym); }
-  void visit_ts_module_decl(const TsModuleDecl& n) override {
-    if (const auto* id = n.id.get_if<Ident>()) others.insert(id->sym);
-    visit::visit_children_with(n, *this);
-  }
-};
 
 // GENERIC_TYPE_SELF as A, at the name's place.
 Box<Expr> metatype_of(const Ident& id) {
@@ -59,11 +22,14 @@ Box<Expr> metatype_of(const Ident& id) {
 }  // namespace
 
 void SwiftInstanceofRewriter::visit_mut_module_items(List<ModuleItem>& items) {
-  ClassNames names;
-  for (const auto& item : items) visit::visit_with(item, names);
+  // Any other binding of the name counts here, a function, namespace or shorthand pattern key
+  // included; a class declared twice is still a class.
+  const transforms::BoundNames names = transforms::collect_bound_names(items);
   classes_.clear();
-  for (const auto& c : names.classes)
-    if (!names.others.contains(c)) classes_.insert(c);
+  for (const auto& [c, count] : names.classes)
+    if (!names.others.contains(c) && !names.functions.contains(c) && !names.shorthand_pattern_keys.contains(c) &&
+        !names.namespaces.contains(c))
+      classes_.insert(c);
   kept_.clear();
   SkipTypes<VisitMut>::visit_mut_module_items(items);
 }
