@@ -1,4 +1,5 @@
 // Classes and extensions, their members, parameters and property names.
+#include "ast/ident_name.h"
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
 #include "utils/expr_predicates.h"
@@ -11,11 +12,6 @@ namespace {
 
 bool is_ident_named(const Expr& e, std::string_view name) {
   const auto* id = e.get_if<Ident>();
-  return id && id->sym.str() == name;
-}
-
-bool key_is_ident(const PropKey& k, std::string_view name) {
-  const auto* id = k.get_if<Ident>();
   return id && id->sym.str() == name;
 }
 
@@ -37,14 +33,24 @@ bool is_null_lit(const Expr& e) {
 
 }  // namespace
 
-// Swift declares a member under a name known when the class is compiled; a key computed at run
-// time has none. A literal in brackets is no computation and is left to the name printer.
-void SwiftEmitter::refuse_computed_member_name(const PropKey& k) const {
-  const auto* computed = k.get_if<ComputedPropName>();
-  if (!computed) return;
-  if (const auto* lit = computed->expr->get_if<Lit>(); lit && (lit->is<Str>() || lit->is<Number>())) return;
-  refuse("a class member with a computed name cannot be written as Swift; give it a name of its own",
-         computed->span.lo);
+// Swift declares a member under an identifier known when the class is compiled. A string key,
+// in brackets or not, that is an identifier name is that name, as if it were written bare; a key
+// computed at run time, a number or a string that is no identifier has no Swift form.
+Ident SwiftEmitter::class_member_name(const PropKey& k) const {
+  if (const auto* id = k.get_if<Ident>()) return *id;
+  const Str* text = k.get_if<Str>();
+  if (const auto* computed = k.get_if<ComputedPropName>()) {
+    const auto* lit = computed->expr->get_if<Lit>();
+    if (!lit || !(lit->is<Str>() || lit->is<Number>()))
+      refuse("a class member with a computed name cannot be written as Swift; give it a name of its own",
+             computed->span.lo);
+    text = lit->get_if<Str>();
+  }
+  // Reserved words are identifier names too: a member may be named by one.
+  if (text && (!fix_ident_name(text->value.str()) || is_reserved_name(text->value.str())))
+    return Ident{text->span, text->value, false};
+  refuse("a class member whose name is no identifier cannot be written as Swift; give it a name of its own",
+         span_of(k).lo);
 }
 
 // ---- class declarations and expressions
@@ -244,20 +250,19 @@ void SwiftEmitter::emit_class_method(const ClassMethod& m) {
   const Function& f = *m.function;
   // An overload signature: Swift has no bodiless method; the implementation stands for it.
   if (!f.body && !m.is_abstract) return;
-  refuse_computed_member_name(m.key);
+  const Ident name = class_member_name(m.key);
   leading_comments(m.span.lo, false);
   mark(m.span.lo);
-  const bool is_init = key_is_ident(m.key, "init");
-  const bool is_subscript = key_is_ident(m.key, "subscript");
+  const bool is_init = name.sym.str() == "init";
+  const bool is_subscript = name.sym.str() == "subscript";
   const bool failable = emit_member_decorators(f.decorators, m.accessibility, true, is_init);
   if (m.is_override) {
     keyword("override");
     space();
   }
-  const bool key_str_or_computed = m.key.is<Str>() || m.key.is<ComputedPropName>();
   if (m.is_static) {
     keyword("static");
-    const bool tight = m.kind == MethodKind::Method && !f.is_async && (f.is_generator || key_str_or_computed);
+    const bool tight = m.kind == MethodKind::Method && !f.is_async && f.is_generator;
     if (tight) opt_space();
     else space();
   }
@@ -265,21 +270,19 @@ void SwiftEmitter::emit_class_method(const ClassMethod& m) {
     keyword("func");
     space();
   }
-  const auto* id = m.key.get_if<Ident>();
-  const bool ticks = id && is_swift_reserved_word(id->sym.str());
+  const bool ticks = is_swift_reserved_word(name.sym.str());
   switch (m.kind) {
     case MethodKind::Getter:
     case MethodKind::Setter:
       keyword(m.kind == MethodKind::Getter ? "get" : "set");
-      if (key_str_or_computed) opt_space();
-      else space();
+      space();
       break;
     case MethodKind::Method:
       if (f.is_generator) punct("*");
       break;
   }
   if (ticks) punct("`");
-  emit_prop_name(m.key);
+  emit_ident(name);
   if (ticks) punct("`");
   if (f.type_params) emit_ts_type_param_decl(**f.type_params);
   if (failable) punct("?");
@@ -352,15 +355,15 @@ void SwiftEmitter::emit_private_method(const PrivateMethod& m) {
 }
 
 void SwiftEmitter::emit_class_prop(const ClassProp& p) {
-  refuse_computed_member_name(p.key);
+  const Ident name = class_member_name(p.key);
   leading_comments(p.span.lo, false);
   mark(p.span.lo);
-  if (key_is_ident(p.key, "JSON_PARSE_CODING_KEYS_ENUM")) {
+  if (name.sym.str() == "JSON_PARSE_CODING_KEYS_ENUM") {
     if (p.value) emit_expr(**p.value);
     return;
   }
   emit_member_decorators(p.decorators, p.accessibility, false, false);
-  if (p.key.is<Ident>() && p.value && (*p.value)->is<ClassExpr>()) return emit_expr(**p.value);
+  if (p.value && (*p.value)->is<ClassExpr>()) return emit_expr(**p.value);
   if (p.is_override) {
     keyword("override");
     space();
@@ -372,13 +375,10 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
   keyword("var");
   space();
   const TsTypeAnn* ann = p.type_ann ? p.type_ann->get() : nullptr;
-  if (const auto* id = p.key.get_if<Ident>(); id && is_swift_reserved_member_name(id->sym.str(), ann)) {
-    punct("`");
-    emit_ident(*id);
-    punct("`");
-  } else {
-    emit_prop_name(p.key);
-  }
+  const bool ticks = is_swift_reserved_member_name(name.sym.str(), ann);
+  if (ticks) punct("`");
+  emit_ident(name);
+  if (ticks) punct("`");
   const bool accessors = p.getter || p.setter;
   if (ann) {
     const TsType& t = *ann->type_ann;

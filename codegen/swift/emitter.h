@@ -266,8 +266,9 @@ class SwiftEmitter final : public PrinterFrame {
   // by a declaration, a loop head, a parameter or a catch clause, or assigned to: Swift has no
   // such binding or assignment.
   void refuse_destructuring(const ast::Pat& p) const;
-  // Stops the print at a class member's key computed at run time (classes.cpp).
-  void refuse_computed_member_name(const ast::PropKey& k) const;
+  // The name a class member is declared under, or a stop of the print at a key that is no
+  // name (classes.cpp).
+  ast::Ident class_member_name(const ast::PropKey& k) const;
 
   // ---- statements (statements.cpp)
   void emit_stmt_in(const ast::Stmt& s);

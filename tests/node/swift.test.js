@@ -208,10 +208,25 @@ test('toSwiftCode: export lists, re-exports, destructuring and computed member n
       'an object destructuring pattern cannot be written as Swift; bind its members one by one (at /p/a.zek:1:20)'],
     ['const k = "x";\nclass A { [k] = 2 }',
       'a class member with a computed name cannot be written as Swift; give it a name of its own (at /p/a.zek:2:11)'],
+    // A literal key names a Swift member only when it is an identifier.
+    ['class A { ["a-b"] = 1 }',
+      'a class member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:1:11)'],
+    ['class A { "a b"(): void {} }',
+      'a class member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:1:11)'],
+    ['class A {\n  [1] = 1 }',
+      'a class member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:2:3)'],
+    ['class A { static 2() {} }',
+      'a class member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:1:18)'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source, { isModule: true })), (e) => e.message.includes(message), source);
   }
+  // A string key that is an identifier, in brackets or not, is the member's name as if written
+  // bare: a reserved word in backticks, "init" the initialiser, an override matching its base.
+  assert.strictEqual(await swift('class A {\n  ["a"] = 1;\n  "b": string = "x";\n  static ["in"] = 3;\n' +
+    '  ["m"](x: number) {}\n  ["init"]() {}\n}\nclass B extends A { override ["m"](x: number) {} }', { isModule: true }),
+  'class A {\n    var a: NSNumber = 1\n    var b: String = "x"\n    static var `in`: NSNumber = 3\n' +
+    '    func m(_ x: NSNumber) {}\n    init() {}\n}\nclass B : A {\n    override func m(_ x: NSNumber) {}\n}\n');
 });
 
 test('toSwiftCode: a map that leads back into the source, the same hash without it', async () => {

@@ -46,7 +46,7 @@ TEST(SwiftClasses, Methods) {
       {"class A { subscript(i: number) {} }", "class A {\n    subscript(_ i: NSNumber) {}\n}\n"},
       {"class A { func() {} self() {} }", "class A {\n    func `func`() {}\n    func `self`() {}\n}\n"},
       {"class A { static m() {} static *g() {} static 'k'() {} }",
-       "class A {\n    static func m() {}\n    static func *g() {}\n    static func \"k\"() {}\n}\n"},
+       "class A {\n    static func m() {}\n    static func *g() {}\n    static func k() {}\n}\n"},
       {"class A { async n(): Promise<void> {} }", "class A {\n    func n() async -> Promise<Void> {}\n}\n"},
       {"class A { @throws async t() {} }", "class A {\n    func t() async throws {}\n}\n"},
       {"class A { @keyword('final') @keyword('private') protected m() {} }",
@@ -88,8 +88,9 @@ TEST(SwiftClasses, Properties) {
       {"class A { static x = 1; override y = 2; s = (1, 2); f = (a) => a; class: number; init: () => void; }",
        "class A {\n    static var x = 1\n    override var y = 2\n    var s = (1, 2)\n    var f = { (_ a) in\n        "
        "a\n    }\n    var `class`: NSNumber\n    var init: () -> Void\n}\n"},
-      {"class A { d!: string; 'k' = 1; ['j'] = 2; 3 = 4; }",
-       "class A {\n    var d: String!\n    var \"k\" = 1\n    var [\"j\"] = 2\n    var 3 = 4\n}\n"},
+      // A string key that is an identifier is the name, as if written bare.
+      {"class A { d!: string; 'k' = 1; ['j'] = 2; ['class']: number; }",
+       "class A {\n    var d: String!\n    var k = 1\n    var j = 2\n    var `class`: NSNumber\n}\n"},
       {"class A { JSON_PARSE_CODING_KEYS_ENUM = f(); }", "class A {\n    f()\n}\n"},
       {"class A { Inner = class { x = 1; }; }", "class A {\n    class {\n        var x = 1\n    }\n}\n"},
       {"class A { @Foo @keyword('weak') x: T; }", "class A {\n    @Foo\n    weak var x: T\n}\n"},
@@ -100,8 +101,9 @@ TEST(SwiftClasses, Properties) {
             "class A {\n    var x: Bool? = nil\n    var y: Bool\n}\n");
 }
 
-// Swift declares a member under a name known when the class is compiled; a key computed at run
-// time stops the print at its bracket. A literal in brackets computes nothing and is no refusal.
+// Swift declares a member under an identifier known when the class is compiled; a key computed
+// at run time stops the print at its bracket, and so does a literal key that is no identifier.
+// A string in brackets that is one computes nothing and is the name.
 TEST(SwiftClasses, ComputedMemberNamesFailWithTheirPlace) {
   constexpr const char* kComputed =
       "error: a class member with a computed name cannot be written as Swift; give it a name of its own";
@@ -117,7 +119,21 @@ TEST(SwiftClasses, ComputedMemberNamesFailWithTheirPlace) {
       {"x = class { async [Symbol.iterator]() {} };", "1:19"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), std::string(kComputed) + " (at input.ts:" + c.at + ")") << c.src;
-  EXPECT_EQ(swift("class A { ['m']() {} [2] = 3; }"), "class A {\n    func [\"m\"]() {}\n    var [2] = 3\n}\n");
+  constexpr const char* kNoIdentifier =
+      "error: a class member whose name is no identifier cannot be written as Swift; give it a name of its own";
+  const struct {
+    const char* src;
+    const char* at;
+  } literals[] = {
+      {"class A { ['m']() {} [2] = 3; }", "1:22"},
+      {"class A { 'a-b' = 1; }", "1:11"},
+      {"class A { static ['a b']() {} }", "1:18"},
+      {"class A { get 1(): number { return 1; } }", "1:15"},
+      {"class A { [''] = 1; }", "1:11"},
+  };
+  for (const auto& c : literals)
+    EXPECT_EQ(swift(c.src), std::string(kNoIdentifier) + " (at input.ts:" + c.at + ")") << c.src;
+  EXPECT_EQ(swift("class A { ['m']() {} static ['in'] = 3; }"), "class A {\n    func m() {}\n    static var `in` = 3\n}\n");
 }
 
 // In a JSON object class every property without "?" or "!" gets "!", except for function and

@@ -52,7 +52,7 @@ const pass_test::Row kApp[] = {
      "@struct class E { x; 'k': number; m() {} }",
      "class E {\n"
      "    var x\n"
-     "    var \"k\": NSNumber\n"
+     "    var k: NSNumber\n"
      "    func m() {}\n"
      "    init(_ obj: ZEKJSONObject) {}\n"
      "}\n"},
