@@ -1,4 +1,6 @@
 // Classes and extensions, their members, parameters and property names.
+#include <fmt/format.h>
+
 #include "ast/ident_name.h"
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
@@ -46,11 +48,14 @@ Ident SwiftEmitter::class_member_name(const PropKey& k) const {
              computed->span.lo);
     text = lit->get_if<Str>();
   }
+  return literal_member_name(text, "a class member", span_of(k).lo);
+}
+
+Ident SwiftEmitter::literal_member_name(const Str* text, std::string_view what, SourcePos at) const {
   // Reserved words are identifier names too: a member may be named by one.
   if (text && (!fix_ident_name(text->value.str()) || is_reserved_name(text->value.str())))
     return Ident{text->span, text->value, false};
-  refuse("a class member whose name is no identifier cannot be written as Swift; give it a name of its own",
-         span_of(k).lo);
+  refuse(fmt::format("{} whose name is no identifier cannot be written as Swift; give it a name of its own", what), at);
 }
 
 // ---- class declarations and expressions

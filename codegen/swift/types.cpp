@@ -431,6 +431,14 @@ bool is_optional_type(const TsTypeAnn* ann) { return ann && ann->type_ann->is<Ts
 
 }  // namespace
 
+// A protocol declares its members under identifiers, as a class does: a literal key that is one
+// is that name, any other stops the print.
+std::optional<Ident> SwiftEmitter::protocol_member_name(const Expr& key, bool computed) const {
+  if (!in_protocol || computed || key.is<Ident>()) return std::nullopt;
+  const auto* lit = key.get_if<Lit>();
+  return literal_member_name(lit ? lit->get_if<Str>() : nullptr, "a protocol member", span_of(key).lo);
+}
+
 void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {
   guard_depth();
   switch (m.kind()) {
@@ -440,11 +448,14 @@ void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {
       keyword("var");
       space();
       const TsTypeAnn* ann = p.type_ann ? p.type_ann->get() : nullptr;
-      const auto* id = p.computed ? nullptr : p.key->get_if<Ident>();
+      const std::optional<Ident> named = protocol_member_name(*p.key, p.computed);
+      const auto* id = named ? &*named : p.computed ? nullptr : p.key->get_if<Ident>();
       if (id && is_swift_reserved_member_name(id->sym.str(), ann)) {
         punct("`");
         emit_ident(*id);
         punct("`");
+      } else if (named) {
+        emit_ident(*named);
       } else {
         emit_ts_signature_key(*p.key, p.computed);
       }
@@ -469,7 +480,8 @@ void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {
       const auto& s = m.as<TsMethodSignature>();
       leading_comments(s.span.lo, false);
       const TsTypeAnn* ann = s.type_ann ? s.type_ann->get() : nullptr;
-      const auto* id = s.computed ? nullptr : s.key->get_if<Ident>();
+      const std::optional<Ident> named = protocol_member_name(*s.key, s.computed);
+      const auto* id = named ? &*named : s.computed ? nullptr : s.key->get_if<Ident>();
       const bool is_init = id && id->sym.str() == "init";
       if (!is_init) {
         keyword("func");
@@ -479,6 +491,8 @@ void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {
         punct("`");
         emit_ident(*id);
         punct("`");
+      } else if (named) {
+        emit_ident(*named);
       } else {
         emit_ts_signature_key(*s.key, s.computed);
       }

@@ -217,16 +217,21 @@ test('toSwiftCode: export lists, re-exports, destructuring and computed member n
       'a class member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:2:3)'],
     ['class A { static 2() {} }',
       'a class member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:1:18)'],
+    ['interface I { "a-b": number }',
+      'a protocol member whose name is no identifier cannot be written as Swift; give it a name of its own (at /p/a.zek:1:15)'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(zek.toSwiftCode(codeOptions(source, { isModule: true })), (e) => e.message.includes(message), source);
   }
   // A string key that is an identifier, in brackets or not, is the member's name as if written
-  // bare: a reserved word in backticks, "init" the initialiser, an override matching its base.
-  assert.strictEqual(await swift('class A {\n  ["a"] = 1;\n  "b": string = "x";\n  static ["in"] = 3;\n' +
-    '  ["m"](x: number) {}\n  ["init"]() {}\n}\nclass B extends A { override ["m"](x: number) {} }', { isModule: true }),
-  'class A {\n    var a: NSNumber = 1\n    var b: String = "x"\n    static var `in`: NSNumber = 3\n' +
-    '    func m(_ x: NSNumber) {}\n    init() {}\n}\nclass B : A {\n    override func m(_ x: NSNumber) {}\n}\n');
+  // bare: a reserved word in backticks, "init" the initialiser, an override matching its base, a
+  // property matching its protocol's.
+  assert.strictEqual(await swift('interface I { "b": string }\nclass A implements I {\n  ["a"] = 1;\n  "b": string = "x";\n' +
+    '  static ["in"] = 3;\n  ["m"](x: number) {}\n  ["init"]() {}\n}\nclass B extends A { override ["m"](x: number) {} }',
+  { isModule: true }),
+  'protocol I {\n    var b: String { get set }\n}\nclass A : I {\n    var a: NSNumber = 1\n    var b: String = "x"\n' +
+    '    static var `in`: NSNumber = 3\n    func m(_ x: NSNumber) {}\n    init() {}\n}\nclass B : A {\n' +
+    '    override func m(_ x: NSNumber) {}\n}\n');
 });
 
 test('toSwiftCode: a map that leads back into the source, the same hash without it', async () => {

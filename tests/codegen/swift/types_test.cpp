@@ -141,8 +141,16 @@ TEST(SwiftTypes, Protocols) {
        "{ get set }\n    func `default`()\n}\n"},
       {"interface J<T, U> { x: T; }", "protocol J {\n    associatedtype T\n    associatedtype U\n    var x: T { get set }\n}\n"},
       {"interface E {}", "protocol E {\n}\n"},
+      // A string key that is an identifier is the name, as if written bare.
+      {"interface K { 'a': number; 'class': string; 'm'(): void; 'init'(): void; }",
+       "protocol K {\n    var a: NSNumber { get set }\n    var `class`: String { get set }\n    func m()\n    init()\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
+  // Any other literal key has no Swift form.
+  constexpr const char* kNoIdentifier =
+      "error: a protocol member whose name is no identifier cannot be written as Swift; give it a name of its own";
+  EXPECT_EQ(swift("interface K { b: number; 'a-b': number; }"), std::string(kNoIdentifier) + " (at input.ts:1:26)");
+  EXPECT_EQ(swift("interface K { 2(): void; }"), std::string(kNoIdentifier) + " (at input.ts:1:15)");
   // The members the dialect's parser does not read, built.
   const auto key = [](const char* n) { return Box<Expr>(Expr(name(n))); };
   const auto ann = [](TsType t) { return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(t))}); };
