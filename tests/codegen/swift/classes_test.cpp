@@ -107,32 +107,26 @@ TEST(SwiftClasses, Properties) {
 TEST(SwiftClasses, ComputedMemberNamesFailWithTheirPlace) {
   constexpr const char* kComputed =
       "error: a class member with a computed name cannot be written as Swift; give it a name of its own";
-  const struct {
-    const char* src;
-    const char* at;
-  } cases[] = {
-      {"class A { x = 1; [k] = 2; }", "1:18"},
-      {"class A { [m]() {} }", "1:11"},
-      {"class A { get [g](): number { return 1; } }", "1:15"},
-      {"class A { static set [s.t](v) {} }", "1:22"},
-      {"class A { [`k`] = 1; }", "1:11"},
-      {"x = class { async [Symbol.iterator]() {} };", "1:19"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(swift(c.src), std::string(kComputed) + " (at input.ts:" + c.at + ")") << c.src;
   constexpr const char* kNoIdentifier =
       "error: a class member whose name is no identifier cannot be written as Swift; give it a name of its own";
   const struct {
     const char* src;
+    const char* error;
     const char* at;
-  } literals[] = {
-      {"class A { ['m']() {} [2] = 3; }", "1:22"},
-      {"class A { 'a-b' = 1; }", "1:11"},
-      {"class A { static ['a b']() {} }", "1:18"},
-      {"class A { get 1(): number { return 1; } }", "1:15"},
-      {"class A { [''] = 1; }", "1:11"},
+  } cases[] = {
+      {"class A { x = 1; [k] = 2; }", kComputed, "1:18"},
+      {"class A { [m]() {} }", kComputed, "1:11"},
+      {"class A { get [g](): number { return 1; } }", kComputed, "1:15"},
+      {"class A { static set [s.t](v) {} }", kComputed, "1:22"},
+      {"class A { [`k`] = 1; }", kComputed, "1:11"},
+      {"x = class { async [Symbol.iterator]() {} };", kComputed, "1:19"},
+      {"class A { ['m']() {} [2] = 3; }", kNoIdentifier, "1:22"},
+      {"class A { 'a-b' = 1; }", kNoIdentifier, "1:11"},
+      {"class A { static ['a b']() {} }", kNoIdentifier, "1:18"},
+      {"class A { get 1(): number { return 1; } }", kNoIdentifier, "1:15"},
+      {"class A { [''] = 1; }", kNoIdentifier, "1:11"},
   };
-  for (const auto& c : literals)
-    EXPECT_EQ(swift(c.src), std::string(kNoIdentifier) + " (at input.ts:" + c.at + ")") << c.src;
+  for (const auto& c : cases) EXPECT_EQ(swift(c.src), std::string(c.error) + " (at input.ts:" + c.at + ")") << c.src;
   EXPECT_EQ(swift("class A { ['m']() {} static ['in'] = 3; }"), "class A {\n    func m() {}\n    static var `in` = 3\n}\n");
 }
 
