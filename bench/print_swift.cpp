@@ -1,8 +1,12 @@
-// Swift printing speed: the large benchmark module (a typical application module repeated to
+// Swift printing speed: the large benchmark module (the typical application module repeated to
 // a few megabytes) printed by the Swift printer with source-map points recorded, and by the
-// Kotlin printer on the same tree in the same run. Counters: megabytes (10^6 bytes) of output
-// text per second for each printer, their ratio (Swift over Kotlin), and the memory a Swift
-// print holds at its peak besides its output text, per byte of that text.
+// Kotlin printer on the same tree in the same run. The Swift printer refuses the module's two
+// loops over a map's entries (`for (const [id, item] of this.items)`: Swift binds no array
+// pattern), so both printers print the module with those loops written over the keys, each
+// entry's item looked up in the loop body, and without its imports (the Kotlin passes rewrite
+// relative import paths before printing). Counters: megabytes (10^6 bytes) of output text per
+// second for each printer, their ratio (Swift over Kotlin), and the memory a Swift print holds
+// at its peak besides its output text, per byte of that text.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -74,11 +78,23 @@ constexpr size_t kSourceBytes = size_t(4) << 20;
 
 using LargeModule = zek::bench::TypicalModule;
 
-// The fixture imports relative paths, which the Kotlin passes rewrite before printing; both
+// The typical module's text with its destructured loop heads written as loops over the keys.
+// Should the fixture's loops come to read otherwise, the Swift print fails and says where.
+std::string swift_printable_unit() {
+  std::string unit = zek::bench::fixture_text("parser/typical_module.ts");
+  constexpr std::string_view kEntryLoop = "for (const [id, item] of this.items) {\n";
+  constexpr std::string_view kKeyLoop = "for (const id of this.items.keys()) {\n      const item = this.items.get(id)!;\n";
+  for (size_t at = unit.find(kEntryLoop); at != std::string::npos; at = unit.find(kEntryLoop, at + kKeyLoop.size())) {
+    unit.replace(at, kEntryLoop.size(), kKeyLoop);
+  }
+  return unit;
+}
+
+// The imports name relative paths, which the Kotlin passes rewrite before printing; both
 // printers print the rest.
 const LargeModule& large_module() {
   static const LargeModule m = [] {
-    LargeModule out = zek::bench::parse_typical_module(kSourceBytes);
+    LargeModule out = zek::bench::parse_large_module(zek::bench::repeated_text(swift_printable_unit(), kSourceBytes));
     if (out.module) {
       std::erase_if(out.module->body, [](const zek::ast::ModuleItem& item) {
         const auto* d = item.get_if<zek::ast::ModuleDecl>();
@@ -95,7 +111,8 @@ struct PrintResult {
   size_t points = 0;
   // The heap held at the print's peak beyond what was held before it, less the text's buffer.
   size_t extra_peak = 0;
-  bool ok = true;
+  // The printer's message when the print failed, empty when it succeeded.
+  std::string error;
 };
 
 PrintResult print_swift_once(const LargeModule& m) {
@@ -107,7 +124,7 @@ PrintResult print_swift_once(const LargeModule& m) {
   {
     zek::codegen::swift::SwiftEmitter emitter(std::make_unique<zek::codegen::BasicTextWriter>(out, &entries), nullptr,
                                               m.files.get());
-    r.ok = emitter.emit_module_body(*m.module).has_value();
+    if (auto printed = emitter.emit_module_body(*m.module); !printed) r.error = printed.error().message;
   }
   r.bytes = out.size();
   r.points = entries.size();
@@ -126,7 +143,7 @@ PrintResult print_kotlin_once(const LargeModule& m) {
     zek::codegen::kotlin::KotlinEmitter emitter(
         std::make_unique<zek::codegen::BasicTextWriter>(out, &entries, zek::codegen::WriterDialect::Kotlin), nullptr,
         m.files.get());
-    r.ok = emitter.emit_module_body(*m.module).has_value();
+    if (auto printed = emitter.emit_module_body(*m.module); !printed) r.error = printed.error().message;
   }
   r.bytes = out.size();
   r.points = entries.size();
@@ -144,8 +161,8 @@ void BM_PrintSwiftWithSourceMap(benchmark::State& state) {
   PrintResult last;
   for (auto _ : state) {
     last = print_swift_once(m);
-    if (!last.ok) {
-      state.SkipWithError("the print failed");
+    if (!last.error.empty()) {
+      state.SkipWithError(("the Swift print failed: " + last.error).c_str());
       return;
     }
   }
@@ -176,8 +193,10 @@ void BM_PrintSwiftAgainstKotlin(benchmark::State& state) {
     const auto t1 = Clock::now();
     const PrintResult k = print_kotlin_once(m);
     const auto t2 = Clock::now();
-    if (!swift_last.ok || !k.ok) {
-      state.SkipWithError("a print failed");
+    if (!swift_last.error.empty() || !k.error.empty()) {
+      const std::string error = !swift_last.error.empty() ? "the Swift print failed: " + swift_last.error
+                                                          : "the Kotlin print failed: " + k.error;
+      state.SkipWithError(error.c_str());
       return;
     }
     swift_seconds += std::chrono::duration<double>(t1 - t0).count();

@@ -21,9 +21,8 @@ inline std::string fixture_text(const char* name) {
   return ss.str();
 }
 
-// Whole copies of a fixture, one after another on lines of their own, up to `bytes` at least.
-inline std::string repeated_fixture_text(const char* name, size_t bytes) {
-  const std::string unit = fixture_text(name);
+// Whole copies of `unit`, one after another on lines of their own, up to `bytes` at least.
+inline std::string repeated_text(const std::string& unit, size_t bytes) {
   std::string out;
   out.reserve(bytes + unit.size() + 1);
   while (out.size() < bytes) {
@@ -33,16 +32,20 @@ inline std::string repeated_fixture_text(const char* name, size_t bytes) {
   return out;
 }
 
+// Whole copies of a fixture, one after another on lines of their own, up to `bytes` at least.
+inline std::string repeated_fixture_text(const char* name, size_t bytes) {
+  return repeated_text(fixture_text(name), bytes);
+}
+
 struct TypicalModule {
   std::shared_ptr<SourceFileMap> files;
   // Absent when the text did not parse cleanly.
   std::optional<ast::Module> module;
 };
 
-// `bytes` of source, at least: whole copies of the fixture.
-inline TypicalModule parse_typical_module(size_t bytes) {
+// `text` parsed as the typical module is: a TypeScript module with the dialect's switches on.
+inline TypicalModule parse_large_module(std::string text) {
   TypicalModule out;
-  std::string text = repeated_fixture_text("parser/typical_module.ts", bytes);
   out.files = std::make_shared<SourceFileMap>();
   auto file = out.files->new_source_file(SourceName::custom("large.ts"), std::move(text));
   if (!file) return out;
@@ -51,6 +54,11 @@ inline TypicalModule parse_typical_module(size_t bytes) {
   auto parsed = parser::parse_module_source(**file, syntax, 9, nullptr, errors);
   if (parsed && errors.empty()) out.module = std::move(*parsed);
   return out;
+}
+
+// `bytes` of source, at least: whole copies of the fixture.
+inline TypicalModule parse_typical_module(size_t bytes) {
+  return parse_large_module(repeated_fixture_text("parser/typical_module.ts", bytes));
 }
 
 }  // namespace zek::bench
