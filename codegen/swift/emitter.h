@@ -349,7 +349,10 @@ class SwiftEmitter final : public PrinterFrame {
     IdentForm form;
   };
   static constexpr unsigned kFormCacheBits = 10;
-  std::vector<FormSlot> form_cache_;
+  // Kept in the emitter rather than on the heap: a block of this size taken and given back by
+  // every print of a small module made the allocator hand memory back to the system and fault
+  // it in again on the next print.
+  std::array<FormSlot, size_t(1) << kFormCacheBits> form_cache_{};
   // The local names the printed imports bind: an export list naming one exports another
   // file's binding, which a Swift file cannot do.
   absl::flat_hash_set<Atom> imported_names_;

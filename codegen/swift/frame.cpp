@@ -16,7 +16,6 @@ using namespace zek::ast;
 SwiftEmitter::SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore* comments,
                            const SourceFileMap* source_map, EmitterConfig config)
     : PrinterFrame(std::move(writer), comments, source_map, {.minify = config.minify}),
-      form_cache_(size_t(1) << kFormCacheBits),
       config_(config) {}
 
 void SwiftEmitter::refuse(std::string_view what, SourcePos pos) const {
