@@ -88,6 +88,8 @@ void SwiftEmitter::emit_access_chain(const Expr& e) {
 void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool whole) {
   const size_t opens = whole ? count - 1 : count;
   uint32_t opened = UINT32_MAX;
+  // Where the last point of the openings was written (an optional link writes none).
+  uint32_t marked = UINT32_MAX;
   for (size_t i = 0; i < opens; ++i) {
     const Expr& link = *links[i];
     const SourcePos lo = link_start(link);
@@ -96,7 +98,12 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
     if (lo.value == opened) continue;
     opened = lo.value;
     leading_comments(lo, false);
-    if (!link.is<OptChainExpr>()) mark(lo);
+    if (link.is<OptChainExpr>()) {
+      marked = UINT32_MAX;
+      continue;
+    }
+    mark(lo);
+    marked = lo.value;
   }
   const Expr& last = *links[count - 1];
   size_t close_from = count;
@@ -115,7 +122,7 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
         break;
       }
     }
-    emit_chain_root(*root);
+    emit_chain_root(*root, marked);
   }
   for (size_t i = close_from; i-- > 0;) {
     emit_chain_link_close(*links[i]);
@@ -123,7 +130,19 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
   }
 }
 
-void SwiftEmitter::emit_chain_root(const Expr& root) {
+void SwiftEmitter::emit_chain_root(const Expr& root, uint32_t marked) {
+  // The operand at the root of a chain mostly starts where the chain does, whose point is
+  // written: without a comment store, a name or `this` there is written as it stands.
+  if (!comments_) [[likely]] {
+    if (const auto* id = root.get_if<Ident>(); id && id->span.lo.value == marked) {
+      const FormSlot& slot = form_slot(id->sym);
+      if (slot.whole_word) return w_.write_word(id->sym.inline_bytes(), slot.form.length);
+      if (slot.plain) return w_.write_raw(std::string_view(slot.text, slot.form.length));
+    } else if (const auto* t = root.get_if<ThisExpr>(); t && t->span.lo.value == marked) {
+      keyword("self");
+      return mark(t->span.hi);
+    }
+  }
   if (const auto* n = root.get_if<NewExpr>()) return emit_new_expr(*n, false);
   return emit_expr(root);
 }
@@ -135,6 +154,15 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
       switch (m.prop.kind()) {
         case MemberKeyKind::Ident: {
           const auto& id = m.prop.as<Ident>();
+          // A short name written as it stands, with no comment store: its dot, the name and
+          // both points in one store.
+          if (!comments_) [[likely]] {
+            const FormSlot& slot = form_slot(id.sym);
+            if (slot.whole_word &&
+                w_.write_marked_word_between('.', id.span.lo, id.sym.inline_bytes(), slot.form.length, m.span.hi))
+                [[likely]]
+              return;
+          }
           leading_comments(id.span.lo, true);
           punct(".");
           emit_ident(id);
@@ -254,6 +282,21 @@ void SwiftEmitter::emit_new_expr(const NewExpr& n, bool drop_empty_args) {
 }
 
 void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& args, uint32_t format) {
+  // Arguments without comments: the list printer's layout for call and new arguments, written
+  // here (a comma, then a blank unless minify).
+  if (!comments_ && (format == lf::CallArguments || format == lf::NewArguments)) [[likely]] {
+    static_assert((lf::CallArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses)) == 0);
+    static_assert((lf::NewArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses |
+                                        lf::OptionalIfAbsent)) == 0);
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (i > 0) {
+        punct(",");
+        opt_space();
+      }
+      emit_expr_or_spread(args[i]);
+    }
+    return;
+  }
   return emit_list(parent, args.data(), args.size(), true, format,
                    [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
                    [](const ExprOrSpread& e) { return span_of(e); });

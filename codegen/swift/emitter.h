@@ -303,7 +303,8 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_assign(const ast::AssignExpr& a);
   void emit_access_chain(const ast::Expr& e);
   void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
-  void emit_chain_root(const ast::Expr& root);
+  // The chain's innermost operand; `marked` is the position of the openings' last point.
+  void emit_chain_root(const ast::Expr& root, uint32_t marked);
   void emit_chain_link_close(const ast::Expr& link);
   void emit_call_expr(const ast::CallExpr& c);
   // A call on ZEKiOS printed in a form of its own; false for any other call.
@@ -342,12 +343,27 @@ class SwiftEmitter final : public PrinterFrame {
     bool rewrite = false;      // the text needs unmarking or ASCII escapes
   };
   IdentForm ident_form_of(const Atom& sym);
-  // Names seen in this print, by atom: the common case is one probe of a small table.
+  // Names seen in this print, by atom: the common case is one probe of a small table. A slot
+  // also holds where the written text starts, so that a plain name is written without reading
+  // its atom again.
   struct FormSlot {
     uint64_t word = 0;  // no atom has the word 0
-    Atom atom;
+    Atom atom;          // keeps the text `text` points into alive
     IdentForm form;
+    const char* text = nullptr;
+    // Written as the kept text, with no rewrite.
+    bool plain = false;
+    // Plain, and the whole text a short atom holds in its word: one 8-byte store.
+    bool whole_word = false;
   };
+  [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
+    FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
+    if (slot.word != sym.word()) [[unlikely]] fill_form_slot(slot, sym);
+    return slot;
+  }
+  void fill_form_slot(FormSlot& slot, const Atom& sym);
+  // A name with comments before it, a rewritten name, or one at a line start.
+  void emit_ident_any(const ast::Ident& id);
   static constexpr unsigned kFormCacheBits = 10;
   // Kept in the emitter rather than on the heap: a block of this size taken and given back by
   // every print of a small module made the allocator hand memory back to the system and fault

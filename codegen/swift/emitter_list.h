@@ -8,6 +8,20 @@ namespace zek::codegen::swift {
 template <typename T, typename Print, typename SpanOf>
 void SwiftEmitter::emit_list(SourceSpan parent, const T* items, size_t count, bool present, uint32_t format,
                              Print&& print, SpanOf&& span_of) {
+  // Without comments, a list of lines (statements, members) is its elements on indented lines.
+  if (format == lf::MultiLineIndented && !comments_) {
+    const bool minify = config_.minify;
+    if (!minify) line();
+    if (!present || count == 0) return;
+    if (!minify) w_.increase_indent();
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0 && !minify) line();
+      print(items[i]);
+    }
+    if (minify) return;
+    w_.decrease_indent();
+    return line();
+  }
   if ((!present && (format & (lf::OptionalIfAbsent | lf::OptionalIfEmpty))) ||
       (present && count == 0 && (format & lf::OptionalIfEmpty)))
     return;

@@ -67,6 +67,14 @@ void SwiftEmitter::emit_expr(const Expr& e) {
       case ExprKind::Call: return emit_access_chain(e);
       case ExprKind::Lit: return emit_lit(e.as<Lit>());
       case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
+      case ExprKind::This: return w_.write_keyword("self", e.as<ThisExpr>().span);
+      case ExprKind::Assign: return emit_assign(e.as<AssignExpr>());
+      case ExprKind::Object: return emit_object_lit(e.as<ObjectLit>());
+      case ExprKind::New: return emit_new_expr(e.as<NewExpr>(), true);
+      case ExprKind::Unary: return emit_unary(e.as<UnaryExpr>());
+      case ExprKind::Tpl: return emit_tpl(e.as<Tpl>());
+      case ExprKind::Arrow: return emit_arrow(e.as<ArrowExpr>());
+      case ExprKind::Paren: return emit_paren(e.as<ParenExpr>());
       default: return emit_expr_any(e);
     }
   }

@@ -147,24 +147,41 @@ SwiftEmitter::IdentForm SwiftEmitter::ident_form_of(const Atom& sym) {
   return form;
 }
 
+void SwiftEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
+  slot.form = ident_form_of(sym);
+  slot.atom = sym;
+  slot.word = sym.word();
+  // Read from the slot's own atom: a short name's text lives in the atom's word.
+  slot.text = slot.atom.str().data();
+  slot.plain = !slot.form.rewrite && !slot.form.any_equatable;
+  slot.whole_word = slot.plain && slot.atom.kind() == Atom::Kind::Inline && slot.form.length == sym.inline_size();
+}
+
+// Most names are written as they stand within a line, with no comment before them: a short one
+// (held in the atom's word) is one store and a point, a longer one a short copy and a point.
 void SwiftEmitter::emit_ident(const Ident& id) {
-  leading_comments(id.span.lo, false);
-  const Atom& sym = id.sym;
-  FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
-  if (slot.word != sym.word()) [[unlikely]] {
-    slot.form = ident_form_of(sym);
-    slot.atom = sym;
-    slot.word = sym.word();
+  if (!comments_) [[likely]] {
+    const FormSlot& slot = form_slot(id.sym);
+    if (slot.whole_word) {
+      if (w_.write_word_at(id.span.lo, id.sym.inline_bytes(), slot.form.length)) [[likely]] return;
+    } else if (slot.plain && w_.write_text_at(id.span.lo, std::string_view(slot.text, slot.form.length))) {
+      return;
+    }
   }
-  const IdentForm form = slot.form;
-  const std::string_view text = sym.str().substr(0, form.length);
-  if (!form.rewrite && !form.any_equatable) [[likely]] {
-    if (w_.write_text_at(id.span.lo, text)) [[likely]] return;
+  return emit_ident_any(id);
+}
+
+void SwiftEmitter::emit_ident_any(const Ident& id) {
+  leading_comments(id.span.lo, false);
+  const FormSlot& slot = form_slot(id.sym);
+  const std::string_view text(slot.text, slot.form.length);
+  if (slot.plain) {
+    if (w_.write_text_at(id.span.lo, text)) return;
     mark(id.span.lo);
     return w_.write_raw(text);
   }
   mark(id.span.lo);
-  if (form.any_equatable) return punct("any Equatable");
+  if (slot.form.any_equatable) return punct("any Equatable");
   std::string buf;
   std::string_view out = drop_nul_after_backslash(text, buf);
   if (config_.ascii_only) return w_.write_raw(swift_ascii_ident(out, config_.target));
