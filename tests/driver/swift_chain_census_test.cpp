@@ -7,12 +7,14 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ast/debug.h"
 #include "bench/kotlin_module.h"
 #include "driver/chain/census/census_chain.h"
 #include "driver/targets/swift/swift_passes.h"
 #include "tests/support/pass_harness.h"
+#include "tests/support/swift_option_sets.h"
 
 namespace driver_swift_chain_census_test {
 
@@ -42,23 +44,12 @@ SwiftTransformOptions base_options() {
   return o;
 }
 
-// The defaults (which open the array, Set and AnyHashable rows), and the option sets that open
-// the other optional rows this build can run (a plug-in asks for rows it does not have yet).
-const std::function<void(SwiftTransformOptions&)> kOptionSets[] = {
-    [](SwiftTransformOptions&) {},
-    [](SwiftTransformOptions& o) { o.is_pure_swift = true; },
-    [](SwiftTransformOptions& o) {
-      o.enable_swift_zek_array = true;
-      o.enable_swift_zek_map = true;
-      o.enable_narrow_type = true;
-      o.remove_imports = true;
-      o.param_default_value = true;
-      o.strip_exports = true;
-      o.is_app = true;
-      o.imports = {"Foundation", "ZEKRuntime"};
-      o.kiv_ext_api_provider_service = Atom("S");
-    },
-};
+// The option sets that open the optional rows, and an app (which opens the app-class row).
+std::vector<std::function<void(SwiftTransformOptions&)>> option_sets() {
+  auto sets = pass_test::swift_option_sets();
+  sets.push_back([](SwiftTransformOptions& o) { o.is_app = true; });
+  return sets;
+}
 
 // A module with an item for each kind of syntax a Swift pass keys on, each beside items and
 // members that hold none of it.
@@ -190,9 +181,10 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
       read_file(fixtures + "/parser/valid_corpus.ts"),
       kSwiftLateParts,
   };
+  const auto sets = option_sets();
   for (const auto& source : sources) {
     ASSERT_FALSE(source.empty());
-    for (const auto& set : kOptionSets) {
+    for (const auto& set : sets) {
       std::string texts[2];
       for (bool census : {false, true}) {
         pass_test::run_in_hygiene_scope([&] {
@@ -206,7 +198,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
           chain.check_after_each_pass(true);
           auto r = chain.run(m);
           // The modules made for this test go through every pass under the defaults.
-          if (&source <= &sources[1] && &set == &kOptionSets[0]) { EXPECT_TRUE(r) << r.error().render(); }
+          if (&source <= &sources[1] && &set == &sets[0]) { EXPECT_TRUE(r) << r.error().render(); }
           texts[census] = r ? ast::debug_text(m) : r.error().render();
         });
       }

@@ -16,6 +16,7 @@
 #include "driver/targets/swift/swift_passes.h"
 #include "pass_test_support.h"
 #include "tests/support/pass_harness.h"
+#include "tests/support/swift_option_sets.h"
 
 namespace zek::driver {
 namespace {
@@ -350,20 +351,7 @@ std::string read_fixture(const char* name) {
 // option sets that open the built optional rows; the Swift printer then prints the result or
 // names what Swift has no form for.
 TEST(SwiftChainRun, EveryPassLeavesAWholeTree) {
-  const std::function<void(SwiftTransformOptions&)> option_sets[] = {
-      [](SwiftTransformOptions&) {},
-      [](SwiftTransformOptions& o) { o.is_pure_swift = true; },
-      [](SwiftTransformOptions& o) {
-        o.enable_swift_zek_array = true;
-        o.enable_swift_zek_map = true;
-        o.enable_narrow_type = true;
-        o.remove_imports = true;
-        o.param_default_value = true;
-        o.strip_exports = true;
-        o.imports = {"Foundation"};
-        o.kiv_ext_api_provider_service = Atom("S");
-      },
-  };
+  const auto option_sets = pass_test::swift_option_sets();
   for (const char* name : {"typical_module.ts", "valid_corpus.ts"}) {
     const std::string source = read_fixture(name);
     ASSERT_FALSE(source.empty()) << name;
