@@ -164,6 +164,7 @@ const later = ZEKPromise.resolve(2);
 class Job extends WorkerTaskImpl { constructor() { super(); } run(): void { } }
 const s2: Symbol = Symbol("x"); const e2 = new Error("e"); const ss = new Set<unknown>();
 const direct: ZEKMap<unknown, number> = new ZEKMap<unknown, number>();
+@struct class Bare implements Codable { note = "n"; }
 )";
 
 // The chain leaves a module item out of a pass only where walking it could change nothing: with

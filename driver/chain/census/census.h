@@ -40,7 +40,7 @@ namespace zek::driver {
   X("getKotlinFunction") X("Number") X("RegExp") X("Symbol") X("Promise") X("PromiseSettledResult")     \
   X("PromiseFulfilledResult") X("PromiseRejectedResult") X("Error") X("ZEKComponent") X("ZEKContainer")    \
   X("Date")                                                                                              \
-  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise")
+  X("Boolean") X("NSError") X("ZEKSet") X("ZEKMap") X("ZEKPromise") X("JSON") X("ZEKJSONObject")
 
 enum class CensusTrait : uint8_t {
   AsyncFunction,      // an async function or arrow

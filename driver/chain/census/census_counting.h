@@ -45,6 +45,19 @@ class NameTable {
 };
 const NameTable& names();
 
+}  // namespace census_detail
+
+// The census of an identifier named `name` (one a row makes from an option, say): its name's
+// bit where the census counts the name, and the traits of such a name.
+inline NodeCensus census_of_ident(const Atom& name) {
+  NodeCensus c;
+  c.names = census_detail::names().bit_of(name);
+  if (const std::string_view text = name.str(); !text.empty() && text.front() == '$')
+    c.traits |= std::uint64_t(1) << static_cast<int>(CensusTrait::DollarName);
+  return c;
+}
+
+namespace census_detail {
 
 // What the census notes of each node, whatever walk it rides on: the kinds, operators, names
 // and traits met, and the parameter names of the functions around the walk.

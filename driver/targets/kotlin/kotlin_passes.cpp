@@ -313,7 +313,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_declared("ObjectPropExpander", true, transforms::ObjectPropExpander{}, as_declared(census_of<ast::FnExpr>()))
       .add_declared("EtsImportScanner", true, transforms::EtsImportScanner{}, as_declared())
       .add("JsPromiseTransform", true, transforms::JsPromiseTransform(c.json_object_class, true),
-           by_part(acting_on(census_of_traits({CensusTrait::ObjectReturn}), census_of_names({"Promise"}))))
+           by_part(acting_on(census_of_traits({CensusTrait::ObjectReturn}),
+                             census_of_names({"Promise"}) | census_of_ident(Atom(c.json_object_class)))))
       .add_unbuilt("JsInteropPass", c.is_plugin && (!c.is_x || c.is_js_driven) && !c.kiv_ext_api_provider_name, Optional)
       .add("TypeAliasClassGenerator", true, transforms::TypeAliasClassGenerator{},
            acting_on(census_of<ast::TsTypeAliasDecl>()))
@@ -466,7 +467,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
                               },
                               inserting_items_acting_on(census_of<ast::ObjectLit, ast::ArrayLit>(),
                                        census_of<ast::FnDecl, ast::ObjectLit, ast::ArrayLit, ast::TsUnionOrIntersectionType>() |
-                                           assignments({ast::AssignOperator::Assign, ast::AssignOperator::To})))
+                                           assignments({ast::AssignOperator::Assign, ast::AssignOperator::To}) |
+                                           census_of_names({"ZEKJSONObject"})))
       // Without narrowing the pass changes nothing.
       .add("TypeofCheckRewriter", true, transforms::TypeofCheckRewriter(c.enable_narrow_type, ast::TargetLanguage::Kotlin),
            acting_on(c.enable_narrow_type ? census_of_unary({UnaryOperator::TypeOf}) : NodeCensus{}))
@@ -495,7 +497,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       // leaves empty.
       .add_module_pass("CloudFunctionCallRewriter", true, unchanged)
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(c.json_object_class),
-           by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(), NodeCensus{})))
+           by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
+                                   census_of_ident(Atom(c.json_object_class)))))
       .add_unbuilt("TypeAliasClassFiles", c.split_class && c.is_app && app_found, Optional)
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       .reach(PassReach{std::nullopt, NodeCensus{}, ItemChanges::Any})

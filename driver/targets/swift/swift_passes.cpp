@@ -1,9 +1,12 @@
 #include "driver/targets/swift/swift_passes.h"
 
+#include <expected>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "common/hygiene.h"
+#include "driver/chain/census/census_counting.h"
 #include "driver/chain/census/pass_reaches.h"
 #include "driver/targets/common/module_prepare.h"
 
@@ -54,6 +57,7 @@
 #include "transforms/swift/if_type_guards.h"
 #include "transforms/swift/import_aliases.h"
 #include "transforms/swift/instanceof.h"
+#include "transforms/swift/json_type_args.h"
 #include "transforms/swift/new_array.h"
 #include "transforms/swift/objc_members.h"
 #include "transforms/swift/object_props.h"
@@ -69,6 +73,24 @@ namespace zek::driver {
 using ast::Module;
 
 namespace {
+
+// The Codable row over the items marked in `walk`: the typed JSON calls of them all fill the
+// Codable type set before their data classes are made Codable. Each item is walked one level
+// down, as the item list's walk does.
+void make_codable(swift::CodableState& state, Module& m, const std::vector<char>& walk) {
+  auto each_marked = [&](auto& pass) {
+    for (size_t i = 0; i < m.body.size(); ++i) {
+      if (i < walk.size() && !walk[i]) continue;
+      ++pass.walk_state.depth;
+      visit::visit_mut_with(m.body[i], pass);
+      --pass.walk_state.depth;
+    }
+  };
+  swift::JsonTypeArgRewriter json(state);
+  each_marked(json);
+  swift::SwiftCodableDataClass classes(state);
+  each_marked(classes);
+}
 
 // The rows of the table below.
 constexpr size_t kSwiftChainRows = 62;
@@ -245,9 +267,20 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       // NSObject its override marks), never walked into.
       .add("SwiftStructInitRewriter", true, swift::SwiftStructInitRewriter(s.is_pure_swift, s.is_plugin),
            acting_on(census_of<ast::Class>(), census_of<ast::ClassMethod, ast::Param, ast::Decorator, ast::TsAsExpr>() |
-                                                  assignments({AssignOperator::Assign})))
-      .add_module_pass("SwiftCodableDataClass", true,
-                       [codable](Module& m) { swift::SwiftCodableDataClass(*codable).run(m); })
+                                                  assignments({AssignOperator::Assign}) |
+                                                  census_of_names({"ZEKJSONObject"})))
+      // Typed calls name their object by one of the JSON objects' names, a type-self cast names
+      // a decoded type, and a data class carries its `struct` decorator: an item holding none
+      // of these is neither read nor changed.
+      .add_masked_module_pass(
+          "SwiftCodableDataClass", true,
+          [codable](Module& m, const std::vector<char>& walk) -> std::expected<void, ErrorChain> {
+            make_codable(*codable, m, walk);
+            return {};
+          },
+          acting_on(census_of<ast::Decorator, ast::TsAsExpr>() | census_of_names({"JSON", "ZEKJSONObject", "ZEKiOS"}),
+                    census_of<ast::TsAsExpr, ast::ClassMethod, ast::ClassProp, ast::Decorator, ast::Param>() |
+                        assignments({AssignOperator::Assign}) | census_of_names({"ZEKiOS"})))
       .add("SwiftFnArgToArrowRewriter", true, swift::SwiftFnArgToArrowRewriter{},
            by_part_alone(acting_on(census_of<ast::FnExpr>(), census_of<ast::ArrowExpr>())))
       // Async functions, awaits and the promise classes' calls and constructions. Whether an
@@ -316,7 +349,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .reach(acting_on_nothing())
       .add("TypeAnnRewriter", true, transforms::TypeAnnRewriter(json_object_type),
            by_part_alone(acting_on(census_of<ast::TsLitType, ast::TsUnionOrIntersectionType, ast::TsTypeLit>(),
-                                   NodeCensus{})))
+                                   census_of_ident(Atom(json_object_type)))))
       // A parameter is marked by its own type: a function type, or (when the module has any)
       // the name of a function-type alias, which the census does not count.
       .add("SwiftEscapingClosures", true, swift::SwiftEscapingClosures(std::move(s.fn_type_aliases)),
