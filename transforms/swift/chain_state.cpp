@@ -4,18 +4,10 @@
 #include <utility>
 
 #include "common/diagnostics.h"
-#include "transforms/common/null_unions.h"
 
 namespace zek::swift {
 
 using namespace zek::ast;
-
-DeclIndex SwiftDeclIndexCollector::collect(Module& module) {
-  transforms::rewrite_null_unions(module.body);
-  DeclIndex index;
-  transforms::collect_module_names(index, module);
-  return index;
-}
 
 const transforms::IdentMapRenamer& swift_renamer(bool zek_array, bool zek_map) {
   // One renamer per choice of the two flags, its names interned once for the process; each

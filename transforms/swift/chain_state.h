@@ -1,6 +1,6 @@
 #pragma once
-// What the Swift road hands its passes. Before the chain runs, the module's nullable unions
-// become optional types and its declarations are indexed (SwiftDeclIndexCollector); then one
+// What the Swift road hands its passes. Before the chain runs, the road's preparation
+// (driver::build_swift_prepare_chain) rewrites the module and indexes its declarations; then one
 // SwiftPassChain is made from the road's options and that index: the gate of every pass the
 // options turn on or off and the state each pass is given (names, tables, flags). It changes
 // nothing in the tree; the driver's rows build the passes from it and run them in order.
@@ -29,16 +29,12 @@ struct SwiftTransformOptions : transforms::PassOptions {
   bool enable_swift_zek_map = false;
 };
 
-// The module's declarations by name: its exported aliases, function-type aliases, object-type
-// aliases, classes and interfaces (tables in insertion order).
+// The module's declarations by name, as the road's preparation fills them: its exported
+// aliases, function-type aliases and object-type aliases (tables in insertion order). Its
+// classes and interfaces stay empty, since no Swift pass reads them; a pass that comes to need
+// them has the preparation fill them first (tests build the index through that preparation,
+// so they see what the road gives).
 using DeclIndex = transforms::ModuleNameTables;
-
-class SwiftDeclIndexCollector {
- public:
-  // Rewrites every union of one type and null into the optional type (at any depth of every
-  // type of the module), then indexes the rewritten module.
-  static DeclIndex collect(ast::Module& module);
-};
 
 // The renamer of the built-in classes to their Swift runtime names (its `rename_table`):
 // Error, RegExp, Symbol, Set and Promise always; Array with `zek_array`, Map with `zek_map`.

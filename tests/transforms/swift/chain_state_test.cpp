@@ -24,7 +24,7 @@ SwiftTransformOptions options() {
 SwiftPassChain chain(SwiftTransformOptions o, std::string_view src = "") {
   pass_test::HygieneHolder h;
   Module m = pass_test::parse(src);
-  return SwiftPassChain(std::move(o), swift::SwiftDeclIndexCollector::collect(m));
+  return SwiftPassChain(std::move(o), road_index(m));
 }
 
 // The names the chain's renamer gives the built-ins, as printed.
@@ -116,8 +116,8 @@ TEST(SwiftPassChain, NoCallbackClassIsAnInternalError) {
                           "no callback class");
 }
 
-TEST(SwiftDeclIndexCollector, NullUnionsBecomeOptional) {
-  const auto collect = [](Module& m) { swift::SwiftDeclIndexCollector::collect(m); };
+TEST(SwiftDeclIndex, NullUnionsBecomeOptional) {
+  const auto collect = [](Module& m) { road_index(m); };
   expect_table(
       {
           {"let a: string | null; let b: null | string; function f(x: (y: number | null) => void) {}",
@@ -127,6 +127,24 @@ TEST(SwiftDeclIndexCollector, NullUnionsBecomeOptional) {
            "let a: string | null | undefined;\nlet b: string & null;\n"},
       },
       collect);
+}
+
+// The tables the road fills, and only those: a pass that read the classes or interfaces would
+// find them empty on the road, so it finds them empty here too.
+TEST(SwiftDeclIndex, HoldsWhatTheRoadFills) {
+  pass_test::HygieneHolder h;
+  Module m = pass_test::parse(
+      "type P = { a: number }; type F = (x: number) => void; class K { constructor(public k: number) {} } "
+      "interface I { i: number } export { K as Kay };");
+  const swift::DeclIndex index = road_index(m);
+  ASSERT_EQ(index.object_types.size(), 1u);
+  EXPECT_EQ(index.object_types.begin()->first, Atom("P"));
+  ASSERT_EQ(index.fn_type_aliases.size(), 1u);
+  EXPECT_EQ(index.fn_type_aliases.begin()->first, Atom("F"));
+  ASSERT_EQ(index.exported_aliases.size(), 1u);
+  EXPECT_EQ(*index.exported_aliases.begin(), Atom("Kay"));
+  EXPECT_TRUE(index.classes.empty());
+  EXPECT_TRUE(index.interfaces.empty());
 }
 
 TEST(BoolTypeInfo, Table) {
@@ -148,7 +166,7 @@ TEST(BoolTypeInfo, Table) {
   };
   for (const Case& c : cases) {
     Module m = pass_test::parse(std::string("let x: ") + c.type + ";");
-    swift::SwiftDeclIndexCollector::collect(m);
+    road_index(m);
     const TsType& t = *(*m.body[0].as<Stmt>().as<Decl>().as<Box<VarDecl>>()->decls[0].name.as<BindingIdent>().type_ann)->type_ann;
     EXPECT_EQ(swift::bool_type_info(t, c.optional_so_far), c.want) << c.type;
   }

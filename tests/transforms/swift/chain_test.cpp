@@ -15,6 +15,7 @@
 #include "common/hygiene.h"
 #include "driver/targets/swift/swift_passes.h"
 #include "pass_test_support.h"
+#include "swift_pass_support.h"
 #include "tests/support/pass_harness.h"
 #include "tests/support/swift_option_sets.h"
 
@@ -66,7 +67,7 @@ SwiftTransformOptions base_options() {
 }
 
 CensusChain chain_for(ast::Module& m, SwiftTransformOptions o) {
-  swift::DeclIndex index = swift::SwiftDeclIndexCollector::collect(m);
+  swift::DeclIndex index = swift_pass_test::road_index(m);
   return build_swift_pass_chain(swift::SwiftPassChain(std::move(o), std::move(index)));
 }
 

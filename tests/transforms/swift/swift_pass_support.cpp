@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/targets/swift/swift_passes.h"
 #include "pass_test_support.h"
 #include "tests/support/pass_harness.h"
 
@@ -21,6 +22,12 @@ std::string after(std::string_view src, const Pass& pass, bool kotlin) {
 std::string ts_after(std::string_view src, const Pass& pass) { return after(src, pass, false); }
 
 std::string kotlin_after(std::string_view src, const Pass& pass) { return after(src, pass, true); }
+
+swift::DeclIndex road_index(ast::Module& m) {
+  swift::DeclIndex index;
+  if (auto r = driver::build_swift_prepare_chain(index).run(m); !r) ADD_FAILURE() << r.error().render();
+  return index;
+}
 
 void expect_table(std::initializer_list<Case> cases, const Pass& pass) { expect_table(cases, pass, ts_after); }
 

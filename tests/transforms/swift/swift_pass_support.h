@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ast/nodes.h"
+#include "transforms/swift/chain_state.h"
 #include "visit/visitors.h"
 
 namespace zek::swift_pass_test {
@@ -28,6 +29,10 @@ std::string ts_after(std::string_view src, const Pass& pass);
 // The same printed as Kotlin: the typed printer that writes a property's accessors (until the
 // Swift printer can show them).
 std::string kotlin_after(std::string_view src, const Pass& pass);
+
+// The road's preparation of `m` (parameter properties, nullable unions) and the declaration
+// index it gives the chain: the index a test builds a chain from is the road's own.
+swift::DeclIndex road_index(ast::Module& m);
 
 struct Case {
   const char* src;
