@@ -521,8 +521,20 @@ export function keyed(p: string, q: number): number { const m = _zM({ [p]: q, fi
 export function arrays(): number { const m = zekMapOf([["a", 1], ["b", { c: 2 }]]); return 1; }
 class Holder { table = _zM({ a: 1 }); plain = { b: 2 }; m() { return _zM({ c: { d: 3 } }); } n(): Point { return { x: 2 }; } }
 )";
+  // Array literals and JSON-object builds the object-literal lowering types without an object
+  // literal in their item, and an array declared in one item that another item pushes onto.
+  const std::string array_parts = R"(
+class Sq { side = 1; }
+class Box { items: Sq[] = [new Sq()]; }
+const sides: number[] = [1, 2];
+const squares: Sq[] = Array.of(new Sq());
+function grow(): void { squares.push({ side: 2 }); }
+type Pair = { a: number };
+function joined(x: Pair): Pair { return ZEKJSONObject.assign({}, x) as Pair; }
+function built(x: Pair) { const y = ZEKJSONObject.assign(x) as Pair; return y; }
+)";
   const std::string sources[] = {keyed,       plain_loops,  param_props, async_parts, static_parts, map_parts,
-                                 read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
+                                 array_parts, read_fixture("typical_module.ts"), read_fixture("valid_corpus.ts")};
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };
   for (const auto& source : sources) {

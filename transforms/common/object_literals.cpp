@@ -103,13 +103,39 @@ std::string_view plain_ref_text(const Opt<Box<TsTypeAnn>>& ann) {
 
 }  // namespace
 
-void ObjectLitLowering::visit_mut_var_declarator(VarDeclarator& n) {
+void ObjectLitLowering::note_array_local(const VarDeclarator& n) {
   if (const auto* id = n.name.get_if<BindingIdent>(); id && id->type_ann) {
     if (const TsType* elem = cast_elem_type(*(*id->type_ann)->type_ann)) {
       auto [it, fresh] = array_locals_.back().try_emplace(id->id.sym, toolkit::clone(*elem));
       if (!fresh) it->second.reset();
     }
   }
+}
+
+namespace {
+
+// The declarators outside every function, whose arrays any item of the module may push onto.
+class ModuleArrayDeclarators : public visit::SkipTypes<visit::Visit> {
+ public:
+  explicit ModuleArrayDeclarators(std::function<void(const VarDeclarator&)> note) : note_(std::move(note)) {}
+  void visit_var_declarator(const VarDeclarator& n) override {
+    note_(n);
+    visit::visit_children_with(n, *this);
+  }
+  void visit_function(const Function&) override {}
+  void visit_arrow_expr(const ArrowExpr&) override {}
+  void visit_constructor(const Constructor&) override {}
+
+ private:
+  std::function<void(const VarDeclarator&)> note_;
+};
+
+}  // namespace
+
+void ObjectLitLowering::visit_mut_var_declarator(VarDeclarator& n) {
+  // The module's own arrays, when taken before the walk (see collect_signatures), are not
+  // taken again.
+  if (array_locals_.size() > 1 || !module_arrays_taken_) note_array_local(n);
   if (n.init) {
     Expr& init = **n.init;
     const auto* arr = init.get_if<ArrayLit>();
@@ -580,6 +606,12 @@ void ObjectLitLowering::collect_signatures(const List<ModuleItem>& items) {
   signature_items_ = &items;
   functions_.reset();
   classes_.reset();
+  // Taken whole, not as the walk meets them, so a push types its literals alike whether or not
+  // the walk reaches the item declaring the array, and whichever item comes first.
+  array_locals_.assign(1, {});
+  ModuleArrayDeclarators arrays([this](const VarDeclarator& d) { note_array_local(d); });
+  for (const auto& item : items) visit::visit_with(item, arrays);
+  module_arrays_taken_ = true;
 }
 
 const absl::flat_hash_map<Atom, const List<Param>*>& ObjectLitLowering::functions() {

@@ -70,7 +70,9 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // Takes the parameter types of the functions and class constructors the module declares at
   // its top level from `items` (a name declared twice is left out: its calls have no one
   // signature). They are read on first need: the pass changes no declaration, parameter or
-  // class property a signature is made of, and `items` must outlive the walk.
+  // class property a signature is made of, and `items` must outlive the walk. Takes the
+  // element types of the arrays declared outside every function at once, so a push in any
+  // item finds them whether or not the walk reaches the item declaring one.
   void collect_signatures(const ast::List<ast::ModuleItem>& items);
   void annotate_nested_literals(ast::List<ast::ObjectLitItem>& props, std::string_view type_name);
   // Moves a typed declarator's annotation into a cast of its initializer, when it is an array
@@ -137,6 +139,9 @@ class ObjectLitLowering : public visit::SkipTypes<visit::VisitMut> {
   // module's own first; a name declared twice in one function keeps none.
   std::vector<absl::flat_hash_map<Atom, std::optional<ast::TsType>>> array_locals_ =
       std::vector<absl::flat_hash_map<Atom, std::optional<ast::TsType>>>(1);
+  bool module_arrays_taken_ = false;
+  // Records the element type of an array a typed declarator declares in the innermost frame.
+  void note_array_local(const ast::VarDeclarator& n);
   void type_pushed_literals(ast::CallExpr& n, const ast::TsType& elem);
   // The return type of each function being walked, innermost last (null: none to give).
   std::vector<const ast::TsType*> returns_;

@@ -330,7 +330,9 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
             pass.collect_signatures(m.body);
             return pass;
           },
-          acting_on(census_of<ast::ObjectLit>()))
+          // A typed declarator or class property of an array literal gets its type as a cast
+          // too, and ZEKJSONObject.assign(...) cast to a type gets it as its type argument.
+          acting_on(census_of<ast::ObjectLit, ast::ArrayLit, ast::TsAsExpr>()))
       .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKAndroid"),
            acting_on(census_of<ast::Decorator>()))
       // Imports follow only from the component base names.

@@ -144,6 +144,13 @@ TEST(ObjectLitLowering, TypesFromSignatures) {
        "const top: Foo[] = []; top.push(Foo({ a: 0 })); function h() { const xs: Foo[] = []; let ys: Array<Foo> = [], zs = [];"
        " xs.push(Foo({ a: 1 })); ys.unshift(Foo({ a: 2 })); zs.push({ a: 3 }); const k = () => { xs.push(Foo({ a: 4 })); }; }"
        " function j() { let d: Foo[] = []; let d: Outer[] = []; d.push({ a: 5 }); }"},
+      // A function runs after the module's declarations, wherever it stands; a module array
+      // declared twice keeps no type, before its second declaration too.
+      {"pushed onto a module array declared further down",
+       "function g() { late.push({ a: 1 }); twice.push({ a: 2 }); } const late: Foo[] = h();"
+       " let twice: Foo[] = []; let twice: Outer[] = [];",
+       "function g() { late.push(Foo({ a: 1 })); twice.push({ a: 2 }); } const late: Foo[] = h();"
+       " let twice: Foo[] = []; let twice: Outer[] = [];"},
       // Types the module does not declare, JSON objects, type parameters, overloaded names and
       // spread arguments give no type.
       {"left alone",
