@@ -167,6 +167,18 @@ const direct: ZEKMap<unknown, number> = new ZEKMap<unknown, number>();
 @struct class Bare implements Codable { note = "n"; }
 )";
 
+// What the object-literal lowering types with no object literal in the item: the array literal
+// of a typed declarator or property, a JSON-object build cast to a type, and an array declared
+// in one item that another pushes onto.
+const char* const kSwiftObjectLits = R"(
+class Sq { side = 1; }
+class Box { items: Sq[] = [new Sq()]; }
+const squares: Sq[] = Array.of(new Sq());
+function grow(): void { squares.push({ side: 2 }); }
+type Pair = { a: number };
+function built(x: Pair) { const y = ZEKJSONObject.assign(x) as Pair; return y; }
+)";
+
 // The chain leaves a module item out of a pass only where walking it could change nothing: with
 // the census on and off, every pass leaves the same module behind (or fails the same way), over
 // the parser's corpora, the example and benchmark sources and the modules above, under the option
@@ -182,6 +194,7 @@ TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
       read_file(fixtures + "/parser/typical_module.ts"),
       read_file(fixtures + "/parser/valid_corpus.ts"),
       kSwiftLateParts,
+      kSwiftObjectLits,
   };
   const auto sets = option_sets();
   for (const auto& source : sources) {

@@ -210,8 +210,9 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
             pass.collect_signatures(m.body);
             return pass;
           },
-          // A typed declarator or class property of an array literal gets its type as a cast too.
-          acting_on(census_of<ast::ObjectLit, ast::ArrayLit>()))
+          // A typed declarator or class property of an array literal gets its type as a cast
+          // too, and ZEKJSONObject.assign(...) cast to a type gets it as its type argument.
+          acting_on(census_of<ast::ObjectLit, ast::ArrayLit, ast::TsAsExpr>()))
       .add("AvailabilityAttrRewriter", true, transforms::AvailabilityAttrRewriter("ZEKiOS"),
            by_part_alone(acting_on(census_of<ast::Decorator>())))
       .add_module_pass("import_declaration_step", true,
