@@ -273,6 +273,19 @@ std::optional<Expr> find_original_position_prop(const List<ObjectLitItem>& props
 
 bool is_valid_ident_name(const Atom& name) { return !name.empty() && !fix_ident_name(name.str()).has_value(); }
 
+bool is_identifier_name(std::string_view text) { return !fix_ident_name(text) || is_reserved_name(text); }
+
+std::optional<Ident> member_key_name(const PropKey& key) {
+  if (const auto* id = key.get_if<Ident>()) return *id;
+  const Str* text = key.get_if<Str>();
+  if (const auto* computed = key.get_if<ComputedPropName>()) {
+    const auto* lit = computed->expr->get_if<Lit>();
+    text = lit ? lit->get_if<Str>() : nullptr;
+  }
+  if (!text || !is_identifier_name(text->value.str())) return std::nullopt;
+  return Ident{text->span, text->value, false};
+}
+
 Decorator by_decorator(std::string_view text) {
   CallExpr call{SourceSpan(), CallTarget(Box<Expr>(Expr(Ident{SourceSpan(), Atom("by"), false}))), {}, std::nullopt};
   call.args.push_back(ExprOrSpread{std::nullopt, Box<Expr>(Expr(Lit(Str{SourceSpan(), Atom(text), std::nullopt})))});

@@ -79,6 +79,11 @@ bool contains_tagged_member(const ast::TsType& t);
 std::optional<ast::Expr> find_original_position_prop(const ast::List<ast::ObjectLitItem>& props);
 // The atom's text is a valid identifier name that is not a reserved word.
 bool is_valid_ident_name(const Atom& name);
+// The text is an identifier name (a reserved word included: a member may be named by one).
+bool is_identifier_name(std::string_view text);
+// The name a class member's key gives it: an identifier, or a string literal, in brackets or
+// not, whose text is an identifier name (as if it were written bare); none for any other key.
+std::optional<ast::Ident> member_key_name(const ast::PropKey& key);
 // A while, do-while, for, for-in or for-of statement: what a continue can name.
 bool is_loop_stmt(const ast::Stmt& s);
 

@@ -1,7 +1,6 @@
 // Classes and extensions, their members, parameters and property names.
 #include <fmt/format.h>
 
-#include "ast/ident_name.h"
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
 #include "utils/expr_predicates.h"
@@ -39,22 +38,17 @@ bool is_null_lit(const Expr& e) {
 // in brackets or not, that is an identifier name is that name, as if it were written bare; a key
 // computed at run time, a number or a string that is no identifier has no Swift form.
 Ident SwiftEmitter::class_member_name(const PropKey& k) const {
-  if (const auto* id = k.get_if<Ident>()) return *id;
-  const Str* text = k.get_if<Str>();
+  if (auto name = utils::member_key_name(k)) return *name;
   if (const auto* computed = k.get_if<ComputedPropName>()) {
     const auto* lit = computed->expr->get_if<Lit>();
     if (!lit || !(lit->is<Str>() || lit->is<Number>()))
       refuse("a class member with a computed name cannot be written as Swift; give it a name of its own",
              computed->span.lo);
-    text = lit->get_if<Str>();
   }
-  return literal_member_name(text, "a class member", span_of(k).lo);
+  refuse_literal_member_name("a class member", span_of(k).lo);
 }
 
-Ident SwiftEmitter::literal_member_name(const Str* text, std::string_view what, SourcePos at) const {
-  // Reserved words are identifier names too: a member may be named by one.
-  if (text && (!fix_ident_name(text->value.str()) || is_reserved_name(text->value.str())))
-    return Ident{text->span, text->value, false};
+void SwiftEmitter::refuse_literal_member_name(std::string_view what, SourcePos at) const {
   refuse(fmt::format("{} whose name is no identifier cannot be written as Swift; give it a name of its own", what), at);
 }
 

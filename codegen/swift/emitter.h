@@ -269,9 +269,8 @@ class SwiftEmitter final : public PrinterFrame {
   // The name a class member is declared under, or a stop of the print at a key that is no
   // name (classes.cpp).
   ast::Ident class_member_name(const ast::PropKey& k) const;
-  // The identifier a literal key `text` (none for a number) names a member by, or a stop of
-  // the print at `at` naming `what`.
-  ast::Ident literal_member_name(const ast::Str* text, std::string_view what, SourcePos at) const;
+  // Stops the print at `at`, a member named `what` by a literal that is no identifier.
+  [[noreturn]] void refuse_literal_member_name(std::string_view what, SourcePos at) const;
   // Inside a protocol, the name a signature's literal key gives its member (types.cpp); none for
   // a key that is an identifier or computed, or outside a protocol.
   std::optional<ast::Ident> protocol_member_name(const ast::Expr& key, bool computed) const;

@@ -1,6 +1,7 @@
 // Types, type parameters and arguments, and interfaces printed as protocols.
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::codegen::swift {
 
@@ -436,7 +437,9 @@ bool is_optional_type(const TsTypeAnn* ann) { return ann && ann->type_ann->is<Ts
 std::optional<Ident> SwiftEmitter::protocol_member_name(const Expr& key, bool computed) const {
   if (!in_protocol || computed || key.is<Ident>()) return std::nullopt;
   const auto* lit = key.get_if<Lit>();
-  return literal_member_name(lit ? lit->get_if<Str>() : nullptr, "a protocol member", span_of(key).lo);
+  const auto* text = lit ? lit->get_if<Str>() : nullptr;
+  if (!text || !utils::is_identifier_name(text->value.str())) refuse_literal_member_name("a protocol member", span_of(key).lo);
+  return Ident{text->span, text->value, false};
 }
 
 void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {

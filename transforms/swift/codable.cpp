@@ -203,7 +203,7 @@ void SwiftCodableDataClass::visit_mut_class_decl(ClassDecl& n) {
     const auto* prop = m.get_if<ClassProp>();
     // A static property belongs to the type, not to the encoded instance.
     if (!prop || !prop->type_ann || prop->is_static) continue;
-    const auto* key = prop->key.get_if<Ident>();
+    const std::optional<Ident> key = utils::member_key_name(prop->key);
     if (!key) continue;
     const Atom& n_sym = key->sym;
     if (auto json_key = serialized_name(prop->decorators)) json_keys.insert_or_assign(n_sym, std::move(*json_key));

@@ -7,6 +7,7 @@
 #include "transforms/swift/codable.h"
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::swift {
 
@@ -52,7 +53,7 @@ Param json_object_param() {
 // The statement that assigns the property from obj (its type adjusted first), or none for a
 // property the initialiser does not read.
 Opt<Stmt> adjust_and_assign(ClassProp& p, const Ident* class_name, bool plugin_build) {
-  const auto* key = p.key.get_if<Ident>();
+  const std::optional<Ident> key = utils::member_key_name(p.key);
   if (!key || !p.type_ann) return std::nullopt;
   Box<TsType>& type = (*p.type_ann)->type_ann;
   if (plugin_build && !p.is_optional) {

@@ -48,13 +48,22 @@ const pass_test::Row kApp[] = {
      "        self.f = obj[\"f\"] as! () -> Void\n"
      "    }\n"
      "}\n"},
-    {"untyped, string-keyed and method members are not read; a struct without any still gets init",
-     "@struct class E { x; 'k': number; m() {} }",
+    {"untyped and method members are not read; a struct without any still gets init",
+     "@struct class E { x; m() {} }",
      "class E {\n"
      "    var x\n"
-     "    var k: NSNumber\n"
      "    func m() {}\n"
      "    init(_ obj: ZEKJSONObject) {}\n"
+     "}\n"},
+    {"a string key that is an identifier is the property's name",
+     "@struct class S { 'k': number; ['j']: string }",
+     "class S {\n"
+     "    var k: NSNumber\n"
+     "    var j: String\n"
+     "    init(_ obj: ZEKJSONObject) {\n"
+     "        self.k = obj[\"k\"] as! NSNumber\n"
+     "        self.j = obj[\"j\"] as! String\n"
+     "    }\n"
      "}\n"},
     {"a property is read under the JSON key its first SerializedName gives",
      "@struct class K { @SerializedName('user_name') @SerializedName('x') name: string; @SerializedName(key) id: number; "
