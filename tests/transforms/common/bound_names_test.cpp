@@ -34,11 +34,7 @@ std::string shown(const BoundNames& b) {
 
 TEST(BoundNames, Table) {
   HygieneHolder h;
-  struct Case {
-    const char* name;
-    const char* src;
-    const char* want;
-  } cases[] = {
+  const Row cases[] = {
       {"classes counted, statics in the body or a static block, nested ones too",
        "class A {} class A {} class B { static n = 1; } class C { static {} } function f() { class D { static m() {} } }",
        "classes: A*2 B*1 C*1 D*1 | statics: B C D | functions: f*1 | others:  | shorthand:  | namespaces: "},
