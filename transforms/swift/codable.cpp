@@ -110,10 +110,10 @@ OwnCodable own_codable(const List<ClassMember>& body) {
   OwnCodable own;
   for (const auto& m : body) {
     if (const auto* p = m.get_if<ClassProp>()) {
-      if (const auto* key = p->key.get_if<Ident>())
+      if (const auto key = utils::member_key_name(p->key))
         if (key->sym.str() == "CodingKeys" || key->sym.str() == "JSON_PARSE_CODING_KEYS_ENUM") own.coding_keys = true;
     } else if (const auto* method = m.get_if<ClassMethod>()) {
-      const auto* key = method->key.get_if<Ident>();
+      const auto key = utils::member_key_name(method->key);
       if (!key || method->kind != MethodKind::Method) continue;
       if (key->sym.str() == "CodingKeys") own.coding_keys = true;
       auto label = only_param_label(method->function->params);

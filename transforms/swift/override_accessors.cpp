@@ -1,8 +1,11 @@
 #include "transforms/swift/override_accessors.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <utility>
+
+#include "utils/expr_predicates.h"
 
 namespace zek::swift {
 
@@ -72,12 +75,12 @@ void give_stopping_accessors(ClassProp& prop) {
   prop.setter = accessor(MethodKind::Setter, "set", function_of(std::move(params), std::nullopt, stop_body()));
 }
 
-// The name a member is known by when it implements an abstract member: a plain name of an
-// instance member.
-const Ident* instance_member_name(const ClassMember& member) {
-  if (const auto* m = member.get_if<ClassMethod>()) return m->is_static ? nullptr : m->key.get_if<Ident>();
-  if (const auto* p = member.get_if<ClassProp>()) return p->is_static ? nullptr : p->key.get_if<Ident>();
-  return nullptr;
+// The name a member is known by when it implements an abstract member: the name of an instance
+// member (a string key that is an identifier names it as if written bare).
+std::optional<Ident> instance_member_name(const ClassMember& member) {
+  if (const auto* m = member.get_if<ClassMethod>()) return m->is_static ? std::nullopt : utils::member_key_name(m->key);
+  if (const auto* p = member.get_if<ClassProp>()) return p->is_static ? std::nullopt : utils::member_key_name(p->key);
+  return std::nullopt;
 }
 
 bool is_abstract_member(const ClassMember& member) {
@@ -116,20 +119,20 @@ using AbstractProps = std::unordered_map<std::string, bool>;  // name -> read-on
 // The getters and setters of `members` that implement one of `props` become one computed
 // property each, standing where the first of its accessors stood.
 void merge_implementing_accessors(List<ClassMember>& members, const AbstractProps& props) {
-  auto implementing = [&](const ClassMember& member) -> const Ident* {
+  auto implementing = [&](const ClassMember& member) -> std::optional<Ident> {
     const auto* m = member.get_if<ClassMethod>();
-    if (!m || m->kind == MethodKind::Method || m->is_static || m->is_abstract) return nullptr;
-    const auto* key = m->key.get_if<Ident>();
-    return key && props.contains(key->sym.to_string()) ? key : nullptr;
+    if (!m || m->kind == MethodKind::Method || m->is_static || m->is_abstract) return std::nullopt;
+    std::optional<Ident> key = utils::member_key_name(m->key);
+    return key && props.contains(key->sym.to_string()) ? key : std::nullopt;
   };
-  if (std::none_of(members.begin(), members.end(), [&](const ClassMember& m) { return implementing(m) != nullptr; }))
+  if (std::none_of(members.begin(), members.end(), [&](const ClassMember& m) { return implementing(m).has_value(); }))
     return;
   List<ClassMember> kept = std::move(members);
   members.clear();
   members.reserve(kept.size());
   std::unordered_map<std::string, size_t> merged;  // name -> place in `members`
   for (auto& member : kept) {
-    const Ident* key = implementing(member);
+    const std::optional<Ident> key = implementing(member);
     if (!key) {
       members.push_back(std::move(member));
       continue;
@@ -171,7 +174,7 @@ void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
     DeclaredClass declared;
     if (const Ident* base = base_name(*cls)) declared.base = base->sym;
     for (const auto& member : cls->body) {
-      const Ident* key = instance_member_name(member);
+      const std::optional<Ident> key = instance_member_name(member);
       if (!key || !is_abstract_member(member)) continue;
       declared.abstract_names.push_back(key->sym);
       if (const auto* p = member.get_if<ClassProp>()) declared.abstract_props.emplace_back(key->sym, p->readonly);
@@ -198,7 +201,7 @@ void SwiftGetSetRewriter::visit_mut_class(Class& n) {
   }
   if (!abstract_names.empty()) {
     for (auto& member : n.body) {
-      const Ident* key = instance_member_name(member);
+      const std::optional<Ident> key = instance_member_name(member);
       if (key && abstract_names.contains(key->sym.to_string())) mark_override(member);
     }
   }
@@ -216,7 +219,7 @@ void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {
       continue;
     }
     if (!prop || !prop->is_override) continue;
-    const auto* key = prop->key.get_if<Ident>();
+    const std::optional<Ident> key = utils::member_key_name(prop->key);
     if (!key) continue;
     const Atom backing_name(std::string("__").append(key->sym.str()));
 

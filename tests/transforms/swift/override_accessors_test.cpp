@@ -20,9 +20,12 @@ TEST(SwiftGetSetRewriter, Table) {
            "open class A : B {\n    override val count: Number\n        get(): Number {\n            return this.__count\n        }\n    private lateinit val __count: Number\n}\n"},
           {"class A extends B { override a: string; override b?: string = 'x'; }",
            "open class A : B {\n    override var a: String\n        get(): String {\n            return this.__a\n        }\n        set(value) {\n            this.__a = value\n        }\n    override var b: String?\n        get(): String {\n            return this.__b\n        }\n        set(value) {\n            this.__b = value\n        }\n    private lateinit var __a: String\n    private var __b: String? = \"x\"\n}\n"},
-          // Other keys, methods and properties without override stay.
-          {"class A extends B { override 'k': number = 1; override m() {} p: number = 1; }",
-           "open class A : B {\n    override var k: Number = 1\n    override fun m() {}\n    open var p: Number = 1\n}\n"},
+          // Keys that are no identifier, methods and properties without override stay.
+          {"class A extends B { override 'a-b': number = 1; override m() {} p: number = 1; }",
+           "open class A : B {\n    override var `a-b`: Number = 1\n    override fun m() {}\n    open var p: Number = 1\n}\n"},
+          // A string key that is an identifier is the property's name.
+          {"class A extends B { override ['k']: number = 1; }",
+           "open class A : B {\n    override var k: Number\n        get(): Number {\n            return this.__k\n        }\n        set(value) {\n            this.__k = value\n        }\n    private var __k: Number = 1\n}\n"},
           {"class A extends B { static override s: number = 1; }",
            "open class A : B {\n    override var s: Number\n        get(): Number {\n            return this.__s\n        }\n        set(value) {\n            this.__s = value\n        }\n    private var __s: Number = 1\n}\n"},
           // A class nested in a method is not visited.
@@ -66,6 +69,11 @@ TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
        "class T extends S { m() {} n: number = 1; }",
        "class S {\n    func m() -> Void {\n        fatalError()\n    }\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n}\n"
        "class T : S {\n    override func m() {}\n    override var n: NSNumber {\n        get {\n            return self.__n\n        }\n        set(value) {\n            self.__n = value\n        }\n    }\n    private var __n: NSNumber = 1\n}\n"},
+      {"members named by string keys that are identifiers",
+       "abstract class S { abstract ['m'](): void; abstract 'n': number; }\n"
+       "class T extends S { 'm'() {} get ['n'](): number { return 1; } }",
+       "class S {\n    func m() -> Void {\n        fatalError()\n    }\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class T : S {\n    override func m() {}\n    override var n: NSNumber {\n        get {\n            return 1\n        }\n        set(value) {\n            fatalError()\n        }\n    }\n}\n"},
       {"through a middle class, exported",
        "export abstract class S { abstract m(): void; abstract readonly n: string; }\n"
        "export abstract class M extends S { k() {} }\n"
