@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/kotlin_module.h"
+#include "bench/parsed_module.h"
 #include "bench/source_rate.h"
 #include "bench/stages.h"
 #include "codegen/kotlin/emitter.h"
@@ -35,11 +36,9 @@ namespace {
 using namespace zek;
 
 void BM_KotlinStages(benchmark::State& state) {
-  auto env = loader::platform_env(loader::EnvKind::Plain);
-  const std::string source = kotlin_module(bench_module_bytes(2'000'000));
-  const std::string text = call_options_text(source);
-  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
-  DiagnosticHandler::Scope scope(handler);
+  BenchModule bench(bench_module_bytes(2'000'000));
+  auto& env = bench.env;
+  const std::string text = call_options_text(bench.source);
   Stages stages(state);
   for (auto _ : state) {
     auto options = stages.run("options", [&] { return records::read_kotlin_options(records::decode_options_text(text)); });
@@ -54,13 +53,8 @@ void BM_KotlinStages(benchmark::State& state) {
     });
     std::optional<loader::CallSource> held;
     held.emplace(std::move(*loaded));
-    auto module = stages.run("parse", [&] {
-      return loader::parse_source_file(*env->hygiene, held->input().file, handler, nullptr, {});
-    });
-    if (!module) {
-      state.SkipWithError("the benchmark module does not parse");
-      return;
-    }
+    auto module = stages.run("parse", [&] { return bench.parse(state, held->input().file); });
+    if (!module) return;
     HygieneGlobals::Scope hygiene(*env->hygiene);
     auto pass_options = driver::kotlin_pass_options(*options);
     auto chain = stages.run("before_chain", [&] {
@@ -105,7 +99,7 @@ void BM_KotlinStages(benchmark::State& state) {
     });
   }
   stages.report();
-  report_source_rate(state, source.size());
+  report_source_rate(state, bench.source.size());
 }
 // Argument 1: the call asks for a source map (the names it records, its points and its JSON).
 BENCHMARK(BM_KotlinStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -25,8 +25,9 @@ struct BenchModule {
 
   // The tree of `file` (the source registered in `env`), or none with the benchmark marked
   // skipped: a benchmark that cannot parse its module measures nothing.
-  std::optional<zek::ast::Module> parse(benchmark::State& state, zek::SourceFileRef file) {
-    auto module = zek::loader::parse_source_file(*env->hygiene, std::move(file), handler, nullptr, {});
+  std::optional<zek::ast::Module> parse(benchmark::State& state, zek::SourceFileRef file,
+                                        const zek::loader::SyntaxSwitches& switches = {}) {
+    auto module = zek::loader::parse_source_file(*env->hygiene, std::move(file), handler, nullptr, switches);
     if (!module) {
       state.SkipWithError("the benchmark module does not parse");
       return std::nullopt;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/kotlin_module.h"
+#include "bench/parsed_module.h"
 #include "bench/source_rate.h"
 #include "bench/stages.h"
 #include "common/diagnostics.h"
@@ -33,11 +34,9 @@ namespace {
 using namespace zek;
 
 void BM_SwiftStages(benchmark::State& state) {
-  auto env = loader::platform_env(loader::EnvKind::Plain);
-  const std::string source = kotlin_module(bench_module_bytes(2'000'000));
-  const std::string text = call_options_text(source);
-  DiagnosticHandler handler(std::make_unique<CollectingEmitter>());
-  DiagnosticHandler::Scope scope(handler);
+  BenchModule bench(bench_module_bytes(2'000'000));
+  auto& env = bench.env;
+  const std::string text = call_options_text(bench.source);
   Stages stages(state);
   for (auto _ : state) {
     auto options = stages.run("options", [&] { return records::read_swift_options(records::decode_options_text(text)); });
@@ -53,13 +52,9 @@ void BM_SwiftStages(benchmark::State& state) {
     std::optional<loader::CallSource> held;
     held.emplace(std::move(*loaded));
     auto module = stages.run("parse", [&] {
-      return loader::parse_source_file(*env->hygiene, held->input().file, handler, nullptr,
-                                       driver::road::switches_from(options->input, true));
+      return bench.parse(state, held->input().file, driver::road::switches_from(options->input, true));
     });
-    if (!module) {
-      state.SkipWithError("the benchmark module does not parse");
-      return;
-    }
+    if (!module) return;
     HygieneGlobals::Scope hygiene(*env->hygiene);
     auto pass_options = stages.run("pass_options", [&] { return driver::swift_transform_options(*options); });
     swift::DeclIndex index;
@@ -105,7 +100,7 @@ void BM_SwiftStages(benchmark::State& state) {
     });
   }
   stages.report();
-  report_source_rate(state, source.size());
+  report_source_rate(state, bench.source.size());
 }
 // Argument 1: the call asks for a source map (the names it records, its points and its JSON).
 BENCHMARK(BM_SwiftStages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
