@@ -20,17 +20,18 @@ RendererSettings make_graphical_reporter(ColorMode mode) {
     s.theme = Theme::AsciiNoColor;
   } else {
     // The renderer's own choice: box drawing only when both standard streams are terminals.
-    bool ttys = ::isatty(1) && ::isatty(2);
-    if (ttys) {
-      const char* nc = std::getenv("NO_COLOR");
-      bool plain = nc != nullptr && std::string_view(nc) != "0";
-      s.theme = plain ? Theme::UnicodeNoColor : Theme::Unicode;
-    } else {
-      s.theme = Theme::Ascii;
-    }
+    const char* nc = std::getenv("NO_COLOR");
+    bool plain = nc != nullptr && std::string_view(nc) != "0";
+    s.theme = Theme::Ascii;
+    s.on_terminals = plain ? Theme::UnicodeNoColor : Theme::Unicode;
   }
   s.context_lines = 3;
   return s;
+}
+
+Theme rendered_theme(const RendererSettings& settings) {
+  if (settings.on_terminals && ::isatty(1) && ::isatty(2)) return *settings.on_terminals;
+  return settings.theme;
 }
 
 std::optional<std::string> report_file_name(const SourceName& name) {
@@ -417,8 +418,8 @@ void render_body(std::string& out, const SourceFileMap& map, bool skip_filename,
 }  // namespace
 
 std::string GraphicalEmitter::render(const Diagnostic& d) const {
-  Style st{settings_.theme == Theme::Unicode || settings_.theme == Theme::Ascii,
-           settings_.theme == Theme::Unicode || settings_.theme == Theme::UnicodeNoColor};
+  const Theme theme = rendered_theme(settings_);
+  Style st{theme == Theme::Unicode || theme == Theme::Ascii, theme == Theme::Unicode || theme == Theme::UnicodeNoColor};
   Severity sev = severity_of(d.level);
   std::string out;
   if (d.code) out += d.code->text + "\n\n";

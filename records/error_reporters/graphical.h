@@ -4,6 +4,7 @@
 // appends it to a byte sink (a task's error buffer).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,15 +19,22 @@ enum class Theme : uint8_t { Unicode, UnicodeNoColor, Ascii, AsciiNoColor };
 
 struct RendererSettings {
   Theme theme = Theme::AsciiNoColor;
+  // When set, the theme used instead of `theme` if both standard streams are terminals, which
+  // is looked at only when a report is rendered: the look costs a system call, which a call
+  // that reports nothing (nearly all) would otherwise make on the thread that makes it.
+  std::optional<Theme> on_terminals;
   uint32_t width = 200;
   uint32_t context_lines = 3;
 };
 
 // Settings for a colour mode. Auto is no colour when NO_COLOR is "1", else the renderer's
-// default: it reads the process environment and the standard streams as they are now, so a
-// call decides its colour on the thread that makes it (the environment may change there) and
-// hands the settings to the thread that renders.
+// default: it reads the process environment as it is now, so a call decides its colour on the
+// thread that makes it (the environment may change there) and hands the settings to the
+// thread that renders. The renderer's default also depends on whether the standard streams
+// are terminals, which the renderer finds out itself (RendererSettings::on_terminals).
 RendererSettings make_graphical_reporter(ColorMode mode);
+// The theme a report is rendered in.
+Theme rendered_theme(const RendererSettings& settings);
 
 // Where rendered text goes: appends to a buffer it shares with the task.
 using TextSink = std::function<void(std::string_view)>;
