@@ -10,6 +10,7 @@
 #include "binding/host/parse_task.h"
 #include "binding/tasks.h"
 #include "records/error_reporters/graphical.h"
+#include "records/result_buffers.h"
 
 namespace zek::binding {
 
@@ -17,14 +18,24 @@ namespace {
 
 // Source texts longer than this many UTF-16 units are measured before they are read.
 constexpr size_t kMeasureFrom = size_t{4} << 20;
+// Source texts that fit a block of this many bytes are read into a block from the pool (see
+// kSourcePoolBytes), which the task gives back once it has its own copy.
+constexpr size_t kPooledSourceBytes = size_t{256} << 10;
+
+// The text of the call's source as read on the JavaScript thread.
+struct SourceText {
+  std::string text;
+  bool pooled = false;  // its block is from the pool of source texts
+};
 
 class ParseTask final : public Task {
  public:
-  ParseTask(std::string source, std::string options_text, std::shared_ptr<PlatformEnv> env,
+  ParseTask(SourceText source, std::string options_text, std::shared_ptr<PlatformEnv> env,
             records::RendererSettings colour)
       : source_(std::move(source)), options_text_(std::move(options_text)), env_(std::move(env)), colour_(colour) {}
+  ~ParseTask() override { drop_source(); }
   void drop_inputs() override {
-    std::string().swap(source_);
+    drop_source();
     std::string().swap(options_text_);
   }
   void compute() override {
@@ -35,7 +46,11 @@ class ParseTask final : public Task {
     }
     auto outcome = run_guarded([&]() -> TaskResult<EngineText> {
       // Every parsed text takes the next free positions of the plain environment.
-      auto source = register_source(*env_, options->filename, std::move(source_));
+      // A pooled text is copied here, on the worker, and its block goes back at once; any
+      // other moves into the registration.
+      std::string text = source_.pooled ? std::string(source_.text) : std::move(source_.text);
+      drop_source();
+      auto source = register_source(*env_, options->filename, std::move(text));
       if (!source) return std::unexpected(TaskError::message(std::move(source.error())));
       // The result holds the positions only: the text goes when the call is done.
       CallSource held(std::move(*source));
@@ -49,13 +64,19 @@ class ParseTask final : public Task {
   }
 
  private:
-  std::string source_;
+  void drop_source() {
+    if (source_.pooled) give_back_source_buffer(std::move(source_.text));
+    std::string().swap(source_.text);
+    source_.pooled = false;
+  }
+
+  SourceText source_;
   std::string options_text_;
   std::shared_ptr<PlatformEnv> env_;
   records::RendererSettings colour_;  // the report's colour, chosen when the call was made
 };
 
-std::expected<std::string, CallError> read_source_text(napi_env env, napi_value value) {
+std::expected<SourceText, CallError> read_source_text(napi_env env, napi_value value) {
   auto failed = [](napi_status st) {
     return std::unexpected(CallError{static_cast<int>(st) > 21 ? kStatusUnknown : static_cast<int>(st),
                                      "Failed to read the source text: the value is not a string"});
@@ -72,15 +93,20 @@ std::expected<std::string, CallError> read_source_text(napi_env env, napi_value 
     st = napi_get_value_string_utf8(env, value, nullptr, 0, &room);
     if (st != napi_ok) return failed(st);
   }
-  std::string text;
+  SourceText source;
+  source.pooled = room + 1 <= kPooledSourceBytes;
+  if (source.pooled) source.text = take_source_buffer(room);
   // The host writes a terminating NUL, so the buffer it gets is one byte longer than the text.
-  text.resize_and_overwrite(room, [&](char* data, size_t size) {
+  source.text.resize_and_overwrite(room, [&](char* data, size_t size) {
     size_t length = 0;
     st = napi_get_value_string_utf8(env, value, data, size + 1, &length);
     return st == napi_ok ? length : 0;
   });
-  if (st != napi_ok) return failed(st);
-  return text;
+  if (st != napi_ok) {
+    if (source.pooled) give_back_source_buffer(std::move(source.text));
+    return failed(st);
+  }
+  return source;
 }
 
 napi_value parse_call(napi_env env, napi_callback_info info) {

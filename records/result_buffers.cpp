@@ -13,19 +13,23 @@ constexpr size_t kSmallestKept = 4096;
 // Blocks from this size count as large (see kResultPoolSmallBytes).
 constexpr size_t kLargeBlock = size_t{4} << 20;
 
+struct BufferPool;
+
 template <class Text>
 struct Pooled {
   Text text;
   size_t held;  // the bytes of the text's block that may hold memory pages
-  bool large;
+  size_t BufferPool::*share;  // the share of `bytes` it also counts in, if any
 };
 
 struct BufferPool {
   std::mutex mutex;
   std::vector<Pooled<std::string>> texts;
   std::vector<Pooled<std::u16string>> wide;
+  std::vector<Pooled<std::string>> sources;
   size_t bytes = 0;
   size_t small_bytes = 0;
+  size_t source_bytes = 0;
 };
 BufferPool& buffer_pool() {
   static BufferPool* pool = new BufferPool();  // never destroyed: threads may outlive exit
@@ -66,7 +70,7 @@ Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacit
   Pooled<Text>& p = list[pick];
   Text text = std::move(p.text);
   pool.bytes -= p.held;
-  if (!p.large) pool.small_bytes -= p.held;
+  if (p.share) pool.*p.share -= p.held;
   list.erase(list.begin() + static_cast<ptrdiff_t>(pick));
   return text;
 }
@@ -84,23 +88,31 @@ Text take(std::vector<Pooled<Text>> BufferPool::*list, size_t capacity_hint) {
   return text;
 }
 
+// `share` is the share of the pool's bytes the text counts in besides, at most `share_limit`
+// bytes (none when null).
 template <class Text>
-void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
+void give_back_to(std::vector<Pooled<Text>> BufferPool::*list, Text&& given, size_t BufferPool::*share,
+                  size_t share_limit) {
   Text text = std::move(given);
   // A text counts by its whole block: what it may hold of memory.
   const size_t held = block_bytes(text);
   if (held < kSmallestKept || held > kResultPoolBytes) return;
-  const bool large = held >= kLargeBlock;
   text.clear();
   BufferPool& pool = buffer_pool();
   std::lock_guard lock(pool.mutex);
   auto& texts = pool.*list;
   const bool room = texts.size() < kResultPoolBuffers && pool.bytes + held <= kResultPoolBytes &&
-                    (large || pool.small_bytes + held <= kResultPoolSmallBytes);
+                    (!share || pool.*share + held <= share_limit);
   if (!room) return;  // freed here, as any block: the allocator decides what goes back to the system
   pool.bytes += held;
-  if (!large) pool.small_bytes += held;
-  texts.push_back({std::move(text), held, large});
+  if (share) pool.*share += held;
+  texts.push_back({std::move(text), held, share});
+}
+
+template <class Text>
+void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
+  const bool large = block_bytes(given) >= kLargeBlock;
+  give_back_to(list, std::move(given), large ? nullptr : &BufferPool::small_bytes, kResultPoolSmallBytes);
 }
 
 }  // namespace
@@ -109,11 +121,15 @@ std::string take_result_buffer(size_t capacity_hint) { return take(&BufferPool::
 void give_back_result_buffer(std::string&& text) { give_back(&BufferPool::texts, std::move(text)); }
 std::u16string take_wide_buffer(size_t capacity_hint) { return take(&BufferPool::wide, capacity_hint); }
 void give_back_wide_buffer(std::u16string&& text) { give_back(&BufferPool::wide, std::move(text)); }
+std::string take_source_buffer(size_t capacity_hint) { return take(&BufferPool::sources, capacity_hint); }
+void give_back_source_buffer(std::string&& text) {
+  give_back_to(&BufferPool::sources, std::move(text), &BufferPool::source_bytes, kSourcePoolBytes);
+}
 
 ResultBufferStats result_buffer_stats() {
   BufferPool& pool = buffer_pool();
   std::lock_guard lock(pool.mutex);
-  return {pool.texts.size() + pool.wide.size(), pool.bytes, pool.small_bytes};
+  return {pool.texts.size() + pool.wide.size() + pool.sources.size(), pool.bytes, pool.small_bytes};
 }
 
 }  // namespace zek::records

@@ -21,18 +21,26 @@ namespace zek::records {
 inline constexpr size_t kResultPoolBuffers = 1024;
 inline constexpr size_t kResultPoolBytes = size_t{32} << 20;
 inline constexpr size_t kResultPoolSmallBytes = size_t{16} << 20;
+// The source texts that calls copy out of the engine's strings on the JavaScript thread are
+// kept in the same pool, in a list of their own holding at most this much: a fresh block for
+// each call would be taken from the allocator's heap on that thread and touched afresh there,
+// and it is freed on a worker, where the allocator hands its pages back to the system.
+inline constexpr size_t kSourcePoolBytes = size_t{2} << 20;
 
 std::string take_result_buffer(size_t capacity_hint);
 void give_back_result_buffer(std::string&& text);
 // The same for UTF-16 texts (`capacity_hint` in units).
 std::u16string take_wide_buffer(size_t capacity_hint);
 void give_back_wide_buffer(std::u16string&& text);
+// The same for source texts (kSourcePoolBytes).
+std::string take_source_buffer(size_t capacity_hint);
+void give_back_source_buffer(std::string&& text);
 
 // What the pool holds now, both kinds together (for tests).
 struct ResultBufferStats {
   size_t buffers = 0;      // texts
   size_t bytes = 0;        // bytes of memory they may hold
-  size_t small_bytes = 0;  // the share of `bytes` in blocks under 4 MB
+  size_t small_bytes = 0;  // the share of `bytes` in result blocks under 4 MB
 };
 ResultBufferStats result_buffer_stats();
 

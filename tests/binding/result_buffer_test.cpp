@@ -59,7 +59,35 @@ void drain_pool() {
   while (result_buffer_stats().buffers > 0) {
     (void)take_result_buffer(0);
     (void)take_wide_buffer(0);
+    (void)take_source_buffer(0);
   }
+}
+
+TEST(ResultBuffers, SourceTextsAreKeptApartWithinTheirShare) {
+  drain_pool();
+  constexpr size_t kUnits = 20000;
+  // A source text given back goes to the sources only: a result never gets its block.
+  std::string source = take_source_buffer(kUnits);
+  source.assign(100, 'x');
+  const char* data = source.data();
+  give_back_source_buffer(std::move(source));
+  std::string result = take_result_buffer(kUnits);
+  EXPECT_NE(result.data(), data);
+  std::string again = take_source_buffer(kUnits);
+  EXPECT_EQ(again.data(), data);
+  EXPECT_TRUE(again.empty());
+  give_back_source_buffer(std::move(again));
+  give_back_result_buffer(std::move(result));
+  drain_pool();
+  // Twice their share given back at once: about the share is kept, and no more.
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < 2 * kSourcePoolBytes / kUnits; ++i) texts.push_back(take_source_buffer(kUnits));
+  for (auto& t : texts) give_back_source_buffer(std::move(t));
+  const ResultBufferStats stats = result_buffer_stats();
+  EXPECT_LE(stats.bytes, kSourcePoolBytes);
+  EXPECT_GT(stats.bytes, kSourcePoolBytes - 2 * (kUnits + 1));
+  EXPECT_EQ(stats.small_bytes, 0u);
+  drain_pool();
 }
 
 TEST(ResultBuffers, TheResultsLentBetweenTwoCollectionsAreKeptWhole) {
