@@ -203,6 +203,12 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_ts_index_signature(const ast::TsIndexSignature& s);
   void emit_ts_namespace_body(const ast::TsNamespaceContent& body);
   void emit_ts_signature_key(const ast::Expr& key, bool computed);
+  // A getter signature with its setter, if any, or a setter alone (a stop of the print), as one
+  // protocol property; `comments_at` is where the comments of the later one of a pair stand.
+  void emit_protocol_accessors(const ast::TsGetterSignature* g, const ast::TsSetterSignature* s,
+                               SourcePos comments_at);
+  // A protocol property's name: a reserved word in backticks, a literal key as its identifier.
+  void emit_protocol_property_name(const ast::Expr& key, bool computed, const ast::TsTypeAnn* ann);
 
   // ---- classes and members (classes.cpp)
   void emit_class_decl(const ast::ClassDecl& d, bool exported);

@@ -1,4 +1,9 @@
 // Types, type parameters and arguments, and interfaces printed as protocols.
+#include <fmt/format.h>
+
+#include <unordered_map>
+#include <vector>
+
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
 #include "utils/expr_predicates.h"
@@ -411,10 +416,116 @@ void SwiftEmitter::emit_ts_heritage_list(SourceSpan parent, const List<TsExprWit
                    [](const TsExprWithTypeArgs& h) { return h.span; });
 }
 
+namespace {
+
+bool is_optional_type(const TsTypeAnn* ann) { return ann && ann->type_ann->is<TsOptionalType>(); }
+
+// The name a getter or setter signature declares, for finding its partner: an identifier or a
+// string key; a computed key is known only when the program runs, so it pairs with nothing.
+std::optional<std::string_view> accessor_name(const Expr& key, bool computed) {
+  if (computed) return std::nullopt;
+  if (const auto* id = key.get_if<Ident>()) return id->sym.str();
+  const auto* lit = key.get_if<Lit>();
+  if (const auto* str = lit ? lit->get_if<Str>() : nullptr) return str->value.str();
+  return std::nullopt;
+}
+
+std::optional<std::string_view> accessor_name(const TsInterfaceMember& m) {
+  if (const auto* g = m.get_if<TsGetterSignature>()) return accessor_name(*g->key, g->computed);
+  if (const auto* s = m.get_if<TsSetterSignature>()) return accessor_name(*s->key, s->computed);
+  return std::nullopt;
+}
+
+// A protocol member as printed: a getter and a setter signature of one name print as one
+// property, at the place of whichever comes first, so that one carries its partner.
+struct ProtocolMember {
+  const TsInterfaceMember* member;
+  const TsInterfaceMember* partner;
+};
+
+}  // namespace
+
 void SwiftEmitter::emit_ts_type_elements(SourceSpan parent, const List<TsInterfaceMember>& members) {
-  return emit_list(parent, members.data(), members.size(), true, lf::MultiLineIndented,
-                   [&](const TsInterfaceMember& m) { return emit_ts_type_element(m); },
-                   [](const TsInterfaceMember& m) { return span_of(m); });
+  if (!in_protocol)
+    return emit_list(parent, members.data(), members.size(), true, lf::MultiLineIndented,
+                     [&](const TsInterfaceMember& m) { return emit_ts_type_element(m); },
+                     [](const TsInterfaceMember& m) { return span_of(m); });
+  std::vector<ProtocolMember> printed;
+  printed.reserve(members.size());
+  // The getters and the setters still without a partner, by name, as places in `printed`; only
+  // looked up, so their order never reaches the output.
+  std::unordered_map<std::string_view, size_t> lone_getters;
+  std::unordered_map<std::string_view, size_t> lone_setters;
+  for (const auto& m : members) {
+    if (const std::optional<std::string_view> name = accessor_name(m)) {
+      const bool is_getter = m.is<TsGetterSignature>();
+      auto& partners = is_getter ? lone_setters : lone_getters;
+      if (const auto lone = partners.find(*name); lone != partners.end()) {
+        printed[lone->second].partner = &m;
+        partners.erase(lone);
+        continue;
+      }
+      (is_getter ? lone_getters : lone_setters).try_emplace(*name, printed.size());
+    }
+    printed.push_back({&m, nullptr});
+  }
+  return emit_list(parent, printed.data(), printed.size(), true, lf::MultiLineIndented,
+                   [&](const ProtocolMember& p) {
+                     const auto* g = p.member->get_if<TsGetterSignature>();
+                     const auto* s = p.member->get_if<TsSetterSignature>();
+                     if (!g && !s) return emit_ts_type_element(*p.member);
+                     if (p.partner) {
+                       leading_comments(span_of(*p.member).lo, false);
+                       if (!g) g = p.partner->get_if<TsGetterSignature>();
+                       if (!s) s = p.partner->get_if<TsSetterSignature>();
+                     }
+                     return emit_protocol_accessors(g, s, span_of(p.partner ? *p.partner : *p.member).lo);
+                   },
+                   [](const ProtocolMember& p) { return span_of(*p.member); });
+}
+
+// Swift declares what a protocol asks to read and write as a property: a getter signature with
+// its setter is `var name: Type { get set }`, a getter alone `{ get }`. Swift has no property
+// that can only be set, and a property requirement must say its type.
+void SwiftEmitter::emit_protocol_accessors(const TsGetterSignature* g, const TsSetterSignature* s,
+                                           SourcePos comments_at) {
+  leading_comments(comments_at, false);
+  const Expr& key = g ? *g->key : *s->key;
+  const bool computed = g ? g->computed : s->computed;
+  const std::optional<std::string_view> name = accessor_name(key, computed);
+  const std::string label = name ? fmt::format("`{}`", *name) : std::string("with a computed name");
+  if (!g)
+    refuse(fmt::format("the setter signature {} has no getter: a property that can only be set cannot be written "
+                       "as Swift; declare its getter too",
+                       label),
+           s->span.lo);
+  const TsTypeAnn* ann = g->type_ann ? g->type_ann->get() : nullptr;
+  if (!ann && s) {
+    if (const auto* param = s->param.get_if<BindingIdent>(); param && param->type_ann) ann = param->type_ann->get();
+  }
+  if (!ann)
+    refuse(fmt::format("the getter signature {} needs a type to be written as Swift; give its return type", label),
+           g->span.lo);
+  keyword("var");
+  space();
+  emit_protocol_property_name(key, computed, ann);
+  punct(":");
+  opt_space();
+  emit_ts_type_ann(*ann);
+  if ((g->optional || (s && s->optional)) && !is_optional_type(ann)) punct("?");
+  return punct(s ? " { get set }" : " { get }");
+}
+
+void SwiftEmitter::emit_protocol_property_name(const Expr& key, bool computed, const TsTypeAnn* ann) {
+  const std::optional<Ident> named = protocol_member_name(key, computed);
+  const auto* id = named ? &*named : computed ? nullptr : key.get_if<Ident>();
+  if (id && is_swift_reserved_member_name(id->sym.str(), ann)) {
+    punct("`");
+    emit_ident(*id);
+    return punct("`");
+  }
+  if (named) return emit_ident(*named);
+  return emit_ts_signature_key(key, computed);
 }
 
 void SwiftEmitter::emit_ts_signature_key(const Expr& key, bool computed) {
@@ -425,12 +536,6 @@ void SwiftEmitter::emit_ts_signature_key(const Expr& key, bool computed) {
   }
   return emit_expr(key);
 }
-
-namespace {
-
-bool is_optional_type(const TsTypeAnn* ann) { return ann && ann->type_ann->is<TsOptionalType>(); }
-
-}  // namespace
 
 // A protocol declares its members under identifiers, as a class does: a literal key that is one
 // is that name, any other stops the print.
@@ -451,17 +556,7 @@ void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {
       keyword("var");
       space();
       const TsTypeAnn* ann = p.type_ann ? p.type_ann->get() : nullptr;
-      const std::optional<Ident> named = protocol_member_name(*p.key, p.computed);
-      const auto* id = named ? &*named : p.computed ? nullptr : p.key->get_if<Ident>();
-      if (id && is_swift_reserved_member_name(id->sym.str(), ann)) {
-        punct("`");
-        emit_ident(*id);
-        punct("`");
-      } else if (named) {
-        emit_ident(*named);
-      } else {
-        emit_ts_signature_key(*p.key, p.computed);
-      }
+      emit_protocol_property_name(*p.key, p.computed, ann);
       if (p.type_params) emit_ts_type_param_decl(**p.type_params);
       if (ann) {
         punct(":");

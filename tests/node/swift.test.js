@@ -311,3 +311,25 @@ test('toSwiftCode gives the same bytes on repeat and with 8 calls in flight', as
   const inFlight = await Promise.all(Array.from({ length: 8 }, () => zek.toSwiftCode(codeOptions(source, output))));
   for (const text of inFlight) assert.strictEqual(text, first);
 });
+
+test('toSwiftCode: getter and setter signatures of a protocol are its properties', async () => {
+  const cases = [
+    ['interface I { get g(): number; set g(v: number); readonly r: string }',
+      'protocol I {\n    var g: NSNumber { get set }\n    var r: String { get }\n}\n'],
+    ['interface I { set g(v: string); m(): void; get g(): string }',
+      'protocol I {\n    var g: String { get set }\n    func m()\n}\n'],
+    ['interface I { get g(): boolean }', 'protocol I {\n    var g: Bool { get }\n}\n'],
+    ['interface I { get g(); set g(v: number) }', 'protocol I {\n    var g: NSNumber { get set }\n}\n'],
+  ];
+  for (const [source, want] of cases) assert.strictEqual(await swift(source), want, source);
+  const refused = [
+    ['interface I {\n  set g(v: number)\n}',
+      'the setter signature `g` has no getter: a property that can only be set cannot be written as Swift; ' +
+      'declare its getter too (at /p/a.zek:2:3)'],
+    ['interface I { get g() }',
+      'the getter signature `g` needs a type to be written as Swift; give its return type (at /p/a.zek:1:15)'],
+  ];
+  for (const [source, message] of refused) {
+    await assert.rejects(zek.toSwiftCode(codeOptions(source)), (e) => e.message.includes(message), source);
+  }
+});

@@ -144,6 +144,16 @@ TEST(SwiftTypes, Protocols) {
       // A string key that is an identifier is the name, as if written bare.
       {"interface K { 'a': number; 'class': string; 'm'(): void; 'init'(): void; }",
        "protocol K {\n    var a: NSNumber { get set }\n    var `class`: String { get set }\n    func m()\n    init()\n}\n"},
+      // A getter signature and a setter signature of one name are one property, printed where
+      // the first of them stands; its type is the getter's, else the setter parameter's.
+      {"interface A { get g(): number; set g(v: number); readonly r: string; }",
+       "protocol A {\n    var g: NSNumber { get set }\n    var r: String { get }\n}\n"},
+      {"interface A { set g(v: string); m(): void; get g(): string; }",
+       "protocol A {\n    var g: String { get set }\n    func m()\n}\n"},
+      {"interface A { get g(): boolean; h: number; }", "protocol A {\n    var g: Bool { get }\n    var h: NSNumber { get set }\n}\n"},
+      {"interface A { get g(); set g(v: number); }", "protocol A {\n    var g: NSNumber { get set }\n}\n"},
+      {"interface A { get 'class'(): number; set class(v: number); get b(): T; set a(v: T); get a(): T; }",
+       "protocol A {\n    var `class`: NSNumber { get set }\n    var b: T { get }\n    var a: T { get set }\n}\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(swift(c.src), c.want) << c.src;
   // Any other literal key has no Swift form.
@@ -151,6 +161,18 @@ TEST(SwiftTypes, Protocols) {
       "error: a protocol member whose name is no identifier cannot be written as Swift; give it a name of its own";
   EXPECT_EQ(swift("interface K { b: number; 'a-b': number; }"), std::string(kNoIdentifier) + " (at input.ts:1:26)");
   EXPECT_EQ(swift("interface K { 2(): void; }"), std::string(kNoIdentifier) + " (at input.ts:1:15)");
+  // Swift has no property that can only be set, and a property must say its type.
+  const Case refused[] = {
+      {"interface A { g: number; set s(v: number); }",
+       "error: the setter signature `s` has no getter: a property that can only be set cannot be written as Swift; "
+       "declare its getter too (at input.ts:1:26)"},
+      {"interface A { get s(): number; set t(v: number); }",
+       "error: the setter signature `t` has no getter: a property that can only be set cannot be written as Swift; "
+       "declare its getter too (at input.ts:1:32)"},
+      {"interface A {\n  get g();\n}",
+       "error: the getter signature `g` needs a type to be written as Swift; give its return type (at input.ts:2:3)"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(swift(c.src), c.want) << c.src;
   // The members the dialect's parser does not read, built.
   const auto key = [](const char* n) { return Box<Expr>(Expr(name(n))); };
   const auto ann = [](TsType t) { return Box<TsTypeAnn>(TsTypeAnn{SourceSpan(), Box<TsType>(std::move(t))}); };
@@ -161,7 +183,7 @@ TEST(SwiftTypes, Protocols) {
     members.push_back(TsInterfaceMember(
         TsGetterSignature{SourceSpan(), false, key("a"), false, false, ann(kw(TsKeywordKind::TsNumberKeyword))}));
     members.push_back(TsInterfaceMember(
-        TsSetterSignature{SourceSpan(), false, key("b"), false, false, param("v", kw(TsKeywordKind::TsStringKeyword))}));
+        TsSetterSignature{SourceSpan(), false, key("a"), false, false, param("v", kw(TsKeywordKind::TsStringKeyword))}));
     List<TsFnTypeParam> xs;
     xs.push_back(param("x", kw(TsKeywordKind::TsNumberKeyword)));
     members.push_back(
@@ -173,7 +195,7 @@ TEST(SwiftTypes, Protocols) {
         TsIndexSignature{ks, ann(kw(TsKeywordKind::TsNumberKeyword)), false, false, SourceSpan()}));
   });
   EXPECT_EQ(p.text,
-            "protocol G {\n    get a(): NSNumber\n    set b(_ v: String)\n    (_ x: NSNumber) : String\n    new(_ x: NSNumber): "
+            "protocol G {\n    var a: NSNumber { get set }\n    (_ x: NSNumber) : String\n    new(_ x: NSNumber): "
             "G\n    [k: String]: NSNumber\n}\n");
   // Type literals outside a protocol get no accessor block.
   EXPECT_EQ(swift("let a: { readonly b: string };"), "var a: {\n    var b: String\n}\n");
