@@ -431,14 +431,18 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
   if (accessors) {
     space();
     punct("{");
-    if (p.getter) {
-      line();
-      w_.increase_indent();
-      keyword("get");
+    // Swift has no write-only property: a setter alone gets a getter that stops the program,
+    // as an abstract getter does, so that the property is valid Swift.
+    line();
+    w_.increase_indent();
+    keyword("get");
+    if (p.getter && p.getter->function->body) {
       space();
-      if (p.getter->function->body) emit_block_stmt(*p.getter->function->body);
-      w_.decrease_indent();
+      emit_block_stmt(*p.getter->function->body);
+    } else {
+      emit_abstract_body();
     }
+    w_.decrease_indent();
     if (p.setter) {
       line();
       w_.increase_indent();
@@ -447,6 +451,7 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
         FlagScope setter(in_setter_signature, true);
         emit_fn_signature(*p.setter->function);
       }
+      if (!p.setter->function->body) emit_abstract_body();
       w_.decrease_indent();
     }
     punct("}");

@@ -121,6 +121,31 @@ test('toSwiftCode: small programs to Swift text', async () => {
       '            fatalError()\n        }\n    }\n}\nclass T : S {\n    private var v: NSNumber = 0\n' +
       '    override var n: NSNumber {\n        get {\n            return self.v\n        }\n        set(x) {\n' +
       '            self.v = x\n        }\n    }\n}\n'],
+    // Getters and setters are one computed property: the setter keeps its parameter's name, a
+    // static pair is a static property, and an overriding getter an override property.
+    ['a getter and setter pair is one computed property, a getter alone a read-only one',
+      'class A { private _x: number = 1; get g(): number { return this._x } set g(v: number) { this._x = v } ' +
+      'get h(): string { return "a" } }', {},
+      'class A {\n    private var _x: NSNumber = 1\n    var g: NSNumber {\n        get {\n            return self._x\n' +
+      '        }\n        set(v) {\n            self._x = v\n        }\n    }\n    var h: String {\n        get {\n' +
+      '            return "a"\n        }\n    }\n}\n'],
+    ['a static getter is a static computed property',
+      'class B { private static _n: number = 0; static get n(): number { return B._n } }', {},
+      'class B {\n    private static var _n: NSNumber = 0\n    static var n: NSNumber {\n        get {\n' +
+      '            return B._n\n        }\n    }\n}\n'],
+    ['a subclass overriding a getter overrides the property',
+      'class P { get name(): string { return "p" } }\nclass Q extends P { override get name(): string { return "q" } }', {},
+      'class P {\n    var name: String {\n        get {\n            return "p"\n        }\n    }\n}\n' +
+      'class Q : P {\n    override var name: String {\n        get {\n            return "q"\n        }\n    }\n}\n'],
+    // Swift has no write-only or abstract property: a missing getter and an abstract
+    // accessor's body stop the program.
+    ['a setter alone and abstract accessors get stopping bodies',
+      'class C { set only(value: string) { log(value) } }\nabstract class E { abstract set w(v: number); ' +
+      'abstract get r(): number; }', {},
+      'class C {\n    var only: String {\n        get {\n            fatalError()\n        }\n        set(value) {\n' +
+      '            log(value)\n        }\n    }\n}\nclass E {\n    var w: NSNumber {\n        get {\n' +
+      '            fatalError()\n        }\n        set(v) {\n            fatalError()\n        }\n    }\n' +
+      '    var r: NSNumber {\n        get {\n            fatalError()\n        }\n    }\n}\n'],
     // A class named as a value is its metatype; new, static members and type tests keep theirs.
     ['a class as a value is its metatype',
       'class A { static k: number = 1; }\nconst c = A;\ng(A, A.k, new A(), x instanceof A);', {},

@@ -93,7 +93,7 @@ void make_codable(swift::CodableState& state, Module& m, const std::vector<char>
 }
 
 // The rows of the table below.
-constexpr size_t kSwiftChainRows = 62;
+constexpr size_t kSwiftChainRows = 63;
 
 }  // namespace
 
@@ -301,6 +301,13 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
                          [](const transforms::LoopsLowering& p, NodeCensus& made) {
                            if (!p.made_new_syntax()) made = NodeCensus{};
                          })
+      // Getters and setters become properties carrying their accessors, which the printer
+      // writes as a Swift accessor block; a property made from a static accessor stays static.
+      // The accessors move into the property whole: their parameters and bodies come along.
+      .add("AccessorPropMerger", true, transforms::AccessorPropMerger(true),
+           acting_on(census_of_traits({CensusTrait::Accessor}),
+                     census_of<ast::ClassProp, ast::ClassMethod, ast::Param, ast::FnExpr>() |
+                         assignments({AssignOperator::Assign})))
       // No automatic-import table on this road: no used name matches one.
       .add_module_pass("AutoImportNameMatcher", true, unchanged)
       .reach(acting_on_nothing())
