@@ -3,7 +3,6 @@
 // the census on and off, whatever the module holds and whichever optional rows are open.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "bench/kotlin_module.h"
 #include "driver/chain/census/census_chain.h"
 #include "driver/targets/swift/swift_passes.h"
+#include "tests/support/fixture_text.h"
 #include "tests/support/pass_harness.h"
 #include "tests/support/swift_option_sets.h"
 
@@ -21,11 +21,6 @@ namespace driver_swift_chain_census_test {
 using namespace zek;
 using namespace zek::driver;
 using swift::SwiftTransformOptions;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Where two module texts first differ, with the text around that place in each.
 std::string first_difference(const std::string& a, const std::string& b) {
@@ -187,14 +182,13 @@ function built(x: Pair) { const y = ZEKJSONObject.assign(x) as Pair; return y; }
 // sets that open the optional rows. The census is checked against a fresh count before every
 // pass it steers.
 TEST(SwiftPassChain, TheCensusLeavesOutOnlyItemsAPassCannotChange) {
-  const std::string fixtures = ZEK_FIXTURES_DIR;
   const std::string sources[] = {
       kSwiftKeyed,
       kSwiftClasses,
       kotlin_module(2'000),
-      read_file(fixtures + "/../../examples/counter.zek"),
-      read_file(fixtures + "/parser/typical_module.ts"),
-      read_file(fixtures + "/parser/valid_corpus.ts"),
+      pass_test::fixture_text("../../examples/counter.zek"),
+      pass_test::fixture_text("parser/typical_module.ts"),
+      pass_test::fixture_text("parser/valid_corpus.ts"),
       kSwiftLateParts,
       kSwiftObjectLits,
   };

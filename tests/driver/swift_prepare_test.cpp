@@ -5,7 +5,6 @@
 // modules full of them are among the sources.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,29 +14,15 @@
 #include "driver/chain/census/census_chain.h"
 #include "driver/targets/swift/swift_options.h"
 #include "driver/targets/swift/swift_passes.h"
+#include "tests/support/fixture_text.h"
 #include "tests/support/pass_harness.h"
+#include "tests/support/swift_option_sets.h"
 
 namespace driver_swift_prepare_test {
 
 using namespace zek;
 using namespace zek::driver;
 using swift::SwiftTransformOptions;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The defaults, and option sets that open the other optional rows this build can run.
-const std::function<void(SwiftTransformOptions&)> kOptionSets[] = {
-    [](SwiftTransformOptions&) {},
-    [](SwiftTransformOptions& o) {
-      o.is_pure_swift = true;
-      o.enable_narrow_type = true;
-      o.param_default_value = true;
-      o.strip_exports = true;
-    },
-};
 
 // What the preparation rewrites and indexes, at the top and nested: parameter properties (of
 // classes with and without a super class, declared in functions and as expressions), nullable
@@ -59,19 +44,18 @@ class Bare { x: number = 1; }
 )";
 
 TEST(SwiftPrepare, TheCensusItTakesIsTheChainsOwnCount) {
-  const std::string fixtures = ZEK_FIXTURES_DIR;
   const std::string sources[] = {
       kPrepared,
       kotlin_module(2'000),
-      read_file(fixtures + "/../../examples/counter.zek"),
-      read_file(fixtures + "/parser/typical_module.ts"),
-      read_file(fixtures + "/parser/valid_corpus.ts"),
+      pass_test::fixture_text("../../examples/counter.zek"),
+      pass_test::fixture_text("parser/typical_module.ts"),
+      pass_test::fixture_text("parser/valid_corpus.ts"),
   };
   // The census off, counted by the chain, and taken by the preparation's walk.
   enum Census { kOff, kCounted, kGiven };
   for (const auto& source : sources) {
     ASSERT_FALSE(source.empty());
-    for (const auto& set : kOptionSets) {
+    for (const auto& set : pass_test::swift_option_sets()) {
       std::string texts[3];
       for (Census census : {kOff, kCounted, kGiven}) {
         pass_test::run_in_hygiene_scope([&] {

@@ -36,6 +36,9 @@ class IdentMapRenamer : public visit::VisitMut {
   void visit_mut_ts_setter_signature(ast::TsSetterSignature& n) override;
   void visit_mut_ts_method_signature(ast::TsMethodSignature& n) override;
 
+  // Each name it renames, with its new name.
+  const absl::flat_hash_map<Atom, Atom>& renames() const { return *table_; }
+
  private:
   // The new name of `id`, if the table has one.
   const Atom* renamed(const ast::Ident& id) const;

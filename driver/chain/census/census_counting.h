@@ -57,6 +57,24 @@ inline NodeCensus census_of_ident(const Atom& name) {
   return c;
 }
 
+// What a renaming through `table` (old name -> new name) reaches: identifiers with any old name
+// (a name the census does not count stands for every name, so the row walks everything) and
+// makes the new names the census counts.
+struct RenameCensus {
+  NodeCensus acts_on;
+  NodeCensus creates;
+};
+template <typename Table>
+RenameCensus census_of_renames(const Table& table) {
+  RenameCensus r;
+  for (const auto& [from, to] : table) {
+    const NodeCensus old_name = census_of_ident(from);
+    r.acts_on |= old_name.names ? old_name : NodeCensus::everything();
+    r.creates |= census_of_ident(to);
+  }
+  return r;
+}
+
 namespace census_detail {
 
 // What the census notes of each node, whatever walk it rides on: the kinds, operators, names

@@ -257,6 +257,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
   // Rows whose pass this road gives nothing to act on change nothing (see the rows).
   auto unchanged = [](Module&) {};
 
+  static const RenameCensus kotlin_renames = census_of_renames(kotlin_global_renamer().renames());
+
   CensusChain k;
   k.reserve_rows(kKotlinChainRows);
   k.add_module_pass("AppStylesPass", c.is_app && app_found, items(transforms::insert_app_styles_getter))
@@ -485,9 +487,7 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
            by_part_alone(acting_on(census_of_names({"Number"}) | census_of_unary({UnaryOperator::TypeOf}),
                                    census_of<ast::TsAsExpr>())))
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(kotlin_global_renamer()),
-           by_part_alone(acting_on(census_of_names({"Array", "RegExp", "Symbol", "Promise", "PromiseSettledResult",
-                                              "PromiseFulfilledResult", "PromiseRejectedResult", "Error"}),
-                             census_of_names({"ZEKPromise"}))))
+           by_part_alone(acting_on(kotlin_renames.acts_on, kotlin_renames.creates)))
       // A loop's lowering reads only the loop; the declarations of outliving `var` heads go into
       // the list the loop stands in, which is then walked the pass's own way, never alone.
       .add_item_filtered("ForInOfLowering", true, transforms::ForInOfLowering{},

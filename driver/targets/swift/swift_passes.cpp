@@ -113,13 +113,9 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       std::make_shared<transforms::ObjectLitTypes>(transforms::split_object_lit_types(std::move(s.object_lit_types)));
   const std::string json_object_type = s.json_object_class_name.empty() ? "ZEKJSONObject" : s.json_object_class_name;
 
-  // The runtime names the renamer gives the built-in classes: Array and Map only with the
-  // runtime's own arrays and maps.
-  const bool zek_array = !s.new_array;
-  const bool zek_map = s.renamer == &swift::swift_renamer(false, true) || s.renamer == &swift::swift_renamer(true, true);
-  const NodeCensus runtime_names = census_of_names({"Error", "RegExp", "Symbol", "Set", "Promise"}) |
-                                   (zek_array ? census_of_names({"Array"}) : NodeCensus{}) |
-                                   (zek_map ? census_of_names({"Map"}) : NodeCensus{});
+  // The built-in classes the renamer gives their runtime names (Array and Map only with the
+  // runtime's own arrays and maps: its table tells).
+  const RenameCensus runtime_names = census_of_renames(s.renamer->renames());
   const std::optional<NodeCensus> escaping_acts_on =
       s.fn_type_aliases.empty() ? std::optional(census_of<ast::TsFnOrConstructorType>()) : std::nullopt;
 
@@ -340,7 +336,7 @@ CensusChain build_swift_pass_chain(swift::SwiftPassChain s, DescribeDiagnostic d
       .add_module_pass("SwiftIfTypeGuardBuilder", s.narrow_type, swift::build_if_type_guards)
       .reach(acting_on_nothing())
       .add("IdentMapRenamer", true, transforms::IdentMapRenamer(*s.renamer),
-           by_part_alone(acting_on(runtime_names, census_of_names({"ZEKSet", "ZEKMap", "ZEKPromise"}))))
+           by_part_alone(acting_on(runtime_names.acts_on, runtime_names.creates)))
       // NSError in a parameter's type becomes Error; a catch clause binds its parameter afresh.
       .add("SwiftErrorRewriter", true, swift::SwiftErrorRewriter{},
            by_part_alone(acting_on(census_of<ast::TryStmt>() | census_of_names({"NSError"}), census_of_names({"Error"}))))
