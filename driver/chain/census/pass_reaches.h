@@ -22,7 +22,9 @@ inline PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
 }
 // A row whose pass this road gives nothing to act on: it walks no item.
 inline PassReach acting_on_nothing() { return PassReach{NodeCensus{}, NodeCensus{}, ItemChanges::None}; }
-// A pass acting on what its type declares (see CensusChain::add_declared).
+// A pass acting on what its type declares (see CensusChain::add_declared). The rows that say
+// what their pass acts on by hand know more than its type: a trait of the nodes, a name, the
+// kind of a value, or a pass whose type declares nothing the census counts.
 inline PassReach as_declared(std::optional<NodeCensus> creates = std::nullopt) {
   return PassReach{std::nullopt, std::move(creates), ItemChanges::None};
 }
@@ -42,6 +44,24 @@ inline PassReach by_part(PassReach r) {
 inline PassReach by_part_alone(PassReach r) {
   r.by_part = true;
   r.parts_alone = true;
+  return r;
+}
+// A pass that takes members out of a class's member list and leaves the others as they were.
+inline PassReach removing_parts(PassReach r) {
+  r.removes_parts = true;
+  return r;
+}
+// A pass that rewrites a class's members from the class (or a function's body from the
+// function) and walks into a member or statement only for what it acts on there: nested
+// classes, say. Every part of an item it walked may gain what it makes.
+inline PassReach by_part_from_enclosing(PassReach r) {
+  r.by_part = true;
+  r.touches_all_parts = true;
+  return r;
+}
+// A pass that takes syntax out of the items it walks (see PassReach::takes).
+inline PassReach taking(PassReach r, NodeCensus takes) {
+  r.takes = takes;
   return r;
 }
 // A pass over the item list that may add items of its own (hoisted declarations, imports).

@@ -5,6 +5,7 @@
 #include "common/diagnostics.h"
 #include "common/hygiene.h"
 #include "driver/chain/census/census_counting.h"
+#include "driver/chain/census/pass_reaches.h"
 #include "driver/chain/joined_enter_hooks.h"
 #include "driver/targets/kotlin/declaration_cache.h"
 #include "driver/targets/kotlin/kotlin_finish.h"
@@ -167,34 +168,8 @@ class ObjectTypes {
   std::optional<ObjectTypeTables> split_;
 };
 
-// What the rows' passes reach (see PassReach). A pass acting on syntax that most modules
-// hold only here and there walks only the items that hold it; an item it walked is counted
-// afresh afterwards unless the row says what the pass makes.
 using ast::UnaryOperator;
-PassReach acting_on(NodeCensus acts_on) { return PassReach{std::move(acts_on), std::nullopt, ItemChanges::None}; }
-PassReach acting_on(NodeCensus acts_on, NodeCensus creates) {
-  return PassReach{std::move(acts_on), std::move(creates), ItemChanges::None};
-}
-// A pass acting on what its type declares (see CensusChain::add_declared). The rows that say
-// what their pass acts on by hand know more than its type: a trait of the nodes, a name, the
-// kind of a value, or a pass whose type declares nothing the census counts.
-PassReach as_declared(std::optional<NodeCensus> creates = std::nullopt) {
-  return PassReach{std::nullopt, std::move(creates), ItemChanges::None};
-}
-// What a pass that makes assignments with these operators makes: them, and (for all the
-// census knows) assignments to parameters.
-NodeCensus assignments(std::initializer_list<ast::AssignOperator> ops) {
-  return census_of_assign(ops) | census_of_traits({CensusTrait::ParamAssigned});
-}
 
-// The entry of an item-filtered pass that cannot refuse its input.
-template <typename F>
-auto walking(F f) {
-  return [f](auto& p, Module& m) -> std::optional<ErrorChain> {
-    f(p, m);
-    return std::nullopt;
-  };
-}
 // The entry of an item-filtered pass that refuses the entries it reports (see refuse_on).
 template <typename F>
 auto refusing(F f) {
@@ -204,46 +179,6 @@ auto refusing(F f) {
   };
 }
 
-// A pass whose work on a statement of a function's body, or a member of a class, depends only
-// on that part and what encloses it (see PassReach::by_part).
-PassReach by_part(PassReach r) {
-  r.by_part = true;
-  return r;
-}
-// A pass by part whose work on a part depends on the part alone and stays in it (see
-// PassReach::parts_alone).
-PassReach by_part_alone(PassReach r) {
-  r.by_part = true;
-  r.parts_alone = true;
-  return r;
-}
-// A pass that takes members out of a class's member list and leaves the others as they were.
-PassReach removing_parts(PassReach r) {
-  r.removes_parts = true;
-  return r;
-}
-// A pass that rewrites a class's members from the class (or a function's body from the
-// function) and walks into a member or statement only for what it acts on there: nested
-// classes, say. Every part of an item it walked may gain what it makes.
-PassReach by_part_from_enclosing(PassReach r) {
-  r.by_part = true;
-  r.touches_all_parts = true;
-  return r;
-}
-
-// A pass that takes syntax out of the items it walks (see PassReach::takes).
-PassReach taking(PassReach r, NodeCensus takes) {
-  r.takes = takes;
-  return r;
-}
-
-// A pass over the item list that may add items of its own (hoisted declarations, imports) or
-// drop some.
-PassReach inserting_items_acting_on(std::optional<NodeCensus> acts_on, std::optional<NodeCensus> creates = std::nullopt) {
-  return PassReach{std::move(acts_on), std::move(creates), ItemChanges::Inserts};
-}
-
-
 // The rows of the table below.
 constexpr size_t kKotlinChainRows = 75;
 
@@ -252,6 +187,7 @@ constexpr size_t kKotlinChainRows = 75;
 CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names) {
   const bool app_found = kotlin_app_found(c, names);
   using transforms::OperatorsLoweringSwitches;
+  using namespace row_reach;
   using enum RowGate;
   auto items = [](auto fn) { return [fn](Module& m) { fn(m.body); }; };
   // Rows whose pass this road gives nothing to act on change nothing (see the rows).
