@@ -32,7 +32,54 @@ bool is_null_lit(const Expr& e) {
   return l && l->is<Null>();
 }
 
+// Swift's access levels, from the narrowest.
+int access_rank(std::string_view word) {
+  if (word == "private") return 0;
+  if (word == "fileprivate") return 1;
+  if (word == "internal") return 2;
+  if (word == "public") return 3;
+  return 4;  // open
+}
+
+// The access word a member's decorators and modifier give it, as the printer writes it: the
+// last access-level keyword call, else the modifier; none when neither says one.
+std::optional<std::string_view> access_word(const List<Decorator>& decorators, const Opt<AccessModifier>& a) {
+  std::optional<std::string_view> word;
+  for (const auto& dec : decorators) {
+    if (auto kw = utils::as_keyword_call_ident(dec); kw && is_swift_access_level(kw->sym.str())) word = kw->sym.str();
+  }
+  if (word || !a) return word;
+  return swift_access_level(*a);
+}
+
+std::optional<std::string_view> accessor_access_word(const ClassMethod& m) {
+  return access_word(m.function->decorators, m.accessibility);
+}
+
 }  // namespace
+
+// Swift writes a setter narrower than its property as `private(set)` (or another level) ahead
+// of the property; a setter without a word of its own is as visible as the property. A setter
+// more visible than a getter that names its own level has no Swift form (the source's own
+// language refuses it too); against a getter without a word, a setter naming a wider level
+// takes the property's.
+std::optional<std::string_view> SwiftEmitter::setter_access_word(const ClassProp& p) const {
+  if (!p.setter) return std::nullopt;
+  std::optional<std::string_view> prop = access_word(p.decorators, p.accessibility);
+  if (!prop) prop = at_top_level && config_.is_plugin ? "public" : "internal";
+  const std::optional<std::string_view> own = accessor_access_word(*p.setter);
+  const std::string_view setter = own ? *own : *prop;
+  const std::optional<std::string_view> getter = p.getter ? accessor_access_word(*p.getter) : std::nullopt;
+  if (getter && access_rank(setter) > access_rank(*getter)) {
+    const std::optional<Ident> name = utils::member_key_name(p.key);
+    refuse(fmt::format("the setter of {} is more visible than its getter, which Swift cannot write; give the "
+                       "setter at most the getter's access",
+                       name ? fmt::format("`{}`", name->sym.str()) : std::string("a property")),
+           p.setter->span.lo);
+  }
+  if (!own || access_rank(setter) >= access_rank(*prop)) return std::nullopt;
+  return setter;
+}
 
 // Swift declares a member under an identifier known when the class is compiled. A string key,
 // in brackets or not, that is an identifier name is that name, as if it were written bare; a key
@@ -363,6 +410,11 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
   }
   emit_member_decorators(p.decorators, p.accessibility, false, false);
   if (p.value && (*p.value)->is<ClassExpr>()) return emit_expr(**p.value);
+  if (const std::optional<std::string_view> set_access = setter_access_word(p)) {
+    keyword(*set_access);
+    punct("(set)");
+    space();
+  }
   if (p.is_override) {
     keyword("override");
     space();
@@ -454,6 +506,8 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
       if (!p.setter->function->body) emit_abstract_body();
       w_.decrease_indent();
     }
+    // An accessor whose body is empty ends its line with it: the closing brace goes below.
+    line();
     punct("}");
   }
   mark(p.span.hi);

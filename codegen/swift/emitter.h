@@ -221,6 +221,9 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_abstract_body();
   void emit_private_method(const ast::PrivateMethod& m);
   void emit_class_prop(const ast::ClassProp& p);
+  // The access word of a property's setter narrower than the property, or a stop of the print
+  // at a setter more visible than its getter.
+  std::optional<std::string_view> setter_access_word(const ast::ClassProp& p) const;
   void emit_private_prop(const ast::PrivateProp& p);
   void emit_auto_accessor(const ast::AutoAccessor& a);
   // The decorator scan of a method or property: decorators printed as attributes at once, the
@@ -390,6 +393,8 @@ bool is_swift_reserved_word(std::string_view name);
 bool is_swift_reserved_member_name(std::string_view name, const ast::TsTypeAnn* type_ann);
 // "open", "public", "internal", "fileprivate" or "private".
 bool is_swift_access_level(std::string_view text);
+// The access level a modifier of the source is on this road (protected is internal).
+std::string_view swift_access_level(ast::AccessModifier a);
 bool is_required_decorator(const ast::Decorator& d);
 bool is_optional_decorator(const ast::Decorator& d);
 // A decorator the printer turns into a keyword or consumes, never printed as an attribute:

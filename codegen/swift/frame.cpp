@@ -220,11 +220,7 @@ void SwiftEmitter::emit_decorators(SourceSpan parent, const List<Decorator>& lis
 
 void SwiftEmitter::emit_accessibility(const std::optional<AccessModifier>& a) {
   if (!a) return emit_plugin_public();
-  switch (*a) {
-    case AccessModifier::Public: keyword("public"); break;
-    case AccessModifier::Protected: keyword("internal"); break;
-    case AccessModifier::Private: keyword("private"); break;
-  }
+  keyword(swift_access_level(*a));
   return space();
 }
 

@@ -100,6 +100,15 @@ bool is_swift_access_level(std::string_view text) {
   return text == "open" || text == "public" || text == "internal" || text == "fileprivate" || text == "private";
 }
 
+std::string_view swift_access_level(AccessModifier a) {
+  switch (a) {
+    case AccessModifier::Public: return "public";
+    case AccessModifier::Protected: return "internal";
+    case AccessModifier::Private: return "private";
+  }
+  return "internal";
+}
+
 bool is_required_decorator(const Decorator& d) { return is_ident_named(*d.expr, "required"); }
 
 bool is_optional_decorator(const Decorator& d) { return is_ident_named(*d.expr, "optional"); }
