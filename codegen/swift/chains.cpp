@@ -5,6 +5,7 @@
 
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
+#include "utils/expr_predicates.h"
 
 namespace zek::codegen::swift {
 
@@ -175,7 +176,10 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
           emit_private_name(p);
           break;
         }
-        case MemberKeyKind::Computed: emit_computed_prop_name(m.prop.as<ComputedPropName>()); break;
+        case MemberKeyKind::Computed:
+          if (m.obj->is<ThisExpr>()) emit_self_member_key(m.prop.as<ComputedPropName>());
+          else emit_computed_prop_name(m.prop.as<ComputedPropName>());
+          break;
       }
       return mark(m.span.hi);
     }
@@ -208,6 +212,21 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
       return;
     }
   }
+}
+
+// `self["k"]`: a Swift class has no subscript by member name, so a string key that is an
+// identifier reads the member it names, as the key names a member where it is declared (a
+// reserved word in backticks); any other key stays an element access.
+void SwiftEmitter::emit_self_member_key(const ComputedPropName& c) {
+  const auto* lit = c.expr->get_if<Lit>();
+  const Str* key = lit ? lit->get_if<Str>() : nullptr;
+  if (!key || !utils::is_identifier_name(key->value.str())) return emit_computed_prop_name(c);
+  leading_comments(c.span.lo, true);
+  punct(".");
+  const bool ticks = is_swift_reserved_word(key->value.str());
+  if (ticks) punct("`");
+  emit_ident(Ident{key->span, key->value, false});
+  if (ticks) punct("`");
 }
 
 void SwiftEmitter::emit_call_expr(const CallExpr& c) {

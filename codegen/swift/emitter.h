@@ -315,6 +315,8 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_chain_root(const ast::Expr& root, uint32_t marked);
   void emit_chain_link_close(const ast::Expr& link);
   void emit_call_expr(const ast::CallExpr& c);
+  // The computed key of a member of `self`: a literal name is read as the member.
+  void emit_self_member_key(const ast::ComputedPropName& c);
   // A call on ZEKiOS printed in a form of its own; false for any other call.
   bool emit_special_call(const ast::CallExpr& c);
   void emit_new_expr(const ast::NewExpr& n, bool drop_empty_args);

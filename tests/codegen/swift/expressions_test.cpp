@@ -82,6 +82,25 @@ TEST(SwiftExpressions, Chains) {
   for (const auto& c : cases) EXPECT_EQ(swift_expr(c.src), c.want) << c.src;
 }
 
+// A Swift class has no subscript by member name: `this` with a string key that is an identifier
+// reads, writes or calls the member it names (a reserved word in backticks); other keys and
+// other objects keep the element access.
+TEST(SwiftExpressions, LiteralMembersOfSelf) {
+  const Case cases[] = {
+      {"this['_v']", "self._v"},
+      {"this[\"_v\"] = x", "self._v = x"},
+      {"this['n'](1)", "self.n(1)"},
+      {"this['a']['b']", "self.a[\"b\"]"},
+      {"this['func'] + this['init']", "self.`func` + self.init"},
+      {"this['a-b']", "self[\"a-b\"]"},
+      {"this['1a']", "self[\"1a\"]"},
+      {"this[k]", "self[k]"},
+      {"this[1]", "self[1]"},
+      {"o['k']", "o[\"k\"]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(swift_expr(c.src), c.want) << c.src;
+}
+
 TEST(SwiftExpressions, Operators) {
   const Case cases[] = {
       {"- -x", "- -x"},
