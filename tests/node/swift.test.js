@@ -337,6 +337,36 @@ test('toSwiftCode gives the same bytes on repeat and with 8 calls in flight', as
   for (const text of inFlight) assert.strictEqual(text, first);
 });
 
+// Swift overrides a property with a property marked so, gives a narrower setter as
+// `private(set)` ahead of it, and has no subscript by member name on a class.
+test('toSwiftCode: class accessors and members read by a literal key', async () => {
+  const cases = [
+    ['a getter overriding a read-write property of the base; an empty setter',
+      'class Base { get g(): number { return 1; } set g(x: number) {} }\nclass Sub extends Base { get g(): number { return 2; } }',
+      'class Base {\n    var g: NSNumber {\n        get {\n            return 1\n        }\n        set(x) {}\n    }\n}\n' +
+      'class Sub : Base {\n    override var g: NSNumber {\n        get {\n            return 2\n        }\n' +
+      '        set(value) {\n            fatalError()\n        }\n    }\n}\n'],
+    ['a stored property overriding the base\'s', 'class B { n: number = 1; }\nclass C extends B { n: number = 2; }',
+      'class B {\n    var n: NSNumber = 1\n}\nclass C : B {\n    override var n: NSNumber {\n        get {\n' +
+      '            return self.__n\n        }\n        set(value) {\n            self.__n = value\n        }\n    }\n' +
+      '    private var __n: NSNumber = 2\n}\n'],
+    ['setters narrower than their property, instance and static',
+      'class P { private _v: number = 0; get v(): number { return this._v; } private set v(x: number) { this._v = x; } ' +
+      'public static get s(): string { return "s"; } protected static set s(x: string) {} }',
+      'class P {\n    private var _v: NSNumber = 0\n    private(set) var v: NSNumber {\n        get {\n' +
+      '            return self._v\n        }\n        set(x) {\n            self._v = x\n        }\n    }\n' +
+      '    public internal(set) static var s: String {\n        get {\n            return "s"\n        }\n        set(x) {}\n    }\n}\n'],
+    ['this with a literal key that names a member, and one that does not',
+      'class K { _v: number = 1; m(): number { this["_v"] = 2; return this["_v"] + this["a-b"]; } }',
+      'class K {\n    var _v: NSNumber = 1\n    func m() -> NSNumber {\n        self._v = 2\n' +
+      '        return self._v + self["a-b"]\n    }\n}\n'],
+  ];
+  for (const [what, source, want] of cases) assert.strictEqual(await swift(source), want, what);
+  await assert.rejects(zek.toSwiftCode(codeOptions('class A {\n  private get v(): number { return 1; }\n  set v(x: number) {}\n}')),
+    (e) => e.message.includes('the setter of `v` is more visible than its getter, which Swift cannot write; ' +
+      'give the setter at most the getter\'s access (at /p/a.zek:3:3)'));
+});
+
 test('toSwiftCode: getter and setter signatures of a protocol are its properties', async () => {
   const cases = [
     ['interface I { get g(): number; set g(v: number); readonly r: string }',

@@ -89,6 +89,15 @@ bool is_abstract_member(const ClassMember& member) {
   return false;
 }
 
+// Whether a member is a property a subclass can see and override: an instance property or
+// accessor that is not private (a private one is no member of the subclass's in Swift).
+bool is_visible_property(const ClassMember& member) {
+  if (const auto* m = member.get_if<ClassMethod>())
+    return m->kind != MethodKind::Method && m->accessibility != AccessModifier::Private;
+  if (const auto* p = member.get_if<ClassProp>()) return p->accessibility != AccessModifier::Private;
+  return false;
+}
+
 void mark_override(ClassMember& member) {
   if (auto* m = member.get_if<ClassMethod>()) m->is_override = true;
   else if (auto* p = member.get_if<ClassProp>()) p->is_override = true;
@@ -114,11 +123,11 @@ std::pair<const Ident*, const Class*> declared_class(const ModuleItem& item) {
   return {nullptr, nullptr};
 }
 
-using AbstractProps = std::unordered_map<std::string, bool>;  // name -> read-only
+using BaseProps = std::unordered_map<std::string, bool>;  // name -> read-only
 
-// The getters and setters of `members` that implement one of `props` become one computed
-// property each, standing where the first of its accessors stood.
-void merge_implementing_accessors(List<ClassMember>& members, const AbstractProps& props) {
+// The getters and setters of `members` that implement or override one of `props` become one
+// computed property each, standing where the first of its accessors stood.
+void merge_implementing_accessors(List<ClassMember>& members, const BaseProps& props) {
   auto implementing = [&](const ClassMember& member) -> std::optional<Ident> {
     const auto* m = member.get_if<ClassMethod>();
     if (!m || m->kind == MethodKind::Method || m->is_static || m->is_abstract) return std::nullopt;
@@ -160,7 +169,8 @@ void merge_implementing_accessors(List<ClassMember>& members, const AbstractProp
     }
   }
   // Swift overrides a read-write property only with a read-write one: an accessor the source
-  // leaves out stops the program.
+  // leaves out stops the program, as using it throws where the source runs (the subclass's
+  // property has no such accessor, whatever the base's does).
   for (const auto& [name, at] : merged) give_stopping_accessors(members[at].as<ClassProp>());
 }
 
@@ -175,9 +185,16 @@ void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
     if (const Ident* base = base_name(*cls)) declared.base = base->sym;
     for (const auto& member : cls->body) {
       const std::optional<Ident> key = instance_member_name(member);
-      if (!key || !is_abstract_member(member)) continue;
-      declared.abstract_names.push_back(key->sym);
-      if (const auto* p = member.get_if<ClassProp>()) declared.abstract_props.emplace_back(key->sym, p->readonly);
+      if (!key) continue;
+      if (is_abstract_member(member)) declared.abstract_names.push_back(key->sym);
+      if (!is_visible_property(member)) continue;
+      // A stored property is printed as a `var` whatever the source says, so only an abstract
+      // property (printed with its accessors) or a getter without a setter is read-only.
+      const auto* prop = member.get_if<ClassProp>();
+      const bool setter = !prop && member.as<ClassMethod>().kind == MethodKind::Setter;
+      const bool readonly = prop ? prop->is_abstract && prop->readonly : !setter;
+      auto [at, fresh] = declared.props.try_emplace(key->sym.to_string(), readonly);
+      if (!fresh && setter) at->second = false;
     }
     // A second class of one name is an error of the source; the first one is the one kept.
     classes_.try_emplace(ident->sym.to_string(), std::move(declared));
@@ -190,24 +207,29 @@ void SwiftGetSetRewriter::visit_mut_class(Class& n) {
   // a class met twice ends the walk, so a cycle of bases (an error of the source) stops.
   std::unordered_set<std::string> abstract_names;
   std::unordered_set<std::string> seen;
-  AbstractProps abstract_props;
+  BaseProps base_props;
   for (Atom base = base_name(n) ? base_name(n)->sym : Atom(); !base.str().empty();) {
     const auto it = classes_.find(base.to_string());
     if (it == classes_.end() || !seen.insert(it->first).second) break;
     for (const auto& a : it->second.abstract_names) abstract_names.insert(a.to_string());
     // The nearest base's declaration of a property holds.
-    for (const auto& [prop, readonly] : it->second.abstract_props) abstract_props.try_emplace(prop.to_string(), readonly);
+    for (const auto& [prop, readonly] : it->second.props) base_props.try_emplace(prop, readonly);
     base = it->second.base;
   }
-  if (!abstract_names.empty()) {
+  // A member implementing an abstract one, and a stored property redeclaring a property of a
+  // base, override it in Swift (the accessors of such a name are merged below).
+  if (!abstract_names.empty() || !base_props.empty()) {
     for (auto& member : n.body) {
       const std::optional<Ident> key = instance_member_name(member);
-      if (key && abstract_names.contains(key->sym.to_string())) mark_override(member);
+      if (!key) continue;
+      const std::string text = key->sym.to_string();
+      if (abstract_names.contains(text) || (member.is<ClassProp>() && base_props.contains(text)))
+        mark_override(member);
     }
   }
   SkipTypes<VisitMut>::visit_mut_class(n);
   // After the member walk, which would give an override property's accessors to a stored one.
-  if (!abstract_props.empty()) merge_implementing_accessors(n.body, abstract_props);
+  if (!base_props.empty()) merge_implementing_accessors(n.body, base_props);
 }
 
 void SwiftGetSetRewriter::visit_mut_class_members(List<ClassMember>& members) {

@@ -10,11 +10,13 @@
 // Since the abstract members are printed as members with bodies, a member that implements one
 // must be an override in Swift even where the source does not say so: a member of a class whose
 // base classes, followed through the module's own classes, declare an abstract member of its
-// name is marked `override` (and a property then takes the form above). Swift overrides a
-// property only with a property: the getter and setter of a name that implements an abstract
-// property become one computed `override` property holding them, typed by the getter's result
-// (else the setter's parameter); an accessor it lacks that the base's property has stops the
-// program, as the base's own does. Bases from outside the module are not known here and their
+// name is marked `override` (and a property then takes the form above). So is a property that
+// redeclares a property the bases declare (stored or made of accessors, not private): Swift
+// asks `override` of it too. Swift overrides a property only with a property: the getter and
+// setter of a name that implements or overrides a property of a base become one computed
+// `override` property holding them, typed by the getter's result (else the setter's
+// parameter); an accessor it lacks that the base's property has stops the program, as using
+// it fails where the source runs. Bases from outside the module are not known here and their
 // subclasses stay as written.
 #include <string>
 #include <unordered_map>
@@ -37,8 +39,9 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   struct DeclaredClass {
     Atom base;                      // empty when it extends nothing named
     std::vector<Atom> abstract_names;
-    // Of those, the properties, with whether each is read-only.
-    std::vector<std::pair<Atom, bool>> abstract_props;
+    // The properties a subclass sees (stored, abstract or made of accessors): name -> whether
+    // it is read-only.
+    std::unordered_map<std::string, bool> props;
   };
   std::unordered_map<std::string, DeclaredClass> classes_;  // by name; looked up, never walked
 };

@@ -281,6 +281,19 @@ TEST(SwiftChainRun, ProgramsPrintedAsSwift) {
       {"an override property gets accessors and a backing property",
        "class B extends A { override count: number = 1; }",
        "class B : A {\n    override var count: NSNumber {\n        get {\n            return self.__count\n        }\n        set(value) {\n            self.__count = value\n        }\n    }\n    private var __count: NSNumber = 1\n}\n"},
+      // A subclass's getter overrides its base's property (the setter it lacks stops the
+      // program), a private setter is `private(set)`, and this["k"] reads the member k.
+      {"class accessors and a member read by a literal key",
+       "class Base { get g(): number { return 1; } set g(x: number) {} }\n"
+       "class Sub extends Base { get g(): number { return 2; } }\n"
+       "class P { private _v: number = 0; get v(): number { return this._v; } "
+       "private set v(x: number) { this._v = x; } m(): number { return this[\"_v\"]; } }",
+       "class Base {\n    var g: NSNumber {\n        get {\n            return 1\n        }\n        set(x) {}\n    }\n}\n"
+       "class Sub : Base {\n    override var g: NSNumber {\n        get {\n            return 2\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class P {\n    private var _v: NSNumber = 0\n    private(set) var v: NSNumber {\n        get {\n"
+       "            return self._v\n        }\n        set(x) {\n            self._v = x\n        }\n    }\n"
+       "    func m() -> NSNumber {\n        return self._v\n    }\n}\n"},
       {"instanceof, with Number renamed after it", "let t = x instanceof Foo || y instanceof Number;",
        "var t = ZEKiOS.instanceof(x, Foo.self) || ZEKiOS.instanceof(y, NSNumber.self)\n"},
       {"method properties become key-value ones", "let o = { m() { f(); } };",

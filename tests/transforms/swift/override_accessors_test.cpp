@@ -4,6 +4,7 @@
 #include "pass_test_support.h"
 #include "tests/support/pass_harness.h"
 #include "swift_pass_support.h"
+#include "transforms/common/class_members.h"
 #include "transforms/swift/override_accessors.h"
 
 namespace zek::swift_pass_test {
@@ -129,12 +130,60 @@ TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
        "abstract class S { abstract m(): number; }\nclass T extends S { get m(): number { return 1; } static get n(): number { return 2; } }",
        "class S {\n    func m() -> NSNumber {\n        fatalError()\n    }\n}\n"
        "class T : S {\n    override func get m() -> NSNumber {\n        return 1\n    }\n    static func get n() -> NSNumber {\n        return 2\n    }\n}\n"},
-      {"non-abstract members of the base are not marked",
+      {"a method of the base that is not abstract is not marked",
        "class S { m() {} }\nclass T extends S { m() {} }",
        "class S {\n    func m() {}\n}\n"
        "class T : S {\n    func m() {}\n}\n"},
   };
   pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftGetSetRewriter>()}, swift);
+}
+
+// Swift asks `override` of a property that redeclares a base's property, abstract or not: the
+// getters and setters of its name are one computed override property (as the road merges them
+// later), and a stored one reads and writes a backing property. A read-only override of a
+// read-write property is no Swift: the setter the subclass lacks stops the program, as
+// assigning the property throws where the source runs.
+TEST(SwiftGetSetRewriter, OverriddenBaseProperties) {
+  const pass_test::Road swift{.loose = true, .printer = pass_test::Printer::Swift, .want = pass_test::Want::Text};
+  const pass_test::Pass merge([](Module& m) { transforms::merge_accessor_props(m.body, true); });
+  const pass_test::Row rows[] = {
+      {"a getter alone over a getter and setter",
+       "class Base { get g(): number { return 1; } set g(x: number) {} }\n"
+       "class Sub extends Base { get g(): number { return 2; } }",
+       "class Base {\n    var g: NSNumber {\n        get {\n            return 1\n        }\n        set(x) {}\n    }\n}\n"
+       "class Sub : Base {\n    override var g: NSNumber {\n        get {\n            return 2\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"},
+      {"accessors over a stored property, a stored one over a getter, through a middle class",
+       "export class B { n: number = 1; get r(): string { return 'b'; } }\nexport class M extends B {}\n"
+       "export default class C extends M { set n(x: number) { f(x); } get n(): number { return 2; } r: string = 'c'; }",
+       "class B {\n    var n: NSNumber = 1\n    var r: String {\n        get {\n            return \"b\"\n        }\n    }\n}\n"
+       "class M : B {\n}\n"
+       "class C : M {\n    override var n: NSNumber {\n        get {\n            return 2\n        }\n"
+       "        set(x) {\n            f(x)\n        }\n    }\n    override var r: String {\n        get {\n"
+       "            return self.__r\n        }\n        set(value) {\n            self.__r = value\n        }\n    }\n"
+       "    private var __r: String = \"c\"\n}\n"},
+      {"a getter over a getter stays read-only; a setter alone gets a stopping getter",
+       "class B { get a(): number { return 1; } get b(): number { return 2; } set b(x: number) {} }\n"
+       "class C extends B { get a(): number { return 3; } set b(x: number) { f(x); } }",
+       "class B {\n    var a: NSNumber {\n        get {\n            return 1\n        }\n    }\n"
+       "    var b: NSNumber {\n        get {\n            return 2\n        }\n        set(x) {}\n    }\n}\n"
+       "class C : B {\n    override var a: NSNumber {\n        get {\n            return 3\n        }\n    }\n"
+       "    override var b: NSNumber {\n        get {\n            fatalError()\n        }\n        set(x) {\n"
+       "            f(x)\n        }\n    }\n}\n"},
+      // A private property is none of the subclass's; static properties are the types' own.
+      {"private and static properties of the base are not overridden",
+       "class B { private p: number = 1; static s: number = 1; static get t(): number { return 1; } }\n"
+       "class C extends B { p: number = 2; static s: number = 2; static get t(): number { return 2; } }",
+       "class B {\n    private var p: NSNumber = 1\n    static var s: NSNumber = 1\n    static var t: NSNumber {\n"
+       "        get {\n            return 1\n        }\n    }\n}\n"
+       "class C : B {\n    var p: NSNumber = 2\n    static var s: NSNumber = 2\n    static var t: NSNumber {\n"
+       "        get {\n            return 2\n        }\n    }\n}\n"},
+      {"a class expression over a module class",
+       "class B { get g(): number { return 1; } }\nconst K = class extends B { get g(): number { return 2; } };",
+       "class B {\n    var g: NSNumber {\n        get {\n            return 1\n        }\n    }\n}\n"
+       "var K = class : B {\n    override var g: NSNumber {\n        get {\n            return 2\n        }\n    }\n}\n"},
+  };
+  pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftGetSetRewriter>(), merge}, swift);
 }
 
 // What the printers do not show: the flags of the stored properties, and the companion list.
