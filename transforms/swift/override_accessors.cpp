@@ -223,8 +223,12 @@ void SwiftGetSetRewriter::visit_mut_class(Class& n) {
       const std::optional<Ident> key = instance_member_name(member);
       if (!key) continue;
       const std::string text = key->sym.to_string();
-      if (abstract_names.contains(text) || (member.is<ClassProp>() && base_props.contains(text)))
-        mark_override(member);
+      const auto base_prop = member.is<ClassProp>() ? base_props.find(text) : base_props.end();
+      if (abstract_names.contains(text) || base_prop != base_props.end()) mark_override(member);
+      // Swift has no read-only override of a read-write property; a read-only field is
+      // writable where the source runs (only its type checker refuses writes), so it keeps a
+      // setter.
+      if (base_prop != base_props.end() && !base_prop->second) member.as<ClassProp>().readonly = false;
     }
   }
   SkipTypes<VisitMut>::visit_mut_class(n);

@@ -12,12 +12,14 @@
 // base classes, followed through the module's own classes, declare an abstract member of its
 // name is marked `override` (and a property then takes the form above). So is a property that
 // redeclares a property the bases declare (stored or made of accessors, not private): Swift
-// asks `override` of it too. Swift overrides a property only with a property: the getter and
-// setter of a name that implements or overrides a property of a base become one computed
-// `override` property holding them, typed by the getter's result (else the setter's
-// parameter); an accessor it lacks that the base's property has stops the program, as using
-// it fails where the source runs. Bases from outside the module are not known here and their
-// subclasses stay as written.
+// asks `override` of it too, and a read-only field over a read-write property keeps a setter
+// (Swift has no read-only override of it; the field is writable where the source runs).
+// Swift overrides a property only with a property: the getter and setter of a name that
+// implements or overrides a property of a base become one computed `override` property
+// holding them, typed by the getter's result (else the setter's parameter); an accessor it
+// lacks that the base's property has stops the program, as using it fails where the source
+// runs. Bases from outside the module are not known here and their subclasses stay as
+// written.
 #include <string>
 #include <unordered_map>
 #include <utility>

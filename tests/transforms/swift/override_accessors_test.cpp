@@ -162,6 +162,15 @@ TEST(SwiftGetSetRewriter, OverriddenBaseProperties) {
        "        set(x) {\n            f(x)\n        }\n    }\n    override var r: String {\n        get {\n"
        "            return self.__r\n        }\n        set(value) {\n            self.__r = value\n        }\n    }\n"
        "    private var __r: String = \"c\"\n}\n"},
+      // Only where the base's property is read-write does a read-only field keep a setter.
+      {"read-only fields over read-write and read-only properties",
+       "class B { n: number = 1; get r(): number { return 1; } }\n"
+       "class C extends B { readonly n: number = 2; readonly r: number = 3; }",
+       "class B {\n    var n: NSNumber = 1\n    var r: NSNumber {\n        get {\n            return 1\n        }\n    }\n}\n"
+       "class C : B {\n    override var n: NSNumber {\n        get {\n            return self.__n\n        }\n"
+       "        set(value) {\n            self.__n = value\n        }\n    }\n"
+       "    override var r: NSNumber {\n        get {\n            return self.__r\n        }\n    }\n"
+       "    private var __n: NSNumber = 2\n    private var __r: NSNumber = 3\n}\n"},
       {"a getter over a getter stays read-only; a setter alone gets a stopping getter",
        "class B { get a(): number { return 1; } get b(): number { return 2; } set b(x: number) {} }\n"
        "class C extends B { get a(): number { return 3; } set b(x: number) { f(x); } }",
