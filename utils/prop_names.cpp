@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "ast/span.h"
+#include "common/numbers.h"
 
 namespace zek::utils {
 
@@ -39,6 +40,31 @@ std::string number_key_text(double v) {
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   return std::string(buf, r.ptr);
+}
+
+std::optional<Atom> literal_key_name(const Expr& key) {
+  const auto* lit = key.get_if<Lit>();
+  if (!lit) return std::nullopt;
+  if (const auto* s = lit->get_if<Str>()) return s->value;
+  if (const auto* n = lit->get_if<Number>()) return Atom(number_js_string(n->value));
+  if (const auto* b = lit->get_if<BigInt>()) return Atom(b->value->to_decimal());
+  return std::nullopt;
+}
+
+std::optional<Atom> literal_key_name(const PropKey& key) {
+  switch (key.kind()) {
+    case PropKeyKind::Ident: return std::nullopt;
+    case PropKeyKind::Str: return key.as<Str>().value;
+    case PropKeyKind::Num: return Atom(number_js_string(key.as<Number>().value));
+    case PropKeyKind::BigInt: return Atom(key.as<BigInt>().value->to_decimal());
+    case PropKeyKind::Computed: return literal_key_name(*key.as<ComputedPropName>().expr);
+  }
+  return std::nullopt;
+}
+
+std::optional<Atom> prop_key_name(const PropKey& key) {
+  if (const auto* id = key.get_if<Ident>()) return id->sym;
+  return literal_key_name(key);
 }
 
 std::string prop_key_text(const PropKey& key) {

@@ -7,6 +7,7 @@
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "utils/expr_predicates.h"
+#include "utils/prop_names.h"
 
 namespace zek::codegen::kotlin {
 
@@ -231,29 +232,29 @@ void KotlinEmitter::emit_class_body(const Class& c) {
   return punct("}");
 }
 
-void KotlinEmitter::emit_member_name_text(const Str& s) {
+void KotlinEmitter::emit_member_name_text(const Atom& name, SourceSpan at) {
   // The JVM takes no member name that is empty or holds one of these, even in backticks;
   // nor can a backtick name hold a backtick or a line break.
-  const std::string_view text = s.value.str();
+  const std::string_view text = name.str();
   if (text.empty() || text.find_first_of(".;[]/<>:\\`\r\n") != std::string_view::npos)
-    stop(EmitError{fmt::format("the member name \"{}\" cannot be a Kotlin name", text)});
+    stop(EmitError{placed(
+        fmt::format("the member name \"{}\" cannot be a Kotlin name; give the member a name of its own", text), at.lo)});
   // The text is the name itself: none of the markers that pass-made identifiers carry.
-  leading_comments(s.span.lo, false);
+  leading_comments(at.lo, false);
   w_.commit_pending_semi();
-  mark(s.span.lo);
-  const bool ticks = is_kotlin_hard_keyword(text) || text.find('$') != std::string_view::npos ||
-                     !utils::is_valid_ident_name(s.value);
+  mark(at.lo);
+  const bool ticks =
+      is_kotlin_hard_keyword(text) || text.find('$') != std::string_view::npos || !utils::is_valid_ident_name(name);
   if (ticks) punct("`");
   w_.write_symbol(text, SourceSpan());
   if (ticks) punct("`");
 }
 
 void KotlinEmitter::emit_member_name(const PropKey& k) {
-  if (const auto* s = k.get_if<Str>()) return emit_member_name_text(*s);
-  // ["a-b"] names the member as "a-b" does.
-  if (const auto* c = k.get_if<ComputedPropName>()) {
-    const auto* lit = c->expr->get_if<Lit>();
-    if (const auto* s = lit ? lit->get_if<Str>() : nullptr) return emit_member_name_text(*s);
+  // "a-b", 4 and ["a-b"] name the member as the program reads it back, this["a-b"] or this[4].
+  if (auto name = utils::literal_key_name(k)) {
+    const auto* computed = k.get_if<ComputedPropName>();
+    return emit_member_name_text(*name, computed ? span_of(*computed->expr) : span_of(k));
   }
   return emit_prop_name(k);
 }

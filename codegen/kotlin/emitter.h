@@ -116,6 +116,9 @@ class KotlinEmitter final : public PrinterFrame {
   [[gnu::always_inline]] inline void emit_list_end(SourceSpan parent, uint32_t format, bool end_break = true);
   // Whether the source text between two positions holds a line break.
   bool source_breaks(SourcePos from, SourcePos to) const;
+  // The message of a print that stops, with the place in the source it stops at when that is
+  // known: "... (at file:line:column)".
+  std::string placed(std::string message, SourcePos pos) const;
 
   // ---- names and literals
   void emit_ident(const ast::Ident& id);
@@ -189,10 +192,11 @@ class KotlinEmitter final : public PrinterFrame {
   void emit_spread_element(const ast::SpreadElement& s);
   void emit_computed_prop_name(const ast::ComputedPropName& c);
   void emit_prop_name(const ast::PropKey& k);
-  // The name of a class or interface member: a string key names the member as an identifier
-  // (backticks where it needs them); one that no Kotlin name can hold is an error.
+  // The name of a class or interface member: a string or number key names the member as an
+  // identifier (backticks where it needs them); one that no Kotlin name can hold is an error.
   void emit_member_name(const ast::PropKey& k);
-  void emit_member_name_text(const ast::Str& s);
+  // A member named `name` by the literal key at `at`.
+  void emit_member_name_text(const Atom& name, SourceSpan at);
   void emit_new(const ast::NewExpr& n, bool ignore_empty_args);
   void emit_backtick_tpl(const ast::Tpl& t);
   void emit_tpl(const ast::Tpl& t);

@@ -1,8 +1,6 @@
 // Imports and exports: imports become Kotlin import lines of package paths; export forms
 // lose their keywords, so an exported declaration is a plain top-level declaration; forms that
 // export another file's names, or a name under another one, have no Kotlin text and are refused.
-#include <fmt/format.h>
-
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -88,34 +86,20 @@ void KotlinEmitter::emit_export_decl(const ExportDecl& d) {
   return mark(d.span.hi);
 }
 
-namespace {
-
-// The refusal of a form Kotlin has no text for, naming where the form stands.
-std::string refusal(const SourceFileMap* files, std::string_view what, SourcePos pos) {
-  std::string message = fmt::format("{} cannot be written as Kotlin", what);
-  if (files && pos.value != 0 && pos.value < SourcePos::kReservedStart) {
-    if (auto loc = files->lookup_char_pos(pos); loc && loc->file)
-      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
-  }
-  return message;
-}
-
-}  // namespace
-
 void KotlinEmitter::emit_named_export(const NamedExport& d) {
   // A Kotlin file exports what it declares at the top level, so a list of the file's own names
   // under those names has nothing to say. Names exported from another file, or under another
   // name, have no Kotlin text at all.
   if (d.src) {
-    return stop(EmitError{refusal(source_map_, "a re-export from another module", d.span.lo)});
+    return stop(EmitError{placed("a re-export from another module cannot be written as Kotlin", d.span.lo)});
   }
   for (const auto& s : d.specifiers) {
     const auto* n = s.get_if<ExportNamedSpecifier>();
     if (!n) continue;
     if (n->exported && export_name_text(*n->exported) != export_name_text(n->orig))
-      stop(EmitError{refusal(source_map_, "an export under another name", n->span.lo)});
+      stop(EmitError{placed("an export under another name cannot be written as Kotlin", n->span.lo)});
     if (const auto* id = n->orig.get_if<Ident>(); id && imported_names_.contains(id->sym))
-      stop(EmitError{refusal(source_map_, "a re-export of an imported name", n->span.lo)});
+      stop(EmitError{placed("a re-export of an imported name cannot be written as Kotlin", n->span.lo)});
   }
 }
 
@@ -143,7 +127,7 @@ void KotlinEmitter::emit_export_default_expr(const ExportDefaultExpr& d) {
 }
 
 void KotlinEmitter::emit_export_all(const ExportAll& d) {
-  return stop(EmitError{refusal(source_map_, "a re-export from another module", d.span.lo)});
+  return stop(EmitError{placed("a re-export from another module cannot be written as Kotlin", d.span.lo)});
 }
 
 void KotlinEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
@@ -161,7 +145,8 @@ void KotlinEmitter::emit_ts_import_equals_decl(const TsImportEqualsDecl& d) {
 }
 
 void KotlinEmitter::emit_ts_namespace_export_decl(const TsNamespaceExportDecl& d) {
-  return stop(EmitError{refusal(source_map_, "a global namespace export (`export as namespace`)", d.span.lo)});
+  return stop(
+      EmitError{placed("a global namespace export (`export as namespace`) cannot be written as Kotlin", d.span.lo)});
 }
 
 }  // namespace zek::codegen::kotlin

@@ -7,6 +7,7 @@
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
+#include "utils/prop_names.h"
 
 namespace zek::codegen::kotlin {
 
@@ -322,10 +323,10 @@ void KotlinEmitter::emit_ts_type_members(SourceSpan owner, const List<TsInterfac
     }
     return false;
   };
-  // A string key names the member (Kotlin has no quoted member names).
+  // A string or number key names the member (Kotlin has no quoted member names).
   auto member_key = [&](bool computed, const Expr& key) -> void {
     if (!computed) {
-      if (const auto* lit = key.get_if<Lit>(); lit && lit->is<Str>()) return emit_member_name_text(lit->as<Str>());
+      if (auto name = utils::literal_key_name(key)) return emit_member_name_text(*name, span_of(key));
       return emit_expr(key);
     }
     punct("[");

@@ -278,6 +278,10 @@ test('toKotlinCode: class accessors and nested classes', async () => {
       'class A extends B { override get g(): number { return 2 } }', { transform: { constructorInvocation: true } },
       'open class B {\n    open val g: Number\n        get(): Number {\n            return 1\n        }\n}\n' +
       'open class A : B() {\n    override val g: Number\n        get(): Number {\n            return 2\n        }\n}\n'],
+    ['accessors named by one literal are one property', 'class Q { get "x-y"(): number { return 1 }\n' +
+      ' set ["x-y"](v: number) {} }', {},
+      'open class Q {\n    open var `x-y`: Number\n        get(): Number {\n            return 1\n        }\n' +
+      '        set(v: Number) {}\n}\n'],
     ['an abstract getter is an abstract property', 'abstract class A { abstract get g(): number }', {},
       'abstract class A {\n    abstract val g: Number\n}\n'],
     ['interface accessors are properties', 'interface I { get x(): number; set x(v: number); get y(): string }', {},
@@ -326,6 +330,18 @@ test('toKotlinCode: class accessors and nested classes', async () => {
   }
 });
 
+// A member named by a string or number literal has that name in backticks, at its declaration
+// and wherever the class reads it as this["..."] or this[4] (4, "4" and 0x4 name one member).
+test('toKotlinCode: members named by literals', async () => {
+  const source = 'class P { 4: number = 3; "a-b": string = ""; 0x10: number = 1; 5(): number { return 1 }\n' +
+    ' m(): number { return this[4] + this["4"] + this[16] + this[5]() } }\ninterface I { 7: string; "c d"(): void }';
+  assert.strictEqual(await kotlin(source, {}),
+    'open class P {\n    open var `4`: Number = 3\n    open var `a-b`: String = ""\n    open var `16`: Number = 1\n' +
+    '    open fun `5`(): Number {\n        return 1\n    }\n    open fun m(): Number {\n' +
+    '        return this.`4` + this.`4` + this.`16` + this.`5`()\n    }\n}\n' +
+    'interface I {\n    var `7`: String\n    fun `c d`()\n}\n');
+});
+
 test('toKotlinCode: the source comments are printed only when asked for', async () => {
   const source = '// lead\nfunction f() { g() }\n';
   const compile = async (comments) => JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
@@ -352,8 +368,12 @@ test('toKotlinCode: refusals are clear errors', async () => {
     ['enum E { A = 3000000000 }', {}, "the enum member 'E.A' has the value 3000000000, which the Int base of a Kotlin enum cannot hold"],
     ['enum E { A = 2147483647, B }', {}, "the enum member 'E.B' has the value 2147483648, which the Int base"],
     ['enum E { A = 1.5 }', {}, "the enum member 'E.A' has the value 1.5, which the Int base"],
-    // A member name that no JVM name can hold, even in backticks.
+    // A member name that no JVM name can hold, even in backticks, is named with its place.
     ['class A { "a.b": number = 1 }', {}, 'the member name "a.b" cannot be a Kotlin name'],
+    ['class A {\n  1.5(): number { return 1 } }', {},
+      'the member name "1.5" cannot be a Kotlin name; give the member a name of its own (at /p/a.zek:2:3)'],
+    ['interface I { "": number }', {},
+      'the member name "" cannot be a Kotlin name; give the member a name of its own (at /p/a.zek:1:15)'],
     // No pass of this road lowers destructuring, which Kotlin cannot read as written.
     ['function f(p: number[]) { const [a, b] = p; return a }', {}, 'an array destructuring pattern cannot be written as Kotlin'],
     ['const f = ({ x }: any) => x', {}, 'an object destructuring pattern cannot be written as Kotlin'],

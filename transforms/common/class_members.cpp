@@ -8,6 +8,7 @@
 
 #include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
+#include "utils/prop_names.h"
 
 namespace zek::transforms {
 
@@ -151,12 +152,13 @@ void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
     }
     bool is_getter = method->kind == MethodKind::Getter;
     ClassProp* target = nullptr;
-    if (const auto* key = method->key.get_if<Ident>()) {
+    // get "a-b"() and set ["a-b"](v) are one property, as are get x() and set x(v); a key
+    // computed at run time names none.
+    if (const auto key = utils::prop_key_name(method->key)) {
       for (size_t i = 0; i < n.size(); ++i) {
         auto* prop = n[i].get_if<ClassProp>();
         if (!prop || source_static[i] != method->is_static) continue;
-        const auto* pkey = prop->key.get_if<Ident>();
-        if (pkey && pkey->sym == key->sym) {
+        if (utils::prop_key_name(prop->key) == key) {
           target = prop;
           break;
         }

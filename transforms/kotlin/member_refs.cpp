@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "transforms/common/bound_names.h"
+#include "utils/prop_names.h"
 
 namespace zek::kotlin {
 
@@ -14,18 +15,11 @@ using namespace zek::ast;
 
 namespace {
 
-std::optional<Atom> key_atom(const PropKey& key) {
-  if (const auto* id = key.get_if<Ident>()) return id->sym;
-  if (const auto* s = key.get_if<Str>()) return s->value;
-  return std::nullopt;
-}
-
+// An interface member's name: a bare name, or one a literal key gives; none for a computed key.
 std::optional<Atom> sig_key_atom(const Expr& key, bool computed) {
   if (computed) return std::nullopt;
   if (const auto* id = key.get_if<Ident>()) return id->sym;
-  const auto* lit = key.get_if<Lit>();
-  if (const auto* s = lit ? lit->get_if<Str>() : nullptr) return s->value;
-  return std::nullopt;
+  return utils::literal_key_name(key);
 }
 
 const Decl* item_decl(const ModuleItem& item) {
@@ -48,11 +42,11 @@ bool declares_method_only(const Class& n, const Atom& name) {
   bool method = false;
   for (const auto& member : n.body) {
     if (const auto* m = member.get_if<ClassMethod>()) {
-      if (key_atom(m->key) != name) continue;
+      if (utils::prop_key_name(m->key) != name) continue;
       if (m->kind != MethodKind::Method || m->is_static) return false;
       method = true;
     } else if (const auto* p = member.get_if<ClassProp>()) {
-      if (key_atom(p->key) == name) return false;
+      if (utils::prop_key_name(p->key) == name) return false;
     }
   }
   return method;
@@ -76,12 +70,12 @@ ModuleMemberNames::ModuleMemberNames(const Module& module) {
     if (const auto* c = decl->get_if<ClassDecl>()) {
       for (const auto& member : c->class_->body) {
         if (const auto* m = member.get_if<ClassMethod>()) {
-          auto key = key_atom(m->key);
+          auto key = utils::prop_key_name(m->key);
           if (!key) continue;
           if (m->kind == MethodKind::Method) methods.insert(*key);
           else properties.insert(*key);
         } else if (const auto* p = member.get_if<ClassProp>()) {
-          if (auto key = key_atom(p->key)) properties.insert(*key);
+          if (auto key = utils::prop_key_name(p->key)) properties.insert(*key);
         }
       }
     } else if (const auto* boxed = decl->get_if<Box<TsInterfaceDecl>>()) {
@@ -106,8 +100,8 @@ namespace {
 bool declares_member(const Class& n, const Atom& name) {
   for (const auto& member : n.body) {
     std::optional<Atom> key;
-    if (const auto* m = member.get_if<ClassMethod>()) key = key_atom(m->key);
-    else if (const auto* p = member.get_if<ClassProp>()) key = key_atom(p->key);
+    if (const auto* m = member.get_if<ClassMethod>()) key = utils::prop_key_name(m->key);
+    else if (const auto* p = member.get_if<ClassProp>()) key = utils::prop_key_name(p->key);
     if (key == name) return true;
   }
   return false;
@@ -127,10 +121,9 @@ void rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const Class* e
   auto* m = e.get_if<MemberExpr>();
   if (!m || !enclosing || !m->obj->is<ThisExpr>()) return;
   auto* computed = m->prop.get_if<ComputedPropName>();
-  const auto* lit = computed ? computed->expr->get_if<Lit>() : nullptr;
-  const auto* key = lit ? lit->get_if<Str>() : nullptr;
-  if (!key || !declares_member(*enclosing, key->value)) return;
-  m->prop = MemberKey(Ident{key->span, key->value, false});
+  auto key = computed ? utils::literal_key_name(*computed->expr) : std::nullopt;
+  if (!key || !declares_member(*enclosing, *key)) return;
+  m->prop = MemberKey(Ident{span_of(*computed->expr), *key, false});
 }
 
 void rewrite_function_value(Expr& e, const ModuleMemberNames& module, const Class* enclosing) {

@@ -4,8 +4,9 @@
 // - an optional call of a member that the module declares only as a method (`o.m?.(x)`) calls
 //   it (`o.m(x)`): `?.invoke` applies to a value of function type, not to a method, and an
 //   optional method of an interface has a default body that does nothing;
-// - `this["k"]` inside a class that declares the member "k" reads the member (`this.k`, a
-//   name Kotlin writes in backticks when it is no identifier): a class has no index operator;
+// - `this["k"]` (or `this[4]`) inside a class that declares the member "k" (or 4) reads the
+//   member (`this.k`, a name Kotlin writes in backticks when it is no identifier): a class has
+//   no index operator;
 // - a function declaration read as a value, not called (`xs.sort(byLength)`), is a function
 //   reference (`::byLength`): Kotlin reads a bare function name as nothing; a method read as
 //   a value is one the same way on its receiver (`this.m` is `this::m`);

@@ -171,6 +171,27 @@ TEST(KotlinDeclarations, Classes) {
   for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
 }
 
+// A member named by a string or number literal is named by the text the program reads it back
+// by (0x10 is "16"), in backticks; one that no JVM name can hold stops the print at its place.
+TEST(KotlinDeclarations, LiteralMemberNames) {
+  const Case cases[] = {
+      {"class A { 4: number = 1; 0x10 = 2; 1e21 = 3; 'a-b': string; ['c d'] = 4; 5() {} 'in'() {} }",
+       "open class A {\n    open var `4`: Number = 1\n    open var `16` = 2\n    open var `1e+21` = 3\n"
+       "    open var `a-b`: String\n    open var `c d` = 4\n    open fun `5`() {}\n    open fun `in`() {}\n}\n"},
+      {"interface I { 7: string; 'a-b'(): void; ok: number }",
+       "interface I {\n    var `7`: String\n    fun `a-b`()\n    var ok: Number\n}\n"},
+      {"class A { 1.5 = 1; }",
+       "error: the member name \"1.5\" cannot be a Kotlin name; give the member a name of its own (at <anon>:1:11)"},
+      {"class A {\n  'a/b'() {} }",
+       "error: the member name \"a/b\" cannot be a Kotlin name; give the member a name of its own (at <anon>:2:3)"},
+      {"class A { [''] = 1; }",
+       "error: the member name \"\" cannot be a Kotlin name; give the member a name of its own (at <anon>:1:12)"},
+      {"interface I { 'x:y': number }",
+       "error: the member name \"x:y\" cannot be a Kotlin name; give the member a name of its own (at <anon>:1:15)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kotlin(c.src), c.want) << c.src;
+}
+
 TEST(KotlinDeclarations, Overloads) {
   const Case cases[] = {
       // Class-level overloads are extra constructors; with Rename the class's own

@@ -182,6 +182,21 @@ TEST(AccessorPropMerger, PrintsAsKotlinProperties) {
        "        }\n"
        "        protected set(v: T) {}\n"
        "}\n"},
+      // Accessors named by one literal, written alike or not, are one property; a key computed
+      // at run time names none, and pairs with nothing.
+      {"class C { get 'a-b'(): T { return 1; } set ['a-b'](v: T) {} get 4(): T { return 2; } set '4'(v: T) {} }",
+       "open class C {\n"
+       "    open var `a-b`: T\n"
+       "        get(): T {\n"
+       "            return 1\n"
+       "        }\n"
+       "        set(v: T) {}\n"
+       "    open var `4`: T\n"
+       "        get(): T {\n"
+       "            return 2\n"
+       "        }\n"
+       "        set(v: T) {}\n"
+       "}\n"},
       // Kotlin writes no accessor without a body: the abstract property declares its type.
       {"abstract class C { abstract get x(): T; abstract set x(v: T); }",
        "abstract class C {\n"

@@ -31,6 +31,11 @@ TEST(MemberRefRewriter, Table) {
            "        return this.`a-b` + this.ok + this[\"no\"] + o[\"ok\"]\n    }\n    open fun n() {\n"
            "        open class In {\n            open var p = 1\n            open fun q() {\n                return this[\"ok\"]\n"
            "            }\n        }\n        this.`a-b` = 3\n    }\n}\n"},
+          // A number names the member its text names: this[4], this["4"] and this[0x4] read
+          // the member 4; an index the class declares no member for stays.
+          {"class N { 4 = 1; 0x10 = 2; 5() {} m() { return this[4] + this['4'] + this[0x4] + this[16] + this[5]() + this[6]; } }",
+           "open class N {\n    open var `4` = 1\n    open var `16` = 2\n    open fun `5`() {}\n    open fun m() {\n"
+           "        return this.`4` + this.`4` + this.`4` + this.`16` + this.`5`() + this[6]\n    }\n}\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
 }
