@@ -278,6 +278,32 @@ test('toKotlinCode: class accessors and nested classes', async () => {
       'class A extends B { override get g(): number { return 2 } }', { transform: { constructorInvocation: true } },
       'open class B {\n    open val g: Number\n        get(): Number {\n            return 1\n        }\n}\n' +
       'open class A : B() {\n    override val g: Number\n        get(): Number {\n            return 2\n        }\n}\n'],
+    // Kotlin takes no val over a var, nor a var with a default getter and no first value: an
+    // override that leaves one accessor to the base writes it as a call of the base's.
+    ['an override with a getter alone writes through the base setter, down a chain of overrides',
+      'class Base { get g(): number { return 1 } set g(x: number) {} }\n' +
+      'class Sub extends Base { get g(): number { return 2 } }\nclass Leaf extends Sub { get g(): number { return 3 } }', {},
+      'open class Base {\n    open var g: Number\n        get(): Number {\n            return 1\n        }\n' +
+      '        set(x: Number) {}\n}\nopen class Sub : Base() {\n    override var g: Number\n        get(): Number {\n' +
+      '            return 2\n        }\n        set(value) {\n            super.g = value\n        }\n}\n' +
+      'open class Leaf : Sub() {\n    override var g: Number\n        get(): Number {\n            return 3\n        }\n' +
+      '        set(value) {\n            super.g = value\n        }\n}\n'],
+    ['an override with a setter alone reads through the base getter; a plain base field is read and written',
+      'class Base { g: number = 0\n get h(): number { return 1 } set h(x: number) {} }\n' +
+      'class Sub extends Base { set g(x: number) {}\n set h(x: number) {} }', {},
+      'open class Base {\n    open var g: Number = 0\n    open var h: Number\n        get(): Number {\n            return 1\n' +
+      '        }\n        set(x: Number) {}\n}\nopen class Sub : Base() {\n    override var g: Number\n' +
+      '        get(): Number {\n            return super.g\n        }\n        set(x: Number) {}\n' +
+      '    override var h: Number\n        get(): Number {\n            return super.h\n        }\n' +
+      '        set(x: Number) {}\n}\n'],
+    // Over a base that cannot be written (a getter alone, a readonly field) a getter stays a val.
+    ['a getter over a base that cannot be written stays a val',
+      'class Base { get g(): number { return 1 }\n readonly r: number = 1 }\n' +
+      'class Sub extends Base { get g(): number { return 2 }\n get r(): number { return 3 } }', {},
+      'open class Base {\n    open val g: Number\n        get(): Number {\n            return 1\n        }\n' +
+      '    open val r: Number = 1\n}\nopen class Sub : Base() {\n    override val g: Number\n        get(): Number {\n' +
+      '            return 2\n        }\n    override val r: Number\n        get(): Number {\n            return 3\n' +
+      '        }\n}\n'],
     ['accessors named by one literal are one property', 'class Q { get "x-y"(): number { return 1 }\n' +
       ' set ["x-y"](v: number) {} }', {},
       'open class Q {\n    open var `x-y`: Number\n        get(): Number {\n            return 1\n        }\n' +

@@ -226,11 +226,13 @@ Decorator jvm_name(std::string_view callee, const std::string& text) {
 
 void KotlinAccessorAnnotator::visit_mut_class(Class& n) {
   visit::visit_mut_children_with(n, *this);
+  if (inherited_) inherited_->complete(n);
   annotate_class_members(n.body);
   annotate_class_members(n.companion);
 }
 
 void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
+  if (!inherited_) inherited_.emplace(items);
   walk_items(items);
   SharedKeys shared;
   for (const ModuleItem& item : items) {

@@ -3,7 +3,13 @@
 // capitalised name. Declarations whose accessor names collide (at the top level of a module
 // or a namespace body with each other or with a top-level function; within one class member
 // list with each other) get @JvmField, or numbered @JvmName names on their accessors.
+// Before a class is annotated, its overriding properties get the accessors Kotlin requires of
+// them that the source leaves to the base class (transforms/kotlin/inherited_accessors.h), so
+// that the annotations see every accessor the class writes.
+#include <optional>
+
 #include "ast/nodes.h"
+#include "transforms/kotlin/inherited_accessors.h"
 #include "visit/visitors.h"
 
 namespace zek::kotlin {
@@ -18,6 +24,10 @@ class KotlinAccessorAnnotator : public visit::SkipTypes<visit::VisitMut> {
   // After a class's children: its body and its companion list, each on its own.
   void visit_mut_class(ast::Class& n) override;
   void annotate_class_members(ast::List<ast::ClassMember>& members);
+
+ private:
+  // The module's classes, read at the module entry (the first list of items met).
+  std::optional<InheritedAccessors> inherited_;
 };
 
 void annotate_jvm_accessors(ast::Module& module);

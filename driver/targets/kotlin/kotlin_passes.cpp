@@ -369,7 +369,8 @@ CensusChain build_kotlin_pass_chain(KotlinPassOptions c, ModuleNamesRecord names
       .add_module_pass("KvueAppPass", c.is_app && app_found,
                        [prefix = c.kvue_class_name_prefix](Module& m) { pages::generate_app_class(prefix, m); })
       // Classes are annotated where they stand; the clashes of top-level declarations are
-      // read from the item list.
+      // read from the item list. An override that leaves an accessor to a base class of the
+      // module gets one calling the base's first (set(value) { super.x = value }).
       .add_item_filtered("KotlinAccessorAnnotator", true, kotlin::KotlinAccessorAnnotator{},
                          walking([](kotlin::KotlinAccessorAnnotator& p, Module& m) { p.visit_mut_module_items(m.body); }),
                          by_part_from_enclosing(inserting_items_acting_on(census_of<ast::Class>(),

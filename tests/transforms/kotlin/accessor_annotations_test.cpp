@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kotlin_pass_support.h"
+#include "transforms/common/class_members.h"
 #include "transforms/kotlin/accessor_annotations.h"
 
 namespace zek::kotlin_pass_test {
@@ -81,6 +82,52 @@ TEST(KotlinAccessorAnnotator, ClassMembers) {
           {"class C { @by(\"$setupState\") count: Foo; @by(\"$data\") Count: Foo; @by(x) other: number; Other: number; }", "open class C {\n    open var count: Foo\n        @JvmName(\"getCount0\")\n        get() {\n            return this.`$setupState`[\"count\"] as Foo\n        }\n        @JvmName(\"setCount0\")\n        set(value) {\n            this.`$setupState`[\"count\"] = value\n        }\n    open var Count: Foo\n        @JvmName(\"getCount1\")\n        get() {\n            return this.`$data`[\"Count\"] as Foo\n        }\n        @JvmName(\"setCount1\")\n        set(value) {\n            this.`$data`[\"Count\"] = value\n        }\n    @get:JvmName(\"getOther2\")\n    @set:JvmName(\"setOther2\")\n    open var other: Number by x\n    @get:JvmName(\"getOther3\")\n    @set:JvmName(\"setOther3\")\n    open var Other: Number\n}\n"},
       },
       kotlin::annotate_jvm_accessors, kotlin_after);
+}
+
+// An override that leaves an accessor to the base class of the module gets one calling the
+// base's, before the class's accessor names are read; the accessors merged into properties as
+// the chain merges them ahead of this pass.
+TEST(KotlinAccessorAnnotator, OverridesWriteTheAccessorsTheyLeaveToTheBase) {
+  auto pass = [](ast::Module& m) {
+    transforms::merge_accessor_props(m.body, false);
+    kotlin::annotate_jvm_accessors(m);
+  };
+  expect_table(
+      {
+          // A getter alone over a property the base writes (a field, a setter, or a getter alone
+          // that itself overrides one), found up the chain of bases.
+          {"class A { x = 1; get y(): T { return 1; } set y(v: T) {} }\n"
+           "class B extends A { override get x(): T { return 2; } override get y(): T { return 3; } }\n"
+           "class C extends B { override get y(): T { return 4; } }",
+           "open class A {\n    open var x = 1\n    open var y: T\n        get(): T {\n            return 1\n        }\n"
+           "        set(v: T) {}\n}\nopen class B : A {\n    override var x: T\n        get(): T {\n            return 2\n"
+           "        }\n        set(value) {\n            super.x = value\n        }\n    override var y: T\n"
+           "        get(): T {\n            return 3\n        }\n        set(value) {\n            super.y = value\n"
+           "        }\n}\nopen class C : B {\n    override var y: T\n        get(): T {\n            return 4\n"
+           "        }\n        set(value) {\n            super.y = value\n        }\n}\n"},
+          // A setter alone over a property the base reads gets a getter of the property's type.
+          {"class A { readonly x: T; } class B extends A { override set x(v: T) {} }",
+           "open class A {\n    open val x: T\n}\nopen class B : A {\n    override var x: T\n        get(): T {\n"
+           "            return super.x\n        }\n        set(v: T) {}\n}\n"},
+          // Nothing to call: a base that cannot be written (readonly, a getter alone that
+          // overrides nothing), an abstract base property, a base from elsewhere, a member that
+          // overrides nothing or is static.
+          {"class A { readonly x: T; get y(): T { return 1; } } abstract class D { abstract get z(): T; abstract set z(v: T); }\n"
+           "class B extends A { override get x(): T { return 2; } override get y(): T { return 3; } }\n"
+           "class E extends D { override get z(): T { return 4; } }\nclass F extends Ext { override get w(): T { return 5; } }",
+           "open class A {\n    open val x: T\n    open val y: T\n        get(): T {\n            return 1\n        }\n}\n"
+           "abstract class D {\n    abstract var z: T\n}\nopen class B : A {\n    override val x: T\n        get(): T {\n"
+           "            return 2\n        }\n    override val y: T\n        get(): T {\n            return 3\n        }\n}\n"
+           "open class E : D {\n    override val z: T\n        get(): T {\n            return 4\n        }\n}\n"
+           "open class F : Ext {\n    override val w: T\n        get(): T {\n            return 5\n        }\n}\n"},
+          // The accessor made is named with the others when the class's accessor names clash.
+          {"class A { name = 1; } class B extends A { override get name(): T { return 2; } Name: T; }",
+           "open class A {\n    open var name = 1\n}\nopen class B : A {\n    override var name: T\n"
+           "        @JvmName(\"getName0\")\n        get(): T {\n            return 2\n        }\n"
+           "        @JvmName(\"setName0\")\n        set(value) {\n            super.name = value\n        }\n"
+           "    @get:JvmName(\"getName1\")\n    @set:JvmName(\"setName1\")\n    open var Name: T\n}\n"},
+      },
+      pass, kotlin_after);
 }
 
 }  // namespace

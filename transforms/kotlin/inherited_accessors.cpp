@@ -1,0 +1,132 @@
+#include "transforms/kotlin/inherited_accessors.h"
+
+#include <utility>
+
+#include "transforms/toolkit/build.h"
+#include "utils/prop_names.h"
+
+namespace zek::kotlin {
+
+using namespace zek::ast;
+
+namespace {
+
+// The class a heritage clause names, written bare or already as a constructor call.
+std::optional<Atom> base_name(const Class& c) {
+  if (!c.super_class) return std::nullopt;
+  const Expr* e = c.super_class->get();
+  if (const auto* call = e->get_if<CallExpr>()) {
+    const auto* callee = call->callee.get_if<Box<Expr>>();
+    e = callee ? callee->get() : nullptr;
+  }
+  const auto* id = e ? e->get_if<Ident>() : nullptr;
+  return id ? std::optional<Atom>(id->sym) : std::nullopt;
+}
+
+const ClassDecl* item_class(const ModuleItem& item) {
+  const Decl* decl = nullptr;
+  if (const auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
+  else if (const auto* md = item.get_if<ModuleDecl>()) {
+    if (const auto* e = md->get_if<ExportDecl>()) decl = &e->decl;
+  }
+  return decl ? decl->get_if<ClassDecl>() : nullptr;
+}
+
+bool has_body(const Opt<ClassMethod>& a) { return a && a->function->body; }
+
+Box<Expr> super_member(const Atom& name) {
+  return Box<Expr>(Expr(SuperPropExpr{SourceSpan(), Super{SourceSpan()}, SuperKey(Ident{SourceSpan(), name, false})}));
+}
+
+ClassMethod accessor(std::string_view word, MethodKind kind, List<Param> params, Stmt stmt,
+                     Opt<Box<TsTypeAnn>> return_type) {
+  List<Stmt> body;
+  body.push_back(std::move(stmt));
+  Function fn{std::move(params), List<Decorator>(), SourceSpan(), BlockStmt{SourceSpan(), std::move(body)},
+              false, false, false, std::nullopt, std::move(return_type)};
+  return ClassMethod{SourceSpan(), PropKey(Ident{SourceSpan(), Atom(word), false}), Box<Function>(std::move(fn)),
+                     kind, false, std::nullopt, false, false, false};
+}
+
+// set(value) { super.name = value }
+ClassMethod base_setter(const Atom& name) {
+  static const Atom value("value");
+  List<Param> params;
+  params.push_back(Param{SourceSpan(), List<Decorator>(), tk::binding({.span = SourceSpan(), .name = value})});
+  Box<Expr> write = tk::assign({.span = SourceSpan(), .op = AssignOperator::Assign, .left = super_member(name),
+                                .right = tk::ident_expr({.span = SourceSpan(), .name = value})});
+  return accessor("set", MethodKind::Setter, std::move(params), tk::expr_stmt(SourceSpan(), std::move(write)),
+                  std::nullopt);
+}
+
+// get(): T { return super.name }, T the property's type: the getter returns what the
+// property holds, not what a type written by reading its body would say.
+ClassMethod base_getter(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
+  return accessor("get", MethodKind::Getter, List<Param>(), tk::return_stmt(SourceSpan(), super_member(name)), type);
+}
+
+}  // namespace
+
+InheritedAccessors::InheritedAccessors(const List<ModuleItem>& items) {
+  for (const auto& item : items) {
+    const ClassDecl* d = item_class(item);
+    if (!d) continue;
+    ClassEntry entry;
+    entry.base = base_name(*d->class_);
+    for (const auto& member : d->class_->body) {
+      const auto* p = member.get_if<ClassProp>();
+      auto name = p && !p->is_static ? utils::prop_key_name(p->key) : std::nullopt;
+      if (!name) continue;
+      Shape shape;
+      if (!p->is_abstract) {
+        const bool getter = has_body(p->getter), setter = has_body(p->setter);
+        if (!p->getter && !p->setter) {
+          shape.readable = true;
+          shape.writable = !p->readonly;
+        } else {
+          shape.readable = getter;
+          shape.writable = setter && !p->readonly;
+          shape.getter_only_override = p->is_override && getter && !p->setter;
+          shape.setter_only_override = p->is_override && setter && !p->getter;
+        }
+      }
+      entry.props.try_emplace(*name, shape);
+    }
+    // A name declared twice is the first class's: a later one is an error of the source.
+    classes_.try_emplace(d->ident.sym, std::move(entry));
+  }
+}
+
+bool InheritedAccessors::base_allows(std::optional<Atom> base, const Atom& name, bool write) const {
+  // Each class is looked at once at most, so a cycle of bases ends.
+  for (size_t steps = 0; base && steps < classes_.size(); ++steps) {
+    auto it = classes_.find(*base);
+    if (it == classes_.end()) return false;
+    if (auto prop = it->second.props.find(name); prop != it->second.props.end()) {
+      const Shape& s = prop->second;
+      if (write ? s.writable : s.readable) return true;
+      // That class gets the accessor it lacks from its own bases, when they have it.
+      if (!(write ? s.getter_only_override : s.setter_only_override)) return false;
+    }
+    base = it->second.base;
+  }
+  return false;
+}
+
+void InheritedAccessors::complete(Class& n) const {
+  const std::optional<Atom> base = base_name(n);
+  if (!base || !classes_.contains(*base)) return;
+  for (auto& member : n.body) {
+    auto* p = member.get_if<ClassProp>();
+    if (!p || !p->is_override || p->is_static || p->is_abstract) continue;
+    const bool getter_only = has_body(p->getter) && !p->setter && !p->readonly;
+    const bool setter_only = has_body(p->setter) && !p->getter;
+    if (!getter_only && !setter_only) continue;
+    auto name = utils::prop_key_name(p->key);
+    if (!name || !base_allows(base, *name, getter_only)) continue;
+    if (getter_only) p->setter = base_setter(*name);
+    else p->getter = base_getter(*name, p->type_ann);
+  }
+}
+
+}  // namespace zek::kotlin
