@@ -356,16 +356,20 @@ test('toKotlinCode: class accessors and nested classes', async () => {
   }
 });
 
-// A member named by a string or number literal has that name in backticks, at its declaration
-// and wherever the class reads it as this["..."] or this[4] (4, "4" and 0x4 name one member).
+// A member named by a string or number literal has that name in backticks, at its declaration,
+// wherever the class reads it as this["..."] or this[4] (4, "4" and 0x4 name one member), and
+// where a subclass overrides it.
 test('toKotlinCode: members named by literals', async () => {
   const source = 'class P { 4: number = 3; "a-b": string = ""; 0x10: number = 1; 5(): number { return 1 }\n' +
-    ' m(): number { return this[4] + this["4"] + this[16] + this[5]() } }\ninterface I { 7: string; "c d"(): void }';
+    ' m(): number { return this[4] + this["4"] + this[16] + this[5]() } }\ninterface I { 7: string; "c d"(): void }\n' +
+    'class S extends P { "a-b": string = "s"; 0x5(): number { return 2 } }';
   assert.strictEqual(await kotlin(source, {}),
     'open class P {\n    open var `4`: Number = 3\n    open var `a-b`: String = ""\n    open var `16`: Number = 1\n' +
     '    open fun `5`(): Number {\n        return 1\n    }\n    open fun m(): Number {\n' +
     '        return this.`4` + this.`4` + this.`16` + this.`5`()\n    }\n}\n' +
-    'interface I {\n    var `7`: String\n    fun `c d`()\n}\n');
+    'interface I {\n    var `7`: String\n    fun `c d`()\n}\n' +
+    'open class S : P() {\n    override var `a-b`: String = "s"\n    override fun `5`(): Number {\n        return 2\n' +
+    '    }\n}\n');
 });
 
 test('toKotlinCode: the source comments are printed only when asked for', async () => {

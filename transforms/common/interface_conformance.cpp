@@ -9,6 +9,7 @@
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "utils/prop_names.h"
 
 namespace zek::transforms {
 
@@ -131,13 +132,13 @@ ClassMemberInfo class_info(const Class& c, size_t count) {
   for (size_t i = 0; i < count && i < c.body.size(); ++i) {
     const ClassMember& member = c.body[i];
     if (const auto* m = member.get_if<ClassMethod>()) {
-      const Ident* key = prop_key_ident(m->key);
+      const auto key = utils::prop_key_name(m->key);
       if (!key || m->is_static || m->accessibility == AccessModifier::Private) continue;
       int arity = m->kind == MethodKind::Method ? static_cast<int>(m->function->params.size()) : -1;
-      info.members.try_emplace(key->sym, arity);
+      info.members.try_emplace(*key, arity);
     } else if (const auto* p = member.get_if<ClassProp>()) {
-      const Ident* key = prop_key_ident(p->key);
-      if (key && !p->is_static && p->accessibility != AccessModifier::Private) info.members.try_emplace(key->sym, -1);
+      const auto key = utils::prop_key_name(p->key);
+      if (key && !p->is_static && p->accessibility != AccessModifier::Private) info.members.try_emplace(*key, -1);
     }
   }
   return info;
@@ -221,7 +222,7 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
     const PropKey* key = nullptr;
     if (const auto* m = member.get_if<ClassMethod>(); m && !m->is_static) key = &m->key;
     if (const auto* p = member.get_if<ClassProp>(); p && !p->is_static) key = &p->key;
-    if (const Ident* id = key ? prop_key_ident(*key) : nullptr) have.push_back(id->sym);
+    if (auto name = key ? utils::prop_key_name(*key) : std::nullopt) have.push_back(*name);
   }
   std::vector<Atom> seen_bases;
   std::optional<Atom> base;
@@ -301,9 +302,9 @@ class ReturnsToInt : public visit::SkipTypes<visit::VisitMut> {
 
 // hashCode(): number would hide Kotlin's Any.hashCode(): Int with another result type, which
 // Kotlin refuses: it overrides it, giving its number as an Int.
-bool is_number_hash_code(const ClassMethod& m, const Ident& key) {
+bool is_number_hash_code(const ClassMethod& m, const Atom& key) {
   static const Atom kHashCode("hashCode");
-  if (key.sym != kHashCode || m.kind != MethodKind::Method || !m.function->params.empty() || !m.function->body) return false;
+  if (key != kHashCode || m.kind != MethodKind::Method || !m.function->params.empty() || !m.function->body) return false;
   const auto* ret = m.function->return_type ? (*m.function->return_type)->type_ann->get_if<TsKeywordType>() : nullptr;
   return ret && ret->kind == TsKeywordKind::TsNumberKeyword;
 }
@@ -344,11 +345,12 @@ void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
   static const Atom kToString("toString");
   for (auto& member : n.body) {
     if (auto* m = member.get_if<ClassMethod>()) {
-      const Ident* key = prop_key_ident(m->key);
+      // "a-b" and 4 name members as bare names do.
+      const auto key = utils::prop_key_name(m->key);
       if (!key || m->is_static || m->accessibility == AccessModifier::Private) continue;
       const bool plain = m->kind == MethodKind::Method;
       const int arity = plain ? static_cast<int>(m->function->params.size()) : -1;
-      if (plain && arity == 0 && key->sym == kToString) {
+      if (plain && arity == 0 && *key == kToString) {
         m->is_override = true;
         continue;
       }
@@ -359,12 +361,12 @@ void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
       // A method overrides one of the same parameter count (with another count it is an
       // overload in Kotlin); an accessor overrides a property or accessor. -2: an interface
       // member, whose shape the interface table does not keep.
-      auto found = above.find(key->sym);
+      auto found = above.find(*key);
       if (found != above.end() && (found->second == -2 || found->second == arity)) m->is_override = true;
     } else if (auto* p = member.get_if<ClassProp>()) {
-      const Ident* key = prop_key_ident(p->key);
+      const auto key = utils::prop_key_name(p->key);
       if (!key || p->is_static || p->accessibility == AccessModifier::Private) continue;
-      auto found = above.find(key->sym);
+      auto found = above.find(*key);
       if (found != above.end() && (found->second == -2 || found->second == -1)) p->is_override = true;
     }
   }

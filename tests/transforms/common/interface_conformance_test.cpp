@@ -3,6 +3,7 @@
 #include "pass_test_support.h"
 #include "transforms/common/app_styles.h"
 #include "transforms/common/interface_conformance.h"
+#include "utils/prop_names.h"
 
 namespace zek::transforms {
 namespace {
@@ -27,6 +28,10 @@ std::string overrides(const Module& m) {
   auto add = [&](std::string_view owner, std::string_view member) {
     out += (out.empty() ? "" : " ") + std::string(owner) + "." + std::string(member);
   };
+  auto add_member = [&](std::string_view owner, const PropKey& key) {
+    const auto name = utils::prop_key_name(key);
+    add(owner, name ? name->str() : "[computed]");
+  };
   for (const auto& item : m.body) {
     const Decl* decl = nullptr;
     if (const auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
@@ -35,9 +40,9 @@ std::string overrides(const Module& m) {
     if (const auto* c = decl->get_if<ClassDecl>()) {
       for (const auto& member : c->class_->body) {
         if (const auto* mm = member.get_if<ClassMethod>(); mm && mm->is_override)
-          add(c->ident.sym.str(), mm->key.as<Ident>().sym.str());
+          add_member(c->ident.sym.str(), mm->key);
         if (const auto* p = member.get_if<ClassProp>(); p && p->is_override)
-          add(c->ident.sym.str(), p->key.as<Ident>().sym.str());
+          add_member(c->ident.sym.str(), p->key);
       }
     }
     if (const auto* i = decl->get_if<Box<TsInterfaceDecl>>()) {
@@ -91,6 +96,9 @@ TEST(ErrorCodeDeclRewriter, MarksOverridesAndRetypes) {
        "A.m C.m C.n", ""},
       {"a cycle of bases ends", "class A extends B { m() {} } class B extends A { m() {} }",
        "class A extends B { m() {} } class B extends A { m() {} }", "A.m B.m", ""},
+      // A literal names a member as a bare name does: "a-b" and ["a-b"], 4 and 0x4, "c" and c.
+      {"members named by literals", "class A { 'a-b' = 1; 4() {} 'c'() {} } class B extends A { ['a-b'] = 2; 0x4() {} c() {} }",
+       "class A { 'a-b' = 1; 4() {} 'c'() {} } class B extends A { ['a-b'] = 2; 0x4() {} c() {} }", "B.a-b B.4 B.c", ""},
   };
   for (const auto& c : cases) {
     for (TargetLanguage target : {TargetLanguage::Kotlin, TargetLanguage::Swift}) {
