@@ -404,6 +404,9 @@ test('toKotlinCode: refusals are clear errors', async () => {
       'the member name "1.5" cannot be a Kotlin name; give the member a name of its own (at /p/a.zek:2:3)'],
     ['interface I { "": number }', {},
       'the member name "" cannot be a Kotlin name; give the member a name of its own (at /p/a.zek:1:15)'],
+    // The printer reads a "*" in a name as the mark of a spread argument: this.a*b would multiply.
+    ['class A { "a*b": number = 1; m(): number { return this["a*b"] } }', {},
+      'reading the member "a*b" as this[...] cannot be written as Kotlin'],
     // No pass of this road lowers destructuring, which Kotlin cannot read as written.
     ['function f(p: number[]) { const [a, b] = p; return a }', {}, 'an array destructuring pattern cannot be written as Kotlin'],
     ['const f = ({ x }: any) => x', {}, 'an object destructuring pattern cannot be written as Kotlin'],

@@ -109,21 +109,27 @@ bool declares_member(const Class& n, const Atom& name) {
 
 }  // namespace
 
-void rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const Class* enclosing) {
+std::optional<Diagnostic> rewrite_member_ref(Expr& e, const ModuleMemberNames& module, const Class* enclosing) {
   if (auto* chain = e.get_if<OptChainExpr>()) {
     auto* call = chain->base->get_if<OptCall>();
     const Ident* member = call ? called_member(*call->callee) : nullptr;
-    if (!member || !module.methods.contains(member->sym) || module.properties.contains(member->sym)) return;
+    if (!member || !module.methods.contains(member->sym) || module.properties.contains(member->sym)) return std::nullopt;
     OptCall taken = std::move(*call);
     e = Expr(CallExpr{taken.span, CallTarget(std::move(taken.callee)), std::move(taken.args), std::move(taken.type_args)});
-    return;
+    return std::nullopt;
   }
   auto* m = e.get_if<MemberExpr>();
-  if (!m || !enclosing || !m->obj->is<ThisExpr>()) return;
+  if (!m || !enclosing || !m->obj->is<ThisExpr>()) return std::nullopt;
   auto* computed = m->prop.get_if<ComputedPropName>();
   auto key = computed ? utils::literal_key_name(*computed->expr) : std::nullopt;
-  if (!key || !declares_member(*enclosing, *key)) return;
+  if (!key || !declares_member(*enclosing, *key)) return std::nullopt;
+  // The printer reads a '*' or "__overload__" in a name as the mark of a name the passes made
+  // (a spread argument, an overload), which would print this["a*b"] as the product this.a*b.
+  const std::string_view text = key->str();
+  if (text.find('*') != std::string_view::npos || text.find("__overload__") != std::string_view::npos)
+    return construct_refused(fmt::format("reading the member \"{}\" as this[...]", text), m->span);
   m->prop = MemberKey(Ident{span_of(*computed->expr), *key, false});
+  return std::nullopt;
 }
 
 void rewrite_function_value(Expr& e, const ModuleMemberNames& module, const Class* enclosing) {

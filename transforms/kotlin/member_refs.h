@@ -20,6 +20,7 @@
 // patterns, generator functions and `yield`, `for await`, `delete`, and class members with
 // computed names. Each is reported where it stands, instead of printing invalid Kotlin.
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -48,8 +49,10 @@ struct ModuleMemberNames {
 };
 
 // The rewrite of one expression, on the way out of it; `enclosing` is the innermost class
-// around it, if any (its members are looked up only for a this["k"] read).
-void rewrite_member_ref(ast::Expr& e, const ModuleMemberNames& module, const ast::Class* enclosing);
+// around it, if any (its members are looked up only for a this["k"] read). Returns the
+// refusal of a this["k"] read whose name Kotlin text cannot spell as a member read.
+std::optional<Diagnostic> rewrite_member_ref(ast::Expr& e, const ModuleMemberNames& module,
+                                             const ast::Class* enclosing);
 // The rewrite of an expression read as a value (not called) that names a function of the
 // module or a method: a function reference.
 void rewrite_function_value(ast::Expr& e, const ModuleMemberNames& module, const ast::Class* enclosing);
@@ -115,10 +118,9 @@ class MemberRefsOver : public Base {
       errors.push_back(construct_refused("`delete`", u->span));
     } else if (const auto* y = e.get_if<ast::YieldExpr>()) {
       errors.push_back(construct_refused("`yield`", y->span));
-    } else if (&e == callee_ || decorators_ > 0) {
-      rewrite_member_ref(e, names_, enclosing);
-    } else {
-      rewrite_member_ref(e, names_, enclosing);
+    } else if (auto refused = rewrite_member_ref(e, names_, enclosing)) {
+      errors.push_back(std::move(*refused));
+    } else if (&e != callee_ && decorators_ == 0) {
       rewrite_function_value(e, names_, enclosing);
       if (!kept) rewrite_class_value(e, names_);
     }

@@ -103,6 +103,11 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
         "a class member with a computed name cannot be written as Kotlin",
         "a class member with a computed name cannot be written as Kotlin"}},
       {"async function t() { for (const x of xs) { await x; } const o = { [k]: 1 }; -x; void x; }", {}},
+      // A name the printer would read as one the passes made cannot be read as this.name; the
+      // same name the class does not declare, or read from another object, is left to the index.
+      {"class A { 'a*b' = 1; 'x__overload__1' = 2; m() { return this['a*b'] + this['x__overload__1'] + this['c*d'] + o['a*b']; } }",
+       {"reading the member \"a*b\" as this[...] cannot be written as Kotlin",
+        "reading the member \"x__overload__1\" as this[...] cannot be written as Kotlin"}},
   };
   for (const auto& r : rows) {
     std::vector<std::string> got;
