@@ -112,6 +112,13 @@ test('toSwiftCode: small programs to Swift text', async () => {
       'class M : S {\n}\nclass T : M {\n    override func area() -> NSNumber {\n        return 1\n    }\n' +
       '    override var n: NSNumber {\n        get {\n            return self.__n\n        }\n        set(value) {\n' +
       '            self.__n = value\n        }\n    }\n    private var __n: NSNumber = 2\n}\n'],
+    // A method replaces its base's method of that name, so Swift asks `override` of it.
+    ['a method redeclaring a base method overrides it',
+      'class B { m(a: number): number { return a; } n(): void {} }\n' +
+      'class C extends B { m(a: number): number { return 2; } n(): void { super.n(); } }', {},
+      'class B {\n    func m(_ a: NSNumber) -> NSNumber {\n        return a\n    }\n    func n() -> Void {}\n}\n' +
+      'class C : B {\n    override func m(_ a: NSNumber) -> NSNumber {\n        return 2\n    }\n' +
+      '    override func n() -> Void {\n        super.n()\n    }\n}\n'],
     // Swift overrides a property only with a property: the accessors that implement an
     // abstract one are one computed property.
     ['accessors implementing an abstract property are one override property',

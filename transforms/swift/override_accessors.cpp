@@ -98,6 +98,16 @@ bool is_visible_property(const ClassMember& member) {
   return false;
 }
 
+bool is_method(const ClassMember& member) {
+  const auto* m = member.get_if<ClassMethod>();
+  return m && m->kind == MethodKind::Method;
+}
+
+// Whether a member is a method (no accessor) a subclass can see and override.
+bool is_visible_method(const ClassMember& member) {
+  return is_method(member) && member.as<ClassMethod>().accessibility != AccessModifier::Private;
+}
+
 void mark_override(ClassMember& member) {
   if (auto* m = member.get_if<ClassMethod>()) m->is_override = true;
   else if (auto* p = member.get_if<ClassProp>()) p->is_override = true;
@@ -187,6 +197,7 @@ void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
       const std::optional<Ident> key = instance_member_name(member);
       if (!key) continue;
       if (is_abstract_member(member)) declared.abstract_names.push_back(key->sym);
+      if (is_visible_method(member)) declared.method_names.push_back(key->sym);
       if (!is_visible_property(member)) continue;
       // A stored property is printed as a `var` whatever the source says, so only an abstract
       // property (printed with its accessors) or a getter without a setter is read-only.
@@ -203,28 +214,33 @@ void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
 }
 
 void SwiftGetSetRewriter::visit_mut_class(Class& n) {
-  // The abstract member names of the bases, followed while they are the module's own classes;
+  // The abstract member names and method names of the bases, followed while they are the
+  // module's own classes;
   // a class met twice ends the walk, so a cycle of bases (an error of the source) stops.
   std::unordered_set<std::string> abstract_names;
+  std::unordered_set<std::string> method_names;
   std::unordered_set<std::string> seen;
   BaseProps base_props;
   for (Atom base = base_name(n) ? base_name(n)->sym : Atom(); !base.str().empty();) {
     const auto it = classes_.find(base.to_string());
     if (it == classes_.end() || !seen.insert(it->first).second) break;
     for (const auto& a : it->second.abstract_names) abstract_names.insert(a.to_string());
+    for (const auto& m : it->second.method_names) method_names.insert(m.to_string());
     // The nearest base's declaration of a property holds.
     for (const auto& [prop, readonly] : it->second.props) base_props.try_emplace(prop, readonly);
     base = it->second.base;
   }
-  // A member implementing an abstract one, and a stored property redeclaring a property of a
-  // base, override it in Swift (the accessors of such a name are merged below).
-  if (!abstract_names.empty() || !base_props.empty()) {
+  // A member implementing an abstract one, a method redeclaring a method of a base, and a
+  // stored property redeclaring a property of a base, override it in Swift (the accessors of
+  // such a name are merged below).
+  if (!abstract_names.empty() || !method_names.empty() || !base_props.empty()) {
     for (auto& member : n.body) {
       const std::optional<Ident> key = instance_member_name(member);
       if (!key) continue;
       const std::string text = key->sym.to_string();
       const auto base_prop = member.is<ClassProp>() ? base_props.find(text) : base_props.end();
-      if (abstract_names.contains(text) || base_prop != base_props.end()) mark_override(member);
+      const bool base_method = is_method(member) && method_names.contains(text);
+      if (abstract_names.contains(text) || base_method || base_prop != base_props.end()) mark_override(member);
       // Swift has no read-only override of a read-write property; a read-only field is
       // writable where the source runs (only its type checker refuses writes), so it keeps a
       // setter.

@@ -10,7 +10,9 @@
 // Since the abstract members are printed as members with bodies, a member that implements one
 // must be an override in Swift even where the source does not say so: a member of a class whose
 // base classes, followed through the module's own classes, declare an abstract member of its
-// name is marked `override` (and a property then takes the form above). So is a property that
+// name is marked `override` (and a property then takes the form above). So is a method whose
+// name the bases declare as a method (not private, not static): a method of that name always
+// replaces the base's where the source runs, whatever its parameters. So is a property that
 // redeclares a property the bases declare (stored or made of accessors, not private): Swift
 // asks `override` of it too, and a read-only field over a read-write property keeps a setter
 // (Swift has no read-only override of it; the field is writable where the source runs).
@@ -41,6 +43,7 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   struct DeclaredClass {
     Atom base;                      // empty when it extends nothing named
     std::vector<Atom> abstract_names;
+    std::vector<Atom> method_names;  // instance methods a subclass sees (not private)
     // The properties a subclass sees (stored, abstract or made of accessors): name -> whether
     // it is read-only.
     std::unordered_map<std::string, bool> props;

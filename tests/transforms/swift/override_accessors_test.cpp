@@ -61,7 +61,8 @@ TEST(SwiftGetSetRewriter, AbstractProperties) {
 }
 
 // Abstract members are printed with bodies, so a member implementing one is an override in
-// Swift whether or not the source says so; the bases are followed through the module's classes.
+// Swift whether or not the source says so, as is a method redeclaring a base's method; the bases
+// are followed through the module's classes.
 TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
   const pass_test::Road swift{.loose = true, .printer = pass_test::Printer::Swift, .want = pass_test::Want::Text};
   const pass_test::Row rows[] = {
@@ -81,7 +82,7 @@ TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
        "export default class T extends M { m() {} n: string = 'a'; k() {} static m() {} }",
        "class S {\n    func m() -> Void {\n        fatalError()\n    }\n    var n: String {\n        get {\n            fatalError()\n        }\n    }\n}\n"
        "class M : S {\n    func k() {}\n}\n"
-       "class T : M {\n    override func m() {}\n    override var n: String {\n        get {\n            return self.__n\n        }\n        set(value) {\n            self.__n = value\n        }\n    }\n    func k() {}\n    static func m() {}\n    private var __n: String = \"a\"\n}\n"},
+       "class T : M {\n    override func m() {}\n    override var n: String {\n        get {\n            return self.__n\n        }\n        set(value) {\n            self.__n = value\n        }\n    }\n    override func k() {}\n    static func m() {}\n    private var __n: String = \"a\"\n}\n"},
       {"redeclared abstract in a middle class",
        "abstract class S { abstract m(): void; }\nabstract class M extends S { abstract m(): void; }\n"
        "class T extends M { m() {} }",
@@ -130,10 +131,26 @@ TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
        "abstract class S { abstract m(): number; }\nclass T extends S { get m(): number { return 1; } static get n(): number { return 2; } }",
        "class S {\n    func m() -> NSNumber {\n        fatalError()\n    }\n}\n"
        "class T : S {\n    override func get m() -> NSNumber {\n        return 1\n    }\n    static func get n() -> NSNumber {\n        return 2\n    }\n}\n"},
-      {"a method of the base that is not abstract is not marked",
-       "class S { m() {} }\nclass T extends S { m() {} }",
-       "class S {\n    func m() {}\n}\n"
-       "class T : S {\n    func m() {}\n}\n"},
+      // A method replaces the base's method of its name where the source runs, whatever their
+      // parameters; the bases' static and private methods are none of a subclass's.
+      {"a method of the base that is not abstract is marked, whatever its parameters",
+       "class B { m(a: number): number { return a; } n(): void {} }\n"
+       "class C extends B { m(a: number): number { return 2; } n(): void { super.n(); } }",
+       "class B {\n    func m(_ a: NSNumber) -> NSNumber {\n        return a\n    }\n    func n() -> Void {}\n}\n"
+       "class C : B {\n    override func m(_ a: NSNumber) -> NSNumber {\n        return 2\n    }\n"
+       "    override func n() -> Void {\n        super.n()\n    }\n}\n"},
+      {"a method of a base's base, through a middle class that does not redeclare it",
+       "export class A { protected m(): void {} }\nexport class M extends A {}\n"
+       "export default class C extends M { protected m(): void {} }",
+       "class A {\n    internal func m() -> Void {}\n}\nclass M : A {\n}\n"
+       "class C : M {\n    internal override func m() -> Void {}\n}\n"},
+      {"static methods of the base and of the subclass stay",
+       "class B { static s(): void {} t(): void {} }\nclass C extends B { static s(): void {} static t(): void {} }",
+       "class B {\n    static func s() -> Void {}\n    func t() -> Void {}\n}\n"
+       "class C : B {\n    static func s() -> Void {}\n    static func t() -> Void {}\n}\n"},
+      {"a private method of the base is none of the subclass's",
+       "class B { private p(): void {} }\nclass C extends B { p(): void {} }",
+       "class B {\n    private func p() -> Void {}\n}\nclass C : B {\n    func p() -> Void {}\n}\n"},
   };
   pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftGetSetRewriter>()}, swift);
 }
