@@ -1,7 +1,7 @@
 // Member accesses, calls and optional chains: printed in a loop along the chain, so a long
 // chain (a.b().c.d()...) takes no stack per link. Also `new`, the ZEKiOS call forms and
 // argument lists.
-#include <absl/container/inlined_vector.h>
+#include <vector>
 
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
@@ -17,7 +17,7 @@ enum class SpecialCall : uint8_t { None, Try, Await, GetPointer, ArgumentLabel }
 
 // ZEKiOS.try(...), ZEKiOS.await(...), ZEKiOS.getPointer(...) and ZEKiOS.argumentLabel(...):
 // the passes' markers for Swift syntax the tree has no node for.
-SpecialCall special_call_of(const CallExpr& c) {
+[[gnu::always_inline]] inline SpecialCall special_call_of(const CallExpr& c) {
   const auto* callee = c.callee.get_if<Box<Expr>>();
   if (!callee) return SpecialCall::None;
   const auto* m = (*callee)->get_if<MemberExpr>();
@@ -49,40 +49,54 @@ SourcePos link_start(const Expr& e) {
   }
 }
 
+// The link inside `link` (its operand, when that is a link too), or null where the chain ends:
+// at an operand that is no link, or at a call printed whole (on super or import, or a ZEKiOS
+// form), which sets `whole`.
+[[gnu::always_inline]] inline const Expr* inner_link(const Expr& link, bool& whole) {
+  const Expr* next;
+  switch (link.kind()) {
+    case ExprKind::Member: next = link.as<MemberExpr>().obj.get(); break;
+    case ExprKind::Call: {
+      const auto& c = link.as<CallExpr>();
+      const auto* callee = c.callee.get_if<Box<Expr>>();
+      if (!callee || special_call_of(c) != SpecialCall::None) {
+        whole = true;
+        return nullptr;
+      }
+      next = callee->get();
+      break;
+    }
+    default: {
+      const OptChainTarget& base = *link.as<OptChainExpr>().base;
+      if (const auto* m = base.get_if<MemberExpr>()) next = m->obj.get();
+      else next = base.as<OptCall>().callee.get();
+      break;
+    }
+  }
+  return is_chain_link(*next) ? next : nullptr;
+}
+
 }  // namespace
 
 void SwiftEmitter::emit_access_chain(const Expr& e) {
-  // The links from the outermost in; the walk ends at an operand that is no link, or at a call
-  // printed whole (on super or import, or a ZEKiOS form), which is kept as the last link.
-  absl::InlinedVector<const Expr*, 8> links;
+  // The links from the outermost in; a call printed whole is kept as the last link. Most
+  // chains have a few links, kept in a small array here; a longer one goes to the step that
+  // keeps its links in heap room.
+  constexpr size_t kShortChain = 8;
+  const Expr* links[kShortChain];
+  size_t count = 0;
   bool whole = false;
-  for (const Expr* cur = &e;;) {
-    links.push_back(cur);
-    const Expr* next;
-    switch (cur->kind()) {
-      case ExprKind::Member: next = cur->as<MemberExpr>().obj.get(); break;
-      case ExprKind::Call: {
-        const auto& c = cur->as<CallExpr>();
-        const auto* callee = c.callee.get_if<Box<Expr>>();
-        if (!callee || special_call_of(c) != SpecialCall::None) {
-          whole = true;
-          next = nullptr;
-          break;
-        }
-        next = callee->get();
-        break;
-      }
-      default: {
-        const OptChainTarget& base = *cur->as<OptChainExpr>().base;
-        if (const auto* m = base.get_if<MemberExpr>()) next = m->obj.get();
-        else next = base.as<OptCall>().callee.get();
-        break;
-      }
-    }
-    if (!next || !is_chain_link(*next)) break;
-    guard_depth();
-    cur = next;
+  for (const Expr* cur = &e; cur; cur = inner_link(*cur, whole)) {
+    if (count == kShortChain) [[unlikely]] return emit_long_access_chain(e);
+    links[count++] = cur;
   }
+  return emit_chain_links(links, count, whole);
+}
+
+void SwiftEmitter::emit_long_access_chain(const Expr& e) {
+  std::vector<const Expr*> links;
+  bool whole = false;
+  for (const Expr* cur = &e; cur; cur = inner_link(*cur, whole)) links.push_back(cur);
   return emit_chain_links(links.data(), links.size(), whole);
 }
 
@@ -125,13 +139,48 @@ void SwiftEmitter::emit_chain_links(const Expr* const* links, size_t count, bool
     }
     emit_chain_root(*root, marked);
   }
+  if (comments_) {
+    for (size_t i = close_from; i-- > 0;) {
+      emit_chain_link_close(*links[i]);
+      if (i > 0) trailing_comments(span_of(*links[i]).hi, true);
+    }
+    return;
+  }
+  // Without comments, a call's arguments and an access by a name written as it stands are
+  // written here; the other links go to their printer.
   for (size_t i = close_from; i-- > 0;) {
-    emit_chain_link_close(*links[i]);
-    if (i > 0 && comments_) trailing_comments(span_of(*links[i]).hi, true);
+    const Expr& link = *links[i];
+    if (link.kind() == ExprKind::Call) {
+      const auto& c = link.as<CallExpr>();
+      if (!(c.type_args && config_.is_pure_swift)) [[likely]] {
+        punct("(");
+        emit_plain_args(c.args);
+        punct(")");
+        continue;
+      }
+    } else if (link.kind() == ExprKind::Member) {
+      const auto& m = link.as<MemberExpr>();
+      if (const auto* id = m.prop.get_if<Ident>()) {
+        // A short name goes with its dot and both points in one store; a longer one is its
+        // dot, then its text between its start and the access's end.
+        const FormSlot& slot = form_slot(id->sym);
+        if (slot.whole_word &&
+            w_.write_marked_word_between('.', id->span.lo, id->sym.inline_bytes(), slot.form.length, m.span.hi))
+            [[likely]]
+          continue;
+        if (slot.plain) {
+          punct(".");
+          w_.write_between(id->span.lo, std::string_view(slot.text, slot.form.length), m.span.hi);
+          continue;
+        }
+      }
+    }
+    emit_chain_link_close(link);
   }
 }
 
-void SwiftEmitter::emit_chain_root(const Expr& root, uint32_t marked) {
+// Inlined into its one caller: most chains' roots are a name or `this`, written in a few stores.
+[[gnu::always_inline]] inline void SwiftEmitter::emit_chain_root(const Expr& root, uint32_t marked) {
   // The operand at the root of a chain mostly starts where the chain does, whose point is
   // written: without a comment store, a name or `this` there is written as it stands.
   if (!comments_) [[likely]] {
@@ -155,15 +204,6 @@ void SwiftEmitter::emit_chain_link_close(const Expr& link) {
       switch (m.prop.kind()) {
         case MemberKeyKind::Ident: {
           const auto& id = m.prop.as<Ident>();
-          // A short name written as it stands, with no comment store: its dot, the name and
-          // both points in one store.
-          if (!comments_) [[likely]] {
-            const FormSlot& slot = form_slot(id.sym);
-            if (slot.whole_word &&
-                w_.write_marked_word_between('.', id.span.lo, id.sym.inline_bytes(), slot.form.length, m.span.hi))
-                [[likely]]
-              return;
-          }
           leading_comments(id.span.lo, true);
           punct(".");
           emit_ident(id);
@@ -307,18 +347,23 @@ void SwiftEmitter::emit_call_args(SourceSpan parent, const List<ExprOrSpread>& a
     static_assert((lf::CallArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses)) == 0);
     static_assert((lf::NewArguments & ~(lf::CommaDelimited | lf::SpaceBetweenSiblings | lf::Parentheses |
                                         lf::OptionalIfAbsent)) == 0);
-    for (size_t i = 0; i < args.size(); ++i) {
-      if (i > 0) {
-        punct(",");
-        opt_space();
-      }
-      emit_expr_or_spread(args[i]);
-    }
-    return;
+    return emit_plain_args(args);
   }
   return emit_list(parent, args.data(), args.size(), true, format,
                    [&](const ExprOrSpread& e) { return emit_expr_or_spread(e); },
                    [](const ExprOrSpread& e) { return span_of(e); });
+}
+
+void SwiftEmitter::emit_plain_args(const List<ExprOrSpread>& args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) {
+      punct(",");
+      opt_space();
+    }
+    const ExprOrSpread& arg = args[i];
+    if (arg.spread) punct("...");
+    emit_expr(*arg.expr);
+  }
 }
 
 void SwiftEmitter::emit_expr_or_spread(const ExprOrSpread& e) {

@@ -316,7 +316,7 @@ void SwiftEmitter::emit_class_method(const ClassMethod& m) {
     keyword("func");
     space();
   }
-  const bool ticks = is_swift_reserved_word(name.sym.str());
+  const bool ticks = is_reserved_word(name);
   switch (m.kind) {
     case MethodKind::Getter:
     case MethodKind::Setter:
@@ -426,7 +426,7 @@ void SwiftEmitter::emit_class_prop(const ClassProp& p) {
   keyword("var");
   space();
   const TsTypeAnn* ann = p.type_ann ? p.type_ann->get() : nullptr;
-  const bool ticks = is_swift_reserved_member_name(name.sym.str(), ann);
+  const bool ticks = is_reserved_member_name(name, ann);
   if (ticks) punct("`");
   emit_ident(name);
   if (ticks) punct("`");
@@ -573,7 +573,8 @@ void SwiftEmitter::emit_params(SourceSpan parent, const List<Param>& params) {
 }
 
 void SwiftEmitter::emit_param(const Param& p) {
-  refuse_destructuring(p.pat);
+  const auto* name = p.pat.get_if<BindingIdent>();
+  if (!name) refuse_destructuring(p.pat);
   leading_comments(p.span.lo, false);
   mark(p.span.lo);
   const Str* label = nullptr;
@@ -592,14 +593,14 @@ void SwiftEmitter::emit_param(const Param& p) {
       if (!keep_argument_labels) punct("_ ");
     } else {
       const std::string_view text = label->value.str();
-      const auto* own = p.pat.get_if<BindingIdent>();
-      if (!text.empty() && !(own && own->id.sym.str() == text)) {
+      if (!text.empty() && !(name && name->id.sym.str() == text)) {
         emit_ident(Ident{SourceSpan(), label->value, false});
         punct(" ");
       }
     }
   }
-  emit_pat(p.pat);
+  if (name && !comments_) emit_binding_ident(*name);
+  else emit_pat(p.pat);
   mark(p.span.hi);
 }
 

@@ -74,10 +74,12 @@ void SwiftEmitter::emit_var_decl(const VarDecl& v) {
     // Every binding is a `var`, whatever its keyword in the source.
     keyword("var");
     space();
-    refuse_destructuring(d.name);
+    const auto* name = d.name.get_if<BindingIdent>();
+    if (!name) refuse_destructuring(d.name);
     leading_comments(d.span.lo, false);
     mark(d.span.lo);
-    emit_pat(d.name);
+    if (name && !comments_) emit_binding_ident(*name);
+    else emit_pat(d.name);
     if (d.init) {
       opt_space();
       punct("=");

@@ -161,7 +161,11 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_accessibility(const std::optional<ast::AccessModifier>& a);
   // The access word for a declaration without one of its own: "public " in plugin mode at top
   // level.
-  void emit_plugin_public();
+  void emit_plugin_public() {
+    if (!at_top_level || !config_.is_plugin) return;
+    keyword("public");
+    return space();
+  }
 
   // ---- module items, imports and exports (modules.cpp)
   void emit_module_decl(const ast::ModuleDecl& d);
@@ -179,11 +183,13 @@ class SwiftEmitter final : public PrinterFrame {
 
   // ---- types and protocols (types.cpp)
   void emit_ts_type(const ast::TsType& t);
+  void emit_ts_type_any(const ast::TsType& t);
   void emit_ts_type_ann(const ast::TsTypeAnn& ann) {
     leading_comments(ann.span.lo, false);
     return emit_ts_type(*ann.type_ann);
   }
   void emit_ts_keyword_type(const ast::TsKeywordType& k);
+  void emit_ts_keyword_type_text(const ast::TsKeywordType& k);
   void emit_ts_type_ref(const ast::TsTypeRef& r);
   void emit_ts_type_args(const ast::TsTypeParamInstantiation& args);
   void emit_ts_type_param_decl(const ast::TsTypeParamDecl& d);
@@ -286,6 +292,8 @@ class SwiftEmitter final : public PrinterFrame {
 
   // ---- statements (statements.cpp)
   void emit_stmt_in(const ast::Stmt& s);
+  void emit_stmt_plain(const ast::Stmt& s);
+  void emit_return(const ast::ReturnStmt& r);
   void emit_block_stmt(const ast::BlockStmt& b);
   void emit_stmt_list(SourceSpan parent, const ast::List<ast::Stmt>& stmts, uint32_t format);
   void emit_if_stmt(const ast::IfStmt& s);
@@ -310,6 +318,7 @@ class SwiftEmitter final : public PrinterFrame {
   void emit_bin_expr_trailing(const ast::BinExpr& b);
   void emit_assign(const ast::AssignExpr& a);
   void emit_access_chain(const ast::Expr& e);
+  void emit_long_access_chain(const ast::Expr& e);
   void emit_chain_links(const ast::Expr* const* links, size_t count, bool whole);
   // The chain's innermost operand; `marked` is the position of the openings' last point.
   void emit_chain_root(const ast::Expr& root, uint32_t marked);
@@ -321,6 +330,9 @@ class SwiftEmitter final : public PrinterFrame {
   bool emit_special_call(const ast::CallExpr& c);
   void emit_new_expr(const ast::NewExpr& n, bool drop_empty_args);
   void emit_call_args(SourceSpan parent, const ast::List<ast::ExprOrSpread>& args, uint32_t format);
+  // Call or new arguments without a comment store: a comma and a blank (unless minify)
+  // between them, written directly.
+  void emit_plain_args(const ast::List<ast::ExprOrSpread>& args);
   void emit_expr_or_spread(const ast::ExprOrSpread& e);
   void emit_computed_prop_name(const ast::ComputedPropName& c);
   void emit_array_lit(const ast::ArrayLit& a);
@@ -365,15 +377,25 @@ class SwiftEmitter final : public PrinterFrame {
     bool plain = false;
     // Plain, and the whole text a short atom holds in its word: one 8-byte store.
     bool whole_word = false;
+    // The whole text is a reserved word, "init" or "subscript": a member of this name may
+    // need backquotes.
+    bool reserved = false;
   };
+  // Two slots take each word, so that two names of one slot do not keep replacing each other.
   [[gnu::always_inline]] const FormSlot& form_slot(const Atom& sym) {
-    FormSlot& slot = form_cache_[(sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits)];
-    if (slot.word != sym.word()) [[unlikely]] fill_form_slot(slot, sym);
+    const size_t at = (sym.word() * 0x9E3779B97F4A7C15ull) >> (64 - kFormCacheBits);
+    const FormSlot& slot = form_cache_[at];
+    if (slot.word != sym.word()) [[unlikely]] return other_form_slot(at, sym);
     return slot;
   }
+  const FormSlot& other_form_slot(size_t at, const Atom& sym);
   void fill_form_slot(FormSlot& slot, const Atom& sym);
   // A name with comments before it, a rewritten name, or one at a line start.
   void emit_ident_any(const ast::Ident& id);
+  // is_swift_reserved_member_name and is_swift_reserved_word of a name, told from its slot
+  // without looking at the text for nearly every name (the ones no word of the table).
+  bool is_reserved_member_name(const ast::Ident& name, const ast::TsTypeAnn* type_ann);
+  bool is_reserved_word(const ast::Ident& name);
   static constexpr unsigned kFormCacheBits = 10;
   // Kept in the emitter rather than on the heap: a block of this size taken and given back by
   // every print of a small module made the allocator hand memory back to the system and fault

@@ -5,6 +5,34 @@
 
 namespace zek::codegen::swift {
 
+// Inlined into the list printer: a list's format, known where the list is printed, decides its
+// separators and its end there.
+[[gnu::always_inline]] inline void SwiftEmitter::emit_list_separator(uint32_t format) {
+  if (format & lf::BarDelimited) return punct(by_minify("|", " |"));
+  if (format & lf::AmpersandDelimited) return punct(by_minify("&", " &"));
+  if (format & lf::CommaDelimited) return punct(",");
+}
+
+[[gnu::always_inline]] inline void SwiftEmitter::emit_list_finish(SourceSpan parent, uint32_t format) {
+  bool comma = false;
+  if (format & lf::CommaDelimited) {
+    if (format & lf::ForceTrailingComma) comma = true;
+    else if (format & lf::AllowTrailingComma) comma = source_has_trailing_comma(parent);
+  }
+  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) {
+    punct(",");
+    opt_space();
+  }
+  if ((format & lf::Indented) && !config_.minify) w_.decrease_indent();
+  if (format & lf::MultiLine) {
+    if (!config_.minify && !(format & lf::NoTrailingNewline)) line();
+  } else if (format & lf::PreserveLines) {
+    if (!config_.minify) line();
+  } else if (format & lf::SpaceBetweenBraces) {
+    opt_space();
+  }
+}
+
 template <typename T, typename Print, typename SpanOf>
 void SwiftEmitter::emit_list(SourceSpan parent, const T* items, size_t count, bool present, uint32_t format,
                              Print&& print, SpanOf&& span_of) {

@@ -1,11 +1,15 @@
 // Expressions, with the printer's own rewrites: `this` as self, `new` dropped, typeof and
 // instanceof in their Swift forms, casts, the ZEKiOS call forms and templates as multi-line
 // strings.
+#include <algorithm>
+#include <array>
+
 #include <absl/container/inlined_vector.h>
 
 #include "ast/span.h"
 #include "codegen/js/spacing.h"
 #include "codegen/swift/emitter.h"
+#include "codegen/text_word.h"
 
 namespace zek::codegen::swift {
 
@@ -54,6 +58,18 @@ bool is_postfix_decrement(const Expr& e) {
   return u && !u->prefix && u->op == UpdateOperator::MinusMinus;
 }
 
+// Each binary operator's Swift text in a word, for a write in one store: `instanceof` is
+// Swift's `is`.
+constexpr auto kBinaryWords = [] {
+  std::array<TextWord, std::size(kBinaryOperatorTexts)> out{};
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto op = static_cast<BinaryOperator>(i);
+    out[i] = text_word(op == BinaryOperator::InstanceOf ? "is" : operator_text(op));
+  }
+  return out;
+}();
+static_assert(std::ranges::all_of(kBinaryWords, [](const TextWord& w) { return w.size >= 1 && w.size <= 7; }));
+
 }  // namespace
 
 void SwiftEmitter::emit_expr(const Expr& e) {
@@ -65,7 +81,12 @@ void SwiftEmitter::emit_expr(const Expr& e) {
       case ExprKind::Ident: return emit_ident(e.as<Ident>());
       case ExprKind::Member:
       case ExprKind::Call: return emit_access_chain(e);
-      case ExprKind::Lit: return emit_lit(e.as<Lit>());
+      case ExprKind::Lit: {
+        const Lit& lit = e.as<Lit>();
+        if (lit.is<Str>()) return emit_str_lit(lit.as<Str>());
+        if (lit.is<Number>()) return emit_num_lit(lit.as<Number>());
+        return emit_lit(lit);
+      }
       case ExprKind::Bin: return emit_bin_chain(e.as<BinExpr>());
       case ExprKind::This: return w_.write_keyword("self", e.as<ThisExpr>().span);
       case ExprKind::Assign: return emit_assign(e.as<AssignExpr>());
@@ -272,6 +293,13 @@ void SwiftEmitter::emit_unary(const UnaryExpr& u) {
 }
 
 void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
+  // Mostly one operator.
+  if (!outer.left->is<BinExpr>()) {
+    leading_comments(outer.span.lo, false);
+    mark(outer.span.lo);
+    emit_expr(*outer.left);
+    return emit_bin_expr_trailing(outer);
+  }
   // A left-nested chain (a + b + c ...) is printed in a loop: the operands' openings outside
   // in, the innermost left operand, then each operator and right operand inside out.
   absl::InlinedVector<const BinExpr*, 16> links;
@@ -294,6 +322,16 @@ void SwiftEmitter::emit_bin_chain(const BinExpr& outer) {
 
 void SwiftEmitter::emit_bin_expr_trailing(const BinExpr& b) {
   const bool minify = config_.minify;
+  if (!minify) [[likely]] {
+    // The blank before the operator and its text in one store, with the operator's points,
+    // then the blank after it.
+    const TextWord& word = kBinaryWords[static_cast<size_t>(b.op)];
+    if (w_.write_marked_word_at(' ', b.op_span.lo, word.bytes, word.size)) [[likely]] {
+      mark(b.op_span.hi);
+      space();
+      return emit_expr(*b.right);
+    }
+  }
   const bool keyword_op = b.op == BinaryOperator::In || b.op == BinaryOperator::InstanceOf;
   const bool bitwise = is_bitwise_op(b.op);
   if (!minify) {

@@ -103,34 +103,6 @@ bool SwiftEmitter::has_leading_comment(const Expr& start) const {
 }
 
 
-// ---- lists
-
-void SwiftEmitter::emit_list_separator(uint32_t format) {
-  if (format & lf::BarDelimited) return punct(by_minify("|", " |"));
-  if (format & lf::AmpersandDelimited) return punct(by_minify("&", " &"));
-  if (format & lf::CommaDelimited) return punct(",");
-}
-
-void SwiftEmitter::emit_list_finish(SourceSpan parent, uint32_t format) {
-  bool comma = false;
-  if (format & lf::CommaDelimited) {
-    if (format & lf::ForceTrailingComma) comma = true;
-    else if (format & lf::AllowTrailingComma) comma = source_has_trailing_comma(parent);
-  }
-  if (comma && !((format & lf::CanSkipTrailingComma) && config_.minify)) {
-    punct(",");
-    opt_space();
-  }
-  if ((format & lf::Indented) && !config_.minify) w_.decrease_indent();
-  if (format & lf::MultiLine) {
-    if (!config_.minify && !(format & lf::NoTrailingNewline)) line();
-  } else if (format & lf::PreserveLines) {
-    if (!config_.minify) line();
-  } else if (format & lf::SpaceBetweenBraces) {
-    opt_space();
-  }
-}
-
 // ---- names
 
 SwiftEmitter::IdentForm SwiftEmitter::ident_form_of(const Atom& sym) {
@@ -155,6 +127,24 @@ void SwiftEmitter::fill_form_slot(FormSlot& slot, const Atom& sym) {
   slot.text = slot.atom.str().data();
   slot.plain = !slot.form.rewrite && !slot.form.any_equatable;
   slot.whole_word = slot.plain && slot.atom.kind() == Atom::Kind::Inline && slot.form.length == sym.inline_size();
+  slot.reserved = is_swift_reserved_member_name(slot.atom.str(), nullptr);
+}
+
+const SwiftEmitter::FormSlot& SwiftEmitter::other_form_slot(size_t at, const Atom& sym) {
+  FormSlot& other = form_cache_[at ^ 1];
+  if (other.word == sym.word()) return other;
+  // A new name takes the second slot while it is free, else the first.
+  FormSlot& slot = form_cache_[at].word != 0 && other.word == 0 ? other : form_cache_[at];
+  fill_form_slot(slot, sym);
+  return slot;
+}
+
+bool SwiftEmitter::is_reserved_member_name(const Ident& name, const TsTypeAnn* type_ann) {
+  return form_slot(name.sym).reserved && is_swift_reserved_member_name(name.sym.str(), type_ann);
+}
+
+bool SwiftEmitter::is_reserved_word(const Ident& name) {
+  return form_slot(name.sym).reserved && is_swift_reserved_word(name.sym.str());
 }
 
 // Most names are written as they stand within a line, with no comment before them: a short one
@@ -221,12 +211,6 @@ void SwiftEmitter::emit_decorators(SourceSpan parent, const List<Decorator>& lis
 void SwiftEmitter::emit_accessibility(const std::optional<AccessModifier>& a) {
   if (!a) return emit_plugin_public();
   keyword(swift_access_level(*a));
-  return space();
-}
-
-void SwiftEmitter::emit_plugin_public() {
-  if (!at_top_level || !config_.is_plugin) return;
-  keyword("public");
   return space();
 }
 

@@ -30,14 +30,7 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
       emit_stmt_in(*w.body);
       break;
     }
-    case StmtKind::Return: {
-      const auto& r = s.as<ReturnStmt>();
-      leading_comments(r.span.lo, false);
-      mark(r.span.lo);
-      keyword("return");
-      if (r.arg) emit_return_arg(**r.arg);
-      break;
-    }
+    case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
     case StmtKind::Labeled: {
       const auto& l = s.as<LabeledStmt>();
       emit_label(l.label);
@@ -147,6 +140,33 @@ void SwiftEmitter::emit_stmt_in(const Stmt& s) {
   if (!config_.minify) line();
 }
 
+// Without a comment store the commonest statements need nothing after them but the line end:
+// they are printed here, in a step with a small frame.
+void SwiftEmitter::emit_stmt_plain(const Stmt& s) {
+  if (comments_) return emit_stmt_in(s);
+  guard_depth();
+  switch (s.kind()) {
+    case StmtKind::Expr: emit_expr(*s.as<ExprStmt>().expr); break;
+    case StmtKind::Return: emit_return(s.as<ReturnStmt>()); break;
+    case StmtKind::If: emit_if_stmt(s.as<IfStmt>()); break;
+    case StmtKind::Decl: {
+      const auto* v = s.as<Decl>().get_if<Box<VarDecl>>();
+      if (!v) return emit_stmt_in(s);
+      emit_var_decl(**v);
+      break;
+    }
+    default: return emit_stmt_in(s);
+  }
+  if (!config_.minify) line();
+}
+
+void SwiftEmitter::emit_return(const ReturnStmt& r) {
+  leading_comments(r.span.lo, false);
+  mark(r.span.lo);
+  keyword("return");
+  if (r.arg) emit_return_arg(**r.arg);
+}
+
 void SwiftEmitter::emit_return_arg(const Expr& arg) {
   // A comment that breaks the line before the value would end the statement there.
   if (has_leading_comment(arg)) {
@@ -234,7 +254,7 @@ void SwiftEmitter::emit_block_stmt(const BlockStmt& b) {
 }
 
 void SwiftEmitter::emit_stmt_list(SourceSpan parent, const List<Stmt>& stmts, uint32_t format) {
-  return emit_list(parent, stmts.data(), stmts.size(), true, format, [&](const Stmt& s) { return emit_stmt_in(s); },
+  return emit_list(parent, stmts.data(), stmts.size(), true, format, [&](const Stmt& s) { return emit_stmt_plain(s); },
                    [](const Stmt& s) { return span_of(s); });
 }
 
@@ -251,7 +271,8 @@ void SwiftEmitter::emit_if_stmt(const IfStmt& first) {
   for (;;) {
     leading_comments(s->span.lo, false);
     mark(s->span.lo);
-    const PlatformTest test = platform_condition_call(*s->test);
+    // Only a call can be a platform condition.
+    const PlatformTest test = s->test->is<CallExpr>() ? platform_condition_call(*s->test) : PlatformTest{};
     if (test.kind == PlatformCondition::Macros) {
       punct("#if ");
       w_.write_text(test.text);

@@ -1,11 +1,13 @@
 // Types, type parameters and arguments, and interfaces printed as protocols.
 #include <fmt/format.h>
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
 #include "ast/span.h"
 #include "codegen/swift/emitter.h"
+#include "codegen/text_word.h"
 #include "utils/expr_predicates.h"
 
 namespace zek::codegen::swift {
@@ -19,7 +21,7 @@ bool is_keyword(const TsType& t, TsKeywordKind kind) {
   return k && k->kind == kind;
 }
 
-std::string_view keyword_type_text(TsKeywordKind kind) {
+constexpr std::string_view keyword_type_text(TsKeywordKind kind) {
   switch (kind) {
     case TsKeywordKind::TsAnyKeyword:
     case TsKeywordKind::TsUnknownKeyword:
@@ -38,6 +40,13 @@ std::string_view keyword_type_text(TsKeywordKind kind) {
   return "Any";
 }
 
+// Each keyword type's text in a word, by discriminant, for a write in one store.
+constexpr auto kKeywordWords = [] {
+  std::array<TextWord, size_t(TsKeywordKind::TsIntrinsicKeyword) + 1> out{};
+  for (size_t i = 0; i < out.size(); ++i) out[i] = text_word(keyword_type_text(static_cast<TsKeywordKind>(i)));
+  return out;
+}();
+
 std::string_view mapped_modifier_prefix(MappedTypeModifier m) {
   switch (m) {
     case MappedTypeModifier::Plus: return "+";
@@ -49,8 +58,21 @@ std::string_view mapped_modifier_prefix(MappedTypeModifier m) {
 
 }  // namespace
 
+// Without a comment store the commonest kinds go to their printers with nothing to do
+// afterwards, so this step keeps no frame of its own.
 void SwiftEmitter::emit_ts_type(const TsType& t) {
   guard_depth();
+  if (!comments_) [[likely]] {
+    switch (t.kind()) {
+      case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
+      case TsTypeKind::TsTypeRef: return emit_ts_type_ref(t.as<TsTypeRef>());
+      default: break;
+    }
+  }
+  return emit_ts_type_any(t);
+}
+
+void SwiftEmitter::emit_ts_type_any(const TsType& t) {
   leading_comments(span_of(t).lo, false);
   switch (t.kind()) {
     case TsTypeKind::TsKeywordType: return emit_ts_keyword_type(t.as<TsKeywordType>());
@@ -165,7 +187,15 @@ void SwiftEmitter::emit_ts_type(const TsType& t) {
   }
 }
 
+// Mostly a word within a line: one store with its points, in a step that keeps no frame; the
+// rest goes out of line.
 void SwiftEmitter::emit_ts_keyword_type(const TsKeywordType& k) {
+  const TextWord& word = kKeywordWords[static_cast<size_t>(k.kind)];
+  if (word.size != 0 && w_.write_word_between(k.span.lo, word.bytes, word.size, k.span.hi)) [[likely]] return;
+  return emit_ts_keyword_type_text(k);
+}
+
+void SwiftEmitter::emit_ts_keyword_type_text(const TsKeywordType& k) {
   return w_.write_keyword(keyword_type_text(k.kind), k.span);
 }
 
@@ -519,7 +549,7 @@ void SwiftEmitter::emit_protocol_accessors(const TsGetterSignature* g, const TsS
 void SwiftEmitter::emit_protocol_property_name(const Expr& key, bool computed, const TsTypeAnn* ann) {
   const std::optional<Ident> named = protocol_member_name(key, computed);
   const auto* id = named ? &*named : computed ? nullptr : key.get_if<Ident>();
-  if (id && is_swift_reserved_member_name(id->sym.str(), ann)) {
+  if (id && is_reserved_member_name(*id, ann)) {
     punct("`");
     emit_ident(*id);
     return punct("`");
@@ -585,7 +615,7 @@ void SwiftEmitter::emit_ts_type_element(const TsInterfaceMember& m) {
         keyword("func");
         space();
       }
-      if (id && !is_init && is_swift_reserved_member_name(id->sym.str(), ann)) {
+      if (id && !is_init && is_reserved_member_name(*id, ann)) {
         punct("`");
         emit_ident(*id);
         punct("`");
