@@ -392,8 +392,8 @@ class SwiftEmitter final : public PrinterFrame {
   void fill_form_slot(FormSlot& slot, const Atom& sym);
   // A name with comments before it, a rewritten name, or one at a line start.
   void emit_ident_any(const ast::Ident& id);
-  // is_swift_reserved_member_name and is_swift_reserved_word of a name, told from its slot
-  // without looking at the text for nearly every name (the ones no word of the table).
+  // is_swift_reserved_member_name and is_swift_reserved_word of a name, told from its slot:
+  // the text is looked at only for a name that is a word of the table.
   bool is_reserved_member_name(const ast::Ident& name, const ast::TsTypeAnn* type_ann);
   bool is_reserved_word(const ast::Ident& name);
   static constexpr unsigned kFormCacheBits = 10;

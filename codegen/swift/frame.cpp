@@ -1,5 +1,5 @@
-// The frame of the Swift emitter: entries, module items, source comments, lists, names,
-// decorators and access words.
+// The frame of the Swift emitter: entries, module items, source comments, names, decorators
+// and access words (the list printer is in codegen/swift/emitter_list.h).
 #include <fmt/format.h>
 
 #include "ast/span.h"
