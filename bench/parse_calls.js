@@ -58,6 +58,8 @@ async function cpuPerCall(call, n) {
   const used = process.cpuUsage(c);
   return { us: (used.user + used.system) / n, faults: (process.resourceUsage().minorPageFault - f) / n };
 }
+// Figures taken on a busy machine vary with its load: printed beside them.
+const loadLine = () => `load average: ${os.loadavg().map((l) => l.toFixed(1)).join(', ')}`;
 const cpuText = ({ us, faults }) => `CPU ${(us / 1e3).toFixed(us < 1e4 ? 3 : 1)} ms, ${Math.round(faults)} page faults`;
 
 // In-process figures from the Google Benchmark executable, when it is there: microseconds per
@@ -134,8 +136,7 @@ function memory() {
     base.small = median(base.small);
     base.large = median(base.large);
   }
-  // Figures taken on a busy machine vary with its load: printed beside them.
-  console.log(`load average: ${os.loadavg().map((l) => l.toFixed(1)).join(', ')}`);
+  console.log(loadLine());
   console.log(`round trip (fs.stat callback): ${roundTrip.toFixed(1)} us`);
   console.log(`parse(''): ${empty.toFixed(1)} us, ${(empty / roundTrip).toFixed(2)}x the round trip`);
   console.log(`parse('let a = 1;'): ${tiny.toFixed(1)} us, ${(tiny / roundTrip).toFixed(2)}x the round trip`);
@@ -182,6 +183,7 @@ async function againstOxc() {
   const line = (what, { ours: a, theirs: b }, unit) =>
     console.log(`oxc: ${what}: ours ${a.toFixed(2)} ms, oxc ${b.toFixed(2)} ms${unit ? `, ${unit(a)} vs ${unit(b)}` : ''}: ${(b / a).toFixed(2)}x`);
   for (const call of [ours, withProgram]) for (let i = 0; i < 50; i++) await call(corpus);
+  console.log(loadLine());
   for (const [kind, call] of [['oxc call alone', callOnly], ['oxc with program read', withProgram]]) {
     theirs = call;
     for (const [name, text] of [['7 KB corpus', corpus], ['typical module', typical]]) {
@@ -196,4 +198,5 @@ async function againstOxc() {
     line(`${kind}: typescript.js (${(Buffer.byteLength(big) / 1e6).toFixed(1)} MB)`, large,
       (ms) => `${(Buffer.byteLength(big) / 1e3 / ms).toFixed(1)} MB/s`);
   }
+  console.log(loadLine());
 }
