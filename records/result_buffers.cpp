@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace zek::records {
@@ -10,8 +12,6 @@ namespace {
 
 // Texts below this are cheap to make afresh (and a moved-from text has nothing to keep).
 constexpr size_t kSmallestKept = 4096;
-// Blocks from this size count as large (see kResultPoolSmallBytes).
-constexpr size_t kLargeBlock = size_t{4} << 20;
 
 struct BufferPool;
 
@@ -19,7 +19,7 @@ template <class Text>
 struct Pooled {
   Text text;
   size_t held;  // the bytes of the text's block that may hold memory pages
-  size_t BufferPool::*share;  // the share of `bytes` it also counts in, if any
+  uint64_t given;  // when it was given back, counted in texts given back
 };
 
 struct BufferPool {
@@ -27,13 +27,20 @@ struct BufferPool {
   std::vector<Pooled<std::string>> texts;
   std::vector<Pooled<std::u16string>> wide;
   std::vector<Pooled<std::string>> sources;
-  size_t bytes = 0;
-  size_t small_bytes = 0;
-  size_t source_bytes = 0;
+  size_t bytes = 0;         // of the results and the sources together
+  size_t source_bytes = 0;  // of the sources
+  uint64_t given = 0;       // texts given back so far
 };
 BufferPool& buffer_pool() {
   static BufferPool* pool = new BufferPool();  // never destroyed: threads may outlive exit
   return *pool;
+}
+
+// Whether `list` is the pool's list of source texts, which count in a share of their own.
+template <class Text>
+bool is_sources(const BufferPool& pool, const std::vector<Pooled<Text>>& list) {
+  if constexpr (std::is_same_v<Text, std::string>) return &list == &pool.sources;
+  return false;
 }
 
 template <class Text>
@@ -70,7 +77,7 @@ Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacit
   Pooled<Text>& p = list[pick];
   Text text = std::move(p.text);
   pool.bytes -= p.held;
-  if (p.share) pool.*p.share -= p.held;
+  if (is_sources(pool, list)) pool.source_bytes -= p.held;
   list.erase(list.begin() + static_cast<ptrdiff_t>(pick));
   return text;
 }
@@ -88,48 +95,82 @@ Text take(std::vector<Pooled<Text>> BufferPool::*list, size_t capacity_hint) {
   return text;
 }
 
-// `share` is the share of the pool's bytes the text counts in besides, at most `share_limit`
-// bytes (none when null).
+// The texts let go to make room for one given back, freed once the pool's lock is released.
+struct LetGo {
+  std::vector<std::string> narrow;
+  std::vector<std::u16string> wide;
+  std::vector<std::string>& into(std::string*) { return narrow; }
+  std::vector<std::u16string>& into(std::u16string*) { return wide; }
+};
+
+// Moves the oldest text of `list` (its first: texts are added at the end) to `gone`. Leaves the
+// pool as it was when that throws.
 template <class Text>
-void give_back_to(std::vector<Pooled<Text>> BufferPool::*list, Text&& given, size_t BufferPool::*share,
-                  size_t share_limit) {
-  Text text = std::move(given);
-  // A text counts by its whole block: what it may hold of memory.
-  const size_t held = block_bytes(text);
-  if (held < kSmallestKept || held > kResultPoolBytes) return;
-  text.clear();
-  BufferPool& pool = buffer_pool();
-  std::lock_guard lock(pool.mutex);
-  auto& texts = pool.*list;
-  const bool room = texts.size() < kResultPoolBuffers && pool.bytes + held <= kResultPoolBytes &&
-                    (!share || pool.*share + held <= share_limit);
-  if (!room) return;  // freed here, as any block: the allocator decides what goes back to the system
-  pool.bytes += held;
-  if (share) pool.*share += held;
-  texts.push_back({std::move(text), held, share});
+void let_go_oldest(BufferPool& pool, std::vector<Pooled<Text>>& list, LetGo& gone) {
+  Pooled<Text>& p = list.front();
+  gone.into(static_cast<Text*>(nullptr)).push_back(std::move(p.text));
+  pool.bytes -= p.held;
+  if (is_sources(pool, list)) pool.source_bytes -= p.held;
+  list.erase(list.begin());
 }
 
+// Keeps `given` in `list` when its block may be worth keeping. A text that finds no room takes
+// the place of the texts given back before it, oldest first: a result's, of the results of
+// either kind; a source's, of the sources. So the pool holds the sizes the calls of the moment
+// ask for, instead of holding on to texts too small for any of them (after a run of smaller
+// files, say) while every call writes into fresh memory. The texts let go are freed as any
+// block: the allocator decides what goes back to the system.
 template <class Text>
-void give_back(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
-  const bool large = block_bytes(given) >= kLargeBlock;
-  give_back_to(list, std::move(given), large ? nullptr : &BufferPool::small_bytes, kResultPoolSmallBytes);
+void give_back_to(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
+  Text text = std::move(given);
+  BufferPool& pool = buffer_pool();
+  auto& texts = pool.*list;
+  const bool source = is_sources(pool, texts);
+  // A text counts by its whole block: what it may hold of memory.
+  const size_t held = block_bytes(text);
+  if (held < kSmallestKept || held > (source ? kSourcePoolBytes : kResultPoolBytes)) return;
+  text.clear();
+  LetGo gone;
+  std::lock_guard lock(pool.mutex);
+  // What the other side holds stays: a text that would not fit beside it is not kept.
+  const size_t others = source ? pool.bytes - pool.source_bytes : pool.source_bytes;
+  if (others + held > kResultPoolBytes) return;
+  auto room = [&] {
+    return texts.size() < kResultPoolBuffers && pool.bytes + held <= kResultPoolBytes &&
+           (!source || pool.source_bytes + held <= kSourcePoolBytes);
+  };
+  try {
+    while (!room()) {
+      if (source || texts.size() >= kResultPoolBuffers) {
+        let_go_oldest(pool, texts, gone);
+      } else if (pool.wide.empty() ||
+                 (!pool.texts.empty() && pool.texts.front().given < pool.wide.front().given)) {
+        let_go_oldest(pool, pool.texts, gone);
+      } else {
+        let_go_oldest(pool, pool.wide, gone);
+      }
+    }
+    texts.push_back({std::move(text), held, ++pool.given});
+  } catch (const std::bad_alloc&) {
+    return;  // no memory to note the text in: it is freed, and the pool stays consistent
+  }
+  pool.bytes += held;
+  if (source) pool.source_bytes += held;
 }
 
 }  // namespace
 
 std::string take_result_buffer(size_t capacity_hint) { return take(&BufferPool::texts, capacity_hint); }
-void give_back_result_buffer(std::string&& text) { give_back(&BufferPool::texts, std::move(text)); }
+void give_back_result_buffer(std::string&& text) { give_back_to(&BufferPool::texts, std::move(text)); }
 std::u16string take_wide_buffer(size_t capacity_hint) { return take(&BufferPool::wide, capacity_hint); }
-void give_back_wide_buffer(std::u16string&& text) { give_back(&BufferPool::wide, std::move(text)); }
+void give_back_wide_buffer(std::u16string&& text) { give_back_to(&BufferPool::wide, std::move(text)); }
 std::string take_source_buffer(size_t capacity_hint) { return take(&BufferPool::sources, capacity_hint); }
-void give_back_source_buffer(std::string&& text) {
-  give_back_to(&BufferPool::sources, std::move(text), &BufferPool::source_bytes, kSourcePoolBytes);
-}
+void give_back_source_buffer(std::string&& text) { give_back_to(&BufferPool::sources, std::move(text)); }
 
 ResultBufferStats result_buffer_stats() {
   BufferPool& pool = buffer_pool();
   std::lock_guard lock(pool.mutex);
-  return {pool.texts.size() + pool.wide.size() + pool.sources.size(), pool.bytes, pool.small_bytes};
+  return {pool.texts.size() + pool.wide.size() + pool.sources.size(), pool.bytes, pool.source_bytes};
 }
 
 }  // namespace zek::records

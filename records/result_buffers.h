@@ -6,21 +6,21 @@
 // no hints about its blocks. Two kinds are kept: the
 // UTF-8 texts results are written in, and the UTF-16 texts large results that are not ASCII
 // are turned into for the engine. The pool is process-wide and thread-safe, and bounded in
-// count and bytes; a text given back past the bounds is freed.
+// count and bytes; a text given back to a full pool takes the place of the texts given back
+// before it, oldest first, which are freed (one larger than the bounds allow is freed itself).
 #include <cstddef>
 #include <string>
 
 namespace zek::records {
 
 // A text counts by its whole block. At most kResultPoolBuffers texts of each kind stay,
-// holding at most kResultPoolBytes in all, of which at most kResultPoolSmallBytes in blocks
-// under 4 MB; together with the spare chunks of the syntax tree's nodes (ast/node_pool.h) the
-// module keeps at most 64 MB between calls. Strings lent to the engine come back in batches,
-// when it collects: a batch is kept as far as the bounds allow, and the rest is freed, as any
-// memory, to the C library, which gives back to the system what its own rules say.
+// holding at most kResultPoolBytes in all; together with the spare chunks of the syntax tree's
+// nodes (ast/node_pool.h) the module keeps at most 64 MB between calls. Strings lent to the
+// engine come back in batches, when it collects: the texts given back last are kept, as far as
+// the bounds allow, and the older ones are freed, as any memory, to the C library, which gives
+// back to the system what its own rules say.
 inline constexpr size_t kResultPoolBuffers = 1024;
 inline constexpr size_t kResultPoolBytes = size_t{32} << 20;
-inline constexpr size_t kResultPoolSmallBytes = size_t{16} << 20;
 // The source texts that calls copy out of the engine's strings on the JavaScript thread are
 // kept in the same pool, in a list of their own holding at most this much: a fresh block for
 // each call would be taken from the allocator's heap on that thread and touched afresh there,
@@ -39,8 +39,8 @@ void give_back_source_buffer(std::string&& text);
 // What the pool holds now, both kinds together (for tests).
 struct ResultBufferStats {
   size_t buffers = 0;      // texts
-  size_t bytes = 0;        // bytes of memory they may hold
-  size_t small_bytes = 0;  // the share of `bytes` in result blocks under 4 MB
+  size_t bytes = 0;         // bytes of memory they may hold
+  size_t source_bytes = 0;  // the share of `bytes` in source texts
 };
 ResultBufferStats result_buffer_stats();
 

@@ -2,6 +2,7 @@
 // which text a call was written into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -42,7 +43,6 @@ TEST(ResultBuffers, PoolStaysWithinItsBounds) {
   ResultBufferStats stats = result_buffer_stats();
   EXPECT_LE(stats.buffers, kResultPoolBuffers);
   EXPECT_LE(stats.bytes, kResultPoolBytes);
-  EXPECT_LE(stats.small_bytes, kResultPoolSmallBytes);
   // A text that wrote more than the whole pool may hold is freed, not kept.
   std::string huge;
   huge.assign(kResultPoolBytes + 1, 'x');
@@ -86,18 +86,18 @@ TEST(ResultBuffers, SourceTextsAreKeptApartWithinTheirShare) {
   const ResultBufferStats stats = result_buffer_stats();
   EXPECT_LE(stats.bytes, kSourcePoolBytes);
   EXPECT_GT(stats.bytes, kSourcePoolBytes - 2 * (kUnits + 1));
-  EXPECT_EQ(stats.small_bytes, 0u);
+  EXPECT_EQ(stats.source_bytes, stats.bytes);
   drain_pool();
 }
 
 TEST(ResultBuffers, TheResultsLentBetweenTwoCollectionsAreKeptWhole) {
-  // The engine gives lent strings back when it collects, about every kResultPoolSmallBytes of
-  // them: the results of that many calls come back at once, and all of them are kept for the
-  // calls that follow, down to the smallest lent result (64 KB) and up to a typical call's.
+  // The engine gives lent strings back when it collects: the results of many calls come back
+  // at once, and as many of them as the pool holds are kept for the calls that follow, down to
+  // the smallest lent result (64 KB) and up to a typical call's.
   for (size_t units : {size_t{64} << 10, size_t{224} << 10}) {
     SCOPED_TRACE(units);
     drain_pool();
-    const size_t batch = kResultPoolSmallBytes / (units + 1);
+    const size_t batch = kResultPoolBytes / (units + 1);
     std::vector<std::string> texts;
     for (size_t i = 0; i < batch; ++i) texts.push_back(take_result_buffer(units));
     for (auto& t : texts) give_back_result_buffer(std::move(t));
@@ -159,9 +159,9 @@ TEST(ResultBuffers, AmongTextsOfOneSizeTheOneGivenBackLastIsTakenFirst) {
   }
 }
 
-// Small blocks are kept up to their own share of the pool; large results, which the engine
-// gives back in batches, are kept past it, up to the whole pool.
-TEST(ResultBuffers, LargeTextsAreKeptPastTheShareOfSmallOnes) {
+// Large results, which the engine gives back in batches, are kept after small ones filled the
+// pool: they take the place of the oldest small ones.
+TEST(ResultBuffers, LargeTextsAreKeptAfterSmallOnesFilledThePool) {
   drain_pool();
   // Two large results of each kind (4 MB blocks), written while the small texts are in use.
   std::vector<std::string> narrow;
@@ -173,19 +173,70 @@ TEST(ResultBuffers, LargeTextsAreKeptPastTheShareOfSmallOnes) {
     wide.back().assign(1u << 20, u'w');
   }
   std::vector<std::string> small;
-  for (size_t i = 0; i < kResultPoolSmallBytes / (1u << 20) + 8; ++i) small.push_back(take_result_buffer(1u << 20));
+  for (size_t i = 0; i < kResultPoolBytes / (1u << 20) + 8; ++i) small.push_back(take_result_buffer(1u << 20));
   for (auto& t : small) give_back_result_buffer(std::move(t));
   const ResultBufferStats filled = result_buffer_stats();
-  EXPECT_LE(filled.small_bytes, kResultPoolSmallBytes);
-  EXPECT_GT(filled.small_bytes, kResultPoolSmallBytes - (2u << 20));
+  EXPECT_GT(filled.bytes, kResultPoolBytes - (2u << 20));
   // The large ones come back at once: all four are kept.
-  for (auto& t : narrow) give_back_result_buffer(std::move(t));
-  for (auto& t : wide) give_back_wide_buffer(std::move(t));
-  const ResultBufferStats stats = result_buffer_stats();
-  EXPECT_EQ(stats.buffers, filled.buffers + 4);
-  EXPECT_EQ(stats.small_bytes, filled.small_bytes);
-  EXPECT_GT(stats.bytes, filled.small_bytes + (16u << 20));
-  EXPECT_LE(stats.bytes, kResultPoolBytes);
+  std::vector<const void*> large;
+  for (auto& t : narrow) {
+    large.push_back(t.data());
+    give_back_result_buffer(std::move(t));
+  }
+  for (auto& t : wide) {
+    large.push_back(t.data());
+    give_back_wide_buffer(std::move(t));
+  }
+  EXPECT_LE(result_buffer_stats().bytes, kResultPoolBytes);
+  EXPECT_EQ(static_cast<const void*>(take_result_buffer(4u << 20).data()), large[1]);
+  EXPECT_EQ(static_cast<const void*>(take_result_buffer(4u << 20).data()), large[0]);
+  EXPECT_EQ(static_cast<const void*>(take_wide_buffer(2u << 20).data()), large[3]);
+  EXPECT_EQ(static_cast<const void*>(take_wide_buffer(2u << 20).data()), large[2]);
+  drain_pool();
+}
+
+// A text given back to a full pool takes the place of the results given back before it, of
+// either kind, oldest first, and of only as many as make room for it: after a run of calls of
+// one size, the texts of the larger size the calls now ask for are kept, not freed while the
+// pool holds texts too small for them.
+TEST(ResultBuffers, ATextGivenBackToAFullPoolTakesThePlaceOfTheOldest) {
+  drain_pool();
+  const size_t smaller = size_t{224} << 10, larger = size_t{281} << 10;
+  // Taken before the pool fills, so that they are not taken from it.
+  std::vector<std::string> bigger;
+  for (int i = 0; i < 3; ++i) bigger.push_back(take_result_buffer(larger));
+  std::u16string wide = take_wide_buffer(larger / 2);
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < kResultPoolBytes / (smaller + 1); ++i) texts.push_back(take_result_buffer(smaller));
+  std::vector<const char*> order;
+  for (auto& t : texts) {
+    order.push_back(t.data());
+    give_back_result_buffer(std::move(t));
+  }
+  ASSERT_GT(result_buffer_stats().bytes + (larger + 1), kResultPoolBytes);
+  std::vector<const void*> kept;
+  for (auto& t : bigger) {
+    kept.push_back(t.data());
+    give_back_result_buffer(std::move(t));
+    const ResultBufferStats now = result_buffer_stats();
+    EXPECT_LE(now.bytes, kResultPoolBytes);
+    EXPECT_GT(now.bytes + (smaller + 1), kResultPoolBytes);
+  }
+  const void* wide_data = wide.data();
+  give_back_wide_buffer(std::move(wide));
+  EXPECT_LE(result_buffer_stats().bytes, kResultPoolBytes);
+  EXPECT_EQ(static_cast<const void*>(take_wide_buffer(larger / 2).data()), wide_data);
+  for (size_t i = kept.size(); i-- > 0;) {
+    std::string again = take_result_buffer(larger);
+    EXPECT_EQ(static_cast<const void*>(again.data()), kept[i]) << i;
+  }
+  // The newest of the smaller texts are still there, the oldest are gone.
+  std::vector<const char*> left;
+  while (result_buffer_stats().buffers > 0) left.push_back(take_result_buffer(smaller).data());
+  ASSERT_FALSE(left.empty());
+  EXPECT_EQ(left.front(), order.back());
+  EXPECT_EQ(std::count(left.begin(), left.end(), order.front()), 0);
+  EXPECT_LT(left.size(), order.size());
   drain_pool();
 }
 
