@@ -9,6 +9,7 @@
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "utils/class_items.h"
 #include "utils/prop_names.h"
 
 namespace zek::transforms {
@@ -113,19 +114,11 @@ std::pair<const Ident*, Class*> item_class(ModuleItem& item) {
   return c ? std::pair<const Ident*, Class*>{&c->ident, c->class_.get()} : std::pair<const Ident*, Class*>{};
 }
 
-// The class a heritage expression names: `B`, or `B(...)` once the super call is made.
-const Ident* heritage_name(const Expr& e) {
-  if (const auto* id = e.get_if<Ident>()) return id;
-  const auto* call = e.get_if<CallExpr>();
-  const auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
-  return callee ? (*callee)->get_if<Ident>() : nullptr;
-}
-
 // What the first `count` members of `c` declare (see ClassMemberInfo).
 ClassMemberInfo class_info(const Class& c, size_t count) {
   ClassMemberInfo info;
   if (c.super_class) {
-    if (const Ident* base = heritage_name(**c.super_class)) info.base = base->sym;
+    if (const Ident* base = utils::heritage_name(**c.super_class)) info.base = base->sym;
   }
   for (const auto& impl : c.implements)
     if (const Ident* name = plain_ident(*impl.expr)) info.interfaces.push_back(name->sym);
@@ -227,7 +220,7 @@ void ErrorCodeDeclRewriter::add_left_out_optionals(Class& n) {
   std::vector<Atom> seen_bases;
   std::optional<Atom> base;
   if (n.super_class) {
-    if (const Ident* b = heritage_name(**n.super_class)) base = b->sym;
+    if (const Ident* b = utils::heritage_name(**n.super_class)) base = b->sym;
   }
   while (base && std::ranges::find(seen_bases, *base) == seen_bases.end()) {
     seen_bases.push_back(*base);
@@ -331,7 +324,7 @@ void ErrorCodeDeclRewriter::mark_base_overrides(Class& n) {
   std::vector<Atom> seen;
   std::optional<Atom> base;
   if (n.super_class) {
-    if (const Ident* b = heritage_name(**n.super_class)) base = b->sym;
+    if (const Ident* b = utils::heritage_name(**n.super_class)) base = b->sym;
   }
   while (base && std::ranges::find(seen, *base) == seen.end()) {
     seen.push_back(*base);

@@ -2,21 +2,13 @@
 
 #include "transforms/toolkit/build.h"
 #include "utils/case_and_path.h"
+#include "utils/class_items.h"
 
 namespace zek::kotlin {
 
 using namespace zek::ast;
 
 namespace {
-
-const ClassDecl* item_class(const ModuleItem& item) {
-  const Decl* d = nullptr;
-  if (const auto* s = item.get_if<Stmt>()) d = s->get_if<Decl>();
-  else if (const auto* md = item.get_if<ModuleDecl>()) {
-    if (const auto* ed = md->get_if<ExportDecl>()) d = &ed->decl;
-  }
-  return d ? d->get_if<ClassDecl>() : nullptr;
-}
 
 std::string strip_element_suffixes(std::string name) {
   while (name.ends_with("Element")) name.resize(name.size() - 7);
@@ -33,7 +25,7 @@ void KotlinCustomElementRegistrar::visit_mut_module_items(List<ModuleItem>& item
   std::optional<std::string> prefix;
   bool exact = false;
   for (const ModuleItem& item : items) {
-    const ClassDecl* c = item_class(item);
+    const ClassDecl* c = utils::class_decl_of(item);
     if (!c) continue;
     std::string_view n = c->ident.sym.str();
     if (n.size() <= 6 || !n.starts_with("Kiv") || !n.ends_with("Element")) continue;
@@ -56,7 +48,7 @@ void KotlinCustomElementRegistrar::visit_mut_module_items(List<ModuleItem>& item
   const std::string element_class = *prefix + "Element";
   const std::string register_class = *prefix + "ElementRegister";
   for (const ModuleItem& item : items) {
-    const ClassDecl* c = item_class(item);
+    const ClassDecl* c = utils::class_decl_of(item);
     if (c && c->ident.sym.str() == register_class) return;
   }
   // ExtElementRegister.registerElement("tag", ZEKAndroid.getKotlinClass(Element))

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "transforms/toolkit/build.h"
+#include "utils/class_items.h"
 #include "utils/prop_names.h"
 
 namespace zek::kotlin {
@@ -13,23 +14,8 @@ namespace {
 
 // The class a heritage clause names, written bare or already as a constructor call.
 std::optional<Atom> base_name(const Class& c) {
-  if (!c.super_class) return std::nullopt;
-  const Expr* e = c.super_class->get();
-  if (const auto* call = e->get_if<CallExpr>()) {
-    const auto* callee = call->callee.get_if<Box<Expr>>();
-    e = callee ? callee->get() : nullptr;
-  }
-  const auto* id = e ? e->get_if<Ident>() : nullptr;
+  const Ident* id = c.super_class ? utils::heritage_name(**c.super_class) : nullptr;
   return id ? std::optional<Atom>(id->sym) : std::nullopt;
-}
-
-const ClassDecl* item_class(const ModuleItem& item) {
-  const Decl* decl = nullptr;
-  if (const auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
-  else if (const auto* md = item.get_if<ModuleDecl>()) {
-    if (const auto* e = md->get_if<ExportDecl>()) decl = &e->decl;
-  }
-  return decl ? decl->get_if<ClassDecl>() : nullptr;
 }
 
 bool has_body(const Opt<ClassMethod>& a) { return a && a->function->body; }
@@ -69,7 +55,7 @@ ClassMethod base_getter(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
 
 InheritedAccessors::InheritedAccessors(const List<ModuleItem>& items) {
   for (const auto& item : items) {
-    const ClassDecl* d = item_class(item);
+    const ClassDecl* d = utils::class_decl_of(item);
     if (!d) continue;
     ClassEntry entry;
     entry.base = base_name(*d->class_);
