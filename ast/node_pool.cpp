@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ast/node_pool_spares.h"
+#include "common/kept_memory.h"
 
 namespace zek::ast {
 namespace detail {
@@ -15,21 +16,27 @@ std::atomic<size_t> g_chunks_in_use{0};
 
 // A thread keeps as many spare chunks as it has had in use at once (the largest tree it has
 // held, passes' nodes included: about 20 bytes of chunk per byte of source), and all threads
-// together, the shared spares included, at most kMaxSpareChunks (32 MiB): what the module keeps
-// between calls stays small (with the result texts' pool, within 64 MB). A chunk over the bound
-// goes back to the heap.
+// together, the shared spares included, room for at most kMaxSpareChunks (32 MiB). The room counts
+// in what the module keeps between calls (common/kept_memory.h), taken back from the result
+// texts when that is full. A chunk over the bounds goes back to the heap.
 constexpr size_t kMaxSpareChunks = 512;
-std::atomic<size_t> g_spare_chunks{0};
+std::atomic<size_t> g_spare_chunks{0};  // chunks of room reserved, by all threads and the shared spares
 
-// Counts one more spare chunk; false when all threads already keep kMaxSpareChunks.
-bool count_spare() {
+// Reserves room for one more spare chunk; false when all threads already hold kMaxSpareChunks,
+// or the module keeps all it may and nothing makes room.
+bool count_spare() noexcept {
   size_t n = g_spare_chunks.load(std::memory_order_relaxed);
-  while (n < kMaxSpareChunks) {
-    if (g_spare_chunks.compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) return true;
-  }
+  do {
+    if (n >= kMaxSpareChunks) return false;
+  } while (!g_spare_chunks.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+  if (reserve_kept_making_room(kChunkBytes)) return true;
+  g_spare_chunks.fetch_sub(1, std::memory_order_relaxed);
   return false;
 }
-void uncount_spares(size_t n) { g_spare_chunks.fetch_sub(n, std::memory_order_relaxed); }
+void uncount_spares(size_t n) noexcept {
+  g_spare_chunks.fetch_sub(n, std::memory_order_relaxed);
+  release_kept(n * kChunkBytes);
+}
 
 // Chunks that a thread freeing other threads' trees let go of, for any thread to take before
 // it asks the heap. Bounded like a thread's own spares: what is over goes back to the heap.
@@ -60,6 +67,7 @@ bool take_shared_spares(SpareChunks& t) {
   }
   s.chunks.resize(s.chunks.size() - n);
   s.count.store(s.chunks.size(), std::memory_order_relaxed);
+  t.reserved += n;  // their room comes with them
   return true;
 }
 
@@ -99,8 +107,7 @@ void* new_chunk(ThreadState& ts) {
   if (!t.spares.empty() || take_shared_spares(t)) {
     void* c = t.spares.back();
     t.spares.pop_back();
-    uncount_spares(1);
-    return c;
+    return c;  // its room stays the thread's
   }
   void* c = std::aligned_alloc(kChunkBytes, kChunkBytes);
   if (!c) {
@@ -118,7 +125,7 @@ ThreadState::~ThreadState() {
   settle_owed(*this);
   retire_current(*this);
   for (void* c : chunks.spares) std::free(c);
-  uncount_spares(chunks.spares.size());
+  uncount_spares(chunks.reserved);
 }
 
 void* node_alloc_slow(ThreadState& ts, size_t bytes) {
@@ -164,13 +171,13 @@ void release_chunk(ThreadState& ts, ChunkHeader* h) {
     return;
   }
   const size_t keep = static_cast<size_t>(std::max<int64_t>(t.peak, 0));
-  if (t.spares.size() < keep && count_spare()) {
+  if (t.spares.size() < keep && (t.spares.size() < t.reserved || count_spare())) {
+    if (t.spares.size() == t.reserved) ++t.reserved;
     try {
       t.spares.push_back(h);
       return;
     } catch (const std::bad_alloc&) {
-      // No room to list it: the chunk goes back to the heap instead.
-      uncount_spares(1);
+      // No room to list it: the chunk goes back to the heap instead (the thread keeps the room).
     }
   }
   std::free(h);

@@ -16,8 +16,8 @@ void give_freed_chunks_to_all();
 
 // Bytes of chunks in the shared spares. For measurements.
 size_t node_pool_shared_spare_bytes();
-// Bytes of the spare chunks of all threads, the shared ones included: at most 32 MiB. For
-// measurements.
+// Bytes of room for spare chunks that all threads hold, the shared spares included: a thread's
+// spares and the spares it has taken back into use. At most 32 MiB. For measurements.
 size_t node_pool_all_spare_bytes();
 
 }  // namespace zek::ast

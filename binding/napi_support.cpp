@@ -397,7 +397,7 @@ void return_lent(napi_env env, void*, void* hint) {
 template <class Text>
 bool holds_pages_past_end(const Text& text) {
   return text.capacity() > 2 * text.size() &&
-         (text.capacity() + 1) * sizeof(typename Text::value_type) <= records::kResultPoolBytes;
+         (text.capacity() + 1) * sizeof(typename Text::value_type) <= records::kLargestPooledText;
 }
 
 // Lends `text` to a new string through `lend` (a host's external-string function), when the

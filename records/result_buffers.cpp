@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/kept_memory.h"
+
 namespace zek::records {
 namespace {
 
@@ -31,8 +33,15 @@ struct BufferPool {
   size_t source_bytes = 0;  // of the sources
   uint64_t given = 0;       // texts given back so far
 };
+size_t make_room_for_spares(size_t bytes) noexcept;
+
 BufferPool& buffer_pool() {
-  static BufferPool* pool = new BufferPool();  // never destroyed: threads may outlive exit
+  // Never destroyed: threads may outlive exit. Only a pool that exists can make room.
+  static BufferPool* pool = [] {
+    auto* made = new BufferPool();
+    set_kept_room_maker(&make_room_for_spares);
+    return made;
+  }();
   return *pool;
 }
 
@@ -78,6 +87,7 @@ Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacit
   Text text = std::move(p.text);
   pool.bytes -= p.held;
   if (is_sources(pool, list)) pool.source_bytes -= p.held;
+  release_kept(p.held);
   list.erase(list.begin() + static_cast<ptrdiff_t>(pick));
   return text;
 }
@@ -111,15 +121,43 @@ void let_go_oldest(BufferPool& pool, std::vector<Pooled<Text>>& list, LetGo& gon
   gone.into(static_cast<Text*>(nullptr)).push_back(std::move(p.text));
   pool.bytes -= p.held;
   if (is_sources(pool, list)) pool.source_bytes -= p.held;
+  release_kept(p.held);
   list.erase(list.begin());
+}
+
+// Moves the oldest result text, of either kind, to `gone`; false when there is none.
+bool let_go_oldest_result(BufferPool& pool, LetGo& gone) {
+  if (pool.texts.empty() && pool.wide.empty()) return false;
+  if (pool.wide.empty() || (!pool.texts.empty() && pool.texts.front().given < pool.wide.front().given)) {
+    let_go_oldest(pool, pool.texts, gone);
+  } else {
+    let_go_oldest(pool, pool.wide, gone);
+  }
+  return true;
+}
+
+// Lets go of the oldest result texts until `bytes` are free for the tree's spare chunks.
+size_t make_room_for_spares(size_t bytes) noexcept {
+  LetGo gone;
+  BufferPool& pool = buffer_pool();
+  std::lock_guard lock(pool.mutex);
+  const size_t before = pool.bytes;
+  try {
+    while (before - pool.bytes < bytes && let_go_oldest_result(pool, gone)) {
+    }
+  } catch (const std::bad_alloc&) {
+    // No memory to list a text let go: what was let go so far counts.
+  }
+  return before - pool.bytes;
 }
 
 // Keeps `given` in `list` when its block may be worth keeping. A text that finds no room takes
 // the place of the texts given back before it, oldest first: a result's, of the results of
 // either kind; a source's, of the sources. So the pool holds the sizes the calls of the moment
 // ask for, instead of holding on to texts too small for any of them (after a run of smaller
-// files, say) while every call writes into fresh memory. The texts let go are freed as any
-// block: the allocator decides what goes back to the system.
+// files, say) while every call writes into fresh memory. What the other list and the tree's
+// spare chunks keep stays. The texts let go are freed as any block: the allocator decides what
+// goes back to the system.
 template <class Text>
 void give_back_to(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
   Text text = std::move(given);
@@ -128,30 +166,37 @@ void give_back_to(std::vector<Pooled<Text>> BufferPool::*list, Text&& given) {
   const bool source = is_sources(pool, texts);
   // A text counts by its whole block: what it may hold of memory.
   const size_t held = block_bytes(text);
-  if (held < kSmallestKept || held > (source ? kSourcePoolBytes : kResultPoolBytes)) return;
+  if (held < kSmallestKept || held > (source ? kSourcePoolBytes : kLargestPooledText)) return;
   text.clear();
   LetGo gone;
   std::lock_guard lock(pool.mutex);
-  // What the other side holds stays: a text that would not fit beside it is not kept.
-  const size_t others = source ? pool.bytes - pool.source_bytes : pool.source_bytes;
-  if (others + held > kResultPoolBytes) return;
-  auto room = [&] {
-    return texts.size() < kResultPoolBuffers && pool.bytes + held <= kResultPoolBytes &&
-           (!source || pool.source_bytes + held <= kSourcePoolBytes);
+  // What this list cannot let go of: the other list's texts and the spare chunks.
+  const size_t own = source ? pool.source_bytes : pool.bytes - pool.source_bytes;
+  const size_t fixed = kept_bytes() - own;
+  if (fixed >= kKeptBytes || held > kKeptBytes - fixed) return;
+  auto let_go_one = [&] {
+    if (source || texts.size() >= kResultPoolBuffers) {
+      if (texts.empty()) return false;
+      let_go_oldest(pool, texts, gone);
+      return true;
+    }
+    return let_go_oldest_result(pool, gone);
   };
   try {
-    while (!room()) {
-      if (source || texts.size() >= kResultPoolBuffers) {
-        let_go_oldest(pool, texts, gone);
-      } else if (pool.wide.empty() ||
-                 (!pool.texts.empty() && pool.texts.front().given < pool.wide.front().given)) {
-        let_go_oldest(pool, pool.texts, gone);
-      } else {
-        let_go_oldest(pool, pool.wide, gone);
-      }
+    while (texts.size() >= kResultPoolBuffers || (source && pool.source_bytes + held > kSourcePoolBytes)) {
+      if (!let_go_one()) return;
     }
+    // The spare chunks may take room at any moment: the reservation settles it.
+    while (!reserve_kept(held)) {
+      if (!let_go_one()) return;
+    }
+  } catch (const std::bad_alloc&) {
+    return;  // no memory to list a text let go: the pool stays consistent, the text is freed
+  }
+  try {
     texts.push_back({std::move(text), held, ++pool.given});
   } catch (const std::bad_alloc&) {
+    release_kept(held);
     return;  // no memory to note the text in: it is freed, and the pool stays consistent
   }
   pool.bytes += held;
@@ -170,7 +215,8 @@ void give_back_source_buffer(std::string&& text) { give_back_to(&BufferPool::sou
 ResultBufferStats result_buffer_stats() {
   BufferPool& pool = buffer_pool();
   std::lock_guard lock(pool.mutex);
-  return {pool.texts.size() + pool.wide.size() + pool.sources.size(), pool.bytes, pool.source_bytes};
+  return {pool.texts.size() + pool.wide.size() + pool.sources.size(), pool.bytes, pool.source_bytes,
+          kKeptBytes - (kept_bytes() - pool.bytes)};
 }
 
 }  // namespace zek::records

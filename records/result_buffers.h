@@ -13,14 +13,15 @@
 
 namespace zek::records {
 
-// A text counts by its whole block. At most kResultPoolBuffers texts of each kind stay,
-// holding at most kResultPoolBytes in all; together with the spare chunks of the syntax tree's
-// nodes (ast/node_pool.h) the module keeps at most 64 MB between calls. Strings lent to the
-// engine come back in batches, when it collects: the texts given back last are kept, as far as
-// the bounds allow, and the older ones are freed, as any memory, to the C library, which gives
-// back to the system what its own rules say.
+// A text counts by its whole block. At most kResultPoolBuffers texts of each kind stay; in bytes
+// the pool keeps what the module may keep between calls (common/kept_memory.h, 64 MB) less what
+// the syntax tree's spare chunks keep, and it makes way for those when they need room, oldest
+// texts first. So between two collections of the engine, which give back the strings lent to it
+// in batches of about 64 MB, the pool can keep a batch's texts for the calls that follow. A text
+// larger than kLargestPooledText is never kept. The texts let go are freed, as any memory, to the
+// C library, which gives back to the system what its own rules say.
 inline constexpr size_t kResultPoolBuffers = 1024;
-inline constexpr size_t kResultPoolBytes = size_t{32} << 20;
+inline constexpr size_t kLargestPooledText = size_t{32} << 20;
 // The source texts that calls copy out of the engine's strings on the JavaScript thread are
 // kept in the same pool, in a list of their own holding at most this much: a fresh block for
 // each call would be taken from the allocator's heap on that thread and touched afresh there,
@@ -41,6 +42,7 @@ struct ResultBufferStats {
   size_t buffers = 0;      // texts
   size_t bytes = 0;         // bytes of memory they may hold
   size_t source_bytes = 0;  // the share of `bytes` in source texts
+  size_t room = 0;          // the most the pool may hold now: what the tree's spare chunks leave
 };
 ResultBufferStats result_buffer_stats();
 

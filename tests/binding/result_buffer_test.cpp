@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ast/node_pool_spares.h"
 #include "binding/host/parse_task.h"
+#include "common/kept_memory.h"
 #include "common/hygiene.h"
 #include "common/json_writer.h"
 #include "loader/platform_env.h"
@@ -42,12 +44,15 @@ TEST(ResultBuffers, PoolStaysWithinItsBounds) {
   for (auto& t : texts) give_back_result_buffer(std::move(t));
   ResultBufferStats stats = result_buffer_stats();
   EXPECT_LE(stats.buffers, kResultPoolBuffers);
-  EXPECT_LE(stats.bytes, kResultPoolBytes);
-  // A text that wrote more than the whole pool may hold is freed, not kept.
+  EXPECT_LE(stats.bytes, stats.room);
+  EXPECT_LE(kept_bytes(), kKeptBytes);
+  // A text larger than the pool keeps any is freed, not kept.
   std::string huge;
-  huge.assign(kResultPoolBytes + 1, 'x');
+  huge.assign(kLargestPooledText + 1, 'x');
+  const size_t before = result_buffer_stats().buffers;
   give_back_result_buffer(std::move(huge));
-  EXPECT_LE(result_buffer_stats().bytes, kResultPoolBytes);
+  EXPECT_EQ(result_buffer_stats().buffers, before);
+  EXPECT_LE(result_buffer_stats().bytes, result_buffer_stats().room);
   // A small request still gets a usable empty text.
   std::string small = take_result_buffer(16);
   EXPECT_TRUE(small.empty());
@@ -97,7 +102,7 @@ TEST(ResultBuffers, TheResultsLentBetweenTwoCollectionsAreKeptWhole) {
   for (size_t units : {size_t{64} << 10, size_t{224} << 10}) {
     SCOPED_TRACE(units);
     drain_pool();
-    const size_t batch = kResultPoolBytes / (units + 1);
+    const size_t batch = result_buffer_stats().room / (units + 1);
     std::vector<std::string> texts;
     for (size_t i = 0; i < batch; ++i) texts.push_back(take_result_buffer(units));
     for (auto& t : texts) give_back_result_buffer(std::move(t));
@@ -173,10 +178,11 @@ TEST(ResultBuffers, LargeTextsAreKeptAfterSmallOnesFilledThePool) {
     wide.back().assign(1u << 20, u'w');
   }
   std::vector<std::string> small;
-  for (size_t i = 0; i < kResultPoolBytes / (1u << 20) + 8; ++i) small.push_back(take_result_buffer(1u << 20));
+  const size_t room = result_buffer_stats().room;
+  for (size_t i = 0; i < room / (1u << 20) + 8; ++i) small.push_back(take_result_buffer(1u << 20));
   for (auto& t : small) give_back_result_buffer(std::move(t));
   const ResultBufferStats filled = result_buffer_stats();
-  EXPECT_GT(filled.bytes, kResultPoolBytes - (2u << 20));
+  EXPECT_GT(filled.bytes, room - (2u << 20));
   // The large ones come back at once: all four are kept.
   std::vector<const void*> large;
   for (auto& t : narrow) {
@@ -187,7 +193,7 @@ TEST(ResultBuffers, LargeTextsAreKeptAfterSmallOnesFilledThePool) {
     large.push_back(t.data());
     give_back_wide_buffer(std::move(t));
   }
-  EXPECT_LE(result_buffer_stats().bytes, kResultPoolBytes);
+  EXPECT_LE(result_buffer_stats().bytes, room);
   EXPECT_EQ(static_cast<const void*>(take_result_buffer(4u << 20).data()), large[1]);
   EXPECT_EQ(static_cast<const void*>(take_result_buffer(4u << 20).data()), large[0]);
   EXPECT_EQ(static_cast<const void*>(take_wide_buffer(2u << 20).data()), large[3]);
@@ -207,24 +213,25 @@ TEST(ResultBuffers, ATextGivenBackToAFullPoolTakesThePlaceOfTheOldest) {
   for (int i = 0; i < 3; ++i) bigger.push_back(take_result_buffer(larger));
   std::u16string wide = take_wide_buffer(larger / 2);
   std::vector<std::string> texts;
-  for (size_t i = 0; i < kResultPoolBytes / (smaller + 1); ++i) texts.push_back(take_result_buffer(smaller));
+  const size_t room = result_buffer_stats().room;
+  for (size_t i = 0; i < room / (smaller + 1); ++i) texts.push_back(take_result_buffer(smaller));
   std::vector<const char*> order;
   for (auto& t : texts) {
     order.push_back(t.data());
     give_back_result_buffer(std::move(t));
   }
-  ASSERT_GT(result_buffer_stats().bytes + (larger + 1), kResultPoolBytes);
+  ASSERT_GT(result_buffer_stats().bytes + (larger + 1), room);
   std::vector<const void*> kept;
   for (auto& t : bigger) {
     kept.push_back(t.data());
     give_back_result_buffer(std::move(t));
     const ResultBufferStats now = result_buffer_stats();
-    EXPECT_LE(now.bytes, kResultPoolBytes);
-    EXPECT_GT(now.bytes + (smaller + 1), kResultPoolBytes);
+    EXPECT_LE(now.bytes, room);
+    EXPECT_GT(now.bytes + (smaller + 1), room);
   }
   const void* wide_data = wide.data();
   give_back_wide_buffer(std::move(wide));
-  EXPECT_LE(result_buffer_stats().bytes, kResultPoolBytes);
+  EXPECT_LE(result_buffer_stats().bytes, room);
   EXPECT_EQ(static_cast<const void*>(take_wide_buffer(larger / 2).data()), wide_data);
   for (size_t i = kept.size(); i-- > 0;) {
     std::string again = take_result_buffer(larger);
@@ -311,6 +318,42 @@ TEST(ResultBuffers, ReusedTextsGiveIdenticalResults) {
       EXPECT_TRUE(again == first[i]) << "source " << i << " round " << round;
     }
   }
+}
+
+// The result texts and the tree's spare chunks share what the module keeps between calls: the
+// texts fill the room the chunks leave, and the chunks of a tree larger than any before take
+// room back from the oldest texts; together they never keep more than the bound.
+TEST(ResultBuffers, TheTreesSpareChunksTakeRoomBackFromTheTexts) {
+  drain_pool();
+  const size_t units = size_t{1} << 20;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < kKeptBytes / units + 4; ++i) texts.push_back(take_result_buffer(units));
+  for (auto& t : texts) give_back_result_buffer(std::move(t));
+  const ResultBufferStats filled = result_buffer_stats();
+  EXPECT_GT(filled.bytes + (units + 1), filled.room);
+  EXPECT_EQ(kept_bytes(), filled.bytes + ast::node_pool_all_spare_bytes());
+  EXPECT_LE(kept_bytes(), kKeptBytes);
+  // One item whose tree takes about 20 MB, more than this thread has held at once before (it
+  // keeps as many spare chunks as that; the items of a module are freed as they are written).
+  std::string source = "function f() {\n";
+  while (source.size() < (1u << 20)) source += "  let a = [1, 2, 3].map((x) => x * 2 + g(x, \"s\"));\n";
+  source += "}\n";
+  const std::string json = parse_once(source);
+  ASSERT_FALSE(json.empty());
+  // Kept though the texts had filled the room.
+  const size_t spares_after = ast::node_pool_all_spare_bytes();
+  EXPECT_GE(spares_after, 16u << 20);
+  const ResultBufferStats after = result_buffer_stats();
+  EXPECT_EQ(after.room, kKeptBytes - spares_after);
+  EXPECT_GT(after.bytes + (units + 1), after.room);
+  EXPECT_EQ(kept_bytes(), after.bytes + spares_after);
+  EXPECT_LE(kept_bytes(), kKeptBytes);
+  // The texts kept are the newest: a text given back now takes the place of the oldest again,
+  // not of a spare chunk.
+  give_back_result_buffer(take_result_buffer(units * 2));
+  EXPECT_EQ(ast::node_pool_all_spare_bytes(), spares_after);
+  EXPECT_LE(kept_bytes(), kKeptBytes);
+  drain_pool();
 }
 
 }  // namespace
