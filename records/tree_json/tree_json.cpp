@@ -33,6 +33,7 @@
 
 #include "ast/reflect.h"
 #include "common/diagnostics.h"
+#include "common/fresh_pages.h"
 #include "records/result_buffers.h"
 #include "records/result_text.h"
 #include "records/results.h"
@@ -979,7 +980,35 @@ void ModuleJsonStream::take(ast::ModuleItem&& item) {
   if (for_engine_) convert_part();
 }
 
+void ModuleJsonStream::ready_ahead(size_t upcoming) {
+  // Up to two megabytes past the write, once it comes within one of the end of what is in (a
+  // part of an item is about a quarter of one); `upcoming` bytes are about to be written at once.
+  constexpr size_t kAhead = size_t{2} << 20;
+  char* data;
+  size_t block, at;
+  if (form_ == Form::kUtf16) {
+    data = reinterpret_cast<char*>(wide_.data());
+    block = (wide_.capacity() + 1) * sizeof(char16_t);
+    at = wide_.size() * sizeof(char16_t);
+  } else {
+    data = text_.data();
+    block = text_.capacity() + 1;
+    at = static_cast<size_t>(items_->w.out.p - text_.data());
+  }
+  if (block <= kLargestPooledText) return;
+  if (data != ready_block_) {
+    ready_block_ = data;
+    ready_bytes_ = 0;
+  }
+  const size_t need = at + upcoming;
+  if (need + (kAhead >> 1) < ready_bytes_) return;
+  const size_t to = std::min(block, std::max(need, ready_bytes_) + kAhead);
+  if (to > ready_bytes_) populate_for_writing(data + ready_bytes_, to - ready_bytes_);
+  ready_bytes_ = to;
+}
+
 void ModuleJsonStream::start_part() {
+  ready_ahead();
   Writer& w = items_->w;
   w.out.string_bits = 0;  // counted per part
   w.part_end = part_from_ + kPartBytes;
@@ -1023,8 +1052,9 @@ void ModuleJsonStream::widen_text(size_t latin1_end) {
   // but never past the longest string the engine makes, which no result can exceed anyway.
   constexpr size_t kLongestString = size_t{1} << 29;
   wide_ = take_wide_buffer(std::max(std::min(text_.capacity(), kLongestString), latin1_end + 64));
-  append_latin1_as_utf16_streamed(std::string_view(text_.data(), latin1_end), wide_);
   form_ = Form::kUtf16;
+  ready_ahead(latin1_end * sizeof(char16_t));
+  append_latin1_as_utf16_streamed(std::string_view(text_.data(), latin1_end), wide_);
 }
 
 std::string ModuleJsonStream::finish(const ast::Module& module) {

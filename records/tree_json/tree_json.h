@@ -67,6 +67,12 @@ class ModuleJsonStream final : public parser::ModuleItemSink {
   void start_part();
   // From Latin-1 to UTF-16: the text up to `latin1_end` is widened into `wide_`.
   void widen_text(size_t latin1_end);
+  // Brings in the pages of the text being written (the UTF-16 one once there is one) ahead of
+  // the write, when its block is too large for the result pool: fresh from the system.
+  void ready_ahead(size_t upcoming = 0);
+  // The block of `text_` or of `wide_` whose first `ready_bytes_` are brought in.
+  const void* ready_block_ = nullptr;
+  size_t ready_bytes_ = 0;
   std::string text_;
   SourcePos end_guess_;
   size_t head_bytes_ = 0;   // the bytes of the head written by begin()

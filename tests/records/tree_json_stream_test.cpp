@@ -10,6 +10,7 @@
 
 #include "ast/node_pool.h"
 #include "parser/entries.h"
+#include "records/result_buffers.h"
 #include "records/result_text.h"
 #include "tests/support/run_on_stack.h"
 #include "tree_json_support.h"
@@ -304,6 +305,38 @@ TEST(TreeJsonStream, ForTheEngineTheSameTextInItsForm) {
     const std::string text = parser_fixture(fixture) + "let w = '\xe4\xb8\x96';\n" + parser_fixture(fixture);
     SourceFile file(SourceName::anon(), text, SourcePos(4000000000u));
     expect_engine_form(streamed_for_engine(file, false), written_whole(file, false));
+  }
+}
+
+// A result in a block too large for the result pool (fresh from the system) has the block's
+// pages brought in ahead of the write, a few megabytes at a time: the text is the same, in every
+// form, whether the module is many items or one large one (written in parts), and whether the
+// first character past ASCII or past Latin-1 comes early or late.
+TEST(TreeJsonStream, ForTheEngineTheSameTextInABlockTooLargeForThePool) {
+  const std::string corpus = parser_fixture("valid_corpus.ts");
+  std::string items;
+  while (items.size() < (300u << 10)) items += corpus;
+  std::string statements;
+  while (statements.size() < (300u << 10)) statements += "  let a = [1, 2, 3].map((x) => x * 2 + g(x, 's'));\n";
+  const std::string one_item = "function f() {\n" + statements + "}\n";
+  const std::string* const bodies[] = {&items, &one_item};
+  for (const std::string* body : bodies) {
+    const std::pair<const char*, bool> extras[] = {
+        {"", false}, {"let e = '\xc3\xa9';\n", false}, {"let w = '\xe4\xb8\x96';\n", true}, {"let w = '\xe4\xb8\x96';\n", false}};
+    for (const auto& [extra, early] : extras) {
+      {
+        SCOPED_TRACE(std::string(body == &items ? "items, " : "one item, ") + extra + (early ? " early" : " late"));
+        const std::string text = early ? extra + *body : *body + extra;
+        SourceFile file(SourceName::anon(), text, SourcePos(1));
+        std::string block;
+        block.reserve(records::kLargestPooledText + (8u << 20));
+        records::ModuleJsonStream stream(std::move(block), file.end_pos(), true);
+        std::vector<parser::Error> errors;
+        auto m = parser::parse_module_source(file, syntax(false), 9, nullptr, errors, &stream);
+        ASSERT_TRUE(m.has_value() && errors.empty());
+        expect_engine_form(stream.finish_for_engine(*m), written_whole(file, false));
+      }
+    }
   }
 }
 
