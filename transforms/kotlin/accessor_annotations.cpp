@@ -133,22 +133,8 @@ void install_delegated_accessors(ClassProp& p, std::string_view target) {
   Box<Expr> owner = tk::member({.span = s, .obj = tk::this_expr(s), .prop = Atom(target)});
   Box<Expr> entry(Expr(MemberExpr{s, std::move(owner), MemberKey(ComputedPropName{s, tk::str_expr({.span = s, .value = name})})}));
   Box<Expr> read(Expr(TsAsExpr{s, false, entry, Box<TsType>(type)}));
-  List<Stmt> get_body;
-  get_body.push_back(tk::return_stmt(s, std::move(read)));
-  Function get_fn{List<Param>(), List<Decorator>(), SourceSpan(), BlockStmt{SourceSpan(), std::move(get_body)}, false,
-                  false, false, std::nullopt, std::nullopt};
-  Box<Expr> write = tk::assign({.span = s, .op = AssignOperator::Assign, .left = std::move(entry),
-                                .right = tk::ident_expr({.span = s, .name = Atom("value")})});
-  List<Stmt> set_body;
-  set_body.push_back(tk::expr_stmt(s, std::move(write)));
-  List<Param> set_params;
-  set_params.push_back(Param{SourceSpan(), List<Decorator>(), tk::binding({.span = SourceSpan(), .name = Atom("value")})});
-  Function set_fn{std::move(set_params), List<Decorator>(), SourceSpan(), BlockStmt{SourceSpan(), std::move(set_body)},
-                  false, false, false, std::nullopt, std::nullopt};
-  p.getter = ClassMethod{SourceSpan(), PropKey(Ident{SourceSpan(), Atom("get"), false}), Box<Function>(std::move(get_fn)),
-                         MethodKind::Getter, false, std::nullopt, false, false, false};
-  p.setter = ClassMethod{SourceSpan(), PropKey(Ident{SourceSpan(), Atom("set"), false}), Box<Function>(std::move(set_fn)),
-                         MethodKind::Setter, false, std::nullopt, false, false, false};
+  p.getter = getter_returning(std::move(read), std::nullopt);
+  p.setter = setter_assigning(std::move(entry), s);
 }
 
 std::optional<std::string> by_target(const ClassProp& p) {

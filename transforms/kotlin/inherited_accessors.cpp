@@ -34,24 +34,22 @@ ClassMethod accessor(std::string_view word, MethodKind kind, List<Param> params,
                      kind, false, std::nullopt, false, false, false};
 }
 
-// set(value) { super.name = value }
-ClassMethod base_setter(const Atom& name) {
+}  // namespace
+
+ClassMethod getter_returning(Box<Expr> read, Opt<Box<TsTypeAnn>> type) {
+  const SourceSpan span = span_of(*read);
+  return accessor("get", MethodKind::Getter, List<Param>(), tk::return_stmt(span, std::move(read)), std::move(type));
+}
+
+ClassMethod setter_assigning(Box<Expr> target, SourceSpan value_span) {
   static const Atom value("value");
   List<Param> params;
   params.push_back(Param{SourceSpan(), List<Decorator>(), tk::binding({.span = SourceSpan(), .name = value})});
-  Box<Expr> write = tk::assign({.span = SourceSpan(), .op = AssignOperator::Assign, .left = super_member(name),
-                                .right = tk::ident_expr({.span = SourceSpan(), .name = value})});
-  return accessor("set", MethodKind::Setter, std::move(params), tk::expr_stmt(SourceSpan(), std::move(write)),
-                  std::nullopt);
+  const SourceSpan span = span_of(*target);
+  Box<Expr> write = tk::assign({.span = span, .op = AssignOperator::Assign, .left = std::move(target),
+                                .right = tk::ident_expr({.span = value_span, .name = value})});
+  return accessor("set", MethodKind::Setter, std::move(params), tk::expr_stmt(span, std::move(write)), std::nullopt);
 }
-
-// get(): T { return super.name }, T the property's type: the getter returns what the
-// property holds, not what a type written by reading its body would say.
-ClassMethod base_getter(const Atom& name, const Opt<Box<TsTypeAnn>>& type) {
-  return accessor("get", MethodKind::Getter, List<Param>(), tk::return_stmt(SourceSpan(), super_member(name)), type);
-}
-
-}  // namespace
 
 InheritedAccessors::InheritedAccessors(const List<ModuleItem>& items) {
   for (const auto& item : items) {
@@ -110,8 +108,10 @@ void InheritedAccessors::complete(Class& n) const {
     if (!getter_only && !setter_only) continue;
     auto name = utils::prop_key_name(p->key);
     if (!name || !base_allows(base, *name, getter_only)) continue;
-    if (getter_only) p->setter = base_setter(*name);
-    else p->getter = base_getter(*name, p->type_ann);
+    // set(value) { super.name = value }, or get(): T { return super.name }, T the property's
+    // type: the getter returns what the property holds, not what its body would say.
+    if (getter_only) p->setter = setter_assigning(super_member(*name), SourceSpan());
+    else p->getter = getter_returning(super_member(*name), p->type_ann);
   }
 }
 

@@ -14,6 +14,11 @@
 
 namespace zek::kotlin {
 
+// The accessor forms the Kotlin passes write into a property: get() { return read }, returning
+// `type` when given, and set(value) { target = value }, whose read of `value` has `value_span`.
+ast::ClassMethod getter_returning(ast::Box<ast::Expr> read, ast::Opt<ast::Box<ast::TsTypeAnn>> type);
+ast::ClassMethod setter_assigning(ast::Box<ast::Expr> target, SourceSpan value_span);
+
 class InheritedAccessors {
  public:
   // Reads the classes declared at the top level of `items`, their accessors already merged
