@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "ast/ops.h"
 #include "ast/span.h"
 
 namespace zek::codegen {
 
 using namespace zek::ast;
+
+std::string PrinterFrame::placed(std::string message, SourcePos pos) const {
+  if (source_map_ && pos.value != 0 && pos.value < SourcePos::kReservedStart) {
+    if (auto loc = source_map_->lookup_char_pos(pos); loc && loc->file)
+      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
+  }
+  return message;
+}
 
 bool source_has_trailing_comma(const SourceFileMap* files, SourceSpan list) {
   if (list.is_dummy() || list.lo.is_reserved() || !files) return false;

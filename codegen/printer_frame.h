@@ -11,6 +11,7 @@
 // The free functions below answer questions about the source that every printer asks.
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -66,6 +67,10 @@ class PrinterFrame {
         source_map_(source_map),
         hooks_(hooks) {}
   ~PrinterFrame() = default;
+
+  // The message of a print that stops, with the place in the source it stops at when that is
+  // known: "... (at file:line:column)".
+  std::string placed(std::string message, SourcePos pos) const;
 
   // ---- hooks: the language's printers of the parts that the shared forms hold
   virtual void print_ident(const ast::Ident& id) = 0;

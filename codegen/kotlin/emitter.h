@@ -116,9 +116,6 @@ class KotlinEmitter final : public PrinterFrame {
   [[gnu::always_inline]] inline void emit_list_end(SourceSpan parent, uint32_t format, bool end_break = true);
   // Whether the source text between two positions holds a line break.
   bool source_breaks(SourcePos from, SourcePos to) const;
-  // The message of a print that stops, with the place in the source it stops at when that is
-  // known: "... (at file:line:column)".
-  std::string placed(std::string message, SourcePos pos) const;
 
   // ---- names and literals
   void emit_ident(const ast::Ident& id);

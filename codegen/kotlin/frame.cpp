@@ -1,8 +1,6 @@
 // The frame of the Kotlin emitter: module items, source comments and the list steps.
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "ast/span.h"
 #include "codegen/kotlin/emitter.h"
 #include "common/diagnostics.h"
@@ -82,14 +80,6 @@ EmitResult KotlinEmitter::emit_trailing_comments(SourcePos pos, bool space_befor
     BasicTextWriter::Run run(*writer_);
     trailing_comments(pos, space_before);
   });
-}
-
-std::string KotlinEmitter::placed(std::string message, SourcePos pos) const {
-  if (source_map_ && pos.value != 0 && pos.value < SourcePos::kReservedStart) {
-    if (auto loc = source_map_->lookup_char_pos(pos); loc && loc->file)
-      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
-  }
-  return message;
 }
 
 bool KotlinEmitter::source_breaks(SourcePos from, SourcePos to) const {

@@ -1,7 +1,5 @@
 // The frame of the Swift emitter: entries, module items, source comments, names, decorators
 // and access words (the list printer is in codegen/swift/emitter_list.h).
-#include <fmt/format.h>
-
 #include "ast/span.h"
 #include "codegen/js/quote.h"
 #include "codegen/line_breaking_comments.h"
@@ -19,13 +17,7 @@ SwiftEmitter::SwiftEmitter(std::unique_ptr<BasicTextWriter> writer, CommentStore
       config_(config) {}
 
 void SwiftEmitter::refuse(std::string_view what, SourcePos pos) const {
-  std::string message(what);
-  if (source_map_ && pos.value != 0 && pos.value < SourcePos::kReservedStart) {
-    if (auto loc = source_map_->lookup_char_pos(pos); loc && loc->file) {
-      message += fmt::format(" (at {}:{}:{})", loc->file->name().display(), loc->line, loc->col + 1);
-    }
-  }
-  stop(EmitError{std::move(message)});
+  stop(EmitError{placed(std::string(what), pos)});
 }
 
 // Every entry prints inside a run (nested in the module's, when printed from
