@@ -11,7 +11,8 @@
 // also runs on the host's worker pool) on the same inputs, in the same run: one call at a time
 // on small files, all calls in flight, and TypeScript's own typescript.js (about 9 MB, from the
 // typescript devDependency, parsed with noEarlyErrors: it is plain JavaScript, whose untyped
-// parameters the dialect's early errors refuse). The ratios are oxc's time over ours (above 1:
+// parameters the dialect's early errors refuse); the small files are the corpus, the typical
+// module and one module of typescript.js (its sourcemap.ts, 21 KB). The ratios are oxc's time over ours (above 1:
 // we are faster). Ours resolves with the tree's JSON text; oxc's with an object whose `program`
 // is made when first read: timed both as the call alone and with `program` read once.
 // Usage: node bench/parse_calls.js [--memory] [--oxc]
@@ -163,8 +164,12 @@ async function againstOxc() {
   const oxc = require('oxc-parser');
   const typical = fs.readFileSync(path.join(root, 'tests', 'fixtures', 'parser', 'typical_module.ts'), 'utf8');
   const big = fs.readFileSync(require.resolve('typescript/lib/typescript.js'), 'utf8');
+  // One module of TypeScript's own sources, as the bundle holds it (from its "// src/..." line
+  // to the next): real code, with its comments and indentation, whose tree's JSON is some 15
+  // times its size where the corpus's is over 20.
+  const sourcemap = big.split(/\n(?=\/\/ src\/)/).find((m) => m.startsWith('// src/compiler/sourcemap.ts'));
   const plainJs = Buffer.from('{"noEarlyErrors": true}');
-  const ours = (text) => zek.parse(text, text === big ? plainJs : opts);
+  const ours = (text) => zek.parse(text, text === big || text === sourcemap ? plainJs : opts);
   let theirs;
   const callOnly = (text) => oxc.parse('input.ts', text);
   const withProgram = async (text) => (await oxc.parse('input.ts', text)).program;
@@ -186,7 +191,8 @@ async function againstOxc() {
   console.log(loadLine());
   for (const [kind, call] of [['oxc call alone', callOnly], ['oxc with program read', withProgram]]) {
     theirs = call;
-    for (const [name, text] of [['7 KB corpus', corpus], ['typical module', typical]]) {
+    for (const [name, text] of [['7 KB corpus', corpus], ['typical module', typical],
+      ['sourcemap.ts module', sourcemap]]) {
       const n = 200;
       const one = await timeBoth(async (c) => { for (let i = 0; i < n; i++) await c(text); }, 5);
       line(`${kind}: ${n} calls of the ${name} (${(text.length / 1e3).toFixed(1)} KB), one at a time`, one,

@@ -390,13 +390,17 @@ void return_lent(napi_env env, void*, void* hint) {
   GiveBack(std::move(*text));
 }
 
-// Whether the block of `text` may hold memory pages well past the text's end, which a string
+// Whether the block of `text` may hold memory pages far past the text's end, which a string
 // kept alive would keep too. Only a block from the pool can: one too large for the pool was
-// made for this text and written only up to its end, and its untouched room holds no pages
-// (a large result's block is sized for the likeliest length, often twice what is written).
+// made for this text and written only up to its end, and its untouched room holds no pages.
+// A module's JSON is written into a block of 32 times its source, while real code, with its
+// comments and indentation, writes 8 to 20 times (the modules of TypeScript's own sources
+// mostly 11 to 15): a block of up to four times the text is still lent, as the copy instead
+// costs a fresh block of the engine's heap, a page fault a page, at every call (the engine is
+// told of the whole block, so it counts towards its next collection).
 template <class Text>
 bool holds_pages_past_end(const Text& text) {
-  return text.capacity() > 2 * text.size() &&
+  return text.capacity() > 4 * text.size() &&
          (text.capacity() + 1) * sizeof(typename Text::value_type) <= records::kLargestPooledText;
 }
 
