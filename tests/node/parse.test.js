@@ -175,24 +175,33 @@ test('large results dropped at once do not pile up: the engine counts the lent m
   assert.ok(grew < 250e6, `memory grew by ${(grew / 1e6).toFixed(0)} MB`);
 });
 
-test('large results of real code are lent to their strings, not copied into the engine', async () => {
+test('large results of real code are lent to their strings, not copied into the engine', () => {
   // Code with its comments and indentation writes a tree's JSON of 8 to 20 times its size, far
   // less than the block it is written in is sized for (32 times); it must still be lent (a copy
   // costs a fresh block of the engine's heap at every call). A lent string counts in the
   // process's external memory, a copy in the engine's heap. Sources whose JSON is small for
-  // their size: commented lines, deeply indented blocks, long strings.
+  // their size: commented lines, deeply indented blocks, long strings. Each is parsed in a
+  // process of its own, whose result pool is empty: a block that an earlier, larger result
+  // left in the pool can be too large to lend.
   const sources = {
-    commented: Array.from({ length: 1500 }, (_, i) => `// note ${i}\nlet v${i} = ${i}; /* c${i} */`).join('\n'),
-    indented: Array.from({ length: 400 }, (_, i) =>
-      `function f${i}(a: number): number {\n${' '.repeat(12)}if (a > ${i}) {\n${' '.repeat(24)}return a;\n${' '.repeat(12)}}\n${' '.repeat(12)}return ${i};\n}`).join('\n'),
-    strings: Array.from({ length: 600 }, (_, i) => `const s${i} = "${'text of a message '.repeat(2)}${i}";`).join('\n'),
+    commented: "Array.from({ length: 1500 }, (_, i) => `// note ${i}\\nlet v${i} = ${i}; /* c${i} */`).join('\\n')",
+    indented: "Array.from({ length: 400 }, (_, i) => `function f${i}(a: number): number {\\n${' '.repeat(12)}" +
+      "if (a > ${i}) {\\n${' '.repeat(24)}return a;\\n${' '.repeat(12)}}\\n${' '.repeat(12)}return ${i};\\n}`).join('\\n')",
+    strings: "Array.from({ length: 600 }, (_, i) => `const s${i} = \"${'text of a message '.repeat(2)}${i}\";`).join('\\n')",
   };
-  for (const [kind, src] of Object.entries(sources)) {
-    const before = process.memoryUsage().external;
-    const text = await zek.parse(src, opts());
-    const grew = process.memoryUsage().external - before;
-    assert.ok(text.length >= 64 * 1024 && text.length < 16 * src.length, `${kind}: ${text.length} for ${src.length}`);
-    assert.ok(grew >= text.length, `${kind}: external memory grew by ${grew} for a text of ${text.length}`);
+  for (const [kind, make] of Object.entries(sources)) {
+    const script = `
+      const zek = require(${JSON.stringify(require.resolve('../..'))});
+      const src = ${make};
+      (async () => {
+        const before = process.memoryUsage().external;
+        const text = await zek.parse(src, Buffer.from('{}'));
+        console.log(JSON.stringify([src.length, text.length, process.memoryUsage().external - before]));
+      })();`;
+    const [size, length, grew] = JSON.parse(require('node:child_process').execFileSync(process.execPath, ['-e', script],
+      { encoding: 'utf8' }));
+    assert.ok(length >= 64 * 1024 && length < 16 * size, `${kind}: ${length} for ${size}`);
+    assert.ok(grew >= length, `${kind}: external memory grew by ${grew} for a text of ${length}`);
   }
 });
 
