@@ -12,8 +12,8 @@
 // on small files, all calls in flight, and TypeScript's own typescript.js (about 9 MB, from the
 // typescript devDependency, parsed with noEarlyErrors: it is plain JavaScript, whose untyped
 // parameters the dialect's early errors refuse); the small files are the corpus, the typical
-// module and one module of typescript.js (its sourcemap.ts, 21 KB). The ratios are oxc's time over ours (above 1:
-// we are faster). Ours resolves with the tree's JSON text; oxc's with an object whose `program`
+// module and one module of typescript.js (its sourcemap.ts, 21 KB). The ratios are oxc's time
+// over ours (above 1: we are faster). Ours resolves with the tree's JSON text; oxc's with an object whose `program`
 // is made when first read: timed both as the call alone and with `program` read once.
 // Usage: node bench/parse_calls.js [--memory] [--oxc]
 const fs = require('fs');

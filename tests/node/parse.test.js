@@ -5,6 +5,9 @@ const assert = require('node:assert');
 const zek = require('../..');
 
 const opts = (o = {}) => Buffer.from(JSON.stringify(o));
+// Runs `body` in a Node process of its own, with `zek` loaded; resolves to what it prints.
+const inOwnProcess = (body) => require('node:child_process').execFileSync(process.execPath,
+  ['-e', `const zek = require(${JSON.stringify(require.resolve('../..'))});\n${body}`], { encoding: 'utf8' });
 
 test('valid input resolves with compact Module JSON', async () => {
   const src = "import d, { a as b } from 'm';\nexport default class {}\nconst s = 'x\\ty';\n";
@@ -156,7 +159,6 @@ test('large results dropped at once do not pile up: the engine counts the lent m
   // would hold about 500 MB. Run in a process of its own: the test runner's own work makes the
   // engine collect now and then, which would hide the fault.
   const script = `
-    const zek = require(${JSON.stringify(require.resolve('../..'))});
     const src = Array.from({ length: 60 }, (_, i) =>
       'export function m' + i + '(a: number, b: string): string { return b + a * ' + i + '; }').join('\\n');
     const options = Buffer.from('{}');
@@ -171,7 +173,7 @@ test('large results dropped at once do not pile up: the engine counts the lent m
       }
       console.log(peak - before);
     })();`;
-  const grew = Number(require('node:child_process').execFileSync(process.execPath, ['-e', script], { encoding: 'utf8' }));
+  const grew = Number(inOwnProcess(script));
   assert.ok(grew < 250e6, `memory grew by ${(grew / 1e6).toFixed(0)} MB`);
 });
 
@@ -184,22 +186,20 @@ test('large results of real code are lent to their strings, not copied into the 
   // process of its own, whose result pool is empty: a block that an earlier, larger result
   // left in the pool can be too large to lend.
   const sources = {
-    commented: "Array.from({ length: 1500 }, (_, i) => `// note ${i}\\nlet v${i} = ${i}; /* c${i} */`).join('\\n')",
-    indented: "Array.from({ length: 400 }, (_, i) => `function f${i}(a: number): number {\\n${' '.repeat(12)}" +
-      "if (a > ${i}) {\\n${' '.repeat(24)}return a;\\n${' '.repeat(12)}}\\n${' '.repeat(12)}return ${i};\\n}`).join('\\n')",
-    strings: "Array.from({ length: 600 }, (_, i) => `const s${i} = \"${'text of a message '.repeat(2)}${i}\";`).join('\\n')",
+    commented: () => Array.from({ length: 1500 }, (_, i) => `// note ${i}\nlet v${i} = ${i}; /* c${i} */`).join('\n'),
+    indented: () => Array.from({ length: 400 }, (_, i) =>
+      `function f${i}(a: number): number {\n${' '.repeat(12)}if (a > ${i}) {\n${' '.repeat(24)}return a;\n` +
+      `${' '.repeat(12)}}\n${' '.repeat(12)}return ${i};\n}`).join('\n'),
+    strings: () => Array.from({ length: 600 }, (_, i) => `const s${i} = "${'text of a message '.repeat(2)}${i}";`).join('\n'),
   };
   for (const [kind, make] of Object.entries(sources)) {
-    const script = `
-      const zek = require(${JSON.stringify(require.resolve('../..'))});
-      const src = ${make};
+    const [size, length, grew] = JSON.parse(inOwnProcess(`
+      const src = (${make})();
       (async () => {
         const before = process.memoryUsage().external;
         const text = await zek.parse(src, Buffer.from('{}'));
         console.log(JSON.stringify([src.length, text.length, process.memoryUsage().external - before]));
-      })();`;
-    const [size, length, grew] = JSON.parse(require('node:child_process').execFileSync(process.execPath, ['-e', script],
-      { encoding: 'utf8' }));
+      })();`));
     assert.ok(length >= 64 * 1024 && length < 16 * size, `${kind}: ${length} for ${size}`);
     assert.ok(grew >= length, `${kind}: external memory grew by ${grew} for a text of ${length}`);
   }
