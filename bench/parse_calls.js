@@ -12,7 +12,8 @@
 // on small files, all calls in flight, and TypeScript's own typescript.js (about 9 MB, from the
 // typescript devDependency, parsed with noEarlyErrors: it is plain JavaScript, whose untyped
 // parameters the dialect's early errors refuse); the small files are the corpus, the typical
-// module and one module of typescript.js (its sourcemap.ts, 21 KB). The ratios are oxc's time
+// module and one module of typescript.js (its sourcemap.ts, 21 KB), then its modules of 2 to
+// 120 KB each once, a build's mix of sizes. The ratios are oxc's time
 // over ours (above 1: we are faster). Ours resolves with the tree's JSON text; oxc's with an object whose `program`
 // is made when first read: timed both as the call alone and with `program` read once.
 // Usage: node bench/parse_calls.js [--memory] [--oxc]
@@ -169,7 +170,18 @@ async function againstOxc() {
   // times its size where the corpus's is over 20.
   const sourcemap = big.split(/\n(?=\/\/ src\/)/).find((m) => m.startsWith('// src/compiler/sourcemap.ts'));
   const plainJs = Buffer.from('{"noEarlyErrors": true}');
-  const ours = (text) => zek.parse(text, text === big || text === sourcemap ? plainJs : opts);
+  // Its modules of 2 to 120 KB that both parse, as a build's mix of file sizes: each once, one
+  // at a time and all in flight.
+  const modules = [];
+  for (const m of big.split(/\n(?=\/\/ src\/)/)) {
+    if (m.length < 2000 || m.length > 120000) continue;
+    try {
+      await zek.parse(m, plainJs);
+      if ((await oxc.parse('input.ts', m)).errors.length === 0) modules.push(m);
+    } catch {}
+  }
+  const isJs = new Set([big, sourcemap, ...modules]);
+  const ours = (text) => zek.parse(text, isJs.has(text) ? plainJs : opts);
   let theirs;
   const callOnly = (text) => oxc.parse('input.ts', text);
   const withProgram = async (text) => (await oxc.parse('input.ts', text)).program;
@@ -200,6 +212,11 @@ async function againstOxc() {
       const all = await timeBoth((c) => Promise.all(Array.from({ length: n }, () => c(text))), 5);
       line(`${kind}: ${n} calls of the ${name}, all in flight`, all, (ms) => `${((n * 1e3) / ms).toFixed(0)} calls/s`);
     }
+    const kb = (modules.reduce((sum, m) => sum + m.length, 0) / 1e3).toFixed(0);
+    const mixOne = await timeBoth(async (c) => { for (const m of modules) await c(m); }, 9);
+    line(`${kind}: the ${modules.length} modules of typescript.js (${kb} KB), each once, one at a time`, mixOne);
+    const mixAll = await timeBoth((c) => Promise.all(modules.map(c)), 9);
+    line(`${kind}: the ${modules.length} modules of typescript.js, all in flight`, mixAll);
     const large = await timeBoth((c) => c(big), 3);
     line(`${kind}: typescript.js (${(Buffer.byteLength(big) / 1e6).toFixed(1)} MB)`, large,
       (ms) => `${(Buffer.byteLength(big) / 1e3 / ms).toFixed(1)} MB/s`);

@@ -63,9 +63,12 @@ size_t block_bytes(const Text& text) {
 // (the caller holds the lock); an empty text when none fits. A text too small is left for a
 // call it fits: made larger, it would not keep its memory anyway (the text moves to a new
 // block), and the new block would take twice the old capacity rather than what was asked for,
-// so large that its result would no longer be lent to the engine but copied.
+// so large that its result would no longer be lent to the engine but copied. For the same
+// reason a text larger than `largest` is left for a call it suits: after a large file, a
+// smaller one's result would fill too little of that file's text (a result is lent only when
+// it fills a quarter of its block), and a fresh text costs less than the copy.
 template <class Text>
-Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacity_hint) {
+Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacity_hint, size_t largest) {
   const size_t wanted = (capacity_hint + 1) * sizeof(typename Text::value_type);
   auto ready = [&](const Pooled<Text>& p) { return std::min(p.held, wanted); };
   // From the back, so that a text of exactly the capacity asked for (a call of the same size as
@@ -74,7 +77,7 @@ Text take_from(BufferPool& pool, std::vector<Pooled<Text>>& list, size_t capacit
   for (size_t i = list.size(); i-- > 0;) {
     const Pooled<Text>& p = list[i];
     const size_t c = p.text.capacity();
-    if (c < capacity_hint) continue;
+    if (c < capacity_hint || c > largest) continue;
     if (pick != list.size()) {
       const Pooled<Text>& best = list[pick];
       if (ready(p) < ready(best) || (ready(p) == ready(best) && c >= best.text.capacity())) continue;
@@ -98,7 +101,9 @@ Text take(std::vector<Pooled<Text>> BufferPool::*list, size_t capacity_hint) {
   {
     BufferPool& pool = buffer_pool();
     std::lock_guard lock(pool.mutex);
-    text = take_from(pool, pool.*list, capacity_hint);
+    // Source texts are never lent: any that fits will do.
+    const size_t largest = is_sources(pool, pool.*list) ? SIZE_MAX : capacity_hint + capacity_hint / 2;
+    text = take_from(pool, pool.*list, capacity_hint, largest);
   }
   text.clear();
   if (capacity_hint > text.capacity()) text.reserve(capacity_hint);

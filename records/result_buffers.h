@@ -28,6 +28,8 @@ inline constexpr size_t kLargestPooledText = size_t{32} << 20;
 // and it is freed on a worker, where the allocator hands its pages back to the system.
 inline constexpr size_t kSourcePoolBytes = size_t{2} << 20;
 
+// A result text taken holds at least `capacity_hint` bytes and, when it comes from the pool, at
+// most half as much again: a result that fills too little of its block is copied, not lent.
 std::string take_result_buffer(size_t capacity_hint);
 void give_back_result_buffer(std::string&& text);
 // The same for UTF-16 texts (`capacity_hint` in units).

@@ -59,12 +59,15 @@ TEST(ResultBuffers, PoolStaysWithinItsBounds) {
   EXPECT_GE(small.capacity(), 16u);
 }
 
-// Empties the pool, so that a test sees only the texts it gives back.
+// Empties the pool, so that a test sees only the texts it gives back. A call takes no text of
+// more than half as much again as it asks for: the sizes asked for step by that much.
 void drain_pool() {
   while (result_buffer_stats().buffers > 0) {
-    (void)take_result_buffer(0);
-    (void)take_wide_buffer(0);
-    (void)take_source_buffer(0);
+    for (size_t units = 1; units <= kLargestPooledText; units += units / 2 + 1) {
+      (void)take_result_buffer(units);
+      (void)take_wide_buffer(units);
+      (void)take_source_buffer(units);
+    }
   }
 }
 
@@ -139,6 +142,37 @@ TEST(ResultBuffers, ATextTooSmallIsLeftForACallItFits) {
   std::u16string wl = take_wide_buffer(larger);
   EXPECT_LT(wl.capacity(), 2 * smaller);
   give_back_wide_buffer(std::move(wl));
+  drain_pool();
+}
+
+// A text of more than half as much again as a call asks for is left for a call it suits: a
+// result would fill so little of it that the result would be copied to the engine rather than
+// lent. Source texts, which are never lent, serve any smaller call.
+TEST(ResultBuffers, ATextFarLargerThanAskedIsLeftForACallItSuits) {
+  drain_pool();
+  const size_t large = size_t{4} << 20;
+  std::string a = take_result_buffer(large);
+  const char* a_data = a.data();
+  give_back_result_buffer(std::move(a));
+  for (const size_t asked : {size_t{64} << 10, size_t{1} << 20, size_t{2} << 20}) {
+    std::string fresh = take_result_buffer(asked);
+    EXPECT_NE(fresh.data(), a_data) << asked;
+    EXPECT_LT(fresh.capacity(), large) << asked;
+    EXPECT_EQ(result_buffer_stats().buffers, 1u) << asked;
+  }
+  std::string again = take_result_buffer(large / 4 * 3);
+  EXPECT_EQ(again.data(), a_data);
+  give_back_result_buffer(std::move(again));
+  drain_pool();
+  std::u16string w = take_wide_buffer(large);
+  const char16_t* w_data = w.data();
+  give_back_wide_buffer(std::move(w));
+  EXPECT_NE(take_wide_buffer(large / 4).data(), w_data);
+  EXPECT_EQ(take_wide_buffer(large / 4 * 3).data(), w_data);
+  std::string source = take_source_buffer(kSourcePoolBytes - 64);
+  const char* s_data = source.data();
+  give_back_source_buffer(std::move(source));
+  EXPECT_EQ(take_source_buffer(4096).data(), s_data);
   drain_pool();
 }
 

@@ -183,8 +183,9 @@ test('large results of real code are lent to their strings, not copied into the 
   // costs a fresh block of the engine's heap at every call). A lent string counts in the
   // process's external memory, a copy in the engine's heap. Sources whose JSON is small for
   // their size: commented lines, deeply indented blocks, long strings. Each is parsed in a
-  // process of its own, whose result pool is empty: a block that an earlier, larger result
-  // left in the pool can be too large to lend.
+  // process of its own, right after a call of four times its size that is refused at its first
+  // line: the block that call took for its result is back in the pool, far too large to lend a
+  // result from, and must be left there.
   const sources = {
     commented: () => Array.from({ length: 1500 }, (_, i) => `// note ${i}\nlet v${i} = ${i}; /* c${i} */`).join('\n'),
     indented: () => Array.from({ length: 400 }, (_, i) =>
@@ -196,6 +197,7 @@ test('large results of real code are lent to their strings, not copied into the 
     const [size, length, grew] = JSON.parse(inOwnProcess(`
       const src = (${make})();
       (async () => {
+        await zek.parse('let = ;\\n' + src.repeat(4), Buffer.from('{}')).catch(() => {});
         const before = process.memoryUsage().external;
         const text = await zek.parse(src, Buffer.from('{}'));
         console.log(JSON.stringify([src.length, text.length, process.memoryUsage().external - before]));
