@@ -177,6 +177,15 @@ void Atom::retain_dynamic() const noexcept {
   reinterpret_cast<Entry*>(word_)->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Atom::retain_many(uint32_t n) const noexcept {
+  reinterpret_cast<Entry*>(word_)->refs.fetch_add(n, std::memory_order_relaxed);
+}
+
+void Atom::release_many(uint32_t n) const noexcept {
+  // The caller still holds a reference of its own: the count stays above zero.
+  reinterpret_cast<Entry*>(word_)->refs.fetch_sub(n, std::memory_order_acq_rel);
+}
+
 void Atom::release_dynamic() noexcept {
   Entry* e = reinterpret_cast<Entry*>(word_);
   uint32_t old = e->refs.load(std::memory_order_relaxed);

@@ -111,6 +111,10 @@ class Atom {
   static constexpr size_t kMaxInline = 7;
 
  private:
+  friend class AtomStock;
+  struct Adopt {};
+  // An atom that takes over a reference already counted for it.
+  Atom(Adopt, uint64_t word) noexcept : word_(word) {}
   static constexpr uint64_t kEmptyWord = 1;  // inline, length 0
   // Only dynamic entries (low bits 00) carry a count; the check stays inline so that the
   // common inline and static atoms cost no call.
@@ -122,7 +126,40 @@ class Atom {
   }
   void retain_dynamic() const noexcept;
   void release_dynamic() noexcept;
+  // `n` references more, or less, of a dynamic atom in one step; fewer never drops the last.
+  void retain_many(uint32_t n) const noexcept;
+  void release_many(uint32_t n) const noexcept;
   uint64_t word_;
+};
+
+// References to one atom taken from its shared count in batches and handed out a copy at a
+// time. Threads that copy the same names at once (the lexers of a build's files, each making a
+// token of every occurrence of a name) would otherwise take turns at the count's cache line at
+// every copy; a stock touches it once a batch. Its holder keeps the stocked atom itself alive
+// while the stock holds references, and gives back those left (`give_back`) before it lets that
+// atom go.
+class AtomStock {
+ public:
+  static constexpr uint32_t kBatch = 64;
+
+  // A copy of `a`, which must be the atom this stock keeps (or a copy of it).
+  Atom copy(const Atom& a) noexcept {
+    if ((a.word_ & 3) != 0) return a;
+    if (left_ == 0) {
+      a.retain_many(kBatch);
+      left_ = kBatch;
+    }
+    --left_;
+    return Atom(Atom::Adopt{}, a.word_);
+  }
+  void give_back(const Atom& a) noexcept {
+    if (left_ != 0) a.release_many(left_);
+    left_ = 0;
+  }
+  uint32_t left() const noexcept { return left_; }
+
+ private:
+  uint32_t left_ = 0;
 };
 
 // Number of entries currently in the dynamic set; for tests.

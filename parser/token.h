@@ -275,11 +275,11 @@ class Token {
     holds_ref_ = false;
   }
 
-  // As overwrite_word, with the atom copied (one reference more).
-  void overwrite_word_copy(WordKind wk, const Atom& a) noexcept {
-    kind_ = TokenKind::Word;
-    new (&u_.word) Word{wk, Keyword::Await, a};
+  // As overwrite_word, with the atom's reference taken over.
+  void overwrite_word_taken(WordKind wk, Atom&& a) noexcept {
     holds_ref_ = a.kind() == Atom::Kind::Dynamic;
+    kind_ = TokenKind::Word;
+    new (&u_.word) Word{wk, Keyword::Await, std::move(a)};
   }
 
   TokenKind kind() const { return kind_; }

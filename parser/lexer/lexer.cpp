@@ -892,7 +892,7 @@ bool Lexer::read_quick_word(TokenAndSpan& slot, const char* s) {
   if (!slot.token.holds_no_reference()) [[unlikely]]
     return release_then_word(slot, s);
   const WordAtoms::Entry* e = word_atoms_->find_short(s, n);
-  return e ? read_quick_known_word(slot, s, p, &e->atom, e->code) : read_word_slow(slot, s, p);
+  return e ? read_quick_known_word(slot, s, p, &e->atom, e->code, e->stock) : read_word_slow(slot, s, p);
 }
 
 // read_quick_word for a word of more than 8 bytes.
@@ -903,13 +903,13 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
   if (!slot.token.holds_no_reference()) [[unlikely]]
     return read_word_slow(slot, s, p);
   const WordAtoms::Entry* e = word_atoms_->find_long(s, p - s);
-  return e ? read_quick_known_word(slot, s, p, &e->atom, e->code) : read_word_slow(slot, s, p);
+  return e ? read_quick_known_word(slot, s, p, &e->atom, e->code, e->stock) : read_word_slow(slot, s, p);
 }
 
-// The end of read_quick_word: the known word at [s, p) with its table entry's atom and
-// class, over an old token with nothing to release.
+// The end of read_quick_word: the known word at [s, p) with its table entry's atom, class
+// and stock of references, over an old token with nothing to release.
 [[gnu::always_inline]] inline bool Lexer::read_quick_known_word(TokenAndSpan& slot, const char* s, const char* p,
-                                                                 const Atom* atom, uint8_t code) {
+                                                                 const Atom* atom, uint8_t code, AtomStock& stock) {
   using namespace token_classes;
   const TokenContext& top = state_.context.back();
   const PrevTokenClass& prev = state_.prev_token_class;
@@ -927,7 +927,7 @@ bool Lexer::read_long_word(TokenAndSpan& slot, const char* s) {
       return read_word_slow(slot, s, p);
     // Words longer than an inline atom share a counted one; taking a reference is a call,
     // made in a step of its own so that this read stays without calls.
-    if (atom->kind() == Atom::Kind::Dynamic) return read_quick_counted_ident(slot, s, p, *atom);
+    if (atom->kind() == Atom::Kind::Dynamic) return read_quick_counted_ident(slot, s, p, *atom, stock);
     slot.token.overwrite_word(WordKind::Ident, Keyword::Await, *atom);
     return finish(other(false, true), ident_allows_expr());
   }
@@ -967,8 +967,9 @@ bool Lexer::read_quick_fn_or_class(TokenAndSpan& slot, const char* s, const char
 }
 
 // The identifier end of read_quick_known_word for a word with a counted atom.
-bool Lexer::read_quick_counted_ident(TokenAndSpan& slot, const char* s, const char* p, const Atom& atom) {
-  slot.token.overwrite_word_copy(WordKind::Ident, atom);
+bool Lexer::read_quick_counted_ident(TokenAndSpan& slot, const char* s, const char* p, const Atom& atom,
+                                     AtomStock& stock) {
+  slot.token.overwrite_word_taken(WordKind::Ident, stock.copy(atom));
   state_.expr_allowed = ident_allows_expr();
   state_.prev_token_class.emplace(token_classes::other(false, true));
   cur_ = p;

@@ -589,8 +589,10 @@ class Lexer {
   [[gnu::noinline]] bool read_quick_blanks(TokenAndSpan& out, const char* p, uint8_t q);
   [[gnu::noinline]] bool read_quick_word(TokenAndSpan& out, const char* s);
   [[gnu::noinline]] bool read_long_word(TokenAndSpan& out, const char* s);
-  bool read_quick_known_word(TokenAndSpan& out, const char* s, const char* p, const Atom* atom, uint8_t code);
-  [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom);
+  bool read_quick_known_word(TokenAndSpan& out, const char* s, const char* p, const Atom* atom, uint8_t code,
+                             AtomStock& stock);
+  [[gnu::noinline]] bool read_quick_counted_ident(TokenAndSpan& out, const char* s, const char* p, const Atom& atom,
+                                                  AtomStock& stock);
   [[gnu::noinline]] bool read_quick_fn_or_class(TokenAndSpan& out, const char* s, const char* p, Keyword k);
   bool ident_allows_expr() const;
   [[gnu::noinline]] bool read_quick_punct(TokenAndSpan& out, const char* p, uint8_t kind);

@@ -25,11 +25,19 @@ class WordAtoms {
     uint8_t code = kIdent;        // the word class
     const char* text = nullptr;   // a kept copy of the whole word (longer words only)
     Atom atom;
+    // The references of `atom` taken ahead for the tokens of this word: a table lives from
+    // parse to parse on its thread, and threads that parse at once share most names.
+    mutable AtomStock stock;
   };
 
   // `classify` gives the class of a word met for the first time.
   using Classify = uint8_t (*)(std::string_view);
   explicit WordAtoms(Classify classify) : slots_(kInitialSlots), classify_(classify) {}
+  WordAtoms(const WordAtoms&) = delete;
+  WordAtoms& operator=(const WordAtoms&) = delete;
+  ~WordAtoms() {
+    for (const Entry& e : slots_) e.stock.give_back(e.atom);
+  }
 
   // The entry of the word at [s, s + n); `limit` is the end of the readable buffer that
   // holds it (reads stay below it). The reference stays valid until the next call.

@@ -93,9 +93,9 @@ TEST(LexerTokenRefsTest, EveryWriteKeepsTheReferenceFlag) {
          t.set_binary(BinaryOpToken::Sub);
          return t;
        }, false},
-      {"overwrite_word_copy with a counted atom", [] {
+      {"overwrite_word_taken with a counted atom", [] {
          Token t(TokenKind::Dot);
-         t.overwrite_word_copy(WordKind::Ident, counted());
+         t.overwrite_word_taken(WordKind::Ident, counted());
          return t;
        }, true},
       {"overwrite_template", [] {

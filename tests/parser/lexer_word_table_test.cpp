@@ -63,5 +63,46 @@ TEST(LexerWordTableTest, UnknownWordsAreNotFound) {
   }
 }
 
+// A name's tokens take their references from its entry's stock, which takes them from the
+// shared count a batch at a time; what is left goes back when the table goes, so that the
+// counts come out as if each token had taken its own, and a name is freed with its last holder.
+TEST(LexerWordTableTest, TokensTakeReferencesFromTheEntrysStock) {
+  const std::string name = "a_stocked_identifier_name";
+  const size_t before = dynamic_atom_count();
+  Atom outlives_table;
+  {
+    WordAtoms table(&word_class);
+    std::string b = padded(name);
+    const WordAtoms::Entry* e = &table.get(b.data(), name.size(), b.data() + b.size());
+    ASSERT_EQ(e->atom.kind(), Atom::Kind::Dynamic);
+    EXPECT_EQ(e->atom.dynamic_ref_count(), 1u);
+    std::vector<Atom> copies;
+    for (uint32_t i = 0; i < AtomStock::kBatch + 36; ++i) copies.push_back(e->stock.copy(e->atom));
+    EXPECT_EQ(copies.back(), Atom(name));
+    EXPECT_EQ(e->atom.dynamic_ref_count(), 1 + 2 * AtomStock::kBatch);
+    copies.resize(10);
+    EXPECT_EQ(e->atom.dynamic_ref_count(), 1 + 2 * AtomStock::kBatch - (AtomStock::kBatch + 26));
+    // The stock moves with its entry when the table grows.
+    for (const auto& w : tricky_words()) {
+      std::string t = padded(w);
+      table.get(t.data(), w.size(), t.data() + t.size());
+    }
+    e = table.find_long(b.data(), name.size());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->stock.left(), AtomStock::kBatch - 36);
+    outlives_table = e->stock.copy(e->atom);
+    copies.clear();
+  }
+  // The table's own reference and its stock are gone; the copy keeps the name.
+  EXPECT_EQ(outlives_table.dynamic_ref_count(), 1u);
+  EXPECT_EQ(outlives_table.str(), name);
+  outlives_table = Atom();
+  EXPECT_EQ(dynamic_atom_count(), before);
+  // Inline and static atoms are handed out as they are.
+  AtomStock stock;
+  EXPECT_EQ(stock.copy(Atom("short")), Atom("short"));
+  EXPECT_EQ(stock.left(), 0u);
+}
+
 }  // namespace
 }  // namespace zek::parser
