@@ -7,15 +7,15 @@
 //   2 MB sources   in-process rate against the rate through Node (goal: within 1.5x)
 // With --memory it also runs 20,000 calls of each kind after 1,000 warm-up calls in a child
 // process and prints how much its resident memory grew.
-// With --oxc it does only this: it compares parse() with oxc-parser's asynchronous parse (a devDependency, which
-// also runs on the host's worker pool) on the same inputs, in the same run: one call at a time
-// on small files, all calls in flight, and TypeScript's own typescript.js (about 9 MB, from the
-// typescript devDependency, parsed with noEarlyErrors: it is plain JavaScript, whose untyped
-// parameters the dialect's early errors refuse); the small files are the corpus, the typical
-// module and one module of typescript.js (its sourcemap.ts, 21 KB), then its modules of 2 to
-// 120 KB each once, a build's mix of sizes. The ratios are oxc's time
-// over ours (above 1: we are faster). Ours resolves with the tree's JSON text; oxc's with an object whose `program`
-// is made when first read: timed both as the call alone and with `program` read once.
+// With --oxc it does only this: it compares parse() with oxc-parser's asynchronous parse (a
+// devDependency, which also runs on the host's worker pool) on the same inputs, in the same run:
+// one call at a time on small files, all calls in flight, and TypeScript's own typescript.js (about
+// 9 MB, from the typescript devDependency, parsed with noEarlyErrors: it is plain JavaScript, whose
+// untyped parameters the dialect's early errors refuse); the small files are the corpus, the
+// typical module and one module of typescript.js (its sourcemap.ts, 21 KB), then its modules of 2
+// to 120 KB each once, a build's mix of sizes. The ratios are oxc's time over ours (above 1: we are
+// faster). Ours resolves with the tree's JSON text; oxc's with an object whose `program` is made
+// when first read: timed both as the call alone and with `program` read once.
 // Usage: node bench/parse_calls.js [--memory] [--oxc]
 const fs = require('fs');
 const os = require('os');

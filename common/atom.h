@@ -156,7 +156,7 @@ class AtomStock {
     if (left_ != 0) a.release_many(left_);
     left_ = 0;
   }
-  uint32_t left() const noexcept { return left_; }
+  uint32_t left() const noexcept { return left_; }  // for tests
 
  private:
   uint32_t left_ = 0;
