@@ -165,15 +165,16 @@ async function againstOxc() {
   const oxc = require('oxc-parser');
   const typical = fs.readFileSync(path.join(root, 'tests', 'fixtures', 'parser', 'typical_module.ts'), 'utf8');
   const big = fs.readFileSync(require.resolve('typescript/lib/typescript.js'), 'utf8');
-  // One module of TypeScript's own sources, as the bundle holds it (from its "// src/..." line
-  // to the next): real code, with its comments and indentation, whose tree's JSON is some 15
-  // times its size where the corpus's is over 20.
-  const sourcemap = big.split(/\n(?=\/\/ src\/)/).find((m) => m.startsWith('// src/compiler/sourcemap.ts'));
+  // The modules of TypeScript's own sources, as the bundle holds them (each from its "// src/..."
+  // line to the next). One of them: real code, with its comments and indentation, whose tree's
+  // JSON is some 15 times its size where the corpus's is over 20.
+  const sections = big.split(/\n(?=\/\/ src\/)/);
+  const sourcemap = sections.find((m) => m.startsWith('// src/compiler/sourcemap.ts'));
   const plainJs = Buffer.from('{"noEarlyErrors": true}');
   // Its modules of 2 to 120 KB that both parse, as a build's mix of file sizes: each once, one
   // at a time and all in flight.
   const modules = [];
-  for (const m of big.split(/\n(?=\/\/ src\/)/)) {
+  for (const m of sections) {
     if (m.length < 2000 || m.length > 120000) continue;
     try {
       await zek.parse(m, plainJs);
