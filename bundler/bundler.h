@@ -337,6 +337,13 @@ class Bundler {
   tbb::task_arena& arena() { return *arena_; }
 
  private:
+  // One module of load_transformed: loaded, analysed and stored, with the files it depends on
+  // (none for a module the scope already held).
+  struct LoadedModule {
+    std::shared_ptr<const TransformedModule> module;
+    std::vector<SourceName> deps;
+  };
+  std::expected<LoadedModule, ErrorChain> load_module(const SourceName& file);
   ChunkPlan plan(const std::string& name, ModuleId entry);
   MergedModules module_for_merging(MergeContext& ctx, ModuleId id, bool is_entry);
   // `load` of a CommonJS module: its load function, in its export context.

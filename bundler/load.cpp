@@ -1,8 +1,14 @@
 // Loading and analysis of modules: the loader's tree, its contexts reset and resolved with the
-// module's own marks, its imports and exports analysed, its sources resolved, then its
-// dependencies loaded the same way in parallel.
+// module's own marks, its imports and exports analysed, its sources resolved; the modules it
+// depends on are loaded the same way, in parallel.
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_for_each.h>
 #include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <mutex>
 
 #include "ast/debug.h"
 #include "bundler/bundler.h"
@@ -132,10 +138,10 @@ void declared_names(const Decl& d, std::vector<Specifier>& out) {
 
 }  // namespace
 
-std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::load_transformed(const SourceName& file) {
+std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const SourceName& file) {
   HygieneGlobals::Scope globals_scope(globals_);
   const ModuleIdentity identity = scope_->ids().generate(file);
-  if (auto cached = scope_->get_module(identity.id)) return cached;
+  if (auto cached = scope_->get_module(identity.id)) return LoadedModule{std::move(cached), {}};
 
   auto loaded = loader_->load(file);
   if (!loaded) {
@@ -245,9 +251,13 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
       if (out[i].name) out[i].identity = scope_->ids().generate(*out[i].name);
     });
   };
-  tbb::parallel_invoke(
-      [&] { resolve_all([&](size_t i) { return imports.imports[i].src->value.str(); }, import_names); },
-      [&] { resolve_all([&](size_t i) { return reexport_entries[i]->first->value.str(); }, export_names); });
+  // Isolated: while it waits for these, the thread takes up no other module's load, whose own
+  // wait could take up another, a stack frame deeper each time.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_invoke(
+        [&] { resolve_all([&](size_t i) { return imports.imports[i].src->value.str(); }, import_names); },
+        [&] { resolve_all([&](size_t i) { return reexport_entries[i]->first->value.str(); }, export_names); });
+  });
 
   auto imports_record = std::make_shared<ModuleImports>();
   imports_record->required = std::move(required);
@@ -312,17 +322,63 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
   std::vector<SourceName> unique_deps;
   for (auto& d : deps)
     if (unique_deps.empty() || !(unique_deps.back() == d)) unique_deps.push_back(std::move(d));
-  std::shared_ptr<const TransformedModule> result = stored;
   scope_->store_module(stored);
+  return LoadedModule{std::move(stored), std::move(unique_deps)};
+}
 
-  std::vector<std::optional<ErrorChain>> failures(unique_deps.size());
-  tbb::parallel_for(size_t{0}, unique_deps.size(), [&](size_t i) {
-    auto r = load_transformed(unique_deps[i]);
-    if (!r) failures[i] = std::move(r.error());
+std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::load_transformed(const SourceName& file) {
+  // Every module the entry reaches is loaded once, in parallel, from a work list that grows as
+  // their dependencies are found: a module's load does not call the loads of its dependencies,
+  // so a long chain of imports takes no deeper stack than one module.
+  struct Outcome {
+    std::vector<ModuleId> deps;
+    std::optional<ErrorChain> failure;
+  };
+  std::mutex mu;
+  absl::flat_hash_map<ModuleId, Outcome> outcomes;  // by module, once loaded
+  absl::flat_hash_set<ModuleId> claimed;           // modules handed to a load
+  std::shared_ptr<const TransformedModule> entry;
+  ModuleId entry_id;
+  {
+    HygieneGlobals::Scope scope(globals_);
+    entry_id = scope_->ids().generate(file).id;
+  }
+  claimed.insert(entry_id);
+  const SourceName first[] = {file};
+  tbb::parallel_for_each(std::begin(first), std::end(first), [&](const SourceName& f, tbb::feeder<SourceName>& feeder) {
+    auto r = load_module(f);
+    Outcome o;
+    std::vector<SourceName> fresh;
+    ModuleId id;
+    {
+      HygieneGlobals::Scope scope(globals_);
+      id = scope_->ids().generate(f).id;
+      if (r)
+        for (const SourceName& d : r->deps) o.deps.push_back(scope_->ids().generate(d).id);
+    }
+    std::lock_guard lock(mu);
+    if (!r) {
+      o.failure = std::move(r.error());
+    } else {
+      if (id == entry_id) entry = r->module;
+      for (size_t i = 0; i < o.deps.size(); ++i)
+        if (claimed.insert(o.deps[i]).second) fresh.push_back(std::move(r->deps[i]));
+    }
+    outcomes.emplace(id, std::move(o));
+    for (SourceName& d : fresh) feeder.add(std::move(d));
   });
-  for (auto& f : failures)
-    if (f) return std::unexpected(std::move(*f));
-  return result;
+  // The failure reported is the first one met in a depth-first walk from the entry, each
+  // module's dependencies in their order: the same whatever order the loads finished in.
+  std::vector<ModuleId> stack{entry_id};
+  absl::flat_hash_set<ModuleId> seen{entry_id};
+  while (!stack.empty()) {
+    Outcome& o = outcomes.at(stack.back());
+    stack.pop_back();
+    if (o.failure) return std::unexpected(std::move(*o.failure));
+    for (auto it = o.deps.rbegin(); it != o.deps.rend(); ++it)
+      if (seen.insert(*it).second) stack.push_back(*it);
+  }
+  return entry;
 }
 
 }  // namespace zek::bundler

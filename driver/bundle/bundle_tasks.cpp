@@ -5,6 +5,7 @@
 #include "bundler/emit_scanners.h"
 #include "codegen/js/emitter.h"
 #include "driver/bundle/cached_resolver.h"
+#include "driver/road/input_file.h"
 #include "driver/road/road.h"
 #include "driver/targets/kotlin/kotlin_emit.h"
 #include "driver/targets/kotlin/kotlin_entries.h"
@@ -265,6 +266,12 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
   if (options.output.split)
     return std::unexpected(TaskError::message(fmt::format(
         "{} with split is not available in this build: the splitting into chunk files is not built yet", task)));
+  // An entry read from disk is checked as a compile's input is: a FIFO or a device would hold
+  // the worker for good. Its imports resolve to regular files only.
+  if (!options.input.file_content) {
+    if (std::string why = road::refuse_input_file(options.input.filename); !why.empty())
+      return std::unexpected(TaskError::message(std::move(why)));
+  }
   auto run = bundle_modules(options, target, env, paths->output_name, pool_threads);
   if (!run) return std::unexpected(std::move(run.error()));
   auto printed = print(run->bundles.front(), env, options);

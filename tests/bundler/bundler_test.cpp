@@ -296,11 +296,46 @@ TEST(Bundler, Failures) {
       // A dependency's failure comes back unchanged under the entry's context.
       {{{"main.zek", "import './bad'\n"}, {"bad.zek", "let = 1\n"}},
        "load_transformed failed\n\nCaused by:\n    0: Bundler.load() failed\n    1: Bundler.loader.load(@/bad.zek) failed\n"},
+      // Of several failing modules, the first met depth first from the entry is reported,
+      // however the parallel loads finish: deep.zek (through a.zek) before b.zek.
+      {{{"main.zek", "import './a'\nimport './b'\n"},
+        {"a.zek", "import './deep'\n"},
+        {"deep.zek", "let = 1\n"},
+        {"b.zek", "let = 2\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: Bundler.load() failed\n    1: Bundler.loader.load(@/deep.zek) failed\n"},
+      // A module both branches reach fails once, under the first.
+      {{{"main.zek", "import './a'\nimport './b'\n"},
+        {"a.zek", "import './shared'\n"},
+        {"b.zek", "import './shared'\nimport { x } from './gone'\n"},
+        {"shared.zek", "import { y } from './missing'\n"}},
+       "load_transformed failed\n\nCaused by:\n    0: failed to analyze module\n"
+       "    1: failed to resolve ./missing from @/shared.zek\n"},
   };
   for (const Case& c : cases) {
     Graph g(c.files);
-    EXPECT_TRUE(bundle_graph(g).text.starts_with(c.want)) << bundle_graph(g).text;
+    for (int threads : {1, 8}) {
+      const std::string got = bundle_graph(g, threads).text;
+      EXPECT_TRUE(got.starts_with(c.want)) << got;
+    }
   }
+}
+
+// A chain of imports far longer than a thread's stack could hold as nested loads bundles, each
+// module once, in order.
+TEST(Bundler, LongImportChain) {
+  constexpr int kLinks = 3000;
+  std::map<std::string, std::string> files{{"main.zek", "import { v0 } from './m0'\nconsole.log(v0)\n"}};
+  for (int k = 0; k < kLinks; ++k) {
+    const std::string next = "m" + std::to_string(k + 1);
+    files["m" + std::to_string(k) + ".zek"] =
+        k + 1 < kLinks ? "import { v" + std::to_string(k + 1) + " } from './" + next + "'\nexport const v" +
+                             std::to_string(k) + " = v" + std::to_string(k + 1) + " + 1\n"
+                       : "export const v" + std::to_string(k) + " = 0\n";
+  }
+  Graph g(files);
+  const std::string text = bundle_graph(g, 4).text;
+  EXPECT_TRUE(text.starts_with("const v2999 = 0;\nconst v2998 = v2999 + 1;\n")) << text.substr(0, 200);
+  EXPECT_TRUE(text.ends_with("const v0 = v1 + 1;\nconsole.log(v0);\n")) << text.substr(text.size() - 200);
 }
 
 // What finalization does by target: Kotlin renames keyword bindings (an import with its uses)

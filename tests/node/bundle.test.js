@@ -531,6 +531,43 @@ test('bundle functions: a module that cannot be read rejects the bundle naming t
         `${fn}: ${name}`);
 });
 
+// A FIFO would hold the worker for good waiting for a writer, and a device such as /dev/zero
+// would be read without end: an entry that is not a regular file is refused before it is read.
+test('bundle functions: an entry that is not a regular file is refused', { timeout: 60000 }, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bundle-'));
+  const fifo = path.join(dir, 'fifo.zek');
+  require('node:child_process').execFileSync('mkfifo', [fifo]);
+  const folder = path.join(dir, 'folder.zek');
+  fs.mkdirSync(folder);
+  const cases = [['a FIFO', fifo, dir], ['a device', '/dev/zero', '/dev'], ['a directory', folder, dir]];
+  for (const [fn, extname] of TARGETS)
+    for (const [name, filename, root] of cases) {
+      const options = { input: { filename, root }, output: { outDir: path.join(dir, 'out'), extname, noColor: true } };
+      await assert.rejects(zek[fn](Buffer.from(JSON.stringify(options))),
+        (e) => e.code === 'GenericFailure' && e.message.includes(`failed to read ${filename}: not a regular file`),
+        `${fn}: ${name}`);
+    }
+  assert.ok(!fs.existsSync(path.join(dir, 'out')), 'nothing is written');
+});
+
+// Each module's dependencies are loaded after it, not inside its load: a chain of imports far
+// deeper than a worker's stack would hold as nested loads bundles like a short one.
+test('bundle functions: a chain of 3,000 imports', async () => {
+  const links = 3000;
+  const files = { 'main.zek': "import { v0 } from './m0'\nconsole.log(v0)\n" };
+  for (let k = 0; k < links; k++)
+    files[`m${k}.zek`] = k + 1 < links
+      ? `import { v${k + 1} } from './m${k + 1}'\nexport const v${k} = v${k + 1} + 1\n` : `export const v${k} = 0\n`;
+  for (const [fn, extname] of TARGETS) {
+    const { code, dir } = await bundle(files, {}, {}, fn, extname);
+    // Every link is kept, the deepest first (ArkTS folds the last constant into its user).
+    const first = code.search(/\bv2998\b/), last = code.search(/\bv0\b.* = v1 \+ 1;?\n/);
+    assert.ok(first >= 0 && last > first, `${fn}: ${code.slice(0, 200)}`);
+    for (const k of [1, 1500, 2997]) assert.match(code, new RegExp(`\\bv${k}\\b.* = v${k + 1} \\+ 1;?\\n`), fn);
+    fs.rmSync(dir, { recursive: true });
+  }
+});
+
 test('bundle functions: a package whose entry points outside it is refused', async () => {
   const cases = [
     ['main', '../secret.zek', 'main'],
