@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <absl/strings/escaping.h>
 #include <fmt/format.h>
@@ -302,12 +304,36 @@ bool path_exists(const std::filesystem::path& path) {
   return std::filesystem::exists(path, ec);
 }
 
+// The whole text of a map file. Only a regular file is read: a FIFO would hold the thread
+// waiting for a writer, and a device such as /dev/zero would be read without end.
+std::expected<std::string, ErrorChain> read_regular_file(const std::filesystem::path& path) {
+  auto failure = [](int err) { return std::unexpected(ErrorChain::message(std::generic_category().message(err))); };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return failure(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return failure(errno);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(ErrorChain::message("not a regular file"));
+  std::string text;
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failure(errno);
+    }
+    if (n == 0) return text;
+    text.append(buf, static_cast<size_t>(n));
+  }
+}
+
 InputSourceMapOutcome read_map_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(ErrorChain::message(std::generic_category().message(errno ? errno : ENOENT)));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::expected<std::string, ErrorChain> text = read_regular_file(path);
   std::expected<InputSourceMap, ErrorChain> map =
-      in.bad() ? std::unexpected(ErrorChain::message("the file could not be read")) : InputSourceMap::from_json(text);
+      text ? InputSourceMap::from_json(*text) : std::unexpected(std::move(text.error()));
   if (!map) {
     map.error().context(fmt::format("failed to read input source map\n{:40}from file at {}", "", path.string()));
     return std::unexpected(std::move(map.error()));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <absl/strings/escaping.h>
@@ -150,6 +151,11 @@ TEST(InputSourceMap, FindsTheMap) {
   dir.write("sub/other.map", map_of("other"));
   dir.write("secret.map", map_of("outside"));
   dir.write("sub/broken.js.map", "{");
+  // Beside these sources stand a FIFO, a device and a folder: none is read (a FIFO would hold the
+  // thread, /dev/zero would be read without end).
+  ASSERT_EQ(::mkfifo((dir.path() / "sub/fifo.js.map").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "sub/device.js.map");
+  std::filesystem::create_directory(dir.path() / "sub/folder.js.map");
   const std::string inline_map = inline_comment(map_of("inline"));
   const std::string secret = (dir.path() / "secret.map").string();
 
@@ -178,6 +184,11 @@ TEST(InputSourceMap, FindsTheMap) {
       {"bad base64, .map beside", SourceName::real("sub/beside.js"),
        "//# sourceMappingURL=data:application/json;base64,@@@@", "beside", nullptr},
       {"a broken .map beside", SourceName::real("sub/broken.js"), "x", nullptr, "failed to read input source map\n"},
+      {"a FIFO beside", SourceName::real("sub/fifo.js"), "x", nullptr, "failed to read input source map\n"},
+      {"a device beside", SourceName::real("sub/device.js"), "x", nullptr, "failed to read input source map\n"},
+      {"a folder beside", SourceName::real("sub/folder.js"), "x", nullptr, "failed to read input source map\n"},
+      {"a FIFO named", SourceName::real("sub/none.js"), "//# sourceMappingURL=fifo.js.map", nullptr,
+       "failed to read input source map\n"},
       {"a parent folder", SourceName::real("sub/beside.js"), "//# sourceMappingURL=../secret.map", nullptr,
        "refused input source map path"},
       {"an absolute path", SourceName::real("sub/beside.js"), "//# sourceMappingURL=" + secret, nullptr,
@@ -200,6 +211,9 @@ TEST(InputSourceMap, FindsTheMap) {
     if (c.error) {
       ASSERT_FALSE(got);
       EXPECT_TRUE(got.error().render().starts_with(c.error)) << got.error().render();
+      if (std::string_view(c.name).starts_with("a FIFO") || std::string_view(c.name).starts_with("a device") ||
+          std::string_view(c.name).starts_with("a folder"))
+        EXPECT_NE(got.error().render().find("not a regular file"), std::string::npos) << got.error().render();
     } else if (c.source) {
       ASSERT_TRUE(got && *got) << (got ? "no map" : got.error().render());
       EXPECT_EQ((*got)->sources(), std::vector<std::string>{c.source});
