@@ -1,5 +1,8 @@
 #include "bundler/alias_inline.h"
 
+#include <optional>
+#include <vector>
+
 #include <oneapi/tbb/parallel_for.h>
 
 #include <fmt/format.h>
@@ -134,21 +137,40 @@ class AliasRewriter final : public visit::VisitMut {
 };
 
 // Each alias with the end of its chain; aliases that lead round in a cycle are dropped, so
-// they stay as written.
+// they stay as written. Each alias is followed once: a walk stops at an alias whose end is
+// already known (or known to be none) and gives every alias it passed that same outcome, so
+// long chains that share their tails (a cycle of `export *` modules makes one per name and
+// module) cost no more than their aliases.
 AliasMap chain_ends(const AliasMap& aliases) {
   AliasMap ends;
+  absl::flat_hash_set<IdentKey> cyclic;  // aliases that lead into a cycle
+  std::vector<IdentKey> path;
+  absl::flat_hash_set<IdentKey> on_path;
   for (const auto& [alias, first] : aliases) {
-    absl::flat_hash_set<IdentKey> seen{alias};
-    IdentKey at = first;
-    bool cycle = false;
-    for (auto next = aliases.find(at); next != aliases.end(); next = aliases.find(at)) {
-      if (!seen.insert(at).second) {
-        cycle = true;
+    if (ends.contains(alias) || cyclic.contains(alias)) continue;
+    path.clear();
+    on_path.clear();
+    IdentKey at = alias;
+    std::optional<IdentKey> end;
+    while (true) {
+      if (auto known = ends.find(at); known != ends.end()) {
+        end = known->second;
         break;
       }
+      if (cyclic.contains(at) || on_path.contains(at)) break;
+      auto next = aliases.find(at);
+      if (next == aliases.end()) {
+        end = at;
+        break;
+      }
+      path.push_back(at);
+      on_path.insert(at);
       at = next->second;
     }
-    if (!cycle) ends.emplace(alias, at);
+    for (const IdentKey& passed : path) {
+      if (end) ends.emplace(passed, *end);
+      else cyclic.insert(passed);
+    }
   }
   return ends;
 }

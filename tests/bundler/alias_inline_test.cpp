@@ -92,6 +92,12 @@ TEST(AliasInlining, Rows) {
        "export const i_a = b;\nf(i_a);\n"},
       {"aliases that lead round stay", "const i_a = i_b;\nconst i_b = i_a;\nf(i_a);", nullptr,
        "const i_a = i_b;\nconst i_b = i_a;\nf(i_a);\n"},
+      {"chains that share their tail end at one name", "const i_a = i_c;\nconst i_b = i_c;\nf(i_a, i_b, i_c, i_d);",
+       "const i_c = i_d;\nconst i_d = e;", "f(e, e, e, e);\n"},
+      {"an alias that leads into a cycle stays with it",
+       "const i_x = i_a;\nconst i_a = i_b;\nconst i_b = i_a;\nconst i_y = i_x;\nconst i_z = w;\nf(i_y, i_a, i_z);", nullptr,
+       "const i_x = i_a;\nconst i_a = i_b;\nconst i_b = i_a;\nconst i_y = i_x;\nf(i_y, i_a, w);\n"},
+      {"an alias of itself stays", "const i_a = i_a;\nf(i_a);", nullptr, "const i_a = i_a;\nf(i_a);\n"},
       {"a stray empty statement of an item list goes", ";\nf();", nullptr, "f();\n"},
       {"a second alias of one name stops the run", "const i_a = b;\nconst i_a = c;", nullptr,
        "internal error: entered unreachable code: Multiple identifiers equivalent up to span hygiene found: i_a#0\n"
