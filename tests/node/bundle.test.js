@@ -19,11 +19,22 @@ function syntaxErrors(code) {
     `${file.getLineAndCharacterOfPosition(d.start).line + 1}: ${ts.flattenDiagnosticMessageText(d.messageText, ' ')}`);
 }
 
+// A fresh directory for one graph, removed when the file's tests are done.
+const madeDirs = [];
+test.after(() => {
+  for (const dir of madeDirs) fs.rmSync(dir, { recursive: true, force: true });
+});
+function tempDir() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bundle-'));
+  madeDirs.push(dir);
+  return dir;
+}
+
 // Writes the files into a fresh directory and bundles `main.zek` there: the result record, the
 // printed code and the directory. Every ArkTS bundle must parse as TypeScript, unless `parses`
 // says the graph is one whose text is known not to.
 async function bundle(files, output = {}, top = {}, fn = 'bundleKotlin', extname = 'kt', parses = true) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bundle-'));
+  const dir = tempDir();
   for (const [name, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
     fs.writeFileSync(path.join(dir, name), text);
@@ -534,7 +545,7 @@ test('bundle functions: a module that cannot be read rejects the bundle naming t
 // A FIFO would hold the worker for good waiting for a writer, and a device such as /dev/zero
 // would be read without end: an entry that is not a regular file is refused before it is read.
 test('bundle functions: an entry that is not a regular file is refused', { timeout: 60000 }, async () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-bundle-'));
+  const dir = tempDir();
   const fifo = path.join(dir, 'fifo.zek');
   require('node:child_process').execFileSync('mkfifo', [fifo]);
   const folder = path.join(dir, 'folder.zek');

@@ -17,10 +17,21 @@ function syntaxErrors(code) {
     `${file.getLineAndCharacterOfPosition(d.start).line + 1}: ${ts.flattenDiagnosticMessageText(d.messageText, ' ')}`);
 }
 
+// A fresh directory for one graph, removed when the file's tests are done.
+const madeDirs = [];
+test.after(() => {
+  for (const dir of madeDirs) fs.rmSync(dir, { recursive: true, force: true });
+});
+function tempDir() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kvue-'));
+  madeDirs.push(dir);
+  return dir;
+}
+
 // Writes the files into a fresh directory and bundles `entry` there with `fn`; the printed code
 // (with the task's result when `withResult`).
 async function bundle(files, entry, output = {}, input = {}, withResult = false, fn = 'bundleKotlin') {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kvue-'));
+  const dir = tempDir();
   for (const [name, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
     fs.writeFileSync(path.join(dir, name), text);
