@@ -17,16 +17,8 @@ function syntaxErrors(code) {
     `${file.getLineAndCharacterOfPosition(d.start).line + 1}: ${ts.flattenDiagnosticMessageText(d.messageText, ' ')}`);
 }
 
-// A fresh directory for one graph, removed when the file's tests are done.
-const madeDirs = [];
-test.after(() => {
-  for (const dir of madeDirs) fs.rmSync(dir, { recursive: true, force: true });
-});
-function tempDir() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kvue-'));
-  madeDirs.push(dir);
-  return dir;
-}
+// A fresh directory for each graph, removed when the file's tests are done.
+const tempDir = require('./temp_dirs')('zek-kvue-');
 
 // Writes the files into a fresh directory and bundles `entry` there with `fn`; the printed code
 // (with the task's result when `withResult`).
