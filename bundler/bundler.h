@@ -337,11 +337,16 @@ class Bundler {
   tbb::task_arena& arena() { return *arena_; }
 
  private:
-  // One module of load_transformed: loaded, analysed and stored, with the files it depends on
+  // A module to load: its file and the id the scope gave it.
+  struct ModuleToLoad {
+    SourceName name;
+    ModuleId id = 0;
+  };
+  // One module of load_transformed: loaded, analysed and stored, with the modules it depends on
   // (none for a module the scope already held).
   struct LoadedModule {
     std::shared_ptr<const TransformedModule> module;
-    std::vector<SourceName> deps;
+    std::vector<ModuleToLoad> deps;
   };
   std::expected<LoadedModule, ErrorChain> load_module(const SourceName& file);
   ChunkPlan plan(const std::string& name, ModuleId entry);

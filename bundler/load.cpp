@@ -262,7 +262,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
   auto imports_record = std::make_shared<ModuleImports>();
   imports_record->required = std::move(required);
   auto exports_record = std::make_shared<ModuleExports>();
-  std::vector<SourceName> deps;
+  std::vector<ModuleToLoad> deps;
   auto source_of = [](const Str& src, const ModuleIdentity& m, bool sync, bool unconditional) {
     return ImportSource{src, m.id, HygieneContext::empty().apply_mark(m.local_mark),
                         HygieneContext::empty().apply_mark(m.export_mark), sync, unconditional};
@@ -289,7 +289,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
       }
     }
     imports_record->specifiers.emplace_back(source_of(*d.src, import_names[i].identity, true, true), std::move(specs));
-    deps.push_back(*import_names[i].name);
+    deps.push_back({*import_names[i].name, import_names[i].identity.id});
   }
   size_t next_reexport = 0;
   for (auto& [src, specs] : exports.entries) {
@@ -303,7 +303,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
     if (!r.name && is_external(src->value.str())) continue;
     if (!r.name) return fail_analysis(std::move(r.name.error()));
     exports_record->reexports.emplace_back(source_of(*src, r.identity, true, false), std::move(specs));
-    deps.push_back(*r.name);
+    deps.push_back({*r.name, r.identity.id});
   }
 
   auto stored = std::make_shared<TransformedModule>();
@@ -319,9 +319,9 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
   stored->is_es_module = is_es_module;
 
   // Neighbouring repeats are asked for once.
-  std::vector<SourceName> unique_deps;
+  std::vector<ModuleToLoad> unique_deps;
   for (auto& d : deps)
-    if (unique_deps.empty() || !(unique_deps.back() == d)) unique_deps.push_back(std::move(d));
+    if (unique_deps.empty() || !(unique_deps.back().name == d.name)) unique_deps.push_back(std::move(d));
   scope_->store_module(stored);
   return LoadedModule{std::move(stored), std::move(unique_deps)};
 }
@@ -344,29 +344,23 @@ std::expected<std::shared_ptr<const TransformedModule>, ErrorChain> Bundler::loa
     entry_id = scope_->ids().generate(file).id;
   }
   claimed.insert(entry_id);
-  const SourceName first[] = {file};
-  tbb::parallel_for_each(std::begin(first), std::end(first), [&](const SourceName& f, tbb::feeder<SourceName>& feeder) {
-    auto r = load_module(f);
+  auto load_one = [&](const ModuleToLoad& m, tbb::feeder<ModuleToLoad>& feeder) {
+    auto r = load_module(m.name);
     Outcome o;
-    std::vector<SourceName> fresh;
-    ModuleId id;
-    {
-      HygieneGlobals::Scope scope(globals_);
-      id = scope_->ids().generate(f).id;
-      if (r)
-        for (const SourceName& d : r->deps) o.deps.push_back(scope_->ids().generate(d).id);
-    }
     std::lock_guard lock(mu);
     if (!r) {
       o.failure = std::move(r.error());
     } else {
-      if (id == entry_id) entry = r->module;
-      for (size_t i = 0; i < o.deps.size(); ++i)
-        if (claimed.insert(o.deps[i]).second) fresh.push_back(std::move(r->deps[i]));
+      if (m.id == entry_id) entry = r->module;
+      for (ModuleToLoad& d : r->deps) {
+        o.deps.push_back(d.id);
+        if (claimed.insert(d.id).second) feeder.add(std::move(d));
+      }
     }
-    outcomes.emplace(id, std::move(o));
-    for (SourceName& d : fresh) feeder.add(std::move(d));
-  });
+    outcomes.emplace(m.id, std::move(o));
+  };
+  const ModuleToLoad first[] = {{file, entry_id}};
+  tbb::parallel_for_each(std::begin(first), std::end(first), load_one);
   // The failure reported is the first one met in a depth-first walk from the entry, each
   // module's dependencies in their order: the same whatever order the loads finished in.
   std::vector<ModuleId> stack{entry_id};

@@ -18,6 +18,7 @@
 #include "common/json_writer.h"
 #include "common/log.h"
 #include "driver/source_map.h"
+#include "loader/platform_env.h"
 
 namespace zek::driver {
 
@@ -317,17 +318,9 @@ std::expected<std::string, ErrorChain> read_regular_file(const std::filesystem::
   struct stat st;
   if (::fstat(fd, &st) != 0) return failure(errno);
   if (!S_ISREG(st.st_mode)) return std::unexpected(ErrorChain::message("not a regular file"));
-  std::string text;
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);
-    }
-    if (n == 0) return text;
-    text.append(buf, static_cast<size_t>(n));
-  }
+  auto text = loader::read_to_end(fd);
+  if (!text) return failure(text.error());
+  return std::move(*text);
 }
 
 InputSourceMapOutcome read_map_file(const std::filesystem::path& path) {

@@ -33,21 +33,10 @@ std::expected<std::string, std::string> read_file_text(std::string_view raw_path
   std::string path(strip_query_suffix(raw_path));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(fmt::format("failed to read {}: {}", path, std::strerror(errno)));
-  std::string text;
-  char buf[65536];
-  while (true) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return std::unexpected(fmt::format("failed to read {}: {}", path, std::strerror(err)));
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
+  auto text = read_to_end(fd);
   ::close(fd);
-  return text;
+  if (!text) return std::unexpected(fmt::format("failed to read {}: {}", path, std::strerror(text.error())));
+  return std::move(*text);
 }
 
 std::optional<std::string> make_absolute(std::string_view raw_path) {
@@ -63,6 +52,20 @@ bool path_exists(std::string_view raw_path) {
 }
 
 }  // namespace
+
+std::expected<std::string, int> read_to_end(int fd) {
+  std::string text;
+  char buf[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    if (n == 0) return text;
+    text.append(buf, static_cast<size_t>(n));
+  }
+}
 
 DefineTable platform_define_names() {
   DefineTable table;

@@ -26,6 +26,9 @@ class HygieneGlobals;
 
 namespace zek::loader {
 
+// What is left of the open file `fd`, read to its end: the text, or the system's error number.
+std::expected<std::string, int> read_to_end(int fd);
+
 // "kivVersion" -> "5.0", then every platform define name -> "false".
 DefineTable platform_define_names();
 

@@ -165,6 +165,7 @@ TEST(InputSourceMap, FindsTheMap) {
     std::string text;
     const char* source;  // the map's only source, or null for no map
     const char* error;   // the error's message, when the outcome is one
+    const char* cause = nullptr;  // a text the error's causes hold
   } cases[] = {
       {"nothing", SourceName::real("sub/none.js"), "x", nullptr, nullptr},
       {"a .map beside", SourceName::real("sub/beside.js"), "x", "beside", nullptr},
@@ -184,11 +185,14 @@ TEST(InputSourceMap, FindsTheMap) {
       {"bad base64, .map beside", SourceName::real("sub/beside.js"),
        "//# sourceMappingURL=data:application/json;base64,@@@@", "beside", nullptr},
       {"a broken .map beside", SourceName::real("sub/broken.js"), "x", nullptr, "failed to read input source map\n"},
-      {"a FIFO beside", SourceName::real("sub/fifo.js"), "x", nullptr, "failed to read input source map\n"},
-      {"a device beside", SourceName::real("sub/device.js"), "x", nullptr, "failed to read input source map\n"},
-      {"a folder beside", SourceName::real("sub/folder.js"), "x", nullptr, "failed to read input source map\n"},
+      {"a FIFO beside", SourceName::real("sub/fifo.js"), "x", nullptr, "failed to read input source map\n",
+       "not a regular file"},
+      {"a device beside", SourceName::real("sub/device.js"), "x", nullptr, "failed to read input source map\n",
+       "not a regular file"},
+      {"a folder beside", SourceName::real("sub/folder.js"), "x", nullptr, "failed to read input source map\n",
+       "not a regular file"},
       {"a FIFO named", SourceName::real("sub/none.js"), "//# sourceMappingURL=fifo.js.map", nullptr,
-       "failed to read input source map\n"},
+       "failed to read input source map\n", "not a regular file"},
       {"a parent folder", SourceName::real("sub/beside.js"), "//# sourceMappingURL=../secret.map", nullptr,
        "refused input source map path"},
       {"an absolute path", SourceName::real("sub/beside.js"), "//# sourceMappingURL=" + secret, nullptr,
@@ -211,9 +215,9 @@ TEST(InputSourceMap, FindsTheMap) {
     if (c.error) {
       ASSERT_FALSE(got);
       EXPECT_TRUE(got.error().render().starts_with(c.error)) << got.error().render();
-      if (std::string_view(c.name).starts_with("a FIFO") || std::string_view(c.name).starts_with("a device") ||
-          std::string_view(c.name).starts_with("a folder"))
-        EXPECT_NE(got.error().render().find("not a regular file"), std::string::npos) << got.error().render();
+      if (c.cause) {
+        EXPECT_NE(got.error().render().find(c.cause), std::string::npos) << got.error().render();
+      }
     } else if (c.source) {
       ASSERT_TRUE(got && *got) << (got ? "no map" : got.error().render());
       EXPECT_EQ((*got)->sources(), std::vector<std::string>{c.source});
