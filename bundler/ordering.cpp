@@ -319,38 +319,74 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
       if (nb.outgoing) out.push_back(nb.id);
     return out;
   };
+  // The listed cycles that hold each module, in the list's order.
+  absl::flat_hash_map<ModuleId, std::vector<uint32_t>> cycles_of;
+  for (uint32_t c = 0; c < cycles.size(); ++c)
+    for (ModuleId x : cycles[c]) {
+      auto& of = cycles_of[x];
+      if (of.empty() || of.back() != c) of.push_back(c);
+    }
+  // Per collection below, stamped with its number so that they need no clearing: whether a
+  // cycle's members are in the group yet, and how far from its start every member is visited.
+  std::vector<uint32_t> cycle_stamp(cycles.size(), 0), cursor_stamp(cycles.size(), 0);
+  std::vector<size_t> cursor(cycles.size(), 0);
+  uint32_t collection = 0;
   // The members of every listed cycle that holds `id`, then, member by member, what the same
   // collection gives for each member not yet visited (depth first; each module visited once).
+  // That is the members in the order a depth-first walk meets their cycles: each module, when
+  // visited, adds the cycles that hold it, then visits their members in turn. A cycle already
+  // added adds nothing, and a member before a cycle's cursor is visited already, so one large
+  // cycle is walked once rather than once per member.
   auto related = [&](ModuleId id) {
-    struct Frame {
-      OrderedSet<ModuleId> group;
-      std::vector<ModuleId> members;
-      size_t next = 0;
-    };
+    ++collection;
+    OrderedSet<ModuleId> group;
     absl::flat_hash_set<ModuleId> visited;
+    struct Frame {
+      const std::vector<uint32_t>* cycles;  // the cycles that hold the module
+      size_t cycle = 0;                     // the one whose members are being visited
+      size_t next = 0;                      // the next member of it to visit
+    };
+    static const std::vector<uint32_t> kNone;
     std::vector<Frame> stack;
     auto open = [&](ModuleId m) {
       visited.insert(m);
-      Frame f;
-      for (const auto& c : cycles)
-        if (std::find(c.begin(), c.end(), m) != c.end())
-          for (ModuleId x : c) f.group.insert(x);
-      f.members = f.group.items;
-      stack.push_back(std::move(f));
+      auto found = cycles_of.find(m);
+      const std::vector<uint32_t>& holding = found == cycles_of.end() ? kNone : found->second;
+      for (uint32_t c : holding) {
+        if (cycle_stamp[c] == collection) continue;
+        cycle_stamp[c] = collection;
+        for (ModuleId x : cycles[c]) group.insert(x);
+      }
+      stack.push_back(Frame{&holding});
     };
     open(id);
-    while (true) {
+    while (!stack.empty()) {
       Frame& f = stack.back();
-      if (f.next < f.members.size()) {
-        ModuleId m = f.members[f.next++];
-        if (!visited.contains(m)) open(m);
+      if (f.cycle == f.cycles->size()) {
+        stack.pop_back();
         continue;
       }
-      if (stack.size() == 1) return std::move(f.group.items);
-      Frame done = std::move(stack.back());
-      stack.pop_back();
-      for (ModuleId x : done.group.items) stack.back().group.insert(x);
+      const uint32_t c = (*f.cycles)[f.cycle];
+      const std::vector<ModuleId>& members = cycles[c];
+      if (cursor_stamp[c] != collection) {
+        cursor_stamp[c] = collection;
+        cursor[c] = 0;
+      }
+      size_t at = std::max(f.next, cursor[c]);
+      while (at < members.size() && visited.contains(members[at])) {
+        if (cursor[c] == at) cursor[c] = at + 1;
+        ++at;
+      }
+      if (at == members.size()) {
+        ++f.cycle;
+        f.next = 0;
+        continue;
+      }
+      f.next = at + 1;
+      if (cursor[c] == at) cursor[c] = at + 1;
+      open(members[at]);  // `f` is not used past this point: the stack may move
     }
+    return group;
   };
   auto emit = [&](std::vector<ModuleId> group) {
     for (ModuleId m : group) emitted.insert(m);
@@ -369,8 +405,8 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
       emit({id});
       continue;
     }
-    std::vector<ModuleId> group = related(id);
-    std::reverse(group.begin(), group.end());
+    OrderedSet<ModuleId> members = related(id);
+    std::vector<ModuleId> group(members.items.rbegin(), members.items.rend());
     if (group.empty()) {
       if (!deferred.insert(id).second) {
         emit({id});
@@ -383,7 +419,7 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
     std::vector<ModuleId> outside;
     for (ModuleId m : group)
       for (ModuleId d : out_of(m))
-        if (!emitted.contains(d) && std::find(group.begin(), group.end(), d) == group.end()) outside.push_back(d);
+        if (!emitted.contains(d) && !members.contains(d)) outside.push_back(d);
     if (!outside.empty()) {
       if (retried.insert(id).second) {
         queue.push_front(id);
@@ -393,7 +429,7 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
       // The modules outside lead back into the cycle: they join its group.
       log_event(LogLevel::Info, "zek_bundler::modules::sort::chunk", "Using slow, fallback logic for topological sorting");
       for (ModuleId d : outside)
-        if (std::find(group.begin(), group.end(), d) == group.end()) group.push_back(d);
+        if (members.insert(d)) group.push_back(d);
     }
     emit(std::move(group));
   }
@@ -522,15 +558,18 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
   // Each module's items: its prepended items, its body, its appended items.
   absl::flat_hash_map<ModuleId, List<ModuleItem>> by_module;
   std::vector<ModuleId> initial{entry};
+  absl::flat_hash_set<ModuleId> queued{entry};
+  auto queue = [&](ModuleId id) {
+    if (queued.insert(id).second) initial.push_back(id);
+  };
   auto take = [&](ModuleId id, List<ModuleItem>& items) {
     auto& mine = by_module[id];
     for (auto& i : items) mine.push_back(std::move(i));
-    if (std::find(initial.begin(), initial.end(), id) == initial.end()) initial.push_back(id);
+    queue(id);
   };
   // Modules queue in the record's order; a module's items are its prepended items, its body and
   // its appended items.
-  for (auto& [id, m] : record.modules)
-    if (std::find(initial.begin(), initial.end(), id) == initial.end()) initial.push_back(id);
+  for (auto& [id, m] : record.modules) queue(id);
   for (auto& [id, items] : record.prepended) take(id, items);
   for (auto& [id, m] : record.modules) take(id, m.body);
   for (auto& [id, items] : record.appended) take(id, items);

@@ -208,6 +208,36 @@ TEST(Bundler, ModuleGroups) {
   EXPECT_EQ(placed, (std::vector<ModuleId>{0, 1, 2}));
 }
 
+// The group of modules in cycles: the members of the cycles that hold the first module, then,
+// depth first, those of the cycles that hold each member in turn; placed last to first.
+TEST(Bundler, ModuleGroupsOfCycles) {
+  struct Row {
+    const char* name;
+    std::vector<std::vector<ModuleId>> cycles;
+    std::vector<ModuleId> want;
+  };
+  std::vector<ModuleId> ring(5000), ring_placed(5000);
+  for (ModuleId i = 0; i < ring.size(); ++i) {
+    ring[i] = i;
+    ring_placed[ring.size() - 1 - i] = i;
+  }
+  const Row rows[] = {
+      {"one cycle", {{0, 1, 2}}, {2, 1, 0}},
+      {"cycles through one module each", {{0, 1}, {1, 2}, {2, 3}}, {3, 2, 1, 0}},
+      // 3's cycle (reached through 1) comes before 2's: depth first, not breadth first.
+      {"a member's cycles before the next member's", {{0, 1}, {0, 2}, {1, 3}, {2, 4}, {3, 5}}, {4, 5, 3, 2, 1, 0}},
+      {"a cycle listed twice, a module twice in one", {{0, 1, 1, 2}, {2, 0, 1}}, {2, 1, 0}},
+      // One large cycle is walked once, not once per member.
+      {"a ring of 5,000 modules", {ring}, ring_placed},
+  };
+  for (const Row& r : rows) {
+    ModuleGraph g;
+    for (const auto& c : r.cycles)
+      for (size_t i = 0; i < c.size(); ++i) g.add_edge(c[i], c[(i + 1) % c.size()]);
+    EXPECT_EQ(module_groups({0}, g, r.cycles), (std::vector<std::vector<ModuleId>>{r.want})) << r.name;
+  }
+}
+
 // What makes a wrapped module's namespace function async: await that runs when the module is
 // evaluated. Functions, arrows, class members (but the computed keys of methods and
 // properties) and object property values are not entered.
