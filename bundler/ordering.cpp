@@ -226,27 +226,63 @@ class LateInitFinder final : public visit::SkipTypes<visit::Visit> {
 
 }  // namespace
 
-std::vector<uint32_t> StatementGraph::reachable_from(uint32_t start, bool outgoing) const {
-  std::vector<uint32_t> order{start};
-  absl::flat_hash_set<uint32_t> visited{start};
-  for (size_t at = 0; at < order.size(); ++at)
-    for (const auto& nb : adjacency_[order[at]])
-      if ((nb.outgoing == outgoing || nb.id == order[at]) && visited.insert(nb.id).second) order.push_back(nb.id);
-  return order;
-}
-
 void StatementGraph::add_edge(uint32_t a, uint32_t b, Kind kind) {
   auto [it, fresh] = edges_.insert_or_assign(pair_key(a, b), kind);
-  if (fresh) {
-    adjacency_[a].push_back({b, true});
-    if (a != b) adjacency_[b].push_back({a, false});
+  if (!fresh) return;  // a second edge between the same nodes changes its strength only
+  const auto at = static_cast<uint32_t>(order_.size());
+  order_.emplace_back(a, b);
+  adjacency_[a].push_back({b, true, at});
+  if (a != b) adjacency_[b].push_back({a, false, at});
+}
+
+bool StatementGraph::has_path(uint32_t a, uint32_t b) const {
+  if (followed_ != order_.size()) follow_edges();
+  return reached_.contains(pair_key(a, b));
+}
+
+void StatementGraph::follow_edges() const {
+  // The answers of an edge's pair depend on every edge before it: start over.
+  reached_.clear();
+  std::vector<uint32_t> seen(adjacency_.size(), 0);
+  uint32_t walk = 0;
+  std::vector<uint32_t> met;
+  // The nodes met from `start` along the edges of one direction among the first `count` edges,
+  // `start` first, into `met`; each marked with the walk's number in `seen`.
+  auto walk_from = [&](uint32_t start, bool outgoing, uint32_t count) {
+    ++walk;
+    met.assign(1, start);
+    seen[start] = walk;
+    for (size_t i = 0; i < met.size(); ++i)
+      for (const Neighbour& nb : adjacency_[met[i]]) {
+        if (nb.edge >= count) break;  // a node's edges stand in the order they came
+        if (nb.outgoing != outgoing || seen[nb.id] == walk) continue;
+        seen[nb.id] = walk;
+        met.push_back(nb.id);
+      }
+  };
+  auto joined = [&](uint32_t x, uint32_t y) { return edges_.contains(pair_key(x, y)) || edges_.contains(pair_key(y, x)); };
+  // Keeps that `from` reaches each node of the last walk but `except` that an edge joins to
+  // `node` (`node` is `from` or the one reached), looking from the smaller side.
+  auto keep_met = [&](uint32_t node, uint32_t except, bool node_reaches) {
+    auto keep = [&](uint32_t x) { reached_.insert(node_reaches ? pair_key(node, x) : pair_key(x, node)); };
+    if (met.size() < adjacency_[node].size()) {
+      for (uint32_t x : met)
+        if (x != except && joined(node, x)) keep(x);
+    } else {
+      for (const Neighbour& nb : adjacency_[node])
+        if (nb.id != except && seen[nb.id] == walk) keep(nb.id);
+    }
+  };
+  for (uint32_t e = 0; e < order_.size(); ++e) {
+    const auto [a, b] = order_[e];
+    if (!reached_.insert(pair_key(a, b)).second) continue;
+    // a reaches what b reaches; what reaches a reaches b.
+    walk_from(b, true, e + 1);
+    keep_met(a, a, true);
+    walk_from(a, false, e + 1);
+    keep_met(b, b, false);
   }
-  if (!reach_[a].insert(b).second) return;
-  // a reaches what b reaches; what reaches a reaches b.
-  for (uint32_t x : reachable_from(b, true))
-    if (x != a) reach_[a].insert(x);
-  for (uint32_t y : reachable_from(a, false))
-    if (y != b) reach_[y].insert(b);
+  followed_ = order_.size();
 }
 
 std::optional<StatementGraph::Kind> StatementGraph::edge(uint32_t a, uint32_t b) const {

@@ -14,29 +14,36 @@
 namespace zek::bundler {
 
 // The dependencies between the items of one chunk: a → b when item a needs a binding item b
-// declares (weak when the need arises only inside a function body). Each node keeps the set of
-// nodes it reaches (kept up as edges come, an approximation: a node that reaches `a` learns of
-// `b` only, not of what `b` reaches), so a path test is a lookup.
+// declares (weak when the need arises only inside a function body). A path test follows an
+// approximation of reachability kept up as edges come: an edge a → b tells a of b and of what b
+// reaches, and tells what reaches a of b only, not of what b reaches.
 class StatementGraph {
  public:
   enum class Kind : uint8_t { Strong, Weak };
   struct Neighbour {
     uint32_t id;
     bool outgoing;
+    uint32_t edge;  // the edge's place in the order the edges came
   };
-  explicit StatementGraph(uint32_t n) : adjacency_(n), reach_(n) {}
+  explicit StatementGraph(uint32_t n) : adjacency_(n) {}
   void add_edge(uint32_t a, uint32_t b, Kind kind);
-  bool has_path(uint32_t a, uint32_t b) const { return reach_[a].contains(b); }
+  // Whether `a` reaches `b` in the approximation. Asked only of two nodes an edge joins (either
+  // way): only those answers are kept, so the graph's memory grows with its edges, not with the
+  // square of its nodes.
+  bool has_path(uint32_t a, uint32_t b) const;
   std::optional<Kind> edge(uint32_t a, uint32_t b) const;
   const std::vector<Neighbour>& neighbours(uint32_t a) const { return adjacency_[a]; }
-  // The nodes a breadth-first walk from `start` meets along edges of one direction, `start`
-  // first.
-  std::vector<uint32_t> reachable_from(uint32_t start, bool outgoing) const;
 
  private:
+  // Replays the edges in the order they came, keeping the path answers for the pairs of nodes
+  // the edges join.
+  void follow_edges() const;
+
   std::vector<std::vector<Neighbour>> adjacency_;
   absl::flat_hash_map<uint64_t, Kind> edges_;
-  std::vector<absl::flat_hash_set<uint32_t>> reach_;
+  std::vector<std::pair<uint32_t, uint32_t>> order_;  // each edge as it first came
+  mutable absl::flat_hash_set<uint64_t> reached_;     // the pairs (a, b) where a reaches b
+  mutable size_t followed_ = 0;                       // the edges `reached_` was kept for
 };
 
 // The graph of a chunk's items, from the bindings they declare and the names they use.

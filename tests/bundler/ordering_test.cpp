@@ -113,23 +113,44 @@ TEST(StatementOrder, StringExportNames) {
   });
 }
 
+// The path test the sorter asks of an edge's two items, in the approximation edges are added
+// with: an edge tells its start of all its end reaches, and what reaches its start of its end
+// only.
 TEST(StatementOrder, Reachability) {
-  // 0 → 1 → 2, then 2 → 0 closes a cycle; 3 → 0 learns of 0's reach through the walk.
-  StatementGraph g(4);
+  using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
+  struct Row {
+    const char* name;
+    Pairs edges;  // in the order they are added
+    Pairs paths, no_paths;
+  };
+  const Row rows[] = {
+      {"a chain", {{0, 1}, {1, 2}}, {{0, 1}, {1, 2}}, {{1, 0}, {2, 1}}},
+      {"a chain closed into a cycle", {{0, 1}, {1, 2}, {2, 0}}, {{1, 0}, {2, 1}, {0, 2}}, {}},
+      {"the end of an edge learns of the far end only",
+       {{0, 1}, {2, 3}, {1, 2}, {3, 0}},
+       {{3, 0}, {1, 2}},
+       // 0 → 1 → 2 → 3 and 2 → 3 → 0 → 1, but 0 learnt of 2 only, and 2 of 3 and 0.
+       {{0, 3}, {2, 1}}},
+      {"an edge to itself", {{0, 0}, {0, 1}}, {{0, 0}, {0, 1}}, {{1, 0}}},
+  };
+  for (const Row& r : rows) {
+    StatementGraph g(4);
+    for (auto [a, b] : r.edges) g.add_edge(a, b, StatementGraph::Kind::Strong);
+    for (auto [a, b] : r.paths) EXPECT_TRUE(g.has_path(a, b)) << r.name << ": " << a << " -> " << b;
+    for (auto [a, b] : r.no_paths) EXPECT_FALSE(g.has_path(a, b)) << r.name << ": " << a << " -> " << b;
+  }
+  // Answers follow edges added after a question.
+  StatementGraph g(3);
   g.add_edge(0, 1, StatementGraph::Kind::Strong);
   g.add_edge(1, 2, StatementGraph::Kind::Weak);
-  EXPECT_TRUE(g.has_path(0, 2));
-  EXPECT_FALSE(g.has_path(2, 0));
+  EXPECT_FALSE(g.has_path(2, 1));
   g.add_edge(2, 0, StatementGraph::Kind::Strong);
   EXPECT_TRUE(g.has_path(2, 1));
-  EXPECT_TRUE(g.has_path(1, 0));
-  g.add_edge(3, 0, StatementGraph::Kind::Weak);
-  EXPECT_TRUE(g.has_path(3, 2));
-  EXPECT_FALSE(g.has_path(0, 3));
   // A second edge between the same nodes changes its strength only.
-  g.add_edge(3, 0, StatementGraph::Kind::Strong);
-  EXPECT_EQ(g.edge(3, 0), StatementGraph::Kind::Strong);
-  EXPECT_EQ(g.neighbours(3).size(), 1u);
+  g.add_edge(2, 0, StatementGraph::Kind::Weak);
+  EXPECT_EQ(g.edge(2, 0), StatementGraph::Kind::Weak);
+  EXPECT_EQ(g.neighbours(2).size(), 2u);
+  EXPECT_TRUE(g.has_path(1, 0));
 }
 
 }  // namespace bundler_ordering_test
