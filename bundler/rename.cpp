@@ -153,10 +153,15 @@ bool shadows_framework_ref(const ScopeNode& scope, const Atom& candidate, const 
 void assign_names(ScopeNode& scope, const NameLimits& limits, RenameMap& map, ReverseNameMap& reverse, bool is_root) {
   List<IdentKey> queue = std::move(scope.rename_queue);
   scope.rename_queue.clear();
+  // Per name, where the search for the scope's next binding of that name starts. A candidate
+  // refused to one binding is refused to every later one of the scope: the names to avoid stay,
+  // and a name taken by a binding of the scope (all of them are in its names) stays taken. So
+  // many bindings of one name take one candidate each, not all the refused ones again.
+  absl::flat_hash_map<Atom, uint32_t> next_counter;
   for (const IdentKey& id : queue) {
     if (map.contains(id)) continue;
     if (id.sym.str() == "eval") continue;
-    uint32_t counter = 0;
+    uint32_t& counter = next_counter[id.sym];
     while (true) {
       Atom candidate = transforms::rename_candidate(id.sym, counter);
       if (limits.avoid.contains(candidate)) continue;

@@ -15,7 +15,7 @@ bool is_arguments(const IdentKey& id) { return id.sym.str() == "arguments"; }
 void ScopeNode::declare(const IdentKey& id, bool, HygieneMark) {
   if (is_arguments(id)) return;
   name_set.insert(id);
-  if (std::find(rename_queue.begin(), rename_queue.end(), id) == rename_queue.end()) rename_queue.push_back(id);
+  if (queued.insert(id).second) rename_queue.push_back(id);
 }
 
 void ScopeNode::gather_child_names() {
