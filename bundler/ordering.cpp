@@ -260,17 +260,20 @@ void StatementGraph::follow_edges() const {
         met.push_back(nb.id);
       }
   };
-  auto joined = [&](uint32_t x, uint32_t y) { return edges_.contains(pair_key(x, y)) || edges_.contains(pair_key(y, x)); };
-  // Keeps that `from` reaches each node of the last walk but `except` that an edge joins to
-  // `node` (`node` is `from` or the one reached), looking from the smaller side.
-  auto keep_met = [&](uint32_t node, uint32_t except, bool node_reaches) {
+  auto joined = [&](uint32_t x, uint32_t y) {
+    return edges_.contains(pair_key(x, y)) || edges_.contains(pair_key(y, x));
+  };
+  // Records the answers the last walk gives for the pairs `node` forms with the nodes an edge
+  // joins it to: `node` reaches each of them the walk met (`node_reaches`), or each of them the
+  // walk met reaches `node`. Looked at from the smaller side: the walk's nodes or the node's edges.
+  auto keep_met = [&](uint32_t node, bool node_reaches) {
     auto keep = [&](uint32_t x) { reached_.insert(node_reaches ? pair_key(node, x) : pair_key(x, node)); };
     if (met.size() < adjacency_[node].size()) {
       for (uint32_t x : met)
-        if (x != except && joined(node, x)) keep(x);
+        if (x != node && joined(node, x)) keep(x);
     } else {
       for (const Neighbour& nb : adjacency_[node])
-        if (nb.id != except && seen[nb.id] == walk) keep(nb.id);
+        if (nb.id != node && seen[nb.id] == walk) keep(nb.id);
     }
   };
   for (uint32_t e = 0; e < order_.size(); ++e) {
@@ -278,9 +281,9 @@ void StatementGraph::follow_edges() const {
     if (!reached_.insert(pair_key(a, b)).second) continue;
     // a reaches what b reaches; what reaches a reaches b.
     walk_from(b, true, e + 1);
-    keep_met(a, a, true);
+    keep_met(a, true);
     walk_from(a, false, e + 1);
-    keep_met(b, b, false);
+    keep_met(b, false);
   }
   followed_ = order_.size();
 }
