@@ -91,9 +91,10 @@ test('what the Kotlin text has no form for, or would grow without bound, is refu
     ['function t(o: any) { delete o.a }', '`delete` cannot be written as Kotlin'],
     ['const k = "a"\nclass A { [k]: number = 1 }', 'a class member with a computed name cannot be written as Kotlin'],
     ['const k = "a"\nclass A { [k]() {} }', 'a class member with a computed name cannot be written as Kotlin'],
-    // 500 cases that each fall through every case after them copy 124,750 statements.
-    [`function t(x: number) { switch (x) {${list(500, (i) => ` case ${i}: a();`)} } }`,
-      'the switch statement\'s fall-through would copy 124750 statements'],
+    // 900 cases that each fall through every case after them copy 404,550 bodies of three
+    // expressions and statements each.
+    [`function t(x: number) { switch (x) {${list(900, (i) => ` case ${i}: a();`)} } }`,
+      'the switch statement\'s fall-through would copy 1213650 expressions and statements'],
   ];
   for (const [source, message] of cases) {
     await assert.rejects(zek.toKotlinCode(codeOptions(source)), (e) => {

@@ -126,6 +126,16 @@ void collect_case_breaks(List<Stmt>& body, std::vector<BreakStmt*>& breaks) {
   });
 }
 
+// Counts the expressions and statements of what it walks, at any depth (functions and closures
+// included): the size of a copy of it. Hooks rather than visit overrides keep the walk of long
+// operator chains in one activation.
+class CopySize final : public visit::SkipTypes<visit::VisitMut> {
+ public:
+  size_t nodes = 0;
+  void enter_expr(Expr&) override { ++nodes; }
+  void enter_stmt(Stmt&) override { ++nodes; }
+};
+
 }  // namespace
 
 void SwitchLowering::enter_stmt(Stmt& s) {
@@ -214,14 +224,15 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   absl::InlinedVector<size_t, 16> end(count + 1);
   // next_body[m]: the first case from m on that is not an empty case with a test.
   absl::InlinedVector<size_t, 16> next_body(count + 1);
-  // Statements of the cases before m, at the top of each body and at any depth.
+  // Of the cases before m: the statements at the top of each body, and the expressions and
+  // statements at any depth (what copying the bodies copies).
   absl::InlinedVector<size_t, 16> top_before(count + 1), all_before(count + 1);
   for (size_t j = 0; j < count; ++j) {
     falls[j] = stmts_complete_normally(cases[j].cons);
-    size_t all = 0;
-    utils::for_each_nested_stmt(cases[j].cons, true, [&](Stmt&) { ++all; });
+    CopySize size;
+    size.visit_mut_stmts(cases[j].cons);
     top_before[j + 1] = top_before[j] + cases[j].cons.size();
-    all_before[j + 1] = all_before[j] + all;
+    all_before[j + 1] = all_before[j] + size.nodes;
   }
   end[count] = count;
   next_body[count] = count;
@@ -246,11 +257,11 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   // Copies grow with the square of the cases that fall into one another: past a fixed budget
   // (for the whole module, which also bounds switches copied inside copied bodies) the
   // switch is refused rather than lowered.
-  if (copied > kMaxCopiedStatements - copied_) {
+  if (copied > kMaxCopiedNodes - copied_) {
     errors.push_back(Diagnostic::error(fmt::format(
-                         "the switch statement's fall-through would copy {} statements to become a Kotlin `when`, "
-                         "more than the {} a module may copy; end its cases with break, return or throw",
-                         copied, kMaxCopiedStatements - copied_))
+                         "the switch statement's fall-through would copy {} expressions and statements to become a "
+                         "Kotlin `when`, more than the {} a module may copy; end its cases with break, return or throw",
+                         copied, kMaxCopiedNodes - copied_))
                          .with_span(n.span));
     return;
   }

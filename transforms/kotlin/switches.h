@@ -36,9 +36,10 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
   void visit_mut_constructor(ast::Constructor& n) override;
 
-  // The statements the module's switches may copy between them to lower their fall-through;
-  // a switch whose copies would go past it is refused (reported in `errors`) and left as it is.
-  static constexpr size_t kMaxCopiedStatements = 100000;
+  // The expressions and statements (at any depth) the module's switches may copy between them
+  // to lower their fall-through, some hundred megabytes of tree; a switch whose copies would go
+  // past it is refused (reported in `errors`) and left as it is.
+  static constexpr size_t kMaxCopiedNodes = 1000000;
   std::vector<Diagnostic> errors;
 
  private:
@@ -65,7 +66,7 @@ class SwitchLowering : public visit::SkipTypes<visit::VisitMut> {
   std::vector<Atom> one_pass_labels_;
   std::optional<Atom> pending_label_;  // the label of the loop (or label) about to be entered
   LabelNames labels_;
-  size_t copied_ = 0;  // statements copied so far, at any depth
+  size_t copied_ = 0;  // expressions and statements copied so far, at any depth
 };
 
 // Whether control can reach the end of the statement list (some path runs past its last

@@ -83,11 +83,26 @@ TEST(SwitchLowering, LongSwitches) {
   EXPECT_TRUE(lowered.starts_with("when (x) {\n    0, 1, 2, ")) << lowered.substr(0, 100);
   EXPECT_TRUE(lowered.ends_with(", 4998, 4999 -> \n        a()\n}\n")) << lowered.substr(lowered.size() - 100);
 
-  // n cases that each fall into all the ones after them copy n(n+1)/2 statements.
+  // n cases that each fall into all the ones after them copy n(n-1)/2 bodies, of three
+  // expressions and statements each (a(): the statement, the call, the callee).
   auto falling = [](int n) {
     std::string s = "switch (x) {";
     for (int i = 0; i < n; ++i) s += " case " + std::to_string(i) + ": a();";
     return s + " }";
+  };
+  // Few cases with large bodies: the size of what is copied counts, not its statements (each
+  // body is 1,202 expressions and statements).
+  auto falling_large = [](int n) {
+    std::string sum = "a()";
+    for (int i = 1; i < 400; ++i) sum += " + a()";
+    std::string s = "switch (x) {";
+    for (int i = 0; i < n; ++i) s += " case " + std::to_string(i) + ": r += " + sum + ";";
+    return s + " }";
+  };
+  auto refusal = [](size_t copies, size_t left) {
+    return "the switch statement's fall-through would copy " + std::to_string(copies) +
+           " expressions and statements to become a Kotlin `when`, more than the " + std::to_string(left) +
+           " a module may copy; end its cases with break, return or throw";
   };
   // `calls`: the calls printed, the copies among them.
   struct Row {
@@ -95,16 +110,12 @@ TEST(SwitchLowering, LongSwitches) {
     std::vector<std::string> messages;
     size_t calls;
   } rows[] = {
-      {falling(440), {}, 440 + 96580},
-      {falling(450),
-       {"the switch statement's fall-through would copy 101025 statements to become a Kotlin `when`, more than the "
-        "100000 a module may copy; end its cases with break, return or throw"},
-       450},
-      // The budget is the module's: two switches of 59,685 copies each are too many together.
-      {falling(346) + falling(346),
-       {"the switch statement's fall-through would copy 59685 statements to become a Kotlin `when`, more than the "
-        "40315 a module may copy; end its cases with break, return or throw"},
-       346 + 59685 + 346},
+      {falling(816), {}, 816 + 332520},
+      {falling(817), {refusal(1000008, 1000000)}, 817},
+      // The budget is the module's: two switches of 539,100 copies each are too many together.
+      {falling(600) + falling(600), {refusal(539100, 460900)}, 600 + 179700 + 600},
+      {falling_large(20), {}, 400 * (20 + 190)},
+      {falling_large(64), {refusal(2016 * 1202, 1000000)}, 400 * 64},
   };
   for (const auto& r : rows) {
     std::vector<std::string> got;
