@@ -1,9 +1,18 @@
 #include "ast/box.h"
 
+#include <new>
+
 namespace zek::ast::detail {
 
 void defer_drop(ThreadState& ts, void* node, void (*run)(ThreadState&, void*)) {
-  ts.drops.push_back({node, run});
+  try {
+    ts.drops.push_back({node, run});
+  } catch (const std::bad_alloc&) {
+    // Out of memory in a drop, which runs in destructors and must not fail: the node and all it
+    // holds stay allocated rather than the process ending. Dropping it here instead would
+    // recurse without bound down a deep tree.
+    return;
+  }
   ts.drop.pending = true;
 }
 
