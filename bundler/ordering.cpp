@@ -1,5 +1,6 @@
 #include "bundler/ordering.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "common/log.h"
@@ -518,10 +519,13 @@ std::vector<uint32_t> statement_order(const List<ModuleItem>& items, const std::
   uint32_t emitted_count = 0;
   absl::flat_hash_set<uint64_t> detour;
   std::vector<uint32_t> order;
+  // The module range that holds item i, if any: the ranges stand in order, apart, none empty.
   auto range_of = [&](uint32_t i) -> const Range* {
-    for (const Range& r : modules)
-      if (r.contains(i)) return &r;
-    return nullptr;
+    auto after =
+        std::upper_bound(modules.begin(), modules.end(), i, [](uint32_t x, const Range& r) { return x < r.start; });
+    if (after == modules.begin()) return nullptr;
+    const Range* r = &*std::prev(after);
+    return r->contains(i) ? r : nullptr;
   };
   auto pull_injected_needing = [&](uint32_t i) {
     for (const auto& nb : g.neighbours(i))
