@@ -30,7 +30,7 @@ struct TakenNameIndex {
 
 struct ScopeNode {
   List<IdentKey> rename_queue;
-  absl::flat_hash_set<IdentKey> queued;  // what rename_queue holds
+  absl::flat_hash_set<IdentKey> queued;  // every key rename_queue has been given
   absl::flat_hash_set<IdentKey> name_set;
   List<ScopeNode> child_scopes;
   ScopeNodeKind scope_kind = ScopeNodeKind::FunctionScope;
