@@ -230,20 +230,23 @@ class LateInitFinder final : public visit::SkipTypes<visit::Visit> {
 void StatementGraph::add_edge(uint32_t a, uint32_t b, Kind kind) {
   auto [it, fresh] = edges_.insert_or_assign(pair_key(a, b), kind);
   if (!fresh) return;  // a second edge between the same nodes changes its strength only
-  const auto at = static_cast<uint32_t>(order_.size());
-  order_.emplace_back(a, b);
+  const auto at = static_cast<uint32_t>(edges_.size() - 1);
   adjacency_[a].push_back({b, true, at});
   if (a != b) adjacency_[b].push_back({a, false, at});
 }
 
 bool StatementGraph::has_path(uint32_t a, uint32_t b) const {
-  if (followed_ != order_.size()) follow_edges();
+  if (followed_ != edges_.size()) follow_edges();
   return reached_.contains(pair_key(a, b));
 }
 
 void StatementGraph::follow_edges() const {
   // The answers of an edge's pair depend on every edge before it: start over.
   reached_.clear();
+  std::vector<std::pair<uint32_t, uint32_t>> order(edges_.size());  // the edges as they came
+  for (uint32_t a = 0; a < adjacency_.size(); ++a)
+    for (const Neighbour& nb : adjacency_[a])
+      if (nb.outgoing) order[nb.edge] = {a, nb.id};
   std::vector<uint32_t> seen(adjacency_.size(), 0);
   uint32_t walk = 0;
   std::vector<uint32_t> met;
@@ -277,8 +280,8 @@ void StatementGraph::follow_edges() const {
         if (nb.id != node && seen[nb.id] == walk) keep(nb.id);
     }
   };
-  for (uint32_t e = 0; e < order_.size(); ++e) {
-    const auto [a, b] = order_[e];
+  for (uint32_t e = 0; e < order.size(); ++e) {
+    const auto [a, b] = order[e];
     if (!reached_.insert(pair_key(a, b)).second) continue;
     // a reaches what b reaches; what reaches a reaches b.
     walk_from(b, true, e + 1);
@@ -286,7 +289,7 @@ void StatementGraph::follow_edges() const {
     walk_from(a, false, e + 1);
     keep_met(b, false);
   }
-  followed_ = order_.size();
+  followed_ = order.size();
 }
 
 std::optional<StatementGraph::Kind> StatementGraph::edge(uint32_t a, uint32_t b) const {
@@ -366,9 +369,10 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
       auto& of = cycles_of[x];
       if (of.empty() || of.back() != c) of.push_back(c);
     }
-  // Per collection below, stamped with its number so that they need no clearing: whether a
-  // cycle's members are in the group yet, and how far from its start every member is visited.
-  std::vector<uint32_t> cycle_stamp(cycles.size(), 0), cursor_stamp(cycles.size(), 0);
+  // Per collection below: the collection that last put a cycle's members in its group (stamped
+  // with its number, so that it needs no clearing), and from then on how far from the cycle's
+  // start every member is visited.
+  std::vector<uint32_t> cycle_stamp(cycles.size(), 0);
   std::vector<size_t> cursor(cycles.size(), 0);
   uint32_t collection = 0;
   // The members of every listed cycle that holds `id`, then, member by member, what the same
@@ -395,6 +399,7 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
       for (uint32_t c : holding) {
         if (cycle_stamp[c] == collection) continue;
         cycle_stamp[c] = collection;
+        cursor[c] = 0;
         for (ModuleId x : cycles[c]) group.insert(x);
       }
       stack.push_back(Frame{&holding});
@@ -408,10 +413,6 @@ std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, 
       }
       const uint32_t c = (*f.cycles)[f.cycle];
       const std::vector<ModuleId>& members = cycles[c];
-      if (cursor_stamp[c] != collection) {
-        cursor_stamp[c] = collection;
-        cursor[c] = 0;
-      }
       size_t at = std::max(f.next, cursor[c]);
       while (at < members.size() && visited.contains(members[at])) {
         if (cursor[c] == at) cursor[c] = at + 1;
@@ -600,25 +601,22 @@ List<ModuleItem> sort_items(MergedModules& record, ModuleId entry, const ModuleG
                             const std::vector<std::vector<ModuleId>>& cycles) {
   // Each module's items: its prepended items, its body, its appended items.
   absl::flat_hash_map<ModuleId, List<ModuleItem>> by_module;
-  std::vector<ModuleId> initial{entry};
-  absl::flat_hash_set<ModuleId> queued{entry};
-  auto queue = [&](ModuleId id) {
-    if (queued.insert(id).second) initial.push_back(id);
-  };
+  OrderedSet<ModuleId> initial;
+  initial.insert(entry);
   auto take = [&](ModuleId id, List<ModuleItem>& items) {
     auto& mine = by_module[id];
     for (auto& i : items) mine.push_back(std::move(i));
-    queue(id);
+    initial.insert(id);
   };
   // Modules queue in the record's order; a module's items are its prepended items, its body and
   // its appended items.
-  for (auto& [id, m] : record.modules) queue(id);
+  for (auto& [id, m] : record.modules) initial.insert(id);
   for (auto& [id, items] : record.prepended) take(id, items);
   for (auto& [id, m] : record.modules) take(id, m.body);
   for (auto& [id, items] : record.appended) take(id, items);
 
   List<ModuleItem> out;
-  for (const auto& group : module_groups(initial, graph, cycles)) {
+  for (const auto& group : module_groups(std::move(initial.items), graph, cycles)) {
     std::vector<std::pair<ModuleId, List<ModuleItem>*>> members;
     for (auto it = group.rbegin(); it != group.rend(); ++it) {
       auto found = by_module.find(*it);

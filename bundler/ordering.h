@@ -41,9 +41,8 @@ class StatementGraph {
 
   std::vector<std::vector<Neighbour>> adjacency_;
   absl::flat_hash_map<uint64_t, Kind> edges_;
-  std::vector<std::pair<uint32_t, uint32_t>> order_;  // each edge as it first came
-  mutable absl::flat_hash_set<uint64_t> reached_;     // the pairs (a, b) where a reaches b
-  mutable size_t followed_ = 0;                       // the edges `reached_` was kept for
+  mutable absl::flat_hash_set<uint64_t> reached_;  // the pairs (a, b) where a reaches b
+  mutable size_t followed_ = 0;                    // the edges `reached_` was kept for
 };
 
 // The graph of a chunk's items, from the bindings they declare and the names they use.
