@@ -293,55 +293,15 @@ std::vector<std::pair<Atom, HygieneContext>> var_bindings(const ModuleItem& item
 }  // namespace
 
 ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
-  ChunkPlan p;
-  p.entry = entry;
-  p.entry_name = name;
-  std::vector<ModuleId> path{entry};
-  absl::flat_hash_set<ModuleId> visited;
-  absl::flat_hash_set<ModuleId> listed;
-  absl::flat_hash_set<std::pair<ModuleId, ModuleId>> walked;
-  auto deps_of = [&](ModuleId id) {
+  ChunkPlan p = plan_modules(entry, [&](ModuleId id) {
     auto m = scope_->get_module(id);
     if (!m) stop("failed to get module");
     std::vector<ModuleId> deps;
     for (const auto& [src, specs] : m->imports->specifiers) deps.push_back(src.module_id);
     for (const auto& [src, specs] : m->exports->reexports) deps.push_back(src.module_id);
     return deps;
-  };
-  // The walk keeps an explicit stack (a long import chain does not deepen the native stack):
-  // each frame is a module and the index of its next dependency.
-  struct Frame {
-    ModuleId id;
-    std::vector<ModuleId> deps;
-    size_t next = 0;
-  };
-  std::vector<Frame> stack;
-  auto enter = [&](ModuleId m) {
-    if (visited.contains(m)) {
-      auto at = std::find(path.rbegin(), path.rend(), m);
-      if (at != path.rend()) p.cycles.emplace_back(std::prev(at.base()), path.end());
-    }
-    ModuleId last = path.back();
-    if (!walked.insert({last, m}).second) return;
-    path.push_back(m);
-    visited.insert(m);
-    if (listed.insert(m).second) p.all.push_back(m);
-    p.graph.add_node(m);
-    stack.push_back(Frame{m, deps_of(m)});
-  };
-  enter(entry);
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next == f.deps.size()) {
-      stack.pop_back();
-      path.pop_back();
-      continue;
-    }
-    ModuleId dep = f.deps[f.next++];
-    ModuleId from = f.id;
-    if (!p.graph.has_edge(from, dep)) p.graph.add_edge(from, dep);
-    enter(dep);
-  }
+  });
+  p.entry_name = name;
   return p;
 }
 

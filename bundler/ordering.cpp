@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 #include "common/log.h"
 #include "common/scoped.h"
@@ -345,6 +346,79 @@ StatementGraph build_statement_graph(const List<ModuleItem>& items) {
     }
   }
   return g;
+}
+
+ChunkPlan plan_modules(ModuleId entry, absl::FunctionRef<std::vector<ModuleId>(ModuleId)> deps_of) {
+  ChunkPlan p;
+  p.entry = entry;
+  std::vector<ModuleId> path{entry};
+  // Where each module stands on the path, latest last.
+  absl::flat_hash_map<ModuleId, std::vector<uint32_t>> on_path{{entry, {0}}};
+  absl::flat_hash_set<ModuleId> visited;
+  absl::flat_hash_set<std::pair<ModuleId, ModuleId>> walked;
+  // A cycle whose modules all stand in one cycle listed before it adds nothing to the groups
+  // module_groups makes (each of its modules meets the earlier cycle first, which brings in all
+  // of them), and is left out. Two cheap tests find most such cycles:
+  // - `covered`: the last cycle met, path[start, end), listed or not, while the path still holds
+  //   it (it has not been cut below `end` since). A module whose dependencies stand on the path
+  //   meets a cycle for each of them, all ending at the path's end, and one that starts inside
+  //   the covered stretch holds only modules it holds. Without this, a barrel module whose
+  //   modules import it back would list cycles holding the cube of their number in all.
+  // - `widest`: the modules of the listed cycle that holds the most. In one large import cycle
+  //   most of the cycles met lie inside it.
+  struct Stretch {
+    size_t start = 0, end = 0;
+  };
+  std::optional<Stretch> covered;
+  absl::flat_hash_set<ModuleId> widest;
+  // The walk keeps an explicit stack (a long import chain does not deepen the native stack):
+  // each frame is a module and the index of its next dependency.
+  struct Frame {
+    ModuleId id;
+    std::vector<ModuleId> deps;
+    size_t next = 0;
+  };
+  std::vector<Frame> stack;
+  auto enter = [&](ModuleId m) {
+    if (visited.contains(m)) {
+      auto at = on_path.find(m);
+      if (at != on_path.end() && !at->second.empty()) {
+        const size_t start = at->second.back();
+        const auto first = path.begin() + static_cast<ptrdiff_t>(start);
+        if (!covered || covered->end != path.size() || start < covered->start) {
+          covered = Stretch{start, path.size()};
+          if (!std::all_of(first, path.end(), [&](ModuleId x) { return widest.contains(x); })) {
+            const auto& cycle = p.cycles.emplace_back(first, path.end());
+            absl::flat_hash_set<ModuleId> members(cycle.begin(), cycle.end());
+            if (members.size() > widest.size()) widest = std::move(members);
+          }
+        }
+      }
+    }
+    ModuleId last = path.back();
+    if (!walked.insert({last, m}).second) return;
+    on_path[m].push_back(static_cast<uint32_t>(path.size()));
+    path.push_back(m);
+    if (visited.insert(m).second) p.all.push_back(m);
+    p.graph.add_node(m);
+    stack.push_back(Frame{m, deps_of(m)});
+  };
+  enter(entry);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.deps.size()) {
+      stack.pop_back();
+      on_path[path.back()].pop_back();
+      path.pop_back();
+      if (covered && path.size() < covered->end) covered.reset();
+      continue;
+    }
+    ModuleId dep = f.deps[f.next++];
+    ModuleId from = f.id;
+    if (!p.graph.has_edge(from, dep)) p.graph.add_edge(from, dep);
+    enter(dep);
+  }
+  return p;
 }
 
 std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, const ModuleGraph& graph,

@@ -8,6 +8,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/functional/function_ref.h>
 
 #include "bundler/bundler.h"
 
@@ -47,6 +48,12 @@ class StatementGraph {
 
 // The graph of a chunk's items, from the bindings they declare and the names they use.
 StatementGraph build_statement_graph(const ast::List<ast::ModuleItem>& items);
+
+// The walk of a bundle's plan: every module `entry` reaches, depth first (each dependency edge
+// walked once), with the module graph and the import cycles met. A cycle is the stretch of the
+// walk's path from the module it comes back to. A cycle whose modules all stand in a cycle
+// listed before it is left out: the groups module_groups makes are the same without it.
+ChunkPlan plan_modules(ModuleId entry, absl::FunctionRef<std::vector<ModuleId>(ModuleId)> deps_of);
 
 // The groups of modules in placing order, from the entry and the modules of the record.
 std::vector<std::vector<ModuleId>> module_groups(std::vector<ModuleId> initial, const ModuleGraph& graph,

@@ -1,6 +1,9 @@
 #include "bundler/bundler.h"
 
+#include <algorithm>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -235,6 +238,98 @@ TEST(Bundler, ModuleGroupsOfCycles) {
     for (const auto& c : r.cycles)
       for (size_t i = 0; i < c.size(); ++i) g.add_edge(c[i], c[(i + 1) % c.size()]);
     EXPECT_EQ(module_groups({0}, g, r.cycles), (std::vector<std::vector<ModuleId>>{r.want})) << r.name;
+  }
+}
+
+// The plan's walk, written plainly after its rules: each (from, to) pair walked once, and a
+// cycle listed whenever the walk comes back to a module on its path.
+struct PlainPlan {
+  explicit PlainPlan(const std::vector<std::vector<ModuleId>>& d) : deps(d) {}
+  const std::vector<std::vector<ModuleId>>& deps;
+  std::vector<ModuleId> path{0}, visited, all;
+  std::set<std::pair<ModuleId, ModuleId>> walked;
+  std::vector<std::vector<ModuleId>> cycles;
+  void walk(ModuleId m) {
+    auto in = [](const std::vector<ModuleId>& list, ModuleId x) { return std::find(list.begin(), list.end(), x) != list.end(); };
+    if (in(visited, m) && in(path, m)) {
+      auto last = std::find(path.rbegin(), path.rend(), m);
+      cycles.emplace_back(std::prev(last.base()), path.end());
+    }
+    if (!walked.insert({path.back(), m}).second) return;
+    path.push_back(m);
+    if (!in(visited, m)) visited.push_back(m);
+    if (!in(all, m)) all.push_back(m);
+    for (ModuleId d : deps[m]) walk(d);
+    path.pop_back();
+  }
+};
+
+// The plan lists fewer cycles than the plain walk where the ones it leaves out lie inside one
+// listed before; the modules, the graph and the module groups are the same.
+TEST(Bundler, PlanOfModules) {
+  auto check = [](const std::string& name, const std::vector<std::vector<ModuleId>>& deps) -> ChunkPlan {
+    PlainPlan plain(deps);
+    plain.walk(0);
+    ChunkPlan plan = plan_modules(0, [&](ModuleId m) { return deps[m]; });
+    EXPECT_EQ(plan.all, plain.all) << name;
+    ModuleGraph graph;
+    for (ModuleId m : plain.all) {
+      graph.add_node(m);
+      for (ModuleId d : deps[m]) graph.add_edge(m, d);
+    }
+    for (ModuleId m : plain.all) {
+      std::vector<std::pair<ModuleId, bool>> want, got;
+      for (const auto& nb : graph.neighbours(m)) want.emplace_back(nb.id, nb.outgoing);
+      for (const auto& nb : plan.graph.neighbours(m)) got.emplace_back(nb.id, nb.outgoing);
+      std::sort(want.begin(), want.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, want) << name << ", module " << m;
+    }
+    // Its cycles are some of the plain walk's, in the same order.
+    auto next = plain.cycles.begin();
+    for (const auto& c : plan.cycles) {
+      next = std::find(next, plain.cycles.end(), c);
+      EXPECT_NE(next, plain.cycles.end()) << name;
+      if (next == plain.cycles.end()) break;
+      ++next;
+    }
+    EXPECT_EQ(module_groups(plan.all, plan.graph, plan.cycles), module_groups(plain.all, plan.graph, plain.cycles)) << name;
+    return plan;
+  };
+  // Two modules that import each other: the plain walk lists both orders, the second of which
+  // holds the first one's modules.
+  EXPECT_EQ(check("a pair", {{1}, {0}}).cycles, (std::vector<std::vector<ModuleId>>{{0, 1}}));
+  auto members_of = [](const ChunkPlan& p) {
+    size_t members = 0;
+    for (const auto& c : p.cycles) members += c.size();
+    return members;
+  };
+  // A barrel (module 1) re-exports modules 2 to n, each of which imports it back.
+  const ModuleId n = 120;
+  std::vector<std::vector<ModuleId>> barrel(n + 1);
+  barrel[0] = {1};
+  for (ModuleId m = 2; m <= n; ++m) {
+    barrel[1].push_back(m);
+    barrel[m] = {1};
+  }
+  // The plain walk lists about n * n / 2 cycles of up to 2n modules; the plan about n cycles.
+  EXPECT_LT(members_of(check("a barrel", barrel)), 2 * n * n);
+  // One large cycle: each module imports the next and three others.
+  std::mt19937 rng(20261217);
+  std::vector<std::vector<ModuleId>> dense(n);
+  for (ModuleId m = 0; m < n; ++m) {
+    dense[m].push_back((m + 1) % n);
+    for (int k = 0; k < 3; ++k) dense[m].push_back(static_cast<ModuleId>(rng() % n));
+  }
+  // The plain walk lists about 1,600 cycles holding about 117,000 modules in all.
+  EXPECT_LT(members_of(check("one large cycle", dense)), 4 * n);
+  // Random graphs, self-imports and repeated imports included.
+  for (int seed = 0; seed < 3000; ++seed) {
+    const auto count = static_cast<ModuleId>(2 + rng() % 10);
+    std::vector<std::vector<ModuleId>> deps(count);
+    for (auto& d : deps)
+      for (uint32_t k = rng() % 5; k > 0; --k) d.push_back(static_cast<ModuleId>(rng() % count));
+    check("random graph " + std::to_string(seed), deps);
   }
 }
 
