@@ -51,6 +51,17 @@ test('toArkTSCode: small programs to ArkTS text that TypeScript parses', async (
       'export const f = (x: number | null = null)=>{\n    return x;\n};\n'],
     ['a declaration file compiles like any other', 'export declare const v: { a: number }', {},
       'export declare const v: {\n    a: number;\n};\n'],
+    // What the passes build or leave behind reads as it did: a function expression turned arrow
+    // as an operand, the value of a removed assignment where a statement or an arrow's body
+    // begins.
+    ['a function expression turned arrow keeps parentheses as an operand',
+      'export const f = g ?? function (): number { return 1 }\nexport const t = typeof function (): void {}', {},
+      'export const f = g ?? ((): number =>{\n    return 1;\n});\nexport const t = typeof ((): void =>{});\n'],
+    ["a removed assignment's value keeps parentheses where a statement or an arrow's body begins",
+      'let o: any = null\nexport const f = (): any => o = { a: 1 }\nlet k: any = null\nk = class { }\n' +
+      'export function g(): void { let p: any = null\np = { b: 2 } }', {},
+      'export const f = (): Object =>({\n        a: 1\n    });\n(class {\n});\n' +
+      'export function g(): void {\n    ({\n        b: 2\n    });\n}\n'],
   ];
   for (const [name, source, output, expected] of cases) {
     const code = await arkts(source, output);
@@ -73,6 +84,8 @@ test('toArkTSCode: programs print the same in Node before and after, types strip
       'const g = function named(n: number): number { return n <= 1 ? 1 : n * named(n - 1) }\nlog(Box.made, g(5))',
     'function unused() { return 1 }\nconst xs: Array<Double> = [1, 2, 3]\nlet total: Int = 0\n' +
       'for (const x of xs) total += x\nlog(total)',
+    'let o: any = null\nconst f = (): any => o = { a: 1 }\nconst n0: (() => number) | null = null\n' +
+      'const g = n0 ?? function (): number { return 2 }\nlog(JSON.stringify(f()), g(), typeof function (): void {})',
   ];
   for (const source of programs) {
     const out = await arkts(source);

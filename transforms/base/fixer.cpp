@@ -206,6 +206,10 @@ void Fixer::visit_mut_expr(Expr& e) {
                              typed_operand(e) || (u && !u->prefix);
     if (!starts_with_child) context_ = FixerContext{K::Unguarded};
   }
+  // Parentheses kept in place guard what they hold, an `in` in a for statement's head too.
+  const bool guarded = adding_only_ && e.is<ParenExpr>();
+  if (guarded) context_ = FixerContext{K::Unguarded};
+  Restore for_header(in_for_header_, in_for_header_ && !guarded);
   strip_parens(e);
   if (e.is<BinExpr>()) {
     visit_bin_chain(e);
@@ -706,6 +710,10 @@ List<Box<Expr>> drop_filler_values(List<Box<Expr>> exprs) {
 
 void Fixer::fix_seq(Expr& e) {
   SeqExpr& seq = e.as<SeqExpr>();
+  if (adding_only_) {
+    if (context_.kind == K::CommaSensitive) add_parens(e);
+    return;
+  }
   const size_t n = seq.exprs.size();
   size_t flat = 0;
   for (const Box<Expr>& x : seq.exprs) flat += flat_len(*x);

@@ -32,6 +32,14 @@ struct SpanHash {
 class Fixer : public visit::SkipTypes<visit::VisitMut> {
  public:
   explicit Fixer(TargetLanguage target) : target_(target) {}
+  // Only adds: the parentheses already in the tree and every comma sequence stay as they are.
+  // For a road whose output keeps the source's own parentheses, after passes that build or
+  // move expressions.
+  static Fixer adding_only(TargetLanguage target) {
+    Fixer f(target);
+    f.adding_only_ = true;
+    return f;
+  }
 
   void visit_mut_module(Module& n) override;
   void visit_mut_expr(Expr& n) override;
@@ -69,7 +77,7 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   // Removes the parentheses `e` does not need (and unwraps a one-expression sequence). Only a
   // parenthesis or a sequence has any: the test is inline, the work out of line.
   void strip_parens(Expr& e) {
-    if (e.is<ParenExpr>() || e.is<SeqExpr>()) strip_parens_of(e);
+    if ((e.is<ParenExpr>() || e.is<SeqExpr>()) && !adding_only_) strip_parens_of(e);
   }
   void add_parens(Expr& e);
   // Puts the parentheses the shape of `e` needs in the context in force; only the kinds in
@@ -97,6 +105,7 @@ class Fixer : public visit::SkipTypes<visit::VisitMut> {
   absl::flat_hash_map<SourceSpan, SourceSpan, SpanHash> paren_spans_;
   FixerContext context_;
   bool in_for_header_ = false;
+  bool adding_only_ = false;
   TargetLanguage target_;
   bool javascript_syntax() const { return target_ == TargetLanguage::TypeScript || target_ == TargetLanguage::ArkTS; }
 };

@@ -12,6 +12,7 @@
 #include "transforms/arkts/module_wrapper.h"
 #include "transforms/arkts/static_blocks.h"
 #include "transforms/arkts/type_literal_classes.h"
+#include "transforms/base/fixer.h"
 #include "transforms/common/auto_imports.h"
 #include "transforms/common/capture_lists.h"
 #include "transforms/common/ident_map.h"
@@ -24,7 +25,7 @@ using ast::Module;
 namespace {
 
 // The rows of the table below.
-constexpr size_t kArkTsChainRows = 18;
+constexpr size_t kArkTsChainRows = 19;
 
 }  // namespace
 
@@ -80,7 +81,14 @@ PassChain build_arkts_pass_chain(arkts::ArkTsPassChain s, DescribeDiagnostic des
       .add_module_pass("sort_module_items", true, items(transforms::sort_module_items))
       // What no code of the module reads goes, under the options' mark.
       .add_module_pass("reset_contexts", true, road::reset_contexts)
-      .add_module_pass("eliminate_dead_code", true, [mark](Module& m) { road::eliminate_dead_code(m, mark); });
+      .add_module_pass("eliminate_dead_code", true, [mark](Module& m) { road::eliminate_dead_code(m, mark); })
+      // The passes build and move expressions without regard to how they read when printed (a
+      // function expression turned arrow as an operand, an assignment's value left where a
+      // statement begins): parentheses go where the text would otherwise read differently.
+      .add_module_pass("parenthesize", true, [](Module& m) {
+        auto fixer = transforms::Fixer::adding_only(ast::TargetLanguage::ArkTS);
+        fixer.visit_mut_module(m);
+      });
   return k;
 }
 

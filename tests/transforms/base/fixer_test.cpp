@@ -160,6 +160,58 @@ TEST(Fixer, Statements) {
   });
 }
 
+// The fixer that only adds, as a road that keeps the source's parentheses runs it: the
+// parentheses around functions, arrows, classes and object literals are taken out (passes
+// build and move such expressions), every other one stays, and so do comma sequences.
+TEST(Fixer, AddingOnly) {
+  class UnparenMoved : public visit::VisitMut {
+   public:
+    void visit_mut_expr(Expr& e) override {
+      while (ParenExpr* p = e.get_if<ParenExpr>()) {
+        const Expr& inner = *p->expr;
+        if (!inner.is<ArrowExpr>() && !inner.is<FnExpr>() && !inner.is<ClassExpr>() && !inner.is<ObjectLit>()) break;
+        e = take_expr(p->expr);
+      }
+      visit::visit_mut_children_with(e, *this);
+    }
+  };
+  const struct {
+    const char* source;
+    const char* expected;
+  } rows[] = {
+      // Added where the text would read differently.
+      {"x = a ?? (() => 1);", "x = a ?? (()=>1);"},
+      {"x = (() => 1) || a;", "x = (()=>1) || a;"},
+      {"x = typeof (() => {});", "x = typeof (()=>{});"},
+      {"x = !(() => {});", "x = !(()=>{});"},
+      {"x = (() => {}) ? a : b;", "x = (()=>{}) ? a : b;"},
+      {"x = () => ({ a: 1 });", "x = ()=>({ a: 1 });"},
+      {"({ a: 1 });", "({ a: 1 });"},
+      {"(class {});", "(class { });"},
+      {"(function () {});", "(function() {});"},
+      // Not needed: left out.
+      {"x = (() => 1);", "x = ()=>1;"},
+      {"f((() => 1), ({}));", "f(()=>1, {});"},
+      // Kept as they stand: redundant parentheses, sequences, a guarded `in` in a for head.
+      {"x = (a.b) + (c);", "x = (a.b) + (c);"},
+      {"x = (1, 2, f);", "x = (1, 2, f);"},
+      {"a, (1, b), c;", "a, (1, b), c;"},
+      {"[(a, b)];", "[ (a, b) ];"},
+      {"for (let i = ('a' in o); i; ) ;", "for(let i = ('a' in o); i;);"},
+      {"x = (a ? b : c) ? d : e;", "x = (a ? b : c) ? d : e;"},
+  };
+  for (const auto& r : rows) {
+    HygieneGlobals globals;
+    HygieneGlobals::Scope scope(globals);
+    Module m = parse_module(r.source);
+    UnparenMoved u;
+    u.visit_mut_module(m);
+    Fixer f = Fixer::adding_only(TargetLanguage::ArkTS);
+    f.visit_mut_module(m);
+    EXPECT_EQ(print_js(m), r.expected) << r.source;
+  }
+}
+
 TEST(Fixer, ParenthesisSpans) {
   HygieneGlobals globals;
   HygieneGlobals::Scope scope(globals);
