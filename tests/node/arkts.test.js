@@ -97,9 +97,9 @@ test('toArkTSCode: programs print the same in Node before and after, types strip
 
 // The errors TypeScript's checker finds in the class shapes of `code`: a bodiless member outside
 // an abstract class, an abstract member of a class not marked abstract, an inherited abstract
-// member left unimplemented. (The checker runs without the standard library, so only these
-// codes are looked at.)
-const CLASS_SHAPE_CODES = new Set([2391, 1244, 1253, 2515, 2653, 2654]);
+// member left unimplemented, a parameter's default value in a signature without a body. (The
+// checker runs without the standard library, so only these codes are looked at.)
+const CLASS_SHAPE_CODES = new Set([2391, 1244, 1253, 2515, 2653, 2654, 2371]);
 const classShapeErrors = (code) => {
   const name = 'out.ets.ts';
   const file = ts.createSourceFile(name, code, ts.ScriptTarget.Latest, true, ts.ScriptKind.TS);
@@ -111,7 +111,7 @@ const classShapeErrors = (code) => {
     .map((d) => `${d.code} ${ts.flattenDiagnosticMessageText(d.messageText, '\n')}`);
 };
 
-test('toArkTSCode: abstract classes and members keep the word, so TypeScript accepts their shape', async () => {
+test('toArkTSCode: abstract classes, members and signatures keep a shape TypeScript accepts', async () => {
   const cases = [
     ['an abstract class with an abstract method and property, and a subclass that implements them',
       'export abstract class S { abstract area(): number; protected abstract name: string; ' +
@@ -122,6 +122,14 @@ test('toArkTSCode: abstract classes and members keep the word, so TypeScript acc
     ['a default-exported abstract class and an abstract accessor',
       'export default abstract class T { abstract get size(): number; public abstract run(): void }',
       'export default abstract class T {\n    abstract get size(): number;\n    public abstract run(): void;\n}\n'],
+    ['optional parameters of an abstract method and of overloads: a default value only where there is a body',
+      'export abstract class S { abstract at(i?: number): number }\n' +
+        'export class Q extends S { at(i?: number): number { return i ?? 0 } }\n' +
+        'export function f(a?: string): string\nexport function f(a?: string): string { return a ?? "" }',
+      'export abstract class S {\n    abstract at(i?: number | null): number;\n}\nexport class Q extends S {\n' +
+        '    at(i: number | null = null): number {\n        return i ?? 0;\n    }\n}\n' +
+        'export function f(a?: string | null): string;\nexport function f(a: string | null = null): string {\n' +
+        '    return a ?? "";\n}\n'],
   ];
   for (const [name, source, expected] of cases) {
     const code = await arkts(source);
@@ -131,6 +139,7 @@ test('toArkTSCode: abstract classes and members keep the word, so TypeScript acc
   }
   // The check itself sees the fault the word mends.
   assert.notDeepStrictEqual(classShapeErrors('export class S {\n    area(): number;\n}\n'), []);
+  assert.notDeepStrictEqual(classShapeErrors('export abstract class S {\n    abstract at(i: number | null = null): number;\n}\n'), []);
 });
 
 test('toArkTSCode: comments are kept when asked for, the leading ones first', async () => {

@@ -4,7 +4,8 @@
 //  - NestedFunctionRewriter: a function declaration inside the body of a function or arrow
 //    becomes `const name = (...) => { ... }`, placed at the top of its statement list (after
 //    the directive prologue), where the declaration was hoisted to;
-//  - OptionalParamRewriter: a typed optional parameter `x?: T` becomes `x: T | null = null`;
+//  - OptionalParamRewriter: a typed optional parameter `x?: T` becomes `x: T | null = null`
+//    (`x?: T | null` in a signature without a body, which may give no default value);
 //  - InstanceofTypeArgsStripper: `x instanceof Box<T>` loses its type arguments; it never
 //    enters type-level syntax (the operand it rewrites is an expression).
 //
@@ -109,8 +110,13 @@ class NestedFunctionRewriter : public CallContextWalk {
 
 class OptionalParamRewriter : public visit::SkipTypes<visit::VisitMut> {
  public:
+  void visit_mut_function(ast::Function& n) override;
+  void visit_mut_constructor(ast::Constructor& n) override;
   void visit_mut_param(ast::Param& n) override;
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
+
+ private:
+  bool signature_ = false;  // the parameters met belong to a function without a body
 };
 
 class InstanceofTypeArgsStripper : public visit::SkipTypes<visit::VisitMut> {
@@ -126,7 +132,8 @@ ast::ArrowExpr function_to_arrow(ast::Function&& f);
 
 // x?: T -> x: T | null = null (a type that admits null already is kept); none for a pattern
 // that is not a typed optional name. The pattern is moved from only when a new one is made.
-std::optional<ast::Pat> rewrite_optional_param(ast::Pat& pat);
+// In a `signature` (a function without a body) only the type changes, in place: x?: T | null.
+std::optional<ast::Pat> rewrite_optional_param(ast::Pat& pat, bool signature);
 
 void fn_exprs_to_arrows(ast::List<ast::ModuleItem>& items);
 void nested_functions_to_arrows(ast::List<ast::ModuleItem>& items);

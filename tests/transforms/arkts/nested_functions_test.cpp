@@ -101,6 +101,17 @@ const pass_test::Row kOptionalRows[] = {
      "export function f(a: number | null = null) {}\nexport default function(b: number | null = null) {}\n"
      "class C {\n    set v(c: number | null = null) {}\n    #p(d: number | null = null) {}\n}\n"
      "const o = {\n    m (e: number | null = null) {}\n};\nconst g = function(h: number | null = null) {};\n"},
+    // A signature without a body may give no default value: its parameter stays optional.
+    {"overloads, abstract methods, declared functions and constructors only widen the type",
+     "function f(a?: number): void;\nfunction f(a?: number) {}\n"
+     "abstract class A { abstract m(b?: string[]): void; constructor(c?: number) {} }\n"
+     "declare function d(e?: number): void;\ndeclare class D { constructor(g?: number); }",
+     "function f(a?: number | null): void;\nfunction f(a: number | null = null) {}\n"
+     "abstract class A {\n    abstract m(b?: (string[]) | null): void;\n    constructor(c: number | null = null){}\n}\n"
+     "declare function d(e?: number | null): void;\ndeclare class D {\n    constructor(g?: number | null);\n}\n"},
+    {"a function value in a signature's decorator is not part of the signature",
+     "abstract class A { abstract m(@dec(function (x?: number) {}) p?: number): void; }",
+     "abstract class A {\n    abstract m(@dec(function(x: number | null = null) {})\n    p?: number | null): void;\n}\n"},
     {"setters, catch clauses and function types stay",
      "const o = { set v(x) {} };\ntry {} catch (e) {}\nlet t: (x?: number) => void;",
      "const o = {\n    set v (x){}\n};\ntry {} catch (e) {}\nlet t: (x?: number) => void;\n"},
