@@ -86,6 +86,7 @@ test('toArkTSCode: programs print the same in Node before and after, types strip
       'for (const x of xs) total += x\nlog(total)',
     'let o: any = null\nconst f = (): any => o = { a: 1 }\nconst n0: (() => number) | null = null\n' +
       'const g = n0 ?? function (): number { return 2 }\nlog(JSON.stringify(f()), g(), typeof function (): void {})',
+    "class S { static r: string = ''\nstatic { let t = 1; S.r += t }\nstatic { let t = 2; S.r += t } }\nlog(S.r)",
   ];
   for (const source of programs) {
     const out = await arkts(source);

@@ -18,6 +18,12 @@ const pass_test::Row kRows[] = {
      "const C = class { static { a(); } static { b(); } };\nfunction f() { class D { static { a(); } static { b(); } } }",
      "const C = class {\n    static{\n        a();\n        b();\n    }\n};\nfunction f() {\n    class D {\n        static{\n"
      "            a();\n            b();\n        }\n    }\n}\n"},
+    // Merged into one scope, the second `let t` would clash and f() would read the first
+    // block's `t`.
+    {"where a block declares a name, each block's statements keep a block of their own",
+     "class S { static { let t = 1; a(t); } static { f(t); } static {} static { class t {} } }",
+     "class S {\n    static{\n        {\n            let t = 1;\n            a(t);\n        }\n        {\n"
+     "            f(t);\n        }\n        {\n            class t {\n            }\n        }\n    }\n}\n"},
     {"members are not looked into",
      "class O { m() { class I { static { a(); } static { b(); } } } }",
      "class O {\n    m() {\n        class I {\n            static{\n                a();\n            }\n            static{\n"
