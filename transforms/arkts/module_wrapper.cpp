@@ -107,11 +107,25 @@ const Ident* promotable_name(const Stmt& s) {
   }
 }
 
+// A `declare` declaration: it only tells of something that exists elsewhere.
+bool is_ambient(const Decl& d) {
+  switch (d.kind()) {
+    case Decl::Kind::Class: return d.as<ClassDecl>().declare;
+    case Decl::Kind::Fn: return d.as<FnDecl>().declare;
+    case Decl::Kind::Var: return d.as<Box<VarDecl>>()->declare;
+    case Decl::Kind::TsEnum: return d.as<Box<TsEnumDecl>>()->declare;
+    case Decl::Kind::TsModule: return d.as<Box<TsModuleDecl>>()->declare;
+    default: return false;
+  }
+}
+
+// Ambient declarations stay too: inside a function they could not be written, and a declared
+// function would become an empty one there, hiding the one it tells of.
 bool stays_at_top(const ModuleItem& item) {
   if (const auto* decl = item.get_if<ModuleDecl>())
     return decl->is<ImportDecl>() || decl->is<ExportDecl>();
   const auto* d = item.as<Stmt>().get_if<Decl>();
-  return d && (d->is<Box<TsInterfaceDecl>>() || d->is<Box<TsTypeAliasDecl>>());
+  return d && (d->is<Box<TsInterfaceDecl>>() || d->is<Box<TsTypeAliasDecl>>() || is_ambient(*d));
 }
 
 // `const <returned> = e` (a plain name without type, with a value), the bundle's constant of

@@ -67,6 +67,12 @@ const Case kMain[] = {
     {"a module of imports and types gets an empty function", "import { a } from 'm';\ntype T = number;",
      "import { a } from 'm';\ntype T = number;\nexport function main(ctx: Context) {}\n"},
     {"an empty module", "", "export function main(ctx: Context) {}\n"},
+    // Inside the function a declared function would be an empty one hiding the real one.
+    {"ambient declarations stay in their order",
+     "declare function log(s: string): void;\nlet a = 1;\ndeclare const K: number;\ndeclare class D {}\n"
+     "declare enum E { A }\nlog(a + K);",
+     "declare function log(s: string): void;\ndeclare const K: number;\ndeclare class D {\n}\ndeclare enum E {\n"
+     "    A\n}\nexport function main(ctx: Context) {\n    let a = 1;\n    log(a + K);\n}\n"},
 };
 
 TEST(WrapperWithFunction, WrapsTheModule) {
