@@ -75,6 +75,7 @@ class MergePreparer {
       : b_(bundler), tm_(tm), ctx_(ctx), appended_(appended), injected_(bundler.injected_ctxt()) {}
 
   List<ModuleItem> run(List<ModuleItem> items) {
+    note_value_exports(items);
     List<ModuleItem> out;
     out.reserve(items.size() * 11 / 10);
     for (auto& item : items) {
@@ -107,6 +108,28 @@ class MergePreparer {
   }
 
  private:
+  // The names the module exports as values, by declaration or by a local export list. An
+  // interface or type alias of such a name (a type and a value may share one) is exported
+  // through the value's export: a second alias of the name would be one too many.
+  void note_value_exports(const List<ModuleItem>& items) {
+    for (const auto& item : items) {
+      const auto* d = item.get_if<ModuleDecl>();
+      if (const auto* ed = d ? d->get_if<ExportDecl>() : nullptr) {
+        if (const auto* c = ed->decl.get_if<ClassDecl>()) value_exports_.insert(to_key(c->ident));
+        if (const auto* f = ed->decl.get_if<FnDecl>()) value_exports_.insert(to_key(f->ident));
+        if (const auto* e = ed->decl.get_if<Box<TsEnumDecl>>()) value_exports_.insert(to_key((*e)->id));
+        if (const auto* v = ed->decl.get_if<Box<VarDecl>>())
+          for (const Ident& b : collect_var_binding_idents(**v)) value_exports_.insert(to_key(b));
+      } else if (const auto* named = d ? d->get_if<NamedExport>() : nullptr; named && !named->src) {
+        for (const auto& spec : named->specifiers) {
+          const auto* n = spec.get_if<ExportNamedSpecifier>();
+          const auto* orig = n ? n->orig.get_if<Ident>() : nullptr;
+          if (orig) value_exports_.insert(to_key(*orig));
+        }
+      }
+    }
+  }
+
   Ident default_local() const { return ident_with_ctxt(Atom("default"), tm_.local_ctxt); }
   Ident default_export() const { return ident_with_ctxt(Atom("default"), tm_.export_ctxt); }
   Ident exported_of(const Ident& local) const {
@@ -151,9 +174,9 @@ class MergePreparer {
     } else if (auto* v = decl.get_if<Box<VarDecl>>()) {
       bindings = collect_var_binding_idents(**v);
     } else if (auto* i = decl.get_if<Box<TsInterfaceDecl>>()) {
-      local = (*i)->id;
+      if (!value_exports_.contains(to_key((*i)->id))) local = (*i)->id;
     } else if (auto* t = decl.get_if<Box<TsTypeAliasDecl>>()) {
-      local = (*t)->id;
+      if (!value_exports_.contains(to_key((*t)->id))) local = (*t)->id;
     } else if (auto* e = decl.get_if<Box<TsEnumDecl>>()) {
       local = (*e)->id;
     }
@@ -230,6 +253,7 @@ class MergePreparer {
   const TransformedModule& tm_;
   MergeContext& ctx_;
   List<ModuleItem>& appended_;
+  absl::flat_hash_set<IdentKey> value_exports_;
   HygieneContext injected_;
 };
 

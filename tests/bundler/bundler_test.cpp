@@ -141,6 +141,13 @@ TEST(Bundler, MergedModules) {
        {{"main.zek", "export const u = import.meta.url\n"}},
        "const importMeta = {\n    url: \"@/main.zek\",\n    main: import.meta.main\n};\nconst u = importMeta.url;\n"
        "export { u as u };\n"},
+      // A type and a value may share a name: the name is exported once.
+      {"an exported interface or type alias beside a value of its name",
+       {{"main.zek", "import { Box, T } from './a'\nexport const b: Box = new Box(T)\n"},
+        {"a.zek", "export interface Box { v: number }\nexport class Box { constructor(public v: number) {} }\n"
+                  "export type T = number\nconst T = 3\nexport { T }\n"}},
+       "interface Box {\n    v: number;\n}\nclass Box {\n    constructor(public v: number){}\n}\ntype T = number;\n"
+       "const T = 3;\nconst b: Box = new Box(T);\nexport { b as b };\n"},
       {"import.meta of a module the entry imports: its own file, and not the main one",
        {{"main.zek", "import { u } from './lib'\nexport const v = u + import.meta.url\n"},
         {"lib.zek", "export const u = import.meta.url\n"}},
