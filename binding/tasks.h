@@ -106,6 +106,9 @@ class PipelineTask final : public Task {
             return Pipeline(run_options, *env_, source);
           }
         });
+      } else if constexpr (std::is_invocable_v<decltype(Pipeline), Options&, PlatformEnv&,
+                                                 const records::RendererSettings&>) {
+        return Pipeline(run_options, *env_, colour_);
       } else {
         return Pipeline(run_options, *env_);
       }

@@ -10,6 +10,7 @@
 #include "ast/ops.h"
 #include "common/atom.h"
 #include "common/hygiene.h"
+#include "records/error_reporters/graphical.h"
 #include "transforms/common/auto_imports.h"
 #include "transforms/common/import_paths.h"
 #include "transforms/optimization/global_inlining.h"
@@ -31,8 +32,10 @@ struct LoaderOptions {
   bool no_early_errors = false;
   bool allow_complex_union_type = false;
   bool allow_ts_lit_type = false;
-  // "json" selects one JSON record per diagnostic; anything else the graphical text.
+  // "json" selects one JSON record per diagnostic; anything else the graphical text, rendered
+  // with these settings.
   std::optional<std::string> error_format;
+  records::RendererSettings colour;
 
   std::optional<opt::GlobalPassOption> globals;
   std::vector<Atom> kiv_modules;

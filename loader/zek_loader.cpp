@@ -91,15 +91,14 @@ struct LoadDiagnostics {
   std::string text;
   DiagnosticHandler handler;
 
-  LoadDiagnostics(bool json, std::shared_ptr<const SourceFileMap> map)
-      : handler(make_emitter(json, std::move(map), text)) {}
+  LoadDiagnostics(bool json, const records::RendererSettings& colour, std::shared_ptr<const SourceFileMap> map)
+      : handler(make_emitter(json, colour, std::move(map), text)) {}
 
-  static std::unique_ptr<DiagnosticEmitter> make_emitter(bool json, std::shared_ptr<const SourceFileMap> map,
-                                                         std::string& out) {
+  static std::unique_ptr<DiagnosticEmitter> make_emitter(bool json, const records::RendererSettings& colour,
+                                                         std::shared_ptr<const SourceFileMap> map, std::string& out) {
     records::TextSink sink = [&out](std::string_view s) { out.append(s); };
     if (json) return std::make_unique<records::JsonEmitter>(std::move(map), std::move(sink));
-    return std::make_unique<records::GraphicalEmitter>(records::make_graphical_reporter(records::ColorMode::Auto),
-                                                      std::move(map), std::move(sink));
+    return std::make_unique<records::GraphicalEmitter>(colour, std::move(map), std::move(sink));
   }
 };
 
@@ -216,7 +215,7 @@ std::expected<LoadedModule, ErrorChain> ZekLoader::load(const SourceName& name) 
   }
 
   const bool json_errors = options_.json_errors();
-  LoadDiagnostics diagnostics(json_errors, input->map);
+  LoadDiagnostics diagnostics(json_errors, options_.colour, input->map);
   std::expected<LoadedModule, ErrorChain> result = std::unexpected(ErrorChain{});
   {
     DiagnosticHandler::Scope handler_scope(diagnostics.handler);

@@ -68,7 +68,8 @@ struct BundleRun {
 // Loads and merges the entry's modules for `target`.
 TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
                                        ast::TargetLanguage target, loader::PlatformEnv& env,
-                                       const std::string& output_name, int pool_threads) {
+                                       const std::string& output_name, int pool_threads,
+                                       std::optional<records::RendererSettings> colour) {
   HygieneMark unresolved;
   {
     HygieneGlobals::Scope scope(*env.hygiene);
@@ -78,6 +79,7 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   std::shared_ptr<loader::PlatformEnv> borrowed(std::shared_ptr<void>(), &env);
   loader::LoaderOptions loader_options = loader::make_loader_options(options, target, unresolved);
   loader_options.output_file = output_name;
+  if (colour) loader_options.colour = *colour;
   BundleRun run;
   run.bundler = std::make_unique<bundler::Bundler>(*env.hygiene, env.sources->current(),
                      std::make_unique<loader::ZekLoader>(std::move(loader_options), borrowed),
@@ -257,7 +259,8 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
 // chunk files, the bundle run, the print and the files written.
 template <class Options, class Print>
 TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, ast::TargetLanguage target,
-                                   std::string_view task, Print print, int pool_threads) {
+                                   std::string_view task, Print print, int pool_threads,
+                                   std::optional<records::RendererSettings> colour) {
   // An empty `outFilename` is no name: the entry's path names the output, as when it is absent.
   auto paths = road::output_paths(options.input, options.output, road::EmptyOutFilename::Derive);
   if (!paths) return std::unexpected(paths.error());
@@ -272,7 +275,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
     if (std::string why = road::refuse_input_file(options.input.filename); !why.empty())
       return std::unexpected(TaskError::message(std::move(why)));
   }
-  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads);
+  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, std::move(colour));
   if (!run) return std::unexpected(std::move(run.error()));
   auto printed = print(run->bundles.front(), env, options);
   if (!printed) return std::unexpected(std::move(printed.error()));
@@ -290,16 +293,22 @@ tsl::ordered_map<Atom, std::vector<Atom>> artifact_scoped_slots_by_package(
   return slots;
 }
 
-TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::PlatformEnv& env, int pool_threads) {
-  return run_bundle(options, env, ast::TargetLanguage::ArkTS, "bundleArkTS", print_arkts_bundle, pool_threads);
+TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::PlatformEnv& env, int pool_threads,
+                                         std::optional<records::RendererSettings> colour) {
+  return run_bundle(options, env, ast::TargetLanguage::ArkTS, "bundleArkTS", print_arkts_bundle, pool_threads,
+                    std::move(colour));
 }
 
-TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env, int pool_threads) {
-  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print_swift_bundle, pool_threads);
+TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env, int pool_threads,
+                                         std::optional<records::RendererSettings> colour) {
+  return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print_swift_bundle, pool_threads,
+                    std::move(colour));
 }
 
-TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads) {
-  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", print_kotlin_bundle, pool_threads);
+TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads,
+                                          std::optional<records::RendererSettings> colour) {
+  return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", print_kotlin_bundle, pool_threads,
+                    std::move(colour));
 }
 
 }  // namespace zek::driver

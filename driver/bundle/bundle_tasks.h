@@ -1,12 +1,14 @@
 #pragma once
 // The bundle tasks: the entry file and every module it imports bundled into one output file
 // of the target language, with its source map and manifest entry; the result record as JSON.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <tsl/ordered_map.h>
 
 #include "loader/platform_env.h"
+#include "records/error_reporters/graphical.h"
 #include "records/options.h"
 #include "records/task_support.h"
 
@@ -19,11 +21,16 @@ tsl::ordered_map<Atom, std::vector<Atom>> artifact_scoped_slots_by_package(
 
 // `pool_threads` is the number of threads of the loading pool; 0 leaves it to the pool (the
 // tasks' choice), a number pins it (the tests compare the bytes of pools of different sizes).
+// `colour` is how the modules' reports are rendered, as the call chose when it was made; without
+// it the options' `noColor` decides, else the environment as it is now.
 records::TaskResult<std::string> run_bundle_kotlin(records::KotlinOptions& options, loader::PlatformEnv& env,
-                                                   int pool_threads = 0);
+                                                   int pool_threads = 0,
+                                                   std::optional<records::RendererSettings> colour = std::nullopt);
 records::TaskResult<std::string> run_bundle_swift(records::SwiftOptions& options, loader::PlatformEnv& env,
-                                                  int pool_threads = 0);
+                                                  int pool_threads = 0,
+                                                  std::optional<records::RendererSettings> colour = std::nullopt);
 records::TaskResult<std::string> run_bundle_arkts(records::ArkTSOptions& options, loader::PlatformEnv& env,
-                                                  int pool_threads = 0);
+                                                  int pool_threads = 0,
+                                                  std::optional<records::RendererSettings> colour = std::nullopt);
 
 }  // namespace zek::driver

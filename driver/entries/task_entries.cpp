@@ -62,14 +62,17 @@ TaskResult<std::string> compile_cpp_code(const CppCodeOptions& options, Platform
   return compile_cpp_text(env, source, options.treeshake, DiagnosticHandler::expect_current());
 }
 
-TaskResult<std::string> bundle_kotlin_modules(KotlinOptions& options, PlatformEnv& env) {
-  return run_bundle_kotlin(options, env);
+TaskResult<std::string> bundle_kotlin_modules(KotlinOptions& options, PlatformEnv& env,
+                                              const records::RendererSettings& colour) {
+  return run_bundle_kotlin(options, env, 0, colour);
 }
-TaskResult<std::string> bundle_swift_modules(SwiftOptions& options, PlatformEnv& env) {
-  return run_bundle_swift(options, env);
+TaskResult<std::string> bundle_swift_modules(SwiftOptions& options, PlatformEnv& env,
+                                             const records::RendererSettings& colour) {
+  return run_bundle_swift(options, env, 0, colour);
 }
-TaskResult<std::string> bundle_arkts_modules(ArkTSOptions& options, PlatformEnv& env) {
-  return run_bundle_arkts(options, env);
+TaskResult<std::string> bundle_arkts_modules(ArkTSOptions& options, PlatformEnv& env,
+                                             const records::RendererSettings& colour) {
+  return run_bundle_arkts(options, env, 0, colour);
 }
 
 }  // namespace zek::driver

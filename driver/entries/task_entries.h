@@ -11,6 +11,7 @@
 
 #include "loader/platform_env.h"
 #include "records/leftovers.h"
+#include "records/error_reporters/graphical.h"
 #include "records/options.h"
 #include "records/results.h"
 #include "records/task_support.h"
@@ -55,9 +56,13 @@ TaskResult<std::string> compile_cpp_code(const CppCodeOptions& options, Platform
                                          const SourceInput& source);
 
 // Bundle tasks: the JSON text the promise resolves with.
-TaskResult<std::string> bundle_kotlin_modules(KotlinOptions& options, PlatformEnv& env);
-TaskResult<std::string> bundle_swift_modules(SwiftOptions& options, PlatformEnv& env);
-TaskResult<std::string> bundle_arkts_modules(ArkTSOptions& options, PlatformEnv& env);
+// `colour`: how the modules' reports are rendered, as the call chose.
+TaskResult<std::string> bundle_kotlin_modules(KotlinOptions& options, PlatformEnv& env,
+                                              const records::RendererSettings& colour);
+TaskResult<std::string> bundle_swift_modules(SwiftOptions& options, PlatformEnv& env,
+                                             const records::RendererSettings& colour);
+TaskResult<std::string> bundle_arkts_modules(ArkTSOptions& options, PlatformEnv& env,
+                                             const records::RendererSettings& colour);
 
 }  // namespace zek::driver
 

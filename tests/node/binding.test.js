@@ -323,8 +323,12 @@ test('noColor is decided per call and leaves the environment alone', () => {
     const zek = require(${JSON.stringify(path.join(__dirname, '..', '..'))});
     const opts = (noColor) => Buffer.from(JSON.stringify({ input: { filename: '/p/a.zek', root: '/p', fileContent: 'let = ;' }, output: { noColor } }));
     const message = (p) => p.then(() => 'resolved', (e) => e.message);
+    // A bundle's module that does not parse is reported through the bundle call's choice too.
+    const bundleOpts = (noColor) => Buffer.from(JSON.stringify({ input: { filename: '/p/a.zek', root: '/p', fileContent: 'let = ;' },
+      output: { outDir: '/p/out', extname: 'ets', noColor } }));
     const calls = [message(zek.toKotlinCode(opts(false))), message(zek.toKotlinCode(opts(true))),
-      message(zek.parse('let = ;', Buffer.from('{"noColor": true}'))), message(zek.parse('let = ;', Buffer.from('{}')))];
+      message(zek.parse('let = ;', Buffer.from('{"noColor": true}'))), message(zek.parse('let = ;', Buffer.from('{}'))),
+      message(zek.bundleArkTS(bundleOpts(false))), message(zek.bundleArkTS(bundleOpts(true)))];
     const env = process.env.NO_COLOR;
     Promise.all(calls).then((texts) => console.log(JSON.stringify({ texts, env: env ?? null, after: process.env.NO_COLOR ?? null })));`;
   const env = { ...process.env };
@@ -333,14 +337,14 @@ test('noColor is decided per call and leaves the environment alone', () => {
   assert.strictEqual(out.status, 0, out.stderr);
   const { texts, env: during, after } = JSON.parse(out.stdout);
   const coloured = (t) => t.includes('\u001b[');
-  assert.deepStrictEqual(texts.map(coloured), [true, false, false, true], texts.join('\n---\n'));
+  assert.deepStrictEqual(texts.map(coloured), [true, false, false, true, true, false], texts.join('\n---\n'));
   for (const t of texts) assert.ok(t.includes('let = ;'), t);
   assert.strictEqual(during, null);
   assert.strictEqual(after, null);
   // NO_COLOR=1 in the environment takes the colour away from every call.
   const plain = spawnSync(process.execPath, ['-e', script], { env: { ...env, NO_COLOR: '1' }, encoding: 'utf8' });
   assert.strictEqual(plain.status, 0, plain.stderr);
-  assert.deepStrictEqual(JSON.parse(plain.stdout).texts.map(coloured), [false, false, false, false]);
+  assert.deepStrictEqual(JSON.parse(plain.stdout).texts.map(coloured), [false, false, false, false, false, false]);
 });
 
 test("a call's work waits for the host's worker pool, even a small parse", () => {
