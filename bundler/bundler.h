@@ -237,13 +237,16 @@ struct ChunkPlan {
 struct MergeContext {
   const ModuleGraph* module_graph = nullptr;
   const std::vector<std::vector<ModuleId>>* cycles = nullptr;
-  // An export context -> the export context that re-exports its bindings (`export *`).
-  ShardedMap<HygieneContext, HygieneContext> context_remap;
+  // An export context -> the export contexts that re-export its bindings (`export *`), in the
+  // order of the plan's modules: a module may be re-exported by several. Filled before the
+  // modules are prepared, from the plan, so that every job reads all of it.
+  absl::flat_hash_map<HygieneContext, std::vector<HygieneContext>> context_remap;
   // Per wrapped module, the contexts of its `export *` declarations.
   mutable std::mutex star_mu;
   std::map<ModuleId, std::vector<HygieneContext>> wrapped_star_exports;
 
-  std::optional<HygieneContext> remapped(HygieneContext c) const;
+  // The contexts `c` is remapped to; none when no module re-exports it.
+  const std::vector<HygieneContext>& remapped(HygieneContext c) const;
   void remap(HygieneContext from, HygieneContext to);
   // Whether `c` is `exported`, or leads there through the remap table (each context once).
   bool is_exported_context(HygieneContext c, HygieneContext exported) const;
@@ -360,6 +363,8 @@ class Bundler {
   void wrap_commonjs(const TransformedModule& tm, MergedModules& record, bool is_entry);
   // ES modules that a `require` names are wrapped into namespace objects.
   void mark_required_es_modules(const ChunkPlan& p);
+  // The remap of every `export *` of the planned modules, in the plan's order.
+  void note_star_exports(MergeContext& ctx, const ChunkPlan& p);
   void merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& record,
                   absl::flat_hash_map<ModuleId, MergedModules>& prepared);
   void finalize(Bundle& bundle);

@@ -97,8 +97,8 @@ class MergePreparer {
       } else if (auto* ede = d.get_if<ExportDefaultExpr>()) {
         out.push_back(const_decl_item(default_local(), std::move(ede->expr), injected_));
         export_default(ede->span, out);
-      } else if (auto* all = d.get_if<ExportAll>()) {
-        ctx_.remap(all->span.ctxt, tm_.export_ctxt);
+      } else if (d.is<ExportAll>()) {
+        // Its remap was made from the plan (note_star_exports).
         out.push_back(std::move(item));
       } else {
         out.push_back(std::move(item));
@@ -369,7 +369,7 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
           auto* exported = s->exported->get_if<Ident>();
           auto* orig = s->orig.get_if<Ident>();
           if (!exported || !orig) stop(std::string(kStringNamesMessage));
-          if (ctx.remapped(exported->span.ctxt)) reexports.push_back(export_item({{*orig, *exported}}, SourceSpan(), injected_ctxt_));
+          if (!ctx.remapped(exported->span.ctxt).empty()) reexports.push_back(export_item({{*orig, *exported}}, SourceSpan(), injected_ctxt_));
         }
       }
     });
@@ -502,6 +502,17 @@ void Bundler::wrap_commonjs(const TransformedModule& tm, MergedModules& record, 
   tm.bundler_helpers->require.exchange(true);
 }
 
+void Bundler::note_star_exports(MergeContext& ctx, const ChunkPlan& p) {
+  for (ModuleId id : p.all) {
+    auto tm = scope_->get_module(id);
+    if (!tm) stop("failed to get module");
+    for (const auto& item : tm->module->body) {
+      const auto* d = item.get_if<ModuleDecl>();
+      if (const auto* all = d ? d->get_if<ExportAll>() : nullptr) ctx.remap(all->span.ctxt, tm->export_ctxt);
+    }
+  }
+}
+
 void Bundler::mark_required_es_modules(const ChunkPlan& p) {
   for (ModuleId id : p.all) {
     auto tm = scope_->get_module(id);
@@ -551,15 +562,28 @@ bool has_top_level_await(const List<ModuleItem>& items) {
 void add_alias_chain(HygieneContext injected, std::vector<std::pair<ModuleId, ModuleItem>>& out,
                      absl::flat_hash_set<IdentKey>& declared, const MergeContext& ctx, ModuleId id, const Atom& sym,
                      HygieneContext ctxt) {
-  std::vector<HygieneContext> hops{ctxt};
+  // Every context the remap leads to, each once, depth first in the remap's order (the chains
+  // may branch: one module re-exported by several); each gets the constant that carries the
+  // name from the context it was reached from, listed as the walk leaves it, so that a chain's
+  // constants come from its far end back. The walk keeps its own stack: chains can be long.
+  struct Frame {
+    HygieneContext at;
+    const std::vector<HygieneContext>* next;
+    size_t i = 0;
+  };
   absl::flat_hash_set<HygieneContext> seen{ctxt};
-  while (auto next = ctx.remapped(hops.back())) {
-    if (!seen.insert(*next).second) break;
-    hops.push_back(*next);
-  }
-  for (size_t i = hops.size() - 1; i > 0; --i) {
-    if (!declared.insert(IdentKey{sym, hops[i]}).second) continue;
-    out.emplace_back(id, alias_item(ident_with_ctxt(sym, hops[i]), ident_with_ctxt(sym, hops[i - 1]), injected));
+  std::vector<Frame> stack{{ctxt, &ctx.remapped(ctxt)}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.i == f.next->size()) {
+      const HygieneContext done = f.at;
+      stack.pop_back();
+      if (!stack.empty() && declared.insert(IdentKey{sym, done}).second)
+        out.emplace_back(id, alias_item(ident_with_ctxt(sym, done), ident_with_ctxt(sym, stack.back().at), injected));
+      continue;
+    }
+    const HygieneContext to = (*f.next)[f.i++];
+    if (seen.insert(to).second) stack.push_back({to, &ctx.remapped(to)});
   }
 }
 
@@ -769,6 +793,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     MergeContext ctx;
     ctx.module_graph = &p.graph;
     ctx.cycles = &p.cycles;
+    note_star_exports(ctx, p);
 
     std::vector<std::optional<MergedModules>> records(p.all.size());
     arena_->execute([&] {

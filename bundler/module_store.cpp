@@ -79,20 +79,29 @@ const std::vector<ModuleGraph::Neighbour>& ModuleGraph::neighbours(ModuleId id) 
   return it == nodes_.end() ? none : it->second;
 }
 
-std::optional<HygieneContext> MergeContext::remapped(HygieneContext c) const { return context_remap.get(c); }
+const std::vector<HygieneContext>& MergeContext::remapped(HygieneContext c) const {
+  static const std::vector<HygieneContext> kNone;
+  auto it = context_remap.find(c);
+  return it == context_remap.end() ? kNone : it->second;
+}
 
-void MergeContext::remap(HygieneContext from, HygieneContext to) { context_remap.insert_or_assign(from, to); }
+void MergeContext::remap(HygieneContext from, HygieneContext to) {
+  std::vector<HygieneContext>& to_list = context_remap[from];
+  if (std::find(to_list.begin(), to_list.end(), to) == to_list.end()) to_list.push_back(to);
+}
 
 bool MergeContext::is_exported_context(HygieneContext c, HygieneContext exported) const {
-  // A chain of `export *` may come back on itself: each context is followed once.
-  absl::flat_hash_set<HygieneContext> seen;
-  while (true) {
-    if (c == exported) return true;
-    if (!seen.insert(c).second) return false;
-    auto next = remapped(c);
-    if (!next || *next == c) return false;
-    c = *next;
+  // Chains of `export *` may branch and come back on themselves: each context is followed once.
+  absl::flat_hash_set<HygieneContext> seen{c};
+  std::vector<HygieneContext> todo{c};
+  while (!todo.empty()) {
+    const HygieneContext at = todo.back();
+    todo.pop_back();
+    if (at == exported) return true;
+    for (HygieneContext next : remapped(at))
+      if (seen.insert(next).second) todo.push_back(next);
   }
+  return false;
 }
 
 void MergedModules::add_dep(MergedModules&& other) {

@@ -148,6 +148,14 @@ TEST(Bundler, MergedModules) {
                   "export type T = number\nconst T = 3\nexport { T }\n"}},
        "interface Box {\n    v: number;\n}\nclass Box {\n    constructor(public v: number){}\n}\ntype T = number;\n"
        "const T = 3;\nconst b: Box = new Box(T);\nexport { b as b };\n"},
+      // Each re-export of `leaf` carries f: the one the entry imports through is not lost to
+      // the other (which one won used to depend on the loading's timing).
+      {"a module re-exported by two modules",
+       {{"main.zek", "import { f } from './a'\nimport './b'\nexport const v = f()\n"},
+        {"a.zek", "export * from './leaf'\n"},
+        {"b.zek", "export * from './leaf'\n"},
+        {"leaf.zek", "export function f(): string { return 'f' }\n"}},
+       "function f(): string {\n    return 'f';\n}\nconst v = f();\nexport { v as v };\n"},
       {"import.meta of a module the entry imports: its own file, and not the main one",
        {{"main.zek", "import { u } from './lib'\nexport const v = u + import.meta.url\n"},
         {"lib.zek", "export const u = import.meta.url\n"}},
@@ -160,7 +168,7 @@ TEST(Bundler, MergedModules) {
     std::string want = c.want;
     for (size_t at; (at = want.find('@')) != std::string::npos;) want.replace(at, 1, g.dir.string());
     EXPECT_EQ(bundle_graph(g, 1).text, want) << c.name;
-    EXPECT_EQ(bundle_graph(g, 8).text, want) << c.name;
+    for (int round = 0; round < 4; ++round) EXPECT_EQ(bundle_graph(g, 8).text, want) << c.name;
   }
 }
 
@@ -189,6 +197,23 @@ TEST(Bundler, ContextChains) {
   EXPECT_EQ(alias(out[1].second), std::pair(b, a));
   add_alias_chain(injected, out, declared, ctx, 7, Atom("x"), a);
   EXPECT_EQ(out.size(), 2u);
+  // A context re-exported by two: each gets its constant, in the remap's order.
+  {
+    const HygieneContext l = fresh(), c = fresh(), d = fresh();
+    MergeContext branching;
+    branching.remap(l, c);
+    branching.remap(l, d);
+    branching.remap(c, t);
+    EXPECT_TRUE(branching.is_exported_context(l, d));
+    EXPECT_TRUE(branching.is_exported_context(l, t));
+    std::vector<std::pair<ModuleId, ast::ModuleItem>> made;
+    absl::flat_hash_set<IdentKey> known;
+    add_alias_chain(injected, made, known, branching, 7, Atom("x"), l);
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(alias(made[0].second), std::pair(t, c));
+    EXPECT_EQ(alias(made[1].second), std::pair(c, l));
+    EXPECT_EQ(alias(made[2].second), std::pair(d, l));
+  }
   // A chain that comes back on itself ends.
   ctx.remap(t, a);
   EXPECT_FALSE(ctx.is_exported_context(a, fresh()));
