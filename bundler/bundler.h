@@ -158,6 +158,9 @@ struct TransformedModule {
   ModuleId id = 0;
   HygieneContext local_ctxt;
   HygieneContext export_ctxt;
+  // The context of the variable that holds the module's namespace object when it is wrapped:
+  // its own, so that the variable is no export or binding of the module of the same name.
+  HygieneContext namespace_ctxt;
   // Whether the module has import or export declarations.
   bool is_es_module = true;
 };
@@ -166,9 +169,10 @@ struct ModuleIdentity {
   ModuleId id = 0;
   HygieneMark local_mark;
   HygieneMark export_mark;
+  HygieneMark namespace_mark;
 };
 
-// Hands out one id and two marks per file (a path and the same path with a "?" query share
+// Hands out one id and three marks per file (a path and the same path with a "?" query share
 // them), in the order files are first seen.
 class ModuleIdGenerator {
  public:

@@ -316,6 +316,7 @@ std::expected<Bundler::LoadedModule, ErrorChain> Bundler::load_module(const Sour
   stored->id = identity.id;
   stored->local_ctxt = local_ctxt;
   stored->export_ctxt = export_ctxt;
+  stored->namespace_ctxt = HygieneContext::empty().apply_mark(identity.namespace_mark);
   stored->is_es_module = is_es_module;
 
   // Neighbouring repeats are asked for once.

@@ -29,6 +29,7 @@ ModuleIdentity ModuleIdGenerator::generate(const SourceName& name) {
   identity.id = next_++;
   identity.local_mark = HygieneMark::fresh();
   identity.export_mark = HygieneMark::fresh();
+  identity.namespace_mark = HygieneMark::fresh();
   ids_.emplace(std::move(key), identity);
   return identity;
 }
@@ -52,7 +53,7 @@ std::optional<Ident> BundlerScope::wrapped_module_var(ModuleId id) const {
   if (!is_wrapped(id)) return std::nullopt;
   auto m = get_module(id);
   if (!m) return std::nullopt;
-  return ident_with_ctxt(Atom("mod"), m->export_ctxt);
+  return ident_with_ctxt(Atom("mod"), m->namespace_ctxt);
 }
 
 std::shared_ptr<const TransformedModule> BundlerScope::get_module_by_name(const SourceName& name) {

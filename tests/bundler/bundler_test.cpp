@@ -65,9 +65,11 @@ TEST(Bundler, ModuleIdentity) {
   EXPECT_EQ(ids.generate(SourceName::custom("x?y")).id, 3u);
   EXPECT_EQ(ids.generate(SourceName::custom("x")).id, 4u);
   EXPECT_EQ(ids.generate(SourceName::custom("x?y")).id, 3u);
-  // Within one new file the local mark is made before the export mark.
+  // Within one new file the local mark is made before the export mark, and the namespace
+  // object's mark after them.
   ModuleIdentity c = ids.generate(SourceName::real("/p/c.zek"));
-  EXPECT_EQ(HygieneMark::fresh().id, c.export_mark.id + 1);
+  EXPECT_EQ(HygieneMark::fresh().id, c.namespace_mark.id + 1);
+  EXPECT_EQ(c.namespace_mark.id, c.export_mark.id + 1);
   EXPECT_EQ(c.export_mark.id, c.local_mark.id + 1);
   EXPECT_EQ(module_id_text(0), "ModuleId(0)");
   const HygieneContext ctxt = HygieneContext::empty().apply_mark(a.local_mark);
@@ -93,12 +95,14 @@ TEST(Bundler, Store) {
   auto first = std::make_shared<TransformedModule>();
   first->id = 0;
   first->export_ctxt = HygieneContext::empty().apply_mark(HygieneMark::fresh());
+  first->namespace_ctxt = HygieneContext::empty().apply_mark(HygieneMark::fresh());
   store.store_module(first);
   EXPECT_EQ(store.get_module_by_name(SourceName::real("/p/a.zek")), first);
   auto mod = store.wrapped_module_var(0);
   ASSERT_TRUE(mod.has_value());
   EXPECT_EQ(mod->sym.str(), "mod");
-  EXPECT_EQ(mod->span.ctxt, first->export_ctxt);
+  // Not the export context: an export named `mod` is another binding.
+  EXPECT_EQ(mod->span.ctxt, first->namespace_ctxt);
   // A second record under the same id replaces the first.
   auto second = std::make_shared<TransformedModule>(*first);
   store.store_module(second);
@@ -148,6 +152,12 @@ TEST(Bundler, MergedModules) {
                   "export type T = number\nconst T = 3\nexport { T }\n"}},
        "interface Box {\n    v: number;\n}\nclass Box {\n    constructor(public v: number){}\n}\ntype T = number;\n"
        "const T = 3;\nconst b: Box = new Box(T);\nexport { b as b };\n"},
+      // The namespace object's variable and the module's own export `mod` are two bindings.
+      {"a namespace read whole, of a module that exports a name `mod`",
+       {{"main.zek", "import * as ns from './m'\nexport const v = [ns, ns.mod()]\n"},
+        {"m.zek", "export function mod(): number { return 5 }\n"}},
+       "function mod(): number {\n    return 5;\n}\nconst mod__1 = {\n    mod: mod\n};\n"
+       "const v = [\n    mod__1,\n    mod__1.mod()\n];\nexport { v as v };\n"},
       // Each re-export of `leaf` carries f: the one the entry imports through is not lost to
       // the other (which one won used to depend on the loading's timing).
       {"a module re-exported by two modules",
