@@ -75,6 +75,23 @@ void ExportObjectFolder::add_key_value_entry(const Ident& exported, const Ident&
   entries.push_back(ObjectLitItem(Box<Prop>(Prop(KeyValueProp{PropKey(std::move(key)), Box<Expr>(Expr(Ident(local)))}))));
 }
 
+void ExportObjectFolder::note_types(const List<ModuleItem>& items) {
+  absl::flat_hash_set<IdentKey> values;
+  for (const ModuleItem& item : items) {
+    const Stmt* s = item.get_if<Stmt>();
+    const Decl* d = s ? s->get_if<Decl>() : nullptr;
+    if (!d) continue;
+    if (const auto* i = d->get_if<Box<TsInterfaceDecl>>()) types_.insert(to_key((*i)->id));
+    else if (const auto* t = d->get_if<Box<TsTypeAliasDecl>>()) types_.insert(to_key((*t)->id));
+    else if (const auto* c = d->get_if<ClassDecl>()) values.insert(to_key(c->ident));
+    else if (const auto* f = d->get_if<FnDecl>()) values.insert(to_key(f->ident));
+    else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) values.insert(to_key((*e)->id));
+    else if (const auto* v = d->get_if<Box<VarDecl>>())
+      for (const Ident& id : collect_var_binding_idents(**v)) values.insert(to_key(id));
+  }
+  for (const IdentKey& k : values) types_.erase(k);
+}
+
 ModuleItem ExportObjectFolder::fold_module_item(ModuleItem item) {
   auto* d = item.get_if<ModuleDecl>();
   if (!d) return item;
@@ -95,8 +112,9 @@ ModuleItem ExportObjectFolder::fold_module_item(ModuleItem item) {
       const auto& named = d->as<NamedExport>();
       for (const auto& spec : named.specifiers) {
         const auto* s = spec.get_if<ExportNamedSpecifier>();
-        if (!s) continue;
+        if (!s || named.type_only || s->is_type_only) continue;
         const Ident& orig = ident_name(s->orig);
+        if (!named.src && types_.contains(to_key(orig))) continue;
         if (s->exported) add_key_value_entry(ident_name(*s->exported), orig);
         else add_shorthand_entry(orig);
       }

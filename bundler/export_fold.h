@@ -4,6 +4,9 @@
 // plain statement, and the names it exports are added to the entries in the order met.
 #include <vector>
 
+#include <absl/container/flat_hash_set.h>
+
+#include "ast/ident_key.h"
 #include "ast/nodes.h"
 #include "common/span.h"
 
@@ -22,6 +25,10 @@ class ExportObjectFolder {
   // of a declaration that binds no value (interface, type alias, enum, namespace) and a string
   // export name stop the run.
   ast::ModuleItem fold_module_item(ast::ModuleItem item);
+  // Takes note of the names `items` declare only as types (interfaces and type aliases, with no
+  // value of the name): an export list's entry of such a name, or one marked as a type, holds
+  // no value and adds no entry.
+  void note_types(const ast::List<ast::ModuleItem>& items);
   void add_shorthand_entry(const ast::Ident& id);
   void add_key_value_entry(const ast::Ident& exported, const ast::Ident& local);
 
@@ -30,6 +37,7 @@ class ExportObjectFolder {
 
  private:
   bool keeps_export_lists_;
+  absl::flat_hash_set<ast::IdentKey> types_;
 };
 
 // The identifiers a variable declaration binds, declarator by declarator, each pattern left to

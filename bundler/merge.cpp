@@ -375,6 +375,7 @@ MergedModules Bundler::module_for_merging(MergeContext& ctx, ModuleId id, bool i
     });
     // The entry's export lists still say what the bundle exports: they stay.
     ExportObjectFolder folder(synthesized_ctxt_, is_entry);
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) { folder.note_types(items); });
     record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
       for (auto& item : items) item = folder.fold_module_item(std::move(item));
     });

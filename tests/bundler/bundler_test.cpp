@@ -158,6 +158,10 @@ TEST(Bundler, MergedModules) {
         {"m.zek", "export function mod(): number { return 5 }\n"}},
        "function mod(): number {\n    return 5;\n}\nconst mod__1 = {\n    mod: mod\n};\n"
        "const v = [\n    mod__1,\n    mod__1.mod()\n];\nexport { v as v };\n"},
+      {"a namespace read whole, of a module that exports a type",
+       {{"main.zek", "import * as ns from './m'\nexport const v = [ns]\n"},
+        {"m.zek", "export type T = number\nexport interface I {}\nexport const k: T = 1\n"}},
+       "type T = number;\nconst k: T = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    mod\n];\nexport { v as v };\n"},
       // Each re-export of `leaf` carries f: the one the entry imports through is not lost to
       // the other (which one won used to depend on the loading's timing).
       {"a module re-exported by two modules",

@@ -32,6 +32,7 @@ std::string fold(const char* src, bool keeps_export_lists = false, bool generate
       if (auto* d = item.get_if<ModuleDecl>())
         if (auto* named = d->get_if<NamedExport>()) named->span.ctxt = generated;
   ExportObjectFolder folder(generated, keeps_export_lists);
+  folder.note_types(m.body);
   try {
     for (auto& item : m.body) item = folder.fold_module_item(std::move(item));
   } catch (const BundleStop& s) {
@@ -74,6 +75,12 @@ TEST(ExportObjectFolder, Rows) {
        "const { a , b: [c, d] , ...e } = obj;\nconst entries = {\n    a,\n    c,\n    d,\n    e\n};\n"},
       {"imports and statements stay", "import { q } from './q';\nq();",
        "import { q } from './q';\nq();\nconst entries = {};\n"},
+      // A type holds no value: the object gets no entry of it (unless a value shares its name).
+      {"names declared only as types, and entries marked as types, give nothing",
+       "interface I {}\ntype T = number;\ninterface C {}\nclass C {}\nconst k = 1;\n"
+       "export { I, T as U, C, k };\nexport type { k as K };\nexport { type k as L };",
+       "interface I {\n}\ntype T = number;\ninterface C {\n}\nclass C {\n}\nconst k = 1;\n;\n;\n;\n"
+       "const entries = {\n    C,\n    k\n};\n"},
       {"an enum export is refused", "export enum E { A }", "internal error: entered unreachable code"},
       {"a string name is refused", "const x = 1;\nexport { x as 'y z' };", "not implemented: module string names unimplemented"},
   };
