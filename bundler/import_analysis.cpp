@@ -96,7 +96,9 @@ class ImportAnalyzer final : public visit::VisitMut {
 
   void visit_mut_member_expr(MemberExpr& n) override {
     bool saved = in_member_object_;
-    in_member_object_ = true;
+    // Only a name read right before the dot is a member read of it: in `f(ns).x` the
+    // namespace is an argument, read whole.
+    in_member_object_ = n.obj->is<Ident>();
     visit::visit_mut_with(*n.obj, *this);
     in_member_object_ = false;
     if (auto* c = n.prop.get_if<ComputedPropName>()) visit::visit_mut_with(*c, *this);

@@ -162,6 +162,12 @@ TEST(Bundler, MergedModules) {
        {{"main.zek", "import * as ns from './m'\nexport const v = [ns]\n"},
         {"m.zek", "export type T = number\nexport interface I {}\nexport const k: T = 1\n"}},
        "type T = number;\nconst k: T = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    mod\n];\nexport { v as v };\n"},
+      // The namespace is an argument inside the object of `.length`: read whole, it stays.
+      {"a namespace read by member and passed whole inside a member's object",
+       {{"main.zek", "import * as ns from './m'\nexport const v = [ns.k, Object.keys(ns).length]\n"},
+        {"m.zek", "export const k = 1\n"}},
+       "const k = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    mod.k,\n    Object.keys(mod).length\n];\n"
+       "export { v as v };\n"},
       // Each re-export of `leaf` carries f: the one the entry imports through is not lost to
       // the other (which one won used to depend on the loading's timing).
       {"a module re-exported by two modules",
