@@ -777,6 +777,56 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
       return named->specifiers.empty();
     });
   });
+
+  // One export per name, as a module's `export *` gives them: the entry's own export of a name
+  // wins over one an `export *` brings, two that bring a name from different bindings export
+  // neither, and one binding brought twice is exported once.
+  struct Brought {
+    bool own = false;
+    bool ambiguous = false;
+    std::optional<IdentKey> binding;
+    bool kept = false;
+  };
+  absl::flat_hash_map<Atom, Brought> by_name;
+  auto for_each_spec = [&](auto&& f) {
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (ModuleItem& item : items) {
+        auto* d = item.get_if<ModuleDecl>();
+        auto* named = d ? d->get_if<NamedExport>() : nullptr;
+        if (named && !named->src) f(*named);
+      }
+    });
+  };
+  for_each_spec([&](NamedExport& named) {
+    for (const ExportSpec& spec : named.specifiers) {
+      const auto* s = spec.get_if<ExportNamedSpecifier>();
+      const Ident* exported = s && s->exported ? s->exported->get_if<Ident>() : nullptr;
+      const Ident* orig = s ? s->orig.get_if<Ident>() : nullptr;
+      if (!exported || !orig) continue;
+      Brought& b = by_name[exported->sym];
+      if (exported->span.ctxt == entry_export) b.own = true;
+      else if (!b.binding) b.binding = to_key(*orig);
+      else if (*b.binding != to_key(*orig)) b.ambiguous = true;
+    }
+  });
+  for_each_spec([&](NamedExport& named) {
+    std::erase_if(named.specifiers, [&](const ExportSpec& spec) {
+      const auto* s = spec.get_if<ExportNamedSpecifier>();
+      const Ident* exported = s && s->exported ? s->exported->get_if<Ident>() : nullptr;
+      if (!exported || !s->orig.is<Ident>() || exported->span.ctxt == entry_export) return false;
+      Brought& b = by_name[exported->sym];
+      if (b.own || b.ambiguous || b.kept) return true;
+      b.kept = true;
+      return false;
+    });
+  });
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    std::erase_if(items, [](const ModuleItem& item) {
+      const auto* d = item.get_if<ModuleDecl>();
+      const auto* named = d ? d->get_if<NamedExport>() : nullptr;
+      return named && !named->src && named->specifiers.empty();
+    });
+  });
 }
 
 std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string& name, const SourceName& file) {

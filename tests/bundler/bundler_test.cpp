@@ -168,6 +168,14 @@ TEST(Bundler, MergedModules) {
         {"m.zek", "export const k = 1\n"}},
        "const k = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    mod.k,\n    Object.keys(mod).length\n];\n"
        "export { v as v };\n"},
+      // As a module's `export *` gives them: the entry's own `run` wins, `x` comes from two
+      // bindings and is not exported, `y` is one binding reached twice.
+      {"one export per name from the entry's export *",
+       {{"main.zek", "export * from './m1'\nexport * from './m2'\nconst e = 2\nexport { e as run }\n"},
+        {"m1.zek", "export * from './y'\nexport function run(): number { return 1 }\nexport const x = 1\n"},
+        {"m2.zek", "export * from './y'\nexport const x = 2\n"},
+        {"y.zek", "export const y = 3\n"}},
+       "const y = 3;\nexport { y as y };\nconst e = 2;\nexport { e as run };\n"},
       // Each re-export of `leaf` carries f: the one the entry imports through is not lost to
       // the other (which one won used to depend on the loading's timing).
       {"a module re-exported by two modules",
