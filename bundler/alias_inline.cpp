@@ -130,7 +130,9 @@ class AliasRewriter final : public visit::VisitMut {
     if (targets_.empty()) return;
     auto it = targets_.find(to_key(n));
     if (it == targets_.end()) return;
-    n = Ident{SourceSpan(SourcePos(), SourcePos(), it->second.ctxt), it->second.sym, false};
+    // The reference keeps its place: it is still the source's, written with the name it now
+    // reads (a later pass takes a name without a place for one the bundler made up).
+    n = Ident{SourceSpan(n.span.lo, n.span.hi, it->second.ctxt), it->second.sym, false};
   }
 
   const AliasMap& targets_;

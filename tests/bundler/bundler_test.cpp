@@ -533,6 +533,13 @@ TEST(Bundler, FinalizeByTarget) {
   EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::ArkTS).text, "const s = `${2}-${1}`;\nexport { s as s };\n");
   EXPECT_EQ(bundle_graph(g, 1, ast::TargetLanguage::Swift).text,
             "const is = 2;\nconst t = 1;\nconst s = `${is}-${t}`;\nexport { s as s };\n");
+  // A constant of the source that copies an imported binding is no alias of it: the binding
+  // may change afterwards.
+  Graph copy({{"main.zek", "import { n, bump } from './m'\nconst snap = n\nbump()\nexport const v = [snap, n]\n"},
+              {"m.zek", "export let n = 1\nexport function bump(): void { n = n + 1 }\n"}});
+  EXPECT_EQ(bundle_graph(copy, 1, ast::TargetLanguage::ArkTS).text,
+            "let n = 1;\nfunction bump(): void {\n    n = n + 1;\n}\nconst snap = n;\nbump();\nconst v = [\n    snap,\n"
+            "    n\n];\nexport { v as v };\n");
 }
 
 // A framework class the bundle declares keeps its name beside the free references of that
