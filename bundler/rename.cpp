@@ -121,6 +121,13 @@ void DeclaredBindingCollector::visit_import_decl(const ImportDecl& n) {
 
 void DeclaredBindingCollector::visit_ts_type_alias_decl(const TsTypeAliasDecl& n) { record(n.id); }
 
+// An enum declares its name as a value: left out, its uses would read as free references of
+// that name, and the enum would be renamed away from a name nothing else holds.
+void DeclaredBindingCollector::visit_ts_enum_decl(const TsEnumDecl& n) {
+  visit::visit_children_with(n, *this);
+  record(n.id);
+}
+
 void DeclaredBindingCollector::visit_named_export(const NamedExport& n) {
   if (n.asserts) visit_object_lit(**n.asserts);
 }

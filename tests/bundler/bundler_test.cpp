@@ -176,6 +176,12 @@ TEST(Bundler, MergedModules) {
         {"m2.zek", "export * from './y'\nexport const x = 2\n"},
         {"y.zek", "export const y = 3\n"}},
        "const y = 3;\nexport { y as y };\nconst e = 2;\nexport { e as run };\n"},
+      // An enum declares its name: it keeps it unless another binding holds it.
+      {"enums keep their names unless they clash",
+       {{"main.zek", "import { E as F } from './e'\nenum E { B }\nexport enum G { C }\nexport const v = [E.B, F.A, G.C]\n"},
+        {"e.zek", "export enum E { A }\n"}},
+       "enum E {\n    A\n}\nenum E__1 {\n    B\n}\nenum G {\n    C\n}\nconst v = [\n    E__1.B,\n    E.A,\n    G.C\n];\n"
+       "export { G as G };\nexport { v as v };\n"},
       // Each re-export of `leaf` carries f: the one the entry imports through is not lost to
       // the other (which one won used to depend on the loading's timing).
       {"a module re-exported by two modules",

@@ -143,7 +143,7 @@ const DeclCase kDeclCases[] = {
     {"({ set s(v) {}, m(w) {} });", "w"},
     {"const k = (a, { b, c = d }) => a;", "a b c k"},
     {"function g(x = y) {} const h = function named() {};", "g h named x"},
-    {"enum E { A = B }", ""},
+    {"enum E { A = B }", "E"},
     {"for (const v of vs) {} for (w in o) {}", "v"},
     {"export { a as b }; export default class D {}", "D"},
 };
