@@ -75,6 +75,14 @@ void ExportObjectFolder::add_key_value_entry(const Ident& exported, const Ident&
   entries.push_back(ObjectLitItem(Box<Prop>(Prop(KeyValueProp{PropKey(std::move(key)), Box<Expr>(Expr(Ident(local)))}))));
 }
 
+void add_value_names(const Decl& decl, absl::flat_hash_set<IdentKey>& out) {
+  if (const auto* c = decl.get_if<ClassDecl>()) out.insert(to_key(c->ident));
+  else if (const auto* f = decl.get_if<FnDecl>()) out.insert(to_key(f->ident));
+  else if (const auto* e = decl.get_if<Box<TsEnumDecl>>()) out.insert(to_key((*e)->id));
+  else if (const auto* v = decl.get_if<Box<VarDecl>>())
+    for (const Ident& id : collect_var_binding_idents(**v)) out.insert(to_key(id));
+}
+
 void ExportObjectFolder::note_types(const List<ModuleItem>& items) {
   absl::flat_hash_set<IdentKey> values;
   for (const ModuleItem& item : items) {
@@ -83,11 +91,7 @@ void ExportObjectFolder::note_types(const List<ModuleItem>& items) {
     if (!d) continue;
     if (const auto* i = d->get_if<Box<TsInterfaceDecl>>()) types_.insert(to_key((*i)->id));
     else if (const auto* t = d->get_if<Box<TsTypeAliasDecl>>()) types_.insert(to_key((*t)->id));
-    else if (const auto* c = d->get_if<ClassDecl>()) values.insert(to_key(c->ident));
-    else if (const auto* f = d->get_if<FnDecl>()) values.insert(to_key(f->ident));
-    else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) values.insert(to_key((*e)->id));
-    else if (const auto* v = d->get_if<Box<VarDecl>>())
-      for (const Ident& id : collect_var_binding_idents(**v)) values.insert(to_key(id));
+    else add_value_names(*d, values);
   }
   for (const IdentKey& k : values) types_.erase(k);
 }

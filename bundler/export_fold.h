@@ -40,6 +40,10 @@ class ExportObjectFolder {
   absl::flat_hash_set<ast::IdentKey> types_;
 };
 
+// The names a declaration binds as values: a class's, a function's, an enum's, a variable
+// declaration's bindings; none for types.
+void add_value_names(const ast::Decl& decl, absl::flat_hash_set<ast::IdentKey>& out);
+
 // The identifiers a variable declaration binds, declarator by declarator, each pattern left to
 // right (holes skipped; an object pattern's key-value, shorthand and rest properties in order).
 std::vector<ast::Ident> collect_var_binding_idents(const ast::VarDecl& decl);

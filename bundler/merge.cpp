@@ -97,10 +97,8 @@ class MergePreparer {
       } else if (auto* ede = d.get_if<ExportDefaultExpr>()) {
         out.push_back(const_decl_item(default_local(), std::move(ede->expr), injected_));
         export_default(ede->span, out);
-      } else if (d.is<ExportAll>()) {
-        // Its remap was made from the plan (note_star_exports).
-        out.push_back(std::move(item));
       } else {
+        // An `export *` stays: its remap was made from the plan (note_star_exports).
         out.push_back(std::move(item));
       }
     }
@@ -115,11 +113,7 @@ class MergePreparer {
     for (const auto& item : items) {
       const auto* d = item.get_if<ModuleDecl>();
       if (const auto* ed = d ? d->get_if<ExportDecl>() : nullptr) {
-        if (const auto* c = ed->decl.get_if<ClassDecl>()) value_exports_.insert(to_key(c->ident));
-        if (const auto* f = ed->decl.get_if<FnDecl>()) value_exports_.insert(to_key(f->ident));
-        if (const auto* e = ed->decl.get_if<Box<TsEnumDecl>>()) value_exports_.insert(to_key((*e)->id));
-        if (const auto* v = ed->decl.get_if<Box<VarDecl>>())
-          for (const Ident& b : collect_var_binding_idents(**v)) value_exports_.insert(to_key(b));
+        add_value_names(ed->decl, value_exports_);
       } else if (const auto* named = d ? d->get_if<NamedExport>() : nullptr; named && !named->src) {
         for (const auto& spec : named->specifiers) {
           const auto* n = spec.get_if<ExportNamedSpecifier>();
@@ -788,43 +782,41 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     bool kept = false;
   };
   absl::flat_hash_map<Atom, Brought> by_name;
-  auto for_each_spec = [&](auto&& f) {
-    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-      for (ModuleItem& item : items) {
-        auto* d = item.get_if<ModuleDecl>();
-        auto* named = d ? d->get_if<NamedExport>() : nullptr;
-        if (named && !named->src) f(*named);
-      }
-    });
+  auto local_list = [](const ModuleItem& item) -> const NamedExport* {
+    const auto* d = item.get_if<ModuleDecl>();
+    const auto* named = d ? d->get_if<NamedExport>() : nullptr;
+    return named && !named->src ? named : nullptr;
   };
-  for_each_spec([&](NamedExport& named) {
-    for (const ExportSpec& spec : named.specifiers) {
-      const auto* s = spec.get_if<ExportNamedSpecifier>();
-      const Ident* exported = s && s->exported ? s->exported->get_if<Ident>() : nullptr;
-      const Ident* orig = s ? s->orig.get_if<Ident>() : nullptr;
-      if (!exported || !orig) continue;
-      Brought& b = by_name[exported->sym];
-      if (exported->span.ctxt == entry_export) b.own = true;
-      else if (!b.binding) b.binding = to_key(*orig);
-      else if (*b.binding != to_key(*orig)) b.ambiguous = true;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    for (const ModuleItem& item : items) {
+      const NamedExport* named = local_list(item);
+      if (!named) continue;
+      for (const ExportSpec& spec : named->specifiers) {
+        const auto* s = spec.get_if<ExportNamedSpecifier>();
+        const Ident* exported = s && s->exported ? s->exported->get_if<Ident>() : nullptr;
+        const Ident* orig = s ? s->orig.get_if<Ident>() : nullptr;
+        if (!exported || !orig) continue;
+        Brought& b = by_name[exported->sym];
+        if (exported->span.ctxt == entry_export) b.own = true;
+        else if (!b.binding) b.binding = to_key(*orig);
+        else if (*b.binding != to_key(*orig)) b.ambiguous = true;
+      }
     }
   });
-  for_each_spec([&](NamedExport& named) {
-    std::erase_if(named.specifiers, [&](const ExportSpec& spec) {
-      const auto* s = spec.get_if<ExportNamedSpecifier>();
-      const Ident* exported = s && s->exported ? s->exported->get_if<Ident>() : nullptr;
-      if (!exported || !s->orig.is<Ident>() || exported->span.ctxt == entry_export) return false;
-      Brought& b = by_name[exported->sym];
-      if (b.own || b.ambiguous || b.kept) return true;
-      b.kept = true;
-      return false;
-    });
-  });
   record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-    std::erase_if(items, [](const ModuleItem& item) {
-      const auto* d = item.get_if<ModuleDecl>();
-      const auto* named = d ? d->get_if<NamedExport>() : nullptr;
-      return named && !named->src && named->specifiers.empty();
+    std::erase_if(items, [&](ModuleItem& item) {
+      if (!local_list(item)) return false;
+      auto& specifiers = item.as<ModuleDecl>().as<NamedExport>().specifiers;
+      std::erase_if(specifiers, [&](const ExportSpec& spec) {
+        const auto* s = spec.get_if<ExportNamedSpecifier>();
+        const Ident* exported = s && s->exported ? s->exported->get_if<Ident>() : nullptr;
+        if (!exported || !s->orig.is<Ident>() || exported->span.ctxt == entry_export) return false;
+        Brought& b = by_name[exported->sym];
+        if (b.own || b.ambiguous || b.kept) return true;
+        b.kept = true;
+        return false;
+      });
+      return specifiers.empty();
     });
   });
 }

@@ -37,7 +37,6 @@ LoaderOptions make_loader_options(const records::TargetOptions& options, ast::Ta
     o.allow_ts_lit_type = in.parse_options->allow_ts_lit_type;
   }
   o.error_format = out.error_format;
-  o.colour = records::make_graphical_reporter(out.no_color ? records::ColorMode::NoColor : records::ColorMode::Auto);
   if (in.globals) o.globals = global_pass_option(*in.globals);
   o.kiv_modules = in.kiv_modules;
   o.kiv_modules_prefix = in.kiv_modules_prefix;

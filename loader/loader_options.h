@@ -33,7 +33,7 @@ struct LoaderOptions {
   bool allow_complex_union_type = false;
   bool allow_ts_lit_type = false;
   // "json" selects one JSON record per diagnostic; anything else the graphical text, rendered
-  // with these settings.
+  // with these settings (the call's, set by the bundle task; plain text when left as they are).
   std::optional<std::string> error_format;
   records::RendererSettings colour;
 

@@ -69,7 +69,7 @@ struct BundleRun {
 TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
                                        ast::TargetLanguage target, loader::PlatformEnv& env,
                                        const std::string& output_name, int pool_threads,
-                                       std::optional<records::RendererSettings> colour) {
+                                       const records::RendererSettings& colour) {
   HygieneMark unresolved;
   {
     HygieneGlobals::Scope scope(*env.hygiene);
@@ -79,7 +79,7 @@ TaskResult<BundleRun> bundle_modules(const records::TargetOptions& options,
   std::shared_ptr<loader::PlatformEnv> borrowed(std::shared_ptr<void>(), &env);
   loader::LoaderOptions loader_options = loader::make_loader_options(options, target, unresolved);
   loader_options.output_file = output_name;
-  if (colour) loader_options.colour = *colour;
+  loader_options.colour = colour;
   BundleRun run;
   run.bundler = std::make_unique<bundler::Bundler>(*env.hygiene, env.sources->current(),
                      std::make_unique<loader::ZekLoader>(std::move(loader_options), borrowed),
@@ -260,7 +260,7 @@ TaskResult<CodeOutput> print_swift_bundle(bundler::Bundle& bundle, loader::Platf
 template <class Options, class Print>
 TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, ast::TargetLanguage target,
                                    std::string_view task, Print print, int pool_threads,
-                                   std::optional<records::RendererSettings> colour) {
+                                   const records::RendererSettings& colour) {
   // An empty `outFilename` is no name: the entry's path names the output, as when it is absent.
   auto paths = road::output_paths(options.input, options.output, road::EmptyOutFilename::Derive);
   if (!paths) return std::unexpected(paths.error());
@@ -275,7 +275,7 @@ TaskResult<std::string> run_bundle(Options& options, loader::PlatformEnv& env, a
     if (std::string why = road::refuse_input_file(options.input.filename); !why.empty())
       return std::unexpected(TaskError::message(std::move(why)));
   }
-  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, std::move(colour));
+  auto run = bundle_modules(options, target, env, paths->output_name, pool_threads, colour);
   if (!run) return std::unexpected(std::move(run.error()));
   auto printed = print(run->bundles.front(), env, options);
   if (!printed) return std::unexpected(std::move(printed.error()));
@@ -294,21 +294,21 @@ tsl::ordered_map<Atom, std::vector<Atom>> artifact_scoped_slots_by_package(
 }
 
 TaskResult<std::string> run_bundle_arkts(ArkTSOptions& options, loader::PlatformEnv& env, int pool_threads,
-                                         std::optional<records::RendererSettings> colour) {
+                                         const records::RendererSettings& colour) {
   return run_bundle(options, env, ast::TargetLanguage::ArkTS, "bundleArkTS", print_arkts_bundle, pool_threads,
-                    std::move(colour));
+                    colour);
 }
 
 TaskResult<std::string> run_bundle_swift(SwiftOptions& options, loader::PlatformEnv& env, int pool_threads,
-                                         std::optional<records::RendererSettings> colour) {
+                                         const records::RendererSettings& colour) {
   return run_bundle(options, env, ast::TargetLanguage::Swift, "bundleSwift", print_swift_bundle, pool_threads,
-                    std::move(colour));
+                    colour);
 }
 
 TaskResult<std::string> run_bundle_kotlin(KotlinOptions& options, loader::PlatformEnv& env, int pool_threads,
-                                          std::optional<records::RendererSettings> colour) {
+                                          const records::RendererSettings& colour) {
   return run_bundle(options, env, ast::TargetLanguage::Kotlin, "bundleKotlin", print_kotlin_bundle, pool_threads,
-                    std::move(colour));
+                    colour);
 }
 
 }  // namespace zek::driver

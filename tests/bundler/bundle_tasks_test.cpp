@@ -60,7 +60,7 @@ Written bundle_with(const fs::path& dir, const char* extname, int threads, Run r
   options.output.source_map = (dir / "maps").string();
   options.output.extname = extname;
   auto env = loader::platform_env(loader::EnvKind::Plain);
-  auto result = run(options, *env, threads, std::nullopt);
+  auto result = run(options, *env, threads, records::RendererSettings{});
   if (!result) return {result.error().render(), {}, {}};
   return {*result, read_file(dir / "out" / (std::string("main.") + extname)),
           read_file(dir / "maps" / (std::string("main.") + extname + ".map"))};

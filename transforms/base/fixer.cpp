@@ -198,6 +198,12 @@ Expr* typed_operand(Expr& e) {
 }  // namespace
 
 void Fixer::visit_mut_expr(Expr& e) {
+  if (adding_only_ && e.is<ParenExpr>()) {
+    // Parentheses kept in place guard what they hold, an `in` in a for statement's head too.
+    Restore for_header(in_for_header_, false);
+    visit_in(K::Unguarded, *e.as<ParenExpr>().expr);
+    return;
+  }
   FixerContext saved = context_;
   if (context_.kind == K::StatementStart) {
     const UpdateExpr* u = e.get_if<UpdateExpr>();
@@ -206,10 +212,6 @@ void Fixer::visit_mut_expr(Expr& e) {
                              typed_operand(e) || (u && !u->prefix);
     if (!starts_with_child) context_ = FixerContext{K::Unguarded};
   }
-  // Parentheses kept in place guard what they hold, an `in` in a for statement's head too.
-  const bool guarded = adding_only_ && e.is<ParenExpr>();
-  if (guarded) context_ = FixerContext{K::Unguarded};
-  Restore for_header(in_for_header_, in_for_header_ && !guarded);
   strip_parens(e);
   if (e.is<BinExpr>()) {
     visit_bin_chain(e);
