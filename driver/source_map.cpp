@@ -452,4 +452,14 @@ std::expected<std::string, ErrorChain> write_source_map_json(const SourceMap& ma
   return out;
 }
 
+void shift_source_map_lines(std::string& json, size_t lines) {
+  // "mappings" is the last member and its value holds no quotation mark, so its last
+  // occurrence is the key. Each ';' before the first group starts a line without mappings;
+  // every other field of a segment counts from the one before it, lines apart or not.
+  constexpr std::string_view kKey = "\"mappings\":\"";
+  const size_t at = json.rfind(kKey);
+  if (at == std::string::npos) return;
+  json.insert(at + kKey.size(), lines, ';');
+}
+
 }  // namespace zek::driver

@@ -167,4 +167,8 @@ SourceMap build_bundle_source_map(const SourceFileMap& files, std::string_view t
 // or name with bytes that are not).
 std::expected<std::string, ErrorChain> write_source_map_json(const SourceMap& map);
 
+// Moves every mapping of a map that write_source_map_json wrote `lines` lines down, for text
+// written before the code it maps.
+void shift_source_map_lines(std::string& json, size_t lines);
+
 }  // namespace zek::driver

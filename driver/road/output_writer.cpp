@@ -1,5 +1,6 @@
 #include "driver/road/output_writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "common/diagnostics.h"
 #include "common/json_writer.h"
+#include "driver/source_map.h"
 #include "utils/case_and_path.h"
 
 namespace zek::driver {
@@ -319,6 +321,10 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
   if (w.banner) main_text += *w.banner + "\n";
   main_text += out.code;
   if (w.footer) main_text += "\n" + *w.footer;
+  // The banner's lines push the code down, and its map with it.
+  std::optional<std::string> main_map = out.map;
+  if (w.banner && main_map)
+    shift_source_map_lines(*main_map, static_cast<size_t>(std::ranges::count(*w.banner, '\n')) + 1);
 
   FileOutput result;
   result.filename = w.output_name;
@@ -331,16 +337,16 @@ TaskResult<FileOutput> update_manifest(const ManifestWrite& w) {
     if (out.declaration)
       decl_path = (fs::path(dir) / (fs::path(w.code_path).stem().string() + ".d.zek")).string();
     bool unchanged = session.remembered(key, out.hash) && on_disk_equals(w.code_path, main_text) &&
-                     (!w.map_path || !out.map || on_disk_equals(*w.map_path, *out.map)) &&
+                     (!w.map_path || !main_map || on_disk_equals(*w.map_path, *main_map)) &&
                      (!out.declaration || on_disk_equals(decl_path, *out.declaration));
     if (!unchanged) {
       session.remember(key, out.hash, "");
       if (auto r = write_file(w.code_path, main_text); !r) return std::unexpected(r.error());
       wrote_any = true;
       result.changed.push_back(key);
-      if (w.map_path && out.map) {
+      if (w.map_path && main_map) {
         if (auto r = ensure_parent(*w.map_path); !r) return std::unexpected(r.error());
-        if (auto r = write_file(*w.map_path, *out.map); !r) return std::unexpected(r.error());
+        if (auto r = write_file(*w.map_path, *main_map); !r) return std::unexpected(r.error());
       }
       if (out.declaration)
         if (auto r = write_file(decl_path, *out.declaration); !r) return std::unexpected(r.error());

@@ -186,6 +186,38 @@ TEST_F(OutputWriter, WriteIfChanged) {
   }
 }
 
+// The banner's lines stand before the code, so the written map points that many lines lower;
+// the map an unchanged compile would write again is the shifted one.
+TEST_F(OutputWriter, ABannerMovesTheMapDown) {
+  struct Case {
+    const char* banner;
+    const char* mappings;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"// one line", "AAAA;AACA", ";AAAA;AACA"},
+      {"// two\n// lines", "AAAA,EAAE;;AACA", ";;AAAA,EAAE;;AACA"},
+      {"// ends with a line break\n", ";AAAA", ";;;AAAA"},
+      {"", "", ";"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    CodeOutput out = code("class A\n");
+    const std::string map_of = std::string("{\"version\":3,\"sources\":[\"a.zek\"],\"sourcesContent\":[\"\\\"mappings\\\":\\\"\"],") +
+                               "\"names\":[],\"mappings\":\"";
+    out.map = map_of + c.mappings + "\"}";
+    auto w = request(out, true);
+    w.map_path = p("maps/index.kt.map");
+    w.banner = c.banner;
+    auto r = update_manifest(w);
+    ASSERT_TRUE(r) << c.banner;
+    EXPECT_EQ(read(p("maps/index.kt.map")), map_of + c.written + "\"}") << c.banner;
+    r = update_manifest(w);
+    ASSERT_TRUE(r) << c.banner;
+    EXPECT_TRUE(r->changed.empty()) << c.banner;
+  }
+}
+
 TEST_F(OutputWriter, WithoutAManifestEveryFileIsWrittenEveryTime) {
   for (auto [split, disable] : {std::pair{false, false}, std::pair{true, true}}) {
     fs::remove_all(dir_);

@@ -96,18 +96,18 @@ test('toKotlinCode maps: every point leads back to its source token', async () =
   }
 });
 
-test('toKotlin map files: the points lead back through the header and package lines', async () => {
+test('toKotlin map files: the points lead back through the banner, header and package lines', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zek-kotlin-map-'));
   try {
-    for (const [file, idents] of programs) {
+    for (const [file, idents] of programs) for (const banner of [undefined, '// generated\n// do not edit']) {
       const source = fs.readFileSync(path.join(FIXTURES, file), 'utf8');
       const result = JSON.parse(await zek.toKotlin(Buffer.from(JSON.stringify({
         input: { filename: `/p/src/${file}`, root: '/p', fileContent: source },
         output: { outDir: path.join(dir, 'out'), extname: 'kt', sourceMap: path.join(dir, 'maps'), split: true,
-          package: 'com.example', noColor: true },
+          package: 'com.example', noColor: true, banner, footer: banner && '// end' },
       }))));
       const code = fs.readFileSync(path.join(dir, 'out', result.filename), 'utf8');
-      assert.ok(code.split('\n')[1] === 'package com.example', `${file}: the package line`);
+      assert.ok(code.split('\n')[banner ? 3 : 1] === 'package com.example', `${file}: the package line`);
       const map = JSON.parse(fs.readFileSync(path.join(dir, 'maps', `${result.filename}.map`), 'utf8'));
       const checked = await checkMap(map, code, source, `/p/src/${file}`);
       for (const ident of idents) assert.ok(checked.has(ident), `${file}: ${ident} is written at a mapped point`);
