@@ -201,11 +201,13 @@ void KotlinEmitter::emit_expr_any(const Expr& e) {
       leading_comments(t.span.lo, false);
       emit_expr(*t.expr);
       space();
-      // The keyword's place in the source: after the operand and its blank.
+      // The keyword's place in the source: after the operand and its blank. A cast that a pass
+      // added has no keyword in the source, and the places after its operand hold other text.
       uint32_t end = span_of(*t.expr).hi.value;
-      if (usable_pos(end)) mark(SourcePos(end + 1));
+      const bool written = usable_pos(end) && t.span.hi.value >= end + 3;
+      if (written) mark(SourcePos(end + 1));
       keyword("as");
-      if (usable_pos(end)) mark(SourcePos(end + 3));
+      if (written) mark(SourcePos(end + 3));
       if (t.optional) punct("?");
       space();
       emit_ts_type(*t.type_ann);

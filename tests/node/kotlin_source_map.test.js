@@ -116,3 +116,36 @@ test('toKotlin map files: the points lead back through the banner, header and pa
     fs.rmSync(dir, { recursive: true });
   }
 });
+
+// Casts the Kotlin road adds have no keyword in the source: their points stay within the
+// statement they belong to (or the annotation their type comes from) instead of running on
+// past the operand into the statements after it.
+test('toKotlinCode maps: an added cast points into its own statement', async () => {
+  const cases = [
+    ['const a: number[] = [1]\nlog(a);\n', 'as ZEKArray<Number>'],
+    ['log(typeof 5);\nlog(2);\n', '5 as Int'],
+    ['interface I { s?: { w: number } }\nconst b: I = { s: { w: 1 } }\nlog(b);\n', 'as ZEKJSONObject'],
+    ['const a: number = 1\nconst b = a as number\nlog(b);\n', 'a as Number'],
+  ];
+  for (const [source, cast] of cases) {
+    const result = JSON.parse(await zek.toKotlinCode(Buffer.from(JSON.stringify({
+      input: { filename: '/p/a.zek', root: '/p', fileContent: source },
+      output: { noColor: true, sourceMap: 'maps' },
+    }))));
+    const castLine = result.code.split('\n').findIndex((l) => l.includes(cast)) + 1;
+    assert.ok(castLine > 0, `${cast} is printed:\n${result.code}`);
+    const points = [];
+    const consumer = await new SourceMapConsumer(JSON.parse(result.map));
+    try {
+      consumer.eachMapping((m) => { if (m.generatedLine === castLine) points.push(m); });
+    } finally {
+      consumer.destroy();
+    }
+    points.sort((a, b) => a.generatedColumn - b.generatedColumn);
+    const statement = points[0].originalLine;
+    for (const m of points) {
+      assert.ok(m.originalLine <= statement, `${JSON.stringify(source)}: ${castLine}:${m.generatedColumn} ` +
+        `leads back to line ${m.originalLine}, past the statement on line ${statement}`);
+    }
+  }
+});
