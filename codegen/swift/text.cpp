@@ -276,6 +276,11 @@ std::string swift_template_text(std::string_view raw, bool ascii_only) {
         case 0x00: out += "\\u{0000}"; continue;
         case '\t': out += "\\t"; continue;
         case '\n': out += "\\n"; continue;
+        // A source line break of carriage return and line feed is one line feed in the
+        // template's value (the raw text keeps the carriage return only before a line feed).
+        case '\r':
+          if (i < raw.size() && raw[i] == '\n') continue;
+          break;
         case 0x0C: out += "\\u{000c}"; continue;
         case '"': out += "\\\""; continue;
         case 0x2028: case 0x2029: case 0xFEFF: append_braced(out, c); continue;

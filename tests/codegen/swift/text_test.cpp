@@ -23,6 +23,8 @@ TEST(SwiftText, TemplateText) {
       {"tab\there", "tab\\there"},
       {"line\nbreak", "line\\nbreak"},
       {"cr\rhere", "cr\\u{000D}here"},
+      // A source line break of carriage return and line feed is one line feed in the value.
+      {"crlf\r\nhere\r", "crlf\\nhere\\u{000D}"},
       {std::string("nul\0x", 5), "nul\\u{0000}x"},
       {"\x08 and \x0b", "\\u{0008} and \\u{000B}"},
       {"form\x0c", "form\\u{000c}"},
