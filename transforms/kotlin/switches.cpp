@@ -243,12 +243,14 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
   // The first case whose body each case runs after its own, if any. A body that can run past
   // its end runs every following body in turn until one that cannot (the source's
   // fall-through). An empty case with a test joins the next case that has a body when that
-  // case has a test too (phase 2); before a default it takes what the default runs.
+  // case has a test too (phase 2); before a default it takes what the default runs. An empty
+  // default runs what the case after it runs.
   absl::InlinedVector<size_t, 16> from(count, count);
   size_t copied = 0;
   for (size_t j = 0; j < count; ++j) {
     if (cases[j].cons.empty()) {
-      if (const size_t k = next_body[j + 1]; cases[j].test && k < count && !cases[k].test) from[j] = k;
+      const size_t k = next_body[j + 1];
+      if (k < count && (!cases[j].test || !cases[k].test)) from[j] = k;
     } else if (falls[j]) {
       from[j] = j + 1;
     }
@@ -314,6 +316,10 @@ void SwitchLowering::visit_mut_switch_stmt(SwitchStmt& n) {
     }
     cases = std::move(kept);
   }
+  // A default is taken only when no case matches, wherever it stands, and each body now holds
+  // all it runs: it goes last, where a `when` needs its else.
+  if (auto d = std::ranges::find_if(cases, [](const SwitchCase& c) { return !c.test; }); d != cases.end())
+    std::rotate(d, d + 1, cases.end());
   visit::visit_mut_children_with(n, *this);
 }
 

@@ -35,8 +35,14 @@ TEST(SwitchLowering, Table) {
           // An empty case before cases that fall into the default joins them.
           {"switch (x) { case 1: case 2: b(); default: d(); }", "when (x) {\n    1, 2 -> \n        {\n            b()\n            d()\n        }\n    else -> \n        d()\n}\n"},
           {"switch (x) { case 1: case 2: default: d(); }", "when (x) {\n    1 -> \n        d()\n    2 -> \n        d()\n    else -> \n        d()\n}\n"},
-          // A default that falls through runs the next case too.
-          {"switch (x) { default: d(); case 1: a(); break; }", "when (x) {\n    else -> \n        {\n            d()\n            a()\n        }\n    1 -> \n        a()\n}\n"},
+          // A default that falls through runs the next case too; wherever it stands, it is the
+          // last branch, which a `when` needs and which is where it matches anyway.
+          {"switch (x) { default: d(); case 1: a(); break; }", "when (x) {\n    1 -> \n        a()\n    else -> \n        {\n            d()\n            a()\n        }\n}\n"},
+          {"switch (x) { case 1: a(); break; default: b(); break; case 2: c(); }", "when (x) {\n    1 -> \n        a()\n    2 -> \n        c()\n    else -> \n        b()\n}\n"},
+          // An empty default runs what the case after it runs.
+          {"switch (x) { default: case 0: z(); break; case 1: a(); }", "when (x) {\n    0 -> \n        z()\n    1 -> \n        a()\n    else -> \n        z()\n}\n"},
+          {"switch (x) { case 1: default: case 2: b(); }", "when (x) {\n    1 -> \n        b()\n    2 -> \n        b()\n    else -> \n        b()\n}\n"},
+          {"switch (x) { case 1: a(); break; default: }", "when (x) {\n    1 -> \n        a()\n}\n"},
           {"switch (x) {}", "when (x) {\n}\n"},
           {"l: for (;;) { switch (x) { case 1: a(); break l; } }", "l@ for(;;){\n    when (x) {\n        1 -> \n            {\n                a()\n                break@l\n            }\n    }\n}\n"},
           // A break deeper inside the case (in a try, under an if with an else) leaves a
