@@ -1,6 +1,7 @@
 #pragma once
 // Catch parameters typed for Kotlin: a Kotlin catch clause needs a typed parameter and catches
-// throwables, so an untyped or `any`-typed catch name becomes `Throwable`.
+// throwables, so an untyped or `any`-typed catch name becomes `Throwable`; a clause without one
+// gets a name of its own.
 #include "ast/nodes.h"
 #include "visit/visitors.h"
 

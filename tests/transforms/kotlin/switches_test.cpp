@@ -143,7 +143,9 @@ TEST(ThrowableCatchParam, Table) {
           {"try { a(); } catch (e: any) { b(); }", "try {\n    a()\n}\n catch (e: Throwable) {\n    b()\n}\n"},
           {"try { a(); } catch (e: Error) { b(); }", "try {\n    a()\n}\n catch (e: Error) {\n    b()\n}\n"},
           {"try { a(); } catch ({ message }) { b(); }", "try {\n    a()\n}\n catch ({ message  }) {\n    b()\n}\n"},
-          {"try { a(); } catch { b(); }", "try {\n    a()\n}\n catch  {\n    b()\n}\n"},
+          // A clause without a name gets one its body does not hold.
+          {"try { a(); } catch { b(); }", "try {\n    a()\n}\n catch (e: Throwable) {\n    b()\n}\n"},
+          {"let e = 1; try { a(); } catch { b(e, e1); }", "var e = 1\ntry {\n    a()\n}\n catch (e2: Throwable) {\n    b(e, e1)\n}\n"},
           {"try { a(); } finally { b(); }", "try {\n    a()\n}\n finally {\n    b()\n}\n"},
           {"try { try { a(); } catch (inner) {} } catch (outer) {}", "try {\n    try {\n        a()\n    }\n     catch (inner: Throwable) {}\n}\n catch (outer: Throwable) {}\n"},
           {"function f() { try { a(); } catch (e) {} }", "fun f() {\n    try {\n        a()\n    }\n     catch (e: Throwable) {}\n}\n"},
