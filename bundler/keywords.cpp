@@ -56,9 +56,9 @@ void KeywordRenamer::visit_mut_expr(Expr& n) {
 }
 
 void KeywordRenamer::visit_mut_pat(Pat& n) {
-  // The binding's type annotation is type syntax, left as it is.
   if (BindingIdent* b = n.get_if<BindingIdent>()) {
     rename(b->id);
+    if (b->type_ann) visit_mut_ts_type_ann(**b->type_ann);
     return;
   }
   visit::visit_mut_children_with(n, *this);
@@ -184,6 +184,70 @@ void KeywordRenamer::visit_mut_ctor_param(CtorParam& n) {
 void KeywordRenamer::visit_mut_stmt(Stmt& n) {
   if (n.is<DecoratorStmt>()) return;
   visit::visit_mut_children_with(n, *this);
+}
+
+// The walk of type syntax: the names that refer to a binding (the entity a type reference or
+// query starts from, a heritage clause's name) and the type parameters a type declares follow
+// the renames; member names of type literals and interfaces keep their text, and a type
+// imported by `import("...")` names the other module's member, not a binding here.
+class TypeNames final : public visit::VisitMut {
+ public:
+  explicit TypeNames(KeywordRenamer& owner) : owner_(owner) {}
+  void visit_mut_ts_entity_name(TsEntityName& n) override {
+    if (auto* id = n.get_if<Ident>()) {
+      owner_.rename(*id);
+      return;
+    }
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_ts_qualified_name(TsQualifiedName& n) override { visit_mut_ts_entity_name(n.left); }
+  void visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs& n) override {
+    if (auto* id = n.expr->get_if<Ident>()) owner_.rename(*id);
+    if (n.type_args) visit_mut_ts_type_param_instantiation(**n.type_args);
+  }
+  void visit_mut_ts_type_param(TsTypeParam& n) override {
+    owner_.rename(n.name);
+    visit::visit_mut_children_with(n, *this);
+  }
+  void visit_mut_ts_import_type(TsImportType& n) override {
+    if (n.type_args) visit_mut_ts_type_param_instantiation(**n.type_args);
+  }
+  void visit_mut_expr(Expr&) override {}
+
+ private:
+  KeywordRenamer& owner_;
+};
+
+template <typename Node>
+void KeywordRenamer::rename_in_types(Node& n) {
+  if (target_ != TargetLanguage::Kotlin) return;
+  TypeNames names(*this);
+  visit::visit_mut_children_with(n, names);
+}
+
+void KeywordRenamer::visit_mut_ts_enum_decl(TsEnumDecl& n) {
+  rename(n.id);
+  visit::visit_mut_children_with(n, *this);
+}
+
+void KeywordRenamer::visit_mut_ts_type_ann(TsTypeAnn& n) { rename_in_types(n); }
+void KeywordRenamer::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) { rename_in_types(n); }
+void KeywordRenamer::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n) { rename_in_types(n); }
+void KeywordRenamer::visit_mut_ts_index_signature(TsIndexSignature& n) { rename_in_types(n); }
+void KeywordRenamer::visit_mut_ts_type(TsType& n) {
+  if (target_ != TargetLanguage::Kotlin) return;
+  TypeNames names(*this);
+  names.visit_mut_ts_type(n);
+}
+
+void KeywordRenamer::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
+  rename(n.id);
+  rename_in_types(n);
+}
+
+void KeywordRenamer::visit_mut_ts_type_alias_decl(TsTypeAliasDecl& n) {
+  rename(n.id);
+  rename_in_types(n);
 }
 
 }  // namespace zek::bundler

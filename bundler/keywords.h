@@ -2,7 +2,9 @@
 // Renaming of bindings whose text is a hard keyword of the bundle's target language (Kotlin
 // has 28; the other targets none): `is` becomes `kIs`, every use of the same binding the same
 // new identifier. The new identifier carries a fresh mark, so it never meets one already in
-// the source. Property names, labels and type-level names keep their text.
+// the source. Property names and labels keep their text. A binding's name is renamed wherever
+// it stands, type syntax included: a class, enum, interface or type alias named `is` is named
+// `kIs` in every annotation, type argument and heritage clause that refers to it as well.
 #include <string_view>
 
 #include <absl/container/flat_hash_map.h>
@@ -41,11 +43,23 @@ class KeywordRenamer : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_constructor(ast::Constructor& n) override;
   void visit_mut_ctor_param(ast::CtorParam& n) override;
   void visit_mut_stmt(ast::Stmt& n) override;
+  void visit_mut_ts_enum_decl(ast::TsEnumDecl& n) override;
+  // Type syntax: names in it follow their bindings (see TypeNames in the source).
+  void visit_mut_ts_type_ann(ast::TsTypeAnn& n) override;
+  void visit_mut_ts_type_param_decl(ast::TsTypeParamDecl& n) override;
+  void visit_mut_ts_type_param_instantiation(ast::TsTypeParamInstantiation& n) override;
+  void visit_mut_ts_type(ast::TsType& n) override;
+  void visit_mut_ts_interface_decl(ast::TsInterfaceDecl& n) override;
+  void visit_mut_ts_type_alias_decl(ast::TsTypeAliasDecl& n) override;
+  void visit_mut_ts_index_signature(ast::TsIndexSignature& n) override;
   void visit_mut_ts_import_equals_decl(ast::TsImportEqualsDecl&) override {}
   void visit_mut_ts_namespace_export_decl(ast::TsNamespaceExportDecl&) override {}
 
  private:
+  friend class TypeNames;
   bool rename(ast::Ident& id);
+  template <typename Node>
+  void rename_in_types(Node& n);
 
   absl::flat_hash_map<ast::IdentKey, ast::Ident> replacements_;
   // Bindings that keep their name whatever it is: plain parameter properties, which name a

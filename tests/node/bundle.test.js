@@ -74,6 +74,15 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'main.zek': "import { object } from './o'\nexport function f(): number { return object }\n",
       'o.zek': 'export const object = 1\n',
     }, 'val kObject: Number = 1\nfun f(): Number {\n    return kObject\n}\n'],
+    // A class, enum or interface so named is one name in its declaration, its uses and the
+    // types that refer to it.
+    ['types named like Kotlin keywords', {
+      'main.zek': "import { is, when, typealias } from './t'\n" +
+        'export function f(k: is, t: typealias): when { return k.v > t.p ? when.B : when.A }\n',
+      't.zek': 'export class is { v: number = 1 }\nexport enum when { A, B }\nexport interface typealias { p: number }\n',
+    }, 'open class kIs {\n    open var v: Number = 1\n}\nenum class kWhen(override val value: Int) : ZEKEnumInt {\n' +
+      '    A(0),\n    B(1)\n}\ninterface kTypealias {\n    var p: Number\n}\nfun f(k: kIs, t: kTypealias): kWhen {\n' +
+      '    return if (k.v > t.p) {\n        kWhen.B\n    } else {\n        kWhen.A\n    }\n}\n', { mode: 'production' }],
     ['export * and a named re-export', {
       'main.zek': "import { x, y, z } from './mid'\nexport function f(): number { return x + y + z }\n",
       'mid.zek': "export * from './leaf'\nexport { x as z } from './leaf'\nexport const y = 2\n",
