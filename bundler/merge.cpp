@@ -222,13 +222,12 @@ class MergePreparer {
       out.push_back(ModuleItem(Stmt(Decl(FnDecl{name, false, std::move(f->function)}))));
       out.push_back(alias_item(default_local(), name, injected_));
     } else if (auto* c = d.decl.get_if<ClassExpr>()) {
-      if (c->ident) {
-        Ident name = *c->ident;
-        out.push_back(ModuleItem(Stmt(Decl(ClassDecl{name, false, std::move(c->class_)}))));
-        out.push_back(alias_item(default_local(), name, injected_));
-      } else {
-        out.push_back(const_decl_item(default_local(), Box<Expr>(Expr(std::move(*c))), injected_));
-      }
+      // A class without a name is named as a function without one is: a constant holding a
+      // class expression is no class to Kotlin or Swift, which cannot construct or extend it.
+      Ident name = c->ident ? *c->ident
+                            : ident_with_ctxt(Atom("default"), HygieneContext::empty().apply_mark(HygieneMark::fresh()));
+      out.push_back(ModuleItem(Stmt(Decl(ClassDecl{name, false, std::move(c->class_)}))));
+      out.push_back(alias_item(default_local(), name, injected_));
     } else {
       auto& i = d.decl.as<Box<TsInterfaceDecl>>();
       Ident name = i->id;

@@ -188,6 +188,22 @@ test('bundleKotlin and bundleSwift: the position of an object type alias is in t
   }
 });
 
+// A default-exported class without a name is a class of the bundle, as a function without one
+// is a function: Kotlin and Swift construct and extend only declared classes.
+test('bundleKotlin and bundleSwift: an anonymous default class is declared as a class', async () => {
+  const files = {
+    'main.zek': "import K from './k'\nclass S extends K { w: number = 2 }\nexport function f(): number { return new K().v + new S().w }\n",
+    'k.zek': 'export default class { v: number = 1 }\n',
+  };
+  const top = { mode: 'production' };
+  assert.strictEqual((await bundle(files, {}, top)).code, 'open class _default {\n    open var v: Number = 1\n}\n' +
+    'open class S : _default() {\n    open var w: Number = 2\n}\nfun f(): Number {\n    return _default().v + S().w\n}\n');
+  assert.strictEqual((await bundle(files, {}, top, 'bundleSwift', 'swift')).code,
+    'class _default {\n    var v: NSNumber = 1\n}\nclass S : _default {\n    var w: NSNumber = 2\n}\n' +
+    'func f() -> NSNumber {\n    return _default().v + S().w\n}\n');
+  assert.match((await bundle(files, {}, top, 'bundleArkTS', 'ets')).code, /^class _default \{/);
+});
+
 test('bundleKotlin: the result record lists the merged modules', async () => {
   const { result, dir } = await bundle(GRAPH);
   assert.deepStrictEqual(result.deps, ['math.zek', 'greet.zek', 'util.zek', 'side.zek'].map((f) => path.join(dir, f)));
