@@ -121,6 +121,13 @@ void DeclaredBindingCollector::visit_import_decl(const ImportDecl& n) {
 
 void DeclaredBindingCollector::visit_ts_type_alias_decl(const TsTypeAliasDecl& n) { record(n.id); }
 
+// An interface is a binding of the bundle as a type alias is (see the renamer's scopes): its
+// uses are no free references.
+void DeclaredBindingCollector::visit_ts_interface_decl(const TsInterfaceDecl& n) {
+  visit::visit_children_with(n, *this);
+  record(n.id);
+}
+
 // An enum declares its name as a value: left out, its uses would read as free references of
 // that name, and the enum would be renamed away from a name nothing else holds.
 void DeclaredBindingCollector::visit_ts_enum_decl(const TsEnumDecl& n) {
@@ -222,6 +229,7 @@ bool contains_eval(Walk&& walk) {
 template <typename Walk>
 RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module) {
   transforms::ScopeBindingCollector scopes(HygieneMark::root(), true);
+  scopes.interfaces_bind = true;
   walk(scopes);
   scopes.scope.gather_child_names();
   RenameMap map;

@@ -61,6 +61,7 @@ class DeclaredBindingCollector : public visit::Visit {
   void visit_class_expr(const ast::ClassExpr& n) override;
   void visit_import_decl(const ast::ImportDecl& n) override;
   void visit_ts_type_alias_decl(const ast::TsTypeAliasDecl& n) override;
+  void visit_ts_interface_decl(const ast::TsInterfaceDecl& n) override;
   void visit_ts_enum_decl(const ast::TsEnumDecl& n) override;
   void visit_named_export(const ast::NamedExport& n) override;
   void visit_ts_import_equals_decl(const ast::TsImportEqualsDecl&) override {}

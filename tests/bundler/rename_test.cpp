@@ -134,7 +134,7 @@ struct DeclCase {
 
 const DeclCase kDeclCases[] = {
     {"let f: (a: number) => void;", "a f"},
-    {"type T = U; interface I { m(p: T): void }", "T"},
+    {"type T = U; interface I { m(p: T): void }", "I T"},
     {"f(a = 1); new C(b = g());", ""},
     {"[a = 1] = xs;", ""},
     {"import d, { x as y } from 'm'; import * as ns from 'n';", "d ns y"},

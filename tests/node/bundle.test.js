@@ -119,6 +119,16 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'k.zek': 'export class K { b: number = 2 }\n',
     }, 'open class K {\n    open var b: Number = 2\n}\nopen class K__1 {\n    open var a: Number = 1\n}\n' +
       'fun f(): Any {\n    return _zA(K__1(), K())\n}\n', { mode: 'production' }],
+    // Interfaces of one name in two modules are two bindings, as classes are: the second is
+    // renamed with its uses, and each class overrides the members of its own.
+    ['two interfaces of one name in two modules', {
+      'main.zek': "import { f } from './m1'\ninterface I { q: number }\nclass D implements I { q: number = 2 }\n" +
+        'export function g(): number { const o: I = new D(); return o.q + f() }\n',
+      'm1.zek': 'interface I { p: number }\nclass C implements I { p: number = 1 }\n' +
+        'export function f(): number { const o: I = new C(); return o.p }\n',
+    }, 'interface I {\n    var p: Number\n}\nopen class C : I {\n    override var p: Number = 1\n}\nfun f(): Number {\n' +
+      '    val o: I = C()\n    return o.p\n}\ninterface I__1 {\n    var q: Number\n}\nopen class D : I__1 {\n' +
+      '    override var q: Number = 2\n}\nfun g(): Number {\n    val o: I__1 = D()\n    return o.q + f()\n}\n', { mode: 'production' }],
     ['a package gets the suppression header and the package line', {
       'main.zek': 'export const r = 1\n',
     }, `${KOTLIN_HEADER}\npackage com.example_1.\u00e9t\u00e9\nval r: Number = 1\n`, {}, { package: 'com.example_1.\u00e9t\u00e9' }],

@@ -132,6 +132,7 @@ void ScopeBindingCollector::visit_ts_type_alias_decl(const TsTypeAliasDecl& n) {
 void ScopeBindingCollector::visit_ts_enum_decl(const TsEnumDecl& n) { declare_here(n.id); }
 
 void ScopeBindingCollector::visit_ts_interface_decl(const TsInterfaceDecl& n) {
+  if (interfaces_bind) declare_here(n.id);
   if (n.type_params) visit_ts_type_param_decl(**n.type_params);
   for (const TsExprWithTypeArgs& e : n.extends) {
     visit_expr(*e.expr);

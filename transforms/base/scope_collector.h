@@ -58,6 +58,10 @@ class ScopeBindingCollector : public visit::Visit {
   bool in_declaration = false;
   bool fn_scoped_decl = false;
   bool in_catch_param = false;
+  // Whether an interface's name is a binding of its scope. A bundle holds the interfaces of
+  // many modules in one scope, where two of one name must part; within one module interfaces
+  // of one name are one declaration.
+  bool interfaces_bind = false;
 
   void declare(const IdentKey& id, bool fn_scoped);
   void record_use(const IdentKey& id);
