@@ -16,6 +16,30 @@
 
 namespace zek::bundler {
 
+namespace {
+
+// The names the entry exports under another name than its binding's. A Kotlin file exports
+// what it declares, so each becomes a declaration of the bundle under that name, which no
+// other binding may hold.
+absl::flat_hash_set<Atom> renamed_export_names(const List<ModuleItem>& items) {
+  absl::flat_hash_set<Atom> out;
+  for (const ModuleItem& item : items) {
+    const auto* d = item.get_if<ModuleDecl>();
+    const auto* named = d ? d->get_if<NamedExport>() : nullptr;
+    if (!named || named->src) continue;
+    for (const ExportSpec& s : named->specifiers) {
+      const auto* n = s.get_if<ExportNamedSpecifier>();
+      if (!n || !n->exported) continue;
+      const auto* exported = n->exported->get_if<Ident>();
+      const auto* orig = n->orig.get_if<Ident>();
+      if (exported && orig && exported->sym != orig->sym) out.insert(exported->sym);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 using namespace zek::ast;
 
 namespace {
@@ -80,7 +104,8 @@ void Bundler::finalize(Bundle& bundle) {
   }
   merge_native_imports(m);
   {
-    PreservingRenamer renamer;
+    PreservingRenamer renamer(config_.target == TargetLanguage::Kotlin ? renamed_export_names(m.body)
+                                                                      : absl::flat_hash_set<Atom>());
     renamer.visit_mut_module(m);
   }
   qualify_member_shadowed_refs(config_, m);

@@ -245,6 +245,7 @@ void PreservingRenamer::visit_mut_module(Module& m) {
   const bool has_eval = contains_eval(items);
   framework_refs_.clear();
   unresolved_ = names_in_use(items, has_eval, &framework_refs_);
+  unresolved_.insert(reserved_.begin(), reserved_.end());
   // With eval, code made at run time may name any top-level binding: the module's own run
   // would keep every name, so only the units below get runs.
   if (!has_eval) {

@@ -92,6 +92,10 @@ void assign_names(transforms::ScopeNode& scope, const NameLimits& limits, Rename
 
 class PreservingRenamer : public visit::VisitMut {
  public:
+  PreservingRenamer() = default;
+  // `reserved`: names no binding may keep or take, as if the module read them free.
+  explicit PreservingRenamer(absl::flat_hash_set<Atom> reserved) : reserved_(std::move(reserved)) {}
+
   // Renames the module's clashing bindings in place.
   void visit_mut_module(ast::Module& m) override;
 
@@ -111,6 +115,7 @@ class PreservingRenamer : public visit::VisitMut {
   template <typename N, typename Scan, typename Apply>
   void unit(N& n, Scan&& scan, Apply&& apply);
 
+  absl::flat_hash_set<Atom> reserved_;
   absl::flat_hash_set<Atom> unresolved_;
   absl::flat_hash_map<Atom, std::vector<IdentKey>> framework_refs_;
 };

@@ -129,6 +129,13 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     }, 'interface I {\n    var p: Number\n}\nopen class C : I {\n    override var p: Number = 1\n}\nfun f(): Number {\n' +
       '    val o: I = C()\n    return o.p\n}\ninterface I__1 {\n    var q: Number\n}\nopen class D : I__1 {\n' +
       '    override var q: Number = 2\n}\nfun g(): Number {\n    val o: I__1 = D()\n    return o.q + f()\n}\n', { mode: 'production' }],
+    // A name the entry exports under another name is a declaration of the Kotlin bundle: a
+    // binding of another module that holds it is renamed.
+    ['an export under another name and a binding of that name in another module', {
+      'main.zek': "import { g } from './m1'\nfunction f(a: number): number { return a + g() }\nexport { f as x }\n",
+      'm1.zek': 'let x: number = 2\nexport function g(): number { x = x + 1; return x }\n',
+    }, 'var x__1: Number = 2\nfun g(): Number {\n    x__1 = x__1 + 1\n    return x__1\n}\nfun f(a: Number): Number {\n' +
+      '    return a + g()\n}\nval x = ::f\n', { mode: 'production' }],
     ['a package gets the suppression header and the package line', {
       'main.zek': 'export const r = 1\n',
     }, `${KOTLIN_HEADER}\npackage com.example_1.\u00e9t\u00e9\nval r: Number = 1\n`, {}, { package: 'com.example_1.\u00e9t\u00e9' }],
