@@ -18,21 +18,28 @@ namespace zek::bundler {
 
 namespace {
 
-// The names the entry exports under another name than its binding's. A Kotlin file exports
-// what it declares, so each becomes a declaration of the bundle under that name, which no
-// other binding may hold.
-absl::flat_hash_set<Atom> renamed_export_names(const List<ModuleItem>& items) {
-  absl::flat_hash_set<Atom> out;
+// What the entry exports, for a Kotlin bundle. A Kotlin file exports what it declares: a name
+// exported under another name than its binding's becomes a declaration of the bundle under
+// that name, which no other binding may hold (`reserved`), and a binding exported under its
+// own name keeps it before any other binding of that name (`kept`).
+struct KotlinExports {
+  absl::flat_hash_set<Atom> reserved;
+  absl::flat_hash_set<IdentKey> kept;
+};
+
+KotlinExports kotlin_exports(const List<ModuleItem>& items) {
+  KotlinExports out;
   for (const ModuleItem& item : items) {
     const auto* d = item.get_if<ModuleDecl>();
     const auto* named = d ? d->get_if<NamedExport>() : nullptr;
     if (!named || named->src) continue;
     for (const ExportSpec& s : named->specifiers) {
       const auto* n = s.get_if<ExportNamedSpecifier>();
-      if (!n || !n->exported) continue;
-      const auto* exported = n->exported->get_if<Ident>();
-      const auto* orig = n->orig.get_if<Ident>();
-      if (exported && orig && exported->sym != orig->sym) out.insert(exported->sym);
+      const auto* orig = n ? n->orig.get_if<Ident>() : nullptr;
+      if (!orig) continue;
+      const auto* exported = n->exported ? n->exported->get_if<Ident>() : nullptr;
+      if (exported && exported->sym != orig->sym) out.reserved.insert(exported->sym);
+      else out.kept.insert(to_key(*orig));
     }
   }
   return out;
@@ -104,8 +111,9 @@ void Bundler::finalize(Bundle& bundle) {
   }
   merge_native_imports(m);
   {
-    PreservingRenamer renamer(config_.target == TargetLanguage::Kotlin ? renamed_export_names(m.body)
-                                                                      : absl::flat_hash_set<Atom>());
+    KotlinExports exports;
+    if (config_.target == TargetLanguage::Kotlin) exports = kotlin_exports(m.body);
+    PreservingRenamer renamer(std::move(exports.reserved), std::move(exports.kept));
     renamer.visit_mut_module(m);
   }
   qualify_member_shadowed_refs(config_, m);

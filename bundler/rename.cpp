@@ -227,11 +227,16 @@ bool contains_eval(Walk&& walk) {
 }
 
 template <typename Walk>
-RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module) {
+RenameMap run_map(Walk&& walk, const NameLimits& limits, bool is_module,
+                  const absl::flat_hash_set<IdentKey>& first = {}) {
   transforms::ScopeBindingCollector scopes(HygieneMark::root(), true);
   scopes.interfaces_bind = true;
   walk(scopes);
   scopes.scope.gather_child_names();
+  // The top-level bindings that are to keep their names take them before the others.
+  if (!first.empty())
+    std::stable_partition(scopes.scope.rename_queue.begin(), scopes.scope.rename_queue.end(),
+                          [&](const IdentKey& k) { return first.contains(k); });
   RenameMap map;
   ReverseNameMap reverse;
   assign_names(scopes.scope, limits, map, reverse, is_module);
@@ -249,7 +254,7 @@ void PreservingRenamer::visit_mut_module(Module& m) {
   // With eval, code made at run time may name any top-level binding: the module's own run
   // would keep every name, so only the units below get runs.
   if (!has_eval) {
-    RenameMap map = run_map(items, NameLimits{unresolved_, framework_refs_}, true);
+    RenameMap map = run_map(items, NameLimits{unresolved_, framework_refs_}, true, kept_);
     transforms::RenameApplier applier(map);
     applier.visit_mut_module(m);
     return;

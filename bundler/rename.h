@@ -93,8 +93,10 @@ void assign_names(transforms::ScopeNode& scope, const NameLimits& limits, Rename
 class PreservingRenamer : public visit::VisitMut {
  public:
   PreservingRenamer() = default;
-  // `reserved`: names no binding may keep or take, as if the module read them free.
-  explicit PreservingRenamer(absl::flat_hash_set<Atom> reserved) : reserved_(std::move(reserved)) {}
+  // `reserved`: names no binding may keep or take, as if the module read them free. `kept`:
+  // top-level bindings that keep their names when another binding would take them first.
+  PreservingRenamer(absl::flat_hash_set<Atom> reserved, absl::flat_hash_set<IdentKey> kept)
+      : reserved_(std::move(reserved)), kept_(std::move(kept)) {}
 
   // Renames the module's clashing bindings in place.
   void visit_mut_module(ast::Module& m) override;
@@ -116,6 +118,7 @@ class PreservingRenamer : public visit::VisitMut {
   void unit(N& n, Scan&& scan, Apply&& apply);
 
   absl::flat_hash_set<Atom> reserved_;
+  absl::flat_hash_set<IdentKey> kept_;
   absl::flat_hash_set<Atom> unresolved_;
   absl::flat_hash_map<Atom, std::vector<IdentKey>> framework_refs_;
 };

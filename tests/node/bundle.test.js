@@ -136,6 +136,12 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'm1.zek': 'let x: number = 2\nexport function g(): number { x = x + 1; return x }\n',
     }, 'var x__1: Number = 2\nfun g(): Number {\n    x__1 = x__1 + 1\n    return x__1\n}\nfun f(a: Number): Number {\n' +
       '    return a + g()\n}\nval x = ::f\n', { mode: 'production' }],
+    // A class the entry exports keeps its name, and another module's class of that name yields.
+    ['an exported class and a class of its name in another module', {
+      'main.zek': "import { g } from './m1'\nexport class K { v: number = 2 }\nexport function h(): number { return new K().v + g() }\n",
+      'm1.zek': 'class K { v: number = 1 }\nexport function g(): number { return new K().v }\n',
+    }, 'open class K__1 {\n    open var v: Number = 1\n}\nfun g(): Number {\n    return K__1().v\n}\nopen class K {\n' +
+      '    open var v: Number = 2\n}\nfun h(): Number {\n    return K().v + g()\n}\n', { mode: 'production' }],
     ['a package gets the suppression header and the package line', {
       'main.zek': 'export const r = 1\n',
     }, `${KOTLIN_HEADER}\npackage com.example_1.\u00e9t\u00e9\nval r: Number = 1\n`, {}, { package: 'com.example_1.\u00e9t\u00e9' }],
