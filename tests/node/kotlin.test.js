@@ -25,6 +25,9 @@ test('toKotlinCode: small programs to Kotlin text', async () => {
     ['no package, no header', 'let a = 1', {}, 'var a: Number = 1\n'],
     ['top-level statements grouped into numbered run blocks', 'f()\nfunction g() {}\nh()', {},
       'val runBlock1 = run {\n    f()\n}\nfun g() {}\nval runBlock2 = run {\n    h()\n}\n'],
+    ['a run block takes a number no top-level binding of its name holds',
+      'const runBlock1 = 1\nf(runBlock1)\nfunction runBlock3() {}\nh()', {},
+      'val runBlock1: Number = 1\nval runBlock2 = run {\n    f(runBlock1)\n}\nfun runBlock3() {}\nval runBlock4 = run {\n    h()\n}\n'],
     ['a case gets every body it falls into, in order',
       'function t(x: number) { switch (x) { case 1: a(); case 2: b(); case 3: c(); break; default: d() } }', {},
       'fun t(x: Number) {\n    when (x) {\n        1 -> \n            {\n                a()\n                b()\n' +

@@ -1,6 +1,9 @@
 #include "driver/targets/kotlin/kotlin_emit.h"
 
 #include <cstdint>
+#include <optional>
+
+#include <absl/container/flat_hash_set.h>
 
 #include <fmt/format.h>
 
@@ -13,6 +16,29 @@ using records::TaskResult;
 using codegen::EmitResult;
 
 namespace {
+
+// The top-level bindings of the module named like the run blocks' values (`runBlock1`...): a
+// run block takes the next number that none of them holds.
+absl::flat_hash_set<Atom> run_block_names_taken(const ast::List<ast::ModuleItem>& body) {
+  absl::flat_hash_set<Atom> out;
+  auto note = [&](const ast::Ident& id) {
+    if (id.sym.str().starts_with("runBlock")) out.insert(id.sym);
+  };
+  for (const auto& item : body) {
+    const ast::Decl* d = nullptr;
+    if (const auto* s = item.get_if<ast::Stmt>()) d = s->get_if<ast::Decl>();
+    else if (const auto* md = item.get_if<ast::ModuleDecl>(); md && md->is<ast::ExportDecl>())
+      d = &md->as<ast::ExportDecl>().decl;
+    if (!d) continue;
+    if (const auto* c = d->get_if<ast::ClassDecl>()) note(c->ident);
+    else if (const auto* f = d->get_if<ast::FnDecl>()) note(f->ident);
+    else if (const auto* e = d->get_if<ast::Box<ast::TsEnumDecl>>()) note((*e)->id);
+    else if (const auto* v = d->get_if<ast::Box<ast::VarDecl>>())
+      for (const auto& decl : (*v)->decls)
+        if (const auto* b = decl.name.get_if<ast::BindingIdent>()) note(b->id);
+  }
+  return out;
+}
 
 EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
   codegen::BasicTextWriter& basic = e.writer();
@@ -35,6 +61,7 @@ EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
   }
   // Blocks and labeled statements share one counter: runBlock1, runBlock2, ... in source order.
   uint32_t run_blocks = 0;
+  std::optional<absl::flat_hash_set<Atom>> taken;
   for (const auto& item : m.body) {
     const auto* s = item.get_if<ast::Stmt>();
     bool block = s && s->is<ast::BlockStmt>();
@@ -45,7 +72,9 @@ EmitResult emit_items(codegen::kotlin::KotlinEmitter& e, const ast::Module& m) {
     }
     SourceSpan sp = ast::span_of(*s);
     ZEK_EMIT(e.emit_leading_comments(sp.lo, false));
-    ++run_blocks;
+    if (!taken) taken = run_block_names_taken(m.body);
+    do ++run_blocks;
+    while (!taken->empty() && taken->contains(Atom(fmt::format("runBlock{}", run_blocks))));
     if (block) {
       if (sp.lo.value != 0) ZEK_EMIT(w.add_source_pos(sp.lo));
       ZEK_EMIT(w.write_text(fmt::format("val runBlock{} = run ", run_blocks)));
