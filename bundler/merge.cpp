@@ -15,6 +15,7 @@
 #include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
 #include "utils/case_and_path.h"
+#include "utils/prop_names.h"
 #include "visit/visitors.h"
 
 namespace zek::bundler {
@@ -23,6 +24,15 @@ namespace tk = zek::toolkit;
 using namespace zek::ast;
 
 namespace {
+
+// The key a property of a namespace object gives its value: shorthand or by name.
+std::optional<Atom> prop_name(const ObjectLitItem& item) {
+  const auto* prop = item.get_if<Box<Prop>>();
+  if (!prop) return std::nullopt;
+  if (const auto* id = (*prop)->get_if<Ident>()) return id->sym;
+  if (const auto* kv = (*prop)->get_if<KeyValueProp>()) return utils::prop_key_name(kv->key);
+  return std::nullopt;
+}
 
 constexpr std::string_view kDeblobMessage =
     "If a namespace import specifier is preserved, it means failure of deblobbing and as a result module should be "
@@ -706,7 +716,17 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
           if (!ret || !ret->arg) continue;
           auto* obj = (*ret->arg)->get_if<ObjectLit>();
           if (!obj) continue;
-          for (auto& p : props) obj->props.push_back(std::move(p));
+          // As for an ES module's namespace: a name the module exports itself hides the one an
+          // `export *` brings, and a name two of them bring with different bindings is none.
+          absl::flat_hash_set<Atom> own;
+          for (const ObjectLitItem& o : obj->props)
+            if (auto key = prop_name(o)) own.insert(*key);
+          absl::flat_hash_map<Atom, int> brought;
+          for (const ObjectLitItem& p : props) ++brought[p.as<Box<Prop>>()->as<Ident>().sym];
+          for (auto& p : props) {
+            const Atom sym = p.as<Box<Prop>>()->as<Ident>().sym;
+            if (!own.contains(sym) && brought[sym] == 1) obj->props.push_back(std::move(p));
+          }
           done = true;
         }
       });

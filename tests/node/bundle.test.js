@@ -227,6 +227,20 @@ test('bundleKotlin and bundleSwift: an anonymous default class is declared as a 
   assert.match((await bundle(files, {}, top, 'bundleArkTS', 'ets')).code, /^class _default \{/);
 });
 
+// As in an ES module's namespace, a name a module exports itself hides the one its `export *`
+// brings, and a name two `export *` bring from different bindings is not there at all.
+test('bundleArkTS: a namespace object holds each exported name once', async () => {
+  const files = {
+    'main.zek': "import * as ns from './b'\nexport function f(): any { return ns }\n",
+    'b.zek': "export * from './a'\nexport * from './a2'\nexport function helper(): number { return 2 }\n",
+    'a.zek': 'export function helper(): number { return 1 }\nexport const x: number = 1\n',
+    'a2.zek': 'export const x: number = 2\n',
+  };
+  assert.strictEqual((await bundle(files, {}, { mode: 'production' }, 'bundleArkTS', 'ets')).code,
+    'function helper(): number {\n    return 2;\n}\nconst mod = new ZEKJSONObject({\n    helper: helper\n});\n' +
+    'function f(): Object {\n    return mod;\n}\nexport { f as f };\n');
+});
+
 test('bundleKotlin: the result record lists the merged modules', async () => {
   const { result, dir } = await bundle(GRAPH);
   assert.deepStrictEqual(result.deps, ['math.zek', 'greet.zek', 'util.zek', 'side.zek'].map((f) => path.join(dir, f)));
