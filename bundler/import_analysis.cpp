@@ -143,7 +143,30 @@ class ImportAnalyzer final : public visit::VisitMut {
       return;
     }
     rewrite_namespace_member(member);
-    if (auto* id = member.get_if<Ident>()) n.type_name = TsEntityName(std::move(*id));
+    if (auto* id = member.get_if<Ident>()) {
+      n.type_name = TsEntityName(std::move(*id));
+      return;
+    }
+    // A namespace kept whole is an object to code, and an object holds no types: a type still
+    // names the member itself.
+    const ImportDecl* entry = namespace_import_of(*left);
+    auto ctxt = entry ? bundler_.export_context_of(file_, entry->src->value.str()) : std::nullopt;
+    if (!ctxt) return;
+    const Ident& right = (*q)->right;
+    n.type_name = TsEntityName(Ident{SourceSpan(right.span.lo, right.span.hi, *ctxt), right.sym, false});
+  }
+
+  // So does a heritage clause of a class or interface (`implements ns.I`): a type.
+  void visit_mut_ts_expr_with_type_args(TsExprWithTypeArgs& n) override {
+    visit::visit_mut_children_with(n, *this);
+    if (!rewrite_pass) return;
+    auto* m = n.expr->get_if<MemberExpr>();
+    const Ident* left = m ? m->obj->get_if<Ident>() : nullptr;
+    const Ident* right = m ? m->prop.get_if<Ident>() : nullptr;
+    const ImportDecl* entry = left && right ? namespace_import_of(*left) : nullptr;
+    auto ctxt = entry ? bundler_.export_context_of(file_, entry->src->value.str()) : std::nullopt;
+    if (!ctxt) return;
+    *n.expr = Expr(Ident{SourceSpan(right->span.lo, right->span.hi, *ctxt), right->sym, false});
   }
 
  private:

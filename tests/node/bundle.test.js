@@ -241,6 +241,20 @@ test('bundleArkTS: a namespace object holds each exported name once', async () =
     'function f(): Object {\n    return mod;\n}\nexport { f as f };\n');
 });
 
+// A namespace kept whole as an object still names its module's types in type positions: an
+// object holds no types.
+test('bundleArkTS: types named through a namespace kept whole name the types themselves', async () => {
+  const files = {
+    'main.zek': "import * as ns from './a'\nclass C implements ns.I { p: number = 1 }\n" +
+      'export function f(k: ns.E): any { return k === ns.E.B ? new C() : ns }\n',
+    'a.zek': 'export enum E { A, B }\nexport interface I { p: number }\n',
+  };
+  assert.strictEqual((await bundle(files, {}, { mode: 'production' }, 'bundleArkTS', 'ets')).code,
+    'enum E {\n    A,\n    B\n}\ninterface I {\n    p: number;\n}\nconst mod = new ZEKJSONObject({\n    E: E\n});\n' +
+    'class C implements I {\n    p: number = 1;\n}\nfunction f(k: E): Object {\n    return k === mod.E.B ? new C() : mod;\n}\n' +
+    'export { f as f };\n');
+});
+
 test('bundleKotlin: the result record lists the merged modules', async () => {
   const { result, dir } = await bundle(GRAPH);
   assert.deepStrictEqual(result.deps, ['math.zek', 'greet.zek', 'util.zek', 'side.zek'].map((f) => path.join(dir, f)));
