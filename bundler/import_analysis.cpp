@@ -147,13 +147,7 @@ class ImportAnalyzer final : public visit::VisitMut {
       n.type_name = TsEntityName(std::move(*id));
       return;
     }
-    // A namespace kept whole is an object to code, and an object holds no types: a type still
-    // names the member itself.
-    const ImportDecl* entry = namespace_import_of(*left);
-    auto ctxt = entry ? bundler_.export_context_of(file_, entry->src->value.str()) : std::nullopt;
-    if (!ctxt) return;
-    const Ident& right = (*q)->right;
-    n.type_name = TsEntityName(Ident{SourceSpan(right.span.lo, right.span.hi, *ctxt), right.sym, false});
+    if (auto type = member_type(*left, (*q)->right)) n.type_name = TsEntityName(std::move(*type));
   }
 
   // So does a heritage clause of a class or interface (`implements ns.I`): a type.
@@ -163,13 +157,20 @@ class ImportAnalyzer final : public visit::VisitMut {
     auto* m = n.expr->get_if<MemberExpr>();
     const Ident* left = m ? m->obj->get_if<Ident>() : nullptr;
     const Ident* right = m ? m->prop.get_if<Ident>() : nullptr;
-    const ImportDecl* entry = left && right ? namespace_import_of(*left) : nullptr;
-    auto ctxt = entry ? bundler_.export_context_of(file_, entry->src->value.str()) : std::nullopt;
-    if (!ctxt) return;
-    *n.expr = Expr(Ident{SourceSpan(right->span.lo, right->span.hi, *ctxt), right->sym, false});
+    if (!left || !right) return;
+    if (auto type = member_type(*left, *right)) *n.expr = Expr(std::move(*type));
   }
 
  private:
+  // The type `member` of the namespace `ns` names, when `ns` is a namespace import kept whole:
+  // an object to code, and an object holds no types, so the type names the member itself.
+  std::optional<Ident> member_type(const Ident& ns, const Ident& member) const {
+    const ImportDecl* entry = namespace_import_of(ns);
+    auto ctxt = entry ? bundler_.export_context_of(file_, entry->src->value.str()) : std::nullopt;
+    if (!ctxt) return std::nullopt;
+    return Ident{SourceSpan(member.span.lo, member.span.hi, *ctxt), member.sym, false};
+  }
+
   void import_decl(ImportDecl& d) {
     if (bundler_.is_external(d.src->value.str())) return;
     if (!rewrite_pass) {

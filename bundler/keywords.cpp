@@ -234,11 +234,7 @@ void KeywordRenamer::visit_mut_ts_type_ann(TsTypeAnn& n) { rename_in_types(n); }
 void KeywordRenamer::visit_mut_ts_type_param_decl(TsTypeParamDecl& n) { rename_in_types(n); }
 void KeywordRenamer::visit_mut_ts_type_param_instantiation(TsTypeParamInstantiation& n) { rename_in_types(n); }
 void KeywordRenamer::visit_mut_ts_index_signature(TsIndexSignature& n) { rename_in_types(n); }
-void KeywordRenamer::visit_mut_ts_type(TsType& n) {
-  if (target_ != TargetLanguage::Kotlin) return;
-  TypeNames names(*this);
-  names.visit_mut_ts_type(n);
-}
+void KeywordRenamer::visit_mut_ts_type(TsType& n) { rename_in_types(n); }
 
 void KeywordRenamer::visit_mut_ts_interface_decl(TsInterfaceDecl& n) {
   rename(n.id);

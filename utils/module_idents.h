@@ -1,15 +1,25 @@
 #pragma once
+// NameTextCollector: the text of every identifier the walk meets, types included, for passes
+// that make a name which must hide none of them.
 // ModuleIdentCollector: records, for every identifier of a module outside type-level syntax,
 // its name under the start position of its span, for the source-map builder's name lookups.
 // The compile entries run visit_module_item on each item in order with one collector. A
 // later identifier at the same position replaces the recorded name.
 #include <functional>
 
+#include <absl/container/flat_hash_set.h>
 #include <tsl/ordered_map.h>
 
 #include "visit/visitors.h"
 
 namespace zek::utils {
+
+class NameTextCollector : public visit::Visit {
+ public:
+  absl::flat_hash_set<Atom> names;
+
+  void visit_ident(const ast::Ident& n) override;
+};
 
 struct SourcePosHash {
   size_t operator()(SourcePos p) const noexcept { return std::hash<uint32_t>()(p.value); }

@@ -6,6 +6,7 @@
 #include <absl/container/flat_hash_set.h>
 
 #include "transforms/toolkit/build.h"
+#include "utils/module_idents.h"
 
 namespace zek::transforms {
 
@@ -35,13 +36,6 @@ std::vector<Atom> var_head_name(const Stmt& loop) {
   if (!b) return {};
   return {b->id.sym};
 }
-
-// Every name the walked nodes write.
-class AllNames : public visit::Visit {
- public:
-  absl::flat_hash_set<Atom> names;
-  void visit_ident(const Ident& n) override { names.insert(n.sym); }
-};
 
 }  // namespace
 
@@ -160,7 +154,7 @@ void ForInOfLowering::lower_assigning_head(const Stmt& loop, ForHead& left, Box<
     base = "_" + std::string(b.id.sym.str());
   }
   // The loop variable hides no name that the loop reads.
-  AllNames written;
+  utils::NameTextCollector written;
   visit::visit_with(loop, written);
   if (!fresh_) fresh_.emplace();
   Ident var = fresh_->make(base, SourceSpan());

@@ -10,6 +10,7 @@
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
 #include "utils/expr_predicates.h"
+#include "utils/module_idents.h"
 
 namespace zek::transforms {
 
@@ -70,14 +71,6 @@ class CaptureFinder : public visit::Visit {
 
   const absl::flat_hash_set<Atom>& names_;
   unsigned closures_ = 0;
-};
-
-// Every name text written in the walked nodes: the carriers avoid them all, so that no
-// carrier hides a name the loop reads, whatever the later renaming does.
-class NameCollector : public visit::Visit {
- public:
-  absl::flat_hash_set<Atom> names;
-  void visit_ident(const Ident& n) override { names.insert(n.sym); }
 };
 
 // A name with the binding's own context, so that it stays the source's name.
@@ -465,7 +458,9 @@ std::optional<Stmt> LoopsLowering::lower_per_iteration(ForStmt& f, std::span<con
   std::erase_if(names, [&](const HeadName& n) { return !in_loop.found.contains(n.id.sym); });
   if (names.empty()) return std::nullopt;
   made_new_syntax_ = true;
-  NameCollector written;
+  // The carriers avoid every name text the loop writes, so that no carrier hides a name the
+  // loop reads, whatever the later renaming does.
+  utils::NameTextCollector written;
   visit::visit_with(f, written);
   std::vector<Ident> carriers;
   for (const HeadName& n : names) carriers.push_back(made_name(fmt::format("_{}", n.id.sym.str()), written.names));

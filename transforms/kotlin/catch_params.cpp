@@ -1,28 +1,18 @@
 #include "transforms/kotlin/catch_params.h"
 
-#include <absl/container/flat_hash_set.h>
 #include <fmt/format.h>
+
+#include "utils/module_idents.h"
 
 namespace zek::kotlin {
 
 using namespace zek::ast;
 
-namespace {
-
-// Every name the walked nodes hold.
-class AllNames : public visit::Visit {
- public:
-  absl::flat_hash_set<Atom> names;
-  void visit_ident(const Ident& n) override { names.insert(n.sym); }
-};
-
-}  // namespace
-
 void ThrowableCatchParam::visit_mut_try_stmt(TryStmt& n) {
   if (n.handler && !n.handler->param) {
     // A Kotlin catch clause always names what it catches: a name the clause's body does not
     // hold, so that it hides nothing the body reads.
-    AllNames used;
+    utils::NameTextCollector used;
     visit::visit_with(n.handler->body, used);
     Atom name("e");
     for (int i = 1; used.names.contains(name); ++i) name = Atom(fmt::format("e{}", i));
