@@ -142,6 +142,14 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
       'm1.zek': 'class K { v: number = 1 }\nexport function g(): number { return new K().v }\n',
     }, 'open class K__1 {\n    open var v: Number = 1\n}\nfun g(): Number {\n    return K__1().v\n}\nopen class K {\n' +
       '    open var v: Number = 2\n}\nfun h(): Number {\n    return K().v + g()\n}\n', { mode: 'production' }],
+    // Every name of an export list the entry exports under another name is declared; a type
+    // or an enum becomes a type alias, as a value cannot name one.
+    ['an export list under other names, types and enums among them', {
+      'main.zek': 'interface I<T> { x: T }\nenum E { A, B }\ntype N = number\nexport function f(): number { return 1 }\n' +
+        'const v: number = 2\nexport { f as g, v as w, I as J }\nexport { E as F, N as U }\n',
+    }, 'interface I<T> {\n    var x: T\n}\nenum class E(override val value: Int) : ZEKEnumInt {\n    A(0),\n    B(1)\n}\n' +
+      'typealias N = Number\nfun f(): Number {\n    return 1\n}\nval v: Number = 2\nval g = ::f\nval w = v\n' +
+      'typealias J<T> = I<T>\ntypealias F = E\ntypealias U = N\n', { mode: 'production' }],
     ['a package gets the suppression header and the package line', {
       'main.zek': 'export const r = 1\n',
     }, `${KOTLIN_HEADER}\npackage com.example_1.\u00e9t\u00e9\nval r: Number = 1\n`, {}, { package: 'com.example_1.\u00e9t\u00e9' }],

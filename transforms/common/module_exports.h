@@ -1,6 +1,7 @@
 #pragma once
-// The declaration module printed beside a bundle exports nothing of its own: a lone renaming
-// re-export (export { a as b }) becomes the constant b = a, and every other export item goes,
+// A Kotlin or Swift file exports what it declares, so a bundle printed as one drops its export
+// items: each name exported under another name (export { a as b }) becomes the constant
+// b = a, or the type alias b = a when a is a type or an enum, and every other export item goes,
 // the declaration it exports with it. Imports and statements stay.
 #include "ast/nodes.h"
 

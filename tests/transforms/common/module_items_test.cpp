@@ -24,7 +24,12 @@ TEST(StripModuleExports, KeepsOnlyRenamingConstants) {
       {"renaming export", "const a = 1; export { a as b };", "const a = 1; const b = a;"},
       {"other exports go", "export { a }; export { a as default }; export * from 'm'; export class C {} export default f;",
        ""},
-      {"two specifiers go", "export { a as b, c };", ""},
+      {"each renaming specifier of a list", "export { a as b, c, d as default, e as f };", "const b = a; const f = e;"},
+      {"types and enums get aliases",
+       "interface I<T extends X> { v: T } type A = number; enum E { K } export { I as J, A as B, E as F };",
+       "interface I<T extends X> { v: T; } type A = number; enum E { K } type J<T> = I<T>; type B = A; type F = E;"},
+      {"a value of a type's name stays a constant", "const I = 1; export { I as J }; function g() { interface I {} }",
+       "const I = 1; const J = I; function g() { interface I {} }"},
       {"re-export with a source goes", "export { a as b } from 'm';", ""},
       {"imports and statements stay", "import x from 'x'; f(); export const v = 1;", "import x from 'x'; f();"},
   };
