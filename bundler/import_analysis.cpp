@@ -147,7 +147,7 @@ class ImportAnalyzer final : public visit::VisitMut {
       n.type_name = TsEntityName(std::move(*id));
       return;
     }
-    if (auto type = member_type(*left, (*q)->right)) n.type_name = TsEntityName(std::move(*type));
+    if (auto type = member_of(*left, (*q)->right)) n.type_name = TsEntityName(std::move(*type));
   }
 
   // So does a heritage clause of a class or interface (`implements ns.I`): a type.
@@ -158,13 +158,13 @@ class ImportAnalyzer final : public visit::VisitMut {
     const Ident* left = m ? m->obj->get_if<Ident>() : nullptr;
     const Ident* right = m ? m->prop.get_if<Ident>() : nullptr;
     if (!left || !right) return;
-    if (auto type = member_type(*left, *right)) *n.expr = Expr(std::move(*type));
+    if (auto type = member_of(*left, *right)) *n.expr = Expr(std::move(*type));
   }
 
  private:
-  // The type `member` of the namespace `ns` names, when `ns` is a namespace import kept whole:
-  // an object to code, and an object holds no types, so the type names the member itself.
-  std::optional<Ident> member_type(const Ident& ns, const Ident& member) const {
+  // The export `member` of the namespace `ns` names, when `ns` is a namespace import kept whole:
+  // an object to code, and an object holds no types, so a type names the member itself.
+  std::optional<Ident> member_of(const Ident& ns, const Ident& member) const {
     const ImportDecl* entry = namespace_import_of(ns);
     auto ctxt = entry ? bundler_.export_context_of(file_, entry->src->value.str()) : std::nullopt;
     if (!ctxt) return std::nullopt;
@@ -300,7 +300,14 @@ class ImportAnalyzer final : public visit::VisitMut {
     if (!m) return;
     auto* prop = m->prop.get_if<Ident>();
     auto* ns = m->obj->get_if<Ident>();
-    if (!prop || !ns || !member_uses_.contains(to_key(*ns))) return;
+    if (!prop || !ns) return;
+    if (!member_uses_.contains(to_key(*ns))) {
+      // A namespace kept whole is an object holding the module's exports, but a plain member
+      // read names the export itself: the same value, read live, and one a typed target can
+      // name, where the object's members are out of its reach.
+      if (auto direct = member_of(*ns, *prop)) e = Expr(std::move(*direct));
+      return;
+    }
     auto ctxt = imported_names_.find(to_key(*ns));
     if (ctxt == imported_names_.end()) stop("internal error: a namespace read without its import");
     Ident replacement{SourceSpan(prop->span.lo, prop->span.hi, ctxt->second), prop->sym, false};

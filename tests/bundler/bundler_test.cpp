@@ -157,16 +157,17 @@ TEST(Bundler, MergedModules) {
        {{"main.zek", "import * as ns from './m'\nexport const v = [ns, ns.mod()]\n"},
         {"m.zek", "export function mod(): number { return 5 }\n"}},
        "function mod(): number {\n    return 5;\n}\nconst mod__1 = {\n    mod: mod\n};\n"
-       "const v = [\n    mod__1,\n    mod__1.mod()\n];\nexport { v as v };\n"},
+       "const v = [\n    mod__1,\n    mod()\n];\nexport { v as v };\n"},
       {"a namespace read whole, of a module that exports a type",
        {{"main.zek", "import * as ns from './m'\nexport const v = [ns]\n"},
         {"m.zek", "export type T = number\nexport interface I {}\nexport const k: T = 1\n"}},
        "type T = number;\nconst k: T = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    mod\n];\nexport { v as v };\n"},
-      // The namespace is an argument inside the object of `.length`: read whole, it stays.
+      // The namespace is an argument inside the object of `.length`: read whole, it stays; the
+      // member read names the export itself.
       {"a namespace read by member and passed whole inside a member's object",
        {{"main.zek", "import * as ns from './m'\nexport const v = [ns.k, Object.keys(ns).length]\n"},
         {"m.zek", "export const k = 1\n"}},
-       "const k = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    mod.k,\n    Object.keys(mod).length\n];\n"
+       "const k = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    k,\n    Object.keys(mod).length\n];\n"
        "export { v as v };\n"},
       // As a module's `export *` gives them: the entry's own `run` wins, `x` comes from two
       // bindings and is not exported, `y` is one binding reached twice.
@@ -569,9 +570,10 @@ TEST(Bundler, NamespaceReadInTypes) {
             "const v: Box = make();\nexport { v as v };\n");
   Graph whole({{"main.zek", "import * as m from './m'\nexport const a = m.x\nexport const o = { m }\n"},
                {"m.zek", "export const x = 1\n"}});
-  // A shorthand property reads the namespace whole, so it stays an object.
+  // A shorthand property reads the namespace whole, so it stays an object; a member read still
+  // names the export.
   EXPECT_EQ(bundle_graph(whole, 1).text,
-            "const x = 1;\nconst mod = {\n    x: x\n};\nconst a = mod.x;\nconst o = {\n    m: mod\n};\n"
+            "const x = 1;\nconst mod = {\n    x: x\n};\nconst a = x;\nconst o = {\n    m: mod\n};\n"
             "export { a as a };\nexport { o as o };\n");
 }
 

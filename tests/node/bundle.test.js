@@ -150,6 +150,15 @@ test('bundleKotlin: module graphs to one Kotlin file', async () => {
     }, 'interface I<T> {\n    var x: T\n}\nenum class E(override val value: Int) : ZEKEnumInt {\n    A(0),\n    B(1)\n}\n' +
       'typealias N = Number\nfun f(): Number {\n    return 1\n}\nval v: Number = 2\nval g = ::f\nval w = v\n' +
       'typealias J<T> = I<T>\ntypealias F = E\ntypealias U = N\n', { mode: 'production' }],
+    // Kept whole, a namespace is an object Kotlin cannot call into; read by name, its members
+    // are the module's own bindings.
+    ['a namespace kept whole, its members called and extended', {
+      'main.zek': "import * as ns from './m'\nclass D extends ns.K { w: number = 2 }\n" +
+        'export function f(): any { return [ns.g(1), new D().w, ns] }\n',
+      'm.zek': 'export function g(a: number): number { return a }\nexport class K { v: number = 3 }\n',
+    }, 'fun g(a: Number): Number {\n    return a\n}\nopen class K {\n    open var v: Number = 3\n}\n' +
+      'val mod = _zO("g" to ::g, "K" to K::class)\nopen class D : K() {\n    open var w: Number = 2\n}\nfun f(): Any {\n' +
+      '    return _zA(g(1), D().w, mod)\n}\n', { mode: 'production' }],
     ['a package gets the suppression header and the package line', {
       'main.zek': 'export const r = 1\n',
     }, `${KOTLIN_HEADER}\npackage com.example_1.\u00e9t\u00e9\nval r: Number = 1\n`, {}, { package: 'com.example_1.\u00e9t\u00e9' }],
@@ -259,7 +268,7 @@ test('bundleArkTS: types named through a namespace kept whole name the types the
   };
   assert.strictEqual((await bundle(files, {}, { mode: 'production' }, 'bundleArkTS', 'ets')).code,
     'enum E {\n    A,\n    B\n}\ninterface I {\n    p: number;\n}\nconst mod = new ZEKJSONObject({\n    E: E\n});\n' +
-    'class C implements I {\n    p: number = 1;\n}\nfunction f(k: E): Object {\n    return k === mod.E.B ? new C() : mod;\n}\n' +
+    'class C implements I {\n    p: number = 1;\n}\nfunction f(k: E): Object {\n    return k === E.B ? new C() : mod;\n}\n' +
     'export { f as f };\n');
 });
 
@@ -526,6 +535,12 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
         '  constructor(public r: number) { super() }\n  area(): number { return 3 * this.r * this.r }\n}\n',
       'color.zek': 'export enum Color { Red, Green }\n',
       'm.zek': 'export let a = 1\nexport function f(): number { a = a + 1\n return a }\n',
+    },
+    // A namespace read whole stays an object, yet its members read by name are the module's
+    // bindings, live: the object holds their values as they were when it was made.
+    {
+      'main.zek': "import * as m from './m'\nconst k = 'b'\nconsole.log(m.a, m.f(), m.a, m[k])\n",
+      'm.zek': 'export let a = 1\nexport const b = 2\nexport function f(): number { a = a + 1\n return a }\n',
     },
     // A namespace read by a computed key stays whole: the module becomes a function called at
     // once, which must stay callable when it is printed as an arrow.
