@@ -43,7 +43,7 @@ class Collector final : public visit::SkipTypes<visit::Visit> {
     if (n.ident) names.others.insert(n.ident->sym);
     SkipTypes::visit_class_expr(n);
   }
-  void visit_ts_enum_decl(const TsEnumDecl& n) override { names.others.insert(n.id.sym); }
+  void visit_ts_enum_decl(const TsEnumDecl& n) override { ++names.enums[n.id.sym]; }
   void visit_import_named_specifier(const ImportNamedSpecifier& n) override { names.others.insert(n.local.sym); }
   void visit_import_default_specifier(const ImportDefaultSpecifier& n) override { names.others.insert(n.local.sym); }
   void visit_import_star_as_specifier(const ImportStarAsSpecifier& n) override { names.others.insert(n.local.sym); }

@@ -17,8 +17,10 @@ struct BoundNames {
   absl::flat_hash_set<Atom> classes_with_statics;
   // Function declarations, with how many bind each name.
   absl::flat_hash_map<Atom, int> functions;
+  // Enum declarations, with how many bind each name.
+  absl::flat_hash_map<Atom, int> enums;
   // Variables, parameters and the other binding names of patterns, named function and class
-  // expressions (their names are their own only inside them), enums and imports.
+  // expressions (their names are their own only inside them), and imports.
   absl::flat_hash_set<Atom> others;
   // Shorthand properties of object patterns (`{ a }`, `{ a = 1 }`), and namespaces.
   absl::flat_hash_set<Atom> shorthand_pattern_keys;

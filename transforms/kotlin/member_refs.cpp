@@ -58,12 +58,17 @@ ModuleMemberNames::ModuleMemberNames(const Module& module) {
   // A shorthand pattern key binds a name too, but no Kotlin compile keeps an object pattern, and
   // namespaces do not reach this road: neither counts here.
   const transforms::BoundNames bound = transforms::collect_bound_names(module.body);
+  auto bound_once = [&](const Atom& name) {
+    return bound.functions.contains(name) + bound.classes.contains(name) + bound.enums.contains(name) == 1 &&
+           !bound.others.contains(name);
+  };
   for (const auto& [name, count] : bound.functions)
-    if (count == 1 && !bound.others.contains(name) && !bound.classes.contains(name)) functions.insert(name);
+    if (count == 1 && bound_once(name)) functions.insert(name);
   for (const auto& [name, count] : bound.classes)
-    if (count == 1 && !bound.others.contains(name) && !bound.functions.contains(name) &&
-        !bound.classes_with_statics.contains(name))
-      classes.insert(name);
+    if (count == 1 && bound_once(name) && !bound.classes_with_statics.contains(name)) classes.insert(name);
+  // An enum class has no companion object either.
+  for (const auto& [name, count] : bound.enums)
+    if (count == 1 && bound_once(name)) classes.insert(name);
   for (const auto& item : module.body) {
     const Decl* decl = item_decl(item);
     if (!decl) continue;

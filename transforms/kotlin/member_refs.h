@@ -43,8 +43,8 @@ struct ModuleMemberNames {
   // variable, parameter, class or import anywhere in it): every reference to them is one to
   // the function.
   absl::flat_hash_set<Atom> functions;
-  // Names that one class declaration binds and nothing else does, of classes without static
-  // members (a companion object): a reference to them as a value is one to the class.
+  // Names that one class or enum declaration binds and nothing else does, of classes without
+  // static members (a companion object): a reference to them as a value is one to the class.
   absl::flat_hash_set<Atom> classes;
 };
 

@@ -27,8 +27,8 @@ void SwiftInstanceofRewriter::visit_mut_module_items(List<ModuleItem>& items) {
   const transforms::BoundNames names = transforms::collect_bound_names(items);
   classes_.clear();
   for (const auto& [c, count] : names.classes)
-    if (!names.others.contains(c) && !names.functions.contains(c) && !names.shorthand_pattern_keys.contains(c) &&
-        !names.namespaces.contains(c))
+    if (!names.others.contains(c) && !names.functions.contains(c) && !names.enums.contains(c) &&
+        !names.shorthand_pattern_keys.contains(c) && !names.namespaces.contains(c))
       classes_.insert(c);
   kept_.clear();
   SkipTypes<VisitMut>::visit_mut_module_items(items);

@@ -28,7 +28,7 @@ std::string sorted(const Set& set) {
 
 std::string shown(const BoundNames& b) {
   return "classes: " + sorted(b.classes) + " | statics: " + sorted(b.classes_with_statics) +
-         " | functions: " + sorted(b.functions) + " | others: " + sorted(b.others) +
+         " | functions: " + sorted(b.functions) + " | enums: " + sorted(b.enums) + " | others: " + sorted(b.others) +
          " | shorthand: " + sorted(b.shorthand_pattern_keys) + " | namespaces: " + sorted(b.namespaces);
 }
 
@@ -37,17 +37,17 @@ TEST(BoundNames, Table) {
   const Row cases[] = {
       {"classes counted, statics in the body or a static block, nested ones too",
        "class A {} class A {} class B { static n = 1; } class C { static {} } function f() { class D { static m() {} } }",
-       "classes: A*2 B*1 C*1 D*1 | statics: B C D | functions: f*1 | others:  | shorthand:  | namespaces: "},
+       "classes: A*2 B*1 C*1 D*1 | statics: B C D | functions: f*1 | enums:  | others:  | shorthand:  | namespaces: "},
       {"functions counted, nested ones too; expressions' names are others",
        "function f() { function g() {} } function f() {} const h = function k() {}; const c = class E {};",
-       "classes:  | statics:  | functions: f*2 g*1 | others: E c h k | shorthand:  | namespaces: "},
-      {"variables, parameters, pattern names, enums and imports",
+       "classes:  | statics:  | functions: f*2 g*1 | enums:  | others: E c h k | shorthand:  | namespaces: "},
+      {"variables, parameters, pattern names and imports; enums counted",
        "import d, { a as b } from 'm'; import * as ns from 'n'; let x; function f(p, ...r) {}"
-       " const [q] = z; const { s: t, u, v = 1 } = z; enum En { One }",
-       "classes:  | statics:  | functions: f*1 | others: En b d ns p q r t x | shorthand: u v | namespaces: "},
+       " const [q] = z; const { s: t, u, v = 1 } = z; enum En { One } function g() { enum En { Two } }",
+       "classes:  | statics:  | functions: f*1 g*1 | enums: En*2 | others: b d ns p q r t x | shorthand: u v | namespaces: "},
       {"types bind nothing here",
        "interface I { m(x: number): void } type T = { k: string }; let y: (a: number) => void;",
-       "classes:  | statics:  | functions:  | others: y | shorthand:  | namespaces: "},
+       "classes:  | statics:  | functions:  | enums:  | others: y | shorthand:  | namespaces: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,7 +65,7 @@ TEST(BoundNames, Namespaces) {
       SourceSpan(), false, false, ast::IdentOrStr(ast::Ident{SourceSpan(), Atom("N"), false}),
       ast::TsNamespaceContent(ast::TsModuleBlock{SourceSpan(), std::move(inner.body)})})))));
   EXPECT_EQ(shown(collect_bound_names(m.body)),
-            "classes: J*1 | statics:  | functions: g*1 | others:  | shorthand:  | namespaces: N");
+            "classes: J*1 | statics:  | functions: g*1 | enums:  | others:  | shorthand:  | namespaces: N");
 }
 
 }  // namespace transforms_common_bound_names_test

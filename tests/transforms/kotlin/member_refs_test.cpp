@@ -82,6 +82,10 @@ TEST(MemberRefRewriter, ClassesReadAsValues) {
            " class F {} function F() {}",
            "open class B {\n    open var k = 1\n}\nopen class A {\n}\nfun t(A) {\n    return A\n}\n"
            "import p.c.C\ng(B, A, C)\nopen class F {\n}\nfun F() {}\n"},
+          // An enum class has no companion object: read as a value, it is its class reference.
+          {"enum E { K } g(E, E.K, typeof E); enum F { L } function F() {} g(F);",
+           "enum class E(override val value: Int) : ZEKEnumInt {\n    K\n}\ng(E::class, E.K, ZEKAndroid.`typeof`(E))\n"
+           "enum class F(override val value: Int) : ZEKEnumInt {\n    L\n}\nfun F() {}\ng(F)\n"},
       },
       kotlin::rewrite_member_refs, kotlin_after);
 }
