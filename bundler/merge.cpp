@@ -317,6 +317,47 @@ std::vector<std::pair<Atom, HygieneContext>> var_bindings(const ModuleItem& item
   return ids;
 }
 
+// Which names of the merged modules stand for a type only: an interface or type alias that no
+// value shares, or a constant the merge made that leads to one (`const T@export = T@local`).
+// A namespace object holds no types.
+class TypeOnlyNames {
+ public:
+  explicit TypeOnlyNames(MergedModules& record) {
+    absl::flat_hash_set<IdentKey> values;
+    record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+      for (const ModuleItem& item : items) {
+        if (const VarDeclarator* d = single_const(item)) {
+          const auto* name = d->name.get_if<BindingIdent>();
+          const Ident* target = d->init ? (*d->init)->get_if<Ident>() : nullptr;
+          if (name && target) aliases_.emplace(to_key(*name), to_key(*target));
+        }
+        const Stmt* s = item.get_if<Stmt>();
+        const Decl* decl = s ? s->get_if<Decl>() : nullptr;
+        if (!decl) continue;
+        if (const auto* i = decl->get_if<Box<TsInterfaceDecl>>()) types_.insert(to_key((*i)->id));
+        else if (const auto* t = decl->get_if<Box<TsTypeAliasDecl>>()) types_.insert(to_key((*t)->id));
+        else add_value_names(*decl, values);
+      }
+    });
+    for (const IdentKey& k : values) types_.erase(k);
+  }
+
+  bool names_type(IdentKey key) const {
+    // Each step follows one constant; a chain longer than the constants is a cycle.
+    for (size_t steps = 0; steps <= aliases_.size(); ++steps) {
+      if (types_.contains(key)) return true;
+      auto next = aliases_.find(key);
+      if (next == aliases_.end()) return false;
+      key = next->second;
+    }
+    return false;
+  }
+
+ private:
+  absl::flat_hash_set<IdentKey> types_;
+  absl::flat_hash_map<IdentKey, IdentKey> aliases_;
+};
+
 }  // namespace
 
 ChunkPlan Bundler::plan(const std::string& name, ModuleId entry) {
@@ -687,12 +728,15 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     std::lock_guard lock(ctx.star_mu);
     auto stars = std::move(ctx.wrapped_star_exports);
     ctx.wrapped_star_exports.clear();
+    std::optional<TypeOnlyNames> types;
+    if (!stars.empty()) types.emplace(record);
     for (auto& [m, contexts] : stars) {
       List<ObjectLitItem> props;
       record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
         for (const auto& item : items) {
           for (auto& [sym, c] : var_bindings(item))
-            if (sym.str() != "default" && std::find(contexts.begin(), contexts.end(), c) != contexts.end())
+            if (sym.str() != "default" && std::find(contexts.begin(), contexts.end(), c) != contexts.end() &&
+                !types->names_type(IdentKey{sym, c}))
               props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(sym, c)))));
         }
       });

@@ -162,6 +162,15 @@ TEST(Bundler, MergedModules) {
        {{"main.zek", "import * as ns from './m'\nexport const v = [ns]\n"},
         {"m.zek", "export type T = number\nexport interface I {}\nexport const k: T = 1\n"}},
        "type T = number;\nconst k: T = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    mod\n];\nexport { v as v };\n"},
+      // Nor does it hold a type an `export *` brings, exported by a list or reached through a
+      // second star; a value of a type's name is held.
+      {"a namespace read whole, of a module whose export star brings types",
+       {{"main.zek", "import * as ns from './m'\nexport const v = [ns]\n"},
+        {"m.zek", "export * from './n'\n"},
+        {"n.zek", "export * from './o'\ntype T = number\ninterface I {}\ntype W = number\nconst W: W = 2\nexport { T, I, W }\n"},
+        {"o.zek", "export type U = string\nexport const k = 1\n"}},
+       "const k = 1;\ntype W = number;\nconst W: W = 2;\nconst mod = {\n    W,\n    k\n};\nconst v = [\n    mod\n];\n"
+       "export { v as v };\n"},
       // The namespace is an argument inside the object of `.length`: read whole, it stays; the
       // member read names the export itself.
       {"a namespace read by member and passed whole inside a member's object",
