@@ -1,5 +1,7 @@
 // Finalization of a merged bundle: dead code goes, bindings that would print alike get
 // distinct names, contexts are reset, parentheses restored and helpers injected.
+#include <fmt/format.h>
+
 #include "bundler/bundler.h"
 #include "bundler/context_reset.h"
 #include "bundler/finalize_steps.h"
@@ -115,6 +117,12 @@ void Bundler::finalize(Bundle& bundle) {
     if (config_.target == TargetLanguage::Kotlin) exports = kotlin_exports(m.body);
     PreservingRenamer renamer(std::move(exports.reserved), std::move(exports.kept));
     renamer.visit_mut_module(m);
+    // The export would be a declaration of the file, and every read of the global would
+    // read it instead.
+    if (!renamer.reserved_in_use().empty())
+      stop(fmt::format("the entry exports `{}`, a name the bundle reads as a global; a Kotlin file cannot declare "
+                       "it without hiding the global",
+                       renamer.reserved_in_use().front().str()));
   }
   qualify_member_shadowed_refs(config_, m);
   bundle.entry_default = entry_default_name(m.body, bundle.id);

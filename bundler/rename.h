@@ -100,6 +100,9 @@ class PreservingRenamer : public visit::VisitMut {
 
   // Renames the module's clashing bindings in place.
   void visit_mut_module(ast::Module& m) override;
+  // The reserved names the module reads free (a global, or a name the eval mode keeps), by
+  // text: no binding can hold one without hiding what the module reads.
+  const std::vector<Atom>& reserved_in_use() const { return reserved_in_use_; }
 
   // The units that get a run of their own in a module with eval.
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
@@ -120,6 +123,7 @@ class PreservingRenamer : public visit::VisitMut {
   absl::flat_hash_set<Atom> reserved_;
   absl::flat_hash_set<IdentKey> kept_;
   absl::flat_hash_set<Atom> unresolved_;
+  std::vector<Atom> reserved_in_use_;
   absl::flat_hash_map<Atom, std::vector<IdentKey>> framework_refs_;
 };
 
