@@ -119,10 +119,10 @@ void Bundler::finalize(Bundle& bundle) {
     renamer.visit_mut_module(m);
     // The export would be a declaration of the file, and every read of the global would
     // read it instead.
-    if (!renamer.reserved_in_use().empty())
+    if (!renamer.held_names_read_free().empty())
       stop(fmt::format("the entry exports `{}`, a name the bundle reads as a global; a Kotlin file cannot declare "
                        "it without hiding the global",
-                       renamer.reserved_in_use().front().str()));
+                       renamer.held_names_read_free().front().str()));
   }
   qualify_member_shadowed_refs(config_, m);
   bundle.entry_default = entry_default_name(m.body, bundle.id);

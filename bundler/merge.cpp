@@ -34,6 +34,15 @@ std::optional<Atom> prop_name(const ObjectLitItem& item) {
   return std::nullopt;
 }
 
+// The binding a property of a namespace object reads, when it reads one by name.
+const Ident* prop_binding(const ObjectLitItem& item) {
+  const auto* prop = item.get_if<Box<Prop>>();
+  if (!prop) return nullptr;
+  if (const auto* id = (*prop)->get_if<Ident>()) return id;
+  const auto* kv = (*prop)->get_if<KeyValueProp>();
+  return kv ? kv->value->get_if<Ident>() : nullptr;
+}
+
 constexpr std::string_view kDeblobMessage =
     "If a namespace import specifier is preserved, it means failure of deblobbing and as a result module should be "
     "marked as wrapped esm";
@@ -315,6 +324,29 @@ std::vector<std::pair<Atom, HygieneContext>> var_bindings(const ModuleItem& item
   if (span_ctxt) *span_ctxt = (*v)->span.ctxt;
   for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, ids);
   return ids;
+}
+
+// The object literals that namespace constants of wrapped modules return, by constant:
+// const mod = (function () { ...; return { ... }; })(). The first constant of a name counts.
+absl::flat_hash_map<IdentKey, ObjectLit*> namespace_objects(MergedModules& record) {
+  absl::flat_hash_map<IdentKey, ObjectLit*> out;
+  record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
+    for (auto& item : items) {
+      VarDeclarator* d = single_const(item);
+      if (!d || !d->init) continue;
+      auto* name = d->name.get_if<BindingIdent>();
+      auto* call = (*d->init)->get_if<CallExpr>();
+      auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
+      Expr* fe = callee ? callee->get() : nullptr;
+      if (fe && fe->is<ParenExpr>()) fe = fe->as<ParenExpr>().expr.get();
+      auto* fn = fe ? fe->get_if<FnExpr>() : nullptr;
+      if (!name || !fn || !fn->function->body || fn->function->body->stmts.empty()) continue;
+      auto* ret = fn->function->body->stmts.back().get_if<ReturnStmt>();
+      auto* obj = ret && ret->arg ? (*ret->arg)->get_if<ObjectLit>() : nullptr;
+      if (obj) out.emplace(to_key(name->id), obj);
+    }
+  });
+  return out;
 }
 
 // Which names of the merged modules stand for a type only: an interface or type alias that no
@@ -730,6 +762,12 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
     ctx.wrapped_star_exports.clear();
     std::optional<TypeOnlyNames> types;
     if (!stars.empty()) types.emplace(record);
+    auto objects = namespace_objects(record);
+    auto object_of = [&](ModuleId m) -> ObjectLit* {
+      auto mod = scope_->wrapped_module_var(m);
+      auto found = mod ? objects.find(to_key(*mod)) : objects.end();
+      return found == objects.end() ? nullptr : found->second;
+    };
     for (auto& [m, contexts] : stars) {
       List<ObjectLitItem> props;
       record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
@@ -740,39 +778,28 @@ void Bundler::merge_deps(MergeContext& ctx, ModuleId entry, MergedModules& recor
               props.push_back(ObjectLitItem(Box<Prop>(Prop(ident_with_ctxt(sym, c)))));
         }
       });
-      auto mod = scope_->wrapped_module_var(m);
-      if (props.empty() || !mod) continue;
-      bool done = false;
-      record.for_each_list([&](ModuleId, List<ModuleItem>& items) {
-        for (auto& item : items) {
-          if (done) return;
-          VarDeclarator* d = single_const(item);
-          if (!d || !d->init) continue;
-          auto* name = d->name.get_if<BindingIdent>();
-          if (!name || to_key(name->id) != to_key(*mod)) continue;
-          auto* call = (*d->init)->get_if<CallExpr>();
-          auto* callee = call ? call->callee.get_if<Box<Expr>>() : nullptr;
-          Expr* fe = callee ? callee->get() : nullptr;
-          if (fe && fe->is<ParenExpr>()) fe = fe->as<ParenExpr>().expr.get();
-          auto* fn = fe ? fe->get_if<FnExpr>() : nullptr;
-          if (!fn || !fn->function->body || fn->function->body->stmts.empty()) continue;
-          auto* ret = fn->function->body->stmts.back().get_if<ReturnStmt>();
-          if (!ret || !ret->arg) continue;
-          auto* obj = (*ret->arg)->get_if<ObjectLit>();
-          if (!obj) continue;
-          // As for an ES module's namespace: a name the module exports itself hides the one an
-          // `export *` brings, and a name two of them bring with different bindings is none.
-          absl::flat_hash_set<Atom> own;
-          for (const ObjectLitItem& o : obj->props)
-            if (auto key = prop_name(o)) own.insert(*key);
-          absl::flat_hash_map<Atom, int> brought;
-          for (const ObjectLitItem& p : props) ++brought[p.as<Box<Prop>>()->as<Ident>().sym];
-          for (auto& p : props) {
-            const Atom sym = p.as<Box<Prop>>()->as<Ident>().sym;
-            if (!own.contains(sym) && brought[sym] == 1) obj->props.push_back(std::move(p));
-          }
-          done = true;
-        }
+      ObjectLit* obj = props.empty() ? nullptr : object_of(m);
+      if (!obj) continue;
+      // As for an ES module's namespace: a name the module exports itself hides the one an
+      // `export *` brings, and a name two of them bring with different bindings is none.
+      absl::flat_hash_set<Atom> own;
+      for (const ObjectLitItem& o : obj->props)
+        if (auto key = prop_name(o)) own.insert(*key);
+      absl::flat_hash_map<Atom, int> brought;
+      for (const ObjectLitItem& p : props) ++brought[p.as<Box<Prop>>()->as<Ident>().sym];
+      for (auto& p : props) {
+        const Atom sym = p.as<Box<Prop>>()->as<Ident>().sym;
+        if (!own.contains(sym) && brought[sym] == 1) obj->props.push_back(std::move(p));
+      }
+    }
+    // Nor does an object hold a type the module exports by a list, one it imports included.
+    for (auto& [id, module] : record.modules) {
+      ObjectLit* obj = scope_->is_wrapped(id) ? object_of(id) : nullptr;
+      if (!obj) continue;
+      if (!types) types.emplace(record);
+      std::erase_if(obj->props, [&](const ObjectLitItem& p) {
+        const Ident* value = prop_binding(p);
+        return value && types->names_type(to_key(*value));
       });
     }
   }

@@ -250,10 +250,12 @@ void PreservingRenamer::visit_mut_module(Module& m) {
   const bool has_eval = contains_eval(items);
   framework_refs_.clear();
   unresolved_ = names_in_use(items, has_eval, &framework_refs_);
-  reserved_in_use_.clear();
+  held_names_read_free_.clear();
   for (const Atom& name : reserved_)
-    if (unresolved_.contains(name)) reserved_in_use_.push_back(name);
-  std::sort(reserved_in_use_.begin(), reserved_in_use_.end(),
+    if (unresolved_.contains(name)) held_names_read_free_.push_back(name);
+  for (const IdentKey& k : kept_)
+    if (unresolved_.contains(k.sym)) held_names_read_free_.push_back(k.sym);
+  std::sort(held_names_read_free_.begin(), held_names_read_free_.end(),
             [](const Atom& a, const Atom& b) { return a.str() < b.str(); });
   unresolved_.insert(reserved_.begin(), reserved_.end());
   // With eval, code made at run time may name any top-level binding: the module's own run

@@ -100,9 +100,10 @@ class PreservingRenamer : public visit::VisitMut {
 
   // Renames the module's clashing bindings in place.
   void visit_mut_module(ast::Module& m) override;
-  // The reserved names the module reads free (a global, or a name the eval mode keeps), by
-  // text: no binding can hold one without hiding what the module reads.
-  const std::vector<Atom>& reserved_in_use() const { return reserved_in_use_; }
+  // The reserved names, and those of the kept bindings, that the module also reads free (a
+  // global, or a name the eval mode keeps), by text: no binding can hold one without hiding
+  // what the module reads.
+  const std::vector<Atom>& held_names_read_free() const { return held_names_read_free_; }
 
   // The units that get a run of their own in a module with eval.
   void visit_mut_arrow_expr(ast::ArrowExpr& n) override;
@@ -123,7 +124,7 @@ class PreservingRenamer : public visit::VisitMut {
   absl::flat_hash_set<Atom> reserved_;
   absl::flat_hash_set<IdentKey> kept_;
   absl::flat_hash_set<Atom> unresolved_;
-  std::vector<Atom> reserved_in_use_;
+  std::vector<Atom> held_names_read_free_;
   absl::flat_hash_map<Atom, std::vector<IdentKey>> framework_refs_;
 };
 

@@ -171,6 +171,11 @@ TEST(Bundler, MergedModules) {
         {"o.zek", "export type U = string\nexport const k = 1\n"}},
        "const k = 1;\ntype W = number;\nconst W: W = 2;\nconst mod = {\n    W,\n    k\n};\nconst v = [\n    mod\n];\n"
        "export { v as v };\n"},
+      {"a namespace read whole, of a module that exports an imported type by a list",
+       {{"main.zek", "import * as ns from './m'\nexport const v = [ns]\n"},
+        {"m.zek", "import { T, I } from './n'\nexport const k: T = 1\nexport { T as U, I }\n"},
+        {"n.zek", "export type T = number\nexport interface I {}\n"}},
+       "type T = number;\nconst k: T = 1;\nconst mod = {\n    k: k\n};\nconst v = [\n    mod\n];\nexport { v as v };\n"},
       // The namespace is an argument inside the object of `.length`: read whole, it stays; the
       // member read names the export itself.
       {"a namespace read by member and passed whole inside a member's object",

@@ -281,9 +281,11 @@ test('bundleKotlin: the result record lists the merged modules', async () => {
 test('bundleKotlin: graphs that cannot be bundled reject with the chain of causes', async () => {
   await assert.rejects(bundle({ 'main.zek': "import { x } from './nope'\nexport const y = x\n" }), (e) =>
     e.code === 'GenericFailure' && /^load_transformed failed\n\nCaused by:\n {4}0: failed to analyze module\n {4}1: failed to resolve \.\/nope from .*main\.zek\n/.test(e.message));
-  // An export named like a global the bundle reads would hide it: refused, naming it. Read by no
-  // one, the name is the export's.
+  // An export named like a global the bundle reads would hide it, under another name or its own:
+  // refused, naming it. Read by no one, the name is the export's.
   await assert.rejects(bundle({ 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' }),
+    (e) => e.code === 'GenericFailure' && e.message.includes('the entry exports `console`, a name the bundle reads as a global'));
+  await assert.rejects(bundle({ 'main.zek': "import './m1'\nexport class console { a: number = 1 }\n", 'm1.zek': 'console.log(2)\n' }),
     (e) => e.code === 'GenericFailure' && e.message.includes('the entry exports `console`, a name the bundle reads as a global'));
   assert.strictEqual((await bundle({ 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\n' })).code,
     'fun f(): Number {\n    return 1\n}\nval console = ::f\n');
