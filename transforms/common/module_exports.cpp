@@ -3,6 +3,7 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/ident_key.h"
+#include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
 
 namespace zek::transforms {
@@ -12,8 +13,9 @@ namespace tk = zek::toolkit;
 
 namespace {
 
-// The type parameter names of the module's top-level interfaces, type aliases and enums. A
-// name exported under another name is only a value when it is none of these.
+// The type parameter names of the module's top-level interfaces, type aliases and enums, less
+// the names a value shares (a class, function or variable). A name exported under another name
+// is a value unless it is one of these.
 using TypeDecls = absl::flat_hash_map<IdentKey, std::vector<Ident>>;
 
 std::vector<Ident> param_names(const Opt<Box<TsTypeParamDecl>>& params) {
@@ -25,6 +27,7 @@ std::vector<Ident> param_names(const Opt<Box<TsTypeParamDecl>>& params) {
 
 TypeDecls type_decls(const List<ModuleItem>& items) {
   TypeDecls out;
+  std::vector<std::pair<Atom, HygieneContext>> values;
   for (const ModuleItem& item : items) {
     const auto* s = item.get_if<Stmt>();
     const auto* d = s ? s->get_if<Decl>() : nullptr;
@@ -32,7 +35,12 @@ TypeDecls type_decls(const List<ModuleItem>& items) {
     if (const auto* i = d->get_if<Box<TsInterfaceDecl>>()) out.emplace(to_key((*i)->id), param_names((*i)->type_params));
     else if (const auto* a = d->get_if<Box<TsTypeAliasDecl>>()) out.emplace(to_key((*a)->id), param_names((*a)->type_params));
     else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) out.emplace(to_key((*e)->id), std::vector<Ident>{});
+    else if (const auto* c = d->get_if<ClassDecl>()) values.emplace_back(c->ident.sym, c->ident.span.ctxt);
+    else if (const auto* f = d->get_if<FnDecl>()) values.emplace_back(f->ident.sym, f->ident.span.ctxt);
+    else if (const auto* v = d->get_if<Box<VarDecl>>())
+      for (const VarDeclarator& decl : (*v)->decls) collect_binding_names(decl.name, values);
   }
+  for (const auto& [sym, ctxt] : values) out.erase(IdentKey{sym, ctxt});
   return out;
 }
 

@@ -30,6 +30,8 @@ TEST(StripModuleExports, KeepsOnlyRenamingConstants) {
        "interface I<T extends X> { v: T; } type A = number; enum E { K } type J<T> = I<T>; type B = A; type F = E;"},
       {"a value of a type's name stays a constant", "const I = 1; export { I as J }; function g() { interface I {} }",
        "const I = 1; const J = I; function g() { interface I {} }"},
+      {"a type and a value of one name are a value", "type W = number; const W = 2; interface K {} class K {} export { W as X, K as L };",
+       "type W = number; const W = 2; interface K {} class K {} const X = W; const L = K;"},
       {"re-export with a source goes", "export { a as b } from 'm';", ""},
       {"imports and statements stay", "import x from 'x'; f(); export const v = 1;", "import x from 'x'; f();"},
   };
