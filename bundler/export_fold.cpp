@@ -83,16 +83,18 @@ void add_value_names(const Decl& decl, absl::flat_hash_set<IdentKey>& out) {
     for (const Ident& id : collect_var_binding_idents(**v)) out.insert(to_key(id));
 }
 
+void add_decl_names(const ModuleItem& item, absl::flat_hash_set<IdentKey>& types, absl::flat_hash_set<IdentKey>& values) {
+  const Stmt* s = item.get_if<Stmt>();
+  const Decl* d = s ? s->get_if<Decl>() : nullptr;
+  if (!d) return;
+  if (const auto* i = d->get_if<Box<TsInterfaceDecl>>()) types.insert(to_key((*i)->id));
+  else if (const auto* t = d->get_if<Box<TsTypeAliasDecl>>()) types.insert(to_key((*t)->id));
+  else add_value_names(*d, values);
+}
+
 void ExportObjectFolder::note_types(const List<ModuleItem>& items) {
   absl::flat_hash_set<IdentKey> values;
-  for (const ModuleItem& item : items) {
-    const Stmt* s = item.get_if<Stmt>();
-    const Decl* d = s ? s->get_if<Decl>() : nullptr;
-    if (!d) continue;
-    if (const auto* i = d->get_if<Box<TsInterfaceDecl>>()) types_.insert(to_key((*i)->id));
-    else if (const auto* t = d->get_if<Box<TsTypeAliasDecl>>()) types_.insert(to_key((*t)->id));
-    else add_value_names(*d, values);
-  }
+  for (const ModuleItem& item : items) add_decl_names(item, types_, values);
   for (const IdentKey& k : values) types_.erase(k);
 }
 

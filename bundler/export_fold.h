@@ -43,6 +43,10 @@ class ExportObjectFolder {
 // The names a declaration binds as values: a class's, a function's, an enum's, a variable
 // declaration's bindings; none for types.
 void add_value_names(const ast::Decl& decl, absl::flat_hash_set<ast::IdentKey>& out);
+// The names a declaration item declares: interfaces and type aliases go to `types`, values to
+// `values`. A name in both is a value.
+void add_decl_names(const ast::ModuleItem& item, absl::flat_hash_set<ast::IdentKey>& types,
+                    absl::flat_hash_set<ast::IdentKey>& values);
 
 // The identifiers a variable declaration binds, declarator by declarator, each pattern left to
 // right (holes skipped; an object pattern's key-value, shorthand and rest properties in order).

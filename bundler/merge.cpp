@@ -363,12 +363,7 @@ class TypeOnlyNames {
           const Ident* target = d->init ? (*d->init)->get_if<Ident>() : nullptr;
           if (name && target) aliases_.emplace(to_key(*name), to_key(*target));
         }
-        const Stmt* s = item.get_if<Stmt>();
-        const Decl* decl = s ? s->get_if<Decl>() : nullptr;
-        if (!decl) continue;
-        if (const auto* i = decl->get_if<Box<TsInterfaceDecl>>()) types_.insert(to_key((*i)->id));
-        else if (const auto* t = decl->get_if<Box<TsTypeAliasDecl>>()) types_.insert(to_key((*t)->id));
-        else add_value_names(*decl, values);
+        add_decl_names(item, types_, values);
       }
     });
     for (const IdentKey& k : values) types_.erase(k);
