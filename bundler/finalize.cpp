@@ -20,17 +20,17 @@ namespace zek::bundler {
 
 namespace {
 
-// What the entry exports, for a Kotlin bundle. A Kotlin file exports what it declares: a name
-// exported under another name than its binding's becomes a declaration of the bundle under
-// that name, which no other binding may hold (`reserved`), and a binding exported under its
-// own name keeps it before any other binding of that name (`kept`).
-struct KotlinExports {
+// What the entry exports, for a Kotlin or Swift bundle. Such a file exports what it declares:
+// a name exported under another name than its binding's becomes a declaration of the bundle
+// under that name, which no other binding may hold (`reserved`), and a binding exported under
+// its own name keeps it before any other binding of that name (`kept`).
+struct DeclaredExports {
   absl::flat_hash_set<Atom> reserved;
   absl::flat_hash_set<IdentKey> kept;
 };
 
-KotlinExports kotlin_exports(const List<ModuleItem>& items) {
-  KotlinExports out;
+DeclaredExports declared_exports(const List<ModuleItem>& items) {
+  DeclaredExports out;
   for (const ModuleItem& item : items) {
     const auto* d = item.get_if<ModuleDecl>();
     const auto* named = d ? d->get_if<NamedExport>() : nullptr;
@@ -113,16 +113,18 @@ void Bundler::finalize(Bundle& bundle) {
   }
   merge_native_imports(m);
   {
-    KotlinExports exports;
-    if (config_.target == TargetLanguage::Kotlin) exports = kotlin_exports(m.body);
+    const bool declares_exports = config_.target == TargetLanguage::Kotlin || config_.target == TargetLanguage::Swift;
+    DeclaredExports exports;
+    if (declares_exports) exports = declared_exports(m.body);
     PreservingRenamer renamer(std::move(exports.reserved), std::move(exports.kept));
     renamer.visit_mut_module(m);
     // The export would be a declaration of the file, and every read of the global would
     // read it instead.
     if (!renamer.held_names_read_free().empty())
-      stop(fmt::format("the entry exports `{}`, a name the bundle reads as a global; a Kotlin file cannot declare "
-                       "it without hiding the global",
-                       renamer.held_names_read_free().front().str()));
+      stop(fmt::format("the entry exports `{}`, a name the bundle reads as a global; a {} file cannot declare it "
+                       "without hiding the global",
+                       renamer.held_names_read_free().front().str(),
+                       config_.target == TargetLanguage::Kotlin ? "Kotlin" : "Swift"));
   }
   qualify_member_shadowed_refs(config_, m);
   bundle.entry_default = entry_default_name(m.body, bundle.id);

@@ -244,6 +244,29 @@ test('bundleKotlin and bundleSwift: an anonymous default class is declared as a 
   assert.match((await bundle(files, {}, top, 'bundleArkTS', 'ets')).code, /^class _default \{/);
 });
 
+// A Swift file, like a Kotlin one, exports what it declares: the names the entry exports are
+// the bundle's declarations, and another module's binding of such a name yields.
+test('bundleSwift: the entry\'s exports keep their names', async () => {
+  const top = { mode: 'production' };
+  const renamed = {
+    'main.zek': "import { g } from './m1'\nfunction f(a: number): number { return a + g() }\nexport { f as x }\n",
+    'm1.zek': 'let x: number = 2\nexport function g(): number { x = x + 1; return x }\n',
+  };
+  assert.strictEqual((await bundle(renamed, {}, top, 'bundleSwift', 'swift')).code,
+    'var x__1: NSNumber = 2\nfunc g() -> NSNumber {\n    x__1 = x__1 + 1\n    return x__1\n}\n' +
+    'func f(_ a: NSNumber) -> NSNumber {\n    return a + g()\n}\nvar x = f\n');
+  const own = {
+    'main.zek': "import { g } from './m1'\nexport class K { v: number = 2 }\nexport function h(): number { return new K().v + g() }\n",
+    'm1.zek': 'class K { v: number = 1 }\nexport function g(): number { return new K().v }\n',
+  };
+  assert.strictEqual((await bundle(own, {}, top, 'bundleSwift', 'swift')).code,
+    'class K__1 {\n    var v: NSNumber = 1\n}\nfunc g() -> NSNumber {\n    return K__1().v\n}\nclass K {\n' +
+    '    var v: NSNumber = 2\n}\nfunc h() -> NSNumber {\n    return K().v + g()\n}\n');
+  await assert.rejects(bundle({ 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' },
+    {}, top, 'bundleSwift', 'swift'), (e) => e.code === 'GenericFailure' &&
+    e.message.includes('the entry exports `console`, a name the bundle reads as a global; a Swift file cannot declare it'));
+});
+
 // As in an ES module's namespace, a name a module exports itself hides the one its `export *`
 // brings, and a name two `export *` bring from different bindings is not there at all.
 test('bundleArkTS: a namespace object holds each exported name once', async () => {
