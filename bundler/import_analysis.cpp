@@ -304,7 +304,9 @@ class ImportAnalyzer final : public visit::VisitMut {
     if (!member_uses_.contains(to_key(*ns))) {
       // A namespace kept whole is an object holding the module's exports, but a plain member
       // read names the export itself: the same value, read live, and one a typed target can
-      // name, where the object's members are out of its reach.
+      // name, where the object's members are out of its reach. A CommonJS module has no
+      // exports by name, and with `require` on any module may be one: its object is read.
+      if (bundler_.config().require) return;
       if (auto direct = member_of(*ns, *prop)) e = Expr(std::move(*direct));
       return;
     }

@@ -81,6 +81,10 @@ TEST(BundlerCommonJs, BundlesRunLikeTheirSources) {
         {"c.zek", "console.log('c runs')\nexports.answer = 42\n"},
         {"side.zek", "console.log('side runs')\n"}},
        "c runs\nside runs\n42 42 true 42\n"},
+      {"an ES module reads a CommonJS module's namespace whole and by member",
+       {{"main.zek", "import * as ns from './c'\nconsole.log(ns.answer, typeof ns)\n"},
+        {"c.zek", "exports.answer = 42\n"}},
+       "42 object\n"},
       {"a cycle between an ES module and a CommonJS module (the ES module's exports read later)",
        {{"main.zek", "import { later } from './c'\nexport const value = 'from main'\nconsole.log('main runs')\n"
                      "setTimeout(() => console.log(later()), 0)\n"},
