@@ -248,20 +248,20 @@ test('bundleKotlin and bundleSwift: an anonymous default class is declared as a 
 // the bundle's declarations, and another module's binding of such a name yields.
 test('bundleSwift: the entry\'s exports keep their names', async () => {
   const top = { mode: 'production' };
-  const renamed = {
-    'main.zek': "import { g } from './m1'\nfunction f(a: number): number { return a + g() }\nexport { f as x }\n",
-    'm1.zek': 'let x: number = 2\nexport function g(): number { x = x + 1; return x }\n',
-  };
-  assert.strictEqual((await bundle(renamed, {}, top, 'bundleSwift', 'swift')).code,
-    'var x__1: NSNumber = 2\nfunc g() -> NSNumber {\n    x__1 = x__1 + 1\n    return x__1\n}\n' +
-    'func f(_ a: NSNumber) -> NSNumber {\n    return a + g()\n}\nvar x = f\n');
-  const own = {
-    'main.zek': "import { g } from './m1'\nexport class K { v: number = 2 }\nexport function h(): number { return new K().v + g() }\n",
-    'm1.zek': 'class K { v: number = 1 }\nexport function g(): number { return new K().v }\n',
-  };
-  assert.strictEqual((await bundle(own, {}, top, 'bundleSwift', 'swift')).code,
-    'class K__1 {\n    var v: NSNumber = 1\n}\nfunc g() -> NSNumber {\n    return K__1().v\n}\nclass K {\n' +
-    '    var v: NSNumber = 2\n}\nfunc h() -> NSNumber {\n    return K().v + g()\n}\n');
+  const cases = [
+    ['a name exported under another name', {
+      'main.zek': "import { g } from './m1'\nfunction f(a: number): number { return a + g() }\nexport { f as x }\n",
+      'm1.zek': 'let x: number = 2\nexport function g(): number { x = x + 1; return x }\n',
+    }, 'var x__1: NSNumber = 2\nfunc g() -> NSNumber {\n    x__1 = x__1 + 1\n    return x__1\n}\n' +
+      'func f(_ a: NSNumber) -> NSNumber {\n    return a + g()\n}\nvar x = f\n'],
+    ['a class exported under its own name', {
+      'main.zek': "import { g } from './m1'\nexport class K { v: number = 2 }\nexport function h(): number { return new K().v + g() }\n",
+      'm1.zek': 'class K { v: number = 1 }\nexport function g(): number { return new K().v }\n',
+    }, 'class K__1 {\n    var v: NSNumber = 1\n}\nfunc g() -> NSNumber {\n    return K__1().v\n}\nclass K {\n' +
+      '    var v: NSNumber = 2\n}\nfunc h() -> NSNumber {\n    return K().v + g()\n}\n'],
+  ];
+  for (const [name, files, want] of cases)
+    assert.strictEqual((await bundle(files, {}, top, 'bundleSwift', 'swift')).code, want, name);
   await assert.rejects(bundle({ 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' },
     {}, top, 'bundleSwift', 'swift'), (e) => e.code === 'GenericFailure' &&
     e.message.includes('the entry exports `console`, a name the bundle reads as a global; a Swift file cannot declare it'));
