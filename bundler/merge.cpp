@@ -95,6 +95,7 @@ class MergePreparer {
 
   List<ModuleItem> run(List<ModuleItem> items) {
     note_value_exports(items);
+    note_variables(items);
     List<ModuleItem> out;
     out.reserve(items.size() * 11 / 10);
     for (auto& item : items) {
@@ -114,7 +115,9 @@ class MergePreparer {
       } else if (auto* edd = d.get_if<ExportDefaultDecl>()) {
         export_default_decl(*edd, out);
       } else if (auto* ede = d.get_if<ExportDefaultExpr>()) {
-        out.push_back(const_decl_item(default_local(), std::move(ede->expr), injected_));
+        const auto* id = ede->expr->get_if<Ident>();
+        if (id && variables_.contains(to_key(*id))) out.push_back(default_copy(ede->span, std::move(ede->expr)));
+        else out.push_back(const_decl_item(default_local(), std::move(ede->expr), injected_));
         export_default(ede->span, out);
       } else {
         // An `export *` stays: its remap was made from the plan (note_star_exports).
@@ -141,6 +144,32 @@ class MergePreparer {
         }
       }
     }
+  }
+
+  // `export default x` exports the value x holds then. Of a variable the module may change
+  // later, the constant is a copy: neither made by the merge nor placed nowhere, so no alias
+  // inlining or propagation reads through it to the variable.
+  ModuleItem default_copy(SourceSpan span, Box<Expr> value) const {
+    Ident name = default_local();
+    name.span = SourceSpan(span.lo, span.hi, name.span.ctxt);
+    return tk::item(tk::var_decl({.span = SourceSpan(span.lo, span.hi, HygieneContext()),
+                                  .kind = VarDeclKind::Const,
+                                  .name = tk::binding(name),
+                                  .init = std::move(value)}));
+  }
+
+  // The module's top-level `let` and `var` bindings.
+  void note_variables(const List<ModuleItem>& items) {
+    std::vector<std::pair<Atom, HygieneContext>> names;
+    for (const auto& item : items) {
+      const Decl* decl = nullptr;
+      if (const auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
+      else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) decl = &ed->decl;
+      const auto* v = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
+      if (!v || (*v)->kind == VarDeclKind::Const) continue;
+      for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, names);
+    }
+    for (const auto& [sym, ctxt] : names) variables_.insert(IdentKey{sym, ctxt});
   }
 
   Ident default_local() const { return ident_with_ctxt(Atom("default"), tm_.local_ctxt); }
@@ -266,6 +295,7 @@ class MergePreparer {
   MergeContext& ctx_;
   List<ModuleItem>& appended_;
   absl::flat_hash_set<IdentKey> value_exports_;
+  absl::flat_hash_set<IdentKey> variables_;
   HygieneContext injected_;
 };
 

@@ -573,6 +573,12 @@ test('bundleArkTS: a bundle needing no runtime library prints in Node what the m
       'main.zek': "import * as m from './m'\nconst k = 'b'\nconsole.log(m.a, m.f(), m.a, m[k])\n",
       'm.zek': 'export let a = 1\nexport const b = 2\nexport function f(): number { a = a + 1\n return a }\n',
     },
+    // `export default` of a variable exports the value it holds then, whatever the module
+    // changes later.
+    {
+      'main.zek': "import e, { set, s } from './m'\nset(3)\nconsole.log(e, s)\n",
+      'm.zek': 'export let s: number = 1\nexport function set(v: number): void { s = v }\nset(9)\nexport default s\n',
+    },
     // A namespace read by a computed key stays whole: the module becomes a function called at
     // once, which must stay callable when it is printed as an arrow.
     {
