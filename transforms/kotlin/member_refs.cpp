@@ -168,6 +168,12 @@ Diagnostic construct_refused(std::string_view what, SourceSpan span) {
   return Diagnostic::error(fmt::format("{} cannot be written as Kotlin", what)).with_span(span);
 }
 
+std::optional<Diagnostic> enum_member_refused(const TsEnumMember& m) {
+  const std::string_view name = m.id.is<Ident>() ? m.id.as<Ident>().sym.str() : m.id.as<Str>().value.str();
+  if (name != "value" && name != "name" && name != "ordinal") return std::nullopt;
+  return construct_refused(fmt::format("an enum member named `{}`, a name every enum class declares,", name), m.span);
+}
+
 bool has_computed_name(const ClassMember& m) {
   const PropKey* key = nullptr;
   if (const auto* method = m.get_if<ClassMethod>()) key = &method->key;

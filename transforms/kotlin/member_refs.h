@@ -65,6 +65,10 @@ Diagnostic destructuring_refused(const ast::ObjectPat& n);
 Diagnostic construct_refused(std::string_view what, SourceSpan span);
 // Whether a class member's name is computed from an expression (a literal key is a name).
 bool has_computed_name(const ast::ClassMember& m);
+// The refusal of an enum member named like a property every Kotlin enum class of the road
+// has (`value`, which the runtime's enum interfaces declare, and Kotlin's `name` and
+// `ordinal`): the entry and the property would clash.
+std::optional<Diagnostic> enum_member_refused(const ast::TsEnumMember& m);
 
 // The pass written over the walk `Base` (SkipTypes<VisitMut> or a visitor derived from it that
 // declares no kinds for leave_expr), so that a later walk can take its steps on the way; the
@@ -149,6 +153,10 @@ class MemberRefsOver : public Base {
   void visit_mut_class_member(ast::ClassMember& n) override {
     if (has_computed_name(n)) errors.push_back(construct_refused("a class member with a computed name", ast::span_of(n)));
     Base::visit_mut_class_member(n);
+  }
+  void visit_mut_ts_enum_member(ast::TsEnumMember& n) override {
+    if (auto refused = enum_member_refused(n)) errors.push_back(std::move(*refused));
+    Base::visit_mut_ts_enum_member(n);
   }
   // A pattern refused is not walked into: the outermost one of a nest is reported once.
   void visit_mut_array_pat(ast::ArrayPat& n) override { errors.push_back(destructuring_refused(n)); }

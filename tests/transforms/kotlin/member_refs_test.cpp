@@ -102,6 +102,12 @@ TEST(MemberRefRewriter, RefusesConstructsWithoutKotlinForm) {
        {"a generator function cannot be written as Kotlin", "a generator function cannot be written as Kotlin"}},
       {"async function t() { for await (const x of xs) {} }", {"`for await` cannot be written as Kotlin"}},
       {"delete o.a; delete o[k];", {"`delete` cannot be written as Kotlin", "`delete` cannot be written as Kotlin"}},
+      // Every enum class has a `value` (the runtime's enum interfaces), a `name` and an `ordinal`.
+      {"enum E { value, 'name' = 2, ordinal, Value, names } function f() { enum F { value } }",
+       {"an enum member named `value`, a name every enum class declares, cannot be written as Kotlin",
+        "an enum member named `name`, a name every enum class declares, cannot be written as Kotlin",
+        "an enum member named `ordinal`, a name every enum class declares, cannot be written as Kotlin",
+        "an enum member named `value`, a name every enum class declares, cannot be written as Kotlin"}},
       {"class A { [k] = 1; [k2]() {} ['lit'] = 2; [3] = 4; static [s] = 5 }",
        {"a class member with a computed name cannot be written as Kotlin",
         "a class member with a computed name cannot be written as Kotlin",
