@@ -1,8 +1,7 @@
 #include "bundler/export_fold.h"
 
-#include <variant>
-
 #include "bundler/bundler.h"
+#include "utils/decl_ids.h"
 
 namespace zek::bundler {
 
@@ -26,43 +25,6 @@ Ident anonymous_default_name() {
 
 }  // namespace
 
-std::vector<Ident> collect_var_binding_idents(const VarDecl& decl) {
-  std::vector<Ident> out;
-  // What is still to read, the next on top: a pattern, or the key of a shorthand property
-  // (which binds itself). A pattern's parts are pushed last part first.
-  std::vector<std::variant<const Pat*, const Ident*>> todo;
-  auto bind = [&](const Ident& id) {
-    out.push_back(id);
-    out.back().optional = false;
-  };
-  for (auto d = decl.decls.rbegin(); d != decl.decls.rend(); ++d) todo.emplace_back(&d->name);
-  while (!todo.empty()) {
-    auto next = todo.back();
-    todo.pop_back();
-    if (const auto* key = std::get_if<const Ident*>(&next)) {
-      bind(**key);
-      continue;
-    }
-    const Pat* p = std::get<const Pat*>(next);
-    if (const auto* b = p->get_if<BindingIdent>()) {
-      bind(b->id);
-    } else if (const auto* a = p->get_if<ArrayPat>()) {
-      for (auto e = a->elems.rbegin(); e != a->elems.rend(); ++e)
-        if (*e) todo.emplace_back(&**e);
-    } else if (const auto* r = p->get_if<RestPat>()) {
-      todo.emplace_back(r->arg.get());
-    } else if (const auto* as = p->get_if<AssignPat>()) {
-      todo.emplace_back(as->left.get());
-    } else if (const auto* o = p->get_if<ObjectPat>()) {
-      for (auto prop = o->props.rbegin(); prop != o->props.rend(); ++prop) {
-        if (const auto* kv = prop->get_if<KeyValuePatProp>()) todo.emplace_back(kv->value.get());
-        else if (const auto* sh = prop->get_if<AssignPatProp>()) todo.emplace_back(&sh->key);
-        else todo.emplace_back(prop->as<RestPat>().arg.get());
-      }
-    }
-  }
-  return out;
-}
 
 void ExportObjectFolder::add_shorthand_entry(const Ident& id) {
   entries.push_back(ObjectLitItem(Box<Prop>(Prop(Ident(id)))));
@@ -76,11 +38,7 @@ void ExportObjectFolder::add_key_value_entry(const Ident& exported, const Ident&
 }
 
 void add_value_names(const Decl& decl, absl::flat_hash_set<IdentKey>& out) {
-  if (const auto* c = decl.get_if<ClassDecl>()) out.insert(to_key(c->ident));
-  else if (const auto* f = decl.get_if<FnDecl>()) out.insert(to_key(f->ident));
-  else if (const auto* e = decl.get_if<Box<TsEnumDecl>>()) out.insert(to_key((*e)->id));
-  else if (const auto* v = decl.get_if<Box<VarDecl>>())
-    for (const Ident& id : collect_var_binding_idents(**v)) out.insert(to_key(id));
+  for (const Ident& id : utils::decl_value_idents(decl)) out.insert(to_key(id));
 }
 
 void add_decl_names(const ModuleItem& item, absl::flat_hash_set<IdentKey>& types, absl::flat_hash_set<IdentKey>& values) {
@@ -110,7 +68,7 @@ ModuleItem ExportObjectFolder::fold_module_item(ModuleItem item) {
       if (const auto* c = decl.get_if<ClassDecl>()) add_shorthand_entry(c->ident);
       else if (const auto* f = decl.get_if<FnDecl>()) add_shorthand_entry(f->ident);
       else if (const auto* v = decl.get_if<Box<VarDecl>>())
-        for (const Ident& id : collect_var_binding_idents(**v)) add_shorthand_entry(id);
+        for (const Ident& id : utils::var_binding_idents(**v)) add_shorthand_entry(id);
       else stop("internal error: entered unreachable code");
       return ModuleItem(Stmt(std::move(decl)));
     }

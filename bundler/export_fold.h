@@ -48,8 +48,4 @@ void add_value_names(const ast::Decl& decl, absl::flat_hash_set<ast::IdentKey>& 
 void add_decl_names(const ast::ModuleItem& item, absl::flat_hash_set<ast::IdentKey>& types,
                     absl::flat_hash_set<ast::IdentKey>& values);
 
-// The identifiers a variable declaration binds, declarator by declarator, each pattern left to
-// right (holes skipped; an object pattern's key-value, shorthand and rest properties in order).
-std::vector<ast::Ident> collect_var_binding_idents(const ast::VarDecl& decl);
-
 }  // namespace zek::bundler

@@ -15,6 +15,7 @@
 #include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
 #include "utils/case_and_path.h"
+#include "utils/decl_ids.h"
 #include "utils/prop_names.h"
 #include "visit/visitors.h"
 
@@ -160,16 +161,12 @@ class MergePreparer {
 
   // The module's top-level `let` and `var` bindings.
   void note_variables(const List<ModuleItem>& items) {
-    std::vector<std::pair<Atom, HygieneContext>> names;
     for (const auto& item : items) {
-      const Decl* decl = nullptr;
-      if (const auto* s = item.get_if<Stmt>()) decl = s->get_if<Decl>();
-      else if (const auto* ed = item.as<ModuleDecl>().get_if<ExportDecl>()) decl = &ed->decl;
+      const Decl* decl = utils::item_decl(item);
       const auto* v = decl ? decl->get_if<Box<VarDecl>>() : nullptr;
       if (!v || (*v)->kind == VarDeclKind::Const) continue;
-      for (const auto& d : (*v)->decls) transforms::collect_binding_names(d.name, names);
+      for (const Ident& id : utils::var_binding_idents(**v)) variables_.insert(to_key(id));
     }
-    for (const auto& [sym, ctxt] : names) variables_.insert(IdentKey{sym, ctxt});
   }
 
   Ident default_local() const { return ident_with_ctxt(Atom("default"), tm_.local_ctxt); }
@@ -214,7 +211,7 @@ class MergePreparer {
     } else if (auto* f = decl.get_if<FnDecl>()) {
       if (f->function->body && !is_overload(*f->function)) local = f->ident;
     } else if (auto* v = decl.get_if<Box<VarDecl>>()) {
-      bindings = collect_var_binding_idents(**v);
+      bindings = utils::var_binding_idents(**v);
     } else if (auto* i = decl.get_if<Box<TsInterfaceDecl>>()) {
       if (!value_exports_.contains(to_key((*i)->id))) local = (*i)->id;
     } else if (auto* t = decl.get_if<Box<TsTypeAliasDecl>>()) {

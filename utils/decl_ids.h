@@ -9,6 +9,7 @@
 // targets, class names, imports and type-level declarations are never recorded, and a
 // `declare` variable declaration is skipped whole.
 #include <optional>
+#include <vector>
 
 #include "visit/visitors.h"
 
@@ -28,6 +29,18 @@ class DeclIdCollector : public visit::SkipTypes<visit::Visit> {
 
 ast::List<ast::Ident> collect_decls(const ast::Stmt& s);
 ast::List<ast::Ident> collect_decls(const ast::Box<ast::Stmt>& s);
+
+// The declaration a module item holds, bare or exported (`export const a = 1`); none for other
+// items.
+const ast::Decl* item_decl(const ast::ModuleItem& item);
+
+// The identifiers a variable declaration binds, declarator by declarator, each pattern left to
+// right (holes skipped; an object pattern's key-value, shorthand and rest properties in order).
+std::vector<ast::Ident> var_binding_idents(const ast::VarDecl& decl);
+
+// The names a declaration binds as values: a class's, a function's, an enum's, a variable
+// declaration's bindings; none for types.
+std::vector<ast::Ident> decl_value_idents(const ast::Decl& decl);
 
 // `var a, b, ...` for the names the statement declares (no initialisers, the empty span;
 // each declarator has its identifier's span); none when it declares nothing.

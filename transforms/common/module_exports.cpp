@@ -3,8 +3,8 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "ast/ident_key.h"
-#include "transforms/base/resolver.h"
 #include "transforms/toolkit/build.h"
+#include "utils/decl_ids.h"
 
 namespace zek::transforms {
 
@@ -27,7 +27,7 @@ std::vector<Ident> param_names(const Opt<Box<TsTypeParamDecl>>& params) {
 
 TypeDecls type_decls(const List<ModuleItem>& items) {
   TypeDecls out;
-  std::vector<std::pair<Atom, HygieneContext>> values;
+  std::vector<Ident> values;
   for (const ModuleItem& item : items) {
     const auto* s = item.get_if<Stmt>();
     const auto* d = s ? s->get_if<Decl>() : nullptr;
@@ -35,12 +35,9 @@ TypeDecls type_decls(const List<ModuleItem>& items) {
     if (const auto* i = d->get_if<Box<TsInterfaceDecl>>()) out.emplace(to_key((*i)->id), param_names((*i)->type_params));
     else if (const auto* a = d->get_if<Box<TsTypeAliasDecl>>()) out.emplace(to_key((*a)->id), param_names((*a)->type_params));
     else if (const auto* e = d->get_if<Box<TsEnumDecl>>()) out.emplace(to_key((*e)->id), std::vector<Ident>{});
-    else if (const auto* c = d->get_if<ClassDecl>()) values.emplace_back(c->ident.sym, c->ident.span.ctxt);
-    else if (const auto* f = d->get_if<FnDecl>()) values.emplace_back(f->ident.sym, f->ident.span.ctxt);
-    else if (const auto* v = d->get_if<Box<VarDecl>>())
-      for (const VarDeclarator& decl : (*v)->decls) collect_binding_names(decl.name, values);
+    else for (Ident& id : utils::decl_value_idents(*d)) values.push_back(std::move(id));
   }
-  for (const auto& [sym, ctxt] : values) out.erase(IdentKey{sym, ctxt});
+  for (const Ident& id : values) out.erase(to_key(id));
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "transforms/toolkit/build.h"
 #include "transforms/toolkit/state.h"
 #include "transforms/toolkit/syntax_builders.h"
+#include "utils/decl_ids.h"
 
 namespace zek::transforms {
 
@@ -535,14 +536,6 @@ void ObjectLitExprScanner::inspect_expr(const Expr& e) {
 
 namespace {
 
-const Decl* item_decl(const ModuleItem& item) {
-  if (const auto* s = item.get_if<Stmt>()) return s->get_if<Decl>();
-  if (const auto* md = item.get_if<ModuleDecl>()) {
-    if (const auto* e = md->get_if<ExportDecl>()) return &e->decl;
-  }
-  return nullptr;
-}
-
 const TsType* binding_type(const BindingIdent& b) { return b.type_ann ? (*b.type_ann)->type_ann.get() : nullptr; }
 
 // The type a parameter pattern declares (through a default value), or null; whether it is a
@@ -619,7 +612,7 @@ const absl::flat_hash_map<Atom, const List<Param>*>& ObjectLitLowering::function
   functions_.emplace();
   if (!signature_items_) return *functions_;
   for (const auto& item : *signature_items_) {
-    const Decl* decl = item_decl(item);
+    const Decl* decl = utils::item_decl(item);
     const auto* f = decl ? decl->get_if<FnDecl>() : nullptr;
     if (!f) continue;
     // A name declared twice (overloads, a merged declaration) keeps no signature.
@@ -634,7 +627,7 @@ const ObjectLitLowering::ClassSignatures& ObjectLitLowering::classes() {
   classes_.emplace();
   if (!signature_items_) return *classes_;
   for (const auto& item : *signature_items_) {
-    const Decl* decl = item_decl(item);
+    const Decl* decl = utils::item_decl(item);
     const auto* c = decl ? decl->get_if<ClassDecl>() : nullptr;
     if (!c) continue;
     ParamTypes ctor;

@@ -11,6 +11,7 @@
 #include "transforms/toolkit/syntax_builders.h"
 #include "utils/expr_predicates.h"
 #include "utils/case_and_path.h"
+#include "utils/decl_ids.h"
 
 namespace zek::kotlin {
 
@@ -110,14 +111,6 @@ void mark_clashes(const AccessorMap& map, Mark&& mark) {
       if (clash) mark(e);
     }
   }
-}
-
-const Decl* item_decl(const ModuleItem& item) {
-  if (const auto* s = item.get_if<Stmt>()) return s->get_if<Decl>();
-  if (const auto* md = item.get_if<ModuleDecl>()) {
-    if (const auto* ed = md->get_if<ExportDecl>()) return &ed->decl;
-  }
-  return nullptr;
 }
 
 // A delegated property (`@by("target")`, the form generated members take) reads and writes the
@@ -222,7 +215,7 @@ void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
   walk_items(items);
   SharedKeys shared;
   for (const ModuleItem& item : items) {
-    const Decl* d = item_decl(item);
+    const Decl* d = utils::item_decl(item);
     if (!d) continue;
     if (const auto* var = d->get_if<Box<VarDecl>>()) {
       const auto* id = (*var)->decls.size() == 1 ? (*var)->decls[0].name.get_if<BindingIdent>() : nullptr;
@@ -234,7 +227,7 @@ void KotlinAccessorAnnotator::visit_mut_module_items(List<ModuleItem>& items) {
   if (!shared.any()) return;
   AccessorMap map;
   for (size_t i = 0; i < items.size(); ++i) {
-    const Decl* d = item_decl(items[i]);
+    const Decl* d = utils::item_decl(items[i]);
     if (!d) continue;
     if (const auto* var = d->get_if<Box<VarDecl>>()) {
       if ((*var)->decls.size() != 1) continue;

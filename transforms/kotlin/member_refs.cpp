@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "transforms/common/bound_names.h"
+#include "utils/decl_ids.h"
 #include "utils/prop_names.h"
 
 namespace zek::kotlin {
@@ -20,14 +21,6 @@ std::optional<Atom> sig_key_atom(const Expr& key, bool computed) {
   if (computed) return std::nullopt;
   if (const auto* id = key.get_if<Ident>()) return id->sym;
   return utils::literal_key_name(key);
-}
-
-const Decl* item_decl(const ModuleItem& item) {
-  if (const auto* s = item.get_if<Stmt>()) return s->get_if<Decl>();
-  if (const auto* md = item.get_if<ModuleDecl>()) {
-    if (const auto* e = md->get_if<ExportDecl>()) return &e->decl;
-  }
-  return nullptr;
 }
 
 // The member of `callee` an optional call calls, when it names one (`o.m`, `o?.m`).
@@ -70,7 +63,7 @@ ModuleMemberNames::ModuleMemberNames(const Module& module) {
   for (const auto& [name, count] : bound.enums)
     if (count == 1 && bound_once(name)) classes.insert(name);
   for (const auto& item : module.body) {
-    const Decl* decl = item_decl(item);
+    const Decl* decl = utils::item_decl(item);
     if (!decl) continue;
     if (const auto* c = decl->get_if<ClassDecl>()) {
       for (const auto& member : c->class_->body) {

@@ -4,20 +4,13 @@
 
 #include "transforms/common/ios_registrars.h"
 #include "utils/case_and_path.h"
+#include "utils/decl_ids.h"
 
 namespace zek::swift {
 
 using namespace zek::ast;
 
 namespace {
-
-// The declaration an item holds, as a statement or inside an export declaration.
-const Decl* item_decl(const ModuleItem& item) {
-  if (const auto* s = item.get_if<Stmt>()) return s->get_if<Decl>();
-  const auto* md = item.get_if<ModuleDecl>();
-  const auto* ed = md ? md->get_if<ExportDecl>() : nullptr;
-  return ed ? &ed->decl : nullptr;
-}
 
 constexpr std::string_view kElement = "Element";
 
@@ -30,7 +23,7 @@ void SwiftCustomElementRegistrar::visit_mut_module(Module& module) {
   std::optional<std::string> base;
   bool exact = false;
   for (const ModuleItem& item : module.body) {
-    const Decl* d = item_decl(item);
+    const Decl* d = utils::item_decl(item);
     const auto* iface = d ? d->get_if<Box<TsInterfaceDecl>>() : nullptr;
     if (!iface) continue;
     std::string_view n = (*iface)->id.sym.str();
@@ -54,7 +47,7 @@ void SwiftCustomElementRegistrar::visit_mut_module(Module& module) {
   }
   const std::string registrar = *base + (state_.register_element ? "ElementRegister" : "ComponentRegister");
   for (const ModuleItem& item : module.body) {
-    const Decl* d = item_decl(item);
+    const Decl* d = utils::item_decl(item);
     const auto* c = d ? d->get_if<ClassDecl>() : nullptr;
     if (c && c->ident.sym.str() == registrar) return;
   }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "ast/span.h"
+#include "utils/decl_ids.h"
 
 namespace zek::driver {
 
@@ -24,19 +25,9 @@ absl::flat_hash_set<Atom> run_block_names_taken(const ast::List<ast::ModuleItem>
   auto note = [&](const ast::Ident& id) {
     if (id.sym.str().starts_with("runBlock")) out.insert(id.sym);
   };
-  for (const auto& item : body) {
-    const ast::Decl* d = nullptr;
-    if (const auto* s = item.get_if<ast::Stmt>()) d = s->get_if<ast::Decl>();
-    else if (const auto* md = item.get_if<ast::ModuleDecl>(); md && md->is<ast::ExportDecl>())
-      d = &md->as<ast::ExportDecl>().decl;
-    if (!d) continue;
-    if (const auto* c = d->get_if<ast::ClassDecl>()) note(c->ident);
-    else if (const auto* f = d->get_if<ast::FnDecl>()) note(f->ident);
-    else if (const auto* e = d->get_if<ast::Box<ast::TsEnumDecl>>()) note((*e)->id);
-    else if (const auto* v = d->get_if<ast::Box<ast::VarDecl>>())
-      for (const auto& decl : (*v)->decls)
-        if (const auto* b = decl.name.get_if<ast::BindingIdent>()) note(b->id);
-  }
+  for (const auto& item : body)
+    if (const ast::Decl* d = utils::item_decl(item))
+      for (const ast::Ident& id : utils::decl_value_idents(*d)) note(id);
   return out;
 }
 
