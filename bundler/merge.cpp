@@ -8,6 +8,7 @@
 #include "bundler/alias_inline.h"
 #include "bundler/commonjs.h"
 #include "bundler/export_fold.h"
+#include "bundler/export_resolution.h"
 #include "bundler/ident_replacer.h"
 #include "bundler/import_meta.h"
 #include "bundler/keywords.h"
@@ -944,6 +945,7 @@ std::expected<std::vector<Bundle>, ErrorChain> Bundler::bundle(const std::string
     }
     const ModuleId entry_id = (*entry)->id;
     ChunkPlan p = plan(name, entry_id);
+    if (auto linked = check_imported_names(*scope_, p.all); !linked) return std::unexpected(std::move(linked.error()));
     if (config_.require) mark_required_es_modules(p);
     MergeContext ctx;
     ctx.module_graph = &p.graph;

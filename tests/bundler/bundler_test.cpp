@@ -516,6 +516,43 @@ TEST(Bundler, Failures) {
         {"shared.zek", "import { y } from './missing'\n"}},
        "load_transformed failed\n\nCaused by:\n    0: failed to analyze module\n"
        "    1: failed to resolve ./missing from @/shared.zek\n"},
+      // An import of a name its module does not export would read a name nothing declares.
+      {{{"main.zek", "import { nope } from './m1'\nconsole.log(nope)\n"}, {"m1.zek", "export const a = 1\n"}},
+       "failed to resolve the import of `nope` from ./m1 in @/main.zek\n\nCaused by:\n    @/m1.zek does not export `nope`"},
+      {{{"main.zek", "import d from './m1'\nconsole.log(d)\n"}, {"m1.zek", "export const a = 1\n"}},
+       "failed to resolve the import of `default` from ./m1 in @/main.zek\n\nCaused by:\n    @/m1.zek has no default export"},
+      {{{"main.zek", "import { default as d } from './m1'\nconsole.log(d)\n"}, {"m1.zek", "export * from './m2'\n"},
+        {"m2.zek", "export default 1\n"}},
+       "failed to resolve the import of `default` from ./m1 in @/main.zek\n\nCaused by:\n    @/m1.zek has no default export"},
+      // The module named is the one where the search ends: here the one re-exported.
+      {{{"main.zek", "import { x } from './m1'\nconsole.log(x)\n"}, {"m1.zek", "export { y as x } from './m2'\n"},
+        {"m2.zek", "export const x = 1\n"}},
+       "failed to resolve the import of `x` from ./m1 in @/main.zek\n\nCaused by:\n    @/m2.zek does not export `y`"},
+      {{{"main.zek", "import { x } from './m1'\nconsole.log(x)\n"}, {"m1.zek", "export * from './m2'\nexport * from './m3'\n"},
+        {"m2.zek", "export const y = 1\n"}, {"m3.zek", "export * from './m1'\n"}},
+       "failed to resolve the import of `x` from ./m1 in @/main.zek\n\nCaused by:\n    @/m1.zek does not export `x`"},
+      // A type-only import names an export too.
+      {{{"main.zek", "import type { T } from './m1'\nexport const v: T = 1\n"}, {"m1.zek", "export type U = number\n"}},
+       "failed to resolve the import of `T` from ./m1 in @/main.zek\n\nCaused by:\n    @/m1.zek does not export `T`"},
+      // A re-export of a name its module lacks fails though nothing imports it.
+      {{{"main.zek", "import './m1'\n"}, {"m1.zek", "export { nope } from './m2'\nconsole.log(1)\n"},
+        {"m2.zek", "export const a = 1\n"}},
+       "failed to resolve the re-export of `nope` from ./m2 in @/m1.zek\n\nCaused by:\n    @/m2.zek does not export `nope`"},
+      // Re-exports that lead around a ring of modules reach no declaration, by name or by an
+      // export list of an import.
+      {{{"main.zek", "import { x } from './m1'\nconsole.log(x)\n"}, {"m1.zek", "export { x } from './m2'\n"},
+        {"m2.zek", "export { x } from './m1'\n"}},
+       "failed to resolve the import of `x` from ./m1 in @/main.zek\n\nCaused by:\n"
+       "    the re-exports of `x` lead around a cycle of modules, none of which declares it"},
+      {{{"main.zek", "import { x } from './m1'\nconsole.log(x)\n"}, {"m1.zek", "import { y } from './m2'\nexport { y as x }\n"},
+        {"m2.zek", "export { x as y } from './m3'\n"}, {"m3.zek", "import { x } from './m1'\nexport { x }\n"}},
+       "failed to resolve the import of `x` from ./m1 in @/main.zek\n\nCaused by:\n"
+       "    the re-exports of `x` lead around a cycle of modules, none of which declares it"},
+      // Two `export *` that bring different bindings of a name: neither is the one imported.
+      {{{"main.zek", "import { x } from './m1'\nconsole.log(x)\n"}, {"m1.zek", "export * from './m2'\nexport * from './m3'\n"},
+        {"m2.zek", "export const x = 1\n"}, {"m3.zek", "export const x = 2\n"}},
+       "failed to resolve the import of `x` from ./m1 in @/main.zek\n\nCaused by:\n"
+       "    @/m1.zek exports `x` through two `export *` declarations, from different bindings"},
   };
   for (const Case& c : cases) {
     Graph g(c.files);

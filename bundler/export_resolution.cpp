@@ -1,0 +1,284 @@
+#include "bundler/export_resolution.h"
+
+#include <optional>
+#include <utility>
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <fmt/format.h>
+
+namespace zek::bundler {
+
+using namespace zek::ast;
+
+namespace {
+
+// Where an exported or imported name leads: a name `module` exports, or, without a name, the
+// module's namespace object.
+struct ExportLink {
+  ModuleId module = 0;
+  std::optional<Atom> name;
+};
+
+// What one module exports, as the search reads it.
+struct ExportTable {
+  // A CommonJS module, or one that assigns `export =`: its names cannot be known.
+  bool opaque = false;
+  // An `export *` of a module outside the bundle: any name may come from there.
+  bool star_outside = false;
+  // The module's own exports: the name -> the local binding it exports.
+  absl::flat_hash_map<Atom, IdentKey> own;
+  // Named re-exports (`export { a as b } from`, `export * as ns from`).
+  absl::flat_hash_map<Atom, ExportLink> reexported;
+  // Names re-exported from a module outside the bundle.
+  absl::flat_hash_set<Atom> outside;
+  // The modules of its `export *` declarations, in order.
+  std::vector<ModuleId> stars;
+  // The local bindings its imports make.
+  absl::flat_hash_map<IdentKey, ExportLink> imported;
+};
+
+ExportTable export_table(const TransformedModule& tm) {
+  ExportTable t;
+  t.opaque = !tm.is_es_module;
+  for (const auto& [src, specs] : tm.imports->specifiers)
+    for (const Specifier& s : specs) {
+      if (s.kind == Specifier::Kind::Namespace) t.imported.try_emplace(s.local, ExportLink{src.module_id, std::nullopt});
+      else if (s.alias) t.imported.try_emplace(s.local, ExportLink{src.module_id, s.alias->sym});
+    }
+  // A declaration's item names its binding; an export list's names the exported name and the
+  // binding it exports.
+  for (const Specifier& s : tm.exports->items) t.own.try_emplace(s.local.sym, s.alias.value_or(s.local));
+  for (const auto& [src, specs] : tm.exports->reexports)
+    for (const Specifier& s : specs) {
+      if (s.kind == Specifier::Kind::Namespace) t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, std::nullopt});
+      else if (s.alias) t.reexported.try_emplace(s.local.sym, ExportLink{src.module_id, s.alias->sym});
+    }
+  auto bundled = [&](auto&& same) {
+    for (const auto& [src, specs] : tm.exports->reexports)
+      if (same(src)) return std::optional<ModuleId>(src.module_id);
+    return std::optional<ModuleId>();
+  };
+  for (const ModuleItem& item : tm.module->body) {
+    const auto* d = item.get_if<ModuleDecl>();
+    if (!d) continue;
+    if (const auto* all = d->get_if<ExportAll>()) {
+      // The analysis gave a bundled source's `export *` the export context of its module.
+      auto star = bundled([&](const ImportSource& src) { return src.export_ctxt == all->span.ctxt; });
+      if (star) t.stars.push_back(*star);
+      else t.star_outside = true;
+    } else if (const auto* named = d->get_if<NamedExport>(); named && named->src) {
+      if (bundled([&](const ImportSource& src) { return src.src.value == (*named->src)->value; })) continue;
+      for (const ExportSpec& spec : named->specifiers) {
+        if (const auto* n = spec.get_if<ExportNamedSpecifier>()) {
+          if (const auto* id = (n->exported ? *n->exported : n->orig).get_if<Ident>()) t.outside.insert(id->sym);
+        } else if (const auto* ns = spec.get_if<ExportNamespaceSpecifier>()) {
+          if (const auto* id = ns->name.get_if<Ident>()) t.outside.insert(id->sym);
+        } else {
+          t.outside.insert(spec.as<ExportDefaultSpecifier>().exported.sym);
+        }
+      }
+    } else if (const auto* equals = d->get_if<Box<TsImportEqualsDecl>>(); equals && (*equals)->is_export) {
+      t.own.try_emplace((*equals)->id.sym, to_key((*equals)->id));
+    } else if (d->is<TsExportAssignment>()) {
+      t.opaque = true;
+    }
+  }
+  return t;
+}
+
+// What a name of a module stands for.
+struct Resolution {
+  enum class Kind : uint8_t {
+    Found,      // a binding of `at`: `binding`, or without one the namespace object of `at`
+    Missing,    // no export of the name: the search ended in `at`, which lacks `missing`
+    Circular,   // re-exports that lead back to where they started
+    Ambiguous,  // two `export *` of `at` bring different bindings
+    Unknown,    // a module outside the bundle, or a CommonJS one, may export it
+  };
+  Kind kind = Kind::Missing;
+  ModuleId at = 0;
+  std::optional<IdentKey> binding;
+  Atom missing;
+
+  static Resolution of(Kind kind, ModuleId at) { return Resolution{kind, at, std::nullopt, Atom()}; }
+  static Resolution found(ModuleId at, std::optional<IdentKey> binding) {
+    return Resolution{Kind::Found, at, std::move(binding), Atom()};
+  }
+  static Resolution missing_in(ModuleId at, Atom name) { return Resolution{Kind::Missing, at, std::nullopt, std::move(name)}; }
+  bool same_binding(const Resolution& o) const { return at == o.at && binding == o.binding; }
+};
+
+// The search a module's link makes for an exported name: the module's own exports (an imported
+// binding followed to its module), its named re-exports, then (never for `default`) its
+// `export *` modules, one of which must bring the name or all that do the same binding. The walk
+// keeps its own stack, as a long chain of re-exports would deepen the native one.
+class ExportResolver {
+ public:
+  ExportResolver(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
+    for (ModuleId id : modules)
+      if (auto tm = scope.get_module(id)) tables_.emplace(id, export_table(*tm));
+  }
+
+  // Answers are kept per (module, name): the modules of a bundle import the same names again
+  // and again.
+  Resolution resolve(ModuleId module, const Atom& name) {
+    auto [it, fresh] = answers_.try_emplace(Key{module, name});
+    if (fresh) {
+      walked_.clear();
+      it->second = walk(module, name);
+    }
+    return it->second;
+  }
+
+ private:
+  using Key = std::pair<ModuleId, Atom>;
+  enum class Stage : uint8_t { Start, Delegated, Stars };
+  struct Frame {
+    explicit Frame(Key k) : key(std::move(k)) {}
+    Key key;
+    Stage stage = Stage::Start;
+    size_t next_star = 0;
+    std::optional<Resolution> found;
+    bool unknown = false;
+  };
+
+  // Within one search a pair met again gives its answer, or, while it is still searched, ends a
+  // cycle.
+  Resolution walk(ModuleId module, const Atom& name) {
+    std::vector<Frame> stack;
+    std::optional<Resolution> returned;
+    auto enter = [&](Key key) -> std::optional<Resolution> {
+      auto [it, fresh] = walked_.try_emplace(key);
+      if (!fresh) return it->second.value_or(Resolution::of(Resolution::Kind::Circular, key.first));
+      stack.emplace_back(std::move(key));
+      return std::nullopt;
+    };
+    returned = enter(Key{module, name});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      const auto table = tables_.find(f.key.first);
+      std::optional<Resolution> result;
+      if (table == tables_.end()) {
+        result = Resolution::of(Resolution::Kind::Unknown, f.key.first);
+      } else if (f.stage == Stage::Start) {
+        const ExportTable& t = table->second;
+        const Atom& n = f.key.second;
+        std::optional<ExportLink> link;
+        if (auto own = t.own.find(n); own != t.own.end()) {
+          auto imported = t.imported.find(own->second);
+          if (imported == t.imported.end()) result = Resolution::found(f.key.first, own->second);
+          else link = imported->second;
+        } else if (auto re = t.reexported.find(n); re != t.reexported.end()) {
+          link = re->second;
+        } else if (t.opaque || t.outside.contains(n)) {
+          result = Resolution::of(Resolution::Kind::Unknown, f.key.first);
+        } else if (n.str() == "default") {
+          result = Resolution::missing_in(f.key.first, n);
+        } else {
+          f.stage = Stage::Stars;
+          returned.reset();
+          continue;
+        }
+        if (link && !link->name) result = Resolution::found(link->module, std::nullopt);
+        if (!result) {
+          f.stage = Stage::Delegated;
+          returned = enter(Key{link->module, *link->name});  // `f` is not used past this point
+          continue;
+        }
+      } else if (f.stage == Stage::Delegated) {
+        result = returned;
+      } else {
+        if (returned) {
+          switch (returned->kind) {
+            case Resolution::Kind::Ambiguous: result = returned; break;
+            case Resolution::Kind::Unknown: f.unknown = true; break;
+            case Resolution::Kind::Found:
+              if (!f.found) f.found = returned;
+              else if (!f.found->same_binding(*returned))
+                result = Resolution::of(Resolution::Kind::Ambiguous, f.key.first);
+              break;
+            default: break;  // a module without the name, or one on the way here, brings nothing
+          }
+          returned.reset();
+        }
+        const ExportTable& t = table->second;
+        if (!result && f.next_star < t.stars.size()) {
+          Key next{t.stars[f.next_star++], f.key.second};
+          returned = enter(std::move(next));  // `f` is not used past this point
+          continue;
+        }
+        if (!result) {
+          if (f.found) result = f.found;
+          else if (f.unknown || t.star_outside) result = Resolution::of(Resolution::Kind::Unknown, f.key.first);
+          else result = Resolution::missing_in(f.key.first, f.key.second);
+        }
+      }
+      walked_[f.key] = *result;
+      stack.pop_back();
+      returned = std::move(result);
+    }
+    return *returned;
+  }
+
+  absl::flat_hash_map<ModuleId, ExportTable> tables_;
+  absl::flat_hash_map<Key, Resolution> answers_;
+  // The pairs the current search met: their answers, none while they are being searched.
+  absl::flat_hash_map<Key, std::optional<Resolution>> walked_;
+};
+
+std::string file_of(const BundlerScope& scope, ModuleId id) {
+  auto tm = scope.get_module(id);
+  return tm ? tm->source_file->name().display() : module_id_text(id);
+}
+
+}  // namespace
+
+std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules) {
+  ExportResolver resolver(scope, modules);
+  // `what` of the module `tm`: `name` from `src`.
+  auto check = [&](const TransformedModule& tm, std::string_view what, const ImportSource& src,
+                   const Atom& name) -> std::expected<void, ErrorChain> {
+    const Resolution r = resolver.resolve(src.module_id, name);
+    std::string reason;
+    switch (r.kind) {
+      case Resolution::Kind::Found:
+      case Resolution::Kind::Unknown:
+        return {};
+      case Resolution::Kind::Missing:
+        reason = r.missing.str() == "default"
+                     ? fmt::format("{} has no default export", file_of(scope, r.at))
+                     : fmt::format("{} does not export `{}`", file_of(scope, r.at), r.missing.str());
+        break;
+      case Resolution::Kind::Circular:
+        reason = fmt::format("the re-exports of `{}` lead around a cycle of modules, none of which declares it",
+                             name.str());
+        break;
+      case Resolution::Kind::Ambiguous:
+        reason = fmt::format("{} exports `{}` through two `export *` declarations, from different bindings",
+                             file_of(scope, r.at), name.str());
+        break;
+    }
+    ErrorChain e = ErrorChain::message(std::move(reason));
+    e.context(fmt::format("failed to resolve the {} of `{}` from {} in {}", what, name.str(), src.src.value.str(),
+                          tm.source_file->name().display()));
+    return std::unexpected(std::move(e));
+  };
+  for (ModuleId id : modules) {
+    auto tm = scope.get_module(id);
+    if (!tm) continue;
+    // An import without the name it imports is a namespace's member read made into one: the
+    // read of a member the module lacks is undefined, no error.
+    for (const auto& [src, specs] : tm->imports->specifiers)
+      for (const Specifier& s : specs)
+        if (s.kind == Specifier::Kind::Specific && s.alias)
+          if (auto ok = check(*tm, "import", src, s.alias->sym); !ok) return ok;
+    for (const auto& [src, specs] : tm->exports->reexports)
+      for (const Specifier& s : specs)
+        if (s.kind == Specifier::Kind::Specific && s.alias)
+          if (auto ok = check(*tm, "re-export", src, s.alias->sym); !ok) return ok;
+  }
+  return {};
+}
+
+}  // namespace zek::bundler

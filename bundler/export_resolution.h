@@ -1,0 +1,21 @@
+#pragma once
+// The names the bundled modules import from each other, each followed as module linking follows
+// it: through the module's own exports, its named re-exports and its `export *` declarations to
+// the binding it stands for. An import that reaches no binding would read a name nothing
+// declares once the modules are merged: the bundle is refused instead.
+#include <expected>
+#include <vector>
+
+#include "bundler/bundler.h"
+#include "common/error_chain.h"
+
+namespace zek::bundler {
+
+// Every import by name (a default import included) and every named re-export of `modules`,
+// which the scope holds: the first one, in the modules' order, that names an export its module
+// does not have, one that re-exports lead around a cycle, or one that two `export *` bring from
+// different bindings fails the check. A namespace import never does (a member it lacks reads as
+// undefined), nor does a name a module outside the bundle or a CommonJS module may export.
+std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, const std::vector<ModuleId>& modules);
+
+}  // namespace zek::bundler
