@@ -22,7 +22,8 @@ struct ExportLink {
 
 // What one module exports, as the search reads it.
 struct ExportTable {
-  // A CommonJS module, or one that assigns `export =`: its names cannot be known.
+  // A CommonJS module, a library or configured external the loader stands in for by an empty
+  // module, or one that assigns `export =`: its names cannot be known.
   bool opaque = false;
   // An `export *` of a module outside the bundle: any name may come from there.
   bool star_outside = false;
@@ -40,7 +41,7 @@ struct ExportTable {
 
 ExportTable export_table(const TransformedModule& tm) {
   ExportTable t;
-  t.opaque = !tm.is_es_module;
+  t.opaque = !tm.is_es_module || !tm.source_file->name().is_real();
   for (const auto& [src, specs] : tm.imports->specifiers)
     for (const Specifier& s : specs) {
       if (s.kind == Specifier::Kind::Namespace) t.imported.try_emplace(s.local, ExportLink{src.module_id, std::nullopt});

@@ -563,6 +563,61 @@ TEST(Bundler, Failures) {
   }
 }
 
+// Imports that name a binding bundle as before, whatever way their module exports it; so do
+// those whose names cannot be known: from a module outside the bundle or a CommonJS module.
+TEST(Bundler, ImportsThatResolve) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    bool require = false;
+  };
+  const Case cases[] = {
+      {"type-only imports of a type alias, an interface and an enum",
+       {{"main.zek", "import type { T } from './m1'\nimport { type I, E } from './m1'\nexport const v: T = 1\n"
+                     "export const w: I = { p: E.A }\n"},
+        {"m1.zek", "export type T = number\nexport interface I { p: E }\nexport enum E { A, B }\n"}}},
+      {"names export * brings, through two levels and from two modules",
+       {{"main.zek", "import { a, b, c } from './m1'\nconsole.log(a, b, c)\n"},
+        {"m1.zek", "export * from './m2'\nexport * from './m3'\n"},
+        {"m2.zek", "export * from './m4'\nexport const b = 2\n"},
+        {"m3.zek", "export * from './m4'\nexport const c = 3\n"},
+        {"m4.zek", "export const a = 1\n"}}},
+      {"renamed exports, re-exports and an exported import",
+       {{"main.zek", "import { y, z, q } from './m1'\nconsole.log(y, z, q)\n"},
+        {"m1.zek", "import { w } from './m2'\nconst x = 1\nexport { x as y }\nexport { w as z } from './m2'\n"
+                   "export { w as q }\n"},
+        {"m2.zek", "export const w = 2\n"}}},
+      {"default imports of a default export, of a name exported as default and re-exported",
+       {{"main.zek", "import d, { default as e } from './m1'\nimport f from './m2'\nimport { g } from './m3'\n"
+                     "console.log(d(1), e(2), f, g)\n"},
+        {"m1.zek", "export default function (a: number): number { return a }\n"},
+        {"m2.zek", "const k = 3\nexport { k as default }\n"},
+        {"m3.zek", "export { default as g } from './m2'\n"}}},
+      {"a namespace import read by a member it lacks, by parts and whole",
+       {{"main.zek", "import * as ns from './m1'\nimport * as whole from './m1'\nconsole.log(ns.a, ns.missing, whole)\n"},
+        {"m1.zek", "export const a = 1\n"}}},
+      {"namespaces exported by export * as and by an export list",
+       {{"main.zek", "import { ns, ms } from './m1'\nconsole.log(ns.a, ms.a)\n"},
+        {"m1.zek", "import * as ms from './m2'\nexport * as ns from './m2'\nexport { ms }\n"},
+        {"m2.zek", "export const a = 1\n"}}},
+      {"names from packages and platform modules, re-exported or brought by export *",
+       {{"main.zek", "import { useState } from 'react'\nimport { x, y, z } from './m1'\nconsole.log(useState, x, y, z)\n"},
+        {"m1.zek", "export { x } from 'some-pkg'\nexport * from 'other-pkg'\n"}}},
+      {"modules that import each other",
+       {{"main.zek", "import { f } from './m1'\nexport function g(a: number): number { return a <= 0 ? 0 : f(a - 1) }\n"},
+        {"m1.zek", "import { g } from './main'\nexport function f(a: number): number { return a <= 0 ? 1 : g(a - 1) }\n"}}},
+      {"a JSON module's default export", {{"main.zek", "import data from './d.json'\nconsole.log(data)\n"}, {"d.json", "{\"a\": 1}"}}},
+      {"a name of a CommonJS module",
+       {{"main.zek", "import { a } from './m1'\nconsole.log(a)\n"}, {"m1.zek", "module.exports = { a: 1 }\n"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    Graph g(c.files);
+    const std::string text = bundle_graph(g, 1, ast::TargetLanguage::Kotlin, c.require).text;
+    EXPECT_FALSE(text.starts_with("failed to resolve")) << c.name << "\n" << text;
+  }
+}
+
 // A chain of imports far longer than a thread's stack could hold as nested loads bundles, each
 // module once, in order.
 TEST(Bundler, LongImportChain) {

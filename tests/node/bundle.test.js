@@ -304,6 +304,19 @@ test('bundleKotlin: the result record lists the merged modules', async () => {
 test('bundleKotlin: graphs that cannot be bundled reject with the chain of causes', async () => {
   await assert.rejects(bundle({ 'main.zek': "import { x } from './nope'\nexport const y = x\n" }), (e) =>
     e.code === 'GenericFailure' && /^load_transformed failed\n\nCaused by:\n {4}0: failed to analyze module\n {4}1: failed to resolve \.\/nope from .*main\.zek\n/.test(e.message));
+  // An import that reaches no binding: a name its module lacks, a default import of a module
+  // without one, re-exports that go round a ring of modules. Each bundle function refuses it.
+  const unresolved = [
+    [{ 'main.zek': "import { nope } from './m1'\nconsole.log(nope)\n", 'm1.zek': 'export const a = 1\n' },
+      /^failed to resolve the import of `nope` from \.\/m1 in .*main\.zek\n\nCaused by:\n {4}.*m1\.zek does not export `nope`$/],
+    [{ 'main.zek': "import d from './m1'\nconsole.log(d)\n", 'm1.zek': 'export const a = 1\n' },
+      /^failed to resolve the import of `default` from \.\/m1 in .*main\.zek\n\nCaused by:\n {4}.*m1\.zek has no default export$/],
+    [{ 'main.zek': "import { x } from './m1'\nconsole.log(x)\n", 'm1.zek': "export { x } from './m2'\n", 'm2.zek': "export { x } from './m1'\n" },
+      /^failed to resolve the import of `x` from \.\/m1 in .*main\.zek\n\nCaused by:\n {4}the re-exports of `x` lead around a cycle/],
+  ];
+  for (const [files, want] of unresolved)
+    for (const [fn, extname] of [['bundleKotlin', 'kt'], ['bundleSwift', 'swift'], ['bundleArkTS', 'ets']])
+      await assert.rejects(bundle(files, {}, {}, fn, extname), (e) => e.code === 'GenericFailure' && want.test(e.message), fn);
   // An export named like a global the bundle reads would hide it, under another name or its own:
   // refused, naming it. Read by no one, the name is the export's.
   await assert.rejects(bundle({ 'main.zek': 'function f(): number { return 1 }\nexport { f as console }\nconsole.log(f())\n' }),
