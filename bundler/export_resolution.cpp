@@ -92,21 +92,22 @@ ExportTable export_table(const TransformedModule& tm) {
 struct Resolution {
   enum class Kind : uint8_t {
     Found,      // a binding of `at`: `binding`, or without one the namespace object of `at`
-    Missing,    // no export of the name: the search ended in `at`, which lacks `missing`
+    Missing,    // no export of the name: the search ended in `at`, which lacks `name_at`
     Circular,   // re-exports that lead back to where they started
-    Ambiguous,  // two `export *` of `at` bring different bindings
+    Ambiguous,  // two `export *` of `at` bring different bindings of `name_at`
     Unknown,    // a module outside the bundle, or a CommonJS one, may export it
   };
   Kind kind = Kind::Missing;
   ModuleId at = 0;
   std::optional<IdentKey> binding;
-  Atom missing;
+  Atom name_at;
 
-  static Resolution of(Kind kind, ModuleId at) { return Resolution{kind, at, std::nullopt, Atom()}; }
+  static Resolution of(Kind kind, ModuleId at, Atom name_at = Atom()) {
+    return Resolution{kind, at, std::nullopt, std::move(name_at)};
+  }
   static Resolution found(ModuleId at, std::optional<IdentKey> binding) {
     return Resolution{Kind::Found, at, std::move(binding), Atom()};
   }
-  static Resolution missing_in(ModuleId at, Atom name) { return Resolution{Kind::Missing, at, std::nullopt, std::move(name)}; }
   bool same_binding(const Resolution& o) const { return at == o.at && binding == o.binding; }
 };
 
@@ -175,7 +176,7 @@ class ExportResolver {
         } else if (t.opaque || t.outside.contains(n)) {
           result = Resolution::of(Resolution::Kind::Unknown, f.key.first);
         } else if (n.str() == "default") {
-          result = Resolution::missing_in(f.key.first, n);
+          result = Resolution::of(Resolution::Kind::Missing, f.key.first, n);
         } else {
           f.stage = Stage::Stars;
           returned.reset();
@@ -197,7 +198,7 @@ class ExportResolver {
             case Resolution::Kind::Found:
               if (!f.found) f.found = returned;
               else if (!f.found->same_binding(*returned))
-                result = Resolution::of(Resolution::Kind::Ambiguous, f.key.first);
+                result = Resolution::of(Resolution::Kind::Ambiguous, f.key.first, f.key.second);
               break;
             default: break;  // a module without the name, or one on the way here, brings nothing
           }
@@ -212,7 +213,7 @@ class ExportResolver {
         if (!result) {
           if (f.found) result = f.found;
           else if (f.unknown || t.star_outside) result = Resolution::of(Resolution::Kind::Unknown, f.key.first);
-          else result = Resolution::missing_in(f.key.first, f.key.second);
+          else result = Resolution::of(Resolution::Kind::Missing, f.key.first, f.key.second);
         }
       }
       walked_[f.key] = *result;
@@ -247,9 +248,9 @@ std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, 
       case Resolution::Kind::Unknown:
         return {};
       case Resolution::Kind::Missing:
-        reason = r.missing.str() == "default"
+        reason = r.name_at.str() == "default"
                      ? fmt::format("{} has no default export", file_of(scope, r.at))
-                     : fmt::format("{} does not export `{}`", file_of(scope, r.at), r.missing.str());
+                     : fmt::format("{} does not export `{}`", file_of(scope, r.at), r.name_at.str());
         break;
       case Resolution::Kind::Circular:
         reason = fmt::format("the re-exports of `{}` lead around a cycle of modules, none of which declares it",
@@ -257,7 +258,7 @@ std::expected<void, ErrorChain> check_imported_names(const BundlerScope& scope, 
         break;
       case Resolution::Kind::Ambiguous:
         reason = fmt::format("{} exports `{}` through two `export *` declarations, from different bindings",
-                             file_of(scope, r.at), name.str());
+                             file_of(scope, r.at), r.name_at.str());
         break;
     }
     ErrorChain e = ErrorChain::message(std::move(reason));

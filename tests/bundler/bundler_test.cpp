@@ -553,6 +553,12 @@ TEST(Bundler, Failures) {
         {"m2.zek", "export const x = 1\n"}, {"m3.zek", "export const x = 2\n"}},
        "failed to resolve the import of `x` from ./m1 in @/main.zek\n\nCaused by:\n"
        "    @/m1.zek exports `x` through two `export *` declarations, from different bindings"},
+      // The cause names the module and the name where the search ended.
+      {{{"main.zek", "import { y } from './m1'\nconsole.log(y)\n"}, {"m1.zek", "export { x as y } from './m2'\n"},
+        {"m2.zek", "export * from './m3'\nexport * from './m4'\n"}, {"m3.zek", "export const x = 1\n"},
+        {"m4.zek", "export const x = 2\n"}},
+       "failed to resolve the import of `y` from ./m1 in @/main.zek\n\nCaused by:\n"
+       "    @/m2.zek exports `x` through two `export *` declarations, from different bindings"},
   };
   for (const Case& c : cases) {
     Graph g(c.files);
