@@ -4,7 +4,8 @@
 
 #include <optional>
 #include <string>
-#include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "transforms/toolkit/build.h"
 #include "utils/expr_predicates.h"
@@ -138,31 +139,27 @@ void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
   List<ClassMember> members = std::move(n);
   n.clear();
   n.reserve(members.size());
-  // Whether each rebuilt member stands for a static member of the source: a property made
-  // from a static accessor may itself be an instance property (keep-static off), and a
-  // later accessor must still pair only with members of its own kind.
-  std::vector<bool> source_static;
+  // The place of the first rebuilt property of each name, kept apart by whether it stands for
+  // a static member of the source: a property made from a static accessor may itself be an
+  // instance property (keep-static off), and a later accessor must still pair only with
+  // members of its own kind. get "a-b"() and set ["a-b"](v) are one property, as are get x()
+  // and set x(v); a key computed at run time names none.
+  absl::flat_hash_map<Atom, size_t> first_prop[2];  // [source static]
+  auto note_prop = [&](const PropKey& key, bool source_static) {
+    if (const auto name = utils::prop_key_name(key)) first_prop[source_static].try_emplace(*name, n.size());
+  };
   for (auto& member : members) {
     auto* method = member.get_if<ClassMethod>();
     if (!method || method->kind == MethodKind::Method) {
-      const auto* prop = member.get_if<ClassProp>();
-      source_static.push_back(prop ? prop->is_static : false);
+      if (const auto* prop = member.get_if<ClassProp>()) note_prop(prop->key, prop->is_static);
       n.push_back(std::move(member));
       continue;
     }
     bool is_getter = method->kind == MethodKind::Getter;
     ClassProp* target = nullptr;
-    // get "a-b"() and set ["a-b"](v) are one property, as are get x() and set x(v); a key
-    // computed at run time names none.
     if (const auto key = utils::prop_key_name(method->key)) {
-      for (size_t i = 0; i < n.size(); ++i) {
-        auto* prop = n[i].get_if<ClassProp>();
-        if (!prop || source_static[i] != method->is_static) continue;
-        if (utils::prop_key_name(prop->key) == key) {
-          target = prop;
-          break;
-        }
-      }
+      const auto& props = first_prop[method->is_static];
+      if (const auto at = props.find(*key); at != props.end()) target = &n[at->second].as<ClassProp>();
     }
     // The type a setter gives: its one parameter's annotation.
     auto setter_type = [&]() -> Opt<Box<TsTypeAnn>> {
@@ -189,7 +186,7 @@ void AccessorPropMerger::visit_mut_class_members(List<ClassMember>& n) {
     prop.is_abstract = method->is_abstract;
     // A private or protected accessor gives a property of the same visibility, not a public one.
     prop.accessibility = method->accessibility;
-    source_static.push_back(method->is_static);
+    note_prop(prop.key, method->is_static);
     (is_getter ? prop.getter : prop.setter) = std::move(*method);
     n.push_back(ClassMember(std::move(prop)));
   }

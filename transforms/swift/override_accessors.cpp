@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -133,7 +134,7 @@ std::pair<const Ident*, const Class*> declared_class(const ModuleItem& item) {
   return {nullptr, nullptr};
 }
 
-using BaseProps = std::unordered_map<std::string, bool>;  // name -> read-only
+using BaseProps = std::unordered_map<Atom, bool>;  // name -> read-only
 
 // The getters and setters of `members` that implement or override one of `props` become one
 // computed property each, standing where the first of its accessors stood.
@@ -142,14 +143,14 @@ void merge_implementing_accessors(List<ClassMember>& members, const BaseProps& p
     const auto* m = member.get_if<ClassMethod>();
     if (!m || m->kind == MethodKind::Method || m->is_static || m->is_abstract) return std::nullopt;
     std::optional<Ident> key = utils::member_key_name(m->key);
-    return key && props.contains(key->sym.to_string()) ? key : std::nullopt;
+    return key && props.contains(key->sym) ? key : std::nullopt;
   };
   if (std::none_of(members.begin(), members.end(), [&](const ClassMember& m) { return implementing(m).has_value(); }))
     return;
   List<ClassMember> kept = std::move(members);
   members.clear();
   members.reserve(kept.size());
-  std::unordered_map<std::string, size_t> merged;  // name -> place in `members`
+  std::unordered_map<Atom, size_t> merged;  // name -> place in `members`
   for (auto& member : kept) {
     const std::optional<Ident> key = implementing(member);
     if (!key) {
@@ -157,7 +158,7 @@ void merge_implementing_accessors(List<ClassMember>& members, const BaseProps& p
       continue;
     }
     auto& accessor_method = member.as<ClassMethod>();
-    const auto [at, fresh] = merged.try_emplace(key->sym.to_string(), members.size());
+    const auto [at, fresh] = merged.try_emplace(key->sym, members.size());
     if (fresh) {
       ClassProp prop;
       prop.span = accessor_method.span;
@@ -188,64 +189,153 @@ void merge_implementing_accessors(List<ClassMember>& members, const BaseProps& p
 
 void SwiftGetSetRewriter::visit_mut_module_items(List<ModuleItem>& items) {
   classes_.clear();
+  declared_names_.clear();
+  inherited_.clear();
   for (const auto& item : items) {
     const auto [ident, cls] = declared_class(item);
     if (!ident) continue;
-    DeclaredClass declared;
+    DeclaredClass declared{cls, Atom(), {}, {}};
     if (const Ident* base = base_name(*cls)) declared.base = base->sym;
     for (const auto& member : cls->body) {
       const std::optional<Ident> key = instance_member_name(member);
       if (!key) continue;
-      if (is_abstract_member(member)) declared.abstract_names.push_back(key->sym);
-      if (is_visible_method(member)) declared.method_names.push_back(key->sym);
+      declared_names_.insert(key->sym);
+      Declared& own = declared.own[key->sym];
+      if (is_abstract_member(member)) own.abstract = true;
+      if (is_visible_method(member)) own.method = true;
       if (!is_visible_property(member)) continue;
       // A stored property is printed as a `var` whatever the source says, so only an abstract
       // property (printed with its accessors) or a getter without a setter is read-only.
       const auto* prop = member.get_if<ClassProp>();
       const bool setter = !prop && member.as<ClassMethod>().kind == MethodKind::Setter;
       const bool readonly = prop ? prop->is_abstract && prop->readonly : !setter;
-      auto [at, fresh] = declared.props.try_emplace(key->sym.to_string(), readonly);
-      if (!fresh && setter) at->second = false;
+      if (!own.prop) own.prop = readonly;
+      else if (setter) own.prop = false;
     }
     // A second class of one name is an error of the source; the first one is the one kept.
-    classes_.try_emplace(ident->sym.to_string(), std::move(declared));
+    classes_.try_emplace(ident->sym, std::move(declared));
   }
+  resolve_bases();
   SkipTypes<VisitMut>::visit_mut_module_items(items);
 }
 
+// The classes are entered depth first from the ones whose bases are none of the module's,
+// down through their subclasses, so that what a class's bases declare is read once from the
+// path that leads to it rather than gathered again by a walk from every class: for each name,
+// `path` holds what the classes entered and not yet left declare of it, the nearest last.
+void SwiftGetSetRewriter::resolve_bases() {
+  std::vector<DeclaredClass*> roots;
+  for (auto& [name, declared] : classes_) {
+    const auto base = classes_.find(declared.base);
+    if (base == classes_.end()) roots.push_back(&declared);
+    else base->second.subclasses.push_back(&declared);
+  }
+  std::unordered_map<Atom, std::vector<Declared>> path;
+  // What the path declares of a class's names is what its bases declare of them, if
+  // `resolved`; the class then joins the path.
+  auto enter = [&](const DeclaredClass& c, bool resolved) {
+    Names* inherited = resolved ? &inherited_[c.node] : nullptr;
+    for (const auto& [name, own] : c.own) {
+      std::vector<Declared>& declared = path[name];
+      const Declared above = declared.empty() ? Declared{} : declared.back();
+      if (inherited) inherited->emplace(name, above);
+      declared.push_back(own.before(above));
+    }
+  };
+  auto leave = [&](const DeclaredClass& c) {
+    for (const auto& [name, own] : c.own) path.find(name)->second.pop_back();
+  };
+  std::unordered_set<const DeclaredClass*> on_cycle;
+  // Enters the subclasses of `top` that are on no cycle, and theirs, each left after its own.
+  auto descend = [&](const DeclaredClass& top) {
+    std::vector<std::pair<const DeclaredClass*, size_t>> stack{{&top, 0}};
+    while (!stack.empty()) {
+      auto& [c, next] = stack.back();
+      if (next == c->subclasses.size()) {
+        if (stack.size() > 1) leave(*c);
+        stack.pop_back();
+      } else if (const DeclaredClass* sub = c->subclasses[next++]; !on_cycle.contains(sub)) {
+        enter(*sub, true);
+        stack.emplace_back(sub, 0);
+      }
+    }
+  };
+  for (const DeclaredClass* root : roots) {
+    enter(*root, true);
+    descend(*root);
+    leave(*root);
+  }
+  // The classes left lead to a cycle of bases (an error of the source): the walk from a class
+  // of it meets every class of the cycle once and then stops. The cycle is entered twice
+  // round, against the direction of its bases; in the second round the classes last entered,
+  // back from the one just entered, are those of the walk from it, in its order, so what the
+  // path declares of a name is what that walk declares (the first round adds only classes the
+  // walk meets as well).
+  for (auto& [name, declared] : classes_) {
+    if (inherited_.contains(declared.node)) continue;
+    std::unordered_set<const DeclaredClass*> met;
+    const DeclaredClass* start = &declared;
+    while (met.insert(start).second) start = &classes_.find(start->base)->second;
+    std::vector<const DeclaredClass*> cycle;  // in the direction of its bases
+    const DeclaredClass* c = start;
+    do {
+      cycle.push_back(c);
+      on_cycle.insert(c);
+      c = &classes_.find(c->base)->second;
+    } while (c != start);
+    for (auto it = cycle.rbegin(); it != cycle.rend(); ++it) enter(**it, false);
+    for (auto it = cycle.rbegin(); it != cycle.rend(); ++it) {
+      enter(**it, true);
+      descend(**it);
+    }
+    for (const auto* member : cycle) {
+      leave(*member);
+      leave(*member);
+    }
+  }
+}
+
+SwiftGetSetRewriter::Declared SwiftGetSetRewriter::declared_from(const Atom& base, const Atom& name) const {
+  if (!declared_names_.contains(name)) return {};  // then no walk meets it
+  // A class met twice ends the walk, so a cycle of bases (an error of the source) stops.
+  std::unordered_set<const DeclaredClass*> seen;
+  for (auto it = classes_.find(base); it != classes_.end() && seen.insert(&it->second).second;
+       it = classes_.find(it->second.base)) {
+    // The rest of the walk meets what the bases of the first class declaring the name meet.
+    if (const auto own = it->second.own.find(name); own != it->second.own.end())
+      return own->second.before(inherited_.at(it->second.node).at(name));
+  }
+  return {};
+}
+
 void SwiftGetSetRewriter::visit_mut_class(Class& n) {
-  // The abstract member names and method names of the bases, followed while they are the
-  // module's own classes;
-  // a class met twice ends the walk, so a cycle of bases (an error of the source) stops.
-  std::unordered_set<std::string> abstract_names;
-  std::unordered_set<std::string> method_names;
-  std::unordered_set<std::string> seen;
-  BaseProps base_props;
-  for (Atom base = base_name(n) ? base_name(n)->sym : Atom(); !base.str().empty();) {
-    const auto it = classes_.find(base.to_string());
-    if (it == classes_.end() || !seen.insert(it->first).second) break;
-    for (const auto& a : it->second.abstract_names) abstract_names.insert(a.to_string());
-    for (const auto& m : it->second.method_names) method_names.insert(m.to_string());
-    // The nearest base's declaration of a property holds.
-    for (const auto& [prop, readonly] : it->second.props) base_props.try_emplace(prop, readonly);
-    base = it->second.base;
+  // What the bases declare, followed while they are the module's own classes, of the names of
+  // the class's instance members.
+  const auto resolved = inherited_.find(&n);
+  Names bases;
+  if (resolved != inherited_.end()) {
+    bases = resolved->second;
+  } else if (const Ident* base = base_name(n)) {
+    for (const auto& member : n.body)
+      if (const std::optional<Ident> key = instance_member_name(member); key && !bases.contains(key->sym))
+        bases.emplace(key->sym, declared_from(base->sym, key->sym));
   }
   // A member implementing an abstract one, a method redeclaring a method of a base, and a
   // stored property redeclaring a property of a base, override it in Swift (the accessors of
   // such a name are merged below).
-  if (!abstract_names.empty() || !method_names.empty() || !base_props.empty()) {
-    for (auto& member : n.body) {
-      const std::optional<Ident> key = instance_member_name(member);
-      if (!key) continue;
-      const std::string text = key->sym.to_string();
-      const auto base_prop = member.is<ClassProp>() ? base_props.find(text) : base_props.end();
-      const bool base_method = is_method(member) && method_names.contains(text);
-      if (abstract_names.contains(text) || base_method || base_prop != base_props.end()) mark_override(member);
-      // Swift has no read-only override of a read-write property; a read-only field is
-      // writable where the source runs (only its type checker refuses writes), so it keeps a
-      // setter.
-      if (base_prop != base_props.end() && !base_prop->second) member.as<ClassProp>().readonly = false;
-    }
+  BaseProps base_props;
+  for (auto& member : n.body) {
+    const std::optional<Ident> key = instance_member_name(member);
+    const auto declared = key ? bases.find(key->sym) : bases.end();
+    if (declared == bases.end()) continue;
+    const auto& [abstract, method, prop] = declared->second;
+    const bool base_prop = member.is<ClassProp>() && prop;
+    if (abstract || (is_method(member) && method) || base_prop) mark_override(member);
+    // Swift has no read-only override of a read-write property; a read-only field is
+    // writable where the source runs (only its type checker refuses writes), so it keeps a
+    // setter.
+    if (base_prop && !*prop) member.as<ClassProp>().readonly = false;
+    if (prop) base_props.try_emplace(key->sym, *prop);
   }
   SkipTypes<VisitMut>::visit_mut_class(n);
   // After the member walk, which would give an override property's accessors to a stored one.

@@ -22,8 +22,9 @@
 // lacks that the base's property has stops the program, as using it fails where the source
 // runs. Bases from outside the module are not known here and their subclasses stay as
 // written.
-#include <string>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,16 +40,38 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
   void visit_mut_class_members(ast::List<ast::ClassMember>& members) override;
 
  private:
+  // What a class, or the classes met walking through bases, declare of one name: an abstract
+  // member, a method a subclass sees (not private), a property a subclass sees (stored,
+  // abstract or made of accessors, not private) and whether that property is read-only.
+  struct Declared {
+    bool abstract = false;
+    bool method = false;
+    std::optional<bool> prop;
+    // What is declared where this is met first and `farther` after it: the nearest property
+    // holds.
+    Declared before(const Declared& farther) const {
+      return {abstract || farther.abstract, method || farther.method, prop ? prop : farther.prop};
+    }
+  };
+  using Names = std::unordered_map<Atom, Declared>;
   // A class the module declares at its top level, read before any member is rewritten.
   struct DeclaredClass {
-    Atom base;                      // empty when it extends nothing named
-    std::vector<Atom> abstract_names;
-    std::vector<Atom> method_names;  // instance methods a subclass sees (not private)
-    // The properties a subclass sees (stored, abstract or made of accessors): name -> whether
-    // it is read-only.
-    std::unordered_map<std::string, bool> props;
+    const ast::Class* node;
+    Atom base;  // empty when it extends nothing named
+    Names own;  // by the names of its instance members
+    std::vector<DeclaredClass*> subclasses;  // the module's classes declared to extend it
   };
-  std::unordered_map<std::string, DeclaredClass> classes_;  // by name; looked up, never walked
+  // Fills inherited_ for every class of classes_.
+  void resolve_bases();
+  // What the walk from the module's class `base` declares of `name`; for a class that is none
+  // of classes_ (a class nested in a function, a class expression, a second class of a name).
+  Declared declared_from(const Atom& base, const Atom& name) const;
+
+  std::unordered_map<Atom, DeclaredClass> classes_;  // by name (no output follows its order)
+  std::unordered_set<Atom> declared_names_;  // the names of the instance members of classes_
+  // What the bases of each class of classes_ (by node) declare of the names in its `own`,
+  // followed while they are the module's own classes.
+  std::unordered_map<const ast::Class*, Names> inherited_;
 };
 
 }  // namespace zek::swift

@@ -108,6 +108,19 @@ TEST(AccessorPropMerger, MergesAccessors) {
       {"abstract pair", false, "abstract class C { abstract get x(): T; abstract set x(v: T); }",
        "x abstract get set: T"},
       {"methods and constructor kept", false, "class C { constructor() {} m() {} }", "Constructor; Method"},
+      // An accessor joins the first property of its name and kind, wherever it stands.
+      {"first of two properties", false, "class C { x: A = 1; x: B = 2; set x(v: N) {} }", "x set: A; x: B"},
+      {"a second getter takes the first's slot", false,
+       "class C { get x(): A { return 1; } set x(v) {} get x(): B { return 2; } }", "x get set: A"},
+      {"kinds kept apart with keep-static off", false,
+       "class C { x: A = 1; static get x(): S { return 1; } m() {} set x(v: N) {} static set x(v: S) {} }",
+       "x set: A; x get set: S; Method"},
+      {"places kept", false,
+       "class C { get a(): A { return 1; } m() {} set b(v: B) {} get b(): B { return 2; } set a(v) {} }",
+       "a get set: A; Method; b get set: B"},
+      {"string and computed string keys", false,
+       "class C { get 'a-b'(): A { return 1; } get [k](): K { return 2; } set ['a-b'](v) {} set [k](v) {} }",
+       "[computed] get set: A; [computed] get: K; [computed] set"},
   };
   for (const auto& c : cases) {
     auto m = parse(c.src);

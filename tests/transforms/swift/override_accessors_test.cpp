@@ -102,6 +102,38 @@ TEST(SwiftGetSetRewriter, ImplementedAbstractMembers) {
        "class A : B {\n    override func m() -> Void {\n        fatalError()\n    }\n}\n"
        "class B : A {\n    override func n() -> Void {\n        fatalError()\n    }\n}\n"
        "class T : A {\n    override func m() {}\n    override func n() {}\n}\n"},
+      {"bases declared after the class, four levels down",
+       "class D extends C { m(): void {} n: number = 1; k(): void {} }\nclass C extends B {}\n"
+       "abstract class B extends A { abstract n: number; }\nclass A { m(): void {} }",
+       "class D : C {\n    override func m() -> Void {}\n    override var n: NSNumber {\n        get {\n"
+       "            return self.__n\n        }\n        set(value) {\n            self.__n = value\n"
+       "        }\n    }\n    func k() -> Void {}\n    private var __n: NSNumber = 1\n}\n"
+       "class C : B {\n}\n"
+       "class B : A {\n    var n: NSNumber {\n        get {\n            fatalError()\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class A {\n    func m() -> Void {}\n}\n"},
+      {"a cycle of three bases, with a class under it",
+       "abstract class A extends C { abstract a(): void; }\nabstract class B extends A { abstract b(): void; }\n"
+       "abstract class C extends B { c(): void {} }\nclass T extends B { a() {} b() {} c() {} d() {} }",
+       "class A : C {\n    override func a() -> Void {\n        fatalError()\n    }\n}\n"
+       "class B : A {\n    override func b() -> Void {\n        fatalError()\n    }\n}\n"
+       "class C : B {\n    override func c() -> Void {}\n}\n"
+       "class T : B {\n    override func a() {}\n    override func b() {}\n    override func c() {}\n"
+       "    func d() {}\n}\n"},
+      {"the first of two classes of one name is the base",
+       "class A { m(): void {} }\nclass A { n(): void {} }\nclass M extends A {}\n"
+       "class T extends M { m() {} n() {} }",
+       "class A {\n    func m() -> Void {}\n}\n"
+       "class A {\n    func n() -> Void {}\n}\n"
+       "class M : A {\n}\n"
+       "class T : M {\n    override func m() {}\n    func n() {}\n}\n"},
+      {"a class in a function over a chain of the module's classes",
+       "abstract class A { abstract m(): void; }\nclass B extends A { m(): void {} }\nclass M extends B {}\n"
+       "function f() { class L extends M { m() {} n() {} } }",
+       "class A {\n    func m() -> Void {\n        fatalError()\n    }\n}\n"
+       "class B : A {\n    override func m() -> Void {}\n}\n"
+       "class M : B {\n}\n"
+       "func f() {\n    class L : M {\n        override func m() {}\n        func n() {}\n    }\n}\n"},
       // Swift overrides a property only with a property: accessors implementing an abstract
       // property are one computed property, typed by the getter, else the setter.
       {"getter and setter of an abstract property",
@@ -208,6 +240,49 @@ TEST(SwiftGetSetRewriter, OverriddenBaseProperties) {
        "class B { get g(): number { return 1; } }\nconst K = class extends B { get g(): number { return 2; } };",
        "class B {\n    var g: NSNumber {\n        get {\n            return 1\n        }\n    }\n}\n"
        "var K = class : B {\n    override var g: NSNumber {\n        get {\n            return 2\n        }\n    }\n}\n"},
+      // The nearest base that declares a name holds: a read-write property over a read-only
+      // one is read-write to the classes under it.
+      {"the nearest base's property holds, four levels down",
+       "class A { get q(): number { return 1; } }\nclass B extends A { q: number = 2; }\nclass M extends B {}\n"
+       "class C extends M { get q(): number { return 3; } }",
+       "class A {\n    var q: NSNumber {\n        get {\n            return 1\n        }\n    }\n}\n"
+       "class B : A {\n    override var q: NSNumber {\n        get {\n            return self.__q\n"
+       "        }\n        set(value) {\n            self.__q = value\n        }\n    }\n"
+       "    private var __q: NSNumber = 2\n}\n"
+       "class M : B {\n}\n"
+       "class C : M {\n    override var q: NSNumber {\n        get {\n            return 3\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"},
+      {"the nearest base's property holds round a cycle of bases",
+       "class A extends C { get p(): number { return 1; } }\nclass B extends A { p: number = 2; }\n"
+       "class C extends B {}\nclass T extends C { get p(): number { return 3; } }",
+       "class A : C {\n    override var p: NSNumber {\n        get {\n            return 1\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class B : A {\n    override var p: NSNumber {\n        get {\n            return self.__p\n"
+       "        }\n        set(value) {\n            self.__p = value\n        }\n    }\n"
+       "    private var __p: NSNumber = 2\n}\n"
+       "class C : B {\n}\n"
+       "class T : C {\n    override var p: NSNumber {\n        get {\n            return 3\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"},
+      {"a class expression over a chain of the module's classes",
+       "class A { get g(): number { return 1; } }\nclass B extends A {}\nclass M extends B {}\n"
+       "const K = class extends M { get g(): number { return 2; } };",
+       "class A {\n    var g: NSNumber {\n        get {\n            return 1\n        }\n    }\n}\n"
+       "class B : A {\n}\n"
+       "class M : B {\n}\n"
+       "var K = class : M {\n    override var g: NSNumber {\n        get {\n            return 2\n        }\n"
+       "    }\n}\n"},
+      // A private member is none of a subclass's: the bases past it are still read.
+      {"a private property of a middle base, under a class and a class expression",
+       "class A { get g(): number { return 1; } }\nclass B extends A { private g: number = 2; }\n"
+       "class T extends B { get g(): number { return 3; } }\n"
+       "const K = class extends B { get g(): number { return 4; } };",
+       "class A {\n    var g: NSNumber {\n        get {\n            return 1\n        }\n    }\n}\n"
+       "class B : A {\n    private override var g: NSNumber {\n        get {\n            return self.__g\n"
+       "        }\n        set(value) {\n            self.__g = value\n        }\n    }\n"
+       "    private var __g: NSNumber = 2\n}\n"
+       "class T : B {\n    override var g: NSNumber {\n        get {\n            return 3\n        }\n    }\n}\n"
+       "var K = class : B {\n    override var g: NSNumber {\n        get {\n            return 4\n        }\n"
+       "    }\n}\n"},
   };
   pass_test::expect_rows(rows, {pass_test::walk<swift::SwiftGetSetRewriter>(), merge}, swift);
 }
