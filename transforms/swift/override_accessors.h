@@ -48,9 +48,11 @@ class SwiftGetSetRewriter : public visit::SkipTypes<visit::VisitMut> {
     bool method = false;
     std::optional<bool> prop;
     // What is declared where this is met first and `farther` after it: the nearest property
-    // holds.
+    // holds, read-only only while the farther one is too, as an override of a read-write
+    // property is printed read-write and Swift lets no override below it drop the setter.
     Declared before(const Declared& farther) const {
-      return {abstract || farther.abstract, method || farther.method, prop ? prop : farther.prop};
+      const std::optional<bool> nearest = prop ? std::optional<bool>(*prop && farther.prop.value_or(true)) : farther.prop;
+      return {abstract || farther.abstract, method || farther.method, nearest};
     }
   };
   using Names = std::unordered_map<Atom, Declared>;

@@ -252,6 +252,16 @@ TEST(SwiftGetSetRewriter, OverriddenBaseProperties) {
        "class M : B {\n}\n"
        "class C : M {\n    override var q: NSNumber {\n        get {\n            return 3\n        }\n"
        "        set(value) {\n            fatalError()\n        }\n    }\n}\n"},
+      // A getter alone over a read-write property is printed read-write, so the getters under
+      // it override a read-write property too.
+      {"a getter under a getter that overrides a read-write property",
+       "class A { get p(): number { return 1; } set p(x: number) {} }\nclass B extends A { get p(): number { return 2; } }\n"
+       "class C extends B { get p(): number { return 3; } }",
+       "class A {\n    var p: NSNumber {\n        get {\n            return 1\n        }\n        set(x) {}\n    }\n}\n"
+       "class B : A {\n    override var p: NSNumber {\n        get {\n            return 2\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"
+       "class C : B {\n    override var p: NSNumber {\n        get {\n            return 3\n        }\n"
+       "        set(value) {\n            fatalError()\n        }\n    }\n}\n"},
       {"the nearest base's property holds round a cycle of bases",
        "class A extends C { get p(): number { return 1; } }\nclass B extends A { p: number = 2; }\n"
        "class C extends B {}\nclass T extends C { get p(): number { return 3; } }",
